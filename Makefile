@@ -1,0 +1,54 @@
+# Entry points: `make test` sets up, builds and runs every test; `make bench` runs the benchmarks.
+
+BUILD ?= build
+TSAN_BUILD ?= build-tsan
+BENCH_BUILD ?= build-bench
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+# ccache keys paths relative to the checkout, so another clone of the tree hits the same cache.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_MAXSIZE ?= 30G
+
+# ThreadSanitizer's shadow memory does not fit the kernel's widest address randomisation.
+SETARCH := $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
+
+.PHONY: all deps configure build test unit-tests tsan-tests bench format clean
+
+all: build
+
+deps:
+	@if [ "$$(id -u)" -eq 0 ]; then scripts/install-deps; else sudo scripts/install-deps; fi
+
+configure: deps
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: unit-tests tsan-tests
+
+unit-tests: build
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+
+# The concurrency tests (label "tsan") again, built and run under ThreadSanitizer.
+tsan-tests: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCORVANE_SANITIZE=thread -DCORVANE_TESTS_ONLY_LABEL=tsan \
+	      -DCORVANE_BUILD_KERNEL_MODULES=OFF $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	    $(SETARCH) ctest --test-dir $(TSAN_BUILD) --output-on-failure -L tsan -j $(JOBS)
+
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD_TESTS=OFF \
+	      -DCORVANE_BUILD_BENCHMARKS=ON -DCORVANE_BUILD_KERNEL_MODULES=OFF $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	cmake --build $(BENCH_BUILD) --target run_benchmarks
+
+format:
+	git ls-files '*.h' '*.cpp' '*.c' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(TSAN_BUILD) $(BENCH_BUILD)

@@ -1,0 +1,88 @@
+# Helpers that give every folder the same shape: one static library with a namespaced alias,
+# one GoogleTest executable in its tests/ folder, benchmarks under bench/.
+
+set(CORVANE_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
+
+# Two precompiled headers are shared by all targets: one for libraries (Qt Core, Boost, the
+# standard library) and one for tests (the same plus GoogleTest and Qt Test). A target reuses one
+# of them only when its compile flags match, so the owners link exactly what their users link.
+function(corvane_setup_precompiled_headers)
+    # What every target links, so that their compile definitions match the shared headers.
+    add_library(corvane_common INTERFACE)
+    target_link_libraries(corvane_common INTERFACE Qt5::Core Boost::headers Threads::Threads)
+    add_library(corvane_pch_core STATIC ${CORVANE_PCH_DIR}/pch_dummy.cpp)
+    target_link_libraries(corvane_pch_core PUBLIC corvane_common)
+    target_precompile_headers(corvane_pch_core PRIVATE ${CORVANE_PCH_DIR}/core_pch.h)
+    if(CORVANE_BUILD_TESTS)
+        add_library(corvane_pch_test STATIC ${CORVANE_PCH_DIR}/pch_dummy.cpp)
+        target_link_libraries(corvane_pch_test PUBLIC corvane_common Qt5::Test GTest::gtest GTest::gmock)
+        target_precompile_headers(corvane_pch_test PRIVATE ${CORVANE_PCH_DIR}/test_pch.h)
+    endif()
+endfunction()
+
+# corvane_library(<name> SOURCES <files...> [PUBLIC <deps...>] [PRIVATE <deps...>] [NO_PCH])
+# Headers are included as "<folder name>/<Header>.h": the parent of the folder is the include root.
+function(corvane_library name)
+    cmake_parse_arguments(ARG "NO_PCH" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    add_library(corvane::${name} ALIAS ${name})
+    get_filename_component(include_root ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+    target_include_directories(${name} PUBLIC ${include_root})
+    target_link_libraries(${name} PUBLIC corvane_common ${ARG_PUBLIC})
+    if(ARG_PRIVATE)
+        target_link_libraries(${name} PRIVATE ${ARG_PRIVATE})
+    endif()
+    set_target_properties(${name} PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
+    if(NOT ARG_NO_PCH)
+        target_precompile_headers(${name} REUSE_FROM corvane_pch_core)
+    endif()
+    if(CORVANE_TESTS_ONLY_LABEL)
+        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
+endfunction()
+
+# corvane_tests(<name> SOURCES <files...> [DEPS <libs...>] [LABELS <labels...>] [GUI] [TIMEOUT <s>])
+# GUI tests get a QApplication on the offscreen platform, the others a QCoreApplication.
+# The label "tsan" marks concurrency tests that also run in the ThreadSanitizer build.
+function(corvane_tests name)
+    if(NOT CORVANE_BUILD_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+    if(CORVANE_TESTS_ONLY_LABEL AND NOT CORVANE_TESTS_ONLY_LABEL IN_LIST ARG_LABELS)
+        return()
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    if(ARG_GUI)
+        target_link_libraries(${name} PRIVATE corvane::testing_gui)
+    else()
+        target_link_libraries(${name} PRIVATE corvane::testing)
+    endif()
+    target_link_libraries(${name} PRIVATE corvane_common ${ARG_DEPS} GTest::gtest GTest::gmock Qt5::Test)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_precompile_headers(${name} REUSE_FROM corvane_pch_test)
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    # Tests run in their source folder, so data files beside them are found by relative paths;
+    # what they write goes to temporary directories. (One environment entry only: the discovery
+    # script splits list-valued properties.)
+    set(properties TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    if(ARG_LABELS)
+        list(APPEND properties LABELS "${ARG_LABELS}")
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+        PROPERTIES ${properties})
+endfunction()
+
+# corvane_benchmark(<name> SOURCES <files...> [DEPS <libs...>]): a Google Benchmark program,
+# run by `make bench`.
+function(corvane_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE corvane_common ${ARG_DEPS} benchmark::benchmark)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    set_property(GLOBAL APPEND PROPERTY CORVANE_BENCHMARKS ${name})
+endfunction()

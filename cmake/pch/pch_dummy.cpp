@@ -1,0 +1,1 @@
+// Translation unit that only carries a shared precompiled header.

@@ -1,0 +1,35 @@
+#pragma once
+// Byte-array assertions that name the first offset where two buffers differ.
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace testing_support {
+
+// Builds a byte array from a list of byte values: bytes({0x23, 0x05, 0x25, 0x11}).
+QByteArray bytes(std::initializer_list<int> values);
+
+// Hex dump of a byte array, space separated ("23 05 25 11").
+std::string hex(const QByteArray &data);
+
+::testing::AssertionResult sameBytes(const char *actualExpr, const char *expectedExpr, const QByteArray &actual,
+                                     const QByteArray &expected);
+
+// True when the process runs as root: tests that need privileges skip otherwise, with a reason.
+bool isRoot();
+
+} // namespace testing_support
+
+#define EXPECT_BYTES(actual, expected) EXPECT_PRED_FORMAT2(::testing_support::sameBytes, actual, expected)
+#define ASSERT_BYTES(actual, expected) ASSERT_PRED_FORMAT2(::testing_support::sameBytes, actual, expected)
+
+// Skips the current test with a reason unless the process runs as root.
+#define SKIP_UNLESS_ROOT(what)                                                                                    \
+    do {                                                                                                          \
+        if (!::testing_support::isRoot())                                                                         \
+            GTEST_SKIP() << "needs root to " << (what);                                                          \
+    } while (false)
