@@ -35,10 +35,10 @@ std::string hex(const QByteArray &data)
     while (offset < actual.size() && offset < expected.size() && actual[offset] == expected[offset])
         ++offset;
     auto window = [offset](const QByteArray &data) { return hex(data.mid(offset, 16)); };
-    return ::testing::AssertionFailure()
-           << actualExpr << " and " << expectedExpr << " differ first at offset " << offset << " (sizes "
-           << actual.size() << " and " << expected.size() << ")\n  actual   from there: " << window(actual)
-           << "\n  expected from there: " << window(expected);
+    return ::testing::AssertionFailure() << actualExpr << " and " << expectedExpr << " differ first at offset "
+                                         << offset << " (sizes " << actual.size() << " and " << expected.size()
+                                         << ")\n  actual   from there: " << window(actual)
+                                         << "\n  expected from there: " << window(expected);
 }
 
 bool isRoot()

@@ -28,8 +28,8 @@ bool isRoot();
 #define ASSERT_BYTES(actual, expected) ASSERT_PRED_FORMAT2(::testing_support::sameBytes, actual, expected)
 
 // Skips the current test with a reason unless the process runs as root.
-#define SKIP_UNLESS_ROOT(what)                                                                                    \
-    do {                                                                                                          \
-        if (!::testing_support::isRoot())                                                                         \
-            GTEST_SKIP() << "needs root to " << (what);                                                          \
+#define SKIP_UNLESS_ROOT(what)                                                                                         \
+    do {                                                                                                               \
+        if (!::testing_support::isRoot())                                                                              \
+            GTEST_SKIP() << "needs root to " << (what);                                                                \
     } while (false)

@@ -7,8 +7,7 @@
 
 namespace {
 
-template<uint32_t (*Update)(const void *, uint32_t, uint32_t)>
-void crc32Throughput(benchmark::State &state)
+template<uint32_t (*Update)(const void *, uint32_t, uint32_t)> void crc32Throughput(benchmark::State &state)
 {
     std::vector<uint8_t> data(1 << 20);
     for (size_t i = 0; i < data.size(); ++i)

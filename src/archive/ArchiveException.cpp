@@ -60,19 +60,18 @@ const bool errorTextsBuilt = !errorTexts().empty();
 } // namespace
 
 archive_exception::archive_exception(int code, DatabaseId databaseId, ArrayId arrayId, ObjectId objectId)
-    : std::runtime_error(std::string())
-    , m_code(code)
-    , m_databaseId(databaseId)
-    , m_arrayId(arrayId)
-    , m_objectId(objectId)
-{
-}
+    : std::runtime_error(std::string()),
+      m_code(code),
+      m_databaseId(databaseId),
+      m_arrayId(arrayId),
+      m_objectId(objectId)
+{ }
 
 const char *archive_exception::what() const noexcept
 {
     char buffer[128];
-    snprintf(buffer, sizeof buffer, "Archive error %d (ObjId %u, ArrayId %u, dbId %u)", m_code, m_objectId,
-             m_arrayId, m_databaseId);
+    snprintf(buffer, sizeof buffer, "Archive error %d (ObjId %u, ArrayId %u, dbId %u)", m_code, m_objectId, m_arrayId,
+             m_databaseId);
     try {
         m_text = buffer;
     } catch (...) {

@@ -13,17 +13,18 @@ namespace {
 }
 
 // The value kinds of the streams, all abstract, in registration order. Code 17 has no entry.
-const struct {
+const struct
+{
     uint32_t code;
     const char *tag;
 } valueKinds[] = {
-    {36, "int64"},    {0, "int32"},       {1, "int16"},      {2, "int8"},        {28, "uint64"},   {3, "uint32"},
-    {4, "uint16"},    {5, "uint8"},       {10, "float"},     {11, "double"},     {12, "bool"},     {13, "string"},
-    {7, "list"},      {6, "vector"},      {9, "set"},        {8, "map"},         {14, "QUuid"},    {15, "RGBColour"},
-    {16, "pair"},     {18, "NULL"},       {19, "bitset"},    {20, "QHash"},      {21, "QByteArray"},
-    {22, "QDateTime"}, {23, "QDate"},     {24, "bitvector"}, {25, "QTime"},      {26, "QRect"},    {27, "QSize"},
-    {29, "QPointF"},  {30, "QSizeF"},     {31, "QList"},     {32, "QVariant"},   {33, "QStringList"},
-    {34, "array"},    {35, "DateTime"},   {37, "optional"},  {38, "QRectF"},     {39, "variant"},
+    {36, "int64"},    {0, "int32"},      {1, "int16"},     {2, "int8"},         {28, "uint64"},     {3, "uint32"},
+    {4, "uint16"},    {5, "uint8"},      {10, "float"},    {11, "double"},      {12, "bool"},       {13, "string"},
+    {7, "list"},      {6, "vector"},     {9, "set"},       {8, "map"},          {14, "QUuid"},      {15, "RGBColour"},
+    {16, "pair"},     {18, "NULL"},      {19, "bitset"},   {20, "QHash"},       {21, "QByteArray"}, {22, "QDateTime"},
+    {23, "QDate"},    {24, "bitvector"}, {25, "QTime"},    {26, "QRect"},       {27, "QSize"},      {29, "QPointF"},
+    {30, "QSizeF"},   {31, "QList"},     {32, "QVariant"}, {33, "QStringList"}, {34, "array"},      {35, "DateTime"},
+    {37, "optional"}, {38, "QRectF"},    {39, "variant"},
 };
 
 } // namespace
@@ -99,7 +100,9 @@ void *ClassRegistry::make(const Entry &entry, std::type_index wanted) const
     if (!entry.factory)
         fail(QStringLiteral("Trying to make an abstract object, id %1").arg(entry.code));
     if (entry.createdType != wanted)
-        fail(QStringLiteral("Registry code %1 (%2) does not create this kind of value").arg(entry.code).arg(entry.tagName));
+        fail(QStringLiteral("Registry code %1 (%2) does not create this kind of value")
+                 .arg(entry.code)
+                 .arg(entry.tagName));
     return entry.factory();
 }
 

@@ -22,7 +22,8 @@ class ObjectBase;
 class ClassRegistry
 {
 public:
-    struct Entry {
+    struct Entry
+    {
         uint32_t code;
         QString tagName;
         // Null for an abstract entry (a kind that is only named, never created).
@@ -36,15 +37,13 @@ public:
     void registerClass(Entry entry);
     void registerAbstract(uint32_t code, const QString &tagName);
     // An object class, created as an ObjectBase.
-    template<class T>
-    void registerObjectClass(uint32_t code, const QString &tagName)
+    template<class T> void registerObjectClass(uint32_t code, const QString &tagName)
     {
         registerClass(Entry{code, tagName, [] { return static_cast<void *>(static_cast<ObjectBase *>(new T)); },
                             typeid(ObjectBase)});
     }
     // Any other creatable kind, created as itself.
-    template<class T>
-    void registerValueClass(uint32_t code, const QString &tagName)
+    template<class T> void registerValueClass(uint32_t code, const QString &tagName)
     {
         registerClass(Entry{code, tagName, [] { return static_cast<void *>(new T); }, typeid(T)});
     }
@@ -53,13 +52,11 @@ public:
     QString tagName(uint32_t code) const;
     uint32_t codeForTag(const QString &tagName) const;
 
-    template<class T = ObjectBase>
-    std::unique_ptr<T> create(uint32_t code) const
+    template<class T = ObjectBase> std::unique_ptr<T> create(uint32_t code) const
     {
         return std::unique_ptr<T>(static_cast<T *>(make(findByCode(code, "id"), typeid(T))));
     }
-    template<class T = ObjectBase>
-    std::unique_ptr<T> createFromTag(const QString &tagName) const
+    template<class T = ObjectBase> std::unique_ptr<T> createFromTag(const QString &tagName) const
     {
         return std::unique_ptr<T>(static_cast<T *>(make(findByTag(tagName, "tag"), typeid(T))));
     }

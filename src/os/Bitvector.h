@@ -16,14 +16,8 @@ public:
     static constexpr uint32_t NoBit = 0xFFFFFFFFu;
 
     Bitvector() = default;
-    explicit Bitvector(size_t sizeInBits)
-        : Base(sizeInBits)
-    {
-    }
-    Bitvector(const Base &bits)
-        : Base(bits)
-    {
-    }
+    explicit Bitvector(size_t sizeInBits) : Base(sizeInBits) { }
+    Bitvector(const Base &bits) : Base(bits) { }
 
     // False beyond the size.
     bool test(size_t index) const { return index < size() && Base::test(index); }
@@ -52,11 +46,7 @@ public:
         using reference = uint32_t;
 
         SetBitIterator() = default;
-        SetBitIterator(const Bitvector *bits, size_t index)
-            : m_bits(bits)
-            , m_index(index)
-        {
-        }
+        SetBitIterator(const Bitvector *bits, size_t index) : m_bits(bits), m_index(index) { }
         uint32_t operator*() const { return uint32_t(m_index); }
         SetBitIterator &operator++();
         SetBitIterator operator++(int)

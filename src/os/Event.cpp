@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-Event::Event(bool initiallySignalled, bool autoReset)
-    : m_signalled(initiallySignalled)
-    , m_autoReset(autoReset)
+Event::Event(bool initiallySignalled, bool autoReset) : m_signalled(initiallySignalled), m_autoReset(autoReset)
 {
     pthread_mutex_init(&m_mutex, nullptr);
     pthread_condattr_t attributes;

@@ -15,8 +15,8 @@ public:
     uint32_t count() const { return m_count; }
 
 protected:
-    virtual void onAcquired() {}
-    virtual void onReleased() {}
+    virtual void onAcquired() { }
+    virtual void onReleased() { }
 
 private:
     uint32_t m_count = 0;
@@ -26,11 +26,7 @@ private:
 class ScopeLock
 {
 public:
-    explicit ScopeLock(ScopeLockable &lockable)
-        : m_lockable(lockable)
-    {
-        m_lockable.acquire();
-    }
+    explicit ScopeLock(ScopeLockable &lockable) : m_lockable(lockable) { m_lockable.acquire(); }
     ~ScopeLock() { m_lockable.release(); }
     ScopeLock(const ScopeLock &) = delete;
     ScopeLock &operator=(const ScopeLock &) = delete;

@@ -7,14 +7,8 @@ class ScopedConnection
 {
 public:
     ScopedConnection() = default;
-    ScopedConnection(const QMetaObject::Connection &connection)
-        : m_connection(connection)
-    {
-    }
-    ScopedConnection(ScopedConnection &&other) noexcept
-        : m_connection(other.release())
-    {
-    }
+    ScopedConnection(const QMetaObject::Connection &connection) : m_connection(connection) { }
+    ScopedConnection(ScopedConnection &&other) noexcept : m_connection(other.release()) { }
     ScopedConnection(const ScopedConnection &) = delete;
     ScopedConnection &operator=(const ScopedConnection &) = delete;
     ScopedConnection &operator=(ScopedConnection &&other) noexcept;

@@ -42,9 +42,9 @@ void Thread::start(Entry entry, void *argument, const std::string &name, int pri
         } else {
             sched_param parameters{};
             parameters.sched_priority = schedulingPriority(minimum, maximum, priority);
-            if (pthread_attr_setinheritsched(&attributes, PTHREAD_EXPLICIT_SCHED) != 0
-                || pthread_attr_setschedpolicy(&attributes, policy) != 0
-                || pthread_attr_setschedparam(&attributes, &parameters) != 0) {
+            if (pthread_attr_setinheritsched(&attributes, PTHREAD_EXPLICIT_SCHED) != 0 ||
+                pthread_attr_setschedpolicy(&attributes, policy) != 0 ||
+                pthread_attr_setschedparam(&attributes, &parameters) != 0) {
                 pthread_attr_setinheritsched(&attributes, PTHREAD_INHERIT_SCHED);
                 debugPrintf("Unable to set thread priority\n");
             }

@@ -7,7 +7,7 @@ Transponder::~Transponder()
     detach();
 }
 
-void Transponder::receive(const Signal &) {}
+void Transponder::receive(const Signal &) { }
 
 void Transponder::attach(TransponderList &list)
 {
@@ -63,7 +63,8 @@ void TransponderList::notify(const Transponder::Signal &signal)
     std::lock_guard<RecursiveMutex> lock(m_mutex);
     Set::iterator next = m_transponders.begin();
     m_walks.push_back(&next);
-    struct WalkGuard {
+    struct WalkGuard
+    {
         std::vector<Set::iterator *> &walks;
         ~WalkGuard() { walks.pop_back(); }
     } guard{m_walks};

@@ -4,15 +4,14 @@
 
 #include "vortan_core/Log.h"
 
-#define VORTAN_CHECK(condition)                                                                                   \
+#define VORTAN_CHECK(condition)                                                                                        \
     ((condition) ? true : (reportInternalError("Assert: '" #condition "' is FALSE", __LINE__, __FILE__), false))
 
-#define VORTAN_LOGIC_CHECK(condition)                                                                             \
-    ((condition) ? true                                                                                           \
-                 : (reportInternalError("Logic error: '" #condition "' is FALSE", __LINE__, __FILE__), false))
+#define VORTAN_LOGIC_CHECK(condition)                                                                                  \
+    ((condition) ? true : (reportInternalError("Logic error: '" #condition "' is FALSE", __LINE__, __FILE__), false))
 
-#define VORTAN_FATAL_CHECK(condition)                                                                             \
-    do {                                                                                                          \
-        if (!(condition))                                                                                         \
-            reportFatalError("Assert: '" #condition "' is FALSE", __LINE__, __FILE__);                            \
+#define VORTAN_FATAL_CHECK(condition)                                                                                  \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            reportFatalError("Assert: '" #condition "' is FALSE", __LINE__, __FILE__);                                 \
     } while (false)

@@ -8,7 +8,8 @@
 
 namespace {
 
-struct SinkRegistration {
+struct SinkRegistration
+{
     LogSink sink;
     void *userData;
 
@@ -23,7 +24,8 @@ struct SinkRegistration {
 };
 
 // Created on first use (safe against concurrent first use), destroyed at exit.
-struct SinkRegistry {
+struct SinkRegistry
+{
     std::mutex mutex;
     std::set<SinkRegistration> sinks;
 };
@@ -133,8 +135,8 @@ void reportFatalError(const std::string &text, unsigned line, const char *file)
 
 const char *logLevelName(LogPriority priority)
 {
-    static const char *const names[8] = {"emergency", "alert", "critical", "error",
-                                         "warning",   "notice", "info",    "debug"};
+    static const char *const names[8] = {"emergency", "alert",  "critical", "error",
+                                         "warning",   "notice", "info",     "debug"};
     return names[priority & 7];
 }
 

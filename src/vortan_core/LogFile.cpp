@@ -11,8 +11,7 @@ void logFileSink(LogPriority, time_t time, const char *text, void *userData)
 
 } // namespace
 
-LogFile::LogFile(const QString &fileName, bool append)
-    : m_file(fileName)
+LogFile::LogFile(const QString &fileName, bool append) : m_file(fileName)
 {
     QIODevice::OpenMode mode = QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
     if (m_file.open(mode)) {

@@ -8,10 +8,7 @@
 class LoggingMessageHandler : public MessageHandler
 {
 public:
-    explicit LoggingMessageHandler(int32_t priority)
-        : m_priority(priority)
-    {
-    }
+    explicit LoggingMessageHandler(int32_t priority) : m_priority(priority) { }
 
     void report(const QString &text) override;
     // Logs "[<context>] <text>".

@@ -28,7 +28,8 @@ TEST(ArchiveExceptionTest, WhatFormatsCodeThenObjectArrayAndDatabase)
 
 TEST(ArchiveExceptionTest, ErrorTexts)
 {
-    struct Case {
+    struct Case
+    {
         int code;
         const char *text;
     } cases[] = {

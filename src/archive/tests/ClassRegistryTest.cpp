@@ -8,8 +8,7 @@ namespace {
 
 using Archive::ClassRegistry;
 
-template<class F>
-std::string failure(F &&f)
+template<class F> std::string failure(F &&f)
 {
     try {
         f();
@@ -19,22 +18,31 @@ std::string failure(F &&f)
     return "no exception";
 }
 
-struct Probe {
+struct Probe
+{
     int value = 41;
 };
 
-struct OtherProbe {
-};
+struct OtherProbe
+{ };
 
 TEST(ClassRegistryTest, ValueKindsAndArchiveKinds)
 {
     ClassRegistry &registry = ClassRegistry::instance();
-    struct Case {
+    struct Case
+    {
         uint32_t code;
         const char *tag;
     } cases[] = {
-        {36, "int64"}, {0, "int32"},  {8, "map"},          {18, "NULL"}, {24, "bitvector"}, {39, "variant"},
-        {50, "ArchiveDatabase"},     {51, "ArchiveArray"}, {54, "ArchiveFileObjectPtr"},
+        {36, "int64"},
+        {0, "int32"},
+        {8, "map"},
+        {18, "NULL"},
+        {24, "bitvector"},
+        {39, "variant"},
+        {50, "ArchiveDatabase"},
+        {51, "ArchiveArray"},
+        {54, "ArchiveFileObjectPtr"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(registry.tagName(c.code), QLatin1String(c.tag));

@@ -64,7 +64,8 @@ TEST(BitvectorTest, BytesAreLeastSignificantBitFirst)
 
 TEST(BitvectorTest, RangesAndSetBitIteration)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<uint32_t> bitsSet;
         std::vector<std::pair<uint32_t, uint32_t>> ranges;
     } cases[] = {
@@ -89,7 +90,8 @@ TEST(BitvectorTest, RangesAndSetBitIteration)
 TEST(Crc32Test, CheckValuesOfTheThreeVariants)
 {
     const char digits[] = "123456789";
-    struct Case {
+    struct Case
+    {
         const char *name;
         uint32_t (*update)(const void *, uint32_t, uint32_t);
         bool (*check)(const void *, uint32_t, uint32_t, uint32_t);

@@ -1,5 +1,5 @@
-#include "os/Clock.h"
 #include "os/Event.h"
+#include "os/Clock.h"
 #include "os/Thread.h"
 
 #include <gtest/gtest.h>
@@ -44,12 +44,9 @@ TEST(EventTest, TimedWaitTimesOut)
     EXPECT_GE(monotonicMs() - before, 30u);
 }
 
-struct Waiter {
-    Waiter(Event *e, int32_t timeout)
-        : event(e)
-        , timeoutMs(timeout)
-    {
-    }
+struct Waiter
+{
+    Waiter(Event *e, int32_t timeout) : event(e), timeoutMs(timeout) { }
     Event *event;
     int32_t timeoutMs;
     std::atomic<int> result{-1};

@@ -1,8 +1,8 @@
+#include "os/Thread.h"
 #include "os/Clock.h"
 #include "os/RecursiveMutex.h"
 #include "os/ScopeLockable.h"
 #include "os/ScopedConnection.h"
-#include "os/Thread.h"
 
 #include <QObject>
 #include <QTimer>
@@ -42,8 +42,7 @@ TEST(ThreadTest, RealTimePriorityStillStartsWithoutRights)
         std::atomic<bool> ran{false};
         Thread thread;
         ::testing::internal::CaptureStderr();
-        thread.start([](void *argument) { *static_cast<std::atomic<bool> *>(argument) = true; }, &ran, "rt",
-                     priority);
+        thread.start([](void *argument) { *static_cast<std::atomic<bool> *>(argument) = true; }, &ran, "rt", priority);
         thread.join();
         ::testing::internal::GetCapturedStderr();
         EXPECT_TRUE(ran) << "priority " << priority;
@@ -62,7 +61,8 @@ TEST(ThreadTest, UncaughtExceptionIsReportedAndTheThreadFinishes)
 
 TEST(ThreadTest, PriorityScale)
 {
-    struct Case {
+    struct Case
+    {
         int minimum, maximum, priority, expected;
     } cases[] = {
         {1, 99, 4, 66}, {1, 99, 5, 82}, {1, 99, 6, 99}, {1, 99, 0, 1}, {0, 0, 3, 0},
@@ -79,11 +79,9 @@ TEST(RecursiveMutexTest, OwnerMustUnlockAsOftenAsItLocked)
     mutex.lock();
     EXPECT_EQ(mutex.depth(), 3u);
 
-    struct Probe {
-        explicit Probe(RecursiveMutex *m)
-            : mutex(m)
-        {
-        }
+    struct Probe
+    {
+        explicit Probe(RecursiveMutex *m) : mutex(m) { }
         RecursiveMutex *mutex;
         std::atomic<bool> acquired{false};
         Thread thread;
@@ -111,7 +109,8 @@ TEST(RecursiveMutexTest, OwnerMustUnlockAsOftenAsItLocked)
 
 TEST(RecursiveMutexTest, GuardsACounterAcrossThreads)
 {
-    struct Shared {
+    struct Shared
+    {
         RecursiveMutex mutex;
         int counter = 0;
     } shared;
@@ -144,7 +143,8 @@ TEST(ClockTest, MonotonicClocksAdvance)
     yieldThread();
 }
 
-struct CountingScope : ScopeLockable {
+struct CountingScope : ScopeLockable
+{
     int acquired = 0, released = 0;
     void onAcquired() override { ++acquired; }
     void onReleased() override { ++released; }
@@ -194,7 +194,9 @@ TEST(ScopedConnectionTest, DisconnectsOnDestructionResetAndMove)
     EXPECT_EQ(calls, 3);
 
     QMetaObject::Connection released = second.release();
-    { ScopedConnection gone(std::move(second)); }
+    {
+        ScopedConnection gone(std::move(second));
+    }
     fire();
     EXPECT_EQ(calls, 4);
     QObject::disconnect(released);

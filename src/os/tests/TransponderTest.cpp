@@ -1,5 +1,5 @@
-#include "os/Thread.h"
 #include "os/Transponder.h"
+#include "os/Thread.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,14 @@
 
 namespace {
 
-struct TextSignal : Transponder::Signal {
+struct TextSignal : Transponder::Signal
+{
     std::string text;
-    explicit TextSignal(std::string t)
-        : text(std::move(t))
-    {
-    }
+    explicit TextSignal(std::string t) : text(std::move(t)) { }
 };
 
-struct Recording : Transponder {
+struct Recording : Transponder
+{
     std::vector<std::string> received;
     std::function<void(Recording &, const TextSignal &)> onReceive;
 
@@ -31,7 +30,8 @@ struct Recording : Transponder {
     }
 };
 
-struct Silent : Transponder {};
+struct Silent : Transponder
+{ };
 
 TEST(TransponderListTest, EmptyListDeliversNothing)
 {
@@ -163,11 +163,9 @@ TEST(TransponderListTest, ThrowingReceiverStopsDeliveryAndReleasesTheLock)
     EXPECT_EQ(t[0].received.size() + t[1].received.size(), 1u);
 
     // Another thread can take the lock afterwards.
-    struct Adder {
-        explicit Adder(TransponderList *l)
-            : list(l)
-        {
-        }
+    struct Adder
+    {
+        explicit Adder(TransponderList *l) : list(l) { }
         TransponderList *list;
         Silent silent;
         Thread thread;
@@ -189,11 +187,9 @@ TEST(TransponderListTest, ConcurrentAttachAndNotify)
     TransponderList list;
     Recording watcher;
     watcher.attach(list);
-    struct Churn {
-        explicit Churn(TransponderList *l)
-            : list(l)
-        {
-        }
+    struct Churn
+    {
+        explicit Churn(TransponderList *l) : list(l) { }
         TransponderList *list;
         Thread thread;
         static void run(void *self)

@@ -13,12 +13,14 @@
 
 namespace {
 
-struct Line {
+struct Line
+{
     LogPriority priority;
     std::string text;
 };
 
-struct Recorder {
+struct Recorder
+{
     std::vector<Line> lines;
 };
 
@@ -38,7 +40,8 @@ protected:
 
 TEST_F(LogTest, NewlineRules)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         LogPriority priority;
         std::string text;
@@ -116,7 +119,8 @@ TEST_F(LogTest, LoggingMessageHandlerUsesItsPriority)
 
 TEST(MessageHandlerTest, DefaultContextFormForwardsTheTextAlone)
 {
-    struct Collecting : MessageHandler {
+    struct Collecting : MessageHandler
+    {
         QStringList texts;
         void report(const QString &text) override { texts << text; }
     } handler;
@@ -126,14 +130,12 @@ TEST(MessageHandlerTest, DefaultContextFormForwardsTheTextAlone)
 
 TEST(StandardErrorSinkTest, PrefixesByFacility)
 {
-    struct Case {
+    struct Case
+    {
         LogPriority priority;
         const char *expected;
     } cases[] = {
-        {104, "TRACE hello\n"},
-        {105, "hello\n"},
-        {131, "Log[error] hello\n"},
-        {132, "Log[warning] hello\n"},
+        {104, "TRACE hello\n"},      {105, "hello\n"}, {131, "Log[error] hello\n"}, {132, "Log[warning] hello\n"},
         {135, "Log[debug] hello\n"},
     };
     for (const Case &c : cases) {
