@@ -2,24 +2,33 @@
 
 #include <cstring>
 
+namespace {
+
+// True when the index is inside the vector, after growing it to index + 1 bits when allowed.
+bool reach(Bitvector &bits, size_t index, bool grow)
+{
+    if (index < bits.size())
+        return true;
+    if (!grow)
+        return false;
+    bits.resize(index + 1);
+    return true;
+}
+
+} // namespace
+
 bool Bitvector::set(size_t index, bool grow)
 {
-    if (index >= size()) {
-        if (!grow)
-            return false;
-        resize(index + 1);
-    }
+    if (!reach(*this, index, grow))
+        return false;
     Base::set(index);
     return true;
 }
 
 bool Bitvector::flip(size_t index, bool grow)
 {
-    if (index >= size()) {
-        if (!grow)
-            return false;
-        resize(index + 1);
-    }
+    if (!reach(*this, index, grow))
+        return false;
     Base::flip(index);
     return true;
 }
