@@ -1,5 +1,7 @@
 #include "archive/ClassRegistry.h"
 
+#include "archive/ArchiveClasses.h"
+
 #include <mutex>
 #include <stdexcept>
 
@@ -37,10 +39,11 @@ ClassRegistry &ClassRegistry::instance()
 
 ClassRegistry::ClassRegistry()
 {
-    // The archive's own abstract kinds; its creatable classes register with their definitions.
+    // The archive's own kinds: the abstract ones, then its creatable classes.
     registerAbstract(50, QStringLiteral("ArchiveDatabase"));
     registerAbstract(51, QStringLiteral("ArchiveArray"));
     registerAbstract(54, QStringLiteral("ArchiveFileObjectPtr"));
+    registerArchiveClasses(*this);
     for (const auto &kind : valueKinds)
         registerAbstract(kind.code, QLatin1String(kind.tag));
 }

@@ -1,3 +1,5 @@
+#include "StreamTestSupport.h"
+
 #include "archive/ClassRegistry.h"
 
 #include <gtest/gtest.h>
@@ -7,16 +9,7 @@
 namespace {
 
 using Archive::ClassRegistry;
-
-template<class F> std::string failure(F &&f)
-{
-    try {
-        f();
-    } catch (const std::exception &e) {
-        return e.what();
-    }
-    return "no exception";
-}
+using archive_test::failure;
 
 struct Probe
 {

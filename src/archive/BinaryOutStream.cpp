@@ -1,0 +1,245 @@
+#include "archive/BinaryOutStream.h"
+
+#include "archive/BinaryStreamFormat.h"
+
+#include <QIODevice>
+#include <QtDebug>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+BinaryOutStream::BinaryOutStream(uint16_t version, bool safeWrite) : OutStream(version, safeWrite)
+{
+    BinaryStreamFormat::resetDataStream(m_data);
+}
+
+BinaryOutStream::~BinaryOutStream()
+{
+    close();
+}
+
+void BinaryOutStream::openFile(const QString &path)
+{
+    close();
+    m_device = nullptr;
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("Unable to open file");
+    m_data.setDevice(&m_file);
+    BinaryStreamFormat::resetDataStream(m_data);
+}
+
+void BinaryOutStream::open(const QString &path, const QByteArray *userData)
+{
+    openFile(path);
+    writeHeader(userData);
+}
+
+void BinaryOutStream::writeHeader(const QByteArray *userData)
+{
+    m_data << BinaryStreamFormat::Magic << quint16(version()) << (userData ? *userData : QByteArray());
+}
+
+void BinaryOutStream::setDevice(QIODevice *device)
+{
+    close();
+    m_device = device;
+    m_data.setDevice(device);
+    BinaryStreamFormat::resetDataStream(m_data);
+}
+
+void BinaryOutStream::close()
+{
+    if (!m_file.isOpen())
+        return;
+    m_data.setDevice(nullptr);
+    if (safeWrite()) {
+        if (!m_file.flush())
+            qDebug("BinaryOutStream file flush failed");
+        fflush(nullptr);
+        fsync(m_file.handle());
+    }
+    m_file.close();
+    if (safeWrite())
+        sync();
+}
+
+bool BinaryOutStream::isOpen() const
+{
+    return m_file.isOpen() && m_file.isWritable();
+}
+
+OutStream &BinaryOutStream::operator<<(qint64 value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(qint32 value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(qint16 value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(qint8 value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(quint64 value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(quint32 value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(quint16 value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(quint8 value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(float value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(double value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(bool value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(const QString &value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(const QPoint &value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(const QPointF &value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(const QByteArray &value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(const QUuid &value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(const QDateTime &value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(const QDate &value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(const QTime &value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(const QRect &value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(const QRectF &value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(const QSize &value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(const QSizeF &value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(const QVariant &value)
+{
+    m_data << value;
+    return *this;
+}
+
+OutStream &BinaryOutStream::operator<<(const QStringList &value)
+{
+    m_data << value;
+    return *this;
+}
+
+void BinaryOutStream::beginType(uint32_t code, bool)
+{
+    if (code > 0xFFFFu)
+        throw std::runtime_error("Type code " + std::to_string(code) + " does not fit a binary stream");
+    m_data << quint16(code);
+}
+
+void BinaryOutStream::endType(uint32_t) { }
+
+void BinaryOutStream::writeRaw(const char *source, uint32_t length)
+{
+    if (length)
+        m_data.writeRawData(source, int(length));
+}
+
+void BinaryOutStream::checkStatus()
+{
+    if (m_device)
+        return;
+    if (!m_file.isOpen() || m_file.error() != QFileDevice::NoError || m_data.status() != QDataStream::Ok)
+        throw std::runtime_error("Error writing to file");
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Writes the binary stream encoding (BinaryStreamFormat.h) to a stream file, with its header, or
+// to an outside device (a buffer for a packet), without one.
+//
+// One thread at a time.
+
+#include "archive/OutStream.h"
+
+#include <QDataStream>
+#include <QFile>
+
+class QIODevice;
+
+class BinaryOutStream : public OutStream
+{
+public:
+    explicit BinaryOutStream(uint16_t version = NewestVersion, bool safeWrite = true);
+    ~BinaryOutStream() override;
+
+    // Creates or truncates the file and writes the header with this stream's version and the
+    // user data (none: a null byte array). Throws "Unable to open file".
+    void open(const QString &path, const QByteArray *userData = nullptr);
+    // Writes to an outside device (not owned, must outlive the stream) instead of a file; no
+    // header is written.
+    void setDevice(QIODevice *device);
+    // With safeWrite the file is flushed, fsynced and followed by a system-wide sync. A stream on
+    // an outside device does nothing.
+    void close();
+
+    QDataStream &dataStream() { return m_data; }
+
+    using OutStream::operator<<;
+    // The file is open for writing (an outside device does not count).
+    bool isOpen() const override;
+    OutStream &operator<<(qint64 value) override;
+    OutStream &operator<<(qint32 value) override;
+    OutStream &operator<<(qint16 value) override;
+    OutStream &operator<<(qint8 value) override;
+    OutStream &operator<<(quint64 value) override;
+    OutStream &operator<<(quint32 value) override;
+    OutStream &operator<<(quint16 value) override;
+    OutStream &operator<<(quint8 value) override;
+    OutStream &operator<<(float value) override;
+    OutStream &operator<<(double value) override;
+    OutStream &operator<<(bool value) override;
+    OutStream &operator<<(const QString &value) override;
+    OutStream &operator<<(const QPoint &value) override;
+    OutStream &operator<<(const QPointF &value) override;
+    OutStream &operator<<(const QByteArray &value) override;
+    OutStream &operator<<(const QUuid &value) override;
+    OutStream &operator<<(const QDateTime &value) override;
+    OutStream &operator<<(const QDate &value) override;
+    OutStream &operator<<(const QTime &value) override;
+    OutStream &operator<<(const QRect &value) override;
+    OutStream &operator<<(const QRectF &value) override;
+    OutStream &operator<<(const QSize &value) override;
+    OutStream &operator<<(const QSizeF &value) override;
+    OutStream &operator<<(const QVariant &value) override;
+    OutStream &operator<<(const QStringList &value) override;
+
+    void beginType(uint32_t code, bool hasContent) override;
+    void endType(uint32_t code) override;
+    void writeRaw(const char *source, uint32_t length) override;
+    // Throws "Error writing to file" when writing a file that is not open or reports an error.
+    void checkStatus() override;
+
+protected:
+    // Creates or truncates the file without writing a header.
+    void openFile(const QString &path);
+
+private:
+    void writeHeader(const QByteArray *userData);
+
+    QFile m_file;
+    QIODevice *m_device = nullptr;
+    QDataStream m_data;
+};

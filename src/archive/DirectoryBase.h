@@ -1,0 +1,41 @@
+#pragma once
+// A numbered directory: maps user-visible decimal numbers (preset 1.5) to object ids and back.
+// The two maps are kept in step by the directory operations of the classes built on it.
+
+#include "archive/ArchiveTypes.h"
+#include "archive/TypeCodes.h"
+
+#include <map>
+
+class InStream;
+class OutStream;
+
+using decimal = double;
+
+class DirectoryBase
+{
+public:
+    DirectoryBase() = default;
+    DirectoryBase(const DirectoryBase &) = default;
+    DirectoryBase &operator=(const DirectoryBase &) = default;
+    virtual ~DirectoryBase();
+
+    static constexpr uint32_t staticTypeId() { return Archive::TypeCode::DirectoryBase; }
+
+    // Two "map" blocks: count, then (number, id) pairs by ascending number; count, then (id,
+    // number) pairs by ascending id.
+    void write(OutStream &out) const;
+    // The mirror image; a repeated key overwrites the entry already read. On a stream failure the
+    // directory keeps what was read so far.
+    void read(InStream &in);
+
+    // The id stored under exactly that number, or INVALID_OBJECT.
+    Archive::ObjectId objectIdOf(decimal number) const;
+
+    const std::map<decimal, Archive::ObjectId> &byNumber() const { return m_byNumber; }
+    const std::map<Archive::ObjectId, decimal> &byId() const { return m_byId; }
+
+protected:
+    std::map<decimal, Archive::ObjectId> m_byNumber;
+    std::map<Archive::ObjectId, decimal> m_byId;
+};

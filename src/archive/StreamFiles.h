@@ -1,0 +1,22 @@
+#pragma once
+// Opens stream files of either encoding, for the code that chooses the encoding at run time
+// (single-object files, array files). Failures throw std::runtime_error as the streams do.
+// Destroying a stream closes its file.
+
+#include "archive/InStream.h"
+#include "archive/OutStream.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace Archive {
+
+// Creates or truncates the file and writes its header.
+std::unique_ptr<OutStream> openOutStreamFile(const QString &path, bool binary, uint16_t version, bool safeWrite,
+                                             const QByteArray *userData = nullptr);
+// Opens the file and reads its header; version_exception when it is newer than maxVersion.
+std::unique_ptr<InStream> openInStreamFile(const QString &path, bool binary, uint16_t maxVersion,
+                                           QByteArray *userData = nullptr);
+} // namespace Archive

@@ -1,0 +1,482 @@
+#include "StreamTestSupport.h"
+
+#include "archive/BinaryInStream.h"
+#include "archive/BinaryOutStream.h"
+#include "archive/OldBinaryOutStream.h"
+#include "archive/VersionException.h"
+
+#include "testing/Bytes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+namespace {
+
+using archive_test::BytesInStream;
+using archive_test::failure;
+using archive_test::writtenBytes;
+using testing_support::bytes;
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// One value: how it is written, the exact bytes, and a check that reading those bytes gives it back.
+struct ValueCase
+{
+    const char *name;
+    std::function<void(OutStream &)> write;
+    QByteArray expected;
+    std::function<void(InStream &)> readAndCheck;
+};
+
+template<class T> ValueCase valueCase(const char *name, T value, QByteArray expected)
+{
+    return ValueCase{name, [value](OutStream &out) { out << value; }, expected,
+                     [value, name](InStream &in) {
+                         T read{};
+                         in >> read;
+                         EXPECT_EQ(read, value) << name;
+                     }};
+}
+
+TEST(BinaryStreamTest, TypedValuesHaveTheirExactBytesAndReadBack)
+{
+    Bitvector bits(10);
+    bits.set(0);
+    bits.set(9);
+    DateTime when;
+    when.year = 24;
+    when.month = 5;
+    when.day = 17;
+    when.hour = 13;
+    when.minute = 45;
+    when.second = 30;
+    when.hundredths = 99;
+
+    const ValueCase cases[] = {
+        valueCase("int64", qint64(-2), bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE})),
+        valueCase("int32", qint32(0x01020304), bytes({0x01, 0x02, 0x03, 0x04})),
+        valueCase("int16", qint16(-2), bytes({0xFF, 0xFE})),
+        valueCase("int8", qint8(-5), bytes({0xFB})),
+        valueCase("uint64", quint64(0x0102030405060708ull), bytes({1, 2, 3, 4, 5, 6, 7, 8})),
+        valueCase("uint32", quint32(0xFFFFFFFEu), bytes({0xFF, 0xFF, 0xFF, 0xFE})),
+        valueCase("uint16", quint16(0xABCD), bytes({0xAB, 0xCD})),
+        valueCase("uint8", quint8(200), bytes({200})),
+        // Floats are widened to 8-byte doubles.
+        valueCase("float", 1.5f, bytes({0x3F, 0xF8, 0, 0, 0, 0, 0, 0})),
+        valueCase("double", -2.0, bytes({0xC0, 0, 0, 0, 0, 0, 0, 0})),
+        valueCase("bool", true, bytes({1})),
+        valueCase("null string", QString(), bytes({0xFF, 0xFF, 0xFF, 0xFF})),
+        valueCase("empty string", QString(""), bytes({0, 0, 0, 0})),
+        valueCase("string", QStringLiteral("A\u00e9"), bytes({0, 0, 0, 4, 0, 0x41, 0, 0xE9})),
+        valueCase("QPoint", QPoint(1, -1), bytes({0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF})),
+        valueCase("QPointF", QPointF(0.5, 2), bytes({0x3F, 0xE0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0})),
+        valueCase("null byte array", QByteArray(), bytes({0xFF, 0xFF, 0xFF, 0xFF})),
+        valueCase("byte array", QByteArray("\x01\x02", 2), bytes({0, 0, 0, 2, 1, 2})),
+        valueCase(
+            "QUuid", QUuid("{00112233-4455-6677-8899-aabbccddeeff}"),
+            bytes({0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF})),
+        valueCase("QDateTime UTC", QDateTime(QDate(2000, 1, 1), QTime(0, 0, 1), Qt::UTC),
+                  bytes({0, 0, 0, 0, 0, 0x25, 0x68, 0x59, 0, 0, 0x03, 0xE8, 1})),
+        valueCase("null QDate", QDate(), bytes({0x80, 0, 0, 0, 0, 0, 0, 0})),
+        valueCase("QDate", QDate(2000, 1, 1), bytes({0, 0, 0, 0, 0, 0x25, 0x68, 0x59})),
+        valueCase("null QTime", QTime(), bytes({0xFF, 0xFF, 0xFF, 0xFF})),
+        valueCase("QTime", QTime(1, 0), bytes({0x00, 0x36, 0xEE, 0x80})),
+        valueCase("QRect", QRect(1, 2, 3, 4), bytes({0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 5})),
+        valueCase("QRectF", QRectF(0, 0, 1, 2), bytes({0,    0,    0, 0, 0, 0, 0, 0, 0,    0, 0, 0, 0, 0, 0, 0,
+                                                       0x3F, 0xF0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0})),
+        valueCase("QSize", QSize(640, 480), bytes({0, 0, 0x02, 0x80, 0, 0, 0x01, 0xE0})),
+        valueCase("QSizeF", QSizeF(1, 0), bytes({0x3F, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})),
+        valueCase("QVariant int", QVariant(7), bytes({0, 0, 0, 2, 0, 0, 0, 0, 7})),
+        valueCase("QVariant list", QVariant(QVariantList{QVariant(true)}),
+                  bytes({0, 0, 0, 9, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1})),
+        valueCase("QVariant map", QVariant(QVariantMap{{QStringLiteral("a"), QVariant(QStringList{})}}),
+                  bytes({0, 0, 0, 8, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0x61, 0, 0, 0, 11, 0, 0, 0, 0, 0})),
+        valueCase("invalid QVariant", QVariant(), bytes({0, 0, 0, 0, 1})),
+        valueCase("QStringList", QStringList{QStringLiteral("a"), QString()},
+                  bytes({0, 0, 0, 2, 0, 0, 0, 2, 0, 0x61, 0xFF, 0xFF, 0xFF, 0xFF})),
+        valueCase("empty QStringList", QStringList(), bytes({0, 0, 0, 0})),
+        // Block 24, the bit count, then the bits least significant first.
+        valueCase("bit vector", bits, bytes({0x00, 0x18, 0, 0, 0, 0x0A, 0x01, 0x02})),
+        valueCase("empty bit vector", Bitvector(), bytes({0x00, 0x18, 0, 0, 0, 0})),
+        valueCase("DateTime", when, bytes({0x00, 0x23, 24, 5, 17, 13, 45, 30, 99})),
+        valueCase("long", long(-3), bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFD})),
+        valueCase("unsigned long", static_cast<unsigned long>(5), bytes({0, 0, 0, 0, 0, 0, 0, 5})),
+        {"type block",
+         [](OutStream &out) {
+             out.beginType(52, true);
+             out.endType(52);
+             out.beginType(18, false);
+             out.endType(18);
+         },
+         bytes({0x00, 0x34, 0x00, 0x12}),
+         [](InStream &in) {
+             EXPECT_EQ(in.peekType(), 52);
+             EXPECT_EQ(in.beginType(52), 52u);
+             in.endType(52);
+             in.beginType(18);
+             in.endType(18);
+         }},
+    };
+    for (const ValueCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray written = writtenBytes(c.write);
+        EXPECT_BYTES(written, c.expected);
+        BytesInStream in(written);
+        c.readAndCheck(in.stream());
+        EXPECT_EQ(in.stream().bytesLeft(), 0u) << "the reader must consume exactly what was written";
+    }
+}
+
+TEST(BinaryStreamTest, NullVariantKeepsItsType)
+{
+    const QByteArray written = writtenBytes([](OutStream &out) { out << QVariant(QVariant::Int); });
+    EXPECT_BYTES(written, bytes({0, 0, 0, 2, 1, 0, 0, 0, 0}));
+    BytesInStream in(written);
+    QVariant read;
+    in.stream() >> read;
+    EXPECT_EQ(read.type(), QVariant::Int);
+    EXPECT_TRUE(read.isNull());
+}
+
+TEST(BinaryStreamTest, FileHeaderBytes)
+{
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("plain.bin");
+    {
+        BinaryOutStream out(450, false);
+        out.open(plain);
+        EXPECT_TRUE(out.isOpen());
+        out << qint32(5);
+        out.checkStatus();
+    }
+    EXPECT_BYTES(
+        fileBytes(plain),
+        bytes({0x5C, 0x5C, 0xFF, 0x33, 0x5C, 0x5C, 0x33, 0xFF, 0x01, 0xC2, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 5}));
+
+    const QString withData = dir.filePath("data.bin");
+    const QByteArray userData("ab");
+    {
+        BinaryOutStream out(3, false);
+        out.open(withData, &userData);
+    }
+    EXPECT_BYTES(fileBytes(withData),
+                 bytes({0x5C, 0x5C, 0xFF, 0x33, 0x5C, 0x5C, 0x33, 0xFF, 0x00, 0x03, 0, 0, 0, 2, 0x61, 0x62}));
+}
+
+TEST(BinaryStreamTest, ReadsBothHeaderLayouts)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char *name;
+        QByteArray content;
+        uint16_t version;
+        QByteArray userData;
+    } cases[] = {
+        {"current layout",
+         bytes({0x5C, 0x5C, 0xFF, 0x33, 0x5C, 0x5C, 0x33, 0xFF, 0x01, 0xC2, 0, 0, 0, 1, 0x7A, 0, 0, 0, 9}), 450,
+         QByteArray("z")},
+        {"current layout, no user data",
+         bytes({0x5C, 0x5C, 0xFF, 0x33, 0x5C, 0x5C, 0x33, 0xFF, 0x00, 0x10, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 9}), 16,
+         QByteArray()},
+        // The older layout puts the user data before the version.
+        {"older layout",
+         bytes({0x5C, 0x5C, 0xFF, 0x33, 0x5C, 0x5C, 0x33, 0x01, 0, 0, 0, 2, 0x61, 0x62, 0x00, 0x04, 0, 0, 0, 9}), 4,
+         QByteArray("ab")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath("in.bin");
+        writeFile(path, c.content);
+        BinaryInStream in;
+        QByteArray userData("stale");
+        in.open(path, 450, &userData);
+        EXPECT_TRUE(in.isOpen());
+        EXPECT_EQ(in.version(), c.version);
+        EXPECT_EQ(userData, c.userData);
+        EXPECT_EQ(userData.isNull(), c.userData.isNull());
+        qint32 content = 0;
+        in >> content;
+        EXPECT_EQ(content, 9);
+    }
+}
+
+TEST(BinaryStreamTest, OpenFailures)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bad.bin");
+    BinaryInStream in;
+    EXPECT_EQ(failure([&] { in.open(dir.filePath("missing.bin"), 450); }), "Unable to open file, file doesn't exist");
+
+    struct Case
+    {
+        const char *name;
+        QByteArray content;
+    } invalid[] = {
+        {"other magic", bytes({0x5C, 0x5C, 0xFF, 0x33, 0x5C, 0x5C, 0x33, 0xFE, 0x01, 0xC2, 0xFF, 0xFF, 0xFF, 0xFF})},
+        {"empty file", QByteArray()},
+        {"truncated magic", bytes({0x5C, 0x5C, 0xFF})},
+        {"truncated version", bytes({0x5C, 0x5C, 0xFF, 0x33, 0x5C, 0x5C, 0x33, 0xFF, 0x01})},
+        {"truncated user data", bytes({0x5C, 0x5C, 0xFF, 0x33, 0x5C, 0x5C, 0x33, 0xFF, 0x01, 0xC2, 0, 0, 0, 9, 1})},
+    };
+    for (const Case &c : invalid) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, c.content);
+        EXPECT_EQ(failure([&] { in.open(path, 450); }), "Error file not in valid format");
+    }
+
+    writeFile(path, bytes({0x5C, 0x5C, 0xFF, 0x33, 0x5C, 0x5C, 0x33, 0xFF, 0x01, 0xC3, 0xFF, 0xFF, 0xFF, 0xFF}));
+    try {
+        in.open(path, 450);
+        FAIL() << "a newer file must be refused";
+    } catch (const version_exception &e) {
+        EXPECT_STREQ(e.what(), "File version too new");
+        EXPECT_EQ(e.supportedVersion(), 450);
+        EXPECT_EQ(e.fileVersion(), 451);
+    }
+
+    BinaryOutStream out;
+    EXPECT_EQ(failure([&] { out.open(dir.filePath("no/such/dir/x.bin")); }), "Unable to open file");
+    EXPECT_FALSE(out.isOpen());
+    EXPECT_EQ(failure([&] { out.checkStatus(); }), "Error writing to file");
+}
+
+TEST(BinaryStreamTest, FileRoundTripAndClose)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("round.bin");
+    {
+        BinaryOutStream out(502, true);
+        out.open(path);
+        out << QStringLiteral("fixture") << 2.5f << quint64(7);
+        out.checkStatus();
+        out.close();
+        EXPECT_FALSE(out.isOpen());
+    }
+    BinaryInStream in;
+    in.open(path, 502);
+    QString text;
+    float value = 0;
+    quint64 count = 0;
+    in >> text >> value >> count;
+    EXPECT_EQ(text, QStringLiteral("fixture"));
+    EXPECT_EQ(value, 2.5f);
+    EXPECT_EQ(count, 7u);
+    EXPECT_EQ(in.bytesLeft(), 0u);
+    in.checkStatus();
+    in.close();
+    EXPECT_FALSE(in.isOpen());
+    EXPECT_EQ(failure([&] { in.checkStatus(); }), "Error reading from file");
+    EXPECT_EQ(failure([&] { in >> count; }), "Error reading from file");
+}
+
+TEST(BinaryStreamTest, OlderHeaderIsWrittenByItsWriter)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.bin");
+    {
+        OldBinaryOutStream out(4, false);
+        out.open(path);
+        out.dataStream().setVersion(QDataStream::Qt_5_9);
+        out.dataStream() << quint64(0x5C5CFF335C5C3301ull) << QByteArray() << qint16(4);
+        out << qint32(1);
+    }
+    EXPECT_BYTES(
+        fileBytes(path),
+        bytes({0x5C, 0x5C, 0xFF, 0x33, 0x5C, 0x5C, 0x33, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x04, 0, 0, 0, 1}));
+    BinaryInStream in;
+    in.open(path, 450);
+    EXPECT_EQ(in.version(), 4);
+}
+
+TEST(BinaryStreamTest, TypeBlocksAndPeeking)
+{
+    BytesInStream mismatch(bytes({0x00, 0x35}));
+    EXPECT_EQ(failure([&] { mismatch.stream().beginType(52); }),
+              "Tag mismatch when trying to read opening tag ObjectBase");
+
+    // An expected code without a tag name cannot name the mismatch: the registry's error instead.
+    BytesInStream unnamed(bytes({0x00, 0x35}));
+    EXPECT_EQ(failure([&] { unnamed.stream().beginType(17); }), "Bad registry lookup, number 17");
+
+    BytesInStream peek(bytes({0x00, 0x66, 0x01}));
+    EXPECT_EQ(peek.stream().peekType(), 0x66);
+    EXPECT_EQ(peek.stream().peekType(), 0x66);
+    EXPECT_EQ(peek.position(), 0);
+    peek.stream().beginType(0x66);
+    // Fewer than two bytes left: nothing to peek.
+    EXPECT_EQ(peek.stream().peekType(), 0);
+
+    BytesInStream empty{QByteArray()};
+    EXPECT_EQ(empty.stream().peekType(), 0);
+}
+
+TEST(BinaryStreamTest, DataThatIsNotThereIsAnErrorNotZeros)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray data;
+        std::function<void(InStream &)> read;
+        const char *error;
+    } cases[] = {
+        {"int32 past the end", bytes({0, 0, 1}),
+         [](InStream &in) {
+             qint32 v;
+             in >> v;
+         },
+         "Read past the end of the data"},
+        {"block code past the end", bytes({0}), [](InStream &in) { in.beginType(52); },
+         "Read past the end of the data"},
+        {"string longer than the data", bytes({0, 0, 0, 8, 0, 0x41}),
+         [](InStream &in) {
+             QString v;
+             in >> v;
+         },
+         "Read past the end of the data"},
+        {"string of an odd byte count", bytes({0, 0, 0, 3, 0, 0x41, 0}),
+         [](InStream &in) {
+             QString v;
+             in >> v;
+         },
+         "Corrupt data in stream"},
+        {"huge byte array", bytes({0x7F, 0xFF, 0xFF, 0xFF, 1, 2, 3}),
+         [](InStream &in) {
+             QByteArray v;
+             in >> v;
+         },
+         "Read past the end of the data"},
+        {"huge string list count", bytes({0x40, 0, 0, 0, 0, 0, 0, 0}),
+         [](InStream &in) {
+             QStringList v;
+             in >> v;
+         },
+         "Count 1073741824 exceeds the data left in the stream"},
+        {"huge bit vector", bytes({0x00, 0x18, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}),
+         [](InStream &in) {
+             Bitvector v;
+             in >> v;
+         },
+         "Count 536870912 exceeds the data left in the stream"},
+        {"huge variant list", bytes({0, 0, 0, 9, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 2, 0}),
+         [](InStream &in) {
+             QVariant v;
+             in >> v;
+         },
+         "Count 2147483647 exceeds the data left in the stream"},
+        {"unknown variant type", bytes({0, 0, 0x7F, 0xFF, 0, 0, 0, 0, 0}),
+         [](InStream &in) {
+             QVariant v;
+             in >> v;
+         },
+         "Corrupt data in stream"},
+        {"unknown user variant type", bytes({0, 0, 0x04, 0x00, 0, 0, 0, 0, 2, 0x51, 0x00}),
+         [](InStream &in) {
+             QVariant v;
+             in >> v;
+         },
+         "Corrupt data in stream"},
+        {"raw bytes past the end", bytes({1, 2}),
+         [](InStream &in) {
+             char raw[4];
+             in.readRaw(raw, 4);
+         },
+         "Count 4 exceeds the data left in the stream"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BytesInStream in(c.data);
+        EXPECT_EQ(failure([&] { c.read(in.stream()); }), c.error);
+    }
+}
+
+TEST(BinaryStreamTest, DeeplyNestedVariantsAreRefused)
+{
+    QByteArray data;
+    for (int i = 0; i < 100; ++i)
+        data += bytes({0, 0, 0, 9, 0, 0, 0, 0, 1});
+    data += bytes({0, 0, 0, 0, 1});
+    BytesInStream in(data);
+    QVariant v;
+    EXPECT_EQ(failure([&] { in.stream() >> v; }), "Corrupt data in stream");
+}
+
+TEST(BinaryStreamTest, CountsAreCheckedAgainstTheBytesLeft)
+{
+    BytesInStream in(QByteArray(12, '\0'));
+    in.stream().checkCount(3, 4);
+    in.stream().checkCount(0, 100);
+    EXPECT_EQ(failure([&] { in.stream().checkCount(4, 4); }), "Count 4 exceeds the data left in the stream");
+    EXPECT_EQ(failure([&] { in.stream().checkCount(std::numeric_limits<uint64_t>::max(), 2); }),
+              "Count 18446744073709551615 exceeds the data left in the stream");
+}
+
+TEST(BinaryStreamTest, SinglePrecisionFloatsForOldStreams)
+{
+    BytesInStream in(bytes({0x3F, 0xC0, 0, 0, 0x3F, 0xF8, 0, 0, 0, 0, 0, 0}));
+    in.stream().setFloatingPointPrecision(QDataStream::SinglePrecision);
+    float single = 0;
+    in.stream() >> single;
+    EXPECT_EQ(single, 1.5f);
+    in.stream().setFloatingPointPrecision(QDataStream::DoublePrecision);
+    float widened = 0;
+    in.stream() >> widened;
+    EXPECT_EQ(widened, 1.5f);
+}
+
+TEST(BinaryStreamTest, StreamStateOnDevices)
+{
+    BytesInStream in(QByteArray(4, '\0'));
+    EXPECT_TRUE(in.stream().isOpen());
+    EXPECT_TRUE(in.stream().isValid());
+    EXPECT_EQ(in.stream().version(), 0xFFFF);
+    in.stream().checkStatus();
+
+    BinaryInStream closed;
+    EXPECT_FALSE(closed.isOpen());
+    EXPECT_EQ(closed.version(), 0xFFFF);
+
+    // An out-stream on an outside device does not count as open, and has nothing to check.
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    BinaryOutStream out(7);
+    out.setDevice(&buffer);
+    EXPECT_FALSE(out.isOpen());
+    EXPECT_EQ(out.version(), 7);
+    EXPECT_TRUE(out.safeWrite());
+    out.checkStatus();
+    out.close();
+}
+
+TEST(BinaryStreamTest, ContextValues)
+{
+    BinaryInStream in;
+    EXPECT_FALSE(in.context(0).isValid());
+    in.setContext(2, QVariant(7u));
+    EXPECT_FALSE(in.context(0).isValid());
+    EXPECT_FALSE(in.context(1).isValid());
+    EXPECT_EQ(in.context(2).toUInt(), 7u);
+    EXPECT_FALSE(in.context(3).isValid());
+    in.setContext(2, QVariant());
+    EXPECT_FALSE(in.context(2).isValid());
+}
+
+} // namespace
