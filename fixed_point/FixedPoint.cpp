@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -43,9 +44,19 @@ uint64_t truncateToUnsigned(double x)
     return uint64_t(x);
 }
 
+// 2^n for -1022 <= n <= 1023, built from its exponent field: exact, and much cheaper than ldexp
+// in the inner loops of the mixing stages.
+double powerOfTwo(int n)
+{
+    const uint64_t bits = uint64_t(n + 1023) << 52;
+    double result;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+}
+
 double scaled(uint64_t raw, unsigned fracBits, bool negative)
 {
-    const double magnitude = std::ldexp(double(raw), -int(fracBits));
+    const double magnitude = double(raw) * powerOfTwo(-int(fracBits));
     return negative ? -magnitude : magnitude;
 }
 
@@ -83,7 +94,7 @@ void FixedPoint::assign(uint8_t requestedIntBits, uint8_t requestedFracBits, boo
 
     const double magnitude = std::fabs(v);
     const uint64_t integerPart = truncateToUnsigned(magnitude);
-    const double scale = std::ldexp(1.0, fracBits);
+    const double scale = powerOfTwo(fracBits);
     const uint64_t fractionPart = truncateToUnsigned(std::round((magnitude - double(integerPart)) * scale));
 
     // A positive signed number keeps the sign bit out of its integer part; a negative one may use

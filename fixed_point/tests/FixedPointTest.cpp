@@ -1,5 +1,7 @@
 #include "fixed_point/FixedPoint.h"
 
+#include "FixedPointTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,26 +9,6 @@
 #include <string>
 
 namespace {
-
-constexpr uint64_t bit(unsigned n)
-{
-    return uint64_t(1) << n;
-}
-
-// Runs f with standard output captured and returns what it printed.
-template<typename F> std::string printedBy(F f)
-{
-    testing::internal::CaptureStdout();
-    f();
-    return testing::internal::GetCapturedStdout();
-}
-
-const std::string quotientWarning(int needed, int given)
-{
-    return "!!! WARNING - Loss of integer precision in the quotient,\noutput requires " + std::to_string(needed) +
-        " integer bits, user specified only " + std::to_string(given) +
-        " integer bits !!!\nThe value will be saturated.\n\n";
-}
 
 TEST(ReciprocalSquareTable, HoldsTheListedRows)
 {
