@@ -1,0 +1,33 @@
+#pragma once
+// IPv4 text forms, address classes and netmask arithmetic, and the check of user-entered IP
+// settings. Every address and netmask is a host-order value. Pure functions: any thread.
+
+#include <cstdint>
+#include <string>
+
+// Bits reported by validateIpSettings.
+namespace IpSettingsError {
+constexpr uint32_t ZeroAddress = 0x01;
+constexpr uint32_t LoopbackAddress = 0x02;
+constexpr uint32_t MulticastOrReservedAddress = 0x04; // class D or E
+constexpr uint32_t HostPartZero = 0x08; // under the class netmask
+constexpr uint32_t HostPartAllOnes = 0x10; // under the class netmask
+constexpr uint32_t InvalidGateway = 0x20; // gateway host part zero or all ones
+} // namespace IpSettingsError
+
+// "a.b.c.d", most significant octet first.
+std::string ipv4ToStdString(uint32_t address);
+// 0 for class A (top bit 0), 1 for B (10), 2 for C (110), 3 for D and E.
+int ipv4AddressClass(uint32_t address);
+// 255.0.0.0, 255.255.0.0 and 255.255.255.0 for classes 0 to 2; 0 for any other class.
+uint32_t ipv4ClassNetmask(int addressClass);
+// Number of leading ones of a contiguous netmask (0 for 0); -1 when the ones are not contiguous.
+int ipv4PrefixLength(uint32_t netmask);
+// The netmask of a prefix length: the top n bits set, all ones from 32 on, 0 for 0 or less.
+uint32_t ipv4PrefixNetmask(int prefixLength);
+
+// Checks an address with its netmask and gateway as an operator enters them. A netmask that does
+// not cover the address's class netmask, or whose ones are not contiguous, is replaced by the
+// class netmask; a gateway outside the subnet is replaced by the address itself. Returns false
+// when the settings cannot be used; the reasons are OR-ed into *errorBits (which may be null).
+bool validateIpSettings(uint32_t address, uint32_t *netmask, uint32_t *gateway, uint32_t *errorBits);
