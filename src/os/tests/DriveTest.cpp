@@ -155,8 +155,9 @@ protected:
     {
         const QString part = image + ".part";
         const Command copy = run("dd",
-                                 {"if=" + image, "of=" + part, "bs=512", QString("skip=%1").arg(first),
-                                  QString("count=%1").arg(sectors), "conv=sparse", "status=none"});
+                                 {"if=" + image, "of=" + part, "bs=1M", "iflag=skip_bytes,count_bytes",
+                                  QString("skip=%1").arg(uint64_t(first) * 512),
+                                  QString("count=%1").arg(uint64_t(sectors) * 512), "conv=sparse", "status=none"});
         EXPECT_EQ(copy.exitCode, 0) << copy.output.toStdString();
         return part;
     }
@@ -526,6 +527,11 @@ struct FormatCase
     uint32_t clusterBytes;
     std::string label;
 };
+
+void PrintTo(const FormatCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class DriveFormatTest : public DriveTest, public ::testing::WithParamInterface<FormatCase>
 { };
