@@ -56,9 +56,10 @@ HueSaturationValue HueSaturationValue::fromInvertedRgb(const CieXyz &inverted)
         return result;
     }
     result.value = m / 255;
-    const double r = 255 - c[0] / result.value;
-    const double g = 255 - c[1] / result.value;
-    const double b = 255 - c[2] / result.value;
+    // 255 - c / value, written so that the largest channel gives exactly 0 (and a grey no hue).
+    const double r = 255 * (m - c[0]) / m;
+    const double g = 255 * (m - c[1]) / m;
+    const double b = 255 * (m - c[2]) / m;
     const double M = std::max({r, g, b});
     result.saturation = M / 255;
     if (M == 0)
