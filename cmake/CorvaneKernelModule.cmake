@@ -1,0 +1,68 @@
+# Out-of-tree kernel modules, built with kbuild against one kernel build tree.
+#
+# The tree is CORVANE_KERNEL_DIR when set, else the running kernel's (/lib/modules/<release>/build)
+# when its headers are installed, else the newest Debian headers under /usr/src. Kbuild writes its
+# objects beside the sources, so each module is built in a copy of its sources in the build folder
+# and the source tree stays clean.
+
+set(CORVANE_KERNEL_DIR "" CACHE PATH "Kernel build tree that the kernel modules are built against")
+
+function(corvane_find_kernel_dir out_dir out_release)
+    set(dir "${CORVANE_KERNEL_DIR}")
+    if(NOT dir)
+        execute_process(COMMAND uname -r OUTPUT_VARIABLE running OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(EXISTS /lib/modules/${running}/build/Makefile)
+            set(dir /lib/modules/${running}/build)
+        else()
+            file(GLOB candidates LIST_DIRECTORIES true /usr/src/linux-headers-*-amd64)
+            if(candidates)
+                list(SORT candidates COMPARE NATURAL)
+                list(POP_BACK candidates dir)
+            endif()
+        endif()
+    endif()
+    set(release "")
+    if(dir AND EXISTS ${dir}/include/generated/utsrelease.h)
+        file(STRINGS ${dir}/include/generated/utsrelease.h line REGEX "UTS_RELEASE")
+        string(REGEX REPLACE ".*\"(.*)\".*" "\\1" release "${line}")
+    else()
+        set(dir "")
+    endif()
+    set(${out_dir} "${dir}" PARENT_SCOPE)
+    set(${out_release} "${release}" PARENT_SCOPE)
+endfunction()
+
+# corvane_kernel_module(<name> SOURCES <files relative to the current folder>)
+# Builds <name>.ko in ${CMAKE_CURRENT_BINARY_DIR}/kbuild as part of the default build (target
+# <name>_module). Sets <name>_KO to the module's path and CORVANE_KERNEL_RELEASE to the release it is
+# built for, both empty when no kernel build tree is installed.
+function(corvane_kernel_module name)
+    cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+    corvane_find_kernel_dir(kernel_dir kernel_release)
+    if(NOT kernel_dir)
+        message(WARNING "No kernel build tree found: kernel module ${name} is not built")
+        set(${name}_KO "" PARENT_SCOPE)
+        set(CORVANE_KERNEL_RELEASE "" PARENT_SCOPE)
+        return()
+    endif()
+    set(kbuild_dir ${CMAKE_CURRENT_BINARY_DIR}/kbuild)
+    set(copies)
+    set(inputs)
+    foreach(source IN LISTS ARG_SOURCES)
+        list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/${source}
+             ${kbuild_dir}/${source})
+        list(APPEND inputs ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+    endforeach()
+    set(ko ${kbuild_dir}/${name}.ko)
+    # Warnings fail the build. An outer make's job server does not reach through ninja.
+    add_custom_command(OUTPUT ${ko}
+        ${copies}
+        COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL
+                make -s -C ${kernel_dir} M=${kbuild_dir} KCFLAGS=-Werror modules
+        DEPENDS ${inputs}
+        COMMENT "Building kernel module ${name} against ${kernel_dir}"
+        VERBATIM)
+    add_custom_target(${name}_module ALL DEPENDS ${ko})
+    set(${name}_KO ${ko} PARENT_SCOPE)
+    set(CORVANE_KERNEL_RELEASE ${kernel_release} PARENT_SCOPE)
+endfunction()

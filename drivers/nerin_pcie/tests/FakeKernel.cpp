@@ -1,0 +1,1027 @@
+#include "FakeKernel.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace fake {
+
+namespace {
+
+std::string hex(uint64_t value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "0x%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::string pointer(const void *p)
+{
+    return hex(reinterpret_cast<uintptr_t>(p));
+}
+
+std::string format(const char *fmt, va_list args)
+{
+    char text[1024];
+    std::vsnprintf(text, sizeof(text), fmt, args);
+    return text;
+}
+
+// Bus addresses that the simulation hands out: page aligned, with an unmapped page between
+// mappings so that an overrun lands on nothing.
+constexpr dma_addr_t kFirstBus = 0x10000000;
+constexpr dma_addr_t kDmaMappingError = ~0ull;
+
+} // namespace
+
+OpenFile::OpenFile(Kernel &kernel, cdev *device) : kernel_(kernel)
+{
+    inode_.i_cdev = device;
+    ops_ = device->ops;
+    openResult_ = ops_->open(&inode_, &file_);
+    open_ = openResult_ == 0;
+}
+
+OpenFile::~OpenFile()
+{
+    if (open_)
+        close();
+}
+
+long OpenFile::ioctl(unsigned int cmd, void *arg)
+{
+    return ops_->unlocked_ioctl(&file_, cmd, reinterpret_cast<unsigned long>(arg));
+}
+
+long OpenFile::ioctl(unsigned int cmd, unsigned long arg)
+{
+    return ops_->unlocked_ioctl(&file_, cmd, arg);
+}
+
+int OpenFile::mmap(unsigned long length, unsigned long pgoff, void **mapped)
+{
+    vm_area_struct vma{};
+    vma.vm_start = 0x7f0000000000ul;
+    vma.vm_end = vma.vm_start + PAGE_ALIGN(length);
+    vma.vm_pgoff = pgoff;
+    kernel_.setLastMmap(nullptr);
+    int result = ops_->mmap(&file_, &vma);
+    if (mapped)
+        *mapped = const_cast<void *>(kernel_.lastMmap());
+    return result;
+}
+
+unsigned int OpenFile::poll()
+{
+    return ops_->poll(&file_, nullptr);
+}
+
+int OpenFile::close()
+{
+    open_ = false;
+    return ops_->release(&inode_, &file_);
+}
+
+Kernel &Kernel::get()
+{
+    static Kernel kernel;
+    return kernel;
+}
+
+void Kernel::reset()
+{
+    for (Bar &bar : bars_) {
+        if (bar.memory)
+            munmap(bar.memory, bar.length);
+    }
+    log_.clear();
+    failures_.clear();
+    callCounts_.clear();
+    failAlways_.clear();
+    fallibleCalls_.clear();
+    copyLimit_ = -1;
+    nowUs_ = 0;
+    tickers_.clear();
+    signalCountdown_ = -1;
+    mmioRanges_.clear();
+    mmioDevices_.clear();
+    dma_.clear();
+    nextBus_ = kFirstBus;
+    dmaMask_ = DMA_BIT_MASK(32);
+    lastMmap_ = nullptr;
+    held_.clear();
+    events_.clear();
+    faults_.clear();
+    driver_ = nullptr;
+    bound_ = false;
+    board_ = PciBoard();
+    pdev_ = pci_dev{};
+    boardBus_ = pci_bus{};
+    bus0_ = pci_bus{};
+    bars_ = {};
+    irqs_.clear();
+    grantedVectors_ = 0;
+    cdev_ = nullptr;
+    class_ = nullptr;
+    nodeName.clear();
+    nodeDevice = nullptr;
+    dentries_.clear();
+    hasBus0 = true;
+    addressMap.clear();
+    addressMapWrites.clear();
+    debugfsPresent = true;
+    boot_cpu_data = cpuinfo_x86{6, X86_VENDOR_INTEL, 0x55};
+}
+
+bool Kernel::logged(const std::string &text) const
+{
+    return std::any_of(log_.begin(), log_.end(),
+                       [&](const std::string &line) { return line.find(text) != std::string::npos; });
+}
+
+std::string Kernel::logText() const
+{
+    std::string text;
+    for (const std::string &line : log_)
+        text += line;
+    return text;
+}
+
+void Kernel::failCall(const std::string &name, int occurrence)
+{
+    failures_[name].push_back(callCounts_[name] + occurrence);
+}
+
+void Kernel::failAlways(const std::string &name)
+{
+    failAlways_[name] = true;
+}
+
+bool Kernel::shouldFail(const char *name)
+{
+    fallibleCalls_.push_back(name);
+    int call = callCounts_[name]++;
+    if (failAlways_[name])
+        return true;
+    std::vector<int> &planned = failures_[name];
+    auto it = std::find(planned.begin(), planned.end(), call);
+    if (it == planned.end())
+        return false;
+    planned.erase(it);
+    return true;
+}
+
+unsigned long Kernel::userCopy(void *to, const void *from, unsigned long n)
+{
+    unsigned long copied = n;
+    if (copyLimit_ >= 0) {
+        copied = std::min<unsigned long>(n, static_cast<unsigned long>(copyLimit_));
+        copyLimit_ = -1;
+    }
+    if (copied)
+        std::memcpy(to, from, copied);
+    return n - copied;
+}
+
+void Kernel::advanceUs(uint64_t us)
+{
+    nowUs_ += us;
+    // A ticker may add tickers (an interrupt handler starting more work): walk by index.
+    for (size_t i = 0; i < tickers_.size(); i++)
+        tickers_[i]();
+}
+
+bool Kernel::waitTick(bool interruptible)
+{
+    advanceUs(1000);
+    if (!interruptible || signalCountdown_ < 0)
+        return false;
+    if (signalCountdown_ == 0) {
+        signalCountdown_ = -1;
+        return true;
+    }
+    signalCountdown_--;
+    return false;
+}
+
+void Kernel::addMmioRange(void *start, size_t length)
+{
+    mmioRanges_.emplace_back(reinterpret_cast<uintptr_t>(start), length);
+}
+
+static bool inRange(uintptr_t address, size_t bytes, uintptr_t start, size_t length)
+{
+    return address >= start && address - start <= length && bytes <= length - (address - start);
+}
+
+uint32_t Kernel::mmioRead(const void *address)
+{
+    uintptr_t a = reinterpret_cast<uintptr_t>(address);
+    bool mapped = std::any_of(mmioRanges_.begin(), mmioRanges_.end(),
+                              [&](const auto &range) { return inRange(a, 4, range.first, range.second); });
+    if (!mapped) {
+        fault("register read outside every mapping at " + hex(a));
+        return 0;
+    }
+    for (const MmioDevice &device : mmioDevices_) {
+        uint32_t value;
+        if (inRange(a, 4, device.start, device.length) && device.read && device.read(a - device.start, value))
+            return value;
+    }
+    uint32_t value;
+    std::memcpy(&value, address, 4);
+    return value;
+}
+
+void Kernel::mmioWrite(uint32_t value, void *address)
+{
+    uintptr_t a = reinterpret_cast<uintptr_t>(address);
+    bool mapped = std::any_of(mmioRanges_.begin(), mmioRanges_.end(),
+                              [&](const auto &range) { return inRange(a, 4, range.first, range.second); });
+    if (!mapped) {
+        fault("register write outside every mapping at " + hex(a));
+        return;
+    }
+    std::memcpy(address, &value, 4);
+    // A device's write handler may add devices: walk by index.
+    for (size_t i = 0; i < mmioDevices_.size(); i++) {
+        MmioDevice &device = mmioDevices_[i];
+        if (inRange(a, 4, device.start, device.length) && device.write)
+            device.write(a - device.start, value);
+    }
+}
+
+void *Kernel::busToCpu(dma_addr_t bus, size_t length)
+{
+    auto it = dma_.upper_bound(bus);
+    if (it != dma_.begin()) {
+        --it;
+        if (inRange(bus, length, it->first, it->second.length))
+            return static_cast<uint8_t *>(it->second.cpu) + (bus - it->first);
+    }
+    fault("DMA access of " + std::to_string(length) + " bytes at bus address " + hex(bus) + " that maps nothing");
+    return nullptr;
+}
+
+dma_addr_t Kernel::mapDma(void *cpu, size_t length, bool coherent)
+{
+    dma_addr_t bus = nextBus_;
+    if (bus + length - 1 > dmaMask_) {
+        return kDmaMappingError;
+    }
+    nextBus_ += PAGE_ALIGN(length) + PAGE_SIZE;
+    dma_[bus] = DmaMapping{cpu, length, coherent};
+    return bus;
+}
+
+bool Kernel::unmapDma(dma_addr_t bus, const void *cpu, size_t length, bool coherent)
+{
+    auto it = dma_.find(bus);
+    if (it == dma_.end() || (cpu && it->second.cpu != cpu) || it->second.length != length ||
+        it->second.coherent != coherent) {
+        fault("DMA unmap of " + hex(bus) + " that does not match a mapping");
+        return false;
+    }
+    dma_.erase(it);
+    return true;
+}
+
+bool Kernel::dmaMapped(dma_addr_t bus, size_t length) const
+{
+    auto it = dma_.upper_bound(bus);
+    if (it == dma_.begin())
+        return false;
+    --it;
+    return inRange(bus, length, it->first, it->second.length);
+}
+
+void Kernel::acquire(const std::string &object)
+{
+    held_[object]++;
+    events_.push_back("+" + object);
+}
+
+bool Kernel::release(const std::string &object)
+{
+    auto it = held_.find(object);
+    if (it == held_.end() || it->second == 0) {
+        fault("release of " + object + " that is not held");
+        return false;
+    }
+    if (--it->second == 0)
+        held_.erase(it);
+    events_.push_back("-" + object);
+    return true;
+}
+
+std::vector<std::string> Kernel::held() const
+{
+    std::vector<std::string> objects;
+    for (const auto &[object, count] : held_) {
+        if (object != "driver")
+            objects.push_back(object + (count > 1 ? " x" + std::to_string(count) : ""));
+    }
+    return objects;
+}
+
+static bool matches(const pci_device_id &id, const PciBoard &board)
+{
+    return id.vendor == board.vendor && (id.device == PCI_ANY_ID || id.device == board.device);
+}
+
+int Kernel::plug(const PciBoard &board, unsigned long *driverData)
+{
+    if (!driver_)
+        return -ENODEV;
+    const pci_device_id *id = driver_->id_table;
+    while (id->vendor && !matches(*id, board))
+        id++;
+    if (!id->vendor)
+        return -ENODEV;
+    if (driverData)
+        *driverData = id->driver_data;
+
+    board_ = board;
+    pdev_ = pci_dev{};
+    pdev_.vendor = board.vendor;
+    pdev_.device = board.device;
+    pdev_.irq = board.legacyIrq;
+    pdev_.bus = &boardBus_;
+    boardBus_.number = 1;
+    uint64_t physical = 0xE0000000ull << 4;
+    for (int i = 0; i < 6; i++) {
+        if (bars_[i].memory)
+            munmap(bars_[i].memory, bars_[i].length);
+        bars_[i] = Bar{};
+        if (!board.barLength[i])
+            continue;
+        void *memory = ::mmap(nullptr, board.barLength[i], PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        bars_[i] = Bar{static_cast<uint8_t *>(memory), board.barLength[i]};
+        pdev_.resource[i].start = physical;
+        pdev_.resource[i].end = physical + board.barLength[i] - 1;
+        pdev_.resource[i].flags = IORESOURCE_MEM;
+        physical += board.barLength[i];
+    }
+    pci_device_id copy = *id;
+    int result = driver_->probe(&pdev_, &copy);
+    bound_ = result == 0;
+    return result;
+}
+
+void Kernel::unplug()
+{
+    if (!bound_)
+        return;
+    driver_->remove(&pdev_);
+    bound_ = false;
+}
+
+int Kernel::grantVectors(unsigned minVectors, unsigned maxVectors)
+{
+    if (shouldFail("pci_alloc_irq_vectors"))
+        return -ENOSPC;
+    unsigned granted = std::min<unsigned>(maxVectors, static_cast<unsigned>(board_.msixVectors));
+    if (granted < minVectors)
+        return -ENOSPC;
+    grantedVectors_ = granted;
+    acquire("irq vectors");
+    return static_cast<int>(granted);
+}
+
+void Kernel::freeVectors()
+{
+    if (irqs_.size())
+        fault("MSI-X disabled while " + std::to_string(irqs_.size()) + " interrupts are still requested");
+    if (release("irq vectors"))
+        grantedVectors_ = 0;
+}
+
+int Kernel::requestIrq(unsigned irq, irq_handler_t handler, const char *name, void *cookie)
+{
+    if (irq < kFirstIrq || irq - kFirstIrq >= grantedVectors_) {
+        fault("request of interrupt " + std::to_string(irq) + " that is not granted");
+        return -EINVAL;
+    }
+    if (shouldFail("request_irq"))
+        return -EBUSY;
+    unsigned vector = irq - kFirstIrq;
+    irqs_[vector] = Irq{name, handler, cookie};
+    acquire("irq " + std::to_string(vector));
+    return 0;
+}
+
+void Kernel::freeIrq(unsigned irq, void *cookie)
+{
+    unsigned vector = irq - kFirstIrq;
+    auto it = irqs_.find(vector);
+    if (it == irqs_.end() || it->second.cookie != cookie) {
+        fault("free of interrupt " + std::to_string(irq) + " that is not requested");
+        return;
+    }
+    irqs_.erase(it);
+    release("irq " + std::to_string(vector));
+}
+
+bool Kernel::raiseVector(unsigned vector)
+{
+    auto it = irqs_.find(vector);
+    if (it == irqs_.end())
+        return false;
+    Irq irq = it->second;
+    if (irq.handler(static_cast<int>(kFirstIrq + vector), irq.cookie) != IRQ_HANDLED)
+        fault("interrupt " + std::to_string(vector) + " not handled");
+    return true;
+}
+
+std::unique_ptr<OpenFile> Kernel::open()
+{
+    if (!cdev_)
+        return nullptr;
+    return std::make_unique<OpenFile>(*this, cdev_);
+}
+
+umode_t Kernel::nodeMode()
+{
+    umode_t mode = 0;
+    if (class_ && class_->devnode)
+        class_->devnode(nodeDevice, &mode);
+    return mode;
+}
+
+static std::string pathOf(const dentry *entry)
+{
+    std::string path = entry->name;
+    for (const dentry *p = entry->parent; p; p = p->parent)
+        path = p->name + "/" + path;
+    return path;
+}
+
+dentry *Kernel::createDentry(const char *name, dentry *parent, void *data, const file_operations *fops)
+{
+    if (IS_ERR(parent))
+        return parent;
+    if (!debugfsPresent)
+        return static_cast<dentry *>(ERR_PTR(-ENODEV));
+    if (shouldFail(fops ? "debugfs_create_file" : "debugfs_create_dir"))
+        return static_cast<dentry *>(ERR_PTR(-ENOMEM));
+    auto entry = std::make_unique<dentry>();
+    entry->name = name;
+    entry->parent = parent;
+    entry->data = data;
+    entry->fops = fops;
+    dentry *created = entry.get();
+    if (findDentry(pathOf(created)))
+        return static_cast<dentry *>(ERR_PTR(-EEXIST));
+    dentries_.push_back(std::move(entry));
+    acquire("debugfs " + pathOf(created));
+    return created;
+}
+
+void Kernel::removeDentry(dentry *entry)
+{
+    if (IS_ERR_OR_NULL(entry))
+        return;
+    for (auto &child : dentries_) {
+        if (!child->removed && child->parent == entry)
+            removeDentry(child.get());
+    }
+    if (!entry->removed) {
+        entry->removed = true;
+        release("debugfs " + pathOf(entry));
+    }
+}
+
+dentry *Kernel::findDentry(const std::string &path) const
+{
+    for (const auto &entry : dentries_) {
+        if (!entry->removed && pathOf(entry.get()) == path)
+            return entry.get();
+    }
+    return nullptr;
+}
+
+bool Kernel::debugfsExists(const std::string &path) const
+{
+    return findDentry(path) != nullptr;
+}
+
+std::vector<std::string> Kernel::debugfsPaths() const
+{
+    std::vector<std::string> paths;
+    for (const auto &entry : dentries_) {
+        if (!entry->removed)
+            paths.push_back(pathOf(entry.get()));
+    }
+    return paths;
+}
+
+std::string Kernel::debugfsRead(const std::string &path, size_t count, ssize_t *result)
+{
+    dentry *entry = findDentry(path);
+    if (!entry || !entry->fops || !entry->fops->read) {
+        fault("no readable debugfs file " + path);
+        return {};
+    }
+    inode node{};
+    node.i_private = entry->data;
+    file f{};
+    entry->fops->open(&node, &f);
+    std::string buffer(count, '\xAA');
+    loff_t position = 0;
+    ssize_t got = entry->fops->read(&f, buffer.data(), count, &position);
+    if (result)
+        *result = got;
+    buffer.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return buffer;
+}
+
+ssize_t Kernel::debugfsWrite(const std::string &path, const std::string &data)
+{
+    dentry *entry = findDentry(path);
+    if (!entry || !entry->fops || !entry->fops->write) {
+        fault("no writable debugfs file " + path);
+        return -ENOENT;
+    }
+    inode node{};
+    node.i_private = entry->data;
+    file f{};
+    entry->fops->open(&node, &f);
+    loff_t position = 0;
+    return entry->fops->write(&f, data.data(), data.size(), &position);
+}
+
+} // namespace fake
+
+using fake::Kernel;
+
+extern "C" {
+
+struct cpuinfo_x86 boot_cpu_data = {6, X86_VENDOR_INTEL, 0x55};
+
+int printk(const char *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    std::string line = fake::format(fmt, args);
+    va_end(args);
+    int length = static_cast<int>(line.size());
+    Kernel::get().addLog(std::move(line));
+    return length;
+}
+
+static void *allocate(size_t size, bool zero, const char *name)
+{
+    if (Kernel::get().shouldFail(name))
+        return nullptr;
+    // Never 0 bytes: every allocation is a distinct object that must be freed.
+    void *memory = zero ? std::calloc(1, size ? size : 1) : std::malloc(size ? size : 1);
+    Kernel::get().acquire("memory " + fake::pointer(memory));
+    return memory;
+}
+
+void *kmalloc(size_t size, gfp_t)
+{
+    return allocate(size, false, "kmalloc");
+}
+
+void *kzalloc(size_t size, gfp_t)
+{
+    return allocate(size, true, "kzalloc");
+}
+
+void *kcalloc(size_t n, size_t size, gfp_t)
+{
+    if (size && n > SIZE_MAX / size)
+        return nullptr;
+    return allocate(n * size, true, "kcalloc");
+}
+
+void kfree(const void *ptr)
+{
+    if (!ptr)
+        return;
+    if (Kernel::get().release("memory " + fake::pointer(ptr)))
+        std::free(const_cast<void *>(ptr));
+}
+
+unsigned long copy_to_user(void *to, const void *from, unsigned long n)
+{
+    return Kernel::get().userCopy(to, from, n);
+}
+
+unsigned long copy_from_user(void *to, const void *from, unsigned long n)
+{
+    return Kernel::get().userCopy(to, from, n);
+}
+
+u32 ioread32(const void *addr)
+{
+    return Kernel::get().mmioRead(addr);
+}
+
+void iowrite32(u32 value, void *addr)
+{
+    Kernel::get().mmioWrite(value, addr);
+}
+
+void udelay(unsigned long us)
+{
+    Kernel::get().advanceUs(us);
+}
+
+void mdelay(unsigned long ms)
+{
+    Kernel::get().advanceUs(ms * 1000);
+}
+
+void msleep(unsigned int ms)
+{
+    Kernel::get().advanceUs(ms * 1000ull);
+}
+
+int cond_resched(void)
+{
+    Kernel::get().advanceUs(0);
+    return 0;
+}
+
+void mutex_lock(struct mutex *lock)
+{
+    if (lock->locked)
+        Kernel::get().fault("mutex locked twice: a deadlock");
+    lock->locked = 1;
+}
+
+int mutex_lock_interruptible(struct mutex *lock)
+{
+    if (Kernel::get().signalPending())
+        return -EINTR;
+    mutex_lock(lock);
+    return 0;
+}
+
+void mutex_unlock(struct mutex *lock)
+{
+    if (!lock->locked)
+        Kernel::get().fault("unlock of a mutex that is not locked");
+    lock->locked = 0;
+}
+
+void wake_up_interruptible(wait_queue_head_t *wq)
+{
+    wq->wakeups++;
+}
+
+void wake_up(wait_queue_head_t *wq)
+{
+    wq->wakeups++;
+}
+
+bool fake_wait_tick(wait_queue_head_t *, bool interruptible)
+{
+    return Kernel::get().waitTick(interruptible);
+}
+
+void poll_wait(struct file *, wait_queue_head_t *, poll_table *) { }
+
+void cdev_init(struct cdev *cdev, const struct file_operations *fops)
+{
+    std::memset(cdev, 0, sizeof(*cdev));
+    cdev->ops = fops;
+}
+
+int cdev_add(struct cdev *cdev, dev_t dev, unsigned int)
+{
+    if (Kernel::get().shouldFail("cdev_add"))
+        return -EBUSY;
+    cdev->dev = dev;
+    Kernel::get().addCdev(cdev);
+    Kernel::get().acquire("cdev");
+    return 0;
+}
+
+void cdev_del(struct cdev *)
+{
+    Kernel::get().removeCdev();
+    Kernel::get().release("cdev");
+}
+
+int alloc_chrdev_region(dev_t *dev, unsigned int first_minor, unsigned int, const char *)
+{
+    if (Kernel::get().shouldFail("alloc_chrdev_region"))
+        return -EBUSY;
+    *dev = MKDEV(240, first_minor);
+    Kernel::get().acquire("chrdev region");
+    return 0;
+}
+
+void unregister_chrdev_region(dev_t, unsigned int)
+{
+    Kernel::get().release("chrdev region");
+}
+
+struct fake_class *class_create(struct module *, const char *name)
+{
+    Kernel &k = Kernel::get();
+    if (k.shouldFail("class_create"))
+        return static_cast<fake_class *>(ERR_PTR(-ENOMEM));
+    // Class names are unique: a class left behind makes the next creation fail.
+    if (k.nodeClass())
+        return static_cast<fake_class *>(ERR_PTR(-EEXIST));
+    fake_class *cls = new fake_class{name, nullptr};
+    k.setNodeClass(cls);
+    k.acquire(std::string("class ") + name);
+    return cls;
+}
+
+void class_destroy(struct fake_class *cls)
+{
+    Kernel &k = Kernel::get();
+    if (IS_ERR_OR_NULL(cls))
+        return;
+    if (k.nodeDevice)
+        k.fault("class destroyed while its device exists");
+    k.release(std::string("class ") + cls->name);
+    k.setNodeClass(nullptr);
+    delete cls;
+}
+
+struct device *device_create(struct fake_class *, struct device *, dev_t, void *, const char *fmt, ...)
+{
+    Kernel &k = Kernel::get();
+    if (k.shouldFail("device_create"))
+        return static_cast<device *>(ERR_PTR(-ENOMEM));
+    va_list args;
+    va_start(args, fmt);
+    k.nodeName = fake::format(fmt, args);
+    va_end(args);
+    k.nodeDevice = new device{};
+    k.acquire("device " + k.nodeName);
+    return k.nodeDevice;
+}
+
+void device_destroy(struct fake_class *, dev_t)
+{
+    Kernel &k = Kernel::get();
+    if (k.release("device " + k.nodeName)) {
+        delete k.nodeDevice;
+        k.nodeDevice = nullptr;
+    }
+}
+
+struct dentry *debugfs_create_dir(const char *name, struct dentry *parent)
+{
+    return Kernel::get().createDentry(name, parent, nullptr, nullptr);
+}
+
+struct dentry *debugfs_create_file(const char *name, umode_t, struct dentry *parent, void *data,
+                                   const struct file_operations *fops)
+{
+    return Kernel::get().createDentry(name, parent, data, fops);
+}
+
+void debugfs_remove_recursive(struct dentry *dentry)
+{
+    Kernel::get().removeDentry(dentry);
+}
+
+int dma_set_mask_and_coherent(struct device *, u64 mask)
+{
+    if (Kernel::get().shouldFail("dma_set_mask_and_coherent"))
+        return -EIO;
+    Kernel::get().setDmaMask(mask);
+    return 0;
+}
+
+void *dma_alloc_coherent(struct device *, size_t size, dma_addr_t *handle, gfp_t)
+{
+    Kernel &k = Kernel::get();
+    if (k.shouldFail("dma_alloc_coherent"))
+        return nullptr;
+    void *cpu = std::aligned_alloc(PAGE_SIZE, PAGE_ALIGN(size));
+    std::memset(cpu, 0, PAGE_ALIGN(size));
+    dma_addr_t bus = k.mapDma(cpu, size, true);
+    if (bus == fake::kDmaMappingError) {
+        std::free(cpu);
+        return nullptr;
+    }
+    *handle = bus;
+    k.acquire("coherent " + fake::hex(bus));
+    return cpu;
+}
+
+void dma_free_coherent(struct device *, size_t size, void *cpu, dma_addr_t handle)
+{
+    Kernel &k = Kernel::get();
+    if (k.unmapDma(handle, cpu, size, true) && k.release("coherent " + fake::hex(handle)))
+        std::free(cpu);
+}
+
+dma_addr_t dma_map_single(struct device *, void *cpu, size_t size, enum dma_data_direction)
+{
+    Kernel &k = Kernel::get();
+    if (k.shouldFail("dma_map_single"))
+        return fake::kDmaMappingError;
+    dma_addr_t bus = k.mapDma(cpu, size, false);
+    if (bus != fake::kDmaMappingError)
+        k.acquire("streaming " + fake::hex(bus));
+    return bus;
+}
+
+void dma_unmap_single(struct device *, dma_addr_t handle, size_t size, enum dma_data_direction)
+{
+    Kernel &k = Kernel::get();
+    if (k.unmapDma(handle, nullptr, size, false))
+        k.release("streaming " + fake::hex(handle));
+}
+
+int dma_mapping_error(struct device *, dma_addr_t handle)
+{
+    return handle == fake::kDmaMappingError;
+}
+
+static void checkSync(dma_addr_t handle, size_t size)
+{
+    if (!Kernel::get().dmaMapped(handle, size))
+        Kernel::get().fault("DMA sync of " + std::to_string(size) + " bytes at " + fake::hex(handle) +
+                            " outside a mapping");
+}
+
+void dma_sync_single_for_cpu(struct device *, dma_addr_t handle, size_t size, enum dma_data_direction)
+{
+    checkSync(handle, size);
+}
+
+void dma_sync_single_for_device(struct device *, dma_addr_t handle, size_t size, enum dma_data_direction)
+{
+    checkSync(handle, size);
+}
+
+int dma_mmap_coherent(struct device *, struct vm_area_struct *vma, void *cpu, dma_addr_t handle, size_t size)
+{
+    Kernel &k = Kernel::get();
+    if (k.shouldFail("dma_mmap_coherent"))
+        return -ENXIO;
+    // The kernel's own check: the mapping must stay inside the pages of the buffer.
+    unsigned long pages = PAGE_ALIGN(size) >> PAGE_SHIFT;
+    unsigned long wanted = (vma->vm_end - vma->vm_start) >> PAGE_SHIFT;
+    if (vma->vm_pgoff >= pages || wanted > pages - vma->vm_pgoff || !k.dmaMapped(handle, size))
+        return -ENXIO;
+    k.setLastMmap(static_cast<uint8_t *>(cpu) + (vma->vm_pgoff << PAGE_SHIFT));
+    return 0;
+}
+
+int request_irq(unsigned int irq, irq_handler_t handler, unsigned long, const char *name, void *cookie)
+{
+    return Kernel::get().requestIrq(irq, handler, name, cookie);
+}
+
+const void *free_irq(unsigned int irq, void *cookie)
+{
+    Kernel::get().freeIrq(irq, cookie);
+    return nullptr;
+}
+
+int pci_register_driver(struct pci_driver *driver)
+{
+    if (Kernel::get().shouldFail("pci_register_driver"))
+        return -EBUSY;
+    Kernel::get().setDriver(driver);
+    Kernel::get().acquire("driver");
+    return 0;
+}
+
+void pci_unregister_driver(struct pci_driver *)
+{
+    Kernel::get().unplug();
+    Kernel::get().setDriver(nullptr);
+    Kernel::get().release("driver");
+}
+
+int pci_enable_device(struct pci_dev *)
+{
+    if (Kernel::get().shouldFail("pci_enable_device"))
+        return -EIO;
+    Kernel::get().acquire("pci enabled");
+    return 0;
+}
+
+void pci_disable_device(struct pci_dev *)
+{
+    Kernel::get().release("pci enabled");
+}
+
+int pci_request_region(struct pci_dev *, int bar, const char *)
+{
+    Kernel &k = Kernel::get();
+    if (k.shouldFail("pci_request_region") || !k.board().barLength[bar])
+        return -EBUSY;
+    k.acquire("region " + std::to_string(bar));
+    return 0;
+}
+
+void pci_release_region(struct pci_dev *, int bar)
+{
+    Kernel::get().release("region " + std::to_string(bar));
+}
+
+void *pci_iomap_range(struct pci_dev *, int bar, unsigned long offset, unsigned long maxlen)
+{
+    Kernel &k = Kernel::get();
+    if (k.shouldFail("pci_iomap_range"))
+        return nullptr;
+    size_t length = k.board().barLength[bar];
+    if (!k.bar(bar) || offset >= length)
+        return nullptr;
+    length -= offset;
+    if (maxlen && length > maxlen)
+        length = maxlen;
+    k.addMmioRange(k.bar(bar) + offset, length);
+    k.acquire("iomap " + std::to_string(bar));
+    return k.bar(bar) + offset;
+}
+
+void pci_iounmap(struct pci_dev *, void *addr)
+{
+    Kernel &k = Kernel::get();
+    for (int bar = 0; bar < 6; bar++) {
+        if (k.bar(bar) && addr == k.bar(bar)) {
+            k.release("iomap " + std::to_string(bar));
+            return;
+        }
+    }
+    k.fault("unmap of an address that is no BAR mapping");
+}
+
+void pci_set_master(struct pci_dev *)
+{
+    Kernel::get().acquire("bus master");
+}
+
+void pci_clear_master(struct pci_dev *)
+{
+    Kernel::get().release("bus master");
+}
+
+int pci_alloc_irq_vectors(struct pci_dev *, unsigned int min_vecs, unsigned int max_vecs, unsigned int flags)
+{
+    if (flags != PCI_IRQ_MSIX)
+        Kernel::get().fault("interrupt vectors of another kind than MSI-X");
+    return Kernel::get().grantVectors(min_vecs, max_vecs);
+}
+
+void pci_free_irq_vectors(struct pci_dev *)
+{
+    Kernel::get().freeVectors();
+}
+
+int pci_irq_vector(struct pci_dev *, unsigned int nr)
+{
+    if (nr >= Kernel::get().grantedVectors())
+        return -EINVAL;
+    return static_cast<int>(Kernel::kFirstIrq + nr);
+}
+
+struct pci_bus *pci_find_bus(int domain, int busnr)
+{
+    Kernel &k = Kernel::get();
+    return domain == 0 && busnr == 0 && k.hasBus0 ? k.bus0() : nullptr;
+}
+
+struct resource *pci_bus_resource_n(const struct pci_bus *bus, int n)
+{
+    Kernel &k = Kernel::get();
+    if (bus != k.boardBus() || n < 0)
+        return nullptr;
+    auto &resources = const_cast<std::vector<resource> &>(k.board().busResources);
+    if (static_cast<size_t>(n) >= resources.size() || resources[n].flags == 0)
+        return nullptr;
+    return &resources[n];
+}
+
+int pci_bus_read_config_dword(struct pci_bus *bus, unsigned int devfn, int where, u32 *value)
+{
+    Kernel &k = Kernel::get();
+    if (bus != k.bus0() || devfn != PCI_DEVFN(0x18, 1) || k.shouldFail("pci_bus_read_config_dword"))
+        return 0x87; // device not found
+    auto it = k.addressMap.find(where);
+    *value = it == k.addressMap.end() ? 0 : it->second;
+    return 0;
+}
+
+int pci_bus_write_config_dword(struct pci_bus *bus, unsigned int devfn, int where, u32 value)
+{
+    Kernel &k = Kernel::get();
+    if (bus != k.bus0() || devfn != PCI_DEVFN(0x18, 1) || k.shouldFail("pci_bus_write_config_dword"))
+        return 0x87;
+    k.addressMap[where] = value;
+    k.addressMapWrites.emplace_back(where, value);
+    return 0;
+}
+
+} // extern "C"

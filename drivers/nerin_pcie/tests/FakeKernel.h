@@ -1,0 +1,242 @@
+#pragma once
+// The simulated kernel under the driver's sources in the tests: memory, DMA, PCI, interrupts,
+// character devices, debugfs, time and user copies, with a record of what is held, what went
+// wrong and which calls may fail. One instance per process, reset by each test; single-threaded.
+
+#include "kernel_compat.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A debugfs entry of the simulation.
+struct dentry
+{
+    std::string name;
+    dentry *parent = nullptr;
+    void *data = nullptr;
+    const file_operations *fops = nullptr; // nullptr for a directory
+    bool removed = false;
+};
+
+namespace fake {
+
+// The board as the PCI core presents it.
+struct PciBoard
+{
+    uint16_t vendor = 0x1172;
+    uint16_t device = 0xE005;
+    std::array<uint64_t, 6> barLength{{16u << 20, 0, 256u << 20, 256u << 20, 16u << 20, 64u << 10}};
+    int msixVectors = 32; // vectors the device offers
+    unsigned legacyIrq = 17;
+    // Bridge windows of the board's bus by resource number; flags 0 marks a missing number.
+    std::vector<resource> busResources{{0xF0000000, 0xF7FFFFFF, IORESOURCE_MEM}};
+};
+
+// A device-side model of registers inside a mapped range: read returns true when it supplies the
+// value, write sees every store after memory holds it.
+struct MmioDevice
+{
+    uintptr_t start = 0;
+    size_t length = 0;
+    std::function<bool(uint64_t offset, uint32_t &value)> read;
+    std::function<void(uint64_t offset, uint32_t value)> write;
+};
+
+class Kernel;
+
+// One open file of the driver's device node.
+class OpenFile
+{
+public:
+    OpenFile(Kernel &kernel, cdev *device);
+    ~OpenFile();
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+
+    int openResult() const { return openResult_; }
+    long ioctl(unsigned int cmd, void *arg);
+    long ioctl(unsigned int cmd, unsigned long arg);
+    // Maps length bytes from page pgoff; on success mapped is the CPU address that got mapped.
+    int mmap(unsigned long length, unsigned long pgoff = 0, void **mapped = nullptr);
+    unsigned int poll();
+    int close();
+
+private:
+    Kernel &kernel_;
+    inode inode_{};
+    file file_{};
+    const file_operations *ops_ = nullptr;
+    int openResult_ = 0;
+    bool open_ = false;
+};
+
+class Kernel
+{
+public:
+    static Kernel &get();
+    // Forgets everything: called by each test before it starts.
+    void reset();
+
+    // Kernel log, one entry per printk.
+    const std::vector<std::string> &log() const { return log_; }
+    void addLog(std::string line) { log_.push_back(std::move(line)); }
+    bool logged(const std::string &text) const;
+    std::string logText() const;
+
+    // Failure injection: the occurrence-th next call (0 = the next one) of a named service fails;
+    // every call of a fallible service is recorded by name in order.
+    void failCall(const std::string &name, int occurrence = 0);
+    void failAlways(const std::string &name);
+    const std::vector<std::string> &fallibleCalls() const { return fallibleCalls_; }
+    bool shouldFail(const char *name);
+
+    // The next user copy moves only this many bytes (a fault after them).
+    void limitNextCopy(size_t bytes) { copyLimit_ = static_cast<long>(bytes); }
+    unsigned long userCopy(void *to, const void *from, unsigned long n);
+
+    // Simulated time; every step runs the tickers (the hardware models).
+    uint64_t nowUs() const { return nowUs_; }
+    void advanceUs(uint64_t us);
+    void addTicker(std::function<void()> ticker) { tickers_.push_back(std::move(ticker)); }
+    // The waitTicks-th interruptible wait step from now sees a signal (0: the next one).
+    void signalAfterTicks(int waitTicks) { signalCountdown_ = waitTicks; }
+    bool waitTick(bool interruptible);
+    bool signalPending() const { return signalCountdown_ == 0; }
+
+    // Register access goes to a mapped range (a BAR mapping or a range that a test adds); access
+    // outside every range is a fault.
+    void addMmioRange(void *start, size_t length);
+    void addMmioDevice(MmioDevice device) { mmioDevices_.push_back(std::move(device)); }
+    uint32_t mmioRead(const void *address);
+    void mmioWrite(uint32_t value, void *address);
+
+    // DMA memory: bus address to CPU address; nullptr (and a fault) when nothing is mapped there.
+    void *busToCpu(dma_addr_t bus, size_t length);
+    uint64_t dmaMask() const { return dmaMask_; }
+    void setDmaMask(uint64_t mask) { dmaMask_ = mask; }
+    dma_addr_t mapDma(void *cpu, size_t length, bool coherent);
+    bool unmapDma(dma_addr_t bus, const void *cpu, size_t length, bool coherent);
+    bool dmaMapped(dma_addr_t bus, size_t length) const;
+    const void *lastMmap() const { return lastMmap_; }
+    void setLastMmap(const void *cpu) { lastMmap_ = cpu; }
+
+    // What the driver holds: every acquisition is released exactly once; faults are misuse
+    // (double release, DMA into freed memory, register access outside a mapping, ...).
+    void acquire(const std::string &object);
+    bool release(const std::string &object);
+    std::vector<std::string> held() const;
+    const std::vector<std::string> &events() const { return events_; }
+    void fault(const std::string &what) { faults_.push_back(what); }
+    const std::vector<std::string> &faults() const { return faults_; }
+
+    // PCI.
+    pci_driver *driver() const { return driver_; }
+    void setDriver(pci_driver *driver) { driver_ = driver; }
+    // Presents a board to the registered driver: the probe's result (-ENODEV when no entry of
+    // the id table matches).
+    int plug(const PciBoard &board, unsigned long *driverData = nullptr);
+    void unplug();
+    bool bound() const { return bound_; }
+    pci_dev *pciDevice() { return &pdev_; }
+    const PciBoard &board() const { return board_; }
+    uint8_t *bar(int index) { return bars_[index].memory; }
+    pci_bus *boardBus() { return &boardBus_; }
+    pci_bus *bus0() { return &bus0_; }
+    bool hasBus0 = true;
+    // Configuration space of bus 0, device 0x18, function 1, and the writes to it in order.
+    std::map<int, uint32_t> addressMap;
+    std::vector<std::pair<int, uint32_t>> addressMapWrites;
+
+    // Interrupts by vector number.
+    struct Irq
+    {
+        std::string name;
+        irq_handler_t handler = nullptr;
+        void *cookie = nullptr;
+    };
+    const std::map<unsigned, Irq> &irqs() const { return irqs_; }
+    static constexpr unsigned kFirstIrq = 1000; // Linux interrupt number of vector 0
+    int grantVectors(unsigned minVectors, unsigned maxVectors);
+    void freeVectors();
+    unsigned grantedVectors() const { return grantedVectors_; }
+    int requestIrq(unsigned irq, irq_handler_t handler, const char *name, void *cookie);
+    void freeIrq(unsigned irq, void *cookie);
+    // Delivers an interrupt on a vector: false when no handler is requested there.
+    bool raiseVector(unsigned vector);
+
+    // The device node.
+    void addCdev(cdev *device) { cdev_ = device; }
+    void removeCdev() { cdev_ = nullptr; }
+    cdev *registeredCdev() const { return cdev_; }
+    std::unique_ptr<OpenFile> open();
+    fake_class *nodeClass() const { return class_; }
+    void setNodeClass(fake_class *cls) { class_ = cls; }
+    std::string nodeName;
+    device *nodeDevice = nullptr;
+    // The permission bits that the class gives the node (0 when it gives none).
+    umode_t nodeMode();
+
+    // debugfs, by path ("nerin/maindma/reset").
+    bool debugfsPresent = true;
+    bool debugfsExists(const std::string &path) const;
+    std::vector<std::string> debugfsPaths() const;
+    // One open, read and close of a file; result is what read returned.
+    std::string debugfsRead(const std::string &path, size_t count, ssize_t *result = nullptr);
+    ssize_t debugfsWrite(const std::string &path, const std::string &data);
+    dentry *createDentry(const char *name, dentry *parent, void *data, const file_operations *fops);
+    void removeDentry(dentry *entry);
+
+private:
+    Kernel() = default;
+    struct Bar
+    {
+        uint8_t *memory = nullptr;
+        size_t length = 0;
+    };
+    struct DmaMapping
+    {
+        void *cpu;
+        size_t length;
+        bool coherent;
+    };
+    dentry *findDentry(const std::string &path) const;
+
+    std::vector<std::string> log_;
+    std::map<std::string, std::vector<int>> failures_;
+    std::map<std::string, int> callCounts_;
+    std::map<std::string, bool> failAlways_;
+    std::vector<std::string> fallibleCalls_;
+    long copyLimit_ = -1;
+    uint64_t nowUs_ = 0;
+    std::vector<std::function<void()>> tickers_;
+    int signalCountdown_ = -1;
+    std::vector<std::pair<uintptr_t, size_t>> mmioRanges_;
+    std::vector<MmioDevice> mmioDevices_;
+    std::map<dma_addr_t, DmaMapping> dma_;
+    dma_addr_t nextBus_ = 0;
+    uint64_t dmaMask_ = DMA_BIT_MASK(32);
+    const void *lastMmap_ = nullptr;
+    std::map<std::string, int> held_;
+    std::vector<std::string> events_;
+    std::vector<std::string> faults_;
+    pci_driver *driver_ = nullptr;
+    bool bound_ = false;
+    PciBoard board_;
+    pci_dev pdev_{};
+    pci_bus boardBus_{};
+    pci_bus bus0_{};
+    std::array<Bar, 6> bars_{};
+    std::map<unsigned, Irq> irqs_;
+    unsigned grantedVectors_ = 0;
+    cdev *cdev_ = nullptr;
+    fake_class *class_ = nullptr;
+    std::vector<std::unique_ptr<dentry>> dentries_;
+};
+
+} // namespace fake
