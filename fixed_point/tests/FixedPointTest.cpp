@@ -339,6 +339,10 @@ TEST(FixedPointQuotient, SmallDivisorsSaturateInsteadOfWrapping)
         printedBy([&] { q = quotient(FixedPoint::uq(7, 27, 1.0), FixedPoint::sq(3, 23, 0.0001), 8, 27, true); });
     EXPECT_EQ(printed, quotientWarning(14, 8));
     EXPECT_EQ(q, double(bit(35) - 1) / bit(27));
+
+    // Wrapped, 0.5 / 0.00008 came out as 106.8 and escaped the saturation.
+    printedBy([&] { q = quotient(FixedPoint::uq(7, 27, 0.5), FixedPoint::sq(3, 23, 0.00008), 8, 27, true); });
+    EXPECT_EQ(q, double(bit(35) - 1) / bit(27));
 }
 
 TEST(FixedPointReciprocal, MantissaAndExponent)
