@@ -1,0 +1,67 @@
+#include "hardware/UsbDriveMount.h"
+
+#include "vortan_core/Log.h"
+
+#include <cerrno>
+#include <sys/mount.h>
+
+namespace Hardware {
+
+namespace {
+
+int systemMount(const char *source, const char *target, const char *type, unsigned long flags, const void *data)
+{
+    return ::mount(source, target, type, flags, data);
+}
+
+int systemUnmount(const char *target)
+{
+    return ::umount(target);
+}
+
+} // namespace
+
+MountSystem MountSystem::unit()
+{
+    return MountSystem{systemMount, systemUnmount, "/usb"};
+}
+
+bool mountUsbDrive(const QString &devicePath, const MountSystem &system)
+{
+    const QByteArray source = devicePath.toLocal8Bit();
+    const bool mounted =
+        system.mount(source.constData(), system.mountPoint, "vfat", MS_NOATIME, nullptr) == 0 || errno == EBUSY;
+    debugPrintf("Mounting %s %s\n", source.constData(), mounted ? "succeeded" : "failed");
+    return mounted;
+}
+
+bool unmountUsbDrive(const MountSystem &system)
+{
+    const bool unmounted = system.unmount(system.mountPoint) == 0 || errno == EBUSY;
+    debugPrintf("Unmounting %s\n", unmounted ? "succeeded" : "failed");
+    return unmounted;
+}
+
+bool mountUsbDrive(const QString &devicePath)
+{
+    return mountUsbDrive(devicePath, MountSystem::unit());
+}
+
+bool unmountUsbDrive()
+{
+    return unmountUsbDrive(MountSystem::unit());
+}
+
+UsbDriveMount::UsbDriveMount(MountSystem system) : m_system(system) { }
+
+bool UsbDriveMount::mount(const QString &devicePath)
+{
+    return mountUsbDrive(devicePath, m_system);
+}
+
+bool UsbDriveMount::unmount()
+{
+    return unmountUsbDrive(m_system);
+}
+
+} // namespace Hardware

@@ -1,0 +1,39 @@
+#pragma once
+// Mounting of USB drives on the unit's one mount point "/usb", as vfat without access-time
+// updates. A busy mount point (EBUSY) counts as success for both calls. Each call prints one
+// "Mounting ..." or "Unmounting ..." line on standard error. Any thread may call.
+
+#include "os/MountOperations.h"
+
+#include <QString>
+
+namespace Hardware {
+
+// The system calls and the mount point; tests replace them.
+struct MountSystem
+{
+    int (*mount)(const char *source, const char *target, const char *type, unsigned long flags, const void *data);
+    int (*unmount)(const char *target);
+    const char *mountPoint;
+
+    static MountSystem unit(); // mount(2), umount(2) and "/usb"
+};
+
+bool mountUsbDrive(const QString &devicePath);
+bool unmountUsbDrive();
+bool mountUsbDrive(const QString &devicePath, const MountSystem &system);
+bool unmountUsbDrive(const MountSystem &system);
+
+// The two calls as the operations of a mount guard table.
+class UsbDriveMount : public MountOperations
+{
+public:
+    explicit UsbDriveMount(MountSystem system = MountSystem::unit());
+    bool mount(const QString &devicePath) override;
+    bool unmount() override;
+
+private:
+    MountSystem m_system;
+};
+
+} // namespace Hardware
