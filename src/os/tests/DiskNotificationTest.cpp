@@ -1,0 +1,243 @@
+#include "os/DiskNotification.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the listeners were told, as "sdb1+" for an insertion and "sdb1-" for a removal.
+class Recorder
+{
+public:
+    static void record(const QString &diskName, bool inserted, void *userData)
+    {
+        auto *recorder = static_cast<Recorder *>(userData);
+        std::lock_guard<std::mutex> lock(recorder->m_lock);
+        recorder->m_events.push_back(diskName.toStdString() + (inserted ? "+" : "-"));
+        recorder->m_changed.notify_all();
+    }
+
+    bool waitFor(size_t count, std::chrono::milliseconds timeout = 5000ms)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, timeout, [&] { return m_events.size() >= count; });
+    }
+
+    std::vector<std::string> events()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_events;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_events;
+};
+
+void otherListener(const QString &, bool, void *) { }
+
+class DiskNotificationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        roots.devices = root.filePath("dev");
+        roots.sysBlock = root.filePath("block");
+        ASSERT_TRUE(QDir().mkpath(roots.devices));
+        ASSERT_TRUE(QDir().mkpath(roots.sysBlock));
+        // As sysfs links them: a disk behind a USB host controller and one behind a SATA port.
+        link("sdb", "../devices/pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0/block/sdb");
+        link("sda", "../devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block/sda");
+        DiskNotification::addListener(Recorder::record, &recorder);
+    }
+
+    void TearDown() override
+    {
+        DiskNotification::stop();
+        DiskNotification::removeListener(Recorder::record);
+        DiskNotification::removeListener(Recorder::record);
+    }
+
+    void link(const QString &disk, const QString &target)
+    {
+        ASSERT_TRUE(QFile::link(target, roots.sysBlock + "/" + disk));
+    }
+    void create(const QString &name)
+    {
+        QFile file(roots.devices + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    void remove(const QString &name) { ASSERT_TRUE(QFile::remove(roots.devices + "/" + name)); }
+
+    static std::vector<std::string> listed()
+    {
+        std::vector<std::string> disks;
+        for (int index = 0; index < DiskNotification::diskCount(); ++index)
+            disks.push_back(DiskNotification::diskAt(index).toStdString());
+        std::sort(disks.begin(), disks.end());
+        return disks;
+    }
+
+    QTemporaryDir root;
+    DiskNotification::Roots roots;
+    Recorder recorder;
+};
+
+TEST_F(DiskNotificationTest, InitialScanListsPartitionsInPlaceOfTheirDisks)
+{
+    for (const char *name : {"sda", "sda1", "sda2", "sdb", "sdb1", "sdc", "hdc", "sd1", "tty0", "sdaa"})
+        create(name);
+    ASSERT_TRUE(QDir().mkpath(roots.devices + "/sdd")); // a folder is no disk
+    struct Case
+    {
+        bool usbOnly;
+        std::vector<std::string> disks;
+    };
+    const Case cases[] = {
+        {false, {"hdc", "sd1", "sda1", "sda2", "sdaa", "sdb1", "sdc"}},
+        {true, {"sdb1"}},
+    };
+    for (const Case &c : cases) {
+        DiskNotification::start(c.usbOnly, roots);
+        EXPECT_EQ(listed(), c.disks) << c.usbOnly;
+        EXPECT_TRUE(DiskNotification::isPresent(QString::fromStdString(c.disks.back())));
+        EXPECT_FALSE(DiskNotification::isPresent("sdb"));
+        EXPECT_TRUE(DiskNotification::diskAt(-1).isNull());
+        EXPECT_TRUE(DiskNotification::diskAt(DiskNotification::diskCount()).isNull());
+        DiskNotification::stop();
+        EXPECT_EQ(DiskNotification::diskCount(), 0);
+    }
+    EXPECT_TRUE(recorder.events().empty());
+}
+
+TEST_F(DiskNotificationTest, StickWithAPartitionIsReportedByItsPartition)
+{
+    DiskNotification::start(false, roots);
+    create("sdb");
+    std::this_thread::sleep_for(50ms);
+    create("sdb1");
+    ASSERT_TRUE(recorder.waitFor(1));
+    // The whole disk is not reported once its second is up.
+    std::this_thread::sleep_for(1300ms);
+    EXPECT_EQ(recorder.events(), (std::vector<std::string>{"sdb1+"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"sdb1"}));
+
+    remove("sdb1");
+    remove("sdb"); // never listed: nobody hears of it
+    ASSERT_TRUE(recorder.waitFor(2));
+    create("sdc1"); // a marker after the removals
+    ASSERT_TRUE(recorder.waitFor(3));
+    EXPECT_EQ(recorder.events(), (std::vector<std::string>{"sdb1+", "sdb1-", "sdc1+"}));
+}
+
+TEST_F(DiskNotificationTest, StickWithoutPartitionsIsReportedAfterASecond)
+{
+    DiskNotification::start(false, roots);
+    create("sdb");
+    create("tty5"); // other devices coming and going do not hurry it
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(recorder.events().empty());
+    ASSERT_TRUE(recorder.waitFor(1));
+    EXPECT_EQ(recorder.events(), (std::vector<std::string>{"sdb+"}));
+    remove("sdb");
+    ASSERT_TRUE(recorder.waitFor(2));
+    EXPECT_EQ(recorder.events(), (std::vector<std::string>{"sdb+", "sdb-"}));
+}
+
+TEST_F(DiskNotificationTest, DisksWaitingTogetherAreAllReportedAndOneThatWentIsNot)
+{
+    DiskNotification::start(false, roots);
+    create("sdb");
+    create("sdc");
+    create("sdd");
+    remove("sdd");
+    ASSERT_TRUE(recorder.waitFor(2));
+    std::this_thread::sleep_for(200ms);
+    std::vector<std::string> events = recorder.events();
+    std::sort(events.begin(), events.end());
+    EXPECT_EQ(events, (std::vector<std::string>{"sdb+", "sdc+"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"sdb", "sdc"}));
+}
+
+TEST_F(DiskNotificationTest, UsbOnlyLeavesSataDisksOut)
+{
+    DiskNotification::start(true, roots);
+    create("sda3");
+    create("sdb1");
+    ASSERT_TRUE(recorder.waitFor(1));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(recorder.events(), (std::vector<std::string>{"sdb1+"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"sdb1"}));
+}
+
+TEST_F(DiskNotificationTest, ListenersAndListChanges)
+{
+    DiskNotification::addListener(Recorder::record, &recorder); // the same pair twice
+    DiskNotification::addListener(otherListener, nullptr);
+    DiskNotification::diskChanged("sdb1", true);
+    ::testing::internal::CaptureStderr();
+    DiskNotification::diskChanged("sdb1", true);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "DiskNotification Error - sdb1 already present\n");
+    DiskNotification::diskChanged("sdz1", false); // never listed
+    DiskNotification::removeListener(Recorder::record);
+    DiskNotification::diskChanged("sdb1", false);
+    EXPECT_EQ(recorder.events(), (std::vector<std::string>{"sdb1+", "sdb1+", "sdb1-"}));
+    EXPECT_EQ(DiskNotification::diskCount(), 0);
+    DiskNotification::removeListener(otherListener);
+    DiskNotification::removeListener(otherListener); // none left: nothing
+}
+
+TEST_F(DiskNotificationTest, StartAndStop)
+{
+    create("sdb1");
+    ::testing::internal::CaptureStderr();
+    DiskNotification::Roots missing = roots;
+    missing.devices = root.filePath("nothing");
+    DiskNotification::start(false, missing);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "inotify_add_watch failed No such file or directory\n");
+    EXPECT_EQ(DiskNotification::diskCount(), 0);
+
+    DiskNotification::start(false, roots);
+    ::testing::internal::CaptureStderr();
+    DiskNotification::start(true, roots);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "DiskNotification already initialise\n");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"sdb1"}));
+    DiskNotification::stop();
+    DiskNotification::stop(); // stopped already: only empties the list
+
+    // Listeners stay registered across a stop and a start.
+    DiskNotification::start(false, roots);
+    create("sdc1");
+    ASSERT_TRUE(recorder.waitFor(1));
+    EXPECT_EQ(recorder.events(), (std::vector<std::string>{"sdc1+"}));
+}
+
+TEST_F(DiskNotificationTest, UsbDisksAreKnownByTheirSysfsLink)
+{
+    struct Case
+    {
+        const char *name;
+        bool usb;
+    };
+    for (const Case &c :
+         {Case{"sdb", true}, Case{"sdb1", true}, Case{"sdb12", true}, Case{"sda1", false}, Case{"sdc1", false}}) {
+        EXPECT_EQ(isUsbDisk(c.name, roots.sysBlock), c.usb) << c.name;
+    }
+}
+
+} // namespace
