@@ -3,12 +3,9 @@
 #include "archive/BinaryStreamFormat.h"
 
 #include <QIODevice>
-#include <QtDebug>
 
-#include <cstdio>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 BinaryOutStream::BinaryOutStream(uint16_t version, bool safeWrite) : OutStream(version, safeWrite)
 {
@@ -17,17 +14,16 @@ BinaryOutStream::BinaryOutStream(uint16_t version, bool safeWrite) : OutStream(v
 
 BinaryOutStream::~BinaryOutStream()
 {
-    close();
+    m_data.setDevice(nullptr);
+    m_file.finish();
 }
 
 void BinaryOutStream::openFile(const QString &path)
 {
     close();
     m_device = nullptr;
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("Unable to open file");
-    m_data.setDevice(&m_file);
+    m_file.open(path);
+    m_data.setDevice(&m_file.device());
     BinaryStreamFormat::resetDataStream(m_data);
 }
 
@@ -55,20 +51,12 @@ void BinaryOutStream::close()
     if (!m_file.isOpen())
         return;
     m_data.setDevice(nullptr);
-    if (safeWrite()) {
-        if (!m_file.flush())
-            qDebug("BinaryOutStream file flush failed");
-        fflush(nullptr);
-        fsync(m_file.handle());
-    }
-    m_file.close();
-    if (safeWrite())
-        sync();
+    m_file.commit();
 }
 
 bool BinaryOutStream::isOpen() const
 {
-    return m_file.isOpen() && m_file.isWritable();
+    return m_file.isOpen() && m_file.device().isWritable();
 }
 
 OutStream &BinaryOutStream::operator<<(qint64 value)
@@ -240,6 +228,6 @@ void BinaryOutStream::checkStatus()
 {
     if (m_device)
         return;
-    if (!m_file.isOpen() || m_file.error() != QFileDevice::NoError || m_data.status() != QDataStream::Ok)
+    if (!m_file.isOpen() || m_file.device().error() != QFileDevice::NoError || m_data.status() != QDataStream::Ok)
         throw std::runtime_error("Error writing to file");
 }

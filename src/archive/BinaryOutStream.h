@@ -6,8 +6,9 @@
 
 #include "archive/OutStream.h"
 
+#include "archive/OutStreamFile.h"
+
 #include <QDataStream>
-#include <QFile>
 
 class QIODevice;
 
@@ -17,15 +18,18 @@ public:
     explicit BinaryOutStream(uint16_t version = NewestVersion, bool safeWrite = true);
     ~BinaryOutStream() override;
 
-    // Creates or truncates the file and writes the header with this stream's version and the
-    // user data (none: a null byte array). Throws "Unable to open file".
+    // Starts a new version of the file (see OutStreamFile: the old one stays until close) and
+    // writes the header with this stream's version and the user data (none: a null byte array).
+    // Throws "Unable to open file".
     void open(const QString &path, const QByteArray *userData = nullptr);
     // Writes to an outside device (not owned, must outlive the stream) instead of a file; no
     // header is written.
     void setDevice(QIODevice *device);
-    // With safeWrite the file is flushed, fsynced and followed by a system-wide sync. A stream on
-    // an outside device does nothing.
-    void close();
+    // Puts the file in place, flushed and synced to disk with its folder; throws "Error writing
+    // to file" when it could not be saved, the old file then being intact. Every file is saved
+    // this way, whatever safeWrite says. A stream on an outside device does nothing. The
+    // destructor closes too, but cannot report a failure (see OutStreamFile).
+    void close() override;
 
     QDataStream &dataStream() { return m_data; }
 
@@ -65,13 +69,13 @@ public:
     void checkStatus() override;
 
 protected:
-    // Creates or truncates the file without writing a header.
+    // Starts a new version of the file without writing a header.
     void openFile(const QString &path);
 
 private:
     void writeHeader(const QByteArray *userData);
 
-    QFile m_file;
+    OutStreamFile m_file;
     QIODevice *m_device = nullptr;
     QDataStream m_data;
 };

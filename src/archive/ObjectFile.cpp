@@ -17,6 +17,7 @@ bool writeObjectFile(const ConstObjectPtr &object, const QString &path, bool bin
         writeObjectElement(*out, object.get());
         out->endType(TypeCode::ArchiveFileObjectPtr);
         out->checkStatus();
+        out->close();
         return true;
     } catch (const std::runtime_error &) {
         return false;

@@ -10,6 +10,6 @@ class OldBinaryOutStream : public BinaryOutStream
 public:
     using BinaryOutStream::BinaryOutStream;
 
-    // Creates or truncates the file; throws "Unable to open file".
+    // Starts a new version of the file; throws "Unable to open file".
     void open(const QString &path) { openFile(path); }
 };

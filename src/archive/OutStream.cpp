@@ -13,6 +13,8 @@ bool OutStream::isValid() const
     return true;
 }
 
+void OutStream::close() { }
+
 OutStream &OutStream::operator<<(const Bitvector &value)
 {
     beginType(Archive::TypeCode::Bitvector, true);

@@ -31,7 +31,9 @@ class OutStream
 public:
     static constexpr uint16_t NewestVersion = 0xFFFF;
 
-    // safeWrite: file streams flush and sync to disk when they close.
+    // safeWrite: the creator asks for a durable file. File streams are always saved durably
+    // (OutStreamFile: a temporary file synced and renamed over the old one), so it only records
+    // the wish.
     explicit OutStream(uint16_t version = NewestVersion, bool safeWrite = true);
     virtual ~OutStream();
     OutStream(const OutStream &) = delete;
@@ -78,6 +80,9 @@ public:
     virtual void endType(uint32_t code) = 0;
     virtual void writeRaw(const char *source, uint32_t length) = 0;
     virtual void checkStatus() = 0;
+    // File streams put their file in place and throw when it could not be saved; the others have
+    // nothing to do.
+    virtual void close();
 
     uint16_t version() const { return m_version; }
     void setVersion(uint16_t version) { m_version = version; }

@@ -1,7 +1,7 @@
 #pragma once
 // Opens stream files of either encoding, for the code that chooses the encoding at run time
 // (single-object files, array files). Failures throw std::runtime_error as the streams do.
-// Destroying a stream closes its file.
+// Close an out-stream to learn whether its file was saved (destroying it saves too, silently).
 
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
@@ -13,7 +13,7 @@
 
 namespace Archive {
 
-// Creates or truncates the file and writes its header.
+// Starts a new version of the file and writes its header; close() puts it in place.
 std::unique_ptr<OutStream> openOutStreamFile(const QString &path, bool binary, uint16_t version, bool safeWrite,
                                              const QByteArray *userData = nullptr);
 // Opens the file and reads its header; version_exception when it is newer than maxVersion.

@@ -1,0 +1,39 @@
+#pragma once
+// The file under a file out-stream (binary or text): written through a DurableFile, so the
+// previous file stays whole until the stream is closed successfully.
+//
+// close() commits and throws "Error writing to file" when the data did not reach the disk. A
+// stream destroyed without close commits too, unless it is destroyed by an exception unwinding
+// the writer: a half-written file then never replaces the old one.
+//
+// One thread at a time.
+
+#include "os/DurableFile.h"
+
+#include <QString>
+
+class OutStreamFile
+{
+public:
+    OutStreamFile() = default;
+    OutStreamFile(const OutStreamFile &) = delete;
+    OutStreamFile &operator=(const OutStreamFile &) = delete;
+
+    // Starts a new version of the file; throws "Unable to open file".
+    void open(const QString &path);
+    bool isOpen() const { return m_file.isOpen(); }
+    QFileDevice &device() { return m_file.device(); }
+    const QFileDevice &device() const { return const_cast<DurableFile &>(m_file).device(); }
+
+    // Replaces the file with what was written; throws "Error writing to file" on failure (the old
+    // file is then intact). Does nothing when not open.
+    void commit();
+    // For destructors: commits unless an exception is unwinding past the writer, else discards.
+    // Never throws; a failed commit is reported on standard error.
+    void finish() noexcept;
+    void discard() { m_file.discard(); }
+
+private:
+    DurableFile m_file;
+    int m_uncaughtAtOpen = 0;
+};
