@@ -269,7 +269,8 @@ void DhcpClient::sendDhcpRelease()
 {
     DhcpMessage message =
         DhcpMessage::clientMessage(DhcpMessageType::Release, uint32_t(m_backend.random()), m_interface.mac());
-    addDhcpAddressOption(message, DhcpOptionCode::RequestedAddress, m_address);
+    // No requested address (option 50): RFC 2131 forbids it in a RELEASE, and servers such as
+    // dnsmasq drop a RELEASE that carries one.
     addDhcpAddressOption(message, DhcpOptionCode::ServerIdentifier, m_server);
     message.setCiaddr(m_address);
     sendDhcpUdp(m_backend, message, m_address, DhcpPorts::Client, m_server, DhcpPorts::Server);

@@ -471,8 +471,11 @@ TEST_F(DhcpClientTest, ReleaseSendsReleaseAndRemovesTheAddress)
     const DhcpMessage release = sentMessage(datagram);
     EXPECT_EQ(release.xid(), 0x7777u); // a fresh transaction id
     EXPECT_EQ(release.readAddress(DhcpMessage::CiaddrOffset), Offered);
-    EXPECT_BYTES(optionBytes(release, 25), bytes({53, 1,  7,  61, 7,  1,  0x02, 0x11, 0x22, 0x33, 0x44, 0x55, 50,
-                                                  4,  10, 99, 0,  50, 54, 4,    10,   99,   0,    1,    255}));
+    EXPECT_BYTES(optionBytes(release, 19),
+                 bytes({53, 1, 7, // RELEASE
+                        61, 7, 1, 0x02, 0x11, 0x22, 0x33, 0x44, 0x55, // client id
+                        54, 4, 10, 99, 0, 1, // server id
+                        255}));
     EXPECT_EQ(backend.operations,
               (std::vector<std::string>{"setDefaultRoute delete eth0 10.99.0.254", "clearInterfaceIp eth0"}));
     EXPECT_EQ(timeout(), DhcpState::INVALID);

@@ -1,0 +1,200 @@
+// The unit's side of the network namespace tests, run under "ip netns exec" so that sysfs shows
+// the namespace's own interfaces. It builds the interface table and then follows commands on
+// standard input, one per line, answering on standard output:
+//   start FLAGS ADDRESS NETMASK GATEWAY  -> "started 0|1"   (restartInterface)
+//   stop                                 -> "stopped"
+//   force 0|1                            -> "forced"
+//   query                                -> "state address=A netmask=M gateway=G up=0|1 server=S"
+//   quit (or end of input)               -> "bye", after shutdownNetworkInterfaces
+// Interface events arrive as "event CODE MS ADDRESS", MS being milliseconds since the start.
+//
+// Options: --interface NAME (default: the first of the table), --time-scale N (the config
+// thread's clocks run N times faster, so that seconds-long protocol timers take milliseconds),
+// --list (print "ready COUNT" and the names, then exit), --send-multicast GROUP PORT TEXT and
+// --receive-multicast GROUP PORT (one datagram through the socket layer, then exit).
+
+#include "os/Clock.h"
+#include "os/Ipv4.h"
+#include "os/KernelNetworkBackend.h"
+#include "os/NetworkInterfaces.h"
+#include "os/Socket.h"
+
+#include <arpa/inet.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace {
+
+// The kernel backend with clocks that run faster than real time, for the protocol timers.
+class ScaledClockBackend : public KernelNetworkBackend
+{
+public:
+    explicit ScaledClockBackend(double scale) : m_scale(scale), m_startMs(int64_t(::monotonicMs())) { }
+
+    int64_t monotonicMs() override { return m_startMs + int64_t(double(realElapsedMs()) * m_scale); }
+    int64_t leaseSeconds() override { return 1000 + int64_t(double(realElapsedMs()) * m_scale / 1000.0); }
+    int waitReadable(pollfd *descriptors, size_t count, int64_t timeoutMs) override
+    {
+        const int64_t real = timeoutMs < 0 ? -1 : int64_t(std::ceil(double(timeoutMs) / m_scale));
+        return KernelNetworkBackend::waitReadable(descriptors, count, real);
+    }
+
+private:
+    int64_t realElapsedMs() const { return int64_t(::monotonicMs()) - m_startMs; }
+
+    double m_scale;
+    int64_t m_startMs;
+};
+
+std::mutex outputMutex;
+uint64_t startMs = 0;
+int watchedIndex = 0;
+
+void say(const std::string &line)
+{
+    std::lock_guard<std::mutex> guard(outputMutex);
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+void onEvent(int index, InterfaceEvent event)
+{
+    say("event " + std::to_string(int(event)) + " " + std::to_string(::monotonicMs() - startMs) + " " +
+        ipv4ToStdString(networkInterfaceAddress(index)));
+}
+
+uint32_t parseAddress(const char *text)
+{
+    in_addr address{};
+    inet_pton(AF_INET, text, &address);
+    return ntohl(address.s_addr);
+}
+
+int multicast(bool send, int index, const char *group, int port, const char *text)
+{
+    Socket socket;
+    if (!socket.create(false, SocketOption::ReuseAddress | SocketOption::MulticastLoop))
+        return 2;
+    const SocketAddress groupAddress = SocketAddress::fromAddressAndPort(parseAddress(group), uint16_t(port));
+    if (send) {
+        socket.setOptions(SocketOption::MulticastTtl, 1);
+        if (!socket.setMulticastInterface(networkInterfaceAddress(index)))
+            return 3;
+        const bool sent = socket.sendTo(text, std::strlen(text), groupAddress) == ssize_t(std::strlen(text));
+        socket.close();
+        say(sent ? "sent" : "send failed");
+        return sent ? 0 : 4;
+    }
+    if (!socket.bind(SocketAddress::fromAddressAndPort(0, uint16_t(port))) || !socket.bindToDevice(index) ||
+        !socket.joinMulticastGroup(groupAddress, true, index))
+        return 5;
+    say("joined");
+    char buffer[256];
+    SocketAddress source;
+    if (socket.waitReadable(5000) != 1)
+        return 6;
+    const ssize_t length = socket.receiveFrom(buffer, sizeof buffer - 1, &source);
+    if (length <= 0)
+        return 7;
+    buffer[length] = 0;
+    say(std::string("received ") + buffer + " from " + source.toStdString(false));
+    socket.joinMulticastGroup(groupAddress, false, index);
+    socket.close();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    startMs = ::monotonicMs();
+    std::string interfaceName;
+    double scale = 1;
+    bool list = false;
+    const char *multicastGroup = nullptr;
+    int multicastPort = 0;
+    const char *multicastText = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--interface" && i + 1 < argc)
+            interfaceName = argv[++i];
+        else if (option == "--time-scale" && i + 1 < argc)
+            scale = std::atof(argv[++i]);
+        else if (option == "--list")
+            list = true;
+        else if ((option == "--send-multicast" && i + 3 < argc) || (option == "--receive-multicast" && i + 2 < argc)) {
+            multicastGroup = argv[++i];
+            multicastPort = std::atoi(argv[++i]);
+            if (option == "--send-multicast")
+                multicastText = argv[++i];
+        }
+    }
+
+    static ScaledClockBackend scaledBackend(scale > 0 ? scale : 1);
+    if (!(scale == 1 ? networkInterfacesInit() : networkInterfacesInit(scaledBackend))) {
+        say("init failed");
+        return 1;
+    }
+    watchedIndex = interfaceName.empty() ? 0 : findNetworkInterface(interfaceName);
+    if (list) {
+        std::string names;
+        for (int i = 0; i < networkInterfaceCount(); ++i) {
+            std::string name;
+            networkInterfaceName(i, &name);
+            names += " " + name;
+        }
+        say("ready " + std::to_string(networkInterfaceCount()) + names);
+        return 0;
+    }
+    if (watchedIndex < 0 || watchedIndex >= networkInterfaceCount()) {
+        say("no interface");
+        return 1;
+    }
+    if (multicastGroup)
+        return multicast(multicastText != nullptr, watchedIndex, multicastGroup, multicastPort, multicastText);
+    say("ready " + std::to_string(networkInterfaceCount()));
+
+    char line[256];
+    while (std::fgets(line, sizeof line, stdin)) {
+        char command[32] = {};
+        char address[32] = "0.0.0.0", netmask[32] = "0.0.0.0", gateway[32] = "0.0.0.0";
+        unsigned flags = 0;
+        if (std::sscanf(line, "%31s", command) != 1)
+            continue;
+        const std::string name = command;
+        if (name == "start") {
+            std::sscanf(line, "%*s %u %31s %31s %31s", &flags, address, netmask, gateway);
+            InterfaceConfig config;
+            config.flags = flags;
+            config.address = parseAddress(address);
+            config.netmask = parseAddress(netmask);
+            config.gateway = parseAddress(gateway);
+            const bool started = restartInterface(watchedIndex, config, onEvent);
+            say(std::string("started ") + (started ? "1" : "0"));
+        } else if (name == "stop") {
+            stopInterface(watchedIndex);
+            say("stopped");
+        } else if (name == "force") {
+            int up = 0;
+            std::sscanf(line, "%*s %d", &up);
+            forceInterfaceLink(watchedIndex, up != 0);
+            say("forced");
+        } else if (name == "query") {
+            say("state address=" + ipv4ToStdString(networkInterfaceAddress(watchedIndex)) +
+                " netmask=" + ipv4ToStdString(networkInterfaceNetmask(watchedIndex)) +
+                " gateway=" + ipv4ToStdString(networkInterfaceGateway(watchedIndex)) +
+                " up=" + (networkInterfaceIsUp(watchedIndex) ? "1" : "0") +
+                " server=" + ipv4ToStdString(networkInterfaceDhcpServer(watchedIndex)));
+        } else if (name == "quit") {
+            break;
+        }
+    }
+    shutdownNetworkInterfaces();
+    say("bye");
+    return 0;
+}

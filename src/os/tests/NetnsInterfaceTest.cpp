@@ -1,0 +1,414 @@
+// Interfaces configured for real: the unit's side (the helper program) in one network namespace,
+// a DHCP server or a conflicting host in the other, joined by a veth pair. Protocol timers run
+// faster through the helper's --time-scale so that lease times of minutes take seconds.
+
+#include "NetworkSandbox.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr const char *Link = "event 1 ";
+constexpr const char *LinkDown = "event 2 ";
+constexpr const char *AddressChanged = "event 0 ";
+
+// The last word of an event line: the interface's address when the event was reported.
+QString eventAddress(const QString &event)
+{
+    return event.section(' ', 3, 3);
+}
+
+qint64 eventMs(const QString &event)
+{
+    return event.section(' ', 2, 2).toLongLong();
+}
+
+void sleepMs(int ms)
+{
+    QThread::msleep(ulong(ms));
+}
+
+// dnsmasq as the DHCP server on the peer's end: leases of 2 minutes (its shortest) from
+// 10.77.0.50 to 10.77.0.60, with itself as router.
+class Dnsmasq
+{
+public:
+    Dnsmasq(NetworkSandbox &sandbox, const QString &directory) : m_logFile(directory + "/dnsmasq.log")
+    {
+        m_process = sandbox.startIn(sandbox.peerNamespace(),
+                                    {"dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null", "--port=0",
+                                     "--interface=" + sandbox.peerInterface(), "--bind-interfaces",
+                                     "--dhcp-range=10.77.0.50,10.77.0.60,255.255.255.0,2m", "--dhcp-authoritative",
+                                     "--no-ping", "--log-dhcp", "--log-facility=" + m_logFile, "--user=root",
+                                     "--dhcp-leasefile=" + directory + "/leases", "--pid-file=" + directory + "/pid"});
+    }
+
+    bool waitReady() { return waitForCount("DHCP, IP range", 1, 5000); }
+
+    // Waits until the log holds the text at least count times.
+    bool waitForCount(const QString &text, int count, int timeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (logCount(text) < count) {
+            if (timer.elapsed() > timeoutMs || m_process->state() == QProcess::NotRunning)
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
+
+    int logCount(const QString &text)
+    {
+        QFile file(m_logFile);
+        if (file.open(QIODevice::ReadOnly))
+            m_log = QString::fromUtf8(file.readAll());
+        return m_log.count(text);
+    }
+
+    // Everything logged so far.
+    const QString &log()
+    {
+        logCount(QString());
+        return m_log;
+    }
+
+private:
+    QString m_logFile;
+    QProcess *m_process = nullptr;
+    QString m_log;
+};
+
+class NetnsInterfaceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString reason = NetworkSandbox::unavailableReason();
+        if (!reason.isEmpty())
+            GTEST_SKIP() << reason.toStdString();
+        sandbox = std::make_unique<NetworkSandbox>();
+        ASSERT_TRUE(sandbox->error().isEmpty()) << sandbox->error().toStdString();
+        ASSERT_TRUE(directory.isValid());
+        peer({"addr", "add", "10.77.0.1/24", "dev", sandbox->peerInterface()});
+    }
+
+    void peer(const QStringList &ipArguments)
+    {
+        bool ok = false;
+        sandbox->run("ip", QStringList{"-n", sandbox->peerNamespace()} + ipArguments, &ok);
+        ASSERT_TRUE(ok) << ipArguments.join(' ').toStdString();
+    }
+    void peerLink(bool up) { peer({"link", "set", sandbox->peerInterface(), up ? "up" : "down"}); }
+
+    // What the unit's namespace shows, from iproute2 rather than from the code under test.
+    QString unitAddresses()
+    {
+        return sandbox->run(
+            "ip", {"-n", sandbox->unitNamespace(), "-4", "-o", "addr", "show", "dev", sandbox->unitInterface()});
+    }
+    QString unitDefaultRoute()
+    {
+        return sandbox->run("ip", {"-n", sandbox->unitNamespace(), "-4", "route", "show", "default"});
+    }
+
+    // A blackhole route to the server in the unit's namespace; with the strict reverse-path
+    // filter, packets from the server are dropped at the IP layer as well.
+    void blockUnicastToServer(bool alsoIncoming)
+    {
+        bool ok = false;
+        const QString filter = alsoIncoming ? "1" : "0";
+        sandbox->inUnit({"sysctl", "-qw", "net.ipv4.conf.all.rp_filter=" + filter,
+                         "net.ipv4.conf." + sandbox->unitInterface() + ".rp_filter=" + filter},
+                        &ok);
+        ASSERT_TRUE(ok);
+        sandbox->run("ip", {"-n", sandbox->unitNamespace(), "route", "add", "blackhole", "10.77.0.1/32"}, &ok);
+        ASSERT_TRUE(ok);
+    }
+
+    // A started unit process whose interface table holds the one veth end.
+    std::unique_ptr<UnitProcess> startUnit(const QStringList &arguments = {})
+    {
+        auto unit = std::make_unique<UnitProcess>(*sandbox, arguments);
+        EXPECT_EQ(unit->waitFor("ready", 5000), "ready 1") << unit->transcript().toStdString();
+        return unit;
+    }
+
+    // Runs DHCP (flags 2, no link-local) until the unit is bound; the bound address.
+    QString bindByDhcp(UnitProcess &unit)
+    {
+        EXPECT_EQ(unit.ask("start 2", "started"), "started 1");
+        peerLink(true);
+        EXPECT_FALSE(unit.waitFor(Link, 5000).isEmpty()) << unit.transcript().toStdString();
+        const QString bound = unit.waitFor(AddressChanged, 5000);
+        EXPECT_TRUE(eventAddress(bound).startsWith("10.77.0.")) << unit.transcript().toStdString();
+        return eventAddress(bound);
+    }
+
+    std::unique_ptr<NetworkSandbox> sandbox;
+    QTemporaryDir directory;
+};
+
+TEST_F(NetnsInterfaceTest, TheTableListsTheNamespacesOwnDevices)
+{
+    bool ok = false;
+    const QString listed = sandbox->inUnit({unitHelperPath(), "--list"}, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(listed.trimmed(), "ready 1 " + sandbox->unitInterface());
+
+    // A namespace with only the loopback device: an empty table.
+    const QString empty = "cvn-e-" + QString::number(getpid());
+    ASSERT_TRUE((sandbox->run("ip", {"netns", "add", empty}, &ok), ok));
+    const QString emptyList = sandbox->run("ip", {"netns", "exec", empty, unitHelperPath(), "--list"}, &ok);
+    sandbox->run("ip", {"netns", "del", empty});
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(emptyList.trimmed(), "ready 0");
+}
+
+TEST_F(NetnsInterfaceTest, StaticAddressFollowsTheLink)
+{
+    peerLink(true);
+    auto unit = startUnit();
+    EXPECT_EQ(unit->ask("start 1 10.77.0.2 255.255.255.0 10.77.0.1", "started"), "started 1");
+    EXPECT_EQ(eventAddress(unit->waitFor(AddressChanged, 1000)), "10.77.0.2"); // reported by start itself
+    EXPECT_FALSE(unit->waitFor(Link, 5000).isEmpty()) << unit->transcript().toStdString();
+    EXPECT_TRUE(unitAddresses().contains("inet 10.77.0.2/24"));
+    EXPECT_TRUE(unitDefaultRoute().contains("via 10.77.0.1"));
+    const QString state = unit->ask("query", "state");
+    EXPECT_EQ(field(state, "netmask"), "255.255.255.0");
+    EXPECT_EQ(field(state, "gateway"), "10.77.0.1");
+    EXPECT_EQ(field(state, "up"), "1");
+
+    // Cable out and in: each reported once; the static address stays.
+    peerLink(false);
+    EXPECT_FALSE(unit->waitFor(LinkDown, 5000).isEmpty()) << unit->transcript().toStdString();
+    EXPECT_EQ(field(unit->ask("query", "state"), "up"), "0");
+    peerLink(true);
+    EXPECT_FALSE(unit->waitFor(Link, 5000).isEmpty()) << unit->transcript().toStdString();
+    EXPECT_TRUE(unit->waitFor("event", 300).isEmpty()) << unit->transcript().toStdString();
+    EXPECT_TRUE(unitAddresses().contains("inet 10.77.0.2/24"));
+
+    // Stopping removes the address and route and takes the interface down.
+    EXPECT_EQ(unit->ask("stop", "stopped"), "stopped");
+    EXPECT_FALSE(unitAddresses().contains("inet "));
+    EXPECT_FALSE(unitDefaultRoute().contains("via"));
+    EXPECT_FALSE(
+        sandbox->run("ip", {"-n", sandbox->unitNamespace(), "link", "show", sandbox->unitInterface()}).contains(",UP"));
+}
+
+TEST_F(NetnsInterfaceTest, StaticRouteThatCannotBeAddedKeepsTheAddress)
+{
+    peerLink(true);
+    auto unit = startUnit();
+    // The gateway lies outside the subnet: the kernel refuses the route.
+    EXPECT_EQ(unit->ask("start 1 10.77.0.2 255.255.255.0 10.78.0.1", "started"), "started 0");
+    EXPECT_TRUE(unit->waitFor(AddressChanged, 300).isEmpty());
+    EXPECT_TRUE(unitAddresses().contains("inet 10.77.0.2/24"));
+    EXPECT_TRUE(unitDefaultRoute().trimmed().isEmpty());
+}
+
+TEST_F(NetnsInterfaceTest, ForcedLinkOverridesTheKernel)
+{
+    auto unit = startUnit();
+    EXPECT_EQ(unit->ask("start 1 10.77.0.2 255.255.255.0 0.0.0.0", "started"), "started 1");
+    EXPECT_EQ(unit->ask("force 0", "forced"), "forced");
+    peerLink(true); // a real link-up, ignored
+    EXPECT_TRUE(unit->waitFor(Link, 500).isEmpty()) << unit->transcript().toStdString();
+    EXPECT_EQ(unit->ask("force 1", "forced"), "forced");
+    EXPECT_FALSE(unit->waitFor(Link, 2000).isEmpty()) << unit->transcript().toStdString();
+    peerLink(false); // a real link-down, ignored too
+    EXPECT_TRUE(unit->waitFor(LinkDown, 500).isEmpty()) << unit->transcript().toStdString();
+}
+
+TEST_F(NetnsInterfaceTest, DhcpObtainsAnAddressAndLosesItWithTheLink)
+{
+    Dnsmasq server(*sandbox, directory.path());
+    ASSERT_TRUE(server.waitReady()) << server.log().toStdString();
+    auto unit = startUnit(); // real time
+    EXPECT_EQ(unit->ask("start 6", "started"), "started 1");
+    peerLink(true);
+    const QString linkUp = unit->waitFor(Link, 5000);
+    const QString bound = unit->waitFor(AddressChanged, 5000);
+    ASSERT_FALSE(bound.isEmpty()) << unit->transcript().toStdString() << server.log().toStdString();
+    const QString address = eventAddress(bound);
+    EXPECT_TRUE(address.startsWith("10.77.0.")) << address.toStdString();
+    RecordProperty("link_up_to_dhcp_address_ms", int(eventMs(bound) - eventMs(linkUp)));
+    std::printf("link-up to DHCP address: %lld ms\n", eventMs(bound) - eventMs(linkUp));
+
+    const QString state = unit->ask("query", "state");
+    EXPECT_EQ(field(state, "address"), address);
+    EXPECT_EQ(field(state, "netmask"), "255.255.255.0");
+    EXPECT_EQ(field(state, "gateway"), "10.77.0.1");
+    EXPECT_EQ(field(state, "server"), "10.77.0.1");
+    EXPECT_EQ(field(state, "up"), "1");
+    EXPECT_TRUE(unitAddresses().contains("inet " + address + "/24"));
+    EXPECT_TRUE(unitDefaultRoute().contains("via 10.77.0.1"));
+
+    // The peer goes down: reported once, and the address and route are removed.
+    peerLink(false);
+    EXPECT_FALSE(unit->waitFor(LinkDown, 5000).isEmpty()) << unit->transcript().toStdString();
+    EXPECT_FALSE(unitAddresses().contains("inet "));
+    EXPECT_TRUE(unitDefaultRoute().trimmed().isEmpty());
+    EXPECT_TRUE(unit->waitFor("event", 300).isEmpty()) << unit->transcript().toStdString();
+
+    // Back up: the same address is asked for and given again.
+    peerLink(true);
+    EXPECT_FALSE(unit->waitFor(Link, 5000).isEmpty());
+    EXPECT_EQ(eventAddress(unit->waitFor(AddressChanged, 5000)), address) << unit->transcript().toStdString();
+
+    // Stopping releases the lease.
+    EXPECT_EQ(unit->ask("quit", "bye"), "bye");
+    EXPECT_TRUE(server.waitForCount("DHCPRELEASE", 1, 3000)) << server.log().toStdString();
+    EXPECT_FALSE(unitAddresses().contains("inet "));
+}
+
+TEST_F(NetnsInterfaceTest, DhcpLeaseIsRenewed)
+{
+    Dnsmasq server(*sandbox, directory.path());
+    ASSERT_TRUE(server.waitReady());
+    auto unit = startUnit({"--time-scale", "30"}); // the 2-minute lease lasts 4 s
+    const QString address = bindByDhcp(*unit);
+    ASSERT_TRUE(server.waitForCount("DHCPACK", 1, 1000));
+    // Renewed at half the lease (2 s), and still held when the lease would have ended.
+    EXPECT_TRUE(server.waitForCount("DHCPACK", 2, 4000)) << server.log().toStdString();
+    EXPECT_TRUE(unit->waitFor("event", 3000).isEmpty()) << unit->transcript().toStdString();
+    EXPECT_TRUE(unitAddresses().contains("inet " + address + "/24"));
+}
+
+TEST_F(NetnsInterfaceTest, DhcpRebindsWhenTheServerCannotBeReachedDirectly)
+{
+    Dnsmasq server(*sandbox, directory.path());
+    ASSERT_TRUE(server.waitReady());
+    // The unit cannot send to the server's address, so renewing (unicast) gets no answer, while
+    // the broadcasts of the first exchange and of rebinding still reach it. The server's answers
+    // come from an address the unit cannot route to: no reverse-path filter.
+    blockUnicastToServer(false);
+    auto unit = startUnit({"--time-scale", "20"}); // the 2-minute lease lasts 6 s
+    const QString address = bindByDhcp(*unit);
+    QElapsedTimer sinceBound;
+    sinceBound.start();
+    ASSERT_TRUE(server.waitForCount("DHCPACK", 1, 1000));
+    // Renewing from 3 s on is not answered; rebinding from 7/8 of the lease (5.25 s) is, so the
+    // lease outlives its end (6 s).
+    EXPECT_FALSE(server.waitForCount("DHCPACK", 2, int(4500 - sinceBound.elapsed()))) << server.log().toStdString();
+    EXPECT_TRUE(server.waitForCount("DHCPACK", 2, 3000)) << server.log().toStdString();
+    EXPECT_TRUE(unit->waitFor("event", 2000).isEmpty()) << unit->transcript().toStdString();
+    EXPECT_TRUE(unitAddresses().contains("inet " + address + "/24"));
+}
+
+TEST_F(NetnsInterfaceTest, DhcpLeaseLossRestartsDiscovery)
+{
+    Dnsmasq server(*sandbox, directory.path());
+    ASSERT_TRUE(server.waitReady());
+    auto unit = startUnit({"--time-scale", "30"}); // the 2-minute lease lasts 4 s
+    const QString address = bindByDhcp(*unit);
+    // From now on the unit can neither send to the server's address nor accept IP packets from
+    // it: renewing and rebinding fail and the lease ends. The packet socket of a new discovery
+    // still sees the server's answers, below IP.
+    blockUnicastToServer(true);
+    const QString lost = unit->waitFor(AddressChanged, 6000);
+    ASSERT_EQ(eventAddress(lost), "0.0.0.0") << unit->transcript().toStdString();
+    EXPECT_GE(server.logCount("DHCPREQUEST"), 2) << server.log().toStdString(); // rebinding reached it
+    // Discovery has restarted by itself, without a link change, and the address is back.
+    const QString again = unit->waitFor(AddressChanged, 3000);
+    EXPECT_EQ(eventAddress(again), address) << unit->transcript().toStdString() << server.log().toStdString();
+    EXPECT_FALSE(unit->transcript().contains(LinkDown));
+    EXPECT_GE(server.logCount("DHCPDISCOVER"), 2);
+}
+
+TEST_F(NetnsInterfaceTest, DhcpWithoutServerFallsBackToLinkLocal)
+{
+    auto unit = startUnit({"--time-scale", "20"});
+    EXPECT_EQ(unit->ask("start 6", "started"), "started 1");
+    peerLink(true);
+    EXPECT_FALSE(unit->waitFor(Link, 5000).isEmpty());
+    // Four DISCOVERs over 10.9 s, then probing and announcing for 7 to 11 s: about 1 s here.
+    const QString claimed = unit->waitFor(AddressChanged, 5000);
+    EXPECT_TRUE(eventAddress(claimed).startsWith("169.254.")) << unit->transcript().toStdString();
+    const QString state = unit->ask("query", "state");
+    EXPECT_EQ(field(state, "netmask"), "255.255.0.0");
+    EXPECT_EQ(field(state, "up"), "1");
+}
+
+TEST_F(NetnsInterfaceTest, LinkLocalPicksAnotherAddressWhenItsCandidateIsTaken)
+{
+    peerLink(true);
+    QString first;
+    {
+        auto unit = startUnit({"--time-scale", "10"});
+        EXPECT_EQ(unit->ask("start 4", "started"), "started 1");
+        first = eventAddress(unit->waitFor(AddressChanged, 5000));
+        ASSERT_TRUE(first.startsWith("169.254.")) << unit->transcript().toStdString();
+        EXPECT_EQ(unit->ask("quit", "bye"), "bye");
+    }
+    EXPECT_FALSE(unitAddresses().contains("inet ")); // given up when stopped
+    // The same MAC seeds the same first candidate; now the peer holds it and answers the probes.
+    peer({"addr", "add", first + "/16", "dev", sandbox->peerInterface()});
+    auto unit = startUnit({"--time-scale", "10"});
+    EXPECT_EQ(unit->ask("start 4", "started"), "started 1");
+    const QString second = eventAddress(unit->waitFor(AddressChanged, 5000));
+    EXPECT_TRUE(second.startsWith("169.254.")) << unit->transcript().toStdString();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(unitAddresses().contains("inet " + second + "/16"));
+}
+
+TEST_F(NetnsInterfaceTest, LinkLocalDefendsItsAddressThenGivesItUp)
+{
+    peerLink(true);
+    auto unit = startUnit({"--time-scale", "10"}); // the 10 s defence window lasts 1 s
+    EXPECT_EQ(unit->ask("start 4", "started"), "started 1");
+    const QString claimed = eventAddress(unit->waitFor(AddressChanged, 5000));
+    ASSERT_TRUE(claimed.startsWith("169.254.")) << unit->transcript().toStdString();
+
+    // Another host announces our address once: defended, kept.
+    auto conflict = [&](int count) {
+        sandbox->inPeer({"arping", "-q", "-U", "-S", claimed, "-i", sandbox->peerInterface(), "-c",
+                         QString::number(count), "-W", "0.05", "-w", "0.3", claimed});
+    };
+    conflict(1);
+    EXPECT_TRUE(unit->waitFor(AddressChanged, 300).isEmpty()) << unit->transcript().toStdString();
+    EXPECT_EQ(field(unit->ask("query", "state"), "address"), claimed);
+
+    // After the window, two conflicts in quick succession: the address is given up and another
+    // one claimed.
+    sleepMs(1200);
+    conflict(2);
+    EXPECT_EQ(eventAddress(unit->waitFor(AddressChanged, 2000)), "0.0.0.0") << unit->transcript().toStdString();
+    const QString next = eventAddress(unit->waitFor(AddressChanged, 5000));
+    EXPECT_TRUE(next.startsWith("169.254.")) << unit->transcript().toStdString();
+    EXPECT_NE(next, claimed);
+}
+
+TEST_F(NetnsInterfaceTest, MulticastThroughTheSocketLayer)
+{
+    peerLink(true);
+    bool ok = false;
+    sandbox->run("ip", {"-n", sandbox->unitNamespace(), "addr", "add", "10.77.0.2/24", "dev", sandbox->unitInterface()},
+                 &ok);
+    ASSERT_TRUE(ok);
+    sandbox->run("ip", {"-n", sandbox->unitNamespace(), "link", "set", sandbox->unitInterface(), "up"}, &ok);
+    ASSERT_TRUE(ok);
+    auto receiver =
+        std::make_unique<UnitProcess>(*sandbox, QStringList{"--receive-multicast", "239.255.116.7", "45471"});
+    ASSERT_EQ(receiver->waitFor("joined", 5000), "joined") << receiver->transcript().toStdString();
+    // Sent from the peer through the same socket layer, on its interface's address.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        sandbox->inPeer({unitHelperPath(), "--interface", sandbox->peerInterface(), "--send-multicast", "239.255.116.7",
+                         "45471", "hello"});
+        const QString received = receiver->waitFor("received", 200);
+        if (!received.isEmpty()) {
+            EXPECT_EQ(received, "received hello from 10.77.0.1");
+            return;
+        }
+    }
+    ADD_FAILURE() << receiver->transcript().toStdString();
+}
+
+} // namespace
