@@ -42,4 +42,16 @@ public:
     QString name;
 };
 
+inline std::shared_ptr<ProbeObject> probe(qint32 value, const QString &name = QString())
+{
+    return std::make_shared<ProbeObject>(value, name);
+}
+
+// The value of the probe a handle holds, -1 without one.
+template<class Handle> qint32 valueOf(const Handle &object)
+{
+    const ProbeObject *found = object.template as<ProbeObject>();
+    return found ? found->value : -1;
+}
+
 } // namespace archive_test

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the archive tests: streams over byte arrays, and the text of a thrown exception.
 
+#include "archive/ArchiveException.h"
 #include "archive/BinaryInStream.h"
 #include "archive/BinaryOutStream.h"
 
@@ -54,6 +55,17 @@ template<class F> std::string failure(F &&f)
         return e.what();
     }
     return "no exception";
+}
+
+// The code of the archive_exception the function throws, or -1.
+template<class F> int codeOf(F &&f)
+{
+    try {
+        f();
+    } catch (const Archive::archive_exception &e) {
+        return e.code();
+    }
+    return -1;
 }
 
 } // namespace archive_test

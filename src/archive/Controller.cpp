@@ -1,0 +1,7 @@
+#include "archive/Controller.h"
+
+namespace Archive {
+
+Controller::~Controller() = default;
+
+} // namespace Archive

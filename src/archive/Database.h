@@ -1,0 +1,247 @@
+#pragma once
+// One typed object database: a fixed set of numbered arrays holding the stored objects, the
+// per-thread edit transactions that change them, and an optional replication controller told of
+// every committed change. The rest of the program reaches it through the free functions of
+// Archive.h, by number.
+//
+// Any thread may read or edit. Edits stay private to the editing thread until it commits; a
+// commit validates every record against the committed state by sequence numbers and applies all
+// of them or none, then delivers the change signals on the committing thread.
+//
+// Locks. Four recursive locks, always taken in this order (a thread holding a later one never
+// waits for an earlier one):
+//     editLock -> writeLock -> notifierLock -> readLock
+//  - readLock: the committed contents of the arrays. Readers and iterators take it alone.
+//  - editLock: the transactions and pending views. Edit operations take it (and readLock when
+//    they read committed slots).
+//  - writeLock: the file, the UUID and the controller; saves take it alone.
+//  - notifierLock: held while change signals are delivered.
+// A commit takes editLock, writeLock and readLock to validate and apply, releases readLock,
+// takes notifierLock while still holding the other two, then releases writeLock and editLock
+// and delivers under notifierLock alone: other threads may edit meanwhile, and the next commit
+// waits for this delivery before it delivers its own, so signals come in commit order. Change
+// handlers run under notifierLock and may read (readLock) but never edit: every edit entry
+// point refuses with code 15 on a thread that holds notifierLock, before it takes editLock.
+// Clearing, loading and creating the file take all four in the order above (AllLocks), which
+// neither a commit nor a handler reading inside a delivery can hold against them.
+// The controller's hooks run inside a commit with editLock, writeLock and readLock held (see
+// Controller.h for what that asks of them).
+//
+// The database object lives on the thread that created it (its auto-save timers run there).
+
+#include "archive/ArchiveTypes.h"
+#include "archive/Array.h"
+#include "archive/ArrayDefinition.h"
+#include "archive/DatabaseCallbacks.h"
+#include "archive/DatabaseSettings.h"
+#include "archive/EditContext.h"
+#include "archive/EditRecord.h"
+#include "archive/ObjectHandle.h"
+#include "archive/ThreadKey.h"
+
+#include "os/RecursiveMutex.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace Archive {
+
+class Controller;
+
+class Database : public QObject
+{
+    Q_OBJECT
+
+public:
+    Database();
+    ~Database() override;
+
+    // Creates the arrays of the table (up to a row with id ArrayDefinition::EndOfTable) and copies
+    // the settings. Called once, right after construction.
+    void initialise(const DatabaseSettings &settings, const std::vector<ArrayDefinition> &table, DatabaseId id);
+    bool isInitialised() const { return m_initialised; }
+    // Deletes every array; used only before the database is destroyed.
+    void clearArrays();
+    // Under all four locks: empties every array, forgets the file path and the UUID, clears
+    // `modified`. Arrays, settings, header, controller and callbacks stay; nothing is notified.
+    void clear();
+
+    DatabaseId id() const { return m_id; }
+    // Code 8 for an id outside the table.
+    Array &array(ArrayId id) const;
+    // Null for an id outside the table.
+    Array *findArray(ArrayId id) const;
+    // The array ids in table order; every walk over the arrays follows it.
+    const std::vector<ArrayId> &arrayOrder() const { return m_arrayOrder; }
+
+    // Locks (order above).
+    RecursiveMutex &readLock() const { return m_readLock; }
+    RecursiveMutex &editLock() const { return m_editLock; }
+    RecursiveMutex &writeLock() const { return m_writeLock; }
+    RecursiveMutex &notifierLock() const { return m_notifierLock; }
+    // Holds all four locks for a scope, taken in order and released in reverse.
+    class AllLocks
+    {
+    public:
+        explicit AllLocks(const Database &database);
+        ~AllLocks();
+        AllLocks(const AllLocks &) = delete;
+        AllLocks &operator=(const AllLocks &) = delete;
+
+    private:
+        const Database &m_database;
+    };
+    bool holdsAllLocks() const;
+    // The calling thread is delivering this database's change signals.
+    bool isNotifying() const { return m_notifierLock.isHeldByCurrentThread(); }
+
+    // Under writeLock; marks the database modified.
+    void setUuid(const QUuid &uuid);
+    QUuid uuid() const;
+    // Under writeLock; null removes it. Not owned.
+    void setController(Controller *controller);
+    Controller *controller() const { return m_controller.load(); }
+
+    // Sets `modified` and asks for the auto-save timers (on the database's own thread).
+    void markModified();
+    bool isModified() const { return m_modified.load(); }
+    void setModified(bool modified) { m_modified = modified; }
+
+    // Every array's id and state checksum, in table order, under editLock.
+    void arrayChecksums(std::vector<std::pair<ArrayId, uint32_t>> &checksums);
+
+    // The controller's id and change hooks, called by the arrays; nothing without a controller.
+    void reportIdAllocated(ArrayId arrayId, ObjectId objectId);
+    void reportIdReleased(ArrayId arrayId, ObjectId objectId);
+    void reportObjectModified(ArrayId arrayId, const ConstObjectPtr &object);
+    void reportObjectAdded(ArrayId arrayId, const ConstObjectPtr &object);
+    void reportObjectRemoved(ArrayId arrayId, ObjectId objectId, uint32_t sequence);
+
+    // Committed reads under readLock: the slot of that id (an empty handle keeps the slot's
+    // sequence and stamp; beyond the array both are 0).
+    ConstObjectPtr getObject(ArrayId arrayId, ObjectId objectId) const;
+    // The object as the calling thread's open transaction sees it; inside a change handler the
+    // committed object.
+    ConstObjectPtr getPendingObject(ArrayId arrayId, ObjectId objectId) const;
+
+    // Transactions of the calling thread. Every operation refuses with code 15 inside a change
+    // handler of this database and, except beginContext, with 14 without an open transaction.
+    // Code 13 when the thread already has one.
+    void beginContext();
+    // Validates every record against the committed state, then applies all or none. Code 1 when
+    // validation finds a conflict; an error while applying rolls back what was applied and is
+    // raised again. Either way the transaction is closed and nothing is notified.
+    void commitContext();
+    // Drops the pending views and returns the ids the transaction took. Nothing without a
+    // transaction; code 0 when an id cannot be returned.
+    void abortContext();
+    bool inTransaction() const;
+    // A private writable copy of a committed object (the same copy on every call); empty when
+    // the slot holds none or the transaction removed it.
+    ObjectPtr editObject(ArrayId arrayId, ObjectId objectId);
+    // Takes the requested id (or the next free one for INVALID_OBJECT, written back): code 16
+    // when it cannot be allocated.
+    void addObject(ArrayId arrayId, ObjectId &objectId, const ObjectPtr &object);
+    void removeObject(ArrayId arrayId, const ConstObjectPtr &object);
+    // Puts a removed object back under its own id.
+    void restoreObject(ArrayId arrayId, const ConstObjectPtr &object);
+    void replaceObject(ArrayId arrayId, ObjectId objectId, uint32_t expectedSequence, const ObjectPtr &object);
+    // The commit fails if the array changes before it.
+    void addArrayDependency(ArrayId arrayId);
+
+    // A peer's records (with its sequence numbers) and the receiving time: validated and applied
+    // all or none like a commit, with the controller detached so that nothing is sent back,
+    // then delivered. Never throws; false when the records were refused or failed.
+    bool handleRemoteEdit(std::vector<EditRecord> records, uint32_t receiveTime);
+    // Under editLock with the controller detached: reserves (a refusal is ignored) or returns
+    // an id for a peer; returning an occupied id raises code 10.
+    void applyRemoteIdChange(bool allocate, ArrayId arrayId, ObjectId objectId);
+
+    // Settings and file state. The file layer sets them under the locks it holds.
+    const QString &name() const { return m_name; }
+    bool singleFile() const { return m_singleFile; }
+    void setSingleFile(bool singleFile) { m_singleFile = singleFile; }
+    bool binary() const { return m_binary; }
+    void setBinary(bool binary) { m_binary = binary; }
+    const QString &binarySuffix() const { return m_binarySuffix; }
+    const QString &textSuffix() const { return m_textSuffix; }
+    const QString &indexFileName() const { return m_indexFileName; }
+    uint16_t streamVersion() const { return m_streamVersion; }
+    void setStreamVersion(uint16_t version) { m_streamVersion = version; }
+    int autoSaveDelayMs() const { return m_autoSaveDelayMs; }
+    int autoSaveMaxDelayMs() const { return m_autoSaveMaxDelayMs; }
+    bool safeWrite() const { return m_safeWrite; }
+    const QString &filePath() const { return m_filePath; }
+    void setFilePath(const QString &path) { m_filePath = path; }
+    const QByteArray &header() const { return m_header; }
+    void setHeader(const QByteArray &header) { m_header = header; }
+    const DatabaseCallbacks &callbacks() const { return m_callbacks; }
+    void setCallbacks(const DatabaseCallbacks &callbacks) { m_callbacks = callbacks; }
+
+signals:
+    void requestAutoSaveTimer();
+
+public slots:
+    // Starts the auto-save timers; runs on the database's thread.
+    void startAutoSaveTimer();
+
+private:
+    enum class Mode { Local, Peer };
+
+    [[noreturn]] void fail(int code, ArrayId arrayId = INVALID_ID, ObjectId objectId = INVALID_OBJECT) const;
+    void refuseInsideNotification(ArrayId arrayId = INVALID_ID, ObjectId objectId = INVALID_OBJECT) const;
+    EditContext &currentContext(ArrayId arrayId, ObjectId objectId);
+    void dropPendingViews(ThreadKey thread);
+    // Validates all records, then applies them all or none; returns whether a persisted array
+    // changed. Removes ArrayGuard and AddRemove records (returning AddRemove ids).
+    bool validateAndApply(std::vector<EditRecord> &records, uint32_t commitTime, Mode mode);
+    // Returns the ids of the Add and Restore records (after a failed commit or an abort);
+    // false when an id could not be returned.
+    bool releaseTakenIds(const std::vector<EditRecord> &records, bool includeAddRemove);
+    void clearChangeSets();
+    // Takes the arrays' change sets, takes notifierLock, releases the two given locks and
+    // delivers; warns when delivery and callback take more than 5000 µs.
+    void deliverChanges(std::unique_lock<RecursiveMutex> &edit, std::unique_lock<RecursiveMutex> &write,
+                        const char *warning);
+
+    bool m_initialised = false;
+    DatabaseId m_id = INVALID_ID;
+    QString m_name;
+    bool m_singleFile = true;
+    bool m_binary = false;
+    QString m_binarySuffix;
+    QString m_textSuffix;
+    QString m_indexFileName;
+    QUuid m_uuid;
+    uint16_t m_streamVersion = 0;
+    int m_autoSaveDelayMs = DatabaseSettings::AutoSaveOff;
+    int m_autoSaveMaxDelayMs = DatabaseSettings::AutoSaveOff;
+    bool m_safeWrite = true;
+    QString m_filePath;
+    QByteArray m_header;
+
+    // A leaf lock of its own, so that handlers may read the UUID while a commit holds writeLock.
+    mutable std::mutex m_uuidMutex;
+    mutable RecursiveMutex m_readLock;
+    mutable RecursiveMutex m_editLock;
+    mutable RecursiveMutex m_writeLock;
+    mutable RecursiveMutex m_notifierLock;
+
+    std::vector<std::unique_ptr<Array>> m_arrays;
+    std::vector<ArrayId> m_arrayOrder;
+    std::atomic<bool> m_modified{false};
+    std::map<ThreadKey, EditContext> m_contexts;
+    std::atomic<Controller *> m_controller{nullptr};
+    DatabaseCallbacks m_callbacks;
+};
+
+} // namespace Archive

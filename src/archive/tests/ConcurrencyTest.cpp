@@ -1,0 +1,376 @@
+// Threads editing, committing, clearing and reading one database at once. Every scenario runs
+// under a deadline: a lock-order fault shows as a hang, which is turned into a failure that
+// names the scenario instead of a silent test time-out.
+#include "DatabaseTestSupport.h"
+
+#include "archive/Archive.h"
+#include "archive/ConstArrayIterator.h"
+#include "archive/Controller.h"
+#include "archive/Database.h"
+#include "archive/EditTransaction.h"
+
+#include "os/Event.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace archive_test;
+using Archive::ConstObjectPtr;
+using Archive::EditTransaction;
+using Archive::INVALID_OBJECT;
+using Archive::ObjectId;
+using Archive::ObjectPtr;
+
+constexpr int DeadlineSeconds = 120;
+
+// Runs the workers on their own threads and waits for all of them; a deadlock ends the program.
+void runConcurrently(const char *scenario, const std::vector<std::function<void()>> &workers)
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    size_t done = 0;
+    std::vector<std::thread> threads;
+    for (const auto &worker : workers) {
+        threads.emplace_back([&, worker] {
+            worker();
+            std::lock_guard<std::mutex> lock(mutex);
+            ++done;
+            finished.notify_all();
+        });
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::seconds(DeadlineSeconds), [&] { return done == workers.size(); })) {
+            std::fprintf(stderr, "%s: the threads did not finish within %d s (deadlock)\n", scenario, DeadlineSeconds);
+            std::abort();
+        }
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+int commitCode(EditTransaction &transaction)
+{
+    try {
+        transaction.commit();
+    } catch (const Archive::archive_exception &e) {
+        return e.code();
+    }
+    return 0;
+}
+
+// Adds 1 to an object's value in a transaction of its own; retried after a conflict.
+void increment(Archive::DatabaseId databaseId, ObjectId id)
+{
+    for (;;) {
+        EditTransaction transaction(databaseId);
+        Archive::editObject(ContentArray, id, databaseId).as<ProbeObject>()->value += 1;
+        if (commitCode(transaction) == 0)
+            return;
+    }
+}
+
+class ConcurrencyTest : public DatabaseTest
+{ };
+
+TEST_F(ConcurrencyTest, TwoThreadsEditOneObject)
+{
+    const ObjectId id = addCommitted({1})[0];
+    Event bothEdited;
+    Event firstCommitted;
+    std::atomic<int> edited{0};
+    int firstCode = -1;
+    int secondCode = -1;
+    ObjectId secondAdd = INVALID_OBJECT;
+    ObjectId firstAdd = INVALID_OBJECT;
+    auto editAndWait = [&] {
+        Archive::editObject(ContentArray, id, databaseId).as<ProbeObject>()->value += 10;
+        if (++edited == 2)
+            bothEdited.set();
+        bothEdited.wait(10000);
+    };
+    runConcurrently("two editors",
+                    {
+                        [&] {
+                            EditTransaction transaction(databaseId);
+                            Archive::addObject(ContentArray, firstAdd, ObjectPtr(probe(5)), databaseId);
+                            editAndWait();
+                            firstCode = commitCode(transaction);
+                            firstCommitted.set();
+                        },
+                        [&] {
+                            EditTransaction transaction(databaseId);
+                            Archive::addObject(ContentArray, secondAdd, ObjectPtr(probe(6)), databaseId);
+                            editAndWait();
+                            firstCommitted.wait(10000);
+                            secondCode = commitCode(transaction);
+                        },
+                    });
+    EXPECT_EQ(firstCode, 0);
+    EXPECT_EQ(secondCode, Archive::CommitFailure);
+    EXPECT_EQ(valueOf(Archive::getObject(ContentArray, id, databaseId)), 11);
+    EXPECT_EQ(Archive::getObject(ContentArray, id, databaseId).sequence(), 2u);
+    // The failed commit returned its own new id and nothing else.
+    EXPECT_EQ(valueOf(Archive::getObject(ContentArray, firstAdd, databaseId)), 5);
+    EXPECT_FALSE(Archive::getObject(ContentArray, secondAdd, databaseId));
+    EXPECT_EQ(array(ContentArray).ids().freeIds(), (std::deque<ObjectId>{secondAdd}));
+}
+
+TEST_F(ConcurrencyTest, CommitsFromManyThreadsAllArriveInOrder)
+{
+    const std::vector<ObjectId> ids = addCommitted({0, 0, 0, 0});
+    std::mutex seenMutex;
+    std::vector<uint32_t> sequencesSeen;
+    Archive::DatabaseCallbacks hooks;
+    // Runs under notifierLock: reads the database, as change handlers do.
+    hooks.commitCallback = [&](Archive::DatabaseId id) {
+        const ConstObjectPtr shared = Archive::getObject(ContentArray, 0, id);
+        std::lock_guard<std::mutex> lock(seenMutex);
+        sequencesSeen.push_back(shared.sequence());
+    };
+    db().setCallbacks(hooks);
+    constexpr int Rounds = 200;
+    std::vector<std::function<void()>> workers;
+    for (ObjectId own : ids) {
+        workers.push_back([&, own] {
+            for (int i = 0; i < Rounds; ++i) {
+                increment(databaseId, own);
+                increment(databaseId, ids[0]);
+            }
+        });
+    }
+    runConcurrently("committing threads", workers);
+    EXPECT_EQ(valueOf(Archive::getObject(ContentArray, ids[0], databaseId)), int(Rounds * (ids.size() + 1)));
+    for (size_t i = 1; i < ids.size(); ++i)
+        EXPECT_EQ(valueOf(Archive::getObject(ContentArray, ids[i], databaseId)), Rounds);
+    // Deliveries follow commit order: the shared object's sequence never goes back.
+    std::lock_guard<std::mutex> lock(seenMutex);
+    EXPECT_TRUE(std::is_sorted(sequencesSeen.begin(), sequencesSeen.end()));
+}
+
+TEST_F(ConcurrencyTest, ClearAgainstCommitsAndReadingHandlers)
+{
+    addCommitted({1, 2, 3});
+    Archive::DatabaseCallbacks hooks;
+    hooks.commitCallback = [](Archive::DatabaseId id) {
+        Archive::ConstArrayIterator it = Archive::ConstArrayIterator::committed(ContentArray, id);
+        while (it.next())
+            (void)valueOf(it.object());
+        std::this_thread::yield();
+    };
+    db().setCallbacks(hooks);
+    std::atomic<bool> stop{false};
+    runConcurrently("clear against commits",
+                    {
+                        [&] {
+                            for (int i = 0; i < 300; ++i) {
+                                EditTransaction transaction(databaseId);
+                                ObjectId id = INVALID_OBJECT;
+                                Archive::addObject(ContentArray, id, ObjectPtr(probe(i)), databaseId);
+                                if (ConstObjectPtr first = Archive::getPendingObject(ContentArray, 0, databaseId))
+                                    Archive::editObject(ContentArray, 0, databaseId);
+                                commitCode(transaction);
+                            }
+                            stop = true;
+                        },
+                        [&] {
+                            while (!stop) {
+                                Archive::clearDatabase(databaseId);
+                                std::this_thread::yield();
+                            }
+                        },
+                        [&] {
+                            while (!stop) {
+                                Archive::ConstArrayIterator it =
+                                    Archive::ConstArrayIterator::committed(ContentArray, databaseId);
+                                try {
+                                    while (it.next())
+                                        (void)valueOf(it.object());
+                                } catch (const Archive::archive_exception &e) {
+                                    // The array was cleared under the walk.
+                                    EXPECT_EQ(e.code(), Archive::FindError);
+                                }
+                            }
+                        },
+                    });
+    Archive::clearDatabase(databaseId);
+    EXPECT_EQ(Archive::objectCount(ContentArray, databaseId), 0u);
+}
+
+// A controller that sends through a "send lock" which a synchronisation step holds while it takes
+// editLock and applies the peer's objects, as replication does. Its hooks never wait for that
+// lock: they park the message when the lock is busy.
+class ParkingController : public Archive::Controller
+{
+public:
+    void beginCommit(uint32_t) override { m_building.clear(); }
+    void endCommit() override { hand(m_building); }
+    void abortCommit() override { m_building.clear(); }
+    void idAllocated(Archive::ArrayId, ObjectId id) override { hand("id " + std::to_string(id)); }
+    void idReleased(Archive::ArrayId, ObjectId) override { }
+    void objectModified(Archive::ArrayId, const ConstObjectPtr &object) override
+    {
+        m_building += "mod " + std::to_string(object.id()) + "/" + std::to_string(object.sequence()) + " ";
+    }
+    void objectAdded(Archive::ArrayId, const ConstObjectPtr &object) override
+    {
+        m_building += "add " + std::to_string(object.id()) + " ";
+    }
+    void objectRemoved(Archive::ArrayId, ObjectId, uint32_t) override { }
+
+    // A synchronisation step: holds the send lock while it reads the slots under editLock and
+    // applies a peer's records, then sends what was parked meanwhile.
+    void synchronise(Archive::Database &database, std::vector<Archive::EditRecord> records)
+    {
+        std::unique_lock<std::mutex> send(m_sendLock);
+        {
+            std::lock_guard<RecursiveMutex> edit(database.editLock());
+            std::vector<std::pair<Archive::ArrayId, uint32_t>> checksums;
+            database.arrayChecksums(checksums);
+        }
+        database.handleRemoteEdit(std::move(records), 1);
+        flushParked();
+    }
+
+    std::vector<std::string> sent()
+    {
+        std::lock_guard<std::mutex> send(m_sendLock);
+        flushParked();
+        return m_sent;
+    }
+
+private:
+    void hand(const std::string &message)
+    {
+        std::unique_lock<std::mutex> send(m_sendLock, std::try_to_lock);
+        std::lock_guard<std::mutex> lock(m_parkedMutex);
+        if (!send.owns_lock()) {
+            m_parked.push_back(message);
+            return;
+        }
+        flushParkedLocked();
+        m_sent.push_back(message);
+    }
+    void flushParked()
+    {
+        std::lock_guard<std::mutex> lock(m_parkedMutex);
+        flushParkedLocked();
+    }
+    void flushParkedLocked()
+    {
+        for (const std::string &message : m_parked)
+            m_sent.push_back(message);
+        m_parked.clear();
+    }
+
+    // Built by the committing thread only, inside its commit (under the database's writeLock).
+    std::string m_building;
+    std::mutex m_sendLock;
+    std::mutex m_parkedMutex;
+    std::deque<std::string> m_parked;
+    std::vector<std::string> m_sent;
+};
+
+TEST_F(ConcurrencyTest, SynchronisationStepAgainstCommits)
+{
+    const ObjectId shared = addCommitted({0})[0];
+    {
+        EditTransaction transaction(databaseId);
+        ObjectId synchronised = 500;
+        Archive::addObject(ContentArray, synchronised, ObjectPtr(probe(0)), databaseId);
+        transaction.commit();
+    }
+    ParkingController controller;
+    db().setController(&controller);
+    constexpr int Commits = 300;
+    std::atomic<bool> stop{false};
+    runConcurrently("synchronisation against commits",
+                    {
+                        [&] {
+                            for (int i = 0; i < Commits; ++i) {
+                                increment(databaseId, shared);
+                                EditTransaction transaction(databaseId);
+                                ObjectId id = INVALID_OBJECT;
+                                Archive::addObject(ContentArray, id, ObjectPtr(probe(i)), databaseId);
+                                commitCode(transaction);
+                            }
+                            stop = true;
+                        },
+                        [&] {
+                            uint32_t stamp = 1;
+                            while (!stop) {
+                                auto object = probe(-1);
+                                object->setId(500);
+                                controller.synchronise(db(),
+                                                       {{Archive::EditRecord::Modify, ContentArray, 500,
+                                                         ConstObjectPtr(object, stamp), 0, stamp}});
+                                ++stamp;
+                            }
+                        },
+                    });
+    db().setController(nullptr);
+    EXPECT_EQ(valueOf(Archive::getObject(ContentArray, shared, databaseId)), Commits);
+    EXPECT_EQ(valueOf(Archive::getObject(ContentArray, 500, databaseId)), -1);
+    // Every increment's message was sent, parked or not, in commit order.
+    uint32_t lastSequence = 0;
+    int increments = 0;
+    for (const std::string &message : controller.sent()) {
+        unsigned id = 0;
+        unsigned sequence = 0;
+        if (std::sscanf(message.c_str(), "mod %u/%u", &id, &sequence) == 2 && id == shared) {
+            EXPECT_GT(sequence, lastSequence);
+            lastSequence = sequence;
+            ++increments;
+        }
+    }
+    EXPECT_EQ(increments, Commits);
+}
+
+TEST_F(ConcurrencyTest, ReadersWalkWhileWritersAddAndRemove)
+{
+    addCommitted({0, 1, 2, 3, 4, 5, 6, 7});
+    std::atomic<bool> stop{false};
+    std::atomic<int> walks{0};
+    auto reader = [&] {
+        while (!stop || walks < 10) {
+            Archive::ConstArrayIterator it = Archive::ConstArrayIterator::committed(ContentArray, databaseId);
+            ObjectId last = INVALID_OBJECT;
+            while (it.next()) {
+                EXPECT_TRUE(last == INVALID_OBJECT || it.id() > last) << "ids come in ascending order";
+                EXPECT_EQ(it.object()->id(), it.id());
+                last = it.id();
+            }
+            ++walks;
+        }
+    };
+    runConcurrently("readers and writers",
+                    {
+                        [&] {
+                            for (int i = 0; i < 300; ++i) {
+                                EditTransaction transaction(databaseId);
+                                ObjectId id = INVALID_OBJECT;
+                                Archive::addObject(ContentArray, id, ObjectPtr(probe(i)), databaseId);
+                                if (ConstObjectPtr old = Archive::getObject(ContentArray, ObjectId(i % 8), databaseId))
+                                    Archive::removeObject(ContentArray, old, databaseId);
+                                commitCode(transaction);
+                            }
+                            stop = true;
+                        },
+                        reader,
+                        reader,
+                    });
+}
+
+} // namespace
