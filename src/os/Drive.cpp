@@ -1,8 +1,8 @@
 #include "os/Drive.h"
 
 #include "os/FatFormat.h"
-#include "os/FormatProgress.h"
 #include "vortan_core/Log.h"
+#include "vortan_core/ProgressReporter.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -143,7 +143,7 @@ DriveSector firstRootSector(const std::string &label)
 class SectorWriter
 {
 public:
-    SectorWriter(int descriptor, FormatProgress *progress) : m_descriptor(descriptor), m_progress(progress) { }
+    SectorWriter(int descriptor, ProgressReporter *progress) : m_descriptor(descriptor), m_progress(progress) { }
 
     bool write(uint32_t lba, const DriveSector &sector)
     {
@@ -157,29 +157,8 @@ public:
 
 private:
     int m_descriptor;
-    FormatProgress *m_progress;
+    ProgressReporter *m_progress;
     uint64_t m_written = 0;
-};
-
-// Ends the progress stage on every way out.
-class ProgressStage
-{
-public:
-    ProgressStage(FormatProgress *progress, uint64_t steps) : m_progress(progress)
-    {
-        if (m_progress)
-            m_progress->beginStage(steps);
-    }
-    ~ProgressStage()
-    {
-        if (m_progress)
-            m_progress->endStage();
-    }
-    ProgressStage(const ProgressStage &) = delete;
-    ProgressStage &operator=(const ProgressStage &) = delete;
-
-private:
-    FormatProgress *m_progress;
 };
 
 bool seekSector(int descriptor, uint32_t lba)
@@ -321,7 +300,7 @@ bool writePartitionTable(int descriptor, uint32_t totalSectors, uint8_t heads, u
 }
 
 bool formatFatPartition(int descriptor, uint32_t, uint8_t heads, uint8_t sectorsPerTrack, int partitionIndex,
-                        int fatType, uint32_t clusterBytes, const std::string &label, FormatProgress *progress)
+                        int fatType, uint32_t clusterBytes, const std::string &label, ProgressReporter *progress)
 {
     DriveSector mbr{};
     if (!readDriveSector(descriptor, 0, mbr.data()))
@@ -347,8 +326,8 @@ bool formatFatPartition(int descriptor, uint32_t, uint8_t heads, uint8_t sectors
     if (!writeDriveSector(descriptor, 0, mbr.data()))
         return false;
 
-    ProgressStage stage(progress,
-                        uint64_t(format.reservedSectors) + 2ull * format.fatSectors + format.rootDirectorySectors + 1);
+    ProgressReporter::ScopedStage stage(
+        progress, uint64_t(format.reservedSectors) + 2ull * format.fatSectors + format.rootDirectorySectors + 1);
     SectorWriter writer(descriptor, progress);
     const DriveSector zero{};
     const DriveSector boot = bootSector(format, sectors, heads, sectorsPerTrack, label);

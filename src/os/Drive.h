@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-class FormatProgress;
+class ProgressReporter;
 
 constexpr uint32_t driveSectorBytes = 512;
 using DriveSector = std::array<uint8_t, driveSectorBytes>;
@@ -40,4 +40,4 @@ bool writePartitionTable(int descriptor, uint32_t totalSectors, uint8_t heads, u
 // the partition's type in the MBR. progress may be null. totalSectors is not used.
 bool formatFatPartition(int descriptor, uint32_t totalSectors, uint8_t heads, uint8_t sectorsPerTrack,
                         int partitionIndex, int fatType, uint32_t clusterBytes, const std::string &label,
-                        FormatProgress *progress);
+                        ProgressReporter *progress);

@@ -1,7 +1,7 @@
 #include "os/Drive.h"
 #include "os/FatFormat.h"
-#include "os/FormatProgress.h"
 #include "testing/Bytes.h"
+#include "vortan_core/ProgressReporter.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,7 +138,7 @@ protected:
 
     // Lays out one partition over all of an image and formats that.
     static bool partitionAndFormat(const QString &path, int fatType, uint32_t clusterBytes, const std::string &label,
-                                   FormatProgress *progress = nullptr)
+                                   ProgressReporter *progress = nullptr)
     {
         PartitionLayout layout;
         layout.sizes[0] = PartitionLayout::percent(100);
@@ -435,40 +435,32 @@ TEST_F(DriveTest, FormatRefusesUnusedPartitionsAndUnknownTypes)
     EXPECT_BYTES(readBytes(image, 0, 1024 * 1024), before);
 }
 
-class RecordingProgress : public FormatProgress
+// Records every (done, total) report of a progress reporter.
+struct RecordedProgress
 {
-public:
-    void beginStage(uint64_t steps) override { events.push_back("begin " + std::to_string(steps)); }
-    void setPosition(uint64_t position) override
-    {
-        if (position <= last)
-            ordered = false;
-        last = position;
-        ++positions;
-    }
-    void endStage() override { events.push_back("end at " + std::to_string(last)); }
-
-    std::vector<std::string> events;
-    uint64_t last = 0;
-    uint64_t positions = 0;
-    bool ordered = true;
+    std::vector<std::pair<uint64_t, uint64_t>> reports;
+    ProgressReporter reporter{[this](uint64_t done, uint64_t total, void *) { reports.emplace_back(done, total); }};
 };
 
 TEST_F(DriveTest, FormatReportsOneStepPerSector)
 {
     const QString image = makeImage("progress.img", 204800 + 256);
-    RecordingProgress progress;
-    ASSERT_TRUE(partitionAndFormat(image, 0, 0, "", &progress));
+    RecordedProgress progress;
+    ASSERT_TRUE(partitionAndFormat(image, 0, 0, "", &progress.reporter));
+    EXPECT_EQ(progress.reporter.stageCount(), 0u);
     // The 100 MiB partition of a 100 MiB + 256-sector image ends on its last whole cylinder.
     FatFormat format;
     const QByteArray mbr = readBytes(image, 0, 512);
     ASSERT_TRUE(FatFormat::choose(le32(mbr, 446 + 12), 0, 0, format));
     const uint64_t sectors = 1 + 2ull * format.fatSectors + 32;
-    EXPECT_EQ(
-        progress.events,
-        (std::vector<std::string>{"begin " + std::to_string(sectors + 1), "end at " + std::to_string(sectors + 1)}));
-    EXPECT_EQ(progress.positions, sectors);
-    EXPECT_TRUE(progress.ordered);
+    // One stage of a step per written sector plus one: it starts at 0, every sector after the
+    // first moves it on by one step, and its end reports the whole.
+    const uint64_t steps = sectors + 1;
+    ASSERT_EQ(progress.reports.size(), size_t(sectors + 1));
+    EXPECT_EQ(progress.reports.front(), std::make_pair(uint64_t(0), steps));
+    for (size_t i = 1; i + 1 < progress.reports.size(); ++i)
+        ASSERT_EQ(progress.reports[i], std::make_pair(uint64_t(i + 1), steps)) << "report " << i;
+    EXPECT_EQ(progress.reports.back().first, progress.reports.back().second);
 }
 
 TEST_F(DriveTest, FormatWritesTheBootRecordsFatsAndRootDirectory)
@@ -657,16 +649,18 @@ TEST_F(DriveTest, FormatStopsAtTheFirstFailedWrite)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_TRUE(file.resize(qint64(400000) * 512)); // sparse: far more than the tmpfs holds
     }
-    RecordingProgress progress;
+    RecordedProgress progress;
     ::testing::internal::CaptureStderr();
-    const bool formatted = partitionAndFormat(image, 0, 0, "", &progress);
+    const bool formatted = partitionAndFormat(image, 0, 0, "", &progress.reporter);
     const std::string messages = ::testing::internal::GetCapturedStderr();
     const Command unmount = run("umount", {mountPoint});
     EXPECT_EQ(unmount.exitCode, 0) << unmount.output.toStdString();
     EXPECT_FALSE(formatted);
     EXPECT_NE(messages.find("fwrite error No space left on device"), std::string::npos) << messages;
-    ASSERT_EQ(progress.events.size(), 2u);
-    EXPECT_EQ(progress.events[1].rfind("end at", 0), 0u);
+    // The stage was closed on the way out.
+    EXPECT_EQ(progress.reporter.stageCount(), 0u);
+    ASSERT_FALSE(progress.reports.empty());
+    EXPECT_EQ(progress.reports.back().first, progress.reports.back().second);
 }
 
 } // namespace
