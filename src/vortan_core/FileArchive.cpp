@@ -1,0 +1,844 @@
+#include "vortan_core/FileArchive.h"
+
+#include "vortan_core/Check.h"
+#include "vortan_core/ProgressReporter.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
+
+struct FileArchive::State
+{
+    QIODevice *device = nullptr;
+    int64_t startPosition = 0;
+    std::vector<char> readBuffer = std::vector<char>(ReadBufferSize);
+    uint64_t bytesAdded = 0;
+    uint64_t blockSize = 4096;
+    uint64_t blockBytesAdded = 0;
+    ProgressReporter *reporter = nullptr;
+    ReadFunction readFunction;
+    WriteFunction writeFunction;
+    ExtractionLimits limits;
+    QString lastError;
+
+    // libarchive asks for the next block on every call; a larger buffer than its own 10 KiB
+    // blocks keeps the calls few on big archives.
+    static constexpr size_t ReadBufferSize = 64 * 1024;
+};
+
+namespace {
+
+constexpr qint64 CopyChunkSize = 8192;
+
+// libarchive converts entry names through the character set of the calling thread's locale: in
+// the C locale a name outside ASCII is lost. Archives of this system hold UTF-8 names, so every
+// call into libarchive runs with a UTF-8 character type on its thread (the process locale is left
+// alone).
+class Utf8Names
+{
+public:
+    Utf8Names()
+    {
+        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+        if (utf8)
+            m_previous = uselocale(utf8);
+    }
+    ~Utf8Names()
+    {
+        if (m_previous)
+            uselocale(m_previous);
+    }
+    Utf8Names(const Utf8Names &) = delete;
+    Utf8Names &operator=(const Utf8Names &) = delete;
+
+private:
+    locale_t m_previous = locale_t(0);
+};
+
+// What is left of an extraction's limits.
+struct ExtractionBudget
+{
+    uint64_t entriesLeft = 0;
+    uint64_t bytesLeft = 0;
+    uint64_t inodesLeft = 0;
+};
+
+uint64_t leftAbove(uint64_t available, uint64_t reserve)
+{
+    return available > reserve ? available - reserve : 0;
+}
+
+// The budget for extracting below the target; the free space is that of the nearest existing
+// folder on the way to it.
+ExtractionBudget budgetFor(const QString &targetDirectory, const FileArchive::ExtractionLimits &limits)
+{
+    ExtractionBudget budget{limits.maxEntries, limits.maxBytes, UINT64_MAX};
+    QString existing = QFileInfo(targetDirectory).absoluteFilePath();
+    while (!QFileInfo(existing).isDir() && existing != QDir::rootPath())
+        existing = QFileInfo(existing).absolutePath();
+    struct statvfs fs
+    { };
+    if (::statvfs(QFile::encodeName(existing).constData(), &fs) != 0)
+        return budget;
+    budget.bytesLeft =
+        std::min(budget.bytesLeft, leftAbove(uint64_t(fs.f_bavail) * fs.f_frsize, limits.reservedFreeBytes));
+    // File systems without an inode count report none at all.
+    if (fs.f_files != 0)
+        budget.inodesLeft = leftAbove(fs.f_favail, limits.reservedFreeInodes);
+    return budget;
+}
+
+bool takeInode(ExtractionBudget &budget)
+{
+    if (budget.inodesLeft == 0)
+        return false;
+    if (budget.inodesLeft != UINT64_MAX)
+        --budget.inodesLeft;
+    return true;
+}
+
+// The entry's destination strictly below the target directory, or a null string when the entry
+// is absolute, climbs out through "..", or passes through a symbolic link already there (links in
+// the target could otherwise lead a later entry anywhere).
+QString destinationFor(const QString &targetDirectory, const QString &entryPath)
+{
+    if (entryPath.startsWith(QLatin1Char('/')))
+        return QString();
+    const QString cleaned = QDir::cleanPath(entryPath);
+    if (cleaned == QLatin1String("..") || cleaned.startsWith(QLatin1String("../")))
+        return QString();
+    QString destination = QDir::cleanPath(targetDirectory);
+    const QStringList components = cleaned.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &component : components) {
+        if (component == QLatin1String("."))
+            continue;
+        destination += QLatin1Char('/') + component;
+        if (QFileInfo(destination).isSymLink())
+            return QString();
+    }
+    return destination;
+}
+
+bool isLink(archive_entry *entry)
+{
+    return archive_entry_filetype(entry) == AE_IFLNK || archive_entry_hardlink(entry) != nullptr;
+}
+
+QString wideEntryPath(archive_entry *entry)
+{
+    const wchar_t *wide = archive_entry_pathname_w(entry);
+    if (wide)
+        return QString::fromWCharArray(wide);
+    return QString::fromUtf8(archive_entry_pathname(entry));
+}
+
+QString narrowEntryPath(archive_entry *entry)
+{
+    const char *utf8 = archive_entry_pathname_utf8(entry);
+    return QString::fromUtf8(utf8 ? utf8 : archive_entry_pathname(entry));
+}
+
+bool writeAll(int fd, const char *data, size_t length, int64_t offset)
+{
+    while (length > 0) {
+        const ssize_t written = ::pwrite(fd, data, length, offset);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        length -= size_t(written);
+        offset += written;
+    }
+    return true;
+}
+
+// Copies the current entry's data into the file; sparse holes stay holes. Every byte of the
+// file's length is charged to the budget before it is written.
+bool copyEntryData(archive *handle, archive_entry *entry, int fd, ExtractionBudget &budget)
+{
+    uint64_t charged = 0;
+    auto charge = [&](uint64_t end) {
+        if (end <= charged)
+            return true;
+        if (end - charged > budget.bytesLeft)
+            return false;
+        budget.bytesLeft -= end - charged;
+        charged = end;
+        return true;
+    };
+    for (;;) {
+        const void *block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        const int result = archive_read_data_block(handle, &block, &size, &offset);
+        if (result == ARCHIVE_EOF)
+            break;
+        if (result != ARCHIVE_OK || offset < 0)
+            return false;
+        if (!charge(uint64_t(offset) + size))
+            return false;
+        if (size && !writeAll(fd, static_cast<const char *>(block), size, offset))
+            return false;
+    }
+    // A sparse file may end in a hole: the header's size is the file's length.
+    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
+        const uint64_t size = uint64_t(archive_entry_size(entry));
+        if (size > charged) {
+            if (!charge(size) || ::ftruncate(fd, off_t(size)) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Writes a regular-file entry to its destination: created without following a link, filled,
+// given the entry's permission bits, synced. A failed file is removed rather than left looking
+// complete.
+bool writeRegularFile(archive *handle, archive_entry *entry, const QString &destination, ExtractionBudget &budget)
+{
+    if (!QDir().mkpath(QFileInfo(destination).absolutePath()) || !takeInode(budget))
+        return false;
+    const QByteArray name = QFile::encodeName(destination);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool written = copyEntryData(handle, entry, fd, budget);
+    written = written && ::fchmod(fd, archive_entry_perm(entry) & 0777) == 0;
+    written = written && ::fsync(fd) == 0;
+    written = (::close(fd) == 0) && written;
+    if (!written)
+        ::unlink(name.constData());
+    return written;
+}
+
+QString joinEntryPath(const QString &parent, const QString &name)
+{
+    return parent.isEmpty() ? name : parent + QLatin1Char('/') + name;
+}
+
+QString nameOrFileName(const QString &name, const QString &path)
+{
+    return name.isEmpty() ? QFileInfo(QDir::cleanPath(path)).fileName() : name;
+}
+
+// Device callbacks; the client data is the state.
+int deviceOpenCallback(archive *handle, void *data)
+{
+    auto *state = static_cast<FileArchive::State *>(data);
+    if (state->device && state->device->isOpen())
+        return ARCHIVE_OK;
+    archive_set_error(handle, 9, "IO device isn't open");
+    return ARCHIVE_FATAL;
+}
+
+la_ssize_t deviceReadCallback(archive *handle, void *data, const void **buffer)
+{
+    auto *state = static_cast<FileArchive::State *>(data);
+    *buffer = state->readBuffer.data();
+    const qint64 n = state->device->read(state->readBuffer.data(), qint64(state->readBuffer.size()));
+    if (n < 0) {
+        archive_set_error(handle, errno, "IO device read error");
+        return -1;
+    }
+    return la_ssize_t(n);
+}
+
+la_int64_t deviceSeekCallback(archive *handle, void *data, la_int64_t offset, int whence)
+{
+    auto *state = static_cast<FileArchive::State *>(data);
+    QIODevice *device = state->device;
+    int64_t target = 0;
+    switch (whence) {
+    case SEEK_SET:
+        target = state->startPosition + offset;
+        break;
+    case SEEK_CUR:
+        target = device->pos() + offset;
+        break;
+    case SEEK_END:
+        if (device->size() <= 0) {
+            archive_set_error(handle, ARCHIVE_FATAL, "File device reported zero or negative size");
+            return ARCHIVE_FATAL;
+        }
+        target = device->size() + offset;
+        break;
+    default:
+        return ARCHIVE_FATAL;
+    }
+    if (target < state->startPosition) {
+        archive_set_error(handle, ARCHIVE_FATAL, "Tried to seek off start of file");
+        return ARCHIVE_FATAL;
+    }
+    if (target > device->size()) {
+        archive_set_error(handle, ARCHIVE_FATAL, "Tried to seek off end of file");
+        return ARCHIVE_FATAL;
+    }
+    if (!device->seek(target)) {
+        archive_set_error(handle, errno, "File seek failed");
+        return ARCHIVE_FATAL;
+    }
+    return target - state->startPosition;
+}
+
+la_ssize_t deviceWriteCallback(archive *handle, void *data, const void *buffer, size_t length)
+{
+    auto *state = static_cast<FileArchive::State *>(data);
+    const qint64 n = state->device->write(static_cast<const char *>(buffer), qint64(length));
+    if (n < 0) {
+        archive_set_error(handle, errno, "IO device write error");
+        return -1;
+    }
+    return la_ssize_t(n);
+}
+
+int deviceCloseCallback(archive *, void *)
+{
+    return ARCHIVE_OK;
+}
+
+la_ssize_t functionReadCallback(archive *, void *data, const void **buffer)
+{
+    const int64_t n = static_cast<FileArchive::State *>(data)->readFunction(buffer);
+    return n == -1 ? ARCHIVE_FATAL : la_ssize_t(n);
+}
+
+la_ssize_t functionWriteCallback(archive *, void *data, const void *buffer, size_t length)
+{
+    const int64_t n = static_cast<FileArchive::State *>(data)->writeFunction(buffer, length);
+    return n == -1 ? ARCHIVE_FATAL : la_ssize_t(n);
+}
+
+} // namespace
+
+bool FileArchive::formatSupportsCompressionMode(int format, int compression)
+{
+    switch (compression) {
+    case Default:
+        return true;
+    case Lzma2:
+        return format == SevenZip;
+    case Store:
+        return format == TarGzip;
+    default:
+        return false;
+    }
+}
+
+QFileDevice::Permissions FileArchive::entryPermissions(unsigned mode)
+{
+    const struct
+    {
+        unsigned bit;
+        QFileDevice::Permission permission;
+    } bits[] = {
+        {0400, QFileDevice::ReadUser},  {0200, QFileDevice::WriteUser},  {0100, QFileDevice::ExeUser},
+        {0040, QFileDevice::ReadGroup}, {0020, QFileDevice::WriteGroup}, {0010, QFileDevice::ExeGroup},
+        {0004, QFileDevice::ReadOther}, {0002, QFileDevice::WriteOther}, {0001, QFileDevice::ExeOther},
+    };
+    QFileDevice::Permissions permissions;
+    for (const auto &b : bits) {
+        if (mode & b.bit)
+            permissions |= b.permission;
+    }
+    return permissions;
+}
+
+FileArchive::FileArchive() : m_state(std::make_unique<State>()) { }
+
+FileArchive::~FileArchive()
+{
+    close();
+}
+
+void FileArchive::setProgressReporter(ProgressReporter *reporter)
+{
+    m_state->reporter = reporter;
+}
+
+void FileArchive::setExtractionLimits(const ExtractionLimits &limits)
+{
+    m_state->limits = limits;
+}
+
+bool FileArchive::open(int mode, QIODevice *device, int format, int compression)
+{
+    Utf8Names utf8;
+    if (m_handle || !device || (mode != Read && mode != Write))
+        return false;
+    m_state->device = device;
+    m_state->startPosition = device->isSequential() ? 0 : device->pos();
+    return mode == Read ? openReadHandle(format, true) : openWriteHandle(format, compression, true);
+}
+
+bool FileArchive::openRead(ReadFunction read, int format)
+{
+    Utf8Names utf8;
+    if (m_handle || !read)
+        return false;
+    m_state->device = nullptr;
+    m_state->readFunction = std::move(read);
+    return openReadHandle(format, false);
+}
+
+bool FileArchive::openWrite(WriteFunction write, int format, int compression)
+{
+    Utf8Names utf8;
+    if (m_handle || !write || !formatSupportsCompressionMode(format, compression))
+        return false;
+    m_state->device = nullptr;
+    m_state->writeFunction = std::move(write);
+    return openWriteHandle(format, compression, false);
+}
+
+bool FileArchive::prepareRead(int format)
+{
+    m_state->bytesAdded = 0;
+    m_state->blockBytesAdded = 0;
+    m_state->lastError.clear();
+    m_mode = Read;
+    m_handle = archive_read_new();
+    if (!m_handle)
+        return false;
+    switch (format) {
+    case TarGzip:
+        archive_read_support_filter_gzip(m_handle);
+        archive_read_support_format_tar(m_handle);
+        return true;
+    case Tar:
+        archive_read_support_format_tar(m_handle);
+        return true;
+    case Zip:
+        archive_read_support_format_zip(m_handle);
+        return true;
+    case SevenZip:
+        archive_read_support_format_7zip(m_handle);
+        archive_read_support_filter_lzma(m_handle);
+        return true;
+    default:
+        freeHandle();
+        return false;
+    }
+}
+
+bool FileArchive::openReadHandle(int format, bool withDevice)
+{
+    if (!prepareRead(format))
+        return false;
+    int result = ARCHIVE_OK;
+    if (withDevice) {
+        // A pipe or socket cannot seek; formats that need seeking then fail on their own.
+        if (!m_state->device->isSequential() &&
+            archive_read_set_seek_callback(m_handle, deviceSeekCallback) != ARCHIVE_OK) {
+            freeHandle();
+            return false;
+        }
+        result =
+            archive_read_open(m_handle, m_state.get(), deviceOpenCallback, deviceReadCallback, deviceCloseCallback);
+    } else {
+        result = archive_read_open(m_handle, m_state.get(), nullptr, functionReadCallback, nullptr);
+    }
+    if (result != ARCHIVE_OK) {
+        keepError();
+        freeHandle();
+        return false;
+    }
+    return true;
+}
+
+bool FileArchive::prepareWrite(int format, int compression)
+{
+    // Callers pass constant, supported pairs: another pair is a programming error, reported but
+    // not allowed to take the unit down.
+    if (!VORTAN_CHECK(formatSupportsCompressionMode(format, compression)))
+        return false;
+    m_state->bytesAdded = 0;
+    m_state->blockBytesAdded = 0;
+    m_state->lastError.clear();
+    m_mode = Write;
+    m_handle = archive_write_new();
+    if (!m_handle)
+        return false;
+    int result = ARCHIVE_OK;
+    switch (format) {
+    case TarGzip:
+        result = archive_write_add_filter_gzip(m_handle);
+        if (result == ARCHIVE_OK)
+            result = archive_write_set_format_gnutar(m_handle);
+        if (result == ARCHIVE_OK && compression == Store)
+            result = archive_write_set_filter_option(m_handle, "gzip", "compression-level", "0");
+        break;
+    case Tar:
+        result = archive_write_set_format_gnutar(m_handle);
+        break;
+    case Zip:
+        result = archive_write_set_format_zip(m_handle);
+        break;
+    case SevenZip:
+        result = archive_write_set_format_7zip(m_handle);
+        if (result == ARCHIVE_OK && compression == Lzma2)
+            result = archive_write_set_format_option(m_handle, "7zip", "compression", "lzma2");
+        break;
+    default:
+        result = ARCHIVE_FATAL;
+        break;
+    }
+    // The last block is written without padding.
+    if (result == ARCHIVE_OK)
+        result = archive_write_set_bytes_in_last_block(m_handle, 1);
+    if (result != ARCHIVE_OK) {
+        keepError();
+        freeHandle();
+        return false;
+    }
+    return true;
+}
+
+bool FileArchive::openWriteHandle(int format, int compression, bool withDevice)
+{
+    if (!prepareWrite(format, compression))
+        return false;
+    const int result = withDevice
+        ? archive_write_open(m_handle, m_state.get(), deviceOpenCallback, deviceWriteCallback, deviceCloseCallback)
+        : archive_write_open(m_handle, m_state.get(), nullptr, functionWriteCallback, nullptr);
+    if (result != ARCHIVE_OK) {
+        keepError();
+        freeHandle();
+        return false;
+    }
+    return true;
+}
+
+bool FileArchive::close()
+{
+    Utf8Names utf8;
+    if (!m_handle)
+        return true;
+    bool closed = true;
+    if (m_mode == Write) {
+        closed = archive_write_close(m_handle) == ARCHIVE_OK;
+        if (!closed)
+            keepError();
+        closed = archive_write_free(m_handle) == ARCHIVE_OK && closed;
+    } else {
+        closed = archive_read_free(m_handle) == ARCHIVE_OK;
+    }
+    m_handle = nullptr;
+    return closed;
+}
+
+void FileArchive::freeHandle()
+{
+    if (!m_handle)
+        return;
+    if (m_mode == Write)
+        archive_write_free(m_handle);
+    else
+        archive_read_free(m_handle);
+    m_handle = nullptr;
+}
+
+void FileArchive::keepError()
+{
+    const char *text = m_handle ? archive_error_string(m_handle) : nullptr;
+    if (text)
+        m_state->lastError = QString::fromUtf8(text);
+}
+
+uint64_t FileArchive::bytesAdded() const
+{
+    return m_state->bytesAdded;
+}
+
+uint64_t FileArchive::blockBytesAdded() const
+{
+    return m_state->blockBytesAdded;
+}
+
+QString FileArchive::errorString() const
+{
+    return m_state->lastError;
+}
+
+bool FileArchive::listEntries(QStringList &entries)
+{
+    Utf8Names utf8;
+    entries.clear();
+    if (!canRead())
+        return false;
+    archive_entry *entry = nullptr;
+    HeaderResult result;
+    while ((result = nextHeader(&entry)) == HeaderResult::Entry)
+        entries.append(wideEntryPath(entry));
+    return result == HeaderResult::End;
+}
+
+FileArchive::HeaderResult FileArchive::nextHeader(archive_entry **entry)
+{
+    const int result = archive_read_next_header(m_handle, entry);
+    if (result == ARCHIVE_OK)
+        return HeaderResult::Entry;
+    if (result == ARCHIVE_EOF)
+        return HeaderResult::End;
+    keepError();
+    return HeaderResult::Failed;
+}
+
+bool FileArchive::extractAll(const QString &targetDirectory)
+{
+    Utf8Names utf8;
+    if (!canRead())
+        return false;
+    ProgressReporter::ScopedStage stage(m_state->reporter);
+    ExtractionBudget budget = budgetFor(targetDirectory, m_state->limits);
+    for (;;) {
+        archive_entry *entry = nullptr;
+        const HeaderResult result = nextHeader(&entry);
+        if (result != HeaderResult::Entry)
+            return result == HeaderResult::End;
+        if (m_state->reporter)
+            m_state->reporter->advance(1);
+        if (budget.entriesLeft == 0)
+            return false;
+        --budget.entriesLeft;
+        const QString destination = destinationFor(targetDirectory, narrowEntryPath(entry));
+        if (destination.isNull())
+            return false;
+        if (isLink(entry))
+            continue;
+        const unsigned type = archive_entry_filetype(entry);
+        if (type == AE_IFDIR) {
+            if (!takeInode(budget) || !QDir().mkpath(destination))
+                return false;
+        } else if (type == AE_IFREG) {
+            if (!writeRegularFile(m_handle, entry, destination, budget)) {
+                keepError();
+                return false;
+            }
+        }
+        // Devices, fifos and sockets are passed over; the next header read skips their data.
+    }
+}
+
+bool FileArchive::extractFile(const QString &entryName, const QString &targetDirectory)
+{
+    Utf8Names utf8;
+    if (!canRead())
+        return false;
+    for (;;) {
+        archive_entry *entry = nullptr;
+        if (nextHeader(&entry) != HeaderResult::Entry)
+            return false;
+        if (wideEntryPath(entry) != entryName)
+            continue;
+        if (archive_entry_filetype(entry) != AE_IFREG || isLink(entry))
+            return false;
+        const QString destination = destinationFor(targetDirectory, narrowEntryPath(entry));
+        if (destination.isNull())
+            return false;
+        ExtractionBudget budget = budgetFor(targetDirectory, m_state->limits);
+        if (!writeRegularFile(m_handle, entry, destination, budget)) {
+            keepError();
+            return false;
+        }
+        return true;
+    }
+}
+
+bool FileArchive::writeHeader(const QString &entryPath, unsigned type, unsigned permissions, int64_t size, bool stamped)
+{
+    Utf8Names utf8;
+    archive_entry *entry = archive_entry_new();
+    if (!entry)
+        return false;
+    archive_entry_set_pathname_utf8(entry, entryPath.toUtf8().constData());
+    archive_entry_set_filetype(entry, type);
+    archive_entry_set_perm(entry, permissions);
+    archive_entry_set_size(entry, size);
+    if (stamped) {
+        const time_t now = time_t(QDateTime::currentSecsSinceEpoch());
+        archive_entry_set_birthtime(entry, now, 0);
+        archive_entry_set_mtime(entry, now, 0);
+    }
+    const int result = archive_write_header(m_handle, entry);
+    archive_entry_free(entry);
+    if (result != ARCHIVE_OK) {
+        keepError();
+        return false;
+    }
+    return true;
+}
+
+void FileArchive::countAdded(uint64_t bytes)
+{
+    m_state->bytesAdded += bytes;
+    m_state->blockBytesAdded += (bytes + m_state->blockSize - 1) / m_state->blockSize * m_state->blockSize;
+}
+
+bool FileArchive::addPath(const QString &path)
+{
+    return addPathAs(path, QString());
+}
+
+bool FileArchive::addPathAs(const QString &path, const QString &nameInArchive)
+{
+    const QFileInfo info(path);
+    if (info.isFile())
+        return addFile(path, QString(), nameInArchive);
+    if (info.isDir())
+        return addDirectory(path, QString(), nameInArchive);
+    return false;
+}
+
+bool FileArchive::addDirectoryUnder(const QString &directoryPath, const QString &parentInArchive)
+{
+    if (!QFileInfo(directoryPath).isDir())
+        return false;
+    return addDirectory(directoryPath, parentInArchive, QString());
+}
+
+bool FileArchive::addFile(const QString &filePath, const QString &parentInArchive, const QString &nameInArchive)
+{
+    if (!canWrite())
+        return false;
+    const QFileInfo info(filePath);
+    if (!info.isFile())
+        return false;
+    const QString entryPath = joinEntryPath(parentInArchive, nameOrFileName(nameInArchive, filePath));
+    ProgressReporter::ScopedStage stage(m_state->reporter);
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    if (!writeHeader(entryPath, AE_IFREG, 0644, size, false))
+        return false;
+    std::vector<char> chunk(CopyChunkSize);
+    qint64 copied = 0;
+    // The header promised size bytes: a file that grows meanwhile is cut there, one that cannot
+    // be read to the end fails rather than being padded silently.
+    while (copied < size) {
+        const qint64 n = file.read(chunk.data(), std::min(CopyChunkSize, size - copied));
+        if (n <= 0) {
+            m_state->lastError = QStringLiteral("Unable to read %1").arg(filePath);
+            return false;
+        }
+        if (archive_write_data(m_handle, chunk.data(), size_t(n)) < 0) {
+            keepError();
+            return false;
+        }
+        copied += n;
+        if (m_state->reporter)
+            m_state->reporter->advance(1);
+    }
+    countAdded(uint64_t(copied));
+    return true;
+}
+
+bool FileArchive::addDirectory(const QString &directoryPath, const QString &parentInArchive,
+                               const QString &nameInArchive)
+{
+    if (!canWrite())
+        return false;
+    const QString entryPath = joinEntryPath(parentInArchive, nameOrFileName(nameInArchive, directoryPath));
+    if (!writeHeader(entryPath, AE_IFDIR, 0755, 0, false))
+        return false;
+    QDirIterator children(directoryPath, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (children.hasNext()) {
+        const QString child = children.next();
+        const QFileInfo info = children.fileInfo();
+        bool added = true;
+        if (info.isDir() && !info.isSymLink())
+            added = addDirectory(child, entryPath, QString());
+        else if (info.isFile())
+            added = addFile(child, entryPath, QString());
+        // Links to directories (a way into a loop), and what is neither file nor directory, are
+        // passed over.
+        if (!added)
+            return false;
+    }
+    return true;
+}
+
+bool FileArchive::addData(const QByteArray &data, const QString &nameInArchive)
+{
+    if (!canWrite() || !writeHeader(nameInArchive, AE_IFREG, 0644, data.size(), true))
+        return false;
+    if (data.isEmpty()) {
+        countAdded(0);
+        return true;
+    }
+    const la_ssize_t written = archive_write_data(m_handle, data.constData(), size_t(data.size()));
+    if (written != la_ssize_t(data.size())) {
+        keepError();
+        return false;
+    }
+    countAdded(uint64_t(data.size()));
+    return true;
+}
+
+bool FileArchive::addEmptyFile(const QString &nameInArchive)
+{
+    return canWrite() && writeHeader(nameInArchive, AE_IFREG, 0644, 0, false);
+}
+
+bool FileArchive::listArchive(const QString &archivePath, QStringList &entries)
+{
+    entries.clear();
+    QFile file(archivePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    FileArchive archive;
+    const bool listed = archive.open(Read, &file, TarGzip) && archive.listEntries(entries);
+    archive.close();
+    if (!listed)
+        entries.clear();
+    return listed;
+}
+
+bool FileArchive::extractArchive(const QString &targetDirectory, const QString &archivePath, int format)
+{
+    QFile file(archivePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return extractArchive(targetDirectory, &file, format);
+}
+
+bool FileArchive::extractArchive(const QString &targetDirectory, QIODevice *device, int format)
+{
+    FileArchive archive;
+    const bool extracted = archive.open(Read, device, format) && archive.extractAll(targetDirectory);
+    return archive.close() && extracted;
+}
+
+bool FileArchive::extractArchive(const QString &targetDirectory, const ReadFunction &read, int format)
+{
+    FileArchive archive;
+    const bool extracted = archive.openRead(read, format) && archive.extractAll(targetDirectory);
+    return archive.close() && extracted;
+}
+
+bool FileArchive::extractArchiveFile(const QString &archivePath, const QString &entryName,
+                                     const QString &targetDirectory)
+{
+    QFile file(archivePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    FileArchive archive;
+    const bool extracted = archive.open(Read, &file, TarGzip) && archive.extractFile(entryName, targetDirectory);
+    return archive.close() && extracted;
+}
