@@ -36,9 +36,8 @@ struct FileArchive::State
     ExtractionLimits limits;
     QString lastError;
 
-    // libarchive asks for the next block on every call; a larger buffer than its own 10 KiB
-    // blocks keeps the calls few on big archives.
-    static constexpr size_t ReadBufferSize = 64 * 1024;
+    // Extraction time goes to the per-file fsync; a larger buffer measured no faster.
+    static constexpr size_t ReadBufferSize = 1024;
 };
 
 namespace {
