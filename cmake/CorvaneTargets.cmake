@@ -3,9 +3,11 @@
 
 set(CORVANE_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 
-# Two precompiled headers are shared by all targets: one for libraries (Qt Core, Boost, the
-# standard library) and one for tests (the same plus GoogleTest and Qt Test). A target reuses one
-# of them only when its compile flags match, so the owners link exactly what their users link.
+# Three precompiled headers are shared by all targets: one for libraries (Qt Core, Boost, the
+# standard library), one for tests (the same plus GoogleTest and Qt Test) and one for GUI tests. A
+# target reuses one of them only when its compile flags match, so the owners link exactly what
+# their users link. The Qt Test headers change with QT_GUI_LIB and QT_WIDGETS_LIB, so every test
+# links Qt Gui (most test the object model, which needs it) and GUI tests also Qt Widgets.
 function(corvane_setup_precompiled_headers)
     # What every target links, so that their compile definitions match the shared headers.
     add_library(corvane_common INTERFACE)
@@ -15,8 +17,11 @@ function(corvane_setup_precompiled_headers)
     target_precompile_headers(corvane_pch_core PRIVATE ${CORVANE_PCH_DIR}/core_pch.h)
     if(CORVANE_BUILD_TESTS)
         add_library(corvane_pch_test STATIC ${CORVANE_PCH_DIR}/pch_dummy.cpp)
-        target_link_libraries(corvane_pch_test PUBLIC corvane_common Qt5::Test GTest::gtest GTest::gmock)
+        target_link_libraries(corvane_pch_test PUBLIC corvane_common Qt5::Gui Qt5::Test GTest::gtest GTest::gmock)
         target_precompile_headers(corvane_pch_test PRIVATE ${CORVANE_PCH_DIR}/test_pch.h)
+        add_library(corvane_pch_test_gui STATIC ${CORVANE_PCH_DIR}/pch_dummy.cpp)
+        target_link_libraries(corvane_pch_test_gui PUBLIC corvane_common Qt5::Widgets Qt5::Test GTest::gtest GTest::gmock)
+        target_precompile_headers(corvane_pch_test_gui PRIVATE ${CORVANE_PCH_DIR}/test_pch.h)
     endif()
 endfunction()
 
@@ -55,12 +60,13 @@ function(corvane_tests name)
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE corvane::testing_gui)
+        target_precompile_headers(${name} REUSE_FROM corvane_pch_test_gui)
     else()
         target_link_libraries(${name} PRIVATE corvane::testing)
+        target_precompile_headers(${name} REUSE_FROM corvane_pch_test)
     endif()
-    target_link_libraries(${name} PRIVATE corvane_common ${ARG_DEPS} GTest::gtest GTest::gmock Qt5::Test)
+    target_link_libraries(${name} PRIVATE corvane_common ${ARG_DEPS} Qt5::Gui GTest::gtest GTest::gmock Qt5::Test)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
-    target_precompile_headers(${name} REUSE_FROM corvane_pch_test)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()

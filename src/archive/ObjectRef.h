@@ -17,20 +17,23 @@ namespace Archive {
 class ObjectRef
 {
 public:
-    ObjectRef() = default;
-    ObjectRef(DatabaseId databaseId, ArrayId arrayId, ObjectId objectId)
+    constexpr ObjectRef() = default;
+    constexpr ObjectRef(DatabaseId databaseId, ArrayId arrayId, ObjectId objectId)
         : databaseId(databaseId), arrayId(arrayId), objectId(objectId)
     { }
 
     static constexpr uint32_t staticTypeId() { return TypeCode::ObjectTag; }
 
-    bool isNull() const { return databaseId == INVALID_ID || arrayId == INVALID_ID || objectId == INVALID_OBJECT; }
+    constexpr bool isNull() const
+    {
+        return databaseId == INVALID_ID || arrayId == INVALID_ID || objectId == INVALID_OBJECT;
+    }
 
-    bool operator==(const ObjectRef &other) const
+    constexpr bool operator==(const ObjectRef &other) const
     {
         return databaseId == other.databaseId && arrayId == other.arrayId && objectId == other.objectId;
     }
-    bool operator!=(const ObjectRef &other) const { return !(*this == other); }
+    constexpr bool operator!=(const ObjectRef &other) const { return !(*this == other); }
     bool operator<(const ObjectRef &other) const
     {
         return std::tie(databaseId, arrayId, objectId) < std::tie(other.databaseId, other.arrayId, other.objectId);

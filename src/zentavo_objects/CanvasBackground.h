@@ -1,0 +1,12 @@
+#pragma once
+// Stand-in until its own implementation is built: the registry code and the default state the
+// registry's factory creates, with no stream form (reading or writing throws; see StandInObject.h).
+
+#include "zentavo_objects/StandInObject.h"
+
+// The canvas background of old streams.
+class CanvasBackground : public StandInObject<CanvasBackground, 116>
+{
+public:
+    static constexpr const char *className = "CanvasBackground";
+};

@@ -1,0 +1,40 @@
+#include "zentavo_objects/CanvasCapacity.h"
+
+#include "archive/InStream.h"
+#include "archive/OutStream.h"
+
+CanvasCapacity::CanvasCapacity(const QSize &resolution, const FrameRate &frameRate)
+    : resolution(resolution), frameRate(frameRate)
+{ }
+
+void CanvasCapacity::setResolution(const QSize &size)
+{
+    resolution = size;
+    customResolution = true;
+}
+
+void CanvasCapacity::setWidth(int width)
+{
+    setResolution(QSize(width, resolution.height()));
+}
+
+void CanvasCapacity::setHeight(int height)
+{
+    setResolution(QSize(resolution.width(), height));
+}
+
+bool CanvasCapacity::operator==(const CanvasCapacity &other) const
+{
+    return resolution == other.resolution && customResolution == other.customResolution &&
+        frameRate == other.frameRate && ultraLowLatency == other.ultraLowLatency;
+}
+
+InStream &operator>>(InStream &in, CanvasCapacity &capacity)
+{
+    return in >> capacity.resolution >> capacity.customResolution >> capacity.frameRate >> capacity.ultraLowLatency;
+}
+
+OutStream &operator<<(OutStream &out, const CanvasCapacity &capacity)
+{
+    return out << capacity.resolution << capacity.customResolution << capacity.frameRate << capacity.ultraLowLatency;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Stand-in until its own implementation is built: the registry code and the default state the
+// registry's factory creates, with no stream form (reading or writing throws; see StandInObject.h).
+
+#include "zentavo_objects/StandInValue.h"
+
+// The look-up-table stage of a colour preset.
+struct ColourLut : StandInValue<ColourLut, 261>
+{
+    static constexpr const char *className = "ColourLut";
+};

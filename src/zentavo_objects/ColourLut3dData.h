@@ -1,0 +1,13 @@
+#pragma once
+// Stand-in until its own implementation is built: the registry code and the default state the
+// registry's factory creates, with no stream form (reading or writing throws; see StandInObject.h).
+
+#include "zentavo_objects/ColourLutData.h"
+#include "zentavo_objects/StandInObject.h"
+
+// A three-dimensional look-up table.
+class ColourLut3dData : public StandInObject<ColourLut3dData, 264, ColourLutData>
+{
+public:
+    static constexpr const char *className = "ColourLut3dData";
+};

@@ -1,0 +1,12 @@
+#pragma once
+// Stand-in until its own implementation is built: the registry code and the default state the
+// registry's factory creates, with no stream form (reading or writing throws; see StandInObject.h).
+
+#include "zentavo_objects/StandInObject.h"
+
+// A layer of fixtures (layer array, array 10).
+class Layer : public StandInObject<Layer, 135>
+{
+public:
+    static constexpr const char *className = "Layer";
+};

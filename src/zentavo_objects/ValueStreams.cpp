@@ -1,0 +1,39 @@
+#include "zentavo_objects/ValueStreams.h"
+
+#include <QRgba64>
+
+quint16 readColourComponent(InStream &in)
+{
+    quint16 component = 0;
+    if (in.version() > ValueStreams::LastTwelveBitColourVersion) {
+        in >> component;
+        return component;
+    }
+    in.beginType(ValueStreams::TwelveBitComponentCode);
+    in >> component;
+    in.endType(ValueStreams::TwelveBitComponentCode);
+    return widenTwelveBitComponent(component);
+}
+
+void writeColourComponent(OutStream &out, quint16 component)
+{
+    out << component;
+}
+
+QColor readColour16(InStream &in)
+{
+    const quint16 red = readColourComponent(in);
+    const quint16 green = readColourComponent(in);
+    const quint16 blue = readColourComponent(in);
+    const quint16 alpha = readColourComponent(in);
+    return QColor::fromRgba64(red, green, blue, alpha);
+}
+
+void writeColour16(OutStream &out, const QColor &colour)
+{
+    const QRgba64 components = colour.rgba64();
+    writeColourComponent(out, components.red());
+    writeColourComponent(out, components.green());
+    writeColourComponent(out, components.blue());
+    writeColourComponent(out, components.alpha());
+}
