@@ -37,7 +37,9 @@ constexpr uint32_t PointF = 29;
 constexpr uint32_t SizeF = 30;
 constexpr uint32_t Variant = 32;
 constexpr uint32_t StringList = 33;
+constexpr uint32_t Array = 34;
 constexpr uint32_t DateTime = 35;
+constexpr uint32_t Optional = 37;
 constexpr uint32_t RectF = 38;
 
 constexpr uint32_t ArchiveDatabase = 50;

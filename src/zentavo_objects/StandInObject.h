@@ -7,6 +7,7 @@
 // Derived classes declare `static constexpr const char *className` and their default members:
 //     class GuiState : public StandInObject<GuiState, 134> { ... };
 
+#include "zentavo_objects/CopyWithoutId.h"
 #include "zentavo_objects/UnsupportedStreamError.h"
 
 #include "archive/ObjectBase.h"
@@ -27,11 +28,8 @@ public:
     {
         throw UnsupportedStreamError(Derived::className, Code, UnsupportedStreamError::Direction::Write);
     }
-    // The array that stores the copy gives it its id.
     std::unique_ptr<Archive::ObjectBase> clone() const override
     {
-        auto copy = std::make_unique<Derived>(static_cast<const Derived &>(*this));
-        copy->setId(Archive::INVALID_OBJECT);
-        return copy;
+        return copyWithoutId(static_cast<const Derived &>(*this));
     }
 };
