@@ -4,10 +4,12 @@
 #include "DatabaseTestSupport.h"
 
 #include "archive/Archive.h"
+#include "archive/ArrayTransponder.h"
 #include "archive/ConstArrayIterator.h"
 #include "archive/Controller.h"
 #include "archive/Database.h"
 #include "archive/EditTransaction.h"
+#include "archive/ObjectTransponder.h"
 
 #include "os/Event.h"
 
@@ -371,6 +373,38 @@ TEST_F(ConcurrencyTest, ReadersWalkWhileWritersAddAndRemove)
                         reader,
                         reader,
                     });
+}
+
+TEST_F(ConcurrencyTest, TranspondersComeAndGoWhileCommitsDeliver)
+{
+    const std::vector<ObjectId> ids = addCommitted({0, 0, 0, 0});
+    std::atomic<int> arrayDeliveries{0};
+    Archive::ArrayTransponder counting(ContentArray, databaseId);
+    counting.setCallback(
+        [](void *count, const Archive::ArrayChangeSignal &) { ++*static_cast<std::atomic<int> *>(count); },
+        &arrayDeliveries);
+    std::atomic<bool> stop{false};
+    constexpr int Commits = 300;
+    auto churn = [&] {
+        while (!stop) {
+            for (ObjectId id : ids) {
+                Archive::ObjectTransponder watching(ContentArray, id, databaseId);
+                Archive::ArrayTransponder alsoWatching(ContentArray, databaseId);
+                std::this_thread::yield();
+            }
+        }
+    };
+    runConcurrently("transponders against commits",
+                    {
+                        [&] {
+                            for (int i = 0; i < Commits; ++i)
+                                increment(databaseId, ids[size_t(i) % ids.size()]);
+                            stop = true;
+                        },
+                        churn,
+                        churn,
+                    });
+    EXPECT_EQ(arrayDeliveries.load(), Commits);
 }
 
 } // namespace
