@@ -2,10 +2,11 @@
 // a DHCP server or a conflicting host in the other, joined by a veth pair. Protocol timers run
 // faster through the helper's --time-scale so that lease times of minutes take seconds.
 
+#include "DnsmasqServer.h"
 #include "NetworkSandbox.h"
+#include "UnitProcess.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -34,57 +35,6 @@ void sleepMs(int ms)
 {
     QThread::msleep(ulong(ms));
 }
-
-// dnsmasq as the DHCP server on the peer's end: leases of 2 minutes (its shortest) from
-// 10.77.0.50 to 10.77.0.60, with itself as router.
-class Dnsmasq
-{
-public:
-    Dnsmasq(NetworkSandbox &sandbox, const QString &directory) : m_logFile(directory + "/dnsmasq.log")
-    {
-        m_process = sandbox.startIn(sandbox.peerNamespace(),
-                                    {"dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null", "--port=0",
-                                     "--interface=" + sandbox.peerInterface(), "--bind-interfaces",
-                                     "--dhcp-range=10.77.0.50,10.77.0.60,255.255.255.0,2m", "--dhcp-authoritative",
-                                     "--no-ping", "--log-dhcp", "--log-facility=" + m_logFile, "--user=root",
-                                     "--dhcp-leasefile=" + directory + "/leases", "--pid-file=" + directory + "/pid"});
-    }
-
-    bool waitReady() { return waitForCount("DHCP, IP range", 1, 5000); }
-
-    // Waits until the log holds the text at least count times.
-    bool waitForCount(const QString &text, int count, int timeoutMs)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (logCount(text) < count) {
-            if (timer.elapsed() > timeoutMs || m_process->state() == QProcess::NotRunning)
-                return false;
-            QThread::msleep(20);
-        }
-        return true;
-    }
-
-    int logCount(const QString &text)
-    {
-        QFile file(m_logFile);
-        if (file.open(QIODevice::ReadOnly))
-            m_log = QString::fromUtf8(file.readAll());
-        return m_log.count(text);
-    }
-
-    // Everything logged so far.
-    const QString &log()
-    {
-        logCount(QString());
-        return m_log;
-    }
-
-private:
-    QString m_logFile;
-    QProcess *m_process = nullptr;
-    QString m_log;
-};
 
 class NetnsInterfaceTest : public ::testing::Test
 {
@@ -131,6 +81,14 @@ protected:
         ASSERT_TRUE(ok);
         sandbox->run("ip", {"-n", sandbox->unitNamespace(), "route", "add", "blackhole", "10.77.0.1/32"}, &ok);
         ASSERT_TRUE(ok);
+    }
+
+    // How often the server has logged the text once the exchange that bound the unit is over: a
+    // REQUEST repeated while the first ACK was on its way is answered too.
+    static int settledCount(DnsmasqServer &server, const QString &text)
+    {
+        sleepMs(300);
+        return server.logCount(text);
     }
 
     // A started unit process whose interface table holds the one veth end.
@@ -229,7 +187,7 @@ TEST_F(NetnsInterfaceTest, ForcedLinkOverridesTheKernel)
 
 TEST_F(NetnsInterfaceTest, DhcpObtainsAnAddressAndLosesItWithTheLink)
 {
-    Dnsmasq server(*sandbox, directory.path());
+    DnsmasqServer server(*sandbox, directory.path());
     ASSERT_TRUE(server.waitReady()) << server.log().toStdString();
     auto unit = startUnit(); // real time
     EXPECT_EQ(unit->ask("start 6", "started"), "started 1");
@@ -271,20 +229,20 @@ TEST_F(NetnsInterfaceTest, DhcpObtainsAnAddressAndLosesItWithTheLink)
 
 TEST_F(NetnsInterfaceTest, DhcpLeaseIsRenewed)
 {
-    Dnsmasq server(*sandbox, directory.path());
+    DnsmasqServer server(*sandbox, directory.path());
     ASSERT_TRUE(server.waitReady());
     auto unit = startUnit({"--time-scale", "30"}); // the 2-minute lease lasts 4 s
     const QString address = bindByDhcp(*unit);
-    ASSERT_TRUE(server.waitForCount("DHCPACK", 1, 1000));
+    const int acks = settledCount(server, "DHCPACK");
     // Renewed at half the lease (2 s), and still held when the lease would have ended.
-    EXPECT_TRUE(server.waitForCount("DHCPACK", 2, 4000)) << server.log().toStdString();
+    EXPECT_TRUE(server.waitForCount("DHCPACK", acks + 1, 4000)) << server.log().toStdString();
     EXPECT_TRUE(unit->waitFor("event", 3000).isEmpty()) << unit->transcript().toStdString();
     EXPECT_TRUE(unitAddresses().contains("inet " + address + "/24"));
 }
 
 TEST_F(NetnsInterfaceTest, DhcpRebindsWhenTheServerCannotBeReachedDirectly)
 {
-    Dnsmasq server(*sandbox, directory.path());
+    DnsmasqServer server(*sandbox, directory.path());
     ASSERT_TRUE(server.waitReady());
     // The unit cannot send to the server's address, so renewing (unicast) gets no answer, while
     // the broadcasts of the first exchange and of rebinding still reach it. The server's answers
@@ -294,33 +252,36 @@ TEST_F(NetnsInterfaceTest, DhcpRebindsWhenTheServerCannotBeReachedDirectly)
     const QString address = bindByDhcp(*unit);
     QElapsedTimer sinceBound;
     sinceBound.start();
-    ASSERT_TRUE(server.waitForCount("DHCPACK", 1, 1000));
+    const int acks = settledCount(server, "DHCPACK");
     // Renewing from 3 s on is not answered; rebinding from 7/8 of the lease (5.25 s) is, so the
     // lease outlives its end (6 s).
-    EXPECT_FALSE(server.waitForCount("DHCPACK", 2, int(4500 - sinceBound.elapsed()))) << server.log().toStdString();
-    EXPECT_TRUE(server.waitForCount("DHCPACK", 2, 3000)) << server.log().toStdString();
+    EXPECT_FALSE(server.waitForCount("DHCPACK", acks + 1, int(4500 - sinceBound.elapsed())))
+        << server.log().toStdString();
+    EXPECT_TRUE(server.waitForCount("DHCPACK", acks + 1, 3000)) << server.log().toStdString();
     EXPECT_TRUE(unit->waitFor("event", 2000).isEmpty()) << unit->transcript().toStdString();
     EXPECT_TRUE(unitAddresses().contains("inet " + address + "/24"));
 }
 
 TEST_F(NetnsInterfaceTest, DhcpLeaseLossRestartsDiscovery)
 {
-    Dnsmasq server(*sandbox, directory.path());
+    DnsmasqServer server(*sandbox, directory.path());
     ASSERT_TRUE(server.waitReady());
     auto unit = startUnit({"--time-scale", "30"}); // the 2-minute lease lasts 4 s
     const QString address = bindByDhcp(*unit);
+    const int requests = settledCount(server, "DHCPREQUEST");
+    const int discovers = server.logCount("DHCPDISCOVER");
     // From now on the unit can neither send to the server's address nor accept IP packets from
     // it: renewing and rebinding fail and the lease ends. The packet socket of a new discovery
     // still sees the server's answers, below IP.
     blockUnicastToServer(true);
     const QString lost = unit->waitFor(AddressChanged, 6000);
     ASSERT_EQ(eventAddress(lost), "0.0.0.0") << unit->transcript().toStdString();
-    EXPECT_GE(server.logCount("DHCPREQUEST"), 2) << server.log().toStdString(); // rebinding reached it
+    EXPECT_GT(server.logCount("DHCPREQUEST"), requests) << server.log().toStdString(); // rebinding reached it
     // Discovery has restarted by itself, without a link change, and the address is back.
     const QString again = unit->waitFor(AddressChanged, 3000);
     EXPECT_EQ(eventAddress(again), address) << unit->transcript().toStdString() << server.log().toStdString();
     EXPECT_FALSE(unit->transcript().contains(LinkDown));
-    EXPECT_GE(server.logCount("DHCPDISCOVER"), 2);
+    EXPECT_GT(server.logCount("DHCPDISCOVER"), discovers);
 }
 
 TEST_F(NetnsInterfaceTest, DhcpWithoutServerFallsBackToLinkLocal)
