@@ -4,7 +4,9 @@
 //   start FLAGS ADDRESS NETMASK GATEWAY  -> "started 0|1"   (restartInterface)
 //   stop                                 -> "stopped"
 //   force 0|1                            -> "forced"
-//   query                                -> "state address=A netmask=M gateway=G up=0|1 server=S"
+//   query                                -> "state address=A netmask=M gateway=G gatewayValid=0|1
+//                                            up=0|1 server=S mac=M macIndex=I" (one line)
+//   route ADDRESS                        -> "routed 0|1"    (addRoute, a host route)
 //   quit (or end of input)               -> "bye", after shutdownNetworkInterfaces
 // Interface events arrive as "event CODE MS ADDRESS", MS being milliseconds since the start.
 //
@@ -14,6 +16,7 @@
 // --receive-multicast GROUP PORT (one datagram through the socket layer, then exit).
 
 #include "os/Clock.h"
+#include "os/InterfaceControl.h"
 #include "os/Ipv4.h"
 #include "os/KernelNetworkBackend.h"
 #include "os/NetworkInterfaces.h"
@@ -185,11 +188,23 @@ int main(int argc, char **argv)
             forceInterfaceLink(watchedIndex, up != 0);
             say("forced");
         } else if (name == "query") {
+            uint32_t gatewayAddress = 0;
+            const bool gatewayValid = networkInterfaceGatewayValid(watchedIndex, &gatewayAddress);
+            const MacAddress mac = networkInterfaceMac(watchedIndex);
+            char macText[18];
+            std::snprintf(macText, sizeof macText, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3],
+                          mac[4], mac[5]);
             say("state address=" + ipv4ToStdString(networkInterfaceAddress(watchedIndex)) +
-                " netmask=" + ipv4ToStdString(networkInterfaceNetmask(watchedIndex)) +
-                " gateway=" + ipv4ToStdString(networkInterfaceGateway(watchedIndex)) +
+                " netmask=" + ipv4ToStdString(networkInterfaceNetmask(watchedIndex)) + " gateway=" +
+                ipv4ToStdString(networkInterfaceGateway(watchedIndex)) + " gatewayValid=" + (gatewayValid ? "1" : "0") +
                 " up=" + (networkInterfaceIsUp(watchedIndex) ? "1" : "0") +
-                " server=" + ipv4ToStdString(networkInterfaceDhcpServer(watchedIndex)));
+                " server=" + ipv4ToStdString(networkInterfaceDhcpServer(watchedIndex)) + " mac=" + macText +
+                " macIndex=" + std::to_string(findNetworkInterfaceByMac(mac)));
+        } else if (name == "route") {
+            std::sscanf(line, "%*s %31s", address);
+            std::string interfaceName;
+            networkInterfaceName(watchedIndex, &interfaceName);
+            say(std::string("routed ") + (addRoute(parseAddress(address), interfaceName) ? "1" : "0"));
         } else if (name == "quit") {
             break;
         }

@@ -142,7 +142,13 @@ TEST_F(NetnsInterfaceTest, StaticAddressFollowsTheLink)
     const QString state = unit->ask("query", "state");
     EXPECT_EQ(field(state, "netmask"), "255.255.255.0");
     EXPECT_EQ(field(state, "gateway"), "10.77.0.1");
+    EXPECT_EQ(field(state, "gatewayValid"), "1");
     EXPECT_EQ(field(state, "up"), "1");
+    EXPECT_EQ(field(state, "mac"), sandbox->unitMac());
+    EXPECT_EQ(field(state, "macIndex"), "0");
+    EXPECT_EQ(unit->ask("route 10.77.0.9", "routed"), "routed 1");
+    EXPECT_TRUE(sandbox->run("ip", {"-n", sandbox->unitNamespace(), "-4", "route", "show", "10.77.0.9"})
+                    .contains("dev " + sandbox->unitInterface()));
 
     // Cable out and in: each reported once; the static address stays.
     peerLink(false);
