@@ -4,12 +4,56 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 namespace {
 
 constexpr uint32_t Loopback = 0x7F000001;
+
+// A thread that reports its kernel id before it runs the body, so that a test can tell when it
+// is blocked inside poll(), that is, when its wait is registered.
+class WaitingThread
+{
+public:
+    template<class Body>
+    explicit WaitingThread(Body body)
+        : m_thread([this, body] {
+              m_tid = pid_t(syscall(SYS_gettid));
+              body();
+          })
+    { }
+    ~WaitingThread() { join(); }
+
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // Bounded: false when the thread has not blocked in poll() within two seconds.
+    bool waitUntilBlockedInPoll()
+    {
+        for (int i = 0; i < 400; ++i) {
+            if (m_tid != 0) {
+                std::ifstream syscallFile("/proc/self/task/" + std::to_string(m_tid) + "/syscall");
+                long number = -1;
+                if (syscallFile >> number && (number == SYS_poll || number == SYS_ppoll))
+                    return true;
+            }
+            sleepMs(5);
+        }
+        return false;
+    }
+
+private:
+    std::atomic<pid_t> m_tid{0};
+    std::thread m_thread;
+};
 
 TEST(SocketWaitThreadTest, CloseFromAnotherThreadEndsAReadableWait)
 {
@@ -43,13 +87,17 @@ TEST(SocketWaitThreadTest, CloseEndsAWaitOnAListWithOtherSockets)
     std::atomic<int> result{-2};
     std::atomic<size_t> remaining{99};
     std::vector<int> list{a.handle(), b.handle()};
-    std::thread waiter([&] {
-        result = waitReadableSockets(list, SocketWaitForever);
+    const uint64_t startMs = monotonicMs();
+    // Long enough that its end by time-out is told from a wake-up, short enough to stay bounded.
+    WaitingThread waiter([&] {
+        result = waitReadableSockets(list, 20000);
         remaining = list.size();
     });
-    sleepMs(20); // the wait is registered by now
+    // A plain list of numbers cannot tell a socket closed before its wait began: close during it.
+    EXPECT_TRUE(waiter.waitUntilBlockedInPoll());
     a.close();
     waiter.join();
+    EXPECT_LT(monotonicMs() - startMs, 10000u) << "the close did not end the wait";
     EXPECT_EQ(result, 0);
     EXPECT_EQ(remaining, 0u);
     b.close();
@@ -63,12 +111,13 @@ TEST(SocketWaitThreadTest, WaitsOnDifferentSocketsProceedTogether)
         ASSERT_TRUE(s->bind(SocketAddress::fromAddressAndPort(Loopback, 0)));
     }
     std::atomic<int> resultA{-2}, resultB{-2};
-    std::thread waitA([&] { resultA = a.waitReadable(5000); });
-    std::thread waitB([&] { resultB = b.waitReadable(5000); });
+    WaitingThread waitA([&] { resultA = a.waitReadable(5000); });
+    WaitingThread waitB([&] { resultB = b.waitReadable(5000); });
+    EXPECT_TRUE(waitA.waitUntilBlockedInPoll());
     sender.sendTo("x", 1, b.localAddress());
     waitB.join();
     EXPECT_EQ(resultB, 1);
-    a.close();
+    a.close(); // during A's wait: woken, not ready
     waitA.join();
     EXPECT_EQ(resultA, 0);
     b.close();
