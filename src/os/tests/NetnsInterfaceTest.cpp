@@ -75,8 +75,11 @@ protected:
     {
         bool ok = false;
         const QString filter = alsoIncoming ? "1" : "0";
-        sandbox->inUnit({"sysctl", "-qw", "net.ipv4.conf.all.rp_filter=" + filter,
-                         "net.ipv4.conf." + sandbox->unitInterface() + ".rp_filter=" + filter},
+        // /proc/sys/net shows the namespace of the process that writes it.
+        sandbox->inUnit({"sh", "-c",
+                         QString("echo %1 > /proc/sys/net/ipv4/conf/all/rp_filter && "
+                                 "echo %1 > /proc/sys/net/ipv4/conf/%2/rp_filter")
+                             .arg(filter, sandbox->unitInterface())},
                         &ok);
         ASSERT_TRUE(ok);
         sandbox->run("ip", {"-n", sandbox->unitNamespace(), "route", "add", "blackhole", "10.77.0.1/32"}, &ok);
