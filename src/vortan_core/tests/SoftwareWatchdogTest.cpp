@@ -189,7 +189,8 @@ TEST_F(SoftwareWatchdogTest, RacingKickersRefreshOncePerCycle)
             }
         });
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // Generous: on a loaded machine under ThreadSanitizer the rounds crawl, but they must not stall.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     for (int r = 1; r <= Rounds; ++r) {
         round.store(r);
         while (kicked.load() < r * Clients && std::chrono::steady_clock::now() < deadline)
