@@ -14,8 +14,9 @@ BinaryOutStream::BinaryOutStream(uint16_t version, bool safeWrite) : OutStream(v
 
 BinaryOutStream::~BinaryOutStream()
 {
+    const bool written = m_data.status() == QDataStream::Ok;
     m_data.setDevice(nullptr);
-    m_file.finish();
+    m_file.finish(written);
 }
 
 void BinaryOutStream::openFile(const QString &path)
@@ -50,8 +51,9 @@ void BinaryOutStream::close()
 {
     if (!m_file.isOpen())
         return;
+    const bool written = m_data.status() == QDataStream::Ok;
     m_data.setDevice(nullptr);
-    m_file.commit();
+    m_file.commit(written);
 }
 
 bool BinaryOutStream::isOpen() const

@@ -13,19 +13,28 @@ void OutStreamFile::open(const QString &path)
     m_uncaughtAtOpen = std::uncaught_exceptions();
 }
 
-void OutStreamFile::commit()
+void OutStreamFile::commit(bool writerOk)
 {
     if (!m_file.isOpen())
         return;
+    if (!writerOk) {
+        m_file.discard();
+        throw std::runtime_error("Error writing to file");
+    }
     if (!m_file.commit())
         throw std::runtime_error("Error writing to file");
 }
 
-void OutStreamFile::finish() noexcept
+bool OutStreamFile::unwinding() const
+{
+    return std::uncaught_exceptions() > m_uncaughtAtOpen;
+}
+
+void OutStreamFile::finish(bool writerOk) noexcept
 {
     if (!m_file.isOpen())
         return;
-    if (std::uncaught_exceptions() > m_uncaughtAtOpen) {
+    if (unwinding() || !writerOk) {
         m_file.discard();
         return;
     }

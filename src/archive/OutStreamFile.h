@@ -26,11 +26,15 @@ public:
     const QFileDevice &device() const { return const_cast<DurableFile &>(m_file).device(); }
 
     // Replaces the file with what was written; throws "Error writing to file" on failure (the old
-    // file is then intact). Does nothing when not open.
-    void commit();
-    // For destructors: commits unless an exception is unwinding past the writer, else discards.
-    // Never throws; a failed commit is reported on standard error.
-    void finish() noexcept;
+    // file is then intact). writerOk is the writer's own status (a QDataStream or QTextStream
+    // that saw a short write): the device alone does not report every lost byte. Does nothing
+    // when not open.
+    void commit(bool writerOk);
+    // An exception is unwinding past the writer that opened the file.
+    bool unwinding() const;
+    // For destructors: commits unless an exception is unwinding past the writer or the writer
+    // failed, else discards. Never throws; a failed commit is reported on standard error.
+    void finish(bool writerOk) noexcept;
     void discard() { m_file.discard(); }
 
 private:

@@ -27,8 +27,10 @@ public:
     // new files, or the target is a directory or cannot be replaced.
     bool open();
     bool isOpen() const;
-    // The device to write to while open; errors of writes (a full disk) are remembered by it
-    // and make commit fail.
+    // The device to write to while open; failed writes (a full disk) are remembered by it and
+    // make commit fail. A write that stores fewer bytes than asked is not an error of the
+    // device: the writer checks what write() returns (QDataStream and QTextStream do) and
+    // discards instead of committing.
     QFileDevice &device() { return m_file; }
 
     // Flushes, fsyncs, renames over the target and fsyncs the folder. False, with the target

@@ -243,14 +243,7 @@ TEST(BinaryStreamTest, OpenFailures)
     }
 
     writeFile(path, bytes({0x5C, 0x5C, 0xFF, 0x33, 0x5C, 0x5C, 0x33, 0xFF, 0x01, 0xC3, 0xFF, 0xFF, 0xFF, 0xFF}));
-    try {
-        in.open(path, 450);
-        FAIL() << "a newer file must be refused";
-    } catch (const version_exception &e) {
-        EXPECT_STREQ(e.what(), "File version too new");
-        EXPECT_EQ(e.supportedVersion(), 450);
-        EXPECT_EQ(e.fileVersion(), 451);
-    }
+    EXPECT_TRUE(archive_test::refusesNewerFile([&] { in.open(path, 450); }, 450, 451));
 
     BinaryOutStream out;
     EXPECT_EQ(failure([&] { out.open(dir.filePath("no/such/dir/x.bin")); }), "Unable to open file");

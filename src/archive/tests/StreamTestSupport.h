@@ -4,6 +4,9 @@
 #include "archive/ArchiveException.h"
 #include "archive/BinaryInStream.h"
 #include "archive/BinaryOutStream.h"
+#include "archive/VersionException.h"
+
+#include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -66,6 +69,23 @@ template<class F> int codeOf(F &&f)
         return e.code();
     }
     return -1;
+}
+
+// Checks that the function refuses a file as too new, naming both versions.
+template<class F>::testing::AssertionResult refusesNewerFile(F &&f, uint16_t supported, uint16_t found)
+{
+    try {
+        f();
+    } catch (const version_exception &e) {
+        if (std::string(e.what()) == "File version too new" && e.supportedVersion() == supported &&
+            e.fileVersion() == found)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+            << e.what() << " with versions " << e.supportedVersion() << " and " << e.fileVersion();
+    } catch (const std::exception &e) {
+        return ::testing::AssertionFailure() << "another failure: " << e.what();
+    }
+    return ::testing::AssertionFailure() << "a newer file must be refused";
 }
 
 } // namespace archive_test
