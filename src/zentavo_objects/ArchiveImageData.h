@@ -1,12 +1,27 @@
 #pragma once
-// Stand-in until its own implementation is built: the registry code and the default state the
-// registry's factory creates, with no stream form (reading or writing throws; see StandInObject.h).
+// The encoded canvas background image of the project (array 0, object 7); empty for none.
+//
+// Edit it only as the copy of an open transaction.
 
-#include "zentavo_objects/StandInObject.h"
+#include "archive/ObjectBase.h"
 
-// The canvas background image.
-class ArchiveImageData : public StandInObject<ArchiveImageData, 138>
+#include <QByteArray>
+
+class ArchiveImageData : public Archive::ObjectBase
 {
 public:
-    static constexpr const char *className = "ArchiveImageData";
+    static constexpr uint32_t staticTypeId() { return 138; }
+
+    ArchiveImageData() = default;
+    ArchiveImageData(const ArchiveImageData &) = default;
+    ArchiveImageData &operator=(const ArchiveImageData &) = default;
+
+    // Streams before version 404 start with the empty base block.
+    void read(InStream &in) override;
+    void write(OutStream &out) const override;
+    uint32_t typeId() const override { return staticTypeId(); }
+    // The bytes are shared with the copy, not duplicated.
+    std::unique_ptr<Archive::ObjectBase> clone() const override;
+
+    QByteArray data;
 };
