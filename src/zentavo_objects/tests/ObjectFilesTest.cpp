@@ -1,0 +1,203 @@
+#include "ObjectTestSupport.h"
+
+#include "zentavo_objects/ArchiveImageData.h"
+#include "zentavo_objects/CanvasBackground.h"
+#include "zentavo_objects/CanvasProperties.h"
+#include "zentavo_objects/DorskConfiguration.h"
+#include "zentavo_objects/DorskFixture.h"
+#include "zentavo_objects/EditPreset.h"
+#include "zentavo_objects/FailoverNetworkState.h"
+#include "zentavo_objects/FailoverProperties.h"
+#include "zentavo_objects/FallbackFrame.h"
+#include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/WellKnownObjects.h"
+
+#include "archive/Archive.h"
+#include "archive/EditTransaction.h"
+#include "archive/ObjectElement.h"
+#include "archive/ObjectFile.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using object_test::BytesInStream;
+using object_test::streamOf;
+
+// The stored objects of this library, each with its fields away from the defaults.
+struct Sample
+{
+    const char *name;
+    std::function<std::unique_ptr<Archive::ObjectBase>()> make;
+};
+
+const Sample samples[] = {
+    {"Fixture",
+     [] {
+         auto fixture = std::make_unique<Fixture>(4);
+         fixture->nodeAddress = 0x1234;
+         fixture->links = {{0, 1}, {255, 2}};
+         fixture->parameterValues = {{PID{0x31, 0}, QByteArray("<&>\x00\xFF", 5)}};
+         fixture->position = QPointF(-1.5, 1e-9);
+         fixture->rotation = -45.125;
+         fixture->zOrder = 7;
+         fixture->layerId = 3;
+         fixture->groupId = 2;
+         fixture->locked = true;
+         return fixture;
+     }},
+    {"BaseFixture",
+     [] {
+         auto fixture = std::make_unique<BaseFixture>(9);
+         fixture->links = {{1, 3}};
+         return fixture;
+     }},
+    {"DorskFixture",
+     [] {
+         auto fixture = std::make_unique<DorskFixture>(5);
+         fixture->nodeAddress = 0xFEDCBA9876543210ull;
+         return fixture;
+     }},
+    {"DorskConfiguration",
+     [] {
+         auto configuration = std::make_unique<DorskConfiguration>();
+         DorskProperties unit;
+         unit.name = QStringLiteral("Stage left <1>");
+         unit.screenBrightness = 0;
+         configuration->setProperties({2, 1}, unit);
+         return configuration;
+     }},
+    {"CanvasProperties",
+     [] {
+         auto canvas = std::make_unique<CanvasProperties>();
+         canvas->capacity = CanvasCapacity(QSize(7680, 1080), FrameRate(59.94, true));
+         canvas->capacity.ultraLowLatency = true;
+         canvas->pixelPitch = 2.604;
+         canvas->unit = CanvasUnit::Millimeters;
+         canvas->gridColour = QColor(0x12, 0x34, 0x56, 0x78);
+         canvas->groupNamesVisible = true;
+         return canvas;
+     }},
+    {"CanvasBackground",
+     [] {
+         auto background = std::make_unique<CanvasBackground>();
+         background->image = QByteArray(300, '\x7F');
+         return background;
+     }},
+    {"ArchiveImageData",
+     [] {
+         auto image = std::make_unique<ArchiveImageData>();
+         image->data = QByteArray("\x89PNG\r\n\x1A\n", 8);
+         return image;
+     }},
+    {"FailoverProperties",
+     [] {
+         auto properties = std::make_unique<FailoverProperties>();
+         properties->enabled = true;
+         properties->role = FailoverRole::Backup;
+         properties->modes = {false, true, true, true};
+         properties->partnerVideoTimeout = 12;
+         return properties;
+     }},
+    {"FailoverNetworkState",
+     [] {
+         auto state = std::make_unique<FailoverNetworkState>();
+         state->active = true;
+         state->setPartnerRole(FailoverRole::Primary);
+         state->setPartnerName(QStringLiteral("Ünit & 2"));
+         return state;
+     }},
+    {"FallbackFrame",
+     [] {
+         auto frame = std::make_unique<FallbackFrame>();
+         frame->enabled = true;
+         frame->frame = 23;
+         return frame;
+     }},
+};
+
+QByteArray currentBytes(const Archive::ObjectBase &object)
+{
+    return streamOf([&](OutStream &out) { object.write(out); });
+}
+
+// Project files and text exports hold objects as elements of their codes; both encodings must
+// give the same object back.
+TEST(ObjectFilesTest, EveryStoredClassReadsBackFromBinaryAndTextFiles)
+{
+    ZentavoObjects::registerTypes();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Sample &sample : samples) {
+        for (const bool binary : {true, false}) {
+            SCOPED_TRACE(testing::Message() << sample.name << (binary ? " binary" : " text"));
+            const Archive::ConstObjectPtr object(sample.make());
+            const QString path =
+                dir.filePath(QStringLiteral("%1.%2").arg(QLatin1String(sample.name), binary ? "bin" : "txt"));
+            ASSERT_TRUE(Archive::writeObjectFile(object, path, binary, ProjectStreamVersion));
+            const Archive::ConstObjectPtr read = Archive::readObjectFile(path, binary, ProjectStreamVersion);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->typeId(), object->typeId());
+            EXPECT_EQ(currentBytes(*read), currentBytes(*object));
+        }
+    }
+}
+
+TEST(ObjectFilesTest, ElementsOfEveryStoredClassAndDirectory)
+{
+    ZentavoObjects::registerTypes();
+    std::vector<std::unique_ptr<Archive::ObjectBase>> objects;
+    for (const Sample &sample : samples)
+        objects.push_back(sample.make());
+    for (uint32_t directory : {110u, 327u, 345u})
+        objects.push_back(Archive::ClassRegistry::instance().create(directory));
+    const QByteArray stream = streamOf([&](OutStream &out) {
+        for (const auto &object : objects)
+            Archive::writeObjectElement(out, object.get());
+    });
+    BytesInStream in(stream, ProjectStreamVersion);
+    for (const auto &object : objects) {
+        const std::unique_ptr<Archive::ObjectBase> read = Archive::readObjectElement(in.stream());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->typeId(), object->typeId());
+        EXPECT_EQ(currentBytes(*read), currentBytes(*object)) << object->typeId();
+    }
+    EXPECT_EQ(in.stream().bytesLeft(), 0u);
+}
+
+// The project set-up puts the single-instance objects at their references.
+TEST(ObjectFilesTest, WellKnownReferencesResolveInAProjectDatabase)
+{
+    ZentavoObjects::registerTypes();
+    Archive::DatabaseSettings settings;
+    settings.name = QStringLiteral("project");
+    settings.streamVersion = ProjectStreamVersion;
+    const Archive::DatabaseId databaseId =
+        Archive::createDatabase(settings,
+                                {{MISC_ARRAY_ID, 0x80000000u, QStringLiteral("misc"), 21},
+                                 {PRESET_ARRAY_ID, 0x80000000u, QStringLiteral("preset"), 129},
+                                 {Archive::ArrayDefinition::EndOfTable, 0, QString(), 0}});
+    Archive::setCurrentDatabaseId(databaseId);
+    {
+        Archive::EditTransaction transaction;
+        for (const Archive::ObjectRef &ref : {editPresetRef, dorskConfigurationRef, canvasPropertiesRef}) {
+            const uint32_t code = ref == editPresetRef ? 221 : ref == dorskConfigurationRef ? 175 : 108;
+            Archive::ObjectId id = ref.objectId;
+            Archive::addObject(ref.arrayId, id, Archive::ObjectPtr(Archive::ClassRegistry::instance().create(code)));
+            EXPECT_EQ(id, ref.objectId);
+        }
+        transaction.commit();
+    }
+    EXPECT_TRUE(Archive::getObject(editPresetRef).as<EditPreset>());
+    // Most users read the edit preset as a preset.
+    EXPECT_TRUE(Archive::getObject(editPresetRef).as<Preset>());
+    EXPECT_TRUE(Archive::getObject(dorskConfigurationRef).as<DorskConfiguration>());
+    EXPECT_TRUE(Archive::getObject(canvasPropertiesRef).as<CanvasProperties>());
+    Archive::destroyDatabase(databaseId);
+}
+
+} // namespace
