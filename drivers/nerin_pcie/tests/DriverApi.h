@@ -4,7 +4,9 @@
 #include "FakeKernel.h"
 
 extern "C" {
+#include "a2p.h"
 #include "diag_file.h"
 #include "msgdma.h"
 #include "msgdma_text.h"
+#include "nerin_mmio_route.h"
 }

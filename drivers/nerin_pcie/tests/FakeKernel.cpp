@@ -191,8 +191,19 @@ void Kernel::advanceUs(uint64_t us)
 {
     nowUs_ += us;
     // A ticker may add tickers (an interrupt handler starting more work): walk by index.
-    for (size_t i = 0; i < tickers_.size(); i++)
-        tickers_[i]();
+    for (size_t i = 0; i < tickers_.size(); i++) {
+        std::function<void()> ticker = tickers_[i].second;
+        ticker();
+    }
+}
+
+void Kernel::forget(const void *owner)
+{
+    tickers_.erase(std::remove_if(tickers_.begin(), tickers_.end(), [&](const auto &t) { return t.first == owner; }),
+                   tickers_.end());
+    mmioDevices_.erase(
+        std::remove_if(mmioDevices_.begin(), mmioDevices_.end(), [&](const MmioDevice &d) { return d.owner == owner; }),
+        mmioDevices_.end());
 }
 
 bool Kernel::waitTick(bool interruptible)
@@ -249,7 +260,7 @@ void Kernel::mmioWrite(uint32_t value, void *address)
     std::memcpy(address, &value, 4);
     // A device's write handler may add devices: walk by index.
     for (size_t i = 0; i < mmioDevices_.size(); i++) {
-        MmioDevice &device = mmioDevices_[i];
+        MmioDevice device = mmioDevices_[i];
         if (inRange(a, 4, device.start, device.length) && device.write)
             device.write(a - device.start, value);
     }

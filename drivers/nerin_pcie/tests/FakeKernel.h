@@ -42,6 +42,7 @@ struct PciBoard
 // value, write sees every store after memory holds it.
 struct MmioDevice
 {
+    const void *owner = nullptr; // the model that answers here
     uintptr_t start = 0;
     size_t length = 0;
     std::function<bool(uint64_t offset, uint32_t &value)> read;
@@ -103,7 +104,9 @@ public:
     // Simulated time; every step runs the tickers (the hardware models).
     uint64_t nowUs() const { return nowUs_; }
     void advanceUs(uint64_t us);
-    void addTicker(std::function<void()> ticker) { tickers_.push_back(std::move(ticker)); }
+    void addTicker(const void *owner, std::function<void()> ticker) { tickers_.emplace_back(owner, std::move(ticker)); }
+    // Removes the devices and tickers of a model that goes away.
+    void forget(const void *owner);
     // The waitTicks-th interruptible wait step from now sees a signal (0: the next one).
     void signalAfterTicks(int waitTicks) { signalCountdown_ = waitTicks; }
     bool waitTick(bool interruptible);
@@ -214,7 +217,7 @@ private:
     std::vector<std::string> fallibleCalls_;
     long copyLimit_ = -1;
     uint64_t nowUs_ = 0;
-    std::vector<std::function<void()>> tickers_;
+    std::vector<std::pair<const void *, std::function<void()>>> tickers_;
     int signalCountdown_ = -1;
     std::vector<std::pair<uintptr_t, size_t>> mmioRanges_;
     std::vector<MmioDevice> mmioDevices_;

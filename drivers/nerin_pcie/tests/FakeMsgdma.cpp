@@ -28,13 +28,19 @@ FakeMsgdma::FakeMsgdma(uint8_t *base, uint32_t dispatcher, uint32_t prefetcher, 
     uintptr_t low = reinterpret_cast<uintptr_t>(base_) + std::min(dispatcher_, prefetcher_);
     uintptr_t high = reinterpret_cast<uintptr_t>(base_) + std::max(dispatcher_ + 0x20, prefetcher_ + 0x20);
     MmioDevice device;
+    device.owner = this;
     device.start = low;
     device.length = high - low;
     uint64_t first = low - reinterpret_cast<uintptr_t>(base_);
     device.read = [this, first](uint64_t offset, uint32_t &value) { return read(first + offset, value); };
     device.write = [this, first](uint64_t offset, uint32_t value) { write(first + offset, value); };
     kernel.addMmioDevice(device);
-    kernel.addTicker([this] { tick(); });
+    kernel.addTicker(this, [this] { tick(); });
+}
+
+FakeMsgdma::~FakeMsgdma()
+{
+    Kernel::get().forget(this);
 }
 
 void FakeMsgdma::translateThrough(const uint8_t *table, unsigned entries)
@@ -154,6 +160,8 @@ void FakeMsgdma::start()
     running_ = true;
     dispatcherStopped_ = false;
     completionAt_ = Kernel::get().nowUs() + transferUs;
+    if (transferUs == 0 && completes)
+        complete();
 }
 
 void FakeMsgdma::complete()
@@ -165,8 +173,9 @@ void FakeMsgdma::complete()
     uint64_t source = join(desc->read_addr_lo, desc->read_addr_hi);
     uint64_t destination = join(desc->write_addr_lo, desc->write_addr_hi);
     uint32_t length = desc->length;
-    if (packetBytes) {
-        length = std::min(length, *packetBytes);
+    if (streamInput) {
+        if (packetBytes)
+            length = std::min(length, *packetBytes);
         if (uint8_t *to = host(destination, length))
             std::memset(to, 0x5A + completions_, length);
     } else {
@@ -192,6 +201,11 @@ void FakeMsgdma::complete()
     desc->actual_bytes = length;
     desc->control &= ~MSGDMA_CTRL_OWNED_BY_HW;
     completions_++;
+    // Without descriptor polling the prefetcher stops at the terminator and clears its run bit.
+    if (!(word(prefetcher_ + MSGDMA_PF_CONTROL) & MSGDMA_PCTRL_POLL_EN)) {
+        prefetcherRun_ = false;
+        word(prefetcher_ + MSGDMA_PF_CONTROL) &= ~MSGDMA_PCTRL_RUN;
+    }
     prefetcherIrq_ = true;
     if (vector_ >= 0)
         Kernel::get().raiseVector(static_cast<unsigned>(vector_));

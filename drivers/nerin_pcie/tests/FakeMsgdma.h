@@ -19,15 +19,19 @@ public:
     // The engine whose registers sit at base + dispatcher and base + prefetcher. It raises
     // vector at each completion (-1: none).
     FakeMsgdma(uint8_t *base, uint32_t dispatcher, uint32_t prefetcher, int vector = -1);
+    ~FakeMsgdma();
+    FakeMsgdma(const FakeMsgdma &) = delete;
+    FakeMsgdma &operator=(const FakeMsgdma &) = delete;
 
     // Engine addresses below 4 GiB reach host memory through this translation table (the
     // table's memory and entry count); without one they are bus addresses.
     void translateThrough(const uint8_t *table, unsigned entries);
 
     // Behaviour.
-    uint64_t transferUs = 50; // from start to completion
+    uint64_t transferUs = 50; // from start to completion; 0 completes inside the write that starts it
     bool completes = true;
-    std::optional<uint32_t> packetBytes; // the engine reads a stream packet of this size
+    bool streamInput = false; // the engine reads a stream: it only writes to its write address
+    std::optional<uint32_t> packetBytes; // a stream packet's size; without one the stream fills the length
     bool busyForever = false;
     bool dispatcherStopWorks = true;
     bool dispatcherResetWorks = true;
