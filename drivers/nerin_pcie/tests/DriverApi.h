@@ -9,4 +9,6 @@ extern "C" {
 #include "msgdma.h"
 #include "msgdma_text.h"
 #include "nerin_mmio_route.h"
+#include "nerin_resource.h"
+#include "uapi/nerin_pcie.h"
 }
