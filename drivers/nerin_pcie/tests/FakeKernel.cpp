@@ -94,6 +94,8 @@ Kernel &Kernel::get()
 
 void Kernel::reset()
 {
+    if (moduleLoaded_)
+        unloadModule();
     for (Bar &bar : bars_) {
         if (bar.memory)
             munmap(bar.memory, bar.length);
@@ -337,6 +339,21 @@ std::vector<std::string> Kernel::held() const
             objects.push_back(object + (count > 1 ? " x" + std::to_string(count) : ""));
     }
     return objects;
+}
+
+int Kernel::loadModule()
+{
+    int result = fake_module_init();
+    moduleLoaded_ = result == 0;
+    return result;
+}
+
+void Kernel::unloadModule()
+{
+    if (!moduleLoaded_)
+        return;
+    fake_module_exit();
+    moduleLoaded_ = false;
 }
 
 static bool matches(const pci_device_id &id, const PciBoard &board)

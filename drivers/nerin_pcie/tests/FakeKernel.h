@@ -138,7 +138,9 @@ public:
     void fault(const std::string &what) { faults_.push_back(what); }
     const std::vector<std::string> &faults() const { return faults_; }
 
-    // PCI.
+    // Module and PCI.
+    int loadModule();
+    void unloadModule();
     pci_driver *driver() const { return driver_; }
     void setDriver(pci_driver *driver) { driver_ = driver; }
     // Presents a board to the registered driver: the probe's result (-ENODEV when no entry of
@@ -229,6 +231,7 @@ private:
     std::vector<std::string> events_;
     std::vector<std::string> faults_;
     pci_driver *driver_ = nullptr;
+    bool moduleLoaded_ = false;
     bool bound_ = false;
     PciBoard board_;
     pci_dev pdev_{};

@@ -1,0 +1,50 @@
+#pragma once
+// A loaded driver on the simulated kernel, with models of the board's four DMA engines.
+
+#include "DriverApi.h"
+#include "FakeMsgdma.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The board's layout as the driver must use it.
+constexpr uint32_t kMainDispatcher = 0x50020;
+constexpr uint32_t kMainPrefetcher = 0x50000;
+constexpr uint32_t kPushDispatcher[3] = {0x70020, 0x70080, 0x700E0};
+constexpr uint32_t kPushPrefetcher[3] = {0x70000, 0x70060, 0x700C0};
+constexpr unsigned kMainVector = 2;
+constexpr unsigned kPushVector[3] = {26, 27, 28};
+constexpr uint32_t kA2pOffset = 0x101000;
+
+nerin_resource_request windowRequest(uint32_t bar, uint64_t offset, uint32_t size);
+nerin_resource_request dmaRequest(uint32_t size);
+nerin_resource_request ringRequest(uint32_t slot, uint32_t bufferSize, uint32_t count);
+
+class DriverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Plugs a board and attaches the engine models: the probe's result.
+    int plugBoard(uint16_t device = 0xE005);
+    int plugBoard(const fake::PciBoard &board);
+    fake::FakeMsgdma &mainEngine() { return *engines.at(0); }
+    fake::FakeMsgdma &pushEngine(unsigned slot) { return *engines.at(1 + slot); }
+
+    // Opens the device node; the file stays open until the test ends or closes it.
+    fake::OpenFile &open();
+    long request(fake::OpenFile &file, nerin_resource_request req)
+    {
+        return file.ioctl(NERIN_IOC_REQUEST_RESOURCE, &req);
+    }
+
+    fake::Kernel &kernel = fake::Kernel::get();
+    std::vector<std::unique_ptr<fake::FakeMsgdma>> engines;
+    std::vector<std::unique_ptr<fake::OpenFile>> files;
+    // Objects that a test leaves held on purpose (prefixes of the held list).
+    std::vector<std::string> allowedHeld;
+};

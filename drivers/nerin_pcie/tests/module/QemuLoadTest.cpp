@@ -1,0 +1,133 @@
+// The module in a real kernel: the Debian kernel that the module is built for boots under qemu
+// with a tiny initramfs whose init program (guest_init.c) loads, binds, exercises and unloads
+// the module and reports each check on the serial console.
+
+#include "BuiltModule.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Software emulation of a boot takes seconds here; this bounds a machine that is far slower.
+constexpr int kBootTimeoutMs = 150000;
+
+// An initramfs in the "newc" cpio format, uncompressed.
+class Initramfs
+{
+public:
+    void directory(const QByteArray &name) { entry(name, 040755, {}); }
+    void file(const QByteArray &name, int mode, const QByteArray &data) { entry(name, 0100000 | mode, data); }
+    QByteArray finish()
+    {
+        entry("TRAILER!!!", 0, {});
+        return archive_;
+    }
+
+private:
+    void entry(const QByteArray &name, int mode, const QByteArray &data)
+    {
+        const unsigned fields[] = {inode_++,
+                                   static_cast<unsigned>(mode),
+                                   0,
+                                   0,
+                                   1,
+                                   0,
+                                   static_cast<unsigned>(data.size()),
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   static_cast<unsigned>(name.size() + 1),
+                                   0};
+        archive_ += "070701";
+        for (unsigned field : fields)
+            archive_ += QByteArray::number(field, 16).rightJustified(8, '0');
+        archive_ += name + '\0';
+        pad();
+        archive_ += data;
+        pad();
+    }
+    void pad()
+    {
+        while (archive_.size() % 4)
+            archive_ += '\0';
+    }
+    QByteArray archive_;
+    unsigned inode_ = 1;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(QemuLoadTest, ModuleLoadsBindsRefusesAndUnloadsInAKernel)
+{
+    if (!BuiltModule::missingReason().isEmpty())
+        GTEST_SKIP() << BuiltModule::missingReason().toStdString();
+    QString qemu = BuiltModule::program("qemu-system-x86_64");
+    if (qemu.isEmpty())
+        GTEST_SKIP() << "qemu-system-x86_64 is not installed (qemu-system-x86)";
+    QString image = "/boot/vmlinuz-" + BuiltModule::kernelRelease();
+    if (!QFileInfo(image).isReadable())
+        GTEST_SKIP() << "no kernel image " << image.toStdString() << " for the module's kernel (linux-image-amd64)";
+    QByteArray init = readAll(BuiltModule::besideTests("nerin_pcie_guest_init"));
+    ASSERT_FALSE(init.isEmpty()) << "the guest's init program was not built";
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Initramfs initramfs;
+    for (const char *name : {"dev", "proc", "sys"})
+        initramfs.directory(name);
+    initramfs.file("init", 0755, init);
+    initramfs.file("nerin_pcie.ko", 0644, readAll(BuiltModule::koPath()));
+    QFile archive(dir.filePath("initramfs.cpio"));
+    ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
+    archive.write(initramfs.finish());
+    archive.close();
+
+    QProcess machine;
+    machine.setProcessChannelMode(QProcess::MergedChannels);
+    machine.start(qemu,
+                  {"-machine", "accel=kvm:tcg", "-m", "256", "-smp", "1", "-nographic", "-no-reboot", "-nic", "none",
+                   "-device", "e1000e,romfile=", "-kernel", image, "-initrd", archive.fileName(), "-append",
+                   "console=ttyS0 panic=-1 quiet loglevel=3"});
+    ASSERT_TRUE(machine.waitForStarted(10000)) << machine.errorString().toStdString();
+
+    QByteArray console;
+    QDeadlineTimer deadline(kBootTimeoutMs);
+    while (!console.contains("NERIN-GUEST-DONE") && machine.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        machine.waitForReadyRead(1000);
+        console += machine.readAll();
+    }
+    bool booted = console.contains("NERIN-GUEST-START");
+    bool done = console.contains("NERIN-GUEST-DONE");
+    if (!machine.waitForFinished(done ? 20000 : 0)) {
+        machine.kill();
+        machine.waitForFinished(5000);
+    }
+    console += machine.readAll();
+    if (!booted && deadline.hasExpired())
+        GTEST_SKIP() << "the emulated machine did not boot within " << kBootTimeoutMs / 1000 << " s";
+
+    ASSERT_TRUE(booted) << "the machine stopped before its init ran:\n" << console.toStdString();
+    ASSERT_TRUE(done) << "the guest's checks did not finish:\n" << console.toStdString();
+    for (const QByteArray &line : console.split('\n')) {
+        if (line.startsWith("NERIN-CHECK FAIL"))
+            ADD_FAILURE() << line.trimmed().toStdString();
+    }
+    EXPECT_TRUE(console.contains("NERIN-GUEST-DONE failures=0")) << console.toStdString();
+    EXPECT_TRUE(console.contains("NERIN-CHECK ok module unloads again"));
+}
+
+} // namespace

@@ -1,0 +1,277 @@
+/*
+ * The init program of the emulated machine of the module load test: it loads the FPGA board
+ * module, binds it to a stand-in PCI device (an emulated e1000e, which no other driver in the
+ * guest claims), tries the device node's refusals, unloads and loads the module again, looks for
+ * kernel warnings, prints one line per check on the console and powers the machine off.
+ *
+ * Lines: "NERIN-GUEST-START", "NERIN-CHECK ok <name>" or "NERIN-CHECK FAIL <name>: <detail>",
+ * and "NERIN-GUEST-DONE failures=<n>" last.
+ */
+
+#include "nerin_pcie/uapi/nerin_pcie.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/reboot.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#define NODE NERIN_PCIE_DEVICE_PATH
+#define DRIVER_DIR "/sys/bus/pci/drivers/nerin_pcie"
+
+static int failures;
+
+static void check(const char *name, int ok, const char *fmt, ...)
+{
+    va_list args;
+
+    if (ok) {
+        printf("NERIN-CHECK ok %s\n", name);
+        return;
+    }
+    failures++;
+    printf("NERIN-CHECK FAIL %s: ", name);
+    va_start(args, fmt);
+    vprintf(fmt, args);
+    va_end(args);
+    printf("\n");
+}
+
+/* An ioctl that must fail with the given errno. */
+static void refused(const char *name, int fd, unsigned long request, void *arg, int expected)
+{
+    int result = ioctl(fd, request, arg);
+    int error = errno;
+
+    check(name, result == -1 && error == expected, "result %d errno %d (%s), expected errno %d", result, error,
+          strerror(error), expected);
+}
+
+static int exists(const char *path)
+{
+    struct stat st;
+
+    return stat(path, &st) == 0;
+}
+
+static int wait_for(const char *path, int present)
+{
+    int i;
+
+    for (i = 0; i < 200; i++) {
+        if (exists(path) == present)
+            return 1;
+        usleep(10000);
+    }
+    return 0;
+}
+
+static int write_file(const char *path, const char *text)
+{
+    int fd = open(path, O_WRONLY | O_CLOEXEC);
+    ssize_t written;
+
+    if (fd < 0)
+        return -errno;
+    written = write(fd, text, strlen(text));
+    close(fd);
+    return written == (ssize_t)strlen(text) ? 0 : -errno;
+}
+
+static int load_module(void)
+{
+    int fd = open("/nerin_pcie.ko", O_RDONLY | O_CLOEXEC);
+    long result;
+
+    if (fd < 0)
+        return -errno;
+    result = syscall(SYS_finit_module, fd, "", 0);
+    close(fd);
+    return result == 0 ? 0 : -errno;
+}
+
+static int unload_module(void)
+{
+    return syscall(SYS_delete_module, "nerin_pcie", O_NONBLOCK) == 0 ? 0 : -errno;
+}
+
+static struct nerin_resource_request window(__u32 bar, __u64 offset, __u32 size)
+{
+    struct nerin_resource_request req;
+
+    memset(&req, 0, sizeof(req));
+    req.kind = NERIN_RESOURCE_REGISTER_WINDOW;
+    req.window.bar = bar;
+    req.window.offset = offset;
+    req.window.size = size;
+    return req;
+}
+
+static void node_refusals(void)
+{
+    struct nerin_resource_request req;
+    struct nerin_register_access access = {0, 0};
+    struct nerin_cpu_info cpu;
+    struct pollfd pfd;
+    __u32 word = 0;
+    void *mapping;
+    int fd = open(NODE, O_RDWR | O_CLOEXEC);
+    int second;
+
+    check("node opens", fd >= 0, "errno %d", errno);
+    if (fd < 0)
+        return;
+    refused("other type letter", fd, _IOWR('x', 0xB0, struct nerin_resource_request), &word, ENOTTY);
+    refused("unknown request", fd, _IOWR('o', 0xB7, __u32), &word, ENOTTY);
+    refused("register read without resource", fd, NERIN_IOC_READ_REGISTER, &access, ENXIO);
+    refused("start push without resource", fd, NERIN_IOC_START_PUSH, &word, EPERM);
+    refused("argument outside the caller's memory", fd, NERIN_IOC_REQUEST_RESOURCE, (void *)16, EFAULT);
+    mapping = mmap(NULL, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    check("mmap without resource", mapping == MAP_FAILED && errno == EPERM, "errno %d", errno);
+    pfd.fd = fd;
+    pfd.events = POLLIN;
+    check("poll without resource", poll(&pfd, 1, 0) == 1, "errno %d", errno);
+    check("cpu information", ioctl(fd, NERIN_IOC_CPU_INFO, &cpu) == 0, "errno %d", errno);
+
+    memset(&req, 0, sizeof(req));
+    req.kind = 7;
+    refused("unknown kind", fd, NERIN_IOC_REQUEST_RESOURCE, &req, EINVAL);
+    req.kind = NERIN_RESOURCE_DMA_BUFFER;
+    req.dma.size = 4096;
+    refused("DMA buffer on an image without DMA", fd, NERIN_IOC_REQUEST_RESOURCE, &req, EPERM);
+    req.kind = NERIN_RESOURCE_PUSH_RING;
+    req.push.slot = 3;
+    req.push.buffer_size = 4096;
+    req.push.buffer_count = 2;
+    refused("push slot 3", fd, NERIN_IOC_REQUEST_RESOURCE, &req, EINVAL);
+    req = window(0, 0x1F000, 0x2000);
+    refused("window beyond the end of its BAR", fd, NERIN_IOC_REQUEST_RESOURCE, &req, EINVAL);
+    req = window(1, 0, 0x100);
+    refused("window in an unused BAR", fd, NERIN_IOC_REQUEST_RESOURCE, &req, EPERM);
+    req = window(0, ~0ull - 0xFF, 0x200);
+    refused("window whose end wraps", fd, NERIN_IOC_REQUEST_RESOURCE, &req, EINVAL);
+
+    req = window(0, 0, 0x100);
+    check("window request", ioctl(fd, NERIN_IOC_REQUEST_RESOURCE, &req) == 0, "errno %d", errno);
+    access.offset = 0x8; /* the stand-in's status register */
+    check("register read", ioctl(fd, NERIN_IOC_READ_REGISTER, &access) == 0, "errno %d", errno);
+    access.offset = 0xFC;
+    check("last register", ioctl(fd, NERIN_IOC_READ_REGISTER, &access) == 0, "errno %d", errno);
+    access.offset = 0xFD;
+    refused("register beyond the window", fd, NERIN_IOC_READ_REGISTER, &access, EFAULT);
+    access.offset = 0xFFFFFFFF;
+    refused("register offset that wraps", fd, NERIN_IOC_READ_REGISTER, &access, EFAULT);
+    refused("second resource", fd, NERIN_IOC_REQUEST_RESOURCE, &req, EPERM);
+    mapping = mmap(NULL, 4096, PROT_READ, MAP_SHARED, fd, 0);
+    check("mmap of a register window", mapping == MAP_FAILED && errno == EPERM, "errno %d", errno);
+    refused("transfer on a register window", fd, NERIN_IOC_DMA_TRANSFER, &word, EPERM);
+
+    second = open(NODE, O_RDWR | O_CLOEXEC);
+    req = window(0, 0x80, 0x100);
+    refused("overlapping window", second, NERIN_IOC_REQUEST_RESOURCE, &req, EPERM);
+    req = window(0, 0x100, 0x100);
+    check("adjacent window", ioctl(second, NERIN_IOC_REQUEST_RESOURCE, &req) == 0, "errno %d", errno);
+    close(second);
+    close(fd);
+}
+
+/* Binds the driver to the stand-in; driver_data selects which FPGA image it is taken for. */
+static void bind_stand_in(const char *name, const char *new_id)
+{
+    int result = write_file(DRIVER_DIR "/new_id", new_id);
+
+    check(name, result == 0 && wait_for(NODE, 1), "new_id %d, node %s", result, exists(NODE) ? "present" : "missing");
+}
+
+static void scan_kernel_log(void)
+{
+    static const char *const bad[] = {"BUG:",
+                                      "WARNING:",
+                                      "Oops",
+                                      "general protection",
+                                      "list_del corruption",
+                                      "UBSAN",
+                                      "KASAN",
+                                      "refcount_t",
+                                      "nerin_pcie Error: class_create"};
+    char first_bad[1024] = "";
+    int saw_refusal = 0;
+    int saw_no_dma = 0;
+    char record[1024];
+    ssize_t length;
+    size_t i;
+    int fd = open("/dev/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+    check("kernel log opens", fd >= 0, "errno %d", errno);
+    if (fd < 0)
+        return;
+    /* One record per read; EPIPE marks records overwritten meanwhile, EAGAIN the end. */
+    while ((length = read(fd, record, sizeof(record) - 1)) > 0 || (length < 0 && errno == EPIPE)) {
+        if (length <= 0)
+            continue;
+        record[length] = '\0';
+        for (i = 0; i < sizeof(bad) / sizeof(bad[0]) && !first_bad[0]; i++) {
+            if (strstr(record, bad[i]))
+                snprintf(first_bad, sizeof(first_bad), "%s", record);
+        }
+        saw_refusal |= strstr(record, "nerin_pcie Error: magic number not correct.") != NULL;
+        saw_no_dma |= strstr(record, "running without DMA") != NULL;
+    }
+    close(fd);
+    check("kernel log without warnings", !first_bad[0], "%s", first_bad);
+    check("driver messages reach the kernel log", saw_refusal, "no refusal message");
+    check("a board too small for the engines runs without DMA", saw_no_dma, "no message");
+}
+
+int main(void)
+{
+    struct stat st;
+    struct nerin_resource_request req;
+    int fd;
+
+    setvbuf(stdout, NULL, _IONBF, 0);
+    printf("NERIN-GUEST-START\n");
+    mount("proc", "/proc", "proc", 0, NULL);
+    mount("sysfs", "/sys", "sysfs", 0, NULL);
+    mount("devtmpfs", "/dev", "devtmpfs", 0, NULL);
+
+    check("module loads", load_module() == 0, "errno %d", errno);
+    check("driver registers", exists(DRIVER_DIR), "no %s", DRIVER_DIR);
+    check("no node without a board", !exists(NODE), "node present");
+
+    bind_stand_in("board binds", "8086 10d3");
+    check("node is a character device for its owner only",
+          stat(NODE, &st) == 0 && S_ISCHR(st.st_mode) && (st.st_mode & 07777) == 0600, "mode %o", st.st_mode);
+    node_refusals();
+
+    check("module unloads", unload_module() == 0, "errno %d", errno);
+    check("node goes with the board", wait_for(NODE, 0), "node present");
+    check("driver unregisters", !exists(DRIVER_DIR), "driver present");
+
+    /* A second load finds everything of the first one released. The stand-in now poses as an
+     * image with DMA, but its BAR 0 is too small for the engines. */
+    check("module loads again", load_module() == 0, "errno %d", errno);
+    bind_stand_in("board binds again", "8086 10d3 ffffffff ffffffff 0 0 3");
+    fd = open(NODE, O_RDWR | O_CLOEXEC);
+    memset(&req, 0, sizeof(req));
+    req.kind = NERIN_RESOURCE_DMA_BUFFER;
+    req.dma.size = 4096;
+    refused("no DMA without its BARs", fd, NERIN_IOC_REQUEST_RESOURCE, &req, EPERM);
+    close(fd);
+    check("module unloads again", unload_module() == 0, "errno %d", errno);
+
+    scan_kernel_log();
+    printf("NERIN-GUEST-DONE failures=%d\n", failures);
+    sync();
+    reboot(RB_POWER_OFF);
+    return 0;
+}
