@@ -9,16 +9,18 @@ namespace {
 
 constexpr double MaximumPixels = 9000000.0;
 constexpr double FullRate = 60.0;
-// 1000 / 1001 as the pipeline's budget has always computed it; dividing by 1.001 instead gives a
-// different last digit for some rates (144 Hz fractional).
-constexpr double FractionalFactor = 0.999000999000999;
 
 } // namespace
 
+QString FrameRate::toString() const
+{
+    const double real = actualRate();
+    return QString::number(real, 'g', real >= 100.0 ? 6 : 5) + QStringLiteral("Hz");
+}
+
 int64_t FrameRate::pixelCapacity(bool ultraLowLatency) const
 {
-    const double realRate = fractional ? rate * FractionalFactor : rate;
-    double share = FullRate / realRate;
+    double share = FullRate / actualRate();
     if (ultraLowLatency)
         share *= 0.5;
     // Also catches a rate of 0 (share is infinite) and NaN rates (the comparison fails, floor of NaN
@@ -26,6 +28,19 @@ int64_t FrameRate::pixelCapacity(bool ultraLowLatency) const
     if (!(share <= 1.0))
         return int64_t(MaximumPixels);
     return int64_t(std::floor(share * MaximumPixels));
+}
+
+std::vector<FrameRate> standardFrameRatesUpTo(double limitHz)
+{
+    // The table is sorted by real rate, so the walk stops at the first rate above the limit (a NaN
+    // limit lets none through).
+    std::vector<FrameRate> rates;
+    for (const FrameRate &rate : standardFrameRates) {
+        if (!(rate.actualRate() <= limitHz))
+            break;
+        rates.push_back(rate);
+    }
+    return rates;
 }
 
 InStream &operator>>(InStream &in, FrameRate &frameRate)

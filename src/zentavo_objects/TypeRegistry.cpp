@@ -40,6 +40,7 @@
 #include "zentavo_objects/FixtureUsageTracker.h"
 #include "zentavo_objects/FrameImageData.h"
 #include "zentavo_objects/FrameImageMetadata.h"
+#include "zentavo_objects/FrameRate.h"
 #include "zentavo_objects/FrameRemappingSettings.h"
 #include "zentavo_objects/Group.h"
 #include "zentavo_objects/GroupUsageTracker.h"
@@ -70,6 +71,7 @@
 #include "zentavo_objects/PanelOutputState.h"
 #include "zentavo_objects/PanelProgress.h"
 #include "zentavo_objects/Parameter.h"
+#include "zentavo_objects/PhaseOffsetType.h"
 #include "zentavo_objects/PositionPreset.h"
 #include "zentavo_objects/Preset.h"
 #include "zentavo_objects/ProjectProperties.h"
@@ -85,7 +87,9 @@
 #include "zentavo_objects/StackingMemberState.h"
 #include "zentavo_objects/StackingProperties.h"
 #include "zentavo_objects/TestPatternProperties.h"
+#include "zentavo_objects/TestPatternType.h"
 #include "zentavo_objects/VeridelParameters.h"
+#include "zentavo_objects/VideoInputKey.h"
 #include "zentavo_objects/VideoInputPreset.h"
 #include "zentavo_objects/VideoInputProperties.h"
 #include "zentavo_objects/VideoInputState.h"
@@ -263,6 +267,10 @@ void registerTypes()
     static std::once_flag once;
     std::call_once(once, [] {
         qRegisterMetaType<CanvasCapacity>("CanvasCapacity");
+        qRegisterMetaType<FrameRate>("FrameRate");
+        qRegisterMetaType<TestPatternType>("TestPatternType");
+        qRegisterMetaType<VideoInputKey>("VideoInputKey");
+        qRegisterMetaType<PhaseOffsetType>("PhaseOffsetType");
         registerTable();
     });
 }
