@@ -1,20 +1,21 @@
 #pragma once
 // The key of a fixture template (a panel type): product, family and manufacturer id. Ordered by
 // manufacturer id, then family id, then product id, all unsigned; the key with every bit set names
-// no template.
-//
-// Stand-in until its own implementation is built: the fields, the order and the default state,
-// with no stream form (reading or writing throws; see StandInValue.h).
-
-#include "zentavo_objects/StandInValue.h"
+// no template. Nested in other values it travels in a block of its code (149) around its stream
+// form: uint8 family id, uint16 manufacturer id, uint8 product id.
 
 #include <QtGlobal>
 
+#include <cstdint>
 #include <tuple>
 
-struct FixTemplateKey : StandInValue<FixTemplateKey, 149>
+class InStream;
+class OutStream;
+
+struct FixTemplateKey
 {
-    static constexpr const char *className = "FixTemplateKey";
+    static constexpr uint32_t staticTypeId() { return 149; }
+    uint32_t typeId() const { return staticTypeId(); }
 
     FixTemplateKey() = default;
     constexpr FixTemplateKey(quint8 productId, quint8 familyId, quint16 manufacturerId)
@@ -36,3 +37,6 @@ struct FixTemplateKey : StandInValue<FixTemplateKey, 149>
             std::tie(other.manufacturerId, other.familyId, other.productId);
     }
 };
+
+InStream &operator>>(InStream &in, FixTemplateKey &key);
+OutStream &operator<<(OutStream &out, const FixTemplateKey &key);

@@ -88,6 +88,7 @@
 #include "zentavo_objects/StackingProperties.h"
 #include "zentavo_objects/TestPatternProperties.h"
 #include "zentavo_objects/TestPatternType.h"
+#include "zentavo_objects/VeridelGains.h"
 #include "zentavo_objects/VeridelParameters.h"
 #include "zentavo_objects/VideoInputKey.h"
 #include "zentavo_objects/VideoInputPreset.h"
@@ -271,6 +272,7 @@ void registerTypes()
         qRegisterMetaType<TestPatternType>("TestPatternType");
         qRegisterMetaType<VideoInputKey>("VideoInputKey");
         qRegisterMetaType<PhaseOffsetType>("PhaseOffsetType");
+        qRegisterMetaType<Veridel::Gains>("Veridel::Gains");
         registerTable();
     });
 }

@@ -345,8 +345,8 @@ TEST_F(TypeRegistryTest, FactoriesCreateTheDefaultStates)
     const std::unique_ptr<FixTemplateKey> key = registry.create<FixTemplateKey>(149);
     EXPECT_EQ(*key, FixTemplateKey(0xFF, 0xFF, 0xFFFF));
     const std::unique_ptr<Spectrel::OutputTargets> output = registry.create<Spectrel::OutputTargets>(210);
-    EXPECT_EQ(output->gamut, 5);
-    EXPECT_EQ(registry.create<Spectrel::InputTargets>(217)->gamut, 3);
+    EXPECT_EQ(output->gamut, Spectrel::RgbTargets::MatchInput);
+    EXPECT_EQ(registry.create<Spectrel::InputTargets>(217)->gamut, Spectrel::RgbTargets::Rec2020);
     const std::unique_ptr<QuentSettings> quent = registry.create<QuentSettings>(260);
     EXPECT_EQ(quent->cameraAddress, 0xC0A80001u);
     // No camera-control password is built in.
