@@ -33,6 +33,7 @@ public:
     void setFloatingPointPrecision(QDataStream::FloatingPointPrecision precision);
     QDataStream::FloatingPointPrecision floatingPointPrecision() const;
     QDataStream &dataStream() { return m_data; }
+    const QDataStream &dataStream() const { return m_data; }
 
     using InStream::operator>>;
     bool isOpen() const override;

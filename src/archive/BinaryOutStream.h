@@ -32,6 +32,7 @@ public:
     void close() override;
 
     QDataStream &dataStream() { return m_data; }
+    const QDataStream &dataStream() const { return m_data; }
 
     using OutStream::operator<<;
     // The file is open for writing (an outside device does not count).

@@ -1,0 +1,33 @@
+#include "comm/ReceivedMessage.h"
+
+namespace Comm {
+
+namespace {
+
+void load(ReceivedMessage &message, const QByteArray &data, qint64 position)
+{
+    message.in().setDevice(nullptr);
+    message.buffer().close();
+    message.buffer().setData(data);
+    message.buffer().open(QIODevice::ReadOnly);
+    message.buffer().seek(position);
+    message.in().setDevice(&message.buffer());
+}
+
+} // namespace
+
+ReceivedMessage::ReceivedMessage() = default;
+
+ReceivedMessage::~ReceivedMessage() = default;
+
+void loadReceivedData(ReceivedMessage &message, const QByteArray &data)
+{
+    load(message, data, 0);
+}
+
+void copyReceivedMessage(ReceivedMessage &destination, const QBuffer &source)
+{
+    load(destination, source.data(), source.pos());
+}
+
+} // namespace Comm

@@ -1,0 +1,38 @@
+#pragma once
+// One received replication message: its bytes in a read-only buffer and the message stream that
+// reads them. The conduit loads each complete message into one; the receiver and every waiting
+// synchronisation request take copies that go on reading where the original stopped.
+//
+// One thread at a time.
+
+#include "comm/MessageInImpl.h"
+
+#include <QBuffer>
+#include <QByteArray>
+
+namespace Comm {
+
+class ReceivedMessage
+{
+public:
+    ReceivedMessage();
+    ~ReceivedMessage();
+    ReceivedMessage(const ReceivedMessage &) = delete;
+    ReceivedMessage &operator=(const ReceivedMessage &) = delete;
+
+    QBuffer &buffer() { return m_buffer; }
+    const QBuffer &buffer() const { return m_buffer; }
+    MessageInImpl &in() { return m_in; }
+
+private:
+    QBuffer m_buffer;
+    MessageInImpl m_in;
+};
+
+// Makes the bytes the message's content; reading starts at the first byte.
+void loadReceivedData(ReceivedMessage &message, const QByteArray &data);
+// Gives the destination the source's bytes (shared, not copied) and positions it where the
+// source stands, so that the copy reads on from there.
+void copyReceivedMessage(ReceivedMessage &destination, const QBuffer &source);
+
+} // namespace Comm

@@ -1,0 +1,197 @@
+#include "comm/TcpMessageConduit.h"
+
+#include "comm/MessagePacket.h"
+
+#include "MessageTestSupport.h"
+
+#include "os/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace {
+
+using comm_test::buildMessage;
+using comm_test::RecordingReceiver;
+
+const QUuid Database("{7c90000-0000-0000-0000-000000000002}");
+constexpr int WaitMs = 5000;
+
+// A bare TCP client that writes whatever bytes a test gives it: a peer that does not follow the
+// protocol.
+class RawPeer
+{
+public:
+    explicit RawPeer(uint16_t port)
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    }
+    ~RawPeer() { close(m_fd); }
+    bool connected() const { return m_connected; }
+    bool write(const QByteArray &bytes)
+    {
+        return ::send(m_fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size();
+    }
+    // True when the other side closed the connection within the time-out.
+    bool closedByPeer(int timeoutMs)
+    {
+        timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        char byte;
+        return recv(m_fd, &byte, 1, 0) == 0;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
+class TcpMessageConduitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.setReceiver(&atServer);
+        port = server.listen();
+        ASSERT_NE(port, 0);
+    }
+    void TearDown() override
+    {
+        server.setReceiver(nullptr);
+        client.setReceiver(nullptr);
+    }
+
+    void connectPair()
+    {
+        ASSERT_TRUE(client.connectToPeer(QStringLiteral("127.0.0.1"), port, WaitMs));
+        ASSERT_TRUE(server.acceptPeer(WaitMs));
+    }
+
+    Comm::TcpMessageConduit server{4096};
+    Comm::TcpMessageConduit client;
+    RecordingReceiver atServer;
+    uint16_t port = 0;
+};
+
+TEST_F(TcpMessageConduitTest, AMessageOfSeveralBlocksArrivesOnceAndWhole)
+{
+    connectPair();
+    Comm::MessageWriter writer;
+    buildMessage(writer, Database, 0, 2500); // three blocks
+    ASSERT_TRUE(client.send(QVariant(), writer));
+    ASSERT_TRUE(atServer.waitForCount(1, WaitMs));
+    const auto messages = atServer.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, Comm::joinedMessage(writer.buffer()));
+    // The server names the client by the client's address and port, and the other way round.
+    EXPECT_EQ(messages[0].second, server.peerName());
+    EXPECT_EQ(client.peerName(), QVariant(QStringLiteral("127.0.0.1:%1").arg(port)));
+}
+
+TEST_F(TcpMessageConduitTest, BothDirectionsAndConcurrentSendersKeepMessagesApart)
+{
+    RecordingReceiver atClient;
+    client.setReceiver(&atClient);
+    connectPair();
+    constexpr int PerThread = 40;
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 3; ++t)
+        senders.emplace_back([this, t] {
+            for (int i = 0; i < PerThread; ++i) {
+                Comm::MessageWriter writer;
+                buildMessage(writer, Database, quint32(t), 100 + 700 * (i % 4), char('a' + t));
+                EXPECT_TRUE((t == 0 ? server : client).send(QVariant(), writer));
+            }
+        });
+    for (std::thread &sender : senders)
+        sender.join();
+    ASSERT_TRUE(atServer.waitForCount(2 * PerThread, WaitMs));
+    ASSERT_TRUE(atClient.waitForCount(PerThread, WaitMs));
+    for (const auto &message : atServer.messages()) {
+        const char fill = char('a' + message.first.at(19));
+        EXPECT_EQ(message.first.mid(20), QByteArray(message.first.size() - 20, fill));
+    }
+}
+
+TEST_F(TcpMessageConduitTest, PiecesBeforeAReceiverIsAttachedAreDropped)
+{
+    server.setReceiver(nullptr);
+    connectPair();
+    Comm::MessageWriter first;
+    buildMessage(first, Database, 1, 10);
+    ASSERT_TRUE(client.send(QVariant(), first));
+    sleepMs(50);
+    server.setReceiver(&atServer);
+    Comm::MessageWriter second;
+    buildMessage(second, Database, 2, 10);
+    ASSERT_TRUE(client.send(QVariant(), second));
+    ASSERT_TRUE(atServer.waitForCount(1, WaitMs));
+    sleepMs(50);
+    ASSERT_EQ(atServer.messages().size(), 1u);
+    EXPECT_EQ(atServer.messages()[0].first.at(19), 2);
+}
+
+TEST_F(TcpMessageConduitTest, HostilePiecesAreDroppedAndTheConnectionGoesOn)
+{
+    RawPeer peer(port);
+    ASSERT_TRUE(peer.connected());
+    ASSERT_TRUE(server.acceptPeer(WaitMs));
+    const QUuid big = QUuid::createUuid();
+    const QUuid changing = QUuid::createUuid();
+    // 4 GiB announced against a limit of 4096 bytes, then a total that changes midway.
+    ASSERT_TRUE(peer.write(Comm::MessagePacket::frame(big, 0xFFFFFFFF, "abcd", 4)));
+    ASSERT_TRUE(peer.write(Comm::MessagePacket::frame(changing, 8, "abcd", 4)));
+    ASSERT_TRUE(peer.write(Comm::MessagePacket::frame(changing, 9, "efgh", 4)));
+    ASSERT_TRUE(peer.write(Comm::MessagePacket::frame(changing, 8, "efgh", 4)));
+    // A well-formed message still gets through afterwards.
+    ASSERT_TRUE(peer.write(Comm::MessagePacket::frame(QUuid::createUuid(), 2, "ok", 2)));
+    ASSERT_TRUE(atServer.waitForCount(1, WaitMs));
+    sleepMs(50);
+    ASSERT_EQ(atServer.messages().size(), 1u);
+    EXPECT_EQ(atServer.messages()[0].first, QByteArray("ok"));
+    EXPECT_TRUE(server.isConnected());
+}
+
+TEST_F(TcpMessageConduitTest, ABrokenFrameClosesTheConnection)
+{
+    RawPeer peer(port);
+    ASSERT_TRUE(peer.connected());
+    ASSERT_TRUE(server.acceptPeer(WaitMs));
+    ASSERT_TRUE(peer.write(QByteArray("GET / HTTP/1.0\r\n\r\n")));
+    EXPECT_TRUE(peer.closedByPeer(WaitMs));
+    const uint64_t deadline = monotonicMs() + WaitMs;
+    while (server.isConnected() && monotonicMs() < deadline)
+        sleepMs(1);
+    EXPECT_FALSE(server.isConnected());
+    EXPECT_TRUE(atServer.messages().empty());
+}
+
+TEST_F(TcpMessageConduitTest, SendFailsOnceThePeerIsGone)
+{
+    connectPair();
+    server.disconnect();
+    const uint64_t deadline = monotonicMs() + WaitMs;
+    while (client.isConnected() && monotonicMs() < deadline)
+        sleepMs(1);
+    Comm::MessageWriter writer;
+    buildMessage(writer, Database, 0, 10);
+    EXPECT_FALSE(client.send(QVariant(), writer));
+    // A new connection works again.
+    client.disconnect();
+    connectPair();
+    EXPECT_TRUE(client.send(QVariant(), writer));
+    EXPECT_TRUE(atServer.waitForCount(1, WaitMs));
+}
+
+} // namespace
