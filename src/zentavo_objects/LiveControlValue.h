@@ -1,19 +1,38 @@
 #pragma once
-// Stand-in until its own implementation is built: the registry code and the default state the
-// registry's factory creates, with no stream form (reading or writing throws; see StandInObject.h).
+// The live value of one live-control parameter ("control" array 5, object id = parameter index):
+// the parameter's code and target (LiveControlTarget; 3 before assignment), the video input or
+// group it acts on, and the last value decoded from DMX (+infinity until one came in). Written
+// by the engine; main thread for edits, as the copy of an open transaction.
 
-#include "zentavo_objects/StandInObject.h"
 #include "zentavo_objects/VideoInputKey.h"
+
+#include "archive/ObjectBase.h"
 
 #include <QtGlobal>
 
 #include <limits>
 
-// The live value of one live-control parameter (control array, array 5).
-class LiveControlValue : public StandInObject<LiveControlValue, 111>
+class LiveControlProfile;
+
+class LiveControlValue : public Archive::ObjectBase
 {
 public:
-    static constexpr const char *className = "LiveControlValue";
+    static constexpr uint32_t staticTypeId() { return 111; }
+
+    LiveControlValue() = default;
+    LiveControlValue(const LiveControlValue &) = default;
+    LiveControlValue &operator=(const LiveControlValue &) = default;
+
+    // No base block at any version.
+    void read(InStream &in) override;
+    void write(OutStream &out) const override;
+    uint32_t typeId() const override { return staticTypeId(); }
+    std::unique_ptr<Archive::ObjectBase> clone() const override;
+
+    // Takes code and target of the profile's parameter at index; a video-input parameter takes
+    // its input, a group parameter its group (the other field stays), any other target clears
+    // both. The value is forgotten. An index out of range reads as a parameter of no target.
+    void assignFromProfile(const LiveControlProfile &profile, int index);
 
     quint8 code = 31;
     quint8 target = 3;
