@@ -1,20 +1,33 @@
 #pragma once
-// Stand-in until its own implementation is built: the registry code and the default state the
-// registry's factory creates, with no stream form (reading or writing throws; see StandInObject.h).
+// The settings of the seam and module adjustment saved with the project (array 0, object 5):
+// seam correction and module colour management on, adjustments hidden, fine adjustment steps, and
+// the item kinds the selection tools pick (bit 0 modules, bit 1 whole panels, bits 2 to 5 the four
+// seam kinds; 0x3C all seams). Edit it only as the copy of an open transaction.
 
-#include "zentavo_objects/StandInObject.h"
+#include "archive/ObjectBase.h"
 
 #include <QtGlobal>
 
-// The settings of the seam and module adjustment mode (array 0, object 5).
-class MirelModeData : public StandInObject<MirelModeData, 136>
+class MirelModeData : public Archive::ObjectBase
 {
 public:
-    static constexpr const char *className = "MirelModeData";
+    static constexpr uint32_t staticTypeId() { return 136; }
+    static constexpr qint32 AllSeams = 0x3C;
+
+    MirelModeData() = default;
+    MirelModeData(const MirelModeData &) = default;
+    MirelModeData &operator=(const MirelModeData &) = default;
+
+    // Fields newer than the stream take their defaults (see the version thresholds in the source).
+    void read(InStream &in) override;
+    void write(OutStream &out) const override;
+    uint32_t typeId() const override { return staticTypeId(); }
+    std::unique_ptr<Archive::ObjectBase> clone() const override;
 
     bool seamCorrectionEnabled = true;
     bool moduleCmsEnabled = true;
     bool hideAdjustments = true;
     bool fineControls = false;
-    qint32 selectionMask = 60;
+    // Streamed as 16 bits.
+    qint32 selectionMask = AllSeams;
 };

@@ -1,12 +1,25 @@
 #pragma once
-// Stand-in until its own implementation is built: the registry code and the default state the
-// registry's factory creates, with no stream form (reading or writing throws; see StandInObject.h).
+// Run-time state of the seam and module adjustment ("misc_state" array 9, object 7): whether the
+// adjustment mode is entered, and whether the engine shows the adjustment image. Written as the
+// copy of an open transaction.
 
-#include "zentavo_objects/StandInObject.h"
+#include "archive/ObjectBase.h"
 
-// Run-time state of the seam and module adjustment mode (misc_state array 9, object 7).
-class MirelModeState : public StandInObject<MirelModeState, 139>
+class MirelModeState : public Archive::ObjectBase
 {
 public:
-    static constexpr const char *className = "MirelModeState";
+    static constexpr uint32_t staticTypeId() { return 139; }
+
+    MirelModeState() = default;
+    MirelModeState(const MirelModeState &) = default;
+    MirelModeState &operator=(const MirelModeState &) = default;
+
+    // No base block at any version.
+    void read(InStream &in) override;
+    void write(OutStream &out) const override;
+    uint32_t typeId() const override { return staticTypeId(); }
+    std::unique_ptr<Archive::ObjectBase> clone() const override;
+
+    bool modeActive = false;
+    bool imageActive = false;
 };
