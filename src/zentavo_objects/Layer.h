@@ -1,12 +1,38 @@
 #pragma once
-// Stand-in until its own implementation is built: the registry code and the default state the
-// registry's factory creates, with no stream form (reading or writing throws; see StandInObject.h).
+// A named, orderable set of fixtures shown or hidden as one (layer array 10). Layers sort by
+// ascending index, which need not be consecutive. Each fixture names its layer; the member set
+// mirrors that. Edit it only as the copy of an open transaction; main thread.
 
-#include "zentavo_objects/StandInObject.h"
+#include "archive/ObjectBase.h"
 
-// A layer of fixtures (layer array, array 10).
-class Layer : public StandInObject<Layer, 135>
+#include <QString>
+#include <QtGlobal>
+
+#include <set>
+
+class Layer : public Archive::ObjectBase
 {
 public:
-    static constexpr const char *className = "Layer";
+    static constexpr uint32_t staticTypeId() { return 135; }
+    // Streams up to version 99 hold no fields; streams before 122 no member set.
+    static constexpr uint16_t FirstVersionWithFields = 100;
+    static constexpr uint16_t FirstVersionWithMembers = 122;
+
+    Layer() = default;
+    Layer(const Layer &) = default;
+    Layer &operator=(const Layer &) = default;
+
+    // Streams before version 404 hold the empty base block first.
+    void read(InStream &in) override;
+    void write(OutStream &out) const override;
+    uint32_t typeId() const override { return staticTypeId(); }
+    std::unique_ptr<Archive::ObjectBase> clone() const override;
+
+    void addFixture(quint32 fixtureId) { fixtures.insert(fixtureId); }
+    void removeFixture(quint32 fixtureId) { fixtures.erase(fixtureId); }
+
+    std::set<quint32> fixtures;
+    qint32 index = 0;
+    QString name;
+    bool visible = true;
 };

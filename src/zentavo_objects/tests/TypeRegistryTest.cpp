@@ -325,11 +325,12 @@ TEST_F(TypeRegistryTest, ObjectElementsOfEveryCodeFindTheirClass)
 
 TEST_F(TypeRegistryTest, StandInsRefuseToStream)
 {
-    std::unique_ptr<Archive::ObjectBase> guiState = registry.create(134);
+    std::unique_ptr<Archive::ObjectBase> fixtureTemplate = registry.create(101);
     const QByteArray empty;
     BytesInStream in(empty, 502);
-    EXPECT_EQ(failure([&] { guiState->read(in.stream()); }), "GuiState (type 134) cannot be read from a stream yet");
-    EXPECT_THROW(writtenBytes([&](OutStream &out) { guiState->write(out); }), UnsupportedStreamError);
+    EXPECT_EQ(failure([&] { fixtureTemplate->read(in.stream()); }),
+              "FixtureTemplate (type 101) cannot be read from a stream yet");
+    EXPECT_THROW(writtenBytes([&](OutStream &out) { fixtureTemplate->write(out); }), UnsupportedStreamError);
     Panel::Interface location;
     EXPECT_EQ(failure([&] { writtenBytes([&](OutStream &out) { location.write(out); }); }),
               "Panel::Interface (type 173) cannot be written to a stream yet");
