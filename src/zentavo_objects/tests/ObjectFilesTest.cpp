@@ -10,6 +10,22 @@
 #include "zentavo_objects/FailoverProperties.h"
 #include "zentavo_objects/FallbackFrame.h"
 #include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/GuiState.h"
+#include "zentavo_objects/IpControlProfile.h"
+#include "zentavo_objects/Layer.h"
+#include "zentavo_objects/LegacyProjectProperties.h"
+#include "zentavo_objects/LiveControlProfile.h"
+#include "zentavo_objects/LiveControlState.h"
+#include "zentavo_objects/LiveControlValue.h"
+#include "zentavo_objects/MirelAdjacentFixtures.h"
+#include "zentavo_objects/MirelItems.h"
+#include "zentavo_objects/MirelModeData.h"
+#include "zentavo_objects/MirelModeState.h"
+#include "zentavo_objects/ProjectProperties.h"
+#include "zentavo_objects/RemoteAppState.h"
+#include "zentavo_objects/StackingCommunicationState.h"
+#include "zentavo_objects/StackingMemberState.h"
+#include "zentavo_objects/StackingProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
@@ -117,6 +133,145 @@ const Sample samples[] = {
          frame->enabled = true;
          frame->frame = 23;
          return frame;
+     }},
+    {"LiveControlProfile",
+     [] {
+         LiveControlProfileTemplate desk;
+         desk.name = QStringLiteral("Desk <A&B>");
+         LiveControlDef hue;
+         hue.code = 2;
+         hue.width = 16;
+         hue.byteOrder = 1;
+         hue.minimum = -180;
+         hue.target = 1;
+         desk.addParameter(hue);
+         desk.addParameter(LiveControlDef());
+         auto profile = std::make_unique<LiveControlProfile>(desk);
+         profile->enabled = true;
+         profile->protocol = 3;
+         profile->universe = 7;
+         profile->setStartAddress(509);
+         profile->setChannelVideoInputs({0}, VideoInputKey{6, 1});
+         profile->setChannelGroups({1}, 4);
+         return profile;
+     }},
+    {"LiveControlValue",
+     [] {
+         auto value = std::make_unique<LiveControlValue>();
+         value->code = 17;
+         value->target = 2;
+         value->group = 3;
+         value->value = -0.125;
+         return value;
+     }},
+    {"LiveControlState",
+     [] {
+         auto state = std::make_unique<LiveControlState>();
+         state->signalPresent = true;
+         return state;
+     }},
+    {"MirelModeData",
+     [] {
+         auto data = std::make_unique<MirelModeData>();
+         data->hideAdjustments = false;
+         data->selectionMask = -3;
+         return data;
+     }},
+    {"MirelModeState",
+     [] {
+         auto state = std::make_unique<MirelModeState>();
+         state->imageActive = true;
+         return state;
+     }},
+    {"MirelItems",
+     [] {
+         auto items = std::make_unique<MirelItems>(2199, 5, 2, 3);
+         items->seams[4].selected = true;
+         items->modules[5].highlighted = true;
+         return items;
+     }},
+    {"MirelAdjacentFixtures",
+     [] {
+         auto adjacent = std::make_unique<MirelAdjacentFixtures>();
+         adjacent->adjacency[3] = {{4, -1, 2}, {5, 0, 0}};
+         adjacent->firstIds = {1, -2};
+         adjacent->perFixtureIds[9] = {7};
+         adjacent->busy = true;
+         adjacent->queuedCount = 2;
+         return adjacent;
+     }},
+    {"ProjectProperties",
+     [] {
+         auto properties = std::make_unique<ProjectProperties>();
+         properties->freezeButtonFrame = 12;
+         properties->setLoopRedundant(31, true);
+         properties->blackoutFadeTime = 0;
+         return properties;
+     }},
+    {"RemoteAppState",
+     [] {
+         auto state = std::make_unique<RemoteAppState>();
+         state->setInputThumbnail(VideoInputKey{2, 0}, true);
+         state->setInputThumbnail(VideoInputKey{6, 3}, false);
+         state->active = true;
+         return state;
+     }},
+    {"Layer",
+     [] {
+         auto layer = std::make_unique<Layer>();
+         layer->name = QStringLiteral("Layer \"2\"");
+         layer->index = -100;
+         layer->visible = false;
+         layer->addFixture(2199);
+         layer->addFixture(0);
+         return layer;
+     }},
+    {"GuiState",
+     [] {
+         auto view = std::make_unique<GuiState>();
+         view->zoomLevel = 65535;
+         view->viewCentre = QPointF(-12.25, 1e-7);
+         return view;
+     }},
+    {"IpControlProfile",
+     [] {
+         auto profile = std::make_unique<IpControlProfile>();
+         profile->enabled = true;
+         profile->telnetPort = 0;
+         return profile;
+     }},
+    {"LegacyProjectProperties",
+     [] {
+         auto legacy = std::make_unique<LegacyProjectProperties>();
+         legacy->colour2 = QColor::fromRgba64(1, 0xFFFF, 3, 0);
+         legacy->patternValue = 2;
+         legacy->projectFlags = 0xFFFFFFFF;
+         return legacy;
+     }},
+    {"StackingProperties",
+     [] {
+         auto properties = std::make_unique<StackingProperties>();
+         properties->mode = StackingMode::Member;
+         properties->stackingName = QStringLiteral("Stack & <1>");
+         properties->setStackGroupEnabled(8, true);
+         properties->setStackGroupEnabled(0, true);
+         return properties;
+     }},
+    {"StackingMemberState",
+     [] {
+         auto state = std::make_unique<StackingMemberState>();
+         state->joinedLeader = true;
+         state->leaderSerial = QStringLiteral("0042");
+         state->setStackGroupActive(3, true);
+         return state;
+     }},
+    {"StackingCommunicationState",
+     [] {
+         auto state = std::make_unique<StackingCommunicationState>();
+         state->errorFlags = 0x80000008u;
+         state->values[QStringLiteral("blackout")] = QStringLiteral("1");
+         state->values[QString()] = QStringLiteral("empty key");
+         return state;
      }},
 };
 
