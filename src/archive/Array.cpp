@@ -6,12 +6,21 @@
 #include "archive/Controller.h"
 #include "archive/Database.h"
 #include "archive/ObjectChangeSignal.h"
+#include "archive/ObjectElement.h"
+#include "archive/StreamFiles.h"
+#include "archive/TypeCodes.h"
+
+#include "os/FileSystem.h"
 
 #include "vortan_core/Check.h"
 #include "vortan_core/Log.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 
 namespace Archive {
 
@@ -512,6 +521,226 @@ TransponderList *Array::findObjectTransponders(ObjectId id)
     std::lock_guard<std::mutex> lock(m_transpondersMutex);
     const auto found = m_objectTransponders.find(id);
     return found == m_objectTransponders.end() ? nullptr : found->second.get();
+}
+
+// Streams and files ------------------------------------------------------------------------------
+
+namespace {
+
+// The smallest slot record of a binary stream: its block code, three uint32 and the "NULL" block.
+constexpr uint64_t MinimumSlotRecordBytes = 2 + 12 + 2;
+
+QString chunkFileName(size_t first, uint32_t chunkSize, const QString &suffix)
+{
+    QString name = QString::number(first);
+    if (chunkSize >= 2)
+        name += QLatin1Char('-') + QString::number(first + chunkSize - 1);
+    return name + QLatin1Char('.') + suffix;
+}
+
+// The chunk size a chunk file's name was written with: "first-last" gives last - first + 1, a name
+// without "-" 1; 0 for a name that is neither.
+uint64_t chunkSizeOfName(const QString &fileName)
+{
+    const QString base = fileName.section(QLatin1Char('.'), 0, 0);
+    const QStringList bounds = base.split(QLatin1Char('-'));
+    bool firstOk = false;
+    const qulonglong first = bounds[0].toULongLong(&firstOk);
+    if (!firstOk || bounds.size() > 2)
+        return 0;
+    if (bounds.size() == 1)
+        return 1;
+    bool lastOk = false;
+    const qulonglong last = bounds[1].toULongLong(&lastOk);
+    return lastOk && last >= first ? last - first + 1 : 0;
+}
+
+void readStreamFile(Array &array, const QString &path, bool binary, uint16_t maxVersion, uint16_t &version)
+{
+    std::unique_ptr<InStream> in = openInStreamFile(path, binary, maxVersion);
+    version = in->version();
+    array.readContents(*in);
+}
+
+} // namespace
+
+void Array::writeContents(OutStream &out, ObjectId first, ObjectId last, const DatabaseCallbacks *hooks) const
+{
+    const DatabaseId databaseId = m_database ? m_database->id() : INVALID_ID;
+    const ObjectId end = std::min<ObjectId>(last, ObjectId(m_slots.size()));
+    const uint32_t count = end > first ? end - first : 0;
+    out.beginType(TypeCode::ArchiveArray, true);
+    out << quint32(count);
+    if (hooks && hooks->arrayStarted)
+        hooks->arrayStarted(databaseId, m_id, count);
+    for (ObjectId index = first; index < end; ++index) {
+        if (hooks && hooks->objectStarted)
+            hooks->objectStarted(databaseId, m_id, index);
+        const ConstObjectPtr &entry = m_slots[index];
+        out.beginType(TypeCode::ObjectBase, true);
+        out << quint32(index) << quint32(entry.sequence()) << quint32(entry.stamp());
+        writeObjectElement(out, entry.get());
+        out.endType(TypeCode::ObjectBase);
+    }
+    out.endType(TypeCode::ArchiveArray);
+}
+
+void Array::saveToStream(OutStream *stream, bool keepChanged, const DatabaseCallbacks *hooks)
+{
+    VORTAN_FATAL_CHECK(stream);
+    if (!isPersisted())
+        return;
+    writeContents(*stream, 0, ObjectId(m_slots.size()), hooks);
+    if (!keepChanged)
+        clearChanged();
+}
+
+void Array::readContents(InStream &in)
+{
+    in.beginType(TypeCode::ArchiveArray);
+    quint32 count = 0;
+    in >> count;
+    in.checkCount(count, MinimumSlotRecordBytes);
+    for (quint32 i = 0; i < count; ++i) {
+        in.beginType(TypeCode::ObjectBase);
+        quint32 index = 0;
+        quint32 sequence = 0;
+        quint32 stamp = 0;
+        in >> index >> sequence >> stamp;
+        // The object's reader learns its own id from context value 0.
+        in.setContext(0, QVariant(index));
+        std::unique_ptr<ObjectBase> object;
+        try {
+            object = readObjectElement(in);
+        } catch (...) {
+            in.setContext(0, QVariant());
+            throw;
+        }
+        in.setContext(0, QVariant());
+        setLoadedSlot(index, std::shared_ptr<ObjectBase>(std::move(object)), sequence, stamp);
+        in.endType(TypeCode::ObjectBase);
+    }
+    in.endType(TypeCode::ArchiveArray);
+}
+
+void Array::loadFromStream(InStream *stream)
+{
+    VORTAN_FATAL_CHECK(stream);
+    if (!isPersisted())
+        return;
+    m_checksumDirty = true;
+    readContents(*stream);
+}
+
+void Array::save(uint16_t version, const QDir &databaseDir, bool saveAll, const DatabaseCallbacks *hooks,
+                 bool rewriteAllowed)
+{
+    if (!isPersisted())
+        return;
+    const bool rewrite = rewriteAllowed && formatMismatch;
+    if (m_changed.none() && !saveAll && !rewrite)
+        return;
+    const bool binary = (m_format & BinaryFiles) != 0;
+    const QString suffix = binary ? m_database->binarySuffix() : m_database->textSuffix();
+    const QString chunkFolder = databaseDir.filePath(m_name);
+
+    if (rewrite) {
+        auto saveError = [this] { return archive_exception(FileSaveError, INVALID_ID, m_id); };
+        if (QFileInfo(chunkFolder).isDir() && !deletePath(QFileInfo(chunkFolder).absoluteFilePath()))
+            throw saveError();
+        const QStringList files = databaseDir.entryList({m_name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+        for (const QString &file : files) {
+            if (!QFile::remove(databaseDir.filePath(file)))
+                throw saveError();
+        }
+    }
+
+    auto writeFile = [&](const QString &path, ObjectId first, ObjectId last) {
+        std::unique_ptr<OutStream> out = openOutStreamFile(path, binary, version, true);
+        writeContents(*out, first, last, hooks);
+        out->checkStatus();
+        out->close();
+    };
+    const uint32_t chunk = chunkSize();
+    if (chunk == 0) {
+        writeFile(databaseDir.filePath(m_name + QLatin1Char('.') + suffix), 0, ObjectId(m_slots.size()));
+    } else {
+        if (!QFileInfo(chunkFolder).isDir() && !databaseDir.mkdir(m_name))
+            throw archive_exception(FileSaveError, INVALID_ID, m_id);
+        const QDir folder(chunkFolder);
+        // The chunks holding a changed slot.
+        std::set<size_t> dirty;
+        for (size_t bit = m_changed.find_first(); bit != Bitvector::npos; bit = m_changed.find_next(bit))
+            dirty.insert(bit / chunk);
+        for (size_t first = 0; first < m_slots.size(); first += chunk) {
+            if (!saveAll && !rewrite && !dirty.count(first / chunk))
+                continue;
+            writeFile(folder.filePath(chunkFileName(first, chunk, suffix)), ObjectId(first), ObjectId(first + chunk));
+        }
+    }
+    if (rewrite)
+        formatMismatch = false;
+    if (!saveAll)
+        clearChanged();
+}
+
+void Array::load(const QDir &databaseDir, uint16_t maxVersion, VersionsSeen &versionsSeen)
+{
+    // The database checked its folder before loading; one that vanished since is a load error.
+    if (!VORTAN_CHECK(databaseDir.exists()))
+        throw std::runtime_error("Unable to open file, file doesn't exist");
+    if (!isPersisted())
+        return;
+    m_checksumDirty = true;
+    const bool configuredBinary = (m_format & BinaryFiles) != 0;
+    bool foundBinary = configuredBinary;
+    bool mismatch = false;
+    bool read = false;
+    uint16_t version = 0;
+    const QString binarySuffix = m_database->binarySuffix();
+    const QString textSuffix = m_database->textSuffix();
+
+    const QFileInfo chunkFolder(databaseDir.filePath(m_name));
+    if (chunkFolder.isDir()) {
+        if (chunkSize() == 0)
+            mismatch = true;
+        const QDir folder(chunkFolder.absoluteFilePath());
+        const QDir::SortFlags order = QDir::Name | QDir::IgnoreCase;
+        QStringList files = folder.entryList({QStringLiteral("*.") + binarySuffix}, QDir::Files, order);
+        if (!files.isEmpty()) {
+            foundBinary = true;
+        } else {
+            files = folder.entryList({QStringLiteral("*.") + textSuffix}, QDir::Files, order);
+            if (!files.isEmpty())
+                foundBinary = false;
+        }
+        if (!files.isEmpty() && chunkSizeOfName(files.first()) != chunkSize())
+            mismatch = true;
+        for (const QString &file : files) {
+            readStreamFile(*this, folder.filePath(file), foundBinary, maxVersion, version);
+            read = true;
+        }
+    } else {
+        const QFileInfo binaryFile(databaseDir.filePath(m_name + QLatin1Char('.') + binarySuffix));
+        const QFileInfo textFile(databaseDir.filePath(m_name + QLatin1Char('.') + textSuffix));
+        if (binaryFile.isFile())
+            foundBinary = true;
+        else if (textFile.isFile())
+            foundBinary = false;
+        else
+            return;
+        readStreamFile(*this, (foundBinary ? binaryFile : textFile).absoluteFilePath(), foundBinary, maxVersion,
+                       version);
+        read = true;
+    }
+    if (read)
+        versionsSeen[version].insert(m_id);
+    if (foundBinary != configuredBinary)
+        mismatch = true;
+    if (mismatch) {
+        formatMismatch = true;
+        debugPrintf("Loaded Archive Array id %d in a format that did not match its initialiser\n", int(m_id));
+    }
 }
 
 } // namespace Archive

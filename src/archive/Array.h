@@ -22,6 +22,7 @@
 #include "os/Bitvector.h"
 #include "os/Transponder.h"
 
+#include <QDir>
 #include <QString>
 
 #include <atomic>
@@ -29,11 +30,19 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
+
+class InStream;
+class OutStream;
 
 namespace Archive {
 
 class Database;
+struct DatabaseCallbacks;
+
+// Which arrays a load read at which stream version.
+using VersionsSeen = std::map<uint16_t, std::set<ArrayId>>;
 
 // A thread's view of one object inside its open transaction.
 struct PendingEntry
@@ -154,6 +163,33 @@ public:
     // that index takes the object (its id set to the index), sequence and stamp, and the id is
     // reserved. Code 9 when the slot already holds an object or the index is beyond the capacity.
     void setLoadedSlot(ObjectId index, std::shared_ptr<ObjectBase> object, uint32_t sequence, uint32_t stamp);
+
+    // Streams and files. The hooks are
+    // the database's save-progress callbacks, may be null; their results are not used.
+    // Writing runs under writeLock (commits cannot change the slots meanwhile); reading runs
+    // while the database is loading under all four locks. Stream failures are std::runtime_error.
+    //
+    // The "ArchiveArray" block of slots first .. last - 1: a uint32 count, then per slot an
+    // "ObjectBase" block of index, sequence, stamp (uint32 each) and the object element. Empty
+    // slots are recorded too, so sequence numbers survive.
+    void writeContents(OutStream &out, ObjectId first, ObjectId last, const DatabaseCallbacks *hooks) const;
+    // The whole array, for a database stream file; nothing for an array that is not persisted.
+    // Clears the changed marks unless keepChanged.
+    void saveToStream(OutStream *stream, bool keepChanged, const DatabaseCallbacks *hooks);
+    // Reads one block into the slots: code 9 for an index read twice or beyond the capacity.
+    void readContents(InStream &in);
+    void loadFromStream(InStream *stream);
+    // The array's own files in a database directory: "<name>.<suffix>" for chunk size 0, else
+    // "<name>/<first>-<last>.<suffix>" per chunk ("<first>.<suffix>" for chunk size 1), binary or
+    // text by the format. Writes the chunks holding a changed slot, or all of them with saveAll
+    // (which keeps the changed marks) or when loading found the files in another layout and
+    // rewriteAllowed (then the old files are deleted first; a failure there is code 7). Every
+    // file is saved durably on its own.
+    void save(uint16_t version, const QDir &databaseDir, bool saveAll, const DatabaseCallbacks *hooks,
+              bool rewriteAllowed);
+    // Reads the array's files in either layout and kind; no file leaves the array empty. Sets
+    // formatMismatch (and says so on standard error) when they are not in the configured layout.
+    void load(const QDir &databaseDir, uint16_t maxVersion, VersionsSeen &versionsSeen);
 
     // The transponders watching one object of this array (the list is made on first use), and
     // those watching the whole array.
