@@ -127,6 +127,37 @@ bool isDatabaseModified(DatabaseId id)
     return database(id).isModified();
 }
 
+void openDatabase(DatabaseFileSettings &settings, DatabaseId id)
+{
+    database(id).setFile(settings);
+}
+
+bool saveDatabase(bool force, DatabaseId id)
+{
+    return database(id).save(force);
+}
+
+QUuid saveDatabaseCopy(const QString &target, uint16_t version, int binaryChoice, int layoutChoice, const QUuid *uuid,
+                       DatabaseId id)
+{
+    return database(id).saveCopy(target, version, binaryChoice, layoutChoice, uuid);
+}
+
+QUuid saveDatabaseAs(const QString &target, uint16_t version, int binaryChoice, int layoutChoice, DatabaseId id)
+{
+    return database(id).saveAs(target, version, binaryChoice, layoutChoice);
+}
+
+bool exportDatabase(const QString &target, uint16_t version, int binaryChoice, int layoutChoice, DatabaseId id)
+{
+    return database(id).exportPacked(target, version, binaryChoice, layoutChoice);
+}
+
+uint32_t databaseLastModified(DatabaseId id)
+{
+    return database(id).lastModified();
+}
+
 ConstObjectPtr getObject(ArrayId arrayId, ObjectId objectId, DatabaseId databaseId)
 {
     return database(databaseId).getObject(arrayId, objectId);

@@ -10,6 +10,7 @@
 #include "archive/ArchiveException.h"
 #include "archive/ArchiveTypes.h"
 #include "archive/ArrayDefinition.h"
+#include "archive/DatabaseFileSettings.h"
 #include "archive/DatabaseSettings.h"
 #include "archive/ObjectHandle.h"
 #include "archive/ObjectRef.h"
@@ -43,6 +44,20 @@ bool hasDatabaseUuid(DatabaseId id = CURRENT_DATABASE);
 void setDatabaseUuid(const QUuid &uuid, DatabaseId id = CURRENT_DATABASE);
 void clearDatabase(DatabaseId id = CURRENT_DATABASE);
 bool isDatabaseModified(DatabaseId id = CURRENT_DATABASE);
+
+// Database files (Database.h: setFile, save, saveCopy, saveAs, exportPacked, lastModified).
+void openDatabase(DatabaseFileSettings &settings, DatabaseId id = CURRENT_DATABASE);
+// True when it wrote.
+bool saveDatabase(bool force = false, DatabaseId id = CURRENT_DATABASE);
+QUuid saveDatabaseCopy(const QString &target, uint16_t version, int binaryChoice, int layoutChoice,
+                       const QUuid *uuid = nullptr, DatabaseId id = CURRENT_DATABASE);
+QUuid saveDatabaseAs(const QString &target, uint16_t version, int binaryChoice, int layoutChoice,
+                     DatabaseId id = CURRENT_DATABASE);
+// True when the packed copy was written.
+bool exportDatabase(const QString &target, uint16_t version, int binaryChoice, int layoutChoice,
+                    DatabaseId id = CURRENT_DATABASE);
+// Seconds since the Unix epoch.
+uint32_t databaseLastModified(DatabaseId id = CURRENT_DATABASE);
 
 // Reading, no transaction needed.
 // The committed object; an empty handle for an empty slot keeps the slot's sequence and stamp.

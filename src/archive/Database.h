@@ -33,6 +33,7 @@
 #include "archive/Array.h"
 #include "archive/ArrayDefinition.h"
 #include "archive/DatabaseCallbacks.h"
+#include "archive/DatabaseFileSettings.h"
 #include "archive/DatabaseSettings.h"
 #include "archive/EditContext.h"
 #include "archive/EditRecord.h"
@@ -50,8 +51,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
+
+class ProgressReporter;
+class QTimerEvent;
 
 namespace Archive {
 
@@ -187,12 +192,55 @@ public:
     const DatabaseCallbacks &callbacks() const { return m_callbacks; }
     void setCallbacks(const DatabaseCallbacks &callbacks) { m_callbacks = callbacks; }
 
+    // Database files. A database lives in one stream file (binary or text by its suffix: the
+    // database's binarySuffix or textSuffix) holding the UUID and every array in table order, or
+    // in a directory of the arrays' own files (Array::save) with an index file (indexFileName:
+    // the header bytes and the UUID in Qt data-stream form). Every file is written durably: a
+    // failed save leaves the previous files as they were.
+    //
+    // Attaches the file: loads it (openExisting) or starts a new one, and installs the callbacks
+    // when given. Code 4 before initialise; otherwise what open or createFile raise. Takes all
+    // four locks.
+    void setFile(DatabaseFileSettings &settings);
+    // A new database at filePath: code 5 when something exists there; a new UUID, marked
+    // modified; nothing is written before the first save. Needs all four locks held.
+    void createFile();
+    // Loads filePath. Code 5 when nothing is there, for a bad or missing index file, a null UUID,
+    // an unknown suffix, an unknown array id or any stream or array error; version_exception,
+    // unchanged, when the file is newer than streamVersion. What was read before a failure stays.
+    // Needs all four locks held.
+    void open(ProgressReporter *progress, uint16_t streamVersion, VersionsSeen &versionsSeen, QByteArray &header);
+    // Writes filePath when modified or forced; true when it wrote. Code 4 before initialise, code
+    // 7 when the save failed (`modified` then stays set). Takes writeLock.
+    bool save(bool force);
+    // Writes a copy to target (binaryChoice 0: own setting, 1: binary, else text; layoutChoice 0:
+    // own setting, 1: one file, else a directory) with the given UUID (null: the own one) and
+    // returns the UUID written. Code 7 for the own path, a single-file target without the right
+    // suffix, or a directory target that is not empty; stream failures as std::runtime_error.
+    // The database's own state is unchanged.
+    QUuid saveCopy(const QString &target, uint16_t version, int binaryChoice, int layoutChoice,
+                   const QUuid *uuid = nullptr);
+    // A copy that becomes the database's own file (UUID, path, encoding, layout and version), and
+    // clears `modified`.
+    QUuid saveAs(const QString &target, uint16_t version, int binaryChoice, int layoutChoice);
+    // A copy packed into one gzip-compressed tar at target: a directory copy's entries at the top
+    // level, or the stream file as "<base name of target>.<suffix>". False on any failure, the
+    // previous target then intact.
+    bool exportPacked(const QString &target, uint16_t version, int binaryChoice, int layoutChoice);
+    // The file's (or the index file's) modification time, seconds since the Unix epoch.
+    uint32_t lastModified() const;
+
 signals:
     void requestAutoSaveTimer();
 
 public slots:
-    // Starts the auto-save timers; runs on the database's thread.
+    // Starts the auto-save timers: every change postpones the quiet-period timer, the maximum
+    // delay timer runs from the first unsaved change. Runs on the database's thread.
     void startAutoSaveTimer();
+
+protected:
+    // Either auto-save timer: saves when modified (a failure is logged), then stops both.
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     enum class Mode { Local, Peer };
@@ -212,6 +260,19 @@ private:
     // delivers; warns when delivery and callback take more than 5000 µs.
     void deliverChanges(std::unique_lock<RecursiveMutex> &edit, std::unique_lock<RecursiveMutex> &write,
                         const char *warning);
+
+    // The database in its stream form, or as a directory of array files; arrayBinary, when set,
+    // replaces every array's file kind for the write. Stream failures are std::runtime_error.
+    void writeStreamFile(const QString &path, bool binary, uint16_t version, const QUuid &uuid, bool keepChanged,
+                         std::optional<bool> arrayBinary);
+    void writeDirectory(const QString &path, uint16_t version, bool saveAll, const QUuid &uuid, bool rewriteAllowed,
+                        std::optional<bool> arrayBinary);
+    void openDirectory(ProgressReporter *progress, uint16_t streamVersion, VersionsSeen &versionsSeen,
+                       QByteArray &header);
+    void openStreamFile(ProgressReporter *progress, uint16_t streamVersion, VersionsSeen &versionsSeen,
+                        QByteArray &header);
+    void setLoadedUuid(const QUuid &uuid);
+    void stopAutoSaveTimers();
 
     bool m_initialised = false;
     DatabaseId m_id = INVALID_ID;
@@ -242,6 +303,9 @@ private:
     std::map<ThreadKey, EditContext> m_contexts;
     std::atomic<Controller *> m_controller{nullptr};
     DatabaseCallbacks m_callbacks;
+    // Auto-save timer ids, 0 when not running; the database's thread only.
+    int m_autoSaveTimer = 0;
+    int m_autoSaveMaxTimer = 0;
 };
 
 } // namespace Archive
