@@ -10,6 +10,7 @@
 #include "archive/StreamFiles.h"
 #include "archive/TypeCodes.h"
 
+#include "os/DurableFile.h"
 #include "os/FileSystem.h"
 
 #include "vortan_core/Check.h"
@@ -661,6 +662,8 @@ void Array::save(uint16_t version, const QDir &databaseDir, bool saveAll, const 
         out->checkStatus();
         out->close();
     };
+    // The files are synced one by one; their folders once, after the last.
+    DurableFile::FolderSyncBatch folderSyncs;
     const uint32_t chunk = chunkSize();
     if (chunk == 0) {
         writeFile(databaseDir.filePath(m_name + QLatin1Char('.') + suffix), 0, ObjectId(m_slots.size()));
@@ -678,6 +681,8 @@ void Array::save(uint16_t version, const QDir &databaseDir, bool saveAll, const 
             writeFile(folder.filePath(chunkFileName(first, chunk, suffix)), ObjectId(first), ObjectId(first + chunk));
         }
     }
+    if (!folderSyncs.finish())
+        throw archive_exception(FileSaveError, INVALID_ID, m_id);
     if (rewrite)
         formatMismatch = false;
     if (!saveAll)

@@ -8,6 +8,35 @@
 #include <cstring>
 #include <unistd.h>
 
+namespace {
+
+thread_local DurableFile::FolderSyncBatch *currentBatch = nullptr;
+
+} // namespace
+
+DurableFile::FolderSyncBatch::FolderSyncBatch() : m_outer(currentBatch)
+{
+    currentBatch = this;
+}
+
+DurableFile::FolderSyncBatch::~FolderSyncBatch()
+{
+    finish();
+}
+
+bool DurableFile::FolderSyncBatch::finish()
+{
+    if (m_finished)
+        return true;
+    m_finished = true;
+    currentBatch = m_outer;
+    bool synced = true;
+    for (const QString &folder : m_folders)
+        synced = syncDirectory(folder) && synced;
+    m_folders.clear();
+    return synced;
+}
+
 DurableFile::DurableFile(const QString &path) : m_file(path) { }
 
 DurableFile::~DurableFile()
@@ -66,7 +95,12 @@ bool DurableFile::commit()
         return false;
     }
     // The rename is only durable once the folder's entry is.
-    if (!syncDirectory(QFileInfo(m_file.fileName()).absolutePath())) {
+    const QString folder = QFileInfo(m_file.fileName()).absolutePath();
+    if (currentBatch) {
+        currentBatch->m_folders.insert(folder);
+        return true;
+    }
+    if (!syncDirectory(folder)) {
         m_error = QStringLiteral("Unable to sync the folder of %1").arg(m_file.fileName());
         return false;
     }

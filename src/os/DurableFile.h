@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <set>
+
 class DurableFile
 {
 public:
@@ -40,6 +42,29 @@ public:
     void discard();
 
     QString errorString() const { return m_error; }
+
+    // While a batch lives on the calling thread, commits leave the sync of their folder to it:
+    // finish() syncs each folder that took a rename once. For saves of many files into a few
+    // folders (chunk files), where a folder sync per file would double the syncs; the files
+    // themselves are still synced one by one before their rename. Batches nest; the destructor
+    // finishes an unfinished batch, ignoring the result.
+    class FolderSyncBatch
+    {
+    public:
+        FolderSyncBatch();
+        ~FolderSyncBatch();
+        FolderSyncBatch(const FolderSyncBatch &) = delete;
+        FolderSyncBatch &operator=(const FolderSyncBatch &) = delete;
+
+        // False when a folder could not be synced.
+        bool finish();
+
+    private:
+        friend class DurableFile;
+        std::set<QString> m_folders;
+        FolderSyncBatch *m_outer;
+        bool m_finished = false;
+    };
 
 private:
     QSaveFile m_file;

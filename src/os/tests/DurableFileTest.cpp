@@ -66,6 +66,30 @@ TEST(DurableFileTest, OpenFailures)
     EXPECT_FALSE(writeFileDurably(dir.filePath("missing/y.bin"), "data"));
 }
 
+TEST(DurableFileTest, FolderSyncsOfABatchComeAtItsEnd)
+{
+    QTemporaryDir dir;
+    {
+        DurableFile::FolderSyncBatch batch;
+        for (const char *name : {"0.bin", "1.bin"})
+            ASSERT_TRUE(writeFileDurably(dir.filePath(name), name));
+        EXPECT_EQ(folderEntries(dir.path()), (QStringList{"0.bin", "1.bin"})) << "in place before the folder sync";
+        {
+            DurableFile::FolderSyncBatch inner;
+            ASSERT_TRUE(writeFileDurably(dir.filePath("2.bin"), "2"));
+            EXPECT_TRUE(inner.finish());
+        }
+        EXPECT_TRUE(batch.finish());
+        EXPECT_TRUE(batch.finish()) << "finishing twice does nothing";
+    }
+    // A folder that is gone by the end of the batch cannot be synced.
+    DurableFile::FolderSyncBatch batch;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    ASSERT_TRUE(writeFileDurably(dir.filePath("sub/x.bin"), "x"));
+    ASSERT_TRUE(QDir(dir.filePath("sub")).removeRecursively());
+    EXPECT_FALSE(batch.finish());
+}
+
 // A disk that fills up during a save must leave the last good file as it was.
 TEST(DurableFileTest, FullDiskKeepsTheOldFile)
 {
