@@ -6,11 +6,12 @@
 #include "archive/ArrayTransponder.h"
 #include "archive/BinaryInStream.h"
 #include "archive/BinaryOutStream.h"
-#include "archive/ClassRegistry.h"
 #include "archive/Database.h"
 #include "archive/EditTransaction.h"
 #include "archive/ObjectElement.h"
 #include "archive/ObjectTransponder.h"
+
+#include "BenchObject.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -21,35 +22,14 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace {
 
 constexpr Archive::ArrayId BenchArray = 1;
 
-// A small stored object: a number and a short name.
-class BenchObject : public Archive::ObjectBase
-{
-public:
-    static constexpr uint32_t Code = 61000;
-
-    void read(InStream &in) override { in >> value >> name; }
-    void write(OutStream &out) const override { out << value << name; }
-    uint32_t typeId() const override { return Code; }
-    std::unique_ptr<Archive::ObjectBase> clone() const override { return std::make_unique<BenchObject>(*this); }
-
-    qint32 value = 0;
-    QString name = QStringLiteral("fixture");
-};
-
-void registerBenchObject()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Archive::ClassRegistry::instance().registerObjectClass<BenchObject>(BenchObject::Code, QStringLiteral("Bench"));
-    });
-}
+using archive_bench::BenchObject;
+using archive_bench::registerBenchObject;
 
 // A database whose array holds `objects` committed objects; destroyed with the fixture.
 class BenchDatabase
