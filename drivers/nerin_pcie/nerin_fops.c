@@ -1,7 +1,30 @@
 // SPDX-License-Identifier: GPL-2.0
-/* The device node: resource requests, register access, DMA transfers, pushes, mmap and poll. */
+/*
+ * The device node: resource requests, register access, DMA transfers, pushes, mmap and poll.
+ *
+ * Every operation on an open file uses the board inside nerin_enter() and nerin_leave(), which
+ * hold life_lock for reading and refuse with -ENODEV once remove has marked the board gone. User
+ * memory is copied outside them: mmap takes life_lock under the caller's mmap lock, which a
+ * fault in a user copy would take under life_lock.
+ */
 
 #include "nerin_pcie.h"
+
+/* 0 with the board in use by the caller, or -ENODEV when the board is gone. */
+static int nerin_enter(struct nerin_pcie_device *dev)
+{
+    down_read(&dev->life_lock);
+    if (dev->gone) {
+        up_read(&dev->life_lock);
+        return -ENODEV;
+    }
+    return 0;
+}
+
+static void nerin_leave(struct nerin_pcie_device *dev)
+{
+    up_read(&dev->life_lock);
+}
 
 static long copy_in(void *to, unsigned long arg, unsigned long size)
 {
@@ -180,59 +203,105 @@ fail:
     return -1;
 }
 
+static long request_file_resource(struct nerin_file_context *ctx, const struct nerin_resource_request *req)
+{
+    switch (req->kind) {
+    case NERIN_RESOURCE_REGISTER_WINDOW:
+        return request_window(ctx, req);
+    case NERIN_RESOURCE_DMA_BUFFER:
+        return request_dma_buffer(ctx, req);
+    case NERIN_RESOURCE_PUSH_RING:
+        return request_push_ring(ctx, req);
+    default:
+        nerin_log("nerin_pcie Error: unknown resource kind %u.\n", req->kind);
+        return -EINVAL;
+    }
+}
+
+/* 0 with held telling whether the file holds a resource, or -ENODEV when the board is gone. */
+static long file_holds_resource(struct nerin_file_context *ctx, bool *held)
+{
+    long result = nerin_enter(ctx->device);
+
+    if (result)
+        return result;
+    *held = ctx->resource != NULL;
+    nerin_leave(ctx->device);
+    return 0;
+}
+
 static long ioctl_request_resource(struct nerin_file_context *ctx, unsigned long arg)
 {
+    struct nerin_pcie_device *dev = ctx->device;
     struct nerin_resource_request req;
+    bool held;
     long result;
 
-    if (ctx->resource) {
+    result = file_holds_resource(ctx, &held);
+    if (result)
+        return result;
+    if (held) {
         nerin_log("nerin_pcie Error: there is already a resource allocated to this file descriptor.\n");
         return -1;
     }
     result = copy_in(&req, arg, sizeof(req));
     if (result)
         return result;
-    switch (req.kind) {
-    case NERIN_RESOURCE_REGISTER_WINDOW:
-        return request_window(ctx, &req);
-    case NERIN_RESOURCE_DMA_BUFFER:
-        return request_dma_buffer(ctx, &req);
-    case NERIN_RESOURCE_PUSH_RING:
-        return request_push_ring(ctx, &req);
-    default:
-        nerin_log("nerin_pcie Error: unknown resource kind %u.\n", req.kind);
-        return -EINVAL;
+    result = nerin_enter(dev);
+    if (result)
+        return result;
+    result = request_file_resource(ctx, &req);
+    nerin_leave(dev);
+    return result;
+}
+
+/* Reads or writes one register of the file's window; 0 or the refusal. */
+static long access_register(struct nerin_resource *res, struct nerin_register_access *access, bool write)
+{
+    if (res->kind != NERIN_RESOURCE_REGISTER_WINDOW) {
+        nerin_log("nerin_pcie Error: cannot use register access methods on non register 0x%x in resource 0x%llx, "
+                  "size 0x%x.\n",
+                  access->offset, (unsigned long long)res->offset, res->size);
+        return -1;
     }
+    if (!nerin_register_offset_ok(access->offset, res->size)) {
+        nerin_log("nerin_pcie Error: tried to %s beyond end of resource 0x%x in resource 0x%llx, size 0x%x.\n",
+                  write ? "write" : "read", access->offset, (unsigned long long)res->offset, res->size);
+        return -EFAULT;
+    }
+    if (write)
+        iowrite32(access->value, res->mmio + access->offset);
+    else
+        access->value = ioread32(res->mmio + access->offset);
+    return 0;
 }
 
 static long ioctl_register(struct nerin_file_context *ctx, unsigned long arg, bool write)
 {
-    struct nerin_resource *res = ctx->resource;
+    struct nerin_pcie_device *dev = ctx->device;
     struct nerin_register_access access;
+    bool held;
     long result;
 
-    if (!res) {
+    result = file_holds_resource(ctx, &held);
+    if (result)
+        return result;
+    if (!held) {
         nerin_log("nerin_pcie Error: resource not requested yet.\n");
         return -ENXIO;
     }
     result = copy_in(&access, arg, sizeof(access));
     if (result)
         return result;
-    if (res->kind != NERIN_RESOURCE_REGISTER_WINDOW) {
-        nerin_log("nerin_pcie Error: cannot use register access methods on non register 0x%x in resource 0x%llx, "
-                  "size 0x%x.\n",
-                  access.offset, (unsigned long long)res->offset, res->size);
-        return -1;
-    }
-    if (!nerin_register_offset_ok(access.offset, res->size)) {
-        nerin_log("nerin_pcie Error: tried to %s beyond end of resource 0x%x in resource 0x%llx, size 0x%x.\n",
-                  write ? "write" : "read", access.offset, (unsigned long long)res->offset, res->size);
-        return -EFAULT;
-    }
-    if (write)
-        iowrite32(access.value, res->mmio + access.offset);
-    else
-        access.value = ioread32(res->mmio + access.offset);
+    /* A resource, once attached, stays until release; only remove takes it, and marks the board
+     * gone first. */
+    result = nerin_enter(dev);
+    if (result)
+        return result;
+    result = access_register(ctx->resource, &access, write);
+    nerin_leave(dev);
+    if (result)
+        return result;
     return copy_out(arg, &access, sizeof(access));
 }
 
@@ -292,13 +361,9 @@ static long run_main_dma(struct nerin_pcie_device *dev, struct nerin_resource *r
     return waited == 0 ? -ETIMEDOUT : 0;
 }
 
-static long ioctl_dma_transfer(struct nerin_file_context *ctx, unsigned long arg)
+/* 0 when the file holds a DMA buffer, else the refusal. */
+static long dma_buffer_check(const struct nerin_resource *res)
 {
-    struct nerin_pcie_device *dev = ctx->device;
-    struct nerin_resource *res = ctx->resource;
-    struct nerin_dma_transfer transfer;
-    long result;
-
     if (!res) {
         nerin_log("nerin_pcie Error: no DMA resource associated with this file descriptor.\n");
         return -1;
@@ -308,16 +373,41 @@ static long ioctl_dma_transfer(struct nerin_file_context *ctx, unsigned long arg
                   (unsigned long long)res->offset, res->size);
         return -1;
     }
+    return 0;
+}
+
+static long ioctl_dma_transfer(struct nerin_file_context *ctx, unsigned long arg)
+{
+    struct nerin_pcie_device *dev = ctx->device;
+    struct nerin_dma_transfer transfer;
+    struct nerin_resource *res;
+    long result;
+
+    result = nerin_enter(dev);
+    if (result)
+        return result;
+    result = dma_buffer_check(ctx->resource);
+    nerin_leave(dev);
+    if (result)
+        return result;
     result = copy_in(&transfer, arg, sizeof(transfer));
     if (result)
         return result;
-    result = nerin_check_transfer(&transfer, res->size);
+    result = nerin_enter(dev);
     if (result)
         return result;
-    if (mutex_lock_interruptible(&dev->maindma_mutex))
-        return -EINTR;
+    res = ctx->resource;
+    result = nerin_check_transfer(&transfer, res->size);
+    if (result)
+        goto leave;
+    if (mutex_lock_interruptible(&dev->maindma_mutex)) {
+        result = -EINTR;
+        goto leave;
+    }
     result = run_main_dma(dev, res, &transfer);
     mutex_unlock(&dev->maindma_mutex);
+leave:
+    nerin_leave(dev);
     return result;
 }
 
@@ -336,12 +426,12 @@ static struct nerin_resource *push_ring_of(struct nerin_file_context *ctx)
     return res;
 }
 
-static long ioctl_start_push(struct nerin_file_context *ctx, unsigned long arg)
+/* Starts the next push of the file's ring: 0 with the buffer's index, or the refusal. */
+static long start_push(struct nerin_file_context *ctx, u32 *index)
 {
     struct nerin_pcie_device *dev = ctx->device;
     struct nerin_resource *res = push_ring_of(ctx);
     struct nerin_async_push_slot *s;
-    u32 index;
 
     if (!res)
         return -1;
@@ -355,27 +445,71 @@ static long ioctl_start_push(struct nerin_file_context *ctx, unsigned long arg)
         nerin_log("nerin_pcie Error: DMA appears busy.\n");
         return -1;
     }
-    index = res->current_index;
-    async_push_start(dev, res->slot, res->buffers[index].bus, res->size);
+    *index = res->current_index;
+    async_push_start(dev, res->slot, res->buffers[*index].bus, res->size);
+    return 0;
+}
+
+static long ioctl_start_push(struct nerin_file_context *ctx, unsigned long arg)
+{
+    u32 index = 0;
+    long result;
+
+    result = nerin_enter(ctx->device);
+    if (result)
+        return result;
+    result = start_push(ctx, &index);
+    nerin_leave(ctx->device);
+    if (result)
+        return result;
     return copy_out(arg, &index, sizeof(index));
 }
 
 static long ioctl_push_status(struct nerin_file_context *ctx, unsigned long arg)
 {
-    struct nerin_resource *res = push_ring_of(ctx);
-    u32 bytes;
+    struct nerin_resource *res;
+    u32 bytes = 0;
+    long result;
 
-    if (!res)
-        return -1;
-    smp_rmb();
-    bytes = READ_ONCE(ctx->device->push[res->slot].byte_count);
+    result = nerin_enter(ctx->device);
+    if (result)
+        return result;
+    res = push_ring_of(ctx);
+    if (res) {
+        smp_rmb();
+        bytes = READ_ONCE(ctx->device->push[res->slot].byte_count);
+    } else {
+        result = -1;
+    }
+    nerin_leave(ctx->device);
+    if (result)
+        return result;
     return copy_out(arg, &bytes, sizeof(bytes));
+}
+
+static long ioctl_cpu_info(struct nerin_file_context *ctx, unsigned long arg)
+{
+    struct nerin_cpu_info cpu;
+    long result;
+
+    result = nerin_enter(ctx->device);
+    if (result)
+        return result;
+    cpu = ctx->device->cpu;
+    nerin_leave(ctx->device);
+    return copy_out(arg, &cpu, sizeof(cpu));
 }
 
 static long drv_conf_ioctl(struct file *file, unsigned int cmd, unsigned long arg)
 {
     struct nerin_file_context *ctx = file->private_data;
+    long result;
 
+    /* A file of a board that is gone refuses every request, known or not. */
+    result = nerin_enter(ctx->device);
+    if (result)
+        return result;
+    nerin_leave(ctx->device);
     if (_IOC_TYPE(cmd) != NERIN_PCIE_IOC_MAGIC) {
         nerin_log("nerin_pcie Error: magic number not correct.\n");
         return -ENOTTY;
@@ -394,20 +528,60 @@ static long drv_conf_ioctl(struct file *file, unsigned int cmd, unsigned long ar
     case NERIN_IOC_PUSH_STATUS:
         return ioctl_push_status(ctx, arg);
     case NERIN_IOC_CPU_INFO:
-        return copy_out(arg, &ctx->device->cpu, sizeof(ctx->device->cpu));
+        return ioctl_cpu_info(ctx, arg);
     default:
         nerin_log("nerin_pcie Warning: Unhandled ioctl %u\n", cmd);
         return -ENOTTY;
     }
 }
 
-static int drv_conf_mmap(struct file *file, struct vm_area_struct *vma)
+/* Remembers that mm maps memory of the file, once per address space: 0 or -ENOMEM. The caller
+ * holds resourceMutex. */
+static int remember_mapper(struct nerin_file_context *ctx, struct mm_struct *mm, struct inode *inode)
+{
+    struct nerin_mapper *m;
+
+    list_for_each_entry(m, &ctx->mappers, link)
+    {
+        if (m->mm == mm)
+            return 0;
+    }
+    m = kzalloc(sizeof(*m), GFP_KERNEL);
+    if (!m) {
+        nerin_log("nerin_pcie Error: could not allocate memory for the mapping.\n");
+        return -ENOMEM;
+    }
+    mmgrab(mm);
+    ihold(inode);
+    m->mm = mm;
+    m->inode = inode;
+    list_add(&m->link, &ctx->mappers);
+    return 0;
+}
+
+static void forget_mappers(struct list_head *mappers)
+{
+    struct nerin_mapper *m;
+    struct nerin_mapper *next;
+
+    list_for_each_entry_safe(m, next, mappers, link)
+    {
+        list_del(&m->link);
+        iput(m->inode);
+        mmdrop(m->mm);
+        kfree(m);
+    }
+}
+
+/* Maps the file's DMA buffer, or the next buffer of its ring. The caller holds resourceMutex. */
+static int map_resource(struct file *file, struct vm_area_struct *vma)
 {
     struct nerin_file_context *ctx = file->private_data;
     struct nerin_resource *res = ctx->resource;
     unsigned long length = vma->vm_end - vma->vm_start;
     void *cpu;
     dma_addr_t bus;
+    int result;
 
     if (!res) {
         nerin_log("nerin_pcie Error: no resource allocated for mmap.\n");
@@ -442,6 +616,10 @@ static int drv_conf_mmap(struct file *file, struct vm_area_struct *vma)
         nerin_log("nerin_pcie Error: too small/large a memory span was requested (%d bytes).\n", (int)res->size);
         return -1;
     }
+    /* Remove must find this mapping to take it away before the memory is freed. */
+    result = remember_mapper(ctx, vma->vm_mm, file_inode(file));
+    if (result)
+        return result;
     if (dma_mmap_coherent(&ctx->device->pdev->dev, vma, cpu, bus, PAGE_ALIGN(res->size))) {
         nerin_log("nerin_pcie Error: remap_pfn_range failed.\n");
         return -EAGAIN;
@@ -449,9 +627,24 @@ static int drv_conf_mmap(struct file *file, struct vm_area_struct *vma)
     return 0;
 }
 
-static __poll_t drv_conf_poll(struct file *file, struct poll_table_struct *wait)
+static int drv_conf_mmap(struct file *file, struct vm_area_struct *vma)
 {
     struct nerin_file_context *ctx = file->private_data;
+    struct nerin_pcie_device *dev = ctx->device;
+    int result;
+
+    result = nerin_enter(dev);
+    if (result)
+        return result;
+    mutex_lock(&dev->resourceMutex);
+    result = map_resource(file, vma);
+    mutex_unlock(&dev->resourceMutex);
+    nerin_leave(dev);
+    return result;
+}
+
+static __poll_t poll_resource(struct file *file, struct nerin_file_context *ctx, struct poll_table_struct *wait)
+{
     struct nerin_resource *res = ctx->resource;
     struct nerin_async_push_slot *s;
 
@@ -471,15 +664,44 @@ static __poll_t drv_conf_poll(struct file *file, struct poll_table_struct *wait)
     return EPOLLIN;
 }
 
+static __poll_t drv_conf_poll(struct file *file, struct poll_table_struct *wait)
+{
+    struct nerin_file_context *ctx = file->private_data;
+    struct nerin_pcie_device *dev = ctx->device;
+    __poll_t events;
+
+    /* Every poller waits for the board to go as well: remove wakes this queue. */
+    poll_wait(file, &dev->life_waitq, wait);
+    if (nerin_enter(dev))
+        return EPOLLERR | EPOLLHUP;
+    events = poll_resource(file, ctx, wait);
+    nerin_leave(dev);
+    return events;
+}
+
 static int drv_conf_open(struct inode *inode, struct file *file)
 {
-    struct nerin_file_context *ctx = kzalloc(sizeof(*ctx), GFP_KERNEL);
+    /* The cdev that the open came through holds the record, also once the board is gone. */
+    struct nerin_pcie_device *dev = container_of(inode->i_cdev, struct nerin_pcie_device, cdev);
+    struct nerin_file_context *ctx;
+    int result;
 
+    result = nerin_enter(dev);
+    if (result)
+        return result;
+    ctx = kzalloc(sizeof(*ctx), GFP_KERNEL);
     if (!ctx) {
+        nerin_leave(dev);
         nerin_log("nerin_pcie Error: could not allocate file pointer.\n");
         return -ENOMEM;
     }
-    ctx->device = container_of(inode->i_cdev, struct nerin_pcie_device, cdev);
+    ctx->device = dev;
+    INIT_LIST_HEAD(&ctx->mappers);
+    get_device(&dev->node);
+    mutex_lock(&dev->resourceMutex);
+    list_add(&ctx->link, &dev->files);
+    mutex_unlock(&dev->resourceMutex);
+    nerin_leave(dev);
     file->private_data = ctx;
     return 0;
 }
@@ -512,25 +734,90 @@ static void wipe_asyncpush_resource(struct nerin_pcie_device *dev, struct nerin_
     kfree(res);
 }
 
+/* Frees one resource of a file. The caller holds resourceMutex. */
+static void wipe_resource(struct nerin_pcie_device *dev, struct nerin_resource *res)
+{
+    if (res->kind == NERIN_RESOURCE_REGISTER_WINDOW)
+        wipe_bar_resource(&dev->resourceMutex, res);
+    else if (res->kind == NERIN_RESOURCE_DMA_BUFFER)
+        wipe_dma_resource(dev, res);
+    else
+        wipe_asyncpush_resource(dev, res);
+}
+
 static int drv_conf_close(struct inode *inode, struct file *file)
 {
     struct nerin_file_context *ctx = file->private_data;
     struct nerin_pcie_device *dev = ctx->device;
-    struct nerin_resource *res = ctx->resource;
 
     (void)inode;
-    if (res) {
-        mutex_lock(&dev->resourceMutex);
-        if (res->kind == NERIN_RESOURCE_REGISTER_WINDOW)
-            wipe_bar_resource(&dev->resourceMutex, res);
-        else if (res->kind == NERIN_RESOURCE_DMA_BUFFER)
-            wipe_dma_resource(dev, res);
-        else
-            wipe_asyncpush_resource(dev, res);
-        mutex_unlock(&dev->resourceMutex);
-    }
+    /* Also once the board is gone: remove has freed the resource then, and only the file's own
+     * records and its reference are left. */
+    down_read(&dev->life_lock);
+    mutex_lock(&dev->resourceMutex);
+    if (ctx->resource)
+        wipe_resource(dev, ctx->resource);
+    ctx->resource = NULL;
+    list_del(&ctx->link);
+    mutex_unlock(&dev->resourceMutex);
+    up_read(&dev->life_lock);
+    forget_mappers(&ctx->mappers);
     kfree(ctx);
+    put_device(&dev->node);
     return 0;
+}
+
+void nerin_files_disconnect(struct nerin_pcie_device *dev, struct list_head *mappers)
+{
+    struct nerin_file_context *ctx;
+
+    down_write(&dev->life_lock);
+    mutex_lock(&dev->resourceMutex);
+    dev->gone = true;
+    list_for_each_entry(ctx, &dev->files, link) list_splice_init(&ctx->mappers, mappers);
+    mutex_unlock(&dev->resourceMutex);
+    up_write(&dev->life_lock);
+    wake_up_interruptible(&dev->life_waitq);
+}
+
+void nerin_files_unmap(struct list_head *mappers)
+{
+    struct nerin_mapper *m;
+
+    list_for_each_entry(m, mappers, link)
+    {
+        /* An mmap that got past the check before the board went holds its mmap lock until its
+         * mapping is linked into the inode's mappings, where unmap_mapping_range finds it. No
+         * lock of the driver is held here: that mmap may wait for life_lock. */
+        mmap_read_lock(m->mm);
+        mmap_read_unlock(m->mm);
+        unmap_mapping_range(m->inode->i_mapping, 0, 0, 1);
+    }
+    forget_mappers(mappers);
+}
+
+void nerin_files_release_resources(struct nerin_pcie_device *dev)
+{
+    struct nerin_file_context *ctx;
+    struct nerin_resource *res;
+    struct nerin_resource *next;
+    int bar;
+
+    mutex_lock(&dev->resourceMutex);
+    /* The newest file first. */
+    list_for_each_entry(ctx, &dev->files, link)
+    {
+        if (ctx->resource)
+            wipe_resource(dev, ctx->resource);
+        ctx->resource = NULL;
+    }
+    /* Left over only when two requests of one file raced: no file holds these. */
+    list_for_each_entry_safe(res, next, &dev->push_rings, link) wipe_asyncpush_resource(dev, res);
+    list_for_each_entry_safe(res, next, &dev->dma_buffers, link) wipe_dma_resource(dev, res);
+    for (bar = 0; bar < NERIN_BAR_COUNT; bar++) {
+        list_for_each_entry_safe(res, next, &dev->windows[bar], link) wipe_bar_resource(&dev->resourceMutex, res);
+    }
+    mutex_unlock(&dev->resourceMutex);
 }
 
 const struct file_operations drv_conf_fops = {

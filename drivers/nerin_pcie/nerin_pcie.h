@@ -2,8 +2,16 @@
 /*
  * The FPGA board driver: the per-board device record and what its parts share.
  *
- * Lock order: a slot's or the main engine's transfer mutex (maindma_mutex) before resourceMutex.
- * Interrupt handlers take no lock; they only store flags and counts and wake wait queues.
+ * Lock order: life_lock before the main engine's transfer mutex (maindma_mutex) before
+ * resourceMutex. Every file operation holds life_lock for reading while it uses the board; mmap
+ * is called under the caller's mmap lock and takes it too, so no file operation copies from or
+ * to user memory while it holds life_lock. Interrupt handlers take no lock; they only store
+ * flags and counts and wake wait queues.
+ *
+ * Lifetime: the record lives as long as the device of its node (node), whose last reference
+ * frees it: probe holds one until remove, each open file one until release, and the node's cdev
+ * one until the last open file is gone. Remove marks the board gone under life_lock, so open
+ * files outlive the board and find it gone (-ENODEV) instead of freed memory.
  */
 
 #include "msgdma.h"
@@ -74,8 +82,13 @@ struct nerin_pcie_device
     struct nerin_async_push_slot push[NERIN_PUSH_SLOT_COUNT];
     bool push_available; /* all three push engines are set up */
 
+    struct rw_semaphore life_lock; /* read: a file operation; write: remove marking the board gone */
+    bool gone; /* the board was removed; set under life_lock held for writing */
+    struct list_head files; /* open files (nerin_file_context.link), newest first; under resourceMutex */
+    wait_queue_head_t life_waitq; /* every poller waits here too; woken when the board goes */
+
+    struct device node; /* the device of the node; its reference count is the record's */
     struct cdev cdev;
-    struct device *class_device;
     struct class *class;
     dev_t devt;
     u32 probed;
@@ -85,11 +98,30 @@ struct nerin_pcie_device
 /* An open file of the device node. */
 struct nerin_file_context
 {
-    struct nerin_pcie_device *device;
-    struct nerin_resource *resource; /* NULL until a resource request succeeds */
+    struct nerin_pcie_device *device; /* holds a reference until release */
+    struct nerin_resource *resource; /* NULL until a resource request succeeds, and after remove */
+    struct list_head link; /* in device->files */
+    struct list_head mappers; /* struct nerin_mapper: who mapped the file's memory; under resourceMutex */
+};
+
+/* An address space that mapped a file's memory into a process. Remove waits for the process's
+ * mmap lock, so that a mapping still being set up is complete, then takes every mapping of the
+ * inode away before the memory is freed. */
+struct nerin_mapper
+{
+    struct list_head link;
+    struct mm_struct *mm; /* counted with mmgrab */
+    struct inode *inode; /* counted with ihold: its i_mapping holds the mappings */
 };
 
 extern const struct file_operations drv_conf_fops;
+
+/* Open files (nerin_fops.c), for remove in this order: marks the board gone for every open file
+ * and moves who mapped their memory to mappers; takes those mappings away; frees the files'
+ * resources, stopping the push engines that write into them. */
+void nerin_files_disconnect(struct nerin_pcie_device *dev, struct list_head *mappers);
+void nerin_files_unmap(struct list_head *mappers);
+void nerin_files_release_resources(struct nerin_pcie_device *dev);
 
 /* Push engines (nerin_push.c). */
 int setup_async_push_engine(struct nerin_pcie_device *dev, unsigned int slot, void __iomem *bar0, u32 dispatcher,

@@ -278,17 +278,17 @@ static char *nerin_devnode(struct device *device, umode_t *mode)
     return NULL;
 }
 
+/* The last reference to the node's device frees the record: probe holds one until remove, each
+ * open file one until release, and the node's cdev one while a file opened through it is open. */
+static void nerin_node_release(struct device *node)
+{
+    kfree(container_of(node, struct nerin_pcie_device, node));
+}
+
 static int create_node(struct nerin_pcie_device *dev)
 {
     int result;
 
-    cdev_init(&dev->cdev, &drv_conf_fops);
-    dev->cdev.owner = THIS_MODULE;
-    result = cdev_add(&dev->cdev, dev->devt, 1);
-    if (result) {
-        nerin_log("nerin_pcie Error: code %d. Couldn't add device.\n", result);
-        return -1;
-    }
 #if LINUX_VERSION_CODE >= KERNEL_VERSION(6, 4, 0)
     dev->class = class_create(NERIN_DRIVER_NAME);
 #else
@@ -296,28 +296,39 @@ static int create_node(struct nerin_pcie_device *dev)
 #endif
     if (IS_ERR(dev->class)) {
         nerin_log("nerin_pcie Error: class_create failed.\n");
-        goto del_cdev;
+        return -1;
     }
     dev->class->devnode = nerin_devnode;
-    dev->class_device = device_create(dev->class, &dev->pdev->dev, dev->devt, NULL, NERIN_DRIVER_NAME);
-    if (IS_ERR(dev->class_device)) {
-        nerin_log("nerin_pcie Error: device_create failed.\n");
+    result = dev_set_name(&dev->node, NERIN_DRIVER_NAME);
+    if (result) {
+        nerin_log("nerin_pcie Error: code %d. Couldn't name device.\n", result);
+        goto destroy_class;
+    }
+    dev->node.class = dev->class;
+    dev->node.parent = &dev->pdev->dev;
+    dev->node.devt = dev->devt;
+    cdev_init(&dev->cdev, &drv_conf_fops);
+    dev->cdev.owner = THIS_MODULE;
+    /* The cdev holds the node's device from here on, so an open file outlives remove. */
+    result = cdev_device_add(&dev->cdev, &dev->node);
+    if (result) {
+        nerin_log("nerin_pcie Error: code %d. Couldn't add device.\n", result);
         goto destroy_class;
     }
     return 0;
 
 destroy_class:
+    dev->node.class = NULL;
     class_destroy(dev->class);
-del_cdev:
-    cdev_del(&dev->cdev);
     return -1;
 }
 
 static void remove_node(struct nerin_pcie_device *dev)
 {
-    device_destroy(dev->class, dev->devt);
+    cdev_device_del(&dev->cdev, &dev->node);
+    /* The class goes now; the node's device may live on while files are open. */
+    dev->node.class = NULL;
     class_destroy(dev->class);
-    cdev_del(&dev->cdev);
 }
 
 static int nerin_pci_probe(struct pci_dev *pdev, const struct pci_device_id *id)
@@ -331,6 +342,12 @@ static int nerin_pci_probe(struct pci_dev *pdev, const struct pci_device_id *id)
         nerin_log("nerin_pcie Error: could not allocate memory for device structure.\n");
         return -ENOMEM;
     }
+    /* From here on the record goes with its last reference (nerin_node_release), not kfree. */
+    device_initialize(&dev->node);
+    dev->node.release = nerin_node_release;
+    init_rwsem(&dev->life_lock);
+    init_waitqueue_head(&dev->life_waitq);
+    INIT_LIST_HEAD(&dev->files);
     dev->pdev = pdev;
     dev->board = id->driver_data;
     pci_set_drvdata(pdev, dev);
@@ -381,27 +398,25 @@ disable:
     pci_disable_device(pdev);
 free_dev:
     pci_set_drvdata(pdev, NULL);
-    kfree(dev);
+    put_device(&dev->node);
     return -1;
 }
 
 static void nerin_pci_remove(struct pci_dev *pdev)
 {
     struct nerin_pcie_device *dev = pci_get_drvdata(pdev);
-    struct nerin_resource *res;
-    struct nerin_resource *next;
-    int bar;
+    LIST_HEAD(mappers);
 
     if (!dev)
         return;
     if (dev->probed) {
+        /* Open files find the board gone from here on and never reach it again; what they hold
+         * goes first (it came last), their user mappings before the memory under them. */
+        nerin_files_disconnect(dev, &mappers);
+        nerin_files_unmap(&mappers);
+        nerin_files_release_resources(dev);
         debugfs_remove_recursive(dev->debugfs_root);
         remove_node(dev);
-        mutex_lock(&dev->resourceMutex);
-        for (bar = 0; bar < NERIN_BAR_COUNT; bar++) {
-            list_for_each_entry_safe(res, next, &dev->windows[bar], link) wipe_bar_resource(&dev->resourceMutex, res);
-        }
-        mutex_unlock(&dev->resourceMutex);
         nerin_pcie_teardown_irq(pdev, dev);
         /* Bus mastering off first: no engine can touch host memory while it is torn down. */
         pci_clear_master(pdev);
@@ -411,7 +426,8 @@ static void nerin_pci_remove(struct pci_dev *pdev)
         pci_disable_device(pdev);
     }
     pci_set_drvdata(pdev, NULL);
-    kfree(dev);
+    /* Freed here, or at the release of the last file that is still open. */
+    put_device(&dev->node);
 }
 
 static struct pci_driver nerin_pci_driver = {

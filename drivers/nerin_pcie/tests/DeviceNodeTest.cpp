@@ -7,7 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,6 +55,41 @@ protected:
         return static_cast<uint8_t *>(mapped);
     }
     long startPush(fake::OpenFile &file, uint32_t *index) { return file.ioctl(NERIN_IOC_START_PUSH, index); }
+    // A ring of two 8 KiB buffers in slot 2 whose first push runs for a second.
+    void startALongPush(fake::OpenFile &file)
+    {
+        ASSERT_EQ(request(file, ringRequest(2, 8192, 2)), 0);
+        pushEngine(2).transferUs = 1'000'000;
+        uint32_t index = 0;
+        ASSERT_EQ(startPush(file, &index), 0);
+        ASSERT_TRUE(pushEngine(2).running());
+    }
+    // A mapped DMA buffer whose transfer timed out with an engine that cannot be stopped.
+    void timeOutATransferThatCannotBeStopped(fake::OpenFile &file)
+    {
+        ASSERT_NE(dmaBuffer(file, 4096), nullptr);
+        mainEngine().completes = false;
+        mainEngine().dispatcherStopWorks = false;
+        mainEngine().prefetcherResetWorks = false;
+        EXPECT_EQ(transfer(file, 64, NERIN_DMA_DEVICE_TO_MEMORY, kBoardAddress, 0), -ETIMEDOUT);
+    }
+    // A ring in slot 0 whose push neither completes nor stops.
+    void startAPushThatCannotBeStopped(fake::OpenFile &file)
+    {
+        ASSERT_EQ(request(file, ringRequest(0, 4096, 2)), 0);
+        pushEngine(0).completes = false;
+        uint32_t index = 0;
+        ASSERT_EQ(startPush(file, &index), 0);
+        pushEngine(0).dispatcherStopWorks = false;
+        pushEngine(0).prefetcherResetWorks = false;
+    }
+    // The long push was stopped: it never writes into the ring, which is freed now.
+    void expectTheLongPushStopped()
+    {
+        EXPECT_FALSE(pushEngine(2).running());
+        kernel.advanceUs(2'000'000);
+        EXPECT_EQ(pushEngine(2).completions(), 0) << "no write into the freed ring";
+    }
     uint32_t pushStatus(fake::OpenFile &file)
     {
         uint32_t bytes = 0;
@@ -349,11 +386,7 @@ TEST_F(DeviceNodeTest, AnEngineThatStaysBusyIsNotWaitedForEndlessly)
 TEST_F(DeviceNodeTest, ABufferThatAnEngineMayStillWriteIsNeverFreed)
 {
     fake::OpenFile &file = open();
-    ASSERT_NE(dmaBuffer(file, 4096), nullptr);
-    mainEngine().completes = false;
-    mainEngine().dispatcherStopWorks = false;
-    mainEngine().prefetcherResetWorks = false;
-    EXPECT_EQ(transfer(file, 64, NERIN_DMA_DEVICE_TO_MEMORY, kBoardAddress, 0), -ETIMEDOUT);
+    ASSERT_NO_FATAL_FAILURE(timeOutATransferThatCannotBeStopped(file));
     EXPECT_TRUE(kernel.logged("nerin_pcie Error: main DMA engine did not stop"));
     file.close();
     EXPECT_TRUE(kernel.logged("DMA buffer stays allocated, the engine may still write to it."));
@@ -545,17 +578,12 @@ TEST_F(DeviceNodeTest, ABusyPushEngineIsNotStarted)
 TEST_F(DeviceNodeTest, ClosingARingStopsItsEngineBeforeTheBuffersGo)
 {
     fake::OpenFile &file = open();
-    ASSERT_EQ(request(file, ringRequest(2, 8192, 2)), 0);
-    pushEngine(2).transferUs = 1'000'000;
-    uint32_t index = 0;
-    ASSERT_EQ(startPush(file, &index), 0);
-    ASSERT_TRUE(pushEngine(2).running());
+    ASSERT_NO_FATAL_FAILURE(startALongPush(file));
     file.close();
-    EXPECT_FALSE(pushEngine(2).running());
-    kernel.advanceUs(2'000'000);
-    EXPECT_EQ(pushEngine(2).completions(), 0) << "no write into the freed ring";
+    expectTheLongPushStopped();
 
     fake::OpenFile &next = open();
+    uint32_t index = 0;
     ASSERT_EQ(request(next, ringRequest(2, 8192, 2)), 0);
     pushEngine(2).transferUs = 50;
     EXPECT_EQ(next.poll(), EPOLLIN);
@@ -567,12 +595,7 @@ TEST_F(DeviceNodeTest, ClosingARingStopsItsEngineBeforeTheBuffersGo)
 TEST_F(DeviceNodeTest, ARingThatAnEngineMayStillWriteIsNeverFreed)
 {
     fake::OpenFile &file = open();
-    ASSERT_EQ(request(file, ringRequest(0, 4096, 2)), 0);
-    pushEngine(0).completes = false;
-    uint32_t index = 0;
-    ASSERT_EQ(startPush(file, &index), 0);
-    pushEngine(0).dispatcherStopWorks = false;
-    pushEngine(0).prefetcherResetWorks = false;
+    ASSERT_NO_FATAL_FAILURE(startAPushThatCannotBeStopped(file));
     file.close();
     EXPECT_TRUE(kernel.logged("push ring stays allocated, the engine may still write to it."));
     allowedHeld = {"coherent "};
@@ -608,6 +631,259 @@ TEST_F(DeviceNodeTest, OpenFailsCleanlyWithoutMemory)
     std::unique_ptr<fake::OpenFile> file = kernel.open();
     EXPECT_EQ(file->openResult(), -ENOMEM);
     EXPECT_TRUE(kernel.logged("nerin_pcie Error: could not allocate file pointer.\n"));
+}
+
+// Removal of the board (a sysfs unbind or a hot removal) while files of the node are open: the
+// files keep the device record, every later operation refuses with -ENODEV without reaching the
+// board, and what the files held is freed by removal, exactly once.
+
+// Every request number, known or not, on a file of a board that is gone.
+void expectEveryRequestRefused(fake::OpenFile &file)
+{
+    nerin_resource_request req = dmaRequest(4096);
+    nerin_register_access access{0, 0xDEADBEEF};
+    nerin_dma_transfer t{16, NERIN_DMA_DEVICE_TO_MEMORY, kBoardAddress, 0};
+    uint32_t word = 7;
+    nerin_cpu_info cpu{9, 9, 9};
+    EXPECT_EQ(file.ioctl(NERIN_IOC_REQUEST_RESOURCE, &req), -ENODEV);
+    EXPECT_EQ(file.ioctl(NERIN_IOC_READ_REGISTER, &access), -ENODEV);
+    EXPECT_EQ(access.value, 0xDEADBEEF) << "nothing was read";
+    EXPECT_EQ(file.ioctl(NERIN_IOC_WRITE_REGISTER, &access), -ENODEV);
+    EXPECT_EQ(file.ioctl(NERIN_IOC_DMA_TRANSFER, &t), -ENODEV);
+    EXPECT_EQ(file.ioctl(NERIN_IOC_START_PUSH, &word), -ENODEV);
+    EXPECT_EQ(file.ioctl(NERIN_IOC_PUSH_STATUS, &word), -ENODEV);
+    EXPECT_EQ(word, 7u);
+    EXPECT_EQ(file.ioctl(NERIN_IOC_CPU_INFO, &cpu), -ENODEV);
+    EXPECT_EQ(file.ioctl(_IOWR('o', 0xB7, __u32), &word), -ENODEV);
+    EXPECT_EQ(file.ioctl(_IOWR('x', 0xB0, nerin_resource_request), &word), -ENODEV);
+    EXPECT_EQ(file.mmap(4096), -ENODEV);
+    EXPECT_EQ(file.poll(), EPOLLERR | EPOLLHUP);
+}
+
+bool holds(const fake::Kernel &kernel, const std::string &prefix)
+{
+    std::vector<std::string> held = kernel.held();
+    return std::any_of(held.begin(), held.end(),
+                       [&](const std::string &object) { return object.rfind(prefix, 0) == 0; });
+}
+
+TEST_F(DeviceNodeTest, AfterRemovalEveryOperationOfAnOpenFileFailsWithEnodev)
+{
+    fake::OpenFile &none = open();
+    fake::OpenFile &window = open();
+    ASSERT_EQ(request(window, windowRequest(0, 0x1000, 0x100)), 0);
+    ASSERT_EQ(writeRegister(window, 0, 0x1234), 0);
+    fake::OpenFile &dma = open();
+    uint8_t *mapped = dmaBuffer(dma, 8192);
+    ASSERT_NE(mapped, nullptr);
+    fake::OpenFile &ring = open();
+    ASSERT_EQ(request(ring, ringRequest(1, 4096, 2)), 0);
+    void *ringMapped = nullptr;
+    ASSERT_EQ(ring.mmap(4096, 0, &ringMapped), 0);
+    int starts = mainEngine().starts();
+
+    kernel.unplug();
+    EXPECT_EQ(kernel.registeredCdev(), nullptr) << "no new open reaches the board";
+    EXPECT_FALSE(kernel.userMapped(mapped)) << "the mapping of the freed buffer is gone";
+    EXPECT_FALSE(kernel.userMapped(ringMapped));
+    for (const char *prefix : {"coherent ", "iomap ", "irq", "region ", "bus master", "pci enabled", "class "})
+        EXPECT_FALSE(holds(kernel, prefix)) << prefix << " outlives the board";
+    EXPECT_TRUE(holds(kernel, "node device")) << "open files keep the record";
+
+    for (fake::OpenFile *file : {&none, &window, &dma, &ring}) {
+        SCOPED_TRACE(file == &none ? "no resource" : file == &window ? "window" : file == &dma ? "DMA" : "ring");
+        expectEveryRequestRefused(*file);
+    }
+    EXPECT_EQ(mainEngine().starts(), starts) << "no transfer reached the engine";
+    EXPECT_THAT(kernel.faults(), IsEmpty()) << "no access to the board or its memory";
+
+    for (fake::OpenFile *file : {&window, &none, &ring, &dma})
+        EXPECT_EQ(file->close(), 0);
+    EXPECT_THAT(kernel.held(), IsEmpty()) << "the last release frees the record";
+}
+
+TEST_F(DeviceNodeTest, TheRecordLivesUntilTheLastOpenFileIsReleased)
+{
+    fake::OpenFile &first = open();
+    fake::OpenFile &second = open();
+    ASSERT_EQ(request(second, dmaRequest(4096)), 0);
+    kernel.unplug();
+    first.close();
+    EXPECT_TRUE(holds(kernel, "node device"));
+    expectEveryRequestRefused(second);
+    second.close();
+    EXPECT_FALSE(holds(kernel, "node device"));
+    EXPECT_THAT(kernel.held(), IsEmpty());
+
+    ASSERT_EQ(plugBoard(0xE005), 0);
+    fake::OpenFile &again = open();
+    EXPECT_EQ(request(again, dmaRequest(4096)), 0) << "a new board works as before";
+}
+
+TEST_F(DeviceNodeTest, RemovalWithoutOpenFilesFreesTheRecordAtOnce)
+{
+    fake::OpenFile &file = open();
+    ASSERT_EQ(request(file, dmaRequest(4096)), 0);
+    file.close();
+    kernel.unplug();
+    EXPECT_THAT(kernel.held(), IsEmpty());
+}
+
+TEST_F(DeviceNodeTest, RemovalReleasesWhatOpenFilesHoldInReverseOrder)
+{
+    fake::OpenFile &dma = open();
+    ASSERT_EQ(request(dma, dmaRequest(8192)), 0);
+    fake::OpenFile &window = open();
+    ASSERT_EQ(request(window, windowRequest(2, 0x4000, 0x100)), 0);
+    fake::OpenFile &ring = open();
+    ASSERT_EQ(request(ring, ringRequest(0, 4096, 3)), 0);
+    size_t before = kernel.events().size();
+    kernel.unplug();
+
+    // Objects released by the removal, and the order in which they were acquired.
+    std::vector<std::string> released;
+    for (size_t i = before; i < kernel.events().size(); i++) {
+        const std::string &event = kernel.events()[i];
+        std::string object = event.substr(1);
+        ASSERT_EQ(event[0], '-') << "removal acquires nothing: " << object;
+        if (object.rfind("debugfs ", 0) != 0 || object == "debugfs nerin")
+            released.push_back(object);
+    }
+    std::vector<std::string> acquired;
+    for (size_t i = 0; i < before; i++) {
+        const std::string &event = kernel.events()[i];
+        std::string object = event.substr(1);
+        if (event[0] == '+' && std::find(released.begin(), released.end(), object) != released.end())
+            acquired.push_back(object);
+    }
+    std::reverse(acquired.begin(), acquired.end());
+    EXPECT_EQ(released, acquired);
+    EXPECT_TRUE(holds(kernel, "node device"));
+}
+
+TEST_F(DeviceNodeTest, RemovalStopsARunningPushBeforeItsRingIsFreedOnce)
+{
+    fake::OpenFile &file = open();
+    ASSERT_NO_FATAL_FAILURE(startALongPush(file));
+    kernel.unplug();
+    expectTheLongPushStopped();
+    EXPECT_FALSE(holds(kernel, "coherent "));
+    uint32_t index = 0;
+    EXPECT_EQ(startPush(file, &index), -ENODEV);
+    EXPECT_EQ(file.poll(), EPOLLERR | EPOLLHUP);
+    EXPECT_EQ(file.close(), 0) << "the ring is not freed a second time";
+    EXPECT_THAT(kernel.held(), IsEmpty());
+}
+
+TEST_F(DeviceNodeTest, RemovalKeepsARingThatItsEngineMayStillWrite)
+{
+    fake::OpenFile &file = open();
+    ASSERT_NO_FATAL_FAILURE(startAPushThatCannotBeStopped(file));
+    kernel.unplug();
+    EXPECT_TRUE(kernel.logged("push ring stays allocated, the engine may still write to it."));
+    EXPECT_EQ(file.close(), 0);
+    allowedHeld = {"coherent "};
+}
+
+TEST_F(DeviceNodeTest, RemovalKeepsABufferThatTheMainEngineMayStillWrite)
+{
+    fake::OpenFile &file = open();
+    ASSERT_NO_FATAL_FAILURE(timeOutATransferThatCannotBeStopped(file));
+    kernel.unplug();
+    EXPECT_TRUE(kernel.logged("DMA buffer stays allocated, the engine may still write to it."));
+    EXPECT_EQ(transfer(file, 64, NERIN_DMA_DEVICE_TO_MEMORY, kBoardAddress, 0), -ENODEV);
+    EXPECT_EQ(file.close(), 0);
+    allowedHeld = {"coherent "};
+}
+
+TEST_F(DeviceNodeTest, MappingsAreRecordedOncePerProcessAndForgottenAtRelease)
+{
+    fake::OpenFile &file = open();
+    ASSERT_EQ(request(file, ringRequest(1, 4096, 3)), 0);
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(file.mmap(4096), 0);
+    std::vector<std::string> held = kernel.held();
+    EXPECT_EQ(std::count(held.begin(), held.end(), "mm reference"), 1) << "one address space, counted once";
+    EXPECT_EQ(std::count(held.begin(), held.end(), "inode reference"), 1);
+    file.close();
+    EXPECT_FALSE(holds(kernel, "mm reference"));
+    EXPECT_FALSE(holds(kernel, "inode reference"));
+
+    fake::OpenFile &other = open();
+    ASSERT_EQ(request(other, dmaRequest(4096)), 0);
+    kernel.failCall("kzalloc");
+    void *mapped = nullptr;
+    EXPECT_EQ(other.mmap(4096, 0, &mapped), -ENOMEM) << "a mapping that removal could not find is refused";
+    EXPECT_TRUE(kernel.logged("nerin_pcie Error: could not allocate memory for the mapping.\n"));
+    EXPECT_FALSE(kernel.userMapped(mapped));
+    EXPECT_EQ(other.mmap(4096, 0, &mapped), 0);
+    EXPECT_TRUE(kernel.userMapped(mapped));
+    other.munmap(mapped);
+    kernel.unplug();
+    EXPECT_FALSE(holds(kernel, "mm reference")) << "removal forgets the mappings it took away";
+}
+
+// Fails each fallible call of a session that opens files, takes resources and maps them, then
+// removes the board with the files still open: whatever the failure left, the files refuse with
+// -ENODEV afterwards, and their release leaves nothing behind.
+TEST_F(DeviceNodeTest, RemovalAfterAFailureAtAnyStepOfOpenFilesLeavesNothingBehind)
+{
+    auto session = [this](std::vector<fake::OpenFile *> &opened) {
+        std::unique_ptr<fake::OpenFile> dma = kernel.open();
+        std::unique_ptr<fake::OpenFile> ring = kernel.open();
+        if (dma->isOpen()) {
+            opened.push_back(dma.get());
+            request(*dma, dmaRequest(8192));
+            dma->mmap(8192);
+        }
+        if (ring->isOpen()) {
+            opened.push_back(ring.get());
+            request(*ring, ringRequest(0, 4096, 2));
+            ring->mmap(4096);
+            uint32_t index = 0;
+            startPush(*ring, &index);
+        }
+        files.push_back(std::move(dma));
+        files.push_back(std::move(ring));
+    };
+    std::vector<fake::OpenFile *> opened;
+    session(opened);
+    std::vector<std::string> calls = kernel.fallibleCalls();
+    kernel.unplug();
+    files.clear();
+    ASSERT_THAT(kernel.held(), IsEmpty());
+    ASSERT_THAT(kernel.faults(), IsEmpty());
+
+    size_t firstOfSession = 0;
+    {
+        kernel.reset();
+        engines.clear();
+        ASSERT_EQ(kernel.loadModule(), 0);
+        ASSERT_EQ(plugBoard(0xE005), 0);
+        firstOfSession = kernel.fallibleCalls().size();
+    }
+    int failedOpens = 0;
+    for (size_t i = firstOfSession; i < calls.size(); i++) {
+        int occurrence = static_cast<int>(std::count(calls.begin() + firstOfSession, calls.begin() + i, calls[i]));
+        SCOPED_TRACE(calls[i] + " #" + std::to_string(occurrence));
+        files.clear();
+        engines.clear();
+        kernel.reset();
+        ASSERT_EQ(kernel.loadModule(), 0);
+        ASSERT_EQ(plugBoard(0xE005), 0);
+        kernel.failCall(calls[i], occurrence);
+        opened.clear();
+        session(opened);
+        failedOpens += opened.size() < 2;
+        kernel.unplug();
+        for (fake::OpenFile *file : opened)
+            expectEveryRequestRefused(*file);
+        files.clear();
+        EXPECT_THAT(kernel.held(), IsEmpty());
+        EXPECT_THAT(kernel.faults(), IsEmpty());
+    }
+    EXPECT_GT(calls.size() - firstOfSession, 5u);
+    EXPECT_EQ(failedOpens, 2) << "each open's allocation failed once";
 }
 
 } // namespace

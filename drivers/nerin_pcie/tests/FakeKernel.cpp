@@ -38,18 +38,45 @@ constexpr dma_addr_t kDmaMappingError = ~0ull;
 
 } // namespace
 
-OpenFile::OpenFile(Kernel &kernel, cdev *device) : kernel_(kernel)
+// The references that the character-device core takes around an open file.
+void cdevGet(cdev *c)
+{
+    if (c->fake_refs <= 0)
+        Kernel::get().fault("open of a cdev without references");
+    c->fake_refs++;
+}
+
+void cdevPut(cdev *c)
+{
+    if (c->fake_refs <= 0) {
+        Kernel::get().fault("put of a cdev without references");
+        return;
+    }
+    // The cdev may live inside what its parent's release frees: nothing of it is used after.
+    struct device *parent = c->fake_parent;
+    if (--c->fake_refs == 0 && parent)
+        put_device(parent);
+}
+
+OpenFile::OpenFile(Kernel &kernel, cdev *device) : kernel_(kernel), cdev_(device)
 {
     inode_.i_cdev = device;
+    inode_.i_mapping = &mapping_;
+    file_.f_inode = &inode_;
     ops_ = device->ops;
+    cdevGet(device);
     openResult_ = ops_->open(&inode_, &file_);
     open_ = openResult_ == 0;
+    if (!open_)
+        cdevPut(device);
 }
 
 OpenFile::~OpenFile()
 {
     if (open_)
         close();
+    if (inode_.fake_refs)
+        kernel_.fault("inode of a closed file still referenced by the driver");
 }
 
 long OpenFile::ioctl(unsigned int cmd, void *arg)
@@ -65,14 +92,26 @@ long OpenFile::ioctl(unsigned int cmd, unsigned long arg)
 int OpenFile::mmap(unsigned long length, unsigned long pgoff, void **mapped)
 {
     vm_area_struct vma{};
+    vma.vm_mm = kernel_.processMm();
+    vma.vm_file = &file_;
     vma.vm_start = 0x7f0000000000ul;
     vma.vm_end = vma.vm_start + PAGE_ALIGN(length);
     vma.vm_pgoff = pgoff;
     kernel_.setLastMmap(nullptr);
+    // mmap runs under the process's mmap lock, held for writing.
+    vma.vm_mm->fake_writer = 1;
     int result = ops_->mmap(&file_, &vma);
+    vma.vm_mm->fake_writer = 0;
+    if (result == 0 && kernel_.lastMmap())
+        kernel_.addUserMapping(kernel_.lastMmap(), PAGE_ALIGN(length), inode_.i_mapping, &file_);
     if (mapped)
         *mapped = const_cast<void *>(kernel_.lastMmap());
     return result;
+}
+
+void OpenFile::munmap(const void *mapped)
+{
+    kernel_.removeUserMappings(&file_, mapped);
 }
 
 unsigned int OpenFile::poll()
@@ -82,8 +121,12 @@ unsigned int OpenFile::poll()
 
 int OpenFile::close()
 {
+    // A mapping holds its file: the release comes after the last one is gone.
+    kernel_.removeUserMappings(&file_);
     open_ = false;
-    return ops_->release(&inode_, &file_);
+    int result = ops_->release(&inode_, &file_);
+    cdevPut(cdev_);
+    return result;
 }
 
 Kernel &Kernel::get()
@@ -115,6 +158,9 @@ void Kernel::reset()
     nextBus_ = kFirstBus;
     dmaMask_ = DMA_BIT_MASK(32);
     lastMmap_ = nullptr;
+    userMappings_.clear();
+    mm_ = mm_struct{};
+    removed_ = false;
     held_.clear();
     events_.clear();
     faults_.clear();
@@ -312,6 +358,42 @@ bool Kernel::dmaMapped(dma_addr_t bus, size_t length) const
     return inRange(bus, length, it->first, it->second.length);
 }
 
+void Kernel::addUserMapping(const void *cpu, size_t length, address_space *mapping, const file *owner)
+{
+    userMappings_.push_back(UserMapping{static_cast<const uint8_t *>(cpu), length, mapping, owner});
+}
+
+void Kernel::removeUserMappings(const file *owner, const void *cpu)
+{
+    userMappings_.erase(
+        std::remove_if(userMappings_.begin(), userMappings_.end(),
+                       [&](const UserMapping &m) { return m.owner == owner && (!cpu || m.cpu == cpu); }),
+        userMappings_.end());
+}
+
+void Kernel::zapUserMappings(address_space *mapping)
+{
+    userMappings_.erase(std::remove_if(userMappings_.begin(), userMappings_.end(),
+                                       [&](const UserMapping &m) { return m.mapping == mapping; }),
+                        userMappings_.end());
+}
+
+bool Kernel::userMapped(const void *cpu) const
+{
+    const uint8_t *p = static_cast<const uint8_t *>(cpu);
+    return std::any_of(userMappings_.begin(), userMappings_.end(),
+                       [&](const UserMapping &m) { return p >= m.cpu && p < m.cpu + m.length; });
+}
+
+void Kernel::checkNotMapped(const void *cpu, size_t length)
+{
+    const uint8_t *p = static_cast<const uint8_t *>(cpu);
+    for (const UserMapping &m : userMappings_) {
+        if (p < m.cpu + m.length && m.cpu < p + length)
+            fault("memory at " + pointer(cpu) + " freed while a process maps it");
+    }
+}
+
 void Kernel::acquire(const std::string &object)
 {
     held_[object]++;
@@ -374,6 +456,7 @@ int Kernel::plug(const PciBoard &board, unsigned long *driverData)
         *driverData = id->driver_data;
 
     board_ = board;
+    removed_ = false;
     pdev_ = pci_dev{};
     pdev_.vendor = board.vendor;
     pdev_.device = board.device;
@@ -407,6 +490,7 @@ void Kernel::unplug()
         return;
     driver_->remove(&pdev_);
     bound_ = false;
+    removed_ = true;
 }
 
 int Kernel::grantVectors(unsigned minVectors, unsigned maxVectors)
@@ -721,22 +805,192 @@ void cdev_init(struct cdev *cdev, const struct file_operations *fops)
 {
     std::memset(cdev, 0, sizeof(*cdev));
     cdev->ops = fops;
+    cdev->fake_refs = 1;
 }
 
-int cdev_add(struct cdev *cdev, dev_t dev, unsigned int)
+static int addCdev(struct cdev *cdev, dev_t dev)
 {
     if (Kernel::get().shouldFail("cdev_add"))
         return -EBUSY;
     cdev->dev = dev;
     Kernel::get().addCdev(cdev);
-    Kernel::get().acquire("cdev");
+    if (cdev->fake_parent)
+        get_device(cdev->fake_parent);
     return 0;
 }
 
-void cdev_del(struct cdev *)
+int cdev_add(struct cdev *cdev, dev_t dev, unsigned int)
 {
+    int result = addCdev(cdev, dev);
+    if (result == 0)
+        Kernel::get().acquire("cdev");
+    return result;
+}
+
+// No new open finds the cdev; the files that are open keep it until their release.
+static void delCdev(struct cdev *cdev)
+{
+    if (Kernel::get().registeredCdev() != cdev)
+        Kernel::get().fault("delete of a cdev that is not added");
     Kernel::get().removeCdev();
+    fake::cdevPut(cdev);
+}
+
+void cdev_del(struct cdev *cdev)
+{
     Kernel::get().release("cdev");
+    delCdev(cdev);
+}
+
+void device_initialize(struct device *dev)
+{
+    dev->fake_refs = 1;
+    Kernel::get().acquire("node device");
+}
+
+int dev_set_name(struct device *dev, const char *fmt, ...)
+{
+    if (Kernel::get().shouldFail("dev_set_name"))
+        return -ENOMEM;
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(dev->fake_name, sizeof(dev->fake_name), fmt, args);
+    va_end(args);
+    return 0;
+}
+
+struct device *get_device(struct device *dev)
+{
+    if (dev->fake_refs <= 0)
+        Kernel::get().fault("get_device of a device without references");
+    dev->fake_refs++;
+    return dev;
+}
+
+void put_device(struct device *dev)
+{
+    Kernel &k = Kernel::get();
+    if (dev->fake_refs <= 0) {
+        k.fault("put_device of a device without references");
+        return;
+    }
+    if (--dev->fake_refs)
+        return;
+    if (k.nodeDevice == dev)
+        k.fault("last reference of a device that is still added");
+    k.release("node device");
+    if (!dev->release)
+        k.fault("device without a release function");
+    else
+        dev->release(dev);
+}
+
+int cdev_device_add(struct cdev *cdev, struct device *dev)
+{
+    Kernel &k = Kernel::get();
+    if (dev->fake_refs <= 0)
+        k.fault("cdev_device_add of a device that is not initialised");
+    cdev->fake_parent = dev;
+    int result = addCdev(cdev, dev->devt);
+    if (result)
+        return result;
+    if (k.shouldFail("device_add")) {
+        delCdev(cdev);
+        return -ENOMEM;
+    }
+    k.nodeName = dev->fake_name;
+    k.nodeDevice = dev;
+    // The pair is one object: cdev_device_del removes the cdev before the device, as the kernel does.
+    k.acquire("device " + k.nodeName);
+    return 0;
+}
+
+void cdev_device_del(struct cdev *cdev, struct device *dev)
+{
+    Kernel &k = Kernel::get();
+    if (k.nodeDevice != dev) {
+        k.fault("cdev_device_del of a device that is not added");
+        return;
+    }
+    delCdev(cdev);
+    k.release("device " + k.nodeName);
+    k.nodeDevice = nullptr;
+}
+
+void down_read(struct rw_semaphore *sem)
+{
+    if (sem->writer)
+        Kernel::get().fault("rwsem taken for reading while held for writing: a deadlock");
+    sem->readers++;
+}
+
+void up_read(struct rw_semaphore *sem)
+{
+    if (sem->readers <= 0) {
+        Kernel::get().fault("up_read of a rwsem that is not held for reading");
+        return;
+    }
+    sem->readers--;
+}
+
+void down_write(struct rw_semaphore *sem)
+{
+    if (sem->writer || sem->readers)
+        Kernel::get().fault("rwsem taken for writing while held: a deadlock");
+    sem->writer = 1;
+}
+
+void up_write(struct rw_semaphore *sem)
+{
+    if (!sem->writer)
+        Kernel::get().fault("up_write of a rwsem that is not held for writing");
+    sem->writer = 0;
+}
+
+void ihold(struct inode *inode)
+{
+    inode->fake_refs++;
+    Kernel::get().acquire("inode reference");
+}
+
+void iput(struct inode *inode)
+{
+    if (inode->fake_refs <= 0) {
+        Kernel::get().fault("iput of an inode without driver references");
+        return;
+    }
+    inode->fake_refs--;
+    Kernel::get().release("inode reference");
+}
+
+void mmgrab(struct mm_struct *mm)
+{
+    mm->fake_grabs++;
+    Kernel::get().acquire("mm reference");
+}
+
+void mmdrop(struct mm_struct *mm)
+{
+    if (mm->fake_grabs <= 0) {
+        Kernel::get().fault("mmdrop of an address space without references");
+        return;
+    }
+    mm->fake_grabs--;
+    Kernel::get().release("mm reference");
+}
+
+void mmap_read_lock(struct mm_struct *mm)
+{
+    // Single thread: the lock is free unless this very thread is inside an mmap.
+    if (mm->fake_writer)
+        Kernel::get().fault("mmap lock taken for reading inside an mmap: a deadlock");
+}
+
+void mmap_read_unlock(struct mm_struct *) { }
+
+void unmap_mapping_range(struct address_space *mapping, loff_t, loff_t, int)
+{
+    Kernel::get().zapUserMappings(mapping);
 }
 
 int alloc_chrdev_region(dev_t *dev, unsigned int first_minor, unsigned int, const char *)
@@ -826,9 +1080,18 @@ int dma_set_mask_and_coherent(struct device *, u64 mask)
     return 0;
 }
 
-void *dma_alloc_coherent(struct device *, size_t size, dma_addr_t *handle, gfp_t)
+// The DMA interface is for a bound device only: after remove the device may be gone.
+static void checkDmaDevice(struct device *dev, const char *call)
 {
     Kernel &k = Kernel::get();
+    if (k.removed() && dev == &k.pciDevice()->dev)
+        k.fault(std::string(call) + " for a PCI device that was removed");
+}
+
+void *dma_alloc_coherent(struct device *dev, size_t size, dma_addr_t *handle, gfp_t)
+{
+    Kernel &k = Kernel::get();
+    checkDmaDevice(dev, "dma_alloc_coherent");
     if (k.shouldFail("dma_alloc_coherent"))
         return nullptr;
     void *cpu = std::aligned_alloc(PAGE_SIZE, PAGE_ALIGN(size));
@@ -843,16 +1106,19 @@ void *dma_alloc_coherent(struct device *, size_t size, dma_addr_t *handle, gfp_t
     return cpu;
 }
 
-void dma_free_coherent(struct device *, size_t size, void *cpu, dma_addr_t handle)
+void dma_free_coherent(struct device *dev, size_t size, void *cpu, dma_addr_t handle)
 {
     Kernel &k = Kernel::get();
+    checkDmaDevice(dev, "dma_free_coherent");
+    k.checkNotMapped(cpu, PAGE_ALIGN(size));
     if (k.unmapDma(handle, cpu, size, true) && k.release("coherent " + fake::hex(handle)))
         std::free(cpu);
 }
 
-dma_addr_t dma_map_single(struct device *, void *cpu, size_t size, enum dma_data_direction)
+dma_addr_t dma_map_single(struct device *dev, void *cpu, size_t size, enum dma_data_direction)
 {
     Kernel &k = Kernel::get();
+    checkDmaDevice(dev, "dma_map_single");
     if (k.shouldFail("dma_map_single"))
         return fake::kDmaMappingError;
     dma_addr_t bus = k.mapDma(cpu, size, false);
@@ -861,9 +1127,10 @@ dma_addr_t dma_map_single(struct device *, void *cpu, size_t size, enum dma_data
     return bus;
 }
 
-void dma_unmap_single(struct device *, dma_addr_t handle, size_t size, enum dma_data_direction)
+void dma_unmap_single(struct device *dev, dma_addr_t handle, size_t size, enum dma_data_direction)
 {
     Kernel &k = Kernel::get();
+    checkDmaDevice(dev, "dma_unmap_single");
     if (k.unmapDma(handle, nullptr, size, false))
         k.release("streaming " + fake::hex(handle));
 }
@@ -873,26 +1140,28 @@ int dma_mapping_error(struct device *, dma_addr_t handle)
     return handle == fake::kDmaMappingError;
 }
 
-static void checkSync(dma_addr_t handle, size_t size)
+static void checkSync(struct device *dev, dma_addr_t handle, size_t size)
 {
+    checkDmaDevice(dev, "dma_sync_single");
     if (!Kernel::get().dmaMapped(handle, size))
         Kernel::get().fault("DMA sync of " + std::to_string(size) + " bytes at " + fake::hex(handle) +
                             " outside a mapping");
 }
 
-void dma_sync_single_for_cpu(struct device *, dma_addr_t handle, size_t size, enum dma_data_direction)
+void dma_sync_single_for_cpu(struct device *dev, dma_addr_t handle, size_t size, enum dma_data_direction)
 {
-    checkSync(handle, size);
+    checkSync(dev, handle, size);
 }
 
-void dma_sync_single_for_device(struct device *, dma_addr_t handle, size_t size, enum dma_data_direction)
+void dma_sync_single_for_device(struct device *dev, dma_addr_t handle, size_t size, enum dma_data_direction)
 {
-    checkSync(handle, size);
+    checkSync(dev, handle, size);
 }
 
-int dma_mmap_coherent(struct device *, struct vm_area_struct *vma, void *cpu, dma_addr_t handle, size_t size)
+int dma_mmap_coherent(struct device *dev, struct vm_area_struct *vma, void *cpu, dma_addr_t handle, size_t size)
 {
     Kernel &k = Kernel::get();
+    checkDmaDevice(dev, "dma_mmap_coherent");
     if (k.shouldFail("dma_mmap_coherent"))
         return -ENXIO;
     // The kernel's own check: the mapping must stay inside the pages of the buffer.

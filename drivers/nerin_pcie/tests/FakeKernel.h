@@ -51,7 +51,12 @@ struct MmioDevice
 
 class Kernel;
 
-// One open file of the driver's device node.
+// The character-device core's references to a cdev around an open file.
+void cdevGet(cdev *device);
+void cdevPut(cdev *device);
+
+// One open file of the driver's device node, as the character-device core opens it: the file
+// holds a reference to the cdev from before open until after release.
 class OpenFile
 {
 public:
@@ -64,12 +69,17 @@ public:
     long ioctl(unsigned int cmd, void *arg);
     long ioctl(unsigned int cmd, unsigned long arg);
     // Maps length bytes from page pgoff; on success mapped is the CPU address that got mapped.
+    // The mapping stays in the process until munmap or close (a process that exits unmaps first).
     int mmap(unsigned long length, unsigned long pgoff = 0, void **mapped = nullptr);
+    void munmap(const void *mapped);
     unsigned int poll();
     int close();
+    bool isOpen() const { return open_; }
 
 private:
     Kernel &kernel_;
+    cdev *cdev_ = nullptr;
+    address_space mapping_{};
     inode inode_{};
     file file_{};
     const file_operations *ops_ = nullptr;
@@ -128,6 +138,17 @@ public:
     bool dmaMapped(dma_addr_t bus, size_t length) const;
     const void *lastMmap() const { return lastMmap_; }
     void setLastMmap(const void *cpu) { lastMmap_ = cpu; }
+
+    // The test process: its address space and the user mappings of driver memory in it. Memory
+    // freed while a process still maps it is a fault; unmap_mapping_range takes mappings away.
+    mm_struct *processMm() { return &mm_; }
+    void addUserMapping(const void *cpu, size_t length, address_space *mapping, const file *owner);
+    void removeUserMappings(const file *owner, const void *cpu = nullptr);
+    void zapUserMappings(address_space *mapping);
+    bool userMapped(const void *cpu) const;
+    void checkNotMapped(const void *cpu, size_t length);
+    // True once the board was removed: the driver must not use the PCI device for DMA any more.
+    bool removed() const { return removed_; }
 
     // What the driver holds: every acquisition is released exactly once; faults are misuse
     // (double release, DMA into freed memory, register access outside a mapping, ...).
@@ -227,6 +248,16 @@ private:
     dma_addr_t nextBus_ = 0;
     uint64_t dmaMask_ = DMA_BIT_MASK(32);
     const void *lastMmap_ = nullptr;
+    struct UserMapping
+    {
+        const uint8_t *cpu;
+        size_t length;
+        address_space *mapping;
+        const file *owner;
+    };
+    std::vector<UserMapping> userMappings_;
+    mm_struct mm_{};
+    bool removed_ = false;
     std::map<std::string, int> held_;
     std::vector<std::string> events_;
     std::vector<std::string> faults_;

@@ -166,6 +166,18 @@ static inline int list_empty(const struct list_head *head)
 {
     return head->next == head;
 }
+#define LIST_HEAD(name) struct list_head name = {&(name), &(name)}
+/* Moves the entries of list to the front of head and leaves list empty. */
+static inline void list_splice_init(struct list_head *list, struct list_head *head)
+{
+    if (list_empty(list))
+        return;
+    list->prev->next = head->next;
+    head->next->prev = list->prev;
+    head->next = list->next;
+    list->next->prev = head;
+    INIT_LIST_HEAD(list);
+}
 #define list_entry(ptr, type, member) container_of(ptr, type, member)
 #define list_first_entry(head, type, member) list_entry((head)->next, type, member)
 #define list_last_entry(head, type, member) list_entry((head)->prev, type, member)
@@ -195,6 +207,23 @@ static inline bool mutex_is_locked(struct mutex *lock)
 {
     return lock->locked != 0;
 }
+
+/* Reader-writer semaphores: a deadlock of the single thread (taking one for writing while it is
+ * held, for reading while it is held for writing) and releasing one that is not held are faults. */
+struct rw_semaphore
+{
+    int readers;
+    int writer;
+};
+static inline void init_rwsem(struct rw_semaphore *sem)
+{
+    sem->readers = 0;
+    sem->writer = 0;
+}
+void down_read(struct rw_semaphore *sem);
+void up_read(struct rw_semaphore *sem);
+void down_write(struct rw_semaphore *sem);
+void up_write(struct rw_semaphore *sem);
 
 /* Wait queues. A wait lets simulated time pass one jiffy at a time; the simulated hardware may
  * raise interrupts meanwhile, and a test may deliver a signal. */
@@ -254,27 +283,78 @@ struct module;
 int fake_module_init(void);
 void fake_module_exit(void);
 
-/* Devices, files and memory maps. */
+/* "class" is a C++ keyword: the C++ side of the simulation knows the same record and member by
+ * other names. */
+#ifdef __cplusplus
+#define COMPAT_CLASS fake_class
+#define COMPAT_CLASS_MEMBER cls
+#else
+#define COMPAT_CLASS class
+#define COMPAT_CLASS_MEMBER class
+#endif
+struct COMPAT_CLASS;
+
+/* Devices, files and memory maps. A device counts its references (device_initialize gives the
+ * first); the last put_device calls release. */
 struct device
 {
     void *driver_data;
+    struct device *parent;
+    struct COMPAT_CLASS *COMPAT_CLASS_MEMBER;
+    dev_t devt;
+    void (*release)(struct device *dev);
+    int fake_refs;
+    char fake_name[64];
 };
+void device_initialize(struct device *dev);
+__printf(2, 3) int dev_set_name(struct device *dev, const char *fmt, ...);
+struct device *get_device(struct device *dev);
+void put_device(struct device *dev);
+
 struct cdev;
+/* The mappings of a file's memory into processes. */
+struct address_space
+{
+    int fake_unused;
+};
 struct inode
 {
     void *i_private;
     struct cdev *i_cdev;
+    struct address_space *i_mapping;
+    int fake_refs; /* references that the driver took with ihold */
 };
+void ihold(struct inode *inode);
+void iput(struct inode *inode);
 struct file
 {
     void *private_data;
+    struct inode *f_inode;
 };
+static inline struct inode *file_inode(const struct file *file)
+{
+    return file->f_inode;
+}
+/* The address space of a process. */
+struct mm_struct
+{
+    int fake_grabs;
+    int fake_writer; /* the process holds its mmap lock for writing (inside mmap) */
+};
+void mmgrab(struct mm_struct *mm);
+void mmdrop(struct mm_struct *mm);
+void mmap_read_lock(struct mm_struct *mm);
+void mmap_read_unlock(struct mm_struct *mm);
+/* Takes every user mapping of the address space away; later accesses fault in the process. */
+void unmap_mapping_range(struct address_space *mapping, loff_t start, loff_t length, int even_cows);
 typedef struct
 {
     unsigned long pgprot;
 } pgprot_t;
 struct vm_area_struct
 {
+    struct mm_struct *vm_mm;
+    struct file *vm_file;
     unsigned long vm_start;
     unsigned long vm_end;
     unsigned long vm_pgoff;
@@ -284,6 +364,8 @@ struct poll_table_struct;
 typedef struct poll_table_struct poll_table;
 void poll_wait(struct file *file, wait_queue_head_t *wq, poll_table *table);
 #define EPOLLIN 0x0001u
+#define EPOLLERR 0x0008u
+#define EPOLLHUP 0x0010u
 #define EPOLLRDNORM 0x0040u
 
 struct file_operations
@@ -303,27 +385,28 @@ static inline int simple_open(struct inode *inode, struct file *file)
     return 0;
 }
 
+/* A cdev counts references like a kobject: cdev_init gives the first, which cdev_del drops, and
+ * each open file holds one until after its release. A cdev added with a parent holds a reference
+ * to the parent until its own last reference goes. */
 struct cdev
 {
     const struct file_operations *ops;
     struct module *owner;
     dev_t dev;
+    struct device *fake_parent;
+    int fake_refs;
 };
 #define MINORBITS 20
 #define MKDEV(major, minor) (((dev_t)(major) << MINORBITS) | (minor))
 void cdev_init(struct cdev *cdev, const struct file_operations *fops);
 int cdev_add(struct cdev *cdev, dev_t dev, unsigned int count);
 void cdev_del(struct cdev *cdev);
+/* cdev_add with dev as the cdev's parent, then the device itself; undone by cdev_device_del. */
+int cdev_device_add(struct cdev *cdev, struct device *dev);
+void cdev_device_del(struct cdev *cdev, struct device *dev);
 int alloc_chrdev_region(dev_t *dev, unsigned int first_minor, unsigned int count, const char *name);
 void unregister_chrdev_region(dev_t dev, unsigned int count);
 
-/* "class" is a C++ keyword: the C++ side of the simulation knows the same record by another
- * name. */
-#ifdef __cplusplus
-#define COMPAT_CLASS fake_class
-#else
-#define COMPAT_CLASS class
-#endif
 struct COMPAT_CLASS
 {
     const char *name;

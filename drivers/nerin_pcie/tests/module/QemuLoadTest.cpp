@@ -127,6 +127,7 @@ TEST(QemuLoadTest, ModuleLoadsBindsRefusesAndUnloadsInAKernel)
             ADD_FAILURE() << line.trimmed().toStdString();
     }
     EXPECT_TRUE(console.contains("NERIN-GUEST-DONE failures=0")) << console.toStdString();
+    EXPECT_TRUE(console.contains("NERIN-CHECK ok release after the unbind"));
     EXPECT_TRUE(console.contains("NERIN-CHECK ok module unloads again"));
 }
 

@@ -1,8 +1,9 @@
 /*
  * The init program of the emulated machine of the module load test: it loads the FPGA board
  * module, binds it to a stand-in PCI device (an emulated e1000e, which no other driver in the
- * guest claims), tries the device node's refusals, unloads and loads the module again, looks for
- * kernel warnings, prints one line per check on the console and powers the machine off.
+ * guest claims), tries the device node's refusals, unloads and loads the module again, unbinds the
+ * board while files of the node are open, looks for kernel warnings, prints one line per check on
+ * the console and powers the machine off.
  *
  * Lines: "NERIN-GUEST-START", "NERIN-CHECK ok <name>" or "NERIN-CHECK FAIL <name>: <detail>",
  * and "NERIN-GUEST-DONE failures=<n>" last.
@@ -184,6 +185,73 @@ static void node_refusals(void)
     close(fd);
 }
 
+/* The PCI address of the device that the driver is bound to (the one "0000:..." entry of its
+ * sysfs folder): 0, or -1 when none is bound. */
+static int bound_device(char *address, size_t size)
+{
+    DIR *dir = opendir(DRIVER_DIR);
+    struct dirent *entry;
+    int found = -1;
+
+    if (!dir)
+        return -1;
+    while ((entry = readdir(dir)) != NULL) {
+        if (strncmp(entry->d_name, "0000:", 5) == 0) {
+            snprintf(address, size, "%s", entry->d_name);
+            found = 0;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+/* Unbinds the board through sysfs while two files are open, one holding a register window:
+ * afterwards every operation on them fails with ENODEV, the module stays while they are open,
+ * and the board binds again once they are closed. */
+static void unbind_while_open(void)
+{
+    struct nerin_resource_request req = window(0, 0, 0x100);
+    struct nerin_register_access access = {0x8, 0};
+    struct nerin_cpu_info cpu;
+    struct pollfd pfd[2];
+    char address[256];
+    void *mapping;
+    int with_window = open(NODE, O_RDWR | O_CLOEXEC);
+    int bare = open(NODE, O_RDWR | O_CLOEXEC);
+
+    check("files open for the unbind", with_window >= 0 && bare >= 0, "errno %d", errno);
+    if (with_window < 0 || bare < 0)
+        return;
+    check("window before the unbind", ioctl(with_window, NERIN_IOC_REQUEST_RESOURCE, &req) == 0, "errno %d", errno);
+    check("register read before the unbind", ioctl(with_window, NERIN_IOC_READ_REGISTER, &access) == 0, "errno %d",
+          errno);
+    check("bound device found", bound_device(address, sizeof(address)) == 0, "nothing in %s", DRIVER_DIR);
+    check("unbind with files open", write_file(DRIVER_DIR "/unbind", address) == 0, "errno %d", errno);
+    check("node goes with the unbind", wait_for(NODE, 0), "node present");
+
+    access.value = 0x5A5A5A5A;
+    refused("register read after the unbind", with_window, NERIN_IOC_READ_REGISTER, &access, ENODEV);
+    check("nothing read after the unbind", access.value == 0x5A5A5A5A, "value 0x%x", access.value);
+    refused("register write after the unbind", with_window, NERIN_IOC_WRITE_REGISTER, &access, ENODEV);
+    refused("request after the unbind", bare, NERIN_IOC_REQUEST_RESOURCE, &req, ENODEV);
+    refused("cpu information after the unbind", bare, NERIN_IOC_CPU_INFO, &cpu, ENODEV);
+    refused("unknown request after the unbind", bare, _IOWR('o', 0xB7, __u32), &access, ENODEV);
+    mapping = mmap(NULL, 4096, PROT_READ, MAP_SHARED, bare, 0);
+    check("mmap after the unbind", mapping == MAP_FAILED && errno == ENODEV, "errno %d", errno);
+    pfd[0].fd = with_window;
+    pfd[1].fd = bare;
+    pfd[0].events = pfd[1].events = POLLIN;
+    check("poll after the unbind",
+          poll(pfd, 2, 0) == 2 && (pfd[0].revents & (POLLERR | POLLHUP)) == (POLLERR | POLLHUP) &&
+              (pfd[1].revents & (POLLERR | POLLHUP)) == (POLLERR | POLLHUP),
+          "revents 0x%x 0x%x", pfd[0].revents, pfd[1].revents);
+    check("module stays while files are open", unload_module() == -EWOULDBLOCK, "errno %d", errno);
+    check("release after the unbind", close(with_window) == 0 && close(bare) == 0, "errno %d", errno);
+    check("board binds again after the unbind", write_file(DRIVER_DIR "/bind", address) == 0 && wait_for(NODE, 1),
+          "errno %d", errno);
+}
+
 /* Binds the driver to the stand-in; driver_data selects which FPGA image it is taken for. */
 static void bind_stand_in(const char *name, const char *new_id)
 {
@@ -267,6 +335,7 @@ int main(void)
     req.dma.size = 4096;
     refused("no DMA without its BARs", fd, NERIN_IOC_REQUEST_RESOURCE, &req, EPERM);
     close(fd);
+    unbind_while_open();
     check("module unloads again", unload_module() == 0, "errno %d", errno);
 
     scan_kernel_log();
