@@ -231,7 +231,8 @@ TEST_F(TypeRegistryTest, EveryCodeHasItsNameAndCreatesItsType)
             EXPECT_EQ(object->typeId(), row.code);
             EXPECT_EQ(object->id(), Archive::INVALID_OBJECT);
             std::unique_ptr<Archive::ObjectBase> copy = object->clone();
-            if (row.code != 178) {
+            // The base fixture and the empty look-up table have no copy.
+            if (row.code != 178 && row.code != 262) {
                 ASSERT_TRUE(copy);
                 EXPECT_EQ(copy->typeId(), row.code);
             }

@@ -1,0 +1,134 @@
+#include "zentavo_objects/ColourLut3dData.h"
+
+#include "archive/InStream.h"
+#include "archive/OutStream.h"
+#include "archive/TypeCodes.h"
+
+#include <stdexcept>
+#include <string>
+
+void ColourLut3dData::read(InStream &in)
+{
+    ColourLutData::read(in);
+    in.beginType(Archive::TypeCode::Vector);
+    const uint32_t n = readCount(in, MinimumSize, MaximumSize, "A 3D look-up table");
+    in.checkCount(uint64_t(n) * n * n, MinimumEntryBytes);
+    std::vector<Rgbf> entries;
+    entries.reserve(uint64_t(n) * n * n);
+    EntryReader reader(in);
+    for (uint32_t red = 0; red < n; ++red) {
+        in.beginType(Archive::TypeCode::Vector);
+        if (readCount(in, 0, MaximumSize, "A 3D look-up table level") != n)
+            throw std::runtime_error("A 3D look-up table level is not " + std::to_string(n) + " entries long");
+        for (uint32_t green = 0; green < n; ++green) {
+            in.beginType(Archive::TypeCode::Vector);
+            if (readCount(in, 0, MaximumSize, "A 3D look-up table row") != n)
+                throw std::runtime_error("A 3D look-up table row is not " + std::to_string(n) + " entries long");
+            for (uint32_t blue = 0; blue < n; ++blue)
+                entries.push_back(reader.read());
+            in.endType(Archive::TypeCode::Vector);
+        }
+        in.endType(Archive::TypeCode::Vector);
+    }
+    in.endType(Archive::TypeCode::Vector);
+    m_size = n;
+    m_entries = std::move(entries);
+}
+
+void ColourLut3dData::write(OutStream &out) const
+{
+    ColourLutData::write(out);
+    out.beginType(Archive::TypeCode::Vector, true);
+    out << quint32(m_size);
+    for (uint32_t red = 0; red < m_size; ++red) {
+        out.beginType(Archive::TypeCode::Vector, true);
+        out << quint32(m_size);
+        for (uint32_t green = 0; green < m_size; ++green) {
+            out.beginType(Archive::TypeCode::Vector, true);
+            out << quint32(m_size);
+            for (uint32_t blue = 0; blue < m_size; ++blue)
+                writeEntry(out, at(red, green, blue));
+            out.endType(Archive::TypeCode::Vector);
+        }
+        out.endType(Archive::TypeCode::Vector);
+    }
+    out.endType(Archive::TypeCode::Vector);
+}
+
+std::unique_ptr<Archive::ObjectBase> ColourLut3dData::clone() const
+{
+    std::unique_ptr<ColourLut3dData> copy(new ColourLut3dData(*this));
+    copy->setId(Archive::INVALID_OBJECT);
+    return copy;
+}
+
+void ColourLut3dData::resize(uint32_t size)
+{
+    m_size = size;
+    m_entries.assign(uint64_t(size) * size * size, Rgbf());
+}
+
+bool ColourLut3dData::setEntries(uint32_t size, std::vector<Rgbf> entries)
+{
+    if (entries.size() != uint64_t(size) * size * size)
+        return false;
+    m_size = size;
+    m_entries = std::move(entries);
+    return true;
+}
+
+void ColourLut3dData::apply(const Rgbf &in, Rgbf &out) const
+{
+    if (m_size < MinimumSize) {
+        out = in;
+        return;
+    }
+    const Position r = position(in.red, domainMin.red, domainMax.red, m_size);
+    const Position g = position(in.green, domainMin.green, domainMax.green, m_size);
+    const Position b = position(in.blue, domainMin.blue, domainMax.blue, m_size);
+    const float fr = r.fraction;
+    const float fg = g.fraction;
+    const float fb = b.fraction;
+    const Rgbf *base = &m_entries[index(r.index, g.index, b.index)];
+    // Corner (dr, dg, db) of the lattice cell.
+    const uint64_t stepRed = uint64_t(m_size) * m_size;
+    const uint64_t stepGreen = m_size;
+    auto corner = [&](unsigned dr, unsigned dg, unsigned db) -> const Rgbf & {
+        return base[dr * stepRed + dg * stepGreen + db];
+    };
+    // The tetrahedron of the cell that holds the point: four corners from (0,0,0) to (1,1,1),
+    // walking the axes in falling order of their fractions. Ties go to the first row that holds.
+    const Rgbf *c1;
+    const Rgbf *c2;
+    float w0, w1, w2, w3;
+    if (fg >= fb && fb >= fr) {
+        c1 = &corner(0, 1, 0);
+        c2 = &corner(0, 1, 1);
+        w0 = 1.0f - fg, w1 = fg - fb, w2 = fb - fr, w3 = fr;
+    } else if (fb > fr && fr > fg) {
+        c1 = &corner(0, 0, 1);
+        c2 = &corner(1, 0, 1);
+        w0 = 1.0f - fb, w1 = fb - fr, w2 = fr - fg, w3 = fg;
+    } else if (fb > fg && fg >= fr) {
+        c1 = &corner(0, 0, 1);
+        c2 = &corner(0, 1, 1);
+        w0 = 1.0f - fb, w1 = fb - fg, w2 = fg - fr, w3 = fr;
+    } else if (fr >= fg && fg > fb) {
+        c1 = &corner(1, 0, 0);
+        c2 = &corner(1, 1, 0);
+        w0 = 1.0f - fr, w1 = fr - fg, w2 = fg - fb, w3 = fb;
+    } else if (fg > fr && fr >= fb) {
+        c1 = &corner(0, 1, 0);
+        c2 = &corner(1, 1, 0);
+        w0 = 1.0f - fg, w1 = fg - fr, w2 = fr - fb, w3 = fb;
+    } else { // fr >= fb >= fg
+        c1 = &corner(1, 0, 0);
+        c2 = &corner(1, 0, 1);
+        w0 = 1.0f - fr, w1 = fr - fb, w2 = fb - fg, w3 = fg;
+    }
+    const Rgbf &c0 = corner(0, 0, 0);
+    const Rgbf &c3 = corner(1, 1, 1);
+    out.red = w0 * c0.red + w1 * c1->red + w2 * c2->red + w3 * c3.red;
+    out.green = w0 * c0.green + w1 * c1->green + w2 * c2->green + w3 * c3.green;
+    out.blue = w0 * c0.blue + w1 * c1->blue + w2 * c2->blue + w3 * c3.blue;
+}

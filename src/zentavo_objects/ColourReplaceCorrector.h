@@ -1,0 +1,36 @@
+#pragma once
+// The colour replacement stage: pixels whose L*a*b* colour lies within the tolerances of the
+// source colour are moved towards the target (set to it, or for method 1 transformed by the
+// source's distance in hue, saturation and value), weighted by a soft edge and the strength; the
+// apply flags choose which of hue, saturation and value of the result are kept. With `viewMatte`
+// the output is the weight itself, as grey.
+//
+// Borrows the settings: they must outlive the corrector and stay unchanged while it is used (what
+// is derived from the source and target colours is computed once, at construction).
+
+#include "zentavo_objects/ColourCorrector.h"
+#include "zentavo_objects/ColourReplace.h"
+#include "zentavo_objects/CorrectorColour.h"
+
+class ColourReplaceCorrector : public ColourCorrector
+{
+public:
+    explicit ColourReplaceCorrector(const ColourReplace &settings);
+
+    // The input is clamped to 0 to 1 first (NaN to 0).
+    void apply(const Rgbf &in, Rgbf &out) const override;
+
+    // How much a clamped colour is selected: 1 inside the tolerances, 0 outside, falling linearly
+    // across the soft edge.
+    float weight(const Rgbf &clamped) const;
+
+    // The transform method of ColourReplace::method.
+    static constexpr qint16 TransformToColour = 1;
+
+private:
+    const ColourReplace &m_settings;
+    Rgbf m_target;
+    CorrectorColour::Lab m_sourceLab;
+    CorrectorColour::Hsv m_sourceHsv;
+    CorrectorColour::Hsv m_targetHsv;
+};

@@ -1,0 +1,379 @@
+#include "ProjectTestDatabase.h"
+
+#include "zentavo_objects/ColourCurveCorrector.h"
+#include "zentavo_objects/ColourLut1dData.h"
+#include "zentavo_objects/ColourLut3dData.h"
+#include "zentavo_objects/ColourLutColourCorrector.h"
+#include "zentavo_objects/ColourPreset.h"
+#include "zentavo_objects/ColourReplaceCorrector.h"
+#include "zentavo_objects/CorrectorColour.h"
+#include "zentavo_objects/CorrectorLattice.h"
+#include "zentavo_objects/FourteenWayColourCorrector.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <typeinfo>
+
+namespace {
+
+using namespace CorrectorColour;
+using object_test::ProjectTestDatabase;
+
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+
+Rgbf applied(const ColourCorrector &corrector, const Rgbf &in)
+{
+    Rgbf out{-9.0f, -9.0f, -9.0f};
+    corrector.apply(in, out);
+    return out;
+}
+
+::testing::AssertionResult near(const Rgbf &actual, const Rgbf &expected, float tolerance)
+{
+    if (std::fabs(actual.red - expected.red) <= tolerance && std::fabs(actual.green - expected.green) <= tolerance &&
+        std::fabs(actual.blue - expected.blue) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << actual.red << ", " << actual.green << ", " << actual.blue
+                                         << ") is not within " << tolerance << " of (" << expected.red << ", "
+                                         << expected.green << ", " << expected.blue << ")";
+}
+
+// Points of the lattice and a few off it, inside 0 to 1.
+std::vector<Rgbf> samples()
+{
+    std::vector<Rgbf> colours;
+    for (float r : {0.0f, 0.0625f, 0.3f, 0.5f, 0.77f, 1.0f})
+        for (float g : {0.0f, 0.2f, 0.5f, 0.9375f, 1.0f})
+            for (float b : {0.0f, 0.1f, 0.55f, 1.0f})
+                colours.push_back({r, g, b});
+    return colours;
+}
+
+TEST(CorrectorColourTest, HsvHexcone)
+{
+    const struct
+    {
+        Rgbf rgb;
+        Hsv hsv;
+    } cases[] = {
+        {{1, 0, 0}, {0, 1, 1}},
+        {{1, 1, 0}, {60, 1, 1}},
+        {{0, 1, 0}, {120, 1, 1}},
+        {{0, 1, 1}, {180, 1, 1}},
+        {{0, 0, 1}, {240, 1, 1}},
+        {{1, 0, 1}, {300, 1, 1}},
+        {{0.5f, 0.25f, 0.25f}, {0, 0.5f, 0.5f}},
+        {{1, 0, 0.5f}, {330, 1, 1}},
+        {{0.4f, 0.4f, 0.4f}, {0, 0, 0.4f}},
+        {{0, 0, 0}, {0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        const Hsv hsv = rgbToHsv(c.rgb);
+        EXPECT_NEAR(hsv.hue, c.hsv.hue, 1e-4f) << c.rgb.red << " " << c.rgb.green << " " << c.rgb.blue;
+        EXPECT_NEAR(hsv.saturation, c.hsv.saturation, 1e-6f);
+        EXPECT_NEAR(hsv.value, c.hsv.value, 1e-6f);
+        EXPECT_TRUE(near(hsvToRgb(c.hsv), c.rgb, 1e-6f));
+    }
+    // A hue rounded up to a full turn is red, not magenta.
+    EXPECT_TRUE(near(hsvToRgb({360.0f, 1.0f, 1.0f}), {1, 0, 0}, 1e-6f));
+    EXPECT_FLOAT_EQ(hsvLuminance({0, 0, 0}), 0.0001f);
+    EXPECT_NEAR(hsvLuminance({0, 0, 1}), 1.0f, 1e-5f);
+    EXPECT_NEAR(hsvLuminance({120, 1, 1}), std::pow(0.7152f, 0.42553192f), 1e-5f);
+}
+
+// Published CIE L*a*b* (D65) of sRGB colours; the conversion's four-digit matrix keeps them
+// within 0.05.
+TEST(CorrectorColourTest, SrgbToLabMatchesPublishedValues)
+{
+    const struct
+    {
+        Rgbf rgb;
+        Lab lab;
+    } cases[] = {
+        {{1, 1, 1}, {100.0f, 0.0f, 0.0f}},          {{0, 0, 0}, {0.0f, 0.0f, 0.0f}},
+        {{1, 0, 0}, {53.24f, 80.09f, 67.20f}},      {{0, 1, 0}, {87.73f, -86.18f, 83.18f}},
+        {{0, 0, 1}, {32.30f, 79.19f, -107.86f}},    {{1, 1, 0}, {97.14f, -21.55f, 94.48f}},
+        {{0.5f, 0.5f, 0.5f}, {53.39f, 0.0f, 0.0f}},
+    };
+    for (const auto &c : cases) {
+        const Lab lab = rgbToLab(c.rgb);
+        SCOPED_TRACE(testing::Message() << c.rgb.red << " " << c.rgb.green << " " << c.rgb.blue);
+        EXPECT_NEAR(lab.lightness, c.lab.lightness, 0.05f);
+        EXPECT_NEAR(lab.a, c.lab.a, 0.05f);
+        EXPECT_NEAR(lab.b, c.lab.b, 0.05f);
+    }
+}
+
+TEST(ColourReplaceCorrectorTest, WeightsFollowTheTolerancesAndSoftEdge)
+{
+    ColourReplace settings;
+    settings.source = QColor(128, 128, 128);
+    settings.colourTolerance = 100; // radius 20 in a*b*
+    settings.brightnessTolerance = 500; // radius 50 in L*
+    settings.softness = 500; // colour edge from 10 to 30
+    const ColourReplaceCorrector corrector(settings);
+    const Rgbf grey{128 / 255.0f, 128 / 255.0f, 128 / 255.0f};
+    EXPECT_FLOAT_EQ(corrector.weight(grey), 1.0f);
+
+    // Find colours at chosen a*b* distances from grey by walking towards red.
+    auto distance = [&](const Rgbf &c) {
+        const Lab a = rgbToLab(c);
+        const Lab b = rgbToLab(grey);
+        return std::hypot(a.a - b.a, a.b - b.b);
+    };
+    const float inner = 10.0f;
+    const float outer = 30.0f;
+    for (float red = grey.red; red <= 1.0f; red += 0.001f) {
+        const Rgbf c{red, grey.green, grey.blue};
+        const float d = distance(c);
+        const float lightnessWeight = [&] {
+            const float dl = std::fabs(rgbToLab(c).lightness - rgbToLab(grey).lightness);
+            return dl < 25.0f ? 1.0f : (dl < 75.0f ? 1.0f - (dl - 25.0f) / 50.0f : 0.0f);
+        }();
+        const float expected = d < inner ? 1.0f : d < outer ? 1.0f - (d - inner) / (outer - inner) : 0.0f;
+        ASSERT_NEAR(corrector.weight(c), expected * lightnessWeight, 1e-5f) << "at distance " << d;
+    }
+
+    const struct
+    {
+        const char *what;
+        qint16 colourTolerance, brightnessTolerance, softness;
+        Rgbf colour;
+        float weight;
+    } cases[] = {
+        {"no colour tolerance selects nothing", 0, 500, 100, grey, 0.0f},
+        {"no brightness tolerance selects nothing", 100, 0, 100, grey, 0.0f},
+        {"hard edge inside", 100, 500, 0, {0.55f, grey.green, grey.blue}, 1.0f},
+        {"hard edge outside", 100, 500, 0, {0.9f, grey.green, grey.blue}, 0.0f},
+        {"far in lightness", 1000, 100, 0, {1, 1, 1}, 0.0f},
+    };
+    for (const auto &c : cases) {
+        ColourReplace s = settings;
+        s.colourTolerance = c.colourTolerance;
+        s.brightnessTolerance = c.brightnessTolerance;
+        s.softness = c.softness;
+        EXPECT_FLOAT_EQ(ColourReplaceCorrector(s).weight(c.colour), c.weight) << c.what;
+    }
+}
+
+TEST(ColourReplaceCorrectorTest, ReplacesMatteAndStrength)
+{
+    ColourReplace settings;
+    settings.enabled = true;
+    settings.source = QColor(255, 0, 0);
+    settings.target = QColor(0, 0, 255);
+    settings.applyToHue = true;
+    settings.applyToSaturation = true;
+    settings.applyToBrightness = true;
+    // The source colour itself becomes the target.
+    EXPECT_TRUE(near(applied(ColourReplaceCorrector(settings), {1, 0, 0}), {0, 0, 1}, 1e-5f));
+    // Only the hue moves: red takes blue's hue and keeps its saturation and value.
+    settings.applyToSaturation = false;
+    settings.applyToBrightness = false;
+    settings.target = QColor(0, 0, 128);
+    EXPECT_TRUE(near(applied(ColourReplaceCorrector(settings), {1, 0, 0}), {0, 0, 1}, 1e-5f));
+    // A colour far from the source is left alone (only clamped).
+    EXPECT_TRUE(near(applied(ColourReplaceCorrector(settings), {0, 1.5f, NaN}), {0, 1, 0}, 1e-6f));
+
+    settings.strength = 0;
+    for (const Rgbf &c : samples())
+        ASSERT_TRUE(near(applied(ColourReplaceCorrector(settings), c), c, 1e-5f));
+    settings.viewMatte = true;
+    const ColourReplaceCorrector matte(settings);
+    for (const Rgbf &c : samples()) {
+        const float w = matte.weight(c);
+        ASSERT_EQ(applied(matte, c), (Rgbf{w, w, w}));
+    }
+    EXPECT_EQ(applied(matte, {1, 0, 0}), (Rgbf{1, 1, 1}));
+
+    // Transform: a colour near the source moves by its distance from the source.
+    ColourReplace transform;
+    transform.enabled = true;
+    transform.method = ColourReplaceCorrector::TransformToColour;
+    transform.source = QColor::fromHsvF(0.0, 1.0, 1.0);
+    transform.target = QColor::fromHsvF(200.0 / 360.0, 0.8, 0.9);
+    transform.colourTolerance = 1000;
+    transform.brightnessTolerance = 1000;
+    transform.applyToSaturation = true;
+    transform.applyToBrightness = true;
+    const Rgbf near10 = hsvToRgb({10.0f, 0.9f, 0.8f});
+    const Rgbf expected = hsvToRgb({190.0f, 0.7f, 0.7f});
+    EXPECT_TRUE(near(applied(ColourReplaceCorrector(transform), near10), expected, 1e-4f));
+}
+
+TEST(FourteenWayColourCorrectorTest, NeutralSettingsReturnTheClampedInput)
+{
+    ColourCorrection settings;
+    const FourteenWayColourCorrector corrector(settings);
+    for (const Rgbf &c : samples())
+        ASSERT_TRUE(near(applied(corrector, c), c, 2e-6f)) << c.red << " " << c.green << " " << c.blue;
+    EXPECT_TRUE(near(applied(corrector, {-1.0f, 2.0f, NaN}), {0, 1, 0}, 1e-6f));
+    EXPECT_TRUE(near(applied(corrector, hsvToRgb({359.9f, 0.8f, 0.6f})), hsvToRgb({359.9f, 0.8f, 0.6f}), 1e-5f));
+}
+
+TEST(FourteenWayColourCorrectorTest, EntriesMoveTheirAnchors)
+{
+    ColourCorrection settings;
+    settings.colours[0].hue = 300; // red's anchor moves to orange
+    const FourteenWayColourCorrector hue(settings);
+    EXPECT_TRUE(near(hue.anchor(0), hsvToRgb({30, 1, 1}), 1e-6f));
+    EXPECT_TRUE(near(applied(hue, {1, 0, 0}), hsvToRgb({30, 1, 1}), 1e-5f));
+    // Halfway between red and orange the colour lies halfway between their anchors.
+    EXPECT_TRUE(near(applied(hue, hsvToRgb({15, 1, 1})), hsvToRgb({30, 1, 1}), 1e-5f));
+    // A hue just below a full turn blends crimson (11) and red (0).
+    const Rgbf almostRed = applied(hue, hsvToRgb({359.9f, 1, 1}));
+    const Rgbf crimson = hsvToRgb({330, 1, 1});
+    const Rgbf orange = hsvToRgb({30, 1, 1});
+    const float u = 29.9f / 30.0f;
+    EXPECT_TRUE(near(almostRed,
+                     {(1 - u) * crimson.red + u * orange.red, (1 - u) * crimson.green + u * orange.green,
+                      (1 - u) * crimson.blue + u * orange.blue},
+                     1e-4f));
+    settings.colours[0].hue = -3900; // wraps by whole turns
+    EXPECT_TRUE(near(FourteenWayColourCorrector(settings).anchor(0), hsvToRgb({330, 1, 1}), 1e-5f));
+
+    // A desaturated anchor keeps the luminance of the saturated one.
+    ColourCorrection pale;
+    pale.colours[4].saturation = -500;
+    const FourteenWayColourCorrector paler(pale);
+    const float gain = hsvLuminance({120, 1, 1}) / hsvLuminance({120, 0.5f, 1});
+    const Rgbf raw = hsvToRgb({120, 0.5f, 1});
+    EXPECT_TRUE(near(paler.anchor(4), {raw.red * gain, raw.green * gain, raw.blue * gain}, 1e-6f));
+    ColourCorrection brighter;
+    brighter.colours[8].brightness = -250;
+    EXPECT_TRUE(near(applied(FourteenWayColourCorrector(brighter), {0, 0, 1}), {0, 0, 0.75f}, 1e-6f));
+}
+
+TEST(FourteenWayColourCorrectorTest, GreysReceiveOnlyWhiteAndBlack)
+{
+    ColourCorrection settings;
+    for (auto &entry : settings.colours)
+        entry = {450, -300, 200};
+    settings.rgbOffsets[ColourCorrection::WhiteOffsets] = {-100, 0, 200};
+    settings.rgbOffsets[ColourCorrection::BlackOffsets] = {50, 0, -20};
+    const FourteenWayColourCorrector corrector(settings);
+    for (float v : {0.0f, 0.25f, 1.0f}) {
+        const Rgbf out = applied(corrector, {v, v, v});
+        EXPECT_TRUE(near(out, {v * 0.9f + 0.05f * (1 - v), v, v * 1.2f - 0.02f * (1 - v)}, 1e-6f)) << v;
+    }
+}
+
+TEST(ColourCurveCorrectorTest, ChannelCurvesThenMaster)
+{
+    ColourCurves curves;
+    const ColourCurveCorrector identity(curves);
+    for (const Rgbf &c : samples())
+        ASSERT_TRUE(near(applied(identity, c), c, 1e-7f));
+    EXPECT_EQ(applied(identity, {-0.5f, 1.5f, NaN}), (Rgbf{0, 1, 0}));
+
+    curves.setControlPoints(ColourCurves::Curve::Red, {{0.0, 1.0}, {1.0, 0.0}}); // inverts red
+    curves.setControlPoints(ColourCurves::Curve::Master, {{0.0, 0.0}, {1.0, 0.5}}); // halves all
+    curves.setControlPoints(ColourCurves::Curve::Blue, {{0.0, 0.0}, {0.5, 0.8}, {1.0, 1.0}});
+    const ColourCurveCorrector corrector(curves);
+    // Later edits do not reach the corrector.
+    curves.reset();
+    const Rgbf out = applied(corrector, {0.25f, 0.6f, 0.5f});
+    EXPECT_NEAR(out.red, 0.375f, 1e-6f);
+    EXPECT_NEAR(out.green, 0.3f, 1e-6f);
+    EXPECT_NEAR(out.blue, 0.4f, 1e-6f);
+}
+
+TEST(ColourLutColourCorrectorTest, MixesTableAndInputByStrength)
+{
+    auto table = std::make_shared<ColourLut1dData>();
+    table->table = {{1, 1, 1}, {0, 0, 0}}; // an inverting table
+    const Rgbf in{0.2f, 0.5f, 1.0f};
+    EXPECT_EQ(applied(ColourLutColourCorrector(table, 0.0f), in), in);
+    EXPECT_TRUE(near(applied(ColourLutColourCorrector(table, 1.0f), in), {0.8f, 0.5f, 0.0f}, 1e-6f));
+    EXPECT_TRUE(near(applied(ColourLutColourCorrector(table, 0.25f), in), {0.35f, 0.5f, 0.75f}, 1e-6f));
+}
+
+class BuildCorrectorsTest : public ::testing::Test
+{
+protected:
+    std::vector<std::string> classes(const ColourPreset &preset)
+    {
+        ColourCorrectorList list;
+        preset.buildColourCorrectors(list);
+        std::vector<std::string> names;
+        for (const auto &corrector : list) {
+            const ColourCorrector &c = *corrector;
+            names.push_back(typeid(c).name());
+        }
+        return names;
+    }
+    static std::string nameOf(const std::type_info &type) { return type.name(); }
+
+    ProjectTestDatabase database;
+};
+
+TEST_F(BuildCorrectorsTest, EnabledStagesInOrder)
+{
+    ColourPreset preset;
+    EXPECT_TRUE(classes(preset).empty());
+    const std::vector<Rgbf> lattice = sampleCorrectorLattice({});
+    ASSERT_EQ(lattice.size(), 17u * 17u * 17u);
+    EXPECT_EQ(lattice[(3 * 17 + 5) * 17 + 16], (Rgbf{3 / 16.0f, 5 / 16.0f, 1.0f}));
+
+    auto cube = std::make_unique<ColourLut3dData>();
+    cube->resize(2);
+    cube->at(1, 1, 1) = {1, 1, 1};
+    database.add(ColourLutData::TableArrayId, std::move(cube), 0);
+    preset.replace.enabled = true;
+    preset.correction.enabled = true;
+    preset.curves.enabled = true;
+    preset.lut.enabled = true;
+    preset.lut.strength = 500;
+    EXPECT_EQ(
+        classes(preset),
+        (std::vector<std::string>{nameOf(typeid(ColourReplaceCorrector)), nameOf(typeid(FourteenWayColourCorrector)),
+                                  nameOf(typeid(ColourCurveCorrector)), nameOf(typeid(ColourLutColourCorrector))}));
+    preset.replace.enabled = false;
+    preset.curves.enabled = false;
+    EXPECT_EQ(classes(preset),
+              (std::vector<std::string>{nameOf(typeid(FourteenWayColourCorrector)),
+                                        nameOf(typeid(ColourLutColourCorrector))}));
+    // The lattice goes through the stages and ends clamped; (1, 1, 1) is half table, half input.
+    preset.correction.rgbOffsets[ColourCorrection::WhiteOffsets] = {500, 0, 0};
+    ColourCorrectorList list;
+    preset.buildColourCorrectors(list);
+    const std::vector<Rgbf> corrected = sampleCorrectorLattice(list);
+    EXPECT_EQ(corrected.back(), (Rgbf{1, 1, 1}));
+    // Grey 0.5 gets red 0.75 from the white gain; the table gives 0.5 there, mixed half and half.
+    EXPECT_TRUE(near(corrected[(8 * 17 + 8) * 17 + 8], {0.625f, 0.5f, 0.5f}, 1e-6f));
+}
+
+TEST_F(BuildCorrectorsTest, LeavesOutAMissingOrEmptyTable)
+{
+    ColourPreset preset;
+    preset.lut.enabled = true;
+    EXPECT_TRUE(classes(preset).empty()) << "no table stored";
+    database.add(ColourLutData::TableArrayId, std::make_unique<ColourLut3dData>(), 0);
+    EXPECT_TRUE(classes(preset).empty()) << "an empty table";
+    preset.lut.dataId = 5;
+    EXPECT_TRUE(classes(preset).empty()) << "an id beyond the array";
+}
+
+// The table stays alive with the corrector after the project replaced it.
+TEST_F(BuildCorrectorsTest, CorrectorKeepsItsTable)
+{
+    auto ramp = std::make_unique<ColourLut1dData>();
+    ramp->table = {{1, 1, 1}, {0, 0, 0}};
+    database.add(ColourLutData::TableArrayId, std::move(ramp), 0);
+    ColourPreset preset;
+    preset.lut.enabled = true;
+    ColourCorrectorList list;
+    preset.buildColourCorrectors(list);
+    ASSERT_EQ(list.size(), 1u);
+    {
+        Archive::EditTransaction transaction(database.id());
+        Archive::removeObject(ColourLutData::TableArrayId, Archive::getObject(ColourLutData::TableArrayId, 0));
+        transaction.commit();
+    }
+    EXPECT_FALSE(Archive::getObject(ColourLutData::TableArrayId, 0));
+    EXPECT_TRUE(near(applyColourCorrectors(list, {0.25f, 0.5f, 0.75f}), {0.75f, 0.5f, 0.25f}, 1e-6f));
+}
+
+} // namespace

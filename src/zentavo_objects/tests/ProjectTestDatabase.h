@@ -1,0 +1,59 @@
+#pragma once
+// A project database with the fixture, group, preset and look-up-table arrays, current while the
+// object lives; objects are added in one committed transaction each.
+
+#include "zentavo_objects/ColourLutData.h"
+#include "zentavo_objects/ProjectStreamVersion.h"
+#include "zentavo_objects/TypeRegistry.h"
+#include "zentavo_objects/WellKnownObjects.h"
+
+#include "archive/Archive.h"
+#include "archive/EditTransaction.h"
+
+#include <memory>
+
+namespace object_test {
+
+class ProjectTestDatabase
+{
+public:
+    ProjectTestDatabase()
+    {
+        ZentavoObjects::registerTypes();
+        Archive::DatabaseSettings settings;
+        settings.name = QStringLiteral("project");
+        settings.streamVersion = ProjectStreamVersion;
+        m_id =
+            Archive::createDatabase(settings,
+                                    {{FIXTURE_ARRAY_ID, 0x80000000u, QStringLiteral("fixture"), 2200},
+                                     {GROUP_ARRAY_ID, 0x80000000u, QStringLiteral("group"), 200},
+                                     {PRESET_ARRAY_ID, 0x80000000u, QStringLiteral("preset"), 129},
+                                     {ColourLutData::TableArrayId, 0x80000000u, QStringLiteral("colour_lut_data"), 1},
+                                     {Archive::ArrayDefinition::EndOfTable, 0, QString(), 0}});
+        Archive::setCurrentDatabaseId(m_id);
+    }
+    ~ProjectTestDatabase()
+    {
+        Archive::destroyDatabase(m_id);
+        Archive::setCurrentDatabaseId(Archive::INVALID_ID);
+    }
+    ProjectTestDatabase(const ProjectTestDatabase &) = delete;
+    ProjectTestDatabase &operator=(const ProjectTestDatabase &) = delete;
+
+    Archive::DatabaseId id() const { return m_id; }
+
+    // Adds the object at the requested id (INVALID_OBJECT: the first free one); returns the id.
+    Archive::ObjectId add(Archive::ArrayId arrayId, std::unique_ptr<Archive::ObjectBase> object,
+                          Archive::ObjectId id = Archive::INVALID_OBJECT)
+    {
+        Archive::EditTransaction transaction(m_id);
+        Archive::addObject(arrayId, id, Archive::ObjectPtr(std::move(object)), m_id);
+        transaction.commit();
+        return id;
+    }
+
+private:
+    Archive::DatabaseId m_id = Archive::INVALID_ID;
+};
+
+} // namespace object_test
