@@ -98,6 +98,11 @@ bool KernelNetworkBackend::sendFrame(int descriptor, uint16_t ethertype, int ker
 bool KernelNetworkBackend::sendUdp(uint32_t sourceAddress, uint16_t sourcePort, uint32_t destinationAddress,
                                    uint16_t destinationPort, const uint8_t *data, size_t length)
 {
+    // The answer to this datagram comes to the source address and port, where the DHCP client's
+    // own socket (any address, bound to the device) waits for it. A socket bound to the source
+    // address, or connected to the destination, would be the better match for the answer until
+    // it is closed, and would swallow an answer that comes back before that: this socket is bound
+    // to any address on no device, and the source address goes with the datagram.
     const int descriptor = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (descriptor == -1)
         return false;
@@ -105,15 +110,32 @@ bool KernelNetworkBackend::sendUdp(uint32_t sourceAddress, uint16_t sourcePort, 
     setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in source{};
     source.sin_family = AF_INET;
-    source.sin_addr.s_addr = htonl(sourceAddress);
+    source.sin_addr.s_addr = htonl(INADDR_ANY);
     source.sin_port = htons(sourcePort);
     sockaddr_in destination{};
     destination.sin_family = AF_INET;
     destination.sin_addr.s_addr = htonl(destinationAddress);
     destination.sin_port = htons(destinationPort);
+
+    iovec payload{const_cast<uint8_t *>(data), length};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr message{};
+    message.msg_name = &destination;
+    message.msg_namelen = sizeof destination;
+    message.msg_iov = &payload;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr *header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_spec_dst.s_addr = htonl(sourceAddress);
+    std::memcpy(CMSG_DATA(header), &info, sizeof info);
+
     const bool sent = bind(descriptor, reinterpret_cast<const sockaddr *>(&source), sizeof source) == 0 &&
-        connect(descriptor, reinterpret_cast<const sockaddr *>(&destination), sizeof destination) == 0 &&
-        send(descriptor, data, length, MSG_NOSIGNAL) == ssize_t(length);
+        sendmsg(descriptor, &message, MSG_NOSIGNAL) == ssize_t(length);
     ::close(descriptor);
     return sent;
 }
