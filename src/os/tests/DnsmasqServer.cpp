@@ -16,7 +16,7 @@ DnsmasqServer::DnsmasqServer(NetworkSandbox &sandbox, const QString &directory) 
 
 bool DnsmasqServer::waitReady()
 {
-    return waitForCount("DHCP, IP range", 1, 5000);
+    return waitForCount("DHCP, IP range", 1, 30000);
 }
 
 bool DnsmasqServer::waitForCount(const QString &text, int count, int timeoutMs)

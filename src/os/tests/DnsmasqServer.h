@@ -13,7 +13,7 @@ class DnsmasqServer
 public:
     DnsmasqServer(NetworkSandbox &sandbox, const QString &directory);
 
-    // Until the server has started, at most 5 s.
+    // Until the server has started, at most 30 s.
     bool waitReady();
     // Until the log holds the text at least count times, at most timeoutMs.
     bool waitForCount(const QString &text, int count, int timeoutMs);

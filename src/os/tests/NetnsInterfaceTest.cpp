@@ -1,12 +1,16 @@
 // Interfaces configured for real: the unit's side (the helper program) in one network namespace,
 // a DHCP server or a conflicting host in the other, joined by a veth pair. Protocol timers run
-// faster through the helper's --time-scale so that lease times of minutes take seconds.
+// faster through the helper's --time-scale so that lease times of minutes take seconds, or, where
+// a test depends on which timer runs out before which answer, on the helper's --manual-clock,
+// which the test moves itself. Waits for what must happen are bounded generously: the bound is
+// reached only when it does not happen.
 
 #include "DnsmasqServer.h"
 #include "NetworkSandbox.h"
 #include "UnitProcess.h"
 
-#include <QElapsedTimer>
+#include "os/DhcpClient.h"
+
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -19,6 +23,11 @@ namespace {
 constexpr const char *Link = "event 1 ";
 constexpr const char *LinkDown = "event 2 ";
 constexpr const char *AddressChanged = "event 0 ";
+// The unicast datagrams of a DHCP client to the server, as the manual-clock helper reports them.
+constexpr const char *UnicastToServerSent = "udp 10.77.0.1:67 sent";
+constexpr const char *UnicastToServerFailed = "udp 10.77.0.1:67 failed";
+// The bound of a wait for something that must happen: reached only on a failure.
+constexpr int LongMs = 30000;
 
 // The last word of an event line: the interface's address when the event was reported.
 QString eventAddress(const QString &event)
@@ -86,31 +95,38 @@ protected:
         ASSERT_TRUE(ok);
     }
 
-    // How often the server has logged the text once the exchange that bound the unit is over: a
-    // REQUEST repeated while the first ACK was on its way is answered too.
-    static int settledCount(DnsmasqServer &server, const QString &text)
-    {
-        sleepMs(300);
-        return server.logCount(text);
-    }
-
     // A started unit process whose interface table holds the one veth end.
     std::unique_ptr<UnitProcess> startUnit(const QStringList &arguments = {})
     {
         auto unit = std::make_unique<UnitProcess>(*sandbox, arguments);
-        EXPECT_EQ(unit->waitFor("ready", 5000), "ready 1") << unit->transcript().toStdString();
+        EXPECT_EQ(unit->waitFor("ready", LongMs), "ready 1") << unit->transcript().toStdString();
         return unit;
     }
 
-    // Runs DHCP (flags 2, no link-local) until the unit is bound; the bound address.
-    QString bindByDhcp(UnitProcess &unit)
+    // Moves the clock of a unit started with --manual-clock forward; returns once its config
+    // thread has done everything that fell due meanwhile (what it reported came before).
+    static void advance(UnitProcess &unit, int ms)
+    {
+        EXPECT_EQ(unit.ask("advance " + QString::number(ms), "advanced", 2 * LongMs), "advanced 1")
+            << unit.transcript().toStdString();
+    }
+
+    // Runs DHCP (flags 2, no link-local) on a unit with --manual-clock until it is bound, with one
+    // exchange: the clock stands still while the server answers, so nothing is sent twice. The
+    // bound address; the server's log holds the one DHCPACK.
+    QString bindByDhcp(UnitProcess &unit, DnsmasqServer &server)
     {
         EXPECT_EQ(unit.ask("start 2", "started"), "started 1");
         peerLink(true);
-        EXPECT_FALSE(unit.waitFor(Link, 5000).isEmpty()) << unit.transcript().toStdString();
-        const QString bound = unit.waitFor(AddressChanged, 5000);
-        EXPECT_TRUE(eventAddress(bound).startsWith("10.77.0.")) << unit.transcript().toStdString();
-        return eventAddress(bound);
+        EXPECT_FALSE(unit.waitFor(Link, LongMs).isEmpty()) << unit.transcript().toStdString();
+        advance(unit, int(DhcpClient::StartDelayMs));
+        const QString bound = unit.waitFor(AddressChanged, LongMs);
+        const QString address = eventAddress(bound);
+        EXPECT_TRUE(address.startsWith("10.77.0.")) << unit.transcript().toStdString();
+        EXPECT_EQ(unit.waitFor("configured", LongMs), "configured " + address + " 255.255.255.0");
+        EXPECT_TRUE(server.waitForCount("DHCPACK", 1, LongMs)) << server.log().toStdString();
+        EXPECT_EQ(server.logCount("DHCPREQUEST"), 1) << server.log().toStdString();
+        return address;
     }
 
     std::unique_ptr<NetworkSandbox> sandbox;
@@ -138,8 +154,8 @@ TEST_F(NetnsInterfaceTest, StaticAddressFollowsTheLink)
     peerLink(true);
     auto unit = startUnit();
     EXPECT_EQ(unit->ask("start 1 10.77.0.2 255.255.255.0 10.77.0.1", "started"), "started 1");
-    EXPECT_EQ(eventAddress(unit->waitFor(AddressChanged, 1000)), "10.77.0.2"); // reported by start itself
-    EXPECT_FALSE(unit->waitFor(Link, 5000).isEmpty()) << unit->transcript().toStdString();
+    EXPECT_EQ(eventAddress(unit->waitFor(AddressChanged, LongMs)), "10.77.0.2"); // reported by start itself
+    EXPECT_FALSE(unit->waitFor(Link, LongMs).isEmpty()) << unit->transcript().toStdString();
     EXPECT_TRUE(unitAddresses().contains("inet 10.77.0.2/24"));
     EXPECT_TRUE(unitDefaultRoute().contains("via 10.77.0.1"));
     const QString state = unit->ask("query", "state");
@@ -155,10 +171,10 @@ TEST_F(NetnsInterfaceTest, StaticAddressFollowsTheLink)
 
     // Cable out and in: each reported once; the static address stays.
     peerLink(false);
-    EXPECT_FALSE(unit->waitFor(LinkDown, 5000).isEmpty()) << unit->transcript().toStdString();
+    EXPECT_FALSE(unit->waitFor(LinkDown, LongMs).isEmpty()) << unit->transcript().toStdString();
     EXPECT_EQ(field(unit->ask("query", "state"), "up"), "0");
     peerLink(true);
-    EXPECT_FALSE(unit->waitFor(Link, 5000).isEmpty()) << unit->transcript().toStdString();
+    EXPECT_FALSE(unit->waitFor(Link, LongMs).isEmpty()) << unit->transcript().toStdString();
     EXPECT_TRUE(unit->waitFor("event", 300).isEmpty()) << unit->transcript().toStdString();
     EXPECT_TRUE(unitAddresses().contains("inet 10.77.0.2/24"));
 
@@ -189,7 +205,7 @@ TEST_F(NetnsInterfaceTest, ForcedLinkOverridesTheKernel)
     peerLink(true); // a real link-up, ignored
     EXPECT_TRUE(unit->waitFor(Link, 500).isEmpty()) << unit->transcript().toStdString();
     EXPECT_EQ(unit->ask("force 1", "forced"), "forced");
-    EXPECT_FALSE(unit->waitFor(Link, 2000).isEmpty()) << unit->transcript().toStdString();
+    EXPECT_FALSE(unit->waitFor(Link, LongMs).isEmpty()) << unit->transcript().toStdString();
     peerLink(false); // a real link-down, ignored too
     EXPECT_TRUE(unit->waitFor(LinkDown, 500).isEmpty()) << unit->transcript().toStdString();
 }
@@ -201,8 +217,8 @@ TEST_F(NetnsInterfaceTest, DhcpObtainsAnAddressAndLosesItWithTheLink)
     auto unit = startUnit(); // real time
     EXPECT_EQ(unit->ask("start 6", "started"), "started 1");
     peerLink(true);
-    const QString linkUp = unit->waitFor(Link, 5000);
-    const QString bound = unit->waitFor(AddressChanged, 5000);
+    const QString linkUp = unit->waitFor(Link, LongMs);
+    const QString bound = unit->waitFor(AddressChanged, LongMs);
     ASSERT_FALSE(bound.isEmpty()) << unit->transcript().toStdString() << server.log().toStdString();
     const QString address = eventAddress(bound);
     EXPECT_TRUE(address.startsWith("10.77.0.")) << address.toStdString();
@@ -220,19 +236,19 @@ TEST_F(NetnsInterfaceTest, DhcpObtainsAnAddressAndLosesItWithTheLink)
 
     // The peer goes down: reported once, and the address and route are removed.
     peerLink(false);
-    EXPECT_FALSE(unit->waitFor(LinkDown, 5000).isEmpty()) << unit->transcript().toStdString();
+    EXPECT_FALSE(unit->waitFor(LinkDown, LongMs).isEmpty()) << unit->transcript().toStdString();
     EXPECT_FALSE(unitAddresses().contains("inet "));
     EXPECT_TRUE(unitDefaultRoute().trimmed().isEmpty());
     EXPECT_TRUE(unit->waitFor("event", 300).isEmpty()) << unit->transcript().toStdString();
 
     // Back up: the same address is asked for and given again.
     peerLink(true);
-    EXPECT_FALSE(unit->waitFor(Link, 5000).isEmpty());
-    EXPECT_EQ(eventAddress(unit->waitFor(AddressChanged, 5000)), address) << unit->transcript().toStdString();
+    EXPECT_FALSE(unit->waitFor(Link, LongMs).isEmpty());
+    EXPECT_EQ(eventAddress(unit->waitFor(AddressChanged, LongMs)), address) << unit->transcript().toStdString();
 
     // Stopping releases the lease.
     EXPECT_EQ(unit->ask("quit", "bye"), "bye");
-    EXPECT_TRUE(server.waitForCount("DHCPRELEASE", 1, 3000)) << server.log().toStdString();
+    EXPECT_TRUE(server.waitForCount("DHCPRELEASE", 1, LongMs)) << server.log().toStdString();
     EXPECT_FALSE(unitAddresses().contains("inet "));
 }
 
@@ -240,12 +256,17 @@ TEST_F(NetnsInterfaceTest, DhcpLeaseIsRenewed)
 {
     DnsmasqServer server(*sandbox, directory.path());
     ASSERT_TRUE(server.waitReady());
-    auto unit = startUnit({"--time-scale", "30"}); // the 2-minute lease lasts 4 s
-    const QString address = bindByDhcp(*unit);
-    const int acks = settledCount(server, "DHCPACK");
-    // Renewed at half the lease (2 s), and still held when the lease would have ended.
-    EXPECT_TRUE(server.waitForCount("DHCPACK", acks + 1, 4000)) << server.log().toStdString();
-    EXPECT_TRUE(unit->waitFor("event", 3000).isEmpty()) << unit->transcript().toStdString();
+    auto unit = startUnit({"--manual-clock"});
+    const QString address = bindByDhcp(*unit, server);
+    // Renewed at half the 2-minute lease, by unicast to the server, which acknowledges it.
+    advance(*unit, 60000);
+    EXPECT_FALSE(unit->waitFor(UnicastToServerSent, 0).isEmpty()) << unit->transcript().toStdString();
+    EXPECT_TRUE(server.waitForCount("DHCPACK", 2, LongMs)) << server.log().toStdString();
+    EXPECT_EQ(unit->waitFor("configured", LongMs), "configured " + address + " 255.255.255.0")
+        << unit->transcript().toStdString();
+    // Still held when the first lease would have ended (120 s).
+    advance(*unit, 65000);
+    EXPECT_TRUE(unit->waitFor("event", 0).isEmpty()) << unit->transcript().toStdString();
     EXPECT_TRUE(unitAddresses().contains("inet " + address + "/24"));
 }
 
@@ -257,17 +278,21 @@ TEST_F(NetnsInterfaceTest, DhcpRebindsWhenTheServerCannotBeReachedDirectly)
     // the broadcasts of the first exchange and of rebinding still reach it. The server's answers
     // come from an address the unit cannot route to: no reverse-path filter.
     blockUnicastToServer(false);
-    auto unit = startUnit({"--time-scale", "20"}); // the 2-minute lease lasts 6 s
-    const QString address = bindByDhcp(*unit);
-    QElapsedTimer sinceBound;
-    sinceBound.start();
-    const int acks = settledCount(server, "DHCPACK");
-    // Renewing from 3 s on is not answered; rebinding from 7/8 of the lease (5.25 s) is, so the
-    // lease outlives its end (6 s).
-    EXPECT_FALSE(server.waitForCount("DHCPACK", acks + 1, int(4500 - sinceBound.elapsed())))
-        << server.log().toStdString();
-    EXPECT_TRUE(server.waitForCount("DHCPACK", acks + 1, 3000)) << server.log().toStdString();
-    EXPECT_TRUE(unit->waitFor("event", 2000).isEmpty()) << unit->transcript().toStdString();
+    auto unit = startUnit({"--manual-clock"});
+    const QString address = bindByDhcp(*unit, server);
+    // Renewing from half the 2-minute lease (60 s) up to 7/8 of it (105 s) cannot reach the
+    // server: every unicast attempt fails, none gets through.
+    advance(*unit, 104500);
+    EXPECT_FALSE(unit->waitFor(UnicastToServerFailed, 0).isEmpty()) << unit->transcript().toStdString();
+    EXPECT_TRUE(unit->waitFor(UnicastToServerSent, 0).isEmpty()) << unit->transcript().toStdString();
+    EXPECT_EQ(server.logCount("DHCPACK"), 1) << server.log().toStdString();
+    // Rebinding from 7/8 of the lease (broadcast) is answered, so the lease outlives its end.
+    advance(*unit, 1000);
+    EXPECT_TRUE(server.waitForCount("DHCPACK", 2, LongMs)) << server.log().toStdString();
+    EXPECT_EQ(unit->waitFor("configured", LongMs), "configured " + address + " 255.255.255.0")
+        << unit->transcript().toStdString();
+    advance(*unit, 20000);
+    EXPECT_TRUE(unit->waitFor("event", 0).isEmpty()) << unit->transcript().toStdString();
     EXPECT_TRUE(unitAddresses().contains("inet " + address + "/24"));
 }
 
@@ -275,22 +300,28 @@ TEST_F(NetnsInterfaceTest, DhcpLeaseLossRestartsDiscovery)
 {
     DnsmasqServer server(*sandbox, directory.path());
     ASSERT_TRUE(server.waitReady());
-    auto unit = startUnit({"--time-scale", "30"}); // the 2-minute lease lasts 4 s
-    const QString address = bindByDhcp(*unit);
-    const int requests = settledCount(server, "DHCPREQUEST");
-    const int discovers = server.logCount("DHCPDISCOVER");
+    auto unit = startUnit({"--manual-clock"});
+    const QString address = bindByDhcp(*unit, server);
     // From now on the unit can neither send to the server's address nor accept IP packets from
-    // it: renewing and rebinding fail and the lease ends. The packet socket of a new discovery
-    // still sees the server's answers, below IP.
+    // it: renewing and rebinding fail and the lease ends (120 s). The packet socket of a new
+    // discovery still sees the server's answers, below IP.
     blockUnicastToServer(true);
-    const QString lost = unit->waitFor(AddressChanged, 6000);
+    advance(*unit, 120000);
+    const QString lost = unit->waitFor(AddressChanged, 0);
     ASSERT_EQ(eventAddress(lost), "0.0.0.0") << unit->transcript().toStdString();
-    EXPECT_GT(server.logCount("DHCPREQUEST"), requests) << server.log().toStdString(); // rebinding reached it
-    // Discovery has restarted by itself, without a link change, and the address is back.
-    const QString again = unit->waitFor(AddressChanged, 3000);
+    // Discovery restarts by itself at most the start delay after the loss, without a link
+    // change, and the address is back.
+    advance(*unit, int(DhcpClient::StartDelayMs));
+    const QString again = unit->waitFor(AddressChanged, LongMs);
     EXPECT_EQ(eventAddress(again), address) << unit->transcript().toStdString() << server.log().toStdString();
     EXPECT_FALSE(unit->transcript().contains(LinkDown));
-    EXPECT_GT(server.logCount("DHCPDISCOVER"), discovers);
+    // The server saw the rebinding requests (broadcast) before the new DISCOVER: it takes its
+    // packets in the order they were sent.
+    ASSERT_TRUE(server.waitForCount("DHCPDISCOVER", 2, LongMs)) << server.log().toStdString();
+    const QString log = server.log();
+    const int firstAck = log.indexOf("DHCPACK");
+    const int secondDiscover = log.indexOf("DHCPDISCOVER", log.indexOf("DHCPDISCOVER") + 1);
+    EXPECT_GT(log.mid(firstAck, secondDiscover - firstAck).count("DHCPREQUEST"), 0) << log.toStdString();
 }
 
 TEST_F(NetnsInterfaceTest, DhcpWithoutServerFallsBackToLinkLocal)
@@ -298,9 +329,9 @@ TEST_F(NetnsInterfaceTest, DhcpWithoutServerFallsBackToLinkLocal)
     auto unit = startUnit({"--time-scale", "20"});
     EXPECT_EQ(unit->ask("start 6", "started"), "started 1");
     peerLink(true);
-    EXPECT_FALSE(unit->waitFor(Link, 5000).isEmpty());
+    EXPECT_FALSE(unit->waitFor(Link, LongMs).isEmpty());
     // Four DISCOVERs over 10.9 s, then probing and announcing for 7 to 11 s: about 1 s here.
-    const QString claimed = unit->waitFor(AddressChanged, 5000);
+    const QString claimed = unit->waitFor(AddressChanged, LongMs);
     EXPECT_TRUE(eventAddress(claimed).startsWith("169.254.")) << unit->transcript().toStdString();
     const QString state = unit->ask("query", "state");
     EXPECT_EQ(field(state, "netmask"), "255.255.0.0");
@@ -314,7 +345,7 @@ TEST_F(NetnsInterfaceTest, LinkLocalPicksAnotherAddressWhenItsCandidateIsTaken)
     {
         auto unit = startUnit({"--time-scale", "10"});
         EXPECT_EQ(unit->ask("start 4", "started"), "started 1");
-        first = eventAddress(unit->waitFor(AddressChanged, 5000));
+        first = eventAddress(unit->waitFor(AddressChanged, LongMs));
         ASSERT_TRUE(first.startsWith("169.254.")) << unit->transcript().toStdString();
         EXPECT_EQ(unit->ask("quit", "bye"), "bye");
     }
@@ -323,7 +354,7 @@ TEST_F(NetnsInterfaceTest, LinkLocalPicksAnotherAddressWhenItsCandidateIsTaken)
     peer({"addr", "add", first + "/16", "dev", sandbox->peerInterface()});
     auto unit = startUnit({"--time-scale", "10"});
     EXPECT_EQ(unit->ask("start 4", "started"), "started 1");
-    const QString second = eventAddress(unit->waitFor(AddressChanged, 5000));
+    const QString second = eventAddress(unit->waitFor(AddressChanged, LongMs));
     EXPECT_TRUE(second.startsWith("169.254.")) << unit->transcript().toStdString();
     EXPECT_NE(second, first);
     EXPECT_TRUE(unitAddresses().contains("inet " + second + "/16"));
@@ -334,7 +365,7 @@ TEST_F(NetnsInterfaceTest, LinkLocalDefendsItsAddressThenGivesItUp)
     peerLink(true);
     auto unit = startUnit({"--time-scale", "10"}); // the 10 s defence window lasts 1 s
     EXPECT_EQ(unit->ask("start 4", "started"), "started 1");
-    const QString claimed = eventAddress(unit->waitFor(AddressChanged, 5000));
+    const QString claimed = eventAddress(unit->waitFor(AddressChanged, LongMs));
     ASSERT_TRUE(claimed.startsWith("169.254.")) << unit->transcript().toStdString();
 
     // Another host announces our address once: defended, kept.
@@ -350,8 +381,8 @@ TEST_F(NetnsInterfaceTest, LinkLocalDefendsItsAddressThenGivesItUp)
     // one claimed.
     sleepMs(1200);
     conflict(2);
-    EXPECT_EQ(eventAddress(unit->waitFor(AddressChanged, 2000)), "0.0.0.0") << unit->transcript().toStdString();
-    const QString next = eventAddress(unit->waitFor(AddressChanged, 5000));
+    EXPECT_EQ(eventAddress(unit->waitFor(AddressChanged, LongMs)), "0.0.0.0") << unit->transcript().toStdString();
+    const QString next = eventAddress(unit->waitFor(AddressChanged, LongMs));
     EXPECT_TRUE(next.startsWith("169.254.")) << unit->transcript().toStdString();
     EXPECT_NE(next, claimed);
 }
@@ -367,7 +398,7 @@ TEST_F(NetnsInterfaceTest, MulticastThroughTheSocketLayer)
     ASSERT_TRUE(ok);
     auto receiver =
         std::make_unique<UnitProcess>(*sandbox, QStringList{"--receive-multicast", "239.255.116.7", "45471"});
-    ASSERT_EQ(receiver->waitFor("joined", 5000), "joined") << receiver->transcript().toStdString();
+    ASSERT_EQ(receiver->waitFor("joined", LongMs), "joined") << receiver->transcript().toStdString();
     // Sent from the peer through the same socket layer, on its interface's address.
     for (int attempt = 0; attempt < 20; ++attempt) {
         sandbox->inPeer({unitHelperPath(), "--interface", sandbox->peerInterface(), "--send-multicast", "239.255.116.7",

@@ -22,7 +22,7 @@ public:
     // empty on time-out. Lines before it are kept for later calls.
     QString waitFor(const QString &prefix, int timeoutMs);
     // Sends the command and waits for its answer.
-    QString ask(const QString &command, const QString &answerPrefix, int timeoutMs = 5000);
+    QString ask(const QString &command, const QString &answerPrefix, int timeoutMs = 30000);
     // Every line received so far, for failure messages.
     QString transcript() const { return m_transcript; }
 
