@@ -211,13 +211,49 @@ TEST_F(ConcurrencyTest, ClearAgainstCommitsAndReadingHandlers)
     EXPECT_EQ(Archive::objectCount(ContentArray, databaseId), 0u);
 }
 
+// A count that one thread raises and another waits for, bounded by the scenario's deadline.
+class Progress
+{
+public:
+    void raise()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_count;
+        m_changed.notify_all();
+    }
+    bool waitFor(int count)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(DeadlineSeconds), [&] { return m_count >= count; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_count = 0;
+};
+
 // A controller that sends through a "send lock" which a synchronisation step holds while it takes
 // editLock and applies the peer's objects, as replication does. Its hooks never wait for that
 // lock: they park the message when the lock is busy.
 class ParkingController : public Archive::Controller
 {
 public:
-    void beginCommit(uint32_t) override { m_building.clear(); }
+    // The committing thread's next commit waits in beginCommit, holding the database's locks,
+    // until a synchronisation step started with afterHeldCommit holds the send lock; that step
+    // then waits for editLock, so the commit's message must be parked.
+    void holdNextCommit() { m_holdNext = true; }
+
+    void beginCommit(uint32_t) override
+    {
+        m_building.clear();
+        if (!m_holdNext)
+            return;
+        m_holdNext = false;
+        m_commitHeld.set();
+        if (!m_sendLockTaken.wait(DeadlineSeconds * 1000))
+            m_handshakeFailed = true;
+    }
     void endCommit() override { hand(m_building); }
     void abortCommit() override { m_building.clear(); }
     void idAllocated(Archive::ArrayId, ObjectId id) override { hand("id " + std::to_string(id)); }
@@ -233,10 +269,15 @@ public:
     void objectRemoved(Archive::ArrayId, ObjectId, uint32_t) override { }
 
     // A synchronisation step: holds the send lock while it reads the slots under editLock and
-    // applies a peer's records, then sends what was parked meanwhile.
-    void synchronise(Archive::Database &database, std::vector<Archive::EditRecord> records)
+    // applies a peer's records, then sends what was parked meanwhile. With afterHeldCommit it
+    // first waits for the commit that holdNextCommit holds.
+    void synchronise(Archive::Database &database, std::vector<Archive::EditRecord> records, bool afterHeldCommit)
     {
+        if (afterHeldCommit && !m_commitHeld.wait(DeadlineSeconds * 1000))
+            m_handshakeFailed = true;
         std::unique_lock<std::mutex> send(m_sendLock);
+        if (afterHeldCommit)
+            m_sendLockTaken.set();
         {
             std::lock_guard<RecursiveMutex> edit(database.editLock());
             std::vector<std::pair<Archive::ArrayId, uint32_t>> checksums;
@@ -252,6 +293,8 @@ public:
         flushParked();
         return m_sent;
     }
+    int parkedCount() const { return m_parkedCount.load(); }
+    bool handshakeFailed() const { return m_handshakeFailed.load(); }
 
 private:
     void hand(const std::string &message)
@@ -260,6 +303,7 @@ private:
         std::lock_guard<std::mutex> lock(m_parkedMutex);
         if (!send.owns_lock()) {
             m_parked.push_back(message);
+            ++m_parkedCount;
             return;
         }
         flushParkedLocked();
@@ -283,6 +327,12 @@ private:
     std::mutex m_parkedMutex;
     std::deque<std::string> m_parked;
     std::vector<std::string> m_sent;
+    std::atomic<int> m_parkedCount{0};
+    // The committing thread's own.
+    bool m_holdNext = false;
+    Event m_commitHeld{false, true};
+    Event m_sendLockTaken{false, true};
+    std::atomic<bool> m_handshakeFailed{false};
 };
 
 TEST_F(ConcurrencyTest, SynchronisationStepAgainstCommits)
@@ -296,33 +346,48 @@ TEST_F(ConcurrencyTest, SynchronisationStepAgainstCommits)
     }
     ParkingController controller;
     db().setController(&controller);
+    // One synchronisation step per round, started as the round's increment starts, so that the
+    // two race however the threads are scheduled and neither can run on without the other.
+    // Every tenth round the increment's commit is held until the step holds the send lock: that
+    // order, the one that deadlocks with a blocking controller, happens for certain.
     constexpr int Commits = 300;
-    std::atomic<bool> stop{false};
+    constexpr int HeldEvery = 10;
+    Progress roundsStarted;
+    Progress stepsDone;
     runConcurrently("synchronisation against commits",
                     {
                         [&] {
                             for (int i = 0; i < Commits; ++i) {
+                                const bool held = i % HeldEvery == 0;
+                                // The step of the round before must not be waiting for editLock
+                                // while this commit holds it.
+                                if (held && stepsDone.waitFor(i))
+                                    controller.holdNextCommit();
+                                roundsStarted.raise();
                                 increment(databaseId, shared);
                                 EditTransaction transaction(databaseId);
                                 ObjectId id = INVALID_OBJECT;
                                 Archive::addObject(ContentArray, id, ObjectPtr(probe(i)), databaseId);
                                 commitCode(transaction);
                             }
-                            stop = true;
                         },
                         [&] {
-                            uint32_t stamp = 1;
-                            while (!stop) {
+                            for (int i = 0; i < Commits; ++i) {
+                                roundsStarted.waitFor(i + 1);
                                 auto object = probe(-1);
                                 object->setId(500);
+                                const uint32_t stamp = uint32_t(i + 1);
                                 controller.synchronise(db(),
                                                        {{Archive::EditRecord::Modify, ContentArray, 500,
-                                                         ConstObjectPtr(object, stamp), 0, stamp}});
-                                ++stamp;
+                                                         ConstObjectPtr(object, stamp), 0, stamp}},
+                                                       i % HeldEvery == 0);
+                                stepsDone.raise();
                             }
                         },
                     });
     db().setController(nullptr);
+    EXPECT_FALSE(controller.handshakeFailed());
+    EXPECT_GE(controller.parkedCount(), Commits / HeldEvery);
     EXPECT_EQ(valueOf(Archive::getObject(ContentArray, shared, databaseId)), Commits);
     EXPECT_EQ(valueOf(Archive::getObject(ContentArray, 500, databaseId)), -1);
     // Every increment's message was sent, parked or not, in commit order.
