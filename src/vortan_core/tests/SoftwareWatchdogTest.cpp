@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -164,38 +166,46 @@ TEST_F(SoftwareWatchdogTest, MissingCallbacksAreNotCalled)
     EXPECT_EQ(restores, 0);
 }
 
-// Several threads kick together, once per round: exactly one of them completes each cycle.
+// Several threads kick together, once per round: exactly one of them completes each cycle. The
+// kickers sleep between rounds and are released together, so the rounds do not depend on busy
+// threads getting the processor.
 TEST_F(SoftwareWatchdogTest, RacingKickersRefreshOncePerCycle)
 {
     constexpr int Clients = 4;
     constexpr int Rounds = 2000;
+    // Only reached when the kickers stall.
+    constexpr auto Bound = std::chrono::seconds(60);
     for (uint32_t client = 0; client < Clients; ++client)
         setWatchdogClientEnabled(client, true);
 
-    std::atomic<int> round{0};
-    std::atomic<int> kicked{0};
-    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Guarded by mutex.
+    int round = 0;
+    int kicked = 0;
+    bool stop = false;
     std::vector<std::thread> threads;
     for (uint32_t client = 0; client < Clients; ++client)
         threads.emplace_back([&, client] {
-            for (int seen = 0; seen < Rounds && !stop;) {
-                if (round.load() == seen + 1) {
-                    ++seen;
-                    kickWatchdog(client);
-                    ++kicked;
-                } else {
-                    std::this_thread::yield();
+            for (int r = 1; r <= Rounds; ++r) {
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    changed.wait(lock, [&] { return round >= r || stop; });
+                    if (stop)
+                        return;
                 }
+                kickWatchdog(client);
+                std::lock_guard<std::mutex> lock(mutex);
+                ++kicked;
+                changed.notify_all();
             }
         });
 
-    // Generous: on a loaded machine under ThreadSanitizer the rounds crawl, but they must not stall.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     for (int r = 1; r <= Rounds; ++r) {
-        round.store(r);
-        while (kicked.load() < r * Clients && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        if (kicked.load() < r * Clients) {
+        std::unique_lock<std::mutex> lock(mutex);
+        round = r;
+        changed.notify_all();
+        if (!changed.wait_for(lock, Bound, [&] { return kicked == r * Clients; })) {
             ADD_FAILURE() << "kickers stalled in round " << r;
             break;
         }
@@ -204,7 +214,11 @@ TEST_F(SoftwareWatchdogTest, RacingKickersRefreshOncePerCycle)
             break;
         }
     }
-    stop = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+        changed.notify_all();
+    }
     for (std::thread &t : threads)
         t.join();
 }
