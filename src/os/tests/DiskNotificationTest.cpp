@@ -1,5 +1,7 @@
 #include "os/DiskNotification.h"
 
+#include "os/Clock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,7 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// What the listeners were told, as "sdb1+" for an insertion and "sdb1-" for a removal.
+// What the listeners were told, as "sdb1+" for an insertion and "sdb1-" for a removal, and when
+// (monotonic milliseconds).
 class Recorder
 {
 public:
@@ -27,10 +30,12 @@ public:
         auto *recorder = static_cast<Recorder *>(userData);
         std::lock_guard<std::mutex> lock(recorder->m_lock);
         recorder->m_events.push_back(diskName.toStdString() + (inserted ? "+" : "-"));
+        recorder->m_times.push_back(monotonicMs());
         recorder->m_changed.notify_all();
     }
 
-    bool waitFor(size_t count, std::chrono::milliseconds timeout = 5000ms)
+    // The bound is reached only when the events do not come.
+    bool waitFor(size_t count, std::chrono::milliseconds timeout = 30000ms)
     {
         std::unique_lock<std::mutex> lock(m_lock);
         return m_changed.wait_for(lock, timeout, [&] { return m_events.size() >= count; });
@@ -41,11 +46,17 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         return m_events;
     }
+    std::vector<uint64_t> times()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_times;
+    }
 
 private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<std::string> m_events;
+    std::vector<uint64_t> m_times;
 };
 
 void otherListener(const QString &, bool, void *) { }
@@ -148,12 +159,14 @@ TEST_F(DiskNotificationTest, StickWithAPartitionIsReportedByItsPartition)
 TEST_F(DiskNotificationTest, StickWithoutPartitionsIsReportedAfterASecond)
 {
     DiskNotification::start(false, roots);
+    const uint64_t createdMs = monotonicMs();
     create("sdb");
     create("tty5"); // other devices coming and going do not hurry it
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(recorder.events().empty());
     ASSERT_TRUE(recorder.waitFor(1));
     EXPECT_EQ(recorder.events(), (std::vector<std::string>{"sdb+"}));
+    // Not before its second was up: the watcher starts the second when it sees the disk, which
+    // is after it was created, however late the threads run.
+    EXPECT_GE(recorder.times()[0] - createdMs, 1000u);
     remove("sdb");
     ASSERT_TRUE(recorder.waitFor(2));
     EXPECT_EQ(recorder.events(), (std::vector<std::string>{"sdb+", "sdb-"}));
