@@ -36,6 +36,7 @@
 #include "zentavo_objects/FixtureErrors.h"
 #include "zentavo_objects/FixturePack.h"
 #include "zentavo_objects/FixtureTemplate.h"
+#include "zentavo_objects/FixtureTemplateNames.h"
 #include "zentavo_objects/FixtureTemplateState.h"
 #include "zentavo_objects/FixtureUsageTracker.h"
 #include "zentavo_objects/FrameImageData.h"
@@ -77,6 +78,7 @@
 #include "zentavo_objects/ProjectProperties.h"
 #include "zentavo_objects/QuentSettings.h"
 #include "zentavo_objects/RemoteAppState.h"
+#include "zentavo_objects/SeverityLevel.h"
 #include "zentavo_objects/SpectralPreviewOutput.h"
 #include "zentavo_objects/SpectralPreviewPanelInfo.h"
 #include "zentavo_objects/SpectralPreviewUiParams.h"
@@ -273,6 +275,9 @@ void registerTypes()
         qRegisterMetaType<VideoInputKey>("VideoInputKey");
         qRegisterMetaType<PhaseOffsetType>("PhaseOffsetType");
         qRegisterMetaType<Veridel::Gains>("Veridel::Gains");
+        qRegisterMetaType<FixtureClass>("FixtureClass");
+        qRegisterMetaType<PID>("PID");
+        qRegisterMetaType<SeverityLevel>("SeverityLevel");
         registerTable();
     });
 }
