@@ -70,3 +70,8 @@ qint32 fileTypeFromDisplayName(const QString &displayName)
             return index;
     return -1;
 }
+
+QString fixTemplateFileName(const FixTemplateKey &key, FileType type)
+{
+    return key.toHexString() + QLatin1Char('.') + fileTypeExtension(type);
+}

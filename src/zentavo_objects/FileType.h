@@ -3,6 +3,8 @@
 // dot), display name and file-dialog filter. Display names are not translated: pack manifests
 // store them to name the kind of each listed file. Pure functions; any thread.
 
+#include "zentavo_objects/FixTemplateKey.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -39,3 +41,6 @@ QString fileTypeFilter(FileType type);
 // The lowest kind whose display name equals the text without regard to case, as its number; -1
 // when none does. "Fixture Pack Archive" gives FixturePack, never CompressedFixturePack.
 qint32 fileTypeFromDisplayName(const QString &displayName);
+
+// The file of a template: the key's hex form, ".", the kind's extension (032cffff.ldd).
+QString fixTemplateFileName(const FixTemplateKey &key, FileType type);

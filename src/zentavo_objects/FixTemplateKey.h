@@ -2,8 +2,10 @@
 // The key of a fixture template (a panel type): product, family and manufacturer id. Ordered by
 // manufacturer id, then family id, then product id, all unsigned; the key with every bit set names
 // no template. Nested in other values it travels in a block of its code (149) around its stream
-// form: uint8 family id, uint16 manufacturer id, uint8 product id.
+// form: uint8 family id, uint16 manufacturer id, uint8 product id. Text forms for messages
+// ("0x032c,255,255") and for cached template file names ("032cffff"). Any thread.
 
+#include <QString>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 
 class InStream;
 class OutStream;
+class QDebug;
 
 struct FixTemplateKey
 {
@@ -36,7 +39,22 @@ struct FixTemplateKey
         return std::tie(manufacturerId, familyId, productId) <
             std::tie(other.manufacturerId, other.familyId, other.productId);
     }
+
+    // "0x<manufacturer, 4 lowercase hex digits>,<family>,<product>", family and product in
+    // decimal with at least two digits: 0x032c,05,05.
+    QString toString() const;
+    // Manufacturer, family and product as 4 + 2 + 2 lowercase hex digits: 032cffff.
+    QString toHexString() const;
+    // The inverse of toHexString, either case. A text that is not exactly 8 characters long gives
+    // the all-ones key; a field that does not read as hexadecimal gives 0.
+    static FixTemplateKey fromHexString(const QString &text);
 };
+
+// "0x" and the manufacturer id as four lowercase hex digits: 0x032c.
+QString manufacturerIdText(quint16 manufacturerId);
+
+// "{ 812 255 255 }" with automatic spacing on: manufacturer, family and product in decimal.
+QDebug operator<<(QDebug debug, const FixTemplateKey &key);
 
 InStream &operator>>(InStream &in, FixTemplateKey &key);
 OutStream &operator<<(OutStream &out, const FixTemplateKey &key);

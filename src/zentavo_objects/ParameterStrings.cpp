@@ -1,5 +1,7 @@
 #include "zentavo_objects/ParameterStrings.h"
 
+#include "zentavo_objects/ParameterPages.h"
+
 #include <QCoreApplication>
 
 #include <utility>
@@ -192,17 +194,12 @@ constexpr PlainRow PlainRows[] = {
     {43590, 0, QT_TRANSLATE_NOOP("ParameterStrings", "PWM Bar Count")},
 };
 
-// Configuration register n is a parameter page entry: registers 0 to 255 are the instances of
-// 41733; from 256 on, 41734 + n / 256 with instance n mod 256 (41734 itself is the greyscale
-// override switch).
+// Configuration register n is the parameter of that number on its parameter page.
 constexpr int ConfigRegisterCount = 1315;
-constexpr quint16 FirstConfigRegisterPage = 41733;
 
 PID configRegisterPid(int index)
 {
-    if (index < 256)
-        return PID(FirstConfigRegisterPage, quint16(index));
-    return PID(quint16(FirstConfigRegisterPage + 1 + index / 256), quint16(index % 256));
+    return PID(parameterPid(quint16(index)), parameterPidIndex(quint16(index)));
 }
 
 // A row translated in the general context, as the rows the builder makes itself are.

@@ -3,6 +3,8 @@
 #include "zentavo_objects/FileType.h"
 #include "zentavo_objects/FixtureTemplateNames.h"
 
+#include <QDebug>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,6 +85,57 @@ TEST(FileTypeTest, ApplicationConstants)
     EXPECT_EQ(QString(organisationName), QStringLiteral("RezoziDezinology"));
     EXPECT_FALSE(QString(organisationDomain).isEmpty());
     EXPECT_EQ(QString(defaultVersionFormat), QStringLiteral("M.m<.p><.B>"));
+}
+
+TEST(FileTypeTest, TemplateKeyTextForms)
+{
+    const struct
+    {
+        FixTemplateKey key;
+        const char *text;
+        const char *hex;
+    } cases[] = {
+        {dorskFixTemplateKey, "0x032c,255,255", "032cffff"},
+        {FixTemplateKey(5, 5, 812), "0x032c,05,05", "032c0505"},
+        {FixTemplateKey(0, 0, 0), "0x0000,00,00", "00000000"},
+        {FixTemplateKey(100, 9, 0xABCD), "0xabcd,09,100", "abcd0964"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.key.toString(), QLatin1String(c.text));
+        EXPECT_EQ(c.key.toHexString(), QLatin1String(c.hex));
+        EXPECT_EQ(FixTemplateKey::fromHexString(QLatin1String(c.hex)), c.key) << c.hex;
+    }
+    EXPECT_EQ(fixTemplateFileName(dorskFixTemplateKey, FileType::FixtureDefinition), QStringLiteral("032cffff.ldd"));
+    EXPECT_EQ(manufacturerIdText(812), QStringLiteral("0x032c"));
+    EXPECT_EQ(manufacturerIdText(0xFFFF), QStringLiteral("0xffff"));
+}
+
+TEST(FileTypeTest, TemplateKeyFromHexText)
+{
+    const struct
+    {
+        const char *text;
+        FixTemplateKey key;
+    } cases[] = {
+        {"032C0505", FixTemplateKey(5, 5, 812)}, {"032c050", FixTemplateKey()},
+        {"032c05050", FixTemplateKey()},         {"", FixTemplateKey()},
+        {"zz2c0505", FixTemplateKey(5, 5, 0)},   {"032czz05", FixTemplateKey(5, 0, 812)},
+        {"032c05zz", FixTemplateKey(0, 5, 812)}, {"+32c0505", FixTemplateKey(5, 5, 0)},
+    };
+    for (const auto &c : cases) {
+        const FixTemplateKey key = FixTemplateKey::fromHexString(QLatin1String(c.text));
+        EXPECT_EQ(key, c.key) << c.text << " gave " << key.toString().toStdString();
+    }
+}
+
+TEST(FileTypeTest, TemplateKeyDebugForm)
+{
+    QString text;
+    QDebug(&text) << dorskFixTemplateKey;
+    EXPECT_EQ(text, QStringLiteral("{ 812 255 255 } "));
+    text.clear();
+    QDebug(&text).nospace() << dorskFixTemplateKey;
+    EXPECT_EQ(text, QStringLiteral("{812255255}"));
 }
 
 } // namespace
