@@ -111,16 +111,15 @@ void Chromaticities::setPoints(const Spectrel::Targets &targets)
 
 QPointF Chromaticities::whitePointInside() const
 {
-    if (m_whiteInside)
-        return *m_whiteInside;
-    QPointF corners[] = {m_red, m_green, m_blue};
-    for (QPointF &corner : corners)
-        corner.setY(std::max(corner.y(), LowestPrimaryY));
-    const QPointF centroid = (corners[0] + corners[1] + corners[2]) / 3.0;
-    for (QPointF &corner : corners)
-        corner = centroid + (corner - centroid) * PullTowardsCentroid;
-    m_whiteInside = Triangle(corners[0], corners[1], corners[2]).closestPoint(m_white);
-    return *m_whiteInside;
+    return m_whiteInside.get([this] {
+        QPointF corners[] = {m_red, m_green, m_blue};
+        for (QPointF &corner : corners)
+            corner.setY(std::max(corner.y(), LowestPrimaryY));
+        const QPointF centroid = (corners[0] + corners[1] + corners[2]) / 3.0;
+        for (QPointF &corner : corners)
+            corner = centroid + (corner - centroid) * PullTowardsCentroid;
+        return Triangle(corners[0], corners[1], corners[2]).closestPoint(m_white);
+    });
 }
 
 std::array<double, 3> Chromaticities::primaryLuminances() const
@@ -145,22 +144,21 @@ std::array<double, 3> Chromaticities::primaryLuminances() const
     };
 }
 
-const Matrix3 &Chromaticities::rgbToXyzMatrix() const
+Matrix3 Chromaticities::rgbToXyzMatrix() const
 {
-    if (m_rgbToXyz)
-        return *m_rgbToXyz;
-    const std::array<double, 3> luminances = primaryLuminances();
-    const QPointF primaries[] = {m_red, m_green, m_blue};
-    Matrix3 matrix{};
-    for (int column = 0; column < 3; ++column) {
-        const QPointF &p = primaries[column];
-        const CieXyz xyz = yxyToXyz({luminances[size_t(column)], p.x(), p.y()});
-        matrix[size_t(column)] = xyz.X;
-        matrix[size_t(3 + column)] = xyz.Y;
-        matrix[size_t(6 + column)] = xyz.Z;
-    }
-    m_rgbToXyz = matrix;
-    return *m_rgbToXyz;
+    return m_rgbToXyz.get([this] {
+        const std::array<double, 3> luminances = primaryLuminances();
+        const QPointF primaries[] = {m_red, m_green, m_blue};
+        Matrix3 matrix{};
+        for (int column = 0; column < 3; ++column) {
+            const QPointF &p = primaries[column];
+            const CieXyz xyz = yxyToXyz({luminances[size_t(column)], p.x(), p.y()});
+            matrix[size_t(column)] = xyz.X;
+            matrix[size_t(3 + column)] = xyz.Y;
+            matrix[size_t(6 + column)] = xyz.Z;
+        }
+        return matrix;
+    });
 }
 
 bool Chromaticities::primariesEqual(const Chromaticities &other) const

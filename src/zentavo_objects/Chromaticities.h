@@ -6,8 +6,10 @@
 // The white point moved inside the gamut and the RGB-to-XYZ matrix are cached, because the panel
 // processor and the colorimetry ask for them on every engine update. The setters compare with
 // fuzzyEqual, so writing the same values again keeps the caches; copies carry them along. The
-// caches fill on read access: a record must not be read from two threads at once.
+// caches fill on read access and lock themselves, so one record may be read from several threads
+// at once (the engine and the main thread); changing it still needs the only reference.
 
+#include "zentavo_objects/LockedCache.h"
 #include "zentavo_objects/Matrix3.h"
 #include "zentavo_objects/StandardColourSpaces.h"
 
@@ -64,7 +66,7 @@ public:
     std::array<double, 3> primaryLuminances() const;
     // Rows X, Y, Z; columns red, green, blue: linear RGB (1, 1, 1) maps to the XYZ of the inside
     // white at `luminance`.
-    const Matrix3 &rgbToXyzMatrix() const;
+    Matrix3 rgbToXyzMatrix() const;
 
     // The three primaries fuzzy-equal (white and luminance ignored).
     bool primariesEqual(const Chromaticities &other) const;
@@ -88,8 +90,9 @@ private:
     QPointF m_white = StandardWhites::D65;
     double m_luminance = 1000.0;
 
-    mutable std::optional<QPointF> m_whiteInside;
-    mutable std::optional<Matrix3> m_rgbToXyz;
+    // Lock order: the matrix's cache, then the white point's (the matrix uses the white point).
+    LockedCache<QPointF> m_whiteInside;
+    LockedCache<Matrix3> m_rgbToXyz;
 };
 
 // The order of gamut sets: lexicographic over red, green, blue, white (x, then y) and luminance,

@@ -332,9 +332,9 @@ TEST_F(TypeRegistryTest, StandInsRefuseToStream)
     EXPECT_EQ(failure([&] { fixtureTemplate->read(in.stream()); }),
               "FixtureTemplate (type 101) cannot be read from a stream yet");
     EXPECT_THROW(writtenBytes([&](OutStream &out) { fixtureTemplate->write(out); }), UnsupportedStreamError);
-    Panel::Interface location;
-    EXPECT_EQ(failure([&] { writtenBytes([&](OutStream &out) { location.write(out); }); }),
-              "Panel::Interface (type 173) cannot be written to a stream yet");
+    FixturePack::Id packId;
+    EXPECT_EQ(failure([&] { writtenBytes([&](OutStream &out) { packId.write(out); }); }),
+              "FixturePack::Id (type 151) cannot be written to a stream yet");
     HiddenMarkerParameters::RedSpyControls redSpy;
     EXPECT_EQ(failure([&] { redSpy.read(in.stream()); }),
               "HiddenMarkerParameters::CommonControls (type 281) cannot be read from a stream yet");
