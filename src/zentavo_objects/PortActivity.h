@@ -1,0 +1,23 @@
+#pragma once
+// When the panel-network ports last received frames: a reference time and the time of the last
+// accepted frame per port, all in nanoseconds on one clock. The panel controller records the
+// times; the platform's hardware-state update reads them to detect a trunk's distribution mode.
+// A plain value; copy it between threads.
+
+#include <QtGlobal>
+
+#include <map>
+#include <vector>
+
+struct PortActivity
+{
+    // 0 for a port that never received a frame.
+    qint64 lastSeen(quint32 port) const;
+    // now - windowMs milliseconds < lastSeen(port).
+    bool seenWithin(quint32 port, qint64 windowMs) const;
+    // seenWithin for any of the ports (in order, stopping at the first); false for none.
+    bool anySeenWithin(const std::vector<quint32> &ports, qint64 windowMs) const;
+
+    qint64 now = 0;
+    std::map<quint32, qint64> lastSeenNs;
+};
