@@ -278,6 +278,7 @@ void registerTypes()
         qRegisterMetaType<FixtureClass>("FixtureClass");
         qRegisterMetaType<PID>("PID");
         qRegisterMetaType<SeverityLevel>("SeverityLevel");
+        qRegisterMetaType<FixtureErrorType>("FixtureErrorType");
         registerTable();
     });
 }
