@@ -30,4 +30,10 @@ void copyReceivedMessage(ReceivedMessage &destination, const QBuffer &source)
     load(destination, source.data(), source.pos());
 }
 
+void copyReceivedMessageForThread(ReceivedMessage &destination, const QBuffer &source)
+{
+    const QByteArray &bytes = source.data();
+    load(destination, QByteArray(bytes.constData(), bytes.size()), source.pos());
+}
+
 } // namespace Comm

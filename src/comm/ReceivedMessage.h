@@ -34,5 +34,9 @@ void loadReceivedData(ReceivedMessage &message, const QByteArray &data);
 // Gives the destination the source's bytes (shared, not copied) and positions it where the
 // source stands, so that the copy reads on from there.
 void copyReceivedMessage(ReceivedMessage &destination, const QBuffer &source);
+// The same with a copy of the bytes of its own, for a message handed to another thread: the
+// shared reference count of Qt's implicitly shared arrays would tie the two threads' copies
+// together (and the thread sanitizer cannot see the library's side of it).
+void copyReceivedMessageForThread(ReceivedMessage &destination, const QBuffer &source);
 
 } // namespace Comm

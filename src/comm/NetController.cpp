@@ -1,0 +1,826 @@
+#include "comm/NetController.h"
+
+#include "comm/MessageConduit.h"
+#include "comm/MessageKind.h"
+#include "comm/ReceivedMessage.h"
+#include "comm/Replication.h"
+#include "comm/ReplicationKey.h"
+#include "comm/SyncResult.h"
+
+#include "archive/Archive.h"
+#include "archive/ArchiveException.h"
+#include "archive/Array.h"
+#include "archive/Database.h"
+#include "archive/EditRecord.h"
+#include "archive/ObjectElement.h"
+#include "os/Clock.h"
+#include "vortan_core/Log.h"
+
+#include <QDateTime>
+
+#include <stdexcept>
+
+namespace Comm {
+
+namespace {
+
+constexpr uint32_t EndOfList = ReplicationKey::EndOfList;
+
+enum RecordOperation : uint8_t { RecordModified = 1, RecordAdded = 2, RecordRemoved = 3 };
+
+uint32_t nowSeconds()
+{
+    return uint32_t(QDateTime::currentSecsSinceEpoch());
+}
+
+uint32_t readUint32(InStream &in)
+{
+    uint32_t value = 0;
+    in >> value;
+    return value;
+}
+
+bool readBool(InStream &in)
+{
+    bool value = false;
+    in >> value;
+    return value;
+}
+
+// A received object for a slot of the replica: the record the database applies. A null object
+// empties the slot (expected sequence one below the one that emptied it on the peer).
+Archive::EditRecord recordFor(Archive::ArrayId arrayId, Archive::ObjectId index, bool localHoldsObject,
+                              std::unique_ptr<Archive::ObjectBase> object, uint32_t sequence, uint32_t stamp)
+{
+    Archive::EditRecord record;
+    record.arrayId = arrayId;
+    record.objectId = index;
+    record.stamp = stamp;
+    if (object) {
+        object->setId(index);
+        record.kind = localHoldsObject ? Archive::EditRecord::Modify : Archive::EditRecord::Add;
+        record.payload =
+            Archive::ConstObjectPtr(std::shared_ptr<const Archive::ObjectBase>(std::move(object)), sequence);
+    } else {
+        record.kind = Archive::EditRecord::Remove;
+        record.expectedSequence = sequence - 1;
+    }
+    return record;
+}
+
+} // namespace
+
+// Holds the send lock for a scope; letting go sends what the outbox collected meanwhile.
+class NetController::SendLock
+{
+public:
+    enum Mode { Wait, TryOnly };
+
+    explicit SendLock(NetController &controller, Mode mode = Wait) : m_controller(controller)
+    {
+        if (mode == Wait)
+            m_controller.m_sendLock.acquire();
+        else if (!m_controller.m_sendLock.tryAcquire())
+            return;
+        m_owned = true;
+        m_controller.flushOutbox();
+    }
+    ~SendLock()
+    {
+        if (!m_owned)
+            return;
+        // A hook that found the lock taken left its message in the outbox for us. One that
+        // comes after the last flush but before the release finds the lock free again below.
+        for (;;) {
+            m_controller.flushOutbox();
+            m_controller.m_sendLock.release();
+            {
+                std::lock_guard<std::mutex> guard(m_controller.m_outboxMutex);
+                if (m_controller.m_outbox.empty())
+                    return;
+            }
+            if (!m_controller.m_sendLock.tryAcquire())
+                return;
+        }
+    }
+    SendLock(const SendLock &) = delete;
+    SendLock &operator=(const SendLock &) = delete;
+
+    bool owned() const { return m_owned; }
+
+private:
+    NetController &m_controller;
+    bool m_owned = false;
+};
+
+NetController::NetController(Replication &replication, Archive::DatabaseId databaseId, const QVariant &peer,
+                             SynchroCallback callback)
+    : m_replication(replication), m_databaseId(databaseId), m_peer(peer), m_callback(std::move(callback))
+{
+    m_uuid = Archive::database(databaseId).uuid();
+}
+
+NetController::~NetController()
+{
+    shutDown();
+    // Waits for a step or a flush that still runs.
+    m_sendLock.acquire();
+    m_held.clear();
+    m_sendLock.release();
+}
+
+void NetController::shutDown()
+{
+    m_shutDown.store(true);
+    std::lock_guard<std::mutex> guard(m_pendingMutex);
+    for (auto &pending : m_pendingRxData)
+        pending.second->event.set();
+}
+
+Archive::Database &NetController::database() const
+{
+    return Archive::database(m_databaseId);
+}
+
+// ---- Commits and ids (committing thread) ----
+
+void NetController::beginCommit(uint32_t commitTime)
+{
+    m_commitOpen = false;
+    if (!m_active.load() || m_shutDown.load())
+        return;
+    m_commitOpen = true;
+    m_commitBroken = false;
+    beginMessage(m_commitWriter, m_uuid);
+    m_commitWriter.out() << uint32_t(CommitMessage) << commitTime;
+}
+
+void NetController::markCommitBroken(const char *reason, Archive::ArrayId arrayId, Archive::ObjectId objectId)
+{
+    if (!m_commitBroken)
+        logMessage(LogPriorities::Error, "Replication of a commit dropped: %s (array %u, object %u)", reason, arrayId,
+                   objectId);
+    m_commitBroken = true;
+}
+
+void NetController::writeRecordKey(Archive::ArrayId arrayId, Archive::ObjectId objectId, uint8_t operation)
+{
+    uint32_t key = 0;
+    if (!ReplicationKey::make(arrayId, objectId, key))
+        throw std::range_error("id without a replication key");
+    m_commitWriter.out() << key << operation;
+}
+
+void NetController::writeObjectRecord(Archive::ArrayId arrayId, const Archive::ConstObjectPtr &object,
+                                      uint8_t operation)
+{
+    if (!m_commitOpen || m_commitBroken)
+        return;
+    if (!object) {
+        markCommitBroken("changed slot without an object", arrayId, Archive::INVALID_OBJECT);
+        return;
+    }
+    try {
+        writeRecordKey(arrayId, object->id(), operation);
+        m_commitWriter.out() << object.sequence();
+        Archive::writeObjectElement(m_commitWriter.out(), object.get());
+    } catch (const std::range_error &) {
+        markCommitBroken("id too large for a replication key", arrayId, object->id());
+    } catch (const std::exception &error) {
+        // The record is half written: the message cannot be sent.
+        markCommitBroken(error.what(), arrayId, object->id());
+    }
+}
+
+void NetController::objectModified(Archive::ArrayId arrayId, const Archive::ConstObjectPtr &object)
+{
+    writeObjectRecord(arrayId, object, RecordModified);
+}
+
+void NetController::objectAdded(Archive::ArrayId arrayId, const Archive::ConstObjectPtr &object)
+{
+    writeObjectRecord(arrayId, object, RecordAdded);
+}
+
+void NetController::objectRemoved(Archive::ArrayId arrayId, Archive::ObjectId objectId, uint32_t sequence)
+{
+    if (!m_commitOpen || m_commitBroken)
+        return;
+    try {
+        writeRecordKey(arrayId, objectId, RecordRemoved);
+        m_commitWriter.out() << sequence;
+    } catch (const std::range_error &) {
+        markCommitBroken("id too large for a replication key", arrayId, objectId);
+    }
+}
+
+void NetController::endCommit()
+{
+    if (!m_commitOpen)
+        return;
+    m_commitOpen = false;
+    if (m_commitBroken) {
+        resetMessage(m_commitWriter);
+        return;
+    }
+    m_commitWriter.out() << EndOfList;
+    sendOrHold(m_commitWriter);
+    resetMessage(m_commitWriter);
+}
+
+void NetController::abortCommit()
+{
+    m_commitOpen = false;
+    resetMessage(m_commitWriter);
+}
+
+void NetController::sendIdChange(uint32_t kind, Archive::ArrayId arrayId, Archive::ObjectId objectId)
+{
+    if (!m_active.load() || m_shutDown.load())
+        return;
+    uint32_t key = 0;
+    if (!ReplicationKey::make(arrayId, objectId, key)) {
+        logMessage(LogPriorities::Error, "Replication of an id change dropped: id too large (array %u, object %u)",
+                   arrayId, objectId);
+        return;
+    }
+    MessageWriter writer;
+    beginMessage(writer, m_uuid);
+    writer.out() << kind << key;
+    sendOrHold(writer);
+}
+
+void NetController::idAllocated(Archive::ArrayId arrayId, Archive::ObjectId objectId)
+{
+    sendIdChange(IdAllocatedMessage, arrayId, objectId);
+}
+
+void NetController::idReleased(Archive::ArrayId arrayId, Archive::ObjectId objectId)
+{
+    sendIdChange(IdReleasedMessage, arrayId, objectId);
+}
+
+void NetController::sendOrHold(MessageWriter &writer)
+{
+    if (!writer.out().isOpen()) {
+        logMessage(LogPriorities::Error, "Replication message of database %u could not be built", m_databaseId);
+        return;
+    }
+    auto message = std::make_unique<BlockBuffer>();
+    message->swap(writer.buffer());
+    {
+        std::lock_guard<std::mutex> guard(m_outboxMutex);
+        m_outbox.push_back(std::move(message));
+    }
+    // Whoever holds the send lock sends the outbox when it lets go.
+    SendLock lock(*this, SendLock::TryOnly);
+}
+
+void NetController::flushOutbox()
+{
+    for (;;) {
+        std::unique_ptr<BlockBuffer> message;
+        {
+            std::lock_guard<std::mutex> guard(m_outboxMutex);
+            if (m_outbox.empty())
+                return;
+            message = std::move(m_outbox.front());
+            m_outbox.pop_front();
+        }
+        if (m_holding)
+            m_held.push_back(std::move(message));
+        else
+            sendParked(std::move(message));
+    }
+}
+
+void NetController::sendParked(std::unique_ptr<BlockBuffer> message)
+{
+    if (m_shutDown.load())
+        return;
+    beginMessage(m_parkedWriter, m_uuid);
+    m_parkedWriter.buffer().swap(*message);
+    message.reset();
+    sendNow(m_peer, m_parkedWriter);
+    resetMessage(m_parkedWriter);
+}
+
+bool NetController::sendNow(const QVariant &peer, MessageWriter &writer)
+{
+    MessageConduit *conduit = m_replication.conduit();
+    if (!conduit || !m_replication.isRunning() || m_shutDown.load())
+        return false;
+    return conduit->send(peer, writer);
+}
+
+void NetController::releaseHeld()
+{
+    m_holding = false;
+    std::vector<std::unique_ptr<BlockBuffer>> held;
+    held.swap(m_held);
+    for (auto &message : held)
+        sendParked(std::move(message));
+}
+
+bool NetController::isHolding()
+{
+    SendLock lock(*this);
+    return m_holding;
+}
+
+void NetController::releaseAbandonedHold(uint64_t nowMs, uint64_t holdLimitMs)
+{
+    // Steps and answers hold the send lock only briefly or while they wait for a reply; skip
+    // this round rather than wait.
+    SendLock lock(*this, SendLock::TryOnly);
+    if (!lock.owned() || !m_holding || nowMs - m_lastSyncRequestMs.load() < holdLimitMs)
+        return;
+    debugPrintf("Synchronisation of database %u abandoned by the peer: sending %zu held messages\n", m_databaseId,
+                m_held.size());
+    releaseHeld();
+}
+
+void NetController::report(const ChangeMap &changes, RemoteEvent event, const QVariant &peer)
+{
+    if (m_callback)
+        m_callback(m_databaseId, changes, event, peer);
+}
+
+// ---- Received commits and ids ("CommSynchro" thread) ----
+
+void NetController::applyRemoteCommit(ReceivedMessage &message, const QVariant &peer)
+{
+    if (!m_active.load()) {
+        report(ChangeMap(), RemoteEvent::NotApplied, peer);
+        return;
+    }
+    std::vector<Archive::EditRecord> records;
+    ChangeMap changes;
+    uint32_t commitTime = 0;
+    try {
+        InStream &in = message.in();
+        commitTime = readUint32(in);
+        for (;;) {
+            const uint32_t key = readUint32(in);
+            if (!in.isOpen())
+                return;
+            if (key == EndOfList)
+                break;
+            const Archive::ArrayId arrayId = ReplicationKey::arrayIdOf(key);
+            const Archive::ObjectId objectId = ReplicationKey::objectIdOf(key);
+            changes[arrayId].insert(objectId);
+            uint8_t operation = 0;
+            in >> operation;
+            if (operation == RecordModified || operation == RecordAdded) {
+                const uint32_t sequence = readUint32(in);
+                std::unique_ptr<Archive::ObjectBase> object = Archive::readObjectElement(in);
+                if (!object)
+                    throw std::runtime_error("commit record without an object");
+                object->setId(objectId);
+                Archive::EditRecord record;
+                record.kind = operation == RecordModified ? Archive::EditRecord::Modify : Archive::EditRecord::Add;
+                record.arrayId = arrayId;
+                record.objectId = objectId;
+                record.payload =
+                    Archive::ConstObjectPtr(std::shared_ptr<const Archive::ObjectBase>(std::move(object)), sequence);
+                records.push_back(std::move(record));
+            } else if (operation == RecordRemoved) {
+                Archive::EditRecord record;
+                record.kind = Archive::EditRecord::Remove;
+                record.arrayId = arrayId;
+                record.objectId = objectId;
+                record.expectedSequence = readUint32(in);
+                records.push_back(std::move(record));
+            }
+            if (!in.isOpen())
+                return;
+        }
+    } catch (const std::exception &error) {
+        debugPrintf("Replicated commit of database %u dropped: %s\n", m_databaseId, error.what());
+        return;
+    }
+    database().handleRemoteEdit(std::move(records), commitTime);
+    if (!changes.empty())
+        report(changes, RemoteEvent::Applied, peer);
+}
+
+void NetController::applyRemoteIdChange(bool allocate, ReceivedMessage &message)
+{
+    if (!m_active.load())
+        return;
+    try {
+        const uint32_t key = readUint32(message.in());
+        database().applyRemoteIdChange(allocate, ReplicationKey::arrayIdOf(key), ReplicationKey::objectIdOf(key));
+    } catch (const std::exception &error) {
+        debugPrintf("Replicated id change of database %u dropped: %s\n", m_databaseId, error.what());
+    }
+}
+
+// ---- Synchronising side (caller's thread) ----
+
+std::shared_ptr<PendingReply> NetController::enterPendingReply(uint32_t &requestId)
+{
+    auto pending = std::make_shared<PendingReply>();
+    std::lock_guard<std::mutex> guard(m_pendingMutex);
+    requestId = m_nextRequestId.fetch_add(1);
+    m_pendingRxData[requestId] = pending;
+    return pending;
+}
+
+void NetController::removePendingReply(uint32_t requestId)
+{
+    std::lock_guard<std::mutex> guard(m_pendingMutex);
+    if (m_pendingRxData.erase(requestId) == 0)
+        reportInternalError("Logic error: 'iPendingRxData != pendingRxData.end()' is FALSE", __LINE__,
+                            "src/comm/comm_synchro");
+}
+
+void NetController::deliverReply(ReceivedMessage &message)
+{
+    try {
+        const uint32_t requestId = readUint32(message.in());
+        std::lock_guard<std::mutex> guard(m_pendingMutex);
+        auto found = m_pendingRxData.find(requestId);
+        if (found == m_pendingRxData.end() || found->second->answered)
+            return;
+        copyReceivedMessageForThread(found->second->reply, message.buffer());
+        found->second->answered = true;
+        found->second->event.set();
+    } catch (const std::exception &) {
+        // A reply without its request id: nobody waits for it.
+    }
+}
+
+bool NetController::sendAndWait(const QVariant &peer, MessageWriter &request, PendingReply &reply, int timeoutMs)
+{
+    if (!sendNow(peer, request))
+        return false;
+    if (!reply.event.wait(timeoutMs))
+        return false;
+    std::lock_guard<std::mutex> guard(m_pendingMutex);
+    return reply.answered && !m_shutDown.load() && m_replication.isRunning();
+}
+
+int NetController::requestStateDiff(const QVariant &peer, DifferenceMap &differences)
+{
+    SendLock lock(*this);
+    differences.clear();
+    uint32_t requestId = 0;
+    std::shared_ptr<PendingReply> pending = enterPendingReply(requestId);
+
+    Archive::Database &db = database();
+    MessageWriter request;
+    beginMessage(request, m_uuid);
+    request.out() << uint32_t(StateRequest) << requestId;
+    std::vector<std::pair<Archive::ArrayId, uint32_t>> checksums;
+    db.arrayChecksums(checksums);
+    for (const auto &pair : checksums)
+        request.out() << pair.first << pair.second;
+    request.out() << EndOfList;
+
+    int result = SyncNoAnswer;
+    if (sendAndWait(peer, request, *pending, m_replication.stepTimeoutMs())) {
+        std::lock_guard<RecursiveMutex> edit(db.editLock());
+        try {
+            InStream &in = pending->reply.in();
+            for (;;) {
+                const uint32_t arrayId = readUint32(in);
+                if (!in.isOpen())
+                    break;
+                if (arrayId == EndOfList) {
+                    result = SyncDone;
+                    break;
+                }
+                std::vector<SlotDiff> &diffs = differences[arrayId];
+                const Archive::Array &local = db.array(arrayId);
+                size_t nextLocal = 0;
+                for (;;) {
+                    const uint32_t index = readUint32(in);
+                    if (index == EndOfList || !in.isOpen())
+                        break;
+                    SlotDiff diff;
+                    diff.index = index;
+                    diff.remoteSequence = readUint32(in);
+                    diff.remoteStamp = readUint32(in);
+                    diff.remoteEmpty = readBool(in);
+                    const Archive::ConstObjectPtr slot = local.slot(index);
+                    diff.localSequence = slot.sequence();
+                    diff.localStamp = slot.stamp();
+                    diff.localEmpty = !slot;
+                    if (diff.localSequence != diff.remoteSequence)
+                        diff.localNewer = diff.remoteSequence < diff.localSequence;
+                    else if (diff.localStamp != diff.remoteStamp)
+                        diff.localNewer = diff.remoteStamp < diff.localStamp;
+                    else
+                        diff.localNewer = false;
+                    if (diff.localSequence != diff.remoteSequence || diff.localStamp != diff.remoteStamp)
+                        diffs.push_back(diff);
+                    nextLocal = size_t(index) + 1;
+                }
+                if (!in.isOpen())
+                    break;
+                // Slots the peer's array does not reach yet.
+                for (size_t index = nextLocal; index < local.slotCount(); ++index) {
+                    const Archive::ConstObjectPtr slot = local.slot(Archive::ObjectId(index));
+                    if (!slot)
+                        continue;
+                    SlotDiff diff;
+                    diff.index = uint32_t(index);
+                    diff.localSequence = slot.sequence();
+                    diff.localStamp = slot.stamp();
+                    diff.localEmpty = false;
+                    diff.remoteEmpty = true;
+                    diff.localNewer = true;
+                    diffs.push_back(diff);
+                }
+            }
+        } catch (const std::exception &error) {
+            debugPrintf("State reply of database %u refused: %s\n", m_databaseId, error.what());
+            result = SyncNoAnswer;
+        }
+        if (result != SyncDone)
+            differences.clear();
+    }
+    if (m_replication.isRunning())
+        removePendingReply(requestId);
+    return result;
+}
+
+int NetController::exchangeObjects(int timeoutMs, const QVariant &peer, const DifferenceMap &differences)
+{
+    if (!m_active.load())
+        return SyncNoAnswer;
+    SendLock lock(*this);
+    uint32_t requestId = 0;
+    std::shared_ptr<PendingReply> pending = enterPendingReply(requestId);
+    Archive::Database &db = database();
+
+    MessageWriter request;
+    {
+        std::lock_guard<RecursiveMutex> edit(db.editLock());
+        beginMessage(request, m_uuid);
+        request.out() << uint32_t(ObjectExchange) << requestId;
+        for (const auto &array : differences) {
+            const Archive::Array &local = db.array(array.first);
+            request.out() << array.first;
+            for (const SlotDiff &diff : array.second) {
+                const Archive::ConstObjectPtr slot = local.slot(diff.index);
+                if (slot.sequence() != diff.localSequence) {
+                    debugPrintf("Got local mismatch for arrayId %d, %d, expected sequence %d, got sequence %d\n",
+                                int(array.first), int(diff.index), int(diff.localSequence), int(slot.sequence()));
+                    removePendingReply(requestId);
+                    return SyncLocalChanged;
+                }
+                request.out() << diff.index << diff.remoteSequence << diff.localNewer;
+                if (diff.localNewer) {
+                    request.out() << slot.sequence() << slot.stamp();
+                    try {
+                        Archive::writeObjectElement(request.out(), slot.get());
+                    } catch (const std::exception &error) {
+                        logMessage(LogPriorities::Error, "Synchronisation of database %u: object %u of array %u: %s",
+                                   m_databaseId, diff.index, array.first, error.what());
+                        removePendingReply(requestId);
+                        return SyncLocalFailed;
+                    }
+                }
+            }
+            request.out() << EndOfList;
+        }
+        request.out() << EndOfList;
+    }
+
+    int result = SyncNoAnswer;
+    if (sendAndWait(peer, request, *pending, timeoutMs)) {
+        std::vector<Archive::EditRecord> records;
+        ChangeMap changes;
+        try {
+            std::lock_guard<RecursiveMutex> edit(db.editLock());
+            InStream &in = pending->reply.in();
+            bool complete = false;
+            for (;;) {
+                const uint32_t arrayId = readUint32(in);
+                if (!in.isOpen())
+                    break;
+                if (arrayId == EndOfList) {
+                    complete = true;
+                    break;
+                }
+                const Archive::Array &local = db.array(arrayId);
+                for (;;) {
+                    const uint32_t index = readUint32(in);
+                    if (index == EndOfList || !in.isOpen())
+                        break;
+                    const uint32_t sequence = readUint32(in);
+                    const uint32_t stamp = readUint32(in);
+                    std::unique_ptr<Archive::ObjectBase> object = Archive::readObjectElement(in);
+                    records.push_back(
+                        recordFor(arrayId, index, bool(local.slot(index)), std::move(object), sequence, stamp));
+                    changes[arrayId].insert(index);
+                }
+                if (!in.isOpen())
+                    break;
+            }
+            const uint32_t status = complete ? readUint32(in) : uint32_t(SyncNoAnswer);
+            if (!complete || !in.isOpen())
+                result = SyncNoAnswer;
+            else if (status != SyncDone)
+                result = status > SyncLocalFailed ? int(SyncNoAnswer) : int(status);
+            else
+                result = SyncDone;
+        } catch (const std::exception &error) {
+            debugPrintf("Exchange reply of database %u refused: %s\n", m_databaseId, error.what());
+            result = SyncNoAnswer;
+        }
+        if (result == SyncDone && !records.empty()) {
+            // The database rolls back a refused edit; the synchronisation did not succeed then.
+            if (!db.handleRemoteEdit(std::move(records), nowSeconds())) {
+                logMessage(LogPriorities::Error, "Synchronisation of database %u: the peer's objects were refused",
+                           m_databaseId);
+                result = SyncLocalFailed;
+            } else {
+                try {
+                    report(changes, RemoteEvent::Applied, peer);
+                } catch (const Archive::archive_exception &) {
+                    result = SyncLocalFailed;
+                }
+            }
+        }
+    }
+    if (m_replication.isRunning())
+        removePendingReply(requestId);
+    return result;
+}
+
+int NetController::completeSync(const QVariant &peer)
+{
+    if (!m_active.load())
+        return SyncNoAnswer;
+    SendLock lock(*this);
+    uint32_t requestId = 0;
+    std::shared_ptr<PendingReply> pending = enterPendingReply(requestId);
+    MessageWriter request;
+    beginMessage(request, m_uuid);
+    request.out() << uint32_t(SyncComplete) << requestId;
+    int result = SyncNoAnswer;
+    if (m_replication.isRunning() && sendAndWait(peer, request, *pending, m_replication.stepTimeoutMs())) {
+        try {
+            const uint32_t status = readUint32(pending->reply.in());
+            result = status > SyncLocalFailed ? int(SyncNoAnswer) : int(status);
+        } catch (const std::exception &) {
+            result = SyncNoAnswer;
+        }
+    }
+    if (m_replication.isRunning())
+        removePendingReply(requestId);
+    return result;
+}
+
+// ---- Answering side ("CommSynchro" thread) ----
+
+void NetController::answerStateRequest(ReceivedMessage &message, const QVariant &peer)
+{
+    try {
+        InStream &in = message.in();
+        const uint32_t requestId = readUint32(in);
+        std::vector<std::pair<uint32_t, uint32_t>> remote;
+        for (;;) {
+            const uint32_t arrayId = readUint32(in);
+            if (arrayId == EndOfList)
+                break;
+            const uint32_t checksum = readUint32(in);
+            remote.emplace_back(arrayId, checksum);
+        }
+        {
+            SendLock lock(*this);
+            // Messages held for an earlier attempt are covered by the state sent now.
+            m_holding = true;
+            m_held.clear();
+            m_lastSyncRequestMs.store(monotonicMs());
+        }
+
+        Archive::Database &db = database();
+        MessageWriter answer;
+        beginMessage(answer, m_uuid);
+        answer.out() << uint32_t(StateReply) << requestId;
+        std::lock_guard<RecursiveMutex> edit(db.editLock());
+        std::vector<std::pair<Archive::ArrayId, uint32_t>> local;
+        db.arrayChecksums(local);
+        // Both lists walked together by array id, as the arrays are listed in one table order.
+        size_t r = 0;
+        size_t l = 0;
+        while (r < remote.size() && l < local.size()) {
+            if (remote[r].first != local[l].first) {
+                if (remote[r].first < local[l].first)
+                    ++r;
+                else
+                    ++l;
+                continue;
+            }
+            if (remote[r].second != local[l].second) {
+                const Archive::Array &array = db.array(local[l].first);
+                answer.out() << local[l].first;
+                for (size_t index = 0; index < array.slotCount(); ++index) {
+                    const Archive::ConstObjectPtr slot = array.slot(Archive::ObjectId(index));
+                    answer.out() << uint32_t(index) << slot.sequence() << slot.stamp() << !slot;
+                }
+                answer.out() << EndOfList;
+            }
+            ++r;
+            ++l;
+        }
+        answer.out() << EndOfList;
+        sendNow(peer, answer);
+    } catch (const std::exception &error) {
+        debugPrintf("State request of database %u dropped: %s\n", m_databaseId, error.what());
+    }
+}
+
+void NetController::answerObjectExchange(ReceivedMessage &message, const QVariant &peer)
+{
+    if (!m_active.load())
+        return;
+    m_lastSyncRequestMs.store(monotonicMs());
+    Archive::Database &db = database();
+    try {
+        InStream &in = message.in();
+        const uint32_t requestId = readUint32(in);
+        MessageWriter answer;
+        beginMessage(answer, m_uuid);
+        answer.out() << uint32_t(ObjectExchangeReply) << requestId;
+        std::lock_guard<RecursiveMutex> edit(db.editLock());
+        std::vector<Archive::EditRecord> records;
+        ChangeMap changes;
+        for (;;) {
+            const uint32_t arrayId = readUint32(in);
+            if (arrayId == EndOfList)
+                break;
+            const Archive::Array &local = db.array(arrayId);
+            answer.out() << arrayId;
+            for (;;) {
+                const uint32_t index = readUint32(in);
+                if (index == EndOfList)
+                    break;
+                const uint32_t expectedSequence = readUint32(in);
+                const Archive::ConstObjectPtr slot = local.slot(index);
+                if (slot.sequence() < expectedSequence) {
+                    beginMessage(answer, m_uuid);
+                    answer.out() << uint32_t(ObjectExchangeReply) << requestId << EndOfList
+                                 << uint32_t(SyncRemoteWentBack);
+                    sendNow(peer, answer);
+                    return;
+                }
+                if (!readBool(in)) {
+                    answer.out() << index << slot.sequence() << slot.stamp();
+                    Archive::writeObjectElement(answer.out(), slot.get());
+                } else {
+                    const uint32_t sequence = readUint32(in);
+                    const uint32_t stamp = readUint32(in);
+                    std::unique_ptr<Archive::ObjectBase> object = Archive::readObjectElement(in);
+                    records.push_back(recordFor(arrayId, index, bool(slot), std::move(object), sequence, stamp));
+                    changes[arrayId].insert(index);
+                }
+            }
+            answer.out() << EndOfList;
+        }
+        answer.out() << EndOfList;
+        uint32_t status = SyncDone;
+        if (!records.empty()) {
+            // A refused edit is rolled back by the database; the requester must not take the
+            // exchange for a success.
+            if (!db.handleRemoteEdit(std::move(records), nowSeconds())) {
+                logMessage(LogPriorities::Error, "Synchronisation of database %u: the peer's objects were refused",
+                           m_databaseId);
+                status = SyncRemoteFailed;
+            } else {
+                try {
+                    report(changes, RemoteEvent::Applied, peer);
+                } catch (const Archive::archive_exception &) {
+                    status = SyncRemoteFailed;
+                }
+            }
+        }
+        answer.out() << status;
+        sendNow(peer, answer);
+    } catch (const std::exception &error) {
+        debugPrintf("Object exchange of database %u dropped: %s\n", m_databaseId, error.what());
+    }
+}
+
+void NetController::answerSyncComplete(ReceivedMessage &message, const QVariant &peer)
+{
+    if (!m_active.load())
+        return;
+    try {
+        const uint32_t requestId = readUint32(message.in());
+        MessageWriter answer;
+        beginMessage(answer, m_uuid);
+        answer.out() << uint32_t(SyncCompleteReply) << requestId << uint32_t(SyncDone);
+        SendLock lock(*this);
+        sendNow(peer, answer);
+        releaseHeld();
+    } catch (const std::exception &error) {
+        debugPrintf("Sync completion of database %u dropped: %s\n", m_databaseId, error.what());
+    }
+}
+
+} // namespace Comm

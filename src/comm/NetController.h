@@ -1,0 +1,173 @@
+#pragma once
+// The replication controller of one database: installed as the database's Archive::Controller,
+// it turns every commit and every id an array takes or returns into a replication message for
+// the peer, applies the peer's messages to the replica, and runs both sides of the state
+// synchronisation that brings two replicas that drifted apart back to equal content.
+//
+// Messages (after the 16-byte database UUID, a 32-bit kind, see MessageKind.h):
+//   0 commit: time, records {key, operation 1 modified / 2 added / 3 removed, sequence, object
+//     element for 1 and 2}, 0xFFFFFFFF;  1 / 2 id allocated / released: key;
+//   3 state request: request id, {array id, state checksum}, 0xFFFFFFFF;
+//   4 state reply: request id, per differing array {array id, per slot {index, sequence, stamp,
+//     empty}, 0xFFFFFFFF}, 0xFFFFFFFF;
+//   5 object exchange: request id, per array {array id, per difference {index, answering side's
+//     sequence, local newer, [sequence, stamp, object element]}, 0xFFFFFFFF}, 0xFFFFFFFF;
+//   6 exchange reply: request id, per array {array id, per entry {index, sequence, stamp, object
+//     element}, 0xFFFFFFFF}, 0xFFFFFFFF, status;  abandoned: request id, 0xFFFFFFFF, status 2;
+//   7 sync complete: request id;  8 sync complete reply: request id, status 0.
+// Keys are ReplicationKey.h's; a commit touching an id without a key is not sent (logged), and
+// neither is a commit whose object failed to write: the peer is healed by synchronisation.
+//
+// Threads. The hooks run on the committing thread inside the database's locks and never block
+// on the send lock: a message finished while a synchronisation step holds the send lock waits
+// in an outbox that the step sends (or parks) when it lets go, so commit order is kept. The
+// received-message handlers run on the "CommSynchro" thread; the synchronising steps on the
+// caller's thread, one at a time per controller (they hold the send lock). Lock order: send
+// lock -> the database's editLock -> pending lock / outbox lock (leaves).
+//
+// Lifetime: owned through shared pointers by the replication registry and by whoever is using
+// it (a step, a handler); shutDown wakes waiting steps and stops all sending before the
+// registry lets go of it.
+
+#include "comm/MessageWriter.h"
+#include "comm/PendingReply.h"
+#include "comm/SlotDiff.h"
+#include "comm/SynchroCallback.h"
+
+#include "archive/ArchiveTypes.h"
+#include "archive/Controller.h"
+#include "os/BlockBuffer.h"
+
+#include <QSemaphore>
+#include <QUuid>
+#include <QVariant>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Archive {
+class Database;
+}
+
+namespace Comm {
+
+class ReceivedMessage;
+class Replication;
+
+class NetController : public Archive::Controller
+{
+public:
+    // Code 3 (archive_exception) for an unknown database id.
+    NetController(Replication &replication, Archive::DatabaseId databaseId, const QVariant &peer,
+                  SynchroCallback callback);
+    ~NetController() override;
+    NetController(const NetController &) = delete;
+    NetController &operator=(const NetController &) = delete;
+
+    Archive::DatabaseId databaseId() const { return m_databaseId; }
+    const QUuid &databaseUuid() const { return m_uuid; }
+    const QVariant &peer() const { return m_peer; }
+
+    // While not active nothing is sent, received commits and id changes are not applied and the
+    // synchronising steps refuse.
+    void setActive(bool active) { m_active.store(active); }
+    bool isActive() const { return m_active.load(); }
+    // Replication of the database ends: wakes waiting steps and sends nothing any more.
+    void shutDown();
+
+    // Archive::Controller.
+    void beginCommit(uint32_t commitTime) override;
+    void endCommit() override;
+    void abortCommit() override;
+    void idAllocated(Archive::ArrayId arrayId, Archive::ObjectId objectId) override;
+    void idReleased(Archive::ArrayId arrayId, Archive::ObjectId objectId) override;
+    void objectModified(Archive::ArrayId arrayId, const Archive::ConstObjectPtr &object) override;
+    void objectAdded(Archive::ArrayId arrayId, const Archive::ConstObjectPtr &object) override;
+    void objectRemoved(Archive::ArrayId arrayId, Archive::ObjectId objectId, uint32_t sequence) override;
+
+    // Handlers of received messages ("CommSynchro" thread), each with the message positioned
+    // after its kind.
+    void applyRemoteCommit(ReceivedMessage &message, const QVariant &peer);
+    void applyRemoteIdChange(bool allocate, ReceivedMessage &message);
+    void answerStateRequest(ReceivedMessage &message, const QVariant &peer);
+    void answerObjectExchange(ReceivedMessage &message, const QVariant &peer);
+    void answerSyncComplete(ReceivedMessage &message, const QVariant &peer);
+    // A reply (kinds 4, 6, 8) positioned after its kind, on the conduit's thread: handed to the
+    // step waiting for its request id; dropped when none waits.
+    void deliverReply(ReceivedMessage &message);
+
+    // The synchronising steps (SyncResult.h); the caller's thread.
+    int requestStateDiff(const QVariant &peer, DifferenceMap &differences);
+    int exchangeObjects(int timeoutMs, const QVariant &peer, const DifferenceMap &differences);
+    int completeSync(const QVariant &peer);
+
+    // The answering side holds its own messages from a peer's state request until the peer
+    // completes. When the peer sends no synchronisation request for holdLimitMs, the
+    // synchronisation was abandoned: the held messages go out in order and holding ends.
+    // Called periodically on the "CommSynchro" thread.
+    void releaseAbandonedHold(uint64_t nowMs, uint64_t holdLimitMs);
+    bool isHolding();
+
+private:
+    class SendLock;
+
+    Archive::Database &database() const;
+    // Hands a finished message to the peer, or parks it while holding; never blocks on the send
+    // lock (see above). The writer's blocks are taken.
+    void sendOrHold(MessageWriter &writer);
+    // Under the send lock: sends or parks everything in the outbox, in order.
+    void flushOutbox();
+    void sendParked(std::unique_ptr<BlockBuffer> message);
+    // Sends an answer or request straight away; false when replication does not run or the
+    // conduit refused.
+    bool sendNow(const QVariant &peer, MessageWriter &writer);
+    // Under the send lock: sends the held messages in order and ends holding.
+    void releaseHeld();
+    void markCommitBroken(const char *reason, Archive::ArrayId arrayId, Archive::ObjectId objectId);
+    // Throws std::range_error for ids without a key.
+    void writeRecordKey(Archive::ArrayId arrayId, Archive::ObjectId objectId, uint8_t operation);
+    void writeObjectRecord(Archive::ArrayId arrayId, const Archive::ConstObjectPtr &object, uint8_t operation);
+    void sendIdChange(uint32_t kind, Archive::ArrayId arrayId, Archive::ObjectId objectId);
+    void report(const ChangeMap &changes, RemoteEvent event, const QVariant &peer);
+
+    std::shared_ptr<PendingReply> enterPendingReply(uint32_t &requestId);
+    void removePendingReply(uint32_t requestId);
+    // Sends the request and waits for its reply; false on refusal, time-out or a stop.
+    bool sendAndWait(const QVariant &peer, MessageWriter &request, PendingReply &reply, int timeoutMs);
+
+    Replication &m_replication;
+    const Archive::DatabaseId m_databaseId;
+    QUuid m_uuid;
+    const QVariant m_peer;
+    const SynchroCallback m_callback;
+
+    // One permit: sending, the held messages, and each synchronisation step.
+    QSemaphore m_sendLock{1};
+    std::atomic<uint32_t> m_nextRequestId{0};
+    std::mutex m_pendingMutex;
+    std::map<uint32_t, std::shared_ptr<PendingReply>> m_pendingRxData;
+
+    std::atomic<bool> m_active{true};
+    std::atomic<bool> m_shutDown{false};
+
+    // Committing thread, under the database's editLock.
+    MessageWriter m_commitWriter;
+    bool m_commitOpen = false;
+    bool m_commitBroken = false;
+
+    std::mutex m_outboxMutex;
+    std::deque<std::unique_ptr<BlockBuffer>> m_outbox;
+
+    // Under the send lock.
+    bool m_holding = false;
+    std::atomic<uint64_t> m_lastSyncRequestMs{0};
+    std::vector<std::unique_ptr<BlockBuffer>> m_held;
+    MessageWriter m_parkedWriter;
+};
+
+} // namespace Comm

@@ -1,0 +1,410 @@
+#include "comm/Replication.h"
+
+#include "comm/MessageConduit.h"
+#include "comm/MessageKind.h"
+#include "comm/NetController.h"
+#include "comm/ReceivedMessage.h"
+#include "comm/SyncResult.h"
+
+#include "archive/Archive.h"
+#include "archive/ArchiveException.h"
+#include "archive/Database.h"
+#include "os/Clock.h"
+#include "vortan_core/Log.h"
+
+#include <chrono>
+
+namespace Comm {
+
+namespace {
+
+constexpr int SynchroThreadPriority = 3;
+// How often the "CommSynchro" thread looks for synchronisations the peer abandoned.
+constexpr int HoldCheckIntervalMs = 200;
+
+Archive::Database *findDatabase(Archive::DatabaseId databaseId)
+{
+    try {
+        return &Archive::database(databaseId);
+    } catch (const Archive::archive_exception &) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+struct Replication::QueuedMessage
+{
+    uint32_t kind = 0;
+    QVariant peer;
+    std::weak_ptr<NetController> controller;
+    ReceivedMessage message;
+};
+
+Replication::Replication() = default;
+
+Replication::~Replication()
+{
+    detachConduit();
+    std::lock_guard<RecursiveMutex> guard(m_registryLock);
+    for (auto &entry : m_registry)
+        removeController(entry.second);
+    m_registry.clear();
+}
+
+Replication &Replication::instance()
+{
+    // Never destroyed: the program detaches its conduit before it ends.
+    static Replication *replication = new Replication;
+    return *replication;
+}
+
+Replication::Entry *Replication::entryOf(Archive::DatabaseId databaseId)
+{
+    const QUuid uuid = Archive::database(databaseId).uuid();
+    auto found = m_registry.find(uuid);
+    return found == m_registry.end() ? nullptr : &found->second;
+}
+
+void Replication::registerDatabase(Archive::DatabaseId databaseId)
+{
+    const QUuid uuid = Archive::database(databaseId).uuid();
+    std::lock_guard<RecursiveMutex> guard(m_registryLock);
+    Entry entry;
+    entry.databaseId = databaseId;
+    m_registry.emplace(uuid, std::move(entry));
+}
+
+void Replication::unregisterDatabase(Archive::DatabaseId databaseId)
+{
+    std::lock_guard<RecursiveMutex> guard(m_registryLock);
+    Entry *entry = entryOf(databaseId);
+    if (!entry)
+        return;
+    if (entry->enabled)
+        disable(databaseId);
+    removeController(*entry);
+    m_registry.erase(Archive::database(databaseId).uuid());
+}
+
+void Replication::enable(Archive::DatabaseId databaseId, const QVariant &peer, SynchroCallback callback)
+{
+    std::lock_guard<RecursiveMutex> guard(m_registryLock);
+    Entry *entry = entryOf(databaseId);
+    if (!entry)
+        return;
+    entry->enabled = true;
+    entry->callback = std::move(callback);
+    entry->peer = peer;
+    if (m_conduit.load())
+        buildController(*entry);
+}
+
+void Replication::disable(Archive::DatabaseId databaseId)
+{
+    std::lock_guard<RecursiveMutex> guard(m_registryLock);
+    Entry *entry = entryOf(databaseId);
+    if (!entry)
+        return;
+    entry->enabled = false;
+    removeController(*entry);
+}
+
+void Replication::setSending(Archive::DatabaseId databaseId, bool sending)
+{
+    std::lock_guard<RecursiveMutex> guard(m_registryLock);
+    Entry *entry = entryOf(databaseId);
+    if (!entry)
+        return;
+    entry->sending = sending;
+    if (entry->controller)
+        entry->controller->setActive(sending);
+}
+
+void Replication::buildController(Entry &entry)
+{
+    auto controller = std::make_shared<NetController>(*this, entry.databaseId, entry.peer, entry.callback);
+    controller->setActive(entry.sending);
+    Archive::Database &db = Archive::database(entry.databaseId);
+    {
+        // Id hooks run under editLock alone: no hook of the old controller runs after this.
+        std::lock_guard<RecursiveMutex> edit(db.editLock());
+        db.setController(controller.get());
+    }
+    if (entry.controller)
+        entry.controller->shutDown();
+    entry.controller = std::move(controller);
+}
+
+void Replication::removeController(Entry &entry)
+{
+    if (!entry.controller)
+        return;
+    if (Archive::Database *db = findDatabase(entry.databaseId)) {
+        std::lock_guard<RecursiveMutex> edit(db->editLock());
+        if (db->controller() == entry.controller.get())
+            db->setController(nullptr);
+    }
+    entry.controller->shutDown();
+    // A step or a handler that still uses it keeps it until it returns.
+    entry.controller.reset();
+}
+
+std::shared_ptr<NetController> Replication::controllerOf(Archive::DatabaseId databaseId) const
+{
+    std::lock_guard<RecursiveMutex> guard(m_registryLock);
+    Entry *entry = const_cast<Replication *>(this)->entryOf(databaseId);
+    return entry ? entry->controller : nullptr;
+}
+
+void Replication::attachConduit(MessageConduit *conduit)
+{
+    {
+        std::lock_guard<RecursiveMutex> guard(m_registryLock);
+        if (m_conduit.load() || !conduit)
+            return;
+        m_conduit.store(conduit);
+    }
+    conduit->setReceiver(this);
+    startSynchro();
+}
+
+void Replication::detachConduit()
+{
+    MessageConduit *conduit = m_conduit.load();
+    if (!conduit)
+        return;
+    stopSynchro();
+    // Waits for a delivery that is still running; it finds replication stopped.
+    conduit->setReceiver(nullptr);
+    std::lock_guard<RecursiveMutex> guard(m_registryLock);
+    m_conduit.store(nullptr);
+}
+
+MessageConduit *Replication::conduit() const
+{
+    return m_conduit.load();
+}
+
+bool Replication::isRunning() const
+{
+    return m_running.load();
+}
+
+void Replication::startSynchro()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (m_running.load())
+            return;
+        if (m_threadStarted)
+            m_thread.join();
+        m_running.store(true);
+        m_thread.start(&Replication::synchroMain, this, "CommSynchro", SynchroThreadPriority);
+        m_threadStarted = true;
+    }
+    std::lock_guard<RecursiveMutex> guard(m_registryLock);
+    for (auto &entry : m_registry) {
+        if (entry.second.enabled)
+            buildController(entry.second);
+    }
+}
+
+void Replication::stopSynchro()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (!m_running.load())
+            return;
+        m_running.store(false);
+    }
+    // The thread handles what is queued, then ends. The registry lock is not held here: the
+    // thread takes it to find the controllers of queued messages.
+    m_queueChanged.notify_all();
+    m_thread.join();
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_threadStarted = false;
+    }
+    std::lock_guard<RecursiveMutex> guard(m_registryLock);
+    for (auto &entry : m_registry) {
+        if (entry.second.enabled)
+            removeController(entry.second);
+    }
+}
+
+void Replication::receiveMessage(ReceivedMessage &message, const QVariant &peer)
+{
+    QUuid uuid;
+    uint32_t kind = 0;
+    try {
+        message.in() >> uuid >> kind;
+    } catch (const std::exception &) {
+        return;
+    }
+    std::shared_ptr<NetController> controller;
+    {
+        std::lock_guard<RecursiveMutex> guard(m_registryLock);
+        auto found = m_registry.find(uuid);
+        if (found == m_registry.end() || found->second.databaseId == Archive::INVALID_ID)
+            return;
+        // The connection must be the one the database is replicated with.
+        if (!found->second.enabled || found->second.peer != peer) {
+            debugPrintf("Replication message for database %u from a peer it is not enabled for dropped\n",
+                        found->second.databaseId);
+            return;
+        }
+        controller = found->second.controller;
+    }
+    if (!m_running.load()) {
+        debugPrintf("Received Sychro Message when Sychro stopped\n");
+        return;
+    }
+    if (kind > LastMessageKind || !controller)
+        return;
+    if (kind == StateReply || kind == ObjectExchangeReply || kind == SyncCompleteReply) {
+        controller->deliverReply(message);
+        return;
+    }
+    queueMessage(kind, message, peer, controller);
+}
+
+void Replication::queueMessage(uint32_t kind, ReceivedMessage &message, const QVariant &peer,
+                               const std::shared_ptr<NetController> &controller)
+{
+    auto queued = std::make_unique<QueuedMessage>();
+    queued->kind = kind;
+    queued->peer = peer;
+    queued->controller = controller;
+    copyReceivedMessageForThread(queued->message, message.buffer());
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    // The conduit's thread waits here while the queue is full.
+    m_queueChanged.wait(lock, [&] { return m_queue.size() < QueueCapacity || !m_running.load(); });
+    if (!m_running.load()) {
+        debugPrintf("Received Sychro Message when Sychro stopped\n");
+        return;
+    }
+    m_queue.push_back(std::move(queued));
+    lock.unlock();
+    m_queueChanged.notify_all();
+}
+
+void Replication::synchroMain(void *self)
+{
+    static_cast<Replication *>(self)->synchroLoop();
+}
+
+void Replication::synchroLoop()
+{
+    uint64_t lastHoldCheckMs = monotonicMs();
+    for (;;) {
+        std::unique_ptr<QueuedMessage> next;
+        {
+            std::unique_lock<std::mutex> lock(m_queueMutex);
+            m_queueChanged.wait_for(lock, std::chrono::milliseconds(HoldCheckIntervalMs),
+                                    [&] { return !m_queue.empty() || !m_running.load(); });
+            if (!m_queue.empty()) {
+                next = std::move(m_queue.front());
+                m_queue.pop_front();
+            } else if (!m_running.load()) {
+                return;
+            }
+        }
+        if (next) {
+            m_queueChanged.notify_all();
+            handleQueued(*next);
+        }
+        const uint64_t nowMs = monotonicMs();
+        if (nowMs - lastHoldCheckMs >= uint64_t(HoldCheckIntervalMs)) {
+            lastHoldCheckMs = nowMs;
+            releaseAbandonedHolds();
+        }
+    }
+}
+
+void Replication::handleQueued(QueuedMessage &queued)
+{
+    std::shared_ptr<NetController> controller = queued.controller.lock();
+    if (!controller)
+        return;
+    // The database may have gone meanwhile; every handler reaches it by id.
+    if (findDatabase(controller->databaseId()) == nullptr)
+        return;
+    try {
+        switch (queued.kind) {
+        case CommitMessage:
+            controller->applyRemoteCommit(queued.message, queued.peer);
+            break;
+        case IdAllocatedMessage:
+        case IdReleasedMessage:
+            controller->applyRemoteIdChange(queued.kind == IdAllocatedMessage, queued.message);
+            break;
+        case StateRequest:
+            controller->answerStateRequest(queued.message, queued.peer);
+            break;
+        case ObjectExchange:
+            controller->answerObjectExchange(queued.message, queued.peer);
+            break;
+        case SyncComplete:
+            controller->answerSyncComplete(queued.message, queued.peer);
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception &error) {
+        debugPrintf("Replication message of database %u dropped: %s\n", controller->databaseId(), error.what());
+    }
+}
+
+void Replication::releaseAbandonedHolds()
+{
+    std::vector<std::shared_ptr<NetController>> controllers;
+    {
+        std::lock_guard<RecursiveMutex> guard(m_registryLock);
+        for (auto &entry : m_registry) {
+            if (entry.second.controller)
+                controllers.push_back(entry.second.controller);
+        }
+    }
+    const uint64_t nowMs = monotonicMs();
+    for (auto &controller : controllers)
+        controller->releaseAbandonedHold(nowMs, uint64_t(m_holdLimitMs.load()));
+}
+
+int Replication::synchronise(int step2TimeoutMs, const QVariant &peer, Archive::DatabaseId databaseId)
+{
+    int result = SyncNoAnswer;
+    for (int attempt = 0; attempt < SyncAttempts; ++attempt) {
+        DifferenceMap differences;
+        result = requestStateDiff(peer, databaseId, differences);
+        if (result == SyncLocalFailed)
+            return result;
+        if (result != SyncDone)
+            continue;
+        result = exchangeObjects(step2TimeoutMs, peer, databaseId, differences);
+        if (result == SyncDone)
+            return completeSync(peer, databaseId);
+    }
+    return result;
+}
+
+int Replication::requestStateDiff(const QVariant &peer, Archive::DatabaseId databaseId, DifferenceMap &differences)
+{
+    std::shared_ptr<NetController> controller = controllerOf(databaseId);
+    return controller ? controller->requestStateDiff(peer, differences) : int(SyncLocalFailed);
+}
+
+int Replication::exchangeObjects(int timeoutMs, const QVariant &peer, Archive::DatabaseId databaseId,
+                                 const DifferenceMap &differences)
+{
+    std::shared_ptr<NetController> controller = controllerOf(databaseId);
+    return controller ? controller->exchangeObjects(timeoutMs, peer, differences) : int(SyncLocalFailed);
+}
+
+int Replication::completeSync(const QVariant &peer, Archive::DatabaseId databaseId)
+{
+    std::shared_ptr<NetController> controller = controllerOf(databaseId);
+    return controller ? controller->completeSync(peer) : int(SyncLocalFailed);
+}
+
+} // namespace Comm

@@ -1,0 +1,439 @@
+// Two replicas of one database in one process, replicated over the in-process conduit pair:
+// commits, id changes, the registry's peer check, and the state synchronisation healing lost
+// messages and edits made on both sides.
+
+#include "ReplicaTestSupport.h"
+
+#include "comm/ReplicationKey.h"
+#include "comm/SyncResult.h"
+
+#include "archive/ObjectElement.h"
+#include "testing/Bytes.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <stdexcept>
+
+using namespace comm_test;
+using testing_support::bytes;
+
+namespace {
+
+// A probe whose write fails for a chosen value, registered under its own code.
+class FailingProbe : public ProbeObject
+{
+public:
+    static constexpr uint32_t Code = 60101;
+    static constexpr qint32 FailingValue = -666;
+
+    FailingProbe() = default;
+    explicit FailingProbe(qint32 value) : ProbeObject(value) { }
+
+    void write(OutStream &out) const override
+    {
+        if (value == FailingValue)
+            throw std::runtime_error("probe refuses to write");
+        ProbeObject::write(out);
+    }
+    uint32_t typeId() const override { return Code; }
+    std::unique_ptr<Archive::ObjectBase> clone() const override { return std::make_unique<FailingProbe>(*this); }
+
+    static void registerClass()
+    {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            Archive::ClassRegistry::instance().registerObjectClass<FailingProbe>(Code, QStringLiteral("FailingProbe"));
+        });
+    }
+};
+
+// Records the kinds of the messages a conduit end sends and lets a test drop chosen ones.
+struct SentLog
+{
+    std::mutex mutex;
+    std::vector<QByteArray> messages;
+    // Kinds to drop; -1 in the list drops everything.
+    std::vector<int64_t> dropKinds;
+    std::atomic<int> dropNextCommits{0};
+
+    Comm::LocalMessageConduit::Filter filter()
+    {
+        return [this](const QByteArray &message) {
+            std::lock_guard<std::mutex> guard(mutex);
+            messages.push_back(message);
+            Comm::LocalMessageConduit::Fate fate;
+            const int64_t kind = kindOf(message);
+            for (int64_t drop : dropKinds) {
+                if (drop == -1 || drop == kind)
+                    fate.copies = 0;
+            }
+            if (kind == Comm::CommitMessage && dropNextCommits.load() > 0) {
+                --dropNextCommits;
+                fate.copies = 0;
+            }
+            return fate;
+        };
+    }
+    std::vector<int64_t> kinds()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        std::vector<int64_t> result;
+        for (const QByteArray &message : messages)
+            result.push_back(kindOf(message));
+        return result;
+    }
+    size_t countOf(int64_t kind)
+    {
+        const std::vector<int64_t> all = kinds();
+        return size_t(std::count(all.begin(), all.end(), kind));
+    }
+    void setDropKinds(std::vector<int64_t> kinds)
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        dropKinds = std::move(kinds);
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        messages.clear();
+    }
+};
+
+class ReplicationTest : public ReplicaPairTest
+{
+protected:
+    void SetUp() override
+    {
+        FailingProbe::registerClass();
+        ReplicaPairTest::SetUp();
+        a.conduit.setFilter(sentByA.filter());
+        b.conduit.setFilter(sentByB.filter());
+    }
+
+    SentLog sentByA;
+    SentLog sentByB;
+};
+
+} // namespace
+
+TEST_F(ReplicationTest, CommitsAddModifyAndRemoveArriveEqual)
+{
+    const Archive::ObjectId first = addProbe(a.databaseId, 10);
+    const Archive::ObjectId second = addProbe(a.databaseId, 20);
+    setProbe(a.databaseId, first, 11);
+    removeProbe(a.databaseId, second);
+    const Archive::ObjectId small = addProbe(a.databaseId, 30, SmallArray);
+    EXPECT_TRUE(convergeWithin());
+    EXPECT_EQ(describeDatabase(b.databaseId), QStringLiteral("1:0=11/@2 3:0=30/@1")) << small;
+    // Edits on the replica go back the other way.
+    setProbe(b.databaseId, first, 12);
+    EXPECT_TRUE(convergeWithin());
+    EXPECT_EQ(archive_test::valueOf(Archive::getObject(ContentArray, first, a.databaseId)), 12);
+    // An id the peer takes in an open transaction is taken here as well, before its commit.
+    {
+        Archive::EditTransaction transaction(a.databaseId);
+        Archive::ObjectId pending = Archive::INVALID_OBJECT;
+        Archive::addObject(ContentArray, pending, Archive::ObjectPtr(archive_test::probe(50)), a.databaseId);
+        Archive::Database &replica = Archive::database(b.databaseId);
+        EXPECT_TRUE(waitUntil([&] {
+            std::lock_guard<RecursiveMutex> lock(replica.editLock());
+            return !replica.array(ContentArray).ids().canReserve(pending);
+        }));
+        transaction.abort();
+    }
+
+    // Every applied commit was reported with the ids it changed.
+    std::lock_guard<std::mutex> guard(b.eventMutex);
+    ASSERT_FALSE(b.events.empty());
+    EXPECT_EQ(b.events.front().first, Comm::RemoteEvent::Applied);
+    EXPECT_EQ(b.events.front().second, (Comm::ChangeMap{{ContentArray, {first}}}));
+}
+
+TEST_F(ReplicationTest, CommitMessageLayout)
+{
+    addProbe(a.databaseId, 5, ContentArray, 7);
+    ASSERT_TRUE(convergeWithin());
+    std::vector<QByteArray> messages;
+    {
+        std::lock_guard<std::mutex> guard(sentByA.mutex);
+        messages = sentByA.messages;
+    }
+    // The id goes out when it is allocated, ahead of the commit that adds its object.
+    ASSERT_EQ(sentByA.kinds(), (std::vector<int64_t>{Comm::IdAllocatedMessage, Comm::CommitMessage}));
+    EXPECT_BYTES(messages[0].mid(16), bytes({0, 0, 0, 1, /* key */ 0, 1, 0, 7}));
+    const QByteArray commit = messages[1];
+    EXPECT_EQ(commit.left(16), uuid.toRfc4122());
+    EXPECT_BYTES(commit.mid(16, 4), bytes({0, 0, 0, 0}));
+    // After the commit time: key, operation "added", sequence 1, the element (code 60100 =
+    // EA C4, value 5, null name), the terminator.
+    EXPECT_BYTES(commit.mid(24), bytes({0, 1, 0, 7,    2,    0,    0,    0,    1,    0xEA, 0xC4, 0,
+                                        0, 0, 5, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST_F(ReplicationTest, AbortedAndSilentCommitsSendNothing)
+{
+    {
+        Archive::EditTransaction transaction(a.databaseId);
+        Archive::ObjectId id = Archive::INVALID_OBJECT;
+        Archive::addObject(ContentArray, id, Archive::ObjectPtr(archive_test::probe(1)), a.databaseId);
+        transaction.abort();
+    }
+    a.replication.setSending(a.databaseId, false);
+    addProbe(a.databaseId, 2);
+    a.replication.setSending(a.databaseId, true);
+    ASSERT_TRUE(idle());
+    // The aborted transaction's id went out and came back; no commit was sent.
+    EXPECT_EQ(sentByA.kinds(), (std::vector<int64_t>{Comm::IdAllocatedMessage, Comm::IdReleasedMessage}));
+    // The next commit is a fresh message, applied whole.
+    const Archive::ObjectId third = addProbe(a.databaseId, 3);
+    waitUntil([&] { return Archive::objectCount(ContentArray, b.databaseId) == 1; });
+    EXPECT_EQ(describeDatabase(b.databaseId), QStringLiteral("1:%1=3/@1").arg(third));
+}
+
+TEST_F(ReplicationTest, CommitReceivedWhileNotSendingIsReportedAndNotApplied)
+{
+    b.replication.setSending(b.databaseId, false);
+    addProbe(a.databaseId, 1);
+    ASSERT_TRUE(waitUntil([&] { return b.eventCount() == 1; }));
+    {
+        std::lock_guard<std::mutex> guard(b.eventMutex);
+        EXPECT_EQ(b.events[0].first, Comm::RemoteEvent::NotApplied);
+        EXPECT_TRUE(b.events[0].second.empty());
+    }
+    EXPECT_EQ(Archive::objectCount(ContentArray, b.databaseId), 0u);
+}
+
+TEST_F(ReplicationTest, MessagesFromAnotherPeerAreRefused)
+{
+    b.replication.enable(b.databaseId, QStringLiteral("somebody else"), Comm::SynchroCallback());
+    b.replication.setSending(b.databaseId, true);
+    addProbe(a.databaseId, 1);
+    ASSERT_TRUE(idle());
+    // Given time to be applied, had it been taken.
+    EXPECT_FALSE(waitUntil([&] { return Archive::objectCount(ContentArray, b.databaseId) > 0; }, 200));
+}
+
+TEST_F(ReplicationTest, IdsWithoutKeyAreNotFoldedOntoOtherSlots)
+{
+    addProbe(a.databaseId, 1, ContentArray, 0);
+    ASSERT_TRUE(convergeWithin());
+    // Object 65536 would have replicated onto object 0.
+    addProbe(a.databaseId, 2, ContentArray, 65536);
+    addProbe(a.databaseId, 3, ContentArray, 65535);
+    ASSERT_TRUE(waitUntil([&] { return Archive::objectCount(ContentArray, b.databaseId) == 2; }));
+    EXPECT_EQ(describeDatabase(b.databaseId), QStringLiteral("1:0=1/@1 1:65535=3/@1"));
+    // The synchronisation, whose messages carry whole ids, brings it over.
+    EXPECT_EQ(synchroniseFromA(), Comm::SyncDone);
+    EXPECT_TRUE(convergeWithin());
+
+    uint32_t key = 0;
+    EXPECT_TRUE(Comm::ReplicationKey::make(0xFFFF, 0xFFFE, key));
+    EXPECT_EQ(key, 0xFFFFFFFEu);
+    EXPECT_FALSE(Comm::ReplicationKey::make(0xFFFF, 0xFFFF, key)) << "the list terminator";
+    EXPECT_FALSE(Comm::ReplicationKey::make(0x10000, 0, key));
+}
+
+TEST_F(ReplicationTest, CommitWhoseObjectFailsToWriteIsDroppedWhole)
+{
+    edit(a.databaseId, [&] {
+        Archive::ObjectId good = Archive::INVALID_OBJECT;
+        Archive::addObject(ContentArray, good, Archive::ObjectPtr(archive_test::probe(1)), a.databaseId);
+        Archive::ObjectId bad = Archive::INVALID_OBJECT;
+        Archive::addObject(ContentArray, bad,
+                           Archive::ObjectPtr(std::make_shared<FailingProbe>(FailingProbe::FailingValue)),
+                           a.databaseId);
+    });
+    addProbe(a.databaseId, 2, SmallArray);
+    ASSERT_TRUE(waitUntil([&] { return Archive::objectCount(SmallArray, b.databaseId) == 1; }));
+    // Nothing of the broken commit was applied; the next one was.
+    EXPECT_EQ(describeDatabase(b.databaseId), QStringLiteral("3:0=2/@1"));
+    EXPECT_EQ(sentByA.countOf(Comm::CommitMessage), 1u);
+}
+
+TEST_F(ReplicationTest, DroppedCommitIsHealedBySynchronisation)
+{
+    const Archive::ObjectId id = addProbe(a.databaseId, 1);
+    ASSERT_TRUE(convergeWithin());
+    sentByA.dropNextCommits = 1;
+    setProbe(a.databaseId, id, 2);
+    // The replica refuses the next commit of that object: its sequence does not follow.
+    setProbe(a.databaseId, id, 3);
+    addProbe(a.databaseId, 4);
+    ASSERT_TRUE(idle());
+    EXPECT_FALSE(convergeWithin(100));
+    EXPECT_EQ(synchroniseFromA(), Comm::SyncDone);
+    EXPECT_TRUE(convergeWithin());
+    EXPECT_EQ(archive_test::valueOf(Archive::getObject(ContentArray, id, b.databaseId)), 3);
+}
+
+TEST_F(ReplicationTest, EditsOnBothSidesConvergeToTheNewerSlot)
+{
+    const Archive::ObjectId shared = addProbe(a.databaseId, 1);
+    const Archive::ObjectId gone = addProbe(a.databaseId, 2);
+    ASSERT_TRUE(convergeWithin());
+    sentByA.setDropKinds({-1});
+    sentByB.setDropKinds({-1});
+    // A changes the shared object twice, B once: A's is newer. B removes one, A adds one, B
+    // adds one in the small array.
+    setProbe(a.databaseId, shared, 10);
+    setProbe(a.databaseId, shared, 11);
+    setProbe(b.databaseId, shared, 20);
+    removeProbe(b.databaseId, gone);
+    addProbe(a.databaseId, 3, ContentArray, 5);
+    addProbe(b.databaseId, 4, SmallArray);
+    ASSERT_TRUE(idle());
+    sentByA.setDropKinds({});
+    sentByB.setDropKinds({});
+
+    EXPECT_EQ(synchroniseFromA(), Comm::SyncDone);
+    EXPECT_TRUE(convergeWithin());
+    EXPECT_EQ(describeDatabase(a.databaseId), QStringLiteral("1:0=11/@3 1:5=3/@1 3:0=4/@1"));
+    // A second synchronisation finds nothing to exchange.
+    sentByA.clear();
+    EXPECT_EQ(synchroniseFromA(), Comm::SyncDone);
+    EXPECT_EQ(sentByA.kinds(), (std::vector<int64_t>{Comm::StateRequest, Comm::ObjectExchange, Comm::SyncComplete}));
+}
+
+TEST_F(ReplicationTest, StepsBetweenEqualReplicasExchangeNothing)
+{
+    addProbe(a.databaseId, 1);
+    ASSERT_TRUE(convergeWithin());
+    Comm::DifferenceMap differences{{99, {}}};
+    const QVariant peer(b.conduit.name());
+    ASSERT_EQ(a.replication.requestStateDiff(peer, a.databaseId, differences), Comm::SyncDone);
+    EXPECT_TRUE(differences.empty());
+    EXPECT_EQ(a.replication.exchangeObjects(2000, peer, a.databaseId, differences), Comm::SyncDone);
+    EXPECT_EQ(a.replication.completeSync(peer, a.databaseId), Comm::SyncDone);
+}
+
+TEST_F(ReplicationTest, StateDifferencesPickTheNewerSide)
+{
+    const Archive::ObjectId id = addProbe(a.databaseId, 1);
+    ASSERT_TRUE(convergeWithin());
+    sentByB.setDropKinds({Comm::CommitMessage});
+    setProbe(b.databaseId, id, 2);
+    setProbe(b.databaseId, id, 3);
+    const Archive::ObjectId only = addProbe(b.databaseId, 9, SmallArray);
+    ASSERT_TRUE(idle());
+    sentByB.setDropKinds({});
+
+    Comm::DifferenceMap differences;
+    const QVariant peer(b.conduit.name());
+    ASSERT_EQ(a.replication.requestStateDiff(peer, a.databaseId, differences), Comm::SyncDone);
+    ASSERT_EQ(differences.size(), 2u);
+    ASSERT_EQ(differences[ContentArray].size(), 1u);
+    const Comm::SlotDiff &content = differences[ContentArray][0];
+    EXPECT_EQ(content.index, id);
+    EXPECT_EQ(content.localSequence, 1u);
+    EXPECT_EQ(content.remoteSequence, 3u);
+    EXPECT_FALSE(content.localNewer);
+    ASSERT_EQ(differences[SmallArray].size(), 1u);
+    EXPECT_EQ(differences[SmallArray][0].index, only);
+    EXPECT_TRUE(differences[SmallArray][0].localEmpty);
+    EXPECT_FALSE(differences[SmallArray][0].remoteEmpty);
+
+    // A local change between the steps: the exchange is refused and nothing is sent.
+    setProbe(a.databaseId, id, 50);
+    EXPECT_EQ(a.replication.exchangeObjects(2000, peer, a.databaseId, differences), Comm::SyncLocalChanged);
+    // The whole synchronisation starts again from the first step and succeeds: B's object has
+    // sequence 3 against A's 2.
+    EXPECT_EQ(synchroniseFromA(), Comm::SyncDone);
+    EXPECT_TRUE(convergeWithin());
+    EXPECT_EQ(archive_test::valueOf(Archive::getObject(ContentArray, id, a.databaseId)), 3);
+}
+
+TEST_F(ReplicationTest, AnsweringSideHoldsItsCommitsUntilCompletion)
+{
+    const QVariant peer(b.conduit.name());
+    Comm::DifferenceMap differences;
+    ASSERT_EQ(a.replication.requestStateDiff(peer, a.databaseId, differences), Comm::SyncDone);
+    ASSERT_TRUE(waitUntil([&] { return b.controller()->isHolding(); }));
+    addProbe(b.databaseId, 1);
+    const Archive::ObjectId id = addProbe(b.databaseId, 2);
+    setProbe(b.databaseId, id, 3);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(sentByB.countOf(Comm::CommitMessage), 0u) << "parked while the peer synchronises";
+    ASSERT_EQ(a.replication.exchangeObjects(2000, peer, a.databaseId, differences), Comm::SyncDone);
+    ASSERT_EQ(a.replication.completeSync(peer, a.databaseId), Comm::SyncDone);
+    EXPECT_TRUE(convergeWithin());
+    EXPECT_FALSE(b.controller()->isHolding());
+    // In the order they were made, right after the completion reply.
+    const std::vector<int64_t> kinds = sentByB.kinds();
+    const auto reply = std::find(kinds.begin(), kinds.end(), int64_t(Comm::SyncCompleteReply));
+    ASSERT_NE(reply, kinds.end());
+    EXPECT_EQ(std::count(reply, kinds.end(), int64_t(Comm::CommitMessage)), 3);
+}
+
+TEST_F(ReplicationTest, SilentPeerIsGivenUpAfterThreeAttempts)
+{
+    a.replication.setStepTimeoutMs(100);
+    sentByA.setDropKinds({-1});
+    EXPECT_EQ(synchroniseFromA(), Comm::SyncNoAnswer);
+    EXPECT_EQ(sentByA.countOf(Comm::StateRequest), 3u);
+    EXPECT_EQ(sentByA.countOf(Comm::ObjectExchange), 0u);
+}
+
+TEST_F(ReplicationTest, AbandonedSynchronisationReleasesTheHeldCommits)
+{
+    b.replication.setHoldLimitMs(1000);
+    a.replication.setStepTimeoutMs(300);
+    // The peer's state requests arrive, its exchanges never do.
+    sentByA.setDropKinds({Comm::ObjectExchange});
+    addProbe(a.databaseId, 1, SmallArray);
+    sentByA.dropNextCommits = 1;
+    addProbe(a.databaseId, 2, SmallArray);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(synchroniseFromA(100), Comm::SyncNoAnswer);
+    ASSERT_TRUE(b.controller()->isHolding());
+    addProbe(b.databaseId, 7);
+    // Without a completion the held commit still reaches A once the hold runs out.
+    EXPECT_TRUE(waitUntil([&] { return Archive::objectCount(ContentArray, a.databaseId) == 1; }));
+    EXPECT_FALSE(b.controller()->isHolding());
+}
+
+// B's small array holds two objects where A's holds three: B must refuse A's third object.
+class RefusingReplicaTest : public ReplicationTest
+{
+protected:
+    RefusingReplicaTest() { bSmallCapacity = 2; }
+};
+
+TEST_F(RefusingReplicaTest, RefusedObjectsAreReportedNotTakenForSuccess)
+{
+    sentByA.setDropKinds({Comm::CommitMessage});
+    for (qint32 value : {1, 2, 3})
+        addProbe(a.databaseId, value, SmallArray);
+    ASSERT_TRUE(idle());
+    sentByA.setDropKinds({});
+    EXPECT_EQ(synchroniseFromA(), Comm::SyncRemoteFailed);
+    EXPECT_EQ(Archive::objectCount(SmallArray, b.databaseId), 0u) << "rolled back whole";
+
+    // The other way round A refuses B's objects it cannot hold.
+    Comm::DifferenceMap differences;
+    sentByB.setDropKinds({Comm::CommitMessage});
+    const QVariant peer(a.conduit.name());
+    ASSERT_EQ(b.replication.requestStateDiff(peer, b.databaseId, differences), Comm::SyncDone);
+    EXPECT_EQ(b.replication.exchangeObjects(2000, peer, b.databaseId, differences), Comm::SyncLocalFailed);
+}
+
+TEST_F(ReplicationTest, RegistryBuildsControllersOnlyWithAConduit)
+{
+    b.replication.detachConduit();
+    EXPECT_EQ(b.controller(), nullptr);
+    b.replication.setSending(b.databaseId, false);
+    b.replication.enable(b.databaseId, a.conduit.name(), Comm::SynchroCallback());
+    EXPECT_EQ(b.controller(), nullptr);
+    // Messages for a stopped endpoint are dropped.
+    addProbe(a.databaseId, 1);
+    ASSERT_TRUE(idle());
+    b.replication.attachConduit(&b.conduit);
+    ASSERT_NE(b.controller(), nullptr);
+    EXPECT_FALSE(b.controller()->isActive()) << "the stored sending flag";
+    EXPECT_EQ(Archive::database(b.databaseId).controller(), b.controller().get());
+    b.replication.disable(b.databaseId);
+    EXPECT_EQ(b.controller(), nullptr);
+    EXPECT_EQ(Archive::database(b.databaseId).controller(), nullptr);
+    EXPECT_EQ(b.replication.synchronise(100, a.conduit.name(), b.databaseId), Comm::SyncLocalFailed);
+    EXPECT_THROW(b.replication.registerDatabase(4242), Archive::archive_exception);
+}
