@@ -7,13 +7,18 @@
 #include "comm/ReplicationKey.h"
 #include "comm/SyncResult.h"
 
+#include "comm/ReceivedMessage.h"
+
 #include "archive/ObjectElement.h"
 #include "testing/Bytes.h"
 
 #include <QByteArray>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <stdexcept>
+#include <thread>
 
 using namespace comm_test;
 using testing_support::bytes;
@@ -436,4 +441,140 @@ TEST_F(ReplicationTest, RegistryBuildsControllersOnlyWithAConduit)
     EXPECT_EQ(Archive::database(b.databaseId).controller(), nullptr);
     EXPECT_EQ(b.replication.synchronise(100, a.conduit.name(), b.databaseId), Comm::SyncLocalFailed);
     EXPECT_THROW(b.replication.registerDatabase(4242), Archive::archive_exception);
+}
+
+namespace {
+
+// A message for the pair's database as the peer would send it, built by the given writer.
+QByteArray craftedMessage(const QUuid &uuid, const std::function<void(Comm::MessageOutImpl &)> &fields)
+{
+    Comm::MessageWriter writer;
+    Comm::beginMessage(writer, uuid);
+    fields(writer.out());
+    return Comm::joinedMessage(writer.buffer());
+}
+
+void deliverTo(Comm::Replication &replication, const QByteArray &bytes, const QString &peer)
+{
+    Comm::ReceivedMessage message;
+    Comm::loadReceivedData(message, bytes);
+    replication.receiveMessage(message, QVariant(peer));
+}
+
+} // namespace
+
+TEST_F(ReplicationTest, MalformedMessagesChangeNothing)
+{
+    const ProbeObject probe(5);
+    struct Case
+    {
+        const char *what;
+        std::function<void(Comm::MessageOutImpl &)> fields;
+    };
+    const Case cases[] = {
+        {"record cut after its key",
+         [](Comm::MessageOutImpl &out) { out << quint32(0) << quint32(7) << quint32(0x10000); }},
+        {"record without terminator",
+         [&](Comm::MessageOutImpl &out) {
+             out << quint32(0) << quint32(7) << quint32(0x10000) << quint8(2) << quint32(1);
+             Archive::writeObjectElement(out, &probe);
+         }},
+        {"added record holding no object",
+         [](Comm::MessageOutImpl &out) {
+             out << quint32(0) << quint32(7) << quint32(0x10000) << quint8(2) << quint32(1);
+             Archive::writeObjectElement(out, nullptr);
+             out << quint32(0xFFFFFFFF);
+         }},
+        {"unknown type code",
+         [](Comm::MessageOutImpl &out) {
+             out << quint32(0) << quint32(7) << quint32(0x10001) << quint8(2) << quint32(1) << quint16(60999)
+                 << qint32(6);
+             out << quint32(0xFFFFFFFF);
+         }},
+        {"good record then a bad one",
+         [&](Comm::MessageOutImpl &out) {
+             out << quint32(0) << quint32(7) << quint32(0x10000) << quint8(2) << quint32(1);
+             Archive::writeObjectElement(out, &probe);
+             out << quint32(0x10001) << quint8(2) << quint32(1) << quint16(60999) << qint32(6);
+             out << quint32(0xFFFFFFFF);
+         }},
+        {"unknown kind", [](Comm::MessageOutImpl &out) { out << quint32(9) << quint32(7); }},
+        {"reply nobody waits for",
+         [](Comm::MessageOutImpl &out) { out << quint32(4) << quint32(77) << quint32(0xFFFFFFFF); }},
+        {"kind without its fields", [](Comm::MessageOutImpl &out) { out << quint16(0); }},
+        {"id change without its key", [](Comm::MessageOutImpl &out) { out << quint32(1); }},
+    };
+    for (const Case &test : cases)
+        deliverTo(b.replication, craftedMessage(uuid, test.fields), a.conduit.name());
+    // A well-formed commit behind them shows that they were all handled.
+    deliverTo(b.replication,
+              craftedMessage(uuid,
+                             [&](Comm::MessageOutImpl &out) {
+                                 out << quint32(0) << quint32(7) << quint32(0x30000) << quint8(2) << quint32(1);
+                                 Archive::writeObjectElement(out, &probe);
+                                 out << quint32(0xFFFFFFFF);
+                             }),
+              a.conduit.name());
+    ASSERT_TRUE(waitUntil([&] { return Archive::objectCount(SmallArray, b.databaseId) == 1; }));
+    EXPECT_EQ(describeDatabase(b.databaseId), QStringLiteral("3:0=5/@1"));
+}
+
+TEST_F(ReplicationTest, FullQueueHoldsTheConduitThreadAndStopHandlesWhatIsQueued)
+{
+    // B's callback runs on its "CommSynchro" thread: the first commit holds the thread there.
+    std::mutex gateMutex;
+    std::condition_variable gateChanged;
+    bool open = false;
+    std::atomic<int> handled{0};
+    b.replication.enable(b.databaseId, a.conduit.name(),
+                         [&](uint32_t, const Comm::ChangeMap &, Comm::RemoteEvent, const QVariant &) {
+                             std::unique_lock<std::mutex> lock(gateMutex);
+                             gateChanged.wait_for(lock, std::chrono::seconds(10), [&] { return open; });
+                             ++handled;
+                         });
+    b.replication.setSending(b.databaseId, true);
+    const ProbeObject probe(1);
+    auto commitOf = [&](quint32 key) {
+        return craftedMessage(uuid, [&](Comm::MessageOutImpl &out) {
+            out << quint32(0) << quint32(7) << key << quint8(2) << quint32(1);
+            Archive::writeObjectElement(out, &probe);
+            out << quint32(0xFFFFFFFF);
+        });
+    };
+    deliverTo(b.replication, commitOf(0x10000), a.conduit.name());
+    // Four wait; the fifth blocks its caller until the thread takes one.
+    for (quint32 index = 1; index <= 4; ++index)
+        deliverTo(b.replication, commitOf(0x10000 + index), a.conduit.name());
+    std::atomic<bool> fifthQueued{false};
+    std::thread conduitThread([&] {
+        deliverTo(b.replication, commitOf(0x10005), a.conduit.name());
+        fifthQueued = true;
+    });
+    EXPECT_FALSE(waitUntil([&] { return fifthQueued.load(); }, 200));
+    {
+        std::lock_guard<std::mutex> guard(gateMutex);
+        open = true;
+    }
+    gateChanged.notify_all();
+    conduitThread.join();
+    EXPECT_TRUE(fifthQueued.load());
+
+    // Two messages queued behind a held thread are both handled before the stop returns.
+    ASSERT_TRUE(waitUntil([&] { return handled.load() == 6; }));
+    {
+        std::lock_guard<std::mutex> guard(gateMutex);
+        open = false;
+    }
+    for (quint32 index = 6; index <= 8; ++index)
+        deliverTo(b.replication, commitOf(0x10000 + index), a.conduit.name());
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::lock_guard<std::mutex> guard(gateMutex);
+        open = true;
+        gateChanged.notify_all();
+    });
+    b.replication.detachConduit();
+    opener.join();
+    EXPECT_EQ(handled.load(), 9);
+    EXPECT_EQ(Archive::objectCount(ContentArray, b.databaseId), 9u);
 }
