@@ -25,6 +25,11 @@ void loadReceivedData(ReceivedMessage &message, const QByteArray &data)
     load(message, data, 0);
 }
 
+void loadReceivedData(ReceivedMessage &message, const QByteArray &data, qint64 position)
+{
+    load(message, data, position);
+}
+
 void copyReceivedMessage(ReceivedMessage &destination, const QBuffer &source)
 {
     load(destination, source.data(), source.pos());

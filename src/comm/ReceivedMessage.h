@@ -31,6 +31,8 @@ private:
 
 // Makes the bytes the message's content; reading starts at the first byte.
 void loadReceivedData(ReceivedMessage &message, const QByteArray &data);
+// The same, reading on from the given position.
+void loadReceivedData(ReceivedMessage &message, const QByteArray &data, qint64 position);
 // Gives the destination the source's bytes (shared, not copied) and positions it where the
 // source stands, so that the copy reads on from there.
 void copyReceivedMessage(ReceivedMessage &destination, const QBuffer &source);

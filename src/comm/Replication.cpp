@@ -33,12 +33,16 @@ Archive::Database *findDatabase(Archive::DatabaseId databaseId)
 
 } // namespace
 
+// Plain bytes rather than a ReceivedMessage: a QObject made on the conduit's thread would keep
+// that thread's Qt data alive and be destroyed on another thread.
 struct Replication::QueuedMessage
 {
     uint32_t kind = 0;
     QVariant peer;
     std::weak_ptr<NetController> controller;
-    ReceivedMessage message;
+    // A copy of the message's own, and where its reader stood (just after the kind).
+    QByteArray bytes;
+    qint64 position = 0;
 };
 
 Replication::Replication() = default;
@@ -276,7 +280,9 @@ void Replication::queueMessage(uint32_t kind, ReceivedMessage &message, const QV
     queued->kind = kind;
     queued->peer = peer;
     queued->controller = controller;
-    copyReceivedMessageForThread(queued->message, message.buffer());
+    const QByteArray &bytes = message.buffer().data();
+    queued->bytes = QByteArray(bytes.constData(), bytes.size());
+    queued->position = message.buffer().pos();
     std::unique_lock<std::mutex> lock(m_queueMutex);
     // The conduit's thread waits here while the queue is full.
     m_queueChanged.wait(lock, [&] { return m_queue.size() < QueueCapacity || !m_running.load(); });
@@ -330,23 +336,25 @@ void Replication::handleQueued(QueuedMessage &queued)
     // The database may have gone meanwhile; every handler reaches it by id.
     if (findDatabase(controller->databaseId()) == nullptr)
         return;
+    ReceivedMessage message;
+    loadReceivedData(message, queued.bytes, queued.position);
     try {
         switch (queued.kind) {
         case CommitMessage:
-            controller->applyRemoteCommit(queued.message, queued.peer);
+            controller->applyRemoteCommit(message, queued.peer);
             break;
         case IdAllocatedMessage:
         case IdReleasedMessage:
-            controller->applyRemoteIdChange(queued.kind == IdAllocatedMessage, queued.message);
+            controller->applyRemoteIdChange(queued.kind == IdAllocatedMessage, message);
             break;
         case StateRequest:
-            controller->answerStateRequest(queued.message, queued.peer);
+            controller->answerStateRequest(message, queued.peer);
             break;
         case ObjectExchange:
-            controller->answerObjectExchange(queued.message, queued.peer);
+            controller->answerObjectExchange(message, queued.peer);
             break;
         case SyncComplete:
-            controller->answerSyncComplete(queued.message, queued.peer);
+            controller->answerSyncComplete(message, queued.peer);
             break;
         default:
             break;
