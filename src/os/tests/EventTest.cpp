@@ -70,17 +70,44 @@ TEST(EventTest, SetWakesAWaiterOnAnotherThread)
     EXPECT_EQ(waiter.result, 1);
 }
 
+// Until one of the results is no longer -1, at most a minute; which one, or nullptr.
+std::atomic<int> *firstResult(std::atomic<int> &a, std::atomic<int> &b)
+{
+    const uint64_t deadlineMs = monotonicMs() + 60000;
+    while (monotonicMs() < deadlineMs) {
+        if (a != -1)
+            return &a;
+        if (b != -1)
+            return &b;
+        sleepMs(1);
+    }
+    return nullptr;
+}
+
+// Each set wakes exactly one of two waiters: had the first set woken both, the second would find
+// nobody waiting and stay signalled. The waiters' time-outs (a minute) are reached only when a
+// set wakes nobody, so a stalled thread cannot turn a wake-up into a time-out.
 TEST(EventTest, AutoResetWakesOneOfTwoWaiters)
 {
     Event event(false, true);
-    Waiter first{&event, 400}, second{&event, 400};
+    Waiter first{&event, 60000}, second{&event, 60000};
     first.thread.start(Waiter::run, &first, "first", 0);
     second.thread.start(Waiter::run, &second, "second", 0);
+    // Both are waiting by then as a rule; a waiter that comes later finds the event still set
+    // and takes it, which is one wake-up as well.
     sleepMs(50);
+    event.set();
+    std::atomic<int> *woken = firstResult(first.result, second.result);
+    EXPECT_NE(woken, nullptr) << "the set woke nobody";
+    if (woken) {
+        EXPECT_EQ(*woken, 1);
+        EXPECT_EQ(woken == &first.result ? second.result : first.result, -1) << "the set woke both";
+    }
     event.set();
     first.thread.join();
     second.thread.join();
-    EXPECT_EQ(first.result + second.result, 1);
+    EXPECT_EQ(first.result + second.result, 2);
+    EXPECT_FALSE(event.wait(0)) << "a set found nobody to wake";
 }
 
 } // namespace
