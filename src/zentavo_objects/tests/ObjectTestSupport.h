@@ -51,6 +51,17 @@ template<class T> std::unique_ptr<T> readObject(const QByteArray &bytes, uint16_
     return object;
 }
 
+// A default value record of type T read from the bytes at the version with its stream operator;
+// fails the test when the read leaves bytes unread.
+template<class T> T readValue(const QByteArray &bytes, uint16_t version)
+{
+    T value;
+    BytesInStream in(bytes, version);
+    in.stream() >> value;
+    EXPECT_EQ(in.stream().bytesLeft(), 0u) << "bytes left after reading version " << version;
+    return value;
+}
+
 // Writes the object at the current version and reads it back into a factory-fresh object.
 template<class T> std::unique_ptr<T> roundTrip(const T &object)
 {

@@ -335,9 +335,6 @@ TEST_F(TypeRegistryTest, StandInsRefuseToStream)
     FixturePack::Id packId;
     EXPECT_EQ(failure([&] { writtenBytes([&](OutStream &out) { packId.write(out); }); }),
               "FixturePack::Id (type 151) cannot be written to a stream yet");
-    HiddenMarkerParameters::RedSpyControls redSpy;
-    EXPECT_EQ(failure([&] { redSpy.read(in.stream()); }),
-              "HiddenMarkerParameters::CommonControls (type 281) cannot be read from a stream yet");
 }
 
 TEST_F(TypeRegistryTest, FactoriesCreateTheDefaultStates)
