@@ -26,7 +26,7 @@ const struct
     {16, "pair"},     {18, "NULL"},      {19, "bitset"},   {20, "QHash"},       {21, "QByteArray"}, {22, "QDateTime"},
     {23, "QDate"},    {24, "bitvector"}, {25, "QTime"},    {26, "QRect"},       {27, "QSize"},      {29, "QPointF"},
     {30, "QSizeF"},   {31, "QList"},     {32, "QVariant"}, {33, "QStringList"}, {34, "array"},      {35, "DateTime"},
-    {37, "optional"}, {38, "QRectF"},    {39, "variant"},
+    {37, "optional"}, {38, "QRectF"},    {39, "variant"},  {40, "duration"},
 };
 
 } // namespace

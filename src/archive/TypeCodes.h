@@ -41,6 +41,10 @@ constexpr uint32_t Array = 34;
 constexpr uint32_t DateTime = 35;
 constexpr uint32_t Optional = 37;
 constexpr uint32_t RectF = 38;
+// One alternative of a closed set: a uint32 index, then that alternative's value.
+constexpr uint32_t VariantBlock = 39;
+// A time span: int64 numerator and denominator of its unit in seconds, then the count.
+constexpr uint32_t Duration = 40;
 
 constexpr uint32_t ArchiveDatabase = 50;
 constexpr uint32_t ArchiveArray = 51;

@@ -27,15 +27,11 @@ TEST(ClassRegistryTest, ValueKindsAndArchiveKinds)
         uint32_t code;
         const char *tag;
     } cases[] = {
-        {36, "int64"},
-        {0, "int32"},
-        {8, "map"},
-        {18, "NULL"},
-        {24, "bitvector"},
-        {39, "variant"},
-        {50, "ArchiveDatabase"},
-        {51, "ArchiveArray"},
-        {54, "ArchiveFileObjectPtr"},
+        {36, "int64"},        {0, "int32"},
+        {8, "map"},           {18, "NULL"},
+        {24, "bitvector"},    {39, "variant"},
+        {40, "duration"},     {50, "ArchiveDatabase"},
+        {51, "ArchiveArray"}, {54, "ArchiveFileObjectPtr"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(registry.tagName(c.code), QLatin1String(c.tag));
