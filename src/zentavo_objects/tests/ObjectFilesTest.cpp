@@ -1,6 +1,7 @@
 #include "ObjectTestSupport.h"
 
 #include "zentavo_objects/ArchiveImageData.h"
+#include "zentavo_objects/CameraState.h"
 #include "zentavo_objects/CanvasBackground.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/DorskConfiguration.h"
@@ -10,6 +11,8 @@
 #include "zentavo_objects/FailoverProperties.h"
 #include "zentavo_objects/FallbackFrame.h"
 #include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/FrameImageData.h"
+#include "zentavo_objects/FrameImageMetadata.h"
 #include "zentavo_objects/GuiState.h"
 #include "zentavo_objects/IpControlProfile.h"
 #include "zentavo_objects/Layer.h"
@@ -26,12 +29,17 @@
 #include "zentavo_objects/StackingCommunicationState.h"
 #include "zentavo_objects/StackingMemberState.h"
 #include "zentavo_objects/StackingProperties.h"
+#include "zentavo_objects/TestPatternProperties.h"
+#include "zentavo_objects/VideoProperties.h"
+#include "zentavo_objects/VideoSnapshotState.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
 #include "archive/ObjectElement.h"
 #include "archive/ObjectFile.h"
+
+#include "testing/Bytes.h"
 
 #include <QTemporaryDir>
 
@@ -273,6 +281,65 @@ const Sample samples[] = {
          state->values[QString()] = QStringLiteral("empty key");
          return state;
      }},
+    {"VideoProperties",
+     [] {
+         auto properties = std::make_unique<VideoProperties>();
+         properties->setGenlockSettings({VideoInputKey::Sdi, 2}, FrameRate(59.94, true), PhaseOffsetType::Angle, 90.5);
+         FrameRemappingSettings colour;
+         colour.setColour(QColor(1, 2, 3, 4));
+         properties->setFrameRemappingSettings(2, colour);
+         properties->quentSettings.mode = QuentMode::Angle;
+         properties->quentSettings.darkTime = QuentSettings::MsAsDouble(1.25);
+         properties->hiddenMarkers.outputFrames = makeBitvector(70, 66);
+         properties->hiddenMarkers.imageFile = {QStringLiteral("m<&>.png"), QByteArray("\x00\x01", 2)};
+         properties->hiddenMarkerOverrides[12].starTracker[1].markerSeed = 9;
+         // Text files do not tell a null byte array from an empty one.
+         properties->hiddenMarkerOverrides[12].imageFile.data = QByteArray("m");
+         properties->hiddenMarkerLockEnabled = true;
+         return properties;
+     }},
+    {"CameraState",
+     [] {
+         auto state = std::make_unique<CameraState>();
+         state->connection = CameraState::Connected;
+         state->shutterAngle = 172.8;
+         state->frameRate = 23.976;
+         return state;
+     }},
+    {"TestPatternProperties",
+     [] {
+         auto properties = std::make_unique<TestPatternProperties>();
+         properties->customColour = QColor::fromRgba64(1, 2, 3, 4);
+         properties->gradientOrientation = Qt::Vertical;
+         return properties;
+     }},
+    {"VideoSnapshotState",
+     [] {
+         auto state = std::make_unique<VideoSnapshotState>();
+         state->requestAreaWithTarget(QRect(1, 2, 3, 4), 5, 6);
+         QImage image(3, 2, QImage::Format_RGB30);
+         image.fill(QColor::fromRgba64(100, 20000, 65535, 65535));
+         state->complete(image, 0);
+         return state;
+     }},
+    {"FrameImageMetadata",
+     [] {
+         auto metadata = std::make_unique<FrameImageMetadata>();
+         metadata->name = quint32(4);
+         metadata->thumbnail = QByteArray(40, '\x01');
+         metadata->imageSize = QSize(3840, 2160);
+         metadata->highBitDepth = true;
+         metadata->nativeColourTargets.setGamut(Spectrel::RgbTargets::DciP3);
+         return metadata;
+     }},
+    {"FrameImageData",
+     [] {
+         auto data = std::make_unique<FrameImageData>();
+         const QByteArray image(5000, '\x42');
+         data->compressedImageData = compressFrameImage(image).value_or(QByteArray());
+         data->originalSize = image.size();
+         return data;
+     }},
 };
 
 QByteArray currentBytes(const Archive::ObjectBase &object)
@@ -297,7 +364,7 @@ TEST(ObjectFilesTest, EveryStoredClassReadsBackFromBinaryAndTextFiles)
             const Archive::ConstObjectPtr read = Archive::readObjectFile(path, binary, ProjectStreamVersion);
             ASSERT_TRUE(read);
             EXPECT_EQ(read->typeId(), object->typeId());
-            EXPECT_EQ(currentBytes(*read), currentBytes(*object));
+            EXPECT_BYTES(currentBytes(*read), currentBytes(*object));
         }
     }
 }
