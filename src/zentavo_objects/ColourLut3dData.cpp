@@ -13,8 +13,8 @@ void ColourLut3dData::read(InStream &in)
     in.beginType(Archive::TypeCode::Vector);
     const uint32_t n = readCount(in, MinimumSize, MaximumSize, "A 3D look-up table");
     in.checkCount(uint64_t(n) * n * n, MinimumEntryBytes);
-    std::vector<Rgbf> entries;
-    entries.reserve(uint64_t(n) * n * n);
+    ColourLut3dData table;
+    table.resize(n);
     EntryReader reader(in);
     for (uint32_t red = 0; red < n; ++red) {
         in.beginType(Archive::TypeCode::Vector);
@@ -25,14 +25,14 @@ void ColourLut3dData::read(InStream &in)
             if (readCount(in, 0, MaximumSize, "A 3D look-up table row") != n)
                 throw std::runtime_error("A 3D look-up table row is not " + std::to_string(n) + " entries long");
             for (uint32_t blue = 0; blue < n; ++blue)
-                entries.push_back(reader.read());
+                table.at(red, green, blue) = reader.read();
             in.endType(Archive::TypeCode::Vector);
         }
         in.endType(Archive::TypeCode::Vector);
     }
     in.endType(Archive::TypeCode::Vector);
     m_size = n;
-    m_entries = std::move(entries);
+    m_entries = std::move(table.m_entries);
 }
 
 void ColourLut3dData::write(OutStream &out) const
@@ -91,10 +91,10 @@ void ColourLut3dData::apply(const Rgbf &in, Rgbf &out) const
     const float fb = b.fraction;
     const Rgbf *base = &m_entries[index(r.index, g.index, b.index)];
     // Corner (dr, dg, db) of the lattice cell.
-    const uint64_t stepRed = uint64_t(m_size) * m_size;
     const uint64_t stepGreen = m_size;
+    const uint64_t stepBlue = uint64_t(m_size) * m_size;
     auto corner = [&](unsigned dr, unsigned dg, unsigned db) -> const Rgbf & {
-        return base[dr * stepRed + dg * stepGreen + db];
+        return base[dr + dg * stepGreen + db * stepBlue];
     };
     // The tetrahedron of the cell that holds the point: four corners from (0,0,0) to (1,1,1),
     // walking the axes in falling order of their fractions. Ties go to the first row that holds.

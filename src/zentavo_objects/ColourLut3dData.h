@@ -4,8 +4,9 @@
 // single precision. Registered as "ColourLut3dData" (264); see ColourLutData for the checks on
 // reading.
 //
-// The entries are held in one vector, blue varying fastest ((r * N + g) * N + b), so every level
-// of the table has the same length by construction.
+// The entries are held in one vector in the order of table files, red varying fastest
+// ((b * N + g) * N + r), so every level of the table has the same length by construction and the
+// file reader hands its entries over without a copy.
 
 #include "zentavo_objects/ColourLutData.h"
 
@@ -35,7 +36,7 @@ public:
 
     // Makes the table N x N x N black entries (N 0 empties it).
     void resize(uint32_t size);
-    // Takes over entries in the order of `at` (blue fastest); their count must be size³, else
+    // Takes over entries in file order (red fastest); their count must be size³, else
     // nothing changes and false is returned.
     bool setEntries(uint32_t size, std::vector<Rgbf> entries);
     Rgbf &at(uint32_t red, uint32_t green, uint32_t blue) { return m_entries[index(red, green, blue)]; }
@@ -45,7 +46,7 @@ public:
 private:
     ColourLut3dData(const ColourLut3dData &) = default;
 
-    uint64_t index(uint64_t red, uint64_t green, uint64_t blue) const { return (red * m_size + green) * m_size + blue; }
+    uint64_t index(uint64_t red, uint64_t green, uint64_t blue) const { return (blue * m_size + green) * m_size + red; }
 
     uint32_t m_size = 0;
     std::vector<Rgbf> m_entries;

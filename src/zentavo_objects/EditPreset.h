@@ -1,17 +1,28 @@
 #pragma once
-// Stand-in until its own implementation is built: the registry code and the default state the
-// registry's factory creates, with no stream form (reading or writing throws; see StandInObject.h).
+// The preset being edited (preset array, object 0): the live settings that the engine shows and
+// the interface edits, and the id of the recorded preset applied last (INVALID_OBJECT: none).
+// A clone forgets that id, so any edit clears it unless the edit sets it itself (applying a
+// preset does, after taking the clone).
+//
+// Registered as "EditPreset" (221).
 
 #include "zentavo_objects/Preset.h"
-#include "zentavo_objects/StandInObject.h"
 
-#include <QtGlobal>
+#include "archive/ArchiveTypes.h"
 
-// The preset being edited (array 4, object 0): a Preset that also remembers the preset applied last.
-class EditPreset : public StandInObject<EditPreset, 221, Preset>
+class EditPreset : public Preset
 {
 public:
-    static constexpr const char *className = "EditPreset";
+    static constexpr uint32_t staticTypeId() { return 221; }
 
-    quint32 appliedPresetId = 0xFFFFFFFF;
+    EditPreset() = default;
+
+    // From version 404 the preset's fields, then uint32 active preset id; before, the preset's
+    // fields (with their base block) inside a block of 103, then the id.
+    void read(InStream &in) override;
+    void write(OutStream &out) const override;
+    uint32_t typeId() const override { return staticTypeId(); }
+    std::unique_ptr<Archive::ObjectBase> clone() const override;
+
+    quint32 activePresetId = Archive::INVALID_OBJECT;
 };

@@ -1,16 +1,28 @@
 #pragma once
-// Stand-in until its own implementation is built: the registry code and the default state the
-// registry's factory creates, with no stream form (reading or writing throws; see StandInObject.h).
+// The rectangle that the FPGA video pipeline reports (misc_state array 9, object 10), kept as
+// left = x, top = y, right = x + width - 1, bottom = y + height - 1; the null rectangle when the
+// pipeline reports none.
+//
+// Registered as "VideoPipelineState" (181).
 
-#include "zentavo_objects/StandInObject.h"
+#include "archive/ObjectBase.h"
 
 #include <QRect>
 
-// The rectangle the FPGA video pipeline reports (misc_state array 9, object 10).
-class VideoPipelineState : public StandInObject<VideoPipelineState, 181>
+class VideoPipelineState : public Archive::ObjectBase
 {
 public:
-    static constexpr const char *className = "VideoPipelineState";
+    static constexpr uint32_t staticTypeId() { return 181; }
+
+    VideoPipelineState() = default;
+    VideoPipelineState(const VideoPipelineState &) = default;
+    VideoPipelineState &operator=(const VideoPipelineState &) = default;
+
+    // QRect area; streams before version 404 start with the empty base block.
+    void read(InStream &in) override;
+    void write(OutStream &out) const override;
+    uint32_t typeId() const override { return staticTypeId(); }
+    std::unique_ptr<Archive::ObjectBase> clone() const override;
 
     QRect area;
 };

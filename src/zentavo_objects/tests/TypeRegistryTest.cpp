@@ -299,7 +299,7 @@ TEST_F(TypeRegistryTest, DerivedClassesReportTheirOwnCodes)
     std::unique_ptr<Archive::ObjectBase> editPreset = registry.create(221);
     EXPECT_NE(dynamic_cast<Preset *>(editPreset.get()), nullptr);
     EXPECT_EQ(editPreset->typeId(), 221u);
-    EXPECT_EQ(static_cast<EditPreset *>(editPreset.get())->appliedPresetId, 0xFFFFFFFFu);
+    EXPECT_EQ(static_cast<EditPreset *>(editPreset.get())->activePresetId, 0xFFFFFFFFu);
 
     for (uint32_t code : {100u, 180u}) {
         std::unique_ptr<Archive::ObjectBase> fixture = registry.create(code);

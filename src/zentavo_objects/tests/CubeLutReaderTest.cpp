@@ -1,0 +1,201 @@
+#include "zentavo_objects/CubeLutReader.h"
+#include "zentavo_objects/ColourLut1dData.h"
+#include "zentavo_objects/ColourLut3dData.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// A cube file of the given size whose entries are their own positions.
+QByteArray identityCube(int n)
+{
+    QByteArray text = "TITLE \"Identity\"\nLUT_3D_SIZE " + QByteArray::number(n) + "\n";
+    for (int b = 0; b < n; ++b)
+        for (int g = 0; g < n; ++g)
+            for (int r = 0; r < n; ++r)
+                text += QByteArray::number(double(r) / (n - 1)) + ' ' + QByteArray::number(double(g) / (n - 1)) + ' ' +
+                    QByteArray::number(double(b) / (n - 1)) + '\n';
+    return text;
+}
+
+const QByteArray eightCorners = "0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
+
+int statusOf(const QByteArray &text)
+{
+    CubeLutReader reader;
+    QByteArray copy = text;
+    QTextStream stream(&copy, QIODevice::ReadOnly);
+    return reader.parse(stream);
+}
+
+TEST(CubeLutReaderTest, StatusCodes)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray text;
+        int status;
+    } cases[] = {
+        {"a complete 3D table", "LUT_3D_SIZE 2\n" + eightCorners, 0},
+        {"header, comments and empty lines anywhere",
+         "# made by hand\n\nTITLE \"t\"\n#\nDOMAIN_MIN 0 0 0\nDOMAIN_MAX 1 1 1\nLUT_3D_SIZE 2\n0 0 0\n\n# x\n1 0 0\n0 "
+         "1 "
+         "0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n",
+         0},
+        {"CR LF line ends", "LUT_1D_SIZE 2\r\n0 0 0\r\n1 1 1\r\n", 0},
+        {"extra lines after the data are not read", "LUT_1D_SIZE 2\n0 0 0\n1 1 1\nrubbish\n", 0},
+        {"text after the numbers is ignored", "LUT_1D_SIZE 2\n0 0 0 # first\n1 1 1 1\n", 0},
+        {"1D of 65536 entries is accepted",
+         [] {
+             QByteArray t = "LUT_1D_SIZE 65536\n";
+             for (int i = 0; i < 65536; ++i)
+                 t += "0.5 0.5 0.5\n";
+             return t;
+         }(),
+         0},
+        {"a size in hexadecimal", "LUT_1D_SIZE 0x2\n0 0 0\n1 1 1\n", 0},
+        {"a first data line with a minus sign ends the header", "LUT_1D_SIZE 2\n-0.1 0 0\n1 1 1\n", 0},
+        {"a first data line with a decimal point ends the header", "LUT_1D_SIZE 2\n.5 0 0\n1 1 1\n", 0},
+        {"an empty text", "", 4},
+        {"a header that reaches the end", "TITLE \"x\"\nLUT_3D_SIZE 2\n", 4},
+        {"unknown keyword", "LUT_3D_SIZE 2\nLUT_3D_INPUT_RANGE 0 1\n" + eightCorners, 6},
+        {"a first data line with a letter", "LUT_1D_SIZE 2\nx0 0 0\n1 1 1\n", 6},
+        {"both size keywords", "LUT_1D_SIZE 2\nLUT_3D_SIZE 2\n" + eightCorners, 6},
+        {"a repeated title", "TITLE \"a\"\nTITLE \"b\"\nLUT_3D_SIZE 2\n" + eightCorners, 6},
+        {"a repeated domain", "DOMAIN_MIN 0 0 0\nDOMAIN_MIN 0 0 0\nLUT_3D_SIZE 2\n" + eightCorners, 6},
+        {"keywords are case-sensitive", "lut_3d_size 2\n" + eightCorners, 6},
+        {"an indented comment in the header", "  # note\nLUT_3D_SIZE 2\n" + eightCorners, 6},
+        {"a title without its quote", "TITLE Grade\nLUT_3D_SIZE 2\n" + eightCorners, 7},
+        {"a domain that is not increasing", "DOMAIN_MIN 0 0 0\nDOMAIN_MAX 1 0 1\nLUT_3D_SIZE 2\n" + eightCorners, 8},
+        {"no size keyword", "TITLE \"x\"\n0 0 0\n", 9},
+        {"3D size 1", "LUT_3D_SIZE 1\n0 0 0\n", 9},
+        {"3D size 257", "LUT_3D_SIZE 257\n0 0 0\n", 9},
+        {"1D size 65537", "LUT_1D_SIZE 65537\n0 0 0\n", 9},
+        {"1D size 1", "LUT_1D_SIZE 1\n0 0 0\n", 9},
+        {"a size that is not a number", "LUT_3D_SIZE many\n" + eightCorners, 2},
+        {"a domain with two numbers", "DOMAIN_MIN 0 0\nLUT_3D_SIZE 2\n" + eightCorners, 2},
+        {"one data line too few", "LUT_3D_SIZE 2\n" + eightCorners.left(eightCorners.size() - 6), 10},
+        {"a data line with two numbers", "LUT_1D_SIZE 2\n0 0\n1 1 1\n", 10},
+        {"an indented comment among the data", "LUT_1D_SIZE 2\n0 0 0\n  # note\n1 1 1\n", 10},
+        {"numbers run together", "LUT_1D_SIZE 2\n0,0,0\n1 1 1\n", 10},
+        {"a large size claimed by a short text", "LUT_3D_SIZE 256\n0 0 0\n", 10},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(statusOf(c.text), c.status) << c.what;
+}
+
+TEST(CubeLutReaderTest, ErrorTextNamesTheLimit)
+{
+    CubeLutReader reader;
+    QByteArray text = "LUT_3D_SIZE 300\n";
+    QTextStream stream(&text, QIODevice::ReadOnly);
+    EXPECT_EQ(reader.parse(stream), CubeLutReader::BadSize);
+    EXPECT_EQ(reader.errorText(), QStringLiteral("LUT_3D_SIZE 300 is outside the accepted sizes 2 to 256"));
+    EXPECT_FALSE(reader.takeTable());
+    // A reader configured with a smaller limit says that one.
+    CubeLutReader strict;
+    strict.max3dSize = 65;
+    QByteArray big = "LUT_3D_SIZE 66\n";
+    QTextStream bigStream(&big, QIODevice::ReadOnly);
+    EXPECT_EQ(strict.parse(bigStream), CubeLutReader::BadSize);
+    EXPECT_EQ(strict.errorText(), QStringLiteral("LUT_3D_SIZE 66 is outside the accepted sizes 2 to 65"));
+}
+
+TEST(CubeLutReaderTest, TitlesKeepWhatFollowsTheQuote)
+{
+    const struct
+    {
+        QByteArray line;
+        QString title;
+    } cases[] = {
+        {"TITLE \"Warm look\"", QStringLiteral("Warm look")},
+        {"TITLE   \"Spaced\"", QStringLiteral("Spaced")},
+        {"TITLE \"Trailing\" ", QStringLiteral("Trailing\"")},
+        {"TITLE \"\"", QString()},
+    };
+    for (const auto &c : cases) {
+        CubeLutReader reader;
+        QByteArray text = c.line + "\nLUT_1D_SIZE 2\n0 0 0\n1 1 1\n";
+        QTextStream stream(&text, QIODevice::ReadOnly);
+        ASSERT_EQ(reader.parse(stream), 0) << c.line.constData();
+        EXPECT_EQ(reader.title, c.title) << c.line.constData();
+    }
+}
+
+// Tables come from files the tests write, and from the bytes a remote client posts.
+TEST(CubeLutReaderTest, ReadsFilesAndPostedBytes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("corners.cube");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("TITLE \"Corners\"\nDOMAIN_MIN 0 -1 0\nDOMAIN_MAX 1 1 2\nLUT_3D_SIZE 2\n" + eightCorners);
+    }
+    CubeLutReader reader;
+    const std::shared_ptr<ColourLutData> table = readColourLutFile(reader, path);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(reader.status, 0);
+    const auto *cube = dynamic_cast<const ColourLut3dData *>(table.get());
+    ASSERT_TRUE(cube);
+    EXPECT_EQ(cube->size(), 2u);
+    EXPECT_EQ(cube->fileName, QStringLiteral("corners.cube"));
+    EXPECT_EQ(cube->title, QStringLiteral("Corners"));
+    EXPECT_EQ(cube->domainMin, (Rgbf{0, -1, 0}));
+    EXPECT_EQ(cube->domainMax, (Rgbf{1, 1, 2}));
+    EXPECT_EQ(cube->source(), ColourLutData::Source::File);
+    // The second data line is entry (1, 0, 0): red varies fastest.
+    EXPECT_EQ(cube->at(1, 0, 0), (Rgbf{1, 0, 0}));
+    EXPECT_EQ(cube->at(0, 1, 0), (Rgbf{0, 1, 0}));
+    EXPECT_EQ(cube->at(0, 0, 1), (Rgbf{0, 0, 1}));
+    EXPECT_TRUE(reader.table3d.empty()) << "the table took the entries over";
+    Rgbf out;
+    cube->apply({0.25f, 0.5f, 1.5f}, out);
+    EXPECT_NEAR(out.red, 0.25f, 1e-6f);
+    EXPECT_NEAR(out.green, 0.75f, 1e-6f);
+    EXPECT_NEAR(out.blue, 0.75f, 1e-6f);
+
+    CubeLutReader missing;
+    EXPECT_FALSE(readColourLutFile(missing, dir.filePath("none.cube")));
+    EXPECT_EQ(missing.status, CubeLutReader::NotRead) << "a file that cannot be opened is not read";
+
+    CubeLutReader posted;
+    const std::shared_ptr<ColourLutData> ramp =
+        readColourLutData(posted, "LUT_1D_SIZE 3\n0 0 0\n0.25 0.5 0.75\n1 1 1\n");
+    ASSERT_TRUE(ramp);
+    const auto *oneD = dynamic_cast<const ColourLut1dData *>(ramp.get());
+    ASSERT_TRUE(oneD);
+    EXPECT_EQ(oneD->table[1], (Rgbf{0.25f, 0.5f, 0.75f}));
+    EXPECT_TRUE(oneD->fileName.isEmpty());
+    EXPECT_EQ(oneD->source(), ColourLutData::Source::Network);
+    CubeLutReader bad;
+    EXPECT_FALSE(readColourLutData(bad, "not a table"));
+    EXPECT_EQ(bad.status, CubeLutReader::BadKeyword);
+}
+
+TEST(CubeLutReaderTest, IdentityFilesMapToThemselves)
+{
+    for (int n : {2, 17, 33}) {
+        CubeLutReader reader;
+        const std::shared_ptr<ColourLutData> table = readColourLutData(reader, identityCube(n));
+        ASSERT_TRUE(table) << n << ": " << reader.errorText().toStdString();
+        EXPECT_EQ(table->size(), uint64_t(n));
+        for (float r : {0.0f, 0.13f, 0.5f, 0.99f, 1.0f})
+            for (float b : {0.0f, 0.7f, 1.0f}) {
+                Rgbf out;
+                table->apply({r, 0.42f, b}, out);
+                EXPECT_NEAR(out.red, r, 1e-5f);
+                EXPECT_NEAR(out.green, 0.42f, 1e-5f);
+                EXPECT_NEAR(out.blue, b, 1e-5f);
+            }
+    }
+}
+
+} // namespace
