@@ -77,4 +77,5 @@ BENCHMARK(correctorLattice)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
+// The one main of the library's benchmark program (CubeLutReaderBench.cpp has none).
 BENCHMARK_MAIN();

@@ -60,5 +60,3 @@ BENCHMARK(parseCubeFile)->Arg(33)->Arg(65)->Unit(benchmark::kMillisecond);
 BENCHMARK(parseCubeFile)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();
