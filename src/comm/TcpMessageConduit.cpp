@@ -200,6 +200,7 @@ bool TcpMessageConduit::send(const QVariant &, MessageWriter &message)
             shutdown(m_fd.load(), SHUT_RDWR);
             return false;
         }
+        ++m_packetsSent;
     }
     return true;
 }
@@ -273,15 +274,16 @@ bool TcpMessageConduit::takeFrames(QByteArray &inbound)
         offset += MessagePacket::FrameHeaderBytes + payloadLength;
         // Other packet types have no meaning on this connection; pieces that come while no
         // receiver is attached are dropped before they open a transaction.
-        if (type != MessagePacket::PacketType || !hasReceiver())
-            continue;
-        MessagePacket packet;
-        if (!MessagePacket::parsePayload(payload, packet))
-            return false;
-        QByteArray message;
-        if (m_reassembler.addPiece(packet.messageId, packet.totalLength, packet.piece, message) ==
-            MessageReassembler::Result::Complete)
-            deliver(message, peerName());
+        if (type == MessagePacket::PacketType && hasReceiver()) {
+            MessagePacket packet;
+            if (!MessagePacket::parsePayload(payload, packet))
+                return false;
+            QByteArray message;
+            if (m_reassembler.addPiece(packet.messageId, packet.totalLength, packet.piece, message) ==
+                MessageReassembler::Result::Complete)
+                deliver(message, peerName());
+        }
+        ++m_packetsTaken;
     }
     inbound.remove(0, offset);
     return true;

@@ -50,6 +50,13 @@ public:
     // and returns false. False as well when nothing is connected.
     bool send(const QVariant &peer, MessageWriter &message) override;
 
+    // Packets this side has sent, and packets its receiving thread has taken off the connection
+    // (into a message, delivered before the count moves, or dropped), since construction. When
+    // the peer's taken count reaches this side's sent count, the peer has dealt with everything
+    // sent so far: tests wait for that instead of for a time.
+    uint64_t packetsSent() const { return m_packetsSent.load(); }
+    uint64_t packetsTaken() const { return m_packetsTaken.load(); }
+
 private:
     void startConnection(int fd);
     static void receiveMain(void *self);
@@ -66,6 +73,8 @@ private:
     mutable std::mutex m_peerMutex;
     QString m_peerName;
     std::mutex m_sendMutex;
+    std::atomic<uint64_t> m_packetsSent{0};
+    std::atomic<uint64_t> m_packetsTaken{0};
     Thread m_thread;
     bool m_threadStarted = false;
 };

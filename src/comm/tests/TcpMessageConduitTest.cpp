@@ -21,7 +21,8 @@ using comm_test::buildMessage;
 using comm_test::RecordingReceiver;
 
 const QUuid Database("{7c90000-0000-0000-0000-000000000002}");
-constexpr int WaitMs = 5000;
+// The bound of a wait for something that must happen: reached only on a failure.
+constexpr int WaitMs = 30000;
 
 // A bare TCP client that writes whatever bytes a test gives it: a peer that does not follow the
 // protocol.
@@ -78,6 +79,18 @@ protected:
         ASSERT_TRUE(server.acceptPeer(WaitMs));
     }
 
+    // Until the server's receiving thread has taken every packet the client sent, at most WaitMs.
+    bool serverHasTakenAllSent()
+    {
+        const uint64_t deadline = monotonicMs() + WaitMs;
+        while (server.packetsTaken() < client.packetsSent()) {
+            if (monotonicMs() >= deadline)
+                return false;
+            sleepMs(1);
+        }
+        return server.packetsTaken() == client.packetsSent();
+    }
+
     Comm::TcpMessageConduit server{4096};
     Comm::TcpMessageConduit client;
     RecordingReceiver atServer;
@@ -131,13 +144,13 @@ TEST_F(TcpMessageConduitTest, PiecesBeforeAReceiverIsAttachedAreDropped)
     Comm::MessageWriter first;
     buildMessage(first, Database, 1, 10);
     ASSERT_TRUE(client.send(QVariant(), first));
-    sleepMs(50);
+    // The receiving thread has taken every piece of the first message before a receiver comes.
+    ASSERT_TRUE(serverHasTakenAllSent());
     server.setReceiver(&atServer);
     Comm::MessageWriter second;
     buildMessage(second, Database, 2, 10);
     ASSERT_TRUE(client.send(QVariant(), second));
-    ASSERT_TRUE(atServer.waitForCount(1, WaitMs));
-    sleepMs(50);
+    ASSERT_TRUE(serverHasTakenAllSent());
     ASSERT_EQ(atServer.messages().size(), 1u);
     EXPECT_EQ(atServer.messages()[0].first.at(19), 2);
 }
