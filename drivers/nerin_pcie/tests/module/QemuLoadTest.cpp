@@ -96,12 +96,15 @@ TEST(QemuLoadTest, ModuleLoadsBindsRefusesAndUnloadsInAKernel)
     archive.write(initramfs.finish());
     archive.close();
 
+    // Under TCG on a loaded host the guest's timer interrupts come late, and the kernel's
+    // IO-APIC timer check can panic ("IO-APIC + timer doesn't work"); no_timer_check skips
+    // that check, which says nothing about the module.
     QProcess machine;
     machine.setProcessChannelMode(QProcess::MergedChannels);
     machine.start(qemu,
                   {"-machine", "accel=kvm:tcg", "-m", "256", "-smp", "1", "-nographic", "-no-reboot", "-nic", "none",
                    "-device", "e1000e,romfile=", "-kernel", image, "-initrd", archive.fileName(), "-append",
-                   "console=ttyS0 panic=-1 quiet loglevel=3"});
+                   "console=ttyS0 panic=-1 quiet loglevel=3 no_timer_check"});
     ASSERT_TRUE(machine.waitForStarted(10000)) << machine.errorString().toStdString();
 
     QByteArray console;
