@@ -6,6 +6,8 @@
 #include "comm/SyncResult.h"
 #include "comm/TcpMessageConduit.h"
 
+#include "../archive/BenchObject.h"
+
 #include "archive/Archive.h"
 #include "archive/ClassRegistry.h"
 #include "archive/Database.h"
@@ -36,31 +38,16 @@
 
 namespace {
 
+using archive_bench::BenchObject;
+using archive_bench::registerBenchObject;
+
 constexpr Archive::ArrayId BenchArray = 1;
 constexpr uint32_t SyncObjects = 100000;
 constexpr int WaitMs = 30000;
 
-class BenchObject : public Archive::ObjectBase
-{
-public:
-    static constexpr uint32_t Code = 61010;
-
-    void read(InStream &in) override { in >> value >> name; }
-    void write(OutStream &out) const override { out << value << name; }
-    uint32_t typeId() const override { return Code; }
-    std::unique_ptr<Archive::ObjectBase> clone() const override { return std::make_unique<BenchObject>(*this); }
-
-    qint32 value = 0;
-    QString name = QStringLiteral("fixture");
-};
-
 Archive::DatabaseId createReplica(const QUuid &uuid)
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Archive::ClassRegistry::instance().registerObjectClass<BenchObject>(BenchObject::Code,
-                                                                            QStringLiteral("ReplicationBench"));
-    });
+    registerBenchObject();
     Archive::DatabaseSettings settings;
     settings.name = QStringLiteral("bench");
     settings.binary = true;
