@@ -9,6 +9,7 @@
 #include "archive/ObjectElement.h"
 
 #include "testing/Bytes.h"
+#include "testing/LogCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +20,6 @@
 
 #include <zlib.h>
 
-#include <mutex>
-
 namespace {
 
 using object_test::BytesInStream;
@@ -28,6 +27,7 @@ using object_test::cloneOf;
 using object_test::readObject;
 using object_test::roundTrip;
 using object_test::streamOf;
+using testing_support::LogCapture;
 
 // Inflates with zlib directly, not through the code under test.
 QByteArray inflateIndependently(const QByteArray &compressed, int originalSize)
@@ -61,30 +61,6 @@ QByteArray pictureBytes()
             image.setPixel(x, y, qRgb(x * 4, y * 8, (x ^ y) & 0xFF));
     return QByteArray(reinterpret_cast<const char *>(image.constBits()), int(image.sizeInBytes()));
 }
-
-// Collects the log lines written while it lives.
-class LogCapture
-{
-public:
-    LogCapture() { addLogSink(&LogCapture::sink, this); }
-    ~LogCapture() { removeLogSink(&LogCapture::sink, this); }
-    std::string text()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_text;
-    }
-
-private:
-    static void sink(LogPriority, time_t, const char *text, void *self)
-    {
-        auto *capture = static_cast<LogCapture *>(self);
-        std::lock_guard<std::mutex> lock(capture->m_mutex);
-        capture->m_text += text;
-        capture->m_text += '\n';
-    }
-    std::mutex m_mutex;
-    std::string m_text;
-};
 
 TEST(FrameImageDataTest, CompressesWithZlib)
 {
