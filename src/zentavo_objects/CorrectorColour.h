@@ -3,7 +3,7 @@
 // thread.
 //
 // Hue is in degrees (0 red, 120 green, 240 blue; pure red is 0), saturation and value 0 to 1 for
-// inputs in 0 to 1. Unlike the fixed-point conversions of os/Hsv.h nothing is clamped here.
+// inputs in 0 to 1. Unlike the fixed-point conversions of vortan_core/Hsv.h nothing is clamped here.
 
 #include "zentavo_objects/Rgbf.h"
 

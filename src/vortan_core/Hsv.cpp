@@ -1,4 +1,4 @@
-#include "os/Hsv.h"
+#include "vortan_core/Hsv.h"
 
 #include <algorithm>
 #include <cmath>
