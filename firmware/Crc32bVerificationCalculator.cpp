@@ -1,6 +1,6 @@
 #include "firmware/Crc32bVerificationCalculator.h"
 
-#include "os/ByteOrder.h"
+#include "os/util/ByteOrder.h"
 
 namespace Firmware::ImageInfoV2 {
 

@@ -1,6 +1,6 @@
 #include "firmware/Crc64ecmaMt25qBoostVerificationCalculator.h"
 
-#include "os/ByteOrder.h"
+#include "os/util/ByteOrder.h"
 
 namespace Firmware::ImageInfoV2 {
 

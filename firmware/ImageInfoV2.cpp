@@ -1,7 +1,7 @@
 #include "firmware/ImageInfoV2.h"
 
-#include "os/ByteOrder.h"
-#include "os/Crc32.h"
+#include "os/util/ByteOrder.h"
+#include "os/util/Crc32.h"
 
 #include <algorithm>
 #include <cstring>

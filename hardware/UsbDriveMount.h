@@ -3,7 +3,7 @@
 // updates. A busy mount point (EBUSY) counts as success for both calls. Each call prints one
 // "Mounting ..." or "Unmounting ..." line on standard error. Any thread may call.
 
-#include "os/MountOperations.h"
+#include "os/mounts/MountOperations.h"
 
 #include <QString>
 

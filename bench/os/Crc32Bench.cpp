@@ -1,5 +1,5 @@
 // Throughput of the CRC-32 variants over a 1 MiB buffer.
-#include "os/Crc32.h"
+#include "os/util/Crc32.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 #include "hardware/UsbDriveMount.h"
-#include "os/MountGuard.h"
+#include "os/mounts/MountGuard.h"
 
 #include <QTemporaryDir>
 

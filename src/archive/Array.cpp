@@ -10,8 +10,8 @@
 #include "archive/StreamFiles.h"
 #include "archive/TypeCodes.h"
 
-#include "os/DurableFile.h"
-#include "os/FileSystem.h"
+#include "os/files/DurableFile.h"
+#include "os/files/FileSystem.h"
 
 #include "vortan_core/Check.h"
 #include "vortan_core/Log.h"

@@ -19,8 +19,8 @@
 #include "archive/ObjectHandle.h"
 #include "archive/ThreadKey.h"
 
-#include "os/Bitvector.h"
-#include "os/Transponder.h"
+#include "os/threads/Transponder.h"
+#include "os/util/Bitvector.h"
 
 #include <QDir>
 #include <QString>

@@ -4,7 +4,7 @@
 
 #include "archive/ArrayObjectChange.h"
 
-#include "os/Transponder.h"
+#include "os/threads/Transponder.h"
 
 #include <QMetaType>
 

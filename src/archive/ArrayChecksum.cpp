@@ -1,6 +1,6 @@
 #include "archive/ArrayChecksum.h"
 
-#include "os/Crc32.h"
+#include "os/util/Crc32.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 #include "archive/ArchiveTypes.h"
 #include "archive/ArrayChangeSignal.h"
 
-#include "os/Transponder.h"
+#include "os/threads/Transponder.h"
 
 #include <QObject>
 

@@ -6,9 +6,9 @@
 #include "archive/TypeCodes.h"
 #include "archive/VersionException.h"
 
-#include "os/Clock.h"
-#include "os/DurableFile.h"
-#include "os/FileSystem.h"
+#include "os/files/DurableFile.h"
+#include "os/files/FileSystem.h"
+#include "os/threads/Clock.h"
 
 #include "vortan_core/Check.h"
 #include "vortan_core/FileArchive.h"

@@ -40,7 +40,7 @@
 #include "archive/ObjectHandle.h"
 #include "archive/ThreadKey.h"
 
-#include "os/RecursiveMutex.h"
+#include "os/threads/RecursiveMutex.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -11,7 +11,7 @@
 #include "archive/ArchiveTypes.h"
 #include "archive/ObjectChangeSignal.h"
 
-#include "os/Transponder.h"
+#include "os/threads/Transponder.h"
 
 #include <QObject>
 

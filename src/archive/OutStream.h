@@ -7,7 +7,7 @@
 
 #include "archive/DateTime.h"
 
-#include "os/Bitvector.h"
+#include "os/util/Bitvector.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -8,7 +8,7 @@
 //
 // One thread at a time.
 
-#include "os/DurableFile.h"
+#include "os/files/DurableFile.h"
 
 #include <QString>
 

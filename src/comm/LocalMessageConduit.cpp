@@ -2,7 +2,7 @@
 
 #include "comm/MessageWriter.h"
 
-#include "os/Clock.h"
+#include "os/threads/Clock.h"
 
 #include <chrono>
 

@@ -9,7 +9,7 @@
 
 #include "comm/MessageConduit.h"
 
-#include "os/Thread.h"
+#include "os/threads/Thread.h"
 
 #include <QString>
 

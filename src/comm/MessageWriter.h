@@ -7,7 +7,7 @@
 
 #include "comm/MessageOutImpl.h"
 
-#include "os/BlockBuffer.h"
+#include "os/util/BlockBuffer.h"
 
 #include <QUuid>
 

@@ -13,7 +13,7 @@
 #include "archive/Database.h"
 #include "archive/EditRecord.h"
 #include "archive/ObjectElement.h"
-#include "os/Clock.h"
+#include "os/threads/Clock.h"
 #include "vortan_core/Log.h"
 
 #include <QDateTime>

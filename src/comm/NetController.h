@@ -36,7 +36,7 @@
 
 #include "archive/ArchiveTypes.h"
 #include "archive/Controller.h"
-#include "os/BlockBuffer.h"
+#include "os/util/BlockBuffer.h"
 
 #include <QSemaphore>
 #include <QUuid>

@@ -7,7 +7,7 @@
 
 #include "comm/ReceivedMessage.h"
 
-#include "os/Event.h"
+#include "os/threads/Event.h"
 
 namespace Comm {
 

@@ -9,7 +9,7 @@
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"
 #include "archive/Database.h"
-#include "os/Clock.h"
+#include "os/threads/Clock.h"
 #include "vortan_core/Log.h"
 
 #include <chrono>

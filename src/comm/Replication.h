@@ -26,8 +26,8 @@
 #include "comm/SynchroCallback.h"
 
 #include "archive/ArchiveTypes.h"
-#include "os/RecursiveMutex.h"
-#include "os/Thread.h"
+#include "os/threads/RecursiveMutex.h"
+#include "os/threads/Thread.h"
 
 #include <QUuid>
 #include <QVariant>

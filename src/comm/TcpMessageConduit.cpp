@@ -3,7 +3,7 @@
 #include "comm/MessagePacket.h"
 #include "comm/MessageWriter.h"
 
-#include "os/Clock.h"
+#include "os/threads/Clock.h"
 #include "vortan_core/Log.h"
 
 #include <QUuid>

@@ -12,7 +12,7 @@
 #include "comm/MessageConduit.h"
 #include "comm/MessageReassembler.h"
 
-#include "os/Thread.h"
+#include "os/threads/Thread.h"
 
 #include <QString>
 

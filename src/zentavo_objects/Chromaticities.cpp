@@ -11,7 +11,7 @@
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
 
-#include "os/ByteOrder.h"
+#include "os/util/ByteOrder.h"
 
 namespace {
 

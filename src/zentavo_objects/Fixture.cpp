@@ -8,7 +8,7 @@
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 
-#include "os/Bitvector.h"
+#include "os/util/Bitvector.h"
 
 #include <cmath>
 #include <optional>

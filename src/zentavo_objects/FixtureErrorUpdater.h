@@ -9,7 +9,7 @@
 
 #include "zentavo_objects/FixtureErrors.h"
 
-#include "os/Bitvector.h"
+#include "os/util/Bitvector.h"
 
 #include <QTimer>
 #include <QVariant>

@@ -9,7 +9,7 @@
 #include "archive/ObjectBase.h"
 #include "archive/ObjectHandle.h"
 
-#include "os/Bitvector.h"
+#include "os/util/Bitvector.h"
 
 #include <QColor>
 #include <QString>

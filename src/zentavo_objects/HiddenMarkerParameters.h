@@ -7,7 +7,7 @@
 // a whole parameter set (written by the holder around the stream operators below), 281 one control
 // block, 320 one colour gain.
 
-#include "os/Bitvector.h"
+#include "os/util/Bitvector.h"
 #include "vortan_core/ScaleMode.h"
 
 #include <QByteArray>

@@ -8,7 +8,7 @@
 // It lives with the object model because the panel records store it; the panel network code
 // builds on the object model, not the other way round.
 
-#include "os/MacAddress.h"
+#include "os/net/MacAddress.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
 #include "zentavo_objects/PanelGainWords.h"
 
-#include "os/ByteOrder.h"
+#include "os/util/ByteOrder.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "zentavo_objects/PanelMessage.h"
 
-#include "os/ByteOrder.h"
+#include "os/util/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>

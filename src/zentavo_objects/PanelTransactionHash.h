@@ -3,7 +3,7 @@
 // (offset basis 0x811C9DC5, prime 0x01000193) over a and b as four little-endian bytes each, then
 // the six bytes of the panel's MAC address in order. Pure; any thread.
 
-#include "os/MacAddress.h"
+#include "os/net/MacAddress.h"
 
 #include <QtGlobal>
 

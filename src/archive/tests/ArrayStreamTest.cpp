@@ -10,7 +10,7 @@
 #include "archive/EditTransaction.h"
 #include "archive/StreamFiles.h"
 
-#include "os/FileSystem.h"
+#include "os/files/FileSystem.h"
 
 #include "testing/Bytes.h"
 #include "testing/Files.h"

@@ -11,7 +11,7 @@
 #include "archive/EditTransaction.h"
 #include "archive/ObjectTransponder.h"
 
-#include "os/Event.h"
+#include "os/threads/Event.h"
 
 #include <gtest/gtest.h>
 

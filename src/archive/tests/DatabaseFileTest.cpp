@@ -9,7 +9,7 @@
 #include "archive/StreamFiles.h"
 #include "archive/VersionException.h"
 
-#include "os/FileSystem.h"
+#include "os/files/FileSystem.h"
 
 #include "vortan_core/FileArchive.h"
 #include "vortan_core/Log.h"

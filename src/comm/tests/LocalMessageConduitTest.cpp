@@ -2,7 +2,7 @@
 
 #include "MessageTestSupport.h"
 
-#include "os/Clock.h"
+#include "os/threads/Clock.h"
 
 #include <gtest/gtest.h>
 

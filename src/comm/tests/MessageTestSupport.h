@@ -6,7 +6,7 @@
 #include "comm/MessageWriter.h"
 #include "comm/ReceivedMessage.h"
 
-#include "os/BlockBuffer.h"
+#include "os/util/BlockBuffer.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,5 +1,5 @@
-#include "os/Bitvector.h"
-#include "os/Crc32.h"
+#include "os/util/Bitvector.h"
+#include "os/util/Crc32.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "os/BlockBuffer.h"
+#include "os/util/BlockBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "FakeNetworkBackend.h"
 
-#include "os/DhcpClient.h"
-#include "os/DhcpTransport.h"
-#include "os/Interface.h"
+#include "os/net/DhcpClient.h"
+#include "os/net/DhcpTransport.h"
+#include "os/net/Interface.h"
 
 #include "testing/Bytes.h"
 

@@ -1,6 +1,6 @@
-#include "os/DhcpMessage.h"
-#include "os/DhcpTransport.h"
-#include "os/InternetChecksum.h"
+#include "os/net/DhcpMessage.h"
+#include "os/net/DhcpTransport.h"
+#include "os/net/InternetChecksum.h"
 
 #include "testing/Bytes.h"
 

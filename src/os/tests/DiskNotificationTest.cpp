@@ -1,6 +1,6 @@
-#include "os/DiskNotification.h"
+#include "os/mounts/DiskNotification.h"
 
-#include "os/Clock.h"
+#include "os/threads/Clock.h"
 
 #include <QDir>
 #include <QFile>

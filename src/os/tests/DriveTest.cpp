@@ -1,5 +1,5 @@
-#include "os/Drive.h"
-#include "os/FatFormat.h"
+#include "os/drives/Drive.h"
+#include "os/drives/FatFormat.h"
 #include "testing/Bytes.h"
 #include "vortan_core/ProgressReporter.h"
 

@@ -1,4 +1,4 @@
-#include "os/DurableFile.h"
+#include "os/files/DurableFile.h"
 
 #include "testing/Bytes.h"
 #include "testing/Files.h"

@@ -1,4 +1,4 @@
-#include "os/Duration.h"
+#include "os/util/Duration.h"
 
 #include <gtest/gtest.h>
 

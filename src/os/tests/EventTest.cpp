@@ -1,6 +1,6 @@
-#include "os/Event.h"
-#include "os/Clock.h"
-#include "os/Thread.h"
+#include "os/threads/Event.h"
+#include "os/threads/Clock.h"
+#include "os/threads/Thread.h"
 
 #include <gtest/gtest.h>
 

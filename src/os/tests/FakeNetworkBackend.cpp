@@ -1,6 +1,6 @@
 #include "FakeNetworkBackend.h"
 
-#include "os/Ipv4.h"
+#include "os/net/Ipv4.h"
 
 #include <algorithm>
 #include <cstdio>

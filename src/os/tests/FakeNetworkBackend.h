@@ -3,7 +3,7 @@
 // frame, datagram and interface change, hands out scripted received packets and random values,
 // and keeps clocks that the test sets.
 
-#include "os/NetworkBackend.h"
+#include "os/net/NetworkBackend.h"
 
 #include <QByteArray>
 

@@ -3,7 +3,7 @@
 // that succeed or fail, and unplugging. Like the kernel it writes a URB's status, length and IN
 // data only when the URB is reaped. Finished URBs are signalled as readable on the descriptor.
 
-#include "os/UsbDevfs.h"
+#include "os/usb/UsbDevfs.h"
 
 #include <QByteArray>
 

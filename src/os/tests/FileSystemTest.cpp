@@ -1,4 +1,4 @@
-#include "os/FileSystem.h"
+#include "os/files/FileSystem.h"
 
 #include "testing/Bytes.h"
 #include "testing/Files.h"

@@ -1,5 +1,5 @@
-#include "os/Ipv4.h"
-#include "os/SocketAddress.h"
+#include "os/net/Ipv4.h"
+#include "os/net/SocketAddress.h"
 
 #include <gtest/gtest.h>
 

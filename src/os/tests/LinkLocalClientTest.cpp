@@ -1,8 +1,8 @@
 #include "FakeNetworkBackend.h"
 
-#include "os/ArpPacket.h"
-#include "os/Interface.h"
-#include "os/LinkLocalClient.h"
+#include "os/net/ArpPacket.h"
+#include "os/net/Interface.h"
+#include "os/net/LinkLocalClient.h"
 
 #include "testing/Bytes.h"
 

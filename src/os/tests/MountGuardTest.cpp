@@ -1,4 +1,4 @@
-#include "os/MountGuard.h"
+#include "os/mounts/MountGuard.h"
 
 #include <gtest/gtest.h>
 

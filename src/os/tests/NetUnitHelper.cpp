@@ -19,12 +19,12 @@
 // exit), --send-multicast GROUP PORT TEXT and --receive-multicast GROUP PORT (one datagram through
 // the socket layer, then exit).
 
-#include "os/Clock.h"
-#include "os/InterfaceControl.h"
-#include "os/Ipv4.h"
-#include "os/KernelNetworkBackend.h"
-#include "os/NetworkInterfaces.h"
-#include "os/Socket.h"
+#include "os/net/InterfaceControl.h"
+#include "os/net/Ipv4.h"
+#include "os/net/KernelNetworkBackend.h"
+#include "os/net/NetworkInterfaces.h"
+#include "os/net/Socket.h"
+#include "os/threads/Clock.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -9,7 +9,7 @@
 #include "NetworkSandbox.h"
 #include "UnitProcess.h"
 
-#include "os/DhcpClient.h"
+#include "os/net/DhcpClient.h"
 
 #include <QTemporaryDir>
 #include <QThread>

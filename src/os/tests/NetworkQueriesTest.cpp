@@ -1,7 +1,7 @@
-#include "os/InterfaceConfig.h"
-#include "os/LinkMonitor.h"
-#include "os/NetworkInterfaces.h"
-#include "os/RouteTable.h"
+#include "os/net/InterfaceConfig.h"
+#include "os/net/LinkMonitor.h"
+#include "os/net/NetworkInterfaces.h"
+#include "os/net/RouteTable.h"
 
 #include <QTemporaryDir>
 

@@ -1,5 +1,5 @@
-#include "os/Socket.h"
-#include "os/SocketWait.h"
+#include "os/net/Socket.h"
+#include "os/net/SocketWait.h"
 
 #include <gtest/gtest.h>
 

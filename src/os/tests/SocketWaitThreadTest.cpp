@@ -1,6 +1,6 @@
-#include "os/Clock.h"
-#include "os/Socket.h"
-#include "os/SocketWait.h"
+#include "os/net/Socket.h"
+#include "os/net/SocketWait.h"
+#include "os/threads/Clock.h"
 
 #include <gtest/gtest.h>
 

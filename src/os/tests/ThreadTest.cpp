@@ -1,8 +1,8 @@
-#include "os/Thread.h"
-#include "os/Clock.h"
-#include "os/RecursiveMutex.h"
-#include "os/ScopeLockable.h"
-#include "os/ScopedConnection.h"
+#include "os/threads/Thread.h"
+#include "os/threads/Clock.h"
+#include "os/threads/RecursiveMutex.h"
+#include "os/threads/ScopeLockable.h"
+#include "os/threads/ScopedConnection.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,5 +1,5 @@
-#include "os/Transponder.h"
-#include "os/Thread.h"
+#include "os/threads/Transponder.h"
+#include "os/threads/Thread.h"
 
 #include <gtest/gtest.h>
 

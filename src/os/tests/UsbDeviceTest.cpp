@@ -1,7 +1,7 @@
-#include "os/USBDevice.h"
+#include "os/usb/USBDevice.h"
 #include "FakeUsbDevfs.h"
-#include "os/UsbDeviceList.h"
-#include "os/UsbSysfsScanner.h"
+#include "os/usb/UsbDeviceList.h"
+#include "os/usb/UsbSysfsScanner.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
 
-#include "os/Bitvector.h"
+#include "os/util/Bitvector.h"
 
 #include "testing/Bytes.h"
 

@@ -3,7 +3,7 @@
 
 #include "ObjectTestSupport.h"
 
-#include "os/Bitvector.h"
+#include "os/util/Bitvector.h"
 
 namespace hidden_marker_streams {
 

@@ -1,0 +1,63 @@
+#pragma once
+// Keeps a removable disk mounted while somebody holds its guard: everyone who asks for the same
+// disk while it is mounted shares one guard, and the disk is unmounted when the last holder lets
+// it go. All disks share one mount point, so while one disk's guard is held a guard for another
+// disk is refused (not mounted) instead of reporting success on the occupied point.
+//
+// Guards are acquired and released on the main thread only; the table is not locked.
+
+#include "os/mounts/MountOperations.h"
+
+#include <QString>
+
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include <map>
+#include <memory>
+
+class MountGuard
+{
+public:
+    // Mounts the device through operations (none: not mounted).
+    MountGuard(const QString &devicePath, std::shared_ptr<MountOperations> operations);
+    // Unmounts when the mount had succeeded.
+    ~MountGuard();
+    MountGuard(const MountGuard &) = delete;
+    MountGuard &operator=(const MountGuard &) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    const QString &devicePath() const { return m_devicePath; }
+
+private:
+    QString m_devicePath;
+    std::shared_ptr<MountOperations> m_operations;
+    bool m_mounted = false;
+};
+
+// The guards by device path ("/dev/" + disk name). Holds no ownership: an entry's guard lives as
+// long as its holders.
+class MountGuardTable
+{
+public:
+    explicit MountGuardTable(std::shared_ptr<MountOperations> operations = nullptr);
+
+    void setOperations(std::shared_ptr<MountOperations> operations);
+    // The mounted guard of the disk (such as "sdb1"), shared, or a new guard that mounts it now.
+    // Never null; callers test isMounted().
+    boost::shared_ptr<MountGuard> acquire(const QString &diskName);
+
+private:
+    struct Entry
+    {
+        MountGuard *guard = nullptr;
+        boost::weak_ptr<MountGuard> reference;
+    };
+
+    std::shared_ptr<MountOperations> m_operations;
+    std::map<QString, Entry> m_entries;
+};
+
+// The process-wide table; mounts nothing until production code has set its operations.
+void setMountGuardOperations(std::shared_ptr<MountOperations> operations);
+boost::shared_ptr<MountGuard> acquireMountGuard(const QString &diskName);
