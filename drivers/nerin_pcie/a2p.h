@@ -6,12 +6,11 @@
 
 #include "nerin_kernel.h"
 
-struct a2p_table
-{
-    void __iomem *base; /* BAR mapping that holds the table */
-    u32 offset; /* byte offset of entry 0 in that BAR */
-    u16 entries;
-    u8 address64; /* 0: 32-bit addressing, 1: 64-bit */
+struct a2p_table {
+	void __iomem *base; /* BAR mapping that holds the table */
+	u32 offset; /* byte offset of entry 0 in that BAR */
+	u16 entries;
+	u8 address64; /* 0: 32-bit addressing, 1: 64-bit */
 };
 
 #define A2P_ENTRY_BYTES 8u

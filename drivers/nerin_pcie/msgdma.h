@@ -13,35 +13,34 @@
 struct dentry;
 
 /* One engine: the BAR mapping that holds it and the offsets of its two register blocks. */
-struct msgdma_engine
-{
-    void __iomem *base;
-    u32 dispatcher; /* offset of the dispatcher registers */
-    u32 prefetcher; /* offset of the prefetcher registers, 0 when the engine has none */
+struct msgdma_engine {
+	void __iomem *base;
+	u32 dispatcher; /* offset of the dispatcher registers */
+	u32 prefetcher; /* offset of the prefetcher registers, 0 when the engine has none */
 };
 
 /* The prefetcher's extended descriptor, as the engine reads it from host memory. */
-struct msgdma_descriptor
-{
-    u32 read_addr_lo; /* 0x00, 0 when the engine reads a stream */
-    u32 write_addr_lo; /* 0x04, 0 when the engine writes a stream */
-    u32 length; /* 0x08, bytes */
-    u32 next_lo; /* 0x0C */
-    u32 actual_bytes; /* 0x10, written back by the engine */
-    u32 reserved_14;
-    u32 reserved_18;
-    u16 sequence; /* 0x1C */
-    u8 read_burst; /* 0x1E */
-    u8 write_burst; /* 0x1F */
-    u16 read_stride; /* 0x20 */
-    u16 write_stride; /* 0x22 */
-    u32 read_addr_hi; /* 0x24 */
-    u32 write_addr_hi; /* 0x28 */
-    u32 next_hi; /* 0x2C */
-    u32 reserved_30[3];
-    u32 control; /* 0x3C */
+struct msgdma_descriptor {
+	u32 read_addr_lo; /* 0x00, 0 when the engine reads a stream */
+	u32 write_addr_lo; /* 0x04, 0 when the engine writes a stream */
+	u32 length; /* 0x08, bytes */
+	u32 next_lo; /* 0x0C */
+	u32 actual_bytes; /* 0x10, written back by the engine */
+	u32 reserved_14;
+	u32 reserved_18;
+	u16 sequence; /* 0x1C */
+	u8 read_burst; /* 0x1E */
+	u8 write_burst; /* 0x1F */
+	u16 read_stride; /* 0x20 */
+	u16 write_stride; /* 0x22 */
+	u32 read_addr_hi; /* 0x24 */
+	u32 write_addr_hi; /* 0x28 */
+	u32 next_hi; /* 0x2C */
+	u32 reserved_30[3];
+	u32 control; /* 0x3C */
 };
-static_assert(sizeof(struct msgdma_descriptor) == 64, "the engine reads 64-byte descriptors");
+static_assert(sizeof(struct msgdma_descriptor) == 64,
+	      "the engine reads 64-byte descriptors");
 
 #define MSGDMA_DESCRIPTOR_BYTES 64u
 /* A list of one working descriptor and its terminator, what every single-transfer user owns. */
@@ -108,22 +107,24 @@ static_assert(sizeof(struct msgdma_descriptor) == 64, "the engine reads 64-byte 
 /* Register access of one engine. */
 static inline u32 msgdma_disp_read(const struct msgdma_engine *e, u32 reg)
 {
-    return ioread32((u8 __iomem *)e->base + e->dispatcher + reg);
+	return ioread32((u8 __iomem *)e->base + e->dispatcher + reg);
 }
 
-static inline void msgdma_disp_write(const struct msgdma_engine *e, u32 reg, u32 value)
+static inline void msgdma_disp_write(const struct msgdma_engine *e, u32 reg,
+				     u32 value)
 {
-    iowrite32(value, (u8 __iomem *)e->base + e->dispatcher + reg);
+	iowrite32(value, (u8 __iomem *)e->base + e->dispatcher + reg);
 }
 
 static inline u32 msgdma_pf_read(const struct msgdma_engine *e, u32 reg)
 {
-    return ioread32((u8 __iomem *)e->base + e->prefetcher + reg);
+	return ioread32((u8 __iomem *)e->base + e->prefetcher + reg);
 }
 
-static inline void msgdma_pf_write(const struct msgdma_engine *e, u32 reg, u32 value)
+static inline void msgdma_pf_write(const struct msgdma_engine *e, u32 reg,
+				   u32 value)
 {
-    iowrite32(value, (u8 __iomem *)e->base + e->prefetcher + reg);
+	iowrite32(value, (u8 __iomem *)e->base + e->prefetcher + reg);
 }
 
 /* Lays out n descriptors and a terminator at cpu, whose bus address is bus: each descriptor
@@ -135,17 +136,22 @@ void msgdma_layout_ring(struct msgdma_descriptor *cpu, u16 n, dma_addr_t bus);
 
 /* Allocate descriptor memory, map it for DMA in both directions and lay it out. 0, -EINVAL for
  * n = 0 or -ENOMEM; nothing stays allocated on failure. */
-int msgdma_build_descriptor_list(u16 n, struct msgdma_descriptor **cpu, dma_addr_t *bus, struct device *dev);
-void msgdma_free_descriptor_list(u16 n, struct msgdma_descriptor *cpu, dma_addr_t bus, struct device *dev);
-int msgdma_build_descriptor_ring(u16 n, struct msgdma_descriptor **cpu, dma_addr_t *bus, struct device *dev);
-void msgdma_free_descriptor_ring(u16 n, struct msgdma_descriptor *cpu, dma_addr_t bus, struct device *dev);
+int msgdma_build_descriptor_list(u16 n, struct msgdma_descriptor **cpu,
+				 dma_addr_t *bus, struct device *dev);
+void msgdma_free_descriptor_list(u16 n, struct msgdma_descriptor *cpu,
+				 dma_addr_t bus, struct device *dev);
+int msgdma_build_descriptor_ring(u16 n, struct msgdma_descriptor **cpu,
+				 dma_addr_t *bus, struct device *dev);
+void msgdma_free_descriptor_ring(u16 n, struct msgdma_descriptor *cpu,
+				 dma_addr_t bus, struct device *dev);
 
 struct msgdma_descriptor *msgdma_list_next(struct msgdma_descriptor *desc);
 bool msgdma_list_is_term(const struct msgdma_descriptor *desc);
 bool msgdma_list_is_last(const struct msgdma_descriptor *desc);
 
 /* Starts the engine on the descriptors at bus; poll_freq 0 leaves descriptor polling off. */
-int msgdma_start(const struct msgdma_engine *engine, dma_addr_t bus, u16 poll_freq);
+int msgdma_start(const struct msgdma_engine *engine, dma_addr_t bus,
+		 u16 poll_freq);
 /* Stops and resets prefetcher and dispatcher: 0 or one of MSGDMA_STOP_*. Sleeps. */
 int msgdma_stop(const struct msgdma_engine *engine);
 void msgdma_dispatcher_reset(const struct msgdma_engine *engine);

@@ -4,20 +4,20 @@
 #include "msgdma.h"
 
 enum msgdma_text {
-    MSGDMA_TEXT_DISP_STATUS,
-    MSGDMA_TEXT_DISP_CTRL,
-    MSGDMA_TEXT_DISP_FILL_WR,
-    MSGDMA_TEXT_DISP_FILL_RD,
-    MSGDMA_TEXT_DISP_FILL_RESP,
-    MSGDMA_TEXT_DISP_SEQNO_WR,
-    MSGDMA_TEXT_DISP_SEQNO_RD,
-    MSGDMA_TEXT_DISP_CONFIG,
-    MSGDMA_TEXT_DISP_VERSION,
-    MSGDMA_TEXT_PF_STATUS,
-    MSGDMA_TEXT_PF_CTRL,
-    MSGDMA_TEXT_PF_NEXT,
-    MSGDMA_TEXT_PF_POLLFREQ,
-    MSGDMA_TEXT_COUNT
+	MSGDMA_TEXT_DISP_STATUS,
+	MSGDMA_TEXT_DISP_CTRL,
+	MSGDMA_TEXT_DISP_FILL_WR,
+	MSGDMA_TEXT_DISP_FILL_RD,
+	MSGDMA_TEXT_DISP_FILL_RESP,
+	MSGDMA_TEXT_DISP_SEQNO_WR,
+	MSGDMA_TEXT_DISP_SEQNO_RD,
+	MSGDMA_TEXT_DISP_CONFIG,
+	MSGDMA_TEXT_DISP_VERSION,
+	MSGDMA_TEXT_PF_STATUS,
+	MSGDMA_TEXT_PF_CTRL,
+	MSGDMA_TEXT_PF_NEXT,
+	MSGDMA_TEXT_PF_POLLFREQ,
+	MSGDMA_TEXT_COUNT
 };
 
 /* Room for the longest text. */
@@ -25,7 +25,8 @@ enum msgdma_text {
 
 /* Formats the engine's current register values for one file into out (size bytes, always
  * terminated). */
-void msgdma_format_text(const struct msgdma_engine *engine, enum msgdma_text kind, char *out, size_t size);
+void msgdma_format_text(const struct msgdma_engine *engine,
+			enum msgdma_text kind, char *out, size_t size);
 /* The most bytes that one read of the file returns. */
 size_t msgdma_text_cap(enum msgdma_text kind);
 
