@@ -35,9 +35,14 @@ endfunction()
 # corvane_kernel_module(<name> SOURCES <files relative to the current folder>)
 # Builds <name>.ko in ${CMAKE_CURRENT_BINARY_DIR}/kbuild as part of the default build (target
 # <name>_module). Sets <name>_KO to the module's path and CORVANE_KERNEL_RELEASE to the release it is
-# built for, both empty when no kernel build tree is installed.
+# built for, both empty when no kernel build tree is installed or CORVANE_BUILD_KERNEL_MODULES is off.
 function(corvane_kernel_module name)
     cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+    if(NOT CORVANE_BUILD_KERNEL_MODULES)
+        set(${name}_KO "" PARENT_SCOPE)
+        set(CORVANE_KERNEL_RELEASE "" PARENT_SCOPE)
+        return()
+    endif()
     corvane_find_kernel_dir(kernel_dir kernel_release)
     if(NOT kernel_dir)
         message(WARNING "No kernel build tree found: kernel module ${name} is not built")
@@ -65,4 +70,25 @@ function(corvane_kernel_module name)
     add_custom_target(${name}_module ALL DEPENDS ${ko})
     set(${name}_KO ${ko} PARENT_SCOPE)
     set(CORVANE_KERNEL_RELEASE ${kernel_release} PARENT_SCOPE)
+endfunction()
+
+# corvane_driver_host_library(<name> SOURCE_DIR <dir>)
+# The C sources of a driver in <dir> built for user space on the simulated kernel of the drivers'
+# tests (target nerin_simulated_kernel, drivers/nerin_pcie/tests), for the driver's own tests.
+# Outside sanitizer builds the driver's code runs under AddressSanitizer, so that a use after free
+# or an overrun stops the test that makes it; whatever links the library links the sanitizer too.
+function(corvane_driver_host_library name)
+    cmake_parse_arguments(ARG "" "SOURCE_DIR" "" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${ARG_SOURCE_DIR}/*.c)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${ARG_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC nerin_simulated_kernel)
+    set_target_properties(${name} PROPERTIES C_STANDARD 11 C_EXTENSIONS ON)
+    if(NOT CORVANE_SANITIZE)
+        target_compile_options(${name} PRIVATE -fsanitize=address -fno-omit-frame-pointer)
+        target_link_options(${name} INTERFACE -fsanitize=address)
+    endif()
+    if(CORVANE_TESTS_ONLY_LABEL)
+        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
 endfunction()

@@ -149,6 +149,7 @@ void Kernel::reset()
     failAlways_.clear();
     fallibleCalls_.clear();
     copyLimit_ = -1;
+    copySkips_ = 0;
     nowUs_ = 0;
     tickers_.clear();
     signalCountdown_ = -1;
@@ -178,6 +179,15 @@ void Kernel::reset()
     nodeName.clear();
     nodeDevice = nullptr;
     dentries_.clear();
+    nodeParent = nullptr;
+    physical_.clear();
+    ioMappings_.clear();
+    portClaims_.clear();
+    memoryClaims_.clear();
+    portDevices_.clear();
+    platformDrivers_.clear();
+    platformDevices_.clear();
+    platformProbeResult_ = 1;
     hasBus0 = true;
     addressMap.clear();
     addressMapWrites.clear();
@@ -185,14 +195,28 @@ void Kernel::reset()
     boot_cpu_data = cpuinfo_x86{6, X86_VENDOR_INTEL, 0x55};
 }
 
+void Kernel::addLog(std::string line)
+{
+    std::lock_guard<std::recursive_mutex> guard(records_);
+    log_.push_back(std::move(line));
+}
+
+void Kernel::fault(const std::string &what)
+{
+    std::lock_guard<std::recursive_mutex> guard(records_);
+    faults_.push_back(what);
+}
+
 bool Kernel::logged(const std::string &text) const
 {
+    std::lock_guard<std::recursive_mutex> guard(records_);
     return std::any_of(log_.begin(), log_.end(),
                        [&](const std::string &line) { return line.find(text) != std::string::npos; });
 }
 
 std::string Kernel::logText() const
 {
+    std::lock_guard<std::recursive_mutex> guard(records_);
     std::string text;
     for (const std::string &line : log_)
         text += line;
@@ -201,16 +225,19 @@ std::string Kernel::logText() const
 
 void Kernel::failCall(const std::string &name, int occurrence)
 {
+    std::lock_guard<std::recursive_mutex> guard(records_);
     failures_[name].push_back(callCounts_[name] + occurrence);
 }
 
 void Kernel::failAlways(const std::string &name)
 {
+    std::lock_guard<std::recursive_mutex> guard(records_);
     failAlways_[name] = true;
 }
 
 bool Kernel::shouldFail(const char *name)
 {
+    std::lock_guard<std::recursive_mutex> guard(records_);
     fallibleCalls_.push_back(name);
     int call = callCounts_[name]++;
     if (failAlways_[name])
@@ -226,7 +253,9 @@ bool Kernel::shouldFail(const char *name)
 unsigned long Kernel::userCopy(void *to, const void *from, unsigned long n)
 {
     unsigned long copied = n;
-    if (copyLimit_ >= 0) {
+    if (copyLimit_ >= 0 && copySkips_ > 0) {
+        copySkips_--;
+    } else if (copyLimit_ >= 0) {
         copied = std::min<unsigned long>(n, static_cast<unsigned long>(copyLimit_));
         copyLimit_ = -1;
     }
@@ -252,6 +281,9 @@ void Kernel::forget(const void *owner)
     mmioDevices_.erase(
         std::remove_if(mmioDevices_.begin(), mmioDevices_.end(), [&](const MmioDevice &d) { return d.owner == owner; }),
         mmioDevices_.end());
+    portDevices_.erase(
+        std::remove_if(portDevices_.begin(), portDevices_.end(), [&](const PortDevice &d) { return d.owner == owner; }),
+        portDevices_.end());
 }
 
 bool Kernel::waitTick(bool interruptible)
@@ -272,45 +304,185 @@ void Kernel::addMmioRange(void *start, size_t length)
     mmioRanges_.emplace_back(reinterpret_cast<uintptr_t>(start), length);
 }
 
+void Kernel::removeMmioRange(const void *start)
+{
+    auto it = std::find_if(mmioRanges_.begin(), mmioRanges_.end(),
+                           [&](const auto &range) { return range.first == reinterpret_cast<uintptr_t>(start); });
+    if (it != mmioRanges_.end())
+        mmioRanges_.erase(it);
+}
+
 static bool inRange(uintptr_t address, size_t bytes, uintptr_t start, size_t length)
 {
     return address >= start && address - start <= length && bytes <= length - (address - start);
 }
 
-uint32_t Kernel::mmioRead(const void *address)
+uint32_t Kernel::mmioRead(const void *address, unsigned bytes)
 {
     uintptr_t a = reinterpret_cast<uintptr_t>(address);
     bool mapped = std::any_of(mmioRanges_.begin(), mmioRanges_.end(),
-                              [&](const auto &range) { return inRange(a, 4, range.first, range.second); });
+                              [&](const auto &range) { return inRange(a, bytes, range.first, range.second); });
     if (!mapped) {
         fault("register read outside every mapping at " + hex(a));
         return 0;
     }
     for (const MmioDevice &device : mmioDevices_) {
         uint32_t value;
-        if (inRange(a, 4, device.start, device.length) && device.read && device.read(a - device.start, value))
+        if (inRange(a, bytes, device.start, device.length) && device.read &&
+            device.read(a - device.start, bytes, value))
             return value;
     }
-    uint32_t value;
-    std::memcpy(&value, address, 4);
+    uint32_t value = 0;
+    std::memcpy(&value, address, bytes);
     return value;
 }
 
-void Kernel::mmioWrite(uint32_t value, void *address)
+void Kernel::mmioWrite(uint32_t value, void *address, unsigned bytes)
 {
     uintptr_t a = reinterpret_cast<uintptr_t>(address);
     bool mapped = std::any_of(mmioRanges_.begin(), mmioRanges_.end(),
-                              [&](const auto &range) { return inRange(a, 4, range.first, range.second); });
+                              [&](const auto &range) { return inRange(a, bytes, range.first, range.second); });
     if (!mapped) {
         fault("register write outside every mapping at " + hex(a));
         return;
     }
-    std::memcpy(address, &value, 4);
+    std::memcpy(address, &value, bytes);
     // A device's write handler may add devices: walk by index.
     for (size_t i = 0; i < mmioDevices_.size(); i++) {
         MmioDevice device = mmioDevices_[i];
-        if (inRange(a, 4, device.start, device.length) && device.write)
-            device.write(a - device.start, value);
+        if (inRange(a, bytes, device.start, device.length) && device.write)
+            device.write(a - device.start, bytes, value);
+    }
+}
+
+uint8_t *Kernel::addPhysicalMemory(uint64_t physical, size_t length)
+{
+    auto memory = std::make_unique<uint8_t[]>(length);
+    std::memset(memory.get(), 0, length);
+    uint8_t *address = memory.get();
+    physical_.push_back(PhysicalBlock{physical, length, std::move(memory)});
+    return address;
+}
+
+void *Kernel::ioremap(uint64_t physical, size_t length)
+{
+    if (shouldFail("ioremap"))
+        return nullptr;
+    for (const PhysicalBlock &block : physical_) {
+        if (physical >= block.physical && physical - block.physical <= block.length &&
+            length <= block.length - (physical - block.physical)) {
+            uint8_t *address = block.memory.get() + (physical - block.physical);
+            addMmioRange(address, length);
+            ioMappings_.push_back(IoMapping{address, physical});
+            acquire("ioremap " + hex(physical));
+            return address;
+        }
+    }
+    fault("ioremap of " + std::to_string(length) + " bytes at " + hex(physical) + " that nothing backs");
+    return nullptr;
+}
+
+void Kernel::iounmap(const void *address)
+{
+    auto it =
+        std::find_if(ioMappings_.begin(), ioMappings_.end(), [&](const IoMapping &m) { return m.address == address; });
+    if (it == ioMappings_.end()) {
+        fault("iounmap of an address that ioremap did not return");
+        return;
+    }
+    removeMmioRange(address);
+    release("ioremap " + hex(it->physical));
+    ioMappings_.erase(it);
+}
+
+static std::string claimName(bool ports, uint64_t start, const std::string &name)
+{
+    return ports ? "ioports " + hex(start) : "iomem " + hex(start) + " " + name;
+}
+
+static bool overlaps(const Claim &claim, uint64_t start, uint64_t length)
+{
+    return start < claim.start + claim.length && claim.start < start + length;
+}
+
+void Kernel::claimPorts(uint16_t start, uint16_t length, const std::string &name, bool muxed)
+{
+    auto claim = std::make_unique<Claim>();
+    *claim = Claim{start, length, name, muxed, false, {}};
+    portClaims_.push_back(std::move(claim));
+}
+
+void Kernel::claimMemory(uint64_t start, uint64_t length, const std::string &name)
+{
+    auto claim = std::make_unique<Claim>();
+    *claim = Claim{start, length, name, false, false, {}};
+    memoryClaims_.push_back(std::move(claim));
+}
+
+resource *Kernel::requestRegion(bool ports, uint64_t start, uint64_t length, const char *name, bool muxed)
+{
+    if (shouldFail(ports ? "request_region" : "request_mem_region"))
+        return nullptr;
+    std::vector<std::unique_ptr<Claim>> &claims = ports ? portClaims_ : memoryClaims_;
+    for (const auto &claim : claims) {
+        if (!overlaps(*claim, start, length))
+            continue;
+        // A muxed request waits until the other muxed user lets go: with one thread, for ever.
+        if (muxed && claim->muxed) {
+            fault("muxed region " + hex(start) + " requested while it is held: a deadlock");
+            return nullptr;
+        }
+        return nullptr;
+    }
+    auto claim = std::make_unique<Claim>();
+    *claim = Claim{start, length, name, muxed, true, {}};
+    claim->record.start = start;
+    claim->record.end = start + length - 1;
+    claim->record.flags = (ports ? IORESOURCE_IO : IORESOURCE_MEM) | (muxed ? IORESOURCE_MUXED : 0);
+    resource *record = &claim->record;
+    acquire(claimName(ports, start, name));
+    claims.push_back(std::move(claim));
+    return record;
+}
+
+void Kernel::releaseRegion(bool ports, uint64_t start, uint64_t length)
+{
+    std::vector<std::unique_ptr<Claim>> &claims = ports ? portClaims_ : memoryClaims_;
+    auto it = std::find_if(claims.begin(), claims.end(), [&](const auto &claim) {
+        return claim->byDriver && claim->start == start && claim->length == length;
+    });
+    if (it == claims.end()) {
+        fault("release of region " + hex(start) + " (" + std::to_string(length) + " bytes) that is not claimed");
+        return;
+    }
+    release(claimName(ports, start, (*it)->name));
+    claims.erase(it);
+}
+
+bool Kernel::portsHeld(uint16_t port) const
+{
+    return std::any_of(portClaims_.begin(), portClaims_.end(),
+                       [&](const auto &claim) { return claim->byDriver && overlaps(*claim, port, 1); });
+}
+
+uint8_t Kernel::portRead(uint16_t port)
+{
+    if (!portsHeld(port))
+        fault("read of port " + hex(port) + " without its region");
+    for (const PortDevice &device : portDevices_) {
+        if (port >= device.start && port - device.start < device.length && device.read)
+            return device.read(port);
+    }
+    return 0xFF;
+}
+
+void Kernel::portWrite(uint16_t port, uint8_t value)
+{
+    if (!portsHeld(port))
+        fault("write of port " + hex(port) + " without its region");
+    for (const PortDevice &device : portDevices_) {
+        if (port >= device.start && port - device.start < device.length && device.write)
+            device.write(port, value);
     }
 }
 
@@ -396,12 +568,14 @@ void Kernel::checkNotMapped(const void *cpu, size_t length)
 
 void Kernel::acquire(const std::string &object)
 {
+    std::lock_guard<std::recursive_mutex> guard(records_);
     held_[object]++;
     events_.push_back("+" + object);
 }
 
 bool Kernel::release(const std::string &object)
 {
+    std::lock_guard<std::recursive_mutex> guard(records_);
     auto it = held_.find(object);
     if (it == held_.end() || it->second == 0) {
         fault("release of " + object + " that is not held");
@@ -415,6 +589,7 @@ bool Kernel::release(const std::string &object)
 
 std::vector<std::string> Kernel::held() const
 {
+    std::lock_guard<std::recursive_mutex> guard(records_);
     std::vector<std::string> objects;
     for (const auto &[object, count] : held_) {
         if (object != "driver")
@@ -548,6 +723,115 @@ bool Kernel::raiseVector(unsigned vector)
     if (irq.handler(static_cast<int>(kFirstIrq + vector), irq.cookie) != IRQ_HANDLED)
         fault("interrupt " + std::to_string(vector) + " not handled");
     return true;
+}
+
+int Kernel::registerPlatformDriver(platform_driver *driver)
+{
+    if (shouldFail("platform_driver_register"))
+        return -ENOMEM;
+    platformDrivers_.push_back(driver);
+    acquire(std::string("platform driver ") + driver->driver.name);
+    for (PlatformDevice &device : platformDevices_) {
+        if (!device.boundTo && device.name == driver->driver.name)
+            bindPlatform(driver, device.pdev.get());
+    }
+    return 0;
+}
+
+void Kernel::unregisterPlatformDriver(platform_driver *driver)
+{
+    auto it = std::find(platformDrivers_.begin(), platformDrivers_.end(), driver);
+    if (it == platformDrivers_.end()) {
+        fault("unregister of a platform driver that is not registered");
+        return;
+    }
+    for (PlatformDevice &device : platformDevices_) {
+        if (device.boundTo == driver)
+            unbindPlatform(device.pdev.get());
+    }
+    platformDrivers_.erase(it);
+    release(std::string("platform driver ") + driver->driver.name);
+}
+
+platform_device *Kernel::registerPlatformDevice(const char *name, int id)
+{
+    if (shouldFail("platform_device_register"))
+        return static_cast<platform_device *>(ERR_PTR(-ENOMEM));
+    PlatformDevice device;
+    device.name = name;
+    device.pdev = std::make_unique<platform_device>();
+    device.pdev->name = name;
+    device.pdev->id = id;
+    device.pdev->dev.fake_refs = 1;
+    std::snprintf(device.pdev->dev.fake_name, sizeof(device.pdev->dev.fake_name), "%s", name);
+    platform_device *pdev = device.pdev.get();
+    platformDevices_.push_back(std::move(device));
+    acquire("platform device " + std::string(name));
+    if (platform_driver *driver = platformDriver(name))
+        bindPlatform(driver, pdev);
+    return pdev;
+}
+
+void Kernel::unregisterPlatformDevice(platform_device *pdev)
+{
+    auto it = std::find_if(platformDevices_.begin(), platformDevices_.end(),
+                           [&](const PlatformDevice &d) { return d.pdev.get() == pdev; });
+    if (it == platformDevices_.end()) {
+        fault("unregister of a platform device that is not registered");
+        return;
+    }
+    unbindPlatform(pdev);
+    std::string name = it->name;
+    platformDevices_.erase(it);
+    release("platform device " + name);
+}
+
+void Kernel::bindPlatform(platform_driver *driver, platform_device *pdev)
+{
+    PlatformDevice &device = *std::find_if(platformDevices_.begin(), platformDevices_.end(),
+                                           [&](const PlatformDevice &d) { return d.pdev.get() == pdev; });
+    platformProbeResult_ = driver->probe(pdev);
+    if (platformProbeResult_ == 0)
+        device.boundTo = driver;
+    else if (pdev->dev.driver_data)
+        fault("a failed probe left driver data on its device");
+}
+
+void Kernel::unbindPlatform(platform_device *pdev)
+{
+    auto it = std::find_if(platformDevices_.begin(), platformDevices_.end(),
+                           [&](const PlatformDevice &d) { return d.pdev.get() == pdev; });
+    if (it == platformDevices_.end() || !it->boundTo)
+        return;
+    platform_driver *driver = it->boundTo;
+    it->boundTo = nullptr;
+    if (driver->remove)
+        driver->remove(pdev);
+    pdev->dev.driver_data = nullptr;
+}
+
+bool Kernel::platformBound(const std::string &name) const
+{
+    return std::any_of(platformDevices_.begin(), platformDevices_.end(),
+                       [&](const PlatformDevice &d) { return d.name == name && d.boundTo; });
+}
+
+platform_device *Kernel::platformDevice(const std::string &name) const
+{
+    for (const PlatformDevice &device : platformDevices_) {
+        if (device.name == name)
+            return device.pdev.get();
+    }
+    return nullptr;
+}
+
+platform_driver *Kernel::platformDriver(const std::string &name) const
+{
+    for (platform_driver *driver : platformDrivers_) {
+        if (name == driver->driver.name)
+            return driver;
+    }
+    return nullptr;
 }
 
 std::unique_ptr<OpenFile> Kernel::open()
@@ -731,6 +1015,16 @@ unsigned long copy_from_user(void *to, const void *from, unsigned long n)
     return Kernel::get().userCopy(to, from, n);
 }
 
+u8 ioread8(const void *addr)
+{
+    return static_cast<u8>(Kernel::get().mmioRead(addr, 1));
+}
+
+void iowrite8(u8 value, void *addr)
+{
+    Kernel::get().mmioWrite(value, addr, 1);
+}
+
 u32 ioread32(const void *addr)
 {
     return Kernel::get().mmioRead(addr);
@@ -762,11 +1056,21 @@ int cond_resched(void)
     return 0;
 }
 
+// Identifies the calling thread for the owner of a mutex.
+static uintptr_t currentThread()
+{
+    static thread_local char token;
+    return reinterpret_cast<uintptr_t>(&token);
+}
+
 void mutex_lock(struct mutex *lock)
 {
-    if (lock->locked)
+    if (__atomic_load_n(&lock->fake_owner, __ATOMIC_RELAXED) == currentThread()) {
         Kernel::get().fault("mutex locked twice: a deadlock");
-    lock->locked = 1;
+        return;
+    }
+    pthread_mutex_lock(&lock->fake_lock);
+    __atomic_store_n(&lock->fake_owner, currentThread(), __ATOMIC_RELAXED);
 }
 
 int mutex_lock_interruptible(struct mutex *lock)
@@ -779,9 +1083,12 @@ int mutex_lock_interruptible(struct mutex *lock)
 
 void mutex_unlock(struct mutex *lock)
 {
-    if (!lock->locked)
-        Kernel::get().fault("unlock of a mutex that is not locked");
-    lock->locked = 0;
+    if (__atomic_load_n(&lock->fake_owner, __ATOMIC_RELAXED) != currentThread()) {
+        Kernel::get().fault("unlock of a mutex that this thread does not hold");
+        return;
+    }
+    __atomic_store_n(&lock->fake_owner, 0, __ATOMIC_RELAXED);
+    pthread_mutex_unlock(&lock->fake_lock);
 }
 
 void wake_up_interruptible(wait_queue_head_t *wq)
@@ -1033,7 +1340,7 @@ void class_destroy(struct fake_class *cls)
     delete cls;
 }
 
-struct device *device_create(struct fake_class *, struct device *, dev_t, void *, const char *fmt, ...)
+struct device *device_create(struct fake_class *, struct device *parent, dev_t, void *, const char *fmt, ...)
 {
     Kernel &k = Kernel::get();
     if (k.shouldFail("device_create"))
@@ -1043,6 +1350,7 @@ struct device *device_create(struct fake_class *, struct device *, dev_t, void *
     k.nodeName = fake::format(fmt, args);
     va_end(args);
     k.nodeDevice = new device{};
+    k.nodeParent = parent;
     k.acquire("device " + k.nodeName);
     return k.nodeDevice;
 }
@@ -1053,6 +1361,7 @@ void device_destroy(struct fake_class *, dev_t)
     if (k.release("device " + k.nodeName)) {
         delete k.nodeDevice;
         k.nodeDevice = nullptr;
+        k.nodeParent = nullptr;
     }
 }
 
@@ -1319,6 +1628,66 @@ int pci_bus_write_config_dword(struct pci_bus *bus, unsigned int devfn, int wher
     k.addressMap[where] = value;
     k.addressMapWrites.emplace_back(where, value);
     return 0;
+}
+
+struct resource *request_muxed_region(resource_size_t start, resource_size_t n, const char *name)
+{
+    return Kernel::get().requestRegion(true, start, n, name, true);
+}
+
+void release_region(resource_size_t start, resource_size_t n)
+{
+    Kernel::get().releaseRegion(true, start, n);
+}
+
+struct resource *request_mem_region_exclusive(resource_size_t start, resource_size_t n, const char *name)
+{
+    return Kernel::get().requestRegion(false, start, n, name, false);
+}
+
+void release_mem_region(resource_size_t start, resource_size_t n)
+{
+    Kernel::get().releaseRegion(false, start, n);
+}
+
+u8 inb(u16 port)
+{
+    return Kernel::get().portRead(port);
+}
+
+void outb(u8 value, u16 port)
+{
+    Kernel::get().portWrite(port, value);
+}
+
+void *ioremap(resource_size_t phys, size_t size)
+{
+    return Kernel::get().ioremap(phys, size);
+}
+
+void iounmap(volatile void *addr)
+{
+    Kernel::get().iounmap(const_cast<void *>(addr));
+}
+
+int platform_driver_register(struct platform_driver *driver)
+{
+    return Kernel::get().registerPlatformDriver(driver);
+}
+
+void platform_driver_unregister(struct platform_driver *driver)
+{
+    Kernel::get().unregisterPlatformDriver(driver);
+}
+
+struct platform_device *platform_device_register_simple(const char *name, int id, const struct resource *, unsigned int)
+{
+    return Kernel::get().registerPlatformDevice(name, id);
+}
+
+void platform_device_unregister(struct platform_device *pdev)
+{
+    Kernel::get().unregisterPlatformDevice(pdev);
 }
 
 } // extern "C"

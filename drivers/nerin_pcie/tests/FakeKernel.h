@@ -1,7 +1,9 @@
 #pragma once
-// The simulated kernel under the driver's sources in the tests: memory, DMA, PCI, interrupts,
-// character devices, debugfs, time and user copies, with a record of what is held, what went
-// wrong and which calls may fail. One instance per process, reset by each test; single-threaded.
+// The simulated kernel under the drivers' sources in their tests: memory, DMA, PCI, interrupts,
+// character devices, debugfs, time and user copies, port I/O, physical memory and its claims, and
+// the platform bus, with a record of what is held, what went wrong and which calls may fail. One
+// instance per process, reset by each test. Its records (log, faults, held objects, failure
+// plans) are safe to use from several threads; everything else belongs to the test's thread.
 
 #include "kernel_compat.h"
 
@@ -10,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,14 +42,35 @@ struct PciBoard
 };
 
 // A device-side model of registers inside a mapped range: read returns true when it supplies the
-// value, write sees every store after memory holds it.
+// value, write sees every store after memory holds it. bytes is the access width, 1 or 4.
 struct MmioDevice
 {
     const void *owner = nullptr; // the model that answers here
     uintptr_t start = 0;
     size_t length = 0;
-    std::function<bool(uint64_t offset, uint32_t &value)> read;
-    std::function<void(uint64_t offset, uint32_t value)> write;
+    std::function<bool(uint64_t offset, unsigned bytes, uint32_t &value)> read;
+    std::function<void(uint64_t offset, unsigned bytes, uint32_t value)> write;
+};
+
+// A model of I/O ports: read answers a byte (unmodelled ports read 0xFF), write sees each byte.
+struct PortDevice
+{
+    const void *owner = nullptr;
+    uint16_t start = 0;
+    uint16_t length = 0;
+    std::function<uint8_t(uint16_t port)> read;
+    std::function<void(uint16_t port, uint8_t value)> write;
+};
+
+// A claimed range of ports or physical memory, as /proc/ioports and /proc/iomem list them.
+struct Claim
+{
+    uint64_t start = 0;
+    uint64_t length = 0;
+    std::string name;
+    bool muxed = false;
+    bool byDriver = true; // false: another driver of the machine holds it
+    resource record{};
 };
 
 class Kernel;
@@ -96,7 +120,7 @@ public:
 
     // Kernel log, one entry per printk.
     const std::vector<std::string> &log() const { return log_; }
-    void addLog(std::string line) { log_.push_back(std::move(line)); }
+    void addLog(std::string line);
     bool logged(const std::string &text) const;
     std::string logText() const;
 
@@ -107,27 +131,33 @@ public:
     const std::vector<std::string> &fallibleCalls() const { return fallibleCalls_; }
     bool shouldFail(const char *name);
 
-    // The next user copy moves only this many bytes (a fault after them).
-    void limitNextCopy(size_t bytes) { copyLimit_ = static_cast<long>(bytes); }
+    // The next user copy (or the one after skippedCopies whole ones) moves only this many bytes
+    // (a fault after them).
+    void limitNextCopy(size_t bytes, int skippedCopies = 0)
+    {
+        copyLimit_ = static_cast<long>(bytes);
+        copySkips_ = skippedCopies;
+    }
     unsigned long userCopy(void *to, const void *from, unsigned long n);
 
     // Simulated time; every step runs the tickers (the hardware models).
     uint64_t nowUs() const { return nowUs_; }
     void advanceUs(uint64_t us);
     void addTicker(const void *owner, std::function<void()> ticker) { tickers_.emplace_back(owner, std::move(ticker)); }
-    // Removes the devices and tickers of a model that goes away.
+    // Removes the devices (register and port models) and tickers of a model that goes away.
     void forget(const void *owner);
     // The waitTicks-th interruptible wait step from now sees a signal (0: the next one).
     void signalAfterTicks(int waitTicks) { signalCountdown_ = waitTicks; }
     bool waitTick(bool interruptible);
     bool signalPending() const { return signalCountdown_ == 0; }
 
-    // Register access goes to a mapped range (a BAR mapping or a range that a test adds); access
-    // outside every range is a fault.
+    // Register access goes to a mapped range (a BAR mapping, an ioremap or a range that a test
+    // adds); access outside every range is a fault.
     void addMmioRange(void *start, size_t length);
+    void removeMmioRange(const void *start);
     void addMmioDevice(MmioDevice device) { mmioDevices_.push_back(std::move(device)); }
-    uint32_t mmioRead(const void *address);
-    void mmioWrite(uint32_t value, void *address);
+    uint32_t mmioRead(const void *address, unsigned bytes = 4);
+    void mmioWrite(uint32_t value, void *address, unsigned bytes = 4);
 
     // DMA memory: bus address to CPU address; nullptr (and a fault) when nothing is mapped there.
     void *busToCpu(dma_addr_t bus, size_t length);
@@ -156,8 +186,38 @@ public:
     bool release(const std::string &object);
     std::vector<std::string> held() const;
     const std::vector<std::string> &events() const { return events_; }
-    void fault(const std::string &what) { faults_.push_back(what); }
+    void fault(const std::string &what);
     const std::vector<std::string> &faults() const { return faults_; }
+
+    // Physical memory that ioremap maps: register blocks of the machine, backed by zeroed host
+    // memory (the address returned) that models watch with addMmioDevice. Mapping memory that
+    // nothing backs is a fault; accesses are valid only while a mapping is in place.
+    uint8_t *addPhysicalMemory(uint64_t physical, size_t length);
+    void *ioremap(uint64_t physical, size_t length);
+    void iounmap(const void *address);
+
+    // Port and memory claims. Another driver's claims come from the test; the driver's own are
+    // held objects ("ioports 0xcd6", "iomem 0xfed81600 AMD GPIO").
+    void claimPorts(uint16_t start, uint16_t length, const std::string &name, bool muxed);
+    void claimMemory(uint64_t start, uint64_t length, const std::string &name);
+    const std::vector<std::unique_ptr<Claim>> &portClaims() const { return portClaims_; }
+    const std::vector<std::unique_ptr<Claim>> &memoryClaims() const { return memoryClaims_; }
+    resource *requestRegion(bool ports, uint64_t start, uint64_t length, const char *name, bool muxed);
+    void releaseRegion(bool ports, uint64_t start, uint64_t length);
+    void addPortDevice(PortDevice device) { portDevices_.push_back(std::move(device)); }
+    uint8_t portRead(uint16_t port);
+    void portWrite(uint16_t port, uint8_t value);
+
+    // The platform bus: drivers and devices bind by name when both are registered.
+    int registerPlatformDriver(platform_driver *driver);
+    void unregisterPlatformDriver(platform_driver *driver);
+    platform_device *registerPlatformDevice(const char *name, int id);
+    void unregisterPlatformDevice(platform_device *pdev);
+    // The result of the latest platform probe (1 before any ran), and whether a device is bound.
+    int platformProbeResult() const { return platformProbeResult_; }
+    bool platformBound(const std::string &name) const;
+    platform_driver *platformDriver(const std::string &name) const;
+    platform_device *platformDevice(const std::string &name) const;
 
     // Module and PCI.
     int loadModule();
@@ -205,6 +265,7 @@ public:
     void setNodeClass(fake_class *cls) { class_ = cls; }
     std::string nodeName;
     device *nodeDevice = nullptr;
+    device *nodeParent = nullptr; // the parent given to device_create
     // The permission bits that the class gives the node (0 when it gives none).
     umode_t nodeMode();
 
@@ -232,13 +293,19 @@ private:
         bool coherent;
     };
     dentry *findDentry(const std::string &path) const;
+    bool portsHeld(uint16_t port) const;
+    void bindPlatform(platform_driver *driver, platform_device *pdev);
+    void unbindPlatform(platform_device *pdev);
 
+    // Guards the records that any thread may add to: log, failure plans, held objects, faults.
+    mutable std::recursive_mutex records_;
     std::vector<std::string> log_;
     std::map<std::string, std::vector<int>> failures_;
     std::map<std::string, int> callCounts_;
     std::map<std::string, bool> failAlways_;
     std::vector<std::string> fallibleCalls_;
     long copyLimit_ = -1;
+    int copySkips_ = 0;
     uint64_t nowUs_ = 0;
     std::vector<std::pair<const void *, std::function<void()>>> tickers_;
     int signalCountdown_ = -1;
@@ -274,6 +341,31 @@ private:
     cdev *cdev_ = nullptr;
     fake_class *class_ = nullptr;
     std::vector<std::unique_ptr<dentry>> dentries_;
+    struct PhysicalBlock
+    {
+        uint64_t physical;
+        size_t length;
+        std::unique_ptr<uint8_t[]> memory;
+    };
+    std::vector<PhysicalBlock> physical_;
+    struct IoMapping
+    {
+        const void *address;
+        uint64_t physical;
+    };
+    std::vector<IoMapping> ioMappings_;
+    std::vector<std::unique_ptr<Claim>> portClaims_;
+    std::vector<std::unique_ptr<Claim>> memoryClaims_;
+    std::vector<PortDevice> portDevices_;
+    std::vector<platform_driver *> platformDrivers_;
+    struct PlatformDevice
+    {
+        std::unique_ptr<platform_device> pdev;
+        std::string name;
+        platform_driver *boundTo = nullptr;
+    };
+    std::vector<PlatformDevice> platformDevices_;
+    int platformProbeResult_ = 1;
 };
 
 } // namespace fake

@@ -32,8 +32,8 @@ FakeMsgdma::FakeMsgdma(uint8_t *base, uint32_t dispatcher, uint32_t prefetcher, 
     device.start = low;
     device.length = high - low;
     uint64_t first = low - reinterpret_cast<uintptr_t>(base_);
-    device.read = [this, first](uint64_t offset, uint32_t &value) { return read(first + offset, value); };
-    device.write = [this, first](uint64_t offset, uint32_t value) { write(first + offset, value); };
+    device.read = [this, first](uint64_t offset, unsigned, uint32_t &value) { return read(first + offset, value); };
+    device.write = [this, first](uint64_t offset, unsigned, uint32_t value) { write(first + offset, value); };
     kernel.addMmioDevice(device);
     kernel.addTicker(this, [this] { tick(); });
 }

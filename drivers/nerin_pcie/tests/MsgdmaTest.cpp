@@ -47,7 +47,7 @@ protected:
         fake::MmioDevice recorder;
         recorder.start = reinterpret_cast<uintptr_t>(registers.data());
         recorder.length = registers.size();
-        recorder.write = [this](uint64_t offset, uint32_t value) { writes.emplace_back(offset, value); };
+        recorder.write = [this](uint64_t offset, unsigned, uint32_t value) { writes.emplace_back(offset, value); };
         kernel.addMmioDevice(recorder);
     }
 

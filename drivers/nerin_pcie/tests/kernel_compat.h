@@ -6,17 +6,22 @@
  * implemented by the simulated kernel (FakeKernel.cpp), which records what the driver did and can
  * make any call fail.
  *
- * Only what the driver uses is here. Single-threaded: the tests drive the driver from one thread
- * and the simulated hardware raises its interrupts from inside waits and delays.
+ * Only what the drivers use is here: the FPGA board driver and the serial-wire debug driver share
+ * it. The tests drive a driver from one thread and the simulated hardware raises its interrupts
+ * from inside waits and delays. Sleeping locks are real locks and the simulated kernel's records
+ * take a lock of their own, so a test may also run requests from several threads.
  */
 
 #include <errno.h>
 #include <limits.h>
+#include <pthread.h>
 #include <stdarg.h>
 #include <stdbool.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
+/* Before __init is defined below: glibc names a field so. */
+#include <stdlib.h>
 #include <string.h>
 #include <sys/types.h>
 
@@ -118,6 +123,8 @@ unsigned long copy_to_user(void __user *to, const void *from, unsigned long n);
 unsigned long copy_from_user(void *to, const void __user *from, unsigned long n);
 
 /* Register access and time. */
+u8 ioread8(const void __iomem *addr);
+void iowrite8(u8 value, void __iomem *addr);
 u32 ioread32(const void __iomem *addr);
 void iowrite32(u32 value, void __iomem *addr);
 void udelay(unsigned long us);
@@ -191,21 +198,24 @@ static inline void list_splice_init(struct list_head *list, struct list_head *he
     for (pos = list_first_entry(head, __typeof__(*pos), member), n = list_next_entry(pos, member);                     \
          !list_entry_is_head(pos, head, member); pos = n, n = list_next_entry(n, member))
 
-/* Sleeping locks. Tests are single-threaded: a lock only records that it is held. */
+/* Sleeping locks: real locks that know their owner. Taking one that the same thread holds (a
+ * deadlock) and releasing one that it does not hold are faults. A zeroed mutex is unlocked. */
 struct mutex
 {
-    int locked;
+    pthread_mutex_t fake_lock;
+    uintptr_t fake_owner; /* the holding thread, 0 when free */
 };
 static inline void mutex_init(struct mutex *lock)
 {
-    lock->locked = 0;
+    pthread_mutex_init(&lock->fake_lock, NULL);
+    lock->fake_owner = 0;
 }
 void mutex_lock(struct mutex *lock);
 int mutex_lock_interruptible(struct mutex *lock);
 void mutex_unlock(struct mutex *lock);
 static inline bool mutex_is_locked(struct mutex *lock)
 {
-    return lock->locked != 0;
+    return __atomic_load_n(&lock->fake_owner, __ATOMIC_RELAXED) != 0;
 }
 
 /* Reader-writer semaphores: a deadlock of the single thread (taking one for writing while it is
@@ -445,8 +455,11 @@ int request_irq(unsigned int irq, irq_handler_t handler, unsigned long flags, co
 const void *free_irq(unsigned int irq, void *cookie);
 
 /* PCI. */
+#define IORESOURCE_IO 0x00000100ul
 #define IORESOURCE_MEM 0x00000200ul
 #define IORESOURCE_PREFETCH 0x00002000ul
+#define IORESOURCE_MUXED 0x00400000ul
+#define IORESOURCE_EXCLUSIVE 0x08000000ul
 struct resource
 {
     resource_size_t start;
@@ -515,6 +528,53 @@ struct resource *pci_bus_resource_n(const struct pci_bus *bus, int n);
 int pci_bus_read_config_dword(struct pci_bus *bus, unsigned int devfn, int where, u32 *value);
 int pci_bus_write_config_dword(struct pci_bus *bus, unsigned int devfn, int where, u32 value);
 #define PCI_BRIDGE_RESOURCE_NUM 4
+
+/* Port and memory ranges of the machine, claimed by name. A claimed range that overlaps another
+ * claim is refused (NULL); a muxed port range waits for other muxed users, which one thread never
+ * sees. Port accesses outside the port ranges that a driver holds are faults. */
+struct resource *request_muxed_region(resource_size_t start, resource_size_t n, const char *name);
+void release_region(resource_size_t start, resource_size_t n);
+struct resource *request_mem_region_exclusive(resource_size_t start, resource_size_t n, const char *name);
+void release_mem_region(resource_size_t start, resource_size_t n);
+u8 inb(u16 port);
+void outb(u8 value, u16 port);
+/* Maps physical memory that the simulated machine backs. */
+void __iomem *ioremap(resource_size_t phys, size_t size);
+void iounmap(volatile void __iomem *addr);
+
+/* The platform bus: a driver and a device of the same name bind, in whichever order they come. */
+#define PLATFORM_DEVID_NONE (-1)
+struct device_driver
+{
+    const char *name;
+    struct module *owner;
+    bool suppress_bind_attrs; /* no bind and unbind through sysfs */
+};
+struct platform_device
+{
+    const char *name;
+    int id;
+    struct device dev;
+};
+struct platform_driver
+{
+    int (*probe)(struct platform_device *pdev);
+    int (*remove)(struct platform_device *pdev);
+    struct device_driver driver;
+};
+int platform_driver_register(struct platform_driver *driver);
+void platform_driver_unregister(struct platform_driver *driver);
+struct platform_device *platform_device_register_simple(const char *name, int id, const struct resource *res,
+                                                        unsigned int num);
+void platform_device_unregister(struct platform_device *pdev);
+static inline void platform_set_drvdata(struct platform_device *pdev, void *data)
+{
+    pdev->dev.driver_data = data;
+}
+static inline void *platform_get_drvdata(const struct platform_device *pdev)
+{
+    return pdev->dev.driver_data;
+}
 
 /* The boot processor. */
 #define X86_VENDOR_INTEL 0
