@@ -363,10 +363,12 @@ InStream &operator>>(InStream &in, Parameter &parameter)
     if ((version >= 54 && version <= 59) || version >= 63)
         in >> parameter.defaultValue;
 
+    // Bools, as the writer writes them (one byte either way in binary streams; text streams name
+    // the kind).
     const auto readFlag = [&](quint32 flag) {
-        quint8 stored = 0;
+        bool stored = false;
         in >> stored;
-        parameter.setFlag(flag, stored != 0);
+        parameter.setFlag(flag, stored);
     };
     if (version >= 2)
         readFlag(Parameter::Visible);

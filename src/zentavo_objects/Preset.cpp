@@ -1,6 +1,7 @@
 #include "zentavo_objects/Preset.h"
 
 #include "zentavo_objects/LegacyHandOver.h"
+#include "zentavo_objects/ObsoleteMaskProperties.h"
 #include "zentavo_objects/ValueStreams.h"
 
 #include "archive/InStream.h"
@@ -8,7 +9,6 @@
 #include "archive/TypeCodes.h"
 
 #include <QCoreApplication>
-#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +37,6 @@ constexpr uint16_t FirstVersionWithSpectrel = 320;
 constexpr uint16_t LastVersionWithGroupPlacements = 6;
 
 constexpr uint32_t ObsoleteMaskingPresetCode = 200;
-constexpr uint32_t ObsoleteMaskPropertiesCode = 201;
 constexpr Archive::ObjectId EditPresetId = 0;
 
 // A key (uint32 and uint8) and a block tag at least.
@@ -85,15 +84,8 @@ void skipObsoleteMaskingBlock(InStream &in)
     if (readNull(in))
         return;
     in.beginType(ObsoleteMaskingPresetCode);
-    in.beginType(ObsoleteMaskPropertiesCode);
-    quint8 byte = 0;
-    bool flag = false;
-    QRect rect;
-    QUuid uuid;
-    qint32 value = 0;
-    quint32 count = 0;
-    in >> byte >> flag >> rect >> uuid >> byte >> value >> value >> count;
-    in.endType(ObsoleteMaskPropertiesCode);
+    ObsoleteMaskProperties dropped;
+    readValueBlock(in, dropped);
     in.endType(ObsoleteMaskingPresetCode);
 }
 

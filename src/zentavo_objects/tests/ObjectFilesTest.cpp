@@ -1,3 +1,4 @@
+#include "FixtureTemplateSamples.h"
 #include "ObjectTestSupport.h"
 
 #include "zentavo_objects/ArchiveImageData.h"
@@ -60,6 +61,8 @@ struct Sample
 };
 
 const Sample samples[] = {
+    {"FixtureTemplate", [] { return object_test::sampleFixtureTemplate(); }},
+    {"FixtureTemplateState", [] { return object_test::sampleFixtureTemplateState(); }},
     {"Fixture",
      [] {
          auto fixture = std::make_unique<Fixture>(4);

@@ -326,12 +326,12 @@ TEST_F(TypeRegistryTest, ObjectElementsOfEveryCodeFindTheirClass)
 
 TEST_F(TypeRegistryTest, StandInsRefuseToStream)
 {
-    std::unique_ptr<Archive::ObjectBase> fixtureTemplate = registry.create(101);
+    std::unique_ptr<Archive::ObjectBase> tracker = registry.create(142);
     const QByteArray empty;
     BytesInStream in(empty, 502);
-    EXPECT_EQ(failure([&] { fixtureTemplate->read(in.stream()); }),
-              "FixtureTemplate (type 101) cannot be read from a stream yet");
-    EXPECT_THROW(writtenBytes([&](OutStream &out) { fixtureTemplate->write(out); }), UnsupportedStreamError);
+    EXPECT_EQ(failure([&] { tracker->read(in.stream()); }),
+              "FixtureUsageTracker (type 142) cannot be read from a stream yet");
+    EXPECT_THROW(writtenBytes([&](OutStream &out) { tracker->write(out); }), UnsupportedStreamError);
     FixturePack::Id packId;
     EXPECT_EQ(failure([&] { writtenBytes([&](OutStream &out) { packId.write(out); }); }),
               "FixturePack::Id (type 151) cannot be written to a stream yet");
