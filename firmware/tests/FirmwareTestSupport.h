@@ -1,13 +1,21 @@
 #pragma once
-// Helpers of the firmware container tests.
+// Helpers of the firmware container tests: byte conversions, the golden images of the independent
+// Python writer and reader, re-sealing of edited images, and data interfaces that count or fail.
 
+#include "firmware/AbstractRandomAccessDataInterface.h"
+#include "firmware/AbstractVerificationCalculator.h"
 #include "firmware/ImageInfoV2.h"
 
 #include "testing/Bytes.h"
 
 #include <QByteArray>
+#include <QJsonObject>
+#include <QString>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace firmware_test {
 
@@ -32,5 +40,63 @@ inline std::string hexOf(const ByteVector &bytes)
 {
     return testing_support::hex(toQByteArray(bytes));
 }
+
+// The section bytes of the golden cases: the Python writer makes the same ones.
+ByteVector pattern(uint32_t seed, uint32_t length);
+
+// The calculators as the fixture library registers them: CRC-64 first, CRC-32 second.
+std::vector<std::shared_ptr<Firmware::ImageInfoV2::AbstractVerificationCalculator>> systemCalculators();
+
+// Runs the Python reference tool (tests/iiv2_reference.py) with the arguments; the exit code, or
+// -1 when it could not run. Standard output goes to `output`.
+int runReference(const QStringList &arguments, QByteArray *output = nullptr);
+
+// The golden images of the Python writer, written once per test program into a temporary folder.
+class GoldenImages
+{
+public:
+    static const GoldenImages &instance();
+    // Empty when the Python writer failed (the test that asks fails with the reason).
+    ByteVector image(const std::string &name) const;
+    QString path(const std::string &name) const;
+    static std::vector<std::string> names();
+
+private:
+    GoldenImages();
+    QString m_folder;
+    bool m_written = false;
+};
+
+// What the Python reader makes of an image file; the "errors" list is empty for a valid image.
+QJsonObject describeWithReference(const QString &path);
+
+// After editing header bytes 0 to 239: stores their CRC again.
+void resealHeader(ByteVector &image);
+// After editing the section list: computes its digests (of the types its entries name) and their
+// dataCrc again, then the header CRC.
+void resealSectionList(ByteVector &image);
+
+// A reader over bytes in memory that counts its calls and can be told to refuse reads.
+class ProbeReader : public Firmware::ImageInfoV2::AbstractRandomAccessDataInterface
+{
+public:
+    explicit ProbeReader(ByteVector image);
+
+    bool init() override;
+    bool finish() override;
+
+    ByteVector image;
+    int inits = 0;
+    int finishes = 0;
+    int reads = 0;
+    uint32_t longestRead = 0;
+    bool initResult = true;
+    // Refuses a read when it returns true.
+    std::function<bool(uint64_t offset, uint32_t length)> refuse;
+
+protected:
+    bool readInternal(uint8_t *buffer, uint32_t length, uint64_t offset, uint8_t location) override;
+    bool writeInternal(const uint8_t *data, uint32_t length, uint64_t offset, uint8_t location) override;
+};
 
 } // namespace firmware_test
