@@ -2,6 +2,8 @@
 
 #include "firmware/Crc32bVerificationCalculator.h"
 #include "firmware/Crc64ecmaMt25qBoostVerificationCalculator.h"
+#include "firmware/StdVectorRandomAccessDataInterface.h"
+#include "firmware/StdVectorSequentialDataInterface.h"
 
 #include "testing/Files.h"
 
@@ -32,6 +34,73 @@ std::vector<std::shared_ptr<AbstractVerificationCalculator>> systemCalculators()
 {
     return {std::make_shared<Crc64ecmaMt25qBoostVerificationCalculator>(),
             std::make_shared<Crc32bVerificationCalculator>()};
+}
+
+std::vector<VerificationMethod> methodsOf(const std::vector<VerificationType> &types)
+{
+    std::vector<VerificationMethod> methods;
+    for (VerificationType type : types)
+        methods.push_back({type, {}});
+    return methods;
+}
+
+namespace {
+
+struct OwnedBytes
+{
+    ByteVector bytes;
+};
+
+// The vector source reads bytes it does not own: this one owns them, in a base built first.
+struct OwnedSource : private OwnedBytes, public StdVectorSequentialDataInterface
+{
+    explicit OwnedSource(ByteVector data) : OwnedBytes{std::move(data)}, StdVectorSequentialDataInterface(&bytes) { }
+};
+
+} // namespace
+
+std::shared_ptr<AbstractSequentialDataInterface> sourceOf(ByteVector data)
+{
+    return std::make_shared<OwnedSource>(std::move(data));
+}
+
+std::shared_ptr<ImageBuilder::SectionInfo> builderSection(const SectionSpec &spec)
+{
+    auto section = std::make_shared<ImageBuilder::SectionInfo>();
+    section->name = spec.name;
+    section->id = spec.id;
+    section->encryptionInfo = spec.encryption;
+    section->data = sourceOf(spec.data);
+    section->verificationMethods = methodsOf(spec.methods);
+    section->attributes = spec.attributes;
+    section->flags = spec.flags;
+    section->destinationLocation = spec.destinationLocation;
+    section->destinationOffset = spec.destinationOffset;
+    return section;
+}
+
+ByteVector buildImage(const ImageSpec &spec)
+{
+    auto writer = std::make_shared<StdVectorRandomAccessDataInterface>();
+    ImageBuilder builder(writer, systemCalculators(), 1024);
+    builder.setProduct(spec.product);
+    builder.setSwVersion(spec.swVersion);
+    builder.setSectionListVerificationMethods(methodsOf(spec.sectionListMethods));
+    if (spec.productSpecificFields)
+        builder.setProductSpecificFields(1, spec.productSpecificFields);
+    for (const SectionSpec &section : spec.sections) {
+        const Result added = builder.addSection(builderSection(section));
+        if (added != Result::Ok) {
+            ADD_FAILURE() << "section " << section.name << ": " << displayName(added);
+            return {};
+        }
+    }
+    const Result written = builder.writeImage();
+    if (written != Result::Ok) {
+        ADD_FAILURE() << "writeImage: " << displayName(written);
+        return {};
+    }
+    return *writer->getWriteData(0);
 }
 
 int runReference(const QStringList &arguments, QByteArray *output)

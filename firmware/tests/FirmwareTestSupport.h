@@ -4,6 +4,7 @@
 
 #include "firmware/AbstractRandomAccessDataInterface.h"
 #include "firmware/AbstractVerificationCalculator.h"
+#include "firmware/ImageBuilder.h"
 #include "firmware/ImageInfoV2.h"
 
 #include "testing/Bytes.h"
@@ -69,6 +70,38 @@ private:
 
 // What the Python reader makes of an image file; the "errors" list is empty for a valid image.
 QJsonObject describeWithReference(const QString &path);
+
+// One section of an image that a test builds.
+struct SectionSpec
+{
+    Firmware::ImageInfoV2::SectionId id;
+    std::string name;
+    ByteVector data;
+    std::vector<Firmware::ImageInfoV2::VerificationType> methods;
+    Firmware::ImageInfoV2::EncryptionInfo encryption = {};
+    uint32_t attributes = 0;
+    uint8_t flags = 0;
+    uint8_t destinationLocation = 0;
+    uint64_t destinationOffset = 0;
+};
+
+std::vector<Firmware::ImageInfoV2::VerificationMethod>
+methodsOf(const std::vector<Firmware::ImageInfoV2::VerificationType> &types);
+// A sequential source that keeps its bytes itself.
+std::shared_ptr<Firmware::ImageInfoV2::AbstractSequentialDataInterface> sourceOf(ByteVector data);
+std::shared_ptr<Firmware::ImageInfoV2::ImageBuilder::SectionInfo> builderSection(const SectionSpec &spec);
+
+struct ImageSpec
+{
+    uint32_t product = 0;
+    uint32_t swVersion = 0;
+    std::vector<Firmware::ImageInfoV2::VerificationType> sectionListMethods;
+    std::vector<SectionSpec> sections; // in the order they are added
+    const std::array<uint8_t, Firmware::ImageInfoV2::ProductSpecificFieldsSize> *productSpecificFields = nullptr;
+};
+
+// Builds an image into a vector with the system's calculators; empty when the builder failed.
+ByteVector buildImage(const ImageSpec &spec);
 
 // After editing header bytes 0 to 239: stores their CRC again.
 void resealHeader(ByteVector &image);
