@@ -169,18 +169,26 @@ void resealHeader(ByteVector &image)
 void resealSectionList(ByteVector &image)
 {
     ImageHeader header = ImageHeader::decode(image.data());
+    const auto fits = [&](const PlacementInfo &p) {
+        return p.imageOffset <= image.size() && p.length <= image.size() - p.imageOffset;
+    };
+    if (!fits(header.sectionList))
+        return;
     const uint8_t *list = image.data() + header.sectionList.imageOffset;
     for (uint32_t i = 0; i < std::min<uint32_t>(header.sectionListVerification.count, 4); ++i) {
         VerificationEntry &entry = header.sectionListVerification.entries[i];
-        ByteVector digest;
+        if (!fits(entry.placement))
+            continue;
         for (const auto &calculator : systemCalculators()) {
             if (calculator->type() != entry.type)
                 continue;
+            ByteVector digest;
             calculator->update(list, header.sectionList.length);
             calculator->finish(digest);
+            std::copy_n(digest.begin(), std::min<size_t>(digest.size(), entry.placement.length),
+                        image.begin() + entry.placement.imageOffset);
         }
-        std::memcpy(image.data() + entry.placement.imageOffset, digest.data(), digest.size());
-        entry.dataCrc = crc32Ieee(digest.data(), uint32_t(digest.size()), 0);
+        entry.dataCrc = crc32Ieee(image.data() + entry.placement.imageOffset, entry.placement.length, 0);
     }
     // Only the verification block changes; every other header byte stays as edited.
     header.sectionListVerification.encode(image.data() + 120);

@@ -105,8 +105,9 @@ ByteVector buildImage(const ImageSpec &spec);
 
 // After editing header bytes 0 to 239: stores their CRC again.
 void resealHeader(ByteVector &image);
-// After editing the section list: computes its digests (of the types its entries name) and their
-// dataCrc again, then the header CRC.
+// After editing the section list: computes its digests (of the types its entries name, as far as
+// their placements hold them) and every dataCrc again, then the header CRC. Placements outside the
+// image are left alone.
 void resealSectionList(ByteVector &image);
 
 // A reader over bytes in memory that counts its calls and can be told to refuse reads.
