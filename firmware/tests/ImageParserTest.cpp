@@ -601,6 +601,15 @@ TEST(ImageParserTest, MissingOrFailingReader)
     EXPECT_TRUE(log.contains("AbstractRandomAccessDataInterface::read() - In Write mode\n"));
 }
 
+TEST(ImageParserTest, AChunkSizeOfZeroStillAdvances)
+{
+    // Every read would ask for 0 bytes and never get anywhere: a chunk is at least one byte.
+    auto reader = std::make_shared<ProbeReader>(golden("one_section"));
+    ImageParser parser(reader, 0, VerificationPolicy::All, VerificationDataPolicy::All, 0, {}, systemCalculators(), 0);
+    EXPECT_EQ(parser.validateAll(), Result::Ok);
+    EXPECT_EQ(reader->longestRead, 1u);
+}
+
 // An in-place calculator that answers as told for items of one length and records what it was
 // asked about them; it cannot check any other item (so the section list is streamed).
 class FakeInPlaceCalculator : public InPlaceVerificationCalculator
