@@ -1,5 +1,7 @@
 #include "hardware/UsbDriveMount.h"
 
+#include "hardware/SystemMounts.h"
+#include "hardware/UnitSeams.h"
 #include "vortan_core/Log.h"
 
 #include <cerrno>
@@ -11,12 +13,12 @@ namespace {
 
 int systemMount(const char *source, const char *target, const char *type, unsigned long flags, const void *data)
 {
-    return ::mount(source, target, type, flags, data);
+    return systemMounts().mount(source, target, type, flags, data);
 }
 
 int systemUnmount(const char *target)
 {
-    return ::umount(target);
+    return systemMounts().unmount(target);
 }
 
 } // namespace

@@ -16,7 +16,7 @@ struct MountSystem
     int (*unmount)(const char *target);
     const char *mountPoint;
 
-    static MountSystem unit(); // mount(2), umount(2) and "/usb"
+    static MountSystem unit(); // the unit's mounts (UnitSeams.h) and "/usb"
 };
 
 bool mountUsbDrive(const QString &devicePath);

@@ -5,34 +5,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-nerin_resource_request windowRequest(uint32_t bar, uint64_t offset, uint32_t size)
-{
-    nerin_resource_request req{};
-    req.kind = NERIN_RESOURCE_REGISTER_WINDOW;
-    req.window.size = size;
-    req.window.bar = bar;
-    req.window.offset = offset;
-    return req;
-}
-
-nerin_resource_request dmaRequest(uint32_t size)
-{
-    nerin_resource_request req{};
-    req.kind = NERIN_RESOURCE_DMA_BUFFER;
-    req.dma.size = size;
-    return req;
-}
-
-nerin_resource_request ringRequest(uint32_t slot, uint32_t bufferSize, uint32_t count)
-{
-    nerin_resource_request req{};
-    req.kind = NERIN_RESOURCE_PUSH_RING;
-    req.push.slot = slot;
-    req.push.buffer_size = bufferSize;
-    req.push.buffer_count = count;
-    return req;
-}
-
 // The simulated kernel keeps what the driver leaks on purpose (memory that an engine may still
 // write) and reports it itself; the process's own leak report would repeat it.
 extern "C" const char *__asan_default_options()

@@ -3,6 +3,7 @@
 
 #include "DriverApi.h"
 #include "FakeMsgdma.h"
+#include "hardware/NerinRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,10 @@ constexpr unsigned kMainVector = 2;
 constexpr unsigned kPushVector[3] = {26, 27, 28};
 constexpr uint32_t kA2pOffset = 0x101000;
 
-nerin_resource_request windowRequest(uint32_t bar, uint64_t offset, uint32_t size);
-nerin_resource_request dmaRequest(uint32_t size);
-nerin_resource_request ringRequest(uint32_t slot, uint32_t bufferSize, uint32_t count);
+// The request records as hardware access builds them.
+using Hardware::dmaRequest;
+using Hardware::ringRequest;
+using Hardware::windowRequest;
 
 class DriverTest : public ::testing::Test
 {
