@@ -1,0 +1,270 @@
+#include "hardware/simulation/Unit.h"
+
+#include "hardware/StorageRoots.h"
+#include "hardware/simulation/blocks/StandardBlocks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace Simulation {
+
+namespace {
+
+const char SsdLink[] = "../devices/pci0000:00/0000:00:11.0/ata1/host0/target0:0:0/0:0:0:0/block/sda";
+const char NodeMarker[] = "/dev/nerin_pcie";
+const char NetworkDeviceMarker[] = "/sys/class/net/nerin0";
+constexpr int FpgaImageBytes = 4096;
+
+QString rootFor(const UnitOptions &options)
+{
+    return QDir::cleanPath(options.root.isEmpty() ? Unit::defaultRoot() : QDir(options.root).absolutePath());
+}
+
+UnitProfile profileFor(unsigned productType)
+{
+    std::optional<UnitProfile> profile = UnitProfile::forProductType(productType);
+    return profile ? *profile : *UnitProfile::forProductType(UnitProfile::DefaultProductType);
+}
+
+bool writeIfMissing(const QString &path, const QByteArray &content)
+{
+    if (QFileInfo::exists(path))
+        return true;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// The simulated FPGA image: only its identity matters to the simulation.
+QByteArray fpgaImage(const QString &name)
+{
+    QByteArray image = "CORVANE SIMULATED FPGA IMAGE " + name.toLatin1() + "\n";
+    image.reserve(FpgaImageBytes);
+    for (int i = image.size(); i < FpgaImageBytes; i++)
+        image.append(char(i * 7));
+    return image;
+}
+
+// The last argument that names a device ("mkfs.ext4 -F -q /dev/sda2").
+QString deviceArgument(const QStringList &arguments)
+{
+    for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument) {
+        if (argument->startsWith("/dev/"))
+            return *argument;
+    }
+    return QString();
+}
+
+} // namespace
+
+QString Unit::defaultRoot()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return runtime + "/corvane-simulated-unit";
+    return QDir::tempPath() + QString("/corvane-simulated-unit-%1").arg(getuid());
+}
+
+Unit::Unit(const UnitOptions &options) : m_profile(profileFor(options.productType)), m_root(rootFor(options))
+{
+    QDir().mkpath(m_root);
+    m_board = std::make_unique<Board>(m_profile.board);
+    attachStandardBlocks(*m_board);
+    m_node = std::make_unique<DeviceNode>(*m_board, m_faults);
+    m_coprocessor = std::make_unique<Coprocessor>(m_profile.coprocessor, m_faults);
+    m_idExpander = std::make_shared<GpioExpander>(m_profile.ioCardId);
+    m_resetExpander = std::make_shared<GpioExpander>();
+    m_coprocessor->attachI2c(IoCardBus, IdExpanderAddress, m_idExpander);
+    m_coprocessor->attachI2c(IoCardBus, ResetExpanderAddress, m_resetExpander);
+    m_hdmi = std::make_unique<HdmiController>(m_faults);
+    m_copperPhys = std::make_unique<Phy88X3220>(m_faults);
+    m_fiberPhys = std::make_unique<Phy88X2222>(m_faults);
+    m_switch = std::make_unique<Switch88E6390X>(m_faults);
+    // The switch runs while the reset expander drives its pin high.
+    m_switch->setInReset(!(m_resetExpander->drivenHigh() & SwitchResetPin));
+    m_resetExpander->onDrivenHigh([this](uint8_t pins) { m_switch->setInReset(!(pins & SwitchResetPin)); });
+    m_console = std::make_unique<Console>(m_faults);
+    m_mounts = std::make_unique<Mounts>(m_root, m_faults);
+    m_commands = std::make_unique<CommandRunner>(m_faults);
+    m_programEnd = [](int exitCode) {
+        std::fflush(nullptr);
+        _exit(exitCode);
+    };
+    prepareRoot(options.coldStart);
+    m_coprocessor->setFpgaConfigured(!options.coldStart);
+    m_coprocessor->onFpgaConfigured([this] { updateNode(); });
+    m_coprocessor->onBoardReset([this] { endProgram(RebootExitCode); });
+    answerCommands();
+    if (!options.coldStart)
+        loadDriver();
+    else
+        updateNode();
+}
+
+Unit::~Unit() = default;
+
+QString Unit::path(const QString &unitPath) const
+{
+    return Hardware::StorageRoots(m_root).path(unitPath);
+}
+
+void Unit::prepareRoot(bool coldStart)
+{
+    writeIfMissing(path("/proc/cmdline"), "\n");
+    writeIfMissing(path("/sys/class/hwmon/hwmon0/temp1_input"), "45500\n");
+    writeIfMissing(path("/sys/class/hwmon/hwmon1/temp1_input"), "47000\n");
+    writeIfMissing(path("/usr/local/zentavo/fpga/" + m_profile.fpgaImage), fpgaImage(m_profile.fpgaImage));
+    for (const char *folder : {"/usr/local/fw", "/run/kinetis_gpios", "/dev", "/sys/class/net"})
+        QDir().mkpath(path(folder));
+    const QString ssd = path("/sys/block/sda");
+    if (!QFileInfo(ssd).isSymLink()) {
+        QDir().mkpath(QFileInfo(ssd).absolutePath());
+        QFile::link(SsdLink, ssd);
+    }
+    if (coldStart) {
+        m_mounts->unmountAll();
+        QFile::remove(path(NodeMarker));
+        QFile::remove(path(NetworkDeviceMarker));
+    }
+}
+
+void Unit::answerCommands()
+{
+    for (const char *program : {"ip", "tc", "ifconfig", "hdparm", "date", "hwclock", "find"})
+        m_commands->answer(program, 0);
+    m_commands->answer("modprobe", {"nerin_pcie"}, [this](const CommandRunner::CommandLine &) {
+        loadDriver();
+        return CommandRunner::exited(0);
+    });
+    for (const char *program : {"mkfs.ext4", "mkfs.vfat", "mkfs.fat"}) {
+        const QString type = QString(program) == "mkfs.ext4" ? "ext4" : "vfat";
+        m_commands->answer(program, {}, [this, type](const CommandRunner::CommandLine &line) {
+            return CommandRunner::exited(m_mounts->format(deviceArgument(line.arguments), type) ? 0 : 1);
+        });
+    }
+    // mount(8) and umount(8) end with 32 when the mount fails.
+    m_commands->answer("mount", {"-t", "debugfs"}, [this](const CommandRunner::CommandLine &line) {
+        const QByteArray target = line.arguments.value(3).toLocal8Bit();
+        return CommandRunner::exited(m_mounts->mount("none", target.constData(), "debugfs", 0, nullptr) == 0 ? 0 : 32);
+    });
+    m_commands->answer("umount", {"-t", "debugfs"}, [this](const CommandRunner::CommandLine &line) {
+        const QByteArray target = line.arguments.value(2).toLocal8Bit();
+        return CommandRunner::exited(m_mounts->unmount(target.constData()) == 0 ? 0 : 32);
+    });
+    m_commands->answer("reboot", {}, [this](const CommandRunner::CommandLine &) {
+        endProgram(RebootExitCode);
+        return CommandRunner::exited(0);
+    });
+    for (const char *program : {"shutdown", "poweroff", "halt"}) {
+        m_commands->answer(program, {}, [this](const CommandRunner::CommandLine &) {
+            endProgram(ShutdownExitCode);
+            return CommandRunner::exited(0);
+        });
+    }
+}
+
+void Unit::loadDriver()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_driverLoaded = true;
+    }
+    updateNode();
+}
+
+bool Unit::isDriverLoaded() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_driverLoaded;
+}
+
+void Unit::updateNode()
+{
+    const bool present = isDriverLoaded() && m_coprocessor->isFpgaConfigured();
+    m_node->setPresent(present);
+    for (const char *marker : {NodeMarker, NetworkDeviceMarker}) {
+        if (present)
+            writeIfMissing(path(marker), QByteArray());
+        else
+            QFile::remove(path(marker));
+    }
+}
+
+void Unit::setProgramEnd(std::function<void(int exitCode)> end)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_programEnd = std::move(end);
+}
+
+void Unit::endProgram(int exitCode)
+{
+    std::function<void(int)> end;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        end = m_programEnd;
+    }
+    end(exitCode);
+}
+
+Hardware::UnitSeams Unit::seams()
+{
+    Hardware::UnitSeams seams;
+    seams.fpga = m_node.get();
+    seams.coprocessor = m_coprocessor.get();
+    // Without a pseudo-terminal the port must not fall back to the host's serial port.
+    seams.hdmiControllerPort = m_hdmi->isRunning() ? m_hdmi->portName() : path("/dev/ttyS1-unavailable");
+    seams.copperPhyKit = m_copperPhys.get();
+    seams.fiberPhyKit = m_fiberPhys.get();
+    seams.switchKit = m_switch.get();
+    seams.console = m_console.get();
+    seams.roots = Hardware::StorageRoots(m_root);
+    seams.mounts = m_mounts.get();
+    seams.commands = m_commands.get();
+    return seams;
+}
+
+namespace {
+
+Unit *&installed()
+{
+    static Unit *unit = nullptr;
+    return unit;
+}
+
+} // namespace
+
+Selection installSimulatedUnitFromEnvironment(QString *message)
+{
+    if (!qEnvironmentVariableIsSet("CORVANE_SIMULATED_UNIT"))
+        return Selection::NotSelected;
+    const QString text = qEnvironmentVariable("CORVANE_SIMULATED_UNIT").trimmed();
+    bool number = true;
+    const unsigned productType = text.isEmpty() ? UnitProfile::DefaultProductType : text.toUInt(&number);
+    if (!number || !UnitProfile::forProductType(productType)) {
+        if (message)
+            *message = QString("CORVANE_SIMULATED_UNIT: unknown product type \"%1\" (7 or 9)").arg(text);
+        return Selection::Invalid;
+    }
+    UnitOptions options;
+    options.productType = productType;
+    options.root = qEnvironmentVariable("CORVANE_SIMULATED_ROOT");
+    options.coldStart = true;
+    // The unit lives as long as the process: threads may use its seams until the very end.
+    Unit *unit = new Unit(options);
+    installed() = unit;
+    Hardware::installUnitSeams(unit->seams());
+    if (message)
+        *message = QString("Simulated unit of product type %1 in %2").arg(productType).arg(unit->root());
+    return Selection::Installed;
+}
+
+Unit *installedSimulatedUnit()
+{
+    return installed();
+}
+
+} // namespace Simulation

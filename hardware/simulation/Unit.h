@@ -1,0 +1,153 @@
+#pragma once
+// A whole simulated unit: the FPGA board behind its device node, the coprocessor with the I/O
+// card's expanders on its I2C bus 1, the HDMI microcontroller on a pseudo-terminal, the PHYs and
+// the switch of the I/O cards, the console, the storage and its mounts, and the programs of the
+// appliance image, with the seams (Hardware::UnitSeams) that lead to them. Its state on disk (the
+// partitions' files, "/data", "/mnt", "/usb", "/boot", the processor properties file, the files
+// the bring-up reads) lies under one root folder; nothing of the host's devices, mounts, clock or
+// network configuration is touched.
+//
+// The program selects a simulated unit with the environment variable CORVANE_SIMULATED_UNIT (the
+// product type: 7, the default when it is empty, or 9) and places it with CORVANE_SIMULATED_ROOT
+// (default: "corvane-simulated-unit" in $XDG_RUNTIME_DIR, else "corvane-simulated-unit-<uid>" in
+// the temporary folder).
+//
+// Settings of the simulation:
+// - A cold start (the program's) is a fresh boot: every mount point unmounted, the FPGA not
+//   configured, its driver not loaded, so that the bring-up does it all; a warm start (the tests'
+//   default) has the FPGA configured and the node present.
+// - "modprobe nerin_pcie" loads the driver: once the FPGA is configured, "<root>/dev/nerin_pcie"
+//   and "<root>/sys/class/net/nerin0" appear and the node opens.
+// - A board reset (asked of the coprocessor) ends the program with the exit code 3, "reboot" too;
+//   "shutdown", "poweroff" and "halt" end it with 4. A wrapper can start the program again on 3.
+// - "ip", "tc", "ifconfig", "hdparm", "date", "hwclock" succeed without doing anything;
+//   "mkfs.ext4"/"mkfs.vfat"/"mkfs.fat" format the device named last; "mount" and "umount" of the
+//   debug file system use the mounts; "find" prints nothing.
+// - Files under the root: "/proc/cmdline" (empty), "/sys/block/sda" (the solid-state disk on its
+//   SATA path), "/sys/class/hwmon/hwmon0|1/temp1_input" (45.5 and 47 degrees), the FPGA image of
+//   the product in "/usr/local/zentavo/fpga", empty "/usr/local/fw" and "/run/kinetis_gpios".
+//
+// Not modelled: the panel-network device "nerin0" and its VLAN interfaces (nothing is created on
+// the host; "ip" and "tc" are only recorded), raw sockets on them, the serial-wire debug device
+// "/dev/nerin-swd" and the coprocessor's SWD requests, the FPGA blocks other than those under
+// blocks/ (each hardware issue adds its own), the time DMA and pushes take, a watchdog that resets
+// the unit, EEPROM writes across program runs, the raw sectors of the disks, the contents of the
+// driver's debug files, the clock. The parts' own comments say what else they leave out.
+//
+// Threads: made and destroyed on one thread, while nothing uses its seams; its parts are
+// thread-safe.
+
+#include "hardware/UnitSeams.h"
+#include "hardware/simulation/Board.h"
+#include "hardware/simulation/CommandRunner.h"
+#include "hardware/simulation/Console.h"
+#include "hardware/simulation/Coprocessor.h"
+#include "hardware/simulation/DeviceNode.h"
+#include "hardware/simulation/Faults.h"
+#include "hardware/simulation/GpioExpander.h"
+#include "hardware/simulation/HdmiController.h"
+#include "hardware/simulation/Mounts.h"
+#include "hardware/simulation/Phy88X2222.h"
+#include "hardware/simulation/Phy88X3220.h"
+#include "hardware/simulation/Switch88E6390X.h"
+#include "hardware/simulation/UnitProfile.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace Simulation {
+
+struct UnitOptions
+{
+    unsigned productType = UnitProfile::DefaultProductType;
+    QString root; // empty: Unit::defaultRoot()
+    bool coldStart = false;
+};
+
+class Unit
+{
+public:
+    static constexpr int RebootExitCode = 3;
+    static constexpr int ShutdownExitCode = 4;
+    static constexpr uint8_t IoCardBus = 1;
+    static constexpr uint8_t IdExpanderAddress = 0x26;
+    static constexpr uint8_t ResetExpanderAddress = 0x24;
+    static constexpr uint8_t SwitchResetPin = 0x80;
+
+    // A product type the simulation does not know gives the default profile; check with
+    // UnitProfile::forProductType first.
+    explicit Unit(const UnitOptions &options = UnitOptions());
+    ~Unit();
+    Unit(const Unit &) = delete;
+    Unit &operator=(const Unit &) = delete;
+
+    // The simulated implementations of every seam.
+    Hardware::UnitSeams seams();
+
+    const UnitProfile &profile() const { return m_profile; }
+    const QString &root() const { return m_root; }
+    // The host path of a unit path.
+    QString path(const QString &unitPath) const;
+
+    Faults &faults() { return m_faults; }
+    Board &board() { return *m_board; }
+    DeviceNode &deviceNode() { return *m_node; }
+    Coprocessor &coprocessor() { return *m_coprocessor; }
+    GpioExpander &idExpander() { return *m_idExpander; }
+    GpioExpander &resetExpander() { return *m_resetExpander; }
+    HdmiController &hdmiController() { return *m_hdmi; }
+    Phy88X3220 &copperPhys() { return *m_copperPhys; }
+    Phy88X2222 &fiberPhys() { return *m_fiberPhys; }
+    Switch88E6390X &trunkSwitch() { return *m_switch; }
+    Console &console() { return *m_console; }
+    Mounts &mounts() { return *m_mounts; }
+    CommandRunner &commands() { return *m_commands; }
+
+    // What "modprobe nerin_pcie" does.
+    void loadDriver();
+    bool isDriverLoaded() const;
+    // How a reboot or shutdown ends the program: by default stdio is flushed and the process ends
+    // at once with the code, as the hardware would stop it. Tests replace it.
+    void setProgramEnd(std::function<void(int exitCode)> end);
+    void endProgram(int exitCode);
+
+    static QString defaultRoot();
+
+private:
+    void prepareRoot(bool coldStart);
+    void answerCommands();
+    void updateNode();
+
+    const UnitProfile m_profile;
+    const QString m_root;
+    Faults m_faults;
+    std::unique_ptr<Board> m_board;
+    std::unique_ptr<DeviceNode> m_node;
+    std::unique_ptr<Coprocessor> m_coprocessor;
+    std::shared_ptr<GpioExpander> m_idExpander;
+    std::shared_ptr<GpioExpander> m_resetExpander;
+    std::unique_ptr<HdmiController> m_hdmi;
+    std::unique_ptr<Phy88X3220> m_copperPhys;
+    std::unique_ptr<Phy88X2222> m_fiberPhys;
+    std::unique_ptr<Switch88E6390X> m_switch;
+    std::unique_ptr<Console> m_console;
+    std::unique_ptr<Mounts> m_mounts;
+    std::unique_ptr<CommandRunner> m_commands;
+    mutable std::mutex m_lock;
+    bool m_driverLoaded = false;
+    std::function<void(int)> m_programEnd;
+};
+
+enum class Selection { NotSelected, Installed, Invalid };
+
+// Reads CORVANE_SIMULATED_UNIT and CORVANE_SIMULATED_ROOT: without the first nothing happens and
+// the real seams stay; with a known product type a unit is made (a cold start) and its seams are
+// installed for the rest of the process; an unknown one gives Invalid and a message for the user.
+// Called once at start-up, before anything uses the seams.
+Selection installSimulatedUnitFromEnvironment(QString *message = nullptr);
+// The unit installed from the environment, or null.
+Unit *installedSimulatedUnit();
+
+} // namespace Simulation

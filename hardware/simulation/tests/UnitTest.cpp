@@ -1,0 +1,264 @@
+// A whole simulated unit through the seams of hardware/, as the program reaches it: selected by the
+// environment, a cold start brought up step by step (console, coprocessor, FPGA download, driver
+// load, identity, mounts, I/O card), the second product, and the end of the program at a reboot.
+
+#include "hardware/simulation/Unit.h"
+#include "hardware/CommandRunner.h"
+#include "hardware/ConsoleClaim.h"
+#include "hardware/CoprocessorTransport.h"
+#include "hardware/FpgaDevice.h"
+#include "hardware/SystemMounts.h"
+#include "hardware/UnitSeams.h"
+#include "testing/Bytes.h"
+#include "testing/Files.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace Simulation;
+using testing_support::bytes;
+
+namespace {
+
+QByteArray packet(int command, int sequence, const QByteArray &payload = QByteArray())
+{
+    const int length = 9 + payload.size();
+    return bytes({0x72, 0x7C, 0x9A, 0x1F, length & 0xFF, length >> 8, command & 0xFF, command >> 8, sequence}) +
+        payload;
+}
+
+// The coprocessor as the link reaches it: one request, its reply.
+QByteArray exchange(Hardware::CoprocessorTransport &transport, const QByteArray &request)
+{
+    EXPECT_EQ(transport.bulkWrite(0x01, request.constData(), request.size(), 1000), request.size());
+    char buffer[512];
+    const int count = transport.bulkRead(0x82, buffer, sizeof(buffer), 30000);
+    return count > 0 ? QByteArray(buffer, count) : QByteArray();
+}
+
+// A register of a window, read the way the handles read it.
+bool readRegister(Hardware::FpgaDevice &fpga, uint32_t bar, uint64_t offset, uint32_t size, uint32_t reg,
+                  uint32_t &value)
+{
+    const int descriptor = fpga.open(NERIN_PCIE_DEVICE_PATH, O_RDWR | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    nerin_resource_request req{};
+    req.kind = NERIN_RESOURCE_REGISTER_WINDOW;
+    req.window.bar = bar;
+    req.window.offset = offset;
+    req.window.size = size;
+    nerin_register_access access{reg, 0};
+    const bool read = fpga.ioctl(descriptor, NERIN_IOC_REQUEST_RESOURCE, &req) == 0 &&
+        fpga.ioctl(descriptor, NERIN_IOC_READ_REGISTER, &access) == 0;
+    fpga.close(descriptor);
+    value = access.value;
+    return read;
+}
+
+class EnvironmentGuard
+{
+public:
+    explicit EnvironmentGuard(const char *name)
+        : m_name(name), m_set(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name))
+    { }
+    ~EnvironmentGuard()
+    {
+        if (m_set)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_set;
+    QByteArray m_value;
+};
+
+TEST(SimulatedUnitSelection, TheEnvironmentNamesTheProductAndTheRoot)
+{
+    EnvironmentGuard unit("CORVANE_SIMULATED_UNIT");
+    EnvironmentGuard root("CORVANE_SIMULATED_ROOT");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    qunsetenv("CORVANE_SIMULATED_UNIT");
+    EXPECT_EQ(installSimulatedUnitFromEnvironment(), Selection::NotSelected);
+    EXPECT_EQ(installedSimulatedUnit(), nullptr);
+    for (const char *wrong : {"8", "seven", "-1"}) {
+        qputenv("CORVANE_SIMULATED_UNIT", wrong);
+        QString message;
+        EXPECT_EQ(installSimulatedUnitFromEnvironment(&message), Selection::Invalid) << wrong;
+        EXPECT_EQ(message.toStdString(),
+                  std::string("CORVANE_SIMULATED_UNIT: unknown product type \"") + wrong + "\" (7 or 9)");
+    }
+    EXPECT_EQ(installedSimulatedUnit(), nullptr) << "nothing is simulated by a wrong name";
+
+    qputenv("CORVANE_SIMULATED_UNIT", "");
+    qputenv("CORVANE_SIMULATED_ROOT", folder.path().toUtf8());
+    Hardware::ScopedUnitSeams restore(Hardware::UnitSeams::real());
+    ASSERT_EQ(installSimulatedUnitFromEnvironment(), Selection::Installed);
+    Unit *installed = installedSimulatedUnit();
+    ASSERT_NE(installed, nullptr);
+    EXPECT_EQ(installed->profile().productType, 7u) << "an empty name is the default product";
+    EXPECT_EQ(installed->root(), folder.path());
+    EXPECT_EQ(&Hardware::fpgaDevice(), &installed->deviceNode());
+    EXPECT_EQ(&Hardware::coprocessorTransport(), &installed->coprocessor());
+    EXPECT_EQ(Hardware::hdmiControllerPort(), installed->hdmiController().portName());
+    EXPECT_EQ(Hardware::copperPhyKit(), &installed->copperPhys());
+    EXPECT_EQ(Hardware::switchKit(), &installed->trunkSwitch());
+    EXPECT_EQ(&Hardware::commandRunner(), &installed->commands());
+    EXPECT_EQ(Hardware::storageRoots().path("/.processor_properties.xml"),
+              folder.path() + "/.processor_properties.xml");
+    EXPECT_FALSE(installed->deviceNode().isPresent()) << "a cold start: the bring-up loads the driver";
+}
+
+TEST(SimulatedUnitSelection, TheDefaultRootIsInTheRuntimeFolder)
+{
+    EnvironmentGuard runtime("XDG_RUNTIME_DIR");
+    QTemporaryDir folder;
+    qputenv("XDG_RUNTIME_DIR", folder.path().toUtf8());
+    EXPECT_EQ(Unit::defaultRoot(), folder.path() + "/corvane-simulated-unit");
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_TRUE(Unit::defaultRoot().endsWith(QString("/corvane-simulated-unit-%1").arg(getuid())));
+}
+
+class ColdStartTest : public ::testing::Test
+{
+protected:
+    static UnitOptions options(const QString &root, unsigned productType = 7)
+    {
+        UnitOptions options;
+        options.productType = productType;
+        options.root = root;
+        options.coldStart = true;
+        return options;
+    }
+
+    QTemporaryDir folder;
+    Unit unit{options(folder.path())};
+    Hardware::ScopedUnitSeams seams{unit.seams()};
+};
+
+TEST_F(ColdStartTest, BringsUpThroughTheSeamsAsTheUnitWould)
+{
+    // The console.
+    const int console = Hardware::consoleClaim().openConsole();
+    ASSERT_GE(console, 0);
+    EXPECT_EQ(Hardware::consoleClaim().lockSwitching(console), 0);
+    close(console);
+
+    // The coprocessor: its version, then the manufacturing header.
+    Hardware::CoprocessorTransport &transport = Hardware::coprocessorTransport();
+    transport.openRegistry();
+    ASSERT_EQ(transport.scan(), 1);
+    ASSERT_TRUE(transport.open(1));
+    EXPECT_EQ(exchange(transport, packet(31, 0)).mid(9, 2), bytes({3, 0})) << "comms version 3";
+    EXPECT_EQ(exchange(transport, packet(23, 1, bytes({0, 0, 4}))).mid(9), bytes({0, 0xC5, 0x39, 0xFA, 0x00}));
+
+    // Nothing of the FPGA before it is configured and its driver loaded.
+    EXPECT_EQ(Hardware::fpgaDevice().open(NERIN_PCIE_DEVICE_PATH, O_RDWR), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(Hardware::commandRunner().run("modprobe", {"nerin_pcie"}, 2000).exitCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(Hardware::storageRoots().path("/dev/nerin_pcie")))
+        << "the module finds no board while the FPGA is unconfigured";
+
+    // The FPGA image of the product, sent in chunks as the coprocessor paces them.
+    const QByteArray image =
+        testing_support::readFileBytes(Hardware::storageRoots().path("/usr/local/zentavo/fpga/nerin_ostrel.fpga"));
+    ASSERT_EQ(image.size(), 4096);
+    const int chunks = (image.size() + 499) / 500;
+    QByteArray start;
+    start += bytes({image.size() & 0xFF, image.size() >> 8, 0, 0, chunks, 0});
+    EXPECT_EQ(exchange(transport, packet(3, 2, start)), packet(5, 255, bytes({0, 0, 0})));
+    QByteArray last;
+    for (int chunk = 1; chunk <= chunks; chunk++)
+        last = exchange(transport, packet(4, 3, bytes({chunk, 0}) + image.mid((chunk - 1) * 500, 500)));
+    EXPECT_EQ(last, packet(5, 255, bytes({chunks, 0, 2}))) << "the final status: done";
+    EXPECT_TRUE(unit.coprocessor().isFpgaConfigured());
+
+    // The driver's node and network device, the identity window and its calibrated memory.
+    EXPECT_EQ(Hardware::commandRunner().run("modprobe", {"nerin_pcie"}, 2000).exitCode, 0);
+    EXPECT_TRUE(QFileInfo::exists(Hardware::storageRoots().path("/dev/nerin_pcie")));
+    EXPECT_TRUE(QFileInfo::exists(Hardware::storageRoots().path("/sys/class/net/nerin0")));
+    uint32_t value = 0;
+    ASSERT_TRUE(readRegister(Hardware::fpgaDevice(), 4, 0x100, 0x10, 0, value));
+    EXPECT_EQ(value, 0xAABBCCDDu);
+    ASSERT_TRUE(readRegister(Hardware::fpgaDevice(), 4, 0x100, 0x10, 8, value));
+    EXPECT_EQ(value & 3, 1u);
+
+    // The partitions, and the files the bring-up reads.
+    EXPECT_EQ(Hardware::systemMounts().mount("/dev/sda1", "/boot", "vfat", MS_NOATIME, ""), 0);
+    EXPECT_EQ(Hardware::systemMounts().mount("/dev/sda2", "/data", "ext4", MS_NOATIME, ""), 0);
+    EXPECT_EQ(Hardware::systemMounts().mount("/dev/sda3", "/mnt", "ext4", MS_NOATIME, ""), 0);
+    EXPECT_EQ(Hardware::commandRunner().execute("mkfs.ext4", {"-F", "-q", "/dev/sda3"}), 1) << "mounted";
+    EXPECT_EQ(testing_support::readFileBytes(Hardware::storageRoots().path("/proc/cmdline")), "\n");
+    EXPECT_TRUE(QFileInfo(Hardware::storageRoots().path("/sys/block/sda"))
+                    .symLinkTarget()
+                    .contains("devices/pci0000:00/0000:00:11.0/ata1/host0"));
+    EXPECT_EQ(testing_support::readFileBytes(Hardware::storageRoots().path("/sys/class/hwmon/hwmon0/temp1_input")),
+              "45500\n");
+
+    // The I/O card's ID on the coprocessor's I2C bus 1: the Ostrel card, revision 2.
+    EXPECT_EQ(exchange(transport, packet(6, 4, bytes({1, 0x26, 1, 1, 0}))), packet(7, 4, bytes({0, 0x08})));
+    transport.close();
+    transport.closeRegistry();
+}
+
+TEST_F(ColdStartTest, ARebootEndsTheProgramWithItsCode)
+{
+    std::vector<int> ends;
+    unit.setProgramEnd([&](int code) { ends.push_back(code); });
+    Hardware::CoprocessorTransport &transport = Hardware::coprocessorTransport();
+    ASSERT_EQ(transport.scan(), 1);
+    ASSERT_TRUE(transport.open(1));
+    EXPECT_EQ(exchange(transport, packet(27, 9)), packet(1, 9)) << "the reset is answered first";
+    EXPECT_EQ(Hardware::commandRunner().execute("reboot", {}), 0);
+    EXPECT_EQ(Hardware::commandRunner().execute("/sbin/shutdown", {"-h", "now"}), 0);
+    EXPECT_EQ(ends, (std::vector<int>{Unit::RebootExitCode, Unit::RebootExitCode, Unit::ShutdownExitCode}));
+}
+
+TEST_F(ColdStartTest, APartitionKeepsItsFilesAcrossBoots)
+{
+    ASSERT_EQ(Hardware::systemMounts().mount("/dev/sda2", "/data", "ext4", 0, nullptr), 0);
+    ASSERT_TRUE(testing_support::writeFileBytes(Hardware::storageRoots().path("/data/.config/kept"), "1"));
+    Unit again(options(folder.path()));
+    EXPECT_EQ(again.mounts().mountedDevice("/data"), QString()) << "a new boot mounts nothing";
+    ASSERT_EQ(again.mounts().mount("/dev/sda2", "/data", "ext4", 0, nullptr), 0);
+    EXPECT_EQ(testing_support::readFileBytes(again.path("/data/.config/kept")), "1");
+}
+
+TEST(SimulatedOrlen, IsTheSecondProductWithItsBrisalCard)
+{
+    QTemporaryDir folder;
+    UnitOptions options;
+    options.productType = 9;
+    options.root = folder.path();
+    Unit unit(options);
+    EXPECT_EQ(unit.board().profile().pciDevice, 0xE305);
+    EXPECT_EQ(unit.coprocessor().eeprom(2, 1), std::vector<uint8_t>{0xFB});
+    EXPECT_TRUE(QFileInfo::exists(unit.path("/usr/local/zentavo/fpga/nerin_brisal.fpga")));
+    EXPECT_TRUE(unit.deviceNode().isPresent()) << "a warm start";
+
+    // The card's ID, and its switch held in reset until the reset expander drives its pin.
+    Hardware::CoprocessorTransport &transport = unit.coprocessor();
+    ASSERT_EQ(transport.scan(), 1);
+    ASSERT_TRUE(transport.open(1));
+    EXPECT_EQ(exchange(transport, packet(6, 1, bytes({1, 0x26, 1, 1, 0}))), packet(7, 1, bytes({0, 0x09})));
+    EXPECT_TRUE(unit.trunkSwitch().isInReset());
+    exchange(transport, packet(6, 2, bytes({1, 0x24, 2, 0, 0x01, 0x00})));
+    exchange(transport, packet(6, 3, bytes({1, 0x24, 2, 0, 0x03, 0x00})));
+    EXPECT_TRUE(unit.trunkSwitch().isInReset());
+    exchange(transport, packet(6, 4, bytes({1, 0x24, 2, 0, 0x01, 0x80})));
+    EXPECT_FALSE(unit.trunkSwitch().isInReset());
+    EXPECT_EQ(unit.trunkSwitch().smiRead(0, 3) >> 4, 0xA1);
+}
+
+} // namespace
