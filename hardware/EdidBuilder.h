@@ -1,6 +1,16 @@
 #pragma once
-// The request of an EDID build: the timings to place, the preferred timing, the monitor name, the
-// pixel-clock limit and the flags that choose how timings are described.
+// Builds the two blocks of the EDID an HDMI input presents: a base block (version 1.3) and one
+// CTA-861 extension (revision 3), from a set of timings. Each timing goes where the EDID can
+// announce it: an established-timing bit, a standard timing slot (eight in the base block, six
+// more in descriptor 2), a short video descriptor (at most 31) or a detailed timing descriptor
+// (the preferred one, one more in the base block when descriptor 2 is free, six in the
+// extension). What finds no place is left out silently, and so is a timing above the
+// pixel-clock limit or one whose rate cannot be reached at 594 MHz. A VIC is announced once (24
+// and 23.976 Hz share one). Every EDID also announces 640x480 at 60 Hz, which CTA-861 asks of
+// every sink, and says sRGB in its features when its chromaticity is sRGB's.
+//
+// The caller fills a request, runs it once and discards it; a build touches only the caller's
+// blocks, so builds on different threads do not interfere.
 
 #include "hardware/EdidTiming.h"
 
@@ -8,6 +18,9 @@
 
 #include <cstdint>
 #include <set>
+
+class CeaExtensionBlock;
+class EdidBaseBlock;
 
 struct EdidBuilder
 {
@@ -31,4 +44,12 @@ struct EdidBuilder
     uint16_t maxPixelClockMHz = 0;
     bool hasMaxPixelClock = false;
     uint32_t flags = 0;
+
+    // The caller has reset both blocks and set the base block's defaults and colours. False, with
+    // nothing written, when no timing of the set can be described as the preferred one (an empty
+    // set, or only timings whose rate cannot be reached at 594 MHz). A preferred timing that
+    // cannot be described is left out, and the largest timing that can takes its place. After
+    // the build the caller sets the manufacturer and product, may OR bits into byte 20, and
+    // updates both checksums.
+    bool build(EdidBaseBlock &base, CeaExtensionBlock &extension) const;
 };
