@@ -16,19 +16,6 @@ using fake::SwdBackend;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-std::string name(SwdBackend backend)
-{
-    switch (backend) {
-    case SwdBackend::Kabini:
-        return "Kabini";
-    case SwdBackend::SteppeEagle:
-        return "SteppeEagle";
-    case SwdBackend::BandedKestrel:
-        return "BandedKestrel";
-    }
-    return "?";
-}
-
 std::string hex(uint64_t value)
 {
     std::ostringstream text;
@@ -213,7 +200,7 @@ TEST_P(BackendTest, RequestsDriveTheDebugPort)
 
 INSTANTIATE_TEST_SUITE_P(Processors, BackendTest,
                          ::testing::Values(SwdBackend::Kabini, SwdBackend::SteppeEagle, SwdBackend::BandedKestrel),
-                         [](const auto &info) { return name(info.param); });
+                         [](const auto &info) { return fake::nameOf(info.param); });
 
 class KabiniSetUpTest : public SwdTest
 { };
@@ -364,6 +351,6 @@ TEST_P(SetUpFailureTest, AFailureAtAnyStepLeavesNothingBehind)
 
 INSTANTIATE_TEST_SUITE_P(Processors, SetUpFailureTest,
                          ::testing::Values(SwdBackend::Kabini, SwdBackend::SteppeEagle, SwdBackend::BandedKestrel),
-                         [](const auto &info) { return name(info.param); });
+                         [](const auto &info) { return fake::nameOf(info.param); });
 
 } // namespace

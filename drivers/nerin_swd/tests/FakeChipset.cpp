@@ -40,6 +40,24 @@ cpuinfo_x86 processorOf(SwdBackend backend)
     throw std::logic_error("unknown back-end");
 }
 
+std::string nameOf(SwdBackend backend)
+{
+    switch (backend) {
+    case SwdBackend::Kabini:
+        return "Kabini";
+    case SwdBackend::SteppeEagle:
+        return "SteppeEagle";
+    case SwdBackend::BandedKestrel:
+        return "BandedKestrel";
+    }
+    return "?";
+}
+
+void PrintTo(SwdBackend backend, std::ostream *out)
+{
+    *out << nameOf(backend);
+}
+
 const SwdPinMap &pinMapOf(SwdBackend backend)
 {
     switch (backend) {

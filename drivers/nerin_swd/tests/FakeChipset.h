@@ -14,6 +14,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace fake {
@@ -32,8 +34,10 @@ struct SwdPinMap
     std::array<uint32_t, 2> extraInputs;
 };
 
-// The boot processor of each back-end.
+// The boot processor of each back-end, and its name in test output.
 cpuinfo_x86 processorOf(SwdBackend backend);
+std::string nameOf(SwdBackend backend);
+void PrintTo(SwdBackend backend, std::ostream *out);
 const SwdPinMap &pinMapOf(SwdBackend backend);
 
 class FakeChipset

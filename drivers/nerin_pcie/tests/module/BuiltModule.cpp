@@ -15,10 +15,17 @@ QString BuiltModule::besideTests(const QString &name)
     return QDir(QCoreApplication::applicationDirPath()).filePath(name);
 }
 
-QString BuiltModule::koPath()
+QString BuiltModule::koPath(const QString &module)
 {
-    QString path = QDir::cleanPath(besideTests(QStringLiteral(NERIN_MODULE_FROM_TESTS)));
-    return QFileInfo::exists(path) ? path : QString();
+    QString fromTests;
+    if (module == "nerin_pcie")
+        fromTests = QStringLiteral(NERIN_PCIE_MODULE_FROM_TESTS);
+    else if (module == "nerin_swd")
+        fromTests = QStringLiteral(NERIN_SWD_MODULE_FROM_TESTS);
+    if (fromTests.isEmpty())
+        return {};
+    QString path = QDir::cleanPath(besideTests(fromTests));
+    return QFileInfo(path).isFile() ? path : QString();
 }
 
 QString BuiltModule::program(const QString &name)
@@ -29,11 +36,11 @@ QString BuiltModule::program(const QString &name)
     return found;
 }
 
-QString BuiltModule::missingReason()
+QString BuiltModule::missingReason(const QString &module)
 {
     if (kernelRelease().isEmpty())
         return "no kernel build tree was found at configuration (install linux-headers-amd64)";
-    if (koPath().isEmpty())
-        return "the kernel module was not built";
+    if (koPath(module).isEmpty())
+        return "the kernel module " + module + " was not built";
     return {};
 }

@@ -1,6 +1,7 @@
-// The module in a real kernel: the Debian kernel that the module is built for boots under qemu
-// with a tiny initramfs whose init program (guest_init.c) loads, binds, exercises and unloads
-// the module and reports each check on the serial console.
+// The modules in a real kernel: the Debian kernel that they are built for boots under qemu with a
+// tiny initramfs whose init program (guest_init.c) loads both, binds, exercises and unloads them
+// and reports each check on the serial console. Three boots give the serial-wire debug module
+// each of its probe paths by the processor that qemu presents.
 
 #include "BuiltModule.h"
 
@@ -9,10 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -71,17 +74,46 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST(QemuLoadTest, ModuleLoadsBindsRefusesAndUnloadsInAKernel)
+// One boot: the processor qemu presents, the serial-wire debug back-end the guest must find for
+// it, and a check line that only that path prints.
+struct Boot
 {
-    if (!BuiltModule::missingReason().isEmpty())
-        GTEST_SKIP() << BuiltModule::missingReason().toStdString();
+    const char *name;
+    const char *cpu; // qemu's -cpu, or nullptr for its default (an AMD family 0Fh model)
+    const char *swdBackend;
+    const char *swdLine;
+};
+
+void PrintTo(const Boot &boot, std::ostream *out)
+{
+    *out << boot.name;
+}
+
+// On family 16h processors the FPGA board driver routes the board's memory window through the
+// address map of the northbridge's function 0x18.1, which qemu does not have: configuration
+// reads of a missing function answer all ones, so the driver finds no free pair and refuses the
+// board. Two test devices at 00:18.0 and 00:18.1 stand in, whose registers read 0 (every pair
+// free) and ignore writes.
+const QStringList kAddressMapStandIn = {"-device", "pci-testdev,addr=18.0,multifunction=on", "-device",
+                                        "pci-testdev,addr=18.1"};
+
+class QemuLoadTest : public ::testing::TestWithParam<Boot>
+{ };
+
+TEST_P(QemuLoadTest, ModulesLoadBindRefuseAndUnloadInAKernel)
+{
+    const Boot &boot = GetParam();
+    for (const char *module : {"nerin_pcie", "nerin_swd"}) {
+        if (!BuiltModule::missingReason(module).isEmpty())
+            GTEST_SKIP() << BuiltModule::missingReason(module).toStdString();
+    }
     QString qemu = BuiltModule::program("qemu-system-x86_64");
     if (qemu.isEmpty())
         GTEST_SKIP() << "qemu-system-x86_64 is not installed (qemu-system-x86)";
     QString image = "/boot/vmlinuz-" + BuiltModule::kernelRelease();
     if (!QFileInfo(image).isReadable())
         GTEST_SKIP() << "no kernel image " << image.toStdString() << " for the module's kernel (linux-image-amd64)";
-    QByteArray init = readAll(BuiltModule::besideTests("nerin_pcie_guest_init"));
+    QByteArray init = readAll(BuiltModule::besideTests("nerin_guest_init"));
     ASSERT_FALSE(init.isEmpty()) << "the guest's init program was not built";
 
     QTemporaryDir dir;
@@ -90,7 +122,8 @@ TEST(QemuLoadTest, ModuleLoadsBindsRefusesAndUnloadsInAKernel)
     for (const char *name : {"dev", "proc", "sys"})
         initramfs.directory(name);
     initramfs.file("init", 0755, init);
-    initramfs.file("nerin_pcie.ko", 0644, readAll(BuiltModule::koPath()));
+    initramfs.file("nerin_pcie.ko", 0644, readAll(BuiltModule::koPath("nerin_pcie")));
+    initramfs.file("nerin_swd.ko", 0644, readAll(BuiltModule::koPath("nerin_swd")));
     QFile archive(dir.filePath("initramfs.cpio"));
     ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
     archive.write(initramfs.finish());
@@ -98,13 +131,20 @@ TEST(QemuLoadTest, ModuleLoadsBindsRefusesAndUnloadsInAKernel)
 
     // Under TCG on a loaded host the guest's timer interrupts come late, and the kernel's
     // IO-APIC timer check can panic ("IO-APIC + timer doesn't work"); no_timer_check skips
-    // that check, which says nothing about the module.
+    // that check, which says nothing about the modules. The kernel hands NERIN_SWD_BACKEND to
+    // the init program's environment.
+    QStringList arguments = {"-machine",   "accel=kvm:tcg", "-m",   "256",  "-smp",    "1",
+                             "-nographic", "-no-reboot",    "-nic", "none", "-device", "e1000e,romfile="};
+    if (boot.cpu) {
+        arguments << "-cpu" << boot.cpu;
+        arguments << kAddressMapStandIn;
+    }
+    arguments
+        << "-kernel" << image << "-initrd" << archive.fileName() << "-append"
+        << QString("console=ttyS0 panic=-1 quiet loglevel=3 no_timer_check NERIN_SWD_BACKEND=%1").arg(boot.swdBackend);
     QProcess machine;
     machine.setProcessChannelMode(QProcess::MergedChannels);
-    machine.start(qemu,
-                  {"-machine", "accel=kvm:tcg", "-m", "256", "-smp", "1", "-nographic", "-no-reboot", "-nic", "none",
-                   "-device", "e1000e,romfile=", "-kernel", image, "-initrd", archive.fileName(), "-append",
-                   "console=ttyS0 panic=-1 quiet loglevel=3 no_timer_check"});
+    machine.start(qemu, arguments);
     ASSERT_TRUE(machine.waitForStarted(10000)) << machine.errorString().toStdString();
 
     QByteArray console;
@@ -130,8 +170,17 @@ TEST(QemuLoadTest, ModuleLoadsBindsRefusesAndUnloadsInAKernel)
             ADD_FAILURE() << line.trimmed().toStdString();
     }
     EXPECT_TRUE(console.contains("NERIN-GUEST-DONE failures=0")) << console.toStdString();
-    EXPECT_TRUE(console.contains("NERIN-CHECK ok release after the unbind"));
-    EXPECT_TRUE(console.contains("NERIN-CHECK ok module unloads again"));
+    for (const char *line :
+         {"release after the unbind", "module unloads again", "swd module unloads again", boot.swdLine})
+        EXPECT_TRUE(console.contains(QByteArray("NERIN-CHECK ok ") + line)) << line;
 }
+
+INSTANTIATE_TEST_SUITE_P(Processors, QemuLoadTest,
+                         ::testing::Values(Boot{"SteppeEagle", "qemu64,family=22,model=48", "steppe-eagle",
+                                                "swd transfer of 0 bits returns its argument"},
+                                           Boot{"NoSwdBackend", nullptr, "none", "swd refusal logged once"},
+                                           Boot{"KabiniWithoutChipset", "qemu64,family=22,model=0", "kabini",
+                                                "swd probe fails without a chipset"}),
+                         [](const ::testing::TestParamInfo<Boot> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,109 +1,38 @@
 /*
- * The init program of the emulated machine of the module load test: it loads the FPGA board
- * module, binds it to a stand-in PCI device (an emulated e1000e, which no other driver in the
- * guest claims), tries the device node's refusals, unloads and loads the module again, unbinds the
- * board while files of the node are open, looks for kernel warnings, prints one line per check on
- * the console and powers the machine off.
+ * The init program of the emulated machine of the module load test. It loads both modules. With
+ * the serial-wire debug module loaded, it loads the FPGA board module, binds it to a stand-in PCI
+ * device (an emulated e1000e, which no other driver in the guest claims), tries the device node's
+ * refusals, unloads and loads the module again and unbinds the board while files of the node are
+ * open. Then it checks the serial-wire debug module for the back-end that the boot's processor
+ * should get (guest_swd.c), looks for kernel warnings, prints one line per check on the console
+ * and powers the machine off.
  *
- * Lines: "NERIN-GUEST-START", "NERIN-CHECK ok <name>" or "NERIN-CHECK FAIL <name>: <detail>",
- * and "NERIN-GUEST-DONE failures=<n>" last.
+ * Lines: "NERIN-GUEST-START", the check lines of guest_checks.h, and "NERIN-GUEST-DONE
+ * failures=<n>" last.
  */
 
+#include "guest_checks.h"
+#include "guest_swd.h"
 #include "nerin_pcie/uapi/nerin_pcie.h"
 
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/reboot.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #define NODE NERIN_PCIE_DEVICE_PATH
 #define DRIVER_DIR "/sys/bus/pci/drivers/nerin_pcie"
-
-static int failures;
-
-static void check(const char *name, int ok, const char *fmt, ...)
-{
-    va_list args;
-
-    if (ok) {
-        printf("NERIN-CHECK ok %s\n", name);
-        return;
-    }
-    failures++;
-    printf("NERIN-CHECK FAIL %s: ", name);
-    va_start(args, fmt);
-    vprintf(fmt, args);
-    va_end(args);
-    printf("\n");
-}
-
-/* An ioctl that must fail with the given errno. */
-static void refused(const char *name, int fd, unsigned long request, void *arg, int expected)
-{
-    int result = ioctl(fd, request, arg);
-    int error = errno;
-
-    check(name, result == -1 && error == expected, "result %d errno %d (%s), expected errno %d", result, error,
-          strerror(error), expected);
-}
-
-static int exists(const char *path)
-{
-    struct stat st;
-
-    return stat(path, &st) == 0;
-}
-
-static int wait_for(const char *path, int present)
-{
-    int i;
-
-    for (i = 0; i < 200; i++) {
-        if (exists(path) == present)
-            return 1;
-        usleep(10000);
-    }
-    return 0;
-}
-
-static int write_file(const char *path, const char *text)
-{
-    int fd = open(path, O_WRONLY | O_CLOEXEC);
-    ssize_t written;
-
-    if (fd < 0)
-        return -errno;
-    written = write(fd, text, strlen(text));
-    close(fd);
-    return written == (ssize_t)strlen(text) ? 0 : -errno;
-}
-
-static int load_module(void)
-{
-    int fd = open("/nerin_pcie.ko", O_RDONLY | O_CLOEXEC);
-    long result;
-
-    if (fd < 0)
-        return -errno;
-    result = syscall(SYS_finit_module, fd, "", 0);
-    close(fd);
-    return result == 0 ? 0 : -errno;
-}
-
-static int unload_module(void)
-{
-    return syscall(SYS_delete_module, "nerin_pcie", O_NONBLOCK) == 0 ? 0 : -errno;
-}
+#define MODULE_FILE "/nerin_pcie.ko"
+#define MODULE_NAME "nerin_pcie"
 
 static struct nerin_resource_request window(__u32 bar, __u64 offset, __u32 size)
 {
@@ -246,7 +175,7 @@ static void unbind_while_open(void)
           poll(pfd, 2, 0) == 2 && (pfd[0].revents & (POLLERR | POLLHUP)) == (POLLERR | POLLHUP) &&
               (pfd[1].revents & (POLLERR | POLLHUP)) == (POLLERR | POLLHUP),
           "revents 0x%x 0x%x", pfd[0].revents, pfd[1].revents);
-    check("module stays while files are open", unload_module() == -EWOULDBLOCK, "errno %d", errno);
+    check("module stays while files are open", unload_module(MODULE_NAME) == -EWOULDBLOCK, "errno %d", errno);
     check("release after the unbind", close(with_window) == 0 && close(bare) == 0, "errno %d", errno);
     check("board binds again after the unbind", write_file(DRIVER_DIR "/bind", address) == 0 && wait_for(NODE, 1),
           "errno %d", errno);
@@ -270,34 +199,19 @@ static void scan_kernel_log(void)
                                       "UBSAN",
                                       "KASAN",
                                       "refcount_t",
-                                      "nerin_pcie Error: class_create"};
+                                      "nerin_pcie Error: class_create",
+                                      "nerin-swd Error: class_create"};
     char first_bad[1024] = "";
-    int saw_refusal = 0;
-    int saw_no_dma = 0;
-    char record[1024];
-    ssize_t length;
     size_t i;
-    int fd = open("/dev/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
-    check("kernel log opens", fd >= 0, "errno %d", errno);
-    if (fd < 0)
-        return;
-    /* One record per read; EPIPE marks records overwritten meanwhile, EAGAIN the end. */
-    while ((length = read(fd, record, sizeof(record) - 1)) > 0 || (length < 0 && errno == EPIPE)) {
-        if (length <= 0)
-            continue;
-        record[length] = '\0';
-        for (i = 0; i < sizeof(bad) / sizeof(bad[0]) && !first_bad[0]; i++) {
-            if (strstr(record, bad[i]))
-                snprintf(first_bad, sizeof(first_bad), "%s", record);
-        }
-        saw_refusal |= strstr(record, "nerin_pcie Error: magic number not correct.") != NULL;
-        saw_no_dma |= strstr(record, "running without DMA") != NULL;
-    }
-    close(fd);
+    check("kernel log opens", kernel_log_find("", NULL, 0) >= 0, "errno %d", errno);
+    for (i = 0; i < sizeof(bad) / sizeof(bad[0]) && !first_bad[0]; i++)
+        kernel_log_find(bad[i], first_bad, sizeof(first_bad));
     check("kernel log without warnings", !first_bad[0], "%s", first_bad);
-    check("driver messages reach the kernel log", saw_refusal, "no refusal message");
-    check("a board too small for the engines runs without DMA", saw_no_dma, "no message");
+    check("driver messages reach the kernel log",
+          kernel_log_find("nerin_pcie Error: magic number not correct.", NULL, 0) > 0, "no refusal message");
+    check("a board too small for the engines runs without DMA", kernel_log_find("running without DMA", NULL, 0) > 0,
+          "no message");
 }
 
 int main(void)
@@ -312,7 +226,8 @@ int main(void)
     mount("sysfs", "/sys", "sysfs", 0, NULL);
     mount("devtmpfs", "/dev", "devtmpfs", 0, NULL);
 
-    check("module loads", load_module() == 0, "errno %d", errno);
+    swd_load();
+    check("module loads", load_module(MODULE_FILE) == 0, "errno %d", errno);
     check("driver registers", exists(DRIVER_DIR), "no %s", DRIVER_DIR);
     check("no node without a board", !exists(NODE), "node present");
 
@@ -321,13 +236,13 @@ int main(void)
           stat(NODE, &st) == 0 && S_ISCHR(st.st_mode) && (st.st_mode & 07777) == 0600, "mode %o", st.st_mode);
     node_refusals();
 
-    check("module unloads", unload_module() == 0, "errno %d", errno);
+    check("module unloads", unload_module(MODULE_NAME) == 0, "errno %d", errno);
     check("node goes with the board", wait_for(NODE, 0), "node present");
     check("driver unregisters", !exists(DRIVER_DIR), "driver present");
 
     /* A second load finds everything of the first one released. The stand-in now poses as an
      * image with DMA, but its BAR 0 is too small for the engines. */
-    check("module loads again", load_module() == 0, "errno %d", errno);
+    check("module loads again", load_module(MODULE_FILE) == 0, "errno %d", errno);
     bind_stand_in("board binds again", "8086 10d3 ffffffff ffffffff 0 0 3");
     fd = open(NODE, O_RDWR | O_CLOEXEC);
     memset(&req, 0, sizeof(req));
@@ -336,10 +251,11 @@ int main(void)
     refused("no DMA without its BARs", fd, NERIN_IOC_REQUEST_RESOURCE, &req, EPERM);
     close(fd);
     unbind_while_open();
-    check("module unloads again", unload_module() == 0, "errno %d", errno);
+    check("module unloads again", unload_module(MODULE_NAME) == 0, "errno %d", errno);
 
+    swd_checks(getenv("NERIN_SWD_BACKEND"));
     scan_kernel_log();
-    printf("NERIN-GUEST-DONE failures=%d\n", failures);
+    printf("NERIN-GUEST-DONE failures=%d\n", guest_failures);
     sync();
     reboot(RB_POWER_OFF);
     return 0;
