@@ -15,7 +15,7 @@ export CCACHE_MAXSIZE ?= 30G
 # ThreadSanitizer's shadow memory does not fit the kernel's widest address randomisation.
 SETARCH := $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
 
-.PHONY: all deps configure build test unit-tests tsan-tests bench format clean
+.PHONY: all deps configure build test unit-tests tsan-tests bench format build-times clean
 
 all: build
 
@@ -46,6 +46,10 @@ bench: deps
 	      -DCORVANE_BUILD_BENCHMARKS=ON -DCORVANE_BUILD_KERNEL_MODULES=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	cmake --build $(BENCH_BUILD) --target run_benchmarks
+
+# Where the last build of $(BUILD) spent its time: targets and steps, slowest first.
+build-times:
+	scripts/build-times $(BUILD)
 
 format:
 	git ls-files '*.h' '*.cpp' '*.c' | xargs clang-format -i

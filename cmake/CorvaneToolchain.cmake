@@ -7,6 +7,25 @@ if(CCACHE_PROGRAM)
 endif()
 
 add_compile_options(-Wall -Wextra)
+
+# Cold builds: each target's sources are compiled in batches (one translation unit per batch), so
+# the shared headers and the templates they instantiate are compiled once per batch instead of once
+# per file. A batch is small enough that two cores still have work to share within a library.
+option(CORVANE_UNITY_BUILD "Compile the sources of each target in batches" ON)
+set(CORVANE_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+if(CORVANE_UNITY_BUILD)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${CORVANE_UNITY_BATCH_SIZE})
+endif()
+
+# mold links the test programs several times faster than ld.bfd; lld is the second choice.
+find_program(CORVANE_MOLD mold)
+find_program(CORVANE_LLD ld.lld)
+if(CORVANE_MOLD)
+    add_link_options(-fuse-ld=mold)
+elseif(CORVANE_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
 # Keep debug information independent of the checkout folder, so that ccache hits across clones.
 add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=. -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 

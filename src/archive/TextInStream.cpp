@@ -20,14 +20,9 @@ namespace {
 
 constexpr qint64 ReadChunkSize = 64 * 1024;
 
-[[noreturn]] void failRead()
+[[noreturn]] void failTextRead()
 {
     throw std::runtime_error("Error reading from file");
-}
-
-[[noreturn]] void badValue()
-{
-    throw std::runtime_error("Bad value in text stream");
 }
 
 template<class T> T checkedInteger(const QString &text)
@@ -166,12 +161,12 @@ QString TextInStream::readTag()
     QChar c;
     do {
         if (!nextChar(c))
-            failRead();
+            failTextRead();
     } while (c != QLatin1Char('<'));
     QString tag;
     for (;;) {
         if (!nextChar(c))
-            failRead();
+            failTextRead();
         if (c == QLatin1Char('>'))
             break;
         tag += c;
@@ -195,7 +190,7 @@ QString TextInStream::readElementText()
     QChar c;
     for (;;) {
         if (!nextChar(c))
-            failRead();
+            failTextRead();
         if (c == QLatin1Char('<')) {
             // The "<" opens the closing tag: leave it for endType.
             --m_position;
@@ -477,7 +472,7 @@ bool TextInStream::isOpen() const
 void TextInStream::checkStatus()
 {
     if (!m_file.isOpen() || m_readFailed || m_file.error() != QFileDevice::NoError)
-        failRead();
+        failTextRead();
 }
 
 uint64_t TextInStream::bytesLeft() const

@@ -23,11 +23,6 @@ const QString &pointTag()
     return tag;
 }
 
-[[noreturn]] void badValue()
-{
-    throw std::runtime_error("Bad value in text stream");
-}
-
 template<class T> T parseNumber(const QString &text)
 {
     const QByteArray bytes = text.trimmed().toLatin1();
@@ -132,6 +127,11 @@ int64_t parseInt64(const QString &text)
 uint64_t parseUInt64(const QString &text)
 {
     return parseNumber<uint64_t>(text);
+}
+
+void badValue()
+{
+    throw std::runtime_error("Bad value in text stream");
 }
 
 } // namespace TextStreamFormat

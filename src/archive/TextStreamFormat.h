@@ -55,4 +55,7 @@ float parseFloat(const QString &text);
 int64_t parseInt64(const QString &text);
 uint64_t parseUInt64(const QString &text);
 
+// Throws "Bad value in text stream".
+[[noreturn]] void badValue();
+
 } // namespace TextStreamFormat

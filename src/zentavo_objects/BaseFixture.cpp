@@ -9,7 +9,7 @@ namespace {
 
 // The smallest stream forms of one map entry, to bound the counts read from a stream.
 constexpr uint64_t MinimumLinkBytes = 1 + 4;
-constexpr uint64_t MinimumParameterBytes = 2 + 4 + 4; // PID block, byte array length
+constexpr uint64_t MinimumFixtureParameterBytes = 2 + 4 + 4; // PID block, byte array length
 
 } // namespace
 
@@ -113,7 +113,7 @@ void BaseFixture::readParameterValues(InStream &in, std::map<PID, QByteArray> &v
     values.clear();
     quint32 count = 0;
     in >> count;
-    in.checkCount(count, MinimumParameterBytes);
+    in.checkCount(count, MinimumFixtureParameterBytes);
     for (quint32 i = 0; i < count; ++i) {
         PID pid;
         QByteArray value;

@@ -26,7 +26,7 @@ constexpr uint16_t FirstVersionWithLut = 361;
 constexpr uint16_t FirstVersionWithVeridel = 500;
 
 // A uint32 key and a block tag at least.
-constexpr uint64_t MinimumEntryBytes = 6;
+constexpr uint64_t MinimumOverrideEntryBytes = 6;
 
 bool isFixture(const Archive::ObjectRef &ref)
 {
@@ -55,7 +55,7 @@ template<class Value> void readMap(InStream &in, std::map<quint32, Value> &map)
     map.clear();
     quint32 count = 0;
     in >> count;
-    in.checkCount(count, MinimumEntryBytes);
+    in.checkCount(count, MinimumOverrideEntryBytes);
     for (quint32 i = 0; i < count; ++i) {
         quint32 key = 0;
         in >> key;

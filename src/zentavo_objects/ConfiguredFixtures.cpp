@@ -15,7 +15,7 @@ namespace {
 // Streams from this version wrap each cache in an optional block.
 constexpr uint16_t FirstOptionalCacheVersion = 404;
 // A fixture id and an entry block of 18 bytes of content.
-constexpr uint64_t MinimumEntryBytes = 22;
+constexpr uint64_t MinimumFixtureEntryBytes = 22;
 
 void writeEntries(OutStream &out, const std::map<quint32, ConfiguredFixtures::Entry> &entries)
 {
@@ -34,7 +34,7 @@ void readEntries(InStream &in, std::map<quint32, ConfiguredFixtures::Entry> &ent
     in.beginType(Archive::TypeCode::Map);
     quint32 count = 0;
     in >> count;
-    in.checkCount(count, MinimumEntryBytes);
+    in.checkCount(count, MinimumFixtureEntryBytes);
     for (quint32 i = 0; i < count; ++i) {
         quint32 fixtureId = 0;
         in >> fixtureId;

@@ -6,13 +6,6 @@
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 
-namespace {
-
-// Streams before version 404 held fixed-size arrays in a block of this code, without a count.
-constexpr uint32_t OldArrayCode = 33;
-
-} // namespace
-
 void FailoverProperties::read(InStream &in)
 {
     in >> enabled;
@@ -30,10 +23,10 @@ void FailoverProperties::read(InStream &in)
         }
         in.endType(Archive::TypeCode::Array);
     } else {
-        in.beginType(OldArrayCode);
+        in.beginType(ValueStreams::OldFixedArrayCode);
         for (bool &flag : modes)
             in >> flag;
-        in.endType(OldArrayCode);
+        in.endType(ValueStreams::OldFixedArrayCode);
     }
     in >> partnerTimeout >> partnerVideoTimeout;
 }

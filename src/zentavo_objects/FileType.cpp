@@ -33,7 +33,7 @@ constexpr FileTypeRow Rows[] = {
 };
 constexpr qint32 RowCount = qint32(std::size(Rows));
 
-const char *const Unknown = "???";
+const char *const UnknownFileText = "???";
 
 const FileTypeRow *rowOf(FileType type)
 {
@@ -46,13 +46,13 @@ const FileTypeRow *rowOf(FileType type)
 QString fileTypeExtension(FileType type)
 {
     const FileTypeRow *row = rowOf(type);
-    return QString::fromLatin1(row ? row->extension : Unknown);
+    return QString::fromLatin1(row ? row->extension : UnknownFileText);
 }
 
 QString fileTypeDisplayName(FileType type)
 {
     const FileTypeRow *row = rowOf(type);
-    return QString::fromLatin1(row && row->displayName ? row->displayName : Unknown);
+    return QString::fromLatin1(row && row->displayName ? row->displayName : UnknownFileText);
 }
 
 QString fileTypeFilter(FileType type)

@@ -13,7 +13,7 @@
 namespace {
 
 // A fixture id, a kind byte and a variant (at least its type word).
-constexpr uint64_t MinimumEntryBytes = 9;
+constexpr uint64_t MinimumErrorEntryBytes = 9;
 
 } // namespace
 
@@ -47,7 +47,7 @@ void FixtureErrors::read(InStream &in)
     in.beginType(Archive::TypeCode::Map);
     quint32 count = 0;
     in >> count;
-    in.checkCount(count, MinimumEntryBytes);
+    in.checkCount(count, MinimumErrorEntryBytes);
     for (quint32 i = 0; i < count; ++i) {
         Key key;
         quint8 type = 0;

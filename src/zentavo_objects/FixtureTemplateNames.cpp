@@ -2,7 +2,6 @@
 
 namespace {
 
-const char *const Unknown = "???";
 const char *const Unknown4 = "????";
 const char *const Invalid = "Invalid";
 
@@ -11,7 +10,7 @@ const char *const Invalid = "Invalid";
 template<> const VocabularyTable<FixtureClass> &vocabularyTable<FixtureClass>()
 {
     static const VocabularyTable<FixtureClass> table(
-        {Unknown, Unknown, FixtureClass::Invalid},
+        {UnknownVocabularyText, UnknownVocabularyText, FixtureClass::Invalid},
         {
             {FixtureClass::Fixture, QT_TRANSLATE_NOOP("QObject", "Fixture")},
             {FixtureClass::RootNode, QT_TRANSLATE_NOOP("QObject", "Root Node")},
@@ -23,7 +22,7 @@ template<> const VocabularyTable<FixtureClass> &vocabularyTable<FixtureClass>()
 template<> const VocabularyTable<LinkAlignment> &vocabularyTable<LinkAlignment>()
 {
     static const VocabularyTable<LinkAlignment> table(
-        {Unknown, Unknown, LinkAlignment::Invalid},
+        {UnknownVocabularyText, UnknownVocabularyText, LinkAlignment::Invalid},
         {
             {LinkAlignment::Centre, QT_TRANSLATE_NOOP("QObject", "Centre")},
             {LinkAlignment::Top, QT_TRANSLATE_NOOP("QObject", "Top")},
@@ -81,7 +80,7 @@ template<> const VocabularyTable<ShapeOrientation> &vocabularyTable<ShapeOrienta
 template<> const VocabularyTable<Parameter::Scope> &vocabularyTable<Parameter::Scope>()
 {
     static const VocabularyTable<Parameter::Scope> table(
-        {Unknown4, Unknown, Parameter::Scope::Invalid},
+        {Unknown4, UnknownVocabularyText, Parameter::Scope::Invalid},
         {
             {Parameter::Scope::All, QT_TRANSLATE_NOOP("QObject", "all")},
             {Parameter::Scope::Calibration, QT_TRANSLATE_NOOP("QObject", "calibration")},

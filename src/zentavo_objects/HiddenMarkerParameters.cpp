@@ -8,10 +8,6 @@
 
 namespace {
 
-// Streams up to version 403 held the StarTracker controls in a block of this code, exactly three
-// control blocks without a count.
-constexpr uint32_t OldArrayCode = 33;
-
 // The smallest control block and colour-gain block of a binary stream: a type code and the fields.
 constexpr uint64_t MinimumControlBlockBytes = 2 + 1 + 8 + 4 + 2;
 constexpr uint64_t MinimumColourGainBlockBytes = 2 + 4;
@@ -117,10 +113,10 @@ InStream &operator>>(InStream &in, HiddenMarkerParameters &parameters)
                 readValueBlock(in, dropped);
             });
     } else {
-        in.beginType(OldArrayCode);
+        in.beginType(ValueStreams::OldFixedArrayCode);
         for (Parameters::StarTrackerColourControls &controls : parameters.starTracker)
             readControlsBlock(in, controls);
-        in.endType(OldArrayCode);
+        in.endType(ValueStreams::OldFixedArrayCode);
     }
     if (version <= Parameters::LastVersionWithoutCustomImage)
         return in;

@@ -4,11 +4,9 @@
 
 namespace {
 
-const char *const Unknown = "???";
-
 VocabularyTable<LedDriverType> &ledDriverTable()
 {
-    static VocabularyTable<LedDriverType> table({Unknown, Unknown, LedDriverType::Invalid});
+    static VocabularyTable<LedDriverType> table({UnknownVocabularyText, UnknownVocabularyText, LedDriverType::Invalid});
     return table;
 }
 
@@ -17,7 +15,7 @@ VocabularyTable<LedDriverType> &ledDriverTable()
 template<> const VocabularyTable<PwmRatio> &vocabularyTable<PwmRatio>()
 {
     static const VocabularyTable<PwmRatio> table = [] {
-        VocabularyTable<PwmRatio> ratios({Unknown, Unknown, PwmRatio::Invalid},
+        VocabularyTable<PwmRatio> ratios({UnknownVocabularyText, UnknownVocabularyText, PwmRatio::Invalid},
                                          {{PwmRatio::Off, QT_TRANSLATE_NOOP("QObject", "Off (1:1)")}});
         for (int ratio = 2; ratio <= 128; ++ratio)
             ratios.insert(PwmRatio(ratio), QStringLiteral("%1:1").arg(ratio));
@@ -36,7 +34,7 @@ template<> QString displayName<PwmRatio>(PwmRatio value)
 
 template<> const VocabularyTable<ScanType> &vocabularyTable<ScanType>()
 {
-    static const VocabularyTable<ScanType> table({Unknown, Unknown, ScanType::None},
+    static const VocabularyTable<ScanType> table({UnknownVocabularyText, UnknownVocabularyText, ScanType::None},
                                                  {
                                                      {ScanType::None, QT_TRANSLATE_NOOP("QObject", "None")},
                                                      {ScanType::Channel, QT_TRANSLATE_NOOP("QObject", "Channel")},
@@ -56,7 +54,7 @@ template<> QString displayName<ScanType>(ScanType value)
 template<> const VocabularyTable<BufferMode> &vocabularyTable<BufferMode>()
 {
     static const VocabularyTable<BufferMode> table(
-        {Unknown, Unknown, BufferMode::Invalid},
+        {UnknownVocabularyText, UnknownVocabularyText, BufferMode::Invalid},
         {
             {BufferMode::Normal, QT_TRANSLATE_NOOP("QObject", "Normal")},
             {BufferMode::X2WithBuffers, QT_TRANSLATE_NOOP("QObject", "x2 with buffers")},
@@ -68,7 +66,7 @@ template<> const VocabularyTable<BufferMode> &vocabularyTable<BufferMode>()
 template<> const VocabularyTable<ColourOrder> &vocabularyTable<ColourOrder>()
 {
     static const VocabularyTable<ColourOrder> table(
-        {Unknown, Unknown, ColourOrder::Invalid},
+        {UnknownVocabularyText, UnknownVocabularyText, ColourOrder::Invalid},
         {
             {ColourOrder::RgbMultiIc, QT_TRANSLATE_NOOP("QObject", "RGB (Multi-IC)")},
             {ColourOrder::RbgMultiIc, QT_TRANSLATE_NOOP("QObject", "RBG (Multi-IC)")},
@@ -113,7 +111,7 @@ template<> const VocabularyTable<ColourOrder> &vocabularyTable<ColourOrder>()
 
 template<> const VocabularyTable<DecoderIc> &vocabularyTable<DecoderIc>()
 {
-    static const VocabularyTable<DecoderIc> table({Unknown, Unknown, DecoderIc::Invalid},
+    static const VocabularyTable<DecoderIc> table({UnknownVocabularyText, UnknownVocabularyText, DecoderIc::Invalid},
                                                   {
 
                                                       {DecoderIc::Binary, QT_TRANSLATE_NOOP("QObject", "Binary")},
@@ -141,7 +139,7 @@ template<> const VocabularyTable<DecoderIc> &vocabularyTable<DecoderIc>()
 template<> const VocabularyTable<SignalPolarity> &vocabularyTable<SignalPolarity>()
 {
     static const VocabularyTable<SignalPolarity> table(
-        {Unknown, Unknown, SignalPolarity::Invalid},
+        {UnknownVocabularyText, UnknownVocabularyText, SignalPolarity::Invalid},
         {
             {SignalPolarity::ActiveHigh, QT_TRANSLATE_NOOP("QObject", "Active High")},
             {SignalPolarity::ActiveLow, QT_TRANSLATE_NOOP("QObject", "Active Low")},
@@ -152,7 +150,7 @@ template<> const VocabularyTable<SignalPolarity> &vocabularyTable<SignalPolarity
 template<> const VocabularyTable<DriverPinGroup> &vocabularyTable<DriverPinGroup>()
 {
     static const VocabularyTable<DriverPinGroup> table(
-        {Unknown, Unknown, DriverPinGroup::Invalid},
+        {UnknownVocabularyText, UnknownVocabularyText, DriverPinGroup::Invalid},
         {
             {DriverPinGroup::Pins131_167_135,
              QT_TRANSLATE_NOOP("QObject", "131 (SRCLK/LCK/DCLK) + 167 (OE/BK) + 135 (SER/DIN/SDIN)")},
@@ -165,7 +163,7 @@ template<> const VocabularyTable<DriverPinGroup> &vocabularyTable<DriverPinGroup
 template<> const VocabularyTable<ApplyTiming> &vocabularyTable<ApplyTiming>()
 {
     static const VocabularyTable<ApplyTiming> table(
-        {Unknown, Unknown, ApplyTiming::Invalid},
+        {UnknownVocabularyText, UnknownVocabularyText, ApplyTiming::Invalid},
         {
             {ApplyTiming::Never, QT_TRANSLATE_NOOP("QObject", "Never")},
             {ApplyTiming::OnlyOnPowerUp, QT_TRANSLATE_NOOP("QObject", "Only on power-up")},

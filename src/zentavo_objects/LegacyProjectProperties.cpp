@@ -23,8 +23,6 @@ constexpr uint16_t FirstVersionWithFirstColour = 384;
 constexpr uint16_t FirstVersionWithLastFields = 402;
 // From this version colours hold four components; before it three in the old forms below.
 constexpr uint16_t FirstVersionWithFourComponents = 421;
-// Before version 404 the old three-component form is a block of this code without a count.
-constexpr uint32_t OldFixedArrayCode = 33;
 
 constexpr Archive::ObjectId LegacyPropertiesId = 6;
 
@@ -45,10 +43,10 @@ QColor readOldColour(InStream &in)
         }
         in.endType(Archive::TypeCode::Array);
     } else {
-        in.beginType(OldFixedArrayCode);
+        in.beginType(ValueStreams::OldFixedArrayCode);
         for (quint16 &component : components)
             component = readColourComponent(in);
-        in.endType(OldFixedArrayCode);
+        in.endType(ValueStreams::OldFixedArrayCode);
     }
     return QColor::fromRgba64(components[0], components[1], components[2], 0xFFFF);
 }

@@ -11,7 +11,7 @@
 namespace {
 
 // The smallest parameter block in a binary stream: its tag and the fields of the oldest layout.
-constexpr uint64_t MinimumParameterBytes = 2 + 7;
+constexpr uint64_t MinimumTemplateParameterBytes = 2 + 7;
 
 } // namespace
 
@@ -71,7 +71,7 @@ InStream &operator>>(InStream &in, LiveControlProfileTemplate &profileTemplate)
     in.beginType(Archive::TypeCode::Vector);
     quint32 count = 0;
     in >> count;
-    in.checkCount(count, MinimumParameterBytes);
+    in.checkCount(count, MinimumTemplateParameterBytes);
     profileTemplate.parameters.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
         LiveControlDef parameter;

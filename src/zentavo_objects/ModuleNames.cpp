@@ -2,8 +2,6 @@
 
 namespace {
 
-const char *const Unknown = "???";
-
 // Reading takes the text through the local 8-bit encoding, as the readers of these key texts
 // always did: a character the encoding cannot hold finds no row.
 QString throughLocal8Bit(const QString &text)
@@ -16,7 +14,7 @@ QString throughLocal8Bit(const QString &text)
 template<> const VocabularyTable<BankKind> &vocabularyTable<BankKind>()
 {
     static const VocabularyTable<BankKind> table(
-        {Unknown, Unknown, BankKind::Invalid},
+        {UnknownVocabularyText, UnknownVocabularyText, BankKind::Invalid},
         {
             {BankKind::Main, QT_TRANSLATE_NOOP("QObject", "Main")},
             {BankKind::Calibration, QT_TRANSLATE_NOOP("QObject", "Calibration")},
@@ -28,7 +26,7 @@ template<> const VocabularyTable<BankKind> &vocabularyTable<BankKind>()
 template<> const VocabularyTable<ModuleLinkType> &vocabularyTable<ModuleLinkType>()
 {
     static const VocabularyTable<ModuleLinkType> table(
-        {Unknown, Unknown, ModuleLinkType::Invalid},
+        {UnknownVocabularyText, UnknownVocabularyText, ModuleLinkType::Invalid},
         {
             {ModuleLinkType::Normal, QT_TRANSLATE_NOOP("QObject", "Normal")},
             {ModuleLinkType::ExternalMux, QT_TRANSLATE_NOOP("QObject", "External Mux")},
@@ -41,7 +39,7 @@ template<> const VocabularyTable<ModuleLinkType> &vocabularyTable<ModuleLinkType
 template<> const VocabularyTable<SignalSource> &vocabularyTable<SignalSource>()
 {
     static const VocabularyTable<SignalSource> table(
-        {Unknown, Unknown, SignalSource::Invalid},
+        {UnknownVocabularyText, UnknownVocabularyText, SignalSource::Invalid},
         {
             {SignalSource::Internal, QT_TRANSLATE_NOOP("QObject", "Internal")},
             {SignalSource::External, QT_TRANSLATE_NOOP("QObject", "External")},
@@ -53,7 +51,7 @@ template<> const VocabularyTable<SignalSource> &vocabularyTable<SignalSource>()
 template<> const VocabularyTable<SignalSourceMix> &vocabularyTable<SignalSourceMix>()
 {
     static const VocabularyTable<SignalSourceMix> table(
-        {Unknown, Unknown, SignalSourceMix::Invalid},
+        {UnknownVocabularyText, UnknownVocabularyText, SignalSourceMix::Invalid},
         {
             {SignalSourceMix::InternalOnly, QT_TRANSLATE_NOOP("QObject", "Internal Only")},
             {SignalSourceMix::MixedInternalExternal, QT_TRANSLATE_NOOP("QObject", "Mixed Internal/External")},
@@ -66,7 +64,7 @@ template<> const VocabularyTable<SignalSourceMix> &vocabularyTable<SignalSourceM
 template<> const VocabularyTable<AddressEncoding> &vocabularyTable<AddressEncoding>()
 {
     static const VocabularyTable<AddressEncoding> table(
-        {Unknown, Unknown, AddressEncoding::Invalid},
+        {UnknownVocabularyText, UnknownVocabularyText, AddressEncoding::Invalid},
         {
             {AddressEncoding::Binary, QT_TRANSLATE_NOOP("QObject", "Binary")},
             {AddressEncoding::OneHot, QT_TRANSLATE_NOOP("QObject", "One-Hot")},
@@ -78,7 +76,7 @@ template<> const VocabularyTable<AddressEncoding> &vocabularyTable<AddressEncodi
 template<> const VocabularyTable<ModulePinGroup> &vocabularyTable<ModulePinGroup>()
 {
     static const VocabularyTable<ModulePinGroup> table(
-        {Unknown, Unknown, ModulePinGroup::Invalid},
+        {UnknownVocabularyText, UnknownVocabularyText, ModulePinGroup::Invalid},
         {
             {ModulePinGroup::Pins147_155_200, QT_TRANSLATE_NOOP("QObject", "147 + 155 + 200")},
             {ModulePinGroup::Pins64_66_200, QT_TRANSLATE_NOOP("QObject", "64 + 66 + 200")},
@@ -90,7 +88,7 @@ template<> const VocabularyTable<ModulePinGroup> &vocabularyTable<ModulePinGroup
 template<> const VocabularyTable<ConfigSource> &vocabularyTable<ConfigSource>()
 {
     static const VocabularyTable<ConfigSource> table(
-        {Unknown, Unknown, ConfigSource::Invalid},
+        {UnknownVocabularyText, UnknownVocabularyText, ConfigSource::Invalid},
         {
             {ConfigSource::Blank, QT_TRANSLATE_NOOP("QObject", "Blank")},
             {ConfigSource::ModuleEeprom, QT_TRANSLATE_NOOP("QObject", "Module EEPROM")},
@@ -104,7 +102,7 @@ template<> const VocabularyTable<ConfigSource> &vocabularyTable<ConfigSource>()
 template<> const VocabularyTable<LedVendor> &vocabularyTable<LedVendor>()
 {
     static const VocabularyTable<LedVendor> table(
-        {Unknown, Unknown, LedVendor::NotApplicable},
+        {UnknownVocabularyText, UnknownVocabularyText, LedVendor::NotApplicable},
         {
             {LedVendor::None, QT_TRANSLATE_NOOP("QObject", "None")},
             {LedVendor::Everbrighten, QT_TRANSLATE_NOOP("QObject", "Everbrighten")},
@@ -116,7 +114,7 @@ template<> const VocabularyTable<LedVendor> &vocabularyTable<LedVendor>()
 
 template<> const VocabularyTable<Colour> &vocabularyTable<Colour>()
 {
-    static const VocabularyTable<Colour> table({Unknown, Unknown, Colour::Invalid},
+    static const VocabularyTable<Colour> table({UnknownVocabularyText, UnknownVocabularyText, Colour::Invalid},
                                                {
                                                    {Colour::Red, QT_TRANSLATE_NOOP("QObject", "Red")},
                                                    {Colour::Green, QT_TRANSLATE_NOOP("QObject", "Green")},
@@ -158,7 +156,7 @@ template<> ModuleLinkType fromKeyName<ModuleLinkType>(const QString &text)
 template<> QString displayName<ModulePinGroup>(ModulePinGroup value)
 {
     if (!vocabularyTable<ModulePinGroup>().keyText(value))
-        return QCoreApplication::translate(VocabularyContext, Unknown);
+        return QCoreApplication::translate(VocabularyContext, UnknownVocabularyText);
     return vocabularyTable<ModulePinGroup>().displayName(value);
 }
 

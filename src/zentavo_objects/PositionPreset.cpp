@@ -10,7 +10,7 @@
 namespace {
 
 // A uint32 id and the block tag at least.
-constexpr uint64_t MinimumEntryBytes = 6;
+constexpr uint64_t MinimumPlacementEntryBytes = 6;
 
 } // namespace
 
@@ -105,7 +105,7 @@ InStream &operator>>(InStream &in, PositionPreset &preset)
     preset.m_groupIds.clear();
     quint32 count = 0;
     in >> count;
-    in.checkCount(count, MinimumEntryBytes);
+    in.checkCount(count, MinimumPlacementEntryBytes);
     for (quint32 i = 0; i < count; ++i) {
         quint32 groupId = 0;
         in >> groupId;

@@ -40,7 +40,7 @@ constexpr uint32_t ObsoleteMaskingPresetCode = 200;
 constexpr Archive::ObjectId EditPresetId = 0;
 
 // A key (uint32 and uint8) and a block tag at least.
-constexpr uint64_t MinimumEntryBytes = 7;
+constexpr uint64_t MinimumPresetEntryBytes = 7;
 
 // True (and the NULL block consumed) when the next block is NULL.
 bool readNull(InStream &in)
@@ -173,7 +173,7 @@ void Preset::read(InStream &in)
         videoInputPresets.clear();
         quint32 count = 0;
         in >> count;
-        in.checkCount(count, MinimumEntryBytes);
+        in.checkCount(count, MinimumPresetEntryBytes);
         for (quint32 i = 0; i < count; ++i) {
             VideoInputKey key;
             in >> key;

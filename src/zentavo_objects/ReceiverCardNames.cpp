@@ -4,7 +4,7 @@
 
 namespace {
 
-const char *const Unknown = "Unknown";
+const char *const UnknownCardText = "Unknown";
 
 // Names are looked up from the lowest value so that the unnamed values read back as the first.
 template<class E, class NameOf> E firstValueNamed(const QByteArray &name, int lastValue, NameOf nameOf)
@@ -27,7 +27,7 @@ const char *receiverCardTypeName(CardType type)
     case CardType::Tarvo:
         return "Tarvo";
     default:
-        return Unknown;
+        return UnknownCardText;
     }
 }
 
@@ -67,7 +67,7 @@ QString fpgaTypeDisplayName(FpgaType type)
 
 const char *physicalLayerName(PhysicalLayer layer)
 {
-    return layer == PhysicalLayer::Lvcmos ? "LVCMOS" : Unknown;
+    return layer == PhysicalLayer::Lvcmos ? "LVCMOS" : UnknownCardText;
 }
 
 PhysicalLayer physicalLayerFromName(const QByteArray &name)
@@ -110,7 +110,7 @@ QString factoryImageFileName(CardType type)
     case CardType::Tarvo:
         return QStringLiteral("mavrel_tarvo_factory.bin");
     default:
-        return QString::fromLatin1(Unknown);
+        return QString::fromLatin1(UnknownCardText);
     }
 }
 
@@ -122,7 +122,7 @@ QString niosImageFileName(CardType type, bool velkVariant)
         return QStringLiteral("pelgor_%1.nios");
     if (type == CardType::Tarvo)
         return QStringLiteral("tolvik_%1.nios");
-    return QString::fromLatin1(Unknown);
+    return QString::fromLatin1(UnknownCardText);
 }
 
 QString efpgaImageFileName(CardType type, FpgaType fpgaType, bool velkVariant)
@@ -130,7 +130,7 @@ QString efpgaImageFileName(CardType type, FpgaType fpgaType, bool velkVariant)
     if (velkVariant)
         return QStringLiteral("velk_%1.efpga");
     if (fpgaType != FpgaType::Pwm)
-        return QString::fromLatin1(Unknown);
+        return QString::fromLatin1(UnknownCardText);
     switch (type) {
     case CardType::LomexPlus:
         return QStringLiteral("ruskel_lvcmos_pwm_%1.efpga");
@@ -139,6 +139,6 @@ QString efpgaImageFileName(CardType type, FpgaType fpgaType, bool velkVariant)
     case CardType::Lomex:
         return QStringLiteral("pelgor_lvcmos_pwm_%1.efpga");
     default:
-        return QString::fromLatin1(Unknown);
+        return QString::fromLatin1(UnknownCardText);
     }
 }

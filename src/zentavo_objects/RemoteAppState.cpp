@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint64_t EntryBytes = 5 + 1;
+constexpr uint64_t ClientEntryBytes = 5 + 1;
 
 } // namespace
 
@@ -20,7 +20,7 @@ void RemoteAppState::read(InStream &in)
     in.beginType(Archive::TypeCode::Map);
     quint32 count = 0;
     in >> count;
-    in.checkCount(count, EntryBytes);
+    in.checkCount(count, ClientEntryBytes);
     for (quint32 i = 0; i < count; ++i) {
         VideoInputKey key;
         bool wanted = false;

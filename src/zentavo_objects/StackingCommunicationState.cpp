@@ -9,7 +9,7 @@
 namespace {
 
 // Two empty strings in a binary stream.
-constexpr uint64_t EntryBytes = 2 * 4;
+constexpr uint64_t MemberEntryBytes = 2 * 4;
 
 } // namespace
 
@@ -22,7 +22,7 @@ void StackingCommunicationState::read(InStream &in)
     in.beginType(Archive::TypeCode::Map);
     quint32 count = 0;
     in >> count;
-    in.checkCount(count, EntryBytes);
+    in.checkCount(count, MemberEntryBytes);
     for (quint32 i = 0; i < count; ++i) {
         QString name;
         QString value;

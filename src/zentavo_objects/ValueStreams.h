@@ -3,7 +3,8 @@
 //  - value blocks: a registered value type T travels inside its holder's stream as a type block
 //    of T::staticTypeId() around T's own stream operators;
 //  - 16-bit colour components, read from the 12-bit form of streams up to version 421;
-//  - one-byte enumerations.
+//  - one-byte enumerations;
+//  - the fixed-size array blocks of old streams.
 
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
@@ -19,6 +20,9 @@ namespace ValueStreams {
 // Streams up to this version hold each colour component as a 12-bit value in a block of code 282.
 constexpr uint16_t LastTwelveBitColourVersion = 421;
 constexpr uint32_t TwelveBitComponentCode = 282;
+
+// Streams before version 404 held fixed-size arrays in a block of this code, without a count.
+constexpr uint32_t OldFixedArrayCode = 33;
 
 } // namespace ValueStreams
 

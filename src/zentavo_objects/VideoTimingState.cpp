@@ -7,7 +7,7 @@
 namespace {
 
 // A key (uint32 kind, uint8 index) and a double.
-constexpr uint64_t MinimumEntryBytes = 13;
+constexpr uint64_t MinimumTimingEntryBytes = 13;
 
 } // namespace
 
@@ -18,7 +18,7 @@ void VideoTimingState::read(InStream &in)
     inputFrameRates.clear();
     quint32 count = 0;
     in >> count;
-    in.checkCount(count, MinimumEntryBytes);
+    in.checkCount(count, MinimumTimingEntryBytes);
     for (quint32 i = 0; i < count; ++i) {
         VideoInputKey key;
         in >> key;

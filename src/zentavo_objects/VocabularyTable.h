@@ -26,6 +26,8 @@
 
 // The translation context of display names.
 constexpr const char *VocabularyContext = "QObject";
+// The usual key and display text of a value without a row.
+constexpr const char *UnknownVocabularyText = "???";
 
 template<class E> class VocabularyTable
 {

@@ -191,11 +191,11 @@ TEST_F(DatabaseTest, ReadingCommittedObjects)
     EXPECT_EQ(codeOf([&] { Archive::ConstArrayIterator::committed(9, databaseId); }), Archive::ArrayNotPresent);
 }
 
-class OtherProbe : public Archive::ObjectBase
+class OtherStoredProbe : public Archive::ObjectBase
 {
 public:
     uint32_t typeId() const override { return 60102; }
-    std::unique_ptr<Archive::ObjectBase> clone() const override { return std::make_unique<OtherProbe>(*this); }
+    std::unique_ptr<Archive::ObjectBase> clone() const override { return std::make_unique<OtherStoredProbe>(*this); }
 };
 
 TEST_F(DatabaseTest, TypedIterationSkipsOtherClasses)
@@ -205,7 +205,7 @@ TEST_F(DatabaseTest, TypedIterationSkipsOtherClasses)
         for (int i = 0; i < 5; ++i) {
             Archive::ObjectId id = Archive::INVALID_OBJECT;
             Archive::ObjectPtr object =
-                i % 2 ? Archive::ObjectPtr(std::make_shared<OtherProbe>()) : Archive::ObjectPtr(probe(i));
+                i % 2 ? Archive::ObjectPtr(std::make_shared<OtherStoredProbe>()) : Archive::ObjectPtr(probe(i));
             Archive::addObject(ContentArray, id, object, databaseId);
         }
         transaction.commit();

@@ -40,7 +40,7 @@ namespace {
 using ProbeDirectory = ArchiveDirectory<PresetProbe, 4u>;
 
 // Fills a directory through the maps its derived classes keep.
-class FilledDirectory : public DirectoryBase
+class AddedDirectory : public DirectoryBase
 {
 public:
     void add(decimal number, Archive::ObjectId id)
@@ -150,7 +150,7 @@ TEST_F(ObjectBaseTest, DirectoryStream)
     EXPECT_BYTES(writtenBytes([](OutStream &out) { DirectoryBase().write(out); }),
                  bytes({0x00, 0x08, 0, 0, 0, 0, 0x00, 0x08, 0, 0, 0, 0}));
 
-    FilledDirectory directory;
+    AddedDirectory directory;
     directory.add(1.5, 7);
     directory.add(-1, 2);
     const QByteArray written = writtenBytes([&](OutStream &out) { directory.write(out); });

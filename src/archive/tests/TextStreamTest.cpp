@@ -31,7 +31,7 @@ using testing_support::readFileBytes;
 using testing_support::writeFileBytes;
 
 // One value: how to write it, and how to read it back and compare (true when equal).
-struct ValueCase
+struct TextValueCase
 {
     std::string name;
     std::function<void(OutStream &)> write;
@@ -49,7 +49,7 @@ template<class T> bool sameValue(const T &a, const T &b)
     }
 }
 
-template<class T> ValueCase valueCase(std::string name, T value)
+template<class T> TextValueCase textValueCase(std::string name, T value)
 {
     return {std::move(name), [value](OutStream &out) { out << value; },
             [value](InStream &in) {
@@ -67,7 +67,7 @@ Bitvector bits(size_t size, std::initializer_list<size_t> set)
     return v;
 }
 
-std::vector<ValueCase> everyValueKind()
+std::vector<TextValueCase> everyValueKind()
 {
     using D = std::numeric_limits<double>;
     using F = std::numeric_limits<float>;
@@ -91,67 +91,67 @@ std::vector<ValueCase> everyValueKind()
         allBytes.append(char(b));
 
     return {
-        valueCase("int64 min", std::numeric_limits<qint64>::min()),
-        valueCase("int64 max", std::numeric_limits<qint64>::max()),
-        valueCase("int32", qint32(-2147483647 - 1)),
-        valueCase("int16", qint16(-32768)),
-        valueCase("int8", qint8(-5)),
-        valueCase("uint64 max", std::numeric_limits<quint64>::max()),
-        valueCase("uint32 max", quint32(0xFFFFFFFFu)),
-        valueCase("uint16 max", quint16(0xFFFF)),
-        valueCase("uint8 max", quint8(255)),
-        valueCase("float tenth", 0.1f),
-        valueCase("float max", F::max()),
-        valueCase("float denormal", F::denorm_min()),
-        valueCase("float negative zero", -0.0f),
-        valueCase("float infinity", -F::infinity()),
-        valueCase("float nan", F::quiet_NaN()),
-        valueCase("double pi", 3.14159265),
-        valueCase("double third", 1.0 / 3.0),
-        valueCase("double max", D::max()),
-        valueCase("double denormal", D::denorm_min()),
-        valueCase("double negative zero", -0.0),
-        valueCase("double infinity", D::infinity()),
-        valueCase("double nan", D::quiet_NaN()),
-        valueCase("bool true", true),
-        valueCase("bool false", false),
-        valueCase("string with entities", QStringLiteral("a<b & 'c' \"d\" &lt; &amp;")),
-        valueCase("string of every character", allCharacters),
-        valueCase("string with spaces and lines", QStringLiteral("  two\nlines\r\n\t ")),
-        valueCase("empty string", QString()),
-        valueCase("QPoint", QPoint(-3, 70000)),
-        valueCase("QPointF", QPointF(0.1, -1e300)),
-        valueCase("byte array of every byte", allBytes),
-        valueCase("byte array with markup", QByteArray("<tag>&amp;</tag>")),
-        valueCase("empty byte array", QByteArray()),
-        valueCase("QUuid", QUuid("{67c8770b-44f1-410a-ab9a-f9b5446f13ee}")),
-        valueCase("null QUuid", QUuid()),
-        valueCase("local date and time with ms", QDateTime(date, time)),
-        valueCase("UTC date and time", QDateTime(date, time, Qt::UTC)),
-        valueCase("date and time with an offset", QDateTime(date, time, Qt::OffsetFromUTC, -5 * 3600)),
-        valueCase("date and time in a zone", QDateTime(date, time, QTimeZone("Europe/London"))),
-        valueCase("null date and time", QDateTime()),
-        valueCase("QDate", date),
-        valueCase("null QDate", QDate()),
-        valueCase("QTime with ms", time),
-        valueCase("null QTime", QTime()),
-        valueCase("QRect", QRect(-10, 20, 300, 4)),
-        valueCase("empty QRect", QRect()),
-        valueCase("QRectF", QRectF(0.5, -0.25, 1e-9, 1920.125)),
-        valueCase("QSize", QSize(1920, -1)),
-        valueCase("QSizeF", QSizeF(1.5, 2.25)),
-        valueCase("variant int", QVariant(42)),
-        valueCase("variant string", QVariant(QStringLiteral("x<y"))),
-        valueCase("variant map", QVariant(map)),
-        valueCase("variant bytes", QVariant(allBytes)),
-        valueCase("invalid variant", QVariant()),
-        valueCase("string list", QStringList{"one", "", "<three>", "&four"}),
-        valueCase("empty string list", QStringList()),
-        valueCase("bitvector", bits(130, {0, 7, 64, 129})),
-        valueCase("empty bitvector", Bitvector()),
-        valueCase("DateTime", when),
-        valueCase("long", long(-1234567890123L)),
-        valueCase("unsigned long", static_cast<unsigned long>(987654321098UL)),
+        textValueCase("int64 min", std::numeric_limits<qint64>::min()),
+        textValueCase("int64 max", std::numeric_limits<qint64>::max()),
+        textValueCase("int32", qint32(-2147483647 - 1)),
+        textValueCase("int16", qint16(-32768)),
+        textValueCase("int8", qint8(-5)),
+        textValueCase("uint64 max", std::numeric_limits<quint64>::max()),
+        textValueCase("uint32 max", quint32(0xFFFFFFFFu)),
+        textValueCase("uint16 max", quint16(0xFFFF)),
+        textValueCase("uint8 max", quint8(255)),
+        textValueCase("float tenth", 0.1f),
+        textValueCase("float max", F::max()),
+        textValueCase("float denormal", F::denorm_min()),
+        textValueCase("float negative zero", -0.0f),
+        textValueCase("float infinity", -F::infinity()),
+        textValueCase("float nan", F::quiet_NaN()),
+        textValueCase("double pi", 3.14159265),
+        textValueCase("double third", 1.0 / 3.0),
+        textValueCase("double max", D::max()),
+        textValueCase("double denormal", D::denorm_min()),
+        textValueCase("double negative zero", -0.0),
+        textValueCase("double infinity", D::infinity()),
+        textValueCase("double nan", D::quiet_NaN()),
+        textValueCase("bool true", true),
+        textValueCase("bool false", false),
+        textValueCase("string with entities", QStringLiteral("a<b & 'c' \"d\" &lt; &amp;")),
+        textValueCase("string of every character", allCharacters),
+        textValueCase("string with spaces and lines", QStringLiteral("  two\nlines\r\n\t ")),
+        textValueCase("empty string", QString()),
+        textValueCase("QPoint", QPoint(-3, 70000)),
+        textValueCase("QPointF", QPointF(0.1, -1e300)),
+        textValueCase("byte array of every byte", allBytes),
+        textValueCase("byte array with markup", QByteArray("<tag>&amp;</tag>")),
+        textValueCase("empty byte array", QByteArray()),
+        textValueCase("QUuid", QUuid("{67c8770b-44f1-410a-ab9a-f9b5446f13ee}")),
+        textValueCase("null QUuid", QUuid()),
+        textValueCase("local date and time with ms", QDateTime(date, time)),
+        textValueCase("UTC date and time", QDateTime(date, time, Qt::UTC)),
+        textValueCase("date and time with an offset", QDateTime(date, time, Qt::OffsetFromUTC, -5 * 3600)),
+        textValueCase("date and time in a zone", QDateTime(date, time, QTimeZone("Europe/London"))),
+        textValueCase("null date and time", QDateTime()),
+        textValueCase("QDate", date),
+        textValueCase("null QDate", QDate()),
+        textValueCase("QTime with ms", time),
+        textValueCase("null QTime", QTime()),
+        textValueCase("QRect", QRect(-10, 20, 300, 4)),
+        textValueCase("empty QRect", QRect()),
+        textValueCase("QRectF", QRectF(0.5, -0.25, 1e-9, 1920.125)),
+        textValueCase("QSize", QSize(1920, -1)),
+        textValueCase("QSizeF", QSizeF(1.5, 2.25)),
+        textValueCase("variant int", QVariant(42)),
+        textValueCase("variant string", QVariant(QStringLiteral("x<y"))),
+        textValueCase("variant map", QVariant(map)),
+        textValueCase("variant bytes", QVariant(allBytes)),
+        textValueCase("invalid variant", QVariant()),
+        textValueCase("string list", QStringList{"one", "", "<three>", "&four"}),
+        textValueCase("empty string list", QStringList()),
+        textValueCase("bitvector", bits(130, {0, 7, 64, 129})),
+        textValueCase("empty bitvector", Bitvector()),
+        textValueCase("DateTime", when),
+        textValueCase("long", long(-1234567890123L)),
+        textValueCase("unsigned long", static_cast<unsigned long>(987654321098UL)),
     };
 }
 
@@ -161,13 +161,13 @@ TEST(TextStreamTest, EveryValueReadsBackEqual)
 {
     ProbeObject::registerClass();
     QTemporaryDir dir;
-    const std::vector<ValueCase> cases = everyValueKind();
+    const std::vector<TextValueCase> cases = everyValueKind();
     for (bool binary : {false, true}) {
         SCOPED_TRACE(binary ? "binary" : "text");
         const QString path = dir.filePath(binary ? "values.bin" : "values.txt");
         {
             std::unique_ptr<OutStream> out = Archive::openOutStreamFile(path, binary, 502, true);
-            for (const ValueCase &c : cases) {
+            for (const TextValueCase &c : cases) {
                 out->beginType(ProbeObject::Code, true);
                 c.write(*out);
                 out->endType(ProbeObject::Code);
@@ -176,7 +176,7 @@ TEST(TextStreamTest, EveryValueReadsBackEqual)
             out->close();
         }
         std::unique_ptr<InStream> in = Archive::openInStreamFile(path, binary, 502);
-        for (const ValueCase &c : cases) {
+        for (const TextValueCase &c : cases) {
             in->beginType(ProbeObject::Code);
             EXPECT_TRUE(c.readsBackEqual(*in)) << c.name;
             in->endType(ProbeObject::Code);

@@ -20,9 +20,9 @@ namespace {
 using comm_test::buildMessage;
 using comm_test::RecordingReceiver;
 
-const QUuid Database("{7c90000-0000-0000-0000-000000000002}");
+const QUuid TcpDatabase("{7c90000-0000-0000-0000-000000000002}");
 // The bound of a wait for something that must happen: reached only on a failure.
-constexpr int WaitMs = 30000;
+constexpr int TcpWaitMs = 30000;
 
 // A bare TCP client that writes whatever bytes a test gives it: a peer that does not follow the
 // protocol.
@@ -75,14 +75,14 @@ protected:
 
     void connectPair()
     {
-        ASSERT_TRUE(client.connectToPeer(QStringLiteral("127.0.0.1"), port, WaitMs));
-        ASSERT_TRUE(server.acceptPeer(WaitMs));
+        ASSERT_TRUE(client.connectToPeer(QStringLiteral("127.0.0.1"), port, TcpWaitMs));
+        ASSERT_TRUE(server.acceptPeer(TcpWaitMs));
     }
 
-    // Until the server's receiving thread has taken every packet the client sent, at most WaitMs.
+    // Until the server's receiving thread has taken every packet the client sent, at most TcpWaitMs.
     bool serverHasTakenAllSent()
     {
-        const uint64_t deadline = monotonicMs() + WaitMs;
+        const uint64_t deadline = monotonicMs() + TcpWaitMs;
         while (server.packetsTaken() < client.packetsSent()) {
             if (monotonicMs() >= deadline)
                 return false;
@@ -101,9 +101,9 @@ TEST_F(TcpMessageConduitTest, AMessageOfSeveralBlocksArrivesOnceAndWhole)
 {
     connectPair();
     Comm::MessageWriter writer;
-    buildMessage(writer, Database, 0, 2500); // three blocks
+    buildMessage(writer, TcpDatabase, 0, 2500); // three blocks
     ASSERT_TRUE(client.send(QVariant(), writer));
-    ASSERT_TRUE(atServer.waitForCount(1, WaitMs));
+    ASSERT_TRUE(atServer.waitForCount(1, TcpWaitMs));
     const auto messages = atServer.messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].first, Comm::joinedMessage(writer.buffer()));
@@ -123,14 +123,14 @@ TEST_F(TcpMessageConduitTest, BothDirectionsAndConcurrentSendersKeepMessagesApar
         senders.emplace_back([this, t] {
             for (int i = 0; i < PerThread; ++i) {
                 Comm::MessageWriter writer;
-                buildMessage(writer, Database, quint32(t), 100 + 700 * (i % 4), char('a' + t));
+                buildMessage(writer, TcpDatabase, quint32(t), 100 + 700 * (i % 4), char('a' + t));
                 EXPECT_TRUE((t == 0 ? server : client).send(QVariant(), writer));
             }
         });
     for (std::thread &sender : senders)
         sender.join();
-    ASSERT_TRUE(atServer.waitForCount(2 * PerThread, WaitMs));
-    ASSERT_TRUE(atClient.waitForCount(PerThread, WaitMs));
+    ASSERT_TRUE(atServer.waitForCount(2 * PerThread, TcpWaitMs));
+    ASSERT_TRUE(atClient.waitForCount(PerThread, TcpWaitMs));
     for (const auto &message : atServer.messages()) {
         const char fill = char('a' + message.first.at(19));
         EXPECT_EQ(message.first.mid(20), QByteArray(message.first.size() - 20, fill));
@@ -142,13 +142,13 @@ TEST_F(TcpMessageConduitTest, PiecesBeforeAReceiverIsAttachedAreDropped)
     server.setReceiver(nullptr);
     connectPair();
     Comm::MessageWriter first;
-    buildMessage(first, Database, 1, 10);
+    buildMessage(first, TcpDatabase, 1, 10);
     ASSERT_TRUE(client.send(QVariant(), first));
     // The receiving thread has taken every piece of the first message before a receiver comes.
     ASSERT_TRUE(serverHasTakenAllSent());
     server.setReceiver(&atServer);
     Comm::MessageWriter second;
-    buildMessage(second, Database, 2, 10);
+    buildMessage(second, TcpDatabase, 2, 10);
     ASSERT_TRUE(client.send(QVariant(), second));
     ASSERT_TRUE(serverHasTakenAllSent());
     ASSERT_EQ(atServer.messages().size(), 1u);
@@ -159,7 +159,7 @@ TEST_F(TcpMessageConduitTest, HostilePiecesAreDroppedAndTheConnectionGoesOn)
 {
     RawPeer peer(port);
     ASSERT_TRUE(peer.connected());
-    ASSERT_TRUE(server.acceptPeer(WaitMs));
+    ASSERT_TRUE(server.acceptPeer(TcpWaitMs));
     const QUuid big = QUuid::createUuid();
     const QUuid changing = QUuid::createUuid();
     // 4 GiB announced against a limit of 4096 bytes, then a total that changes midway.
@@ -169,7 +169,7 @@ TEST_F(TcpMessageConduitTest, HostilePiecesAreDroppedAndTheConnectionGoesOn)
     ASSERT_TRUE(peer.write(Comm::MessagePacket::frame(changing, 8, "efgh", 4)));
     // A well-formed message still gets through afterwards.
     ASSERT_TRUE(peer.write(Comm::MessagePacket::frame(QUuid::createUuid(), 2, "ok", 2)));
-    ASSERT_TRUE(atServer.waitForCount(1, WaitMs));
+    ASSERT_TRUE(atServer.waitForCount(1, TcpWaitMs));
     sleepMs(50);
     ASSERT_EQ(atServer.messages().size(), 1u);
     EXPECT_EQ(atServer.messages()[0].first, QByteArray("ok"));
@@ -180,10 +180,10 @@ TEST_F(TcpMessageConduitTest, ABrokenFrameClosesTheConnection)
 {
     RawPeer peer(port);
     ASSERT_TRUE(peer.connected());
-    ASSERT_TRUE(server.acceptPeer(WaitMs));
+    ASSERT_TRUE(server.acceptPeer(TcpWaitMs));
     ASSERT_TRUE(peer.write(QByteArray("GET / HTTP/1.0\r\n\r\n")));
-    EXPECT_TRUE(peer.closedByPeer(WaitMs));
-    const uint64_t deadline = monotonicMs() + WaitMs;
+    EXPECT_TRUE(peer.closedByPeer(TcpWaitMs));
+    const uint64_t deadline = monotonicMs() + TcpWaitMs;
     while (server.isConnected() && monotonicMs() < deadline)
         sleepMs(1);
     EXPECT_FALSE(server.isConnected());
@@ -194,17 +194,17 @@ TEST_F(TcpMessageConduitTest, SendFailsOnceThePeerIsGone)
 {
     connectPair();
     server.disconnect();
-    const uint64_t deadline = monotonicMs() + WaitMs;
+    const uint64_t deadline = monotonicMs() + TcpWaitMs;
     while (client.isConnected() && monotonicMs() < deadline)
         sleepMs(1);
     Comm::MessageWriter writer;
-    buildMessage(writer, Database, 0, 10);
+    buildMessage(writer, TcpDatabase, 0, 10);
     EXPECT_FALSE(client.send(QVariant(), writer));
     // A new connection works again.
     client.disconnect();
     connectPair();
     EXPECT_TRUE(client.send(QVariant(), writer));
-    EXPECT_TRUE(atServer.waitForCount(1, WaitMs));
+    EXPECT_TRUE(atServer.waitForCount(1, TcpWaitMs));
 }
 
 } // namespace

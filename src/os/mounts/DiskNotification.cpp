@@ -1,5 +1,6 @@
 #include "os/mounts/DiskNotification.h"
 
+#include "os/files/Descriptor.h"
 #include "os/threads/Clock.h"
 #include "os/threads/RecursiveMutex.h"
 #include "os/threads/Thread.h"
@@ -70,14 +71,6 @@ bool passesUsbCheck(const QString &name)
 void stopAtExit()
 {
     DiskNotification::stop();
-}
-
-void closeDescriptor(int &descriptor)
-{
-    if (descriptor != -1) {
-        ::close(descriptor);
-        descriptor = -1;
-    }
 }
 
 // The initial scan: partitions stand for their disks, and a disk without partitions for itself.

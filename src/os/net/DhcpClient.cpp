@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr uint16_t EthertypeIpv4 = 0x0800;
 // Waits after each attempt in SELECTING and REQUESTING, by retry count.
 constexpr int64_t RetryTimeoutsMs[] = {1200, 1800, 3000, 4400};
 constexpr uint32_t MaxRetries = 3;

@@ -12,7 +12,6 @@ constexpr size_t IpHeaderSize = 20;
 constexpr size_t UdpHeaderSize = 8;
 constexpr size_t RawPayloadSize = DhcpRawPacketSize - IpHeaderSize - UdpHeaderSize;
 constexpr uint8_t ProtocolUdp = 17;
-constexpr uint16_t EthertypeIpv4 = 0x0800;
 
 // The UDP checksum over the pseudo-header, the UDP header (with its checksum field as it is) and
 // the payload; 0 when a datagram with a correct checksum field is checked.

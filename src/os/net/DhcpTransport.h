@@ -17,6 +17,9 @@ constexpr uint16_t Server = 67;
 constexpr uint16_t Client = 68;
 } // namespace DhcpPorts
 
+// The ethertype of the raw DHCP packets.
+constexpr uint16_t EthertypeIpv4 = 0x0800;
+
 // A raw DHCP packet: a 20-byte IPv4 header, an 8-byte UDP header and the first 300 bytes of the
 // message.
 constexpr size_t DhcpRawPacketSize = 328;

@@ -1,5 +1,6 @@
 #include "os/net/Interface.h"
 
+#include "os/files/Descriptor.h"
 #include "os/net/DhcpClient.h"
 #include "os/net/LinkLocalClient.h"
 #include "os/net/LinkMonitor.h"
@@ -15,13 +16,6 @@ namespace {
 constexpr char LinkOverrideSignal = 'l';
 constexpr char StopSignal = 0;
 constexpr int ConfigThreadPriority = 3;
-
-void closeDescriptor(int &descriptor)
-{
-    if (descriptor != -1)
-        ::close(descriptor);
-    descriptor = -1;
-}
 
 } // namespace
 

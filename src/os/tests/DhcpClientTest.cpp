@@ -1,4 +1,5 @@
 #include "FakeNetworkBackend.h"
+#include "TestAddresses.h"
 
 #include "os/net/DhcpClient.h"
 #include "os/net/DhcpTransport.h"
@@ -22,13 +23,6 @@ void PrintTo(DhcpState state, std::ostream *out)
 
 namespace {
 
-constexpr uint32_t ip(int a, int b, int c, int d)
-{
-    return uint32_t(a) << 24 | uint32_t(b) << 16 | uint32_t(c) << 8 | uint32_t(d);
-}
-
-const MacAddress Mac{0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
-const MacAddress OtherMac{0x02, 0x99, 0x99, 0x99, 0x99, 0x99};
 constexpr uint32_t Server = ip(10, 99, 0, 1);
 constexpr uint32_t Offered = ip(10, 99, 0, 50);
 constexpr uint32_t Router = ip(10, 99, 0, 254);

@@ -2,6 +2,8 @@
 #include "os/net/DhcpTransport.h"
 #include "os/net/InternetChecksum.h"
 
+#include "TestAddresses.h"
+
 #include "testing/Bytes.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +13,6 @@
 using testing_support::bytes;
 
 namespace {
-
-const MacAddress Mac{0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
 
 QByteArray asBytes(const uint8_t *data, size_t length)
 {

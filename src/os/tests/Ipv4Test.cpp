@@ -1,14 +1,11 @@
 #include "os/net/Ipv4.h"
 #include "os/net/SocketAddress.h"
 
+#include "TestAddresses.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr uint32_t ip(int a, int b, int c, int d)
-{
-    return uint32_t(a) << 24 | uint32_t(b) << 16 | uint32_t(c) << 8 | uint32_t(d);
-}
 
 TEST(SocketAddressTest, SetKeepsThePortWhenAskedTo)
 {

@@ -1,4 +1,5 @@
 #include "FakeNetworkBackend.h"
+#include "TestAddresses.h"
 
 #include "os/net/ArpPacket.h"
 #include "os/net/Interface.h"
@@ -18,13 +19,6 @@ void PrintTo(LinkLocalState state, std::ostream *out)
 
 namespace {
 
-constexpr uint32_t ip(int a, int b, int c, int d)
-{
-    return uint32_t(a) << 24 | uint32_t(b) << 16 | uint32_t(c) << 8 | uint32_t(d);
-}
-
-const MacAddress Mac{0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
-const MacAddress OtherMac{0x02, 0x99, 0x99, 0x99, 0x99, 0x99};
 constexpr uint32_t First = ip(169, 254, 1, 0) + 0x1234; // 169.254.19.52
 constexpr uint32_t Second = ip(169, 254, 1, 0) + 0x4321; // 169.254.68.33
 

@@ -1,6 +1,8 @@
 #include "os/net/Socket.h"
 #include "os/net/SocketWait.h"
 
+#include "TestAddresses.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,8 +15,6 @@
 #include <cerrno>
 
 namespace {
-
-constexpr uint32_t Loopback = 0x7F000001;
 
 int intOption(const Socket &socket, int level, int name)
 {

@@ -2,6 +2,8 @@
 #include "os/net/SocketWait.h"
 #include "os/threads/Clock.h"
 
+#include "TestAddresses.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/syscall.h>
@@ -13,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t Loopback = 0x7F000001;
 // The bound of a wait for something that must happen: reached only on a failure.
 constexpr uint64_t BoundMs = 60000;
 

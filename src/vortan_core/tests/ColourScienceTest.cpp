@@ -2,14 +2,14 @@
 
 #include "vortan_core/ColourMatchingTables.h"
 
+#include "TestSpectra.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 namespace {
-
-const double inf = std::numeric_limits<double>::infinity();
 
 // The colour table is the 10-degree observer tabulated at 4 nm, not the published 1 nm table, so
 // published chromaticities hold only to about this.
@@ -20,12 +20,6 @@ Spectrum blackBody(uint32_t temperatureK)
     Spectrum s;
     makeBlackBodySpectrum(s, temperatureK);
     return s;
-}
-
-const Spectrum &white6500()
-{
-    static const Spectrum white = blackBody(6500);
-    return white;
 }
 
 // All light at the one sample of wavelengthNm.

@@ -2,6 +2,8 @@
 
 #include "vortan_core/ColourScience.h"
 
+#include "TestSpectra.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,18 +12,6 @@
 #include <sstream>
 
 namespace {
-
-const double inf = std::numeric_limits<double>::infinity();
-
-const Spectrum &white6500()
-{
-    static const Spectrum white = [] {
-        Spectrum s;
-        makeBlackBodySpectrum(s, 6500);
-        return s;
-    }();
-    return white;
-}
 
 CieUv whiteUv()
 {

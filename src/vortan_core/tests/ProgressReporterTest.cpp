@@ -13,10 +13,10 @@ using Report = std::pair<uint64_t, uint64_t>;
 using Reports = std::vector<Report>;
 
 // A reporter whose progress reports are collected; reports() hands out and forgets them.
-class Recorder
+class ProgressRecorder
 {
 public:
-    explicit Recorder(bool withText = false)
+    explicit ProgressRecorder(bool withText = false)
         : reporter([this](uint64_t done, uint64_t total, void *) { m_reports.emplace_back(done, total); },
                    withText ? ProgressReporter::TextCallback([this](const QString &text, const QString &detail,
                                                                     void *) { texts.push_back(text + "|" + detail); })
@@ -33,7 +33,7 @@ private:
 
 TEST(ProgressReporterTest, PlainStage)
 {
-    Recorder r;
+    ProgressRecorder r;
     r.reporter.beginStage(2);
     EXPECT_EQ(r.reports(), (Reports{{0, 2}}));
     r.reporter.advance(1);
@@ -54,7 +54,7 @@ TEST(ProgressReporterTest, PlainStage)
 
 TEST(ProgressReporterTest, NestedStagesFoldIntoOneFraction)
 {
-    Recorder r;
+    ProgressRecorder r;
     r.reporter.beginStage(2);
     r.reports();
     r.reporter.beginStage(3);
@@ -73,14 +73,14 @@ TEST(ProgressReporterTest, NestedStagesFoldIntoOneFraction)
 
 TEST(ProgressReporterTest, WorkedExamples)
 {
-    Recorder plain;
+    ProgressRecorder plain;
     plain.reporter.beginStage(4);
     plain.reporter.setPosition(1);
     plain.reporter.beginStage(10);
     plain.reporter.setPosition(3);
     EXPECT_EQ(plain.reports().back(), Report(13, 40));
 
-    Recorder weighted;
+    ProgressRecorder weighted;
     weighted.reporter.beginWeightedStage({1, 3});
     weighted.reporter.advance(1);
     EXPECT_EQ(weighted.reports().back(), Report(1, 4));
@@ -92,7 +92,7 @@ TEST(ProgressReporterTest, WorkedExamples)
     EXPECT_EQ(weighted.reports(), Reports()) << "the inner end is 100 %, then no move past the last step";
 
     // Weights deeper down scale by every weight above them.
-    Recorder deep;
+    ProgressRecorder deep;
     deep.reporter.beginWeightedStage({1, 3});
     deep.reporter.advance(1);
     deep.reporter.beginWeightedStage({1, 1});
@@ -102,7 +102,7 @@ TEST(ProgressReporterTest, WorkedExamples)
 
 TEST(ProgressReporterTest, IndeterminateStages)
 {
-    Recorder r;
+    ProgressRecorder r;
     r.reporter.beginIndeterminateStage();
     EXPECT_EQ(r.reports(), (Reports{{0, 0}}));
     for (int i = 0; i < 5; ++i)
@@ -122,7 +122,7 @@ TEST(ProgressReporterTest, IndeterminateStages)
     EXPECT_EQ(r.reporter.stageCount(), 0u);
 
     // Inside a determinate stage, an indeterminate one reports its own counter.
-    Recorder nested;
+    ProgressRecorder nested;
     nested.reporter.beginStage(3);
     nested.reporter.beginIndeterminateStage();
     nested.reporter.advance(2);
@@ -131,7 +131,7 @@ TEST(ProgressReporterTest, IndeterminateStages)
 
 TEST(ProgressReporterTest, StagesWithoutSteps)
 {
-    Recorder r;
+    ProgressRecorder r;
     r.reporter.beginStage(0);
     r.reports();
     r.reporter.advance(3);
@@ -167,7 +167,7 @@ TEST(ProgressReporterTest, DestroyingWithAStageOpenReportsCompletion)
 
 TEST(ProgressReporterTest, RunStepsClosesItsStageOnEveryExit)
 {
-    Recorder r;
+    ProgressRecorder r;
     std::vector<int> calls;
     r.reporter.runSteps({[&] { calls.push_back(1); }, [&] { calls.push_back(2); }});
     EXPECT_EQ(calls, (std::vector<int>{1, 2}));
@@ -206,7 +206,7 @@ TEST(ProgressReporterTest, TextReports)
 
 TEST(ProgressReporterTest, InitialDelayHoldsReportsBack)
 {
-    Recorder r(true);
+    ProgressRecorder r(true);
     r.reporter.beginStage(4, 60000);
     r.reporter.advance(1);
     r.reporter.setText("Saving");

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string describe(const std::vector<SplinePoint> &points)
+std::string describePoints(const std::vector<SplinePoint> &points)
 {
     std::string text;
     for (const SplinePoint &p : points)
@@ -92,26 +92,27 @@ TEST(SplineCurveTest, PointEdits)
     CubicSplineCurve curve({{0, 0}, {0.5, 1}, {1, 0}});
 
     curve.addPoint({0.5, 0.3});
-    EXPECT_EQ(describe(curve.points()), describe({{0, 0}, {0.5, 0.3}, {1, 0}}));
+    EXPECT_EQ(describePoints(curve.points()), describePoints({{0, 0}, {0.5, 0.3}, {1, 0}}));
     curve.addPoint({0.25, 0.1});
     curve.addPoint({-1, 2});
     curve.addPoint({2, 2});
-    EXPECT_EQ(describe(curve.points()), describe({{-1, 2}, {0, 0}, {0.25, 0.1}, {0.5, 0.3}, {1, 0}, {2, 2}}));
+    EXPECT_EQ(describePoints(curve.points()),
+              describePoints({{-1, 2}, {0, 0}, {0.25, 0.1}, {0.5, 0.3}, {1, 0}, {2, 2}}));
 
     curve.removePoint(0);
     curve.removePoint(4);
     curve.removePoint(4);
     curve.removePoint(UINT64_MAX);
-    EXPECT_EQ(describe(curve.points()), describe({{0, 0}, {0.25, 0.1}, {0.5, 0.3}, {1, 0}}));
+    EXPECT_EQ(describePoints(curve.points()), describePoints({{0, 0}, {0.25, 0.1}, {0.5, 0.3}, {1, 0}}));
 
     CubicSplineCurve moved({{0, 0}, {1, 1}});
     moved.setPoint(0, {2, 5});
-    EXPECT_EQ(describe(moved.points()), describe({{1, 1}, {2, 5}}));
+    EXPECT_EQ(describePoints(moved.points()), describePoints({{1, 1}, {2, 5}}));
     moved.setPoint(2, {9, 9});
-    EXPECT_EQ(describe(moved.points()), describe({{1, 1}, {2, 5}}));
+    EXPECT_EQ(describePoints(moved.points()), describePoints({{1, 1}, {2, 5}}));
     // Moving a point onto the x of another replaces that one's y.
     moved.setPoint(1, {1, 4});
-    EXPECT_EQ(describe(moved.points()), describe({{1, 4}}));
+    EXPECT_EQ(describePoints(moved.points()), describePoints({{1, 4}}));
 
     moved.clear();
     EXPECT_TRUE(moved.points().empty());
@@ -119,7 +120,7 @@ TEST(SplineCurveTest, PointEdits)
 
     // setPoints takes the vector as it is.
     moved.setPoints({{3, 0}, {1, 1}, {1, 2}});
-    EXPECT_EQ(describe(moved.points()), describe({{3, 0}, {1, 1}, {1, 2}}));
+    EXPECT_EQ(describePoints(moved.points()), describePoints({{3, 0}, {1, 1}, {1, 2}}));
 }
 
 // Every edit that changes the points must be seen by the next evaluation, never a stale cache.

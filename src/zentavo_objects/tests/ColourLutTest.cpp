@@ -26,7 +26,7 @@ using object_test::roundTrip;
 using object_test::streamOf;
 using testing_support::bytes;
 
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float LutNaN = std::numeric_limits<float>::quiet_NaN();
 
 // A 3D table whose entries are their own lattice positions, over the given domain.
 std::unique_ptr<ColourLut3dData> identity3d(uint32_t n, Rgbf low = {0, 0, 0}, Rgbf high = {1, 1, 1})
@@ -123,7 +123,7 @@ TEST(ColourLut1dDataTest, MapsEachChannelLinearlyWithinItsDomain)
         {"between entries", {0.25f, 0.5f, 3.0f}, {0.25f, 0.25f, 0.55f}},
         {"below the domain", {-3.0f, -2.0f, -0.5f}, {0.0f, 1.0f, 0.0f}},
         {"above the domain", {9.0f, 1.5f, 5.0f}, {1.0f, 0.0f, 1.0f}},
-        {"not a number maps like the minimum", {NaN, NaN, NaN}, {0.0f, 1.0f, 0.0f}},
+        {"not a number maps like the minimum", {LutNaN, LutNaN, LutNaN}, {0.0f, 1.0f, 0.0f}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -382,7 +382,7 @@ TEST(ColourLutDataTest, RefusesTablesThatBreakTheInvariants)
          "Look-up table domain minimum is not below its maximum"},
         {"domain not a number", 264,
          [&](OutStream &out) {
-             header(out, {0, 0, 0}, {1, NaN, 1});
+             header(out, {0, 0, 0}, {1, LutNaN, 1});
          },
          "Look-up table domain minimum is not below its maximum"},
         {"3D of one level", 264, [&](OutStream &out) { cube(out, 1, -1); },

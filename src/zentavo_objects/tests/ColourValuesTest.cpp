@@ -32,7 +32,7 @@ template<class T> T readAt(const QByteArray &data, uint16_t version, T value = T
     return value;
 }
 
-template<class T> T roundTrip(const T &value)
+template<class T> T valueRoundTrip(const T &value)
 {
     return readAt<T>(streamOf([&](OutStream &out) { out << value; }), ProjectStreamVersion);
 }
@@ -48,7 +48,7 @@ TEST(ColourGainsTest, StreamsTheFourGainsInOrder)
     gains.intensity = 0xDEF0;
     EXPECT_BYTES(streamOf([&](OutStream &out) { out << gains; }),
                  bytes({0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0}));
-    EXPECT_EQ(roundTrip(gains), gains);
+    EXPECT_EQ(valueRoundTrip(gains), gains);
     EXPECT_NE(gains, ColourGains());
     gains.reset();
     EXPECT_EQ(gains, ColourGains());
@@ -88,7 +88,7 @@ TEST(ColourCorrectionTest, WritesCountEntriesOffsetsAndFlag)
     expected += bytes({0x00, 0x01, 0x00, 0x02, 0x00, 0x03});
     expected += bytes({0x00, 0x0A, 0x00, 0x14, 0x00, 0x1E, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFD, 0x01});
     EXPECT_BYTES(streamOf([&](OutStream &out) { out << correction; }), expected);
-    EXPECT_EQ(roundTrip(correction), correction);
+    EXPECT_EQ(valueRoundTrip(correction), correction);
 }
 
 // The stream's count decides how many hue entries it holds; the record keeps its twelve.
@@ -249,7 +249,7 @@ TEST(ColourReplaceTest, StreamsTolerancesColoursFlagsAndMethod)
                                  0,    0,    0,    200,  0,    0,    0,    100,  0, 0, 0, 0, // target
                                  0x01, 0x01, 0x00, 0x01, 0x00, // enabled, hue, saturation, brightness, matte
                                  0x00, 0x01})); // method
-    EXPECT_EQ(roundTrip(replace), replace);
+    EXPECT_EQ(valueRoundTrip(replace), replace);
 }
 
 // Versions up to 163 hold two dropped values where the colour tolerance now stands.
@@ -340,7 +340,7 @@ TEST(ColourSpaceTest, StreamsKindAsAByteThenFlagAndTenValues)
                                  0xA3, 0xD7, 0x54, 0x7A, 0x4C, 0xCC, 0x99, 0x99, 0x26, 0x66, 0x0F, 0x5C, // primaries
                                  0x50, 0x0D, 0x54, 0x39, // white
                                  0x19, 0x68, 0x25, 0x99})); // temperature 6504, gamma
-    EXPECT_EQ(roundTrip(space), space);
+    EXPECT_EQ(valueRoundTrip(space), space);
 }
 
 // Streams up to version 38 could hold temperatures the unit no longer supports.
@@ -588,9 +588,9 @@ TEST(ColourParametersTest, WritesTheCurrentLayout)
     expected += bytes({0x00, 0x25, 0x01, 0x04, 0xB0}); // optional block: present, 1200
     expected += bytes({0x00, 0x05, 0x01, 0x01, 0x01, 0x01, 0x0B, 0xB8, 0x00}); // boost .. extended bit depth
     EXPECT_BYTES(written, expected);
-    EXPECT_EQ(roundTrip(parameters), parameters);
+    EXPECT_EQ(valueRoundTrip(parameters), parameters);
     parameters.luminance.reset();
-    EXPECT_EQ(roundTrip(parameters), parameters);
+    EXPECT_EQ(valueRoundTrip(parameters), parameters);
 }
 
 } // namespace

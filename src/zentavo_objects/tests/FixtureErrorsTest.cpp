@@ -23,7 +23,7 @@ namespace {
 using object_test::readObject;
 using object_test::streamOf;
 using Key = FixtureErrors::Key;
-using Type = FixtureErrorType;
+using ErrorType = FixtureErrorType;
 
 // The entries as "fixture/kind=detail ..." so that one failure shows all of them.
 std::string describe(const FixtureErrors &errors)
@@ -52,19 +52,19 @@ TEST(FixtureErrorsTest, KindsTextsAndSeverities)
     translation_test::MarkingTranslator translator;
     for (const auto &c : cases) {
         const QString expected = *c.text ? translation_test::marked("FixtureErrors", QLatin1String(c.text)) : QString();
-        EXPECT_EQ(fixtureErrorTypeText(Type(c.type)), expected) << c.type;
-        EXPECT_EQ(fixtureErrorTypeSeverity(Type(c.type)), c.severity) << c.type;
+        EXPECT_EQ(fixtureErrorTypeText(ErrorType(c.type)), expected) << c.type;
+        EXPECT_EQ(fixtureErrorTypeSeverity(ErrorType(c.type)), c.severity) << c.type;
     }
 }
 
 TEST(FixtureErrorsTest, Entries)
 {
     FixtureErrors errors;
-    errors.set({7, Type::CalvioUnsupportedPanel}, QStringLiteral("a"));
-    errors.set({7, Type::RedundancyCabling}, QVariant());
-    errors.set({7, Type::CalvioUnsupportedPanel}, QStringLiteral("b"));
-    errors.set({6, Type::Unspecified}, QVariant());
-    errors.set({8, Type::Unspecified}, QStringLiteral("c"));
+    errors.set({7, ErrorType::CalvioUnsupportedPanel}, QStringLiteral("a"));
+    errors.set({7, ErrorType::RedundancyCabling}, QVariant());
+    errors.set({7, ErrorType::CalvioUnsupportedPanel}, QStringLiteral("b"));
+    errors.set({6, ErrorType::Unspecified}, QVariant());
+    errors.set({8, ErrorType::Unspecified}, QStringLiteral("c"));
     EXPECT_EQ(describe(errors), "6/0=- 7/1=b 7/2=- 8/0=c ");
 
     EXPECT_EQ(errors.maxSeverity(7), SeverityLevel::Error);
@@ -75,24 +75,24 @@ TEST(FixtureErrorsTest, Entries)
     EXPECT_TRUE(errors.hasErrorOfSeverity(7, SeverityLevel::Error));
     EXPECT_FALSE(errors.hasErrorOfSeverity(7, SeverityLevel::None));
     EXPECT_TRUE(errors.hasErrorOfSeverity(8, SeverityLevel::None));
-    EXPECT_TRUE(errors.contains({7, Type::RedundancyCabling}));
-    EXPECT_FALSE(errors.contains({7, Type::Unspecified}));
-    ASSERT_TRUE(errors.find({7, Type::CalvioUnsupportedPanel}));
-    EXPECT_EQ(*errors.find({7, Type::CalvioUnsupportedPanel}), QVariant(QStringLiteral("b")));
-    EXPECT_EQ(errors.find({9, Type::Unspecified}), nullptr);
+    EXPECT_TRUE(errors.contains({7, ErrorType::RedundancyCabling}));
+    EXPECT_FALSE(errors.contains({7, ErrorType::Unspecified}));
+    ASSERT_TRUE(errors.find({7, ErrorType::CalvioUnsupportedPanel}));
+    EXPECT_EQ(*errors.find({7, ErrorType::CalvioUnsupportedPanel}), QVariant(QStringLiteral("b")));
+    EXPECT_EQ(errors.find({9, ErrorType::Unspecified}), nullptr);
 
     errors.removeFixture(7);
     EXPECT_EQ(describe(errors), "6/0=- 8/0=c ");
-    errors.remove({6, Type::Unspecified});
-    errors.remove({6, Type::Unspecified});
+    errors.remove({6, ErrorType::Unspecified});
+    errors.remove({6, ErrorType::Unspecified});
     EXPECT_EQ(describe(errors), "8/0=c ");
 }
 
 TEST(FixtureErrorsTest, StreamForm)
 {
     FixtureErrors errors;
-    errors.set({2199, Type::RedundancyCabling}, QStringLiteral("loop"));
-    errors.set({3, Type::CalvioUnsupportedPanel}, QVariant());
+    errors.set({2199, ErrorType::RedundancyCabling}, QStringLiteral("loop"));
+    errors.set({3, ErrorType::CalvioUnsupportedPanel}, QVariant());
     const QByteArray bytes = streamOf([](OutStream &out) {
         out.beginType(Archive::TypeCode::Map, true);
         out << quint32(2);
@@ -204,7 +204,7 @@ public:
 
 TEST_F(FixtureErrorUpdaterTest, CallsBeforeTheTimerAreMergedIntoOneTransaction)
 {
-    CountingUpdater updater(Type::RedundancyCabling);
+    CountingUpdater updater(ErrorType::RedundancyCabling);
     updater.setError(5, QStringLiteral("first"));
     updater.setError(5, QStringLiteral("second"));
     updater.setError(6, QVariant());
@@ -243,7 +243,7 @@ TEST_F(FixtureErrorUpdaterTest, CallsBeforeTheTimerAreMergedIntoOneTransaction)
 
 TEST_F(FixtureErrorUpdaterTest, SetsOfFixtures)
 {
-    FixtureErrorUpdater updater(Type::CalvioUnsupportedPanel);
+    FixtureErrorUpdater updater(ErrorType::CalvioUnsupportedPanel);
     updater.setError(2, QStringLiteral("two"));
     settle(updater);
 
@@ -276,8 +276,8 @@ TEST_F(FixtureErrorUpdaterTest, SetsOfFixtures)
 
 TEST_F(FixtureErrorUpdaterTest, TwoKindsOnOneFixture)
 {
-    FixtureErrorUpdater calvio(Type::CalvioUnsupportedPanel);
-    FixtureErrorUpdater redundancy(Type::RedundancyCabling);
+    FixtureErrorUpdater calvio(ErrorType::CalvioUnsupportedPanel);
+    FixtureErrorUpdater redundancy(ErrorType::RedundancyCabling);
     calvio.setError(7, QVariant());
     redundancy.setError(7, QStringLiteral("loop"));
     settle(calvio);
@@ -291,7 +291,7 @@ TEST_F(FixtureErrorUpdaterTest, TwoKindsOnOneFixture)
 
 TEST_F(FixtureErrorUpdaterTest, ErrorsAfterCommandsRemovedTheEntriesAreWritten)
 {
-    FixtureErrorUpdater updater(Type::RedundancyCabling);
+    FixtureErrorUpdater updater(ErrorType::RedundancyCabling);
     updater.setError(4, QStringLiteral("before"));
     settle(updater);
     removeFixtureEntries(4);
@@ -312,7 +312,7 @@ TEST_F(FixtureErrorUpdaterTest, ErrorsAfterCommandsRemovedTheEntriesAreWritten)
 TEST_F(FixtureErrorUpdaterTest, NothingIsLostWhileTheObjectIsMissing)
 {
     removeErrorsObject();
-    CountingUpdater updater(Type::CalvioUnsupportedPanel);
+    CountingUpdater updater(ErrorType::CalvioUnsupportedPanel);
     updater.setError(3, QStringLiteral("kept"));
     EXPECT_FALSE(updater.updateArchive());
     EXPECT_EQ(stored(), "none");
@@ -332,7 +332,7 @@ TEST_F(FixtureErrorUpdaterTest, NothingIsLostWhileTheObjectIsMissing)
 TEST_F(FixtureErrorUpdaterTest, DestroyingDropsWhatIsPending)
 {
     {
-        FixtureErrorUpdater updater(Type::RedundancyCabling);
+        FixtureErrorUpdater updater(ErrorType::RedundancyCabling);
         updater.setError(1, QVariant());
     }
     QCoreApplication::processEvents();

@@ -60,7 +60,7 @@ struct Sample
     std::function<std::unique_ptr<Archive::ObjectBase>()> make;
 };
 
-const Sample samples[] = {
+const Sample objectSamples[] = {
     {"FixtureTemplate", [] { return object_test::sampleFixtureTemplate(); }},
     {"FixtureTemplateState", [] { return object_test::sampleFixtureTemplateState(); }},
     {"Fixture",
@@ -357,7 +357,7 @@ TEST(ObjectFilesTest, EveryStoredClassReadsBackFromBinaryAndTextFiles)
     ZentavoObjects::registerTypes();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const Sample &sample : samples) {
+    for (const Sample &sample : objectSamples) {
         for (const bool binary : {true, false}) {
             SCOPED_TRACE(testing::Message() << sample.name << (binary ? " binary" : " text"));
             const Archive::ConstObjectPtr object(sample.make());
@@ -376,7 +376,7 @@ TEST(ObjectFilesTest, ElementsOfEveryStoredClassAndDirectory)
 {
     ZentavoObjects::registerTypes();
     std::vector<std::unique_ptr<Archive::ObjectBase>> objects;
-    for (const Sample &sample : samples)
+    for (const Sample &sample : objectSamples)
         objects.push_back(sample.make());
     for (uint32_t directory : {110u, 327u, 345u})
         objects.push_back(Archive::ClassRegistry::instance().create(directory));

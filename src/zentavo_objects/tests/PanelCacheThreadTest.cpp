@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int ThreadCount = 6;
+constexpr int CacheThreadCount = 6;
 constexpr int Rounds = 200;
 
 // Runs each function on threads of its own, released together; counts the calls that returned
@@ -49,7 +49,7 @@ TEST(PanelCacheThreadTest, VersionsOfOneSharedPanel)
 {
     const Panel panel = panelWithVersions();
     std::vector<std::function<bool()>> checks;
-    for (int index = 0; index < ThreadCount; ++index)
+    for (int index = 0; index < CacheThreadCount; ++index)
         checks.push_back([&] {
             const PanelVersionInfo info = panel.versionInfo();
             return info.isValid() && info.configurationRevision == 7;
@@ -66,7 +66,7 @@ TEST(PanelCacheThreadTest, VersionsOfAPanelThatReportsNone)
 {
     // Every read decodes again: the cache never becomes valid.
     const Panel panel;
-    std::vector<std::function<bool()>> checks(ThreadCount, [&] { return !panel.versionInfo().isValid(); });
+    std::vector<std::function<bool()>> checks(CacheThreadCount, [&] { return !panel.versionInfo().isValid(); });
     EXPECT_EQ(failuresOnThreads(checks), 0);
 }
 
@@ -84,7 +84,7 @@ TEST(PanelCacheThreadTest, LayoutTablesFilledAndReadAtOnce)
         Panel::eraseLayouts(key);
         return true;
     });
-    for (int index = 0; index < ThreadCount; ++index)
+    for (int index = 0; index < CacheThreadCount; ++index)
         checks.push_back([&] {
             const std::shared_ptr<const QByteArray> map = Panel::findLayoutMap(key);
             ParametricLayout layout;
@@ -102,7 +102,7 @@ TEST(PanelCacheThreadTest, ChromaticityCachesOfOneSharedRecord)
     const Matrix3 expected = reference.rgbToXyzMatrix();
     const QPointF expectedWhite = reference.whitePointInside();
     std::vector<std::function<bool()>> checks;
-    for (int index = 0; index < ThreadCount; ++index)
+    for (int index = 0; index < CacheThreadCount; ++index)
         checks.push_back(
             [&] { return gamut.rgbToXyzMatrix() == expected && gamut.whitePointInside() == expectedWhite; });
     checks.push_back([&] {

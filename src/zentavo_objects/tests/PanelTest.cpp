@@ -37,7 +37,7 @@ std::string text(const PanelVersionInfo &info)
         std::to_string(info.configurationRevision);
 }
 
-Parameter definition(quint16 id, quint8 size, Parameter::Access access = Parameter::Access::ReadWrite)
+Parameter panelParameter(quint16 id, quint8 size, Parameter::Access access = Parameter::Access::ReadWrite)
 {
     return Parameter::define(PID(id, 0), size, access, Parameter::Type::ByteArray, Parameter::Unit::Dimensionless,
                              Parameter::Cacheable, Parameter::Scope::All);
@@ -82,8 +82,9 @@ TEST(PanelTest, ParametersFromDefinitions)
 {
     Panel panel;
     panel.parameters[PID(99)] = {3, raw({1})};
-    panel.setParameterDefinitions({definition(2, 4, Parameter::Access::ReadOnly),
-                                   definition(7, 2, Parameter::Access::WriteOnly), definition(2, 6), definition(9, 1)});
+    panel.setParameterDefinitions({panelParameter(2, 4, Parameter::Access::ReadOnly),
+                                   panelParameter(7, 2, Parameter::Access::WriteOnly), panelParameter(2, 6),
+                                   panelParameter(9, 1)});
     ASSERT_EQ(panel.parameters.size(), 3u); // the old entry is gone, the second PID 2 ignored
     EXPECT_EQ(panel.parameters.at(PID(2)).value, QByteArray(4, '\0'));
     EXPECT_EQ(panel.parameters.at(PID(2)).access, 1u);
@@ -106,7 +107,7 @@ TEST(PanelTest, ParametersFromDefinitions)
 TEST(PanelTest, ReportedAndPendingValues)
 {
     Panel panel;
-    panel.setParameterDefinitions({definition(5, 4)});
+    panel.setParameterDefinitions({panelParameter(5, 4)});
 
     EXPECT_FALSE(panel.setReportedValue(PID(5), raw({1, 2, 3})));
     EXPECT_EQ(panel.parameterValue(PID(5), false), QByteArray(4, '\0'));
@@ -256,7 +257,7 @@ TEST(PanelTest, VersionDecoding)
 TEST(PanelTest, VersionCacheFollowsReportedValues)
 {
     Panel panel;
-    panel.setParameterDefinitions({definition(2, 6), definition(28, 6)});
+    panel.setParameterDefinitions({panelParameter(2, 6), panelParameter(28, 6)});
     ASSERT_TRUE(panel.setReportedValue(Panel::FirmwareVersionPid, raw({3, 4, 0, 0, 0, 7})));
     EXPECT_EQ(text(panel.versionInfo()), "fw 3.4.0/0 cfg 3.4.0/0 rev 7");
     EXPECT_TRUE(panel.versionInfo().isValid());
@@ -272,7 +273,7 @@ TEST(PanelTest, VersionCacheFollowsReportedValues)
     EXPECT_EQ(text(panel.versionInfo()), "fw 3.8.0/0 cfg 1.2.0/0 rev 3");
 
     // Other parameters leave a valid cache alone.
-    panel.setParameterDefinitions({definition(2, 6), definition(28, 6), definition(3, 2)});
+    panel.setParameterDefinitions({panelParameter(2, 6), panelParameter(28, 6), panelParameter(3, 2)});
     panel.setReportedValue(Panel::FirmwareVersionPid, raw({3, 4, 0, 0, 0, 7}));
     EXPECT_EQ(text(panel.versionInfo()), "fw 3.4.0/0 cfg 3.4.0/0 rev 7");
     panel.parameters[Panel::FirmwareVersionPid].value = raw({3, 9, 0, 0, 0, 7});
@@ -285,7 +286,7 @@ TEST(PanelTest, SerialCardTypeAndFactoryVersion)
     Panel panel;
     EXPECT_EQ(panel.cardType(7), 7);
     EXPECT_EQ(panel.serialNumber(), QString());
-    panel.setParameterDefinitions({definition(3, 8), definition(0xAA41, 2), definition(0xA102, 4)});
+    panel.setParameterDefinitions({panelParameter(3, 8), panelParameter(0xAA41, 2), panelParameter(0xA102, 4)});
     EXPECT_EQ(panel.cardType(7), 7);
     panel.setReportedValue(PID(3), raw({'A', 'B', '1', '2', 0, 0, 0, 0}));
     EXPECT_EQ(panel.serialNumber(), QStringLiteral("AB12"));
@@ -353,7 +354,7 @@ Panel samplePanel()
     return panel;
 }
 
-void expectSame(const Panel &a, const Panel &b)
+void expectSamePanel(const Panel &a, const Panel &b)
 {
     EXPECT_EQ(a.nodeAddress, b.nodeAddress);
     EXPECT_EQ(a.interface, b.interface);
@@ -370,7 +371,7 @@ void expectSame(const Panel &a, const Panel &b)
 }
 
 // The stream form, built field by field.
-void writeSample(OutStream &out)
+void writeSamplePanel(OutStream &out)
 {
     out << quint64(0x0011223344550000ull);
     out.beginType(173, true);
@@ -410,7 +411,7 @@ void writeSample(OutStream &out)
 TEST(PanelTest, StreamForm)
 {
     const Panel panel = samplePanel();
-    EXPECT_BYTES(streamOf([&](OutStream &out) { panel.write(out); }), streamOf(writeSample));
+    EXPECT_BYTES(streamOf([&](OutStream &out) { panel.write(out); }), streamOf(writeSamplePanel));
 
     const struct
     {
@@ -422,17 +423,17 @@ TEST(PanelTest, StreamForm)
             [&](OutStream &out) {
                 if (v.baseBlock)
                     baseBlock(out);
-                writeSample(out);
+                writeSamplePanel(out);
             },
             v.version);
         const auto read = readObject<Panel>(bytes, v.version);
         ASSERT_TRUE(read) << v.version;
-        expectSame(*read, panel);
+        expectSamePanel(*read, panel);
         EXPECT_EQ(text(read->versionInfo()), "fw 3.4.0/0 cfg 3.4.0/0 rev 7") << v.version;
     }
     const auto copy = roundTrip(panel);
     ASSERT_TRUE(copy);
-    expectSame(*copy, panel);
+    expectSamePanel(*copy, panel);
 }
 
 TEST(PanelTest, ReadingReplacesEveryMapAndKeepsTheLastOfTwins)
@@ -475,7 +476,7 @@ TEST(PanelTest, CloneCopiesEverything)
     EXPECT_TRUE(panel.versionInfo().isValid());
     const auto copy = object_test::cloneOf(panel);
     ASSERT_TRUE(copy);
-    expectSame(*copy, panel);
+    expectSamePanel(*copy, panel);
     EXPECT_EQ(copy->versionInfo(), panel.versionInfo());
 }
 

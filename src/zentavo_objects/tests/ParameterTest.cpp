@@ -365,7 +365,7 @@ struct OldDefinition
     }
 };
 
-Parameter readAt(const QByteArray &data, uint16_t version, Parameter parameter = Parameter())
+Parameter readParameterAt(const QByteArray &data, uint16_t version, Parameter parameter = Parameter())
 {
     BytesInStream in(data, version);
     in.stream() >> parameter;
@@ -431,7 +431,7 @@ TEST(ParameterTest, ReadsEveryVersionThreshold)
         {502, 3, 2, true, true, Parameter::Persistent | Parameter::Custom},
     };
     for (const auto &c : cases) {
-        const Parameter read = readAt(stored.bytesAt(c.version), c.version);
+        const Parameter read = readParameterAt(stored.bytesAt(c.version), c.version);
         EXPECT_EQ(read.pid, PID(0x0456, c.instance)) << c.version;
         EXPECT_TRUE(read.name.isEmpty()) << c.version;
         EXPECT_EQ(read.size, 2) << c.version;
@@ -454,14 +454,14 @@ TEST(ParameterTest, FieldsAVersionDoesNotCarryKeepTheirValues)
     before.flags = Parameter::Custom;
     OldDefinition stored;
     stored.custom = 0;
-    const Parameter read = readAt(stored.bytesAt(61), 61, before);
+    const Parameter read = readParameterAt(stored.bytesAt(61), 61, before);
     EXPECT_EQ(read.defaultValue, 77u);
     EXPECT_EQ(read.name, QStringLiteral("Kept"));
     EXPECT_TRUE(read.hasFlag(Parameter::Custom)); // no Custom byte before version 202
     // Any non-zero flag byte sets the flag.
     stored.visible = 0x80;
     stored.custom = 2;
-    const Parameter current = readAt(stored.bytesAt(502), 502, before);
+    const Parameter current = readParameterAt(stored.bytesAt(502), 502, before);
     EXPECT_TRUE(current.hasFlag(Parameter::Visible));
     EXPECT_TRUE(current.hasFlag(Parameter::Custom));
 }
@@ -486,7 +486,7 @@ TEST(ParameterTest, OldStreamsDeriveCacheableAndPersistentFromThePid)
         stored.pid = c.pid;
         stored.cacheable = 1;
         stored.persistent = 1;
-        const Parameter read = readAt(stored.bytesAt(c.version), c.version);
+        const Parameter read = readParameterAt(stored.bytesAt(c.version), c.version);
         EXPECT_EQ(read.hasFlag(Parameter::Cacheable), c.cacheable) << c.pid.id << ":" << c.pid.instance;
         EXPECT_EQ(read.hasFlag(Parameter::Persistent), c.persistent) << c.pid.id << ":" << c.pid.instance;
     }
@@ -513,7 +513,7 @@ TEST(ParameterTest, RoundTripDropsTheWrittenName)
     Parameter named = Parameter::define(PID(2), 8, Parameter::Access::ReadOnly, Type::String, Unit::Dimensionless, 0,
                                         Parameter::Scope::All);
     named.name = QStringLiteral("Own");
-    const Parameter read = readAt(streamOf([&](OutStream &out) { out << named; }), ProjectStreamVersion);
+    const Parameter read = readParameterAt(streamOf([&](OutStream &out) { out << named; }), ProjectStreamVersion);
     EXPECT_TRUE(read.name.isEmpty());
     EXPECT_EQ(read.displayName(), QStringLiteral("Firmware Version"));
 }

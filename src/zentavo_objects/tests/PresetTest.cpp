@@ -31,8 +31,8 @@ using object_test::oldInputPresetBody;
 using object_test::readObject;
 using object_test::streamOf;
 
-const VideoInputKey hdmi1{VideoInputKey::Hdmi, 0};
-const VideoInputKey sdi2{VideoInputKey::Sdi, 1};
+const VideoInputKey presetHdmi1{VideoInputKey::Hdmi, 0};
+const VideoInputKey presetSdi2{VideoInputKey::Sdi, 1};
 
 void nullBlock(OutStream &out)
 {
@@ -67,17 +67,17 @@ std::unique_ptr<Preset> fullPreset()
     auto position = std::make_unique<PositionPreset>();
     position->addGroupPlacement(3, {1, 2}, {3, 4}, 30);
     preset->setPositionPreset(position);
-    auto input = std::make_unique<VideoInputPreset>(hdmi1);
+    auto input = std::make_unique<VideoInputPreset>(presetHdmi1);
     input->window[0] = 8;
     preset->setVideoInputPreset(input);
-    auto other = std::make_unique<VideoInputPreset>(sdi2);
+    auto other = std::make_unique<VideoInputPreset>(presetSdi2);
     preset->setVideoInputPreset(other);
-    preset->setVideoInput(hdmi1);
+    preset->setVideoInput(presetHdmi1);
     auto area = std::make_unique<ActiveAreaPreset>();
     area->area = QRect(0, 0, 100, 50);
     preset->setActiveAreaPreset(area);
     auto spectrel = std::make_unique<SpectrelPreset>();
-    spectrel->setInput(hdmi1, Spectrel::InputTargets());
+    spectrel->setInput(presetHdmi1, Spectrel::InputTargets());
     preset->setSpectrelPreset(spectrel);
     return preset;
 }
@@ -115,9 +115,9 @@ TEST(PresetTest, FullPresetReadsBackAndCopiesDeeply)
     ASSERT_TRUE(copy);
     EXPECT_BYTES(bytesOf(*copy), bytesOf(*preset));
     EXPECT_NE(copy->colourPreset.get(), preset->colourPreset.get());
-    preset->videoInputPreset(hdmi1)->window[0] = 99;
+    preset->videoInputPreset(presetHdmi1)->window[0] = 99;
     preset->colourPreset->gains.red = 6;
-    EXPECT_EQ(copy->videoInputPreset(hdmi1)->window[0], 8);
+    EXPECT_EQ(copy->videoInputPreset(presetHdmi1)->window[0], 8);
     EXPECT_EQ(copy->colourPreset->gains.red, 5);
 
     // Assignment keeps the parts that the source lacks.
@@ -148,23 +148,23 @@ TEST(PresetTest, DisplayNames)
 TEST(PresetTest, VideoInputKindFollowsInputAndActiveArea)
 {
     Preset preset;
-    auto sdi = std::make_unique<VideoInputPreset>(sdi2);
+    auto sdi = std::make_unique<VideoInputPreset>(presetSdi2);
     preset.setVideoInputPreset(sdi);
     EXPECT_FALSE(sdi);
     EXPECT_FALSE(preset.kinds & Preset::VideoInput) << "settings of another input than the selected one";
-    preset.setVideoInput(sdi2);
+    preset.setVideoInput(presetSdi2);
     EXPECT_TRUE(preset.kinds & Preset::VideoInput);
-    auto replacement = std::make_unique<VideoInputPreset>(sdi2);
+    auto replacement = std::make_unique<VideoInputPreset>(presetSdi2);
     replacement->procAmp[0] = 1;
     preset.setVideoInputPreset(replacement);
     ASSERT_TRUE(replacement) << "the previous settings come back";
     EXPECT_EQ(replacement->procAmp[0], 100);
-    EXPECT_EQ(preset.videoInputPreset(sdi2)->procAmp[0], 1);
+    EXPECT_EQ(preset.videoInputPreset(presetSdi2)->procAmp[0], 1);
     std::unique_ptr<VideoInputPreset> none;
     preset.setVideoInputPreset(none);
     EXPECT_EQ(preset.videoInputPresets.size(), 1u);
 
-    preset.setVideoInput(hdmi1);
+    preset.setVideoInput(presetHdmi1);
     EXPECT_FALSE(preset.kinds & Preset::VideoInput);
     auto area = std::make_unique<ActiveAreaPreset>();
     preset.setActiveAreaPreset(area);
@@ -173,7 +173,7 @@ TEST(PresetTest, VideoInputKindFollowsInputAndActiveArea)
     preset.setActiveAreaPreset(taken);
     EXPECT_TRUE(taken);
     EXPECT_FALSE(preset.kinds & Preset::VideoInput);
-    EXPECT_EQ(preset.videoInputPreset(hdmi1), nullptr);
+    EXPECT_EQ(preset.videoInputPreset(presetHdmi1), nullptr);
 
     std::unique_ptr<ColourPreset> colour = std::make_unique<ColourPreset>();
     preset.setColourPreset(colour);
@@ -240,7 +240,8 @@ TEST(PresetTest, MergeReportsWhatChanged)
     } cases[] = {
         {"colour", [](Preset &p) { p.colourPreset->gains.blue = 1; }, Preset::ColourChanged},
         {"position", [](Preset &p) { p.positionPreset->setGroupRotation(3, 31); }, Preset::PositionChanged},
-        {"input settings", [](Preset &p) { p.videoInputPreset(sdi2)->procAmp[1] = 7; }, Preset::InputSettingsChanged},
+        {"input settings", [](Preset &p) { p.videoInputPreset(presetSdi2)->procAmp[1] = 7; },
+         Preset::InputSettingsChanged},
         {"new input",
          [](Preset &p) {
              auto added = std::make_unique<VideoInputPreset>(VideoInputKey{VideoInputKey::Sdi, 3});
@@ -248,7 +249,7 @@ TEST(PresetTest, MergeReportsWhatChanged)
          },
          Preset::InputSettingsChanged},
         {"active area", [](Preset &p) { p.activeAreaPreset->flag = false; }, Preset::ActiveAreaChanged},
-        {"spectrel", [](Preset &p) { p.spectrelPreset->setInput(sdi2, Spectrel::InputTargets()); },
+        {"spectrel", [](Preset &p) { p.spectrelPreset->setInput(presetSdi2, Spectrel::InputTargets()); },
          Preset::SpectrelChanged},
         {"only scalars",
          [](Preset &p) {
@@ -474,13 +475,13 @@ TEST(PresetTest, MapEntriesWithoutSettingsAreDropped)
         out << QString() << quint8(0) << quint32(0) << quint8(0) << true;
         nullBlock(out);
         nullBlock(out);
-        out << hdmi1;
+        out << presetHdmi1;
         out.beginType(Archive::TypeCode::Map, true);
-        out << quint32(3) << sdi2;
-        writeValueBlock(out, VideoInputPreset(sdi2));
-        out << hdmi1;
+        out << quint32(3) << presetSdi2;
+        writeValueBlock(out, VideoInputPreset(presetSdi2));
+        out << presetHdmi1;
         nullBlock(out);
-        out << sdi2;
+        out << presetSdi2;
         nullBlock(out);
         out.endType(Archive::TypeCode::Map);
         nullBlock(out);
@@ -540,7 +541,7 @@ TEST(PresetObjectFilesTest, StoredClassesReadBackFromBinaryAndTextFiles)
     group->addFixture(2199);
     objects.push_back(std::move(group));
     auto input = std::make_unique<VideoInputState>();
-    input->key = hdmi1;
+    input->key = presetHdmi1;
     input->resolution = QSize(1280, 720);
     input->hdrStatus.white = QPointF(0.3127, 0.329);
     objects.push_back(std::move(input));
@@ -549,7 +550,7 @@ TEST(PresetObjectFilesTest, StoredClassesReadBackFromBinaryAndTextFiles)
     mode->blackout = true;
     objects.push_back(std::move(mode));
     auto timing = std::make_unique<VideoTimingState>();
-    timing->setInputFrameRate(sdi2, 59.94);
+    timing->setInputFrameRate(presetSdi2, 59.94);
     objects.push_back(std::move(timing));
     auto pipeline = std::make_unique<VideoPipelineState>();
     pipeline->area = QRect(1, 2, 3, 4);

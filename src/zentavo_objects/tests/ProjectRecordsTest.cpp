@@ -418,7 +418,7 @@ TEST(LegacyProjectPropertiesTest, ReadsEveryLayout)
     EXPECT_EQ(describe(*copy), describe(written));
 }
 
-std::string describe(const TestPatternProperties &t)
+std::string describePattern(const TestPatternProperties &t)
 {
     return QStringLiteral("pattern %1 format %2 restricted %3 %4 %5 %6 orientation %7")
         .arg(t.testPattern)
@@ -466,7 +466,7 @@ TEST(LegacyProjectPropertiesTest, MapsOntoItsSuccessors)
         LegacyProjectProperties legacy;
         c.change(legacy);
         EXPECT_EQ(describe(legacy.projectProperties()), c.project) << c.name;
-        EXPECT_EQ(describe(legacy.testPatternProperties()), c.testPattern) << c.name;
+        EXPECT_EQ(describePattern(legacy.testPatternProperties()), c.testPattern) << c.name;
     }
 }
 
@@ -523,7 +523,7 @@ TEST_F(MigrationTest, MovesTheLegacyObjectIntoItsSuccessors)
     EXPECT_EQ(describe(*project), "pattern 9 buttons 1 freeze 0 frame none loops 0 fade 10");
     const auto *testPattern = Archive::getObject(testPatternPropertiesRef).as<TestPatternProperties>();
     ASSERT_TRUE(testPattern);
-    EXPECT_EQ(describe(*testPattern),
+    EXPECT_EQ(describePattern(*testPattern),
               "pattern 9 format 3 restricted 1 {0 0 0 65535} {0 0 0 65535} {0 0 0 65535} orientation 1");
 
     // Nothing left to migrate, and another class in slot 6 is not touched.

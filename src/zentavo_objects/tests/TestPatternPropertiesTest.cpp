@@ -29,7 +29,7 @@ std::string describe(const TestPatternProperties &p)
         .toStdString();
 }
 
-void writeComponent(OutStream &out, uint16_t version, quint16 value)
+void writePatternComponent(OutStream &out, uint16_t version, quint16 value)
 {
     // Up to version 421 a component is a 12-bit value in a block of its own.
     if (version <= 421) {
@@ -59,7 +59,7 @@ TEST(TestPatternPropertiesTest, ReadsEveryLayout)
                     out << quint8(0xEE) << true << true << qint32(-5) << quint8(0xDD);
                 for (const quint16 value :
                      {0x1234, 0x5678, 0x9ABC, 0xFFFF, 0x0000, 0x1111, 0x2222, 0x3333, 0xFFFF, 0xEEEE, 0xDDDD, 0x8888})
-                    writeComponent(out, c.version, value);
+                    writePatternComponent(out, c.version, value);
                 out << quint8(Qt::Vertical);
             },
             c.version);
