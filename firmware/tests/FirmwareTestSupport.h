@@ -9,6 +9,8 @@
 
 #include "testing/Bytes.h"
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -21,6 +23,9 @@
 namespace firmware_test {
 
 using Firmware::ImageInfoV2::ByteVector;
+
+constexpr auto Crc32 = Firmware::ImageInfoV2::VerificationType::Crc32b;
+constexpr auto Crc64 = Firmware::ImageInfoV2::VerificationType::Crc64EcmaMt25;
 
 inline QByteArray toQByteArray(const ByteVector &bytes)
 {
@@ -132,5 +137,13 @@ protected:
     bool readInternal(uint8_t *buffer, uint32_t length, uint64_t offset, uint8_t location) override;
     bool writeInternal(const uint8_t *data, uint32_t length, uint64_t offset, uint8_t location) override;
 };
+
+// One golden image by name; a failure when the Python writer gave none.
+inline ByteVector golden(const std::string &name)
+{
+    ByteVector image = GoldenImages::instance().image(name);
+    EXPECT_FALSE(image.empty()) << "the Python writer gave no " << name;
+    return image;
+}
 
 } // namespace firmware_test

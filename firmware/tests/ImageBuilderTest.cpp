@@ -33,8 +33,8 @@ using firmware_test::systemCalculators;
 using firmware_test::toQByteArray;
 using testing_support::LogCapture;
 
-constexpr auto Crc32 = VerificationType::Crc32b;
-constexpr auto Crc64 = VerificationType::Crc64EcmaMt25;
+using firmware_test::Crc32;
+using firmware_test::Crc64;
 const std::vector<VerificationType> both = {Crc64, Crc32};
 
 // The golden cases of the Python writer, described again here.

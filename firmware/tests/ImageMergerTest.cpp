@@ -28,8 +28,9 @@ using firmware_test::systemCalculators;
 using firmware_test::toQByteArray;
 using testing_support::LogCapture;
 
-constexpr auto Crc32 = VerificationType::Crc32b;
-constexpr auto Crc64 = VerificationType::Crc64EcmaMt25;
+using firmware_test::Crc32;
+using firmware_test::Crc64;
+using firmware_test::golden;
 
 // A merger as the fixture library makes one: One and UnusedOnly, CRC-64 first, chunks of 1024,
 // writing into a vector.
@@ -52,13 +53,6 @@ struct Merge
     std::shared_ptr<StdVectorRandomAccessDataInterface> writer;
     ImageMerger merger;
 };
-
-ByteVector golden(const std::string &name)
-{
-    ByteVector image = GoldenImages::instance().image(name);
-    EXPECT_FALSE(image.empty()) << "the Python writer gave no " << name;
-    return image;
-}
 
 QJsonObject describe(const ByteVector &image)
 {

@@ -18,6 +18,7 @@ namespace {
 
 using namespace Firmware::ImageInfoV2;
 using firmware_test::GoldenImages;
+using firmware_test::golden;
 using firmware_test::pattern;
 using firmware_test::ProbeReader;
 using firmware_test::systemCalculators;
@@ -36,13 +37,6 @@ std::shared_ptr<ImageParser> parserOf(std::shared_ptr<AbstractRandomAccessDataIn
 std::shared_ptr<AbstractRandomAccessDataInterface> readerOf(const ByteVector &image)
 {
     return std::make_shared<StdVectorRandomAccessDataInterface>(std::make_shared<const ByteVector>(image));
-}
-
-ByteVector golden(const std::string &name)
-{
-    ByteVector image = GoldenImages::instance().image(name);
-    EXPECT_FALSE(image.empty()) << "the Python writer gave no " << name;
-    return image;
 }
 
 // Where things lie in an image, read from its own records.

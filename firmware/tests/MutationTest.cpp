@@ -28,8 +28,8 @@ using firmware_test::pattern;
 using firmware_test::systemCalculators;
 using firmware_test::toQByteArray;
 
-constexpr auto Crc32 = VerificationType::Crc32b;
-constexpr auto Crc64 = VerificationType::Crc64EcmaMt25;
+using firmware_test::Crc32;
+using firmware_test::Crc64;
 
 bool isResult(Result result)
 {

@@ -6,7 +6,7 @@ namespace Simulation {
 
 namespace {
 
-constexpr int KitFailed = 1;
+constexpr int Kit2222Failed = 1;
 constexpr uint8_t TwsiFailed = 0;
 
 } // namespace
@@ -34,7 +34,7 @@ int Phy88X2222::cageOf(const char *call, const Hardware::Phy88X2222Device &devic
         return status;
     const int index = deviceIndex(device.baseAddress);
     if (!device.loaded || index < 0 || (port != 0 && port != 2))
-        return KitFailed;
+        return Kit2222Failed;
     cage = index * 2 + port / 2;
     return 0;
 }
@@ -64,13 +64,13 @@ int Phy88X2222::loadDriver(Hardware::Phy88X2222Device &device, uint16_t baseAddr
     if (const int status = m_faults.take("kit.88X2222.loadDriver"))
         return status;
     if (!mdio.read || !mdio.write)
-        return KitFailed;
+        return Kit2222Failed;
     // The kit reads the identifier of its first port through the callbacks (kit port 0, which
     // the card's callback moves to the base address).
     uint16_t high = 0;
     uint16_t low = 0;
     if (mdio.read(0, 1, 2, high) != 1 || mdio.read(0, 1, 3, low) != 1 || high != IdentifierHigh || low != IdentifierLow)
-        return KitFailed;
+        return Kit2222Failed;
     device.baseAddress = baseAddress;
     device.deviceId = low;
     device.loaded = true;
@@ -169,7 +169,7 @@ int Phy88X2222::softwareReset(Hardware::Phy88X2222Device &device, uint16_t port)
         return status;
     const int index = deviceIndex(device.baseAddress);
     if (!device.loaded || index < 0 || port > 3)
-        return KitFailed;
+        return Kit2222Failed;
     std::lock_guard<std::mutex> lock(m_lock);
     ++m_resets[{index, port}];
     return 0;
@@ -182,7 +182,7 @@ int Phy88X2222::configureLanes(Hardware::Phy88X2222Device &device, const Hardwar
     (void)second;
     if (const int status = m_faults.take("kit.88X2222.configureLanes"))
         return status;
-    return device.loaded && deviceIndex(device.baseAddress) >= 0 ? 0 : KitFailed;
+    return device.loaded && deviceIndex(device.baseAddress) >= 0 ? 0 : Kit2222Failed;
 }
 
 void Phy88X2222::setModule(int cage, std::shared_ptr<SfpModule> module)

@@ -6,7 +6,7 @@ namespace Simulation {
 
 namespace {
 
-constexpr int KitFailed = 1;
+constexpr int Kit3220Failed = 1;
 constexpr uint16_t TemperatureDevice = 31;
 constexpr uint16_t TemperatureRegister = 0xF08A;
 constexpr int TemperatureOffset = 75;
@@ -28,7 +28,7 @@ int Phy88X3220::check(const char *call, const Hardware::Phy88X3220Device &device
 {
     if (const int status = m_faults.take(std::string("kit.88X3220.") + call))
         return status;
-    return device.loaded && port < PortCount ? 0 : KitFailed;
+    return device.loaded && port < PortCount ? 0 : Kit3220Failed;
 }
 
 bool Phy88X3220::mdioRead(uint16_t port, uint16_t device, uint16_t reg, uint16_t &value) const
@@ -57,14 +57,14 @@ int Phy88X3220::loadDriver(Hardware::Phy88X3220Device &device, const Hardware::P
     if (const int status = m_faults.take("kit.88X3220.loadDriver"))
         return status;
     if (!mdio.read || !mdio.write)
-        return KitFailed;
+        return Kit3220Failed;
     // The kit finds its PHYs through the MDIO it is given: every port must answer with the id.
     for (uint16_t port = 0; port < PortCount; port++) {
         uint16_t high = 0;
         uint16_t low = 0;
         if (mdio.read(port, 1, 2, high) != 0 || mdio.read(port, 1, 3, low) != 0 || high != IdentifierHigh ||
             low != IdentifierLow)
-            return KitFailed;
+            return Kit3220Failed;
     }
     device.loaded = true;
     return 0;
@@ -79,7 +79,7 @@ int Phy88X3220::uploadFirmware(Hardware::Phy88X3220Device &device, const std::ve
     if (const int failed = m_faults.take("kit.88X3220.uploadFirmware"))
         return failed;
     if (!device.loaded || ports.empty() || ports.size() > portCodes.size() || !image)
-        return KitFailed;
+        return Kit3220Failed;
     std::lock_guard<std::mutex> lock(m_lock);
     const bool odd = imageBytes % 2 != 0;
     for (size_t i = 0; i < ports.size(); i++) {
@@ -91,7 +91,7 @@ int Phy88X3220::uploadFirmware(Hardware::Phy88X3220Device &device, const std::ve
     }
     if (odd) {
         status = Hardware::Phy88X3220SomePortsFailed;
-        return KitFailed;
+        return Kit3220Failed;
     }
     m_image.assign(image, image + imageBytes);
     return 0;
@@ -112,7 +112,7 @@ int Phy88X3220::firmwareVersion(Hardware::Phy88X3220Device &device, uint16_t por
         return failed;
     std::lock_guard<std::mutex> lock(m_lock);
     if (!m_ports[port].firmware)
-        return KitFailed;
+        return Kit3220Failed;
     version = m_version;
     return 0;
 }

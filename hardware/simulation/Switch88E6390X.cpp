@@ -7,7 +7,7 @@ namespace Simulation {
 namespace {
 
 constexpr int KitOk = 0;
-constexpr int KitFailed = 1;
+constexpr int SwitchKitFailed = 1;
 constexpr int KitBadParameter = 2;
 
 constexpr uint8_t PortStatus = 0x0;
@@ -48,7 +48,7 @@ int Switch88E6390X::check(const char *call, const Hardware::Switch88E6390XDevice
         return status;
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_inReset || !m_devices.count(device.deviceNumber))
-        return KitFailed;
+        return SwitchKitFailed;
     return port >= 0 && port < Hardware::Switch88E6390XPortCount ? KitOk : KitBadParameter;
 }
 
@@ -174,7 +174,7 @@ int Switch88E6390X::loadDriver(const Hardware::Switch88E6390XLoad &load)
     if (const int status = m_faults.take("kit.88E6390X.loadDriver"))
         return status;
     if (!load.smi.read || !load.smi.write)
-        return KitFailed;
+        return SwitchKitFailed;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_devices.count(load.deviceNumber))
@@ -183,7 +183,7 @@ int Switch88E6390X::loadDriver(const Hardware::Switch88E6390XLoad &load)
     // The kit identifies the switch through the SMI access it is given.
     uint16_t identifier = 0;
     if (load.smi.read(0, PortIdentifier, identifier) != 0 || identifier >> 4 != ProductId)
-        return KitFailed;
+        return SwitchKitFailed;
     std::lock_guard<std::mutex> lock(m_lock);
     m_devices[load.deviceNumber] = Hardware::Switch88E6390XDevice{ProductId, load.deviceNumber};
     return KitOk;
@@ -319,7 +319,7 @@ const char *Switch88E6390X::statusText(int status) const
     switch (status) {
     case KitOk:
         return "succeeded";
-    case KitFailed:
+    case SwitchKitFailed:
         return "failed";
     case KitBadParameter:
         return "bad parameter";

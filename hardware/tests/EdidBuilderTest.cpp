@@ -23,7 +23,7 @@ using testing_support::writeFileBytes;
 
 namespace {
 
-EdidTiming timing(uint32_t width, uint32_t height, float rate, bool firstPass = false)
+EdidTiming builderTiming(uint32_t width, uint32_t height, float rate, bool firstPass = false)
 {
     return EdidTiming{width, height, rate, firstPass};
 }
@@ -232,7 +232,7 @@ TEST(CeaExtensionBlock, StartsEmptyAndTakesShortVideoDescriptors)
     ASSERT_TRUE(other.addDataBlock(reinterpret_cast<const uint8_t *>("\xE2\x00\xFF")));
     EXPECT_FALSE(other.addShortVideoDescriptor(16));
     CeaExtensionBlock withDescriptor;
-    const QByteArray d = descriptorOf(timing(1920, 1080, 60));
+    const QByteArray d = descriptorOf(builderTiming(1920, 1080, 60));
     ASSERT_TRUE(withDescriptor.addDetailedTiming(reinterpret_cast<const uint8_t *>(d.constData()), false));
     EXPECT_FALSE(withDescriptor.addShortVideoDescriptor(16));
 }
@@ -251,8 +251,8 @@ TEST(CeaExtensionBlock, PlacesDetailedTimingsBehindTheDataBlocks)
     ASSERT_EQ(extension[2], 60);
     EXPECT_EQ(extension.dataBlockCount(), 2u);
 
-    const QByteArray descriptors[] = {descriptorOf(timing(1920, 1080, 60)), descriptorOf(timing(1280, 720, 60)),
-                                      descriptorOf(timing(1920, 1200, 60)), descriptorOf(timing(3840, 2160, 30))};
+    const QByteArray descriptors[] = {descriptorOf(builderTiming(1920, 1080, 60)), descriptorOf(builderTiming(1280, 720, 60)),
+                                      descriptorOf(builderTiming(1920, 1200, 60)), descriptorOf(builderTiming(3840, 2160, 30))};
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(extension.addDetailedTiming(reinterpret_cast<const uint8_t *>(descriptors[i].constData()), i == 0));
     EXPECT_EQ(extension[3], 1); // one native descriptor
@@ -273,12 +273,12 @@ TEST(CeaExtensionBlock, CountsADescriptorWhoseClockHasAZeroLowByte)
 {
     // 89.60 MHz is 0x2300: a descriptor is there while its pixel clock is not 0.
     CeaExtensionBlock extension;
-    QByteArray d = descriptorOf(timing(1920, 1080, 60));
+    QByteArray d = descriptorOf(builderTiming(1920, 1080, 60));
     d[0] = 0x00;
     d[1] = 0x23;
     ASSERT_TRUE(extension.addDetailedTiming(reinterpret_cast<const uint8_t *>(d.constData()), false));
     EXPECT_EQ(extension.detailedTimingCount(), 1u);
-    const QByteArray second = descriptorOf(timing(1280, 720, 60));
+    const QByteArray second = descriptorOf(builderTiming(1280, 720, 60));
     ASSERT_TRUE(extension.addDetailedTiming(reinterpret_cast<const uint8_t *>(second.constData()), false));
     EXPECT_BYTES(QByteArray(reinterpret_cast<const char *>(extension.detailedTiming(0)), 18), d);
     EXPECT_BYTES(QByteArray(reinterpret_cast<const char *>(extension.detailedTiming(1)), 18), second);
@@ -289,7 +289,7 @@ TEST(CeaExtensionBlock, ReplacesADataBlockOfTheSameTagAndMovesTheDescriptors)
     CeaExtensionBlock extension;
     ASSERT_TRUE(extension.addDataBlock(reinterpret_cast<const uint8_t *>("\x67\xD8\x5D\xC4\x01\x78\x80\x03")));
     ASSERT_TRUE(extension.addDataBlock(reinterpret_cast<const uint8_t *>("\xE2\x00\xFF")));
-    const QByteArray d = descriptorOf(timing(1920, 1080, 60));
+    const QByteArray d = descriptorOf(builderTiming(1920, 1080, 60));
     ASSERT_TRUE(extension.addDetailedTiming(reinterpret_cast<const uint8_t *>(d.constData()), false));
     ASSERT_EQ(extension[2], 15);
 
@@ -367,7 +367,7 @@ TEST(EdidBuilder, WritesRangeLimitsAndTheMonitorName)
     for (const Case &c : cases) {
         // edid-decode wants printable ASCII in the name.
         const bool ascii = !c.name.isEmpty() && c.name.toLatin1() == c.name.toUtf8();
-        const Built built = build(request({timing(1920, 1080, 60)}, c.name), ascii);
+        const Built built = build(request({builderTiming(1920, 1080, 60)}, c.name), ascii);
         ASSERT_TRUE(built.result);
         EXPECT_BYTES(range(built.base.bytes(), 108, 18), bytes({0x00, 0x00, 0x00, 0xFC, 0x00}) + c.bytes)
             << c.name.toStdString();
@@ -387,15 +387,15 @@ TEST(EdidBuilder, PlacesStandardTimingsInTheSlotsThenInDescriptor2)
     std::set<EdidTiming> standard;
     for (int rate = 61; rate <= 77; ++rate) {
         if (rate != 70 && rate != 75)
-            standard.insert(timing(1024, 768, float(rate)));
+            standard.insert(builderTiming(1024, 768, float(rate)));
     }
     ASSERT_EQ(standard.size(), 15u);
     const auto code = [](int rate) { return bytes({0x61, 0x40 | (rate - 60)}); };
 
     for (size_t count : {9u, 15u}) {
-        EdidBuilder r = request({timing(1920, 1200, 60), timing(1600, 900, 60)});
+        EdidBuilder r = request({builderTiming(1920, 1200, 60), builderTiming(1600, 900, 60)});
         r.hasPreferredTiming = true;
-        r.preferredTiming = timing(1920, 1200, 60);
+        r.preferredTiming = builderTiming(1920, 1200, 60);
         auto it = standard.rbegin();
         for (size_t i = 0; i < count; ++i, ++it)
             r.timings.insert(*it);
@@ -407,7 +407,7 @@ TEST(EdidBuilder, PlacesStandardTimingsInTheSlotsThenInDescriptor2)
             slotBytes += code(rate);
         EXPECT_BYTES(range(built.base.bytes(), 38, 16), slotBytes) << count;
 
-        // The ninth and later sit in a standard timing identifier descriptor in bytes 72-89.
+        // The ninth and later sit in a standard builderTiming identifier descriptor in bytes 72-89.
         QByteArray identifier = bytes({0x00, 0x00, 0x00, 0xFA, 0x00}) + code(67);
         if (count == 9) {
             identifier += QByteArray(10, '\x01');
@@ -420,16 +420,16 @@ TEST(EdidBuilder, PlacesStandardTimingsInTheSlotsThenInDescriptor2)
         EXPECT_BYTES(range(built.base.bytes(), 108, 18).left(5), bytes({0x00, 0x00, 0x00, 0xFC, 0x00}));
 
         // No second descriptor in the base block: 1600x900 goes to the extension.
-        EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(timing(1920, 1200, 60)));
+        EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(builderTiming(1920, 1200, 60)));
         EXPECT_EQ(built.extension.detailedTimingCount(), 1u);
-        EXPECT_BYTES(built.extensionDescriptor(0), descriptorOf(timing(1600, 900, 60)));
+        EXPECT_BYTES(built.extensionDescriptor(0), descriptorOf(builderTiming(1600, 900, 60)));
     }
 }
 
 TEST(EdidBuilder, SetsEstablishedTimingBits)
 {
     const Built built =
-        build(request({timing(640, 480, 60), timing(800, 600, 60), timing(1024, 768, 60), timing(1920, 1080, 60)}));
+        build(request({builderTiming(640, 480, 60), builderTiming(800, 600, 60), builderTiming(1024, 768, 60), builderTiming(1920, 1080, 60)}));
     ASSERT_TRUE(built.result);
     EXPECT_BYTES(range(built.base.bytes(), 35, 3), bytes({0x21, 0x08, 0x00}));
     EXPECT_BYTES(range(built.base.bytes(), 38, 16), QByteArray(16, '\x01'));
@@ -438,25 +438,25 @@ TEST(EdidBuilder, SetsEstablishedTimingBits)
 TEST(EdidBuilder, Announces4kTimingsAsShortVideoDescriptorsAndHdmiVics)
 {
     // The only CEA timings are 3840x2160 at 24, 25 and 30 Hz and 4096x2160 at 24 Hz; the preferred
-    // timing is 1920x1200, which needs a detailed descriptor.
-    EdidBuilder r = request({timing(3840, 2160, 24), timing(3840, 2160, 25), timing(3840, 2160, 30),
-                             timing(4096, 2160, 24), timing(1920, 1200, 60)});
+    // builderTiming is 1920x1200, which needs a detailed descriptor.
+    EdidBuilder r = request({builderTiming(3840, 2160, 24), builderTiming(3840, 2160, 25), builderTiming(3840, 2160, 30),
+                             builderTiming(4096, 2160, 24), builderTiming(1920, 1200, 60)});
     r.hasPreferredTiming = true;
-    r.preferredTiming = timing(1920, 1200, 60);
+    r.preferredTiming = builderTiming(1920, 1200, 60);
     const Built built = build(r);
     ASSERT_TRUE(built.result);
     EXPECT_BYTES(built.vics(), bytes({98, 95, 94, 93}));
     // HDMI VICs 4, 1, 2, 3 for 4096x2160 at 24, 3840x2160 at 30, 25 and 24 Hz.
     EXPECT_BYTES(built.dataBlockWithHeader(0x6E),
                  bytes({0x6E, 0x03, 0x0C, 0x00, 0x10, 0x00, 0x38, 0x3C, 0x20, 0x00, 0x80, 0x04, 0x01, 0x02, 0x03}));
-    EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(timing(1920, 1200, 60)));
+    EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(builderTiming(1920, 1200, 60)));
     EXPECT_EQ(built.base[75], 0x10); // descriptor 2 stays a dummy
     EXPECT_EQ(built.extension.detailedTimingCount(), 0u);
 }
 
 TEST(EdidBuilder, WritesTheDataBlocksInOrder)
 {
-    EdidBuilder r = request({timing(1920, 1080, 60), timing(1280, 720, 60)});
+    EdidBuilder r = request({builderTiming(1920, 1080, 60), builderTiming(1280, 720, 60)});
     r.flags = EdidBuilder::VideoCapabilityBlock | EdidBuilder::HdrBlocks;
     const Built built = build(r);
     ASSERT_TRUE(built.result);
@@ -471,7 +471,7 @@ TEST(EdidBuilder, WritesTheDataBlocksInOrder)
     EXPECT_BYTES(range(built.extension.bytes(), 0, size_t(expected.size())), expected);
     EXPECT_EQ(built.extension.dataBlockCount(), 7u);
     EXPECT_EQ(built.extension.detailedTimingCount(), 0u);
-    EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(timing(1920, 1080, 60)));
+    EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(builderTiming(1920, 1080, 60)));
 
     // Without the flags only the first four blocks are written. edid-decode then misses the
     // video capability block, which the unit's EDIDs always carry; nothing else.
@@ -488,29 +488,29 @@ TEST(EdidBuilder, MarksYuv420DescriptorsInTheCapabilityMap)
 {
     // 4096x2160 at 24, 25 and 30 Hz are short video descriptors 0-2; 3840x2160 at 60 Hz is 3.
     EdidBuilder r =
-        request({timing(4096, 2160, 24), timing(4096, 2160, 25), timing(4096, 2160, 30), timing(3840, 2160, 60)});
+        request({builderTiming(4096, 2160, 24), builderTiming(4096, 2160, 25), builderTiming(4096, 2160, 30), builderTiming(3840, 2160, 60)});
     r.hasPreferredTiming = true;
-    r.preferredTiming = timing(3840, 2160, 60);
+    r.preferredTiming = builderTiming(3840, 2160, 60);
     const Built built = build(r);
     ASSERT_TRUE(built.result);
     EXPECT_BYTES(built.vics(), bytes({100, 99, 98, 97}));
     EXPECT_BYTES(built.dataBlockWithHeader(0xE2).left(3), bytes({0xE2, 0x0F, 0x08}));
-    EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(timing(3840, 2160, 60)));
+    EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(builderTiming(3840, 2160, 60)));
 }
 
 TEST(EdidBuilder, LeavesOut4kAt100And120Hz)
 {
     // No VIC and no descriptor: at 594 MHz their rate cannot be reached, even as the preferred
-    // timing, whose place the largest timing that can be described takes.
+    // builderTiming, whose place the largest builderTiming that can be described takes.
     for (bool preferred : {false, true}) {
         for (uint32_t flags : {0u, uint32_t(EdidBuilder::DetailedOnly)}) {
-            EdidBuilder r = request({timing(3840, 2160, 100), timing(3840, 2160, 120), timing(1920, 1080, 60)});
+            EdidBuilder r = request({builderTiming(3840, 2160, 100), builderTiming(3840, 2160, 120), builderTiming(1920, 1080, 60)});
             r.flags |= flags;
             r.hasPreferredTiming = preferred;
-            r.preferredTiming = timing(3840, 2160, 120);
+            r.preferredTiming = builderTiming(3840, 2160, 120);
             const Built built = build(r);
             ASSERT_TRUE(built.result);
-            EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(timing(1920, 1080, 60), flags));
+            EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(builderTiming(1920, 1080, 60), flags));
             EXPECT_EQ(built.vics(), flags ? QByteArray() : bytes({16}));
             EXPECT_EQ(built.base[75], 0x10);
             EXPECT_EQ(built.extension.detailedTimingCount(), 0u);
@@ -518,21 +518,21 @@ TEST(EdidBuilder, LeavesOut4kAt100And120Hz)
     }
 
     // Nothing that can be described: no EDID.
-    EdidBuilder none = request({timing(3840, 2160, 120), timing(7680, 2160, 60)});
+    EdidBuilder none = request({builderTiming(3840, 2160, 120), builderTiming(7680, 2160, 60)});
     EXPECT_FALSE(build(none).result);
 }
 
 TEST(EdidBuilder, RefusesTheFitted7680x2160At60Hz)
 {
-    EdidBuilder r = request({timing(7680, 2160, 60), timing(3840, 2160, 60), timing(2560, 1600, 60)});
+    EdidBuilder r = request({builderTiming(7680, 2160, 60), builderTiming(3840, 2160, 60), builderTiming(2560, 1600, 60)});
     r.hasPreferredTiming = true;
-    r.preferredTiming = timing(7680, 2160, 60);
+    r.preferredTiming = builderTiming(7680, 2160, 60);
     for (bool limit : {true, false}) {
         r.hasMaxPixelClock = limit;
         const Built built = build(r);
         ASSERT_TRUE(built.result);
-        EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(timing(3840, 2160, 60)));
-        EXPECT_BYTES(range(built.base.bytes(), 72, 18), descriptorOf(timing(2560, 1600, 60)));
+        EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(builderTiming(3840, 2160, 60)));
+        EXPECT_BYTES(range(built.base.bytes(), 72, 18), descriptorOf(builderTiming(2560, 1600, 60)));
         EXPECT_EQ(built.extension.detailedTimingCount(), 0u);
         EXPECT_BYTES(built.vics(), bytes({97}));
     }
@@ -540,18 +540,18 @@ TEST(EdidBuilder, RefusesTheFitted7680x2160At60Hz)
 
 TEST(EdidBuilder, TurnsTheThirtySecondCeaTimingIntoADetailedCandidate)
 {
-    // Every CEA timing with a VIC but 1280x720 at 24, 25, 30 and 48 Hz: 32 timings.
+    // Every CEA builderTiming with a VIC but 1280x720 at 24, 25, 30 and 48 Hz: 32 timings.
     EdidBuilder r = request({});
     for (uint32_t width : {1280u, 1680u, 1920u, 2560u, 3840u, 4096u}) {
         const uint32_t height = width >= 3840 ? 2160 : width >= 1920 ? 1080 : 720;
         for (float rate : {24.0f, 25.0f, 30.0f, 48.0f, 50.0f, 60.0f}) {
             if (width != 1280 || rate >= 50)
-                r.timings.insert(timing(width, height, rate));
+                r.timings.insert(builderTiming(width, height, rate));
         }
     }
     ASSERT_EQ(r.timings.size(), 32u);
     r.hasPreferredTiming = true;
-    r.preferredTiming = timing(3840, 2160, 60);
+    r.preferredTiming = builderTiming(3840, 2160, 60);
     const Built built = build(r);
     ASSERT_TRUE(built.result);
 
@@ -562,23 +562,23 @@ TEST(EdidBuilder, TurnsTheThirtySecondCeaTimingIntoADetailedCandidate)
     EXPECT_BYTES(built.vics(), vics);
     EXPECT_FALSE(built.vics().contains(char(19)));
     // The thirty-second, 1280x720 at 50 Hz, is the second descriptor of the base block.
-    EXPECT_BYTES(range(built.base.bytes(), 72, 18), descriptorOf(timing(1280, 720, 50)));
+    EXPECT_BYTES(range(built.base.bytes(), 72, 18), descriptorOf(builderTiming(1280, 720, 50)));
 }
 
 TEST(EdidBuilder, PlacesThePreferredTimingOnce)
 {
-    EdidBuilder r = request({timing(1920, 1200, 60), timing(1600, 900, 60)});
+    EdidBuilder r = request({builderTiming(1920, 1200, 60), builderTiming(1600, 900, 60)});
     const Built built = build(r); // the largest is the preferred one
     ASSERT_TRUE(built.result);
-    EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(timing(1920, 1200, 60)));
-    EXPECT_BYTES(range(built.base.bytes(), 72, 18), descriptorOf(timing(1600, 900, 60)));
+    EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(builderTiming(1920, 1200, 60)));
+    EXPECT_BYTES(range(built.base.bytes(), 72, 18), descriptorOf(builderTiming(1600, 900, 60)));
     EXPECT_EQ(built.extension.detailedTimingCount(), 0u);
 
     r.hasPreferredTiming = true;
-    r.preferredTiming = timing(1600, 900, 60);
+    r.preferredTiming = builderTiming(1600, 900, 60);
     const Built other = build(r);
-    EXPECT_BYTES(range(other.base.bytes(), 54, 18), descriptorOf(timing(1600, 900, 60)));
-    EXPECT_BYTES(range(other.base.bytes(), 72, 18), descriptorOf(timing(1920, 1200, 60)));
+    EXPECT_BYTES(range(other.base.bytes(), 54, 18), descriptorOf(builderTiming(1600, 900, 60)));
+    EXPECT_BYTES(range(other.base.bytes(), 72, 18), descriptorOf(builderTiming(1920, 1200, 60)));
 }
 
 TEST(EdidBuilder, KeepsAsManyDetailedTimingsAsFit)
@@ -587,38 +587,38 @@ TEST(EdidBuilder, KeepsAsManyDetailedTimingsAsFit)
     // checksum: behind 25 bytes of data blocks five descriptors fit (25, 43, 61, 79, 97).
     EdidBuilder r = request({});
     for (uint32_t height : {600u, 650u, 700u, 750u, 800u, 850u, 900u, 950u, 1000u, 1050u})
-        r.timings.insert(timing(1600, height, 60));
+        r.timings.insert(builderTiming(1600, height, 60));
     const Built built = build(r);
     ASSERT_TRUE(built.result);
-    EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(timing(1600, 1050, 60)));
-    EXPECT_BYTES(range(built.base.bytes(), 72, 18), descriptorOf(timing(1600, 1000, 60)));
+    EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(builderTiming(1600, 1050, 60)));
+    EXPECT_BYTES(range(built.base.bytes(), 72, 18), descriptorOf(builderTiming(1600, 1000, 60)));
     EXPECT_EQ(built.extension[2], 25);
     ASSERT_EQ(built.extension.detailedTimingCount(), 5u);
     const uint32_t heights[] = {950, 900, 850, 800, 750};
     for (size_t i = 0; i < 5; ++i)
-        EXPECT_BYTES(built.extensionDescriptor(i), descriptorOf(timing(1600, heights[i], 60))) << i;
+        EXPECT_BYTES(built.extensionDescriptor(i), descriptorOf(builderTiming(1600, heights[i], 60))) << i;
     EXPECT_BYTES(range(built.extension.bytes(), 115, 12), QByteArray(12, '\0'));
 }
 
 TEST(EdidBuilder, LeavesOutTimingsAboveTheClockLimit)
 {
     EdidBuilder r =
-        request({timing(3840, 2160, 60), timing(3840, 2160, 30), timing(2560, 1600, 60), timing(1920, 1080, 60)});
+        request({builderTiming(3840, 2160, 60), builderTiming(3840, 2160, 30), builderTiming(2560, 1600, 60), builderTiming(1920, 1080, 60)});
     r.hasPreferredTiming = true;
-    r.preferredTiming = timing(1920, 1080, 60);
+    r.preferredTiming = builderTiming(1920, 1080, 60);
     r.maxPixelClockMHz = 300;
     Built built = build(r);
     ASSERT_TRUE(built.result);
     EXPECT_BYTES(built.vics(), bytes({95, 16})); // 594 MHz is above the limit
-    EXPECT_BYTES(range(built.base.bytes(), 72, 18), descriptorOf(timing(2560, 1600, 60))); // 268 MHz
+    EXPECT_BYTES(range(built.base.bytes(), 72, 18), descriptorOf(builderTiming(2560, 1600, 60))); // 268 MHz
 
     // Doubled estimates: 3840x2160 at 30 Hz needs 594, 2560x1600 536 MHz.
     r.flags |= EdidBuilder::DoubleHeight;
     built = build(r);
     ASSERT_TRUE(built.result);
-    EXPECT_EQ(built.vics(), QByteArray()); // 1920x1080 is the preferred timing: no descriptor
+    EXPECT_EQ(built.vics(), QByteArray()); // 1920x1080 is the preferred builderTiming: no descriptor
     EXPECT_EQ(built.base[75], 0x10);
-    EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(timing(1920, 1080, 60)));
+    EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(builderTiming(1920, 1080, 60)));
 
     // Without a limit everything is placed.
     r.flags = EdidBuilder::VideoCapabilityBlock;
@@ -629,38 +629,38 @@ TEST(EdidBuilder, LeavesOutTimingsAboveTheClockLimit)
 
 TEST(EdidBuilder, DoubleHeightDescribesTwiceTheLines)
 {
-    EdidBuilder r = request({timing(1920, 1080, 60), timing(1280, 720, 60), timing(1600, 450, 60)});
+    EdidBuilder r = request({builderTiming(1920, 1080, 60), builderTiming(1280, 720, 60), builderTiming(1600, 450, 60)});
     r.flags |= EdidBuilder::DoubleHeight;
     const Built built = build(r);
     ASSERT_TRUE(built.result);
     EXPECT_BYTES(built.vics(), bytes({4})); // not the preferred 1920x1080
-    EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(timing(1920, 1080, 60)));
+    EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(builderTiming(1920, 1080, 60)));
     const QByteArray second = range(built.base.bytes(), 72, 18);
-    EXPECT_BYTES(second, descriptorOf(timing(1600, 450, 60), EdidBuilder::DoubleHeight));
+    EXPECT_BYTES(second, descriptorOf(builderTiming(1600, 450, 60), EdidBuilder::DoubleHeight));
     EXPECT_EQ(uint8_t(second[5]) | (uint8_t(second[7]) >> 4) << 8, 900);
 }
 
 TEST(EdidBuilder, DetailedOnlyDescribesEveryTimingByCvt)
 {
     EdidBuilder r =
-        request({timing(640, 480, 60), timing(1024, 576, 60), timing(1920, 1080, 60), timing(1920, 1080, 50)});
+        request({builderTiming(640, 480, 60), builderTiming(1024, 576, 60), builderTiming(1920, 1080, 60), builderTiming(1920, 1080, 50)});
     r.flags |= EdidBuilder::DetailedOnly;
     const Built built = build(r);
     ASSERT_TRUE(built.result);
     EXPECT_EQ(built.vics(), QByteArray());
     // Only the 640x480 at 60 Hz that every CTA-861 sink must take.
     EXPECT_BYTES(range(built.base.bytes(), 35, 19), bytes({0x20, 0, 0}) + QByteArray(16, '\x01'));
-    EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(timing(1920, 1080, 60), EdidBuilder::DetailedOnly));
-    EXPECT_BYTES(range(built.base.bytes(), 72, 18), descriptorOf(timing(1920, 1080, 50), EdidBuilder::DetailedOnly));
+    EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(builderTiming(1920, 1080, 60), EdidBuilder::DetailedOnly));
+    EXPECT_BYTES(range(built.base.bytes(), 72, 18), descriptorOf(builderTiming(1920, 1080, 50), EdidBuilder::DetailedOnly));
     ASSERT_EQ(built.extension.detailedTimingCount(), 2u);
-    EXPECT_BYTES(built.extensionDescriptor(0), descriptorOf(timing(1024, 576, 60), EdidBuilder::DetailedOnly));
-    EXPECT_BYTES(built.extensionDescriptor(1), descriptorOf(timing(640, 480, 60), EdidBuilder::DetailedOnly));
+    EXPECT_BYTES(built.extensionDescriptor(0), descriptorOf(builderTiming(1024, 576, 60), EdidBuilder::DetailedOnly));
+    EXPECT_BYTES(built.extensionDescriptor(1), descriptorOf(builderTiming(640, 480, 60), EdidBuilder::DetailedOnly));
 }
 
 TEST(EdidBuilder, PlacesFirstPassTimingsFirst)
 {
     EdidBuilder r =
-        request({timing(1024, 768, 85), timing(800, 600, 85), timing(640, 480, 85, true), timing(1920, 1080, 60)});
+        request({builderTiming(1024, 768, 85), builderTiming(800, 600, 85), builderTiming(640, 480, 85, true), builderTiming(1920, 1080, 60)});
     const Built built = build(r);
     ASSERT_TRUE(built.result);
     EXPECT_BYTES(range(built.base.bytes(), 38, 8), bytes({0x31, 0x59, 0x61, 0x59, 0x45, 0x59, 0x01, 0x01}));
@@ -675,22 +675,22 @@ TEST(EdidBuilder, BuildsTheUnitsInputEdids)
         for (uint32_t flags : {0x8u, 0xAu, 0xCu, 0x9u}) {
             EdidBuilder r = request({});
             for (float rate : rates)
-                r.timings.insert(timing(width, height, rate));
+                r.timings.insert(builderTiming(width, height, rate));
             r.hasPreferredTiming = true;
-            r.preferredTiming = timing(width, height, 60);
+            r.preferredTiming = builderTiming(width, height, 60);
             r.flags = flags;
             const Built built = build(r);
             EXPECT_TRUE(built.result) << width << "x" << height << " flags " << flags;
         }
     }
     EdidBuilder standard =
-        request({timing(3840, 2160, 60), timing(3840, 2160, 50), timing(3840, 2160, 30), timing(3840, 2160, 25),
-                 timing(3840, 2160, 24), timing(2560, 1080, 60), timing(2560, 1080, 50), timing(1920, 1080, 60),
-                 timing(1920, 1080, 50), timing(1920, 1080, 30), timing(1680, 720, 60), timing(1280, 720, 60),
-                 timing(1280, 720, 50), timing(1024, 768, 60), timing(800, 600, 60), timing(720, 576, 60),
-                 timing(720, 576, 50), timing(720, 480, 60), timing(640, 480, 60)});
+        request({builderTiming(3840, 2160, 60), builderTiming(3840, 2160, 50), builderTiming(3840, 2160, 30), builderTiming(3840, 2160, 25),
+                 builderTiming(3840, 2160, 24), builderTiming(2560, 1080, 60), builderTiming(2560, 1080, 50), builderTiming(1920, 1080, 60),
+                 builderTiming(1920, 1080, 50), builderTiming(1920, 1080, 30), builderTiming(1680, 720, 60), builderTiming(1280, 720, 60),
+                 builderTiming(1280, 720, 50), builderTiming(1024, 768, 60), builderTiming(800, 600, 60), builderTiming(720, 576, 60),
+                 builderTiming(720, 576, 50), builderTiming(720, 480, 60), builderTiming(640, 480, 60)});
     standard.hasPreferredTiming = true;
-    standard.preferredTiming = timing(3840, 2160, 60);
+    standard.preferredTiming = builderTiming(3840, 2160, 60);
     for (uint32_t flags : {0x8u, 0xAu}) {
         standard.flags = flags;
         EXPECT_TRUE(build(standard).result) << flags;
@@ -701,7 +701,7 @@ TEST(EdidBuilder, BuildsTheUnitsInputEdids)
 
 TEST(Edid, ChecksEveryCountedBlock)
 {
-    const Built built = build(request({timing(1920, 1080, 60)}));
+    const Built built = build(request({builderTiming(1920, 1080, 60)}));
     ASSERT_TRUE(built.result);
     EXPECT_TRUE(isValidEdid(built.edid));
     EXPECT_FALSE(isValidEdid(built.edid.left(192))); // the extension is cut
@@ -730,7 +730,7 @@ TEST(Edid, ChecksEveryCountedBlock)
 
 TEST(Edid, ReadsTheScreenSizeOfAConsistentBaseBlock)
 {
-    Built built = build(request({timing(1920, 1080, 60)}));
+    Built built = build(request({builderTiming(1920, 1080, 60)}));
     EXPECT_EQ(edidScreenSize(built.edid), std::make_pair(0, 0));
     built.base[21] = 160;
     built.base[22] = 90;
@@ -765,7 +765,7 @@ TEST(Edid, ComparesAreasAndFlagGroups)
 
 TEST(Edid, ExportsAsHexTextAndXml)
 {
-    const Built built = build(request({timing(3840, 2160, 60), timing(1920, 1080, 60)}));
+    const Built built = build(request({builderTiming(3840, 2160, 60), builderTiming(1920, 1080, 60)}));
     ASSERT_TRUE(built.result);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -823,7 +823,7 @@ TEST(Edid, ExportsAsHexTextAndXml)
 
 TEST(Edid, ExportSkipsWhatCannotBeWritten)
 {
-    const Built built = build(request({timing(1920, 1080, 60)}));
+    const Built built = build(request({builderTiming(1920, 1080, 60)}));
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     writeEdidFiles(built.edid.left(200), folder.path(), "out", 0); // not an EDID of two blocks

@@ -44,12 +44,12 @@ constexpr quint16 DiagnosticsParameterId = 400;
 
 // The fewest bytes one entry of each counted block takes in a stream (a binary stream; text
 // streams take more), to check counts against before they drive a loop.
-constexpr uint64_t KeyBytes = 4; // uint16 manufacturer, uint8 family, uint8 product
+constexpr uint64_t TemplateKeyBytes = 4; // uint16 manufacturer, uint8 family, uint8 product
 constexpr uint64_t BlockTagBytes = 2;
 constexpr uint64_t StringBytes = 4; // a null or empty QString
-constexpr uint64_t SubDeviceSetEntryBytes = KeyBytes;
-constexpr uint64_t OldSubDeviceEntryBytes = KeyBytes + 4;
-constexpr uint64_t SubDeviceEntryBytes = BlockTagBytes + KeyBytes + 4;
+constexpr uint64_t SubDeviceSetEntryBytes = TemplateKeyBytes;
+constexpr uint64_t OldSubDeviceEntryBytes = TemplateKeyBytes + 4;
+constexpr uint64_t SubDeviceEntryBytes = BlockTagBytes + TemplateKeyBytes + 4;
 // The oldest parameter record: uint16 id, uint8 size and access, name, uint8 type and unit.
 constexpr uint64_t ParameterEntryBytes = BlockTagBytes + 2 + 2 + StringBytes + 2;
 constexpr uint64_t NumberedNameEntryBytes = 1 + StringBytes;

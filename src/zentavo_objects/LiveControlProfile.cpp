@@ -12,7 +12,7 @@
 namespace {
 
 constexpr uint64_t GroupBytes = 4;
-constexpr uint64_t KeyBytes = 5;
+constexpr uint64_t ProfileKeyBytes = 5;
 
 bool inRange(int index, size_t size)
 {
@@ -56,7 +56,7 @@ void LiveControlProfile::read(InStream &in)
     if (version >= FirstVersionWithInputs) {
         in.beginType(Archive::TypeCode::Vector);
         in >> count;
-        in.checkCount(count, KeyBytes);
+        in.checkCount(count, ProfileKeyBytes);
         m_channelVideoInputs.assign(count, VideoInputKey());
         for (VideoInputKey &key : m_channelVideoInputs)
             in >> key;

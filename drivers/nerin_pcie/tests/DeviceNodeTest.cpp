@@ -18,8 +18,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-constexpr uint64_t kBoardAddress = 0x100000000ull; // the FPGA's memory, above the host window
-
 class DeviceNodeTest : public DriverTest
 {
 protected:

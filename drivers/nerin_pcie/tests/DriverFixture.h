@@ -19,6 +19,8 @@ constexpr uint32_t kPushPrefetcher[3] = {0x70000, 0x70060, 0x700C0};
 constexpr unsigned kMainVector = 2;
 constexpr unsigned kPushVector[3] = {26, 27, 28};
 constexpr uint32_t kA2pOffset = 0x101000;
+// The FPGA's memory, above the host window.
+constexpr uint64_t kBoardAddress = 0x100000000ull;
 
 // The request records as hardware access builds them.
 using Hardware::dmaRequest;

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr uint64_t kBoardAddress = 0x100000000ull;
-
 // The node as the scripts use it. Results are the driver's: 0, -1 for a refusal, or -errno.
 class Node
 {

@@ -3,6 +3,7 @@
 // come or come malformed, unsolicited packets, the FPGA configuration download, and unplugging.
 
 #include "hardware/simulation/Coprocessor.h"
+#include "CoprocessorPackets.h"
 #include "hardware/simulation/GpioExpander.h"
 #include "hardware/simulation/UnitProfile.h"
 #include "testing/Bytes.h"
@@ -19,13 +20,6 @@ using testing_support::bytes;
 namespace {
 
 constexpr int kLongMs = 30000; // a bound far beyond the test: the answer is already queued
-
-QByteArray packet(int command, int sequence, const QByteArray &payload = QByteArray())
-{
-    const int length = 9 + payload.size();
-    return bytes({0x72, 0x7C, 0x9A, 0x1F, length & 0xFF, length >> 8, command & 0xFF, command >> 8, sequence}) +
-        payload;
-}
 
 class CoprocessorTest : public ::testing::Test
 {
@@ -69,34 +63,41 @@ TEST_F(CoprocessorTest, AnswersEachRequestWithItsSequenceId)
         QByteArray reply;
     };
     const Case cases[] = {
-        {"version", packet(31, 0x05), bytes({0x72, 0x7C, 0x9A, 0x1F, // magic
-                                             21,   0, // total length
-                                             1,    0, // reply
-                                             0x05, // sequence id of the request
-                                             3,    0, // comms version 3
-                                             2,    7,    12, // firmware 2.7, build 12
-                                             0,    3,    0, // board revision 3
-                                             0,    0,    0,    0})},
-        {"board revision", packet(12, 0x06), packet(13, 0x06, bytes({3}))},
-        {"reset reason", packet(14, 0x07), packet(15, 0x07, bytes({0, 0, 0}))},
-        {"DIP switches", packet(16, 0x08), packet(17, 0x08, bytes({0}))},
-        {"temperatures and fans", packet(10, 0x09),
-         packet(11, 0x09,
-                bytes({0x80, 0x02, 0x60, 0x02, 0xD0, 0x02, 0x60, 0x04, // sensors 640, 608, 720, 1120
-                       0, // temperature state: safe
-                       0xB8, 0x0B, 0x1C, 0x0C, 0x54, 0x0B}))}, // fans 3000, 3100, 2900
-        {"LEDs", packet(18, 0x0A, bytes({0x05, 0x00, 1})), packet(19, 0x0A)},
-        {"watchdog tickle", packet(25, 0x0B, bytes({0x10, 0x27})), packet(1, 0x0B)},
-        {"manufacturing header", packet(23, 0xFE, bytes({0, 0, 4})), packet(1, 0xFE, bytes({0, 0xC5, 0x39, 0xFA, 0}))},
-        {"EEPROM beyond its end", packet(23, 0x0C, bytes({0xFF, 0x3F, 2})), packet(1, 0x0C, bytes({1}))},
-        {"EEPROM write", packet(21, 0x0D, bytes({0x00, 0x20, 2, 0, 0, 0xAB, 0xCD})), packet(22, 0x0D, bytes({0}))},
-        {"EEPROM read back", packet(23, 0x0E, bytes({0x00, 0x20, 2})), packet(1, 0x0E, bytes({0, 0xAB, 0xCD}))},
-        {"ID expander, input port", packet(6, 0x0F, bytes({1, 0x26, 1, 1, 0x00})), packet(7, 0x0F, bytes({0, 0x08}))},
-        {"reset expander, all in reset", packet(6, 0x10, bytes({1, 0x24, 2, 0, 0x01, 0x00})),
-         packet(7, 0x10, bytes({0}))},
-        {"no device at 0x6C", packet(6, 0x11, bytes({1, 0x6C, 1, 1, 0x86})), packet(7, 0x11, bytes({1}))},
-        {"board reset", packet(27, 0x12), packet(1, 0x12)},
-        {"SWD bit transfer is not modelled", packet(32, 0x13, bytes({8, 0, 0, 0, 0})), packet(2, 0x13)},
+        {"version", coprocessorPacket(31, 0x05), bytes({0x72, 0x7C, 0x9A, 0x1F, // magic
+                                                        21,   0, // total length
+                                                        1,    0, // reply
+                                                        0x05, // sequence id of the request
+                                                        3,    0, // comms version 3
+                                                        2,    7,    12, // firmware 2.7, build 12
+                                                        0,    3,    0, // board revision 3
+                                                        0,    0,    0,    0})},
+        {"board revision", coprocessorPacket(12, 0x06), coprocessorPacket(13, 0x06, bytes({3}))},
+        {"reset reason", coprocessorPacket(14, 0x07), coprocessorPacket(15, 0x07, bytes({0, 0, 0}))},
+        {"DIP switches", coprocessorPacket(16, 0x08), coprocessorPacket(17, 0x08, bytes({0}))},
+        {"temperatures and fans", coprocessorPacket(10, 0x09),
+         coprocessorPacket(11, 0x09,
+                           bytes({0x80, 0x02, 0x60, 0x02, 0xD0, 0x02, 0x60, 0x04, // sensors 640, 608, 720, 1120
+                                  0, // temperature state: safe
+                                  0xB8, 0x0B, 0x1C, 0x0C, 0x54, 0x0B}))}, // fans 3000, 3100, 2900
+        {"LEDs", coprocessorPacket(18, 0x0A, bytes({0x05, 0x00, 1})), coprocessorPacket(19, 0x0A)},
+        {"watchdog tickle", coprocessorPacket(25, 0x0B, bytes({0x10, 0x27})), coprocessorPacket(1, 0x0B)},
+        {"manufacturing header", coprocessorPacket(23, 0xFE, bytes({0, 0, 4})),
+         coprocessorPacket(1, 0xFE, bytes({0, 0xC5, 0x39, 0xFA, 0}))},
+        {"EEPROM beyond its end", coprocessorPacket(23, 0x0C, bytes({0xFF, 0x3F, 2})),
+         coprocessorPacket(1, 0x0C, bytes({1}))},
+        {"EEPROM write", coprocessorPacket(21, 0x0D, bytes({0x00, 0x20, 2, 0, 0, 0xAB, 0xCD})),
+         coprocessorPacket(22, 0x0D, bytes({0}))},
+        {"EEPROM read back", coprocessorPacket(23, 0x0E, bytes({0x00, 0x20, 2})),
+         coprocessorPacket(1, 0x0E, bytes({0, 0xAB, 0xCD}))},
+        {"ID expander, input port", coprocessorPacket(6, 0x0F, bytes({1, 0x26, 1, 1, 0x00})),
+         coprocessorPacket(7, 0x0F, bytes({0, 0x08}))},
+        {"reset expander, all in reset", coprocessorPacket(6, 0x10, bytes({1, 0x24, 2, 0, 0x01, 0x00})),
+         coprocessorPacket(7, 0x10, bytes({0}))},
+        {"no device at 0x6C", coprocessorPacket(6, 0x11, bytes({1, 0x6C, 1, 1, 0x86})),
+         coprocessorPacket(7, 0x11, bytes({1}))},
+        {"board reset", coprocessorPacket(27, 0x12), coprocessorPacket(1, 0x12)},
+        {"SWD bit transfer is not modelled", coprocessorPacket(32, 0x13, bytes({8, 0, 0, 0, 0})),
+         coprocessorPacket(2, 0x13)},
     };
     for (const Case &c : cases)
         EXPECT_BYTES(exchange(c.request), c.reply) << c.name;
@@ -120,7 +121,7 @@ TEST_F(CoprocessorTest, TheManufacturingRecordIsTheProducts)
     EXPECT_EQ(brisal[92] | brisal[93] << 8, 9) << "product type after eight table entries";
     EXPECT_FALSE(UnitProfile::forProductType(8));
 
-    const QByteArray reply = exchange(packet(23, 1, bytes({0, 0, 100})));
+    const QByteArray reply = exchange(coprocessorPacket(23, 1, bytes({0, 0, 100})));
     ASSERT_EQ(reply.size(), 9 + 1 + 100);
     EXPECT_BYTES(reply.mid(10), QByteArray(reinterpret_cast<const char *>(ostrel.data()), 100));
 }
@@ -128,9 +129,10 @@ TEST_F(CoprocessorTest, TheManufacturingRecordIsTheProducts)
 TEST_F(CoprocessorTest, AReplyThatNeverComesTimesOut)
 {
     faults.inject("coprocessor.silent.12", 1);
-    write(packet(12, 1));
+    write(coprocessorPacket(12, 1));
     EXPECT_EQ(read(20), QByteArray()) << "no reply";
-    EXPECT_BYTES(exchange(packet(12, 2)), packet(13, 2, bytes({3}))) << "the next one is answered";
+    EXPECT_BYTES(exchange(coprocessorPacket(12, 2)), coprocessorPacket(13, 2, bytes({3})))
+        << "the next one is answered";
     // Requests that are not packets get no answer either.
     write(bytes({0x72, 0x7C, 0x9A, 0x1F, 10, 0, 12, 0, 3})); // length says 10, 9 bytes came
     write(bytes({0x00, 0x7C, 0x9A, 0x1F, 9, 0, 12, 0, 4})); // wrong magic
@@ -140,7 +142,7 @@ TEST_F(CoprocessorTest, AReplyThatNeverComesTimesOut)
 
 TEST_F(CoprocessorTest, MalformedRepliesAreSentAsAsked)
 {
-    const QByteArray good = packet(13, 7, bytes({3}));
+    const QByteArray good = coprocessorPacket(13, 7, bytes({3}));
     struct Case
     {
         int kind;
@@ -155,15 +157,15 @@ TEST_F(CoprocessorTest, MalformedRepliesAreSentAsAsked)
     const Case cases[] = {{1, badMagic}, {2, badLength}, {3, good.left(8)}, {4, badCommand}};
     for (const Case &c : cases) {
         faults.inject("coprocessor.malformed.12", c.kind);
-        EXPECT_BYTES(exchange(packet(12, 7)), c.reply) << c.kind;
+        EXPECT_BYTES(exchange(coprocessorPacket(12, 7)), c.reply) << c.kind;
     }
-    EXPECT_BYTES(exchange(packet(12, 7)), good);
+    EXPECT_BYTES(exchange(coprocessorPacket(12, 7)), good);
 }
 
 TEST_F(CoprocessorTest, UnsolicitedPacketsComeOnDemandAndOnATimer)
 {
     coprocessor.sendStatus({0x01, 0x02});
-    EXPECT_BYTES(read(), packet(20, 255, bytes({0x01, 0x02})));
+    EXPECT_BYTES(read(), coprocessorPacket(20, 255, bytes({0x01, 0x02})));
 
     std::vector<uint8_t> frame(513);
     for (size_t i = 0; i < frame.size(); i++)
@@ -185,11 +187,11 @@ TEST_F(CoprocessorTest, UnsolicitedPacketsComeOnDemandAndOnATimer)
                         0})); // same frame id
     EXPECT_EQ(uint8_t(continuation[14 + 14]), 512 % 256);
     coprocessor.sendDmxFrame({0, 1, 2});
-    EXPECT_BYTES(read(), packet(29, 255, bytes({3, 0, 3, 0, 1, 0, 1, 2}))) << "the next frame id";
+    EXPECT_BYTES(read(), coprocessorPacket(29, 255, bytes({3, 0, 3, 0, 1, 0, 1, 2}))) << "the next frame id";
 
     coprocessor.sendStatusEvery(5, {0x07, 0x00});
     for (int i = 0; i < 3; i++)
-        EXPECT_BYTES(read(), packet(20, 255, bytes({0x07, 0x00})));
+        EXPECT_BYTES(read(), coprocessorPacket(20, 255, bytes({0x07, 0x00})));
     coprocessor.sendStatusEvery(0, {});
 }
 
@@ -199,31 +201,39 @@ TEST_F(CoprocessorTest, TheDownloadIsPacedByProgressPackets)
     QByteArray image(501, '\0');
     for (int i = 0; i < image.size(); i++)
         image[i] = char(i * 3);
-    EXPECT_BYTES(exchange(packet(3, 1, bytes({0xF5, 0x01, 0, 0, 2, 0}))), packet(5, 255, bytes({0, 0, 0})));
+    EXPECT_BYTES(exchange(coprocessorPacket(3, 1, bytes({0xF5, 0x01, 0, 0, 2, 0}))),
+                 coprocessorPacket(5, 255, bytes({0, 0, 0})));
     // A chunk beyond the next one asks for a resend after the last one taken.
-    EXPECT_BYTES(exchange(packet(4, 2, bytes({2, 0}) + image.mid(500))), packet(5, 255, bytes({0, 0, 11})));
-    EXPECT_BYTES(exchange(packet(4, 3, bytes({1, 0}) + image.left(500))), packet(5, 255, bytes({1, 0, 1})));
-    write(packet(4, 4, bytes({1, 0}) + image.left(500)));
+    EXPECT_BYTES(exchange(coprocessorPacket(4, 2, bytes({2, 0}) + image.mid(500))),
+                 coprocessorPacket(5, 255, bytes({0, 0, 11})));
+    EXPECT_BYTES(exchange(coprocessorPacket(4, 3, bytes({1, 0}) + image.left(500))),
+                 coprocessorPacket(5, 255, bytes({1, 0, 1})));
+    write(coprocessorPacket(4, 4, bytes({1, 0}) + image.left(500)));
     EXPECT_FALSE(coprocessor.isFpgaConfigured());
-    EXPECT_BYTES(exchange(packet(4, 5, bytes({2, 0}) + image.mid(500))), packet(5, 255, bytes({2, 0, 2})))
+    EXPECT_BYTES(exchange(coprocessorPacket(4, 5, bytes({2, 0}) + image.mid(500))),
+                 coprocessorPacket(5, 255, bytes({2, 0, 2})))
         << "an earlier chunk was ignored; the last one ends the download";
     EXPECT_TRUE(coprocessor.isFpgaConfigured());
     const std::vector<uint8_t> configured = coprocessor.configuration();
     EXPECT_BYTES(QByteArray(reinterpret_cast<const char *>(configured.data()), int(configured.size())), image);
 
     // A start whose chunk count does not fit its size, and a chunk of the wrong length.
-    EXPECT_BYTES(exchange(packet(3, 6, bytes({0xF4, 0x01, 0, 0, 2, 0}))), packet(5, 255, bytes({0, 0, 4})));
-    EXPECT_BYTES(exchange(packet(3, 7, bytes({0xF4, 0x01, 0, 0, 1, 0}))), packet(5, 255, bytes({0, 0, 0})));
-    EXPECT_BYTES(exchange(packet(4, 8, bytes({1, 0}) + image.left(499))), packet(5, 255, bytes({0, 0, 5})));
-    write(packet(4, 9, bytes({1, 0}) + image.left(500)));
+    EXPECT_BYTES(exchange(coprocessorPacket(3, 6, bytes({0xF4, 0x01, 0, 0, 2, 0}))),
+                 coprocessorPacket(5, 255, bytes({0, 0, 4})));
+    EXPECT_BYTES(exchange(coprocessorPacket(3, 7, bytes({0xF4, 0x01, 0, 0, 1, 0}))),
+                 coprocessorPacket(5, 255, bytes({0, 0, 0})));
+    EXPECT_BYTES(exchange(coprocessorPacket(4, 8, bytes({1, 0}) + image.left(499))),
+                 coprocessorPacket(5, 255, bytes({0, 0, 5})));
+    write(coprocessorPacket(4, 9, bytes({1, 0}) + image.left(500)));
     EXPECT_EQ(read(20), QByteArray()) << "a chunk after the end of a download is ignored";
 
     // A final status that is not a success leaves the FPGA as it was.
     coprocessor.setFpgaConfigured(false);
     coprocessor.setConfigFinalStatus(7);
-    write(packet(3, 11, bytes({0xF4, 0x01, 0, 0, 1, 0})));
+    write(coprocessorPacket(3, 11, bytes({0xF4, 0x01, 0, 0, 1, 0})));
     read();
-    EXPECT_BYTES(exchange(packet(4, 12, bytes({1, 0}) + image.left(500))), packet(5, 255, bytes({1, 0, 7})));
+    EXPECT_BYTES(exchange(coprocessorPacket(4, 12, bytes({1, 0}) + image.left(500))),
+                 coprocessorPacket(5, 255, bytes({1, 0, 7})));
     EXPECT_FALSE(coprocessor.isFpgaConfigured());
 }
 
@@ -248,7 +258,7 @@ TEST_F(CoprocessorTest, UnpluggingEndsAPendingReadAndScansFindNothing)
     coprocessor.plug();
     EXPECT_EQ(coprocessor.scan(), 1);
     EXPECT_TRUE(coprocessor.open(1));
-    EXPECT_BYTES(exchange(packet(12, 1)), packet(13, 1, bytes({3})));
+    EXPECT_BYTES(exchange(coprocessorPacket(12, 1)), coprocessorPacket(13, 1, bytes({3})));
 
     // A close from another thread ends the read too.
     std::future<int> closing = readInTheBackground();

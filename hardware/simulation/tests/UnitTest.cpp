@@ -3,6 +3,7 @@
 // load, identity, mounts, I/O card), the second product, and the end of the program at a reboot.
 
 #include "hardware/simulation/Unit.h"
+#include "CoprocessorPackets.h"
 #include "hardware/CommandRunner.h"
 #include "hardware/ConsoleClaim.h"
 #include "hardware/CoprocessorTransport.h"
@@ -26,13 +27,6 @@ using namespace Simulation;
 using testing_support::bytes;
 
 namespace {
-
-QByteArray packet(int command, int sequence, const QByteArray &payload = QByteArray())
-{
-    const int length = 9 + payload.size();
-    return bytes({0x72, 0x7C, 0x9A, 0x1F, length & 0xFF, length >> 8, command & 0xFF, command >> 8, sequence}) +
-        payload;
-}
 
 // The coprocessor as the link reaches it: one request, its reply.
 QByteArray exchange(Hardware::CoprocessorTransport &transport, const QByteArray &request)
@@ -160,8 +154,9 @@ TEST_F(ColdStartTest, BringsUpThroughTheSeamsAsTheUnitWould)
     transport.openRegistry();
     ASSERT_EQ(transport.scan(), 1);
     ASSERT_TRUE(transport.open(1));
-    EXPECT_EQ(exchange(transport, packet(31, 0)).mid(9, 2), bytes({3, 0})) << "comms version 3";
-    EXPECT_EQ(exchange(transport, packet(23, 1, bytes({0, 0, 4}))).mid(9), bytes({0, 0xC5, 0x39, 0xFA, 0x00}));
+    EXPECT_EQ(exchange(transport, coprocessorPacket(31, 0)).mid(9, 2), bytes({3, 0})) << "comms version 3";
+    EXPECT_EQ(exchange(transport, coprocessorPacket(23, 1, bytes({0, 0, 4}))).mid(9),
+              bytes({0, 0xC5, 0x39, 0xFA, 0x00}));
 
     // Nothing of the FPGA before it is configured and its driver loaded.
     EXPECT_EQ(Hardware::fpgaDevice().open(NERIN_PCIE_DEVICE_PATH, O_RDWR), -1);
@@ -177,11 +172,11 @@ TEST_F(ColdStartTest, BringsUpThroughTheSeamsAsTheUnitWould)
     const int chunks = (image.size() + 499) / 500;
     QByteArray start;
     start += bytes({image.size() & 0xFF, image.size() >> 8, 0, 0, chunks, 0});
-    EXPECT_EQ(exchange(transport, packet(3, 2, start)), packet(5, 255, bytes({0, 0, 0})));
+    EXPECT_EQ(exchange(transport, coprocessorPacket(3, 2, start)), coprocessorPacket(5, 255, bytes({0, 0, 0})));
     QByteArray last;
     for (int chunk = 1; chunk <= chunks; chunk++)
-        last = exchange(transport, packet(4, 3, bytes({chunk, 0}) + image.mid((chunk - 1) * 500, 500)));
-    EXPECT_EQ(last, packet(5, 255, bytes({chunks, 0, 2}))) << "the final status: done";
+        last = exchange(transport, coprocessorPacket(4, 3, bytes({chunk, 0}) + image.mid((chunk - 1) * 500, 500)));
+    EXPECT_EQ(last, coprocessorPacket(5, 255, bytes({chunks, 0, 2}))) << "the final status: done";
     EXPECT_TRUE(unit.coprocessor().isFpgaConfigured());
 
     // The driver's node and network device, the identity window and its calibrated memory.
@@ -207,7 +202,8 @@ TEST_F(ColdStartTest, BringsUpThroughTheSeamsAsTheUnitWould)
               "45500\n");
 
     // The I/O card's ID on the coprocessor's I2C bus 1: the Ostrel card, revision 2.
-    EXPECT_EQ(exchange(transport, packet(6, 4, bytes({1, 0x26, 1, 1, 0}))), packet(7, 4, bytes({0, 0x08})));
+    EXPECT_EQ(exchange(transport, coprocessorPacket(6, 4, bytes({1, 0x26, 1, 1, 0}))),
+              coprocessorPacket(7, 4, bytes({0, 0x08})));
     transport.close();
     transport.closeRegistry();
 }
@@ -219,7 +215,7 @@ TEST_F(ColdStartTest, ARebootEndsTheProgramWithItsCode)
     Hardware::CoprocessorTransport &transport = Hardware::coprocessorTransport();
     ASSERT_EQ(transport.scan(), 1);
     ASSERT_TRUE(transport.open(1));
-    EXPECT_EQ(exchange(transport, packet(27, 9)), packet(1, 9)) << "the reset is answered first";
+    EXPECT_EQ(exchange(transport, coprocessorPacket(27, 9)), coprocessorPacket(1, 9)) << "the reset is answered first";
     EXPECT_EQ(Hardware::commandRunner().execute("reboot", {}), 0);
     EXPECT_EQ(Hardware::commandRunner().execute("/sbin/shutdown", {"-h", "now"}), 0);
     EXPECT_EQ(ends, (std::vector<int>{Unit::RebootExitCode, Unit::RebootExitCode, Unit::ShutdownExitCode}));
@@ -251,12 +247,13 @@ TEST(SimulatedOrlen, IsTheSecondProductWithItsBrisalCard)
     Hardware::CoprocessorTransport &transport = unit.coprocessor();
     ASSERT_EQ(transport.scan(), 1);
     ASSERT_TRUE(transport.open(1));
-    EXPECT_EQ(exchange(transport, packet(6, 1, bytes({1, 0x26, 1, 1, 0}))), packet(7, 1, bytes({0, 0x09})));
+    EXPECT_EQ(exchange(transport, coprocessorPacket(6, 1, bytes({1, 0x26, 1, 1, 0}))),
+              coprocessorPacket(7, 1, bytes({0, 0x09})));
     EXPECT_TRUE(unit.trunkSwitch().isInReset());
-    exchange(transport, packet(6, 2, bytes({1, 0x24, 2, 0, 0x01, 0x00})));
-    exchange(transport, packet(6, 3, bytes({1, 0x24, 2, 0, 0x03, 0x00})));
+    exchange(transport, coprocessorPacket(6, 2, bytes({1, 0x24, 2, 0, 0x01, 0x00})));
+    exchange(transport, coprocessorPacket(6, 3, bytes({1, 0x24, 2, 0, 0x03, 0x00})));
     EXPECT_TRUE(unit.trunkSwitch().isInReset());
-    exchange(transport, packet(6, 4, bytes({1, 0x24, 2, 0, 0x01, 0x80})));
+    exchange(transport, coprocessorPacket(6, 4, bytes({1, 0x24, 2, 0, 0x01, 0x80})));
     EXPECT_FALSE(unit.trunkSwitch().isInReset());
     EXPECT_EQ(unit.trunkSwitch().smiRead(0, 3) >> 4, 0xA1);
 }
