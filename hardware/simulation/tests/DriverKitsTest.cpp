@@ -11,10 +11,11 @@
 
 #include <cstring>
 
+// Both namespaces name a CommandRunner: keep their names out of the other tests of the target.
+namespace driver_kits_test {
+
 using namespace Simulation;
 using namespace Hardware;
-
-namespace {
 
 class CopperPhyTest : public ::testing::Test
 {
@@ -338,4 +339,4 @@ TEST_F(SwitchTest, RegistersTheCardCodePollsCompleteAndCanStick)
     EXPECT_EQ(trunkSwitch.macBytes(0x2E)[1], 0xC0);
 }
 
-} // namespace
+} // namespace driver_kits_test
