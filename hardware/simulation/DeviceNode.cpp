@@ -607,6 +607,21 @@ long DeviceNode::transfer(File &file, void *argument)
     return 0;
 }
 
+long DeviceNode::pushRingCheck(const File &file)
+{
+    if (file.gone)
+        return -ENODEV;
+    if (!file.resource) {
+        log("nerin_pcie Error: no resource associated with this file descriptor.\n");
+        return -1;
+    }
+    if (file.resource->kind != NERIN_RESOURCE_PUSH_RING) {
+        log("nerin_pcie Error: cannot use async push methods on non async push resource.\n");
+        return -1;
+    }
+    return 0;
+}
+
 long DeviceNode::startPush(File &file, void *argument)
 {
     std::shared_ptr<PushTransfer> push;
@@ -614,16 +629,8 @@ long DeviceNode::startPush(File &file, void *argument)
     unsigned slotNumber = 0;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (file.gone)
-            return -ENODEV;
-        if (!file.resource) {
-            log("nerin_pcie Error: no resource associated with this file descriptor.\n");
-            return -1;
-        }
-        if (file.resource->kind != NERIN_RESOURCE_PUSH_RING) {
-            log("nerin_pcie Error: cannot use async push methods on non async push resource.\n");
-            return -1;
-        }
+        if (const long refused = pushRingCheck(file))
+            return refused;
         Resource &ring = *file.resource;
         slotNumber = ring.slot;
         Slot &slot = m_slots[slotNumber];
@@ -673,16 +680,8 @@ long DeviceNode::pushStatus(File &file, void *argument)
     uint32_t bytes = 0;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (file.gone)
-            return -ENODEV;
-        if (!file.resource) {
-            log("nerin_pcie Error: no resource associated with this file descriptor.\n");
-            return -1;
-        }
-        if (file.resource->kind != NERIN_RESOURCE_PUSH_RING) {
-            log("nerin_pcie Error: cannot use async push methods on non async push resource.\n");
-            return -1;
-        }
+        if (const long refused = pushRingCheck(file))
+            return refused;
         bytes = m_slots[file.resource->slot].byteCount;
     }
     return copyOut(argument, &bytes, sizeof(bytes));

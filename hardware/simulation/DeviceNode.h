@@ -115,6 +115,8 @@ private:
     long requestPushRing(File &file, const nerin_resource_request &req);
     long accessRegister(File &file, void *argument, bool write);
     long transfer(File &file, void *argument);
+    // 0 when the file holds a push ring, else the refusal; the caller holds m_lock.
+    long pushRingCheck(const File &file);
     long startPush(File &file, void *argument);
     long pushStatus(File &file, void *argument);
     long cpuInformation(File &file, void *argument);
