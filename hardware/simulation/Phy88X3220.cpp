@@ -11,6 +11,16 @@ constexpr uint16_t TemperatureDevice = 31;
 constexpr uint16_t TemperatureRegister = 0xF08A;
 constexpr int TemperatureOffset = 75;
 constexpr uint16_t OddImageSize = 0xFFE6;
+constexpr uint16_t MdioError = 0xFFE5;
+constexpr uint16_t ResetDevice = 1;
+constexpr uint16_t ResetRegister = 0x0000;
+constexpr uint16_t ResetBit = 0x8000;
+
+// The ports whose 31.0xF08A carries their chip's temperature sensor in its low byte.
+bool hasTemperatureSensor(uint16_t port)
+{
+    return port == 1 || port == 3;
+}
 
 } // namespace
 
@@ -45,9 +55,19 @@ bool Phy88X3220::mdioWrite(uint16_t port, uint16_t device, uint16_t reg, uint16_
 {
     if (port >= PortCount)
         return false;
-    if (device == TemperatureDevice && reg == TemperatureRegister)
+    if (device == TemperatureDevice && reg == TemperatureRegister && hasTemperatureSensor(port))
         value = uint16_t((value & 0xFF00) | (m_registers.read(port, device, reg) & 0x00FF));
     m_registers.write(port, device, reg, value);
+    if (device == ResetDevice && reg == ResetRegister && (value & ResetBit) != 0) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        Port &state = m_ports[port];
+        ++state.resets;
+        state.lastSelfTest = 0;
+        if (!state.plannedSelfTests.empty()) {
+            state.lastSelfTest = state.plannedSelfTests.front();
+            state.plannedSelfTests.pop_front();
+        }
+    }
     return true;
 }
 
@@ -82,14 +102,19 @@ int Phy88X3220::uploadFirmware(Hardware::Phy88X3220Device &device, const std::ve
         return Kit3220Failed;
     std::lock_guard<std::mutex> lock(m_lock);
     const bool odd = imageBytes % 2 != 0;
+    bool failed = false;
     for (size_t i = 0; i < ports.size(); i++) {
-        if (ports[i] >= PortCount || odd) {
+        if (odd)
             portCodes[i] = OddImageSize;
-            continue;
-        }
-        m_ports[ports[i]].firmware = true;
+        else if (ports[i] >= PortCount)
+            portCodes[i] = MdioError; // nobody answers at that port address
+        else
+            portCodes[i] = m_ports[ports[i]].uploadCode;
+        failed = failed || portCodes[i] != 0;
+        if (ports[i] < PortCount)
+            m_ports[ports[i]].firmware = portCodes[i] == 0; // a failed upload leaves no firmware running
     }
-    if (odd) {
+    if (failed) {
         status = Hardware::Phy88X3220SomePortsFailed;
         return Kit3220Failed;
     }
@@ -101,8 +126,10 @@ int Phy88X3220::selfTestStatus(Hardware::Phy88X3220Device &device, uint16_t port
 {
     if (const int failed = check("selfTestStatus", device, port))
         return failed;
+    if ((m_registers.read(port, ResetDevice, ResetRegister) & ResetBit) != 0)
+        return Kit3220Failed; // the reset has not completed: no result yet
     std::lock_guard<std::mutex> lock(m_lock);
-    status = m_ports[port].selfTest;
+    status = m_ports[port].lastSelfTest;
     return 0;
 }
 
@@ -141,7 +168,8 @@ int Phy88X3220::tUnitResponsive(Hardware::Phy88X3220Device &device, uint16_t por
     if (const int failed = check("tUnitResponsive", device, port))
         return failed;
     std::lock_guard<std::mutex> lock(m_lock);
-    responsive = m_ports[port].tUnit && m_ports[port].lowPowerRemoved ? 1 : 0;
+    const Port &state = m_ports[port];
+    responsive = state.firmware && state.lowPowerRemoved && state.tUnit ? 1 : 0;
     return 0;
 }
 
@@ -159,9 +187,10 @@ int Phy88X3220::linkStatus(Hardware::Phy88X3220Device &device, uint16_t port, ui
     if (const int failed = check("linkStatus", device, port))
         return failed;
     std::lock_guard<std::mutex> lock(m_lock);
-    // A link comes up only at a speed the port was set up for.
+    // A link comes up only on a running port, at a speed it was set up for.
     const Port &state = m_ports[port];
-    const bool up = state.linkSpeed != 0 && (state.speeds & state.linkSpeed) != 0 && state.lowPowerRemoved;
+    const bool up =
+        state.linkSpeed != 0 && (state.speeds & state.linkSpeed) != 0 && state.firmware && state.lowPowerRemoved;
     speed = up ? state.linkSpeed : 0;
     linked = up ? 1 : 0;
     return 0;
@@ -173,10 +202,10 @@ void Phy88X3220::setLink(uint16_t port, uint16_t speed)
     m_ports.at(port).linkSpeed = speed;
 }
 
-void Phy88X3220::setSelfTestStatus(uint16_t port, uint16_t status)
+void Phy88X3220::planSelfTests(uint16_t port, const std::vector<uint16_t> &statuses)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_ports.at(port).selfTest = status;
+    m_ports.at(port).plannedSelfTests.assign(statuses.begin(), statuses.end());
 }
 
 void Phy88X3220::setTUnitResponsive(uint16_t port, bool responsive)
@@ -209,6 +238,18 @@ uint16_t Phy88X3220::speedMask(uint16_t port) const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_ports.at(port).speeds;
+}
+
+void Phy88X3220::setUploadCode(uint16_t port, uint16_t code)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_ports.at(port).uploadCode = code;
+}
+
+int Phy88X3220::resets(uint16_t port) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_ports.at(port).resets;
 }
 
 bool Phy88X3220::lowPowerRemoved(uint16_t port) const

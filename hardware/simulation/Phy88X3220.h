@@ -4,9 +4,20 @@
 //
 // Settings of the simulation: the PMA identifier 1.0x0002/1.0x0003 reads 0x002B/0x09A0, which the
 // load checks through the MDIO callbacks it is given on every port; the firmware reports 0.3.10.0;
-// each port's self-test passes and its T-unit answers; every link is down until a test sets it;
-// the chips read 50 degrees (the low byte of 31.0xF08A of ports 1 and 3 is the temperature + 75,
-// and writes keep it). An upload of an odd number of bytes fails on every port with 0xFFE6.
+// every link is down until a test sets it; the chips read 50 degrees (the low byte of 31.0xF08A
+// of ports 1 and 3 is the temperature + 75, and writes keep it). An upload of an odd number of
+// bytes fails on every port with 0xFFE6, one listing a port address without a PHY fails there with
+// 0xFFE5 (an MDIO error); a failure on any port makes the upload fail with status 0xFFDE, the
+// other ports still loaded.
+//
+// A port runs only what its state allows: without firmware it has no version, no answering T-unit
+// and no link; in low power (until the kit takes it out) its T-unit does not answer and it has no
+// link; it links only at a speed it was set up for.
+//
+// Self tests: every reset of a port (bit 15 written to 1.0x0000, the power-up counting as one)
+// runs the built-in self-test, and the kit reports the result of the last one. Each passes unless
+// a test plans other results for the coming resets; while a reset has not completed (its bit is
+// stuck) the kit cannot read a result and the call fails.
 //
 // Fault points: "kit.88X3220.<call>" (the call's name as in Phy88X3220Kit) returns the injected
 // status.
@@ -16,6 +27,7 @@
 #include "hardware/simulation/Mdio45Registers.h"
 
 #include <array>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -49,9 +61,12 @@ public:
     Mdio45Registers &registers() { return m_registers; }
 
     // What a test sets: the link (speed 0: down, else a Phy88X3220Speed value), the self-test
-    // status of the next resets, the T-unit's answer, the firmware version, a chip's temperature.
+    // results of the port's coming resets (the first for the next reset; after the last one
+    // resets pass again), the T-unit's answer, the firmware version, a chip's temperature.
     void setLink(uint16_t port, uint16_t speed);
-    void setSelfTestStatus(uint16_t port, uint16_t status);
+    void planSelfTests(uint16_t port, const std::vector<uint16_t> &statuses);
+    // The code the port's next uploads end with (0: loaded).
+    void setUploadCode(uint16_t port, uint16_t code);
     void setTUnitResponsive(uint16_t port, bool responsive);
     void setFirmwareVersion(const std::array<uint8_t, 4> &version);
     void setTemperature(unsigned chip, int degrees);
@@ -59,6 +74,8 @@ public:
     // What the card code did.
     std::vector<uint8_t> uploadedImage() const;
     uint16_t speedMask(uint16_t port) const;
+    // Resets of the port since power-up.
+    int resets(uint16_t port) const;
     bool lowPowerRemoved(uint16_t port) const;
     int serdesInitialisations(uint16_t port, Hardware::Phy88X3220Unit unit) const;
 
@@ -66,7 +83,10 @@ private:
     struct Port
     {
         uint16_t linkSpeed = 0;
-        uint16_t selfTest = 0;
+        std::deque<uint16_t> plannedSelfTests;
+        uint16_t lastSelfTest = 0;
+        int resets = 0;
+        uint16_t uploadCode = 0;
         bool tUnit = true;
         uint16_t speeds = 0;
         bool lowPowerRemoved = false;

@@ -70,18 +70,77 @@ TEST_F(CopperPhyTest, TheLoadFindsThePhysThroughItsMdio)
     EXPECT_NE(phy.uploadFirmware(device, {0, 1, 2, 3}, odd, 3, codes, status), 0);
     EXPECT_EQ(status, Phy88X3220SomePortsFailed);
     EXPECT_EQ(codes, (std::array<uint16_t, 4>{0xFFE6, 0xFFE6, 0xFFE6, 0xFFE6}));
+
+    // A port that fails its upload: the others load, the kit says which did not.
+    phy.setUploadCode(1, 0xFFDD);
+    const std::vector<uint8_t> image(64, 0x11);
+    EXPECT_NE(phy.uploadFirmware(device, {0, 1, 2, 4}, image.data(), uint32_t(image.size()), codes, status), 0);
+    EXPECT_EQ(status, Phy88X3220SomePortsFailed);
+    EXPECT_EQ(codes, (std::array<uint16_t, 4>{0, 0xFFDD, 0, 0xFFE5})) << "no PHY at port address 4";
+    EXPECT_NE(phy.firmwareVersion(device, 1, version), 0) << "port 1 runs no firmware now";
+    EXPECT_EQ(phy.firmwareVersion(device, 2, version), 0);
 }
 
-TEST_F(CopperPhyTest, SelfTestsPassAndLinksFollowTheTest)
+TEST_F(CopperPhyTest, EachResetRunsTheSelfTestWhoseResultTheKitReports)
 {
     load();
     uint16_t status = 99;
     ASSERT_EQ(phy.selfTestStatus(device, 2, status), 0);
-    EXPECT_EQ(status, 0);
-    phy.setSelfTestStatus(2, 0x0001);
-    ASSERT_EQ(phy.selfTestStatus(device, 2, status), 0);
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, 0) << "the power-up self test passed";
 
+    // A result planned for the third reset from now (the card code's reset in its second set-up
+    // step) shows only after that reset, and the one after it passes again.
+    phy.planSelfTests(2, {0, 0, 0x0001});
+    const auto reset = [this](uint16_t port) {
+        uint16_t control = 0;
+        ASSERT_TRUE(phy.mdioRead(port, 1, 0x0000, control));
+        ASSERT_TRUE(phy.mdioWrite(port, 1, 0x0000, uint16_t(control | 0x8000)));
+    };
+    const std::vector<uint16_t> expected = {0, 0, 0x0001, 0};
+    for (size_t i = 0; i < expected.size(); i++) {
+        reset(2);
+        ASSERT_EQ(phy.selfTestStatus(device, 2, status), 0);
+        EXPECT_EQ(status, expected[i]) << "reset " << i + 1;
+        ASSERT_EQ(phy.selfTestStatus(device, 2, status), 0);
+        EXPECT_EQ(status, expected[i]) << "asked again, still the result of reset " << i + 1;
+    }
+    EXPECT_EQ(phy.resets(2), 4);
+    EXPECT_EQ(phy.resets(1), 0) << "other ports keep their own";
+
+    phy.registers().stickBits(2, 1, 0x0000, 0x8000, 0x8000);
+    reset(2);
+    EXPECT_NE(phy.selfTestStatus(device, 2, status), 0) << "a reset that never completes has no result";
+}
+
+TEST_F(CopperPhyTest, APortWithoutFirmwareNeitherAnswersNorLinks)
+{
+    ASSERT_EQ(phy.loadDriver(device, mdio(), 1), 0);
+    const std::vector<uint8_t> image(64, 0x5A);
+    std::array<uint16_t, 4> codes{};
+    uint16_t status = 0;
+    ASSERT_EQ(phy.uploadFirmware(device, {0, 1}, image.data(), uint32_t(image.size()), codes, status), 0);
+    for (uint16_t port = 0; port < Phy88X3220::PortCount; port++) {
+        ASSERT_EQ(phy.setSpeeds(device, port, Phy88X3220Speed::Speed10G, 1), 0);
+        ASSERT_EQ(phy.removeLowPower(device, port), 0);
+        phy.setLink(port, Phy88X3220Speed::Speed10G);
+    }
+    for (uint16_t port = 0; port < Phy88X3220::PortCount; port++) {
+        const bool loaded = port < 2;
+        uint16_t responsive = 9;
+        ASSERT_EQ(phy.tUnitResponsive(device, port, responsive), 0);
+        EXPECT_EQ(responsive, loaded ? 1 : 0) << "port " << port;
+        uint16_t speed = 0;
+        uint16_t linked = 9;
+        ASSERT_EQ(phy.linkStatus(device, port, speed, linked), 0);
+        EXPECT_EQ(linked, loaded ? 1 : 0) << "port " << port;
+        std::array<uint8_t, 4> version{};
+        EXPECT_EQ(phy.firmwareVersion(device, port, version) == 0, loaded) << "port " << port;
+    }
+}
+
+TEST_F(CopperPhyTest, LinksFollowTheTestOnAPortOutOfLowPower)
+{
+    load();
     uint16_t responsive = 9;
     ASSERT_EQ(phy.tUnitResponsive(device, 0, responsive), 0);
     EXPECT_EQ(responsive, 0) << "still in low power";
@@ -120,6 +179,9 @@ TEST_F(CopperPhyTest, RegistersResetThemselvesAndKeepTheTemperature)
     ASSERT_TRUE(phy.mdioWrite(3, 31, 0xF08A, 0x4500));
     ASSERT_TRUE(phy.mdioRead(3, 31, 0xF08A, value));
     EXPECT_EQ(value, 0x4580) << "the sensor byte stays; 0x80 - 75 = 53";
+    ASSERT_TRUE(phy.mdioWrite(2, 31, 0xF08A, 0x4512));
+    ASSERT_TRUE(phy.mdioRead(2, 31, 0xF08A, value));
+    EXPECT_EQ(value, 0x4512) << "the sensor is on ports 1 and 3 only";
     EXPECT_FALSE(phy.mdioRead(4, 1, 2, value));
     EXPECT_EQ(value, 0xFFFF) << "nobody at port address 4";
     phy.registers().stickBits(0, 1, 0x0000, 0x8000, 0x8000);
