@@ -1,0 +1,39 @@
+#include "notifications_system/EmailSettings.h"
+
+bool EmailSettings::isEnabledForCondition(Condition condition) const
+{
+    const auto found = enabledConditions.find(condition);
+    return found != enabledConditions.end() && found->second;
+}
+
+void EmailSettings::setEnabledForCondition(Condition condition, bool enabled)
+{
+    enabledConditions[condition] = enabled;
+}
+
+bool EmailSettings::hasSameIdentity(const EmailSettings &other) const
+{
+    return smtpServer == other.smtpServer && address == other.address;
+}
+
+bool EmailSettings::operator==(const EmailSettings &other) const
+{
+    return hasSameIdentity(other) && enabledConditions == other.enabledConditions;
+}
+
+const std::regex &emailAddressPattern()
+{
+    static const std::regex pattern(R"((\w+)(\.?)(\w*)?@(\w+)(\.(\w+)))", std::regex::ECMAScript);
+    return pattern;
+}
+
+bool isValidEmailAddress(const QString &address)
+{
+    const std::string text = address.trimmed().toStdString();
+    return std::regex_match(text, emailAddressPattern());
+}
+
+bool isValidEmailAddress(const EmailSettings &entry)
+{
+    return !entry.smtpServer.trimmed().isEmpty() && isValidEmailAddress(entry.address);
+}
