@@ -4,6 +4,7 @@
 #include "hardware/CommandRunner.h"
 #include "hardware/FpgaDevice.h"
 #include "hardware/ProcessCommandRunner.h"
+#include "hardware/StoragePaths.h"
 #include "hardware/StorageRoots.h"
 #include "hardware/SystemMounts.h"
 #include "hardware/UnitSeams.h"
@@ -51,6 +52,20 @@ TEST(UnitSeams, TheRealSetIsInstalledUntilAnotherIs)
     }
     EXPECT_EQ(mounts.mounts, 1);
     EXPECT_EQ(&Hardware::systemMounts(), real.mounts) << "the guard put the real set back";
+}
+
+TEST(UnitSeams, ThePartitionMountPointsFollowTheStorageRoots)
+{
+    EXPECT_EQ(Hardware::userStoragePath(), "/mnt");
+    EXPECT_EQ(Hardware::systemPartitionPath(), "/data");
+    {
+        Hardware::UnitSeams seams;
+        seams.roots = Hardware::StorageRoots("/tmp/unit");
+        Hardware::ScopedUnitSeams installed(seams);
+        EXPECT_EQ(Hardware::userStoragePath(), "/tmp/unit/mnt");
+        EXPECT_EQ(Hardware::systemPartitionPath(), "/tmp/unit/data");
+    }
+    EXPECT_EQ(Hardware::userStoragePath(), "/mnt") << "not kept from an earlier set";
 }
 
 TEST(UnitSeams, TheRealFpgaDeviceIsTheKernels)
