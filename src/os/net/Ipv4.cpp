@@ -1,5 +1,6 @@
 #include "os/net/Ipv4.h"
 
+#include <arpa/inet.h>
 #include <cstdio>
 
 std::string ipv4ToStdString(uint32_t address)
@@ -8,6 +9,15 @@ std::string ipv4ToStdString(uint32_t address)
     std::snprintf(text, sizeof text, "%d.%d.%d.%d", int(address >> 24), int((address >> 16) & 0xFF),
                   int((address >> 8) & 0xFF), int(address & 0xFF));
     return text;
+}
+
+bool ipv4FromString(const std::string &text, uint32_t *address)
+{
+    in_addr parsed{};
+    if (inet_pton(AF_INET, text.c_str(), &parsed) != 1)
+        return false;
+    *address = ntohl(parsed.s_addr);
+    return true;
 }
 
 int ipv4AddressClass(uint32_t address)

@@ -17,6 +17,10 @@ constexpr uint32_t InvalidGateway = 0x20; // gateway host part zero or all ones
 
 // "a.b.c.d", most significant octet first.
 std::string ipv4ToStdString(uint32_t address);
+// The reverse, for the dotted decimal form only: four decimal octets of 0 to 255 without leading
+// zeros (inet_pton's rules, so "10.1", "0x7f.0.0.1" and " 1.2.3.4" are refused). False, with
+// *address untouched, for any other text.
+bool ipv4FromString(const std::string &text, uint32_t *address);
 // 0 for class A (top bit 0), 1 for B (10), 2 for C (110), 3 for D and E.
 int ipv4AddressClass(uint32_t address);
 // 255.0.0.0, 255.255.0.0 and 255.255.255.0 for classes 0 to 2; 0 for any other class.

@@ -70,6 +70,37 @@ TEST(Ipv4Test, ClassesAndClassNetmasks)
     EXPECT_EQ(ipv4ToStdString(ip(255, 254, 253, 252)), "255.254.253.252");
 }
 
+TEST(Ipv4Test, DottedDecimalIsReadBackStrictly)
+{
+    struct Case
+    {
+        const char *text;
+        bool valid;
+        uint32_t address;
+    } cases[] = {
+        {"0.0.0.0", true, 0},
+        {"192.168.0.50", true, ip(192, 168, 0, 50)},
+        {"255.255.255.255", true, ip(255, 255, 255, 255)},
+        {"256.0.0.1", false, 0},
+        {"1.2.3", false, 0},
+        {"1.2.3.4.5", false, 0},
+        {"01.2.3.4", false, 0},
+        {"0x7f.0.0.1", false, 0},
+        {" 1.2.3.4", false, 0},
+        {"1.2.3.4 ", false, 0},
+        {"", false, 0},
+        {"::1", false, 0},
+    };
+    for (const Case &c : cases) {
+        uint32_t address = 0xDEADBEEF;
+        EXPECT_EQ(ipv4FromString(c.text, &address), c.valid) << c.text;
+        EXPECT_EQ(address, c.valid ? c.address : 0xDEADBEEF) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(ipv4ToStdString(address), c.text);
+        }
+    }
+}
+
 TEST(Ipv4Test, PrefixLengthAndNetmask)
 {
     struct Case
