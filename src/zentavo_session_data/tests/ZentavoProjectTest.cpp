@@ -5,6 +5,7 @@
 #include "archive/DatabaseSettings.h"
 #include "testing/Bytes.h"
 #include "testing/Files.h"
+#include "testing/PrivateTmpfs.h"
 #include "vortan_core/ProgressReporter.h"
 
 #include <QBuffer>
@@ -308,6 +309,36 @@ TEST_F(ZentavoProjectTest, AFailedSaveLeavesTheFileAndTheFolder)
 
     EXPECT_FALSE(project.saveToFile(projects + "/missing/show.zvb"));
     EXPECT_TRUE(project.errorText().startsWith("Error ")) << qPrintable(project.errorText());
+}
+
+TEST_F(ZentavoProjectTest, AFullDiskFailsTheSaveAndKeepsTheOldFile)
+{
+    SKIP_UNLESS_ROOT("mount a small tmpfs");
+    FixedIdProject project;
+    ASSERT_TRUE(project.createWorkingFolder(project.uuid, ""));
+    fillWorkingFolder(project, false);
+    RUN_ON_PRIVATE_TMPFS(1 << 20, [&](const QString &mountPoint) -> std::string {
+        const QString file = mountPoint + "/show.zvb";
+        if (!project.saveToFile(file))
+            return "the small save failed: " + project.errorText().toStdString();
+        const QByteArray before = readFileBytes(file);
+        writeFileBytes(project.workingFolder() + "/archive.zvb/big.dat", QByteArray(1536 * 1024, 'b'));
+        if (project.saveToFile(file))
+            return "a save larger than the disk reported success";
+        if (readFileBytes(file) != before)
+            return "the old file changed";
+        return std::string();
+    });
+}
+
+TEST_F(ZentavoProjectTest, AHeaderThatCannotBeWrittenFailsTheWrite)
+{
+    FixedIdProject project;
+    ASSERT_TRUE(project.createWorkingFolder(project.uuid, ""));
+    fillWorkingFolder(project, false);
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(project.writeProjectFile(&readOnly));
 }
 
 TEST_F(ZentavoProjectTest, AKillDuringASaveLeavesTheOldFile)
