@@ -65,6 +65,9 @@ public:
     FixtureTemplate() = default;
     FixtureTemplate(const FixtureTemplate &) = default;
     FixtureTemplate &operator=(const FixtureTemplate &) = default;
+    // The fixture library moves loaded templates into its cache.
+    FixtureTemplate(FixtureTemplate &&) = default;
+    FixtureTemplate &operator=(FixtureTemplate &&) = default;
 
     void read(InStream &in) override;
     void write(OutStream &out) const override;
