@@ -1,21 +1,22 @@
 #include "comm/MessagePacket.h"
 
-#include <QDataStream>
 #include <QtEndian>
 
 namespace Comm {
 
 QByteArray MessagePacket::frame(const QUuid &messageId, uint32_t totalLength, const char *piece, int pieceLength)
 {
-    const int payloadLength = PayloadHeaderBytes + pieceLength;
-    QByteArray frame;
-    frame.reserve(FrameHeaderBytes + payloadLength);
-    QDataStream out(&frame, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::BigEndian);
-    out.writeRawData(reinterpret_cast<const char *>(FrameMagic), 4);
-    out << PacketType << quint16(payloadLength) << messageId << totalLength << quint32(pieceLength);
+    if (pieceLength < 0 || pieceLength > MaxPayloadBytes - PayloadHeaderBytes)
+        return QByteArray();
+    QByteArray frame = PacketFrame::begin(PacketType, PayloadHeaderBytes + pieceLength);
+    frame.append(messageId.toRfc4122());
+    uchar lengths[8];
+    qToBigEndian<quint32>(totalLength, lengths);
+    qToBigEndian<quint32>(quint32(pieceLength), lengths + 4);
+    frame.append(reinterpret_cast<const char *>(lengths), 8);
     if (pieceLength > 0)
-        out.writeRawData(piece, pieceLength);
+        frame.append(piece, pieceLength);
+    PacketFrame::finish(frame);
     return frame;
 }
 

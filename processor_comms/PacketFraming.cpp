@@ -1,0 +1,55 @@
+#include "processor_comms/PacketFraming.h"
+
+#include "processor_comms/PacketFactory.h"
+#include "processor_comms/PacketNames.h"
+
+#include "archive/BinaryInStream.h"
+#include "archive/BinaryOutStream.h"
+#include "comm/PacketFrame.h"
+#include "vortan_core/Log.h"
+
+#include <QBuffer>
+
+#include <stdexcept>
+
+QByteArray packetToByteArray(const ProcessorCommsPacket &packet)
+{
+    QByteArray frame = Comm::PacketFrame::begin(uint16_t(packet.type()));
+    try {
+        QBuffer buffer(&frame);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+        BinaryOutStream out(InStream::NewestVersion);
+        out.setDevice(&buffer);
+        packet.write(out);
+        out.checkStatus();
+    } catch (const std::runtime_error &) {
+        return QByteArray();
+    }
+    const int payloadBytes = frame.size() - Comm::PacketFrame::HeaderBytes;
+    if (!Comm::PacketFrame::finish(frame)) {
+        logMessage(LogPriorities::Error, "Packet %s not sent: its payload of %d bytes does not fit a frame\n",
+                   packetName(unsigned(packet.type())), payloadBytes);
+        return QByteArray();
+    }
+    return frame;
+}
+
+std::unique_ptr<ProcessorCommsPacket> packetFromPayload(int type, const QByteArray &payload)
+{
+    std::unique_ptr<ProcessorCommsPacket> packet = createPacket(type);
+    if (!packet || payload.isEmpty())
+        return packet;
+    try {
+        QByteArray bytes(payload);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        BinaryInStream in;
+        in.setVersion(InStream::NewestVersion);
+        in.setDevice(&buffer);
+        if (!packet->read(in))
+            return nullptr;
+    } catch (const std::runtime_error &) {
+        return nullptr;
+    }
+    return packet;
+}

@@ -1,0 +1,405 @@
+// Golden frames of the connection, file transfer, system, message and status packets, written
+// from the protocol's tables: each row is a packet with its field values and the bytes of its
+// frame. Writing must give the bytes; reading the bytes and writing again must give them back.
+
+#include "processor_comms/ConnectionPackets.h"
+#include "processor_comms/FileTransferPackets.h"
+#include "processor_comms/MessagePackets.h"
+#include "processor_comms/PacketFactory.h"
+#include "processor_comms/PacketFraming.h"
+#include "processor_comms/PacketNames.h"
+#include "processor_comms/StatusPackets.h"
+#include "processor_comms/SystemPackets.h"
+
+#include "comm/MessagePacket.h"
+#include "testing/Bytes.h"
+#include "testing/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using testing_support::bytes;
+
+// "23 05 25 11 ..." to bytes; text after '#' up to the end of the line is a comment.
+QByteArray hexFrame(const char *text)
+{
+    QByteArray out;
+    QByteArray digits;
+    bool comment = false;
+    for (const char *c = text; *c; ++c) {
+        if (*c == '#')
+            comment = true;
+        else if (*c == '\n')
+            comment = false;
+        else if (!comment && std::isxdigit(static_cast<unsigned char>(*c)))
+            digits.append(*c);
+    }
+    return QByteArray::fromHex(digits);
+}
+
+template<class Packet> std::function<std::unique_ptr<ProcessorCommsPacket>()> make(std::function<void(Packet &)> fill)
+{
+    return [fill]() {
+        auto packet = std::make_unique<Packet>();
+        fill(*packet);
+        return std::unique_ptr<ProcessorCommsPacket>(std::move(packet));
+    };
+}
+
+template<class Packet> std::function<std::unique_ptr<ProcessorCommsPacket>()> makeEmpty()
+{
+    return make<Packet>([](Packet &) {});
+}
+
+struct GoldenRow
+{
+    const char *name;
+    std::function<std::unique_ptr<ProcessorCommsPacket>()> packet;
+    const char *frame;
+};
+
+const QUuid PairingId("{00112233-4455-6677-8899-aabbccddeeff}");
+const QDateTime Noon(QDate(2026, 12, 17), QTime(12, 0, 0, 5), Qt::UTC);
+
+const GoldenRow goldenRows[] = {
+    {"ConnectRequest", make<ConnectRequestPacket>([](auto &p) {
+         p.systemOnly = true;
+         p.passwordDigest = QByteArray("\xAB\xCD", 2);
+     }),
+     "23052511 0001 0007 # magic, type 1, length 7\n"
+     "01 # systemOnly\n"
+     "00000002 abcd # password digest\n"},
+    {"ConnectResponseConnected", make<ConnectResponsePacket>([](auto &p) {
+         p.result = 3;
+         p.text = QStringLiteral("a.zvb");
+     }),
+     "23052511 0002 000f\n"
+     "03 # result 3: a project is open\n"
+     "0000000a 0061 002e 007a 0076 0062 # file name\n"},
+    {"ConnectResponseNoProject", make<ConnectResponsePacket>([](auto &p) {
+         p.result = 4;
+         p.hardwareErrorCode = 0x01020304;
+         p.text = QStringLiteral("not sent");
+     }),
+     "23052511 0002 0005\n"
+     "04 # result 4: no project\n"
+     "01020304 # hardware error code, no text\n"},
+    {"ConnectResponseRefused", makeEmpty<ConnectResponsePacket>(),
+     "23052511 0002 0005\n"
+     "00 # result 0\n"
+     "ffffffff # null text\n"},
+    {"Disconnect", makeEmpty<DisconnectPacket>(), "23052511 0003 0000"},
+    {"HeartbeatRequest", makeEmpty<HeartbeatRequestPacket>(), "23052511 000f 0000"},
+    {"HeartbeatResponse", makeEmpty<HeartbeatResponsePacket>(), "23052511 0010 0000"},
+    {"RemoteId", make<RemoteIdPacket>([](auto &p) { p.pairingId = PairingId; }),
+     "23052511 00cd 0010\n"
+     "00112233 4455 6677 8899aabbccddeeff # pairing id\n"},
+    {"HeartbeatCommsId", makeEmpty<HeartbeatCommsIdPacket>(), "23052511 00d5 0000"},
+    {"SetProcessorAuth", make<SetProcessorAuthPacket>([](auto &p) { p.passwordDigest = "k"; }),
+     "23052511 008b 0005 00000001 6b"},
+    {"CheckAuthRequestWithoutDigest", makeEmpty<CheckAuthRequestPacket>(), "23052511 0095 0004 ffffffff"},
+    {"CheckAuthResponse", make<CheckAuthResponsePacket>([](auto &p) { p.matches = true; }), "23052511 0096 0001 01"},
+    {"RemoteTakeControlRequest", make<RemoteTakeControlRequestPacket>([](auto &p) { p.reason = 2; }),
+     "23052511 009c 0001 02"},
+    {"RemoteTakeControlResponse", make<RemoteTakeControlResponsePacket>([](auto &p) { p.declined = true; }),
+     "23052511 009d 0001 01"},
+    {"CancelRemoteTakeControl", makeEmpty<CancelRemoteTakeControlPacket>(), "23052511 009e 0000"},
+    {"FileHeader", make<FileHeaderPacket>([](auto &p) {
+         p.fileType = 5;
+         p.fileName = QStringLiteral("p");
+         p.fileSize = 2049;
+         p.extraData = "id";
+     }),
+     "23052511 0004 0011\n"
+     "05 # file type\n"
+     "00000002 0070 # file name\n"
+     "00000801 # size\n"
+     "00000002 6964 # extra data\n"},
+    {"FileChunk", make<FileChunkPacket>([](auto &p) {
+         p.chunkIndex = 0xFFFF;
+         p.data = "abc";
+     }),
+     "23052511 0005 0007\n"
+     "ffff # chunk index\n"
+     "0003 # chunk size\n"
+     "616263 # data\n"},
+    {"FileChunkEmpty", make<FileChunkPacket>([](auto &p) { p.chunkIndex = 7; }),
+     "23052511 0005 0004 0007 0000 # 12 bytes in all"},
+    {"CancelFileTransfer", makeEmpty<CancelFileTransferPacket>(), "23052511 0006 0000"},
+    {"FilePending", makeEmpty<FilePendingPacket>(), "23052511 00cb 0000"},
+    {"StatusExportDataRequest", makeEmpty<StatusExportDataRequestPacket>(), "23052511 00d1 0000"},
+    {"RestoreFactorySettings", makeEmpty<RestoreFactorySettingsPacket>(), "23052511 0009 0000"},
+    {"RestoreFactorySettingsResponse", make<RestoreFactorySettingsResponsePacket>([](auto &p) { p.result = 1; }),
+     "23052511 000d 0001 01"},
+    {"FormatInternalStorage", makeEmpty<FormatInternalStoragePacket>(), "23052511 000a 0000"},
+    {"FormatInternalStorageResponse", make<FormatInternalStorageResponsePacket>([](auto &p) { p.result = 0xFE; }),
+     "23052511 000e 0001 fe"},
+    {"Shutdown", makeEmpty<ShutdownPacket>(), "23052511 000c 0000"},
+    {"Reboot", makeEmpty<RebootPacket>(), "23052511 0011 0000"},
+    {"RebootPassword", make<RebootPasswordPacket>([](auto &p) { p.passwordDigest = "r"; }),
+     "23052511 00c8 0005 00000001 72"},
+    {"ShutdownPassword", make<ShutdownPasswordPacket>([](auto &p) { p.passwordDigest = "s"; }),
+     "23052511 00c9 0005 00000001 73"},
+    {"RebootShutdownResponse", make<RebootShutdownResponsePacket>([](auto &p) {
+         p.result = 2;
+         p.action = 1;
+     }),
+     "23052511 00c7 0002 02 # accepted\n 01 # shutdown\n"},
+    {"CancelReboot", makeEmpty<CancelRebootPacket>(), "23052511 0012 0000"},
+    {"CancelShutdown", makeEmpty<CancelShutdownPacket>(), "23052511 0013 0000"},
+    {"FailoverRequest", makeEmpty<FailoverRequestPacket>(), "23052511 00ca 0000"},
+    {"AlertMessage", make<AlertMessagePacket>([](auto &p) {
+         p.title = QStringLiteral("T");
+         p.text = QStringLiteral("x");
+     }),
+     "23052511 0008 000c 00000002 0054 # title\n 00000002 0078 # text\n"},
+    {"PromptMessage", make<PromptMessagePacket>([](auto &p) { p.title = QStringLiteral("Q"); }),
+     "23052511 00c3 000a 00000002 0051 # title\n ffffffff # null text\n"},
+    {"PromptMessageResponse", make<PromptMessageResponsePacket>([](auto &p) { p.answer = 2; }),
+     "23052511 00c4 0004 00000002 # Cancel"},
+    {"Notification", make<NotificationPacket>([](auto &p) {
+         p.notificationId = PairingId;
+         p.text = QStringLiteral("n");
+         p.value = -2;
+     }),
+     "23052511 00c5 001a\n"
+     "00112233 4455 6677 8899aabbccddeeff # id\n"
+     "00000002 006e # text\n"
+     "fffffffe # value -2\n"},
+    {"LogMessage", make<LogMessagePacket>([](auto &p) {
+         p.priority = 130;
+         p.time = Noon;
+         p.text = QStringLiteral("L");
+     }),
+     "23052511 008c 0017\n"
+     "00000082 # priority 130\n"
+     "00000000 00258ed0 # julian day 2461392\n"
+     "02932e05 # milliseconds of the day 43200005\n"
+     "01 # UTC\n"
+     "00000002 004c # text\n"},
+    {"LogSyncStart", make<LogSyncPacket>([](auto &p) {
+         p.phase = 1;
+         p.count = 3;
+     }),
+     "23052511 00d2 0005 01 00000003"},
+    {"TestNotificationEventRequest", make<TestNotificationEventRequestPacket>([](auto &p) {
+         p.smtpServer = QStringLiteral("s");
+         p.emailAddress = QStringLiteral("e");
+     }),
+     "23052511 00df 000c 00000002 0073 00000002 0065"},
+    {"TestNotificationResponse", make<TestNotificationResponsePacket>([](auto &p) {
+         p.smtpServer = QStringLiteral("s");
+         p.result = true;
+     }),
+     "23052511 00e1 000b 00000002 0073 ffffffff 01"},
+    {"CommMessage", make<CommMessagePacket>([](auto &p) {
+         p.messageId = PairingId;
+         p.totalLength = 300;
+         p.data = "xyz";
+     }),
+     "23052511 008d 001b\n"
+     "00112233 4455 6677 8899aabbccddeeff # message id\n"
+     "0000012c # total length\n"
+     "00000003 # piece length\n"
+     "78797a # piece\n"},
+    {"DateTimeRequest", makeEmpty<DateTimeRequestPacket>(), "23052511 00d7 0000"},
+    {"DateTime", make<DateTimePacket>([](auto &p) { p.dateTime = Noon; }),
+     "23052511 0097 000d 0000000000258ed0 02932e05 01"},
+    {"ProcessorStatusRequest", makeEmpty<ProcessorStatusRequestPacket>(), "23052511 0098 0000"},
+    {"ProcessorStatusResponse", make<ProcessorStatusResponsePacket>([](auto &p) {
+         p.status.productType = 3;
+         p.status.serialNumber = QStringLiteral("S");
+     }),
+     "23052511 0099 0007 03 00000002 0053 # the status record's own stream form"},
+    {"ProcessorAttributesRequest", makeEmpty<ProcessorAtrributesRequestPacket>(), "23052511 00d3 0000"},
+    {"ProcessorAttributesResponse",
+     make<ProcessorAtrributesResponsePacket>([](auto &p) { p.attributes = QStringLiteral("(a=1)"); }),
+     "23052511 00d4 000e 0000000a 0028 0061 003d 0031 0029"},
+    {"SessionDataRequest", makeEmpty<SessionDataRequestPacket>(), "23052511 00dd 0000"},
+    {"SessionDataInfo", make<SessionDataInfoPacket>([](auto &p) { p.sessionDataId = PairingId; }),
+     "23052511 00dc 0010 00112233 4455 6677 8899aabbccddeeff"},
+    {"RemoteIo", make<RemoteIoPacket>([](auto &p) { p.success = true; }), "23052511 00cc 0001 01"},
+    {"FanStatus", make<FanStatusPacket>([](auto &p) {
+         p.flag2 = true;
+         p.value1 = 0x1234;
+         p.value2 = 0xFFFF;
+     }),
+     "23052511 00a8 0006 00 01 1234 ffff"},
+};
+
+class GoldenFrameTest : public ::testing::TestWithParam<GoldenRow>
+{ };
+
+TEST_P(GoldenFrameTest, WritesTheFrameAndReadsItBack)
+{
+    const GoldenRow &row = GetParam();
+    const QByteArray expected = hexFrame(row.frame);
+    const std::unique_ptr<ProcessorCommsPacket> packet = row.packet();
+    EXPECT_BYTES(packetToByteArray(*packet), expected);
+
+    const int type = (uchar(expected[4]) << 8) | uchar(expected[5]);
+    const std::unique_ptr<ProcessorCommsPacket> read = packetFromPayload(type, expected.mid(8));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->type(), packet->type());
+    EXPECT_EQ(typeid(*read), typeid(*packet));
+    const QByteArray again = packetToByteArray(*read);
+    if (packet->type() == ConnectResponsePacket::PacketType && uchar(expected[8]) == 4)
+        EXPECT_BYTES(again, expected); // the text, not sent with result 4, is not read either
+    else
+        EXPECT_BYTES(again, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, GoldenFrameTest, ::testing::ValuesIn(goldenRows),
+                         [](const ::testing::TestParamInfo<GoldenRow> &info) { return std::string(info.param.name); });
+
+TEST(PacketCatalogueTest, FactoryCreatesEveryCataloguedTypeAndNothingElse)
+{
+    for (const GoldenRow &row : goldenRows) {
+        const int type = row.packet()->type();
+        const std::unique_ptr<ProcessorCommsPacket> created = createPacket(type);
+        ASSERT_TRUE(created) << row.name;
+        EXPECT_EQ(created->type(), type);
+    }
+    for (int reserved : {0, 11, 20, 127, 145, 159, 190, 192, 226, 300, -1})
+        EXPECT_FALSE(createPacket(reserved)) << reserved;
+}
+
+TEST(PacketCatalogueTest, SecondRegistrationReplacesTheFirst)
+{
+    registerPacketType(4000, [] { return std::unique_ptr<ProcessorCommsPacket>(new DisconnectPacket); });
+    EXPECT_EQ(createPacket(4000)->type(), 3);
+    registerPacketType(4000, [] { return std::unique_ptr<ProcessorCommsPacket>(new RebootPacket); });
+    EXPECT_EQ(createPacket(4000)->type(), 17);
+    registerPacketType(4000, nullptr);
+    EXPECT_FALSE(createPacket(4000));
+}
+
+TEST(PacketCatalogueTest, NamesOfIds)
+{
+    const std::pair<unsigned, const char *> names[] = {
+        {0, "INVALID"},
+        {1, "CONNECT_REQUEST"},
+        {11, "BEACON"},
+        {19, "CANCEL_SHUTDOWN"},
+        {20, "Unknown"},
+        {127, "Unknown"},
+        {128, "NEW_PROJECT"},
+        {141, "COMM_MESSAGE"},
+        {190, "MIREL_PASTE_REQUEST"},
+        {192, "Unknown"},
+        {194, "OBSOLETE_VIDEO_FRAME_RESPONSE"},
+        {203, "PENDING_FILE_TRANSFER"},
+        {204, "Unknown"},
+        {209, "Unknown"},
+        {211, "PROCESSOR_ATTRIBUTES_REQUEST"},
+        {225, "TEST_NOTIFICATION_EVENT_RESPONSE"},
+        {226, "Unknown"},
+        {300, "Unknown"},
+    };
+    for (const auto &[type, name] : names)
+        EXPECT_STREQ(packetName(type), name) << type;
+}
+
+TEST(PacketCatalogueTest, LogClassesAndPacketsAllowedDuringAFileTransfer)
+{
+    for (unsigned type = 0; type < 300; ++type)
+        EXPECT_EQ(packetLogClass(type), type == 5 || type == 15 || type == 16 ? 3 : 2) << type;
+
+    EXPECT_TRUE(allowedDuringFileTransfer(HeartbeatRequestPacket()));
+    EXPECT_TRUE(allowedDuringFileTransfer(HeartbeatResponsePacket()));
+    EXPECT_TRUE(allowedDuringFileTransfer(LogMessagePacket()));
+    EXPECT_TRUE(allowedDuringFileTransfer(FanStatusPacket()));
+    EXPECT_TRUE(allowedDuringFileTransfer(RemoteIoPacket()));
+    EXPECT_FALSE(allowedDuringFileTransfer(FileHeaderPacket()));
+    EXPECT_FALSE(allowedDuringFileTransfer(DisconnectPacket()));
+    EXPECT_FALSE(allowedDuringFileTransfer(AlertMessagePacket()));
+}
+
+TEST(PacketCatalogueTest, ReplicationFramesAreTheSameBytesAsTheConduitsFrames)
+{
+    CommMessagePacket packet;
+    packet.messageId = PairingId;
+    packet.totalLength = 5000;
+    const QByteArray block(1024, 'q');
+    packet.data = QByteArray::fromRawData(block.constData(), block.size());
+    EXPECT_BYTES(packetToByteArray(packet), Comm::MessagePacket::frame(PairingId, 5000, block.constData(), 1024));
+}
+
+TEST(PacketCatalogueTest, PayloadsAboveTheFrameLimitAreRefusedWithOneLogLine)
+{
+    testing_support::LogCapture log;
+    AlertMessagePacket fits;
+    fits.text = QString(32763 - 4, QLatin1Char('a')); // 4 + 65518 ... + title 4 = 65530 bytes
+    EXPECT_EQ(packetToByteArray(fits).size(), 8 + 4 + 4 + 2 * fits.text.size());
+
+    AlertMessagePacket tooLong;
+    tooLong.text = QString(35000, QLatin1Char('a')); // 70,008 payload bytes
+    EXPECT_TRUE(packetToByteArray(tooLong).isEmpty());
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("ALERT_MESSAGE")) << log.text();
+
+    FileChunkPacket chunk;
+    chunk.data = QByteArray(70000, 'c'); // does not fit its own size field
+    EXPECT_TRUE(packetToByteArray(chunk).isEmpty());
+
+    AlertMessagePacket atLimit;
+    atLimit.title = QString(32765, QLatin1Char('t')); // 4 + 65530 + 4 = 65538: just over
+    EXPECT_TRUE(packetToByteArray(atLimit).isEmpty());
+    atLimit.title = QString(32763, QLatin1Char('t')); // exactly 65534 bytes
+    EXPECT_EQ(packetToByteArray(atLimit).size(), 8 + 65534);
+}
+
+struct MalformedPayload
+{
+    const char *name;
+    int type;
+    const char *payload;
+};
+
+// Payloads a peer may send that must not become packets: counts and sizes beyond the payload,
+// truncated fields.
+const MalformedPayload malformedPayloads[] = {
+    {"ChunkSizeBeyondPayload", 5, "0000 ffff 616263 # size 65535, three bytes"},
+    {"ChunkSizeOneTooMany", 5, "0000 0004 616263"},
+    {"CommPieceBeyondPayload", 141, "00112233445566778899aabbccddeeff 00000010 ffffffff 00"},
+    {"HugeStringLength", 8, "7ffffffe 0041"},
+    {"HugeByteArrayLength", 139, "40000000 00"},
+    {"TruncatedUuid", 205, "0011223344"},
+    {"TruncatedConnectResponseCode", 2, "04 0102"},
+    {"OddStringLength", 8, "00000003 414243"},
+};
+
+class MalformedPayloadTest : public ::testing::TestWithParam<MalformedPayload>
+{ };
+
+TEST_P(MalformedPayloadTest, IsRefused)
+{
+    EXPECT_FALSE(packetFromPayload(GetParam().type, hexFrame(GetParam().payload)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, MalformedPayloadTest, ::testing::ValuesIn(malformedPayloads),
+                         [](const ::testing::TestParamInfo<MalformedPayload> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(PacketCatalogueTest, AnEmptyPayloadGivesTheDefaultPacketWithoutReading)
+{
+    const std::unique_ptr<ProcessorCommsPacket> packet = packetFromPayload(2, QByteArray());
+    ASSERT_TRUE(packet);
+    const auto &response = static_cast<const ConnectResponsePacket &>(*packet);
+    EXPECT_EQ(response.result, 0);
+    EXPECT_TRUE(response.text.isNull());
+}
+
+TEST(PacketCatalogueTest, BytesLeftAfterTheFieldsAreIgnored)
+{
+    const std::unique_ptr<ProcessorCommsPacket> packet = packetFromPayload(157, hexFrame("01 ffff"));
+    ASSERT_TRUE(packet);
+    EXPECT_TRUE(static_cast<const RemoteTakeControlResponsePacket &>(*packet).declined);
+}
+
+} // namespace
