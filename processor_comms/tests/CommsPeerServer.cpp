@@ -1,0 +1,195 @@
+// The unit's side for the protocol client script: the transport on a loopback management port
+// with its heartbeat port, and a scripted application object. It prints "ports <management>
+// <heartbeat>" and serves until its standard input closes.
+//
+// Alert messages from a client are commands: "nested-wait" prompts the sender and waits for the
+// answer inside the handler, "busy" blocks the main thread for the text's milliseconds,
+// "send-all" and "send-peer" send to every connection and to the peer, and "status" answers with
+// what the application has seen ("peer=..;connections=..;types=..;files=..;rss=..").
+
+#include "processor_comms/ConnectionPackets.h"
+#include "processor_comms/MessagePackets.h"
+#include "processor_comms/PacketFactory.h"
+#include "processor_comms/ProcessorComms.h"
+#include "processor_comms/StatusPackets.h"
+#include "processor_comms/SystemPackets.h"
+
+#include "os/net/Socket.h"
+#include "os/net/SocketAddress.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QStringList>
+#include <QThread>
+
+#include <cstdio>
+#include <map>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The project request of the project packets, which this server only needs to tell apart.
+class ProjectRequestStandIn : public TypedPacket<131>
+{ };
+
+long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+class ScriptedApplication : public ProcessorCommsDelegate
+{
+public:
+    void handleProcessorCommsPacket(SocketId sender, const ProcessorCommsPacket &packet) override
+    {
+        types[sender].push_back(packet.type());
+        if (packet.type() == ConnectRequestPacket::PacketType)
+            connectRequest(sender, static_cast<const ConnectRequestPacket &>(packet));
+        else if (packet.type() == AlertMessagePacket::PacketType)
+            command(sender, static_cast<const AlertMessagePacket &>(packet));
+    }
+    bool beginFileReceive(uint8_t fileType, const QString &fileName, uint32_t size, const QByteArray &) override
+    {
+        files << QStringLiteral("begin %1 %2 %3").arg(fileType).arg(fileName).arg(size);
+        fileBytes = 0;
+        return size != 0;
+    }
+    bool receiveFileChunk(const char *, uint32_t length) override
+    {
+        fileBytes += length;
+        return true;
+    }
+    void endFileReceive(bool success) override
+    {
+        files << (success ? QStringLiteral("end ok %1").arg(fileBytes) : QStringLiteral("end failed"));
+    }
+    void connectionClosed(SocketId socket) override
+    {
+        ++closed;
+        if (socket == comms->connectedPeer())
+            comms->setConnectedPeer(SocketIds::None, false);
+    }
+    void handlePromptResponse(uint32_t value) override { promptAnswer = value; }
+    void interfaceAddressesChanged(uint32_t, uint32_t, uint32_t) override { }
+
+    ProcessorComms *comms = nullptr;
+
+private:
+    void reply(SocketId target, const QString &title, const QString &text)
+    {
+        AlertMessagePacket alert;
+        alert.title = title;
+        alert.text = text;
+        comms->sendPacket(target, alert);
+    }
+
+    void connectRequest(SocketId sender, const ConnectRequestPacket &request)
+    {
+        ConnectResponsePacket response;
+        if (!comms->pairingId(sender).isNull() && !comms->checkHeartbeatConnectionExists(sender)) {
+            response.result = 7;
+            comms->sendPacket(sender, response);
+            comms->closeConnection(sender);
+            return;
+        }
+        comms->setConnectedPeer(sender, request.systemOnly);
+        response.result = ConnectResponsePacket::NoProjectResult;
+        comms->sendPacket(sender, response);
+    }
+
+    void command(SocketId sender, const AlertMessagePacket &alert)
+    {
+        if (alert.title == QLatin1String("nested-wait")) {
+            PromptMessagePacket prompt;
+            prompt.title = QStringLiteral("Question");
+            comms->sendPacket(sender, prompt);
+            promptAnswer = 0;
+            const bool answered = comms->waitForPacket(PromptMessageResponsePacket::PacketType, 5000);
+            reply(sender, QStringLiteral("wait-result"), QStringLiteral("%1:%2").arg(answered).arg(promptAnswer));
+        } else if (alert.title == QLatin1String("busy")) {
+            QThread::msleep(alert.text.toULong());
+            reply(sender, QStringLiteral("busy-done"), QString());
+        } else if (alert.title == QLatin1String("send-all")) {
+            reply(SocketIds::All, QStringLiteral("all"), QString());
+        } else if (alert.title == QLatin1String("send-peer")) {
+            comms->sendPacket(SocketIds::Peer, CancelShutdownPacket());
+            comms->sendPacket(SocketIds::Peer, DateTimePacket());
+            reply(sender, QStringLiteral("sent"), QString());
+        } else if (alert.title == QLatin1String("status")) {
+            QStringList typeList;
+            for (int type : types[sender])
+                typeList << QString::number(type);
+            reply(sender, QStringLiteral("status"),
+                  QStringLiteral("peer=%1;connections=%2;types=%3;files=%4;rss=%5;closed=%6")
+                      .arg(comms->connectedPeer() == sender)
+                      .arg(comms->connections().size())
+                      .arg(typeList.join(QLatin1Char(',')))
+                      .arg(files.join(QLatin1Char('|')))
+                      .arg(residentKilobytes())
+                      .arg(closed));
+        }
+    }
+
+    std::map<SocketId, std::vector<int>> types;
+    QStringList files;
+    uint64_t fileBytes = 0;
+    uint32_t promptAnswer = 0;
+    int closed = 0;
+};
+
+int intArgument(const QStringList &arguments, const QString &name, int fallback)
+{
+    const int index = arguments.indexOf(name);
+    return index >= 0 && index + 1 < arguments.size() ? arguments.at(index + 1).toInt() : fallback;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    ProcessorCommsSettings settings;
+    settings.heartbeatIntervalMs = intArgument(arguments, QStringLiteral("--interval-ms"), 1000);
+    settings.heartbeatPairingTimeoutMs = intArgument(arguments, QStringLiteral("--pairing-timeout-ms"), 10000);
+    registerPacketType(ProjectRequestStandIn::PacketType,
+                       [] { return std::unique_ptr<ProcessorCommsPacket>(new ProjectRequestStandIn); });
+
+    ScriptedApplication scripted;
+    ProcessorComms comms(&scripted, settings);
+    scripted.comms = &comms;
+
+    Socket listener;
+    if (!listener.create(true, SocketOption::ReuseAddress) ||
+        !listener.bind(SocketAddress::fromAddressAndPort(0x7F000001, 0)) || !listener.listen(-1))
+        return 1;
+    listener.setOptions(SocketOption::NonBlocking, 1);
+    const uint16_t port = listener.localAddress().port();
+    const uint16_t heartbeatPort = comms.startHeartbeatListening(uint16_t(port + 1), uint16_t(port + 200));
+    QSocketNotifier accepting(listener.handle(), QSocketNotifier::Read);
+    QObject::connect(&accepting, &QSocketNotifier::activated, [&] {
+        SocketAddress from;
+        for (Socket accepted = listener.accept(&from); accepted.isValid(); accepted = listener.accept(&from))
+            comms.addConnection(accepted);
+    });
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[64];
+        if (::read(0, buffer, sizeof buffer) <= 0)
+            application.quit();
+    });
+    std::printf("ports %u %u\n", unsigned(port), unsigned(heartbeatPort));
+    std::fflush(stdout);
+    const int result = application.exec();
+    listener.close();
+    return result;
+}

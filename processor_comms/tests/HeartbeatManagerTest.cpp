@@ -1,0 +1,253 @@
+// Heartbeat connections served on the manager's thread: listening, pairing, the watched peer,
+// silence, limits against unpaired connections, and a busy main thread.
+
+#include "CommsTestSupport.h"
+
+#include "processor_comms/HeartbeatManager.h"
+#include "processor_comms/SystemPackets.h"
+
+#include "testing/LogCapture.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using namespace comms_test;
+
+class HeartbeatManagerTest : public ::testing::Test
+{
+protected:
+    HeartbeatManagerTest() : comms(&delegate, fastSettings())
+    {
+        delegate.comms = &comms;
+        heartbeatPort = comms.startHeartbeatListening(listener.port() + 1, listener.port() + 60);
+        EXPECT_NE(heartbeatPort, 0);
+    }
+
+    int heartbeatConnections()
+    {
+        int count = 0;
+        HeartbeatManager *manager = comms.heartbeatManager();
+        QMetaObject::invokeMethod(
+            manager, [&] { count = manager->connectionCount(); }, Qt::BlockingQueuedConnection);
+        return count;
+    }
+
+    // A client with a management and a heartbeat connection, both announcing one pairing id, and
+    // made the peer.
+    struct PairedClient
+    {
+        SocketId management = -1;
+        std::unique_ptr<TestClient> managementClient;
+        std::unique_ptr<TestClient> heartbeatClient;
+    };
+
+    PairedClient connectPaired(bool handOver)
+    {
+        PairedClient client;
+        client.managementClient = listener.connect(comms, &client.management);
+        RemoteIdPacket remoteId;
+        remoteId.pairingId = QUuid::createUuid();
+        if (handOver) {
+            SocketId heartbeatId = -1;
+            client.heartbeatClient = listener.connect(comms, &heartbeatId);
+            client.heartbeatClient->sendRaw(packetToByteArray(HeartbeatCommsIdPacket()) + packetToByteArray(remoteId));
+        } else {
+            client.heartbeatClient = std::make_unique<TestClient>(heartbeatPort);
+            client.heartbeatClient->send(remoteId);
+        }
+        client.managementClient->send(remoteId);
+        EXPECT_TRUE(waitUntil([&] { return comms.checkHeartbeatConnectionExists(client.management); }));
+        client.managementClient->send(ConnectRequestPacket());
+        EXPECT_TRUE(waitUntil([&] { return comms.connectedPeer() == client.management; }));
+        return client;
+    }
+
+    RecordingDelegate delegate;
+    ProcessorComms comms;
+    TestListener listener;
+    uint16_t heartbeatPort = 0;
+};
+
+TEST_F(HeartbeatManagerTest, ListeningTakesTheFirstFreePortOfTheRange)
+{
+    EXPECT_EQ(comms.startHeartbeatListening(5000, 5000), 0);
+    // Two ports taken by others: the third is used.
+    TestListener first;
+    Socket second;
+    ASSERT_TRUE(second.create(true, SocketOption::ReuseAddress));
+    const uint16_t base = first.port();
+    if (!second.bind(SocketAddress::fromAddressAndPort(0, uint16_t(base + 1))) || !second.listen(-1))
+        GTEST_SKIP() << "port " << base + 1 << " is in use";
+    Socket third;
+    ASSERT_TRUE(third.create(true, SocketOption::ReuseAddress));
+    if (!third.bind(SocketAddress::fromAddressAndPort(0, uint16_t(base + 2))))
+        GTEST_SKIP() << "port " << base + 2 << " is in use";
+    third.close();
+    EXPECT_EQ(comms.startHeartbeatListening(base, uint16_t(base + 16)), base + 2);
+    second.close();
+}
+
+TEST_F(HeartbeatManagerTest, ThePairedPeerIsWatchedOnItsHeartbeatConnectionEitherWay)
+{
+    for (bool handOver : {false, true}) {
+        PairedClient client = connectPaired(handOver);
+        // Requests come on the heartbeat connection, none on the management one.
+        int requests = 0;
+        const uint64_t endMs = monotonicMs() + 500;
+        while (monotonicMs() < endMs) {
+            QCoreApplication::processEvents();
+            if (auto packet = client.heartbeatClient->receive(10)) {
+                if (packet->type() == HeartbeatRequestPacket::PacketType) {
+                    ++requests;
+                    client.heartbeatClient->send(HeartbeatResponsePacket());
+                }
+            }
+        }
+        EXPECT_GE(requests, 3) << handOver;
+        EXPECT_TRUE(client.managementClient->receiveTypes(50).empty()) << handOver;
+        EXPECT_TRUE(comms.isPeerConnected()) << handOver;
+        client.heartbeatClient->send(HeartbeatRequestPacket());
+        const std::vector<int> answer = client.heartbeatClient->receiveTypes(150);
+        EXPECT_NE(std::find(answer.begin(), answer.end(), HeartbeatResponsePacket::PacketType), answer.end());
+        comms.setConnectedPeer(SocketIds::None, false);
+        // Leaving the peer says so on its heartbeat connection.
+        const std::vector<int> types = client.heartbeatClient->receiveTypes(300);
+        ASSERT_FALSE(types.empty());
+        EXPECT_EQ(types.back(), DisconnectPacket::PacketType);
+    }
+}
+
+TEST_F(HeartbeatManagerTest, APeerSilentOnItsHeartbeatConnectionLosesBothConnectionsAtTheFourthTick)
+{
+    testing_support::LogCapture log;
+    PairedClient client = connectPaired(false);
+    std::vector<int> types;
+    const uint64_t startMs = monotonicMs();
+    while (!client.heartbeatClient->closed && monotonicMs() - startMs < 3000) {
+        QCoreApplication::processEvents();
+        if (auto packet = client.heartbeatClient->receive(10))
+            types.push_back(packet->type());
+    }
+    ASSERT_TRUE(client.heartbeatClient->closed);
+    EXPECT_EQ(types, (std::vector<int>{15, 15, 15, 3})); // ticks 1 to 3, then goodbye at tick 4
+    EXPECT_TRUE(log.contains("[Local]Closing socket due to heartbeat timeout"));
+    EXPECT_TRUE(client.managementClient->waitClosed(1000));
+    ASSERT_TRUE(waitUntil([&] { return !comms.isPeerConnected(); }));
+}
+
+TEST_F(HeartbeatManagerTest, AClaimedPairingWithoutHeartbeatConnectionClosesTheManagementConnection)
+{
+    SocketId id = -1;
+    auto client = listener.connect(comms, &id);
+    RemoteIdPacket remoteId;
+    remoteId.pairingId = QUuid::createUuid();
+    client->send(remoteId);
+    ASSERT_TRUE(waitUntil([&] { return comms.pairingId(id) == remoteId.pairingId; }));
+    EXPECT_FALSE(comms.checkHeartbeatConnectionExists(id));
+    comms.setConnectedPeer(id, false);
+    EXPECT_TRUE(client->waitClosed(2000));
+}
+
+TEST_F(HeartbeatManagerTest, UnpairedHeartbeatConnectionsNeverCloseThePeer)
+{
+    // The peer is watched on its own connection (no pairing id) and answers.
+    SocketId peer = -1;
+    auto peerClient = listener.connect(comms, &peer);
+    peerClient->send(ConnectRequestPacket());
+    ASSERT_TRUE(waitUntil([&] { return comms.connectedPeer() == peer; }));
+    for (int round = 0; round < 3; ++round) {
+        // A heartbeat connection opened and dropped without a pairing id...
+        auto dropped = std::make_unique<TestClient>(heartbeatPort);
+        dropped->send(HeartbeatRequestPacket());
+        QThread::msleep(20);
+        dropped.reset();
+        // ...and one handed over with 213 and dropped.
+        SocketId handed = -1;
+        auto handedClient = listener.connect(comms, &handed);
+        handedClient->send(HeartbeatCommsIdPacket());
+        ASSERT_TRUE(waitUntil([&] { return !comms.connections().count(handed); }));
+        handedClient.reset();
+        const uint64_t endMs = monotonicMs() + 150;
+        while (monotonicMs() < endMs) {
+            QCoreApplication::processEvents();
+            if (auto packet = peerClient->receive(5)) {
+                if (packet->type() == HeartbeatRequestPacket::PacketType)
+                    peerClient->send(HeartbeatResponsePacket());
+            }
+        }
+    }
+    EXPECT_EQ(comms.connectedPeer(), peer);
+    EXPECT_FALSE(peerClient->closed);
+    EXPECT_TRUE(delegate.closed.empty());
+}
+
+TEST_F(HeartbeatManagerTest, UnpairedConnectionsExpireAndConnectionsBeyondTheCapAreRefused)
+{
+    testing_support::LogCapture log;
+    std::vector<std::unique_ptr<TestClient>> clients;
+    for (int i = 0; i < 12; ++i)
+        clients.push_back(std::make_unique<TestClient>(heartbeatPort));
+    ASSERT_TRUE(waitUntil([&] { return heartbeatConnections() == 8; }));
+    // Four beyond the cap are closed at once, the others after the pairing time.
+    const uint64_t endMs = monotonicMs() + 150;
+    while (monotonicMs() < endMs) {
+        for (auto &client : clients)
+            client->receive(0);
+    }
+    int closedEarly = 0;
+    for (auto &client : clients)
+        closedEarly += client->closed ? 1 : 0;
+    EXPECT_EQ(closedEarly, 4);
+    EXPECT_TRUE(log.contains("refused"));
+    for (auto &client : clients)
+        EXPECT_TRUE(client->waitClosed(2000));
+    ASSERT_TRUE(waitUntil([&] { return heartbeatConnections() == 0; }));
+    EXPECT_TRUE(log.contains("no pairing id"));
+    // A paired one stays.
+    TestClient paired(heartbeatPort);
+    RemoteIdPacket remoteId;
+    remoteId.pairingId = QUuid::createUuid();
+    paired.send(remoteId);
+    QThread::msleep(500);
+    EXPECT_EQ(heartbeatConnections(), 1);
+}
+
+TEST_F(HeartbeatManagerTest, ABusyMainThreadDelaysNeitherAnswersNorTheDropOfASilentPeer)
+{
+    PairedClient answering = connectPaired(false);
+    // The client answers requests and asks on its own; the main thread is then busy for 1.5 s
+    // (15 ticks).
+    std::atomic<int> answers{0};
+    std::atomic<bool> stop{false};
+    std::thread client([&] {
+        while (!stop) {
+            answering.heartbeatClient->send(HeartbeatRequestPacket());
+            if (auto packet = answering.heartbeatClient->receive(30)) {
+                if (packet->type() == HeartbeatRequestPacket::PacketType)
+                    answering.heartbeatClient->send(HeartbeatResponsePacket());
+                else if (packet->type() == HeartbeatResponsePacket::PacketType)
+                    ++answers;
+            }
+        }
+    });
+    QThread::msleep(1500);
+    stop = true;
+    client.join();
+    EXPECT_GT(answers.load(), 20);
+    EXPECT_FALSE(answering.heartbeatClient->closed);
+
+    // A silent peer is dropped on the manager's thread while the main thread is busy.
+    comms.setConnectedPeer(SocketIds::None, false);
+    PairedClient silent = connectPaired(false);
+    const uint64_t startMs = monotonicMs();
+    std::thread watcher([&] { silent.heartbeatClient->waitClosed(3000); });
+    QThread::msleep(1000);
+    watcher.join();
+    EXPECT_TRUE(silent.heartbeatClient->closed);
+    EXPECT_LT(monotonicMs() - startMs, 1500u);
+    EXPECT_TRUE(silent.managementClient->waitClosed(1000)); // once the main thread runs again
+}
+
+} // namespace

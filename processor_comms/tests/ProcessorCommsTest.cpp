@@ -1,0 +1,478 @@
+// The transport over loopback connections: dispatch, sends to one, all and the peer, the peer's
+// heartbeat on its own connection, files, waits inside packet handlers and the hand-over of a
+// heartbeat connection.
+
+#include "CommsTestSupport.h"
+
+#include "processor_comms/FileTransferPackets.h"
+#include "processor_comms/HeartbeatManager.h"
+#include "processor_comms/MessagePackets.h"
+#include "processor_comms/PacketFactory.h"
+#include "processor_comms/StatusPackets.h"
+#include "processor_comms/SystemPackets.h"
+
+#include "testing/LogCapture.h"
+
+#include "vortan_core/ProgressReporter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <thread>
+
+namespace {
+
+using namespace comms_test;
+
+class ProcessorCommsTest : public ::testing::Test
+{
+protected:
+    ProcessorCommsTest() : comms(&delegate, fastSettings()) { delegate.comms = &comms; }
+
+    std::unique_ptr<TestClient> connect(SocketId *id) { return listener.connect(comms, id); }
+
+    // A connected peer without heartbeat connection.
+    std::unique_ptr<TestClient> connectPeer(SocketId *id, bool systemOnly = false)
+    {
+        auto client = connect(id);
+        ConnectRequestPacket request;
+        request.systemOnly = systemOnly;
+        client->send(request);
+        EXPECT_TRUE(waitUntil([&] { return comms.connectedPeer() == *id; }));
+        return client;
+    }
+
+    RecordingDelegate delegate;
+    ProcessorComms comms;
+    TestListener listener;
+};
+
+TEST_F(ProcessorCommsTest, PacketsReachTheDelegateInOrder)
+{
+    SocketId id = -1;
+    auto client = connect(&id);
+    client->send(AlertMessagePacket());
+    client->send(RebootPacket());
+    ASSERT_TRUE(waitUntil([&] { return delegate.packets.size() == 2; }));
+    EXPECT_EQ(delegate.typesFrom(id), (std::vector<int>{8, 17}));
+}
+
+TEST_F(ProcessorCommsTest, ElevenFramesInOneBurstTakeTwoActivations)
+{
+    SocketId id = -1;
+    auto client = connect(&id);
+    QByteArray burst;
+    for (int i = 0; i < 11; ++i)
+        burst += packetToByteArray(ShutdownPacket());
+    client->sendRaw(burst);
+    ASSERT_GT(comms.connectionSocket(id).waitReadable(2000), 0);
+    QThread::msleep(20); // all 88 bytes in
+    comms.handleData(id);
+    EXPECT_EQ(delegate.packets.size(), 10u);
+    ASSERT_TRUE(waitUntil([&] { return delegate.packets.size() == 11; }));
+}
+
+TEST_F(ProcessorCommsTest, SendsToThePeerToAllAndToOne)
+{
+    SocketId a = -1;
+    SocketId b = -1;
+    auto clientA = connect(&a);
+    auto clientB = connect(&b);
+
+    // No peer: true, nothing sent.
+    EXPECT_TRUE(comms.sendPacket(SocketIds::Peer, DateTimePacket()));
+    EXPECT_FALSE(comms.sendPacket(SocketIds::None, DateTimePacket()));
+    EXPECT_FALSE(comms.sendPacket(12345, DateTimePacket()));
+    EXPECT_TRUE(comms.sendPacket(SocketIds::All, RebootPacket()));
+    EXPECT_EQ(clientA->receiveTypes(200), std::vector<int>{17});
+    EXPECT_EQ(clientB->receiveTypes(200), std::vector<int>{17});
+
+    ConnectRequestPacket request;
+    request.systemOnly = true;
+    clientA->send(request);
+    ASSERT_TRUE(waitUntil([&] { return comms.connectedPeer() == a; }));
+    // A system-only peer gets types 1 to 19 only.
+    EXPECT_TRUE(comms.sendPacket(SocketIds::Peer, DateTimePacket()));
+    EXPECT_TRUE(comms.sendPacket(SocketIds::Peer, DisconnectPacket()));
+    EXPECT_TRUE(comms.sendPacket(b, AlertMessagePacket()));
+    EXPECT_EQ(withoutHeartbeats(clientA->receiveTypes(200)), std::vector<int>{3});
+    EXPECT_EQ(clientB->receiveTypes(200), std::vector<int>{8});
+}
+
+TEST_F(ProcessorCommsTest, AFailedSendToAllStillReturnsTrueAndTheFailingConnectionCloses)
+{
+    SocketId a = -1;
+    SocketId b = -1;
+    auto clientA = connect(&a);
+    auto clientB = connect(&b);
+    clientB->socket().close(); // b's peer is gone: its sends fail
+    ASSERT_TRUE(waitUntil([&] { return comms.connections().count(b) == 0; }));
+    EXPECT_TRUE(comms.sendPacket(SocketIds::All, RebootPacket()));
+    EXPECT_EQ(clientA->receiveTypes(200), std::vector<int>{17});
+}
+
+TEST_F(ProcessorCommsTest, ASilentPeerOnItsOwnConnectionIsAskedThreeTimesThenDropped)
+{
+    testing_support::LogCapture log;
+    SocketId id = -1;
+    auto client = connectPeer(&id);
+    const uint64_t startMs = monotonicMs();
+    std::vector<int> types;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (auto packet = client->receive(1))
+                types.push_back(packet->type());
+            return client->closed;
+        },
+        3000));
+    const uint64_t elapsedMs = monotonicMs() - startMs;
+    EXPECT_EQ(types, (std::vector<int>{15, 15, 15}));
+    EXPECT_GE(elapsedMs, 350u); // four ticks of 100 ms
+    EXPECT_FALSE(comms.isPeerConnected());
+    EXPECT_TRUE(log.contains("[Local]Closing socket due to heartbeat timeout"));
+}
+
+TEST_F(ProcessorCommsTest, APeerThatAnswersStaysAndItsRequestsAreAnswered)
+{
+    SocketId id = -1;
+    auto client = connectPeer(&id);
+    const uint64_t endMs = monotonicMs() + 800;
+    int answers = 0;
+    while (monotonicMs() < endMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (auto packet = client->receive(0)) {
+            if (packet->type() == HeartbeatRequestPacket::PacketType)
+                client->send(HeartbeatResponsePacket());
+            if (packet->type() == HeartbeatResponsePacket::PacketType)
+                ++answers;
+        }
+        client->send(HeartbeatRequestPacket());
+        QThread::msleep(20);
+    }
+    EXPECT_TRUE(comms.isPeerConnected());
+    EXPECT_GT(answers, 0);
+}
+
+TEST_F(ProcessorCommsTest, AFileFromThePeerArrivesWholeWithLogLinesBetweenChunks)
+{
+    SocketId id = -1;
+    auto client = connectPeer(&id);
+    FileHeaderPacket header;
+    header.fileType = 2;
+    header.fileName = QStringLiteral("../dir/name.bin"); // passed on as received
+    header.fileSize = 1500;
+    client->send(header);
+    FileChunkPacket chunk;
+    chunk.data = QByteArray(1024, 'a');
+    client->send(chunk);
+    client->send(LogMessagePacket());
+    chunk.chunkIndex = 1;
+    chunk.data = QByteArray(476, 'b');
+    client->send(chunk);
+    ASSERT_TRUE(waitUntil([&] { return delegate.events.size() == 2; }));
+    EXPECT_EQ(delegate.events, (std::vector<std::string>{"begin 2 ../dir/name.bin 1500", "end ok"}));
+    EXPECT_EQ(delegate.file, QByteArray(1024, 'a') + QByteArray(476, 'b'));
+    EXPECT_EQ(delegate.typesFrom(id), (std::vector<int>{1, 140}));
+}
+
+struct BrokenUpload
+{
+    const char *name;
+    std::function<void(TestClient &)> afterHeader;
+};
+
+class BrokenUploadTest : public ProcessorCommsTest, public ::testing::WithParamInterface<BrokenUpload>
+{ };
+
+TEST_P(BrokenUploadTest, EndsTheReceiveAsFailed)
+{
+    SocketId id = -1;
+    auto client = connectPeer(&id);
+    FileHeaderPacket header;
+    header.fileSize = 2000;
+    client->send(header);
+    GetParam().afterHeader(*client);
+    ASSERT_TRUE(waitUntil([&] { return delegate.events.size() >= 2; }));
+    EXPECT_EQ(delegate.events[1], "end failed");
+}
+
+const BrokenUpload brokenUploads[] = {
+    {"ChunkOutOfSequence",
+     [](TestClient &client) {
+         FileChunkPacket chunk;
+         chunk.chunkIndex = 1;
+         chunk.data = "x";
+         client.send(chunk);
+     }},
+    {"ChunkLongerThanTheFile",
+     [](TestClient &client) {
+         FileChunkPacket chunk;
+         chunk.data = QByteArray(2001, 'x');
+         client.send(chunk);
+     }},
+    {"InterleavedPacket", [](TestClient &client) { client.send(AlertMessagePacket()); }},
+    {"SecondHeader", [](TestClient &client) { client.send(FileHeaderPacket()); }},
+    {"ChunkSizeBeyondItsPayload",
+     [](TestClient &client) {
+         FileChunkPacket chunk;
+         chunk.data = "abc";
+         QByteArray frame = packetToByteArray(chunk);
+         frame[10] = char(0xFF); // size field 0xFFFF
+         frame[11] = char(0xFF);
+         client.sendRaw(frame);
+         client.send(AlertMessagePacket()); // the dropped chunk is followed by an interleaved packet
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, BrokenUploadTest, ::testing::ValuesIn(brokenUploads),
+                         [](const ::testing::TestParamInfo<BrokenUpload> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(ProcessorCommsTest, FilesFromOtherConnectionsAreIgnored)
+{
+    SocketId peer = -1;
+    SocketId other = -1;
+    auto peerClient = connectPeer(&peer);
+    auto otherClient = connect(&other);
+    FileHeaderPacket header;
+    header.fileSize = 10;
+    otherClient->send(header);
+    otherClient->send(RebootPacket());
+    ASSERT_TRUE(waitUntil([&] { return delegate.typesFrom(other).size() == 1; }));
+    EXPECT_TRUE(delegate.events.empty());
+}
+
+TEST_F(ProcessorCommsTest, SendFileDeliversAHeaderAndNumberedChunks)
+{
+    SocketId id = -1;
+    auto client = connectPeer(&id);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("data.bin"));
+    QByteArray content;
+    for (int i = 0; i < 2500; ++i)
+        content.append(char(i * 7));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    ProgressReporter progress;
+    ASSERT_TRUE(comms.sendFile(SocketIds::Peer, 13, path, "extra", &progress));
+
+    auto header = client->receive();
+    ASSERT_TRUE(header);
+    ASSERT_EQ(header->type(), FileHeaderPacket::PacketType);
+    const auto &fileHeader = static_cast<const FileHeaderPacket &>(*header);
+    EXPECT_EQ(fileHeader.fileName, QStringLiteral("data.bin"));
+    EXPECT_EQ(fileHeader.fileSize, 2500u);
+    EXPECT_EQ(fileHeader.extraData, QByteArray("extra"));
+    QByteArray received;
+    for (int expectedIndex = 0; expectedIndex < 3; ++expectedIndex) {
+        auto packet = client->receive();
+        ASSERT_TRUE(packet);
+        ASSERT_EQ(packet->type(), FileChunkPacket::PacketType);
+        const auto &chunk = static_cast<const FileChunkPacket &>(*packet);
+        EXPECT_EQ(chunk.chunkIndex, expectedIndex);
+        received += chunk.data;
+    }
+    EXPECT_EQ(received, content);
+
+    EXPECT_FALSE(comms.sendFile(SocketIds::Peer, 0, folder.filePath(QStringLiteral("missing")), {}, nullptr));
+    QFile(folder.filePath(QStringLiteral("empty"))).open(QIODevice::WriteOnly);
+    EXPECT_FALSE(comms.sendFile(SocketIds::Peer, 0, folder.filePath(QStringLiteral("empty")), {}, nullptr));
+    EXPECT_TRUE(withoutHeartbeats(client->receiveTypes(100)).empty());
+}
+
+TEST_F(ProcessorCommsTest, AWaitInsideAHandlerReadsItsAnswerAndKeepsOtherPacketsForAfter)
+{
+    SocketId a = -1;
+    SocketId b = -1;
+    auto clientA = connect(&a);
+    auto clientB = connect(&b);
+    bool answered = false;
+    std::vector<int> seenDuringWait;
+    delegate.onPacket = [&](SocketId sender, const ProcessorCommsPacket &packet) {
+        if (sender == a && packet.type() == ShutdownPacket::PacketType) {
+            // Asks B and waits; meanwhile both clients send more.
+            clientA->send(AlertMessagePacket());
+            clientB->send(RebootPacket());
+            clientB->send(RemoteTakeControlResponsePacket());
+            answered = comms.waitForPacket(RemoteTakeControlResponsePacket::PacketType, 3000);
+            seenDuringWait.assign(1, int(delegate.packets.size()));
+        }
+    };
+    clientA->send(ShutdownPacket());
+    ASSERT_TRUE(waitUntil([&] { return delegate.packets.size() == 3; }));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(seenDuringWait, std::vector<int>{1}); // nothing else reached the delegate during the wait
+    EXPECT_EQ(delegate.maxDepth, 1);
+    EXPECT_EQ(delegate.typesFrom(a), (std::vector<int>{12, 8}));
+    EXPECT_EQ(delegate.typesFrom(b), (std::vector<int>{17}));
+}
+
+TEST_F(ProcessorCommsTest, AWaitedPromptAnswerFromThePeerOwnConnectionIsRead)
+{
+    SocketId id = -1;
+    auto client = connectPeer(&id);
+    bool answered = false;
+    delegate.onPacket = [&](SocketId sender, const ProcessorCommsPacket &packet) {
+        if (packet.type() == ShutdownPacket::PacketType) {
+            comms.sendPacket(sender, PromptMessagePacket());
+            answered = comms.waitForPacket(PromptMessageResponsePacket::PacketType, 3000);
+        }
+    };
+    int promptType = 0;
+    std::thread peer([&] {
+        client->send(ShutdownPacket());
+        if (auto prompt = client->receive())
+            promptType = prompt->type();
+        PromptMessageResponsePacket response;
+        response.answer = 1;
+        client->send(response);
+    });
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+    peer.join();
+    EXPECT_EQ(promptType, PromptMessagePacket::PacketType);
+    EXPECT_EQ(delegate.promptAnswers, std::vector<uint32_t>{1});
+    EXPECT_EQ(delegate.typesFrom(id), (std::vector<int>{1, 12})); // the answer went no further
+}
+
+TEST_F(ProcessorCommsTest, AWaitKeepsThePeerAliveAndALateAnswerIsAnOrdinaryPacket)
+{
+    SocketId id = -1;
+    auto client = connectPeer(&id);
+    std::thread answerer([&] {
+        // Answers heartbeat requests during the wait, and the prompt only after it.
+        const uint64_t endMs = monotonicMs() + 700;
+        while (monotonicMs() < endMs) {
+            if (auto packet = client->receive(20)) {
+                if (packet->type() == HeartbeatRequestPacket::PacketType)
+                    client->send(HeartbeatResponsePacket());
+            }
+        }
+        client->send(PromptMessageResponsePacket());
+    });
+    const bool answered = comms.waitForPacket(PromptMessageResponsePacket::PacketType, 600);
+    answerer.join();
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(comms.isPeerConnected()); // six ticks of 100 ms passed
+    ASSERT_TRUE(waitUntil([&] { return delegate.typesFrom(id).size() == 2; }));
+    EXPECT_EQ(delegate.typesFrom(id), (std::vector<int>{1, 196}));
+    EXPECT_TRUE(delegate.promptAnswers.empty());
+}
+
+TEST_F(ProcessorCommsTest, AConnectionClosedByItsOwnHandlerEndsTheBurstCleanly)
+{
+    SocketId a = -1;
+    SocketId b = -1;
+    auto clientA = connect(&a);
+    auto clientB = connect(&b);
+    delegate.onPacket = [&](SocketId sender, const ProcessorCommsPacket &) { comms.closeConnection(sender); };
+    clientA->send(RebootPacket());
+    clientA->send(RebootPacket());
+    ASSERT_TRUE(clientA->waitClosed(2000));
+    EXPECT_EQ(delegate.typesFrom(a), std::vector<int>{17});
+    delegate.onPacket = nullptr;
+    clientB->send(ShutdownPacket());
+    ASSERT_TRUE(waitUntil([&] { return delegate.typesFrom(b).size() == 1; }));
+}
+
+TEST_F(ProcessorCommsTest, AHeartbeatCommsIdMovesTheConnectionToTheHeartbeatManager)
+{
+    SocketId id = -1;
+    auto client = connect(&id);
+    const QUuid pairing = QUuid::createUuid();
+    RemoteIdPacket remoteId;
+    remoteId.pairingId = pairing;
+    client->sendRaw(packetToByteArray(HeartbeatCommsIdPacket()) + packetToByteArray(remoteId));
+    ASSERT_TRUE(waitUntil([&] { return comms.connections().count(id) == 0; }));
+    SocketId management = -1;
+    auto managementClient = connect(&management);
+    managementClient->send(remoteId);
+    ASSERT_TRUE(waitUntil([&] { return comms.pairingId(management) == pairing; }));
+    ASSERT_TRUE(waitUntil([&] { return comms.checkHeartbeatConnectionExists(management); }));
+    EXPECT_TRUE(delegate.packets.empty());
+}
+
+TEST_F(ProcessorCommsTest, RemoteIdsPairAndANullIdClosesNothing)
+{
+    SocketId a = -1;
+    auto clientA = connect(&a);
+    RemoteIdPacket remoteId;
+    remoteId.pairingId = QUuid::createUuid();
+    clientA->send(remoteId);
+    ASSERT_TRUE(waitUntil([&] { return comms.socketForPairingId(remoteId.pairingId) == a; }));
+    SocketId b = -1;
+    auto clientB = connect(&b);
+    comms.cleanupConnectionUsingPairingId(QUuid());
+    EXPECT_EQ(comms.connections(), (std::set<SocketId>{a, b}));
+    EXPECT_EQ(comms.socketForPairingId(QUuid()), SocketIds::None);
+    comms.cleanupConnectionUsingPairingId(remoteId.pairingId);
+    EXPECT_EQ(comms.connections(), std::set<SocketId>{b});
+    EXPECT_TRUE(clientA->waitClosed(1000));
+}
+
+TEST_F(ProcessorCommsTest, ReadErrorsCloseTheConnectionAndTellTheDelegate)
+{
+    SocketId id = -1;
+    auto client = connectPeer(&id);
+    client->sendRaw(packetToByteArray(RemoteIdPacket()).left(12));
+    client->socket().close();
+    ASSERT_TRUE(waitUntil([&] { return comms.connections().empty(); }));
+    EXPECT_EQ(delegate.closed, std::vector<SocketId>{id});
+    EXPECT_FALSE(comms.isPeerConnected());
+}
+
+TEST_F(ProcessorCommsTest, ReplicationChunksGoToTheReceiverOnlyFromAFullPeer)
+{
+    struct Chunks : CommMessageReceiver
+    {
+        void receive(const QUuid &, uint32_t total, const QByteArray &chunk) override
+        {
+            received.push_back(std::to_string(total) + ":" + chunk.toStdString());
+        }
+        std::vector<std::string> received;
+    } chunks;
+    comms.setCommMessageReceiver(&chunks);
+    SocketId other = -1;
+    auto otherClient = connect(&other);
+    SocketId peer = -1;
+    auto peerClient = connectPeer(&peer);
+    CommMessagePacket message;
+    message.totalLength = 3;
+    message.data = "abc";
+    otherClient->send(message);
+    peerClient->send(message);
+    ASSERT_TRUE(waitUntil([&] { return !chunks.received.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chunks.received, std::vector<std::string>{"3:abc"});
+    EXPECT_TRUE(delegate.typesFrom(other).empty());
+    comms.setCommMessageReceiver(nullptr);
+}
+
+TEST(ProcessorCommsLifetimeTest, DestroyingTheTransportClosesEveryConnectionAndEndsTheHeartbeatThread)
+{
+    RecordingDelegate delegate;
+    auto comms = std::make_unique<ProcessorComms>(&delegate, fastSettings());
+    delegate.comms = comms.get();
+    EXPECT_EQ(ProcessorComms::instance(), comms.get());
+    TestListener listener;
+    const uint16_t heartbeatPort = comms->startHeartbeatListening(listener.port() + 1, listener.port() + 40);
+    ASSERT_NE(heartbeatPort, 0);
+    SocketId a = -1;
+    auto client = listener.connect(*comms, &a);
+    TestClient heartbeatClient(heartbeatPort);
+    RemoteIdPacket remoteId;
+    remoteId.pairingId = QUuid::createUuid();
+    heartbeatClient.send(remoteId);
+    client->send(remoteId);
+    ASSERT_TRUE(waitUntil([&] { return comms->checkHeartbeatConnectionExists(a); }));
+    ProcessorComms::destroyInstance();
+    comms.release();
+    EXPECT_EQ(ProcessorComms::instance(), nullptr);
+    EXPECT_TRUE(client->waitClosed(1000));
+    EXPECT_TRUE(heartbeatClient.waitClosed(1000));
+}
+
+} // namespace

@@ -1,0 +1,432 @@
+#!/usr/bin/python3
+"""A management client of the processor packet protocol, written from the protocol's tables with
+the standard library alone, that drives the unit's transport (the CommsPeerServer program) over
+loopback. Usage: comms_client.py <path of CommsPeerServer>. Exit status 0 when every scenario
+passed."""
+
+import socket
+import struct
+import subprocess
+import sys
+import threading
+import time
+import uuid
+
+INTERVAL = 0.2  # the server's heartbeat tick, in seconds
+MAGIC = b"\x23\x05\x25\x11"
+
+# Packet types.
+CONNECT_REQUEST, CONNECT_RESPONSE, DISCONNECT = 1, 2, 3
+FILE_HEADER, FILE_CHUNK, ALERT_MESSAGE = 4, 5, 8
+HEARTBEAT_REQUEST, HEARTBEAT_RESPONSE, CANCEL_SHUTDOWN = 15, 16, 19
+PROJECT_REQUEST, LOG_MESSAGE, DATE_TIME = 131, 140, 151
+PROMPT_MESSAGE, PROMPT_MESSAGE_RESPONSE = 195, 196
+REMOTE_ID, HEARTBEAT_COMMS_ID = 205, 213
+
+
+def frame(packet_type, payload=b""):
+    return MAGIC + struct.pack(">HH", packet_type, len(payload)) + payload
+
+
+def qstring(text):
+    if text is None:
+        return b"\xff\xff\xff\xff"
+    data = text.encode("utf-16-be")
+    return struct.pack(">I", len(data)) + data
+
+
+def qbytes(data):
+    if data is None:
+        return b"\xff\xff\xff\xff"
+    return struct.pack(">I", len(data)) + data
+
+
+def read_qstring(payload, offset):
+    (length,) = struct.unpack_from(">I", payload, offset)
+    offset += 4
+    if length == 0xFFFFFFFF:
+        return None, offset
+    return payload[offset:offset + length].decode("utf-16-be"), offset + length
+
+
+def connect_request(system_only=False):
+    return frame(CONNECT_REQUEST, struct.pack(">?", system_only) + qbytes(None))
+
+
+def remote_id(pairing):
+    return frame(REMOTE_ID, pairing.bytes)
+
+
+def alert(title, text=""):
+    return frame(ALERT_MESSAGE, qstring(title) + qstring(text))
+
+
+def file_header(file_type, name, size, extra=b""):
+    return frame(FILE_HEADER, struct.pack(">B", file_type) + qstring(name) + struct.pack(">I", size) + qbytes(extra))
+
+
+def file_chunk(index, data):
+    return frame(FILE_CHUNK, struct.pack(">HH", index, len(data)) + data)
+
+
+def log_message(text):
+    # priority, QDateTime (julian day int64, ms of day uint32, spec 1 = UTC), text
+    return frame(LOG_MESSAGE, struct.pack(">IqIB", 134, 2461392, 0, 1) + qstring(text))
+
+
+class Connection:
+    """One TCP connection to the unit; frames are read from a buffer in order."""
+
+    def __init__(self, port):
+        self.sock = socket.create_connection(("127.0.0.1", port))
+        self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.buffer = b""
+        self.closed = False
+
+    def send(self, data):
+        self.sock.sendall(data)
+
+    def close(self):
+        self.sock.close()
+
+    def receive(self, timeout):
+        """The next (type, payload), or None after the time-out or when the unit closed."""
+        end = time.monotonic() + timeout
+        while True:
+            if len(self.buffer) >= 8:
+                if self.buffer[:4] != MAGIC:
+                    raise AssertionError("bad magic from the unit: %r" % self.buffer[:8])
+                packet_type, length = struct.unpack_from(">HH", self.buffer, 4)
+                if len(self.buffer) >= 8 + length:
+                    payload = self.buffer[8:8 + length]
+                    self.buffer = self.buffer[8 + length:]
+                    return packet_type, payload
+            left = end - time.monotonic()
+            if left <= 0 or self.closed:
+                return None
+            self.sock.settimeout(left)
+            try:
+                data = self.sock.recv(65536)
+            except socket.timeout:
+                return None
+            except (ConnectionResetError, OSError):
+                data = b""
+            if not data:
+                self.closed = True
+                return None
+            self.buffer += data
+
+    def pump(self, seconds, answer=True):
+        """Reads for a while, answering heartbeat requests when asked; returns the packets."""
+        packets = []
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            packet = self.receive(end - time.monotonic())
+            if packet is None:
+                if self.closed:
+                    break
+                continue
+            packets.append(packet)
+            if answer and packet[0] == HEARTBEAT_REQUEST:
+                self.send(frame(HEARTBEAT_RESPONSE))
+        return packets
+
+    def wait_for(self, packet_type, timeout=3.0, answer=True):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            packet = self.receive(end - time.monotonic())
+            if packet is None:
+                if self.closed:
+                    return None
+                continue
+            if packet[0] == packet_type:
+                return packet
+            if answer and packet[0] == HEARTBEAT_REQUEST:
+                self.send(frame(HEARTBEAT_RESPONSE))
+        return None
+
+    def wait_closed(self, timeout):
+        end = time.monotonic() + timeout
+        while not self.closed and time.monotonic() < end:
+            self.receive(end - time.monotonic())
+        return self.closed
+
+    def status(self):
+        self.send(alert("status"))
+        packet = self.wait_for(ALERT_MESSAGE)
+        assert packet is not None, "no status answer"
+        title, offset = read_qstring(packet[1], 0)
+        assert title == "status", title
+        text, _ = read_qstring(packet[1], offset)
+        return dict(item.split("=", 1) for item in text.split(";"))
+
+
+class Answerer(threading.Thread):
+    """Keeps a connection alive by answering heartbeat requests in the background."""
+
+    def __init__(self, connection):
+        super().__init__(daemon=True)
+        self.connection = connection
+        self.running = True
+        self.start()
+
+    def run(self):
+        while self.running and not self.connection.closed:
+            self.connection.pump(0.05)
+
+    def stop(self):
+        self.running = False
+        self.join()
+
+
+class Unit:
+    def __init__(self, server):
+        self.process = subprocess.Popen([server, "--interval-ms", str(int(INTERVAL * 1000)),
+                                         "--pairing-timeout-ms", "1000"],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        words = self.process.stdout.readline().split()
+        assert words[0] == b"ports", words
+        self.port, self.heartbeat_port = int(words[1]), int(words[2])
+
+    def peer(self, system_only=False, pairing=None):
+        connection = Connection(self.port)
+        if pairing is not None:
+            connection.send(remote_id(pairing))
+        connection.send(connect_request(system_only))
+        response = connection.wait_for(CONNECT_RESPONSE)
+        assert response is not None, "no connect response"
+        return connection, response[1][0]
+
+    def rss(self):
+        with open("/proc/%d/status" % self.process.pid) as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        return 0
+
+    def stop(self):
+        self.process.stdin.close()
+        try:
+            return self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            return -1
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def heartbeat_on_own_connection(unit):
+    peer, result = unit.peer()
+    check(result == 4, "connect result %d" % result)
+    # Answer for a while: the peer stays.
+    peer.pump(6 * INTERVAL)
+    check(not peer.closed, "an answering peer was dropped")
+    # Fall silent: three requests, then the connection closes at the fourth tick.
+    silent_since = time.monotonic()
+    packets = peer.pump(10 * INTERVAL, answer=False)
+    elapsed = time.monotonic() - silent_since
+    check(peer.closed, "a silent peer was not dropped")
+    check([p[0] for p in packets] == [HEARTBEAT_REQUEST] * 3, "packets before the drop: %r" % packets)
+    check(3 * INTERVAL <= elapsed <= 6 * INTERVAL, "dropped after %.2f s" % elapsed)
+
+
+def paired_heartbeat(unit, hand_over):
+    pairing = uuid.uuid4()
+    if hand_over:
+        heartbeat = Connection(unit.port)
+        heartbeat.send(frame(HEARTBEAT_COMMS_ID) + remote_id(pairing))
+    else:
+        heartbeat = Connection(unit.heartbeat_port)
+        heartbeat.send(remote_id(pairing))
+    time.sleep(0.1)
+    management, result = unit.peer(pairing=pairing)
+    check(result == 4, "connect result %d" % result)
+    # Requests come on the heartbeat connection only; the client's own requests are answered there.
+    answerer = Answerer(management)
+    heartbeat.send(frame(HEARTBEAT_REQUEST))
+    packets = heartbeat.pump(6 * INTERVAL)
+    types = [p[0] for p in packets]
+    check(types.count(HEARTBEAT_REQUEST) >= 4, "heartbeat requests: %r" % types)
+    check(HEARTBEAT_RESPONSE in types, "the client's request was not answered: %r" % types)
+    answerer.stop()
+    check(not management.closed, "the management connection closed")
+    # The heartbeat connection falls silent: both connections close at the fourth tick.
+    silent_since = time.monotonic()
+    packets = heartbeat.pump(10 * INTERVAL, answer=False)
+    check(heartbeat.closed, "the silent heartbeat connection stayed")
+    check([p[0] for p in packets] == [HEARTBEAT_REQUEST] * 3 + [DISCONNECT], "packets: %r" % packets)
+    check(management.wait_closed(2.0), "the management connection stayed")
+    check(time.monotonic() - silent_since <= 8 * INTERVAL, "dropped too late")
+
+
+def claimed_pairing_without_heartbeat_connection(unit):
+    peer, result = unit.peer(pairing=uuid.uuid4())
+    check(result == 7, "connect result %d" % result)
+    check(peer.wait_closed(2.0), "the connection was not closed")
+
+
+def uploads(unit):
+    peer, _ = unit.peer()
+    answerer = Answerer(peer)
+    data = bytes(range(256)) * 8  # 2048 bytes
+    peer.send(file_header(2, "../a/b.bin", len(data)) + file_chunk(0, data[:1024]) + log_message("between") +
+              file_chunk(1, data[1024:]))
+    peer.send(file_header(2, "c.bin", len(data)) + file_chunk(0, data[:1024]) + frame(PROJECT_REQUEST) +
+              file_chunk(1, data[1024:]))
+    answerer.stop()
+    status = peer.status()
+    check(status["files"] == "begin 2 ../a/b.bin 2048|end ok 2048|begin 2 c.bin 2048|end failed",
+          "file events: %s" % status["files"])
+    check(status["types"] == "1,140,131,8", "packets: %s" % status["types"])
+
+
+def sends_to_all_and_to_the_peer(unit):
+    other = Connection(unit.port)
+    peer, _ = unit.peer(system_only=True)
+    answerer = Answerer(other)
+    peer.send(alert("send-peer"))
+    packets = [p[0] for p in peer.pump(0.5)]
+    check(CANCEL_SHUTDOWN in packets and DATE_TIME not in packets and ALERT_MESSAGE in packets,
+          "a system-only peer received %r" % packets)
+    answerer.stop()
+    peer.send(alert("send-all"))
+    for connection in (peer, other):
+        check(connection.wait_for(ALERT_MESSAGE) is not None, "a connection missed the send to all")
+
+
+def eleven_frames_in_one_burst(unit):
+    peer, _ = unit.peer()
+    peer.send(b"".join(alert("x%d" % i) for i in range(11)))
+    status = peer.status()
+    check(status["types"] == ",".join(["1"] + ["8"] * 11 + ["8"]), "packets: %s" % status["types"])
+
+
+def nested_wait(unit):
+    peer, _ = unit.peer()
+    peer.send(alert("nested-wait"))
+    check(peer.wait_for(PROMPT_MESSAGE) is not None, "no prompt")
+    # Other packets before the answer are kept for after the handler.
+    peer.send(alert("later") + frame(PROMPT_MESSAGE_RESPONSE, struct.pack(">I", 2)))
+    result = peer.wait_for(ALERT_MESSAGE)
+    check(result is not None, "no wait result")
+    title, offset = read_qstring(result[1], 0)
+    text, _ = read_qstring(result[1], offset)
+    check((title, text) == ("wait-result", "1:2"), "wait result %r %r" % (title, text))
+    status = peer.status()
+    check(status["types"] == "1,8,8,8", "packets: %s" % status["types"])
+
+
+def busy_main_thread(unit):
+    pairing = uuid.uuid4()
+    heartbeat = Connection(unit.heartbeat_port)
+    heartbeat.send(remote_id(pairing))
+    time.sleep(0.1)
+    management, _ = unit.peer(pairing=pairing)
+    management.send(alert("busy", str(int(10 * INTERVAL * 1000))))  # ten ticks
+    # The manager's thread answers throughout.
+    answered = 0
+    end = time.monotonic() + 8 * INTERVAL
+    while time.monotonic() < end:
+        heartbeat.send(frame(HEARTBEAT_REQUEST))
+        start = time.monotonic()
+        packet = heartbeat.wait_for(HEARTBEAT_RESPONSE, timeout=INTERVAL)
+        check(packet is not None, "no heartbeat answer while the main thread is busy")
+        check(time.monotonic() - start < INTERVAL, "late heartbeat answer")
+        answered += 1
+    check(management.wait_for(ALERT_MESSAGE, timeout=5.0) is not None, "the busy handler did not end")
+    # Busy again, and the heartbeat connection falls silent: dropped on time all the same.
+    management.send(alert("busy", str(int(10 * INTERVAL * 1000))))
+    silent_since = time.monotonic()
+    heartbeat.pump(8 * INTERVAL, answer=False)
+    check(heartbeat.closed and time.monotonic() - silent_since <= 8 * INTERVAL,
+          "the silent peer was not dropped while the main thread was busy")
+    check(management.wait_closed(5.0), "the management connection stayed")
+
+
+def hostile_input(unit):
+    peer, _ = unit.peer()
+    answerer = Answerer(peer)
+    rss_before = unit.rss()
+    good = alert("ok")
+    # One byte per write.
+    one = Connection(unit.port)
+    for byte in good:
+        one.send(bytes([byte]))
+        time.sleep(0.001)
+    check(one.status()["types"] == "8,8", "a frame written byte by byte was not read")
+    # Bad magic, huge counts, chunk size 0xFFFF, a declared 65535-byte payload with 70,000 bytes
+    # behind it: the stream is resynchronised or the connection stays usable.
+    hostile = Connection(unit.port)
+    hostile.send(b"\x23\x05\x25\x12" + good)
+    hostile.send(frame(ALERT_MESSAGE, struct.pack(">I", 0x7FFFFFFE) + b"\x00\x41"))
+    hostile.send(frame(139, struct.pack(">I", 0x40000000) + b"\x00"))
+    hostile.send(frame(FILE_CHUNK, struct.pack(">HH", 0, 0xFFFF) + b"abc"))
+    hostile.send(MAGIC + struct.pack(">HH", ALERT_MESSAGE, 0xFFFF) + b"\x00" * 70000)
+    hostile.send(good)
+    time.sleep(0.3)
+    check(not peer.closed, "hostile input closed the peer")
+    # A close in the middle of a payload.
+    cut = Connection(unit.port)
+    cut.send(good[:10])
+    cut.close()
+    # 200 heartbeat connections that never pair: at most 64 are kept, the rest refused at once.
+    idle = [Connection(unit.heartbeat_port) for _ in range(200)]
+    time.sleep(0.3)
+    refused = sum(1 for c in idle if c.wait_closed(0.01))
+    check(refused >= 200 - 64, "only %d of 200 unpaired heartbeat connections were refused" % refused)
+    # The kept ones expire after the pairing time (1 s here); dropping them closes nothing else.
+    check(all(c.wait_closed(3.0) for c in idle), "unpaired heartbeat connections stayed")
+    for c in idle:
+        c.close()
+    time.sleep(0.3)
+    check(not peer.closed, "the peer was closed by the hostile connections")
+    status = peer.status()
+    check(status["peer"] == "1", "the peer changed: %r" % status)
+    growth = unit.rss() - rss_before
+    check(growth < 32 * 1024, "memory grew by %d kB" % growth)
+    answerer.stop()
+
+
+SCENARIOS = [
+    heartbeat_on_own_connection,
+    lambda unit: paired_heartbeat(unit, hand_over=False),
+    lambda unit: paired_heartbeat(unit, hand_over=True),
+    claimed_pairing_without_heartbeat_connection,
+    uploads,
+    sends_to_all_and_to_the_peer,
+    eleven_frames_in_one_burst,
+    nested_wait,
+    busy_main_thread,
+    hostile_input,
+]
+NAMES = ["heartbeat_on_own_connection", "paired_heartbeat_to_the_heartbeat_port",
+         "paired_heartbeat_handed_over_with_213", "claimed_pairing_without_heartbeat_connection", "uploads",
+         "sends_to_all_and_to_the_peer", "eleven_frames_in_one_burst", "nested_wait", "busy_main_thread",
+         "hostile_input"]
+
+
+def main():
+    server = sys.argv[1]
+    failures = 0
+    for name, scenario in zip(NAMES, SCENARIOS):
+        unit = Unit(server)
+        try:
+            scenario(unit)
+            print("PASS", name)
+        except AssertionError as error:
+            failures += 1
+            print("FAIL", name, error)
+        finally:
+            code = unit.stop()
+            if code != 0:
+                failures += 1
+                print("FAIL", name, "server exit status", code)
+        sys.stdout.flush()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
