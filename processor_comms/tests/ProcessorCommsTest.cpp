@@ -95,6 +95,9 @@ TEST_F(ProcessorCommsTest, SendsToThePeerToAllAndToOne)
     EXPECT_TRUE(comms.sendPacket(SocketIds::Peer, DateTimePacket()));
     EXPECT_TRUE(comms.sendPacket(SocketIds::Peer, DisconnectPacket()));
     EXPECT_TRUE(comms.sendPacket(b, AlertMessagePacket()));
+    AlertMessagePacket tooLong;
+    tooLong.text = QString(35000, QLatin1Char('a'));
+    EXPECT_FALSE(comms.sendPacket(b, tooLong)); // no frame can hold it: nothing is sent
     EXPECT_EQ(withoutHeartbeats(clientA->receiveTypes(200)), std::vector<int>{3});
     EXPECT_EQ(clientB->receiveTypes(200), std::vector<int>{8});
 }
@@ -279,6 +282,12 @@ TEST_F(ProcessorCommsTest, SendFileDeliversAHeaderAndNumberedChunks)
     EXPECT_EQ(received, content);
 
     EXPECT_FALSE(comms.sendFile(SocketIds::Peer, 0, folder.filePath(QStringLiteral("missing")), {}, nullptr));
+    // 4 GiB do not fit the header's size field: refused before the header (a sparse file).
+    QFile huge(folder.filePath(QStringLiteral("huge")));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(qint64(1) << 32));
+    huge.close();
+    EXPECT_FALSE(comms.sendFile(SocketIds::Peer, 0, huge.fileName(), {}, nullptr));
     QFile(folder.filePath(QStringLiteral("empty"))).open(QIODevice::WriteOnly);
     EXPECT_FALSE(comms.sendFile(SocketIds::Peer, 0, folder.filePath(QStringLiteral("empty")), {}, nullptr));
     EXPECT_TRUE(withoutHeartbeats(client->receiveTypes(100)).empty());
