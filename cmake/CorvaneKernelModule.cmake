@@ -72,14 +72,19 @@ function(corvane_kernel_module name)
     set(CORVANE_KERNEL_RELEASE ${kernel_release} PARENT_SCOPE)
 endfunction()
 
-# corvane_driver_host_library(<name> SOURCE_DIR <dir>)
+# corvane_driver_host_library(<name> SOURCE_DIR <dir> [KERNEL_ONLY <files...>])
 # The C sources of a driver in <dir> built for user space on the simulated kernel of the drivers'
 # tests (target nerin_simulated_kernel, drivers/nerin_pcie/tests), for the driver's own tests.
-# Outside sanitizer builds the driver's code runs under AddressSanitizer, so that a use after free
-# or an overrun stops the test that makes it; whatever links the library links the sanitizer too.
+# KERNEL_ONLY names sources that only the kernel can build (the glue to the network stack); the
+# tests stand in for what they define. Outside sanitizer builds the driver's code runs under
+# AddressSanitizer, so that a use after free or an overrun stops the test that makes it; whatever
+# links the library links the sanitizer too.
 function(corvane_driver_host_library name)
-    cmake_parse_arguments(ARG "" "SOURCE_DIR" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "SOURCE_DIR" "KERNEL_ONLY" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${ARG_SOURCE_DIR}/*.c)
+    foreach(kernel_only IN LISTS ARG_KERNEL_ONLY)
+        list(REMOVE_ITEM sources ${ARG_SOURCE_DIR}/${kernel_only})
+    endforeach()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${ARG_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC nerin_simulated_kernel)

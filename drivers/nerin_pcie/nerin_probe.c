@@ -8,6 +8,7 @@
 
 #include "a2p.h"
 #include "nerin_mmio_route.h"
+#include "nerin_net.h"
 #include "nerin_pcie.h"
 
 static const struct pci_device_id nerin_id_table[] = {
@@ -61,6 +62,20 @@ static irqreturn_t nerin_main_dma_isr(int irq, void *cookie)
 	smp_wmb();
 	WRITE_ONCE(dev->maindma_done, 1);
 	wake_up_interruptible(&dev->maindma_waitq);
+	return IRQ_HANDLED;
+}
+
+static irqreturn_t nerin_net_rx_dma_isr(int irq, void *cookie)
+{
+	(void)irq;
+	nerin_pcie_net_rx_complete(cookie);
+	return IRQ_HANDLED;
+}
+
+static irqreturn_t nerin_net_tx_dma_isr(int irq, void *cookie)
+{
+	(void)irq;
+	nerin_pcie_net_tx_complete(cookie);
 	return IRQ_HANDLED;
 }
 
@@ -121,8 +136,14 @@ static int nerin_pcie_setup_irq(struct pci_dev *pdev,
 	}
 	for (i = 0; i < (unsigned int)granted; i++) {
 		const struct nerin_vector *v = nerin_vector_of(i);
+		irq_handler_t handler = v->handler;
 
-		if (request_irq(pci_irq_vector(pdev, i), v->handler, 0, v->name,
+		/* The panel-network device's engines complete on vectors 3 and 4. */
+		if ((dev->board & NERIN_BOARD_DMA) && i == 3)
+			handler = nerin_net_rx_dma_isr;
+		else if ((dev->board & NERIN_BOARD_DMA) && i == 4)
+			handler = nerin_net_tx_dma_isr;
+		if (request_irq(pci_irq_vector(pdev, i), handler, 0, v->name,
 				dev)) {
 			nerin_log("error requesting irq %d\n", (int)pdev->irq);
 			free_irqs(pdev, dev, i);
@@ -418,6 +439,8 @@ static int nerin_pci_probe(struct pci_dev *pdev, const struct pci_device_id *id)
 	if (create_node(dev))
 		goto teardown_irq;
 	create_debugfs(dev);
+	if ((dev->board & NERIN_BOARD_DMA) && nerin_pcie_net_probe(dev))
+		nerin_log("nerin_pcie Error: no panel-network device.\n");
 	dev->probed = 1;
 	return 0;
 
@@ -445,6 +468,8 @@ static void nerin_pci_remove(struct pci_dev *pdev)
 	if (!dev)
 		return;
 	if (dev->probed) {
+		if (dev->board & NERIN_BOARD_DMA)
+			nerin_pcie_net_remove();
 		/* Open files find the board gone from here on and never reach it again; what they hold
          * goes first (it came last), their user mappings before the memory under them. */
 		nerin_files_disconnect(dev, &mappers);

@@ -9,6 +9,7 @@ extern "C" {
 #include "msgdma.h"
 #include "msgdma_text.h"
 #include "nerin_mmio_route.h"
+#include "nerin_net_frame.h"
 #include "nerin_resource.h"
 #include "uapi/nerin_pcie.h"
 }

@@ -2,6 +2,7 @@
 // translation, MMIO routing on AMD family 16h, failures at every step, and removal in reverse.
 
 #include "DriverFixture.h"
+#include "FakeNetDevice.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -59,11 +60,52 @@ TEST_F(ProbeTest, EveryImageOfTheIdTableBinds)
             EXPECT_EQ(kernel.debugfsExists(dir), image.dma) << dir;
         // The address translation is programmed only for images with DMA.
         EXPECT_EQ(a2pEntry(kernel, 1), image.dma ? 0x800000u : 0u);
-        EXPECT_EQ(kernel.irqs().at(3).handler, kernel.irqs().at(0).handler) << "no network device yet";
+        // Vectors 3 and 4 complete the network device's transfers on images with DMA only.
+        EXPECT_EQ(kernel.irqs().at(3).handler == kernel.irqs().at(0).handler, !image.dma);
+        EXPECT_EQ(kernel.irqs().at(4).handler == kernel.irqs().at(0).handler, !image.dma);
         kernel.unloadModule();
         EXPECT_THAT(kernel.held(), IsEmpty());
         EXPECT_THAT(kernel.faults(), IsEmpty());
     }
+}
+
+TEST_F(ProbeTest, ImagesWithDmaGetTheNetworkDevice)
+{
+    struct
+    {
+        uint16_t device;
+        int probeResult;
+        int probes;
+    } cases[] = {
+        {0xE005, 0, 1},
+        {0xE205, 0, 1},
+        {0xE205, -ENODEV, 1}, // a failed registration does not fail the probe
+        {0xE008, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.device << " " << c.probeResult);
+        kernel.reset();
+        engines.clear();
+        fake_net_device = {};
+        fake_net_device.probe_result = c.probeResult;
+        ASSERT_EQ(kernel.loadModule(), 0);
+        fake::PciBoard board;
+        board.device = c.device;
+        ASSERT_EQ(kernel.plug(board), 0);
+        EXPECT_EQ(fake_net_device.probes, c.probes);
+        if (c.probes) {
+            EXPECT_EQ(static_cast<void *>(fake_net_device.board), kernel.irqs().at(0).cookie);
+        }
+        ASSERT_TRUE(kernel.raiseVector(3));
+        ASSERT_TRUE(kernel.raiseVector(4));
+        ASSERT_TRUE(kernel.raiseVector(4));
+        EXPECT_EQ(fake_net_device.rx_completes, c.probes);
+        EXPECT_EQ(fake_net_device.tx_completes, 2 * c.probes);
+        kernel.unloadModule();
+        EXPECT_EQ(fake_net_device.removes, c.probes);
+        EXPECT_THAT(kernel.held(), IsEmpty());
+    }
+    fake_net_device = {};
 }
 
 TEST_F(ProbeTest, OtherDevicesAreNotBound)
@@ -97,7 +139,7 @@ TEST_F(ProbeTest, EveryGrantedVectorGetsItsNameAndHandler)
         handlers.insert(irq.handler);
         EXPECT_EQ(irq.cookie, kernel.irqs().at(0).cookie) << "every handler gets the device record";
     }
-    EXPECT_EQ(handlers.size(), 5u) << "plain, main DMA and three push handlers";
+    EXPECT_EQ(handlers.size(), 7u) << "plain, main DMA, network RX and TX, and three push handlers";
     EXPECT_NE(kernel.irqs().at(26).handler, kernel.irqs().at(27).handler);
 }
 
