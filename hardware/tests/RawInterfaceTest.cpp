@@ -1,0 +1,203 @@
+// Raw Ethernet frames of one type on a real interface: a veth pair of this test's own, the far
+// end read and written through a packet socket with whole frames. Needs root.
+
+#include "hardware/RawInterface.h"
+#include "os/net/NetworkInterfaces.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <linux/if_packet.h>
+#include <memory>
+#include <net/if.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kPanelType = 0x8944;
+
+bool runIp(const QStringList &arguments)
+{
+    return QProcess::execute("ip", arguments) == 0;
+}
+
+struct Delivery
+{
+    MacAddress source;
+    MacAddress destination;
+    int interfaceNumber;
+    std::vector<uint8_t> payload;
+};
+
+void record(const MacAddress &source, const MacAddress &destination, int interfaceNumber, const uint8_t *payload,
+            unsigned length, void *userValue)
+{
+    static_cast<std::vector<Delivery> *>(userValue)->push_back(
+        {source, destination, interfaceNumber, std::vector<uint8_t>(payload, payload + length)});
+}
+
+class RawInterfaceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root to create a veth pair and packet sockets";
+        const QString tag = QString::number(getpid());
+        near = "cvr" + tag + "a";
+        far = "cvr" + tag + "b";
+        ASSERT_TRUE(runIp({"link", "add", near, "address", "02:00:00:00:00:0a", "type", "veth", "peer", "name", far,
+                           "address", "02:00:00:00:00:0b"}));
+        created = true;
+        // Room for frames longer than the 1,500 bytes that the interface delivers.
+        ASSERT_TRUE(runIp({"link", "set", near, "mtu", "2000", "up"}));
+        ASSERT_TRUE(runIp({"link", "set", far, "mtu", "2000", "up"}));
+        // The interface table is read once; read it again with the pair in it.
+        shutdownNetworkInterfaces();
+        ASSERT_TRUE(networkInterfacesInit());
+        number = findNetworkInterface(near.toStdString());
+        ASSERT_GE(number, 0);
+        farSocket = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, htons(kPanelType));
+        ASSERT_GE(farSocket, 0);
+        sockaddr_ll bound{};
+        bound.sll_family = AF_PACKET;
+        bound.sll_protocol = htons(kPanelType);
+        bound.sll_ifindex = int(if_nametoindex(far.toUtf8().constData()));
+        ASSERT_EQ(bind(farSocket, reinterpret_cast<sockaddr *>(&bound), sizeof bound), 0);
+        farIndex = bound.sll_ifindex;
+        raw.reset(Hardware::RawInterface::create(number, kPanelType));
+        ASSERT_TRUE(raw);
+        raw->callback = record;
+        raw->userValue = &delivered;
+    }
+    void TearDown() override
+    {
+        raw.reset();
+        if (farSocket >= 0)
+            close(farSocket);
+        shutdownNetworkInterfaces();
+        if (created)
+            runIp({"link", "del", near});
+    }
+
+    // A whole frame from the far end to the near one: header, then payload.
+    void sendFromFar(const std::vector<uint8_t> &payload)
+    {
+        std::vector<uint8_t> frame = {0x02, 0, 0, 0, 0, 0x0a, 0x02, 0, 0, 0, 0, 0x0b, 0x89, 0x44};
+        frame.insert(frame.end(), payload.begin(), payload.end());
+        sockaddr_ll to{};
+        to.sll_family = AF_PACKET;
+        to.sll_ifindex = farIndex;
+        to.sll_halen = 6;
+        ASSERT_EQ(sendto(farSocket, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to),
+                  ssize_t(frame.size()));
+    }
+    // The next whole frame at the far end, empty after 5 s.
+    std::vector<uint8_t> receiveAtFar()
+    {
+        pollfd readable{farSocket, POLLIN, 0};
+        if (poll(&readable, 1, 5000) != 1)
+            return {};
+        std::vector<uint8_t> frame(2048);
+        const ssize_t n = recv(farSocket, frame.data(), frame.size(), 0);
+        frame.resize(n > 0 ? size_t(n) : 0);
+        return frame;
+    }
+    // Waits until the near socket has something to read.
+    bool nearReadable()
+    {
+        // The frames sent from the far end are already queued when sendto returns: veth delivers
+        // at once, but give the stack a moment in the worst case.
+        for (int i = 0; i < 500; ++i) {
+            QCoreApplication::processEvents();
+            if (!delivered.empty())
+                return true;
+            usleep(1000);
+        }
+        return false;
+    }
+
+    QString near, far;
+    bool created = false;
+    int number = -1;
+    int farSocket = -1;
+    int farIndex = 0;
+    std::unique_ptr<Hardware::RawInterface> raw;
+    std::vector<Delivery> delivered;
+};
+
+TEST_F(RawInterfaceTest, SendsFramesOfItsTypeWithTheKernelsHeader)
+{
+    const uint8_t payload[] = {0x01, 0x02, 0x03, 0x04, 0xFE};
+    ASSERT_TRUE(raw->send({0x02, 0, 0, 0, 0, 0x0b}, payload, sizeof payload));
+    const std::vector<uint8_t> frame = receiveAtFar();
+    ASSERT_GE(frame.size(), 14u + sizeof payload);
+    const std::vector<uint8_t> header(frame.begin(), frame.begin() + 14);
+    EXPECT_EQ(header,
+              std::vector<uint8_t>({0x02, 0, 0, 0, 0, 0x0b, // destination
+                                    0x02, 0, 0, 0, 0, 0x0a, // source: the interface's own
+                                    0x89, 0x44})); // Ethernet type
+    EXPECT_EQ(std::vector<uint8_t>(frame.begin() + 14, frame.begin() + 14 + sizeof payload),
+              std::vector<uint8_t>(payload, payload + sizeof payload));
+}
+
+TEST_F(RawInterfaceTest, DeliversTenDatagramsPerActivation)
+{
+    for (int i = 0; i < 25; ++i)
+        sendFromFar(std::vector<uint8_t>(46, uint8_t(i)));
+    raw->onActivity();
+    ASSERT_EQ(delivered.size(), 10u);
+    for (int i = 0; i < 500 && delivered.size() < 25; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(delivered.size(), 25u);
+    for (size_t i = 0; i < delivered.size(); ++i) {
+        EXPECT_EQ(delivered[i].payload.front(), uint8_t(i)) << "in order";
+        EXPECT_EQ(delivered[i].source, MacAddress({0x02, 0, 0, 0, 0, 0x0b}));
+        EXPECT_EQ(delivered[i].destination, MacAddress{});
+        EXPECT_EQ(delivered[i].interfaceNumber, number);
+    }
+}
+
+TEST_F(RawInterfaceTest, LongDatagramsAreCutAndAnEmptyCallbackSwallows)
+{
+    sendFromFar(std::vector<uint8_t>(1600, 0x77));
+    ASSERT_TRUE(nearReadable());
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].payload.size(), 1500u);
+
+    raw->callback = nullptr;
+    sendFromFar(std::vector<uint8_t>(46, 1));
+    raw->onActivity();
+    EXPECT_EQ(delivered.size(), 1u);
+}
+
+TEST_F(RawInterfaceTest, AStalledInterfaceFailsTheSendInsteadOfHanging)
+{
+    // A shaper that lets almost nothing through and queues far more than the socket's send
+    // buffer: the buffer fills up and stays full.
+    ASSERT_EQ(
+        QProcess::execute(
+            "tc", {"qdisc", "add", "dev", near, "root", "tbf", "rate", "8kbit", "burst", "1600", "limit", "10000000"}),
+        0);
+    std::vector<uint8_t> payload(1400, 0x55);
+    bool failed = false;
+    for (int i = 0; i < 10000 && !failed; ++i)
+        failed = !raw->send({0x02, 0, 0, 0, 0, 0x0b}, payload.data(), unsigned(payload.size()));
+    EXPECT_TRUE(failed);
+}
+
+TEST(RawInterfaceNumbers, ANumberPastTheListIsRefused)
+{
+    networkInterfacesInit();
+    EXPECT_EQ(Hardware::RawInterface::create(networkInterfaceCount(), kPanelType), nullptr);
+    EXPECT_EQ(Hardware::RawInterface::create(-1, kPanelType), nullptr);
+}
+
+} // namespace
