@@ -23,19 +23,12 @@
 
 namespace {
 
-using ElementParserMap = XmlStreamer<FixtureTemplate>::ElementParserMap;
-
 // The definition a device with an external EEPROM gets.
 constexpr quint16 ExternalEepromPid = 0xA200;
 
 QString elementText(QXmlStreamReader &reader)
 {
     return reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-}
-
-bool isComplete(const FixTemplateKey &key)
-{
-    return key.manufacturerId != 0xFFFF && key.familyId != 0xFF && key.productId != 0xFF;
 }
 
 QString upperHexManufacturer(quint16 manufacturerId)
@@ -89,7 +82,7 @@ XmlStreamer<FixtureTemplate>::ElementParser checkedParser(const char *message, C
 }
 
 // The value of a word of an enumeration's vocabulary; nothing for a word without one.
-template<class E> auto wordOf(E invalid)
+template<class E> auto vocabularyWord(E invalid)
 {
     return [invalid](const QString &text) {
         const E value = fromKeyName<E>(text);
@@ -219,8 +212,8 @@ void FixtureTemplateStreamer::parse(QXmlStreamReader &reader, FixtureTemplate &t
     parseElements(reader, t, elements);
 
     // Completion and upgrades run whatever was raised before; a later message replaces an earlier.
-    if (version <= LastVersionWithRootKey && !isComplete(t.key)) {
-        if (!isComplete(rootKey)) {
+    if (version <= LastVersionWithRootKey && !t.key.isComplete()) {
+        if (!rootKey.isComplete()) {
             reader.raiseError(tr("Manufacturer, family and product ID attributes must be specified"));
             return;
         }
@@ -302,7 +295,7 @@ void FixtureTemplateStreamer::parseIdentity(QXmlStreamReader &reader, FixtureTem
 {
     FixTemplateKey key;
     FixTemplateKeyStreamer(streamVersion).parse(reader, key);
-    if (isComplete(key))
+    if (key.isComplete())
         t.key = key;
     else
         reader.raiseError(tr("Manufacturer, family and product ID attributes must be specified"));
@@ -393,7 +386,7 @@ void FixtureTemplateStreamer::parseSubDevice(QXmlStreamReader &reader, FixtureTe
         }
     }
     reader.skipCurrentElement();
-    if (!isComplete(key)) {
+    if (!key.isComplete()) {
         reader.raiseError(tr("Manufacturer, family and product ID attributes for sub-fixture must be specified"));
         return;
     }
@@ -416,10 +409,11 @@ void FixtureTemplateStreamer::parsePhysicalProperties(QXmlStreamReader &reader, 
         if (dimensions.horizontalLdms != Dimensions::UnsetLdms && dimensions.verticalLdms != Dimensions::UnsetLdms)
             f.setLdmCounts(dimensions.horizontalLdms, dimensions.verticalLdms);
     };
-    elements[QStringLiteral("Shape")] = checkedParser(QT_TR_NOOP("Bad shape value"), wordOf(FixtureShape::Invalid),
-                                                      [](FixtureTemplate &f, FixtureShape shape) { f.shape = shape; });
+    elements[QStringLiteral("Shape")] =
+        checkedParser(QT_TR_NOOP("Bad shape value"), vocabularyWord(FixtureShape::Invalid),
+                      [](FixtureTemplate &f, FixtureShape shape) { f.shape = shape; });
     elements[QStringLiteral("ShapeOrientation")] =
-        checkedParser(QT_TR_NOOP("Bad orientation value"), wordOf(ShapeOrientation::Invalid),
+        checkedParser(QT_TR_NOOP("Bad orientation value"), vocabularyWord(ShapeOrientation::Invalid),
                       [](FixtureTemplate &f, ShapeOrientation orientation) { f.shapeOrientation = orientation; });
     elements[QStringLiteral("ShapeRadius")] = [](QXmlStreamReader &r, FixtureTemplate &f) {
         const std::optional<QString> text = valueText(r);

@@ -34,6 +34,8 @@ struct FixTemplateKey
         return productId == other.productId && familyId == other.familyId && manufacturerId == other.manufacturerId;
     }
     bool operator!=(const FixTemplateKey &other) const { return !(*this == other); }
+    // All three ids given: none is all ones.
+    bool isComplete() const { return manufacturerId != 0xFFFF && familyId != 0xFF && productId != 0xFF; }
     bool operator<(const FixTemplateKey &other) const
     {
         return std::tie(manufacturerId, familyId, productId) <

@@ -34,7 +34,8 @@
 #include "zentavo_objects/FixTemplateKey.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureErrors.h"
-#include "zentavo_objects/FixturePack.h"
+#include "zentavo_objects/FixturePackEntry.h"
+#include "zentavo_objects/FixturePackId.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/FixtureTemplateNames.h"
 #include "zentavo_objects/FixtureTemplateState.h"
@@ -189,7 +190,7 @@ void registerTable()
     value<MirelModule>("MirelModule");
     value<ColCalEntry>("ColCalEntry");
     value<FixTemplateKey>("FixTemplateKey");
-    value<FixturePack::Id>("FixturePack");
+    value<FixturePackId>("FixturePack");
     value<ActiveAreaPreset>("ActiveAreaPreset");
     value<TemplateUsage>("FixtureUsageTracker");
     value<NewProjectData>("NewProjectData");
@@ -251,7 +252,7 @@ void registerTable()
     object<SpectralPreviewOutput>("SpectralPreviewOutput");
     object<ArchiveDirectory<SpectralPreviewPanelInfo, 20u>>(
         "ArchiveDirectorySpectralPreviewPanelInfoSPECTRAL_PREVIEW_PARAMS_ARRAY_ID");
-    value<FixturePack::FixtureEntry>("FixturePack");
+    value<FixturePackFixtureEntry>("FixturePack");
 }
 
 } // namespace

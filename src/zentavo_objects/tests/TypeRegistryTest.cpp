@@ -23,7 +23,8 @@
 #include "zentavo_objects/FanControlSettingEntry.h"
 #include "zentavo_objects/FixTemplateKey.h"
 #include "zentavo_objects/Fixture.h"
-#include "zentavo_objects/FixturePack.h"
+#include "zentavo_objects/FixturePackEntry.h"
+#include "zentavo_objects/FixturePackId.h"
 #include "zentavo_objects/FixtureUsageTracker.h"
 #include "zentavo_objects/FrameRemappingSettings.h"
 #include "zentavo_objects/GroupUsageTracker.h"
@@ -149,7 +150,7 @@ const Row table[] = {
     VALUE(MirelModule, 147, "MirelModule"),
     VALUE(ColCalEntry, 148, "ColCalEntry"),
     VALUE(FixTemplateKey, 149, "FixTemplateKey"),
-    VALUE(FixturePack::Id, 151, "FixturePack"),
+    VALUE(FixturePackId, 151, "FixturePack"),
     VALUE(ActiveAreaPreset, 170, "ActiveAreaPreset"),
     VALUE(TemplateUsage, 171, "FixtureUsageTracker"),
     VALUE(NewProjectData, 172, "NewProjectData"),
@@ -209,7 +210,7 @@ const Row table[] = {
     OBJECT(342, "SpectralPreviewUiParams"),
     OBJECT(343, "SpectralPreviewOutput"),
     OBJECT(345, "ArchiveDirectorySpectralPreviewPanelInfoSPECTRAL_PREVIEW_PARAMS_ARRAY_ID"),
-    VALUE(FixturePack::FixtureEntry, 2000, "FixturePack"),
+    VALUE(FixturePackFixtureEntry, 2000, "FixturePack"),
 };
 
 class TypeRegistryTest : public ::testing::Test
@@ -332,9 +333,9 @@ TEST_F(TypeRegistryTest, StandInsRefuseToStream)
     EXPECT_EQ(failure([&] { tracker->read(in.stream()); }),
               "FixtureUsageTracker (type 142) cannot be read from a stream yet");
     EXPECT_THROW(writtenBytes([&](OutStream &out) { tracker->write(out); }), UnsupportedStreamError);
-    FixturePack::Id packId;
-    EXPECT_EQ(failure([&] { writtenBytes([&](OutStream &out) { packId.write(out); }); }),
-              "FixturePack::Id (type 151) cannot be written to a stream yet");
+    TemplateUsage usage;
+    EXPECT_EQ(failure([&] { writtenBytes([&](OutStream &out) { usage.write(out); }); }),
+              "TemplateUsage (type 171) cannot be written to a stream yet");
 }
 
 TEST_F(TypeRegistryTest, FactoriesCreateTheDefaultStates)
