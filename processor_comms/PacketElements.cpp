@@ -49,36 +49,36 @@ QStringList readStringList(InStream &in)
 }
 
 // The pack identity's stream form: source, firmware version, issue.
-void writePackId(OutStream &out, const FixturePack::Id &id)
+void writePackId(OutStream &out, const FixturePackId &id)
 {
     out.beginType(PackIdTag, true);
-    out << id.source << id.firmwareVersion << id.issue;
+    out << id.sourceUuid << id.firmwareVersion << id.issue;
     out.endType(PackIdTag);
 }
 
-FixturePack::Id readPackId(InStream &in)
+FixturePackId readPackId(InStream &in)
 {
-    FixturePack::Id id;
+    FixturePackId id;
     in.beginType(PackIdTag);
-    in >> id.source >> id.firmwareVersion >> id.issue;
+    in >> id.sourceUuid >> id.firmwareVersion >> id.issue;
     in.endType(PackIdTag);
     return id;
 }
 
-void writePackIdList(OutStream &out, const std::vector<FixturePack::Id> &ids)
+void writePackIdList(OutStream &out, const std::vector<FixturePackId> &ids)
 {
     out.beginType(PackIdListTag, true);
     out << quint32(ids.size());
-    for (const FixturePack::Id &id : ids)
+    for (const FixturePackId &id : ids)
         writePackId(out, id);
     out.endType(PackIdListTag);
 }
 
-std::vector<FixturePack::Id> readPackIdList(InStream &in)
+std::vector<FixturePackId> readPackIdList(InStream &in)
 {
     in.beginType(PackIdListTag);
     const quint32 count = readElementCount(in, PackIdElementBytes);
-    std::vector<FixturePack::Id> ids;
+    std::vector<FixturePackId> ids;
     ids.reserve(count);
     for (quint32 i = 0; i < count; ++i)
         ids.push_back(readPackId(in));
@@ -118,7 +118,7 @@ std::set<FixTemplateKey> readKeySet(InStream &in)
     return keys;
 }
 
-void writeKeyToPackMap(OutStream &out, const std::map<FixTemplateKey, FixturePack::Id> &map)
+void writeKeyToPackMap(OutStream &out, const std::map<FixTemplateKey, FixturePackId> &map)
 {
     out.beginType(MapTag, true);
     out << quint32(map.size());
@@ -129,11 +129,11 @@ void writeKeyToPackMap(OutStream &out, const std::map<FixTemplateKey, FixturePac
     out.endType(MapTag);
 }
 
-std::map<FixTemplateKey, FixturePack::Id> readKeyToPackMap(InStream &in)
+std::map<FixTemplateKey, FixturePackId> readKeyToPackMap(InStream &in)
 {
     in.beginType(MapTag);
     const quint32 count = readElementCount(in, KeyElementBytes + PackIdElementBytes);
-    std::map<FixTemplateKey, FixturePack::Id> map;
+    std::map<FixTemplateKey, FixturePackId> map;
     for (quint32 i = 0; i < count; ++i) {
         const FixTemplateKey key = readKey(in);
         map[key] = readPackId(in);

@@ -22,7 +22,7 @@
 #include "archive/OutStream.h"
 #include "os/util/Bitvector.h"
 #include "zentavo_objects/FixTemplateKey.h"
-#include "zentavo_objects/FixturePack.h"
+#include "zentavo_objects/FixturePackId.h"
 #include "zentavo_objects/NewProjectData.h"
 #include "zentavo_objects/PID.h"
 
@@ -45,17 +45,17 @@ constexpr uint64_t ItemCellEntryBytes = 4 + 5; // a role and the smallest QVaria
 void writeStringList(OutStream &out, const QStringList &list);
 QStringList readStringList(InStream &in);
 
-void writePackId(OutStream &out, const FixturePack::Id &id);
-FixturePack::Id readPackId(InStream &in);
-void writePackIdList(OutStream &out, const std::vector<FixturePack::Id> &ids);
-std::vector<FixturePack::Id> readPackIdList(InStream &in);
+void writePackId(OutStream &out, const FixturePackId &id);
+FixturePackId readPackId(InStream &in);
+void writePackIdList(OutStream &out, const std::vector<FixturePackId> &ids);
+std::vector<FixturePackId> readPackIdList(InStream &in);
 
 void writeKey(OutStream &out, const FixTemplateKey &key);
 FixTemplateKey readKey(InStream &in);
 void writeKeySet(OutStream &out, const std::set<FixTemplateKey> &keys);
 std::set<FixTemplateKey> readKeySet(InStream &in);
-void writeKeyToPackMap(OutStream &out, const std::map<FixTemplateKey, FixturePack::Id> &map);
-std::map<FixTemplateKey, FixturePack::Id> readKeyToPackMap(InStream &in);
+void writeKeyToPackMap(OutStream &out, const std::map<FixTemplateKey, FixturePackId> &map);
+std::map<FixTemplateKey, FixturePackId> readKeyToPackMap(InStream &in);
 
 void writeItemCell(OutStream &out, const QMap<quint32, QVariant> &cell);
 QMap<quint32, QVariant> readItemCell(InStream &in);

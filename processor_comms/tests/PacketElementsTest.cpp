@@ -40,10 +40,10 @@ void readFrom(QByteArray data, const std::function<void(InStream &)> &read)
 const FixTemplateKey KeyA(1, 2, 0x032C);
 const FixTemplateKey KeyB(5, 2, 0x032C);
 
-FixturePack::Id packId(quint8 issue)
+FixturePackId packId(quint8 issue)
 {
-    FixturePack::Id id;
-    id.source = QUuid("{00112233-4455-6677-8899-aabbccddeeff}");
+    FixturePackId id;
+    id.sourceUuid = QUuid("{00112233-4455-6677-8899-aabbccddeeff}");
     id.firmwareVersion = 0x01020304;
     id.issue = issue;
     return id;
@@ -64,7 +64,7 @@ TEST(PacketElementsTest, StringListAndParameterIdBytes)
 
 TEST(PacketElementsTest, KeyToPackMapBytesAndRoundTrip)
 {
-    const std::map<FixTemplateKey, FixturePack::Id> map{{KeyA, packId(9)}};
+    const std::map<FixTemplateKey, FixturePackId> map{{KeyA, packId(9)}};
     const QByteArray data = written([&](OutStream &out) { PacketElements::writeKeyToPackMap(out, map); });
     EXPECT_BYTES(data, bytes({0x00, 0x08, // tag 8
                               0x00, 0x00, 0x00, 0x01, // count
@@ -119,7 +119,7 @@ TEST(PacketElementsTest, RoundTripsOfTheOtherForms)
     NewProjectData project;
     project.filePath = QStringLiteral("/mnt/projects/a.zvb");
     project.hdr = true;
-    const std::vector<FixturePack::Id> ids{packId(1), packId(2)};
+    const std::vector<FixturePackId> ids{packId(1), packId(2)};
     const QByteArray data = written([&](OutStream &out) {
         PacketElements::writeBitSet(out, bits);
         PacketElements::writeItemCell(out, cell);
