@@ -383,11 +383,12 @@ def hostile_input(unit):
         c.close()
     time.sleep(0.3)
     check(not peer.closed, "the peer was closed by the hostile connections")
+    # The answerer reads the peer's connection too: stop it first, or it may take the status answer.
+    answerer.stop()
     status = peer.status()
     check(status["peer"] == "1", "the peer changed: %r" % status)
     growth = unit.rss() - rss_before
     check(growth < 32 * 1024, "memory grew by %d kB" % growth)
-    answerer.stop()
 
 
 SCENARIOS = [
