@@ -5,6 +5,7 @@
 // afterwards. Edit it only as the copy of an open transaction.
 
 #include "zentavo_objects/ChannelLoopState.h"
+#include "zentavo_objects/OutputPortKey.h"
 #include "zentavo_objects/Panel.h"
 
 #include "archive/ObjectBase.h"
@@ -63,6 +64,8 @@ public:
     void setTrunkAutodetect(quint32 trunk, bool autodetect);
 
     void setChannelLoops(const ChannelLoopState &loops) { channelLoops = loops; }
+    // The record of a port in the discovered loops; one shared empty record for an unknown port.
+    const OutputPortInfo &portInfo(const OutputPortKey &key) const { return channelLoops.connections(key); }
 
     std::map<Panel::Interface, bool> interfaceLinks;
     std::map<quint32, TrunkState> trunks;
