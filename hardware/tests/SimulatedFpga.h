@@ -1,0 +1,88 @@
+#pragma once
+// A simulated FPGA board behind its device node, installed as the FPGA device seam for the
+// lifetime of a test, with a shim in front of the node that can fail the n-th mmap and counts how
+// many DMA transfers are inside the driver at once.
+
+#include "hardware/UnitSeams.h"
+#include "hardware/simulation/Board.h"
+#include "hardware/simulation/DeviceNode.h"
+#include "hardware/simulation/Faults.h"
+#include "hardware/simulation/blocks/StandardBlocks.h"
+
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+namespace HardwareTest {
+
+class FpgaShim : public Hardware::FpgaDevice
+{
+public:
+    explicit FpgaShim(Hardware::FpgaDevice &inner) : m_inner(inner) { }
+
+    int open(const char *path, int flags) override { return m_inner.open(path, flags); }
+    int close(int descriptor) override { return m_inner.close(descriptor); }
+    int ioctl(int descriptor, unsigned long request, void *argument) override
+    {
+        if (request != NERIN_IOC_DMA_TRANSFER)
+            return m_inner.ioctl(descriptor, request, argument);
+        const int inside = ++dmaInside;
+        int most = mostDmaInside.load();
+        while (inside > most && !mostDmaInside.compare_exchange_weak(most, inside)) { }
+        std::this_thread::yield(); // widen the window another transfer would need
+        const int result = m_inner.ioctl(descriptor, request, argument);
+        --dmaInside;
+        return result;
+    }
+    void *mmap(void *address, size_t length, int protection, int flags, int descriptor, off_t offset) override
+    {
+        if (++maps == failMapNumber) {
+            errno = ENOMEM;
+            return MAP_FAILED;
+        }
+        return m_inner.mmap(address, length, protection, flags, descriptor, offset);
+    }
+    int munmap(void *address, size_t length) override
+    {
+        ++unmaps;
+        return m_inner.munmap(address, length);
+    }
+    int poll(pollfd *descriptors, nfds_t count, int timeoutMs) override
+    {
+        return m_inner.poll(descriptors, count, timeoutMs);
+    }
+
+    int failMapNumber = 0; // 1-based; 0 never
+    int maps = 0;
+    int unmaps = 0;
+    std::atomic<int> dmaInside{0};
+    std::atomic<int> mostDmaInside{0};
+
+private:
+    Hardware::FpgaDevice &m_inner;
+};
+
+struct SimulatedFpga
+{
+    SimulatedFpga() : node(board, faults), shim(node), installed(seamsWith(shim))
+    {
+        Simulation::attachStandardBlocks(board);
+    }
+
+    static Hardware::UnitSeams seamsWith(Hardware::FpgaDevice &device)
+    {
+        Hardware::UnitSeams seams;
+        seams.fpga = &device;
+        return seams;
+    }
+
+    Simulation::Board board{Simulation::BoardProfile()};
+    Simulation::Faults faults;
+    Simulation::DeviceNode node;
+    FpgaShim shim;
+    Hardware::ScopedUnitSeams installed;
+};
+
+} // namespace HardwareTest
