@@ -1,7 +1,10 @@
 #include "hardware/simulation/blocks/StandardBlocks.h"
 
 #include "hardware/simulation/Board.h"
+#include "hardware/simulation/blocks/ComponentWindow.h"
 #include "hardware/simulation/blocks/IdentWindow.h"
+#include "hardware/simulation/blocks/MdioMaster.h"
+#include "hardware/simulation/blocks/SchedulerControl.h"
 
 #include <memory>
 
@@ -10,6 +13,13 @@ namespace Simulation {
 void attachStandardBlocks(Board &board)
 {
     board.attach(IdentWindow::Bar, IdentWindow::Offset, IdentWindow::Bytes, std::make_shared<IdentWindow>());
+    board.attach(SchedulerControl::Bar, SchedulerControl::Offset, SchedulerControl::Bytes,
+                 std::make_shared<SchedulerControl>());
+    board.attach(MdioMaster::Bar, MdioMaster::CopperOffset, MdioMaster::Bytes, std::make_shared<MdioMaster>());
+    board.attach(MdioMaster::Bar, MdioMaster::FiberOffset, MdioMaster::Bytes, std::make_shared<MdioMaster>());
+    board.attach(MdioMaster::Bar, MdioMaster::SwitchOffset, MdioMaster::Bytes, std::make_shared<MdioMaster>());
+    board.attach(ComponentWindow::Bar, ComponentWindow::Offset, ComponentWindow::Bytes,
+                 std::make_shared<ComponentWindow>());
 }
 
 } // namespace Simulation
