@@ -64,31 +64,31 @@ std::shared_ptr<AbstractSequentialDataInterface> sourceOf(ByteVector data)
     return std::make_shared<OwnedSource>(std::move(data));
 }
 
-std::shared_ptr<ImageBuilder::SectionInfo> builderSection(const SectionSpec &spec)
+std::shared_ptr<ImageBuilder::SectionInfo> builderSection(const SectionPlan &plan)
 {
     auto section = std::make_shared<ImageBuilder::SectionInfo>();
-    section->name = spec.name;
-    section->id = spec.id;
-    section->encryptionInfo = spec.encryption;
-    section->data = sourceOf(spec.data);
-    section->verificationMethods = methodsOf(spec.methods);
-    section->attributes = spec.attributes;
-    section->flags = spec.flags;
-    section->destinationLocation = spec.destinationLocation;
-    section->destinationOffset = spec.destinationOffset;
+    section->name = plan.name;
+    section->id = plan.id;
+    section->encryptionInfo = plan.encryption;
+    section->data = sourceOf(plan.data);
+    section->verificationMethods = methodsOf(plan.methods);
+    section->attributes = plan.attributes;
+    section->flags = plan.flags;
+    section->destinationLocation = plan.destinationLocation;
+    section->destinationOffset = plan.destinationOffset;
     return section;
 }
 
-ByteVector buildImage(const ImageSpec &spec)
+ByteVector buildImage(const ImagePlan &plan)
 {
     auto writer = std::make_shared<StdVectorRandomAccessDataInterface>();
     ImageBuilder builder(writer, systemCalculators(), 1024);
-    builder.setProduct(spec.product);
-    builder.setSwVersion(spec.swVersion);
-    builder.setSectionListVerificationMethods(methodsOf(spec.sectionListMethods));
-    if (spec.productSpecificFields)
-        builder.setProductSpecificFields(1, spec.productSpecificFields);
-    for (const SectionSpec &section : spec.sections) {
+    builder.setProduct(plan.product);
+    builder.setSwVersion(plan.swVersion);
+    builder.setSectionListVerificationMethods(methodsOf(plan.sectionListMethods));
+    if (plan.productSpecificFields)
+        builder.setProductSpecificFields(1, plan.productSpecificFields);
+    for (const SectionPlan &section : plan.sections) {
         const Result added = builder.addSection(builderSection(section));
         if (added != Result::Ok) {
             ADD_FAILURE() << "section " << section.name << ": " << displayName(added);

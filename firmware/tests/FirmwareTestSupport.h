@@ -77,7 +77,7 @@ private:
 QJsonObject describeWithReference(const QString &path);
 
 // One section of an image that a test builds.
-struct SectionSpec
+struct SectionPlan
 {
     Firmware::ImageInfoV2::SectionId id;
     std::string name;
@@ -94,19 +94,19 @@ std::vector<Firmware::ImageInfoV2::VerificationMethod>
 methodsOf(const std::vector<Firmware::ImageInfoV2::VerificationType> &types);
 // A sequential source that keeps its bytes itself.
 std::shared_ptr<Firmware::ImageInfoV2::AbstractSequentialDataInterface> sourceOf(ByteVector data);
-std::shared_ptr<Firmware::ImageInfoV2::ImageBuilder::SectionInfo> builderSection(const SectionSpec &spec);
+std::shared_ptr<Firmware::ImageInfoV2::ImageBuilder::SectionInfo> builderSection(const SectionPlan &plan);
 
-struct ImageSpec
+struct ImagePlan
 {
     uint32_t product = 0;
     uint32_t swVersion = 0;
     std::vector<Firmware::ImageInfoV2::VerificationType> sectionListMethods;
-    std::vector<SectionSpec> sections; // in the order they are added
+    std::vector<SectionPlan> sections; // in the order they are added
     const std::array<uint8_t, Firmware::ImageInfoV2::ProductSpecificFieldsSize> *productSpecificFields = nullptr;
 };
 
 // Builds an image into a vector with the system's calculators; empty when the builder failed.
-ByteVector buildImage(const ImageSpec &spec);
+ByteVector buildImage(const ImagePlan &plan);
 
 // After editing header bytes 0 to 239: stores their CRC again.
 void resealHeader(ByteVector &image);

@@ -24,10 +24,10 @@ using namespace Firmware::ImageInfoV2;
 using firmware_test::builderSection;
 using firmware_test::buildImage;
 using firmware_test::GoldenImages;
-using firmware_test::ImageSpec;
+using firmware_test::ImagePlan;
 using firmware_test::methodsOf;
 using firmware_test::pattern;
-using firmware_test::SectionSpec;
+using firmware_test::SectionPlan;
 using firmware_test::sourceOf;
 using firmware_test::systemCalculators;
 using firmware_test::toQByteArray;
@@ -41,7 +41,7 @@ const std::vector<VerificationType> both = {Crc64, Crc32};
 struct GoldenCase
 {
     const char *name;
-    ImageSpec image;
+    ImagePlan image;
 };
 
 std::array<uint8_t, ProductSpecificFieldsSize> goldenFields()
@@ -108,12 +108,12 @@ TEST(ImageBuilderTest, WritesTheGoldenImagesByteForByte)
     // Through a file, and with the constructor that takes the header values.
     QTemporaryDir dir;
     const std::string path = dir.filePath("several.iiv2").toStdString();
-    const ImageSpec &several = goldenCases[2].image;
+    const ImagePlan &several = goldenCases[2].image;
     {
         auto writer = std::make_shared<CFileRandomAccessDataInterface>(path, Mode::Write);
         ImageBuilder builder(writer, uint32_t(Product::Tarvo), several.swVersion, systemCalculators(),
                              methodsOf(several.sectionListMethods), 1024);
-        for (const SectionSpec &s : several.sections)
+        for (const SectionPlan &s : several.sections)
             ASSERT_EQ(builder.addSection(builderSection(s)), Result::Ok);
         ASSERT_EQ(builder.writeImage(), Result::Ok);
     }
@@ -154,7 +154,7 @@ TEST(ImageBuilderTest, LayoutListings)
     auto writer = std::make_shared<StdVectorRandomAccessDataInterface>();
     ImageBuilder builder(writer, systemCalculators(), 1024);
     builder.setSectionListVerificationMethods(methodsOf({Crc32}));
-    for (const SectionSpec &s : goldenCases[4].image.sections) // destination_2
+    for (const SectionPlan &s : goldenCases[4].image.sections) // destination_2
         ASSERT_EQ(builder.addSection(builderSection(s)), Result::Ok);
 
     Layout layout;
@@ -481,7 +481,7 @@ TEST(ImageBuilderTest, WriterUseAndProductCheck)
 TEST(ImageBuilderTest, PlacingAgainStartsFromEmptyBlocks)
 {
     // Placed, then changed, then written: the same bytes as when everything came at once.
-    const ImageSpec &c = goldenCases[2].image;
+    const ImagePlan &c = goldenCases[2].image;
     auto writer = std::make_shared<StdVectorRandomAccessDataInterface>();
     ImageBuilder builder(writer, systemCalculators(), 1024);
     builder.setProduct(0);

@@ -21,7 +21,7 @@ namespace {
 using namespace Firmware::ImageInfoV2;
 using firmware_test::buildImage;
 using firmware_test::GoldenImages;
-using firmware_test::ImageSpec;
+using firmware_test::ImagePlan;
 using firmware_test::pattern;
 using firmware_test::ProbeReader;
 using firmware_test::systemCalculators;
@@ -91,7 +91,7 @@ TEST(ImageMergerTest, AnImageWithoutSectionsIsRefused)
               "ImageMerger::assignPlacements() - Failed to add locked / non-deault sections\n");
 }
 
-const ImageSpec partB = {0,
+const ImagePlan partB = {0,
                          0x02000140,
                          {Crc64, Crc32},
                          {

@@ -17,8 +17,8 @@
 namespace {
 
 using namespace Firmware::ImageInfoV2;
-using firmware_test::GoldenImages;
 using firmware_test::golden;
+using firmware_test::GoldenImages;
 using firmware_test::pattern;
 using firmware_test::ProbeReader;
 using firmware_test::systemCalculators;

@@ -23,7 +23,7 @@ namespace {
 
 using namespace Firmware::ImageInfoV2;
 using firmware_test::buildImage;
-using firmware_test::ImageSpec;
+using firmware_test::ImagePlan;
 using firmware_test::pattern;
 using firmware_test::systemCalculators;
 using firmware_test::toQByteArray;

@@ -70,7 +70,7 @@ def file_chunk(index, data):
 
 
 def log_message(text):
-    # priority, QDateTime (julian day int64, ms of day uint32, spec 1 = UTC), text
+    # priority, QDateTime (julian day int64, ms of day uint32, time kind 1 = UTC), text
     return frame(LOG_MESSAGE, struct.pack(">IqIB", 134, 2461392, 0, 1) + qstring(text))
 
 

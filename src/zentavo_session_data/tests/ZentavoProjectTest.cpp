@@ -52,15 +52,15 @@ body = b''
 if length < 0 and len(sys.argv) > 7:
     buf = io.BytesIO()
     with tarfile.open(fileobj=buf, mode='w:gz', format=tarfile.GNU_FORMAT) as tar:
-        for spec in sys.argv[7:]:
-            kind, name = spec.split(':', 2)[:2]
+        for entry in sys.argv[7:]:
+            kind, name = entry.split(':', 2)[:2]
             info = tarfile.TarInfo(name)
             if kind == 'dir':
                 info.type = tarfile.DIRTYPE
                 tar.addfile(info)
             elif kind == 'link':
                 info.type = tarfile.SYMTYPE
-                info.linkname = spec.split(':', 2)[2]
+                info.linkname = entry.split(':', 2)[2]
                 tar.addfile(info)
             else:
                 data = b'written by the archive'
