@@ -120,8 +120,6 @@ protected:
     SentLog sentByB;
 };
 
-} // namespace
-
 TEST_F(ReplicationTest, CommitsAddModifyAndRemoveArriveEqual)
 {
     const Archive::ObjectId first = addProbe(a.databaseId, 10);
@@ -443,8 +441,6 @@ TEST_F(ReplicationTest, RegistryBuildsControllersOnlyWithAConduit)
     EXPECT_THROW(b.replication.registerDatabase(4242), Archive::archive_exception);
 }
 
-namespace {
-
 // A message for the pair's database as the peer would send it, built by the given writer.
 QByteArray craftedMessage(const QUuid &uuid, const std::function<void(Comm::MessageOutImpl &)> &fields)
 {
@@ -460,8 +456,6 @@ void deliverTo(Comm::Replication &replication, const QByteArray &bytes, const QS
     Comm::loadReceivedData(message, bytes);
     replication.receiveMessage(message, QVariant(peer));
 }
-
-} // namespace
 
 TEST_F(ReplicationTest, MalformedMessagesChangeNothing)
 {
@@ -578,3 +572,5 @@ TEST_F(ReplicationTest, FullQueueHoldsTheConduitThreadAndStopHandlesWhatIsQueued
     EXPECT_EQ(handled.load(), 9);
     EXPECT_EQ(Archive::objectCount(ContentArray, b.databaseId), 9u);
 }
+
+} // namespace

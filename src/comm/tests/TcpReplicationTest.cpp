@@ -101,8 +101,6 @@ protected:
     QProcess peer;
 };
 
-} // namespace
-
 TEST_F(TcpReplicationTest, CommitsArriveEqualBothWays)
 {
     const Archive::ObjectId id = addProbe(databaseId, 1);
@@ -148,3 +146,5 @@ TEST_F(TcpReplicationTest, SilentPeerIsGivenUp)
     ASSERT_EQ(command(QStringLiteral("detach")), QStringLiteral("ok"));
     EXPECT_EQ(replication.synchronise(200, conduit.peerName(), databaseId), Comm::SyncNoAnswer);
 }
+
+} // namespace

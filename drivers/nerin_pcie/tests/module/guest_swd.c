@@ -16,11 +16,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#define NODE NERIN_SWD_DEVICE_PATH
-#define MODULE_FILE "/nerin_swd.ko"
-#define MODULE_NAME "nerin_swd"
-#define DRIVER_DIR "/sys/bus/platform/drivers/NERIN SWD"
-#define DEVICE_DIR "/sys/bus/platform/devices/NERIN SWD"
+#define SWD_NODE NERIN_SWD_DEVICE_PATH
+#define SWD_MODULE_FILE "/nerin_swd.ko"
+#define SWD_MODULE_NAME "nerin_swd"
+#define SWD_DRIVER_DIR "/sys/bus/platform/drivers/NERIN SWD"
+#define SWD_DEVICE_DIR "/sys/bus/platform/devices/NERIN SWD"
 
 static struct nerin_swd_transfer transfer(__u8 bit_count, __u8 mode, __u32 data)
 {
@@ -35,7 +35,7 @@ static struct nerin_swd_transfer transfer(__u8 bit_count, __u8 mode, __u32 data)
 static void node_for_owner_only(void)
 {
     struct stat st;
-    int found = stat(NODE, &st) == 0;
+    int found = stat(SWD_NODE, &st) == 0;
 
     check("swd node is a character device for its owner only",
           found && S_ISCHR(st.st_mode) && (st.st_mode & 07777) == 0600, "%s mode %o", found ? "present" : "missing",
@@ -44,13 +44,13 @@ static void node_for_owner_only(void)
 
 void swd_load(void)
 {
-    check("swd module loads", load_module(MODULE_FILE) == 0, "errno %d", errno);
+    check("swd module loads", load_module(SWD_MODULE_FILE) == 0, "errno %d", errno);
     check("swd module names its version", kernel_log_find("nerin-swd NERIN SWD Driver v0.1", NULL, 0) == 1,
           "no banner");
     check("swd driver registers without bind and unbind",
-          exists(DRIVER_DIR) && !exists(DRIVER_DIR "/bind") && !exists(DRIVER_DIR "/unbind"), "driver %s",
-          exists(DRIVER_DIR) ? "with bind files" : "missing");
-    check("swd device registers", exists(DEVICE_DIR), "no %s", DEVICE_DIR);
+          exists(SWD_DRIVER_DIR) && !exists(SWD_DRIVER_DIR "/bind") && !exists(SWD_DRIVER_DIR "/unbind"), "driver %s",
+          exists(SWD_DRIVER_DIR) ? "with bind files" : "missing");
+    check("swd device registers", exists(SWD_DEVICE_DIR), "no %s", SWD_DEVICE_DIR);
 }
 
 static void with_backend(void)
@@ -63,7 +63,7 @@ static void with_backend(void)
 
     node_for_owner_only();
     check("swd GPIO block claimed", file_contains("/proc/iomem", "AMD GPIO"), "not in /proc/iomem");
-    fd = open(NODE, O_RDWR | O_CLOEXEC);
+    fd = open(SWD_NODE, O_RDWR | O_CLOEXEC);
     check("swd node opens", fd >= 0, "errno %d", errno);
     if (fd < 0)
         return;
@@ -85,7 +85,7 @@ static void with_backend(void)
     result = ioctl(fd, NERIN_SWD_IOC_TURNAROUND, &turn);
     check("swd turnaround takes the line back", result == 0, "errno %d", errno);
 
-    check("swd module stays while its node is open", unload_module(MODULE_NAME) == -EWOULDBLOCK, "errno %d", errno);
+    check("swd module stays while its node is open", unload_module(SWD_MODULE_NAME) == -EWOULDBLOCK, "errno %d", errno);
     close(fd);
 }
 
@@ -97,7 +97,7 @@ static void without_backend(void)
 
     node_for_owner_only();
     check("swd claims no GPIO block without a back-end", !file_contains("/proc/iomem", "AMD GPIO"), "in /proc/iomem");
-    fd = open(NODE, O_RDWR | O_CLOEXEC);
+    fd = open(SWD_NODE, O_RDWR | O_CLOEXEC);
     check("swd node opens", fd >= 0, "errno %d", errno);
     if (fd < 0)
         return;
@@ -115,8 +115,8 @@ static void without_backend(void)
 
 static void without_chipset(void)
 {
-    check("swd probe fails without a chipset", !exists(NODE), "node present");
-    check("swd device stays without a driver", !exists(DEVICE_DIR "/driver"), "bound");
+    check("swd probe fails without a chipset", !exists(SWD_NODE), "node present");
+    check("swd device stays without a driver", !exists(SWD_DEVICE_DIR "/driver"), "bound");
     check("swd claims no chipset block",
           !file_contains("/proc/iomem", "AMD GPIO") && !file_contains("/proc/iomem", "AMD IOMUX"), "in /proc/iomem");
     check("swd releases the chipset ports", !file_contains("/proc/ioports", "nerin-swd"), "in /proc/ioports");
@@ -126,10 +126,10 @@ static void without_chipset(void)
 
 static void unload(const char *name)
 {
-    check(name, unload_module(MODULE_NAME) == 0, "errno %d", errno);
-    check("swd node goes with the module", wait_for(NODE, 0), "node present");
+    check(name, unload_module(SWD_MODULE_NAME) == 0, "errno %d", errno);
+    check("swd node goes with the module", wait_for(SWD_NODE, 0), "node present");
     check("swd GPIO block released", !file_contains("/proc/iomem", "AMD GPIO"), "in /proc/iomem");
-    check("swd driver unregisters", !exists(DRIVER_DIR), "driver present");
+    check("swd driver unregisters", !exists(SWD_DRIVER_DIR), "driver present");
 }
 
 void swd_checks(const char *backend)
@@ -151,8 +151,8 @@ void swd_checks(const char *backend)
 
     /* A second load finds the class, the device number and the block of
      * the first one released. */
-    check("swd module loads again", load_module(MODULE_FILE) == 0, "errno %d", errno);
-    check("swd node comes back", exists(NODE) == (strcmp(backend, "kabini") != 0), "node %s",
-          exists(NODE) ? "present" : "missing");
+    check("swd module loads again", load_module(SWD_MODULE_FILE) == 0, "errno %d", errno);
+    check("swd node comes back", exists(SWD_NODE) == (strcmp(backend, "kabini") != 0), "node %s",
+          exists(SWD_NODE) ? "present" : "missing");
     unload("swd module unloads again");
 }
