@@ -3,11 +3,16 @@
 
 set(CORVANE_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 
+# Test code is compiled with -Og: it is a quarter cheaper to compile than -O2 and still quick to
+# run. The libraries under test keep the build type's optimisation.
+set(CORVANE_TEST_COMPILE_OPTIONS -Og)
+
 # Three precompiled headers are shared by all targets: one for libraries (Qt Core, Boost, the
-# standard library), one for tests (the same plus GoogleTest and Qt Test) and one for GUI tests. A
-# target reuses one of them only when its compile flags match, so the owners link exactly what
-# their users link. The Qt Test headers change with QT_GUI_LIB and QT_WIDGETS_LIB, so every test
-# links Qt Gui (most test the object model, which needs it) and GUI tests also Qt Widgets.
+# standard library), one for tests (the same plus GoogleTest) and one for GUI tests. A target reuses
+# one of them only when its compile flags match, so the owners link exactly what their users link.
+# Qt Test and GoogleMock stay out of them: few tests use them, and every translation unit pays for
+# loading a larger header. Qt Test's headers change with QT_GUI_LIB and QT_WIDGETS_LIB, so every
+# test links Qt Gui (most test the object model, which needs it) and GUI tests also Qt Widgets.
 function(corvane_setup_precompiled_headers)
     # What every target links, so that their compile definitions match the shared headers.
     add_library(corvane_common INTERFACE)
@@ -19,10 +24,35 @@ function(corvane_setup_precompiled_headers)
         add_library(corvane_pch_test STATIC ${CORVANE_PCH_DIR}/pch_dummy.cpp)
         target_link_libraries(corvane_pch_test PUBLIC corvane_common Qt5::Gui Qt5::Test GTest::gtest GTest::gmock)
         target_precompile_headers(corvane_pch_test PRIVATE ${CORVANE_PCH_DIR}/test_pch.h)
+        target_compile_options(corvane_pch_test PRIVATE ${CORVANE_TEST_COMPILE_OPTIONS})
         add_library(corvane_pch_test_gui STATIC ${CORVANE_PCH_DIR}/pch_dummy.cpp)
         target_link_libraries(corvane_pch_test_gui PUBLIC corvane_common Qt5::Widgets Qt5::Test GTest::gtest GTest::gmock)
         target_precompile_headers(corvane_pch_test_gui PRIVATE ${CORVANE_PCH_DIR}/test_pch.h)
+        target_compile_options(corvane_pch_test_gui PRIVATE ${CORVANE_TEST_COMPILE_OPTIONS})
     endif()
+endfunction()
+
+# Runs moc for a target only when one of its sources, or the header beside a source, declares a
+# Qt meta-object: every moc'd target compiles one more translation unit, and most have nothing for
+# moc. (A file that gains its first Q_OBJECT needs cmake to run again, as a new file does.)
+function(corvane_enable_moc_if_needed name)
+    foreach(source IN LISTS ARGN)
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        set(candidates ${path})
+        if(path MATCHES "\\.cpp$")
+            string(REGEX REPLACE "\\.cpp$" ".h" header ${path})
+            list(APPEND candidates ${header})
+        endif()
+        foreach(candidate IN LISTS candidates)
+            if(EXISTS ${candidate})
+                file(STRINGS ${candidate} meta_objects REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+                if(meta_objects)
+                    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+                    return()
+                endif()
+            endif()
+        endforeach()
+    endforeach()
 endfunction()
 
 # corvane_library(<name> SOURCES <files...> [PUBLIC <deps...>] [PRIVATE <deps...>] [NO_PCH])
@@ -37,7 +67,8 @@ function(corvane_library name)
     if(ARG_PRIVATE)
         target_link_libraries(${name} PRIVATE ${ARG_PRIVATE})
     endif()
-    set_target_properties(${name} PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    corvane_enable_moc_if_needed(${name} ${ARG_SOURCES})
     if(NOT ARG_NO_PCH)
         target_precompile_headers(${name} REUSE_FROM corvane_pch_core)
     endif()
@@ -66,7 +97,8 @@ function(corvane_tests name)
         target_precompile_headers(${name} REUSE_FROM corvane_pch_test)
     endif()
     target_link_libraries(${name} PRIVATE corvane_common ${ARG_DEPS} Qt5::Gui GTest::gtest GTest::gmock Qt5::Test)
-    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_compile_options(${name} PRIVATE ${CORVANE_TEST_COMPILE_OPTIONS})
+    corvane_enable_moc_if_needed(${name} ${ARG_SOURCES})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
@@ -77,8 +109,10 @@ function(corvane_tests name)
     if(ARG_LABELS)
         list(APPEND properties LABELS "${ARG_LABELS}")
     endif()
+    # Listing the tests of a large program on a busy machine can take longer than CTest's 5 s.
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
         PROPERTIES ${properties})
 endfunction()
@@ -89,6 +123,6 @@ function(corvane_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE corvane_common ${ARG_DEPS} benchmark::benchmark)
-    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    corvane_enable_moc_if_needed(${name} ${ARG_SOURCES})
     set_property(GLOBAL APPEND PROPERTY CORVANE_BENCHMARKS ${name})
 endfunction()

@@ -26,6 +26,11 @@ if(CORVANE_MOLD)
 elseif(CORVANE_LLD)
     add_link_options(-fuse-ld=lld)
 endif()
+# Line tables and function names are enough for stack traces and crash reports; full debug
+# information (types and variables) doubles the objects and the precompiled headers every
+# translation unit loads. CORVANE_DEBUG_INFO=2 gives it back for a debugging session.
+set(CORVANE_DEBUG_INFO 1 CACHE STRING "Debug information level of the RelWithDebInfo build (-g<level>)")
+add_compile_options($<$<CONFIG:RelWithDebInfo>:-g${CORVANE_DEBUG_INFO}>)
 # Keep debug information independent of the checkout folder, so that ccache hits across clones.
 add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=. -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 
