@@ -7,6 +7,8 @@
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/PanelNetworkState.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
