@@ -97,3 +97,72 @@ const char *diag_flag(u64 value, unsigned int bit)
 {
 	return (value >> bit) & 1 ? "+" : "-";
 }
+
+struct dentry *diag_create_file(struct list_head *files, const char *name,
+				umode_t mode, struct dentry *dir,
+				const void *spec, void *target, u32 index,
+				const struct file_operations *fops)
+{
+	struct diag_file *record;
+	struct dentry *entry;
+
+	record = kzalloc(sizeof(*record), GFP_KERNEL);
+	if (!record)
+		return NULL;
+	record->spec = spec;
+	record->target = target;
+	record->index = index;
+	entry = debugfs_create_file(name, mode, dir, record, fops);
+	if (IS_ERR_OR_NULL(entry)) {
+		kfree(record);
+		return entry;
+	}
+	list_add_tail(&record->link, files);
+	return entry;
+}
+
+void diag_free_files(struct list_head *files)
+{
+	struct diag_file *record, *next;
+
+	list_for_each_entry_safe(record, next, files, link) {
+		list_del(&record->link);
+		kfree(record);
+	}
+}
+
+int diag_open(struct inode *inode, struct file *file)
+{
+	struct diag_open_file *open;
+
+	open = kzalloc(sizeof(*open), GFP_KERNEL);
+	if (!open)
+		return -ENOMEM;
+	open->file = inode->i_private;
+	file->private_data = open;
+	return 0;
+}
+
+int diag_release(struct inode *inode, struct file *file)
+{
+	(void)inode;
+	kfree(file->private_data);
+	file->private_data = NULL;
+	return 0;
+}
+
+ssize_t diag_one_shot(struct file *file, char __user *buf, size_t count,
+		      size_t cap,
+		      void (*format)(const struct diag_file *f, char *text,
+				     size_t size))
+{
+	struct diag_open_file *open = diag_open_file_of(file);
+	char text[DIAG_TEXT_BYTES];
+
+	if (open->done) {
+		open->done = 0;
+		return 0;
+	}
+	format(open->file, text, sizeof(text));
+	return one_shot_read(&open->done, buf, count, cap, "%s", text);
+}

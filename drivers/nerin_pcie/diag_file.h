@@ -42,3 +42,61 @@ bool keyword_matches(const char *written, size_t count, const char *keyword,
 
 /* "+" for a set bit, "-" for a clear one, for the flag fields of diagnostics texts. */
 const char *diag_flag(u64 value, unsigned int bit);
+
+/* Bits first..first + width - 1 of value. */
+static inline u32 diag_bits(u32 value, unsigned int first, unsigned int width)
+{
+	return (value >> first) & (width >= 32 ? ~0u : (1u << width) - 1);
+}
+
+/* Longest text that a text write of a diagnostics file takes; longer writes are refused (-1)
+ * before anything is copied. */
+#define DIAG_MAX_WRITE PAGE_SIZE
+
+/* Room for the longest text of a one-shot diagnostics file. */
+#define DIAG_TEXT_BYTES 256
+
+/*
+ * One diagnostics file of a board: what it shows (spec, an entry of the caller's constant tables),
+ * of which block (target) and, for files of one spec on several channels or taps, which one
+ * (index). The board keeps the records of all its files in one list and frees them only after its
+ * debugfs tree is gone, so a file never reaches a freed record.
+ */
+struct diag_file {
+	struct list_head link;
+	const void *spec;
+	void *target;
+	u32 index;
+};
+
+/* An open diagnostics file: its record and the one-shot state of this open file alone, so that
+ * readers of one kind of file do not take each other's text or end of file. */
+struct diag_open_file {
+	const struct diag_file *file;
+	int done;
+};
+
+/* Creates a file whose inode holds a new record in files; the fops open with diag_open and release
+ * with diag_release. Without memory or without the file nothing is kept. */
+struct dentry *diag_create_file(struct list_head *files, const char *name,
+				umode_t mode, struct dentry *dir,
+				const void *spec, void *target, u32 index,
+				const struct file_operations *fops);
+/* Frees the records of files; called after the files were removed. */
+void diag_free_files(struct list_head *files);
+
+int diag_open(struct inode *inode, struct file *file);
+/* Frees only the open file's state: the record may already be gone when the tree was removed. */
+int diag_release(struct inode *inode, struct file *file);
+
+static inline struct diag_open_file *diag_open_file_of(struct file *file)
+{
+	return (struct diag_open_file *)file->private_data;
+}
+
+/* The one-shot read of an open file: end of file when it answered last time (the registers are
+ * not read), else the text that format writes into text (size bytes), cut at min(count, cap). */
+ssize_t diag_one_shot(struct file *file, char __user *buf, size_t count,
+		      size_t cap,
+		      void (*format)(const struct diag_file *f, char *text,
+				     size_t size));

@@ -14,10 +14,13 @@
  * files outlive the board and find it gone (-ENODEV) instead of freed memory.
  */
 
+#include "eth_debugfs.h"
 #include "msgdma.h"
 #include "nerin_kernel.h"
 #include "nerin_resource.h"
 #include "uapi/nerin_pcie.h"
+#include "video_debugfs.h"
+#include "xcvr_debugfs.h"
 
 #define NERIN_DRIVER_NAME "nerin_pcie"
 #define NERIN_PCI_VENDOR_ALTERA 0x1172
@@ -100,6 +103,16 @@ struct nerin_pcie_device {
 	dev_t devt;
 	u32 probed;
 	struct dentry *debugfs_root;
+
+	/* The diagnostics trees: the records of their files (struct diag_file) and the windows
+	 * that the files reach, freed only after the debugfs tree is removed. */
+	struct list_head diag_files;
+	struct eth_system eth;
+	struct video_block scheduler;
+	struct video_block hdmi;
+	struct video_block hdmi_gvi;
+	struct video_block sdi_mra;
+	struct xcvr_instance xcvrs[XCVR_COUNT];
 };
 
 /* An open file of the device node. */

@@ -289,6 +289,64 @@ static int setup_dma(struct nerin_pcie_device *dev)
 	return 0;
 }
 
+/* The "10g" tree and the video-input and scheduler trees: each only where the mapping of its BAR
+ * holds every register that its files reach. */
+static void create_diagnostics_trees(struct nerin_pcie_device *dev)
+{
+	const struct {
+		const char *name;
+		struct video_block *block;
+		u32 offset;
+		u32 bytes;
+		void (*init)(struct list_head *files, struct dentry *dir,
+			     struct video_block *block);
+	} video_trees[] = {
+		{ "scheduler", &dev->scheduler, VIDEO_SCHEDULER_OFFSET,
+		  VIDEO_SCHEDULER_BYTES, scheduler_debugfs_init },
+		{ "hdmi", &dev->hdmi, VIDEO_HDMI_OFFSET, VIDEO_HDMI_BYTES,
+		  hdmi_debugfs_init },
+		{ "hdmi_gvi", &dev->hdmi_gvi, VIDEO_HDMI_GVI_OFFSET,
+		  VIDEO_HDMI_GVI_BYTES, hdmi_gvi_debugfs_init },
+		{ "sdi_mra", &dev->sdi_mra, VIDEO_SDI_MRA_OFFSET,
+		  VIDEO_SDI_MRA_BYTES, sdi_mra_debugfs_init },
+	};
+	bool brisal = dev->board & NERIN_BOARD_BRISAL;
+	struct dentry *dir;
+	size_t i;
+
+	if (bar_holds(dev, 2,
+		      brisal ? ETH_TENG_BRISAL_END : ETH_TENG_OSTREL_END)) {
+		dir = debugfs_create_dir("10g", dev->debugfs_root);
+		eth_teng_debugfs_init(&dev->diag_files, dir, &dev->eth,
+				      dev->bars[2].address, brisal);
+	}
+	if (bar_holds(dev, 3, XCVR_BAR_BYTES)) {
+		char name[16];
+
+		dir = debugfs_create_dir("xcvr", dev->debugfs_root);
+		for (i = 0; i < XCVR_COUNT; i++) {
+			xcvr_instance_init(&dev->xcvrs[i], dev->bars[3].address,
+					   i * XCVR_STRIDE);
+			snprintf(name, sizeof(name), "xcvr%1u",
+				 (unsigned int)i);
+			xcvr_debugfs_init(&dev->diag_files, dir, name,
+					  &dev->xcvrs[i]);
+		}
+	}
+	for (i = 0; i < ARRAY_SIZE(video_trees); i++) {
+		if (!bar_holds(dev, 0,
+			       (u64)video_trees[i].offset +
+				       video_trees[i].bytes))
+			continue;
+		video_block_init(video_trees[i].block, dev->bars[0].address,
+				 video_trees[i].offset);
+		video_trees[i].init(&dev->diag_files,
+				    debugfs_create_dir(video_trees[i].name,
+						       dev->debugfs_root),
+				    video_trees[i].block);
+	}
+}
+
 static void create_debugfs(struct nerin_pcie_device *dev)
 {
 	struct dentry *dir;
@@ -311,6 +369,7 @@ static void create_debugfs(struct nerin_pcie_device *dev)
 					 dev->debugfs_root);
 		msgdma_debugfs_init(dir, dev->push[slot].engine);
 	}
+	create_diagnostics_trees(dev);
 }
 
 #if LINUX_VERSION_CODE >= KERNEL_VERSION(6, 2, 0)
@@ -399,6 +458,7 @@ static int nerin_pci_probe(struct pci_dev *pdev, const struct pci_device_id *id)
 	init_rwsem(&dev->life_lock);
 	init_waitqueue_head(&dev->life_waitq);
 	INIT_LIST_HEAD(&dev->files);
+	INIT_LIST_HEAD(&dev->diag_files);
 	dev->pdev = pdev;
 	dev->board = id->driver_data;
 	pci_set_drvdata(pdev, dev);
@@ -464,6 +524,7 @@ static void nerin_pci_remove(struct pci_dev *pdev)
 {
 	struct nerin_pcie_device *dev = pci_get_drvdata(pdev);
 	LIST_HEAD(mappers);
+	size_t i;
 
 	if (!dev)
 		return;
@@ -476,6 +537,10 @@ static void nerin_pci_remove(struct pci_dev *pdev)
 		nerin_files_unmap(&mappers);
 		nerin_files_release_resources(dev);
 		debugfs_remove_recursive(dev->debugfs_root);
+		/* No diagnostics file runs any more: what they reach can go. */
+		diag_free_files(&dev->diag_files);
+		for (i = 0; i < XCVR_COUNT; i++)
+			xcvr_instance_release(&dev->xcvrs[i]);
 		remove_node(dev);
 		nerin_pcie_teardown_irq(pdev, dev);
 		/* Bus mastering off first: no engine can touch host memory while it is torn down. */

@@ -76,6 +76,17 @@ bool Board::attach(unsigned bar, uint64_t offset, uint64_t bytes, std::shared_pt
     return true;
 }
 
+std::vector<std::pair<uint64_t, uint64_t>> Board::blockRanges(unsigned bar) const
+{
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    if (bar >= NERIN_BAR_COUNT)
+        return ranges;
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const auto &[offset, range] : m_ranges[bar])
+        ranges.emplace_back(offset, range.bytes);
+    return ranges;
+}
+
 std::shared_ptr<RegisterBlock> Board::blockAt(unsigned bar, uint64_t offset) const
 {
     if (bar >= NERIN_BAR_COUNT)

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace Simulation {
@@ -46,6 +47,8 @@ public:
     // Attaches a block to [offset, offset + bytes) of a BAR; false when the range leaves the BAR
     // or overlaps another block.
     bool attach(unsigned bar, uint64_t offset, uint64_t bytes, std::shared_ptr<RegisterBlock> block);
+    // The ranges [offset, offset + bytes) of the blocks attached to a BAR, in address order.
+    std::vector<std::pair<uint64_t, uint64_t>> blockRanges(unsigned bar) const;
     // The block whose range holds the offset, or null.
     std::shared_ptr<RegisterBlock> blockAt(unsigned bar, uint64_t offset) const;
     template<typename T> std::shared_ptr<T> blockAt(unsigned bar, uint64_t offset) const

@@ -738,13 +738,16 @@ TEST_F(DeviceNodeTest, RemovalReleasesWhatOpenFilesHoldInReverseOrder)
     size_t before = kernel.events().size();
     kernel.unplug();
 
-    // Objects released by the removal, and the order in which they were acquired.
+    // Objects released by the removal, and the order in which they were acquired. The records of
+    // the diagnostics files go with the debugfs tree, after it.
+    const std::set<std::string> records = diagnosticsRecords(kernel.events());
+    EXPECT_TRUE(recordsReleasedAfterTheTree(kernel.events(), records));
     std::vector<std::string> released;
     for (size_t i = before; i < kernel.events().size(); i++) {
         const std::string &event = kernel.events()[i];
         std::string object = event.substr(1);
         ASSERT_EQ(event[0], '-') << "removal acquires nothing: " << object;
-        if (object.rfind("debugfs ", 0) != 0 || object == "debugfs nerin")
+        if ((object.rfind("debugfs ", 0) != 0 || object == "debugfs nerin") && !records.count(object))
             released.push_back(object);
     }
     std::vector<std::string> acquired;

@@ -12,4 +12,5 @@ extern "C" {
 #include "nerin_net_frame.h"
 #include "nerin_resource.h"
 #include "uapi/nerin_pcie.h"
+#include "xcvr_debugfs.h"
 }

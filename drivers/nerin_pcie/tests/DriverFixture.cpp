@@ -68,3 +68,35 @@ fake::OpenFile &DriverTest::open()
     files.push_back(std::move(file));
     return *files.back();
 }
+
+std::set<std::string> diagnosticsRecords(const std::vector<std::string> &events)
+{
+    auto root = std::find(events.begin(), events.end(), "+debugfs nerin");
+    if (root == events.end())
+        return {};
+    auto last = root;
+    for (auto it = root; it != events.end(); ++it) {
+        if (it->rfind("+debugfs ", 0) == 0)
+            last = it;
+    }
+    std::set<std::string> records;
+    for (auto it = root; it != last; ++it) {
+        if (it->rfind("+memory ", 0) == 0)
+            records.insert(it->substr(1));
+    }
+    return records;
+}
+
+::testing::AssertionResult recordsReleasedAfterTheTree(const std::vector<std::string> &events,
+                                                       const std::set<std::string> &records)
+{
+    auto removed = std::find(events.begin(), events.end(), "-debugfs nerin");
+    for (const std::string &record : records) {
+        auto released = std::find(events.begin(), events.end(), "-" + record);
+        if (released == events.end())
+            return ::testing::AssertionFailure() << record << " is never released";
+        if (released < removed)
+            return ::testing::AssertionFailure() << record << " is released before the tree";
+    }
+    return ::testing::AssertionSuccess();
+}

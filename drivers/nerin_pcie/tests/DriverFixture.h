@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ constexpr uint64_t kBoardAddress = 0x100000000ull;
 using Hardware::dmaRequest;
 using Hardware::ringRequest;
 using Hardware::windowRequest;
+
+// The records of the diagnostics files in the kernel's events: memory acquired after the debugfs
+// root and up to its last entry. They belong to the tree and go after it.
+std::set<std::string> diagnosticsRecords(const std::vector<std::string> &events);
+// Whether every record was released after the debugfs root.
+::testing::AssertionResult recordsReleasedAfterTheTree(const std::vector<std::string> &events,
+                                                       const std::set<std::string> &records);
 
 class DriverTest : public ::testing::Test
 {

@@ -179,6 +179,8 @@ void Kernel::reset()
     nodeName.clear();
     nodeDevice = nullptr;
     dentries_.clear();
+    livePaths_.clear();
+    children_.clear();
     nodeParent = nullptr;
     physical_.clear();
     ioMappings_.clear();
@@ -297,6 +299,13 @@ bool Kernel::waitTick(bool interruptible)
     }
     signalCountdown_--;
     return false;
+}
+
+void Kernel::sleepUs(uint64_t us)
+{
+    advanceUs(us);
+    if (signalCountdown_ > 0)
+        signalCountdown_--;
 }
 
 void Kernel::addMmioRange(void *start, size_t length)
@@ -851,13 +860,15 @@ umode_t Kernel::nodeMode()
 
 static std::string pathOf(const dentry *entry)
 {
+    if (!entry->path.empty())
+        return entry->path;
     std::string path = entry->name;
     for (const dentry *p = entry->parent; p; p = p->parent)
         path = p->name + "/" + path;
     return path;
 }
 
-dentry *Kernel::createDentry(const char *name, dentry *parent, void *data, const file_operations *fops)
+dentry *Kernel::createDentry(const char *name, dentry *parent, void *data, const file_operations *fops, umode_t mode)
 {
     if (IS_ERR(parent))
         return parent;
@@ -870,11 +881,15 @@ dentry *Kernel::createDentry(const char *name, dentry *parent, void *data, const
     entry->parent = parent;
     entry->data = data;
     entry->fops = fops;
+    entry->mode = mode;
     dentry *created = entry.get();
-    if (findDentry(pathOf(created)))
+    created->path = pathOf(created);
+    if (findDentry(created->path))
         return static_cast<dentry *>(ERR_PTR(-EEXIST));
     dentries_.push_back(std::move(entry));
-    acquire("debugfs " + pathOf(created));
+    livePaths_[created->path] = created;
+    children_.emplace(parent, created);
+    acquire("debugfs " + created->path);
     return created;
 }
 
@@ -882,23 +897,25 @@ void Kernel::removeDentry(dentry *entry)
 {
     if (IS_ERR_OR_NULL(entry))
         return;
-    for (auto &child : dentries_) {
-        if (!child->removed && child->parent == entry)
-            removeDentry(child.get());
+    auto range = children_.equal_range(entry);
+    std::vector<dentry *> children;
+    for (auto it = range.first; it != range.second; ++it)
+        children.push_back(it->second);
+    for (dentry *child : children) {
+        if (!child->removed)
+            removeDentry(child);
     }
     if (!entry->removed) {
         entry->removed = true;
-        release("debugfs " + pathOf(entry));
+        livePaths_.erase(entry->path);
+        release("debugfs " + entry->path);
     }
 }
 
 dentry *Kernel::findDentry(const std::string &path) const
 {
-    for (const auto &entry : dentries_) {
-        if (!entry->removed && pathOf(entry.get()) == path)
-            return entry.get();
-    }
-    return nullptr;
+    auto found = livePaths_.find(path);
+    return found == livePaths_.end() ? nullptr : found->second;
 }
 
 bool Kernel::debugfsExists(const std::string &path) const
@@ -923,17 +940,8 @@ std::string Kernel::debugfsRead(const std::string &path, size_t count, ssize_t *
         fault("no readable debugfs file " + path);
         return {};
     }
-    inode node{};
-    node.i_private = entry->data;
-    file f{};
-    entry->fops->open(&node, &f);
-    std::string buffer(count, '\xAA');
-    loff_t position = 0;
-    ssize_t got = entry->fops->read(&f, buffer.data(), count, &position);
-    if (result)
-        *result = got;
-    buffer.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    return buffer;
+    DebugfsFile file(entry);
+    return file.read(count, result);
 }
 
 ssize_t Kernel::debugfsWrite(const std::string &path, const std::string &data)
@@ -943,12 +951,67 @@ ssize_t Kernel::debugfsWrite(const std::string &path, const std::string &data)
         fault("no writable debugfs file " + path);
         return -ENOENT;
     }
-    inode node{};
-    node.i_private = entry->data;
-    file f{};
-    entry->fops->open(&node, &f);
-    loff_t position = 0;
-    return entry->fops->write(&f, data.data(), data.size(), &position);
+    DebugfsFile file(entry);
+    return file.write(data);
+}
+
+std::unique_ptr<DebugfsFile> Kernel::debugfsOpen(const std::string &path)
+{
+    dentry *entry = findDentry(path);
+    if (!entry || !entry->fops) {
+        fault("no debugfs file " + path);
+        return nullptr;
+    }
+    return std::make_unique<DebugfsFile>(entry);
+}
+
+umode_t Kernel::debugfsMode(const std::string &path) const
+{
+    dentry *entry = findDentry(path);
+    return entry ? entry->mode : 0;
+}
+
+DebugfsFile::DebugfsFile(const dentry *entry) : fops_(entry->fops)
+{
+    inode_.i_private = entry->data;
+    file_.f_inode = &inode_;
+    openResult_ = fops_->open ? fops_->open(&inode_, &file_) : 0;
+    open_ = openResult_ == 0;
+}
+
+DebugfsFile::~DebugfsFile()
+{
+    close();
+}
+
+void DebugfsFile::close()
+{
+    if (open_ && fops_->release)
+        fops_->release(&inode_, &file_);
+    open_ = false;
+}
+
+std::string DebugfsFile::read(size_t count, ssize_t *result)
+{
+    if (!open_ || !fops_->read) {
+        Kernel::get().fault("read of a debugfs file that is not open for reading");
+        return {};
+    }
+    std::string buffer(count, '\xAA');
+    ssize_t got = fops_->read(&file_, buffer.data(), count, &position_);
+    if (result)
+        *result = got;
+    buffer.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return buffer;
+}
+
+ssize_t DebugfsFile::write(const std::string &data)
+{
+    if (!open_ || !fops_->write) {
+        Kernel::get().fault("write of a debugfs file that is not open for writing");
+        return -EBADF;
+    }
+    return fops_->write(&file_, data.data(), data.size(), &position_);
 }
 
 } // namespace fake
@@ -1038,6 +1101,16 @@ void iowrite32(u32 value, void *addr)
 void udelay(unsigned long us)
 {
     Kernel::get().advanceUs(us);
+}
+
+void usleep_range(unsigned long min_us, unsigned long)
+{
+    Kernel::get().sleepUs(min_us);
+}
+
+bool fatal_signal_pending(struct task_struct *)
+{
+    return Kernel::get().signalPending();
 }
 
 void mdelay(unsigned long ms)
@@ -1370,10 +1443,90 @@ struct dentry *debugfs_create_dir(const char *name, struct dentry *parent)
     return Kernel::get().createDentry(name, parent, nullptr, nullptr);
 }
 
-struct dentry *debugfs_create_file(const char *name, umode_t, struct dentry *parent, void *data,
+struct dentry *debugfs_create_file(const char *name, umode_t mode, struct dentry *parent, void *data,
                                    const struct file_operations *fops)
 {
-    return Kernel::get().createDentry(name, parent, data, fops);
+    return Kernel::get().createDentry(name, parent, data, fops, mode);
+}
+
+// The number files: the variable behind i_private.
+static ssize_t numberRead(unsigned long long value, char *buf, size_t count, loff_t *pos)
+{
+    char text[32];
+    int length = std::snprintf(text, sizeof(text), "%llu\n", value);
+    return simple_read_from_buffer(buf, count, pos, text, static_cast<size_t>(length));
+}
+
+static ssize_t numberWrite(unsigned long long *value, const char *buf, size_t count)
+{
+    char text[24] = {};
+    size_t length = std::min(count, sizeof(text) - 1);
+    if (copy_from_user(text, buf, length))
+        return -EFAULT;
+    char *end = nullptr;
+    errno = 0;
+    *value = std::strtoull(text, &end, 0);
+    if (end == text || errno || (*end && *end != '\n'))
+        return -EINVAL;
+    return static_cast<ssize_t>(count);
+}
+
+static ssize_t u8Read(struct file *file, char *buf, size_t count, loff_t *pos)
+{
+    return numberRead(*static_cast<u8 *>(file->private_data), buf, count, pos);
+}
+
+static ssize_t u8Write(struct file *file, const char *buf, size_t count, loff_t *)
+{
+    unsigned long long value = 0;
+    ssize_t result = numberWrite(&value, buf, count);
+    if (result > 0)
+        *static_cast<u8 *>(file->private_data) = static_cast<u8>(value);
+    return result;
+}
+
+static ssize_t u16Read(struct file *file, char *buf, size_t count, loff_t *pos)
+{
+    return numberRead(*static_cast<u16 *>(file->private_data), buf, count, pos);
+}
+
+static ssize_t u16Write(struct file *file, const char *buf, size_t count, loff_t *)
+{
+    unsigned long long value = 0;
+    ssize_t result = numberWrite(&value, buf, count);
+    if (result > 0)
+        *static_cast<u16 *>(file->private_data) = static_cast<u16>(value);
+    return result;
+}
+
+static const file_operations fakeU8Fops = {nullptr, simple_open, nullptr, u8Read, u8Write, nullptr, nullptr, nullptr};
+static const file_operations fakeU16Fops = {nullptr,  simple_open, nullptr, u16Read,
+                                            u16Write, nullptr,     nullptr, nullptr};
+
+void debugfs_create_u8(const char *name, umode_t mode, struct dentry *parent, u8 *value)
+{
+    Kernel::get().createDentry(name, parent, value, &fakeU8Fops, mode);
+}
+
+void debugfs_create_u16(const char *name, umode_t mode, struct dentry *parent, u16 *value)
+{
+    Kernel::get().createDentry(name, parent, value, &fakeU16Fops, mode);
+}
+
+ssize_t simple_read_from_buffer(void *to, size_t count, loff_t *ppos, const void *from, size_t available)
+{
+    loff_t pos = *ppos;
+    if (pos < 0)
+        return -EINVAL;
+    if (static_cast<size_t>(pos) >= available || !count)
+        return 0;
+    size_t n = std::min(count, available - static_cast<size_t>(pos));
+    unsigned long missed = copy_to_user(to, static_cast<const char *>(from) + pos, n);
+    if (missed == n)
+        return -EFAULT;
+    n -= missed;
+    *ppos = pos + static_cast<loff_t>(n);
+    return static_cast<ssize_t>(n);
 }
 
 void debugfs_remove_recursive(struct dentry *dentry)

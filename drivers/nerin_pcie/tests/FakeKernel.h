@@ -24,7 +24,9 @@ struct dentry
     dentry *parent = nullptr;
     void *data = nullptr;
     const file_operations *fops = nullptr; // nullptr for a directory
+    umode_t mode = 0;
     bool removed = false;
+    std::string path; // from the top of debugfs, set at creation
 };
 
 namespace fake {
@@ -74,6 +76,32 @@ struct Claim
 };
 
 class Kernel;
+
+// One open file of debugfs, as the file system opens it: open on creation, release on close or
+// destruction, reads and writes at the file's own position.
+class DebugfsFile
+{
+public:
+    DebugfsFile(const dentry *entry);
+    ~DebugfsFile();
+    DebugfsFile(const DebugfsFile &) = delete;
+    DebugfsFile &operator=(const DebugfsFile &) = delete;
+
+    int openResult() const { return openResult_; }
+    // What one read returned (result: its return value); bytes beyond it are not kept.
+    std::string read(size_t count, ssize_t *result = nullptr);
+    ssize_t write(const std::string &data);
+    loff_t position() const { return position_; }
+    void close();
+
+private:
+    const file_operations *fops_ = nullptr;
+    inode inode_{};
+    file file_{};
+    loff_t position_ = 0;
+    int openResult_ = 0;
+    bool open_ = false;
+};
 
 // The character-device core's references to a cdev around an open file.
 void cdevGet(cdev *device);
@@ -146,9 +174,12 @@ public:
     void addTicker(const void *owner, std::function<void()> ticker) { tickers_.emplace_back(owner, std::move(ticker)); }
     // Removes the devices (register and port models) and tickers of a model that goes away.
     void forget(const void *owner);
-    // The waitTicks-th interruptible wait step from now sees a signal (0: the next one).
+    // The waitTicks-th interruptible wait step from now sees a signal (0: the next one); a sleep
+    // (usleep_range) counts as a step too, and a signal is pending (fatal_signal_pending) from
+    // then on until an interruptible wait takes it.
     void signalAfterTicks(int waitTicks) { signalCountdown_ = waitTicks; }
     bool waitTick(bool interruptible);
+    void sleepUs(uint64_t us);
     bool signalPending() const { return signalCountdown_ == 0; }
 
     // Register access goes to a mapped range (a BAR mapping, an ioremap or a range that a test
@@ -276,7 +307,12 @@ public:
     // One open, read and close of a file; result is what read returned.
     std::string debugfsRead(const std::string &path, size_t count, ssize_t *result = nullptr);
     ssize_t debugfsWrite(const std::string &path, const std::string &data);
-    dentry *createDentry(const char *name, dentry *parent, void *data, const file_operations *fops);
+    // An open file that stays open until the returned object goes; null (and a fault) when the
+    // path is no file.
+    std::unique_ptr<DebugfsFile> debugfsOpen(const std::string &path);
+    // The permission bits a file or directory was created with (0 for a missing path).
+    umode_t debugfsMode(const std::string &path) const;
+    dentry *createDentry(const char *name, dentry *parent, void *data, const file_operations *fops, umode_t mode = 0);
     void removeDentry(dentry *entry);
 
 private:
@@ -341,6 +377,8 @@ private:
     cdev *cdev_ = nullptr;
     fake_class *class_ = nullptr;
     std::vector<std::unique_ptr<dentry>> dentries_;
+    std::map<std::string, dentry *> livePaths_; // entries not removed, by path
+    std::multimap<const dentry *, dentry *> children_; // by parent
     struct PhysicalBlock
     {
         uint64_t physical;

@@ -108,6 +108,35 @@ TEST_F(ProbeTest, ImagesWithDmaGetTheNetworkDevice)
     fake_net_device = {};
 }
 
+TEST_F(ProbeTest, DiagnosticsTreesInTheirOrder)
+{
+    struct
+    {
+        uint16_t device;
+        std::vector<std::string> trees;
+    } images[] = {
+        {0xE005,
+         {"maindma", "thumbnaildma", "histogramdma", "videooncanvasdma", "10g", "xcvr", "scheduler", "hdmi", "hdmi_gvi",
+          "sdi_mra"}},
+        {0xE308, {"10g", "xcvr", "scheduler", "hdmi", "hdmi_gvi", "sdi_mra"}},
+    };
+    for (const auto &image : images) {
+        SCOPED_TRACE(image.device);
+        kernel.reset();
+        engines.clear();
+        ASSERT_EQ(kernel.loadModule(), 0);
+        ASSERT_EQ(plugBoard(image.device), 0);
+        std::vector<std::string> trees;
+        for (const std::string &path : kernel.debugfsPaths()) {
+            if (path.rfind("nerin/", 0) == 0 && path.find('/', 6) == std::string::npos)
+                trees.push_back(path.substr(6));
+        }
+        EXPECT_EQ(trees, image.trees);
+        kernel.unloadModule();
+    }
+    ASSERT_EQ(kernel.loadModule(), 0);
+}
+
 TEST_F(ProbeTest, OtherDevicesAreNotBound)
 {
     fake::PciBoard board;
@@ -168,12 +197,17 @@ TEST_F(ProbeTest, RemoveUndoesProbeInReverseOrder)
     ASSERT_EQ(plugBoard(0xE005), 0);
     kernel.unplug();
     EXPECT_THAT(kernel.held(), IsEmpty());
-    // Debugfs removes a tree in its own order; only its root counts here.
+    // Debugfs removes a tree in its own order; only its root counts here. The records of its files
+    // go after it.
+    const std::set<std::string> records = diagnosticsRecords(kernel.events());
+    EXPECT_FALSE(records.empty());
+    EXPECT_TRUE(recordsReleasedAfterTheTree(kernel.events(), records));
     std::vector<std::string> acquired;
     std::vector<std::string> released;
     for (const std::string &event : kernel.events()) {
         std::string object = event.substr(1);
-        if ((object.rfind("debugfs ", 0) == 0 && object != "debugfs nerin") || object == "driver")
+        if ((object.rfind("debugfs ", 0) == 0 && object != "debugfs nerin") || object == "driver" ||
+            records.count(object))
             continue;
         (event[0] == '+' ? acquired : released).push_back(object);
     }

@@ -35,6 +35,8 @@ typedef uint8_t u8;
 typedef uint16_t u16;
 typedef uint32_t u32;
 typedef unsigned long long u64;
+typedef int8_t s8;
+typedef int16_t s16;
 typedef int32_t s32;
 typedef int64_t s64;
 typedef u64 dma_addr_t;
@@ -128,6 +130,8 @@ void iowrite8(u8 value, void __iomem *addr);
 u32 ioread32(const void __iomem *addr);
 void iowrite32(u32 value, void __iomem *addr);
 void udelay(unsigned long us);
+/* Sleeps: simulated time passes by the shortest sleep. */
+void usleep_range(unsigned long min_us, unsigned long max_us);
 void mdelay(unsigned long ms);
 void msleep(unsigned int ms);
 int cond_resched(void);
@@ -272,6 +276,13 @@ bool fake_wait_tick(wait_queue_head_t *wq, bool interruptible);
     })
 #define wait_event_interruptible_timeout(wq, condition, timeout) fake_wait_event(wq, condition, timeout, true)
 #define wait_event_timeout(wq, condition, timeout) fake_wait_event(wq, condition, timeout, false)
+
+/* The calling task; a fatal signal is pending while the test's signal is (Kernel::signalPending). */
+struct task_struct;
+#ifndef __cplusplus
+#define current ((struct task_struct *)0)
+#endif
+bool fatal_signal_pending(struct task_struct *task);
 
 /* Modules. */
 struct module;
@@ -433,6 +444,12 @@ struct dentry *debugfs_create_dir(const char *name, struct dentry *parent);
 struct dentry *debugfs_create_file(const char *name, umode_t mode, struct dentry *parent, void *data,
                                    const struct file_operations *fops);
 void debugfs_remove_recursive(struct dentry *dentry);
+/* Number files on a variable: read as "%llu\n", written as a number (decimal or 0x hexadecimal),
+ * cut to the variable's width. */
+void debugfs_create_u8(const char *name, umode_t mode, struct dentry *parent, u8 *value);
+void debugfs_create_u16(const char *name, umode_t mode, struct dentry *parent, u16 *value);
+/* The part of from (available bytes) at *ppos, at most count bytes; advances *ppos. */
+ssize_t simple_read_from_buffer(void __user *to, size_t count, loff_t *ppos, const void *from, size_t available);
 
 /* DMA. */
 enum dma_data_direction { DMA_BIDIRECTIONAL = 0, DMA_TO_DEVICE = 1, DMA_FROM_DEVICE = 2 };

@@ -2,9 +2,14 @@
 
 #include "hardware/simulation/Board.h"
 #include "hardware/simulation/blocks/ComponentWindow.h"
+#include "hardware/simulation/blocks/EthernetComponent.h"
+#include "hardware/simulation/blocks/HdmiGatedInput.h"
+#include "hardware/simulation/blocks/HdmiReceiver.h"
 #include "hardware/simulation/blocks/IdentWindow.h"
 #include "hardware/simulation/blocks/MdioMaster.h"
 #include "hardware/simulation/blocks/SchedulerControl.h"
+#include "hardware/simulation/blocks/SdiRateAdapter.h"
+#include "hardware/simulation/blocks/Transceiver.h"
 
 #include <memory>
 
@@ -15,11 +20,18 @@ void attachStandardBlocks(Board &board)
     board.attach(IdentWindow::Bar, IdentWindow::Offset, IdentWindow::Bytes, std::make_shared<IdentWindow>());
     board.attach(SchedulerControl::Bar, SchedulerControl::Offset, SchedulerControl::Bytes,
                  std::make_shared<SchedulerControl>());
+    board.attach(HdmiReceiver::Bar, HdmiReceiver::Offset, HdmiReceiver::Bytes, std::make_shared<HdmiReceiver>());
+    board.attach(HdmiGatedInput::Bar, HdmiGatedInput::Offset, HdmiGatedInput::Bytes,
+                 std::make_shared<HdmiGatedInput>());
+    board.attach(SdiRateAdapter::Bar, SdiRateAdapter::Offset, SdiRateAdapter::Bytes,
+                 std::make_shared<SdiRateAdapter>());
     board.attach(MdioMaster::Bar, MdioMaster::CopperOffset, MdioMaster::Bytes, std::make_shared<MdioMaster>());
     board.attach(MdioMaster::Bar, MdioMaster::FiberOffset, MdioMaster::Bytes, std::make_shared<MdioMaster>());
     board.attach(MdioMaster::Bar, MdioMaster::SwitchOffset, MdioMaster::Bytes, std::make_shared<MdioMaster>());
     board.attach(ComponentWindow::Bar, ComponentWindow::Offset, ComponentWindow::Bytes,
                  std::make_shared<ComponentWindow>());
+    attachEthernetPipeline(board);
+    attachTransceivers(board);
 }
 
 } // namespace Simulation

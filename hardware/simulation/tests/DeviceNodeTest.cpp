@@ -184,15 +184,17 @@ TEST_F(SimulatedNodeTest, MemoryInterfacesCalibrateAfterTheirReadsOrNever)
 
 TEST_F(SimulatedNodeTest, BlocksAnswerTheirRangeAndTheStoreTheRest)
 {
+    // 0x2000 to 0x2200 of BAR 2 lie between the standard blocks of the board.
     auto block = std::make_shared<CountingBlock>();
-    ASSERT_TRUE(board.attach(2, 0x1000, 0x100, block));
-    EXPECT_FALSE(board.attach(2, 0x10F0, 0x20, std::make_shared<CountingBlock>())) << "overlaps the block above";
-    EXPECT_FALSE(board.attach(2, 0x0F80, 0x100, std::make_shared<CountingBlock>())) << "overlaps the block below";
+    ASSERT_TRUE(board.attach(2, 0x2000, 0x100, block));
+    EXPECT_FALSE(board.attach(2, 0x20F0, 0x20, std::make_shared<CountingBlock>())) << "overlaps the block above";
+    EXPECT_FALSE(board.attach(2, 0x1F80, 0x100, std::make_shared<CountingBlock>())) << "overlaps the block below";
     EXPECT_FALSE(board.attach(1, 0, 0x10, std::make_shared<CountingBlock>())) << "BAR 1 is not mapped";
     EXPECT_FALSE(board.attach(5, 0xFFF0, 0x20, std::make_shared<CountingBlock>())) << "leaves BAR 5";
-    EXPECT_TRUE(board.attach(2, 0x1100, 0x100, std::make_shared<CountingBlock>())) << "right above";
+    EXPECT_TRUE(board.attach(2, 0x2100, 0x100, std::make_shared<CountingBlock>())) << "right above";
+    EXPECT_FALSE(board.attach(2, 0x1000, 0x10, std::make_shared<CountingBlock>())) << "a standard block lies there";
 
-    const int descriptor = window(2, 0x0F00, 0x300);
+    const int descriptor = window(2, 0x1F00, 0x300);
     uint32_t value = 0;
     ASSERT_EQ(readRegister(descriptor, 0x104, value), 0);
     EXPECT_EQ(value, 0x1004u) << "offset inside the block";
@@ -201,14 +203,14 @@ TEST_F(SimulatedNodeTest, BlocksAnswerTheirRangeAndTheStoreTheRest)
     ASSERT_EQ(writeRegister(descriptor, 0x0FC, 0xCAFE), 0);
     ASSERT_EQ(readRegister(descriptor, 0x0FC, value), 0);
     EXPECT_EQ(value, 0xCAFEu) << "below the block: the BAR's store";
-    EXPECT_EQ(board.registers(2).get(0x0FFC), 0xCAFEu);
+    EXPECT_EQ(board.registers(2).get(0x1FFC), 0xCAFEu);
     EXPECT_EQ(block->reads, 1);
 
     const std::vector<BoardEvent> writes = board.log().registerWrites(2, 0, 0x10000);
     ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(writes[0].address, 0x10FCu) << "offsets in the log are the BAR's";
+    EXPECT_EQ(writes[0].address, 0x20FCu) << "offsets in the log are the BAR's";
     EXPECT_EQ(writes[0].value, 7u);
-    EXPECT_EQ(writes[1].address, 0x0FFCu);
+    EXPECT_EQ(writes[1].address, 0x1FFCu);
 }
 
 TEST_F(SimulatedNodeTest, AStuckBitMakesAWaitOnItTimeOut)

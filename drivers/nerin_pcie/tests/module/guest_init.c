@@ -2,10 +2,9 @@
  * The init program of the emulated machine of the module load test. It loads both modules. With
  * the serial-wire debug module loaded, it loads the FPGA board module, binds it to a stand-in PCI
  * device (an emulated e1000e, which no other driver in the guest claims), tries the device node's
- * refusals, unloads and loads the module again and unbinds the board while files of the node are
- * open. Then it checks the serial-wire debug module for the back-end that the boot's processor
- * should get (guest_swd.c), looks for kernel warnings, prints one line per check on the console
- * and powers the machine off.
+ * refusals and its diagnostics trees, unloads and loads the module again and unbinds the board while files of the node
+ * are open. Then it checks the serial-wire debug module for the back-end that the boot's processor should get
+ * (guest_swd.c), looks for kernel warnings, prints one line per check on the console and powers the machine off.
  *
  * Lines: "NERIN-GUEST-START", the check lines of guest_checks.h, and "NERIN-GUEST-DONE
  * failures=<n>" last.
@@ -189,6 +188,65 @@ static void bind_stand_in(const char *name, const char *new_id)
     check(name, result == 0 && wait_for(NODE, 1), "new_id %d, node %s", result, exists(NODE) ? "present" : "missing");
 }
 
+#define DEBUGFS "/sys/kernel/debug/nerin"
+
+/* One read of an open file: the bytes it returned, or -errno. */
+static ssize_t read_some(int fd, char *buf, size_t count)
+{
+    ssize_t got = read(fd, buf, count);
+
+    return got < 0 ? -errno : got;
+}
+
+/* The stand-in's BARs are smaller than the board's: BAR 0 holds the scheduler only, BAR 2 (32
+ * bytes of ports) no Ethernet component, BAR 3 (16 KiB) the transceivers' registers. The files
+ * are read through the real debugfs, and nothing is written: the registers are the stand-in's. */
+static void diagnostics_trees(void)
+{
+    char text[64];
+    ssize_t first, second, third;
+    struct stat st;
+    int a, b;
+
+    check("debugfs mounts", mount("debugfs", "/sys/kernel/debug", "debugfs", 0, NULL) == 0 || errno == EBUSY,
+          "errno %d", errno);
+    check("diagnostics root", exists(DEBUGFS), "no %s", DEBUGFS);
+    check("no 10g tree without BAR 2", !exists(DEBUGFS "/10g"), "10g present");
+    check("no hdmi trees beyond BAR 0",
+          !exists(DEBUGFS "/hdmi") && !exists(DEBUGFS "/hdmi_gvi") && !exists(DEBUGFS "/sdi_mra"), "present");
+    a = open(DEBUGFS "/scheduler/port2_period_max", O_RDONLY | O_CLOEXEC);
+    first = a >= 0 ? read_some(a, text, 10) : -errno;
+    second = a >= 0 ? read_some(a, text + 10, sizeof(text) - 10) : -errno;
+    third = a >= 0 ? read_some(a, text, sizeof(text)) : -errno;
+    check("positioned read of the scheduler", first == 10 && second == 9 && third == 0 && text[18] == '\n',
+          "reads %zd %zd %zd", first, second, third);
+    if (a >= 0)
+        close(a);
+    check("transceiver tree in BAR 3", exists(DEBUGFS "/xcvr/xcvr3/odi/eye"), "missing");
+    a = open(DEBUGFS "/xcvr/xcvr0/loopback", O_RDONLY | O_CLOEXEC);
+    b = open(DEBUGFS "/xcvr/xcvr0/loopback", O_RDONLY | O_CLOEXEC);
+    first = a >= 0 ? read_some(a, text, sizeof(text)) : -errno;
+    second = b >= 0 ? read_some(b, text, sizeof(text)) : -errno;
+    third = a >= 0 ? read_some(a, text, sizeof(text)) : -errno;
+    check("one-shot reads per open file", first > 0 && second == first && third == 0, "reads %zd %zd %zd", first,
+          second, third);
+    if (a >= 0)
+        close(a);
+    if (b >= 0)
+        close(b);
+    a = open(DEBUGFS "/xcvr/xcvr0/odi/eye", O_RDONLY | O_CLOEXEC);
+    first = a >= 0 ? read_some(a, text, sizeof(text)) : -errno;
+    check("no eye before a measurement", first == 0, "read %zd", first);
+    if (a >= 0)
+        close(a);
+    check("transceiver settings for the owner only",
+          stat(DEBUGFS "/xcvr/xcvr0/ctle_stages", &st) == 0 && (st.st_mode & 0777) == 0600, "mode %o",
+          st.st_mode & 0777);
+    check("scheduler files read-only",
+          stat(DEBUGFS "/scheduler/desc_wr_buffer_free", &st) == 0 && (st.st_mode & 0777) == 0444, "mode %o",
+          st.st_mode & 0777);
+}
+
 static void scan_kernel_log(void)
 {
     static const char *const bad[] = {"BUG:",
@@ -235,6 +293,7 @@ int main(void)
     check("node is a character device for its owner only",
           stat(NODE, &st) == 0 && S_ISCHR(st.st_mode) && (st.st_mode & 07777) == 0600, "mode %o", st.st_mode);
     node_refusals();
+    diagnostics_trees();
 
     check("module unloads", unload_module(MODULE_NAME) == 0, "errno %d", errno);
     check("node goes with the board", wait_for(NODE, 0), "node present");
