@@ -6,6 +6,7 @@
 #include "SimulatedFpga.h"
 #include "hardware/FpgaEth.h"
 #include "hardware/simulation/blocks/ComponentWindow.h"
+#include "hardware/simulation/blocks/EthernetComponent.h"
 #include "hardware/simulation/blocks/MdioMaster.h"
 #include "hardware/simulation/blocks/SchedulerControl.h"
 
@@ -58,6 +59,12 @@ protected:
                 result.push_back(event);
         }
         return result;
+    }
+    // The simulated Ethernet block at a base offset of region 2; its setters give the hardware's
+    // side of its registers.
+    std::shared_ptr<Simulation::EthernetComponent> ethernet(uint64_t base)
+    {
+        return fpga.board.blockAt<Simulation::EthernetComponent>(2, base);
     }
     void captureMessages() { ::testing::internal::CaptureStderr(); }
     std::string messages() { return ::testing::internal::GetCapturedStderr(); }
@@ -255,7 +262,9 @@ TEST_F(FpgaNetworkTest, MacControlAndCounters)
     RegisterHandle mac;
     ASSERT_TRUE(mac.open(2, FpgaEth::macOffset(1), FpgaEth::MacBytes));
     const uint64_t ctrl = 0x100000 + 0x7C;
-    fpga.board.registers(2).set(ctrl, 0xF0);
+    const auto block = ethernet(0x100000);
+    ASSERT_TRUE(block);
+    block->setStatus(0x7C, 0xF0);
     fpga.board.log().clear();
     EXPECT_TRUE(FpgaEth::setMacSpeed10g(mac, false));
     EXPECT_TRUE(FpgaEth::setMacForceGood(mac, true));
@@ -273,15 +282,13 @@ TEST_F(FpgaNetworkTest, MacControlAndCounters)
     } values[] = {{0x08, 2, 1},          {0x10, 3, 0},  {0x18, 4, 0}, {0x20, 5, 0},  {0x28, 6, 0},
                   {0x30, 7, 0xFFFFFFFF}, {0x40, 8, 0},  {0x50, 9, 0}, {0x60, 10, 0}, {0x70, 11, 0},
                   {0x48, 12, 0},         {0x58, 13, 0}, {0x68, 14, 2}};
-    for (const Counter &c : values) {
-        fpga.board.registers(2).set(0x100000 + c.offset, c.low);
-        fpga.board.registers(2).set(0x100000 + c.offset + 4, c.high);
-    }
-    fpga.board.registers(2).set(0x100000 + 0x38, 21);
-    fpga.board.registers(2).set(0x100000 + 0x3C, 22);
-    fpga.board.registers(2).set(0x100000 + 0x78, 23);
-    fpga.board.registers(2).set(0x100000 + 0x00, 24);
-    fpga.board.registers(2).set(0x100000 + 0x04, 25);
+    for (const Counter &c : values)
+        block->setCounter64(c.offset, uint64_t(c.high) << 32 | c.low);
+    block->setStatus(0x38, 21);
+    block->setStatus(0x3C, 22);
+    block->setStatus(0x78, 23);
+    block->setStatus(0x00, 24);
+    block->setStatus(0x04, 25);
     MacCounters counters;
     ASSERT_TRUE(FpgaEth::readMacCounters(mac, counters));
     EXPECT_EQ(counters.rx_start, 0x100000002ull);
@@ -313,7 +320,8 @@ TEST_F(FpgaNetworkTest, MacControlFromTwoThreads)
     // no update may be lost.
     RegisterHandle mac;
     ASSERT_TRUE(mac.open(2, FpgaEth::macOffset(2), FpgaEth::MacBytes));
-    fpga.board.registers(2).set(0x200000 + 0x7C, 0);
+    ASSERT_TRUE(ethernet(0x200000));
+    ethernet(0x200000)->setStatus(0x7C, 0);
     std::thread link([&mac] {
         for (int i = 0; i < 500; i++)
             FpgaEth::setMacSpeed10g(mac, i % 2 == 0);
@@ -335,7 +343,8 @@ TEST_F(FpgaNetworkTest, TagHandlingBlocks)
     ASSERT_TRUE(inspector.open(2, FpgaEth::inspectorOffset(3), FpgaEth::InspectorBytes));
     ASSERT_TRUE(stripper.open(2, FpgaEth::stripperOffset(3), FpgaEth::StripperBytes));
     const uint64_t taggerBase = 0x301080, inspectorBase = 0x301000, stripperBase = 0x301090;
-    fpga.board.registers(2).set(taggerBase, 0x81);
+    ASSERT_TRUE(ethernet(taggerBase) && ethernet(stripperBase));
+    ethernet(taggerBase)->setStatus(0x00, 0x81);
     fpga.board.log().clear();
 
     EXPECT_FALSE(FpgaEth::setTaggerTrunkChannel(tagger, 8));
@@ -362,7 +371,7 @@ TEST_F(FpgaNetworkTest, TagHandlingBlocks)
     EXPECT_EQ(writes(2, inspectorBase, inspectorBase + 4),
               (std::vector<Write>{{inspectorBase, 2}, {inspectorBase, 6}, {inspectorBase, 0xE}, {inspectorBase, 0xD}}));
     EXPECT_EQ(writes(2, stripperBase, stripperBase + 4), std::vector<Write>{});
-    EXPECT_EQ(fpga.board.registers(2).get(stripperBase), 0x5u);
+    EXPECT_EQ(ethernet(stripperBase)->control(0x00), 0x5u);
 }
 
 TEST_F(FpgaNetworkTest, TransmitBufferMuxAndSnooper)
@@ -372,7 +381,8 @@ TEST_F(FpgaNetworkTest, TransmitBufferMuxAndSnooper)
     ASSERT_TRUE(txbuf.open(2, FpgaEth::TxbufOffset, FpgaEth::TxbufBytes));
     ASSERT_TRUE(snooper.open(2, FpgaEth::snooperOffset(1), FpgaEth::SnooperBytes));
     ASSERT_TRUE(mux.handle.open(2, FpgaEth::muxOffset(1), FpgaEth::MuxBytes));
-    fpga.board.registers(2).set(0x0, 0xFFFFFFFF);
+    ASSERT_TRUE(ethernet(0x0) && ethernet(0x1120));
+    ethernet(0x0)->setStatus(0x00, 0xFFFFFFFF);
     fpga.board.log().clear();
 
     struct Case
@@ -404,7 +414,7 @@ TEST_F(FpgaNetworkTest, TransmitBufferMuxAndSnooper)
     EXPECT_FALSE(FpgaEth::selectMuxInput(mux, 2));
     EXPECT_TRUE(FpgaEth::selectMuxInput(mux, 1));
     EXPECT_EQ(writes(2, 0x1120, 0x1140), (std::vector<Write>{{0x1120, 1}}));
-    fpga.board.registers(2).set(0x1124, 0);
+    ethernet(0x1120)->setStatus(0x04, 0); // the hardware switched back on its own
     EXPECT_EQ(FpgaEth::muxNextId(mux), 1u);
     EXPECT_EQ(FpgaEth::muxCurrentId(mux), 0u);
 

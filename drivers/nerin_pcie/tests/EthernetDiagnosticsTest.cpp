@@ -315,7 +315,7 @@ TEST_F(EthernetDiagnosticsTest, ReadsFormatTheRegistersOfEveryKind)
         {"tx_pad/dbg1_adj68", 0x900, {{0x04, 68}}, "68\n"},
         {"redundancy/snooper23/ctrl0", 0x1040, {{0x00, 0x5}}, "+en -drop_fin_mcu +drop_sync\n"},
         {"redundancy/snooper23/snooped_err", 0x1040, {{0x18, 3}}, "3\n"},
-        {"redundancy/mux01", 0x1100, {{0x00, 0xC}}, "next: 4, cur: 4\n"},
+        {"redundancy/mux01", 0x1100, {{0x00, 0xC}, {0x04, 0x9}}, "next: 4, cur: 1\n"},
         {"redundancy/mux01_override", 0x1100, {{0x08, 0x1}}, "+override_auto\n"},
         {"redundancy/mux23_override", 0x1120, {{0x08, 0x0}}, "-override_auto\n"},
         {"rxbuf/writer1/fifo",

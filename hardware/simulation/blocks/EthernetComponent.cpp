@@ -30,13 +30,13 @@ ComponentLayout layoutOf(EthernetComponent::Kind kind)
                 {0x08, 0x10, 0x18, 0x20, 0x28, 0x30, 0x40, 0x48, 0x50, 0x58, 0x60, 0x68, 0x70, 0x80},
                 0x100};
     case Kind::TransmitBuffer:
-        return {{}, {}, 0x50};
+        return {{{0x00, 0xFFFFFF00}}, {}, 0x50};
     case Kind::ReceiveBuffer:
         return {{}, {}, 0x60};
     case Kind::Inspector:
-        return {{{0x00, 0xF}}, {}, 0x20};
+        return {{{0x00, 0xF}}, {}, 0x80};
     case Kind::Tagger:
-        return {{{0x00, 0x7}, {0x04, 0xFFFFFFFF}}, {}, 0x10};
+        return {{{0x00, 0x77}, {0x04, 0xFFFFFFFF}}, {}, 0x10};
     case Kind::Stripper:
         return {{{0x00, 0x7}}, {}, 0x10};
     case Kind::Padder:
@@ -65,11 +65,16 @@ uint64_t EthernetComponent::bytes(Kind kind)
 
 void EthernetComponent::setStatus(uint64_t offset, uint32_t value)
 {
-    m_registers.set(offset, value);
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_kind == Kind::Multiplexer && offset == 0x04)
+        m_currentOutput = value;
+    else
+        m_registers.set(offset, value);
 }
 
 void EthernetComponent::setCounter64(uint64_t offset, uint64_t value)
 {
+    std::lock_guard<std::mutex> lock(m_lock);
     m_registers.set(offset, static_cast<uint32_t>(value));
     m_registers.set(offset + 4, static_cast<uint32_t>(value >> 32));
 }
@@ -83,7 +88,7 @@ uint32_t EthernetComponent::read(uint64_t offset)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_kind == Kind::Multiplexer && offset == 0x04)
-        return m_registers.get(0x00);
+        return m_currentOutput;
     if (m_counters64.count(offset)) {
         m_latchedHigh[offset + 4] = m_registers.get(offset + 4);
         return m_registers.get(offset);
@@ -98,7 +103,11 @@ void EthernetComponent::write(uint64_t offset, uint32_t value)
     auto control = m_controlMasks.find(offset);
     if (control == m_controlMasks.end())
         return;
-    m_registers.set(offset, value & control->second);
+    std::lock_guard<std::mutex> lock(m_lock);
+    const uint32_t mask = control->second;
+    m_registers.set(offset, (m_registers.get(offset) & ~mask) | (value & mask));
+    if (m_kind == Kind::Multiplexer && offset == 0x00)
+        m_currentOutput = value & mask;
 }
 
 void attachEthernetPipeline(Board &board)
@@ -127,7 +136,10 @@ void attachEthernetPipeline(Board &board)
         for (uint64_t port = 0; port < 4; port++) {
             const uint64_t mac = 0x100000 * (port + 1);
             components.insert(components.end(),
-                              {{mac, Kind::Mac}, {mac + 0x1000, Kind::Inspector}, {mac + 0x1080, Kind::Tagger}});
+                              {{mac, Kind::Mac},
+                               {mac + 0x1000, Kind::Inspector},
+                               {mac + 0x1080, Kind::Tagger},
+                               {mac + 0x1090, Kind::Stripper}});
         }
     }
     for (const auto &[offset, kind] : components)
