@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 
 namespace Hardware {
@@ -47,6 +48,24 @@ QString bootReasonText(BootReason reason)
     return QCoreApplication::translate("Hardware::BootReason", text);
 }
 
+QString bootReasonText(int value)
+{
+    return bootReasonText(static_cast<BootReason>(value));
+}
+
+QString bootSourceText(int value)
+{
+    static constexpr std::array<const char *, 6> names = {
+        QT_TRANSLATE_NOOP("Hardware::BootSource", "SD Card"), QT_TRANSLATE_NOOP("Hardware::BootSource", "Network"),
+        QT_TRANSLATE_NOOP("Hardware::BootSource", "Flash 1"), QT_TRANSLATE_NOOP("Hardware::BootSource", "Flash 2"),
+        QT_TRANSLATE_NOOP("Hardware::BootSource", "USB"),     QT_TRANSLATE_NOOP("Hardware::BootSource", "SSD"),
+    };
+    const char *text = value >= 0 && size_t(value) < names.size()
+        ? names[size_t(value)]
+        : QT_TRANSLATE_NOOP("Hardware::BootSource", "Unknown");
+    return QCoreApplication::translate("Hardware::BootSource", text);
+}
+
 QStringList initResultTexts(quint32 mask)
 {
     // Indexed by bit number; bit 14 and the bits above 21 have no name.
@@ -82,7 +101,12 @@ QStringList initResultTexts(quint32 mask)
     return texts;
 }
 
-QString fanHealthText(const FanHealth &health, bool cleared)
+QString initResultText(quint32 mask)
+{
+    return initResultTexts(mask).join(QStringLiteral(", "));
+}
+
+QStringList fanHealthMessages(const FanHealth &health, bool cleared)
 {
     const QString suffix = cleared ? QCoreApplication::translate("Hardware::FanHealth", " cleared") : QString();
     const quint8 reference = cleared ? 1 : 0;
@@ -100,9 +124,59 @@ QString fanHealthText(const FanHealth &health, bool cleared)
                         .arg(fan + 1)
                         .arg(QCoreApplication::translate("Hardware::FanHealth", error).arg(suffix));
     }
+    return messages;
+}
+
+QString fanHealthText(const FanHealth &health, bool cleared)
+{
+    const QStringList messages = fanHealthMessages(health, cleared);
     if (messages.isEmpty())
         return cleared ? QString() : QCoreApplication::translate("Hardware::FanHealth", "No errors");
     return messages.join(QStringLiteral(", "));
+}
+
+namespace {
+
+// For lists of the same length, per byte: the new byte where the old byte is faulted (non-zero)
+// as keepNewWhereOldFaulted says, else otherwise. Lists of different lengths give the new one.
+FanHealth mergeFanFaults(const FanHealth &oldHealth, const FanHealth &newHealth, bool keepNewWhereOldFaulted,
+                         quint8 otherwise)
+{
+    if (oldHealth.size() != newHealth.size())
+        return newHealth;
+    auto pick = [&](quint8 oldByte, quint8 newByte) -> quint8 {
+        const bool oldFaulted = oldByte != 0;
+        return oldFaulted == keepNewWhereOldFaulted ? newByte : otherwise;
+    };
+    FanHealth result(newHealth.size());
+    for (size_t fan = 0; fan < newHealth.size(); ++fan) {
+        result[fan].first = pick(oldHealth[fan].first, newHealth[fan].first);
+        result[fan].second = pick(oldHealth[fan].second, newHealth[fan].second);
+    }
+    return result;
+}
+
+} // namespace
+
+FanHealth newFanFaults(const FanHealth &oldHealth, const FanHealth &newHealth)
+{
+    return mergeFanFaults(oldHealth, newHealth, false, 0);
+}
+
+FanHealth clearedFanFaults(const FanHealth &oldHealth, const FanHealth &newHealth)
+{
+    return mergeFanFaults(oldHealth, newHealth, true, 1);
+}
+
+bool fanHealthEqual(const std::pair<quint8, quint8> &left, const std::pair<quint8, quint8> &right)
+{
+    return left == right;
+}
+
+bool anyFanFault(const FanHealth &health)
+{
+    return std::any_of(health.begin(), health.end(),
+                       [](const std::pair<quint8, quint8> &fan) { return fan.first != 0 || fan.second != 0; });
 }
 
 QString overtempStateText(OvertempState state)
@@ -118,6 +192,28 @@ QString overtempStateText(OvertempState state)
         return QStringLiteral("Overtemp");
     }
     return QStringLiteral("Invalid");
+}
+
+QString overtempStateText(int state)
+{
+    return overtempStateText(static_cast<OvertempState>(state));
+}
+
+QString switchStatesText(quint32 bits)
+{
+    QStringList states;
+    for (int bit = 0; bit < 4; ++bit)
+        states << ((bits & (1u << bit)) ? QCoreApplication::translate("Hardware", "On")
+                                        : QCoreApplication::translate("Hardware", "Off"));
+    return states.join(QStringLiteral(", "));
+}
+
+QString formatStorageSize(quint32 sizeKiB)
+{
+    constexpr quint32 kibPerGib = 1048576;
+    if (sizeKiB < kibPerGib)
+        return QCoreApplication::translate("Hardware", "%1 MB").arg(sizeKiB / 1024);
+    return QCoreApplication::translate("Hardware", "%1 GB").arg(double(sizeKiB) / kibPerGib, 0, 'f', 1);
 }
 
 } // namespace Hardware

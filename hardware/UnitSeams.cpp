@@ -5,6 +5,7 @@
 #include "hardware/KernelMounts.h"
 #include "hardware/ProcessCommandRunner.h"
 #include "hardware/UsbCoprocessorTransport.h"
+#include "os/drives/DriveGeometrySource.h"
 
 #include <atomic>
 #include <memory>
@@ -47,6 +48,7 @@ UnitSeams UnitSeams::real()
     seams.console = &processLifetime<KernelConsole>();
     seams.mounts = &processLifetime<KernelMounts>();
     seams.commands = &processLifetime<ProcessCommandRunner>();
+    seams.driveGeometry = &DriveGeometrySource::kernel();
     return seams;
 }
 
@@ -66,6 +68,8 @@ void installUnitSeams(const UnitSeams &seams)
         set->mounts = real.mounts;
     if (!set->commands)
         set->commands = real.commands;
+    if (!set->driveGeometry)
+        set->driveGeometry = real.driveGeometry;
     InstalledSets &sets = installed();
     std::lock_guard<std::mutex> lock(sets.lock);
     sets.current.store(set.get());
@@ -139,6 +143,11 @@ SystemMounts &systemMounts()
 CommandRunner &commandRunner()
 {
     return *unitSeams().commands;
+}
+
+const DriveGeometrySource &driveGeometry()
+{
+    return *unitSeams().driveGeometry;
 }
 
 ScopedUnitSeams::ScopedUnitSeams(const UnitSeams &seams) : m_previous(unitSeams())

@@ -17,6 +17,8 @@
 
 #include <QString>
 
+class DriveGeometrySource;
+
 namespace Hardware {
 
 class CommandRunner;
@@ -40,6 +42,8 @@ struct UnitSeams
     StorageRoots roots;
     SystemMounts *mounts = nullptr;
     CommandRunner *commands = nullptr;
+    // How the raw drives ("/dev/sda", "/dev/sdb") give their size and geometry.
+    const DriveGeometrySource *driveGeometry = nullptr;
 
     // The unit's real seams.
     static UnitSeams real();
@@ -48,8 +52,8 @@ struct UnitSeams
 // The installed set. The pointers outlive every use: installed sets are never freed.
 const UnitSeams &unitSeams();
 // Installs a set; its pointers must stay valid for the rest of the process (or until the next
-// install). A null FPGA device, transport, console, mount or command pointer, or an empty port
-// name, keeps the real one.
+// install). A null FPGA device, transport, console, mount, command or drive geometry pointer, or
+// an empty port name, keeps the real one.
 void installUnitSeams(const UnitSeams &seams);
 void installRealUnitSeams();
 
@@ -64,6 +68,7 @@ ConsoleClaim &consoleClaim();
 const StorageRoots &storageRoots();
 SystemMounts &systemMounts();
 CommandRunner &commandRunner();
+const DriveGeometrySource &driveGeometry();
 
 // Installs a set for the lifetime of the guard and puts back the one before (tests).
 class ScopedUnitSeams

@@ -28,42 +28,48 @@ MountSystem MountSystem::unit()
     return MountSystem{systemMount, systemUnmount, "/usb"};
 }
 
-bool mountUsbDrive(const QString &devicePath, const MountSystem &system)
+unsigned long usbStorageMountFlags()
+{
+    return MS_NOATIME | MS_NOSUID | MS_NODEV | MS_NOEXEC;
+}
+
+bool mountUsbStorage(const QString &devicePath, const MountSystem &system)
 {
     const QByteArray source = devicePath.toLocal8Bit();
     const bool mounted =
-        system.mount(source.constData(), system.mountPoint, "vfat", MS_NOATIME, nullptr) == 0 || errno == EBUSY;
+        system.mount(source.constData(), system.mountPoint, "vfat", usbStorageMountFlags(), nullptr) == 0 ||
+        errno == EBUSY;
     debugPrintf("Mounting %s %s\n", source.constData(), mounted ? "succeeded" : "failed");
     return mounted;
 }
 
-bool unmountUsbDrive(const MountSystem &system)
+bool unmountUsbStorage(const MountSystem &system)
 {
-    const bool unmounted = system.unmount(system.mountPoint) == 0 || errno == EBUSY;
+    const bool unmounted = system.unmount(system.mountPoint) == 0;
     debugPrintf("Unmounting %s\n", unmounted ? "succeeded" : "failed");
     return unmounted;
 }
 
-bool mountUsbDrive(const QString &devicePath)
+bool mountUsbStorage(const QString &devicePath)
 {
-    return mountUsbDrive(devicePath, MountSystem::unit());
+    return mountUsbStorage(devicePath, MountSystem::unit());
 }
 
-bool unmountUsbDrive()
+bool unmountUsbStorage()
 {
-    return unmountUsbDrive(MountSystem::unit());
+    return unmountUsbStorage(MountSystem::unit());
 }
 
 UsbDriveMount::UsbDriveMount(MountSystem system) : m_system(system) { }
 
 bool UsbDriveMount::mount(const QString &devicePath)
 {
-    return mountUsbDrive(devicePath, m_system);
+    return mountUsbStorage(devicePath, m_system);
 }
 
 bool UsbDriveMount::unmount()
 {
-    return unmountUsbDrive(m_system);
+    return unmountUsbStorage(m_system);
 }
 
 } // namespace Hardware

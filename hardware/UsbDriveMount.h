@@ -1,7 +1,9 @@
 #pragma once
-// Mounting of USB drives on the unit's one mount point "/usb", as vfat without access-time
-// updates. A busy mount point (EBUSY) counts as success for both calls. Each call prints one
-// "Mounting ..." or "Unmounting ..." line on standard error. Any thread may call.
+// Mounting of USB sticks on the unit's one mount point "/usb", as vfat without access-time
+// updates, set-user-id bits, device files or execution: a stick is outside input. A mount point
+// that is busy already counts as mounted; an unmount refused as busy fails, since the stick is
+// still mounted and must not be pulled. Each call prints one "Mounting ..." or "Unmounting ..."
+// line on standard error. Any thread may call.
 
 #include "os/mounts/MountOperations.h"
 
@@ -19,10 +21,13 @@ struct MountSystem
     static MountSystem unit(); // the unit's mounts (UnitSeams.h) and "/usb"
 };
 
-bool mountUsbDrive(const QString &devicePath);
-bool unmountUsbDrive();
-bool mountUsbDrive(const QString &devicePath, const MountSystem &system);
-bool unmountUsbDrive(const MountSystem &system);
+// The flags of a stick's mount.
+unsigned long usbStorageMountFlags();
+
+bool mountUsbStorage(const QString &devicePath);
+bool unmountUsbStorage();
+bool mountUsbStorage(const QString &devicePath, const MountSystem &system);
+bool unmountUsbStorage(const MountSystem &system);
 
 // The two calls as the operations of a mount guard table.
 class UsbDriveMount : public MountOperations

@@ -51,29 +51,32 @@ TEST(UsbDriveMount, MountsOnTheOneMountPointAsVfat)
     struct Case
     {
         int error;
-        bool result;
+        bool mounted;
+        bool unmounted;
         const char *mountMessage;
         const char *unmountMessage;
     };
+    // A busy mount point is a stick mounted already; a busy unmount leaves the stick mounted.
     const Case cases[] = {
-        {0, true, "Mounting /dev/sdb1 succeeded\n", "Unmounting succeeded\n"},
-        {EBUSY, true, "Mounting /dev/sdb1 succeeded\n", "Unmounting succeeded\n"},
-        {ENODEV, false, "Mounting /dev/sdb1 failed\n", "Unmounting failed\n"},
-        {EINVAL, false, "Mounting /dev/sdb1 failed\n", "Unmounting failed\n"},
+        {0, true, true, "Mounting /dev/sdb1 succeeded\n", "Unmounting succeeded\n"},
+        {EBUSY, true, false, "Mounting /dev/sdb1 succeeded\n", "Unmounting failed\n"},
+        {ENODEV, false, false, "Mounting /dev/sdb1 failed\n", "Unmounting failed\n"},
+        {EINVAL, false, false, "Mounting /dev/sdb1 failed\n", "Unmounting failed\n"},
     };
     for (const Case &c : cases) {
         calls = Calls();
         calls.error = c.error;
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(Hardware::mountUsbDrive("/dev/sdb1", fakeSystem), c.result) << c.error;
+        EXPECT_EQ(Hardware::mountUsbStorage("/dev/sdb1", fakeSystem), c.mounted) << c.error;
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.mountMessage);
         EXPECT_EQ(calls.source, "/dev/sdb1");
         EXPECT_EQ(calls.target, "/usb");
         EXPECT_EQ(calls.type, "vfat");
-        EXPECT_EQ(calls.flags, static_cast<unsigned long>(MS_NOATIME));
+        // Nothing on a stick runs, and no device file or set-user-id bit on it counts.
+        EXPECT_EQ(calls.flags, static_cast<unsigned long>(MS_NOATIME | MS_NOSUID | MS_NODEV | MS_NOEXEC));
         EXPECT_EQ(calls.data, nullptr);
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(Hardware::unmountUsbDrive(fakeSystem), c.result) << c.error;
+        EXPECT_EQ(Hardware::unmountUsbStorage(fakeSystem), c.unmounted) << c.error;
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.unmountMessage);
     }
 }
@@ -103,8 +106,8 @@ TEST(UsbDriveMount, RealMountOfAMissingDeviceFails)
     EXPECT_STREQ(system.mountPoint, "/usb");
     system.mountPoint = target.constData();
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(Hardware::mountUsbDrive(mountPoint.path() + "/no-such-device", system));
-    EXPECT_FALSE(Hardware::unmountUsbDrive(system)); // nothing mounted there
+    EXPECT_FALSE(Hardware::mountUsbStorage(mountPoint.path() + "/no-such-device", system));
+    EXPECT_FALSE(Hardware::unmountUsbStorage(system)); // nothing mounted there
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Mounting " + target.toStdString() + "/no-such-device failed\nUnmounting failed\n");
 }

@@ -1,0 +1,58 @@
+#pragma once
+// The process-wide state of the board services: the identity and the results that the bring-up
+// learns, the watchdog settings, the last sensor readings with the time of the next poll, and the
+// LED blink toggle. The bring-up writes it once on the main thread; the board services read and
+// update it on the main thread. Not locked.
+
+#include "hardware/BoardControllers.h"
+#include "os/net/MacAddress.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace Hardware {
+
+// What the bring-up keeps of the manufacturing record in the coprocessor's EEPROM.
+struct ManufacturingSettings
+{
+    std::array<uint8_t, 32> header{};
+    MacAddress firstMac{};
+    MacAddress secondMac{};
+    // Entry n: trunk n + 1 (product type 7) or port n + 1 (types 8 and 9); unfilled entries zero.
+    std::array<MacAddress, 8> macTable{};
+    uint16_t productType = 0;
+    std::array<char, 30> serialNumber{}; // NUL-terminated when shorter
+};
+
+constexpr int NotSetYet = 100; // boot source and boot reason until the bring-up sets them
+
+struct BoardState
+{
+    ManufacturingSettings manufacturing;
+    QString serialNumberText; // decoded on first use, kept once not empty
+    uint8_t boardRevision = 0;
+    int bootSource = NotSetYet;
+    int bootReason = NotSetYet;
+    int dipSwitches = 0;
+
+    int watchdogDefaultSeconds = 10;
+    bool watchdogEnabled = true;
+    int watchdogOverrideSeconds = 0; // 0: none
+
+    SensorBlock sensors{};
+    std::array<int, 2> hwmonTemperatures{}; // eighths of a degree
+    // All ones until the bring-up's last step: no sensor poll before.
+    uint64_t nextSensorReadMs = UINT64_MAX;
+    // The clock of the sensor polls (monotonic ms); tests replace it.
+    uint64_t (*clockMs)() = nullptr;
+
+    bool ledBlinkToggle = false;
+};
+
+BoardState &boardState();
+// Back to the state at start-up (tests).
+void resetBoardState();
+
+} // namespace Hardware
