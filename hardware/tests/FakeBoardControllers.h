@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -71,6 +72,8 @@ public:
     {
         calls << QStringLiteral("sendFpgaConfiguration %1 %2").arg(size).arg(timeoutMs);
         fpgaImage.assign(data, data + size);
+        if (fpgaConfigurationAccepted && onFpgaConfiguration)
+            onFpgaConfiguration();
         return fpgaConfigurationAccepted;
     }
     bool tickleWatchdog(uint16_t watchdogTimeoutMs, uint32_t timeoutMs) override
@@ -130,6 +133,7 @@ public:
     std::vector<uint8_t> eeprom = std::vector<uint8_t>(256, 0xFF);
     bool eepromAnswers = true;
     bool fpgaConfigurationAccepted = true;
+    std::function<void()> onFpgaConfiguration; // after an accepted download
     bool watchdogAnswers = true;
     bool resetAnswers = true;
     bool ioCardDetected = true;

@@ -3,14 +3,23 @@
 
 #include "hardware/StorageFormatting.h"
 #include "RecordingSeams.h"
+#include "hardware/ProcessCommandRunner.h"
 #include "hardware/UnitSeams.h"
+#include "testing/Files.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -144,6 +153,101 @@ TEST_F(StorageFormattingTest, DebugfsDump)
     runner.failAt = 0;
     EXPECT_EQ(Hardware::dumpDriverDebugfs(), "==> /sys/kernel/debug/nerin/maindma/reset <==\n");
     EXPECT_EQ(runner.lines, QStringList{find});
+}
+
+// The unit's two data partitions as loop devices over image files, with real mkfs.ext4 and real
+// mounts on folders of the test: the unit paths are translated, nothing of the host is touched.
+class LoopPartitions : public Hardware::SystemMounts, public Hardware::CommandRunner
+{
+public:
+    LoopPartitions()
+    {
+        for (const char *partition : {"/dev/sda2", "/dev/sda3"}) {
+            const QString image = folder.filePath(QFileInfo(partition).fileName() + ".img");
+            QFile file(image);
+            if (!file.open(QIODevice::WriteOnly) || !file.resize(64 << 20))
+                return;
+            file.close();
+            QProcess losetup;
+            losetup.start("losetup", {"--find", "--show", image});
+            if (!losetup.waitForFinished(30000) || losetup.exitCode() != 0)
+                return;
+            devices[partition] = QString::fromLocal8Bit(losetup.readAllStandardOutput()).trimmed();
+        }
+        for (const char *target : {"/data", "/mnt"}) {
+            targets[target] = folder.filePath(QString(target).mid(1));
+            QDir().mkpath(targets[target]);
+        }
+    }
+    ~LoopPartitions() override
+    {
+        for (const QString &target : targets)
+            ::umount2(target.toLocal8Bit().constData(), MNT_DETACH);
+        for (const QString &device : devices)
+            QProcess::execute("losetup", {"--detach", device});
+    }
+    bool ready() const { return devices.size() == 2; }
+
+    int mount(const char *source, const char *target, const char *type, unsigned long flags, const void *data) override
+    {
+        return ::mount(devices.value(source, source).toLocal8Bit().constData(),
+                       targets.value(target, target).toLocal8Bit().constData(), type, flags, data);
+    }
+    int unmount(const char *target) override
+    {
+        return ::umount(targets.value(target, target).toLocal8Bit().constData());
+    }
+    int execute(const QString &program, const QStringList &arguments) override
+    {
+        return real.execute(program, translated(arguments));
+    }
+    Hardware::CommandResult run(const QString &program, const QStringList &arguments, int timeoutMs) override
+    {
+        return real.run(program, translated(arguments), timeoutMs);
+    }
+    QString hostPath(const QString &target, const QString &name) const { return targets.value(target) + "/" + name; }
+
+private:
+    QStringList translated(QStringList arguments) const
+    {
+        for (QString &argument : arguments)
+            argument = devices.value(argument, argument);
+        return arguments;
+    }
+
+    QTemporaryDir folder;
+    QMap<QString, QString> devices; // unit device -> loop device
+    QMap<QString, QString> targets; // unit mount point -> folder
+    Hardware::ProcessCommandRunner real;
+};
+
+TEST(StorageFormattingOnLoopDevices, FormatsAndMounts)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "loop devices and mounts need root";
+    LoopPartitions partitions;
+    if (!partitions.ready())
+        GTEST_SKIP() << "no loop device could be set up";
+    Hardware::UnitSeams seams;
+    seams.mounts = &partitions;
+    seams.commands = &partitions;
+    Hardware::ScopedUnitSeams installed(seams);
+
+    // A blank system partition gets its first file system, is mounted, and a second format
+    // leaves nothing of what was written to it.
+    ASSERT_TRUE(Hardware::formatSystemPartition());
+    ASSERT_TRUE(testing_support::writeFileBytes(partitions.hostPath("/data", "settings.xml")));
+    ASSERT_TRUE(Hardware::formatSystemPartition());
+    EXPECT_FALSE(QFileInfo::exists(partitions.hostPath("/data", "settings.xml")));
+    EXPECT_TRUE(QFileInfo::exists(partitions.hostPath("/data", "lost+found"))) << "an ext4 file system";
+
+    // The user partition: formatted, then mountable as ext4; the reformat empties it again.
+    ASSERT_TRUE(Hardware::formatUserPartition());
+    ASSERT_EQ(partitions.mount("/dev/sda3", "/mnt", "ext4", MS_NOATIME, ""), 0) << std::strerror(errno);
+    ASSERT_TRUE(testing_support::writeFileBytes(partitions.hostPath("/mnt", "show.zen")));
+    ASSERT_TRUE(Hardware::reformatUserPartition());
+    EXPECT_FALSE(QFileInfo::exists(partitions.hostPath("/mnt", "show.zen")));
+    EXPECT_TRUE(QFileInfo::exists(partitions.hostPath("/mnt", "lost+found")));
 }
 
 } // namespace
