@@ -109,5 +109,3 @@ BENCHMARK(dmaThroughHandle);
 BENCHMARK(dmaOnTheNode);
 
 } // namespace
-
-BENCHMARK_MAIN();

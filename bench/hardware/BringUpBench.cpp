@@ -1,0 +1,105 @@
+// The whole bring-up on a simulated unit started cold, with scripted board controllers (so no FPGA
+// download, whose time is the coprocessor's), beside the cold start of the simulated unit that
+// each run needs: what is left is the bring-up's own work and waits.
+
+#include "../../hardware/tests/FakeBoardControllers.h"
+#include "hardware/BringUp.h"
+#include "hardware/UnitSeams.h"
+#include "hardware/simulation/Unit.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+Simulation::UnitOptions coldStart(const QString &root)
+{
+    Simulation::UnitOptions options;
+    options.root = root;
+    options.coldStart = true;
+    return options;
+}
+
+// An Ostrel record: magic, layout 0xFA, product type 7.
+std::vector<uint8_t> ostrelRecord()
+{
+    std::vector<uint8_t> record(256, 0);
+    record[0] = 0xC5;
+    record[1] = 0x39;
+    record[2] = 0xFA;
+    record[68] = 7;
+    std::memcpy(record.data() + 70, "BENCH", 5);
+    return record;
+}
+
+// The bring-up's log lines go nowhere while it is timed.
+class QuietStandardError
+{
+public:
+    QuietStandardError() : m_saved(::dup(2))
+    {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ::dup2(null, 2);
+        ::close(null);
+    }
+    ~QuietStandardError()
+    {
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+    }
+
+private:
+    int m_saved;
+};
+
+void coldUnit(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    for (auto _ : state) {
+        Simulation::Unit unit(coldStart(folder.path()));
+        benchmark::DoNotOptimize(&unit);
+    }
+}
+
+// One boot: the unit, its controllers and its seams, undone in reverse order.
+struct Boot
+{
+    explicit Boot(const QString &root) : unit(coldStart(root)), installed(unit.seams())
+    {
+        controllers.eeprom = ostrelRecord();
+        controllers.onFpgaConfiguration = [this] { unit.coprocessor().setFpgaConfigured(true); };
+    }
+
+    Simulation::Unit unit;
+    testing_support::FakeBoardControllers controllers;
+    Hardware::ScopedUnitSeams installed;
+};
+
+void bringUpWithoutDownload(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    QuietStandardError quiet;
+    uint32_t result = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto boot = std::make_unique<Boot>(folder.path());
+        state.ResumeTiming();
+        result |= Hardware::bringUp(Hardware::allowedProductTypes(), 0, nullptr, nullptr);
+        state.PauseTiming();
+        boot.reset();
+        state.ResumeTiming();
+    }
+    if (result != 0)
+        state.SkipWithError("the bring-up reported a failure");
+}
+
+BENCHMARK(coldUnit)->Unit(benchmark::kMillisecond);
+BENCHMARK(bringUpWithoutDownload)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
