@@ -14,6 +14,7 @@
 #include "testing/Files.h"
 #include "vortan_core/ProgressReporter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -400,6 +402,19 @@ TEST_F(BringUpTest, ButtonsCallBackForChangedBytes)
     controllers.buttonHandler(1, 4);
     controllers.buttonHandler(0, 0);
     EXPECT_EQ(pressed, std::vector<int>({2, 1, 2, 1}));
+}
+
+TEST_F(BringUpTest, TerminateSignalSwitchesTheWatchdogOffOnTheMainThread)
+{
+    ASSERT_EQ(bringUp(), 0u) << log.toStdString();
+    controllers.watchdogRequests.clear();
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    EXPECT_TRUE(controllers.watchdogRequests.empty()) << "nothing runs in the signal handler";
+    for (int i = 0; i < 100 && controllers.watchdogRequests.empty(); ++i)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "TERMINATE\n");
+    EXPECT_EQ(controllers.watchdogRequests, std::vector<uint16_t>({0}));
 }
 
 TEST_F(BringUpTest, WaitForFile)
