@@ -2,22 +2,23 @@
 
 #include "archive/BinaryStreamFormat.h"
 #include "archive/ClassRegistry.h"
+#include "archive/VariantReader.h"
 #include "archive/VersionException.h"
 
 #include <QIODevice>
-#include <QMetaType>
+#include <QTimeZone>
+#include <QtEndian>
 
 #include <climits>
+#include <new>
 #include <stdexcept>
 
 namespace {
 
-// Nested variant containers deeper than this are taken for corrupt data rather than recursed into.
-constexpr int MaxVariantDepth = 64;
-// The smallest encodings of one element: a variant is its type id and null flag, a string or byte
-// array its length.
-constexpr uint64_t MinimumVariantBytes = 5;
-constexpr uint64_t MinimumLengthPrefixedBytes = 4;
+// The length a null string or byte array is written with.
+constexpr quint32 NullLength = 0xFFFFFFFFu;
+// A string of a string list is at least its length.
+constexpr uint64_t MinimumStringBytes = 4;
 
 [[noreturn]] void failRead()
 {
@@ -195,7 +196,8 @@ InStream &BinaryInStream::operator>>(bool &value)
 
 InStream &BinaryInStream::operator>>(QString &value)
 {
-    return readValue(value);
+    value = readString();
+    return *this;
 }
 
 InStream &BinaryInStream::operator>>(QPoint &value)
@@ -208,9 +210,24 @@ InStream &BinaryInStream::operator>>(QPointF &value)
     return readValue(value);
 }
 
+// Qt's readers of strings and byte arrays size their buffer from the length before reading; these
+// check the length against the bytes left first.
 InStream &BinaryInStream::operator>>(QByteArray &value)
 {
-    return readValue(value);
+    quint32 length = 0;
+    *this >> length;
+    if (length == NullLength) {
+        value = QByteArray();
+        return *this;
+    }
+    // A length of 0 is an empty array, not a null one.
+    QByteArray bytes("");
+    readLengthPrefixed(length, [&bytes](int size) {
+        bytes.resize(size);
+        return bytes.data();
+    });
+    value = bytes;
+    return *this;
 }
 
 InStream &BinaryInStream::operator>>(QUuid &value)
@@ -218,9 +235,36 @@ InStream &BinaryInStream::operator>>(QUuid &value)
     return readValue(value);
 }
 
+// Qt's reader would take any time spec byte and build a time zone from any name, opening the
+// zone file it names; this one takes the four specs and only the zones this system knows.
 InStream &BinaryInStream::operator>>(QDateTime &value)
 {
-    return readValue(value);
+    QDate date;
+    QTime time;
+    qint8 spec = 0;
+    *this >> date >> time >> spec;
+    switch (spec) {
+    case Qt::LocalTime:
+    case Qt::UTC:
+        value = QDateTime(date, time, Qt::TimeSpec(spec));
+        break;
+    case Qt::OffsetFromUTC: {
+        qint32 offsetSeconds = 0;
+        *this >> offsetSeconds;
+        value = QDateTime(date, time, Qt::OffsetFromUTC, offsetSeconds);
+        break;
+    }
+    case Qt::TimeZone: {
+        const QByteArray zoneId = readString().toUtf8();
+        if (!QTimeZone::isTimeZoneIdAvailable(zoneId))
+            failCorrupt();
+        value = QDateTime(date, time, QTimeZone(zoneId));
+        break;
+    }
+    default:
+        failCorrupt();
+    }
+    return *this;
 }
 
 InStream &BinaryInStream::operator>>(QDate &value)
@@ -255,7 +299,7 @@ InStream &BinaryInStream::operator>>(QSizeF &value)
 
 InStream &BinaryInStream::operator>>(QVariant &value)
 {
-    readVariant(value, 0);
+    VariantReader::read(*this, value);
     return *this;
 }
 
@@ -267,15 +311,46 @@ InStream &BinaryInStream::operator>>(QStringList &value)
 
 QString BinaryInStream::readString()
 {
-    QString text;
-    readValue(text);
+    quint32 byteLength = 0;
+    *this >> byteLength;
+    if (byteLength == NullLength)
+        return QString();
+    if (byteLength % 2)
+        failCorrupt();
+    QString text(QLatin1String(""));
+    readLengthPrefixed(byteLength, [&text](int size) {
+        text.resize(size / 2);
+        return reinterpret_cast<char *>(text.data());
+    });
+    qFromBigEndian<quint16>(text.constData(), text.size(), text.data());
     return text;
+}
+
+template<class Resize> void BinaryInStream::readLengthPrefixed(quint32 length, Resize resize)
+{
+    if (length > uint32_t(INT_MAX))
+        failCorrupt();
+    checkCount(length, 1);
+    try {
+        // A source that cannot tell its length (a socket) is read in steps, so a length it does
+        // not hold sizes no more than one step beyond what arrived.
+        constexpr quint32 Step = 1024 * 1024;
+        quint32 done = 0;
+        while (done < length) {
+            const quint32 part = bytesLeft() == UnknownLength ? qMin(Step, length - done) : length - done;
+            char *destination = resize(int(done + part));
+            readRaw(destination + done, part);
+            done += part;
+        }
+    } catch (const std::bad_alloc &) {
+        throw std::runtime_error("Not enough memory for the data in the stream");
+    }
 }
 
 void BinaryInStream::readStringList(QStringList &value)
 {
     QStringList list;
-    readCountedList(list, MinimumLengthPrefixedBytes, [this] { return readString(); });
+    readCountedList(list, MinimumStringBytes, [this] { return readString(); });
     value = list;
 }
 
@@ -287,78 +362,6 @@ void BinaryInStream::readCountedList(List &list, uint64_t minimumBytesEach, Read
     checkCount(count, minimumBytesEach);
     for (quint32 i = 0; i < count; ++i)
         list.append(readElement());
-}
-
-// The data-stream form of a QVariant: uint32 type id, int8 null flag, for user types the type's
-// name, then the value. Qt's own reader reserves room for a container's element count before it
-// reads a single element, so the containers Qt Core can hold are read here with their counts
-// checked against the bytes left; every other type goes to Qt's reader of that type.
-void BinaryInStream::readVariant(QVariant &value, int depth)
-{
-    if (depth > MaxVariantDepth)
-        failCorrupt();
-    quint32 typeId = 0;
-    qint8 isNull = 0;
-    *this >> typeId >> isNull;
-    if (typeId == QMetaType::User) {
-        QByteArray name;
-        *this >> name;
-        typeId = quint32(QMetaType::type(name.constData()));
-        if (typeId == QMetaType::UnknownType)
-            failCorrupt();
-    }
-    if (typeId == QMetaType::UnknownType) {
-        value = QVariant();
-        return;
-    }
-    if (!QMetaType::isRegistered(int(typeId)))
-        failCorrupt();
-
-    QVariant result = isNull ? QVariant(QVariant::Type(typeId)) : QVariant(int(typeId), nullptr);
-    void *data = result.data();
-    switch (typeId) {
-    case QMetaType::QVariantList:
-        readCountedList(*static_cast<QVariantList *>(data), MinimumVariantBytes, [this, depth] {
-            QVariant element;
-            readVariant(element, depth + 1);
-            return element;
-        });
-        break;
-    case QMetaType::QStringList:
-        readStringList(*static_cast<QStringList *>(data));
-        break;
-    case QMetaType::QByteArrayList:
-        readCountedList(*static_cast<QByteArrayList *>(data), MinimumLengthPrefixedBytes, [this] {
-            QByteArray element;
-            *this >> element;
-            return element;
-        });
-        break;
-    case QMetaType::QVariantMap:
-    case QMetaType::QVariantHash: {
-        quint32 count = 0;
-        *this >> count;
-        checkCount(count, MinimumLengthPrefixedBytes + MinimumVariantBytes);
-        for (quint32 i = 0; i < count; ++i) {
-            const QString key = readString();
-            QVariant element;
-            readVariant(element, depth + 1);
-            if (typeId == QMetaType::QVariantMap)
-                static_cast<QVariantMap *>(data)->insert(key, element);
-            else
-                static_cast<QVariantHash *>(data)->insert(key, element);
-        }
-        break;
-    }
-    default:
-        if (!m_data.device())
-            failRead();
-        if (!QMetaType::load(m_data, int(typeId), data))
-            failCorrupt();
-        throwOnFailedRead();
-        break;
-    }
-    value = result;
 }
 
 uint32_t BinaryInStream::beginType(uint32_t code)

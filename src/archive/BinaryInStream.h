@@ -2,7 +2,8 @@
 // Reads the binary stream encoding (BinaryStreamFormat.h) from a stream file or from an outside
 // device (a buffer holding a packet). Unlike a bare QDataStream it never hands out zeros for data
 // that is not there: a read past the end, corrupt data and counts larger than the bytes left
-// throw std::runtime_error.
+// throw std::runtime_error. Variants are read by VariantReader, which says which types are read
+// and the rule every reader of outside data follows.
 //
 // One thread at a time.
 
@@ -77,11 +78,12 @@ private:
     // Throws when the data stream has run past the end or met corrupt data.
     void throwOnFailedRead();
     void readHeader(QByteArray *userData);
-    void readVariant(QVariant &value, int depth);
     void readStringList(QStringList &value);
     template<class List, class ReadElement>
     void readCountedList(List &list, uint64_t minimumBytesEach, ReadElement readElement);
     QString readString();
+    // Reads length bytes into the buffer that resize(size) makes room for and returns.
+    template<class Resize> void readLengthPrefixed(quint32 length, Resize resize);
 
     QFile m_file;
     QIODevice *m_device = nullptr;

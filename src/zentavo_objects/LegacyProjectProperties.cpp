@@ -130,7 +130,7 @@ TestPatternProperties LegacyProjectProperties::testPatternProperties() const
     properties.customColour = colour1;
     properties.foregroundColour = colour2;
     properties.backgroundColour = colour3;
-    properties.gradientOrientation = Qt::Orientation(patternValue);
+    properties.gradientOrientation = TestPatternProperties::orientationFromStored(patternValue);
     return properties;
 }
 

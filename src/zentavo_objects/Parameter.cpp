@@ -6,6 +6,8 @@
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 
+#include "vortan_core/Log.h"
+
 #include <QCoreApplication>
 
 #include <cmath>
@@ -174,13 +176,22 @@ QByteArray Parameter::encodeValue(const QVariant &value) const
         copyInto(value.toByteArray());
         return field;
     case Type::Boolean: {
-        Qt::CheckState state = Qt::Unchecked;
+        // The state is taken as its number: a variant can hold any number under the check-state
+        // type, and only the three states are values of it.
+        static_assert(sizeof(Qt::CheckState) == sizeof(int), "a check state is stored as an int");
+        int state = Qt::Unchecked;
         if (value.userType() == checkStateTypeId()) {
-            state = *static_cast<const Qt::CheckState *>(value.constData());
+            std::memcpy(&state, value.constData(), sizeof(state));
         } else {
             QVariant converted = value;
             if (converted.convert(checkStateTypeId()))
-                state = *static_cast<const Qt::CheckState *>(converted.constData());
+                std::memcpy(&state, converted.constData(), sizeof(state));
+        }
+        if (state != Qt::Unchecked && state != Qt::PartiallyChecked && state != Qt::Checked) {
+            logMessage(LogPriorities::Warning,
+                       "Check state %d of parameter 0x%04x.%u is no state; written as unchecked", state,
+                       unsigned(pid.id), unsigned(pid.instance));
+            state = Qt::Unchecked;
         }
         storeBigEndian(field, state == Qt::Unchecked ? minimum : maximum);
         return field;

@@ -8,6 +8,8 @@
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
 
+#include "vortan_core/Log.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -161,7 +163,14 @@ void Preset::read(InStream &in)
     quint8 transitionByte = 0;
     in >> name >> kindBits >> fadeTimeMs >> transitionByte;
     kinds = Kinds(kindBits);
-    transition = version <= LastVersionWithoutTransition ? Transition::Fade : Transition(transitionByte);
+    transition = Transition::Fade;
+    if (version > LastVersionWithoutTransition) {
+        if (transitionByte <= quint8(Transition::FadeThroughBlack))
+            transition = Transition(transitionByte);
+        else
+            logMessage(LogPriorities::Warning, "Preset %s: unknown transition %u; fading is taken", qPrintable(name),
+                       unsigned(transitionByte));
+    }
     if (version >= FirstVersionWithRecordedFlag)
         in >> recorded;
     readPart(in, colourPreset);

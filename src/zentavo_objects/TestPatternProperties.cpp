@@ -3,6 +3,8 @@
 #include "zentavo_objects/CopyWithoutId.h"
 #include "zentavo_objects/ValueStreams.h"
 
+#include "vortan_core/Log.h"
+
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 
@@ -22,7 +24,16 @@ void TestPatternProperties::read(InStream &in)
     backgroundColour = readColour16(in);
     quint8 orientation = 0;
     in >> orientation;
-    gradientOrientation = Qt::Orientation(orientation);
+    gradientOrientation = orientationFromStored(orientation);
+}
+
+Qt::Orientation TestPatternProperties::orientationFromStored(quint32 stored)
+{
+    if (stored == Qt::Horizontal || stored == Qt::Vertical)
+        return Qt::Orientation(stored);
+    logMessage(LogPriorities::Warning, "Unknown test-pattern gradient direction %u; horizontal is taken",
+               unsigned(stored));
+    return Qt::Horizontal;
 }
 
 void TestPatternProperties::write(OutStream &out) const

@@ -32,6 +32,10 @@ public:
     uint32_t typeId() const override { return staticTypeId(); }
     std::unique_ptr<Archive::ObjectBase> clone() const override;
 
+    // The gradient direction of a stored number: Qt::Horizontal (1) or Qt::Vertical (2); any other
+    // number takes the default, Qt::Horizontal, and logs one line.
+    static Qt::Orientation orientationFromStored(quint32 stored);
+
     // A further test-pattern setting (the pattern of old projects); no command here edits it.
     // Stored as one byte.
     quint32 testPattern = 7;

@@ -343,7 +343,7 @@ TEST(BinaryStreamTest, DataThatIsNotThereIsAnErrorNotZeros)
              QString v;
              in >> v;
          },
-         "Read past the end of the data"},
+         "Count 8 exceeds the data left in the stream"},
         {"string of an odd byte count", bytes({0, 0, 0, 3, 0, 0x41, 0}),
          [](InStream &in) {
              QString v;
@@ -355,7 +355,7 @@ TEST(BinaryStreamTest, DataThatIsNotThereIsAnErrorNotZeros)
              QByteArray v;
              in >> v;
          },
-         "Read past the end of the data"},
+         "Count 2147483647 exceeds the data left in the stream"},
         {"huge string list count", bytes({0x40, 0, 0, 0, 0, 0, 0, 0}),
          [](InStream &in) {
              QStringList v;

@@ -33,6 +33,12 @@ Parameter definition(Type type, Unit unit, quint8 size, quint32 minimum = 0, qui
 }
 
 // A value as a short text that names its kind, so that a failure shows both.
+// A variant of the check-state type holding any number, as one built from outside data can.
+QVariant checkStateHolding(int number)
+{
+    return QVariant(qRegisterMetaType<Qt::CheckState>("Qt::CheckState"), &number);
+}
+
 std::string describe(const QVariant &value)
 {
     if (!value.isValid())
@@ -207,6 +213,11 @@ TEST(ParameterTest, EncodeValue)
         {Type::Boolean, Unit::Dimensionless, 1, 2, bytes({0x01}), 0, 1},
         {Type::Boolean, Unit::Dimensionless, 1, 0, bytes({0x00}), 0, 1},
         {Type::Boolean, Unit::Dimensionless, 1, QVariant(), bytes({0x07}), 7, 9},
+        // A number that is no check state, converted or held under the check-state type, is false.
+        {Type::Boolean, Unit::Dimensionless, 1, 7, bytes({0x00}), 0, 1},
+        {Type::Boolean, Unit::Dimensionless, 1, -1, bytes({0x00}), 0, 1},
+        {Type::Boolean, Unit::Dimensionless, 1, checkStateHolding(255), bytes({0x00}), 0, 1},
+        {Type::Boolean, Unit::Dimensionless, 1, checkStateHolding(2), bytes({0x01}), 0, 1},
         {Type(5), Unit::Dimensionless, 2, 5, bytes({0x00, 0x00})},
     };
     for (const auto &c : cases) {

@@ -16,6 +16,7 @@
 #include "archive/TypeCodes.h"
 
 #include "testing/Bytes.h"
+#include "testing/LogCapture.h"
 
 #include <QTemporaryDir>
 #include <QUuid>
@@ -348,6 +349,26 @@ TEST(PresetTest, ReadsTheScalarsOfEveryLayout)
         EXPECT_EQ(preset->fadeTimeMs, 40u);
         EXPECT_EQ(preset->transition, c.transition) << c.version;
         EXPECT_EQ(preset->recorded, c.recorded) << c.version;
+    }
+}
+
+TEST(PresetTest, UnknownTransitionsFade)
+{
+    const struct
+    {
+        quint8 stored;
+        Preset::Transition read;
+    } cases[] = {{0, Preset::Transition::Fade},
+                 {1, Preset::Transition::FadeThroughBlack},
+                 {2, Preset::Transition::Fade},
+                 {255, Preset::Transition::Fade}};
+    for (const auto &c : cases) {
+        OldPreset old(ProjectStreamVersion);
+        old.transition = c.stored;
+        testing_support::LogCapture log;
+        const std::unique_ptr<Preset> preset = readPreset(old.bytes(), ProjectStreamVersion, 5);
+        EXPECT_EQ(preset->transition, c.read) << int(c.stored);
+        EXPECT_EQ(log.contains("unknown transition"), c.stored > 1) << int(c.stored);
     }
 }
 

@@ -457,6 +457,10 @@ TEST(LegacyProjectPropertiesTest, MapsOntoItsSuccessors)
          },
          "pattern 200 buttons 1 freeze 255 frame none loops a5 fade 250",
          "pattern 200 format 4 restricted 0 {1 2 3 4} {5 6 7 8} {9 10 11 12} orientation 2"},
+        // A direction that is none of the two takes the default.
+        {"unknown direction", [](LegacyProjectProperties &p) { p.patternValue = 255; },
+         "pattern 7 buttons 1 freeze 0 frame none loops 0 fade 20",
+         "pattern 7 format 2 restricted 1 {0 0 0 65535} {0 0 0 65535} {0 0 0 65535} orientation 1"},
         // A fade past 25.5 s does not wrap to a short one.
         {"long fade", [](LegacyProjectProperties &p) { p.projectLastByte = 26; },
          "pattern 7 buttons 1 freeze 0 frame none loops 0 fade 255",

@@ -3,6 +3,7 @@
 #include "zentavo_objects/TestPatternProperties.h"
 
 #include "testing/Bytes.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,37 @@ TEST(TestPatternPropertiesTest, ReadsEveryLayout)
             ? " custom 4657,22133,39609,65535 fg 0,4369,8738,13107 bg 65535,61166,56797,34952"
             : " custom 4660,22136,39612,65535 fg 0,4369,8738,13107 bg 65535,61166,56797,34952";
         EXPECT_EQ(describe(*read), "pattern 9 format 3 restricted 0" + colours + " orientation 2") << c.version;
+    }
+}
+
+// The direction is one byte of the file: any other number than the two directions takes the
+// default and is logged.
+TEST(TestPatternPropertiesTest, UnknownGradientDirectionsTakeTheDefault)
+{
+    const struct
+    {
+        quint8 stored;
+        Qt::Orientation read;
+        bool logged;
+    } cases[] = {{1, Qt::Horizontal, false},
+                 {2, Qt::Vertical, false},
+                 {0, Qt::Horizontal, true},
+                 {3, Qt::Horizontal, true},
+                 {255, Qt::Horizontal, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.stored));
+        const QByteArray data = streamOf([&](OutStream &out) {
+            out << quint8(9) << quint8(3) << false;
+            for (int i = 0; i < 12; ++i)
+                out << quint16(0);
+            out << c.stored;
+        });
+        testing_support::LogCapture log;
+        const std::unique_ptr<TestPatternProperties> read =
+            readObject<TestPatternProperties>(data, ProjectStreamVersion);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->gradientOrientation, c.read);
+        EXPECT_EQ(log.contains("Unknown test-pattern gradient direction"), c.logged);
     }
 }
 
