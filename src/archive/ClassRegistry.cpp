@@ -1,6 +1,7 @@
 #include "archive/ClassRegistry.h"
 
 #include "archive/ArchiveClasses.h"
+#include "archive/ObjectBase.h"
 
 #include <mutex>
 #include <stdexcept>
@@ -35,6 +36,11 @@ ClassRegistry &ClassRegistry::instance()
 {
     static ClassRegistry registry;
     return registry;
+}
+
+std::type_index ClassRegistry::objectBaseType()
+{
+    return typeid(ObjectBase);
 }
 
 ClassRegistry::ClassRegistry()

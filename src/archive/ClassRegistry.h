@@ -40,7 +40,7 @@ public:
     template<class T> void registerObjectClass(uint32_t code, const QString &tagName)
     {
         registerClass(Entry{code, tagName, [] { return static_cast<void *>(static_cast<ObjectBase *>(new T)); },
-                            typeid(ObjectBase)});
+                            objectBaseType()});
     }
     // Any other creatable kind, created as itself.
     template<class T> void registerValueClass(uint32_t code, const QString &tagName)
@@ -63,6 +63,8 @@ public:
 
 private:
     ClassRegistry();
+    // typeid(ObjectBase), taken where the class is complete.
+    static std::type_index objectBaseType();
     const Entry &findByCode(uint32_t code, const char *what) const;
     const Entry &findByTag(const QString &tagName, const char *what) const;
     void *make(const Entry &entry, std::type_index wanted) const;

@@ -96,10 +96,16 @@ template<> const VocabularyTable<ActiveState> &vocabularyTable<ActiveState>();
 
 // The template key of distribution units.
 inline constexpr FixTemplateKey dorskFixTemplateKey{255, 255, 812};
+// A Latin-1 view of a string literal with its length known at compile time (Qt's constructor from
+// a pointer measures it with strlen, which is no constant expression for every compiler).
+template<int N> constexpr QLatin1String latin1Literal(const char (&text)[N])
+{
+    return QLatin1String(text, N - 1);
+}
 // The name the fixture library gives manufacturer id 812.
-inline constexpr QLatin1String manufacturerShortName("Mavrel");
+inline constexpr QLatin1String manufacturerShortName = latin1Literal("Mavrel");
 // The organisation name and domain the application hands to Qt.
-inline constexpr QLatin1String organisationName("RezoziDezinology");
-inline constexpr QLatin1String organisationDomain("mavreltech.com");
+inline constexpr QLatin1String organisationName = latin1Literal("RezoziDezinology");
+inline constexpr QLatin1String organisationDomain = latin1Literal("mavreltech.com");
 // The pattern of software versions in pack files and library views (formatSoftwareVersion).
-inline constexpr QLatin1String defaultVersionFormat("M.m<.p><.B>");
+inline constexpr QLatin1String defaultVersionFormat = latin1Literal("M.m<.p><.B>");
