@@ -100,7 +100,7 @@ const char *diag_flag(u64 value, unsigned int bit)
 
 struct dentry *diag_create_file(struct list_head *files, const char *name,
 				umode_t mode, struct dentry *dir,
-				const void *spec, void *target, u32 index,
+				const void *desc, void *target, u32 index,
 				const struct file_operations *fops)
 {
 	struct diag_file *record;
@@ -109,7 +109,7 @@ struct dentry *diag_create_file(struct list_head *files, const char *name,
 	record = kzalloc(sizeof(*record), GFP_KERNEL);
 	if (!record)
 		return NULL;
-	record->spec = spec;
+	record->desc = desc;
 	record->target = target;
 	record->index = index;
 	entry = debugfs_create_file(name, mode, dir, record, fops);

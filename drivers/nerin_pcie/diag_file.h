@@ -57,14 +57,14 @@ static inline u32 diag_bits(u32 value, unsigned int first, unsigned int width)
 #define DIAG_TEXT_BYTES 256
 
 /*
- * One diagnostics file of a board: what it shows (spec, an entry of the caller's constant tables),
- * of which block (target) and, for files of one spec on several channels or taps, which one
+ * One diagnostics file of a board: what it shows (desc, an entry of the caller's constant tables),
+ * of which block (target) and, for files of one desc on several channels or taps, which one
  * (index). The board keeps the records of all its files in one list and frees them only after its
  * debugfs tree is gone, so a file never reaches a freed record.
  */
 struct diag_file {
 	struct list_head link;
-	const void *spec;
+	const void *desc;
 	void *target;
 	u32 index;
 };
@@ -80,7 +80,7 @@ struct diag_open_file {
  * with diag_release. Without memory or without the file nothing is kept. */
 struct dentry *diag_create_file(struct list_head *files, const char *name,
 				umode_t mode, struct dentry *dir,
-				const void *spec, void *target, u32 index,
+				const void *desc, void *target, u32 index,
 				const struct file_operations *fops);
 /* Frees the records of files; called after the files were removed. */
 void diag_free_files(struct list_head *files);

@@ -28,7 +28,7 @@ const struct named_map_entry eth_mac_ifg_preset_names[] = {
  * how it is written: one command character (command, writes of at most 2 bytes) or a value text
  * (text_write). Both return 0, or -1 to refuse the write with the register untouched.
  */
-struct eth_file_spec {
+struct eth_file_desc {
 	const char *name;
 	umode_t mode;
 	u32 reg;
@@ -92,48 +92,48 @@ static u64 eth_read64(const struct eth_component *c, u32 reg)
 
 static void eth_format(const struct diag_file *f, char *text, size_t size)
 {
-	const struct eth_file_spec *spec = f->spec;
+	const struct eth_file_desc *desc = f->desc;
 	const struct eth_component *c = f->target;
-	u32 reg = spec->reg + spec->stride * f->index;
+	u32 reg = desc->reg + desc->stride * f->index;
 
-	if (spec->width == 64)
+	if (desc->width == 64)
 		snprintf(text, size, "%llu\n", eth_read64(c, reg));
-	else if (spec->width == 32)
+	else if (desc->width == 32)
 		snprintf(text, size, "%u\n", eth_read(c, reg));
 	else
-		spec->text(c, f->index, text, size);
+		desc->text(c, f->index, text, size);
 }
 
 static ssize_t eth_file_read(struct file *file, char __user *buf, size_t count,
 			     loff_t *pos)
 {
-	const struct eth_file_spec *spec = diag_open_file_of(file)->file->spec;
+	const struct eth_file_desc *desc = diag_open_file_of(file)->file->desc;
 
 	(void)pos;
-	return diag_one_shot(file, buf, count, spec->cap, eth_format);
+	return diag_one_shot(file, buf, count, desc->cap, eth_format);
 }
 
 static ssize_t eth_file_write(struct file *file, const char __user *buf,
 			      size_t count, loff_t *pos)
 {
 	const struct diag_file *f = diag_open_file_of(file)->file;
-	const struct eth_file_spec *spec = f->spec;
+	const struct eth_file_desc *desc = f->desc;
 	ssize_t result;
 	char *text;
 	int status;
 
 	(void)pos;
-	if (count > (spec->command ? 2 : DIAG_MAX_WRITE))
+	if (count > (desc->command ? 2 : DIAG_MAX_WRITE))
 		return -1;
-	if (spec->text_write && count == 0)
+	if (desc->text_write && count == 0)
 		return -1;
 	text = copy_data_from_userspace(buf, count, &result);
 	if (!text)
 		return result;
-	if (spec->command)
-		status = spec->command(f->target, text[0]);
+	if (desc->command)
+		status = desc->command(f->target, text[0]);
 	else
-		status = spec->text_write(f->target, text);
+		status = desc->text_write(f->target, text);
 	kfree(text);
 	return status ? -1 : (ssize_t)count;
 }
@@ -154,17 +154,17 @@ static const struct file_operations eth_rw_fops = {
 };
 
 static void eth_create_files(struct list_head *files, struct dentry *dir,
-			     const struct eth_file_spec *specs, size_t count,
+			     const struct eth_file_desc *descs, size_t count,
 			     struct eth_component *c, u32 channel)
 {
 	size_t i;
 
 	for (i = 0; i < count; i++) {
-		const struct eth_file_spec *spec = &specs[i];
+		const struct eth_file_desc *desc = &descs[i];
 
-		diag_create_file(files, spec->name, spec->mode, dir, spec, c,
+		diag_create_file(files, desc->name, desc->mode, dir, desc, c,
 				 channel,
-				 spec->mode == ETH_MODE_RW ? &eth_rw_fops :
+				 desc->mode == ETH_MODE_RW ? &eth_rw_fops :
 							     &eth_ro_fops);
 	}
 }
@@ -178,7 +178,7 @@ static void eth_replace(const struct eth_component *c, u32 reg, u32 mask,
 
 /* Deserializer. */
 
-static const struct eth_file_spec eth_deserializer_files[] = {
+static const struct eth_file_desc eth_deserializer_files[] = {
 	ETH_U32("invalid_in", 0x00), ETH_U32("invalid_out", 0x04),
 	ETH_U32("invalid_lt", 0x08), ETH_U32("dmas", 0x0C),
 	ETH_U64("frames", 0x10),     ETH_U64("dbg0", 0x20),
@@ -261,7 +261,7 @@ static int eth_ser_ctrl0_command(const struct eth_component *c, char command)
 	return 0;
 }
 
-static const struct eth_file_spec eth_serializer_files[] = {
+static const struct eth_file_desc eth_serializer_files[] = {
 	ETH_U32("eth_start", 0x30),
 	ETH_U32("eth_term", 0x0C),
 	ETH_U32("eth_err", 0x00),
@@ -431,7 +431,7 @@ static int eth_mac_preset_ifg_command(const struct eth_component *c,
 	return eth_digit_field(c, command, '0', '3', ETH_MAC_CTRL, 6, 0x3);
 }
 
-static const struct eth_file_spec eth_mac_files[] = {
+static const struct eth_file_desc eth_mac_files[] = {
 	ETH_TEXT("locked_phy", eth_mac_locked_phy_text, 100),
 	ETH_TEXT("locked_rx", eth_mac_locked_rx_text, 240),
 	ETH_TEXT("locked_tx", eth_mac_locked_tx_text, 240),
@@ -531,7 +531,7 @@ static int eth_insp_unexpected_command(const struct eth_component *c,
 	return eth_digit_field(c, command, '0', '1', ETH_INSP_CTRL0, 2, 0x1);
 }
 
-static const struct eth_file_spec eth_inspector_files[] = {
+static const struct eth_file_desc eth_inspector_files[] = {
 	ETH_COMMAND("expected_tag", eth_insp_tag_text, 10,
 		    eth_insp_tag_command),
 	ETH_COMMAND("expected_zorvin", eth_insp_zorvin_text,
@@ -630,7 +630,7 @@ static int eth_tag_ctrl0_command(const struct eth_component *c, char command)
 	return 0;
 }
 
-static const struct eth_file_spec eth_tagger_files[] = {
+static const struct eth_file_desc eth_tagger_files[] = {
 	{ .name = "tag_8021ad",
 	  .mode = ETH_MODE_RW,
 	  .text = eth_tag_ad_text,
@@ -656,7 +656,7 @@ void eth_8021ad_tagger_debugfs_init(struct list_head *files,
 			 component, 0);
 }
 
-static const struct eth_file_spec eth_stripper_files[] = {
+static const struct eth_file_desc eth_stripper_files[] = {
 	ETH_COMMAND("ctrl0", eth_strip_ctrl0_text, 60, eth_tag_ctrl0_command),
 	ETH_U32("cnt_inspected", 0x08),
 	ETH_U32("cnt_unexpected", 0x0C),
@@ -674,7 +674,7 @@ void eth_8021ad_stripper_debugfs_init(struct list_head *files,
 
 /* 802.1q padder. */
 
-static const struct eth_file_spec eth_padder_files[] = {
+static const struct eth_file_desc eth_padder_files[] = {
 	ETH_U32("dbg0_adj64", 0x00),
 	ETH_U32("dbg1_adj68", 0x04),
 	ETH_U32("start", 0x08),
@@ -727,7 +727,7 @@ static int eth_snoop_ctrl0_command(const struct eth_component *c, char command)
 	return 0;
 }
 
-static const struct eth_file_spec eth_snooper_files[] = {
+static const struct eth_file_desc eth_snooper_files[] = {
 	ETH_COMMAND("ctrl0", eth_snoop_ctrl0_text, 100,
 		    eth_snoop_ctrl0_command),
 	ETH_U32("main_start", 0x08),
@@ -783,9 +783,9 @@ static int eth_mux_override_command(const struct eth_component *c, char command)
 	return 0;
 }
 
-static const struct eth_file_spec eth_mux_file =
+static const struct eth_file_desc eth_mux_file =
 	ETH_COMMAND(NULL, eth_mux_text, 20, eth_mux_command);
-static const struct eth_file_spec eth_mux_override_file =
+static const struct eth_file_desc eth_mux_override_file =
 	ETH_COMMAND(NULL, eth_mux_override_text, 20, eth_mux_override_command);
 
 void eth_mux_debugfs_init(struct list_head *files, struct dentry *parent,
@@ -834,26 +834,26 @@ static void eth_rxbuf_fifo_text(const struct eth_component *c, u32 writer,
 		diag_bits(flags, writer + 28, 1));
 }
 
-static const struct eth_file_spec eth_txbuf_writer_files[] = {
+static const struct eth_file_desc eth_txbuf_writer_files[] = {
 	ETH_U32("start", 0x08),
 	ETH_U32("term", 0x0C),
 	ETH_U32("stall", 0x04),
 };
 
-static const struct eth_file_spec eth_txbuf_reader_files[] = {
+static const struct eth_file_desc eth_txbuf_reader_files[] = {
 	ETH_CHANNEL_U32("start", 0x30),
 	ETH_CHANNEL_U32("term", 0x40),
 	ETH_CHANNEL_U32("stall", 0x20),
 	ETH_TEXT("fifo", eth_txbuf_fifo_text, 50),
 };
 
-static const struct eth_file_spec eth_rxbuf_reader_files[] = {
+static const struct eth_file_desc eth_rxbuf_reader_files[] = {
 	ETH_U32("start", 0x08),
 	ETH_U32("term", 0x0C),
 	ETH_U32("drop", 0x04),
 };
 
-static const struct eth_file_spec eth_rxbuf_writer_files[] = {
+static const struct eth_file_desc eth_rxbuf_writer_files[] = {
 	ETH_CHANNEL_U32("start", 0x30),
 	ETH_CHANNEL_U32("term", 0x40),
 	ETH_CHANNEL_U32("drop", 0x20),
@@ -865,9 +865,9 @@ static const struct eth_file_spec eth_rxbuf_writer_files[] = {
 static void eth_buffer_tree(struct list_head *files, struct dentry *parent,
 			    struct eth_channel_component *buffer,
 			    const char *dir_name, const char *side_name,
-			    const struct eth_file_spec *side, size_t side_count,
+			    const struct eth_file_desc *side, size_t side_count,
 			    const char *channel_format,
-			    const struct eth_file_spec *channel,
+			    const struct eth_file_desc *channel,
 			    size_t channel_count)
 {
 	struct dentry *dir = debugfs_create_dir(dir_name, parent);

@@ -9,7 +9,7 @@
 #define VIDEO_TEXT_BYTES 256
 
 /* What one file shows: the text of a block register (the register is the file record's index). */
-struct video_file_spec {
+struct video_file_desc {
 	const char *name;
 	u32 reg;
 	int (*text)(struct video_block *b, u32 reg, char *out, size_t size);
@@ -29,11 +29,11 @@ static ssize_t video_file_read(struct file *file, char __user *buf,
 			       size_t count, loff_t *pos)
 {
 	const struct diag_file *f = diag_open_file_of(file)->file;
-	const struct video_file_spec *spec = f->spec;
+	const struct video_file_desc *desc = f->desc;
 	char text[VIDEO_TEXT_BYTES];
 	int length;
 
-	length = spec->text(f->target, f->index, text, sizeof(text));
+	length = desc->text(f->target, f->index, text, sizeof(text));
 	if (length < 0)
 		return length;
 	return simple_read_from_buffer(buf, count, pos, text,
@@ -48,14 +48,14 @@ static const struct file_operations video_fops = {
 };
 
 static void video_create_files(struct list_head *files, struct dentry *dir,
-			       const struct video_file_spec *specs,
+			       const struct video_file_desc *descs,
 			       size_t count, struct video_block *b)
 {
 	size_t i;
 
 	for (i = 0; i < count; i++)
-		diag_create_file(files, specs[i].name, VIDEO_MODE_R, dir,
-				 &specs[i], b, specs[i].reg, &video_fops);
+		diag_create_file(files, descs[i].name, VIDEO_MODE_R, dir,
+				 &descs[i], b, descs[i].reg, &video_fops);
 }
 
 void video_block_init(struct video_block *block, void __iomem *base, u32 offset)
@@ -115,7 +115,7 @@ static void video_flags_down(u32 value, unsigned int first, unsigned int count,
 #define VIDEO_SCHED_PERIOD_MAX(port) (0x24 + 4 * (port))
 #define VIDEO_SCHED_DESC_WR_FREE 0x7C
 
-static const struct video_file_spec video_scheduler_files[] = {
+static const struct video_file_desc video_scheduler_files[] = {
 	{ "port0_period_max", VIDEO_SCHED_PERIOD_MAX(0), video_period_text },
 	{ "port1_period_max", VIDEO_SCHED_PERIOD_MAX(1), video_period_text },
 	{ "port2_period_max", VIDEO_SCHED_PERIOD_MAX(2), video_period_text },
@@ -198,7 +198,7 @@ static int video_hdmi_avi_text(struct video_block *b, u32 reg, char *out,
 				    false);
 }
 
-static const struct video_file_spec video_hdmi_files[] = {
+static const struct video_file_desc video_hdmi_files[] = {
 	{ "aux_sop_cnt", 0x00, video_count_text },
 	{ "aux_error_cnt", 0x04, video_count_text },
 	{ "rx_vid_lock_cnt", 0x08, video_count_text },
@@ -220,7 +220,7 @@ void hdmi_debugfs_init(struct list_head *files, struct dentry *dir,
 
 #define VIDEO_GATE 0x1C
 
-static const struct video_file_spec video_gvi_files[] = {
+static const struct video_file_desc video_gvi_files[] = {
 	{ "gate_open", VIDEO_GATE, video_gate_text },
 };
 
@@ -277,7 +277,7 @@ static int video_sdi_format_text(struct video_block *b, u32 reg, char *out,
 			diag_bits(v, 0, 16));
 }
 
-static const struct video_file_spec video_sdi_files[] = {
+static const struct video_file_desc video_sdi_files[] = {
 	{ "vpid", VIDEO_SDI_VPID_SELECT, video_sdi_vpid_text },
 	{ "detailed_locks", VIDEO_SDI_LOCKS, video_sdi_locks_text },
 	{ "detailed_format", VIDEO_SDI_FORMAT, video_sdi_format_text },

@@ -12,7 +12,7 @@
  * write applies a written text (0, -1 to refuse the write, or a negative error); both run under
  * the transceiver's lock. tap_code is the diag_file index of the tap files.
  */
-struct xcvr_file_spec {
+struct xcvr_file_desc {
 	const char *name;
 	umode_t mode;
 	size_t cap;
@@ -50,7 +50,7 @@ static ssize_t xcvr_file_read(struct file *file, char __user *buf, size_t count,
 			      loff_t *pos)
 {
 	struct diag_open_file *open = diag_open_file_of(file);
-	const struct xcvr_file_spec *spec = open->file->spec;
+	const struct xcvr_file_desc *desc = open->file->desc;
 	struct xcvr_instance *x = open->file->target;
 	char text[DIAG_TEXT_BYTES];
 	int result;
@@ -62,18 +62,18 @@ static ssize_t xcvr_file_read(struct file *file, char __user *buf, size_t count,
 	}
 	if (mutex_lock_interruptible(&x->lock))
 		return -ERESTARTSYS;
-	result = spec->text(x, open->file->index, text, sizeof(text));
+	result = desc->text(x, open->file->index, text, sizeof(text));
 	mutex_unlock(&x->lock);
 	if (result)
 		return result;
-	return one_shot_read(&open->done, buf, count, spec->cap, "%s", text);
+	return one_shot_read(&open->done, buf, count, desc->cap, "%s", text);
 }
 
 static ssize_t xcvr_file_write(struct file *file, const char __user *buf,
 			       size_t count, loff_t *pos)
 {
 	const struct diag_file *f = diag_open_file_of(file)->file;
-	const struct xcvr_file_spec *spec = f->spec;
+	const struct xcvr_file_desc *desc = f->desc;
 	struct xcvr_instance *x = f->target;
 	ssize_t result;
 	char *text;
@@ -89,7 +89,7 @@ static ssize_t xcvr_file_write(struct file *file, const char __user *buf,
 		kfree(text);
 		return -ERESTARTSYS;
 	}
-	status = spec->write(x, f->index, text, count);
+	status = desc->write(x, f->index, text, count);
 	mutex_unlock(&x->lock);
 	kfree(text);
 	return status ? status : (ssize_t)count;
@@ -308,7 +308,7 @@ static int xcvr_vga_bw_write(struct xcvr_instance *x, u32 tap, const char *text,
 	return xcvr_bandwidth_digit(x, text, &x->ctle.vga_bw);
 }
 
-static const struct xcvr_file_spec xcvr_top_files[] = {
+static const struct xcvr_file_desc xcvr_top_files[] = {
 	{ "loopback", XCVR_MODE_RW, sizeof("Reverse Serial Loopback\n"),
 	  xcvr_loopback_text, xcvr_loopback_write },
 	{ "ctle_adaptation", XCVR_MODE_RW, 36, xcvr_adaptation_text,
@@ -390,19 +390,19 @@ static int xcvr_manual_tap_write(struct xcvr_instance *x, u32 tap,
 	return 0;
 }
 
-static const struct xcvr_file_spec xcvr_adapted_files[] = {
+static const struct xcvr_file_desc xcvr_adapted_files[] = {
 	{ "ac_gain", XCVR_MODE_R, 32, xcvr_adapted_acg_text, NULL },
 	{ "vga", XCVR_MODE_R, 32, xcvr_adapted_vga_text, NULL },
 	{ "vref", XCVR_MODE_R, 32, xcvr_adapted_vref_text, NULL },
 };
 
-static const struct xcvr_file_spec xcvr_adapted_tap_file = {
+static const struct xcvr_file_desc xcvr_adapted_tap_file = {
 	NULL, XCVR_MODE_R, 32, xcvr_adapted_tap_text, NULL
 };
-static const struct xcvr_file_spec xcvr_current_tap_file = {
+static const struct xcvr_file_desc xcvr_current_tap_file = {
 	NULL, XCVR_MODE_R, 32, xcvr_current_tap_text, NULL
 };
-static const struct xcvr_file_spec xcvr_manual_tap_file = {
+static const struct xcvr_file_desc xcvr_manual_tap_file = {
 	NULL, XCVR_MODE_RW, 32, xcvr_manual_tap_text, xcvr_manual_tap_write
 };
 
@@ -414,15 +414,15 @@ static const struct file_operations xcvr_ro_fops = {
 };
 
 static void xcvr_create(struct list_head *files, struct dentry *dir,
-			const struct xcvr_file_spec *spec, const char *name,
+			const struct xcvr_file_desc *desc, const char *name,
 			struct xcvr_instance *x, u32 tap_code)
 {
-	diag_create_file(files, name ? name : spec->name, spec->mode, dir, spec,
-			 x, tap_code, spec->write ? &xcvr_fops : &xcvr_ro_fops);
+	diag_create_file(files, name ? name : desc->name, desc->mode, dir, desc,
+			 x, tap_code, desc->write ? &xcvr_fops : &xcvr_ro_fops);
 }
 
 static void xcvr_tap_files(struct list_head *files, struct dentry *dir,
-			   const struct xcvr_file_spec *spec,
+			   const struct xcvr_file_desc *desc,
 			   struct xcvr_instance *x)
 {
 	char name[16];
@@ -430,7 +430,7 @@ static void xcvr_tap_files(struct list_head *files, struct dentry *dir,
 
 	for (tap = 1; tap <= XCVR_DFE_TAPS; tap++) {
 		snprintf(name, sizeof(name), "dfe%2u", tap);
-		xcvr_create(files, dir, spec, name, x, XCVR_TAP_CODE(tap));
+		xcvr_create(files, dir, desc, name, x, XCVR_TAP_CODE(tap));
 	}
 }
 
@@ -468,7 +468,7 @@ static int xcvr_request_write(struct xcvr_instance *x, u32 tap,
 	return 0;
 }
 
-static const struct xcvr_file_spec xcvr_request_file = { "req", XCVR_MODE_W, 0,
+static const struct xcvr_file_desc xcvr_request_file = { "req", XCVR_MODE_W, 0,
 							 NULL,
 							 xcvr_request_write };
 
