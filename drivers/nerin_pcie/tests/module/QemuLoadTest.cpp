@@ -4,6 +4,9 @@
 // each of its probe paths by the processor that qemu presents.
 
 #include "BuiltModule.h"
+#include "hardware/CommandRunner.h"
+#include "hardware/PanelVlans.h"
+#include "hardware/UnitSeams.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -74,6 +77,48 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Records the command lines of the hardware code without running them.
+class CommandLines : public Hardware::CommandRunner
+{
+public:
+    int execute(const QString &program, const QStringList &arguments) override
+    {
+        text += ((QStringList{program} + arguments).join(' ') + '\n').toUtf8();
+        return 0;
+    }
+    Hardware::CommandResult run(const QString &program, const QStringList &arguments, int) override
+    {
+        Hardware::CommandResult result;
+        result.started = result.finished = true;
+        result.exitCode = execute(program, arguments);
+        return result;
+    }
+    QByteArray text;
+};
+
+// The VLAN command lines of the product types with VLAN interfaces, as the bring-up runs them,
+// each group behind a "type <n>" line; MAC addresses distinct per trunk or port.
+QByteArray vlanCommandLines()
+{
+    CommandLines lines;
+    Hardware::UnitSeams seams;
+    seams.commands = &lines;
+    Hardware::ScopedUnitSeams installed(seams);
+    std::vector<MacAddress> macs;
+    for (uint8_t n = 1; n <= 8; ++n)
+        macs.push_back({0x02, 0x4E, 0x45, 0x52, 0x01, n});
+    for (int type : {7, 9}) {
+        lines.text += "type " + QByteArray::number(type) + '\n';
+        if (!Hardware::createPanelVlans(type, macs))
+            return {};
+    }
+    return lines.text;
+}
+
+// The modules of 802.1Q (with what it needs) and the dummy device, from the kernel's tree.
+const char *const kVlanModules[] = {"net/llc/llc.ko", "net/802/stp.ko",     "net/802/garp.ko",
+                                    "net/802/mrp.ko", "net/8021q/8021q.ko", "drivers/net/dummy.ko"};
+
 // One boot: the processor qemu presents, the serial-wire debug back-end the guest must find for
 // it, and a check line that only that path prints.
 struct Boot
@@ -124,6 +169,16 @@ TEST_P(QemuLoadTest, ModulesLoadBindRefuseAndUnloadInAKernel)
     initramfs.file("init", 0755, init);
     initramfs.file("nerin_pcie.ko", 0644, readAll(BuiltModule::koPath("nerin_pcie")));
     initramfs.file("nerin_swd.ko", 0644, readAll(BuiltModule::koPath("nerin_swd")));
+    for (const char *module : kVlanModules) {
+        const QString path = "/lib/modules/" + BuiltModule::kernelRelease() + "/kernel/" + module;
+        const QByteArray content = readAll(path);
+        if (content.isEmpty())
+            GTEST_SKIP() << "no " << path.toStdString() << " (linux-image-amd64)";
+        initramfs.file(QFileInfo(path).fileName().toUtf8(), 0644, content);
+    }
+    const QByteArray vlanCommands = vlanCommandLines();
+    ASSERT_FALSE(vlanCommands.isEmpty());
+    initramfs.file("vlan_commands", 0644, vlanCommands);
     QFile archive(dir.filePath("initramfs.cpio"));
     ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
     archive.write(initramfs.finish());
@@ -170,8 +225,9 @@ TEST_P(QemuLoadTest, ModulesLoadBindRefuseAndUnloadInAKernel)
             ADD_FAILURE() << line.trimmed().toStdString();
     }
     EXPECT_TRUE(console.contains("NERIN-GUEST-DONE failures=0")) << console.toStdString();
-    for (const char *line :
-         {"release after the unbind", "module unloads again", "swd module unloads again", boot.swdLine})
+    EXPECT_TRUE(console.contains("NERIN-VLANS created=60")) << "52 interfaces of type 7, 8 of type 9";
+    for (const char *line : {"release after the unbind", "module unloads again", "swd module unloads again",
+                             "vlan interfaces created with their ids, addresses and up", boot.swdLine})
         EXPECT_TRUE(console.contains(QByteArray("NERIN-CHECK ok ") + line)) << line;
 }
 

@@ -4,7 +4,7 @@
  * device (an emulated e1000e, which no other driver in the guest claims), tries the device node's
  * refusals and its diagnostics trees, unloads and loads the module again and unbinds the board while files of the node
  * are open. Then it checks the serial-wire debug module for the back-end that the boot's processor should get
- * (guest_swd.c), looks for kernel warnings, prints one line per check on the console and powers the machine off.
+ * (guest_swd.c), creates the panel network's VLAN interfaces (guest_vlan.c), looks for kernel warnings, prints one line per check on the console and powers the machine off.
  *
  * Lines: "NERIN-GUEST-START", the check lines of guest_checks.h, and "NERIN-GUEST-DONE
  * failures=<n>" last.
@@ -12,6 +12,7 @@
 
 #include "guest_checks.h"
 #include "guest_swd.h"
+#include "guest_vlan.h"
 #include "nerin_pcie/uapi/nerin_pcie.h"
 
 #include <dirent.h>
@@ -313,6 +314,7 @@ int main(void)
     check("module unloads again", unload_module(MODULE_NAME) == 0, "errno %d", errno);
 
     swd_checks(getenv("NERIN_SWD_BACKEND"));
+    vlan_checks();
     scan_kernel_log();
     printf("NERIN-GUEST-DONE failures=%d\n", guest_failures);
     sync();
