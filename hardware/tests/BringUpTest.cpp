@@ -501,6 +501,18 @@ TEST_F(RecoveryTest, AFailedCopyKeepsTheKernelAndTheStick)
     EXPECT_EQ(sector("/dev/sdb", 0).left(440), QByteArray(440, '\x5A'));
 }
 
+TEST_F(RecoveryTest, NoBootCodeOverASectorThatCouldNotBeRead)
+{
+    // An empty disk: no partition table can be written and sector 0 cannot be read, so the boot
+    // code is not written into a zeroed sector (which would erase a partition table).
+    QFile::resize(unitPath("/dev/sda"), 0);
+    EXPECT_EQ(bringUp(), 0u) << log.toStdString();
+    EXPECT_TRUE(log.contains("Failed partitioning disk\n"));
+    EXPECT_TRUE(log.contains("Failed to read sector 0"));
+    EXPECT_EQ(sector("/dev/sda", 0), QByteArray(512, '\0'));
+    EXPECT_EQ(sector("/dev/sda", 1), QByteArray(512, '\x6B')) << "grub is still written";
+}
+
 TEST_F(RecoveryTest, NetbootCopiesFromRootAndLeavesTheStick)
 {
     setCommandLine("usbrecovery boot_method=tftp\n");
