@@ -155,7 +155,7 @@ void HeartbeatManager::handleData(SocketId socketId)
             return;
         }
         if (!packet)
-            return;
+            break;
         if (packet->type() == RemoteIdPacket::PacketType)
             found->pairingId = static_cast<const RemoteIdPacket &>(*packet).pairingId;
         if (isPeer(socketId)) {
@@ -172,6 +172,10 @@ void HeartbeatManager::handleData(SocketId socketId)
         if (found == m_connections.end() || found->serial != serial)
             return;
     }
+    // Frames read ahead wait in the reader, where the notifier does not see them.
+    if (found->reader.hasBufferedFrame())
+        QMetaObject::invokeMethod(
+            this, [this, socketId] { handleData(socketId); }, Qt::QueuedConnection);
 }
 
 void HeartbeatManager::markPeerAlive()

@@ -1,5 +1,6 @@
 #include "processor_comms/PacketFraming.h"
 
+#include "processor_comms/FileTransferPackets.h"
 #include "processor_comms/PacketFactory.h"
 #include "processor_comms/PacketNames.h"
 
@@ -9,6 +10,7 @@
 #include "vortan_core/Log.h"
 
 #include <QBuffer>
+#include <QtEndian>
 
 #include <stdexcept>
 
@@ -32,6 +34,21 @@ QByteArray packetToByteArray(const ProcessorCommsPacket &packet)
         return QByteArray();
     }
     return frame;
+}
+
+bool appendFileChunkFrame(QByteArray &frames, uint16_t chunkIndex, const char *data, uint16_t size)
+{
+    // Index and size, then the data.
+    constexpr int FieldBytes = 4;
+    if (size > Comm::PacketFrame::MaxPayloadBytes - FieldBytes)
+        return false;
+    Comm::PacketFrame::appendHeader(frames, FileChunkPacket::PacketType, uint16_t(FieldBytes + size));
+    uchar fields[FieldBytes];
+    qToBigEndian<quint16>(chunkIndex, fields);
+    qToBigEndian<quint16>(size, fields + 2);
+    frames.append(reinterpret_cast<const char *>(fields), FieldBytes);
+    frames.append(data, size);
+    return true;
 }
 
 std::unique_ptr<ProcessorCommsPacket> packetFromPayload(int type, const QByteArray &payload)

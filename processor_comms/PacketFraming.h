@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 
+#include <cstdint>
 #include <memory>
 
 // The complete frame, or an empty array when writing the payload threw or the payload does not
@@ -17,3 +18,9 @@ QByteArray packetToByteArray(const ProcessorCommsPacket &packet);
 // type, or when the class refuses the payload (read returns false or throws). An empty payload
 // gives the default packet without calling read.
 std::unique_ptr<ProcessorCommsPacket> packetFromPayload(int type, const QByteArray &payload);
+
+// Appends the frame of a file chunk, byte for byte what packetToByteArray gives for a
+// FileChunkPacket with this index and data, without a packet or a stream: the file sender frames
+// its chunks this way, several behind each other per send. False (nothing appended) for data
+// that does not fit one frame.
+bool appendFileChunkFrame(QByteArray &frames, uint16_t chunkIndex, const char *data, uint16_t size);

@@ -6,69 +6,97 @@
 #include "comm/PacketFrame.h"
 #include "vortan_core/Log.h"
 
+#include <cstring>
+
 using Comm::PacketFrame;
 
-int PacketReader::receiveInto(Socket &socket, char *destination, uint32_t wanted)
+namespace {
+
+// The largest frame and at least 32 KiB read ahead behind a partial one.
+constexpr int ReaderBufferBytes = PacketFrame::HeaderBytes + PacketFrame::MaxPayloadBytes + 32 * 1024;
+
+} // namespace
+
+bool PacketReader::hasBufferedFrame() const
 {
+    const int available = m_end - m_begin;
+    if (available < 4)
+        return false;
+    const auto *header = reinterpret_cast<const uint8_t *>(m_buffer.constData() + m_begin);
+    if (!PacketFrame::hasMagic(header))
+        return true;
+    return available >= PacketFrame::HeaderBytes &&
+        available >= PacketFrame::HeaderBytes + PacketFrame::payloadLength(header);
+}
+
+int PacketReader::receiveMore(Socket &socket)
+{
+    if (m_buffer.size() < ReaderBufferBytes)
+        m_buffer.resize(ReaderBufferBytes);
+    char *data = m_buffer.data();
+    if (m_begin > 0) {
+        // Only the start of one frame is left: move it to the front.
+        std::memmove(data, data + m_begin, size_t(m_end - m_begin));
+        m_end -= m_begin;
+        m_begin = 0;
+    }
     bool wouldBlock = false;
-    const ssize_t got = socket.receive(destination, wanted, &wouldBlock);
+    const ssize_t got = socket.receive(data + m_end, size_t(ReaderBufferBytes - m_end), &wouldBlock);
     if (got < 0)
         return -1;
     if (got == 0)
         return wouldBlock ? 0 : -1;
-    m_received += uint32_t(got);
+    m_end += int(got);
     return 1;
 }
 
 bool PacketReader::readPacket(Socket &socket, std::unique_ptr<ProcessorCommsPacket> &packet)
 {
     for (;;) {
-        if (m_received < 4) {
-            // The magic may come in pieces; it is judged once its four bytes are in.
-            const int got = receiveInto(socket, reinterpret_cast<char *>(m_header) + m_received, 4 - m_received);
-            if (got <= 0)
-                return got == 0;
-            if (m_received < 4)
-                continue;
-            if (!PacketFrame::hasMagic(m_header)) {
+        const int available = m_end - m_begin;
+        if (available >= 4) {
+            const char *frame = m_buffer.constData() + m_begin;
+            const auto *header = reinterpret_cast<const uint8_t *>(frame);
+            if (!PacketFrame::hasMagic(header)) {
                 if (packetDebugLevel > 1)
                     logTrace(0, "[Local]Packet read aborted: bad magic\n");
-                m_received = 0;
+                m_begin += 4;
                 return true;
             }
+            if (available >= PacketFrame::HeaderBytes) {
+                const uint32_t frameBytes = PacketFrame::HeaderBytes + PacketFrame::payloadLength(header);
+                if (uint32_t(available) >= frameBytes) {
+                    m_begin += int(frameBytes);
+                    finishFrame(frame, frameBytes, packet);
+                    return true;
+                }
+            }
         }
-        if (m_received < 8) {
-            const int got = receiveInto(socket, reinterpret_cast<char *>(m_header) + m_received, 8 - m_received);
-            if (got <= 0)
-                return got == 0;
-            if (m_received < 8)
-                continue;
-            m_payload.resize(PacketFrame::payloadLength(m_header));
+        const int got = receiveMore(socket);
+        if (got < 0)
+            return false;
+        if (got == 0) {
+            if (m_begin == m_end) {
+                m_buffer = QByteArray();
+                m_begin = m_end = 0;
+            }
+            return true;
         }
-        const uint32_t frameBytes = 8 + uint32_t(m_payload.size());
-        if (m_received < frameBytes) {
-            const int got = receiveInto(socket, m_payload.data() + (m_received - 8), frameBytes - m_received);
-            if (got <= 0)
-                return got == 0;
-            if (m_received < frameBytes)
-                continue;
-        }
-        finishFrame(packet);
-        return true;
     }
 }
 
-void PacketReader::finishFrame(std::unique_ptr<ProcessorCommsPacket> &packet)
+void PacketReader::finishFrame(const char *frame, uint32_t frameBytes, std::unique_ptr<ProcessorCommsPacket> &packet)
 {
-    const uint16_t type = PacketFrame::type(m_header);
+    const uint16_t type = PacketFrame::type(reinterpret_cast<const uint8_t *>(frame));
     if (packetDebugLevel >= packetLogClass(type))
-        logTrace(0, "[Local]Read packet %s size %d\n", packetName(type), int(m_received));
-    std::unique_ptr<ProcessorCommsPacket> read = packetFromPayload(type, m_payload);
+        logTrace(0, "[Local]Read packet %s size %d\n", packetName(type), int(frameBytes));
+    // The payload is read in place: every packet copies what it keeps.
+    const QByteArray payload =
+        QByteArray::fromRawData(frame + PacketFrame::HeaderBytes, int(frameBytes) - PacketFrame::HeaderBytes);
+    std::unique_ptr<ProcessorCommsPacket> read = packetFromPayload(type, payload);
     if (read)
         packet = std::move(read);
     else if (packetDebugLevel != 0)
         logTrace(0, "Data wasn't a valid packet\n");
-    m_payload.clear();
-    m_lastFrameBytes = m_received;
-    m_received = 0;
+    m_lastFrameBytes = frameBytes;
 }

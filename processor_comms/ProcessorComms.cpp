@@ -7,6 +7,7 @@
 #include "processor_comms/PacketFraming.h"
 #include "processor_comms/PacketNames.h"
 
+#include "comm/PacketFrame.h"
 #include "os/threads/Clock.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/ProgressReporter.h"
@@ -21,6 +22,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -31,7 +33,8 @@ constexpr int PacketsPerActivation = 10;
 constexpr uint64_t WatchdogKickIntervalMs = 100;
 constexpr int ReceiveBufferBytes = 1048576;
 constexpr int SendBufferBytes = 4194304;
-constexpr int FileChunkBytes = 1024;
+constexpr int FileChunkBytes = FileChunkPacket::MaxChunkBytes;
+constexpr int FileChunksPerSend = 64;
 constexpr uint16_t HighestSystemPacketType = 19;
 
 } // namespace
@@ -136,8 +139,34 @@ void ProcessorComms::setNotifierEnabled(SocketId socketId, bool enabled)
 {
     std::lock_guard<RecursiveMutex> lock(m_lock);
     const auto found = m_connections.find(socketId);
-    if (found != m_connections.end() && found->second.notifier)
-        found->second.notifier->setEnabled(enabled);
+    if (found == m_connections.end() || !found->second.notifier)
+        return;
+    if (enabled)
+        resumeReading(socketId, found->second);
+    else
+        found->second.notifier->setEnabled(false);
+}
+
+void ProcessorComms::resumeReading(SocketId socketId, TcpConnection &connection)
+{
+    connection.notifier->setEnabled(true);
+    if (!connection.reader.hasBufferedFrame())
+        return;
+    // Frames read ahead wait in the reader, not in the socket: the notifier would not see them.
+    const uint64_t serial = connection.serial;
+    QMetaObject::invokeMethod(
+        this,
+        [this, socketId, serial] {
+            {
+                std::lock_guard<RecursiveMutex> lock(m_lock);
+                const auto found = m_connections.find(socketId);
+                if (found == m_connections.end() || found->second.serial != serial ||
+                    !found->second.notifier->isEnabled())
+                    return; // closed, or not to be read now
+            }
+            handleData(socketId);
+        },
+        Qt::QueuedConnection);
 }
 
 void ProcessorComms::handleData(SocketId socketId)
@@ -231,7 +260,7 @@ void ProcessorComms::readBurst(SocketId socketId, bool duringWait)
     }
     m_burstSocket = previousBurst;
     if (enableAgain && !m_parked.count(socketId))
-        found->second.notifier->setEnabled(true);
+        resumeReading(socketId, found->second);
 }
 
 bool ProcessorComms::handledDuringWait(const ProcessorCommsPacket &packet) const
@@ -442,7 +471,16 @@ void ProcessorComms::broadcastPacket(const std::set<SocketId> &targets, const Pr
     }
 }
 
-bool ProcessorComms::sendBytes(TcpConnection &connection, const QByteArray &frame, int timeoutMs)
+bool ProcessorComms::sendFileFrames(SocketId target, const QByteArray &frames)
+{
+    std::lock_guard<RecursiveMutex> lock(m_lock);
+    const auto found = m_connections.find(target);
+    if (found == m_connections.end())
+        return false;
+    return sendBytes(found->second, frames, FileSendReadyTimeoutMs, SendBudget::PerWait);
+}
+
+bool ProcessorComms::sendBytes(TcpConnection &connection, const QByteArray &frame, int timeoutMs, SendBudget budget)
 {
     const SocketAddress peer = connection.socket.peerAddress();
     if (peer.address() == 0 || peer.port() == 0)
@@ -468,6 +506,8 @@ bool ProcessorComms::sendBytes(TcpConnection &connection, const QByteArray &fram
                 break;
             }
             sent += size_t(result);
+            if (budget == SendBudget::PerWait)
+                continue;
             const uint64_t nowMs = monotonicMs();
             budgetMs -= int(std::min<uint64_t>(nowMs - notedMs, uint64_t(budgetMs)));
             notedMs = nowMs;
@@ -532,7 +572,7 @@ bool ProcessorComms::waitForPacket(int type, int timeoutMs)
         std::lock_guard<RecursiveMutex> lock(m_lock);
         for (auto &entry : m_connections) {
             if (!m_parked.count(entry.first) && entry.second.notifier)
-                entry.second.notifier->setEnabled(true);
+                resumeReading(entry.first, entry.second);
         }
     }
 
@@ -775,17 +815,25 @@ bool ProcessorComms::sendFile(SocketId target, uint8_t fileType, const QString &
         progress->beginStage(uint64_t(file.size()));
     }
     stopHeartbeatTimer();
+    // The chunks of 64 KiB of the file are framed behind each other and sent in one call; the
+    // peer reads the same frames as from one send per chunk. A peer that takes nothing for the
+    // send-ready time fails the transfer.
     bool ok = true;
-    FileChunkPacket chunk;
-    chunk.data.resize(FileChunkBytes);
+    QByteArray data(FileChunksPerSend * FileChunkBytes, Qt::Uninitialized);
+    QByteArray frames;
+    frames.reserve(FileChunksPerSend * (Comm::PacketFrame::HeaderBytes + 4 + FileChunkBytes));
+    uint16_t chunkIndex = 0;
     uint64_t sentBytes = 0;
     for (;;) {
-        chunk.data.resize(FileChunkBytes);
-        const qint64 got = file.read(chunk.data.data(), FileChunkBytes);
+        const qint64 got = file.read(data.data(), data.size());
         if (got <= 0)
             break; // the end of the file, or a read error
-        chunk.data.resize(int(got));
-        if (!waitForSendReady(target, FileSendReadyTimeoutMs) || !sendPacket(target, chunk, FileChunkTimeoutMs)) {
+        frames.resize(0);
+        for (qint64 offset = 0; offset < got; offset += FileChunkBytes) {
+            const auto length = uint16_t(std::min<qint64>(FileChunkBytes, got - offset));
+            appendFileChunkFrame(frames, chunkIndex++, data.constData() + offset, length);
+        }
+        if (!sendFileFrames(target, frames)) {
             ok = false;
             break;
         }
@@ -797,7 +845,6 @@ bool ProcessorComms::sendFile(SocketId target, uint8_t fileType, const QString &
                 break;
             }
         }
-        ++chunk.chunkIndex;
     }
     startHeartbeatTimer();
     if (progress)

@@ -146,9 +146,16 @@ private:
     void parkConnection(SocketId socketId);
     void releaseParkedConnections();
     void handOverToHeartbeatManager(SocketId socketId);
+    // Enabling also reads again, from the event loop, a connection whose reader holds frames.
     void setNotifierEnabled(SocketId socketId, bool enabled);
+    void resumeReading(SocketId socketId, TcpConnection &connection);
     void abandonFileReceive();
-    bool sendBytes(TcpConnection &connection, const QByteArray &frame, int timeoutMs);
+    // Whole: the waits of the call together stay within the time-out. PerWait: each wait for the
+    // socket to take more may last the time-out.
+    enum class SendBudget { Whole, PerWait };
+    bool sendBytes(TcpConnection &connection, const QByteArray &frame, int timeoutMs,
+                   SendBudget budget = SendBudget::Whole);
+    bool sendFileFrames(SocketId target, const QByteArray &frames);
     void startHeartbeatTimer();
     void restartHeartbeatTimer();
     void stopHeartbeatTimer();

@@ -160,6 +160,8 @@ public:
             }
             if (packet)
                 return packet;
+            if (m_reader.hasBufferedFrame())
+                continue; // a dropped frame: more wait in the reader
             const uint64_t nowMs = monotonicMs();
             if (nowMs >= endMs)
                 return nullptr;

@@ -119,6 +119,25 @@ TEST_F(HeartbeatManagerTest, ThePairedPeerIsWatchedOnItsHeartbeatConnectionEithe
     }
 }
 
+TEST_F(HeartbeatManagerTest, RequestsBeyondOneActivationInOneWriteAreAllAnswered)
+{
+    PairedClient client = connectPaired(false);
+    // More than one activation reads; the rest wait in the reader, not in the socket.
+    constexpr int Requests = 150;
+    QByteArray burst;
+    for (int i = 0; i < Requests; ++i)
+        burst += packetToByteArray(HeartbeatRequestPacket());
+    client.heartbeatClient->sendRaw(burst);
+    int responses = 0;
+    const uint64_t endMs = monotonicMs() + 3000;
+    while (responses < Requests && monotonicMs() < endMs) {
+        auto packet = client.heartbeatClient->receive(50);
+        if (packet && packet->type() == HeartbeatResponsePacket::PacketType)
+            ++responses;
+    }
+    EXPECT_EQ(responses, Requests);
+}
+
 TEST_F(HeartbeatManagerTest, APeerSilentOnItsHeartbeatConnectionLosesBothConnectionsAtTheFourthTick)
 {
     testing_support::LogCapture log;

@@ -329,6 +329,31 @@ TEST(PacketCatalogueTest, ReplicationFramesAreTheSameBytesAsTheConduitsFrames)
     EXPECT_BYTES(packetToByteArray(packet), Comm::MessagePacket::frame(PairingId, 5000, block.constData(), 1024));
 }
 
+TEST(PacketCatalogueTest, FileChunkFramesWrittenDirectlyAreTheSameBytesAsThePackets)
+{
+    QByteArray data(65531, Qt::Uninitialized);
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(i * 13);
+    QByteArray frames;
+    QByteArray expected;
+    const struct
+    {
+        uint16_t index;
+        int size;
+    } chunks[] = {{0, 0}, {1, 1}, {0xFFFF, 1024}, {5, 65531}};
+    for (const auto &chunk : chunks) {
+        ASSERT_TRUE(appendFileChunkFrame(frames, chunk.index, data.constData(), uint16_t(chunk.size)));
+        FileChunkPacket packet;
+        packet.chunkIndex = chunk.index;
+        packet.data = data.left(chunk.size);
+        expected += packetToByteArray(packet);
+    }
+    EXPECT_BYTES(frames, expected);
+    // Four bytes of fields leave room for 65531 data bytes in one frame.
+    EXPECT_FALSE(appendFileChunkFrame(frames, 0, data.constData(), 65532));
+    EXPECT_EQ(frames.size(), expected.size());
+}
+
 TEST(PacketCatalogueTest, PayloadsAboveTheFrameLimitAreRefusedWithOneLogLine)
 {
     testing_support::LogCapture log;

@@ -4,6 +4,7 @@
 #include "processor_comms/PacketReader.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/FileTransferPackets.h"
+#include "processor_comms/MessagePackets.h"
 #include "processor_comms/PacketFraming.h"
 #include "processor_comms/SystemPackets.h"
 
@@ -84,6 +85,50 @@ TEST_F(PacketReaderTest, FramesDirectlyBehindEachOtherComeOutInOrder)
     send(frameOf(DisconnectPacket()) + frameOf(response));
     EXPECT_EQ(readAll(), (std::vector<int>{3, 2}));
     EXPECT_EQ(static_cast<ConnectResponsePacket &>(*m_last).text, QStringLiteral("x"));
+}
+
+TEST_F(PacketReaderTest, FramesReadAheadWaitInTheReaderUntilItIsCalledAgain)
+{
+    // The three frames come in one receive; the socket is empty after the first call.
+    send(frameOf(RebootPacket()) + frameOf(ShutdownPacket()) + frameOf(DisconnectPacket()) +
+         frameOf(RemoteIdPacket()).left(10));
+    std::vector<int> types;
+    for (int call = 0; call < 3; ++call) {
+        std::unique_ptr<ProcessorCommsPacket> packet;
+        ASSERT_TRUE(m_reader.readPacket(m_reading, packet));
+        ASSERT_TRUE(packet);
+        types.push_back(packet->type());
+        EXPECT_EQ(m_reading.waitReadable(0), 0);
+        EXPECT_EQ(m_reader.hasBufferedFrame(), call < 2) << call;
+    }
+    EXPECT_EQ(types, (std::vector<int>{17, 12, 3}));
+    // The start of the fourth frame is kept, and completes with the rest.
+    EXPECT_EQ(m_reader.received(), 10u);
+    EXPECT_TRUE(readAll().empty());
+    send(frameOf(RemoteIdPacket()).mid(10));
+    EXPECT_EQ(readAll(), std::vector<int>{205});
+    EXPECT_EQ(m_reader.received(), 0u);
+}
+
+TEST_F(PacketReaderTest, FramesOfTheLargestSizeAmongSmallOnesReadWholeInAnyPieces)
+{
+    AlertMessagePacket large;
+    large.title = QString(32763, QLatin1Char('t')); // a payload of 65534 bytes, the most it can be
+    QByteArray stream;
+    for (int i = 0; i < 2; ++i)
+        stream += frameOf(RebootPacket()) + frameOf(large);
+    ASSERT_EQ(stream.size(), 2 * (8 + 8 + 65534));
+    for (int piece : {int(stream.size()), 40000, 4097}) {
+        std::vector<int> types;
+        for (int offset = 0; offset < stream.size(); offset += piece) {
+            send(stream.mid(offset, piece));
+            const std::vector<int> read = readAll();
+            types.insert(types.end(), read.begin(), read.end());
+        }
+        EXPECT_EQ(types, (std::vector<int>{17, 8, 17, 8})) << piece;
+        EXPECT_EQ(static_cast<AlertMessagePacket &>(*m_last).title, large.title);
+        EXPECT_EQ(m_reader.received(), 0u);
+    }
 }
 
 TEST_F(PacketReaderTest, AFrameSplitIntoSingleBytesReadsLikeOneWrite)

@@ -11,6 +11,7 @@
 #include "processor_comms/StatusPackets.h"
 #include "processor_comms/SystemPackets.h"
 
+#include "testing/Bytes.h"
 #include "testing/LogCapture.h"
 
 #include "vortan_core/ProgressReporter.h"
@@ -252,34 +253,46 @@ TEST_F(ProcessorCommsTest, SendFileDeliversAHeaderAndNumberedChunks)
     auto client = connectPeer(&id);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("data.bin"));
-    QByteArray content;
-    for (int i = 0; i < 2500; ++i)
-        content.append(char(i * 7));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    ProgressReporter progress;
-    ASSERT_TRUE(comms.sendFile(SocketIds::Peer, 13, path, "extra", &progress));
+    // 2500 bytes in three chunks, and a file sent in several sends of many chunks.
+    for (const int size : {2500, 200 * 1000}) {
+        QByteArray content;
+        for (int i = 0; i < size; ++i)
+            content.append(char(i * 7 + i / 1024));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(content);
+        }
+        std::vector<uint64_t> positions;
+        ProgressReporter progress([&](uint64_t done, uint64_t, void *) { positions.push_back(done); });
+        ASSERT_TRUE(comms.sendFile(SocketIds::Peer, 13, path, "extra", &progress));
+        // Progress is reported after each send of 64 chunks, between the stage's start and end.
+        std::vector<uint64_t> expectedPositions{0};
+        for (uint64_t sent = 64 * 1024; sent < uint64_t(size); sent += 64 * 1024)
+            expectedPositions.push_back(sent);
+        expectedPositions.push_back(uint64_t(size));
+        EXPECT_EQ(positions, expectedPositions) << size;
 
-    auto header = client->receive();
-    ASSERT_TRUE(header);
-    ASSERT_EQ(header->type(), FileHeaderPacket::PacketType);
-    const auto &fileHeader = static_cast<const FileHeaderPacket &>(*header);
-    EXPECT_EQ(fileHeader.fileName, QStringLiteral("data.bin"));
-    EXPECT_EQ(fileHeader.fileSize, 2500u);
-    EXPECT_EQ(fileHeader.extraData, QByteArray("extra"));
-    QByteArray received;
-    for (int expectedIndex = 0; expectedIndex < 3; ++expectedIndex) {
-        auto packet = client->receive();
-        ASSERT_TRUE(packet);
-        ASSERT_EQ(packet->type(), FileChunkPacket::PacketType);
-        const auto &chunk = static_cast<const FileChunkPacket &>(*packet);
-        EXPECT_EQ(chunk.chunkIndex, expectedIndex);
-        received += chunk.data;
+        auto header = client->receive();
+        ASSERT_TRUE(header);
+        ASSERT_EQ(header->type(), FileHeaderPacket::PacketType);
+        const auto &fileHeader = static_cast<const FileHeaderPacket &>(*header);
+        EXPECT_EQ(fileHeader.fileName, QStringLiteral("data.bin"));
+        EXPECT_EQ(fileHeader.fileSize, uint32_t(size));
+        EXPECT_EQ(fileHeader.extraData, QByteArray("extra"));
+        QByteArray received;
+        const int chunks = (size + 1023) / 1024;
+        for (int expectedIndex = 0; expectedIndex < chunks; ++expectedIndex) {
+            auto packet = client->receive();
+            ASSERT_TRUE(packet);
+            ASSERT_EQ(packet->type(), FileChunkPacket::PacketType);
+            const auto &chunk = static_cast<const FileChunkPacket &>(*packet);
+            EXPECT_EQ(chunk.chunkIndex, expectedIndex);
+            EXPECT_EQ(chunk.data.size(), std::min(1024, size - expectedIndex * 1024));
+            received += chunk.data;
+        }
+        EXPECT_BYTES(received, content);
     }
-    EXPECT_EQ(received, content);
 
     EXPECT_FALSE(comms.sendFile(SocketIds::Peer, 0, folder.filePath(QStringLiteral("missing")), {}, nullptr));
     // 4 GiB do not fit the header's size field: refused before the header (a sparse file).
@@ -318,6 +331,54 @@ TEST_F(ProcessorCommsTest, AWaitInsideAHandlerReadsItsAnswerAndKeepsOtherPackets
     EXPECT_EQ(delegate.maxDepth, 1);
     EXPECT_EQ(delegate.typesFrom(a), (std::vector<int>{12, 8}));
     EXPECT_EQ(delegate.typesFrom(b), (std::vector<int>{17}));
+}
+
+TEST_F(ProcessorCommsTest, ACancelledFileSendStopsAndTheClientGetsNoMoreChunks)
+{
+    SocketId id = -1;
+    auto client = connectPeer(&id);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("data.bin"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1000 * 1000, 'd'));
+    }
+    std::unique_ptr<ProgressReporter> progress;
+    uint64_t cancelledAt = 0;
+    progress = std::make_unique<ProgressReporter>([&](uint64_t done, uint64_t, void *) {
+        if (!cancelledAt) {
+            cancelledAt = done;
+            progress->cancel();
+        }
+    });
+    EXPECT_FALSE(comms.sendFile(SocketIds::Peer, 2, path, {}, progress.get()));
+    ASSERT_GT(cancelledAt, 0u);
+    uint64_t received = 0;
+    for (const auto &type : withoutHeartbeats(client->receiveTypes(300))) {
+        if (type == FileChunkPacket::PacketType)
+            received += 1024;
+    }
+    // What was reported sent came, and nothing after.
+    EXPECT_EQ(received, cancelledAt);
+}
+
+TEST_F(ProcessorCommsTest, AWaitInsideAHandlerFindsItsAnswerInTheSameReceive)
+{
+    SocketId id = -1;
+    auto client = connect(&id);
+    bool answered = false;
+    delegate.onPacket = [&](SocketId, const ProcessorCommsPacket &packet) {
+        if (packet.type() == ShutdownPacket::PacketType)
+            answered = comms.waitForPacket(RemoteTakeControlResponsePacket::PacketType, 3000);
+    };
+    // The answer was read ahead with the packet whose handler waits: it is in the reader, not in
+    // the socket.
+    client->sendRaw(packetToByteArray(ShutdownPacket()) + packetToByteArray(RemoteTakeControlResponsePacket()) +
+                    packetToByteArray(RebootPacket()));
+    ASSERT_TRUE(waitUntil([&] { return delegate.packets.size() == 2; }));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(delegate.typesFrom(id), (std::vector<int>{12, 17}));
 }
 
 TEST_F(ProcessorCommsTest, AWaitedPromptAnswerFromThePeerOwnConnectionIsRead)

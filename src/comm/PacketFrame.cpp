@@ -10,12 +10,17 @@ QByteArray PacketFrame::begin(uint16_t type, int payloadBytes)
 {
     QByteArray frame;
     frame.reserve(HeaderBytes + (payloadBytes > 0 ? payloadBytes : 0));
-    frame.resize(HeaderBytes);
-    uchar *header = reinterpret_cast<uchar *>(frame.data());
+    appendHeader(frame, type, 0);
+    return frame;
+}
+
+void PacketFrame::appendHeader(QByteArray &frames, uint16_t type, uint16_t payloadLength)
+{
+    uchar header[HeaderBytes];
     std::memcpy(header, Magic, 4);
     qToBigEndian<quint16>(type, header + 4);
-    qToBigEndian<quint16>(0, header + 6);
-    return frame;
+    qToBigEndian<quint16>(payloadLength, header + 6);
+    frames.append(reinterpret_cast<const char *>(header), HeaderBytes);
 }
 
 bool PacketFrame::finish(QByteArray &frame)

@@ -28,6 +28,8 @@ struct PacketFrame
     // described by the length field (the peer would lose step): the frame is cleared and false
     // returned.
     static bool finish(QByteArray &frame);
+    // Appends a complete header, for a sender that writes the payload behind it itself.
+    static void appendHeader(QByteArray &frames, uint16_t type, uint16_t payloadLength);
 
     // On the first 4 bytes of a header.
     static bool hasMagic(const uint8_t *header);
