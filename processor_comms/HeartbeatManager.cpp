@@ -4,6 +4,7 @@
 #include "processor_comms/PacketFraming.h"
 #include "processor_comms/PacketNames.h"
 #include "processor_comms/ProcessorComms.h"
+#include "processor_comms/ThreadCallQueue.h"
 
 #include "os/net/SocketAddress.h"
 #include "os/threads/Clock.h"
@@ -25,7 +26,7 @@ constexpr int HeartbeatSendTimeoutMs = 50;
 } // namespace
 
 HeartbeatManager::HeartbeatManager(ProcessorComms *owner, const ProcessorCommsSettings &settings)
-    : m_owner(owner), m_settings(settings)
+    : m_owner(owner), m_calls(new ThreadCallQueue(this)), m_settings(settings)
 { }
 
 HeartbeatManager::~HeartbeatManager()
@@ -338,8 +339,7 @@ void HeartbeatManager::queueOwnerCleanup(const QUuid &pairingId)
     if (pairingId.isNull())
         return; // a connection that never paired closes no management connection
     ProcessorComms *owner = m_owner;
-    QMetaObject::invokeMethod(
-        owner, [owner, pairingId] { owner->cleanupConnectionUsingPairingId(pairingId); }, Qt::QueuedConnection);
+    owner->calls().post([owner, pairingId] { owner->cleanupConnectionUsingPairingId(pairingId); });
 }
 
 void HeartbeatManager::onSocketError(int handle, const QString &extra)

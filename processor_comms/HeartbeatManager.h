@@ -12,7 +12,8 @@
 // nothing on either side. One activation reads at most 64 packets of a connection.
 //
 // Lives on the thread that ProcessorComms creates for it; every slot runs there. ProcessorComms
-// reaches it only by cross-thread calls and is reached back only by queued calls.
+// reaches it only through its call queue (calls()) and is reached back only through the
+// transport's queue.
 
 #include "processor_comms/ProcessorCommsSettings.h"
 #include "processor_comms/TcpConnection.h"
@@ -26,6 +27,7 @@
 #include <vector>
 
 class ProcessorComms;
+class ThreadCallQueue;
 class ProcessorCommsPacket;
 class QSocketNotifier;
 
@@ -56,6 +58,9 @@ public slots:
     void transferTcpConnection(const TcpConnection &connection);
 
 public:
+    // Runs calls on the manager's thread.
+    ThreadCallQueue &calls() { return *m_calls; }
+
     // Observations for tests, on the manager's thread.
     int connectionCount() const { return int(m_connections.size()); }
     uint16_t listeningPort() const;
@@ -78,6 +83,7 @@ private:
     bool isPeer(int handle) const;
 
     ProcessorComms *m_owner;
+    ThreadCallQueue *m_calls;
     ProcessorCommsSettings m_settings;
     Socket m_listenSocket;
     QSocketNotifier *m_listenNotifier = nullptr;

@@ -6,6 +6,8 @@
 #include "comm/PacketFrame.h"
 #include "vortan_core/Log.h"
 
+#include <QByteArray>
+
 #include <cstring>
 
 using Comm::PacketFrame;
@@ -17,12 +19,32 @@ constexpr int ReaderBufferBytes = PacketFrame::HeaderBytes + PacketFrame::MaxPay
 
 } // namespace
 
+PacketReader::PacketReader(const PacketReader &other) : m_lastFrameBytes(other.m_lastFrameBytes)
+{
+    *this = other;
+}
+
+PacketReader &PacketReader::operator=(const PacketReader &other)
+{
+    if (this == &other)
+        return *this;
+    m_lastFrameBytes = other.m_lastFrameBytes;
+    m_begin = 0;
+    m_end = other.m_end - other.m_begin;
+    m_buffer.reset();
+    if (m_end > 0) {
+        m_buffer.reset(new char[ReaderBufferBytes]);
+        std::memcpy(m_buffer.get(), other.m_buffer.get() + other.m_begin, size_t(m_end));
+    }
+    return *this;
+}
+
 bool PacketReader::hasBufferedFrame() const
 {
     const int available = m_end - m_begin;
     if (available < 4)
         return false;
-    const auto *header = reinterpret_cast<const uint8_t *>(m_buffer.constData() + m_begin);
+    const auto *header = reinterpret_cast<const uint8_t *>(m_buffer.get() + m_begin);
     if (!PacketFrame::hasMagic(header))
         return true;
     return available >= PacketFrame::HeaderBytes &&
@@ -31,9 +53,9 @@ bool PacketReader::hasBufferedFrame() const
 
 int PacketReader::receiveMore(Socket &socket)
 {
-    if (m_buffer.size() < ReaderBufferBytes)
-        m_buffer.resize(ReaderBufferBytes);
-    char *data = m_buffer.data();
+    if (!m_buffer)
+        m_buffer.reset(new char[ReaderBufferBytes]);
+    char *data = m_buffer.get();
     if (m_begin > 0) {
         // Only the start of one frame is left: move it to the front.
         std::memmove(data, data + m_begin, size_t(m_end - m_begin));
@@ -55,7 +77,7 @@ bool PacketReader::readPacket(Socket &socket, std::unique_ptr<ProcessorCommsPack
     for (;;) {
         const int available = m_end - m_begin;
         if (available >= 4) {
-            const char *frame = m_buffer.constData() + m_begin;
+            const char *frame = m_buffer.get() + m_begin;
             const auto *header = reinterpret_cast<const uint8_t *>(frame);
             if (!PacketFrame::hasMagic(header)) {
                 if (packetDebugLevel > 1)
@@ -77,7 +99,7 @@ bool PacketReader::readPacket(Socket &socket, std::unique_ptr<ProcessorCommsPack
             return false;
         if (got == 0) {
             if (m_begin == m_end) {
-                m_buffer = QByteArray();
+                m_buffer.reset();
                 m_begin = m_end = 0;
             }
             return true;

@@ -14,14 +14,12 @@
 // or whose payload its class refuses, is consumed and dropped, so the stream stays in step. A
 // payload is at most 65535 bytes, sized from the header.
 //
-// A value: copies share the buffer until one of them reads. Used only by the thread that serves
-// its connection.
+// A value: a copy holds its own copy of the bytes kept (the connection moves between threads with
+// its reader). Used only by the thread that serves its connection.
 
 #include "processor_comms/ProcessorCommsPacket.h"
 
 #include "os/net/Socket.h"
-
-#include <QByteArray>
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +27,10 @@
 class PacketReader
 {
 public:
+    PacketReader() = default;
+    PacketReader(const PacketReader &other);
+    PacketReader &operator=(const PacketReader &other);
+
     // Reads what the socket holds. True while the connection is usable; false when the peer
     // closed it or it failed (the caller closes it). When a frame completed with an accepted
     // packet, packet holds it (a packet it held before is destroyed) and the call returns at once;
@@ -50,7 +52,8 @@ private:
     int receiveMore(Socket &socket);
     void finishFrame(const char *frame, uint32_t frameBytes, std::unique_ptr<ProcessorCommsPacket> &packet);
 
-    QByteArray m_buffer;
+    // Allocated while bytes are kept or being received, of ReaderBufferBytes.
+    std::unique_ptr<char[]> m_buffer;
     int m_begin = 0;
     int m_end = 0;
     uint32_t m_lastFrameBytes = 0;

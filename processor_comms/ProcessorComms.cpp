@@ -6,6 +6,7 @@
 #include "processor_comms/MessagePackets.h"
 #include "processor_comms/PacketFraming.h"
 #include "processor_comms/PacketNames.h"
+#include "processor_comms/ThreadCallQueue.h"
 
 #include "comm/PacketFrame.h"
 #include "os/threads/Clock.h"
@@ -47,6 +48,7 @@ ProcessorComms::ProcessorComms(ProcessorCommsDelegate *delegate, const Processor
 {
     qRegisterMetaType<SocketId>("SocketId");
     qRegisterMetaType<TcpConnection>("TcpConnection");
+    m_calls = new ThreadCallQueue(this);
     m_heartbeat = new HeartbeatManager(this, settings);
     m_heartbeatThread = new QThread;
     m_heartbeatThread->setObjectName(QStringLiteral("Heartbeat"));
@@ -59,8 +61,7 @@ ProcessorComms::~ProcessorComms()
 {
     stop();
     HeartbeatManager *heartbeat = m_heartbeat;
-    QMetaObject::invokeMethod(
-        heartbeat, [heartbeat] { heartbeat->shutdown(); }, Qt::BlockingQueuedConnection);
+    heartbeat->calls().invoke([heartbeat] { heartbeat->shutdown(); });
     m_heartbeatThread->quit();
     m_heartbeatThread->wait();
     delete m_heartbeat;
@@ -89,8 +90,7 @@ void ProcessorComms::start() { }
 void ProcessorComms::stop()
 {
     HeartbeatManager *heartbeat = m_heartbeat;
-    QMetaObject::invokeMethod(
-        heartbeat, [heartbeat] { heartbeat->closeConnections(); }, Qt::BlockingQueuedConnection);
+    heartbeat->calls().invoke([heartbeat] { heartbeat->closeConnections(); });
     {
         std::lock_guard<RecursiveMutex> lock(m_lock);
         for (auto &[id, connection] : m_connections) {
@@ -329,9 +329,7 @@ void ProcessorComms::handOverToHeartbeatManager(SocketId socketId)
     connection.notifier->deleteLater();
     connection.notifier = nullptr;
     HeartbeatManager *heartbeat = m_heartbeat;
-    QMetaObject::invokeMethod(
-        heartbeat, [heartbeat, connection] { heartbeat->transferTcpConnection(connection); },
-        Qt::BlockingQueuedConnection);
+    heartbeat->calls().invoke([heartbeat, connection] { heartbeat->transferTcpConnection(connection); });
 }
 
 void ProcessorComms::abandonFileReceive()
@@ -519,8 +517,7 @@ bool ProcessorComms::sendBytes(TcpConnection &connection, const QByteArray &fram
     const quint64 serial = connection.serial;
     const QString message = QString::asprintf(
         "[Local]Failed to send all of the data on socket %d - sent %d of %d bytes\n", id, int(sent), int(total));
-    QMetaObject::invokeMethod(
-        this, [this, id, serial, message] { onSendFailed(id, serial, message); }, Qt::QueuedConnection);
+    m_calls->post([this, id, serial, message] { onSendFailed(id, serial, message); });
     return false;
 }
 
@@ -614,8 +611,7 @@ void ProcessorComms::setConnectedPeer(SocketId socket, bool systemOnly)
     if (socket == connectedPeer())
         return;
     HeartbeatManager *heartbeat = m_heartbeat;
-    QMetaObject::invokeMethod(
-        heartbeat, [heartbeat] { heartbeat->setConnectedPeer(QUuid()); }, Qt::QueuedConnection);
+    heartbeat->calls().post([heartbeat] { heartbeat->setConnectedPeer(QUuid()); });
     stopHeartbeatTimer();
     {
         std::lock_guard<RecursiveMutex> lock(m_lock);
@@ -631,8 +627,7 @@ void ProcessorComms::setConnectedPeer(SocketId socket, bool systemOnly)
             startHeartbeatTimer();
         } else {
             m_heartbeatOnConnection = false;
-            QMetaObject::invokeMethod(
-                heartbeat, [heartbeat, id] { heartbeat->setConnectedPeer(id); }, Qt::QueuedConnection);
+            heartbeat->calls().post([heartbeat, id] { heartbeat->setConnectedPeer(id); });
         }
     }
     handlePeerChange();
@@ -679,9 +674,7 @@ bool ProcessorComms::checkHeartbeatConnectionExists(SocketId socket)
     const QUuid id = pairingId(socket);
     bool exists = false;
     HeartbeatManager *heartbeat = m_heartbeat;
-    QMetaObject::invokeMethod(
-        heartbeat, [heartbeat, id, &exists] { exists = heartbeat->checkHeartbeatConnectionExists(id); },
-        Qt::BlockingQueuedConnection);
+    heartbeat->calls().invoke([heartbeat, id, &exists] { exists = heartbeat->checkHeartbeatConnectionExists(id); });
     return exists;
 }
 
@@ -715,9 +708,7 @@ void ProcessorComms::closeConnection(SocketId socket)
         abandonFileReceive();
     if (!pairing.isNull()) {
         HeartbeatManager *heartbeat = m_heartbeat;
-        QMetaObject::invokeMethod(
-            heartbeat, [heartbeat, pairing] { heartbeat->cleanupConnectionUsingPairingId(pairing); },
-            Qt::QueuedConnection);
+        heartbeat->calls().post([heartbeat, pairing] { heartbeat->cleanupConnectionUsingPairingId(pairing); });
     }
 }
 
@@ -774,17 +765,15 @@ uint16_t ProcessorComms::startHeartbeatListening(uint16_t startPort, uint16_t en
 {
     uint16_t port = 0;
     HeartbeatManager *heartbeat = m_heartbeat;
-    QMetaObject::invokeMethod(
-        heartbeat, [heartbeat, startPort, endPort, &port] { port = heartbeat->startListening(startPort, endPort); },
-        Qt::BlockingQueuedConnection);
+    heartbeat->calls().invoke(
+        [heartbeat, startPort, endPort, &port] { port = heartbeat->startListening(startPort, endPort); });
     return port;
 }
 
 void ProcessorComms::stopHeartbeatListening()
 {
     HeartbeatManager *heartbeat = m_heartbeat;
-    QMetaObject::invokeMethod(
-        heartbeat, [heartbeat] { heartbeat->stopListening(); }, Qt::BlockingQueuedConnection);
+    heartbeat->calls().invoke([heartbeat] { heartbeat->stopListening(); });
 }
 
 bool ProcessorComms::sendFile(SocketId target, uint8_t fileType, const QString &path, const QByteArray &extra,

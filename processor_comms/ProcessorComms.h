@@ -16,9 +16,10 @@
 // Threads: lives on the main thread; the notifiers, timers, packet handling, waits, peer changes
 // and closing run there. sendPacket, sendFile's sends, waitForSendReady and the lookups may be
 // called from any thread: the socket table is guarded by a recursive lock, which is not held
-// while the delegate handles a packet. Send failures reach the main thread queued. The heartbeat
-// manager is reached only by Qt cross-thread calls (blocking for transfers, listening, closing
-// and lookups; queued for the peer and for pairing clean-up in both directions).
+// while the delegate handles a packet. Send failures reach the main thread queued. The transport
+// and the heartbeat manager reach each other only through their call queues (ThreadCallQueue):
+// blocking for transfers, listening, closing and lookups; queued for the peer and for pairing
+// clean-up in both directions.
 
 #include "processor_comms/ProcessorCommsDelegate.h"
 #include "processor_comms/ProcessorCommsSettings.h"
@@ -40,6 +41,7 @@ class ProcessorCommsPacket;
 class ProgressReporter;
 class QEventLoop;
 class QThread;
+class ThreadCallQueue;
 class SocketAddress;
 
 class ProcessorComms : public QObject
@@ -105,6 +107,8 @@ public:
     uint16_t startHeartbeatListening(uint16_t startPort, uint16_t endPort);
     void stopHeartbeatListening();
     HeartbeatManager *heartbeatManager() const { return m_heartbeat; }
+    // Runs calls on the main thread, from any thread.
+    ThreadCallQueue &calls() { return *m_calls; }
     const ProcessorCommsSettings &settings() const { return m_settings; }
 
 signals:
@@ -166,6 +170,7 @@ private:
 
     ProcessorCommsDelegate *m_delegate;
     ProcessorCommsSettings m_settings;
+    ThreadCallQueue *m_calls = nullptr;
     HeartbeatManager *m_heartbeat = nullptr;
     QThread *m_heartbeatThread = nullptr;
     SocketId m_fileSocket = SocketIds::None;

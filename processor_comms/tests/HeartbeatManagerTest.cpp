@@ -5,10 +5,12 @@
 
 #include "processor_comms/HeartbeatManager.h"
 #include "processor_comms/SystemPackets.h"
+#include "processor_comms/ThreadCallQueue.h"
 
 #include "testing/LogCapture.h"
 
 #include <atomic>
+#include <numeric>
 #include <thread>
 
 namespace {
@@ -29,8 +31,7 @@ protected:
     {
         int count = 0;
         HeartbeatManager *manager = comms.heartbeatManager();
-        QMetaObject::invokeMethod(
-            manager, [&] { count = manager->connectionCount(); }, Qt::BlockingQueuedConnection);
+        manager->calls().invoke([&] { count = manager->connectionCount(); });
         return count;
     }
 
@@ -267,6 +268,39 @@ TEST_F(HeartbeatManagerTest, ABusyMainThreadDelaysNeitherAnswersNorTheDropOfASil
     EXPECT_TRUE(silent.heartbeatClient->closed);
     EXPECT_LT(monotonicMs() - startMs, 1500u);
     EXPECT_TRUE(silent.managementClient->waitClosed(1000)); // once the main thread runs again
+}
+
+} // namespace
+
+namespace {
+
+TEST(ThreadCallQueueTest, CallsRunInOrderOnTheQueuesThreadAndBlockingCallsSeeTheirEffects)
+{
+    QThread thread;
+    QObject owner;
+    auto *calls = new ThreadCallQueue(&owner);
+    owner.moveToThread(&thread);
+    thread.start();
+    // Written by the calls on the queue's thread without a lock of their own: the queue orders them.
+    std::vector<int> seen;
+    QThread *ranOn = nullptr;
+    for (int i = 0; i < 100; ++i)
+        calls->post([&seen, i] { seen.push_back(i); });
+    std::vector<int> copy;
+    calls->invoke([&] {
+        copy = seen;
+        ranOn = QThread::currentThread();
+        // On its own thread a blocking call runs at once.
+        calls->invoke([&] { copy.push_back(-1); });
+    });
+    calls->invoke([&] { owner.moveToThread(QCoreApplication::instance()->thread()); });
+    thread.quit();
+    thread.wait();
+    EXPECT_EQ(ranOn, &thread);
+    std::vector<int> expected(100);
+    std::iota(expected.begin(), expected.end(), 0);
+    expected.push_back(-1);
+    EXPECT_EQ(copy, expected);
 }
 
 } // namespace
