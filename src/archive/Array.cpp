@@ -1,9 +1,9 @@
 #include "archive/Array.h"
-
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"
 #include "archive/ArrayChangeSignal.h"
 #include "archive/Controller.h"
+#include "archive/CountedBlock.h"
 #include "archive/Database.h"
 #include "archive/ObjectChangeSignal.h"
 #include "archive/ObjectElement.h"
@@ -528,8 +528,8 @@ TransponderList *Array::findObjectTransponders(ObjectId id)
 
 namespace {
 
-// The smallest slot record of a binary stream: its block code, three uint32 and the "NULL" block.
-constexpr uint64_t MinimumSlotRecordBytes = 2 + 12 + 2;
+// The smallest slot record: its block, index, sequence and stamp, and the "NULL" block.
+constexpr uint64_t MinimumSlotRecordBytes = minimumBytes<TypeBlock, quint32, quint32, quint32, TypeBlock>();
 
 QString chunkFileName(size_t first, uint32_t chunkSize, const QString &suffix)
 {
@@ -598,11 +598,7 @@ void Array::saveToStream(OutStream *stream, bool keepChanged, const DatabaseCall
 
 void Array::readContents(InStream &in)
 {
-    in.beginType(TypeCode::ArchiveArray);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, MinimumSlotRecordBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    readCountedBlock(in, TypeCode::ArchiveArray, MinimumSlotRecordBytes, [&] {
         in.beginType(TypeCode::ObjectBase);
         quint32 index = 0;
         quint32 sequence = 0;
@@ -620,8 +616,7 @@ void Array::readContents(InStream &in)
         in.setContext(0, QVariant());
         setLoadedSlot(index, std::shared_ptr<ObjectBase>(std::move(object)), sequence, stamp);
         in.endType(TypeCode::ObjectBase);
-    }
-    in.endType(TypeCode::ArchiveArray);
+    });
 }
 
 void Array::loadFromStream(InStream *stream)

@@ -1,36 +1,28 @@
 #include "archive/DirectoryBase.h"
-
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 
 namespace {
 
-// A pair is a double and a uint32 in the binary encoding.
-constexpr uint64_t MinimumPairBytes = 12;
+// A number (a double) and an object id.
+constexpr uint64_t MinimumPairBytes = Archive::minimumBytes<double, quint32>();
 
 template<class Key, class Value> void writeMap(OutStream &out, const std::map<Key, Value> &map)
 {
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(map.size());
-    for (const auto &entry : map)
-        out << entry.first << entry.second;
-    out.endType(Archive::TypeCode::Map);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, map,
+                               [&](const auto &entry) { out << entry.first << entry.second; });
 }
 
 template<class Key, class Value> void readMap(InStream &in, std::map<Key, Value> &map)
 {
     map.clear();
-    in.beginType(Archive::TypeCode::Map);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, MinimumPairBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Map, MinimumPairBytes, [&] {
         Key key{};
         Value value{};
         in >> key >> value;
         map[key] = value;
-    }
-    in.endType(Archive::TypeCode::Map);
+    });
 }
 
 } // namespace

@@ -2,14 +2,19 @@
 
 #include "zentavo_objects/ValueStreams.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 
 namespace {
 
-// The smallest stream forms of one map entry, to bound the counts read from a stream.
-constexpr uint64_t MinimumLinkBytes = 1 + 4;
-constexpr uint64_t MinimumFixtureParameterBytes = 2 + 4 + 4; // PID block, byte array length
+using Archive::minimumBytes;
+using Archive::TypeBlock;
+
+// The smallest stream forms of one map entry: a link index and target; a PID block and a byte
+// array.
+constexpr uint64_t MinimumLinkBytes = minimumBytes<quint8, quint32>();
+constexpr uint64_t MinimumFixtureParameterBytes = minimumBytes<TypeBlock, quint16, quint16, QByteArray>();
 
 } // namespace
 
@@ -73,48 +78,33 @@ void BaseFixture::setParameterValue(const PID &pid, const QByteArray &value)
 
 void BaseFixture::writeLinks(OutStream &out, const std::map<quint8, quint32> &links)
 {
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(links.size());
-    for (const auto &[index, target] : links)
-        out << index << target;
-    out.endType(Archive::TypeCode::Map);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, links,
+                               [&](const auto &link) { out << link.first << link.second; });
 }
 
 void BaseFixture::readLinks(InStream &in, std::map<quint8, quint32> &links)
 {
-    in.beginType(Archive::TypeCode::Map);
     links.clear();
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, MinimumLinkBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Map, MinimumLinkBytes, [&] {
         quint8 index = 0;
         quint32 target = 0;
         in >> index >> target;
         links[index] = target;
-    }
-    in.endType(Archive::TypeCode::Map);
+    });
 }
 
 void BaseFixture::writeParameterValues(OutStream &out, const std::map<PID, QByteArray> &values)
 {
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(values.size());
-    for (const auto &[pid, value] : values) {
-        writeValueBlock(out, pid);
-        out << value;
-    }
-    out.endType(Archive::TypeCode::Map);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, values, [&](const auto &entry) {
+        writeValueBlock(out, entry.first);
+        out << entry.second;
+    });
 }
 
 void BaseFixture::readParameterValues(InStream &in, std::map<PID, QByteArray> &values)
 {
-    in.beginType(Archive::TypeCode::Map);
     values.clear();
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, MinimumFixtureParameterBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Map, MinimumFixtureParameterBytes, [&] {
         PID pid;
         QByteArray value;
         readValueBlock(in, pid);
@@ -124,6 +114,5 @@ void BaseFixture::readParameterValues(InStream &in, std::map<PID, QByteArray> &v
             values.erase(pid);
         else
             values[pid] = value;
-    }
-    in.endType(Archive::TypeCode::Map);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "zentavo_objects/ValueStreams.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -11,7 +12,10 @@
 namespace {
 
 // An interface block is 5 bytes of content within its frame; a set at least its count.
-constexpr uint64_t MinimumInterfaceBytes = 5;
+// An interface block: output and Dorsk index.
+constexpr uint64_t MinimumInterfaceBytes = Archive::minimumBytes<Archive::TypeBlock, qint32, quint8>();
+// A loop: its interface and the set of its members, empty at the least.
+constexpr uint64_t MinimumLoopBytes = MinimumInterfaceBytes + Archive::minimumBytes<Archive::TypeBlock, quint32>();
 
 QString interfaceLine(const char *prefix, const Panel::Interface &panelInterface)
 {
@@ -56,42 +60,26 @@ QString ChannelLoopState::toString() const
 InStream &operator>>(InStream &in, ChannelLoopState &state)
 {
     state.loops.clear();
-    in.beginType(Archive::TypeCode::Map);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, MinimumInterfaceBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Map, MinimumLoopBytes, [&] {
         Panel::Interface key;
         readValueBlock(in, key);
         ChannelLoopState::Connections &members = state.loops[key];
         members.clear();
-        in.beginType(Archive::TypeCode::Set);
-        quint32 memberCount = 0;
-        in >> memberCount;
-        in.checkCount(memberCount, MinimumInterfaceBytes);
-        for (quint32 m = 0; m < memberCount; ++m) {
+        Archive::readCountedBlock(in, Archive::TypeCode::Set, MinimumInterfaceBytes, [&] {
             Panel::Interface member;
             readValueBlock(in, member);
             members.insert(member);
-        }
-        in.endType(Archive::TypeCode::Set);
-    }
-    in.endType(Archive::TypeCode::Map);
+        });
+    });
     return in;
 }
 
 OutStream &operator<<(OutStream &out, const ChannelLoopState &state)
 {
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(state.loops.size());
-    for (const auto &[key, members] : state.loops) {
-        writeValueBlock(out, key);
-        out.beginType(Archive::TypeCode::Set, true);
-        out << quint32(members.size());
-        for (const Panel::Interface &member : members)
-            writeValueBlock(out, member);
-        out.endType(Archive::TypeCode::Set);
-    }
-    out.endType(Archive::TypeCode::Map);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, state.loops, [&](const auto &loop) {
+        writeValueBlock(out, loop.first);
+        Archive::writeCountedBlock(out, Archive::TypeCode::Set, loop.second,
+                                   [&](const Panel::Interface &member) { writeValueBlock(out, member); });
+    });
     return out;
 }

@@ -7,6 +7,7 @@
 #include "vortan_core/ColourScience.h"
 #include "vortan_core/Triangle.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -19,8 +20,9 @@ constexpr size_t PanelBlockSize = 21;
 // Primaries this close to y = 0 would give near-infinite Z; the triangle stops above them.
 constexpr double LowestPrimaryY = 0.03;
 constexpr double PullTowardsCentroid = 0.999999;
-// At least four QPointF and a double, in the binary form.
-constexpr uint64_t MinimumGamutBytes = 2 + 4 * 16 + 8;
+// A gamut block: four points and the luminance.
+constexpr uint64_t MinimumGamutBytes =
+    Archive::minimumBytes<Archive::TypeBlock, QPointF, QPointF, QPointF, QPointF, double>();
 
 // -1, 0 or 1 by fuzzy comparison.
 int compareFuzzy(double a, double b)
@@ -212,23 +214,15 @@ bool GamutOrder::operator()(const Chromaticities &a, const Chromaticities &b) co
 void readGamutSet(InStream &in, GamutSet &gamuts)
 {
     gamuts.clear();
-    in.beginType(Archive::TypeCode::Set);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, MinimumGamutBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Set, MinimumGamutBytes, [&] {
         Chromaticities gamut;
         readValueBlock(in, gamut);
         gamuts.insert(gamut);
-    }
-    in.endType(Archive::TypeCode::Set);
+    });
 }
 
 void writeGamutSet(OutStream &out, const GamutSet &gamuts)
 {
-    out.beginType(Archive::TypeCode::Set, true);
-    out << quint32(gamuts.size());
-    for (const Chromaticities &gamut : gamuts)
-        writeValueBlock(out, gamut);
-    out.endType(Archive::TypeCode::Set);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Set, gamuts,
+                               [&](const Chromaticities &gamut) { writeValueBlock(out, gamut); });
 }

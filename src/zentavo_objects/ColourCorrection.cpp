@@ -1,11 +1,13 @@
 #include "zentavo_objects/ColourCorrection.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 
 namespace {
 
-constexpr uint64_t HueEntryBytes = 6;
+// Hue, saturation and brightness of one of the fourteen colours.
+constexpr uint64_t HueEntryBytes = Archive::minimumBytes<qint16, qint16, qint16>();
 
 } // namespace
 

@@ -1,12 +1,13 @@
 #include "zentavo_objects/ColourCurves.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
 
 namespace {
 
-constexpr uint64_t PointBytes = 16;
+constexpr uint64_t PointBytes = Archive::minimumBytes<double, double>();
 
 bool isCurve(ColourCurves::Curve curve)
 {
@@ -40,18 +41,12 @@ InStream &operator>>(InStream &in, ColourCurves &curves)
     in >> curves.enabled;
     for (std::vector<CurveControlPoint> &points : curves.curves) {
         points.clear();
-        in.beginType(Archive::TypeCode::Vector);
-        quint32 count = 0;
-        in >> count;
-        in.checkCount(count, PointBytes);
-        // Grown point by point, so that a count the stream cannot back fails on its missing data
-        // instead of sizing the list up front.
-        for (quint32 i = 0; i < count; ++i) {
+        // Grown point by point rather than sized up front on the stream's word.
+        Archive::readCountedBlock(in, Archive::TypeCode::Vector, PointBytes, [&] {
             CurveControlPoint point;
             in >> point.x >> point.y;
             points.push_back(point);
-        }
-        in.endType(Archive::TypeCode::Vector);
+        });
     }
     return in;
 }
@@ -60,11 +55,8 @@ OutStream &operator<<(OutStream &out, const ColourCurves &curves)
 {
     out << curves.enabled;
     for (const std::vector<CurveControlPoint> &points : curves.curves) {
-        out.beginType(Archive::TypeCode::Vector, true);
-        out << quint32(points.size());
-        for (const CurveControlPoint &point : points)
-            out << point.x << point.y;
-        out.endType(Archive::TypeCode::Vector);
+        Archive::writeCountedBlock(out, Archive::TypeCode::Vector, points,
+                                   [&](const CurveControlPoint &point) { out << point.x << point.y; });
     }
     return out;
 }

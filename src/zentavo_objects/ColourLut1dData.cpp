@@ -1,5 +1,6 @@
 #include "zentavo_objects/ColourLut1dData.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -7,25 +8,18 @@
 void ColourLut1dData::read(InStream &in)
 {
     ColourLutData::read(in);
-    in.beginType(Archive::TypeCode::Vector);
-    const uint32_t count = readCount(in, MinimumSize, MaximumSize, "A 1D look-up table");
-    in.checkCount(count, MinimumEntryBytes);
     table.clear();
-    table.reserve(count);
     EntryReader entries(in);
-    for (uint32_t i = 0; i < count; ++i)
-        table.push_back(entries.read());
-    in.endType(Archive::TypeCode::Vector);
+    Archive::readCountedBlock(
+        in, Archive::TypeCode::Vector, MinimumEntryBytes, [&] { table.push_back(entries.read()); },
+        [](uint32_t count) { checkSize(count, MinimumSize, MaximumSize, "A 1D look-up table"); });
 }
 
 void ColourLut1dData::write(OutStream &out) const
 {
     ColourLutData::write(out);
-    out.beginType(Archive::TypeCode::Vector, true);
-    out << quint32(table.size());
-    for (const Rgbf &entry : table)
-        writeEntry(out, entry);
-    out.endType(Archive::TypeCode::Vector);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Vector, table,
+                               [&](const Rgbf &entry) { writeEntry(out, entry); });
 }
 
 std::unique_ptr<Archive::ObjectBase> ColourLut1dData::clone() const

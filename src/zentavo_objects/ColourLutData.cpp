@@ -103,12 +103,17 @@ void ColourLutData::writeEntry(OutStream &out, const Rgbf &entry)
     out << entry.red << entry.green << entry.blue;
 }
 
+void ColourLutData::checkSize(uint32_t count, uint32_t minimum, uint32_t maximum, const char *what)
+{
+    if (count < minimum || count > maximum)
+        throw std::runtime_error(std::string(what) + " of " + std::to_string(count) + " entries is outside " +
+                                 std::to_string(minimum) + " to " + std::to_string(maximum));
+}
+
 uint32_t ColourLutData::readCount(InStream &in, uint32_t minimum, uint32_t maximum, const char *what)
 {
     quint32 count = 0;
     in >> count;
-    if (count < minimum || count > maximum)
-        throw std::runtime_error(std::string(what) + " of " + std::to_string(count) + " entries is outside " +
-                                 std::to_string(minimum) + " to " + std::to_string(maximum));
+    checkSize(count, minimum, maximum, what);
     return count;
 }

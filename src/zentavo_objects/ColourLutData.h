@@ -15,6 +15,7 @@
 #include "zentavo_objects/ColourCorrector.h"
 #include "zentavo_objects/Rgbf.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/ObjectBase.h"
 
 #include <QString>
@@ -85,8 +86,10 @@ protected:
         bool m_singlePrecision;
     };
     static void writeEntry(OutStream &out, const Rgbf &entry);
-    // The least an entry takes on any stream: three four-byte floats.
-    static constexpr uint64_t MinimumEntryBytes = 12;
-    // Reads a table count and checks it against the limits; throws naming the table kind.
+    // The least an entry takes on any stream: three floats (four bytes each in old streams).
+    static constexpr uint64_t MinimumEntryBytes = Archive::minimumBytes<float, float, float>();
+    // Checks a table count against the limits; throws naming the table kind.
+    static void checkSize(uint32_t count, uint32_t minimum, uint32_t maximum, const char *what);
+    // Reads a table count and checks it against the limits.
     static uint32_t readCount(InStream &in, uint32_t minimum, uint32_t maximum, const char *what);
 };

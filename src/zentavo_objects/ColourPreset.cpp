@@ -11,6 +11,7 @@
 
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -25,8 +26,8 @@ constexpr uint16_t FirstVersionWithCurves = 301;
 constexpr uint16_t FirstVersionWithLut = 361;
 constexpr uint16_t FirstVersionWithVeridel = 500;
 
-// A uint32 key and a block tag at least.
-constexpr uint64_t MinimumOverrideEntryBytes = 6;
+// A uint32 key and a value block at the least.
+constexpr uint64_t MinimumOverrideEntryBytes = Archive::minimumBytes<quint32, Archive::TypeBlock>();
 
 bool isFixture(const Archive::ObjectRef &ref)
 {
@@ -40,28 +41,20 @@ bool isGroup(const Archive::ObjectRef &ref)
 
 template<class Value> void writeMap(OutStream &out, const std::map<quint32, Value> &map)
 {
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(map.size());
-    for (const auto &[key, value] : map) {
-        out << key;
-        writeValueBlock(out, value);
-    }
-    out.endType(Archive::TypeCode::Map);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, map, [&](const auto &entry) {
+        out << entry.first;
+        writeValueBlock(out, entry.second);
+    });
 }
 
 template<class Value> void readMap(InStream &in, std::map<quint32, Value> &map)
 {
-    in.beginType(Archive::TypeCode::Map);
     map.clear();
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, MinimumOverrideEntryBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Map, MinimumOverrideEntryBytes, [&] {
         quint32 key = 0;
         in >> key;
         readValueBlock(in, map.try_emplace(key).first->second);
-    }
-    in.endType(Archive::TypeCode::Map);
+    });
 }
 
 // The override of the resolved group, or null.

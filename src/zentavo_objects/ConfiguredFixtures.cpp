@@ -3,6 +3,7 @@
 #include "zentavo_objects/CopyWithoutId.h"
 #include "zentavo_objects/ValueStreams.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -14,35 +15,32 @@ namespace {
 
 // Streams from this version wrap each cache in an optional block.
 constexpr uint16_t FirstOptionalCacheVersion = 404;
-// A fixture id and an entry block of 18 bytes of content.
-constexpr uint64_t MinimumFixtureEntryBytes = 22;
+using Archive::minimumBytes;
+using Archive::TypeBlock;
+
+// A fixture id and an entry block: fixture class, panel id, the interface block (output, Dorsk
+// index) and the frame-rate limit.
+constexpr uint64_t MinimumFixtureEntryBytes =
+    minimumBytes<quint32, TypeBlock, quint8, quint32, TypeBlock, qint32, quint8, double>();
 
 void writeEntries(OutStream &out, const std::map<quint32, ConfiguredFixtures::Entry> &entries)
 {
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(entries.size());
-    for (const auto &[fixtureId, entry] : entries) {
-        out << fixtureId;
-        writeValueBlock(out, entry);
-    }
-    out.endType(Archive::TypeCode::Map);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, entries, [&](const auto &entry) {
+        out << entry.first;
+        writeValueBlock(out, entry.second);
+    });
 }
 
 void readEntries(InStream &in, std::map<quint32, ConfiguredFixtures::Entry> &entries)
 {
     entries.clear();
-    in.beginType(Archive::TypeCode::Map);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, MinimumFixtureEntryBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Map, MinimumFixtureEntryBytes, [&] {
         quint32 fixtureId = 0;
         in >> fixtureId;
         ConfiguredFixtures::Entry entry;
         readValueBlock(in, entry);
         entries[fixtureId] = entry;
-    }
-    in.endType(Archive::TypeCode::Map);
+    });
 }
 
 void writeCache(OutStream &out, const std::optional<double> &cache)

@@ -2,6 +2,7 @@
 
 #include "zentavo_objects/CopyWithoutId.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 
@@ -11,29 +12,28 @@ namespace {
 // first with optional blocks around the entries (and without the base block).
 constexpr uint16_t FirstKeptLayoutVersion = 255;
 
-// The smallest stream forms, to bound the counts read from a stream before they size anything.
-constexpr uint64_t MinimumChainBytes = 2 + 4; // vector block, count
-constexpr uint64_t MinimumOptionalEntryBytes = 2 + 1; // optional block, presence flag
-constexpr uint64_t MinimumFlaggedEntryBytes = 1; // presence flag
-constexpr uint64_t MinimumPropertiesBytes = 2 + 4 + 3 + 1; // block, name, three bytes, flag
+using Archive::minimumBytes;
+using Archive::TypeBlock;
 
-// Reads the outer vector block: each chain with readChain.
-template<class ReadChain> std::vector<DorskConfiguration::Chain> readOutputs(InStream &in, ReadChain readChain)
+// The smallest stream forms of a chain (an empty vector block) and of its entries in each layout:
+// an optional block with its presence flag, the flag alone, and a properties block (name,
+// brightness, two time-outs, the LED flag).
+constexpr uint64_t MinimumChainBytes = minimumBytes<TypeBlock, quint32>();
+constexpr uint64_t MinimumOptionalEntryBytes = minimumBytes<TypeBlock, bool>();
+constexpr uint64_t MinimumFlaggedEntryBytes = minimumBytes<bool>();
+constexpr uint64_t MinimumPropertiesBytes = minimumBytes<TypeBlock, QString, quint8, quint8, quint8, bool>();
+
+// Reads the outer vector block of chains, each a vector block whose entries readEntry reads into
+// the chain.
+template<class ReadEntry>
+std::vector<DorskConfiguration::Chain> readOutputs(InStream &in, uint64_t minimumEntryBytes, ReadEntry readEntry)
 {
     std::vector<DorskConfiguration::Chain> outputs;
-    in.beginType(Archive::TypeCode::Vector);
-    quint32 outputCount = 0;
-    in >> outputCount;
-    in.checkCount(outputCount, MinimumChainBytes);
-    outputs.reserve(outputCount);
-    for (quint32 output = 0; output < outputCount; ++output) {
-        in.beginType(Archive::TypeCode::Vector);
-        quint32 entryCount = 0;
-        in >> entryCount;
-        outputs.push_back(readChain(entryCount));
-        in.endType(Archive::TypeCode::Vector);
-    }
-    in.endType(Archive::TypeCode::Vector);
+    Archive::readCountedBlock(in, Archive::TypeCode::Vector, MinimumChainBytes, [&] {
+        DorskConfiguration::Chain chain;
+        Archive::readCountedBlock(in, Archive::TypeCode::Vector, minimumEntryBytes, [&] { readEntry(chain); });
+        outputs.push_back(std::move(chain));
+    });
     return outputs;
 }
 
@@ -54,59 +54,38 @@ void DorskConfiguration::read(InStream &in)
 {
     const uint16_t version = in.version();
     if (version >= NoBaseBlockVersion) {
-        units = readOutputs(in, [&in](quint32 count) {
-            in.checkCount(count, MinimumOptionalEntryBytes);
-            Chain chain;
-            chain.reserve(count);
-            for (quint32 i = 0; i < count; ++i) {
-                in.beginType(Archive::TypeCode::Optional);
-                chain.push_back(readPresentProperties(in));
-                in.endType(Archive::TypeCode::Optional);
-            }
-            return chain;
+        units = readOutputs(in, MinimumOptionalEntryBytes, [&in](Chain &chain) {
+            in.beginType(Archive::TypeCode::Optional);
+            chain.push_back(readPresentProperties(in));
+            in.endType(Archive::TypeCode::Optional);
         });
         return;
     }
     readBaseBlock(in);
     if (version < FirstKeptLayoutVersion) {
         // The first layout: every entry present. Read past it; its settings are not taken over.
-        readOutputs(in, [&in](quint32 count) {
-            in.checkCount(count, MinimumPropertiesBytes);
-            for (quint32 i = 0; i < count; ++i) {
-                DorskProperties dropped;
-                readDorskProperties(in, dropped);
-            }
-            return Chain();
+        readOutputs(in, MinimumPropertiesBytes, [&in](Chain &) {
+            DorskProperties dropped;
+            readDorskProperties(in, dropped);
         });
         return;
     }
-    units = readOutputs(in, [&in](quint32 count) {
-        in.checkCount(count, MinimumFlaggedEntryBytes);
-        Chain chain;
-        chain.reserve(count);
-        for (quint32 i = 0; i < count; ++i)
-            chain.push_back(readPresentProperties(in));
-        return chain;
-    });
+    units =
+        readOutputs(in, MinimumFlaggedEntryBytes, [&in](Chain &chain) { chain.push_back(readPresentProperties(in)); });
 }
 
 void DorskConfiguration::write(OutStream &out) const
 {
-    out.beginType(Archive::TypeCode::Vector, true);
-    out << quint32(units.size());
-    for (const Chain &chain : units) {
-        out.beginType(Archive::TypeCode::Vector, true);
-        out << quint32(chain.size());
-        for (const std::optional<DorskProperties> &entry : chain) {
-            out.beginType(Archive::TypeCode::Optional, true);
-            out << entry.has_value();
-            if (entry)
-                writeDorskProperties(out, *entry);
-            out.endType(Archive::TypeCode::Optional);
-        }
-        out.endType(Archive::TypeCode::Vector);
-    }
-    out.endType(Archive::TypeCode::Vector);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Vector, units, [&](const Chain &chain) {
+        Archive::writeCountedBlock(out, Archive::TypeCode::Vector, chain,
+                                   [&](const std::optional<DorskProperties> &entry) {
+                                       out.beginType(Archive::TypeCode::Optional, true);
+                                       out << entry.has_value();
+                                       if (entry)
+                                           writeDorskProperties(out, *entry);
+                                       out.endType(Archive::TypeCode::Optional);
+                                   });
+    });
 }
 
 std::unique_ptr<Archive::ObjectBase> DorskConfiguration::clone() const

@@ -3,6 +3,7 @@
 #include "zentavo_objects/CopyWithoutId.h"
 #include "zentavo_objects/ValueStreams.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 
@@ -11,17 +12,13 @@ void FailoverProperties::read(InStream &in)
     in >> enabled;
     role = readEnum8<FailoverRole>(in);
     if (in.version() >= NoBaseBlockVersion) {
-        in.beginType(Archive::TypeCode::Array);
-        quint32 count = 0;
-        in >> count;
-        in.checkCount(count, 1);
-        for (quint32 i = 0; i < count; ++i) {
+        // Flags past the modes this side knows are read and dropped.
+        Archive::readCountedBlock(in, Archive::TypeCode::Array, Archive::minimumBytes<bool>(), [&](uint32_t index) {
             bool flag = false;
             in >> flag;
-            if (i < ModeCount)
-                modes[i] = flag;
-        }
-        in.endType(Archive::TypeCode::Array);
+            if (index < ModeCount)
+                modes[index] = flag;
+        });
     } else {
         in.beginType(ValueStreams::OldFixedArrayCode);
         for (bool &flag : modes)
@@ -35,11 +32,7 @@ void FailoverProperties::write(OutStream &out) const
 {
     out << enabled;
     writeEnum8(out, role);
-    out.beginType(Archive::TypeCode::Array, true);
-    out << quint32(ModeCount);
-    for (bool flag : modes)
-        out << flag;
-    out.endType(Archive::TypeCode::Array);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Array, modes, [&](bool flag) { out << flag; });
     out << partnerTimeout << partnerVideoTimeout;
 }
 

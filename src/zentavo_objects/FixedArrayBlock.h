@@ -3,6 +3,7 @@
 // count is read from the stream and must be the array's size; any other count means a damaged or
 // foreign stream and fails the read with a std::runtime_error, as the stream's own errors do.
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -22,20 +23,12 @@ inline void checkFixedCount(quint32 count, quint32 expected, const char *what)
 
 template<class T, size_t N> void readFixedArrayBlock(InStream &in, std::array<T, N> &values, const char *what)
 {
-    in.beginType(Archive::TypeCode::Array);
-    quint32 count = 0;
-    in >> count;
-    checkFixedCount(count, quint32(N), what);
-    for (T &value : values)
-        in >> value;
-    in.endType(Archive::TypeCode::Array);
+    Archive::readCountedBlock(
+        in, Archive::TypeCode::Array, Archive::minimumBytes<T>(), [&](uint32_t index) { in >> values[index]; },
+        [&](uint32_t count) { checkFixedCount(count, quint32(N), what); });
 }
 
 template<class T, size_t N> void writeFixedArrayBlock(OutStream &out, const std::array<T, N> &values)
 {
-    out.beginType(Archive::TypeCode::Array, true);
-    out << quint32(N);
-    for (const T &value : values)
-        out << value;
-    out.endType(Archive::TypeCode::Array);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Array, values, [&](const T &value) { out << value; });
 }

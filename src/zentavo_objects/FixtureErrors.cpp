@@ -2,6 +2,7 @@
 
 #include "zentavo_objects/CopyWithoutId.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -12,8 +13,8 @@
 
 namespace {
 
-// A fixture id, a kind byte and a variant (at least its type word).
-constexpr uint64_t MinimumErrorEntryBytes = 9;
+// A fixture id, a kind byte and the detail.
+constexpr uint64_t MinimumErrorEntryBytes = Archive::minimumBytes<quint32, quint8, QVariant>();
 
 } // namespace
 
@@ -44,27 +45,20 @@ SeverityLevel fixtureErrorTypeSeverity(FixtureErrorType type)
 void FixtureErrors::read(InStream &in)
 {
     entries.clear();
-    in.beginType(Archive::TypeCode::Map);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, MinimumErrorEntryBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Map, MinimumErrorEntryBytes, [&] {
         Key key;
         quint8 type = 0;
         in >> key.fixtureId >> type;
         key.type = FixtureErrorType(type);
         in >> entries[key];
-    }
-    in.endType(Archive::TypeCode::Map);
+    });
 }
 
 void FixtureErrors::write(OutStream &out) const
 {
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(entries.size());
-    for (const auto &[key, detail] : entries)
-        out << key.fixtureId << quint8(key.type) << detail;
-    out.endType(Archive::TypeCode::Map);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, entries, [&](const auto &entry) {
+        out << entry.first.fixtureId << quint8(entry.first.type) << entry.second;
+    });
 }
 
 std::unique_ptr<Archive::ObjectBase> FixtureErrors::clone() const

@@ -3,6 +3,7 @@
 #include "zentavo_objects/CopyWithoutId.h"
 #include "zentavo_objects/ValueStreams.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -42,77 +43,51 @@ constexpr uint16_t FirstVersionWithLedType = 500;
 // The parameter whose visible flag streams before version 10 set wrongly.
 constexpr quint16 DiagnosticsParameterId = 400;
 
-// The fewest bytes one entry of each counted block takes in a stream (a binary stream; text
-// streams take more), to check counts against before they drive a loop.
-constexpr uint64_t TemplateKeyBytes = 4; // uint16 manufacturer, uint8 family, uint8 product
-constexpr uint64_t BlockTagBytes = 2;
-constexpr uint64_t StringBytes = 4; // a null or empty QString
-constexpr uint64_t SubDeviceSetEntryBytes = TemplateKeyBytes;
-constexpr uint64_t OldSubDeviceEntryBytes = TemplateKeyBytes + 4;
-constexpr uint64_t SubDeviceEntryBytes = BlockTagBytes + TemplateKeyBytes + 4;
-// The oldest parameter record: uint16 id, uint8 size and access, name, uint8 type and unit.
-constexpr uint64_t ParameterEntryBytes = BlockTagBytes + 2 + 2 + StringBytes + 2;
-constexpr uint64_t NumberedNameEntryBytes = 1 + StringBytes;
-constexpr uint64_t BankTypeEntryBytes = 2;
-constexpr uint64_t ColCalEntryBytes = BlockTagBytes + 4 + StringBytes + 4 + 4;
-constexpr uint64_t OperatingModeEntryBytes = BlockTagBytes + 1 + StringBytes;
-constexpr uint64_t FanSettingEntryBytes = BlockTagBytes + 1 + StringBytes;
+using Archive::minimumBytes;
+using Archive::TypeBlock;
 
-// Opens a counted block, reads its count and checks it against the bytes left.
-quint32 beginCountedBlock(InStream &in, uint32_t code, uint64_t minimumEntryBytes)
-{
-    in.beginType(code);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, minimumEntryBytes);
-    return count;
-}
-
-// What a vector may reserve for a count read from the stream: the count when the stream knows
-// its length (beginCountedBlock has then bounded it by the bytes left), otherwise no more than a
-// modest start, so that a count from a peer never allocates ahead of its data.
-std::size_t reservableCount(const InStream &in, quint32 count)
-{
-    constexpr std::size_t UnboundedStart = 64;
-    return in.bytesLeft() == InStream::UnknownLength ? std::min<std::size_t>(count, UnboundedStart) : count;
-}
+// The fewest bytes one entry of each counted block takes: a key written inline (uint16
+// manufacturer, uint8 family and product), with a group, or as a block with a group; the oldest
+// parameter record (id, size, access, name, type, unit); a numbered name; a bank's type; and the
+// record blocks.
+constexpr uint64_t SubDeviceSetEntryBytes = minimumBytes<quint16, quint8, quint8>();
+constexpr uint64_t OldSubDeviceEntryBytes = minimumBytes<quint16, quint8, quint8, quint32>();
+constexpr uint64_t SubDeviceEntryBytes = minimumBytes<TypeBlock, quint16, quint8, quint8, quint32>();
+constexpr uint64_t ParameterEntryBytes = minimumBytes<TypeBlock, quint16, quint8, quint8, QString, quint8, quint8>();
+constexpr uint64_t NumberedNameEntryBytes = minimumBytes<quint8, QString>();
+constexpr uint64_t BankTypeEntryBytes = minimumBytes<quint8, quint8>();
+constexpr uint64_t ColCalEntryBytes = minimumBytes<TypeBlock, quint32, QString, quint32, quint32>();
+constexpr uint64_t OperatingModeEntryBytes = minimumBytes<TypeBlock, quint8, QString>();
+constexpr uint64_t FanSettingEntryBytes = minimumBytes<TypeBlock, quint8, QString>();
 
 // Reads a counted vector of value records, each appended as `fresh` and then filled from its
 // block.
 template<class T> void readRecordVector(InStream &in, std::vector<T> &entries, const T &fresh, uint64_t minimumBytes)
 {
-    const quint32 count = beginCountedBlock(in, Archive::TypeCode::Vector, minimumBytes);
     entries.clear();
-    entries.reserve(reservableCount(in, count));
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Vector, minimumBytes, [&] {
         entries.push_back(fresh);
         readValueBlock(in, entries.back());
-    }
-    in.endType(Archive::TypeCode::Vector);
+    });
 }
 
 template<class T> void writeRecordVector(OutStream &out, const std::vector<T> &entries)
 {
-    out.beginType(Archive::TypeCode::Vector, true);
-    out << quint32(entries.size());
-    for (const T &entry : entries)
-        writeValueBlock(out, entry);
-    out.endType(Archive::TypeCode::Vector);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Vector, entries,
+                               [&](const T &entry) { writeValueBlock(out, entry); });
 }
 
 // A map of uint8 numbers to names (test patterns, and the bank names of old streams); a repeated
 // number takes the last name.
 void readNumberedNames(InStream &in, std::map<quint8, QString> &names)
 {
-    const quint32 count = beginCountedBlock(in, Archive::TypeCode::Map, NumberedNameEntryBytes);
     names.clear();
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Map, NumberedNameEntryBytes, [&] {
         quint8 number = 0;
         QString name;
         in >> number >> name;
         names[number] = name;
-    }
-    in.endType(Archive::TypeCode::Map);
+    });
 }
 
 FixTemplateKey readInlineKey(InStream &in)
@@ -147,10 +122,8 @@ void FixtureTemplate::read(InStream &in)
         fixtureClass = readEnum8<FixtureClass>(in);
         subDevices.clear();
         const auto readSubDeviceSet = [&] {
-            const quint32 count = beginCountedBlock(in, Archive::TypeCode::Set, SubDeviceSetEntryBytes);
-            for (quint32 i = 0; i < count; ++i)
-                subDevices[readInlineKey(in)] = 0;
-            in.endType(Archive::TypeCode::Set);
+            Archive::readCountedBlock(in, Archive::TypeCode::Set, SubDeviceSetEntryBytes,
+                                      [&] { subDevices[readInlineKey(in)] = 0; });
         };
         if (v == FirstVersionWithClass) {
             autoDetect = true;
@@ -169,24 +142,20 @@ void FixtureTemplate::read(InStream &in)
             if (v < FirstVersionWithSubDeviceGroups) {
                 readSubDeviceSet();
             } else if (v < FirstVersionWithRecords) {
-                const quint32 count = beginCountedBlock(in, Archive::TypeCode::Map, OldSubDeviceEntryBytes);
-                for (quint32 i = 0; i < count; ++i) {
+                Archive::readCountedBlock(in, Archive::TypeCode::Map, OldSubDeviceEntryBytes, [&] {
                     const FixTemplateKey subDevice = readInlineKey(in);
                     quint32 group = 0;
                     in >> group;
                     subDevices[subDevice] = qint32(group);
-                }
-                in.endType(Archive::TypeCode::Map);
+                });
             } else {
-                const quint32 count = beginCountedBlock(in, Archive::TypeCode::Map, SubDeviceEntryBytes);
-                for (quint32 i = 0; i < count; ++i) {
+                Archive::readCountedBlock(in, Archive::TypeCode::Map, SubDeviceEntryBytes, [&] {
                     FixTemplateKey subDevice;
                     readValueBlock(in, subDevice);
                     quint32 group = 0;
                     in >> group;
                     subDevices[subDevice] = qint32(group);
-                }
-                in.endType(Archive::TypeCode::Map);
+                });
             }
         }
     }
@@ -228,19 +197,15 @@ void FixtureTemplate::read(InStream &in)
     if (v >= FirstVersionWithCapabilities)
         in >> capabilities;
 
-    {
-        const quint32 count = beginCountedBlock(in, Archive::TypeCode::List, ParameterEntryBytes);
-        parameters.clear();
-        for (quint32 i = 0; i < count; ++i) {
-            Parameter parameter;
-            readValueBlock(in, parameter);
-            if (v < FirstVersionKeepingVisibleDiagnostics && parameter.pid.id == DiagnosticsParameterId)
-                parameter.setFlag(Parameter::Visible, false);
-            parameters.add(parameter, false);
-        }
-        in.endType(Archive::TypeCode::List);
-        parameters.rebuildIndex();
-    }
+    parameters.clear();
+    Archive::readCountedBlock(in, Archive::TypeCode::List, ParameterEntryBytes, [&] {
+        Parameter parameter;
+        readValueBlock(in, parameter);
+        if (v < FirstVersionKeepingVisibleDiagnostics && parameter.pid.id == DiagnosticsParameterId)
+            parameter.setFlag(Parameter::Visible, false);
+        parameters.add(parameter, false);
+    });
+    parameters.rebuildIndex();
 
     if (v >= FirstVersionWithTestPatterns)
         readNumberedNames(in, testPatterns);
@@ -253,15 +218,13 @@ void FixtureTemplate::read(InStream &in)
         // Streams before version 52 name their banks but give them no type; no entries are made
         // from them.
         if (v >= FirstVersionWithBankTypes) {
-            const quint32 count = beginCountedBlock(in, Archive::TypeCode::Map, BankTypeEntryBytes);
             std::map<quint8, quint8> bankTypes;
-            for (quint32 i = 0; i < count; ++i) {
+            Archive::readCountedBlock(in, Archive::TypeCode::Map, BankTypeEntryBytes, [&] {
                 quint8 bank = 0;
                 quint8 type = 0;
                 in >> bank >> type;
                 bankTypes[bank] = type;
-            }
-            in.endType(Archive::TypeCode::Map);
+            });
             colourCalibrations.clear();
             for (const auto &[bank, type] : bankTypes) {
                 ColCalEntry entry;
@@ -295,13 +258,10 @@ void FixtureTemplate::write(OutStream &out) const
     writeEnum8(out, fixtureClass);
     out << autoDetect << portCount << maxDevicesPerPort << maxPixelsPerPort;
 
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(subDevices.size());
-    for (const auto &[subDevice, group] : subDevices) {
-        writeValueBlock(out, subDevice);
-        out << quint32(group);
-    }
-    out.endType(Archive::TypeCode::Map);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, subDevices, [&](const auto &entry) {
+        writeValueBlock(out, entry.first);
+        out << quint32(entry.second);
+    });
 
     out << horizontalPixels << verticalPixels << physicalSize << horizontalLdms << verticalLdms;
     writeEnum8(out, shape);
@@ -311,17 +271,10 @@ void FixtureTemplate::write(OutStream &out) const
     writeEnum8(out, topologyLinks.linkOut);
     out << capabilities;
 
-    out.beginType(Archive::TypeCode::List, true);
-    out << quint32(parameters.size());
-    for (const Parameter &parameter : parameters)
-        writeValueBlock(out, parameter);
-    out.endType(Archive::TypeCode::List);
-
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(testPatterns.size());
-    for (const auto &[number, patternName] : testPatterns)
-        out << number << patternName;
-    out.endType(Archive::TypeCode::Map);
+    Archive::writeCountedBlock(out, Archive::TypeCode::List, parameters,
+                               [&](const Parameter &parameter) { writeValueBlock(out, parameter); });
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, testPatterns,
+                               [&](const auto &entry) { out << entry.first << entry.second; });
 
     writeRecordVector(out, colourCalibrations);
     writeRecordVector(out, operatingModes);

@@ -4,6 +4,7 @@
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -41,27 +42,18 @@ void Group::read(InStream &in)
         const quint32 groupId = in.context(0).toUInt();
         legacyGroupPlacements()[groupId] = placement;
     }
-    in.beginType(Archive::TypeCode::Set);
     fixtures.clear();
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, sizeof(quint32));
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Set, Archive::minimumBytes<quint32>(), [&] {
         quint32 id = 0;
         in >> id;
         fixtures.insert(id);
-    }
-    in.endType(Archive::TypeCode::Set);
+    });
 }
 
 void Group::write(OutStream &out) const
 {
     out << name << quint32(colour.rgba()) << locked;
-    out.beginType(Archive::TypeCode::Set, true);
-    out << quint32(fixtures.size());
-    for (quint32 id : fixtures)
-        out << id;
-    out.endType(Archive::TypeCode::Set);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Set, fixtures, [&](quint32 id) { out << id; });
 }
 
 std::unique_ptr<Archive::ObjectBase> Group::clone() const

@@ -2,32 +2,30 @@
 
 #include "zentavo_objects/ValueStreams.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
 
 namespace {
 
-// The smallest control block and colour-gain block of a binary stream: a type code and the fields.
-constexpr uint64_t MinimumControlBlockBytes = 2 + 1 + 8 + 4 + 2;
-constexpr uint64_t MinimumColourGainBlockBytes = 2 + 4;
+// The smallest control block (enabled, tracker distance, marker gain and seed; old streams have no
+// marker size) and colour-gain block.
+constexpr uint64_t MinimumControlBlockBytes =
+    Archive::minimumBytes<Archive::TypeBlock, bool, double, qint32, quint16>();
+constexpr uint64_t MinimumColourGainBlockBytes = Archive::minimumBytes<Archive::TypeBlock, qint32>();
 
 // Reads an array block of count-prefixed blocks: element i (below the array's size) is read by
 // readInto(i), the elements beyond are read into scratch values and dropped.
 template<class ReadInto, class ReadDropped>
 void readCountedArray(InStream &in, uint64_t minimumBytesEach, ReadInto readInto, ReadDropped readDropped)
 {
-    in.beginType(Archive::TypeCode::Array);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, minimumBytesEach);
-    for (quint32 i = 0; i < count; ++i) {
-        if (i < quint32(HiddenMarkerParameters::ColourCount))
-            readInto(int(i));
+    Archive::readCountedBlock(in, Archive::TypeCode::Array, minimumBytesEach, [&](uint32_t index) {
+        if (index < uint32_t(HiddenMarkerParameters::ColourCount))
+            readInto(int(index));
         else
             readDropped();
-    }
-    in.endType(Archive::TypeCode::Array);
+    });
 }
 
 // A control block read into a fresh default control, which then replaces the entry.
@@ -148,20 +146,15 @@ OutStream &operator<<(OutStream &out, const HiddenMarkerParameters &parameters)
 {
     out << parameters.controlsEnabled << parameters.outputFrames << parameters.backgroundGain
         << parameters.blackoutHidesMarkers;
-    out.beginType(Archive::TypeCode::Array, true);
-    out << quint32(HiddenMarkerParameters::ColourCount);
-    for (const HiddenMarkerParameters::StarTrackerColourControls &controls : parameters.starTracker)
-        writeValueBlock(out, controls);
-    out.endType(Archive::TypeCode::Array);
+    Archive::writeCountedBlock(
+        out, Archive::TypeCode::Array, parameters.starTracker,
+        [&](const HiddenMarkerParameters::StarTrackerColourControls &controls) { writeValueBlock(out, controls); });
 
     writeEnum8(out, parameters.markersMode);
     out << quint8(parameters.scalingMode);
     out << parameters.imageFile.name << parameters.imageFile.data;
-    out.beginType(Archive::TypeCode::Array, true);
-    out << quint32(HiddenMarkerParameters::ColourCount);
-    for (qint32 gain : parameters.customMarkerColourGain)
-        writeValueBlock(out, HiddenMarkerParameters::ColourGain{gain});
-    out.endType(Archive::TypeCode::Array);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Array, parameters.customMarkerColourGain,
+                               [&](qint32 gain) { writeValueBlock(out, HiddenMarkerParameters::ColourGain{gain}); });
 
     writeValueBlock(out, parameters.redSpy);
     out << parameters.closedShutterMarkers;

@@ -2,6 +2,7 @@
 
 #include "zentavo_objects/CopyWithoutId.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -20,26 +21,17 @@ void Layer::read(InStream &in)
     if (in.version() < FirstVersionWithMembers)
         return;
     fixtures.clear();
-    in.beginType(Archive::TypeCode::Set);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, 4);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Set, Archive::minimumBytes<quint32>(), [&] {
         quint32 fixtureId = 0;
         in >> fixtureId;
         fixtures.insert(fixtureId);
-    }
-    in.endType(Archive::TypeCode::Set);
+    });
 }
 
 void Layer::write(OutStream &out) const
 {
     out << name << visible << index;
-    out.beginType(Archive::TypeCode::Set, true);
-    out << quint32(fixtures.size());
-    for (quint32 fixtureId : fixtures)
-        out << fixtureId;
-    out.endType(Archive::TypeCode::Set);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Set, fixtures, [&](quint32 fixtureId) { out << fixtureId; });
 }
 
 std::unique_ptr<Archive::ObjectBase> Layer::clone() const

@@ -7,6 +7,7 @@
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -32,16 +33,12 @@ QColor readOldColour(InStream &in)
 {
     quint16 components[3] = {0, 0, 0};
     if (in.version() >= Archive::ObjectBase::NoBaseBlockVersion) {
-        in.beginType(Archive::TypeCode::Array);
-        quint32 count = 0;
-        in >> count;
-        in.checkCount(count, 2);
-        for (quint32 i = 0; i < count; ++i) {
+        // A component is a uint16 (or a twelve-bit block) at the least.
+        Archive::readCountedBlock(in, Archive::TypeCode::Array, Archive::minimumBytes<quint16>(), [&](uint32_t index) {
             const quint16 component = readColourComponent(in);
-            if (i < 3)
-                components[i] = component;
-        }
-        in.endType(Archive::TypeCode::Array);
+            if (index < 3)
+                components[index] = component;
+        });
     } else {
         in.beginType(ValueStreams::OldFixedArrayCode);
         for (quint16 &component : components)

@@ -3,6 +3,7 @@
 #include "zentavo_objects/CopyWithoutId.h"
 #include "zentavo_objects/ValueStreams.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -11,8 +12,9 @@
 
 namespace {
 
-constexpr uint64_t GroupBytes = 4;
-constexpr uint64_t ProfileKeyBytes = 5;
+// A channel's group id, and a channel's video input key (kind, index).
+constexpr uint64_t GroupBytes = Archive::minimumBytes<quint32>();
+constexpr uint64_t ProfileKeyBytes = Archive::minimumBytes<quint32, quint8>();
 
 bool inRange(int index, size_t size)
 {
@@ -43,24 +45,19 @@ void LiveControlProfile::read(InStream &in)
     in >> m_startAddress;
 
     m_channelGroups.clear();
-    in.beginType(Archive::TypeCode::Vector);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, GroupBytes);
-    m_channelGroups.assign(count, 0);
-    for (quint32 &group : m_channelGroups)
+    Archive::readCountedBlock(in, Archive::TypeCode::Vector, GroupBytes, [&] {
+        quint32 group = 0;
         in >> group;
-    in.endType(Archive::TypeCode::Vector);
+        m_channelGroups.push_back(group);
+    });
 
     m_channelVideoInputs.clear();
     if (version >= FirstVersionWithInputs) {
-        in.beginType(Archive::TypeCode::Vector);
-        in >> count;
-        in.checkCount(count, ProfileKeyBytes);
-        m_channelVideoInputs.assign(count, VideoInputKey());
-        for (VideoInputKey &key : m_channelVideoInputs)
+        Archive::readCountedBlock(in, Archive::TypeCode::Vector, ProfileKeyBytes, [&] {
+            VideoInputKey key;
             in >> key;
-        in.endType(Archive::TypeCode::Vector);
+            m_channelVideoInputs.push_back(key);
+        });
     } else {
         m_channelVideoInputs.assign(parameters.size(), VideoInputKey());
     }
@@ -87,16 +84,9 @@ void LiveControlProfile::write(OutStream &out) const
 {
     out << static_cast<const LiveControlProfileTemplate &>(*this);
     out << enabled << protocol << universe << m_startAddress;
-    out.beginType(Archive::TypeCode::Vector, true);
-    out << quint32(m_channelGroups.size());
-    for (quint32 group : m_channelGroups)
-        out << group;
-    out.endType(Archive::TypeCode::Vector);
-    out.beginType(Archive::TypeCode::Vector, true);
-    out << quint32(m_channelVideoInputs.size());
-    for (const VideoInputKey &key : m_channelVideoInputs)
-        out << key;
-    out.endType(Archive::TypeCode::Vector);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Vector, m_channelGroups, [&](quint32 group) { out << group; });
+    Archive::writeCountedBlock(out, Archive::TypeCode::Vector, m_channelVideoInputs,
+                               [&](const VideoInputKey &key) { out << key; });
 }
 
 std::unique_ptr<Archive::ObjectBase> LiveControlProfile::clone() const

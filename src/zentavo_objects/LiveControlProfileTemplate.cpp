@@ -2,6 +2,7 @@
 
 #include "zentavo_objects/ValueStreams.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -10,8 +11,10 @@
 
 namespace {
 
-// The smallest parameter block in a binary stream: its tag and the fields of the oldest layout.
-constexpr uint64_t MinimumTemplateParameterBytes = 2 + 7;
+// The smallest parameter block: the fields of the oldest layout (code, width, minimum, maximum,
+// instance).
+constexpr uint64_t MinimumTemplateParameterBytes =
+    Archive::minimumBytes<Archive::TypeBlock, quint8, quint8, qint16, qint16, quint8>();
 
 } // namespace
 
@@ -68,17 +71,11 @@ InStream &operator>>(InStream &in, LiveControlProfileTemplate &profileTemplate)
     in >> profileTemplate.name;
     profileTemplate.parameters.clear();
     profileTemplate.channelCountCache = -1;
-    in.beginType(Archive::TypeCode::Vector);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, MinimumTemplateParameterBytes);
-    profileTemplate.parameters.reserve(count);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Vector, MinimumTemplateParameterBytes, [&] {
         LiveControlDef parameter;
         readValueBlock(in, parameter);
         profileTemplate.parameters.push_back(parameter);
-    }
-    in.endType(Archive::TypeCode::Vector);
+    });
     if (in.version() <= LiveControlProfileTemplate::LastVersionWithoutTemplate) {
         profileTemplate.name.clear();
         profileTemplate.parameters.clear();
@@ -89,10 +86,7 @@ InStream &operator>>(InStream &in, LiveControlProfileTemplate &profileTemplate)
 OutStream &operator<<(OutStream &out, const LiveControlProfileTemplate &profileTemplate)
 {
     out << profileTemplate.name;
-    out.beginType(Archive::TypeCode::Vector, true);
-    out << quint32(profileTemplate.parameters.size());
-    for (const LiveControlDef &parameter : profileTemplate.parameters)
-        writeValueBlock(out, parameter);
-    out.endType(Archive::TypeCode::Vector);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Vector, profileTemplate.parameters,
+                               [&](const LiveControlDef &parameter) { writeValueBlock(out, parameter); });
     return out;
 }

@@ -2,15 +2,24 @@
 
 #include "zentavo_objects/CopyWithoutId.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
 
 namespace {
 
-constexpr uint64_t NeighbourBytes = 12;
+using Archive::minimumBytes;
+using Archive::TypeBlock;
 
-// A signed count from the stream; a negative one fails the check like an oversized one.
+// A fixture's entry (its id and its record count), one neighbour record (id, first, second) and a
+// per-fixture entry (the key and an empty id vector).
+constexpr uint64_t FixtureEntryBytes = minimumBytes<quint32, qint32>();
+constexpr uint64_t NeighbourBytes = minimumBytes<quint32, qint32, qint32>();
+constexpr uint64_t PerFixtureEntryBytes = minimumBytes<quint32, TypeBlock, quint32>();
+
+// A signed count that stands without a block of its own; a negative one fails the check like an
+// oversized one.
 uint64_t countOf(InStream &in, uint64_t minimumBytesEach)
 {
     qint32 count = 0;
@@ -23,23 +32,16 @@ uint64_t countOf(InStream &in, uint64_t minimumBytesEach)
 void readIds(InStream &in, std::vector<qint32> &ids)
 {
     ids.clear();
-    in.beginType(Archive::TypeCode::Vector);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, 4);
-    ids.resize(count);
-    for (qint32 &id : ids)
+    Archive::readCountedBlock(in, Archive::TypeCode::Vector, minimumBytes<qint32>(), [&] {
+        qint32 id = 0;
         in >> id;
-    in.endType(Archive::TypeCode::Vector);
+        ids.push_back(id);
+    });
 }
 
 void writeIds(OutStream &out, const std::vector<qint32> &ids)
 {
-    out.beginType(Archive::TypeCode::Vector, true);
-    out << quint32(ids.size());
-    for (qint32 id : ids)
-        out << id;
-    out.endType(Archive::TypeCode::Vector);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Vector, ids, [&](qint32 id) { out << id; });
 }
 
 } // namespace
@@ -48,7 +50,7 @@ void MirelAdjacentFixtures::read(InStream &in)
 {
     readBaseBlock(in);
     adjacency.clear();
-    const uint64_t entries = countOf(in, 8);
+    const uint64_t entries = countOf(in, FixtureEntryBytes);
     for (uint64_t i = 0; i < entries; ++i) {
         quint32 fixtureId = 0;
         in >> fixtureId;
@@ -64,16 +66,11 @@ void MirelAdjacentFixtures::read(InStream &in)
     readIds(in, secondIds);
 
     perFixtureIds.clear();
-    in.beginType(Archive::TypeCode::Map);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, 4 + 6);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Map, PerFixtureEntryBytes, [&] {
         quint32 key = 0;
         in >> key;
         readIds(in, perFixtureIds[key]);
-    }
-    in.endType(Archive::TypeCode::Map);
+    });
     in >> pendingCount >> doneCount >> busy >> queuedCount;
 }
 
@@ -87,13 +84,10 @@ void MirelAdjacentFixtures::write(OutStream &out) const
     }
     writeIds(out, firstIds);
     writeIds(out, secondIds);
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(perFixtureIds.size());
-    for (const auto &[key, ids] : perFixtureIds) {
-        out << key;
-        writeIds(out, ids);
-    }
-    out.endType(Archive::TypeCode::Map);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, perFixtureIds, [&](const auto &entry) {
+        out << entry.first;
+        writeIds(out, entry.second);
+    });
     out << pendingCount << doneCount << busy << queuedCount;
 }
 

@@ -6,6 +6,7 @@
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -15,8 +16,12 @@
 
 namespace {
 
-constexpr uint64_t SeamBytes = 2 + 3 * 4 + 6;
-constexpr uint64_t ModuleBytes = 2 + 3 * 4 + 2;
+using Archive::minimumBytes;
+using Archive::TypeBlock;
+
+// A seam block (position, id, six flags) and a module block (position, id, two flags).
+constexpr uint64_t SeamBytes = minimumBytes<TypeBlock, qint32, qint32, qint32, bool, bool, bool, bool, bool, bool>();
+constexpr uint64_t ModuleBytes = minimumBytes<TypeBlock, qint32, qint32, qint32, bool, bool>();
 
 // The index of the item with that id in a vector numbered from the first item's id, or -1.
 template<class Item> int indexOf(const std::vector<Item> &items, qint32 id)
@@ -47,26 +52,20 @@ template<class Item> std::vector<qint32> idsOf(const std::vector<Item> &items)
     return ids;
 }
 
-template<class Item> void readItems(InStream &in, std::vector<Item> &items, uint64_t minimumBytes)
+template<class Item> void readItems(InStream &in, std::vector<Item> &items, uint64_t minimumItemBytes)
 {
     items.clear();
-    in.beginType(Archive::TypeCode::Vector);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, minimumBytes);
-    items.resize(count);
-    for (Item &item : items)
+    Archive::readCountedBlock(in, Archive::TypeCode::Vector, minimumItemBytes, [&] {
+        Item item;
         readValueBlock(in, item);
-    in.endType(Archive::TypeCode::Vector);
+        items.push_back(item);
+    });
 }
 
 template<class Item> void writeItems(OutStream &out, const std::vector<Item> &items)
 {
-    out.beginType(Archive::TypeCode::Vector, true);
-    out << quint32(items.size());
-    for (const Item &item : items)
-        writeValueBlock(out, item);
-    out.endType(Archive::TypeCode::Vector);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Vector, items,
+                               [&](const Item &item) { writeValueBlock(out, item); });
 }
 
 [[noreturn]] void refuse(quint32 fixtureId, const std::string &why)

@@ -4,6 +4,7 @@
 #include "zentavo_objects/PanelLayoutCache.h"
 #include "zentavo_objects/ValueStreams.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -69,31 +70,27 @@ bool firmwareCarriesConfiguration(const SoftwareVersion &firmware)
 
 void writePidMap(OutStream &out, const std::map<PID, QByteArray> &values)
 {
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(values.size());
-    for (const auto &[pid, value] : values) {
-        writeValueBlock(out, pid);
-        out << value;
-    }
-    out.endType(Archive::TypeCode::Map);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, values, [&](const auto &entry) {
+        writeValueBlock(out, entry.first);
+        out << entry.second;
+    });
 }
 
-// PID block (4 bytes of content plus its frame) and a byte-array length at the least.
-constexpr uint64_t MinimumPidEntryBytes = 8;
+// A PID block (id and instance), then a byte array; or a pair block of the access word and the
+// byte array.
+constexpr uint64_t MinimumPidBytes = Archive::minimumBytes<Archive::TypeBlock, quint16, quint16>();
+constexpr uint64_t MinimumPidEntryBytes = MinimumPidBytes + Archive::minimumBytes<QByteArray>();
+constexpr uint64_t MinimumParameterEntryBytes =
+    MinimumPidBytes + Archive::minimumBytes<Archive::TypeBlock, quint32, QByteArray>();
 
 void readPidMap(InStream &in, std::map<PID, QByteArray> &values)
 {
     values.clear();
-    in.beginType(Archive::TypeCode::Map);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, MinimumPidEntryBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Map, MinimumPidEntryBytes, [&] {
         PID pid;
         readValueBlock(in, pid);
         in >> values[pid];
-    }
-    in.endType(Archive::TypeCode::Map);
+    });
 }
 
 } // namespace
@@ -150,19 +147,14 @@ void Panel::read(InStream &in)
     in >> portAState >> portBState >> viaRedundantOutput;
 
     parameters.clear();
-    in.beginType(Archive::TypeCode::Map);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, MinimumPidEntryBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Map, MinimumParameterEntryBytes, [&] {
         PID pid;
         readValueBlock(in, pid);
         ParameterValue &entry = parameters[pid];
         in.beginType(Archive::TypeCode::Pair);
         in >> entry.access >> entry.value;
         in.endType(Archive::TypeCode::Pair);
-    }
-    in.endType(Archive::TypeCode::Map);
+    });
 
     readPidMap(in, pendingValues);
     readPidMap(in, errorStatus[0]);
@@ -179,15 +171,12 @@ void Panel::write(OutStream &out) const
     out << portANeighbour.value << portBNeighbour.value;
     out << portAState << portBState << viaRedundantOutput;
 
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(parameters.size());
-    for (const auto &[pid, entry] : parameters) {
-        writeValueBlock(out, pid);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, parameters, [&](const auto &parameter) {
+        writeValueBlock(out, parameter.first);
         out.beginType(Archive::TypeCode::Pair, true);
-        out << entry.access << entry.value;
+        out << parameter.second.access << parameter.second.value;
         out.endType(Archive::TypeCode::Pair);
-    }
-    out.endType(Archive::TypeCode::Map);
+    });
 
     writePidMap(out, pendingValues);
     writePidMap(out, errorStatus[0]);

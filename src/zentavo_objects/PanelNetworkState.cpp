@@ -3,6 +3,7 @@
 #include "zentavo_objects/CopyWithoutId.h"
 #include "zentavo_objects/ValueStreams.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -11,9 +12,13 @@
 
 namespace {
 
-// The smallest entries of the two maps: an interface block and a bool; an index and a trunk block.
-constexpr uint64_t MinimumLinkEntryBytes = 6;
-constexpr uint64_t MinimumTrunkEntryBytes = 7;
+using Archive::minimumBytes;
+using Archive::TypeBlock;
+
+// The entries of the two maps: an interface block (output, Dorsk index) and the link flag; an
+// index and a trunk block (link flag, detection flag, distribution mode).
+constexpr uint64_t MinimumLinkEntryBytes = minimumBytes<TypeBlock, qint32, quint8, bool>();
+constexpr uint64_t MinimumTrunkEntryBytes = minimumBytes<quint32, TypeBlock, bool, bool, quint8>();
 
 } // namespace
 
@@ -28,50 +33,34 @@ void PanelNetworkState::read(InStream &in)
     readBaseBlock(in);
 
     interfaceLinks.clear();
-    in.beginType(Archive::TypeCode::Map);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, MinimumLinkEntryBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Map, MinimumLinkEntryBytes, [&] {
         Panel::Interface panelInterface;
         readValueBlock(in, panelInterface);
         in >> interfaceLinks[panelInterface];
-    }
-    in.endType(Archive::TypeCode::Map);
+    });
 
     trunks.clear();
-    in.beginType(Archive::TypeCode::Map);
-    in >> count;
-    in.checkCount(count, MinimumTrunkEntryBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Map, MinimumTrunkEntryBytes, [&] {
         quint32 index = 0;
         in >> index;
         TrunkState trunk;
         readValueBlock(in, trunk);
         trunks[index] = trunk;
-    }
-    in.endType(Archive::TypeCode::Map);
+    });
 
     readValueBlock(in, channelLoops);
 }
 
 void PanelNetworkState::write(OutStream &out) const
 {
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(interfaceLinks.size());
-    for (const auto &[panelInterface, linkUp] : interfaceLinks) {
-        writeValueBlock(out, panelInterface);
-        out << linkUp;
-    }
-    out.endType(Archive::TypeCode::Map);
-
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(trunks.size());
-    for (const auto &[index, trunk] : trunks) {
-        out << index;
-        writeValueBlock(out, trunk);
-    }
-    out.endType(Archive::TypeCode::Map);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, interfaceLinks, [&](const auto &link) {
+        writeValueBlock(out, link.first);
+        out << link.second;
+    });
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, trunks, [&](const auto &trunk) {
+        out << trunk.first;
+        writeValueBlock(out, trunk.second);
+    });
 
     writeValueBlock(out, channelLoops);
 }

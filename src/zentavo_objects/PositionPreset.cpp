@@ -3,14 +3,15 @@
 #include "zentavo_objects/FuzzyEqual.h"
 #include "zentavo_objects/ValueStreams.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
 
 namespace {
 
-// A uint32 id and the block tag at least.
-constexpr uint64_t MinimumPlacementEntryBytes = 6;
+// A group id and its placement block: offset, anchor and rotation.
+constexpr uint64_t MinimumPlacementEntryBytes = Archive::minimumBytes<quint32, Archive::TypeBlock, QPointF, QPointF, double>();
 
 } // namespace
 
@@ -100,30 +101,22 @@ OutStream &operator<<(OutStream &out, const GroupPlacement &placement)
 
 InStream &operator>>(InStream &in, PositionPreset &preset)
 {
-    in.beginType(Archive::TypeCode::Map);
     preset.m_placements.clear();
     preset.m_groupIds.clear();
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, MinimumPlacementEntryBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Map, MinimumPlacementEntryBytes, [&] {
         quint32 groupId = 0;
         in >> groupId;
         preset.m_groupIds.insert(groupId);
         readValueBlock(in, preset.m_placements[groupId]);
-    }
-    in.endType(Archive::TypeCode::Map);
+    });
     return in;
 }
 
 OutStream &operator<<(OutStream &out, const PositionPreset &preset)
 {
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(preset.placements().size());
-    for (const auto &[groupId, placement] : preset.placements()) {
-        out << groupId;
-        writeValueBlock(out, placement);
-    }
-    out.endType(Archive::TypeCode::Map);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, preset.placements(), [&](const auto &entry) {
+        out << entry.first;
+        writeValueBlock(out, entry.second);
+    });
     return out;
 }

@@ -4,6 +4,7 @@
 #include "zentavo_objects/ObsoleteMaskProperties.h"
 #include "zentavo_objects/ValueStreams.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -41,8 +42,8 @@ constexpr uint16_t LastVersionWithGroupPlacements = 6;
 constexpr uint32_t ObsoleteMaskingPresetCode = 200;
 constexpr Archive::ObjectId EditPresetId = 0;
 
-// A key (uint32 and uint8) and a block tag at least.
-constexpr uint64_t MinimumPresetEntryBytes = 7;
+// An input key (kind, index) and its settings block or the NULL block.
+constexpr uint64_t MinimumPresetEntryBytes = Archive::minimumBytes<quint32, quint8, Archive::TypeBlock>();
 
 // True (and the NULL block consumed) when the next block is NULL.
 bool readNull(InStream &in)
@@ -178,12 +179,8 @@ void Preset::read(InStream &in)
 
     if (version > LastVersionWithSingleInput) {
         in >> videoInput;
-        in.beginType(Archive::TypeCode::Map);
         videoInputPresets.clear();
-        quint32 count = 0;
-        in >> count;
-        in.checkCount(count, MinimumPresetEntryBytes);
-        for (quint32 i = 0; i < count; ++i) {
+        Archive::readCountedBlock(in, Archive::TypeCode::Map, MinimumPresetEntryBytes, [&] {
             VideoInputKey key;
             in >> key;
             std::unique_ptr<VideoInputPreset> settings;
@@ -194,8 +191,7 @@ void Preset::read(InStream &in)
                 videoInputPresets[key] = std::move(settings);
             else
                 videoInputPresets.erase(key);
-        }
-        in.endType(Archive::TypeCode::Map);
+        });
         readPart(in, activeAreaPreset);
     } else {
         auto area = std::make_unique<ActiveAreaPreset>();
@@ -236,13 +232,10 @@ void Preset::write(OutStream &out) const
     writePart(out, colourPreset);
     writePart(out, positionPreset);
     out << videoInput;
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(videoInputPresets.size());
-    for (const auto &[key, settings] : videoInputPresets) {
-        out << key;
-        writePart(out, settings);
-    }
-    out.endType(Archive::TypeCode::Map);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, videoInputPresets, [&](const auto &entry) {
+        out << entry.first;
+        writePart(out, entry.second);
+    });
     writePart(out, activeAreaPreset);
     writePart(out, spectrelPreset);
 }

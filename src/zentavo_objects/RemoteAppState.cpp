@@ -2,13 +2,15 @@
 
 #include "zentavo_objects/CopyWithoutId.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
 
 namespace {
 
-constexpr uint64_t ClientEntryBytes = 5 + 1;
+// An input key (kind, index) and whether its thumbnail is wanted.
+constexpr uint64_t ClientEntryBytes = Archive::minimumBytes<quint32, quint8, bool>();
 
 } // namespace
 
@@ -17,28 +19,20 @@ void RemoteAppState::read(InStream &in)
     readBaseBlock(in);
     in >> thumbnailsVisible;
     inputThumbnails.clear();
-    in.beginType(Archive::TypeCode::Map);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, ClientEntryBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Map, ClientEntryBytes, [&] {
         VideoInputKey key;
         bool wanted = false;
         in >> key >> wanted;
         inputThumbnails[key] = wanted;
-    }
-    in.endType(Archive::TypeCode::Map);
+    });
     in >> waitingForFile >> active;
 }
 
 void RemoteAppState::write(OutStream &out) const
 {
     out << thumbnailsVisible;
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(inputThumbnails.size());
-    for (const auto &[key, wanted] : inputThumbnails)
-        out << key << wanted;
-    out.endType(Archive::TypeCode::Map);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, inputThumbnails,
+                               [&](const auto &entry) { out << entry.first << entry.second; });
     out << waitingForFile << active;
 }
 

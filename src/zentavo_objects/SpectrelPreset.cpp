@@ -2,15 +2,22 @@
 
 #include "zentavo_objects/ValueStreams.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
 
 namespace {
 
-// The smallest binary forms of an entry: a key and a block holding a block of targets.
-constexpr uint64_t MinimumInputEntryBytes = 5 + 2 + 2 + 1;
-constexpr uint64_t MinimumOutputEntryBytes = 2 + 4 + 2 + 2 + 1;
+using Archive::minimumBytes;
+using Archive::TypeBlock;
+
+// The entries counted by their outer fields only: an input key (kind, index), or a template key
+// block (product, family, manufacturer), then a block holding the targets block and the
+// override flag or the luma-only fraction.
+constexpr uint64_t MinimumInputEntryBytes = minimumBytes<quint32, quint8, TypeBlock, TypeBlock, bool>();
+constexpr uint64_t MinimumOutputEntryBytes =
+    minimumBytes<TypeBlock, quint8, quint8, quint16, TypeBlock, TypeBlock, quint8>();
 
 template<class Key, class Value> const Value *find(const std::map<Key, Value> &map, const Key &key)
 {
@@ -55,49 +62,32 @@ InStream &operator>>(InStream &in, SpectrelPreset &preset)
     preset.inputs.clear();
     preset.outputs.clear();
 
-    in.beginType(Archive::TypeCode::Map);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, MinimumInputEntryBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Map, MinimumInputEntryBytes, [&] {
         VideoInputKey key;
         in >> key;
         // A key named again reads over the entry it already has.
         Spectrel::InputTargets &targets = preset.inputs.try_emplace(key, Spectrel::defaultInputTargets()).first->second;
         readValueBlock(in, targets);
-    }
-    in.endType(Archive::TypeCode::Map);
-
-    in.beginType(Archive::TypeCode::Map);
-    in >> count;
-    in.checkCount(count, MinimumOutputEntryBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    });
+    Archive::readCountedBlock(in, Archive::TypeCode::Map, MinimumOutputEntryBytes, [&] {
         FixTemplateKey key;
         readValueBlock(in, key);
         Spectrel::OutputTargets &targets =
             preset.outputs.try_emplace(key, Spectrel::defaultOutputTargets()).first->second;
         readValueBlock(in, targets);
-    }
-    in.endType(Archive::TypeCode::Map);
+    });
     return in;
 }
 
 OutStream &operator<<(OutStream &out, const SpectrelPreset &preset)
 {
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(preset.inputs.size());
-    for (const auto &[key, targets] : preset.inputs) {
-        out << key;
-        writeValueBlock(out, targets);
-    }
-    out.endType(Archive::TypeCode::Map);
-
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(preset.outputs.size());
-    for (const auto &[key, targets] : preset.outputs) {
-        writeValueBlock(out, key);
-        writeValueBlock(out, targets);
-    }
-    out.endType(Archive::TypeCode::Map);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, preset.inputs, [&](const auto &entry) {
+        out << entry.first;
+        writeValueBlock(out, entry.second);
+    });
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, preset.outputs, [&](const auto &entry) {
+        writeValueBlock(out, entry.first);
+        writeValueBlock(out, entry.second);
+    });
     return out;
 }

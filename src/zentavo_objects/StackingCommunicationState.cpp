@@ -2,6 +2,7 @@
 
 #include "zentavo_objects/CopyWithoutId.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -9,7 +10,8 @@
 namespace {
 
 // Two empty strings in a binary stream.
-constexpr uint64_t MemberEntryBytes = 2 * 4;
+// A name and its value.
+constexpr uint64_t MemberEntryBytes = Archive::minimumBytes<QString, QString>();
 
 } // namespace
 
@@ -19,27 +21,19 @@ void StackingCommunicationState::read(InStream &in)
     in >> flags;
     errorFlags = StackingErrorFlags(flags);
     values.clear();
-    in.beginType(Archive::TypeCode::Map);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, MemberEntryBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Map, MemberEntryBytes, [&] {
         QString name;
         QString value;
         in >> name >> value;
         values[name] = value;
-    }
-    in.endType(Archive::TypeCode::Map);
+    });
 }
 
 void StackingCommunicationState::write(OutStream &out) const
 {
     out << qint32(errorFlags);
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(values.size());
-    for (const auto &[name, value] : values)
-        out << name << value;
-    out.endType(Archive::TypeCode::Map);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, values,
+                               [&](const auto &entry) { out << entry.first << entry.second; });
 }
 
 std::unique_ptr<Archive::ObjectBase> StackingCommunicationState::clone() const

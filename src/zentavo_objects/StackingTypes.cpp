@@ -1,5 +1,6 @@
 #include "zentavo_objects/StackingTypes.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -66,23 +67,14 @@ void setStackGroup(StackGroupSet &groups, int group, bool member)
 void readStackGroups(InStream &in, StackGroupSet &groups)
 {
     groups.clear();
-    in.beginType(Archive::TypeCode::Set);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, 1);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Set, Archive::minimumBytes<quint8>(), [&] {
         quint8 group = 0;
         in >> group;
         groups.insert(StackGroup(group));
-    }
-    in.endType(Archive::TypeCode::Set);
+    });
 }
 
 void writeStackGroups(OutStream &out, const StackGroupSet &groups)
 {
-    out.beginType(Archive::TypeCode::Set, true);
-    out << quint32(groups.size());
-    for (StackGroup group : groups)
-        out << quint8(group);
-    out.endType(Archive::TypeCode::Set);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Set, groups, [&](StackGroup group) { out << quint8(group); });
 }

@@ -2,6 +2,7 @@
 
 #include "zentavo_objects/FixedArrayBlock.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr int DefaultSampleCount = 40;
 constexpr double DefaultStartNm = 380.0;
 constexpr double DefaultStepNm = 10.0;
-constexpr uint64_t SampleBytes = 8;
+constexpr uint64_t SampleBytes = Archive::minimumBytes<double>();
 
 double normalDensity(double x, double mean, double sigma)
 {
@@ -66,23 +67,23 @@ RgbfPanelParams defaultRgbfPanelParams()
 InStream &operator>>(InStream &in, RgbfPanelParams &params)
 {
     in >> params.startWavelength >> params.wavelengthStep;
-    in.beginType(Archive::TypeCode::Array);
-    quint32 count = 0;
-    in >> count;
-    checkFixedCount(count, EmitterCount, "emitter spectra");
-    for (std::vector<double> &spectrum : params.spectra) {
-        quint32 samples = 0;
-        in >> samples;
-        if (samples > RgbfPanelParams::MaximumSamples)
-            throw std::runtime_error("A spectrum of " + std::to_string(samples) + " samples is more than " +
-                                     std::to_string(RgbfPanelParams::MaximumSamples));
-        in.checkCount(samples, SampleBytes);
-        if (spectrum.size() != samples)
-            spectrum.assign(samples, 0.0);
-        for (double &sample : spectrum)
-            in >> sample;
-    }
-    in.endType(Archive::TypeCode::Array);
+    // Each spectrum is its own sample count, bounded, then the samples.
+    Archive::readCountedBlock(
+        in, Archive::TypeCode::Array, Archive::minimumBytes<quint32>(),
+        [&](uint32_t index) {
+            std::vector<double> &spectrum = params.spectra[index];
+            quint32 samples = 0;
+            in >> samples;
+            if (samples > RgbfPanelParams::MaximumSamples)
+                throw std::runtime_error("A spectrum of " + std::to_string(samples) + " samples is more than " +
+                                         std::to_string(RgbfPanelParams::MaximumSamples));
+            in.checkCount(samples, SampleBytes);
+            if (spectrum.size() != samples)
+                spectrum.assign(samples, 0.0);
+            for (double &sample : spectrum)
+                in >> sample;
+        },
+        [](uint32_t count) { checkFixedCount(count, EmitterCount, "emitter spectra"); });
     readFixedArrayBlock(in, params.rgbGains, "RGB gains");
     readFixedArrayBlock(in, params.rgbCoefficients, "RGB coefficients");
     readFixedArrayBlock(in, params.rgbfCoefficients, "RGBF coefficients");
@@ -92,14 +93,11 @@ InStream &operator>>(InStream &in, RgbfPanelParams &params)
 OutStream &operator<<(OutStream &out, const RgbfPanelParams &params)
 {
     out << params.startWavelength << params.wavelengthStep;
-    out.beginType(Archive::TypeCode::Array, true);
-    out << quint32(EmitterCount);
-    for (const std::vector<double> &spectrum : params.spectra) {
+    Archive::writeCountedBlock(out, Archive::TypeCode::Array, params.spectra, [&](const std::vector<double> &spectrum) {
         out << quint32(spectrum.size());
         for (double sample : spectrum)
             out << sample;
-    }
-    out.endType(Archive::TypeCode::Array);
+    });
     writeFixedArrayBlock(out, params.rgbGains);
     writeFixedArrayBlock(out, params.rgbCoefficients);
     writeFixedArrayBlock(out, params.rgbfCoefficients);

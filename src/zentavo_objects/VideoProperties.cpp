@@ -4,6 +4,7 @@
 #include "zentavo_objects/LegacyHandOver.h"
 #include "zentavo_objects/ValueStreams.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -12,60 +13,44 @@
 
 namespace {
 
-// The smallest frame-remapping block and override entry of a binary stream.
-constexpr uint64_t MinimumRemappingBlockBytes = 2 + 1;
-constexpr uint64_t MinimumOverrideBytes = 4 + 2;
+// A frame-remapping block (its alternative at the least) and an override entry (a fixture id and
+// a parameters block).
+constexpr uint64_t MinimumRemappingBlockBytes = Archive::minimumBytes<Archive::TypeBlock, quint8>();
+constexpr uint64_t MinimumOverrideBytes = Archive::minimumBytes<quint32, Archive::TypeBlock>();
 
 void readFrameRemapping(InStream &in, std::vector<FrameRemappingSettings> &list)
 {
     list.clear();
-    in.beginType(Archive::TypeCode::Vector);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, MinimumRemappingBlockBytes);
-    list.reserve(count);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Vector, MinimumRemappingBlockBytes, [&] {
         FrameRemappingSettings settings;
         readValueBlock(in, settings);
         list.push_back(settings);
-    }
-    in.endType(Archive::TypeCode::Vector);
+    });
 }
 
 void writeFrameRemapping(OutStream &out, const std::vector<FrameRemappingSettings> &list)
 {
-    out.beginType(Archive::TypeCode::Vector, true);
-    out << quint32(list.size());
-    for (const FrameRemappingSettings &settings : list)
-        writeValueBlock(out, settings);
-    out.endType(Archive::TypeCode::Vector);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Vector, list,
+                               [&](const FrameRemappingSettings &settings) { writeValueBlock(out, settings); });
 }
 
 void readOverrides(InStream &in, std::map<quint32, HiddenMarkerParameters> &overrides)
 {
     overrides.clear();
-    in.beginType(Archive::TypeCode::Map);
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, MinimumOverrideBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Map, MinimumOverrideBytes, [&] {
         quint32 fixtureId = 0;
         in >> fixtureId;
         // A repeated id reads into the entry already there.
         readValueBlock(in, overrides[fixtureId]);
-    }
-    in.endType(Archive::TypeCode::Map);
+    });
 }
 
 void writeOverrides(OutStream &out, const std::map<quint32, HiddenMarkerParameters> &overrides)
 {
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(overrides.size());
-    for (const auto &[fixtureId, parameters] : overrides) {
-        out << fixtureId;
-        writeValueBlock(out, parameters);
-    }
-    out.endType(Archive::TypeCode::Map);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, overrides, [&](const auto &entry) {
+        out << entry.first;
+        writeValueBlock(out, entry.second);
+    });
 }
 
 } // namespace

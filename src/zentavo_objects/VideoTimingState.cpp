@@ -1,40 +1,33 @@
 #include "zentavo_objects/VideoTimingState.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
 
 namespace {
 
-// A key (uint32 kind, uint8 index) and a double.
-constexpr uint64_t MinimumTimingEntryBytes = 13;
+// An input key (kind, index) and its frame rate.
+constexpr uint64_t MinimumTimingEntryBytes = Archive::minimumBytes<quint32, quint8, double>();
 
 } // namespace
 
 void VideoTimingState::read(InStream &in)
 {
     readBaseBlock(in);
-    in.beginType(Archive::TypeCode::Map);
     inputFrameRates.clear();
-    quint32 count = 0;
-    in >> count;
-    in.checkCount(count, MinimumTimingEntryBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    Archive::readCountedBlock(in, Archive::TypeCode::Map, MinimumTimingEntryBytes, [&] {
         VideoInputKey key;
         in >> key;
         in >> inputFrameRates[key];
-    }
-    in.endType(Archive::TypeCode::Map);
+    });
     in >> outputFrameRate;
 }
 
 void VideoTimingState::write(OutStream &out) const
 {
-    out.beginType(Archive::TypeCode::Map, true);
-    out << quint32(inputFrameRates.size());
-    for (const auto &[key, rate] : inputFrameRates)
-        out << key << rate;
-    out.endType(Archive::TypeCode::Map);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, inputFrameRates,
+                               [&](const auto &entry) { out << entry.first << entry.second; });
     out << outputFrameRate;
 }
 
