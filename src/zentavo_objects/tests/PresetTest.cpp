@@ -340,6 +340,8 @@ TEST(PresetTest, ReadsTheScalarsOfEveryLayout)
         bool recorded;
     } cases[] = {{99, Preset::Transition::Fade, true},
                  {100, Preset::Transition::FadeThroughBlack, true},
+                 {249, Preset::Transition::FadeThroughBlack, true},
+                 {250, Preset::Transition::FadeThroughBlack, true},
                  {282, Preset::Transition::FadeThroughBlack, true},
                  {283, Preset::Transition::FadeThroughBlack, false},
                  {ProjectStreamVersion, Preset::Transition::FadeThroughBlack, false}};
@@ -427,7 +429,8 @@ TEST(PresetTest, ObsoleteMaskingBlocksAreSkipped)
         out.endType(201);
         out.endType(200);
     };
-    for (uint16_t version : {uint16_t(300), uint16_t(400), uint16_t(500)}) {
+    // Both sides of both edges: 299 and 501 hold no masking block.
+    for (uint16_t version : {uint16_t(299), uint16_t(300), uint16_t(400), uint16_t(500), uint16_t(501)}) {
         old.version = version;
         readPreset(old.bytes(), version, 1);
         readPreset(OldPreset(version).bytes(), version, 1);

@@ -365,13 +365,22 @@ TEST(LegacyProjectPropertiesTest, ReadsEveryLayout)
     } cases[] = {
         {180,
          "pattern 7 dropped 0 project 3 flags 0 last 2 | 2 1 " + std::string(unset) + " " + unset + " " + unset + " 1"},
-        {200,
+        {181,
+         "pattern 7 dropped 0 project 3 flags 11 last 2 | 2 1 " + std::string(unset) + " " + unset + " " + unset +
+             " 1"},
+        {251,
          "pattern 7 dropped 0 project 3 flags 11 last 2 | 2 1 " + std::string(unset) + " " + unset + " " + unset +
              " 1"},
         {252,
          "pattern 4 dropped 0 project 3 flags 11 last 2 | 2 1 " + std::string(unset) + " " + unset + " " + unset +
              " 1"},
+        {319,
+         "pattern 4 dropped 0 project 3 flags 11 last 2 | 2 1 " + std::string(unset) + " " + unset + " " + unset +
+             " 1"},
         {320,
+         "pattern 4 dropped 0 project 3 flags 11 last 6 | 3 0 " + std::string(unset) + " " + unset + " " + unset +
+             " 1"},
+        {383,
          "pattern 4 dropped 0 project 3 flags 11 last 6 | 3 0 " + std::string(unset) + " " + unset + " " + unset +
              " 1"},
         {384,

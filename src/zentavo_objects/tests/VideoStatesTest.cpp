@@ -171,6 +171,28 @@ TEST(VideoModeStateTest, OverridesAndLayouts)
     const std::unique_ptr<VideoModeState> from440 = readObject<VideoModeState>(unknown, 440);
     EXPECT_EQ(from440->stillImage, VideoModeState::StillImage(TestPatternType(0)));
     EXPECT_TRUE(from440->mirelVideo);
+    // The first version of each newer layout: the variant from 427, the two flags from 441.
+    const struct
+    {
+        uint16_t version;
+        bool flags;
+    } edges[] = {{427, false}, {441, true}};
+    for (const auto &edge : edges) {
+        const QByteArray layout = streamOf(
+            [&](OutStream &out) {
+                out.beginType(39, true);
+                out << quint32(0) << quint8(9);
+                out.endType(39);
+                out << true << false << false << false;
+                if (edge.flags)
+                    out << true << false;
+            },
+            edge.version);
+        const std::unique_ptr<VideoModeState> fromEdge = readObject<VideoModeState>(layout, edge.version);
+        EXPECT_EQ(fromEdge->stillImage, VideoModeState::StillImage(TestPatternType(9))) << edge.version;
+        EXPECT_TRUE(fromEdge->testPatternEnabled) << edge.version;
+        EXPECT_EQ(fromEdge->overrideFlag, edge.flags) << edge.version;
+    }
 }
 
 TEST(VideoTimingStateTest, RatesByInput)
