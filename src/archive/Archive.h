@@ -1,11 +1,11 @@
 #pragma once
-// The interface through which the program reaches its object databases: a process-wide registry
-// of databases by number with a current database, and free functions that find the database and
+// The interface through which the program reaches its object databases: a process-wide registry of
+// databases by number with a current database, and free functions that find the database and
 // forward to it. Database id 0 in any argument means the current database; an unknown database
-// raises code 3 ("Database not present"), an unknown array code 8.
+// raises DatabaseNotPresent ("Database not present"), an unknown array ArrayNotPresent.
 //
 // Any thread may call these; see Database.h for what runs under which lock. Change handlers may
-// read but not edit the database that notifies them (code 15).
+// read but not edit the database that notifies them (code TransactionCallingTransponders).
 
 #include "archive/ArchiveException.h"
 #include "archive/ArchiveTypes.h"
@@ -31,8 +31,9 @@ Database &database(DatabaseId id = CURRENT_DATABASE);
 DatabaseId currentDatabaseId();
 // INVALID_ID makes none current; any other id must be registered (0 included).
 void setCurrentDatabaseId(DatabaseId id);
-// Creates, initialises and registers a database; INVALID_ID picks the lowest free id from 1.
-// Code 2 when the id is taken. The first database (while none is current) becomes current.
+// Creates, initialises and registers a database; INVALID_ID picks the lowest free id from 1. Code
+// DatabaseAlreadyPresent when the id is taken. The first database (while none is current) becomes
+// current.
 DatabaseId createDatabase(const DatabaseSettings &settings, const std::vector<ArrayDefinition> &table,
                           DatabaseId id = INVALID_ID);
 // Removes the database from the registry and deletes it; when it was current, none is current.

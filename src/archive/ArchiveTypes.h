@@ -2,6 +2,8 @@
 // Identities inside the object database.
 
 #include <cstdint>
+#include <map>
+#include <set>
 
 namespace Archive {
 
@@ -12,5 +14,8 @@ using ObjectId = uint32_t;
 constexpr DatabaseId CURRENT_DATABASE = 0;
 constexpr uint32_t INVALID_ID = 0xFFFFFFFFu;
 constexpr ObjectId INVALID_OBJECT = INVALID_ID;
+
+// Which arrays a load read at which stream version.
+using VersionsSeen = std::map<uint16_t, std::set<ArrayId>>;
 
 } // namespace Archive

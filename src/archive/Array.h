@@ -41,9 +41,6 @@ namespace Archive {
 class Database;
 struct DatabaseCallbacks;
 
-// Which arrays a load read at which stream version.
-using VersionsSeen = std::map<uint16_t, std::set<ArrayId>>;
-
 // A thread's view of one object inside its open transaction.
 struct PendingEntry
 {

@@ -16,18 +16,19 @@
 //    they read committed slots).
 //  - writeLock: the file, the UUID and the controller; saves take it alone.
 //  - notifierLock: held while change signals are delivered.
-// A commit takes editLock, writeLock and readLock to validate and apply, releases readLock,
-// takes notifierLock while still holding the other two, then releases writeLock and editLock
-// and delivers under notifierLock alone: other threads may edit meanwhile, and the next commit
-// waits for this delivery before it delivers its own, so signals come in commit order. Change
-// handlers run under notifierLock and may read (readLock) but never edit: every edit entry
-// point refuses with code 15 on a thread that holds notifierLock, before it takes editLock.
+// A commit takes editLock, writeLock and readLock to validate and apply, releases readLock, takes
+// notifierLock while still holding the other two, then releases writeLock and editLock and delivers
+// under notifierLock alone: other threads may edit meanwhile, and the next commit waits for this
+// delivery before it delivers its own, so signals come in commit order. Change handlers run under
+// notifierLock and may read (readLock) but never edit: every edit entry point refuses with code
+// TransactionCallingTransponders on a thread that holds notifierLock, before it takes editLock.
 // Clearing, loading and creating the file take all four in the order above (AllLocks), which
-// neither a commit nor a handler reading inside a delivery can hold against them.
-// The controller's hooks run inside a commit with editLock, writeLock and readLock held (see
-// Controller.h for what that asks of them).
+// neither a commit nor a handler reading inside a delivery can hold against them. The controller's
+// hooks run inside a commit with editLock, writeLock and readLock held (see Controller.h for what
+// that asks of them).
 //
 // The database object lives on the thread that created it (its auto-save timers run there).
+// The file layer (setFile to lastModified, and auto-save) is DatabaseFile.cpp.
 
 #include "archive/ArchiveTypes.h"
 #include "archive/Array.h"
@@ -45,6 +46,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUuid>
 
 #include <atomic>
@@ -56,7 +58,7 @@
 #include <vector>
 
 class ProgressReporter;
-class QTimerEvent;
+class WaitClock;
 
 namespace Archive {
 
@@ -81,7 +83,7 @@ public:
     void clear();
 
     DatabaseId id() const { return m_id; }
-    // Code 8 for an id outside the table.
+    // Code ArrayNotPresent for an id outside the table.
     Array &array(ArrayId id) const;
     // Null for an id outside the table.
     Array *findArray(ArrayId id) const;
@@ -138,23 +140,24 @@ public:
     // committed object.
     ConstObjectPtr getPendingObject(ArrayId arrayId, ObjectId objectId) const;
 
-    // Transactions of the calling thread. Every operation refuses with code 15 inside a change
-    // handler of this database and, except beginContext, with 14 without an open transaction.
-    // Code 13 when the thread already has one.
+    // Transactions of the calling thread. Every operation refuses with code
+    // TransactionCallingTransponders inside a change handler of this database and, except
+    // beginContext, with TransactionNotStarted without an open transaction. Code TransactionAlreadyStarted when the
+    // thread already has one.
     void beginContext();
-    // Validates every record against the committed state, then applies all or none. Code 1 when
-    // validation finds a conflict; an error while applying rolls back what was applied and is
-    // raised again. Either way the transaction is closed and nothing is notified.
+    // Validates every record against the committed state, then applies all or none. Code
+    // CommitFailure when validation finds a conflict; an error while applying rolls back what was
+    // applied and is raised again. Either way the transaction is closed and nothing is notified.
     void commitContext();
     // Drops the pending views and returns the ids the transaction took. Nothing without a
-    // transaction; code 0 when an id cannot be returned.
+    // transaction; code InternalError when an id cannot be returned.
     void abortContext();
     bool inTransaction() const;
     // A private writable copy of a committed object (the same copy on every call); empty when
     // the slot holds none or the transaction removed it.
     ObjectPtr editObject(ArrayId arrayId, ObjectId objectId);
-    // Takes the requested id (or the next free one for INVALID_OBJECT, written back): code 16
-    // when it cannot be allocated.
+    // Takes the requested id (or the next free one for INVALID_OBJECT, written back): code
+    // IdAllocationFailedOnAdd when it cannot be allocated.
     void addObject(ArrayId arrayId, ObjectId &objectId, const ObjectPtr &object);
     void removeObject(ArrayId arrayId, const ConstObjectPtr &object);
     // Puts a removed object back under its own id.
@@ -167,8 +170,8 @@ public:
     // all or none like a commit, with the controller detached so that nothing is sent back,
     // then delivered. Never throws; false when the records were refused or failed.
     bool handleRemoteEdit(std::vector<EditRecord> records, uint32_t receiveTime);
-    // Under editLock with the controller detached: reserves (a refusal is ignored) or returns
-    // an id for a peer; returning an occupied id raises code 10.
+    // Under editLock with the controller detached: reserves (a refusal is ignored) or returns an id
+    // for a peer; returning an occupied id raises code RecoverIdFailed.
     void applyRemoteIdChange(bool allocate, ArrayId arrayId, ObjectId objectId);
 
     // Settings and file state. The file layer sets them under the locks it holds.
@@ -199,25 +202,25 @@ public:
     // failed save leaves the previous files as they were.
     //
     // Attaches the file: loads it (openExisting) or starts a new one, and installs the callbacks
-    // when given. Code 4 before initialise; otherwise what open or createFile raise. Takes all
-    // four locks.
+    // when given. Code DatabaseNotInitialised before initialise; otherwise what open or createFile
+    // raise. Takes all four locks.
     void setFile(DatabaseFileSettings &settings);
-    // A new database at filePath: code 5 when something exists there; a new UUID, marked
-    // modified; nothing is written before the first save. Needs all four locks held.
+    // A new database at filePath: code FileOpenError when something exists there; a new UUID,
+    // marked modified; nothing is written before the first save. Needs all four locks held.
     void createFile();
-    // Loads filePath. Code 5 when nothing is there, for a bad or missing index file, a null UUID,
-    // an unknown suffix, an unknown array id or any stream or array error; version_exception,
-    // unchanged, when the file is newer than streamVersion. What was read before a failure stays.
-    // Needs all four locks held.
+    // Loads filePath. Code FileOpenError when nothing is there, for a bad or missing index file, a
+    // null UUID, an unknown suffix, an unknown array id or any stream or array error;
+    // version_exception, unchanged, when the file is newer than streamVersion. What was read before
+    // a failure stays. Needs all four locks held.
     void open(ProgressReporter *progress, uint16_t streamVersion, VersionsSeen &versionsSeen, QByteArray &header);
-    // Writes filePath when modified or forced; true when it wrote. Code 4 before initialise, code
-    // 7 when the save failed (`modified` then stays set). Takes writeLock.
+    // Writes filePath when modified or forced; true when it wrote. Code DatabaseNotInitialised
+    // before initialise, code FileSaveError when the save failed (`modified` then stays set). Takes writeLock.
     bool save(bool force);
     // Writes a copy to target (binaryChoice 0: own setting, 1: binary, else text; layoutChoice 0:
     // own setting, 1: one file, else a directory) with the given UUID (null: the own one) and
-    // returns the UUID written. Code 7 for the own path, a single-file target without the right
-    // suffix, or a directory target that is not empty; stream failures as std::runtime_error.
-    // The database's own state is unchanged.
+    // returns the UUID written. Code FileSaveError for the own path, a single-file target without
+    // the right suffix, or a directory target that is not empty; stream failures as
+    // std::runtime_error. The database's own state is unchanged.
     QUuid saveCopy(const QString &target, uint16_t version, int binaryChoice, int layoutChoice,
                    const QUuid *uuid = nullptr);
     // A copy that becomes the database's own file (UUID, path, encoding, layout and version), and
@@ -234,15 +237,22 @@ signals:
     void requestAutoSaveTimer();
 
 public slots:
-    // Starts the auto-save timers: every change postpones the quiet-period timer, the maximum
-    // delay timer runs from the first unsaved change. Runs on the database's thread.
+    // Starts the auto-save timers on the settings' clock: every change postpones the quiet-period
+    // deadline, the maximum delay runs from the first unsaved change. Runs on the database's
+    // thread.
     void startAutoSaveTimer();
 
-protected:
-    // Either auto-save timer: saves when modified (a failure is logged), then stops both.
-    void timerEvent(QTimerEvent *event) override;
+private slots:
+    // When either deadline has passed: saves when modified (a failure is logged), then stops both.
+    void checkAutoSave();
 
 private:
+    struct FileChoices
+    {
+        bool binary;
+        bool singleFile;
+    };
+
     enum class Mode { Local, Peer };
 
     [[noreturn]] void fail(int code, ArrayId arrayId = INVALID_ID, ObjectId objectId = INVALID_OBJECT) const;
@@ -272,6 +282,10 @@ private:
     void openStreamFile(ProgressReporter *progress, uint16_t streamVersion, VersionsSeen &versionsSeen,
                         QByteArray &header);
     void setLoadedUuid(const QUuid &uuid);
+    // The binary and layout choices of saveCopy, saveAs and exportPacked against the own settings.
+    FileChoices resolveChoices(int binaryChoice, int layoutChoice) const;
+    QUuid writeCopy(const QString &target, uint16_t version, FileChoices choices, const QUuid *uuid = nullptr);
+    void armAutoSaveTimer();
     void stopAutoSaveTimers();
 
     bool m_initialised = false;
@@ -303,9 +317,14 @@ private:
     std::map<ThreadKey, EditContext> m_contexts;
     std::atomic<Controller *> m_controller{nullptr};
     DatabaseCallbacks m_callbacks;
-    // Auto-save timer ids, 0 when not running; the database's thread only.
-    int m_autoSaveTimer = 0;
-    int m_autoSaveMaxTimer = 0;
+    // Auto-save, on the database's thread only: the deadlines on m_clock while armed, and the
+    // timer that wakes for the earlier one on a clock that runs by itself.
+    WaitClock *m_clock = nullptr;
+    int m_clockWakeUpId = 0;
+    bool m_autoSaveArmed = false;
+    uint64_t m_quietDeadlineMs = 0;
+    uint64_t m_maxDeadlineMs = 0;
+    QTimer m_autoSaveTimer{this};
 };
 
 } // namespace Archive

@@ -1,7 +1,7 @@
 #pragma once
 // What Archive::openDatabase attaches a database's file with.
 
-#include "archive/Array.h"
+#include "archive/ArchiveTypes.h"
 #include "archive/DatabaseCallbacks.h"
 
 #include <QByteArray>

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class WaitClock;
+
 namespace Archive {
 
 struct DatabaseSettings
@@ -28,6 +30,9 @@ struct DatabaseSettings
     int autoSaveMaxDelayMs = AutoSaveOff;
     // Auto-saves flush and sync their files (explicit saves always do).
     bool safeWrite = true;
+    // The clock of the auto-save delays; null for the system's. Not owned; it must outlive the
+    // database (tests advance one of their own).
+    WaitClock *clock = nullptr;
 };
 
 } // namespace Archive

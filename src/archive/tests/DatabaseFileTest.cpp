@@ -10,6 +10,7 @@
 #include "archive/VersionException.h"
 
 #include "os/files/FileSystem.h"
+#include "os/threads/WaitClock.h"
 
 #include "vortan_core/FileArchive.h"
 #include "vortan_core/Log.h"
@@ -19,6 +20,7 @@
 #include "testing/Files.h"
 #include "testing/PrivateTmpfs.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -48,6 +50,9 @@ using testing_support::folderEntries;
 using testing_support::readFileBytes;
 using testing_support::writeFileBytes;
 
+// The auto-save delays of the test databases pass when a test advances it.
+ManualWaitClock autoSaveClock;
+
 Archive::DatabaseSettings fileSettings(bool singleFile = true,
                                        int autoSaveDelayMs = Archive::DatabaseSettings::AutoSaveOff,
                                        int autoSaveMaxDelayMs = Archive::DatabaseSettings::AutoSaveOff)
@@ -57,6 +62,7 @@ Archive::DatabaseSettings fileSettings(bool singleFile = true,
     settings.indexFileName = QStringLiteral("index.dat");
     settings.autoSaveDelayMs = autoSaveDelayMs;
     settings.autoSaveMaxDelayMs = autoSaveMaxDelayMs;
+    settings.clock = &autoSaveClock;
     return settings;
 }
 
@@ -503,38 +509,39 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
     return true;
 }
 
+// Moves the auto-save clock on and runs what that posted to the database's thread (this one).
+void advanceAutoSaveClock(uint64_t ms)
+{
+    autoSaveClock.advanceMs(ms);
+    QCoreApplication::processEvents();
+}
+
 TEST_F(DatabaseFileTest, AutoSaveAfterAQuietPeriod)
 {
     recreate(fileSettings(true, 400, 0));
     attach(dir.filePath("show.bin"), false);
-    QElapsedTimer changes;
-    changes.start();
-    qint64 longestGapMs = 0;
-    for (int i = 0; i < 8; ++i) {
+    // Four changes 300 ms apart: each postpones the save by the whole quiet period.
+    for (int i = 0; i < 4; ++i) {
         addObjects(ContentArray, {i});
-        QTest::qWait(40);
-        longestGapMs = std::max(longestGapMs, changes.restart());
+        advanceAutoSaveClock(i < 3 ? 300 : 399);
+        EXPECT_EQ(savesFinished(), 0u) << "every change postpones the auto-save, change " << i;
     }
-    // Only a machine that stalled longer than the quiet period may have saved meanwhile.
-    if (longestGapMs < 300) {
-        EXPECT_EQ(savesFinished(), 0u) << "every change postpones the auto-save";
-    }
-    EXPECT_TRUE(waitFor([] { return savesFinished() >= 1; }, 10000));
+    advanceAutoSaveClock(1);
+    EXPECT_EQ(savesFinished(), 1u);
     EXPECT_FALSE(Archive::isDatabaseModified(databaseId));
-    QTest::qWait(600);
+    advanceAutoSaveClock(60000);
     EXPECT_EQ(savesFinished(), 1u) << "one save, then the timers stop";
 }
 
 TEST_F(DatabaseFileTest, AutoSaveAfterTheMaximumDelay)
 {
-    // The maximum delay is at least four times the quiet period: 800 ms here.
+    // The maximum delay is at least four times the quiet period: 800 ms from the first change.
     recreate(fileSettings(true, 200, 0));
     attach(dir.filePath("show.bin"), false);
-    QElapsedTimer running;
-    running.start();
-    while (savesFinished() == 0 && running.elapsed() < 10000) {
-        addObjects(ContentArray, {1});
-        QTest::qWait(20);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(savesFinished(), 0u) << "at " << i * 100 << " ms";
+        addObjects(ContentArray, {i});
+        advanceAutoSaveClock(100);
     }
     EXPECT_EQ(savesFinished(), 1u) << "continuous changes are saved all the same";
 }
@@ -544,9 +551,20 @@ TEST_F(DatabaseFileTest, AutoSaveCanBeSwitchedOff)
     recreate(fileSettings(true, Archive::DatabaseSettings::AutoSaveOff, 100));
     attach(dir.filePath("show.bin"), false);
     addObjects(ContentArray, {1});
-    QTest::qWait(500);
+    advanceAutoSaveClock(3600000);
     EXPECT_EQ(savesFinished(), 0u);
     EXPECT_TRUE(Archive::isDatabaseModified(databaseId));
+}
+
+TEST_F(DatabaseFileTest, AutoSaveRunsOnTheSystemClock)
+{
+    Archive::DatabaseSettings settings = fileSettings(true, 20, 0);
+    settings.clock = nullptr;
+    recreate(settings);
+    attach(dir.filePath("show.bin"), false);
+    addObjects(ContentArray, {1});
+    EXPECT_TRUE(waitFor([] { return savesFinished() == 1; }, 30000));
+    EXPECT_FALSE(Archive::isDatabaseModified(databaseId));
 }
 
 void recordLine(LogPriority priority, time_t, const char *text, void *data)
@@ -561,7 +579,7 @@ TEST_F(DatabaseFileTest, AutoSaveFailureIsLogged)
     addLogSink(recordLine, &lines);
     attach(dir.filePath("gone/show.bin"), false);
     addObjects(ContentArray, {1});
-    QTest::qWait(400);
+    advanceAutoSaveClock(50);
     removeLogSink(recordLine, &lines);
     EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                            [](const std::string &line) { return line.rfind("114 Error autosaving database", 0) == 0; }),
