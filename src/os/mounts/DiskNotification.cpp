@@ -1,9 +1,9 @@
 #include "os/mounts/DiskNotification.h"
 
 #include "os/files/Descriptor.h"
-#include "os/threads/Clock.h"
 #include "os/threads/RecursiveMutex.h"
 #include "os/threads/Thread.h"
+#include "os/threads/WaitClock.h"
 #include "vortan_core/Log.h"
 
 #include <QDir>
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -42,6 +43,8 @@ struct Watcher
     int wakePipe[2] = {-1, -1};
     std::unique_ptr<Thread> thread;
     DiskNotification::Roots roots;
+    WaitClock *clock = &systemWaitClock();
+    int wakeUpId = 0;
     bool usbOnly = false;
     std::atomic<bool> running{false};
 };
@@ -116,10 +119,11 @@ void watchLoop(void *)
     std::map<QString, uint64_t> pendingDisks;
     while (state.running) {
         int timeoutMs = -1;
-        const uint64_t nowMs = monotonicMs();
-        for (const auto &pending : pendingDisks) {
-            const int leftMs = pending.second > nowMs ? int(pending.second - nowMs) : 0;
-            timeoutMs = timeoutMs < 0 ? leftMs : std::min(timeoutMs, leftMs);
+        if (!pendingDisks.empty()) {
+            uint64_t nextMs = UINT64_MAX;
+            for (const auto &pending : pendingDisks)
+                nextMs = std::min(nextMs, pending.second);
+            timeoutMs = state.clock->blockingMsUntil(nextMs);
         }
         pollfd descriptors[2] = {{state.wakePipe[0], POLLIN, 0}, {state.inotify, POLLIN, 0}};
         if (poll(descriptors, 2, timeoutMs) < 0) {
@@ -156,7 +160,7 @@ void watchLoop(void *)
                         }
                         reportInserted(name);
                     } else {
-                        pendingDisks[name] = monotonicMs() + partitionWaitMs;
+                        pendingDisks[name] = state.clock->nowMs() + partitionWaitMs;
                     }
                 } else if (event->mask & IN_DELETE) {
                     // A disk that went again before its second was up is not reported at all.
@@ -165,7 +169,7 @@ void watchLoop(void *)
                 }
             }
         }
-        const uint64_t afterMs = monotonicMs();
+        const uint64_t afterMs = state.clock->nowMs();
         for (auto pending = pendingDisks.begin(); pending != pendingDisks.end();) {
             if (pending->second <= afterMs) {
                 reportInserted(pending->first);
@@ -185,6 +189,11 @@ void DiskNotification::start(bool usbOnly)
 }
 
 void DiskNotification::start(bool usbOnly, const Roots &roots)
+{
+    start(usbOnly, roots, systemWaitClock());
+}
+
+void DiskNotification::start(bool usbOnly, const Roots &roots, WaitClock &clock)
 {
     Watcher &state = watcher();
     if (state.inotify != -1) {
@@ -213,6 +222,12 @@ void DiskNotification::start(bool usbOnly, const Roots &roots)
     static std::once_flag exitHook;
     std::call_once(exitHook, [] { std::atexit(stopAtExit); });
 
+    state.clock = &clock;
+    // An advance of the clock wakes the thread to look at its deadlines again.
+    state.wakeUpId = clock.addWakeUp([] {
+        const char zero = 0;
+        [[maybe_unused]] const ssize_t written = ::write(watcher().wakePipe[1], &zero, 1);
+    });
     state.running = true;
     if (state.thread)
         state.thread->join();
@@ -232,6 +247,8 @@ void DiskNotification::stop()
         state.watch = -1;
         state.thread->join();
         state.thread.reset();
+        state.clock->removeWakeUp(state.wakeUpId);
+        state.clock = &systemWaitClock();
         closeDescriptor(state.inotify);
         closeDescriptor(state.wakePipe[0]);
         closeDescriptor(state.wakePipe[1]);

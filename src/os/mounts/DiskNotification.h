@@ -12,6 +12,8 @@
 
 #include <QString>
 
+class WaitClock;
+
 using DiskListener = void (*)(const QString &diskName, bool inserted, void *userData);
 
 class DiskNotification
@@ -27,6 +29,8 @@ public:
     // scan without calling listeners. A second start while running changes nothing.
     static void start(bool usbOnly);
     static void start(bool usbOnly, const Roots &roots);
+    // The same on the given clock, which must outlive the watcher (tests advance it).
+    static void start(bool usbOnly, const Roots &roots, WaitClock &clock);
     // Stops the watcher when started; in every case empties the list (listeners are not called).
     static void stop();
 

@@ -1,6 +1,6 @@
 #include "os/mounts/DiskNotification.h"
 
-#include "os/threads/Clock.h"
+#include "os/threads/WaitClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,16 +21,18 @@ namespace {
 using namespace std::chrono_literals;
 
 // What the listeners were told, as "sdb1+" for an insertion and "sdb1-" for a removal, and when
-// (monotonic milliseconds).
+// (on the watcher's clock).
 class Recorder
 {
 public:
+    explicit Recorder(const WaitClock &clock) : m_clock(clock) { }
+
     static void record(const QString &diskName, bool inserted, void *userData)
     {
         auto *recorder = static_cast<Recorder *>(userData);
         std::lock_guard<std::mutex> lock(recorder->m_lock);
         recorder->m_events.push_back(diskName.toStdString() + (inserted ? "+" : "-"));
-        recorder->m_times.push_back(monotonicMs());
+        recorder->m_times.push_back(recorder->m_clock.nowMs());
         recorder->m_changed.notify_all();
     }
 
@@ -53,6 +55,7 @@ public:
     }
 
 private:
+    const WaitClock &m_clock;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<std::string> m_events;
@@ -106,7 +109,9 @@ protected:
 
     QTemporaryDir root;
     DiskNotification::Roots roots;
-    Recorder recorder;
+    // Partition waits pass when the test advances this clock.
+    ManualWaitClock clock;
+    Recorder recorder{clock};
 };
 
 TEST_F(DiskNotificationTest, InitialScanListsPartitionsInPlaceOfTheirDisks)
@@ -138,35 +143,45 @@ TEST_F(DiskNotificationTest, InitialScanListsPartitionsInPlaceOfTheirDisks)
 
 TEST_F(DiskNotificationTest, StickWithAPartitionIsReportedByItsPartition)
 {
-    DiskNotification::start(false, roots);
+    DiskNotification::start(false, roots, clock);
     create("sdb");
-    std::this_thread::sleep_for(50ms);
+    // The watcher has seen the whole disk and waits a second for its partitions.
+    ASSERT_TRUE(clock.waitForWaiter(clock.nowMs() + 1000));
     create("sdb1");
     ASSERT_TRUE(recorder.waitFor(1));
-    // The whole disk is not reported once its second is up.
-    std::this_thread::sleep_for(1300ms);
+    // The whole disk is not reported once its second is up. A disk that comes after the
+    // advance is seen only once the watcher has looked at its deadlines again.
+    clock.advanceMs(1000);
+    create("sdc");
+    ASSERT_TRUE(clock.waitForWaiter(clock.nowMs() + 1000));
     EXPECT_EQ(recorder.events(), (std::vector<std::string>{"sdb1+"}));
     EXPECT_EQ(listed(), (std::vector<std::string>{"sdb1"}));
+    clock.advanceMs(1000);
+    ASSERT_TRUE(recorder.waitFor(2));
 
     remove("sdb1");
     remove("sdb"); // never listed: nobody hears of it
-    ASSERT_TRUE(recorder.waitFor(2));
-    create("sdc1"); // a marker after the removals
     ASSERT_TRUE(recorder.waitFor(3));
-    EXPECT_EQ(recorder.events(), (std::vector<std::string>{"sdb1+", "sdb1-", "sdc1+"}));
+    create("sdd1"); // a marker after the removals
+    ASSERT_TRUE(recorder.waitFor(4));
+    EXPECT_EQ(recorder.events(), (std::vector<std::string>{"sdb1+", "sdc+", "sdb1-", "sdd1+"}));
 }
 
 TEST_F(DiskNotificationTest, StickWithoutPartitionsIsReportedAfterASecond)
 {
-    DiskNotification::start(false, roots);
-    const uint64_t createdMs = monotonicMs();
+    DiskNotification::start(false, roots, clock);
+    const uint64_t createdMs = clock.nowMs();
     create("sdb");
     create("tty5"); // other devices coming and going do not hurry it
+    ASSERT_TRUE(clock.waitForWaiter(createdMs + 1000));
+    clock.advanceMs(999);
+    // The watcher looked at the clock again and still waits.
+    ASSERT_TRUE(clock.waitForWaiter(createdMs + 1000));
+    EXPECT_TRUE(recorder.events().empty());
+    clock.advanceMs(1);
     ASSERT_TRUE(recorder.waitFor(1));
     EXPECT_EQ(recorder.events(), (std::vector<std::string>{"sdb+"}));
-    // Not before its second was up: the watcher starts the second when it sees the disk, which
-    // is after it was created, however late the threads run.
-    EXPECT_GE(recorder.times()[0] - createdMs, 1000u);
+    EXPECT_EQ(recorder.times()[0], createdMs + 1000);
     remove("sdb");
     ASSERT_TRUE(recorder.waitFor(2));
     EXPECT_EQ(recorder.events(), (std::vector<std::string>{"sdb+", "sdb-"}));
@@ -174,17 +189,23 @@ TEST_F(DiskNotificationTest, StickWithoutPartitionsIsReportedAfterASecond)
 
 TEST_F(DiskNotificationTest, DisksWaitingTogetherAreAllReportedAndOneThatWentIsNot)
 {
-    DiskNotification::start(false, roots);
+    DiskNotification::start(false, roots, clock);
     create("sdb");
     create("sdc");
     create("sdd");
     remove("sdd");
-    ASSERT_TRUE(recorder.waitFor(2));
-    std::this_thread::sleep_for(200ms);
+    // A partition behind them is reported at once: the watcher has read everything before it.
+    create("sde1");
+    ASSERT_TRUE(recorder.waitFor(1));
+    clock.advanceMs(1000);
+    ASSERT_TRUE(recorder.waitFor(3));
+    // A last marker: a report of the disk that went would have come before it.
+    create("sdf1");
+    ASSERT_TRUE(recorder.waitFor(4));
     std::vector<std::string> events = recorder.events();
     std::sort(events.begin(), events.end());
-    EXPECT_EQ(events, (std::vector<std::string>{"sdb+", "sdc+"}));
-    EXPECT_EQ(listed(), (std::vector<std::string>{"sdb", "sdc"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"sdb+", "sdc+", "sde1+", "sdf1+"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"sdb", "sdc", "sde1", "sdf1"}));
 }
 
 TEST_F(DiskNotificationTest, UsbOnlyLeavesSataDisksOut)
@@ -192,10 +213,10 @@ TEST_F(DiskNotificationTest, UsbOnlyLeavesSataDisksOut)
     DiskNotification::start(true, roots);
     create("sda3");
     create("sdb1");
-    ASSERT_TRUE(recorder.waitFor(1));
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(recorder.events(), (std::vector<std::string>{"sdb1+"}));
-    EXPECT_EQ(listed(), (std::vector<std::string>{"sdb1"}));
+    create("sdb2"); // a report of the SATA disk would have come before this one
+    ASSERT_TRUE(recorder.waitFor(2));
+    EXPECT_EQ(recorder.events(), (std::vector<std::string>{"sdb1+", "sdb2+"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"sdb1", "sdb2"}));
 }
 
 TEST_F(DiskNotificationTest, ListenersAndListChanges)
