@@ -14,6 +14,7 @@
 #include "archive/EditRecord.h"
 #include "archive/ObjectElement.h"
 #include "os/threads/Clock.h"
+#include "vortan_core/Check.h"
 #include "vortan_core/Log.h"
 
 #include <QDateTime>
@@ -362,13 +363,14 @@ void NetController::applyRemoteCommit(ReceivedMessage &message, const QVariant &
         commitTime = readUint32(in);
         for (;;) {
             const uint32_t key = readUint32(in);
-            if (!in.isOpen())
+            if (!in.isOpen()) {
+                logMessage(LogPriorities::Warning, "Replicated commit of database %u dropped: cut short", m_databaseId);
                 return;
+            }
             if (key == EndOfList)
                 break;
             const Archive::ArrayId arrayId = ReplicationKey::arrayIdOf(key);
             const Archive::ObjectId objectId = ReplicationKey::objectIdOf(key);
-            changes[arrayId].insert(objectId);
             uint8_t operation = 0;
             in >> operation;
             if (operation == RecordModified || operation == RecordAdded) {
@@ -384,6 +386,7 @@ void NetController::applyRemoteCommit(ReceivedMessage &message, const QVariant &
                 record.payload =
                     Archive::ConstObjectPtr(std::shared_ptr<const Archive::ObjectBase>(std::move(object)), sequence);
                 records.push_back(std::move(record));
+                changes[arrayId].insert(objectId);
             } else if (operation == RecordRemoved) {
                 Archive::EditRecord record;
                 record.kind = Archive::EditRecord::Remove;
@@ -391,17 +394,27 @@ void NetController::applyRemoteCommit(ReceivedMessage &message, const QVariant &
                 record.objectId = objectId;
                 record.expectedSequence = readUint32(in);
                 records.push_back(std::move(record));
+                changes[arrayId].insert(objectId);
             }
-            if (!in.isOpen())
+            // Any other operation carries no further field and builds no record.
+            if (!in.isOpen()) {
+                logMessage(LogPriorities::Warning, "Replicated commit of database %u dropped: cut short", m_databaseId);
                 return;
+            }
         }
     } catch (const std::exception &error) {
-        debugPrintf("Replicated commit of database %u dropped: %s\n", m_databaseId, error.what());
+        logMessage(LogPriorities::Warning, "Replicated commit of database %u dropped: %s", m_databaseId, error.what());
         return;
     }
-    database().handleRemoteEdit(std::move(records), commitTime);
-    if (!changes.empty())
-        report(changes, RemoteEvent::Applied, peer);
+    if (records.empty())
+        return;
+    // A refused commit leaves the replica as it was: nothing was applied, so nothing is reported
+    // as applied. The synchronisation heals the difference.
+    if (!database().handleRemoteEdit(std::move(records), commitTime)) {
+        logMessage(LogPriorities::Error, "Replication of database %u: the peer's commit was refused", m_databaseId);
+        return;
+    }
+    report(changes, RemoteEvent::Applied, peer);
 }
 
 void NetController::applyRemoteIdChange(bool allocate, ReceivedMessage &message)
@@ -412,7 +425,8 @@ void NetController::applyRemoteIdChange(bool allocate, ReceivedMessage &message)
         const uint32_t key = readUint32(message.in());
         database().applyRemoteIdChange(allocate, ReplicationKey::arrayIdOf(key), ReplicationKey::objectIdOf(key));
     } catch (const std::exception &error) {
-        debugPrintf("Replicated id change of database %u dropped: %s\n", m_databaseId, error.what());
+        logMessage(LogPriorities::Warning, "Replicated id change of database %u dropped: %s", m_databaseId,
+                   error.what());
     }
 }
 
@@ -430,9 +444,8 @@ std::shared_ptr<PendingReply> NetController::enterPendingReply(uint32_t &request
 void NetController::removePendingReply(uint32_t requestId)
 {
     std::lock_guard<std::mutex> guard(m_pendingMutex);
-    if (m_pendingRxData.erase(requestId) == 0)
-        reportInternalError("Logic error: 'iPendingRxData != pendingRxData.end()' is FALSE", __LINE__,
-                            "src/comm/comm_synchro");
+    const bool erased = m_pendingRxData.erase(requestId) != 0;
+    VORTAN_LOGIC_CHECK(erased);
 }
 
 void NetController::deliverReply(ReceivedMessage &message)
@@ -535,7 +548,7 @@ int NetController::requestStateDiff(const QVariant &peer, DifferenceMap &differe
                 }
             }
         } catch (const std::exception &error) {
-            debugPrintf("State reply of database %u refused: %s\n", m_databaseId, error.what());
+            logMessage(LogPriorities::Warning, "State reply of database %u refused: %s", m_databaseId, error.what());
             result = SyncNoAnswer;
         }
         if (result != SyncDone)
@@ -628,7 +641,7 @@ int NetController::exchangeObjects(int timeoutMs, const QVariant &peer, const Di
             else
                 result = SyncDone;
         } catch (const std::exception &error) {
-            debugPrintf("Exchange reply of database %u refused: %s\n", m_databaseId, error.what());
+            logMessage(LogPriorities::Warning, "Exchange reply of database %u refused: %s", m_databaseId, error.what());
             result = SyncNoAnswer;
         }
         if (result == SyncDone && !records.empty()) {
@@ -695,7 +708,7 @@ void NetController::answerStateRequest(ReceivedMessage &message, const QVariant 
             // Messages held for an earlier attempt are covered by the state sent now.
             m_holding = true;
             m_held.clear();
-            m_lastSyncRequestMs.store(monotonicMs());
+            m_lastSyncRequestMs.store(m_replication.clock().nowMs());
         }
 
         Archive::Database &db = database();
@@ -731,7 +744,7 @@ void NetController::answerStateRequest(ReceivedMessage &message, const QVariant 
         answer.out() << EndOfList;
         sendNow(peer, answer);
     } catch (const std::exception &error) {
-        debugPrintf("State request of database %u dropped: %s\n", m_databaseId, error.what());
+        logMessage(LogPriorities::Warning, "State request of database %u dropped: %s", m_databaseId, error.what());
     }
 }
 
@@ -739,7 +752,7 @@ void NetController::answerObjectExchange(ReceivedMessage &message, const QVarian
 {
     if (!m_active.load())
         return;
-    m_lastSyncRequestMs.store(monotonicMs());
+    m_lastSyncRequestMs.store(m_replication.clock().nowMs());
     Archive::Database &db = database();
     try {
         InStream &in = message.in();
@@ -802,7 +815,7 @@ void NetController::answerObjectExchange(ReceivedMessage &message, const QVarian
         answer.out() << status;
         sendNow(peer, answer);
     } catch (const std::exception &error) {
-        debugPrintf("Object exchange of database %u dropped: %s\n", m_databaseId, error.what());
+        logMessage(LogPriorities::Warning, "Object exchange of database %u dropped: %s", m_databaseId, error.what());
     }
 }
 
@@ -819,7 +832,7 @@ void NetController::answerSyncComplete(ReceivedMessage &message, const QVariant 
         sendNow(peer, answer);
         releaseHeld();
     } catch (const std::exception &error) {
-        debugPrintf("Sync completion of database %u dropped: %s\n", m_databaseId, error.what());
+        logMessage(LogPriorities::Warning, "Sync completion of database %u dropped: %s", m_databaseId, error.what());
     }
 }
 

@@ -19,8 +19,6 @@ namespace Comm {
 namespace {
 
 constexpr int SynchroThreadPriority = 3;
-// How often the "CommSynchro" thread looks for synchronisations the peer abandoned.
-constexpr int HoldCheckIntervalMs = 200;
 
 Archive::Database *findDatabase(Archive::DatabaseId databaseId)
 {
@@ -302,30 +300,45 @@ void Replication::synchroMain(void *self)
 
 void Replication::synchroLoop()
 {
-    uint64_t lastHoldCheckMs = monotonicMs();
+    WaitClock &clock = *m_clock.load();
+    // An advance of the clock wakes the loop to look at the holds.
+    const int wakeUpId = clock.addWakeUp([this] {
+        {
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+        }
+        m_queueChanged.notify_all();
+    });
+    uint64_t nextHoldCheckMs = clock.nowMs() + HoldCheckIntervalMs;
     for (;;) {
         std::unique_ptr<QueuedMessage> next;
         {
             std::unique_lock<std::mutex> lock(m_queueMutex);
-            m_queueChanged.wait_for(lock, std::chrono::milliseconds(HoldCheckIntervalMs),
-                                    [&] { return !m_queue.empty() || !m_running.load(); });
+            const auto ready = [&] {
+                return !m_queue.empty() || !m_running.load() || clock.nowMs() >= nextHoldCheckMs;
+            };
+            const int blockingMs = clock.blockingMsUntil(nextHoldCheckMs);
+            if (blockingMs < 0)
+                m_queueChanged.wait(lock, ready);
+            else
+                m_queueChanged.wait_for(lock, std::chrono::milliseconds(blockingMs), ready);
             if (!m_queue.empty()) {
                 next = std::move(m_queue.front());
                 m_queue.pop_front();
             } else if (!m_running.load()) {
-                return;
+                break;
             }
         }
         if (next) {
             m_queueChanged.notify_all();
             handleQueued(*next);
         }
-        const uint64_t nowMs = monotonicMs();
-        if (nowMs - lastHoldCheckMs >= uint64_t(HoldCheckIntervalMs)) {
-            lastHoldCheckMs = nowMs;
+        const uint64_t nowMs = clock.nowMs();
+        if (nowMs >= nextHoldCheckMs) {
+            nextHoldCheckMs = nowMs + HoldCheckIntervalMs;
             releaseAbandonedHolds();
         }
     }
+    clock.removeWakeUp(wakeUpId);
 }
 
 void Replication::handleQueued(QueuedMessage &queued)
@@ -374,7 +387,7 @@ void Replication::releaseAbandonedHolds()
                 controllers.push_back(entry.second.controller);
         }
     }
-    const uint64_t nowMs = monotonicMs();
+    const uint64_t nowMs = clock().nowMs();
     for (auto &controller : controllers)
         controller->releaseAbandonedHold(nowMs, uint64_t(m_holdLimitMs.load()));
 }

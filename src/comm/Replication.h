@@ -28,6 +28,7 @@
 #include "archive/ArchiveTypes.h"
 #include "os/threads/RecursiveMutex.h"
 #include "os/threads/Thread.h"
+#include "os/threads/WaitClock.h"
 
 #include <QUuid>
 #include <QVariant>
@@ -54,6 +55,8 @@ public:
     static constexpr size_t QueueCapacity = 4;
     static constexpr int DefaultStepTimeoutMs = 5000;
     static constexpr int DefaultHoldLimitMs = 30000;
+    // How often the "CommSynchro" thread looks for holds that ran out.
+    static constexpr int HoldCheckIntervalMs = 200;
     static constexpr int SyncAttempts = 3;
 
     Replication();
@@ -96,6 +99,10 @@ public:
     void setStepTimeoutMs(int timeoutMs) { m_stepTimeoutMs.store(timeoutMs); }
     int stepTimeoutMs() const { return m_stepTimeoutMs.load(); }
     void setHoldLimitMs(int limitMs) { m_holdLimitMs.store(limitMs); }
+    // The clock of the hold limit; set before a conduit is attached, and it must outlive the
+    // attachment (tests advance one of their own).
+    void setClock(WaitClock &clock) { m_clock.store(&clock); }
+    WaitClock &clock() const { return *m_clock.load(); }
 
     // MessageReceiver: the conduit's thread.
     void receiveMessage(ReceivedMessage &message, const QVariant &peer) override;
@@ -138,6 +145,7 @@ private:
 
     std::atomic<int> m_stepTimeoutMs{DefaultStepTimeoutMs};
     std::atomic<int> m_holdLimitMs{DefaultHoldLimitMs};
+    std::atomic<WaitClock *> m_clock{&systemWaitClock()};
 };
 
 } // namespace Comm

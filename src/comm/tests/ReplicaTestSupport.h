@@ -17,6 +17,7 @@
 #include "archive/Array.h"
 #include "archive/Database.h"
 #include "archive/EditTransaction.h"
+#include "os/threads/WaitClock.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,8 @@ struct ReplicaSide
     explicit ReplicaSide(const QString &name) : conduit(name) { }
 
     Archive::DatabaseId databaseId = Archive::INVALID_ID;
+    // The hold limit runs on it; it moves only when a test advances it.
+    ManualWaitClock clock;
     Comm::LocalMessageConduit conduit;
     Comm::Replication replication;
 
@@ -98,6 +101,7 @@ protected:
                 side.events.emplace_back(event, changes);
             });
         side.replication.setSending(side.databaseId, true);
+        side.replication.setClock(side.clock);
         side.replication.attachConduit(&side.conduit);
     }
 

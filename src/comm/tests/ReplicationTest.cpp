@@ -11,6 +11,7 @@
 
 #include "archive/ObjectElement.h"
 #include "testing/Bytes.h"
+#include "testing/LogCapture.h"
 
 #include <QByteArray>
 
@@ -346,6 +347,37 @@ TEST_F(ReplicationTest, StateDifferencesPickTheNewerSide)
     EXPECT_EQ(archive_test::valueOf(Archive::getObject(ContentArray, id, a.databaseId)), 3);
 }
 
+TEST_F(ReplicationTest, AnsweringSideWhoseSlotWentBackAbandonsTheExchange)
+{
+    const Archive::ObjectId id = addProbe(a.databaseId, 1);
+    const Archive::ObjectId other = addProbe(a.databaseId, 2);
+    ASSERT_TRUE(convergeWithin());
+    sentByB.setDropKinds({Comm::CommitMessage});
+    setProbe(b.databaseId, id, 20);
+    setProbe(b.databaseId, id, 21);
+    setProbe(b.databaseId, other, 22);
+    ASSERT_TRUE(idle());
+    sentByB.setDropKinds({});
+    Comm::DifferenceMap differences;
+    const QVariant peer(b.conduit.name());
+    ASSERT_EQ(a.replication.requestStateDiff(peer, a.databaseId, differences), Comm::SyncDone);
+    ASSERT_EQ(differences[ContentArray].size(), 2u);
+    // B's slot goes back to sequence 2 of the 3 it reported (a stamped edit, as a synchronisation
+    // applies one); its other slot stays where it was reported, at the edge.
+    auto back = archive_test::probe(9);
+    back->setId(id);
+    ASSERT_TRUE(Archive::database(b.databaseId)
+                    .handleRemoteEdit({{Archive::EditRecord::Modify, ContentArray, id,
+                                        Archive::ConstObjectPtr(std::move(back), 2), 0, 99}},
+                                      100));
+    EXPECT_EQ(a.replication.exchangeObjects(2000, peer, a.databaseId, differences), Comm::SyncRemoteWentBack);
+    EXPECT_EQ(describeDatabase(a.databaseId), QStringLiteral("1:0=1/@1 1:1=2/@1")) << "nothing applied";
+    // A new synchronisation starts from the state as it is now.
+    EXPECT_EQ(synchroniseFromA(), Comm::SyncDone);
+    EXPECT_TRUE(convergeWithin());
+    EXPECT_EQ(describeDatabase(a.databaseId), QStringLiteral("1:0=9/@2 1:1=22/@2"));
+}
+
 TEST_F(ReplicationTest, AnsweringSideHoldsItsCommitsUntilCompletion)
 {
     const QVariant peer(b.conduit.name());
@@ -390,7 +422,15 @@ TEST_F(ReplicationTest, AbandonedSynchronisationReleasesTheHeldCommits)
     EXPECT_EQ(synchroniseFromA(100), Comm::SyncNoAnswer);
     ASSERT_TRUE(b.controller()->isHolding());
     addProbe(b.databaseId, 7);
+    // Short of the limit the commit stays held: the loop has looked at the holds once it waits
+    // for its next look.
+    b.clock.advanceMs(999);
+    ASSERT_TRUE(b.clock.waitForWaiter(b.clock.nowMs() + Comm::Replication::HoldCheckIntervalMs));
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(b.controller()->isHolding());
+    EXPECT_EQ(Archive::objectCount(ContentArray, a.databaseId), 0u);
     // Without a completion the held commit still reaches A once the hold runs out.
+    b.clock.advanceMs(1000);
     EXPECT_TRUE(waitUntil([&] { return Archive::objectCount(ContentArray, a.databaseId) == 1; }));
     EXPECT_FALSE(b.controller()->isHolding());
 }
@@ -418,6 +458,24 @@ TEST_F(RefusingReplicaTest, RefusedObjectsAreReportedNotTakenForSuccess)
     const QVariant peer(a.conduit.name());
     ASSERT_EQ(b.replication.requestStateDiff(peer, b.databaseId, differences), Comm::SyncDone);
     EXPECT_EQ(b.replication.exchangeObjects(2000, peer, b.databaseId, differences), Comm::SyncLocalFailed);
+}
+
+TEST_F(RefusingReplicaTest, RefusedCommitIsLoggedAndNotReportedAsApplied)
+{
+    testing_support::LogCapture log;
+    const Archive::ObjectId first = addProbe(a.databaseId, 1, SmallArray);
+    const Archive::ObjectId second = addProbe(a.databaseId, 2, SmallArray);
+    addProbe(a.databaseId, 3, SmallArray);
+    ASSERT_TRUE(idle());
+    ASSERT_TRUE(waitUntil([&] { return log.contains("the peer's commit was refused"); }));
+    EXPECT_EQ(describeDatabase(b.databaseId), QStringLiteral("3:0=1/@1 3:1=2/@1"));
+    // One event per commit the replica took, none for the one it refused.
+    std::lock_guard<std::mutex> guard(b.eventMutex);
+    ASSERT_EQ(b.events.size(), 2u);
+    EXPECT_EQ(b.events[0].first, Comm::RemoteEvent::Applied);
+    EXPECT_EQ(b.events[0].second, (Comm::ChangeMap{{SmallArray, {first}}}));
+    EXPECT_EQ(b.events[1].first, Comm::RemoteEvent::Applied);
+    EXPECT_EQ(b.events[1].second, (Comm::ChangeMap{{SmallArray, {second}}}));
 }
 
 TEST_F(ReplicationTest, RegistryBuildsControllersOnlyWithAConduit)
@@ -509,8 +567,51 @@ TEST_F(ReplicationTest, MalformedMessagesChangeNothing)
                                  out << quint32(0xFFFFFFFF);
                              }),
               a.conduit.name());
-    ASSERT_TRUE(waitUntil([&] { return Archive::objectCount(SmallArray, b.databaseId) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return b.eventCount() > 0; }));
     EXPECT_EQ(describeDatabase(b.databaseId), QStringLiteral("3:0=5/@1"));
+    // The callback heard of the good commit alone: a dropped message reports nothing.
+    std::lock_guard<std::mutex> guard(b.eventMutex);
+    ASSERT_EQ(b.events.size(), 1u);
+    EXPECT_EQ(b.events[0].first, Comm::RemoteEvent::Applied);
+    EXPECT_EQ(b.events[0].second, (Comm::ChangeMap{{SmallArray, {0}}}));
+}
+
+TEST_F(ReplicationTest, RecordOfAnUnknownOperationIsSkippedAndNotReported)
+{
+    const ProbeObject probe(5);
+    // An unknown operation carries no further field: the record after it is read and applied.
+    deliverTo(b.replication,
+              craftedMessage(uuid,
+                             [&](Comm::MessageOutImpl &out) {
+                                 out << quint32(0) << quint32(7) << quint32(0x10005) << quint8(9);
+                                 out << quint32(0x30000) << quint8(2) << quint32(1);
+                                 Archive::writeObjectElement(out, &probe);
+                                 out << quint32(0xFFFFFFFF);
+                             }),
+              a.conduit.name());
+    // A commit of unknown operations alone builds nothing and reports nothing.
+    deliverTo(b.replication,
+              craftedMessage(uuid,
+                             [&](Comm::MessageOutImpl &out) {
+                                 out << quint32(0) << quint32(7) << quint32(0x10006) << quint8(0)
+                                     << quint32(0xFFFFFFFF);
+                             }),
+              a.conduit.name());
+    // A last commit shows that both before it were handled.
+    deliverTo(b.replication,
+              craftedMessage(uuid,
+                             [&](Comm::MessageOutImpl &out) {
+                                 out << quint32(0) << quint32(7) << quint32(0x30001) << quint8(2) << quint32(1);
+                                 Archive::writeObjectElement(out, &probe);
+                                 out << quint32(0xFFFFFFFF);
+                             }),
+              a.conduit.name());
+    ASSERT_TRUE(waitUntil([&] { return b.eventCount() == 2; }));
+    EXPECT_EQ(describeDatabase(b.databaseId), QStringLiteral("3:0=5/@1 3:1=5/@1"));
+    EXPECT_FALSE(waitUntil([&] { return b.eventCount() > 2; }, 100));
+    std::lock_guard<std::mutex> guard(b.eventMutex);
+    EXPECT_EQ(b.events[0].second, (Comm::ChangeMap{{SmallArray, {0}}}));
+    EXPECT_EQ(b.events[1].second, (Comm::ChangeMap{{SmallArray, {1}}}));
 }
 
 TEST_F(ReplicationTest, FullQueueHoldsTheConduitThreadAndStopHandlesWhatIsQueued)

@@ -10,9 +10,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -40,6 +44,11 @@ public:
     }
     ~RawPeer() { close(m_fd); }
     bool connected() const { return m_connected; }
+    void setNoDelay()
+    {
+        const int on = 1;
+        setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
     bool write(const QByteArray &bytes)
     {
         return ::send(m_fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size();
@@ -188,6 +197,95 @@ TEST_F(TcpMessageConduitTest, ABrokenFrameClosesTheConnection)
         sleepMs(1);
     EXPECT_FALSE(server.isConnected());
     EXPECT_TRUE(atServer.messages().empty());
+}
+
+TEST_F(TcpMessageConduitTest, AMessageArrivingByteByByteIsJoinedWhole)
+{
+    RawPeer peer(port);
+    ASSERT_TRUE(peer.connected());
+    ASSERT_TRUE(server.acceptPeer(TcpWaitMs));
+    peer.setNoDelay();
+    const QUuid id = QUuid::createUuid();
+    const QByteArray frames =
+        Comm::MessagePacket::frame(id, 8, "abcd", 4) + Comm::MessagePacket::frame(id, 8, "efgh", 4);
+    // One byte per segment: the receiving side reads the frames in as many pieces as it is given.
+    for (char byte : frames) {
+        ASSERT_TRUE(peer.write(QByteArray(1, byte)));
+        sleepMs(1);
+    }
+    ASSERT_TRUE(peer.write(Comm::MessagePacket::frame(QUuid::createUuid(), 2, "ok", 2)));
+    ASSERT_TRUE(atServer.waitForCount(2, TcpWaitMs));
+    const auto messages = atServer.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].first, QByteArray("abcdefgh"));
+    EXPECT_EQ(messages[1].first, QByteArray("ok"));
+    EXPECT_TRUE(server.isConnected());
+}
+
+// Holds the receiving thread inside its first delivery until the test opens the gate: meanwhile
+// nothing reads the connection and the sender's socket buffer fills.
+class GatedReceiver : public RecordingReceiver
+{
+public:
+    void receiveMessage(Comm::ReceivedMessage &message, const QVariant &peer) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_gateMutex);
+            m_held = true;
+            m_gateChanged.notify_all();
+            m_gateChanged.wait_for(lock, std::chrono::milliseconds(TcpWaitMs), [&] { return m_open; });
+        }
+        RecordingReceiver::receiveMessage(message, peer);
+    }
+    bool waitUntilHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_gateMutex);
+        return m_gateChanged.wait_for(lock, std::chrono::milliseconds(TcpWaitMs), [&] { return m_held; });
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m_gateMutex);
+        m_open = true;
+        m_gateChanged.notify_all();
+    }
+
+private:
+    std::mutex m_gateMutex;
+    std::condition_variable m_gateChanged;
+    bool m_held = false;
+    bool m_open = false;
+};
+
+TEST_F(TcpMessageConduitTest, SendingIntoAPeerThatDoesNotReadWaitsForRoom)
+{
+    GatedReceiver atClient;
+    client.setReceiver(&atClient);
+    connectPair();
+    Comm::MessageWriter first;
+    buildMessage(first, TcpDatabase, 1, 10);
+    ASSERT_TRUE(server.send(QVariant(), first));
+    ASSERT_TRUE(atClient.waitUntilHeld());
+    // Far more than the socket buffers hold while nobody reads: the sender meets a full buffer
+    // (EAGAIN) and waits for room instead of failing or dropping bytes.
+    Comm::MessageWriter big;
+    buildMessage(big, TcpDatabase, 2, 8 << 20, 'b');
+    const QByteArray expected = Comm::joinedMessage(big.buffer());
+    std::atomic<bool> sent{false};
+    std::thread sender([&] { sent = server.send(QVariant(), big); });
+    // Until the sender stops getting on: it waits on the full buffer (or it has finished).
+    uint64_t packets = 0;
+    do {
+        packets = server.packetsSent();
+        sleepMs(100);
+    } while (!sent.load() && server.packetsSent() != packets);
+    atClient.open();
+    sender.join();
+    EXPECT_TRUE(sent.load());
+    ASSERT_TRUE(atClient.waitForCount(2, TcpWaitMs));
+    const auto messages = atClient.messages();
+    EXPECT_EQ(messages[1].first.size(), expected.size());
+    EXPECT_TRUE(messages[1].first == expected) << "the message arrived whole";
+    EXPECT_TRUE(client.isConnected() && server.isConnected());
 }
 
 TEST_F(TcpMessageConduitTest, SendFailsOnceThePeerIsGone)
