@@ -5,6 +5,7 @@
 #include "archive/Array.h"
 #include "archive/ArrayChecksum.h"
 #include "archive/IdAllocator.h"
+#include "os/util/Crc32.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,45 @@ TEST(ArrayTest, CommittedIteration)
     EXPECT_EQ(array.sequenceOf(5), 3u);
     EXPECT_FALSE(array.object(INVALID_OBJECT));
     EXPECT_FALSE(array.object(99));
+}
+
+// The state checksum covers the object count and every slot's index, sequence and stamp: two
+// arrays that differ in any one of them alone differ in their checksums, and the value is the CRC
+// of exactly these words.
+TEST(ArrayTest, StateChecksumCoversEveryField)
+{
+    using Slots = std::vector<ConstObjectPtr>;
+    auto slotsWith = [](size_t index, uint32_t sequence, uint32_t stamp) {
+        Slots slotList(index + 1);
+        slotList[index] = ConstObjectPtr(nullptr, sequence, stamp);
+        return slotList;
+    };
+    const uint32_t base = Archive::ArrayChecksum::computeDirectly(1, slotsWith(2, 5, 7));
+    // Count 1; slotList 0 and 1 empty; slot 2 with sequence 5 and stamp 7.
+    const uint8_t words[] = {
+        0, 0, 0, 1, // object count
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // slot 0: index, sequence, stamp
+        0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, // slot 1
+        0, 0, 0, 2, 0, 0, 0, 5, 0, 0, 0, 7, // slot 2
+    };
+    EXPECT_EQ(base, crc32Update(words, sizeof words, 0));
+    struct Case
+    {
+        const char *field;
+        uint32_t count;
+        Slots slotList;
+    };
+    const Case cases[] = {
+        {"count", 2, slotsWith(2, 5, 7)},
+        {"index", 1, slotsWith(3, 5, 7)},
+        {"sequence", 1, slotsWith(2, 6, 7)},
+        {"stamp", 1, slotsWith(2, 5, 8)},
+    };
+    for (const Case &c : cases) {
+        EXPECT_NE(Archive::ArrayChecksum::computeDirectly(c.count, c.slotList), base) << c.field;
+        Archive::ArrayChecksum blocks;
+        EXPECT_NE(blocks.compute(c.count, c.slotList), base) << c.field << ", block-wise";
+    }
 }
 
 TEST(ArrayTest, StateChecksum)

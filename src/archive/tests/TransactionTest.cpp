@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -231,6 +232,121 @@ TEST_F(TransactionTest, ReplaceAndGuards)
         transaction.commit();
     }
     EXPECT_EQ(valueOf(committed(ids[0])), 10);
+}
+
+TEST_F(TransactionTest, AGuardOnAnArrayChangedMeanwhileFailsTheCommit)
+{
+    const std::vector<ObjectId> ids = addCommitted({1, 2});
+    const std::vector<ObjectId> small = addCommitted({3}, SmallArray);
+    struct Case
+    {
+        const char *name;
+        Archive::ArrayId changedMeanwhile;
+        bool commits;
+    };
+    const Case cases[] = {
+        {"the guarded array changed", ContentArray, false},
+        {"another array changed", SmallArray, true},
+    };
+    qint32 value = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = snapshot();
+        EditTransaction transaction(databaseId);
+        Archive::addArrayDependency(ContentArray, databaseId);
+        edit(ids[0]).as<ProbeObject>()->value = ++value;
+        // Another thread commits while the guard waits in this transaction.
+        std::thread other([&] {
+            EditTransaction meanwhile(databaseId);
+            const ObjectId target = c.changedMeanwhile == ContentArray ? ids[1] : small[0];
+            Archive::editObject(c.changedMeanwhile, target, databaseId).as<ProbeObject>()->value = 100 + value;
+            meanwhile.commit();
+        });
+        other.join();
+        const std::string changed = snapshot();
+        EXPECT_NE(changed, before);
+        if (c.commits) {
+            transaction.commit();
+            EXPECT_EQ(valueOf(committed(ids[0])), value);
+        } else {
+            EXPECT_EQ(codeOf([&] { transaction.commit(); }), Archive::CommitFailure);
+            EXPECT_EQ(snapshot(), changed) << "nothing of the guarded transaction was applied";
+        }
+    }
+}
+
+// Checks at every hook of a commit that the committing thread holds editLock, writeLock and
+// readLock: a reader must never see the arrays between the first and the last record applied.
+class LockCheckingController : public RecordingController
+{
+public:
+    explicit LockCheckingController(Archive::Database &database) : m_database(database) { }
+
+    void beginCommit(uint32_t time) override
+    {
+        note("begin");
+        RecordingController::beginCommit(time);
+    }
+    void endCommit() override
+    {
+        note("end");
+        RecordingController::endCommit();
+    }
+    void objectModified(Archive::ArrayId arrayId, const ConstObjectPtr &object) override
+    {
+        note("modified");
+        RecordingController::objectModified(arrayId, object);
+    }
+    void objectAdded(Archive::ArrayId arrayId, const ConstObjectPtr &object) override
+    {
+        note("added");
+        RecordingController::objectAdded(arrayId, object);
+    }
+    void objectRemoved(Archive::ArrayId arrayId, ObjectId objectId, uint32_t sequence) override
+    {
+        note("removed");
+        RecordingController::objectRemoved(arrayId, objectId, sequence);
+    }
+
+    std::vector<std::string> locks;
+
+private:
+    void note(const char *hook)
+    {
+        std::string held = hook;
+        held += m_database.editLock().isHeldByCurrentThread() ? " edit" : " -";
+        held += m_database.writeLock().isHeldByCurrentThread() ? " write" : " -";
+        held += m_database.readLock().isHeldByCurrentThread() ? " read" : " -";
+        held += m_database.notifierLock().isHeldByCurrentThread() ? " notifier" : " -";
+        locks.push_back(held);
+    }
+
+    Archive::Database &m_database;
+};
+
+TEST_F(TransactionTest, ACommitHoldsTheReadLockFromItsFirstHookToItsLast)
+{
+    const std::vector<ObjectId> ids = addCommitted({1, 2});
+    LockCheckingController controller(db());
+    db().setController(&controller);
+    {
+        EditTransaction transaction(databaseId);
+        edit(ids[0]).as<ProbeObject>()->value = 10;
+        Archive::removeObject(ContentArray, committed(ids[1]), databaseId);
+        ObjectId added = INVALID_OBJECT;
+        Archive::addObject(ContentArray, added, ObjectPtr(probe(30)), databaseId);
+        transaction.commit();
+    }
+    db().setController(nullptr);
+    ASSERT_EQ(controller.locks.size(), 5u);
+    EXPECT_EQ(controller.locks.front(), "begin edit write read -");
+    EXPECT_EQ(controller.locks.back(), "end edit write read -");
+    std::vector<std::string> records(controller.locks.begin() + 1, controller.locks.end() - 1);
+    std::sort(records.begin(), records.end());
+    EXPECT_EQ(records,
+              (std::vector<std::string>{"added edit write read -", "modified edit write read -",
+                                        "removed edit write read -"}));
+    EXPECT_FALSE(db().readLock().isHeldByCurrentThread());
 }
 
 TEST_F(TransactionTest, ReadOnlyTransactionCallsNobody)
@@ -468,6 +584,10 @@ TEST_F(TransactionTest, PeerEditsAreAppliedWholeOrNotAtAll)
         {"two records for one slot",
          {{EditRecord::Modify, ContentArray, 5, ConstObjectPtr(object(51, 5), 2), 0, 0},
           {EditRecord::Modify, ContentArray, 5, ConstObjectPtr(object(52, 5), 3), 0, 0}}},
+        // Stamped records skip the sequence checks: only the one-record-per-slot rule refuses these.
+        {"two stamped records for one slot",
+         {{EditRecord::Modify, ContentArray, 5, ConstObjectPtr(object(51, 5), 9), 0, 777},
+          {EditRecord::Remove, ContentArray, 5, ConstObjectPtr(), 9, 778}}},
         {"an add with sequence 0", {{EditRecord::Add, ContentArray, 9, ConstObjectPtr(object(9, 9), 0), 0, 0}}},
         {"an object under another id", {{EditRecord::Modify, ContentArray, 5, ConstObjectPtr(object(51, 6), 2), 0, 0}}},
         {"an unknown array", {{EditRecord::Modify, 9, 0, ConstObjectPtr(object(1, 0), 2), 0, 0}}},

@@ -396,6 +396,17 @@ TEST(ColourLutDataTest, RefusesTablesThatBreakTheInvariants)
          "A 3D look-up table of 257 entries is outside 2 to 256"},
         {"3D with a short row", 264, [&](OutStream &out) { cube(out, 3, 2); },
          "A 3D look-up table row is not 3 entries long"},
+        // Room for 8 entries but not for the 8 x 8 x 8 of the cube: refused by the cube's size
+        // before a level is read.
+        {"3D whose cube the data cannot hold", 264,
+         [&](OutStream &out) {
+             header(out, {0, 0, 0}, {1, 1, 1});
+             out.beginType(Archive::TypeCode::Vector, true);
+             out << quint32(8);
+             entries(out, 64);
+             out.endType(Archive::TypeCode::Vector);
+         },
+         "Count 512 exceeds the data left in the stream"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
