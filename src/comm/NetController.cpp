@@ -4,6 +4,7 @@
 #include "comm/MessageKind.h"
 #include "comm/ReceivedMessage.h"
 #include "comm/Replication.h"
+#include "comm/ReplicationCodec.h"
 #include "comm/ReplicationKey.h"
 #include "comm/SyncResult.h"
 
@@ -12,7 +13,6 @@
 #include "archive/Array.h"
 #include "archive/Database.h"
 #include "archive/EditRecord.h"
-#include "archive/ObjectElement.h"
 #include "os/threads/Clock.h"
 #include "vortan_core/Check.h"
 #include "vortan_core/Log.h"
@@ -25,27 +25,11 @@ namespace Comm {
 
 namespace {
 
-constexpr uint32_t EndOfList = ReplicationKey::EndOfList;
-
-enum RecordOperation : uint8_t { RecordModified = 1, RecordAdded = 2, RecordRemoved = 3 };
+using namespace ReplicationCodec;
 
 uint32_t nowSeconds()
 {
     return uint32_t(QDateTime::currentSecsSinceEpoch());
-}
-
-uint32_t readUint32(InStream &in)
-{
-    uint32_t value = 0;
-    in >> value;
-    return value;
-}
-
-bool readBool(InStream &in)
-{
-    bool value = false;
-    in >> value;
-    return value;
 }
 
 // A received object for a slot of the replica: the record the database applies. A null object
@@ -153,7 +137,7 @@ void NetController::beginCommit(uint32_t commitTime)
     m_commitOpen = true;
     m_commitBroken = false;
     beginMessage(m_commitWriter, m_uuid);
-    m_commitWriter.out() << uint32_t(CommitMessage) << commitTime;
+    writeCommitHead(m_commitWriter.out(), commitTime);
 }
 
 void NetController::markCommitBroken(const char *reason, Archive::ArrayId arrayId, Archive::ObjectId objectId)
@@ -164,16 +148,20 @@ void NetController::markCommitBroken(const char *reason, Archive::ArrayId arrayI
     m_commitBroken = true;
 }
 
-void NetController::writeRecordKey(Archive::ArrayId arrayId, Archive::ObjectId objectId, uint8_t operation)
+namespace {
+
+uint32_t keyOf(Archive::ArrayId arrayId, Archive::ObjectId objectId)
 {
     uint32_t key = 0;
     if (!ReplicationKey::make(arrayId, objectId, key))
         throw std::range_error("id without a replication key");
-    m_commitWriter.out() << key << operation;
+    return key;
 }
 
+} // namespace
+
 void NetController::writeObjectRecord(Archive::ArrayId arrayId, const Archive::ConstObjectPtr &object,
-                                      uint8_t operation)
+                                      RecordOperation operation)
 {
     if (!m_commitOpen || m_commitBroken)
         return;
@@ -182,9 +170,8 @@ void NetController::writeObjectRecord(Archive::ArrayId arrayId, const Archive::C
         return;
     }
     try {
-        writeRecordKey(arrayId, object->id(), operation);
-        m_commitWriter.out() << object.sequence();
-        Archive::writeObjectElement(m_commitWriter.out(), object.get());
+        ReplicationCodec::writeObjectRecord(m_commitWriter.out(), keyOf(arrayId, object->id()), operation,
+                                            object.sequence(), object.get());
     } catch (const std::range_error &) {
         markCommitBroken("id too large for a replication key", arrayId, object->id());
     } catch (const std::exception &error) {
@@ -208,8 +195,7 @@ void NetController::objectRemoved(Archive::ArrayId arrayId, Archive::ObjectId ob
     if (!m_commitOpen || m_commitBroken)
         return;
     try {
-        writeRecordKey(arrayId, objectId, RecordRemoved);
-        m_commitWriter.out() << sequence;
+        writeRemovedRecord(m_commitWriter.out(), keyOf(arrayId, objectId), sequence);
     } catch (const std::range_error &) {
         markCommitBroken("id too large for a replication key", arrayId, objectId);
     }
@@ -224,7 +210,7 @@ void NetController::endCommit()
         resetMessage(m_commitWriter);
         return;
     }
-    m_commitWriter.out() << EndOfList;
+    writeEndOfList(m_commitWriter.out());
     sendOrHold(m_commitWriter);
     resetMessage(m_commitWriter);
 }
@@ -235,7 +221,7 @@ void NetController::abortCommit()
     resetMessage(m_commitWriter);
 }
 
-void NetController::sendIdChange(uint32_t kind, Archive::ArrayId arrayId, Archive::ObjectId objectId)
+void NetController::sendIdChange(MessageKind kind, Archive::ArrayId arrayId, Archive::ObjectId objectId)
 {
     if (!m_active.load() || m_shutDown.load())
         return;
@@ -247,7 +233,7 @@ void NetController::sendIdChange(uint32_t kind, Archive::ArrayId arrayId, Archiv
     }
     MessageWriter writer;
     beginMessage(writer, m_uuid);
-    writer.out() << kind << key;
+    writeIdChange(writer.out(), kind, key);
     sendOrHold(writer);
 }
 
@@ -360,9 +346,9 @@ void NetController::applyRemoteCommit(ReceivedMessage &message, const QVariant &
     uint32_t commitTime = 0;
     try {
         InStream &in = message.in();
-        commitTime = readUint32(in);
+        commitTime = readWord(in);
         for (;;) {
-            const uint32_t key = readUint32(in);
+            const uint32_t key = readWord(in);
             if (!in.isOpen()) {
                 logMessage(LogPriorities::Warning, "Replicated commit of database %u dropped: cut short", m_databaseId);
                 return;
@@ -371,28 +357,26 @@ void NetController::applyRemoteCommit(ReceivedMessage &message, const QVariant &
                 break;
             const Archive::ArrayId arrayId = ReplicationKey::arrayIdOf(key);
             const Archive::ObjectId objectId = ReplicationKey::objectIdOf(key);
-            uint8_t operation = 0;
-            in >> operation;
-            if (operation == RecordModified || operation == RecordAdded) {
-                const uint32_t sequence = readUint32(in);
-                std::unique_ptr<Archive::ObjectBase> object = Archive::readObjectElement(in);
-                if (!object)
+            CommitRecord received = readRecordAfterKey(in);
+            if (received.operation == RecordModified || received.operation == RecordAdded) {
+                if (!received.object)
                     throw std::runtime_error("commit record without an object");
-                object->setId(objectId);
+                received.object->setId(objectId);
                 Archive::EditRecord record;
-                record.kind = operation == RecordModified ? Archive::EditRecord::Modify : Archive::EditRecord::Add;
+                record.kind =
+                    received.operation == RecordModified ? Archive::EditRecord::Modify : Archive::EditRecord::Add;
                 record.arrayId = arrayId;
                 record.objectId = objectId;
-                record.payload =
-                    Archive::ConstObjectPtr(std::shared_ptr<const Archive::ObjectBase>(std::move(object)), sequence);
+                record.payload = Archive::ConstObjectPtr(
+                    std::shared_ptr<const Archive::ObjectBase>(std::move(received.object)), received.sequence);
                 records.push_back(std::move(record));
                 changes[arrayId].insert(objectId);
-            } else if (operation == RecordRemoved) {
+            } else if (received.operation == RecordRemoved) {
                 Archive::EditRecord record;
                 record.kind = Archive::EditRecord::Remove;
                 record.arrayId = arrayId;
                 record.objectId = objectId;
-                record.expectedSequence = readUint32(in);
+                record.expectedSequence = received.sequence;
                 records.push_back(std::move(record));
                 changes[arrayId].insert(objectId);
             }
@@ -422,7 +406,7 @@ void NetController::applyRemoteIdChange(bool allocate, ReceivedMessage &message)
     if (!m_active.load())
         return;
     try {
-        const uint32_t key = readUint32(message.in());
+        const uint32_t key = readWord(message.in());
         database().applyRemoteIdChange(allocate, ReplicationKey::arrayIdOf(key), ReplicationKey::objectIdOf(key));
     } catch (const std::exception &error) {
         logMessage(LogPriorities::Warning, "Replicated id change of database %u dropped: %s", m_databaseId,
@@ -451,7 +435,7 @@ void NetController::removePendingReply(uint32_t requestId)
 void NetController::deliverReply(ReceivedMessage &message)
 {
     try {
-        const uint32_t requestId = readUint32(message.in());
+        const uint32_t requestId = readWord(message.in());
         std::lock_guard<std::mutex> guard(m_pendingMutex);
         auto found = m_pendingRxData.find(requestId);
         if (found == m_pendingRxData.end() || found->second->answered)
@@ -484,12 +468,12 @@ int NetController::requestStateDiff(const QVariant &peer, DifferenceMap &differe
     Archive::Database &db = database();
     MessageWriter request;
     beginMessage(request, m_uuid);
-    request.out() << uint32_t(StateRequest) << requestId;
+    writeRequestHead(request.out(), StateRequest, requestId);
     std::vector<std::pair<Archive::ArrayId, uint32_t>> checksums;
     db.arrayChecksums(checksums);
     for (const auto &pair : checksums)
-        request.out() << pair.first << pair.second;
-    request.out() << EndOfList;
+        writeArrayChecksum(request.out(), pair.first, pair.second);
+    writeEndOfList(request.out());
 
     int result = SyncNoAnswer;
     if (sendAndWait(peer, request, *pending, m_replication.stepTimeoutMs())) {
@@ -497,7 +481,7 @@ int NetController::requestStateDiff(const QVariant &peer, DifferenceMap &differe
         try {
             InStream &in = pending->reply.in();
             for (;;) {
-                const uint32_t arrayId = readUint32(in);
+                const uint32_t arrayId = readWord(in);
                 if (!in.isOpen())
                     break;
                 if (arrayId == EndOfList) {
@@ -508,14 +492,15 @@ int NetController::requestStateDiff(const QVariant &peer, DifferenceMap &differe
                 const Archive::Array &local = db.array(arrayId);
                 size_t nextLocal = 0;
                 for (;;) {
-                    const uint32_t index = readUint32(in);
+                    const uint32_t index = readWord(in);
                     if (index == EndOfList || !in.isOpen())
                         break;
+                    const SlotState remote = readSlotStateAfterIndex(in);
                     SlotDiff diff;
                     diff.index = index;
-                    diff.remoteSequence = readUint32(in);
-                    diff.remoteStamp = readUint32(in);
-                    diff.remoteEmpty = readBool(in);
+                    diff.remoteSequence = remote.sequence;
+                    diff.remoteStamp = remote.stamp;
+                    diff.remoteEmpty = remote.empty;
                     const Archive::ConstObjectPtr slot = local.slot(index);
                     diff.localSequence = slot.sequence();
                     diff.localStamp = slot.stamp();
@@ -572,10 +557,10 @@ int NetController::exchangeObjects(int timeoutMs, const QVariant &peer, const Di
     {
         std::lock_guard<RecursiveMutex> edit(db.editLock());
         beginMessage(request, m_uuid);
-        request.out() << uint32_t(ObjectExchange) << requestId;
+        writeRequestHead(request.out(), ObjectExchange, requestId);
         for (const auto &array : differences) {
             const Archive::Array &local = db.array(array.first);
-            request.out() << array.first;
+            writeArrayId(request.out(), array.first);
             for (const SlotDiff &diff : array.second) {
                 const Archive::ConstObjectPtr slot = local.slot(diff.index);
                 if (slot.sequence() != diff.localSequence) {
@@ -584,11 +569,10 @@ int NetController::exchangeObjects(int timeoutMs, const QVariant &peer, const Di
                     removePendingReply(requestId);
                     return SyncLocalChanged;
                 }
-                request.out() << diff.index << diff.remoteSequence << diff.localNewer;
+                writeExchangeEntry(request.out(), diff.index, diff.remoteSequence, diff.localNewer);
                 if (diff.localNewer) {
-                    request.out() << slot.sequence() << slot.stamp();
                     try {
-                        Archive::writeObjectElement(request.out(), slot.get());
+                        writeExchangedObject(request.out(), slot.sequence(), slot.stamp(), slot.get());
                     } catch (const std::exception &error) {
                         logMessage(LogPriorities::Error, "Synchronisation of database %u: object %u of array %u: %s",
                                    m_databaseId, diff.index, array.first, error.what());
@@ -597,9 +581,9 @@ int NetController::exchangeObjects(int timeoutMs, const QVariant &peer, const Di
                     }
                 }
             }
-            request.out() << EndOfList;
+            writeEndOfList(request.out());
         }
-        request.out() << EndOfList;
+        writeEndOfList(request.out());
     }
 
     int result = SyncNoAnswer;
@@ -611,7 +595,7 @@ int NetController::exchangeObjects(int timeoutMs, const QVariant &peer, const Di
             InStream &in = pending->reply.in();
             bool complete = false;
             for (;;) {
-                const uint32_t arrayId = readUint32(in);
+                const uint32_t arrayId = readWord(in);
                 if (!in.isOpen())
                     break;
                 if (arrayId == EndOfList) {
@@ -620,20 +604,18 @@ int NetController::exchangeObjects(int timeoutMs, const QVariant &peer, const Di
                 }
                 const Archive::Array &local = db.array(arrayId);
                 for (;;) {
-                    const uint32_t index = readUint32(in);
+                    const uint32_t index = readWord(in);
                     if (index == EndOfList || !in.isOpen())
                         break;
-                    const uint32_t sequence = readUint32(in);
-                    const uint32_t stamp = readUint32(in);
-                    std::unique_ptr<Archive::ObjectBase> object = Archive::readObjectElement(in);
-                    records.push_back(
-                        recordFor(arrayId, index, bool(local.slot(index)), std::move(object), sequence, stamp));
+                    ExchangedObject exchanged = readExchangedObject(in);
+                    records.push_back(recordFor(arrayId, index, bool(local.slot(index)), std::move(exchanged.object),
+                                                exchanged.sequence, exchanged.stamp));
                     changes[arrayId].insert(index);
                 }
                 if (!in.isOpen())
                     break;
             }
-            const uint32_t status = complete ? readUint32(in) : uint32_t(SyncNoAnswer);
+            const uint32_t status = complete ? readWord(in) : uint32_t(SyncNoAnswer);
             if (!complete || !in.isOpen())
                 result = SyncNoAnswer;
             else if (status != SyncDone)
@@ -673,11 +655,11 @@ int NetController::completeSync(const QVariant &peer)
     std::shared_ptr<PendingReply> pending = enterPendingReply(requestId);
     MessageWriter request;
     beginMessage(request, m_uuid);
-    request.out() << uint32_t(SyncComplete) << requestId;
+    writeRequestHead(request.out(), SyncComplete, requestId);
     int result = SyncNoAnswer;
     if (m_replication.isRunning() && sendAndWait(peer, request, *pending, m_replication.stepTimeoutMs())) {
         try {
-            const uint32_t status = readUint32(pending->reply.in());
+            const uint32_t status = readWord(pending->reply.in());
             result = status > SyncLocalFailed ? int(SyncNoAnswer) : int(status);
         } catch (const std::exception &) {
             result = SyncNoAnswer;
@@ -694,13 +676,13 @@ void NetController::answerStateRequest(ReceivedMessage &message, const QVariant 
 {
     try {
         InStream &in = message.in();
-        const uint32_t requestId = readUint32(in);
+        const uint32_t requestId = readWord(in);
         std::vector<std::pair<uint32_t, uint32_t>> remote;
         for (;;) {
-            const uint32_t arrayId = readUint32(in);
+            const uint32_t arrayId = readWord(in);
             if (arrayId == EndOfList)
                 break;
-            const uint32_t checksum = readUint32(in);
+            const uint32_t checksum = readWord(in);
             remote.emplace_back(arrayId, checksum);
         }
         {
@@ -714,7 +696,7 @@ void NetController::answerStateRequest(ReceivedMessage &message, const QVariant 
         Archive::Database &db = database();
         MessageWriter answer;
         beginMessage(answer, m_uuid);
-        answer.out() << uint32_t(StateReply) << requestId;
+        writeRequestHead(answer.out(), StateReply, requestId);
         std::lock_guard<RecursiveMutex> edit(db.editLock());
         std::vector<std::pair<Archive::ArrayId, uint32_t>> local;
         db.arrayChecksums(local);
@@ -731,17 +713,17 @@ void NetController::answerStateRequest(ReceivedMessage &message, const QVariant 
             }
             if (remote[r].second != local[l].second) {
                 const Archive::Array &array = db.array(local[l].first);
-                answer.out() << local[l].first;
+                writeArrayId(answer.out(), local[l].first);
                 for (size_t index = 0; index < array.slotCount(); ++index) {
                     const Archive::ConstObjectPtr slot = array.slot(Archive::ObjectId(index));
-                    answer.out() << uint32_t(index) << slot.sequence() << slot.stamp() << !slot;
+                    writeSlotState(answer.out(), uint32_t(index), SlotState{slot.sequence(), slot.stamp(), !slot});
                 }
-                answer.out() << EndOfList;
+                writeEndOfList(answer.out());
             }
             ++r;
             ++l;
         }
-        answer.out() << EndOfList;
+        writeEndOfList(answer.out());
         sendNow(peer, answer);
     } catch (const std::exception &error) {
         logMessage(LogPriorities::Warning, "State request of database %u dropped: %s", m_databaseId, error.what());
@@ -756,46 +738,43 @@ void NetController::answerObjectExchange(ReceivedMessage &message, const QVarian
     Archive::Database &db = database();
     try {
         InStream &in = message.in();
-        const uint32_t requestId = readUint32(in);
+        const uint32_t requestId = readWord(in);
         MessageWriter answer;
         beginMessage(answer, m_uuid);
-        answer.out() << uint32_t(ObjectExchangeReply) << requestId;
+        writeRequestHead(answer.out(), ObjectExchangeReply, requestId);
         std::lock_guard<RecursiveMutex> edit(db.editLock());
         std::vector<Archive::EditRecord> records;
         ChangeMap changes;
         for (;;) {
-            const uint32_t arrayId = readUint32(in);
+            const uint32_t arrayId = readWord(in);
             if (arrayId == EndOfList)
                 break;
             const Archive::Array &local = db.array(arrayId);
-            answer.out() << arrayId;
+            writeArrayId(answer.out(), arrayId);
             for (;;) {
-                const uint32_t index = readUint32(in);
+                const uint32_t index = readWord(in);
                 if (index == EndOfList)
                     break;
-                const uint32_t expectedSequence = readUint32(in);
+                const ExchangeEntry entry = readExchangeEntryAfterIndex(in);
                 const Archive::ConstObjectPtr slot = local.slot(index);
-                if (slot.sequence() < expectedSequence) {
+                if (slot.sequence() < entry.remoteSequence) {
                     beginMessage(answer, m_uuid);
-                    answer.out() << uint32_t(ObjectExchangeReply) << requestId << EndOfList
-                                 << uint32_t(SyncRemoteWentBack);
+                    writeAbandonedExchange(answer.out(), requestId, SyncRemoteWentBack);
                     sendNow(peer, answer);
                     return;
                 }
-                if (!readBool(in)) {
-                    answer.out() << index << slot.sequence() << slot.stamp();
-                    Archive::writeObjectElement(answer.out(), slot.get());
+                if (!entry.localNewer) {
+                    writeReplyEntry(answer.out(), index, slot.sequence(), slot.stamp(), slot.get());
                 } else {
-                    const uint32_t sequence = readUint32(in);
-                    const uint32_t stamp = readUint32(in);
-                    std::unique_ptr<Archive::ObjectBase> object = Archive::readObjectElement(in);
-                    records.push_back(recordFor(arrayId, index, bool(slot), std::move(object), sequence, stamp));
+                    ExchangedObject exchanged = readExchangedObject(in);
+                    records.push_back(recordFor(arrayId, index, bool(slot), std::move(exchanged.object),
+                                                exchanged.sequence, exchanged.stamp));
                     changes[arrayId].insert(index);
                 }
             }
-            answer.out() << EndOfList;
+            writeEndOfList(answer.out());
         }
-        answer.out() << EndOfList;
+        writeEndOfList(answer.out());
         uint32_t status = SyncDone;
         if (!records.empty()) {
             // A refused edit is rolled back by the database; the requester must not take the
@@ -812,7 +791,7 @@ void NetController::answerObjectExchange(ReceivedMessage &message, const QVarian
                 }
             }
         }
-        answer.out() << status;
+        writeStatus(answer.out(), status);
         sendNow(peer, answer);
     } catch (const std::exception &error) {
         logMessage(LogPriorities::Warning, "Object exchange of database %u dropped: %s", m_databaseId, error.what());
@@ -824,10 +803,11 @@ void NetController::answerSyncComplete(ReceivedMessage &message, const QVariant 
     if (!m_active.load())
         return;
     try {
-        const uint32_t requestId = readUint32(message.in());
+        const uint32_t requestId = readWord(message.in());
         MessageWriter answer;
         beginMessage(answer, m_uuid);
-        answer.out() << uint32_t(SyncCompleteReply) << requestId << uint32_t(SyncDone);
+        writeRequestHead(answer.out(), SyncCompleteReply, requestId);
+        writeStatus(answer.out(), SyncDone);
         SendLock lock(*this);
         sendNow(peer, answer);
         releaseHeld();

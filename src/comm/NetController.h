@@ -4,19 +4,9 @@
 // the peer, applies the peer's messages to the replica, and runs both sides of the state
 // synchronisation that brings two replicas that drifted apart back to equal content.
 //
-// Messages (after the 16-byte database UUID, a 32-bit kind, see MessageKind.h):
-//   0 commit: time, records {key, operation 1 modified / 2 added / 3 removed, sequence, object
-//     element for 1 and 2}, 0xFFFFFFFF;  1 / 2 id allocated / released: key;
-//   3 state request: request id, {array id, state checksum}, 0xFFFFFFFF;
-//   4 state reply: request id, per differing array {array id, per slot {index, sequence, stamp,
-//     empty}, 0xFFFFFFFF}, 0xFFFFFFFF;
-//   5 object exchange: request id, per array {array id, per difference {index, answering side's
-//     sequence, local newer, [sequence, stamp, object element]}, 0xFFFFFFFF}, 0xFFFFFFFF;
-//   6 exchange reply: request id, per array {array id, per entry {index, sequence, stamp, object
-//     element}, 0xFFFFFFFF}, 0xFFFFFFFF, status;  abandoned: request id, 0xFFFFFFFF, status 2;
-//   7 sync complete: request id;  8 sync complete reply: request id, status 0.
-// Keys are ReplicationKey.h's; a commit touching an id without a key is not sent (logged), and
-// neither is a commit whose object failed to write: the peer is healed by synchronisation.
+// The messages are ReplicationCodec.h's, their keys ReplicationKey.h's. A commit touching an id
+// without a key is not sent (logged), and neither is a commit whose object failed to write: the
+// peer is healed by synchronisation.
 //
 // Threads. The hooks run on the committing thread inside the database's locks and never block
 // on the send lock: a message finished while a synchronisation step holds the send lock waits
@@ -29,8 +19,10 @@
 // it (a step, a handler); shutDown wakes waiting steps and stops all sending before the
 // registry lets go of it.
 
+#include "comm/MessageKind.h"
 #include "comm/MessageWriter.h"
 #include "comm/PendingReply.h"
+#include "comm/ReplicationCodec.h"
 #include "comm/SlotDiff.h"
 #include "comm/SynchroCallback.h"
 
@@ -129,10 +121,9 @@ private:
     // Under the send lock: sends the held messages in order and ends holding.
     void releaseHeld();
     void markCommitBroken(const char *reason, Archive::ArrayId arrayId, Archive::ObjectId objectId);
-    // Throws std::range_error for ids without a key.
-    void writeRecordKey(Archive::ArrayId arrayId, Archive::ObjectId objectId, uint8_t operation);
-    void writeObjectRecord(Archive::ArrayId arrayId, const Archive::ConstObjectPtr &object, uint8_t operation);
-    void sendIdChange(uint32_t kind, Archive::ArrayId arrayId, Archive::ObjectId objectId);
+    void writeObjectRecord(Archive::ArrayId arrayId, const Archive::ConstObjectPtr &object,
+                           ReplicationCodec::RecordOperation operation);
+    void sendIdChange(MessageKind kind, Archive::ArrayId arrayId, Archive::ObjectId objectId);
     void report(const ChangeMap &changes, RemoteEvent event, const QVariant &peer);
 
     std::shared_ptr<PendingReply> enterPendingReply(uint32_t &requestId);

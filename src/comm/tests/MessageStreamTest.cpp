@@ -18,20 +18,10 @@
 namespace {
 
 using archive_test::ProbeObject;
+using comm_test::written;
 using testing_support::bytes;
 
 const QUuid DatabaseUuid("{00112233-4455-6677-8899-aabbccddeeff}");
-
-// Writes a message body (without the envelope) and returns its bytes.
-QByteArray written(const std::function<void(OutStream &)> &write)
-{
-    Comm::MessageWriter writer;
-    writer.buffer().open(QIODevice::WriteOnly);
-    writer.out().setDevice(&writer.buffer());
-    write(writer.out());
-    EXPECT_TRUE(writer.out().isOpen());
-    return Comm::joinedMessage(writer.buffer());
-}
 
 class MessageStreamTest : public ::testing::Test
 {

@@ -13,13 +13,27 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 namespace comm_test {
+
+// The fields a writer puts on a message stream, without the envelope.
+inline QByteArray written(const std::function<void(OutStream &)> &write)
+{
+    Comm::MessageWriter writer;
+    writer.buffer().open(QIODevice::WriteOnly);
+    writer.out().setDevice(&writer.buffer());
+    write(writer.out());
+    EXPECT_TRUE(writer.out().isOpen());
+    return Comm::joinedMessage(writer.buffer());
+}
 
 // A message of the given kind whose body is filler bytes, to fill a chosen number of blocks.
 inline void buildMessage(Comm::MessageWriter &writer, const QUuid &database, quint32 kind, int bodyBytes,
