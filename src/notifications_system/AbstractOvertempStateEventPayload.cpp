@@ -1,5 +1,6 @@
 #include "notifications_system/AbstractOvertempStateEventPayload.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
@@ -8,8 +9,8 @@
 
 namespace {
 
-// A reading is at least a pair code, an empty string and a double in the binary encoding.
-constexpr uint64_t MinimumTemperatureReadingBytes = 2 + 4 + 8;
+// A reading: its pair block, the sensor's name and the temperature, a double in the binary encoding.
+constexpr uint64_t MinimumTemperatureReadingBytes = Archive::minimumBytes<Archive::TypeBlock, QString, double>();
 
 } // namespace
 
@@ -63,34 +64,25 @@ bool OvertempStateDecreasedEventPayload::isClearedEvent() const
 OutStream &operator<<(OutStream &out, const AbstractOvertempStateEventPayload &payload)
 {
     out << payload.state;
-    out.beginType(Archive::TypeCode::Vector, true);
-    out << quint32(payload.temperatures.size());
-    for (const auto &reading : payload.temperatures) {
+    Archive::writeCountedBlock(out, Archive::TypeCode::Vector, payload.temperatures, [&](const auto &reading) {
         out.beginType(Archive::TypeCode::Pair, true);
         out << reading.first << reading.second;
         out.endType(Archive::TypeCode::Pair);
-    }
-    out.endType(Archive::TypeCode::Vector);
+    });
     return out;
 }
 
 InStream &operator>>(InStream &in, AbstractOvertempStateEventPayload &payload)
 {
     in >> payload.state;
-    in.beginType(Archive::TypeCode::Vector);
     payload.temperatures.clear();
-    quint32 count = 0;
-    in >> count;
-    // The count comes from a file or a peer: it is checked against the data left and the readings
-    // are appended as they are read, never reserved on its word.
-    in.checkCount(count, MinimumTemperatureReadingBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    // The readings are appended as they are read, never reserved on the count's word.
+    Archive::readCountedBlock(in, Archive::TypeCode::Vector, MinimumTemperatureReadingBytes, [&] {
         std::pair<QString, float> reading;
         in.beginType(Archive::TypeCode::Pair);
         in >> reading.first >> reading.second;
         in.endType(Archive::TypeCode::Pair);
         payload.temperatures.push_back(std::move(reading));
-    }
-    in.endType(Archive::TypeCode::Vector);
+    });
     return in;
 }

@@ -1,13 +1,14 @@
 #include "notifications_system/AbstractProcessorFanFailureEventPayload.h"
 
+#include "archive/CountedBlock.h"
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
 
 namespace {
 
-// Two bools of one byte each in the binary encoding.
-constexpr uint64_t MinimumFanFlagsBytes = 2;
+// A fan's status and speed flags.
+constexpr uint64_t MinimumFanFlagsBytes = Archive::minimumBytes<bool, bool>();
 
 } // namespace
 
@@ -48,28 +49,20 @@ bool ProcessorFanFailureEventClearedPayload::isClearedEvent() const
 
 OutStream &operator<<(OutStream &out, const AbstractProcessorFanFailureEventPayload &payload)
 {
-    out.beginType(Archive::TypeCode::Vector, true);
-    out << quint32(payload.fans.size());
-    for (const auto &fan : payload.fans)
-        out << (fan.first != 0) << (fan.second != 0);
-    out.endType(Archive::TypeCode::Vector);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Vector, payload.fans,
+                               [&](const auto &fan) { out << (fan.first != 0) << (fan.second != 0); });
     return out;
 }
 
 InStream &operator>>(InStream &in, AbstractProcessorFanFailureEventPayload &payload)
 {
-    in.beginType(Archive::TypeCode::Vector);
     payload.fans.clear();
-    quint32 count = 0;
-    in >> count;
-    // Checked against the data left, and appended as read (see the over-temperature readings).
-    in.checkCount(count, MinimumFanFlagsBytes);
-    for (quint32 i = 0; i < count; ++i) {
+    // Appended as read, never reserved on the count's word.
+    Archive::readCountedBlock(in, Archive::TypeCode::Vector, MinimumFanFlagsBytes, [&] {
         bool statusError = false;
         bool speedError = false;
         in >> statusError >> speedError;
         payload.fans.emplace_back(quint8(statusError), quint8(speedError));
-    }
-    in.endType(Archive::TypeCode::Vector);
+    });
     return in;
 }
