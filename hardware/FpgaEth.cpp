@@ -42,17 +42,19 @@ bool readEth64(const RegisterHandle &handle, uint32_t offset, uint64_t &value)
     return true;
 }
 
-// Waits for the busy bit to clear, bounded.
+// Waits for the busy bit to clear, bounded. The bound is the bus's time, so a thread that is
+// descheduled past it still reads the bit a few times before it gives up.
 bool waitMdioBusyClear(const RegisterHandle &master)
 {
+    constexpr int minimumPolls = 16;
     const uint64_t start = monotonicMs();
-    for (;;) {
+    for (int polls = 1;; ++polls) {
         uint32_t status = 0;
         if (!master.read(0x0, status))
             return false;
         if (!(status & FpgaEth::MdioGo))
             return true;
-        if (monotonicMs() - start >= FpgaEth::MdioWaitMs) {
+        if (polls >= minimumPolls && monotonicMs() - start >= FpgaEth::MdioWaitMs) {
             debugPrintf("Error: MDIO master still busy after %u ms\n", unsigned(FpgaEth::MdioWaitMs));
             return false;
         }
