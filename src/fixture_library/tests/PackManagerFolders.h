@@ -10,7 +10,10 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 namespace pack_test {
 
