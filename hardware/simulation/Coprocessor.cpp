@@ -152,9 +152,15 @@ int Coprocessor::bulkRead(uint8_t endpoint, void *buffer, int length, int timeou
 
 int Coprocessor::bulkWrite(uint8_t endpoint, const void *buffer, int length, int timeoutMs)
 {
-    (void)timeoutMs;
     if (const int error = m_faults.take("usb.write"))
         return -error;
+    // A device that does not take the packet (NAKs the OUT token) holds the transfer until it
+    // does or the transfer's time-out passes; then nothing was written.
+    if (const int stallMs = m_faults.take("usb.write.stall")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(stallMs, std::max(timeoutMs, 0))));
+        if (stallMs >= timeoutMs)
+            return TimedOut;
+    }
     std::function<void()> after;
     {
         std::lock_guard<std::mutex> lock(m_lock);

@@ -28,7 +28,9 @@
 //   dropped without an answer.
 //
 // Fault points: "usb.scan" (the device is not seen), "usb.open", "usb.read" and "usb.write" (the
-// transfer returns the injected value negated; 1 gives TransferFailed); "coprocessor.silent.<n>"
+// transfer returns the injected value negated; 1 gives TransferFailed); "usb.write.stall" (the
+// value is a stall in milliseconds: the write waits that long, and a stall that reaches the write's
+// time-out writes nothing and returns TimedOut); "coprocessor.silent.<n>"
 // (requests of command n are taken but never answered); "coprocessor.malformed.<n>" (the answer to
 // command n is sent malformed: 1 a wrong magic, 2 a header length that differs from the bytes, 3
 // only 8 bytes, 4 a command above 35); "coprocessor.progress" (download progress packets are lost).
