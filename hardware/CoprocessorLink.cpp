@@ -261,8 +261,15 @@ void CoprocessorLink::takeDmxInputFrame(const DmxConsumer &consumer)
 
 int CoprocessorLink::writePacket(const uint8_t *bytes, int length, int timeoutMs)
 {
-    std::lock_guard<std::mutex> lock(m_writeLock);
-    return transport().bulkWrite(CoprocessorTransport::OutEndpoint, bytes, length, timeoutMs);
+    // The time-out bounds the wait behind another write as well as the transfer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock<std::timed_mutex> lock(m_writeLock, deadline);
+    if (!lock.owns_lock())
+        return CoprocessorTransport::TimedOut;
+    const auto leftMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return transport().bulkWrite(CoprocessorTransport::OutEndpoint, bytes, length,
+                                 int(std::max<int64_t>(leftMs.count(), 1)));
 }
 
 CoprocessorLink::PacketPtr CoprocessorLink::request(const Trevok_USB_Packet &packet, uint32_t timeoutMs)
