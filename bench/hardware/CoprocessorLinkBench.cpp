@@ -92,6 +92,9 @@ void BM_RequestRoundTripBesideAStalledWrite(benchmark::State &state)
             unit.link.requestDipSwitches(switches, 1500);
         }
     });
+    // Measure only once the other thread's write holds the endpoint.
+    while (unit.faults.calls("usb.write.stall") == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::vector<double> times;
     int failed = 0;
     uint8_t revision = 0;
