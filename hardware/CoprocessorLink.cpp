@@ -261,15 +261,25 @@ void CoprocessorLink::takeDmxInputFrame(const DmxConsumer &consumer)
 
 int CoprocessorLink::writePacket(const uint8_t *bytes, int length, int timeoutMs)
 {
-    // The time-out bounds the wait behind another write as well as the transfer.
+    // The time-out bounds the wait behind another write as well as the transfer. The endpoint is
+    // owned through a flag rather than a held mutex, so the transfer runs with no lock taken.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::unique_lock<std::timed_mutex> lock(m_writeLock, deadline);
-    if (!lock.owns_lock())
-        return CoprocessorTransport::TimedOut;
+    {
+        std::unique_lock<std::mutex> lock(m_writeLock);
+        if (!m_writeFree.wait_until(lock, deadline, [this] { return !m_writing; }))
+            return CoprocessorTransport::TimedOut;
+        m_writing = true;
+    }
     const auto leftMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return transport().bulkWrite(CoprocessorTransport::OutEndpoint, bytes, length,
-                                 int(std::max<int64_t>(leftMs.count(), 1)));
+    const int written = transport().bulkWrite(CoprocessorTransport::OutEndpoint, bytes, length,
+                                              int(std::max<int64_t>(leftMs.count(), 1)));
+    {
+        std::lock_guard<std::mutex> lock(m_writeLock);
+        m_writing = false;
+    }
+    m_writeFree.notify_one();
+    return written;
 }
 
 CoprocessorLink::PacketPtr CoprocessorLink::request(const Trevok_USB_Packet &packet, uint32_t timeoutMs)

@@ -10,9 +10,10 @@
 // from one controlling thread, never from the comms thread. Failures are a false, negative or
 // empty result and one line on standard error; nothing throws.
 //
-// Locks (never two at once, and no USB transfer under any but the write lock):
-// - m_writeLock serialises the writes to endpoint 0x01 (requests and download chunks); a writer
-//   waits for it no longer than its own write's time-out;
+// Locks (never two at once, and no USB transfer under any of them):
+// - m_writeLock with m_writeFree guards m_writing, the ownership of endpoint 0x01 (requests and
+//   download chunks); a writer waits for it no longer than its own write's time-out and writes
+//   with the lock released;
 // - m_requestLock guards the pending list; m_replied is notified on every matched reply;
 // - m_handlerLock guards the handler table and the two callbacks (copied out before a call);
 // - m_dmxLock guards the DMX frame state;
@@ -161,7 +162,9 @@ private:
     std::atomic<bool> m_connected{false};
     std::unique_ptr<Thread> m_thread;
 
-    std::timed_mutex m_writeLock;
+    std::mutex m_writeLock;
+    std::condition_variable m_writeFree;
+    bool m_writing = false;
 
     std::mutex m_requestLock;
     std::condition_variable m_replied;
