@@ -150,8 +150,11 @@ private:
     void onConfigProgress(const PacketPtr &packet);
     void finishDownload(int status);
     // The reply's payload when it came and holds at least minimumBytes; else null (logged).
+    // The caller keeps the reply alive while it reads the payload: a temporary is refused.
     const uint8_t *replyPayload(const PacketPtr &reply, int minimumBytes, bool acceptErrorReply,
                                 const char *noReplyMessage, const char *name);
+    const uint8_t *replyPayload(PacketPtr &&reply, int minimumBytes, bool acceptErrorReply, const char *noReplyMessage,
+                                const char *name) = delete;
     PacketPtr sendRequest(uint16_t command, const uint8_t *payload, int payloadLength, uint32_t timeoutMs);
 
     CoprocessorTransport *m_transport;

@@ -71,8 +71,8 @@ bool CoprocessorLink::requestVersion(version_reply &reply, uint32_t timeoutMs)
 {
     if (!isConnected())
         return false;
-    const uint8_t *bytes = replyPayload(sendRequest(Command::Version, nullptr, 0, timeoutMs), 12, false,
-                                        "Failed to receive version reply\n", "version");
+    const PacketPtr answer = sendRequest(Command::Version, nullptr, 0, timeoutMs);
+    const uint8_t *bytes = replyPayload(answer, 12, false, "Failed to receive version reply\n", "version");
     if (!bytes)
         return false;
     reply.commsVersion = littleEndian16At(bytes);
@@ -88,8 +88,9 @@ bool CoprocessorLink::requestTemperatures(CoprocessorTemperatures &record, uint3
 {
     if (!isConnected())
         return false;
-    const uint8_t *bytes = replyPayload(sendRequest(Command::Temperatures, nullptr, 0, timeoutMs), int(record.size()),
-                                        false, "Failed to receive temp and fan speed reply\n", "temperature");
+    const PacketPtr reply = sendRequest(Command::Temperatures, nullptr, 0, timeoutMs);
+    const uint8_t *bytes =
+        replyPayload(reply, int(record.size()), false, "Failed to receive temp and fan speed reply\n", "temperature");
     if (!bytes)
         return false;
     std::copy(bytes, bytes + record.size(), record.begin());
@@ -100,8 +101,8 @@ bool CoprocessorLink::requestBoardRevision(uint8_t &revision, uint32_t timeoutMs
 {
     if (!isConnected())
         return false;
-    const uint8_t *bytes = replyPayload(sendRequest(Command::BoardRevision, nullptr, 0, timeoutMs), 1, false,
-                                        "Failed to receive board rev reply\n", "board revision");
+    const PacketPtr reply = sendRequest(Command::BoardRevision, nullptr, 0, timeoutMs);
+    const uint8_t *bytes = replyPayload(reply, 1, false, "Failed to receive board rev reply\n", "board revision");
     if (!bytes)
         return false;
     revision = bytes[0];
@@ -112,8 +113,8 @@ bool CoprocessorLink::requestResetReason(CoprocessorResetReason &record, uint32_
 {
     if (!isConnected())
         return false;
-    const uint8_t *bytes = replyPayload(sendRequest(Command::ResetReason, nullptr, 0, timeoutMs), 3, false,
-                                        "Failed to receive reset reason reply\n", "reset reason");
+    const PacketPtr reply = sendRequest(Command::ResetReason, nullptr, 0, timeoutMs);
+    const uint8_t *bytes = replyPayload(reply, 3, false, "Failed to receive reset reason reply\n", "reset reason");
     if (!bytes)
         return false;
     record.reason = littleEndian16At(bytes);
@@ -125,8 +126,8 @@ bool CoprocessorLink::requestDipSwitches(uint8_t &switches, uint32_t timeoutMs)
 {
     if (!isConnected())
         return false;
-    const uint8_t *bytes = replyPayload(sendRequest(Command::DipSwitches, nullptr, 0, timeoutMs), 1, false,
-                                        "Failed to receive dip switch reply\n", "dip switch");
+    const PacketPtr reply = sendRequest(Command::DipSwitches, nullptr, 0, timeoutMs);
+    const uint8_t *bytes = replyPayload(reply, 1, false, "Failed to receive dip switch reply\n", "dip switch");
     if (!bytes)
         return false;
     switches = bytes[0];
@@ -138,8 +139,8 @@ bool CoprocessorLink::setLeds(uint8_t onMask, uint8_t offMask, uint8_t group, ui
     if (!isConnected())
         return false;
     const uint8_t payload[] = {onMask, offMask, group};
-    return replyPayload(sendRequest(Command::SetLeds, payload, sizeof(payload), timeoutMs), 0, false,
-                        "Failed to receive LED set reply\n", "LED set") != nullptr;
+    const PacketPtr reply = sendRequest(Command::SetLeds, payload, sizeof(payload), timeoutMs);
+    return replyPayload(reply, 0, false, "Failed to receive LED set reply\n", "LED set") != nullptr;
 }
 
 bool CoprocessorLink::writeEeprom(uint16_t address, const uint8_t *data, int length, uint16_t option,
@@ -153,8 +154,8 @@ bool CoprocessorLink::writeEeprom(uint16_t address, const uint8_t *data, int len
     putLittleEndian16(payload + 3, option);
     if (length > 0)
         std::memcpy(payload + 5, data, size_t(length));
-    const uint8_t *bytes = replyPayload(sendRequest(Command::EepromWrite, payload, 5 + length, timeoutMs), 1, false,
-                                        "Failed to receive EEPROM write reply\n", "EEPROM write");
+    const PacketPtr reply = sendRequest(Command::EepromWrite, payload, 5 + length, timeoutMs);
+    const uint8_t *bytes = replyPayload(reply, 1, false, "Failed to receive EEPROM write reply\n", "EEPROM write");
     return bytes && bytes[0] == 0;
 }
 
@@ -165,8 +166,9 @@ bool CoprocessorLink::readEeprom(uint16_t address, uint8_t *buffer, int length, 
     uint8_t payload[3];
     putLittleEndian16(payload, address);
     payload[2] = uint8_t(length);
-    const uint8_t *bytes = replyPayload(sendRequest(Command::EepromRead, payload, sizeof(payload), timeoutMs),
-                                        1 + length, false, "Failed to receive EEPROM read reply\n", "EEPROM read");
+    const PacketPtr reply = sendRequest(Command::EepromRead, payload, sizeof(payload), timeoutMs);
+    const uint8_t *bytes =
+        replyPayload(reply, 1 + length, false, "Failed to receive EEPROM read reply\n", "EEPROM read");
     if (!bytes)
         return false;
     // A failed read (status not 0) must never pass for the manufacturing record.
@@ -185,16 +187,16 @@ bool CoprocessorLink::tickleWatchdog(uint16_t timeoutValueMs, uint32_t timeoutMs
         return false;
     uint8_t payload[2];
     putLittleEndian16(payload, timeoutValueMs);
-    return replyPayload(sendRequest(Command::WatchdogTickle, payload, sizeof(payload), timeoutMs), 0, false,
-                        "Failed to receive watchdog tickle reply\n", "watchdog tickle") != nullptr;
+    const PacketPtr reply = sendRequest(Command::WatchdogTickle, payload, sizeof(payload), timeoutMs);
+    return replyPayload(reply, 0, false, "Failed to receive watchdog tickle reply\n", "watchdog tickle") != nullptr;
 }
 
 bool CoprocessorLink::resetBoard(uint32_t timeoutMs)
 {
     if (!isConnected())
         return false;
-    return replyPayload(sendRequest(Command::ResetBoard, nullptr, 0, timeoutMs), 0, false,
-                        "Failed to receive kinetis reset reply\n", "kinetis reset") != nullptr;
+    const PacketPtr reply = sendRequest(Command::ResetBoard, nullptr, 0, timeoutMs);
+    return replyPayload(reply, 0, false, "Failed to receive kinetis reset reply\n", "kinetis reset") != nullptr;
 }
 
 int CoprocessorLink::i2cTransfer(uint8_t bus, uint8_t address, int writeLength, const uint8_t *writeData,
@@ -263,8 +265,8 @@ bool CoprocessorLink::swdTurnaround(uint8_t first, uint8_t second, uint32_t time
     if (!isConnected())
         return false;
     const uint8_t payload[] = {first, second};
-    const uint8_t *bytes = replyPayload(sendRequest(Command::SwdTurnaround, payload, sizeof(payload), timeoutMs), 1,
-                                        false, "Failed to receive SWD turn reply\n", "SWD turn");
+    const PacketPtr reply = sendRequest(Command::SwdTurnaround, payload, sizeof(payload), timeoutMs);
+    const uint8_t *bytes = replyPayload(reply, 1, false, "Failed to receive SWD turn reply\n", "SWD turn");
     return bytes && bytes[0] == 0;
 }
 
@@ -273,8 +275,8 @@ bool CoprocessorLink::swdResetChip(uint8_t argument, uint32_t timeoutMs)
     if (!isConnected())
         return false;
     const uint8_t payload[] = {argument};
-    const uint8_t *bytes = replyPayload(sendRequest(Command::SwdResetChip, payload, sizeof(payload), timeoutMs), 1,
-                                        false, "Failed to receive SWD reset chip reply\n", "SWD reset chip");
+    const PacketPtr reply = sendRequest(Command::SwdResetChip, payload, sizeof(payload), timeoutMs);
+    const uint8_t *bytes = replyPayload(reply, 1, false, "Failed to receive SWD reset chip reply\n", "SWD reset chip");
     return bytes && bytes[0] == 0;
 }
 
