@@ -47,12 +47,14 @@ void buildPanelInterfaceLists()
     if (listsProductType == Hardware::ProductTypeTrunks) {
         for (int trunk = 1; trunk <= kTrunks; ++trunk)
             for (int c = 1; c <= kChannelsPerTrunk; ++c)
-                appendIfFound(IoEth::interfaceName(trunk, {c, false}), IoEth::vlanId(trunk, {c, false}));
+                appendIfFound(IoEth::trunkEndpointInterfaceName(trunk, {c, false}),
+                              IoEth::trunkEndpointVlanId(trunk, {c, false}));
         for (int trunk = 1; trunk <= kTrunks; ++trunk)
-            appendIfFound(IoEth::interfaceName(trunk, {kExtraChannel, false}),
-                          IoEth::vlanId(trunk, {kExtraChannel, false}));
+            appendIfFound(IoEth::trunkEndpointInterfaceName(trunk, {kExtraChannel, false}),
+                          IoEth::trunkEndpointVlanId(trunk, {kExtraChannel, false}));
         for (int trunk = 1; trunk <= kTrunks; ++trunk)
-            appendIfFound(IoEth::interfaceName(trunk, {0, true}), IoEth::vlanId(trunk, {0, true}));
+            appendIfFound(IoEth::trunkEndpointInterfaceName(trunk, {0, true}),
+                          IoEth::trunkEndpointVlanId(trunk, {0, true}));
     } else if (Hardware::productTypeHasPorts(listsProductType)) {
         for (int port = 1; port <= kPorts; ++port)
             appendIfFound(portInterfaceName(port), port);
@@ -93,9 +95,10 @@ bool createPanelVlan(const QString &interfaceName, quint16 vlanId, const MacAddr
     return true;
 }
 
-bool createChannelVlan(int trunk, IoEth::Channel channel, const MacAddress &mac)
+bool createChannelVlan(int trunk, IoEth::TrunkEndpoint channel, const MacAddress &mac)
 {
-    return createPanelVlan(IoEth::interfaceName(trunk, channel), IoEth::vlanId(trunk, channel), mac);
+    return createPanelVlan(IoEth::trunkEndpointInterfaceName(trunk, channel),
+                           IoEth::trunkEndpointVlanId(trunk, channel), mac);
 }
 
 bool createPanelVlans(int productType, const std::vector<MacAddress> &macTable)
@@ -109,7 +112,7 @@ bool createPanelVlans(int productType, const std::vector<MacAddress> &macTable)
                 if (!createChannelVlan(trunk, {c, false}, mac))
                     return false;
             if (!createChannelVlan(trunk, {kExtraChannel, false}, mac) || !createChannelVlan(trunk, {0, true}, mac) ||
-                !createPanelVlan(trunkInterfaceName(trunk), trunkVlanId(trunk), mac))
+                !createPanelVlan(trunkInterfaceName(trunk), IoEth::trunkPortVlanId(trunk), mac))
                 return false;
         }
         return true;

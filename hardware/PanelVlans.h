@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace IoEth {
-struct Channel;
+struct TrunkEndpoint;
 }
 
 namespace Hardware {
@@ -34,7 +34,7 @@ constexpr bool productTypeHasPorts(int productType)
 // the first that does not exit with 0 (logged): true when all three succeeded.
 bool createPanelVlan(const QString &interfaceName, quint16 vlanId, const MacAddress &mac);
 // createPanelVlan with the channel's name and VLAN id.
-bool createChannelVlan(int trunk, IoEth::Channel channel, const MacAddress &mac);
+bool createChannelVlan(int trunk, IoEth::TrunkEndpoint channel, const MacAddress &mac);
 // Every interface of the product type, stopping at the first failure. macTable holds one
 // address per trunk (type 7) or per port (types 8 and 9); a shorter table fails the creation.
 bool createPanelVlans(int productType, const std::vector<MacAddress> &macTable);
