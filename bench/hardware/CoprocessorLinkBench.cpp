@@ -124,5 +124,3 @@ void BM_Download32MegabyteConfiguration(benchmark::State &state)
 BENCHMARK(BM_Download32MegabyteConfiguration)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
-
-

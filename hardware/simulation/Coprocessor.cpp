@@ -326,7 +326,7 @@ std::vector<uint8_t> Coprocessor::i2c(const std::vector<uint8_t> &payload)
     const size_t writeLength = payload[2];
     const size_t readLength = payload[3];
     auto device = m_i2c.find({bus, address});
-    if (device == m_i2c.end() || payload.size() < 4 + writeLength)
+    if (device == m_i2c.end() || !device->second || payload.size() < 4 + writeLength)
         return {1};
     std::vector<uint8_t> written(payload.begin() + 4, payload.begin() + 4 + writeLength);
     std::vector<uint8_t> read;

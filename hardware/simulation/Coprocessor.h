@@ -107,6 +107,7 @@ public:
     void sendStatusEvery(int intervalMs, const std::vector<uint8_t> &payload);
     void sendDmxFrameEvery(int intervalMs, const std::vector<uint8_t> &frame);
 
+    // A null device detaches the address.
     void attachI2c(uint8_t bus, uint8_t address, std::shared_ptr<I2cDevice> device);
     std::shared_ptr<I2cDevice> i2cDevice(uint8_t bus, uint8_t address) const;
 

@@ -1,6 +1,8 @@
 #include "hardware/simulation/Unit.h"
 
 #include "hardware/StorageRoots.h"
+#include "hardware/simulation/blocks/ComponentWindow.h"
+#include "hardware/simulation/blocks/MdioMaster.h"
 #include "hardware/simulation/blocks/StandardBlocks.h"
 
 #include <QDir>
@@ -84,9 +86,7 @@ Unit::Unit(const UnitOptions &options) : m_profile(profileFor(options.productTyp
     m_copperPhys = std::make_unique<Phy88X3220>(m_faults);
     m_fiberPhys = std::make_unique<Phy88X2222>(m_faults);
     m_switch = std::make_unique<Switch88E6390X>(m_faults);
-    // The switch runs while the reset expander drives its pin high.
-    m_switch->setInReset(!(m_resetExpander->drivenHigh() & SwitchResetPin));
-    m_resetExpander->onDrivenHigh([this](uint8_t pins) { m_switch->setInReset(!(pins & SwitchResetPin)); });
+    connectIoCard();
     m_console = std::make_unique<Console>(m_faults);
     m_mounts = std::make_unique<Mounts>(m_root, m_faults);
     m_commands = std::make_unique<CommandRunner>(m_faults);
@@ -106,6 +106,69 @@ Unit::Unit(const UnitOptions &options) : m_profile(profileFor(options.productTyp
 }
 
 Unit::~Unit() = default;
+
+void Unit::connectIoCard()
+{
+    for (size_t i = 0; i < m_clockCleaners.size(); i++) {
+        m_clockCleaners[i] = std::make_shared<ClockCleaner>();
+        m_coprocessor->attachI2c(IoCardBus, ClockCleanerAddresses[i], m_clockCleaners[i]);
+    }
+    m_reclocker = std::make_shared<SerdesReclocker>();
+    m_coprocessor->attachI2c(IoCardBus, ReclockerAddress, m_reclocker);
+    // The devices run while the reset expander drives their pins high.
+    followResetPins(m_resetExpander->drivenHigh());
+    m_resetExpander->onDrivenHigh([this](uint8_t pins) { followResetPins(pins); });
+
+    auto copper = m_board->blockAt<MdioMaster>(MdioMaster::Bar, MdioMaster::CopperOffset);
+    auto fiber = m_board->blockAt<MdioMaster>(MdioMaster::Bar, MdioMaster::FiberOffset);
+    auto switchBus = m_board->blockAt<MdioMaster>(MdioMaster::Bar, MdioMaster::SwitchOffset);
+    if (copper) {
+        copper->connect({[this](uint16_t port, uint16_t device, uint16_t reg) {
+                             uint16_t value = 0xFFFF;
+                             m_copperPhys->mdioRead(port, device, reg, value);
+                             return value;
+                         },
+                         [this](uint16_t port, uint16_t device, uint16_t reg, uint16_t value) {
+                             m_copperPhys->mdioWrite(port, device, reg, value);
+                         },
+                         {},
+                         {}});
+    }
+    if (fiber) {
+        fiber->connect({[this](uint16_t port, uint16_t device, uint16_t reg) {
+                            uint16_t value = 0xFFFF;
+                            m_fiberPhys->mdioRead(port, device, reg, value);
+                            return value;
+                        },
+                        [this](uint16_t port, uint16_t device, uint16_t reg, uint16_t value) {
+                            m_fiberPhys->mdioWrite(port, device, reg, value);
+                        },
+                        {},
+                        {}});
+    }
+    // The FPGA side of the Brisal card's XAUI link (components 1 and 4) is up: aligned, no fault.
+    if (auto components = m_board->blockAt<ComponentWindow>(ComponentWindow::Bar, ComponentWindow::Offset)) {
+        components->registers().set(0x20002, 0x0004);
+        components->registers().set(0x20014, 0x0001);
+        components->registers().set(0x80002, 0x0004);
+        components->registers().set(0x80030, 0x1000);
+    }
+    if (switchBus) {
+        switchBus->connect(
+            {{},
+             {},
+             [this](uint8_t address, uint8_t reg) { return m_switch->smiRead(address, reg); },
+             [this](uint8_t address, uint8_t reg, uint16_t value) { m_switch->smiWrite(address, reg, value); }});
+    }
+}
+
+void Unit::followResetPins(uint8_t drivenHigh)
+{
+    m_switch->setInReset(!(drivenHigh & SwitchResetPin));
+    for (const auto &cleaner : m_clockCleaners)
+        cleaner->setPowered((drivenHigh & ClockCleanerResetPins) == ClockCleanerResetPins);
+    m_reclocker->setPowered(drivenHigh & ReclockerResetPin);
+}
 
 QString Unit::path(const QString &unitPath) const
 {

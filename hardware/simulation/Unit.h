@@ -27,6 +27,12 @@
 //   SATA path), "/sys/class/hwmon/hwmon0|1/temp1_input" (45.5 and 47 degrees), the FPGA image of
 //   the product in "/usr/local/zentavo/fpga", empty "/usr/local/fw" and "/run/kinetis_gpios".
 //
+// The I/O card's devices on the coprocessor's I2C bus 1 (the expanders, the clock cleaners and the
+// serdes reclockers) and the PHYs and the switch on the FPGA's MDIO masters answer as their own
+// comments say; the devices that the reset expander holds in reset follow its pins (clock cleaners
+// 0x30, serdes reclockers 0x40, the switch 0x80). The FPGA side of the Brisal card's XAUI link
+// (the status words of components 1 and 4 in the component window) reads as up.
+//
 // Not modelled: the panel-network device "nerin0" and its VLAN interfaces (nothing is created on
 // the host; "ip" and "tc" are only recorded), raw sockets on them, the serial-wire debug device
 // "/dev/nerin-swd" and the coprocessor's SWD requests, the FPGA blocks other than those under
@@ -39,6 +45,7 @@
 
 #include "hardware/UnitSeams.h"
 #include "hardware/simulation/Board.h"
+#include "hardware/simulation/ClockCleaner.h"
 #include "hardware/simulation/CommandRunner.h"
 #include "hardware/simulation/Console.h"
 #include "hardware/simulation/Coprocessor.h"
@@ -49,11 +56,13 @@
 #include "hardware/simulation/Mounts.h"
 #include "hardware/simulation/Phy88X2222.h"
 #include "hardware/simulation/Phy88X3220.h"
+#include "hardware/simulation/SerdesReclocker.h"
 #include "hardware/simulation/Switch88E6390X.h"
 #include "hardware/simulation/UnitProfile.h"
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -75,6 +84,10 @@ public:
     static constexpr uint8_t IdExpanderAddress = 0x26;
     static constexpr uint8_t ResetExpanderAddress = 0x24;
     static constexpr uint8_t SwitchResetPin = 0x80;
+    static constexpr uint8_t ClockCleanerAddresses[2] = {0x6C, 0x6D};
+    static constexpr uint8_t ClockCleanerResetPins = 0x30;
+    static constexpr uint8_t ReclockerAddress = 0x16;
+    static constexpr uint8_t ReclockerResetPin = 0x40;
 
     // A product type the simulation does not know gives the default profile; check with
     // UnitProfile::forProductType first.
@@ -101,6 +114,8 @@ public:
     Phy88X3220 &copperPhys() { return *m_copperPhys; }
     Phy88X2222 &fiberPhys() { return *m_fiberPhys; }
     Switch88E6390X &trunkSwitch() { return *m_switch; }
+    ClockCleaner &clockCleaner(int index) { return *m_clockCleaners[size_t(index)]; }
+    SerdesReclocker &reclocker() { return *m_reclocker; }
     Console &console() { return *m_console; }
     Mounts &mounts() { return *m_mounts; }
     CommandRunner &commands() { return *m_commands; }
@@ -119,6 +134,8 @@ private:
     void prepareRoot(bool coldStart);
     void answerCommands();
     void updateNode();
+    void connectIoCard();
+    void followResetPins(uint8_t drivenHigh);
 
     const UnitProfile m_profile;
     const QString m_root;
@@ -132,6 +149,8 @@ private:
     std::unique_ptr<Phy88X3220> m_copperPhys;
     std::unique_ptr<Phy88X2222> m_fiberPhys;
     std::unique_ptr<Switch88E6390X> m_switch;
+    std::array<std::shared_ptr<ClockCleaner>, 2> m_clockCleaners;
+    std::shared_ptr<SerdesReclocker> m_reclocker;
     std::unique_ptr<Console> m_console;
     std::unique_ptr<Mounts> m_mounts;
     std::unique_ptr<CommandRunner> m_commands;

@@ -21,6 +21,12 @@ void MdioMaster::setBusyReads(int reads)
     m_busyReads = reads < 0 ? 0 : reads;
 }
 
+void MdioMaster::connect(MdioBus bus)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_bus = std::move(bus);
+}
+
 int MdioMaster::lostCommands() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -35,13 +41,21 @@ void MdioMaster::finish()
     const uint16_t device = (m_command >> 6) & 0x1F;
     if (clause45) {
         const uint16_t port = (m_command >> 11) & 0x1F;
-        if (isRead)
+        if (isRead && m_bus.read45)
+            m_data = m_bus.read45(port, device, reg);
+        else if (isRead)
             m_data = m_clause45.read(port, device, reg);
+        else if (m_bus.write45)
+            m_bus.write45(port, device, reg, uint16_t(m_data));
         else
             m_clause45.write(port, device, reg, uint16_t(m_data));
     } else {
         const std::pair<uint8_t, uint8_t> key{uint8_t(device), uint8_t(reg & 0x1F)};
-        if (isRead) {
+        if (isRead && m_bus.read22) {
+            m_data = m_bus.read22(key.first, key.second);
+        } else if (!isRead && m_bus.write22) {
+            m_bus.write22(key.first, key.second, uint16_t(m_data));
+        } else if (isRead) {
             const auto found = m_clause22.find(key);
             m_data = found == m_clause22.end() ? 0 : found->second;
         } else {

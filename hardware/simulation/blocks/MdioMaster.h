@@ -12,15 +12,28 @@
 //
 // Settings of the simulation: a transaction runs for one status read (a test can change the
 // count); clause-45 registers behave as Mdio45Registers, clause-22 registers keep what is written.
+// A unit connects the master to the devices on its bus (its PHYs or its switch), which then
+// answer every transaction in place of those registers.
 
 #include "hardware/simulation/Mdio45Registers.h"
 #include "hardware/simulation/RegisterBlock.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <utility>
 
 namespace Simulation {
+
+// The devices on a master's bus; a missing function leaves that clause to the master's own
+// registers. Called under the master's lock, so a device never calls back into its master.
+struct MdioBus
+{
+    std::function<uint16_t(uint16_t port, uint16_t device, uint16_t reg)> read45;
+    std::function<void(uint16_t port, uint16_t device, uint16_t reg, uint16_t value)> write45;
+    std::function<uint16_t(uint8_t address, uint8_t reg)> read22;
+    std::function<void(uint8_t address, uint8_t reg, uint16_t value)> write22;
+};
 
 class MdioMaster : public RegisterBlock
 {
@@ -35,6 +48,7 @@ public:
     uint16_t clause22(uint8_t phy, uint8_t reg) const;
     void setClause22(uint8_t phy, uint8_t reg, uint16_t value);
     void setBusyReads(int reads);
+    void connect(MdioBus bus);
     int lostCommands() const;
 
     uint32_t read(uint64_t offset) override;
@@ -46,6 +60,7 @@ private:
     mutable std::mutex m_lock;
     Mdio45Registers m_clause45;
     std::map<std::pair<uint8_t, uint8_t>, uint16_t> m_clause22;
+    MdioBus m_bus;
     uint32_t m_command = 0;
     uint32_t m_data = 0;
     int m_busyReads = 1;
