@@ -56,20 +56,23 @@ class ArrayKindOverride
 public:
     ArrayKindOverride(Array &array, std::optional<bool> binary) : m_array(array)
     {
-        if (binary)
+        if (binary) {
             m_previous = m_array.setBinary(*binary);
+            m_restore = true;
+        }
     }
     ~ArrayKindOverride()
     {
-        if (m_previous)
-            m_array.setBinary(*m_previous);
+        if (m_restore)
+            m_array.setBinary(m_previous);
     }
     ArrayKindOverride(const ArrayKindOverride &) = delete;
     ArrayKindOverride &operator=(const ArrayKindOverride &) = delete;
 
 private:
     Array &m_array;
-    std::optional<bool> m_previous;
+    bool m_restore = false;
+    bool m_previous = false;
 };
 
 } // namespace
