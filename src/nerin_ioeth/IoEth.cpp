@@ -373,7 +373,6 @@ bool configureMacs(uint32_t flags)
             return false;
     }
     state.stopLink.store(false);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (!(flags & CardFlag::NoLinkThread))
         startLinkThread();
     return true;
@@ -444,7 +443,6 @@ void stopLinkThread()
 {
     Card &state = card();
     state.stopLink.store(true);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (state.linkThread) {
         state.linkThread->join();
         state.linkThread.reset();
