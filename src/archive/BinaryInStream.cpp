@@ -235,18 +235,18 @@ InStream &BinaryInStream::operator>>(QUuid &value)
     return readValue(value);
 }
 
-// Qt's reader would take any time spec byte and build a time zone from any name, opening the
-// zone file it names; this one takes the four specs and only the zones this system knows.
+// Qt's reader would take any Qt::TimeSpec byte and build a time zone from any name, opening the
+// zone file it names; this one takes the four known kinds and only the zones this system knows.
 InStream &BinaryInStream::operator>>(QDateTime &value)
 {
     QDate date;
     QTime time;
-    qint8 spec = 0;
-    *this >> date >> time >> spec;
-    switch (spec) {
+    qint8 timeKind = 0;
+    *this >> date >> time >> timeKind;
+    switch (timeKind) {
     case Qt::LocalTime:
     case Qt::UTC:
-        value = QDateTime(date, time, Qt::TimeSpec(spec));
+        value = QDateTime(date, time, Qt::TimeSpec(timeKind));
         break;
     case Qt::OffsetFromUTC: {
         qint32 offsetSeconds = 0;
