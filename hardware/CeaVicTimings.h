@@ -28,5 +28,5 @@ const std::map<uint8_t, VicTiming> &ceaVicTimings();
 // The VIC's entry; all zero for a VIC that is not in the table.
 VicTiming vicTiming(uint8_t vic);
 
-// "640x480p @ 59.94/60Hz", "3840x2160p @ 50 Hz"; "????" for a VIC without a name.
+// The VIC's name (VideoTimingNames.h); "????" for a VIC without one.
 QString vicName(uint8_t vic);

@@ -554,10 +554,10 @@ TEST(EdidTimingDecode, TheTimingTableEqualsEdidDecodesCta861List)
 TEST(EdidTimingDecode, VicNamesNameEdidDecodesFormats)
 {
     const std::map<int, ListedVic> listed = listedVics();
-    // "720(1440)x480i @ 59.94/60Hz": the size as sent (in parentheses when repeated), the scan,
-    // and the integer rate last.
+    // "720(1440)x480i @ 59.94/60Hz": the size as sent (in parentheses when repeated), the scan
+    // (not given for 63 and 64, which are progressive), and the integer rate last.
     const QRegularExpression form(
-        R"(^(?:(\d+)\((\d+)\)|\((\d+)\)|(\d+))x(\d+)([pi])(?:\(1250 Total\))? @ (?:[\d.]+/)?(\d+) ?Hz$)");
+        R"(^(?:(\d+)\((\d+)\)|\((\d+)\)|(\d+))x(\d+)([pi]?)(?:\(1250 Total\))? @ (?:[\d.]+/)?(\d+) ?Hz ?$)");
     int checked = 0;
     for (int vic = 1; vic < 256; ++vic) {
         const QString name = vicName(uint8_t(vic));
