@@ -3,6 +3,7 @@
 #include "hardware/KernelConsole.h"
 #include "hardware/KernelFpgaDevice.h"
 #include "hardware/KernelMounts.h"
+#include "hardware/KernelSystemFiles.h"
 #include "hardware/ProcessCommandRunner.h"
 #include "hardware/UsbCoprocessorTransport.h"
 #include "os/drives/DriveGeometrySource.h"
@@ -49,6 +50,7 @@ UnitSeams UnitSeams::real()
     seams.mounts = &processLifetime<KernelMounts>();
     seams.commands = &processLifetime<ProcessCommandRunner>();
     seams.driveGeometry = &DriveGeometrySource::kernel();
+    seams.files = &processLifetime<KernelSystemFiles>();
     return seams;
 }
 
@@ -70,6 +72,8 @@ void installUnitSeams(const UnitSeams &seams)
         set->commands = real.commands;
     if (!set->driveGeometry)
         set->driveGeometry = real.driveGeometry;
+    if (!set->files)
+        set->files = real.files;
     InstalledSets &sets = installed();
     std::lock_guard<std::mutex> lock(sets.lock);
     sets.current.store(set.get());
@@ -148,6 +152,11 @@ CommandRunner &commandRunner()
 const DriveGeometrySource &driveGeometry()
 {
     return *unitSeams().driveGeometry;
+}
+
+SystemFiles &systemFiles()
+{
+    return *unitSeams().files;
 }
 
 ScopedUnitSeams::ScopedUnitSeams(const UnitSeams &seams) : m_previous(unitSeams())

@@ -1,8 +1,9 @@
 #pragma once
 // The interfaces through which hardware access reaches the unit: the FPGA board's device node,
 // the coprocessor's USB transport, the HDMI microcontroller's serial port, the PHY and switch
-// driver kits of the I/O cards, the console, the storage roots, the mounts and the programs of the
-// appliance image. Code above them never knows whether it runs on the unit or on a simulated one.
+// driver kits of the I/O cards, the console, the storage roots, the mounts, the file operations
+// and the programs of the appliance image. Code above them never knows whether it runs on the
+// unit or on a simulated one.
 //
 // Until something else is installed these are the unit's real ones: the kernel's calls, the USB
 // device list, "ttyS1", the file system as it is. The maker's driver kits are not part of this
@@ -28,6 +29,7 @@ class FpgaDevice;
 class Phy88X2222Kit;
 class Phy88X3220Kit;
 class Switch88E6390XKit;
+class SystemFiles;
 class SystemMounts;
 
 struct UnitSeams
@@ -44,6 +46,7 @@ struct UnitSeams
     CommandRunner *commands = nullptr;
     // How the raw drives ("/dev/sda", "/dev/sdb") give their size and geometry.
     const DriveGeometrySource *driveGeometry = nullptr;
+    SystemFiles *files = nullptr;
 
     // The unit's real seams.
     static UnitSeams real();
@@ -69,6 +72,7 @@ const StorageRoots &storageRoots();
 SystemMounts &systemMounts();
 CommandRunner &commandRunner();
 const DriveGeometrySource &driveGeometry();
+SystemFiles &systemFiles();
 
 // Installs a set for the lifetime of the guard and puts back the one before (tests).
 class ScopedUnitSeams

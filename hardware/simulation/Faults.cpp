@@ -5,7 +5,13 @@ namespace Simulation {
 void Faults::inject(const std::string &point, int error, int count)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_plans[point] = Plan{error, count};
+    m_plans[point] = Plan{error, count, 0};
+}
+
+void Faults::injectAfter(const std::string &point, int passing, int error, int count)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_plans[point] = Plan{error, count, passing};
 }
 
 void Faults::clear(const std::string &point)
@@ -28,6 +34,10 @@ int Faults::take(const std::string &point)
     auto plan = m_plans.find(point);
     if (plan == m_plans.end())
         return 0;
+    if (plan->second.passing > 0) {
+        --plan->second.passing;
+        return 0;
+    }
     const int error = plan->second.error;
     if (plan->second.remaining != Always && --plan->second.remaining <= 0)
         m_plans.erase(plan);

@@ -19,6 +19,8 @@ public:
 
     // The next count calls at point fail with error (count Always: every call until cleared).
     void inject(const std::string &point, int error, int count = 1);
+    // The same after the next passing calls at point have gone ahead.
+    void injectAfter(const std::string &point, int passing, int error, int count = 1);
     void clear(const std::string &point);
     void clearAll();
 
@@ -32,6 +34,7 @@ private:
     {
         int error = 0;
         int remaining = 0;
+        int passing = 0;
     };
 
     mutable std::mutex m_lock;

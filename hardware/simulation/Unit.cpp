@@ -90,6 +90,7 @@ Unit::Unit(const UnitOptions &options) : m_profile(profileFor(options.productTyp
     m_console = std::make_unique<Console>(m_faults);
     m_mounts = std::make_unique<Mounts>(m_root, m_faults);
     m_commands = std::make_unique<CommandRunner>(m_faults);
+    m_files = std::make_unique<Files>(m_root, m_faults);
     m_programEnd = [](int exitCode) {
         std::fflush(nullptr);
         _exit(exitCode);
@@ -287,6 +288,7 @@ Hardware::UnitSeams Unit::seams()
     seams.roots = Hardware::StorageRoots(m_root);
     seams.mounts = m_mounts.get();
     seams.commands = m_commands.get();
+    seams.files = m_files.get();
     return seams;
 }
 

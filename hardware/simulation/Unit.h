@@ -23,6 +23,8 @@
 // - "ip", "tc", "ifconfig", "hdparm", "date", "hwclock" succeed without doing anything;
 //   "mkfs.ext4"/"mkfs.vfat"/"mkfs.fat" format the device named last; "mount" and "umount" of the
 //   debug file system use the mounts; "find" prints nothing.
+// - Files are removed, copied and renamed under the root as on the host (Files.h); a sync writes
+//   nothing of the host to disk.
 // - Files under the root: "/proc/cmdline" (empty), "/sys/block/sda" (the solid-state disk on its
 //   SATA path), "/sys/class/hwmon/hwmon0|1/temp1_input" (45.5 and 47 degrees), the FPGA image of
 //   the product in "/usr/local/zentavo/fpga", empty "/usr/local/fw" and "/run/kinetis_gpios".
@@ -51,6 +53,7 @@
 #include "hardware/simulation/Coprocessor.h"
 #include "hardware/simulation/DeviceNode.h"
 #include "hardware/simulation/Faults.h"
+#include "hardware/simulation/Files.h"
 #include "hardware/simulation/GpioExpander.h"
 #include "hardware/simulation/HdmiController.h"
 #include "hardware/simulation/Mounts.h"
@@ -119,6 +122,7 @@ public:
     Console &console() { return *m_console; }
     Mounts &mounts() { return *m_mounts; }
     CommandRunner &commands() { return *m_commands; }
+    Files &files() { return *m_files; }
 
     // What "modprobe nerin_pcie" does.
     void loadDriver();
@@ -154,6 +158,7 @@ private:
     std::unique_ptr<Console> m_console;
     std::unique_ptr<Mounts> m_mounts;
     std::unique_ptr<CommandRunner> m_commands;
+    std::unique_ptr<Files> m_files;
     mutable std::mutex m_lock;
     bool m_driverLoaded = false;
     std::function<void(int)> m_programEnd;
