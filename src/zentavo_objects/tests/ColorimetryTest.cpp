@@ -3,6 +3,7 @@
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/OutputColorimetry.h"
 #include "zentavo_objects/OutputColorimetryState.h"
+#include "zentavo_objects/SpectrelState.h"
 
 #include "os/util/ByteOrder.h"
 #include "testing/Bytes.h"
@@ -400,4 +401,61 @@ TEST(ColorimetryTest, StateLimitsAndTheirCaches)
     EXPECT_FALSE(state.highest());
     EXPECT_EQ(*roundTrip(state)->luminanceFor(2), 1200);
     EXPECT_FALSE(roundTrip(state)->lowest());
+}
+
+TEST(SpectrelStateTest, LeavingTheModeTurnsTheDragBehaviourOff)
+{
+    SpectrelState state;
+    state.showTargetOnDrag = SpectrelState::ShowTargetOnDrag::Sticky;
+    state.setModeEnabled(true);
+    EXPECT_EQ(state.showTargetOnDrag, SpectrelState::ShowTargetOnDrag::Sticky);
+    state.setModeEnabled(false);
+    EXPECT_FALSE(state.modeEnabled);
+    EXPECT_EQ(state.showTargetOnDrag, SpectrelState::ShowTargetOnDrag::Off);
+}
+
+TEST(SpectrelStateTest, PrimariesComeFromTheAchievableGamutAndWhiteIsAlwaysD65)
+{
+    SpectrelState state;
+    EXPECT_EQ(state.primaryOrDefault(Spectrel::TargetColour::Green), QPointF(0.170, 0.797));
+    Chromaticities achievable = P3;
+    achievable.setWhitePoint({0.32, 0.34});
+    state.achievableGamut = achievable;
+    EXPECT_EQ(state.primaryOrDefault(Spectrel::TargetColour::Red), QPointF(0.68, 0.32));
+    EXPECT_EQ(state.primaryOrDefault(Spectrel::TargetColour::Blue), QPointF(0.15, 0.06));
+    EXPECT_EQ(state.primaryOrDefault(Spectrel::TargetColour::White), QPointF(0.3127, 0.3290));
+    EXPECT_EQ(state.primaryOrDefault(Spectrel::TargetColour(7)), QPointF(0.3127, 0.3290));
+}
+
+TEST(SpectrelStateTest, StreamsWithAndWithoutTheGamut)
+{
+    // bool, bool, bool, uint8, then the optional block (37) with its presence flag.
+    EXPECT_BYTES(streamOf([](OutStream &out) { SpectrelState().write(out); }),
+                 QByteArray::fromHex("00000000"
+                                     "0025"
+                                     "00"));
+    SpectrelState state;
+    state.setId(12);
+    state.modeEnabled = true;
+    state.highlightOverbright = true;
+    state.showTargetOnDrag = SpectrelState::ShowTargetOnDrag::Momentary;
+    for (const std::unique_ptr<SpectrelState> &copy : {roundTrip(state), cloneOf(state)})
+        EXPECT_FALSE(copy->achievableGamut);
+
+    Chromaticities achievable = gamut({0.68, 0.32}, {0.265, 0.69}, {0.15, 0.06}, 740.0);
+    achievable.setWhitePoint({0.32, 0.34});
+    state.achievableGamut = achievable;
+    for (const std::unique_ptr<SpectrelState> &copy : {roundTrip(state), cloneOf(state)}) {
+        EXPECT_TRUE(copy->modeEnabled);
+        EXPECT_FALSE(copy->highlightOutOfGamut);
+        EXPECT_TRUE(copy->highlightOverbright);
+        EXPECT_EQ(copy->showTargetOnDrag, SpectrelState::ShowTargetOnDrag::Momentary);
+        ASSERT_TRUE(copy->achievableGamut);
+        EXPECT_TRUE(sameChromaticities(*copy->achievableGamut, achievable));
+    }
+    // Reading an absent gamut clears one that was there.
+    SpectrelState withGamut = state;
+    BytesInStream in(streamOf([](OutStream &out) { SpectrelState().write(out); }), 502);
+    withGamut.read(in.stream());
+    EXPECT_FALSE(withGamut.achievableGamut);
 }
