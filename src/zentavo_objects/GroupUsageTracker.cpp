@@ -19,6 +19,7 @@ namespace {
 constexpr uint64_t GroupEntryBytes = Archive::minimumBytes<quint32, Archive::TypeBlock, quint32>();
 constexpr uint64_t SlotBytes = Archive::minimumBytes<Archive::TypeBlock, quint32, quint16>();
 constexpr quint32 EditPresetId = 0;
+constexpr qint32 FreeSlot = -1;
 
 } // namespace
 
@@ -131,6 +132,9 @@ void GroupUsageTracker::addPreset(const Preset &preset)
     if (preset.colourPreset) {
         for (const auto &entry : preset.colourPreset->groupParameters) {
             const qint32 groupId = qint32(entry.first);
+            // -1 names no group: it would take over the first free slot's count.
+            if (groupId == FreeSlot)
+                continue;
             int slot = groupSlot(groupId);
             if (slot < 0)
                 slot = assignSlot(groupId);
@@ -146,8 +150,10 @@ void GroupUsageTracker::addPreset(const Preset &preset)
 void GroupUsageTracker::removePreset(const Preset &preset)
 {
     if (preset.colourPreset) {
-        for (const auto &entry : preset.colourPreset->groupParameters)
-            decrementSlot(groupSlot(qint32(entry.first)));
+        for (const auto &entry : preset.colourPreset->groupParameters) {
+            if (qint32(entry.first) != FreeSlot)
+                decrementSlot(groupSlot(qint32(entry.first)));
+        }
     }
     if (preset.id() != EditPresetId && preset.positionPreset) {
         for (quint32 groupId : preset.positionPreset->groupIds()) {

@@ -366,6 +366,11 @@ TEST(UsageTrackersTest, GroupSlotsCountOverridesUpToSixtyFourGroups)
     GroupUsageTracker zero;
     zero.decrementSlot(0);
     EXPECT_EQ(zero.groupSlots[0], GroupSlot{});
+    // A group id of -1 from a file names no group and leaves the free slots alone.
+    zero.addPreset(*makePreset(1, {0xFFFFFFFF}));
+    EXPECT_EQ(zero.groupSlots[0], GroupSlot{});
+    zero.removePreset(*makePreset(1, {0xFFFFFFFF}));
+    EXPECT_EQ(zero.usedSlotCount(), 0);
 }
 
 TEST(UsageTrackersTest, OnlyRecordedPresetsPlaceGroups)
