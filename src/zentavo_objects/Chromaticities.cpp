@@ -14,6 +14,8 @@
 
 #include "os/util/ByteOrder.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr size_t PanelBlockSize = 21;
@@ -225,4 +227,39 @@ void writeGamutSet(OutStream &out, const GamutSet &gamuts)
 {
     Archive::writeCountedBlock(out, Archive::TypeCode::Set, gamuts,
                                [&](const Chromaticities &gamut) { writeValueBlock(out, gamut); });
+}
+
+bool sameChromaticities(const Chromaticities &a, const Chromaticities &b)
+{
+    return fuzzyEqual(a.red(), b.red()) && fuzzyEqual(a.green(), b.green()) && fuzzyEqual(a.blue(), b.blue()) &&
+        fuzzyEqual(a.white(), b.white()) && a.luminance() == b.luminance();
+}
+
+bool sameGamutSet(const GamutSet &a, const GamutSet &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameChromaticities);
+}
+
+void readOptionalChromaticities(InStream &in, std::optional<Chromaticities> &chromaticities)
+{
+    in.beginType(Archive::TypeCode::Optional);
+    bool present = false;
+    in >> present;
+    if (present) {
+        Chromaticities value;
+        readValueBlock(in, value);
+        chromaticities = value;
+    } else {
+        chromaticities.reset();
+    }
+    in.endType(Archive::TypeCode::Optional);
+}
+
+void writeOptionalChromaticities(OutStream &out, const std::optional<Chromaticities> &chromaticities)
+{
+    out.beginType(Archive::TypeCode::Optional, true);
+    out << chromaticities.has_value();
+    if (chromaticities)
+        writeValueBlock(out, *chromaticities);
+    out.endType(Archive::TypeCode::Optional);
 }

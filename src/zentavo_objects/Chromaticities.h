@@ -104,6 +104,17 @@ struct GamutOrder
 
 using GamutSet = std::set<Chromaticities, GamutOrder>;
 
+// The four points fuzzy-equal per coordinate and the luminance exactly equal: the test of the
+// colorimetry setters, which must not see a change where none is.
+bool sameChromaticities(const Chromaticities &a, const Chromaticities &b);
+// The same element by element, in set order.
+bool sameGamutSet(const GamutSet &a, const GamutSet &b);
+
+// An optional block (tag 37): bool present, then when present a block of 213. A present value is
+// read into a default record; an absent one clears the optional.
+void readOptionalChromaticities(InStream &in, std::optional<Chromaticities> &chromaticities);
+void writeOptionalChromaticities(OutStream &out, const std::optional<Chromaticities> &chromaticities);
+
 // A set block (tag 9): uint32 count, then per gamut a block of 213. Reading clears the set; each
 // gamut starts from the default record and is left out when an equal one is already in the set.
 void readGamutSet(InStream &in, GamutSet &gamuts);

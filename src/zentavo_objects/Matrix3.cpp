@@ -28,6 +28,18 @@ Matrix3Inverse matrixInverse(const Matrix3 &m)
     return inverse;
 }
 
+Matrix3 matrixProduct(const Matrix3 &a, const Matrix3 &b)
+{
+    Matrix3 product{};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            for (int k = 0; k < 3; ++k)
+                product[3 * row + column] += a[3 * row + k] * b[3 * k + column];
+        }
+    }
+    return product;
+}
+
 CieXyz matrixApply(const Matrix3 &m, const CieXyz &v)
 {
     return {m[0] * v.X + m[1] * v.Y + m[2] * v.Z, m[3] * v.X + m[4] * v.Y + m[5] * v.Z,

@@ -21,6 +21,8 @@ struct Matrix3Inverse
 // (a NaN determinant is divided by).
 Matrix3Inverse matrixInverse(const Matrix3 &m);
 
+// a · b.
+Matrix3 matrixProduct(const Matrix3 &a, const Matrix3 &b);
 // m · (X, Y, Z) as a column vector.
 CieXyz matrixApply(const Matrix3 &m, const CieXyz &v);
 

@@ -1,12 +1,32 @@
 #pragma once
-// Stand-in until its own implementation is built: the registry code and the default state the
-// registry's factory creates, with no stream form (reading or writing throws; see StandInObject.h).
+// The result of the spectral preview (misc_state array 9, object 21): the four emitter drives
+// under the global spectral light settings and under each group's own settings. A run refreshes
+// what it computes and removes nothing.
+//
+// Stream form (every version): the global drives (Veridel::Gains form); a map block of uint32
+// group id to drives. A repeated group id keeps the drives read last.
+//
+// A plain value owned by the project database, used under its rules.
 
-#include "zentavo_objects/StandInObject.h"
+#include "zentavo_objects/VeridelGains.h"
 
-// The result of the spectral preview (misc_state array 9, object 21).
-class SpectralPreviewOutput : public StandInObject<SpectralPreviewOutput, 343>
+#include "archive/ObjectBase.h"
+
+#include <QtGlobal>
+
+#include <map>
+#include <memory>
+
+class SpectralPreviewOutput : public Archive::ObjectBase
 {
 public:
-    static constexpr const char *className = "SpectralPreviewOutput";
+    static constexpr uint32_t staticTypeId() { return 343; }
+
+    void read(InStream &in) override;
+    void write(OutStream &out) const override;
+    uint32_t typeId() const override { return staticTypeId(); }
+    std::unique_ptr<Archive::ObjectBase> clone() const override;
+
+    Veridel::Gains global;
+    std::map<quint32, Veridel::Gains> groups;
 };

@@ -13,10 +13,12 @@ constexpr Archive::ArrayId FIXTURE_TEMPLATE_ARRAY_ID = 1;
 constexpr Archive::ArrayId FIXTURE_ARRAY_ID = 2;
 constexpr Archive::ArrayId GROUP_ARRAY_ID = 3;
 constexpr Archive::ArrayId PRESET_ARRAY_ID = 4;
+constexpr Archive::ArrayId VIDEO_INPUT_ARRAY_ID = 8;
 constexpr Archive::ArrayId MISC_STATE_ARRAY_ID = 9; // single-instance run-time state objects
 constexpr Archive::ArrayId LAYER_ARRAY_ID = 10;
 constexpr Archive::ArrayId USAGE_TRACKER_ARRAY_ID = 11;
 constexpr Archive::ArrayId FIXTURE_TEMPLATE_STATE_ARRAY_ID = 14; // run-time state, one per template
+constexpr Archive::ArrayId OUTPUT_COLORIMETRY_ARRAY_ID = 15; // one per template, at its state's id
 constexpr Archive::ArrayId FRAME_STORE_METADATA_ARRAY_ID = 18;
 constexpr Archive::ArrayId SPECTRAL_PREVIEW_PARAMS_ARRAY_ID = 20;
 

@@ -13,8 +13,10 @@
 #include "zentavo_objects/FailoverProperties.h"
 #include "zentavo_objects/FallbackFrame.h"
 #include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/FixtureUsageTracker.h"
 #include "zentavo_objects/FrameImageData.h"
 #include "zentavo_objects/FrameImageMetadata.h"
+#include "zentavo_objects/GroupUsageTracker.h"
 #include "zentavo_objects/GuiState.h"
 #include "zentavo_objects/IpControlProfile.h"
 #include "zentavo_objects/Layer.h"
@@ -26,12 +28,19 @@
 #include "zentavo_objects/MirelItems.h"
 #include "zentavo_objects/MirelModeData.h"
 #include "zentavo_objects/MirelModeState.h"
+#include "zentavo_objects/OutputColorimetry.h"
+#include "zentavo_objects/OutputColorimetryState.h"
 #include "zentavo_objects/ProjectProperties.h"
 #include "zentavo_objects/RemoteAppState.h"
+#include "zentavo_objects/SpectralPreviewOutput.h"
+#include "zentavo_objects/SpectralPreviewPanelInfo.h"
+#include "zentavo_objects/SpectralPreviewUiParams.h"
+#include "zentavo_objects/SpectrelState.h"
 #include "zentavo_objects/StackingCommunicationState.h"
 #include "zentavo_objects/StackingMemberState.h"
 #include "zentavo_objects/StackingProperties.h"
 #include "zentavo_objects/TestPatternProperties.h"
+#include "zentavo_objects/VideoInputUsageTracker.h"
 #include "zentavo_objects/VideoProperties.h"
 #include "zentavo_objects/VideoSnapshotState.h"
 #include "zentavo_objects/WellKnownObjects.h"
@@ -352,6 +361,92 @@ std::vector<Sample> makeSamples()
              data->compressedImageData = compressFrameImage(image).value_or(QByteArray());
              data->originalSize = image.size();
              return data;
+         }},
+        {"FixtureUsageTracker",
+         [] {
+             auto tracker = std::make_unique<FixtureUsageTracker>();
+             tracker->fixtureCount = 12;
+             tracker->rootNodeCount = 2;
+             tracker->templateUsage[FixTemplateKey(5, 5, 0x032c)] = TemplateUsage{3, 12, 2.5, 3.125};
+             tracker->templateIndices[FixTemplateKey(5, 5, 0x032c)] = 6;
+             tracker->rootNodeTemplates.set(4);
+             tracker->nodeFixtures[0x0011223344550000ull] = 9;
+             tracker->pitches = {2.5, 3.125};
+             return tracker;
+         }},
+        {"GroupUsageTracker",
+         [] {
+             auto tracker = std::make_unique<GroupUsageTracker>();
+             tracker->groupSlots[1] = GroupSlot{17, 3};
+             tracker->presetsOfGroup[17] = {2, 5};
+             return tracker;
+         }},
+        {"VideoInputUsageTracker",
+         [] {
+             auto tracker = std::make_unique<VideoInputUsageTracker>();
+             tracker->addInput(3, VideoInputKey{VideoInputKey::Hdmi, 1});
+             tracker->addInput(1, VideoInputKey{VideoInputKey::Sdi, 0});
+             return tracker;
+         }},
+        {"OutputColorimetry",
+         [] {
+             FixtureTemplate fixtureTemplate;
+             fixtureTemplate.key = FixTemplateKey(5, 5, 0x032c);
+             fixtureTemplate.luminance = 1500;
+             auto colorimetry = std::make_unique<OutputColorimetry>(fixtureTemplate);
+             Chromaticities output;
+             output.setRed({0.64, 0.33});
+             output.setGreen({0.3, 0.6});
+             output.setBlue({0.15, 0.06});
+             colorimetry->setOutputChromaticities(output);
+             colorimetry->setGamuts({output});
+             colorimetry->setBlendPercent(30);
+             PqLuminanceSettings settings;
+             settings.overrideMaxCll = true;
+             settings.maxCll = 700;
+             colorimetry->setPqSettings(settings);
+             return colorimetry;
+         }},
+        {"OutputColorimetryState",
+         [] {
+             auto state = std::make_unique<OutputColorimetryState>();
+             state->setLuminance(0, 900);
+             state->setLuminance(4, 1200);
+             state->updateLimits();
+             return state;
+         }},
+        {"SpectrelState",
+         [] {
+             auto state = std::make_unique<SpectrelState>();
+             state->modeEnabled = true;
+             state->highlightOutOfGamut = true;
+             state->showTargetOnDrag = SpectrelState::ShowTargetOnDrag::Sticky;
+             Chromaticities gamut;
+             gamut.setLuminance(820.0);
+             state->achievableGamut = gamut;
+             return state;
+         }},
+        {"SpectralPreviewUiParams",
+         [] {
+             auto params = std::make_unique<SpectralPreviewUiParams>();
+             params->temperature = 3200;
+             params->selectedBatchHash = 0x0BADF00D;
+             return params;
+         }},
+        {"SpectralPreviewOutput",
+         [] {
+             auto output = std::make_unique<SpectralPreviewOutput>();
+             output->global.values = {0.5, 0.25, 0.125, 0.0625};
+             output->groups[4].values = {0.1, 0.2, 0.3, 0.4};
+             return output;
+         }},
+        {"SpectralPreviewPanelInfo",
+         [] {
+             auto info = std::make_unique<SpectralPreviewPanelInfo>();
+             info->name = QStringLiteral("Batch 7");
+             info->batchHash = 7;
+             info->params = Veridel::defaultRgbfPanelParams();
+             return info;
          }},
     };
 }

@@ -327,15 +327,13 @@ TEST_F(TypeRegistryTest, ObjectElementsOfEveryCodeFindTheirClass)
 
 TEST_F(TypeRegistryTest, StandInsRefuseToStream)
 {
-    std::unique_ptr<Archive::ObjectBase> tracker = registry.create(142);
     const QByteArray empty;
     BytesInStream in(empty, 502);
-    EXPECT_EQ(failure([&] { tracker->read(in.stream()); }),
-              "FixtureUsageTracker (type 142) cannot be read from a stream yet");
-    EXPECT_THROW(writtenBytes([&](OutStream &out) { tracker->write(out); }), UnsupportedStreamError);
-    TemplateUsage usage;
-    EXPECT_EQ(failure([&] { writtenBytes([&](OutStream &out) { usage.write(out); }); }),
-              "TemplateUsage (type 171) cannot be written to a stream yet");
+    ObsoleteMaskingPreset masking;
+    EXPECT_EQ(failure([&] { masking.read(in.stream()); }),
+              "ObsoleteMaskingPreset (type 200) cannot be read from a stream yet");
+    EXPECT_EQ(failure([&] { writtenBytes([&](OutStream &out) { masking.write(out); }); }),
+              "ObsoleteMaskingPreset (type 200) cannot be written to a stream yet");
 }
 
 TEST_F(TypeRegistryTest, FactoriesCreateTheDefaultStates)
