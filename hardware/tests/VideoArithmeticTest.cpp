@@ -1,14 +1,83 @@
 // The arithmetic of the FPGA video blocks, without any register: the proc amp settings against the
-// independent numpy reference of video_reference.py (VideoReference.h).
+// independent numpy reference of video_reference.py (VideoReference.h); VPID decoding from byte
+// layouts written here; the SDI receiver microcode file.
 
 #include "VideoReference.h"
+#include "hardware/GatedVideoInput.h"
 #include "hardware/ProcAmpSettings.h"
+#include "hardware/SdiRxMicrocode.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <QTemporaryDir>
 
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <numeric>
+
+using namespace Nerin;
 using Hardware::ProcAmpSettings;
+
+TEST(VideoArithmeticTest, VpidDecoding)
+{
+    // SMPTE ST 352 bytes 1 to 4 of the first link.
+    struct Case
+    {
+        const char *name;
+        std::array<uint8_t, 4> bytes;
+        VpidFields fields;
+        bool interlaced;
+        bool supported;
+    };
+    const Case cases[] = {
+        {"1080p50 4:2:2 10-bit, level A",
+         {0x89, 0xC9, 0x00, 0x01}, // payload; progressive transport and picture, rate 9; 4:2:2 Rec. 709; 10-bit
+         {0x89, true, true, 9, 0, 0, 1, 0},
+         false,
+         true},
+        {"1080i50 transport",
+         {0x85, 0x49, 0x00, 0x01}, // transport interlaced: picture bit 6 does not count
+         {0x85, false, true, 9, 0, 0, 1, 0},
+         true,
+         false},
+        {"1080 level A, progressive picture",
+         {0x84, 0x46, 0x20, 0x01}, // 0x84 reads the picture bit; colorimetry 2
+         {0x84, false, true, 6, 0, 2, 1, 0},
+         false,
+         true},
+        {"1080 dual link, interlaced picture",
+         {0x8A, 0x86, 0x00, 0x01},
+         {0x8A, true, false, 6, 0, 0, 1, 0},
+         true,
+         false},
+        {"12-bit", {0x89, 0xC9, 0x00, 0x02}, {0x89, true, true, 9, 0, 0, 2, 0}, false, false},
+        {"4:4:4", {0x89, 0xC9, 0x01, 0x01}, {0x89, true, true, 9, 1, 0, 1, 0}, false, false},
+        {"byte 4 bits 3-4", {0x89, 0xCA, 0x10, 0x19}, {0x89, true, true, 10, 0, 1, 1, 3}, false, true},
+    };
+    for (const Case &c : cases) {
+        const VpidFields fields = decodeVpid(true, c.bytes);
+        EXPECT_EQ(fields, c.fields) << c.name;
+        const bool interlaced = sdiInterlaced(true, true, fields, !c.interlaced);
+        EXPECT_EQ(interlaced, c.interlaced) << c.name;
+        EXPECT_EQ(vpidSupported(true, interlaced, fields), c.supported) << c.name;
+    }
+
+    // Not available: the values that say so; colorimetry 3.
+    EXPECT_EQ(decodeVpid(false, {0x89, 0xC9, 0x20, 0x01}), VpidFields());
+    EXPECT_EQ(VpidFields().colorimetry, 3);
+    EXPECT_EQ(VpidFields().pictureRateCode, 255);
+    // Validity: present without error, and a payload code.
+    EXPECT_TRUE(isVpidValid(1, 0x89));
+    EXPECT_FALSE(isVpidValid(5, 0x89));
+    EXPECT_FALSE(isVpidValid(0, 0x89));
+    EXPECT_FALSE(isVpidValid(1, 0));
+    // No VPID: the receiver's inference; unlocked: progressive.
+    EXPECT_TRUE(sdiInterlaced(true, false, VpidFields(), true));
+    EXPECT_FALSE(sdiInterlaced(true, false, VpidFields(), false));
+    EXPECT_FALSE(sdiInterlaced(false, false, VpidFields(), true));
+    EXPECT_FALSE(vpidSupported(false, false, decodeVpid(true, {0x89, 0xC9, 0x00, 0x01})));
+}
 
 TEST(VideoArithmeticTest, ProcAmpMappings)
 {
@@ -129,4 +198,81 @@ TEST(VideoArithmeticTest, ProcAmpChangeMarks)
     EXPECT_NE(messages.find("Logic error: proc amp parameter index 10"), std::string::npos) << messages;
     EXPECT_TRUE(settings.baseChanged().test(ProcAmpSettings::Hue));
     EXPECT_EQ(settings.baseChanged().count(), 1u);
+}
+
+TEST(VideoArithmeticTest, SdiRxMicrocodeFile)
+{
+    std::vector<uint16_t> words(SdiRxMicrocode::WordCount);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = uint16_t(i * 0x9E37 + 0x1234);
+    const std::vector<uint8_t> file = SdiRxMicrocode::encode(words);
+    ASSERT_EQ(file.size(), SdiRxMicrocode::FileBytes);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "SRXM");
+    EXPECT_EQ(file[4], 1); // version, little-endian
+    EXPECT_EQ(file[6], SdiRxMicrocode::WordCount & 0xFF);
+    EXPECT_EQ(file[7], SdiRxMicrocode::WordCount >> 8);
+
+    std::vector<uint16_t> decoded;
+    std::string error;
+    ASSERT_TRUE(SdiRxMicrocode::decode(file.data(), file.size(), decoded, error)) << error;
+    EXPECT_EQ(decoded, words);
+
+    struct Damage
+    {
+        const char *name;
+        size_t offset; // byte flipped; FileBytes: the file cut by one byte
+        const char *error;
+    };
+    const Damage damages[] = {
+        {"magic", 0, "not an SDI receiver microcode file"},
+        {"version", 4, "format version"},
+        {"word count", 6, "words, not 1927"},
+        {"a word", 100, "checksum mismatch"},
+        {"the checksum", SdiRxMicrocode::FileBytes - 1, "checksum mismatch"},
+        {"length", SdiRxMicrocode::FileBytes, "size 3865 bytes"},
+    };
+    for (const Damage &d : damages) {
+        std::vector<uint8_t> bad = file;
+        if (d.offset == SdiRxMicrocode::FileBytes)
+            bad.pop_back();
+        else
+            bad[d.offset] ^= 0x01;
+        std::vector<uint16_t> none;
+        error.clear();
+        EXPECT_FALSE(SdiRxMicrocode::decode(bad.data(), bad.size(), none, error)) << d.name;
+        EXPECT_NE(error.find(d.error), std::string::npos) << d.name << ": " << error;
+        EXPECT_TRUE(none.empty()) << d.name;
+    }
+
+    // Through a file; a longer file is refused too.
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/sdi_rx.mcode";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(file.data()), long(file.size()));
+    EXPECT_TRUE(SdiRxMicrocode::load(path, decoded));
+    std::ofstream(path, std::ios::binary | std::ios::app).put(0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(SdiRxMicrocode::load(path, decoded));
+    EXPECT_FALSE(SdiRxMicrocode::load(dir.path().toStdString() + "/missing", decoded));
+    const std::string messages = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("refused: size 3867 bytes"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("missing cannot be opened"), std::string::npos) << messages;
+}
+
+TEST(VideoArithmeticTest, SdiRxLoadTable)
+{
+    std::vector<uint16_t> words(SdiRxMicrocode::WordCount);
+    std::iota(words.begin(), words.end(), uint16_t(0x9000));
+    const std::vector<SdiRxEntry> table = SdiRxMicrocode::loadTable(words);
+    ASSERT_EQ(table.size(), 1934u);
+    auto entry = [&](size_t n) { return std::make_pair(table[n - 1].address, table[n - 1].value); };
+    using Pair = std::pair<uint16_t, uint16_t>;
+    EXPECT_EQ(entry(1), Pair(0x0059, 0x0501));
+    EXPECT_EQ(entry(2), Pair(0x0051, 0x0301));
+    EXPECT_EQ(entry(3), Pair(0x6480, 0x9000));
+    EXPECT_EQ(entry(1929), Pair(0x6C06, uint16_t(0x9000 + 1926)));
+    EXPECT_EQ(entry(1930), Pair(0x000D, 0x6480));
+    EXPECT_EQ(entry(1931), Pair(0x0002, 0x0001));
+    EXPECT_EQ(entry(1932), Pair(0x0002, 0x0000));
+    EXPECT_EQ(entry(1933), Pair(0x0059, 0x0500));
+    EXPECT_EQ(entry(1934), Pair(0x0051, 0x0300));
 }

@@ -1,15 +1,25 @@
 // The FPGA video blocks on the simulated board: the register writes each operation makes (from the
-// board's log, in order) and the bounded waits.
+// board's log, in order), what the readouts make of the blocks' registers, the SDI receiver chips
+// as the simulated block carries the writes out, and the bounded waits.
 
 #include "SimulatedFpga.h"
+#include "hardware/HdmiGatedVideoInput.h"
 #include "hardware/IntelVipSuiteComponent.h"
 #include "hardware/NerinRequests.h"
+#include "hardware/SdiMultiRateAdapter.h"
+#include "hardware/SdiRx.h"
 #include "hardware/VideoComponent.h"
+#include "hardware/simulation/blocks/HdmiGatedInput.h"
+#include "hardware/simulation/blocks/SdiRateAdapter.h"
+#include "hardware/simulation/blocks/SdiRxSpi.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +27,7 @@ using namespace Nerin;
 using HardwareTest::SimulatedFpga;
 using Simulation::BoardEvent;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 
 namespace {
 
@@ -184,4 +195,321 @@ TEST_F(VideoComponentsTest, WaitsEndInATimeOutOrAFailedRead)
     text = messages();
     EXPECT_EQ(lineCount(text), 1) << text;
     EXPECT_NE(text.find("Probe: reading register 1 failed"), std::string::npos) << text;
+}
+
+// ----- The video inputs
+
+class VideoInputsTest : public VideoComponentsTest
+{
+protected:
+    void SetUp() override
+    {
+        hdmiBlock = fpga.board.blockAt<Simulation::HdmiGatedInput>(0, Simulation::HdmiGatedInput::Offset);
+        sdiBlock = fpga.board.blockAt<Simulation::SdiRateAdapter>(0, Simulation::SdiRateAdapter::Offset);
+        ASSERT_TRUE(hdmiBlock && sdiBlock);
+        ASSERT_TRUE(hdmi.open(0, HdmiGatedVideoInput::Offset, HdmiGatedVideoInput::Bytes));
+        ASSERT_TRUE(sdi.open(0, SdiMultiRateAdapter::Offset, SdiMultiRateAdapter::Bytes));
+    }
+    // An SDI source: lock and inference in register 0, a VPID of link 0 bytes (and link 1 zero).
+    void sdiSource(bool locked, bool inferredInterlace, const std::array<uint8_t, 4> &vpid, uint32_t vpidFlags)
+    {
+        sdiBlock->setStatus(Simulation::SdiRateAdapter::Status,
+                            (locked ? 1u : 0u) | (inferredInterlace ? 2u : 0u) | 0x2Bu << 3);
+        sdiBlock->setStatus(Simulation::SdiRateAdapter::VpidSelect, vpidFlags);
+        sdiBlock->setVpid({vpid[0], vpid[1], vpid[2], vpid[3], 0, 0, 0, 0});
+    }
+
+    std::shared_ptr<Simulation::HdmiGatedInput> hdmiBlock;
+    std::shared_ptr<Simulation::SdiRateAdapter> sdiBlock;
+    HdmiGatedVideoInput hdmi;
+    SdiMultiRateAdapter sdi;
+};
+
+TEST_F(VideoInputsTest, HdmiSizesLockAndInterlace)
+{
+    hdmiBlock->setSignal(0x00, 2200u << 16 | 1920);
+    hdmiBlock->setSignal(0x04, 1125u << 16 | 540);
+    hdmiBlock->setSignal(0x08, 1125u << 16 | 540);
+    hdmiBlock->setSignal(0x0C, 0x4 | 0x2);
+    EXPECT_TRUE(hdmi.isLocked());
+    EXPECT_TRUE(hdmi.isInterlaced());
+    EXPECT_EQ(hdmi.activeWidth(), 1920u);
+    EXPECT_EQ(hdmi.totalWidth(), 2200u);
+    EXPECT_EQ(hdmi.activeHeight(), 1080u);
+    EXPECT_EQ(hdmi.totalHeight(), 2250u);
+
+    hdmi.setSplitFrameMode(1);
+    EXPECT_THAT(writes(HdmiGatedVideoInput::Offset, 0x40), ElementsAre(BlockWrite{0, 1}));
+    EXPECT_EQ(hdmiBlock->splitFrameMode(), 1u);
+    EXPECT_TRUE(hdmi.splitFrameMode());
+    EXPECT_EQ(hdmi.activeHeight(), 540u);
+    EXPECT_EQ(hdmi.totalHeight(), 2250u); // not halved
+    hdmi.setSplitFrameMode(0);
+
+    // 4:2:0 measures half the width.
+    hdmiBlock->setSignal(0x1C, 3u << 8);
+    EXPECT_EQ(hdmi.activeWidth(), 3840u);
+    EXPECT_EQ(hdmi.totalWidth(), 4400u);
+
+    for (uint32_t state : {0u, 1u, 3u}) {
+        hdmiBlock->setSignal(0x0C, state);
+        EXPECT_FALSE(hdmi.isLocked()) << state;
+        EXPECT_FALSE(hdmi.isInterlaced());
+    }
+    EXPECT_EQ(hdmi.activeHeight(), 540u); // progressive: field 0 only
+}
+
+TEST_F(VideoInputsTest, HdmiGateSignallingAndHdr)
+{
+    hdmi.openGate();
+    EXPECT_TRUE(hdmiBlock->gateOpen());
+    EXPECT_TRUE(hdmi.isGateOpen());
+    hdmi.closeGate();
+    EXPECT_FALSE(hdmi.isGateOpen());
+    EXPECT_THAT(writes(HdmiGatedVideoInput::Offset, 0x40), ElementsAre(BlockWrite{7, 1}, BlockWrite{7, 0}));
+
+    // YCbCr full range, depth code 5, 4:2:2, extended colorimetry 6, colorimetry 3.
+    hdmiBlock->setSignal(0x1C, 3u << 2 | 5u << 4 | 1u << 8 | 6u << 10 | 3u << 13);
+    EXPECT_EQ(hdmi.hdmiColourEncoding(), 3);
+    EXPECT_EQ(hdmi.hdmiColourDepthCode(), 5);
+    EXPECT_EQ(hdmi.hdmiPixelEncoding(), 1);
+    EXPECT_EQ(hdmi.hdmiExtendedColorimetry(), 6);
+    EXPECT_EQ(hdmi.hdmiColorimetry(), 3);
+    EXPECT_EQ(hdmi.activeWidth(), 0u); // 4:2:2 is not doubled
+
+    hdmiBlock->setSignal(0x0C, 1u << 31 | 2);
+    EXPECT_TRUE(hdmi.takeInfoFrameChanged());
+    EXPECT_FALSE(hdmi.takeInfoFrameChanged());
+    EXPECT_TRUE(hdmi.isLocked());
+
+    hdmiBlock->setSignal(0x20, 0xFFFFFFF2);
+    hdmiBlock->setSignal(0x24, 0x8A48u << 16 | 0x3908);
+    hdmiBlock->setSignal(0x2C, 0x1770u << 16 | 0xABCD);
+    hdmiBlock->setSignal(0x30, 0x3D13u << 16 | 0x4042);
+    hdmiBlock->setSignal(0x34, 50u << 16 | 1000);
+    hdmiBlock->setSignal(0x38, 1000u << 16 | 400);
+    EXPECT_EQ(hdmi.hdrEotf(), 2);
+    EXPECT_EQ(hdmi.hdrPrimary(0).x, 0x8A48);
+    EXPECT_EQ(hdmi.hdrPrimary(0).y, 0x3908);
+    EXPECT_EQ(hdmi.hdrPrimary(2).x, 0x1770);
+    EXPECT_EQ(hdmi.hdrPrimary(3).x, 0); // no fourth primary, no read
+    EXPECT_EQ(hdmi.hdrWhitePoint().y, 0x4042);
+    EXPECT_EQ(hdmi.hdrMinLuminance(), 50);
+    EXPECT_EQ(hdmi.hdrMaxLuminance(), 1000);
+    EXPECT_EQ(hdmi.hdrMaxContentLightLevel(), 1000);
+    EXPECT_EQ(hdmi.hdrMaxFrameAverageLightLevel(), 400);
+}
+
+TEST_F(VideoInputsTest, SdiMeasurementsBySelect)
+{
+    const uint32_t values[6] = {1920, 540, 540, 2200, 563, 562};
+    for (unsigned select = 0; select < 6; ++select)
+        sdiBlock->setMeasurement(select, values[select]);
+    fpga.board.write(0, SdiMultiRateAdapter::Offset + 4, 0x0ABC); // bits the select keeps
+    fpga.board.log().clear();
+    EXPECT_EQ(sdi.activeWidth(), 1920u);
+    EXPECT_EQ(sdi.activeLinesField0(), 540u);
+    EXPECT_EQ(sdi.activeLinesField1(), 540u);
+    EXPECT_EQ(sdi.totalWidth(), 2200u);
+    EXPECT_EQ(sdi.totalLinesField0(), 563u);
+    EXPECT_EQ(sdi.totalLinesField1(), 562u);
+    std::vector<uint32_t> selects;
+    for (const BlockWrite &write : writes(SdiMultiRateAdapter::Offset, 0x20)) {
+        EXPECT_EQ(write.index, 1u);
+        selects.push_back(write.value >> 29);
+    }
+    EXPECT_THAT(selects, ElementsAre(0, 1, 2, 3, 4, 5));
+
+    // Interlaced without a VPID: the receiver's inference, both fields.
+    sdiSource(true, true, {}, 0);
+    EXPECT_TRUE(sdi.isInterlaced());
+    EXPECT_EQ(sdi.activeHeight(), 1080u);
+    EXPECT_EQ(sdi.totalHeight(), 1125u);
+    sdi.setSplitFrameMode(1);
+    EXPECT_TRUE(sdiBlock->splitFrameMode());
+    EXPECT_TRUE(sdi.splitFrameMode());
+    EXPECT_EQ(sdi.activeHeight(), 540u);
+    sdi.setSplitFrameMode(0);
+    EXPECT_FALSE(sdi.splitFrameMode());
+    EXPECT_TRUE(sdi.isLocked()); // the hardware's bits stay
+
+    // A failed read of the measurement writes no select and yields 0.
+    fpga.board.log().clear();
+    fpga.faults.inject(readPoint, EIO);
+    EXPECT_EQ(sdi.activeWidth(), 0u);
+    EXPECT_TRUE(writes(SdiMultiRateAdapter::Offset, 0x20).empty());
+}
+
+TEST_F(VideoInputsTest, SdiGateKeepsTheOtherBits)
+{
+    sdiBlock->setStatus(0x1C, 0xF0);
+    fpga.board.log().clear();
+    sdi.openGate();
+    EXPECT_TRUE(sdiBlock->gateOpen());
+    EXPECT_TRUE(sdi.isGateOpen());
+    sdi.closeGate();
+    EXPECT_FALSE(sdi.isGateOpen());
+    EXPECT_THAT(writes(SdiMultiRateAdapter::Offset, 0x20), ElementsAre(BlockWrite{7, 0xF1}, BlockWrite{7, 0xF0}));
+}
+
+TEST_F(VideoInputsTest, SdiVpidAndInterlace)
+{
+    struct Case
+    {
+        const char *name;
+        bool locked;
+        bool inferred;
+        std::array<uint8_t, 4> vpid;
+        uint32_t flags; // register 2: bit 0 present, bit 2 error
+        bool interlaced;
+        uint8_t colorimetry;
+        bool valid;
+        bool supported;
+    };
+    const Case cases[] = {
+        {"1080p 4:2:2 10-bit", true, true, {0x89, 0xC9, 0x10, 0x01}, 1, false, 1, true, true},
+        {"payload 0x85, transport interlaced", true, false, {0x85, 0x49, 0x00, 0x01}, 1, true, 0, true, false},
+        {"payload 0x85, bit 6 clear too", true, false, {0x85, 0x09, 0x00, 0x01}, 1, true, 0, true, false},
+        {"payload 0x84, progressive picture", true, true, {0x84, 0x49, 0x20, 0x01}, 1, false, 2, true, true},
+        {"no VPID, receiver interlaced", true, true, {0x89, 0xC9, 0x10, 0x01}, 0, true, 3, false, false},
+        {"no VPID, receiver progressive", true, false, {}, 0, false, 3, false, false},
+        {"VPID error", true, true, {0x89, 0xC9, 0x10, 0x01}, 5, true, 3, false, false},
+        {"payload code 0", true, false, {0x00, 0xC9, 0x10, 0x01}, 1, false, 3, false, false},
+        {"bit depth code 2", true, false, {0x89, 0xC9, 0x00, 0x02}, 1, false, 0, true, false},
+        {"not locked", false, true, {0x89, 0xC9, 0x10, 0x01}, 1, false, 3, true, false},
+    };
+    for (const Case &c : cases) {
+        sdiSource(c.locked, c.inferred, c.vpid, c.flags);
+        EXPECT_EQ(sdi.isInterlaced(), c.interlaced) << c.name;
+        EXPECT_EQ(sdi.vpidFields().colorimetry, c.colorimetry) << c.name;
+        EXPECT_EQ(sdi.isVpidValid(), c.valid) << c.name;
+        EXPECT_EQ(sdi.isVpidSupported(), c.supported) << c.name;
+        EXPECT_EQ(sdi.sdiStandardCode(), c.locked ? 0x2B : 255) << c.name;
+    }
+    sdiBlock->setVpid({0x1189, 0x22C9, 0x3310, 0x4401, 0, 0, 0, 0});
+    EXPECT_EQ(sdi.vpidByte(1, 1), 0x11);
+    EXPECT_EQ(sdi.vpidByte(4, 0), 0x01);
+    EXPECT_EQ(sdi.vpidByte(4, 1), 0x44);
+    EXPECT_EQ(sdi.vpidByte(5, 0), 0);
+    EXPECT_EQ(sdi.vpidByte(1, 2), 0);
+}
+
+// ----- The SDI receiver chips
+
+class SdiRxTest : public VideoComponentsTest
+{
+protected:
+    void SetUp() override
+    {
+        spi = fpga.board.blockAt<Simulation::SdiRxSpi>(0, Simulation::SdiRxSpi::Offset);
+        ASSERT_TRUE(spi);
+        ASSERT_TRUE(dir.isValid());
+        path = dir.path().toStdString() + "/sdi_rx.mcode";
+        words.resize(SdiRxMicrocode::WordCount);
+        for (size_t i = 0; i < words.size(); ++i)
+            words[i] = uint16_t(0x9000 + i * 7);
+    }
+    void writeMicrocode()
+    {
+        const std::vector<uint8_t> file = SdiRxMicrocode::encode(words);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(file.data()), long(file.size()));
+    }
+
+    std::shared_ptr<Simulation::SdiRxSpi> spi;
+    QTemporaryDir dir;
+    std::string path;
+    std::vector<uint16_t> words;
+};
+
+TEST_F(SdiRxTest, WordAccessSequences)
+{
+    SdiRx rx(path); // no microcode file: nothing reaches the chips
+    captureMessages();
+    ASSERT_TRUE(rx.open(0, SdiRx::Offset, SdiRx::Bytes));
+    EXPECT_NE(messages().find("cannot be opened"), std::string::npos);
+    EXPECT_FALSE(rx.isLoaded());
+    EXPECT_TRUE(writes(SdiRx::Offset, SdiRx::Bytes).empty());
+
+    ASSERT_TRUE(rx.writeWord(1, 0x456789, 0xBEEF));
+    EXPECT_EQ(spi->word(1, 0x456789), 0xBEEF);
+    EXPECT_EQ(spi->word(0, 0x456789), 0);
+    // Control, select, command with address bits 16-22, address, the drain (nothing was ready
+    // only after the address word: one clear), data, control, select.
+    EXPECT_THAT(writes(SdiRx::Offset, SdiRx::Bytes),
+                ElementsAre(BlockWrite{3, 0x400}, BlockWrite{5, 2}, BlockWrite{1, 0x2045}, BlockWrite{1, 0x6789},
+                            BlockWrite{2, 0}, BlockWrite{1, 0xBEEF}, BlockWrite{3, 0}, BlockWrite{5, 2}));
+
+    spi->setWord(0, 0x7328, 0x1234);
+    EXPECT_EQ(rx.readWord(0, 0x7328), std::optional<uint16_t>(0x1234));
+    EXPECT_THAT(writes(SdiRx::Offset, SdiRx::Bytes),
+                ElementsAre(BlockWrite{3, 0x400}, BlockWrite{5, 1}, BlockWrite{1, 0xA000}, BlockWrite{1, 0x7328},
+                            BlockWrite{2, 0}, BlockWrite{1, 0}, BlockWrite{3, 0}, BlockWrite{5, 1}));
+
+    // update: mask 0x00FF, keep 0x000F over 0x1234 with 0xABCD: low nibble kept, 0xC0 taken.
+    ASSERT_TRUE(rx.update(0, 0x7328, 0x00FF, 0xABCD, 0x000F));
+    EXPECT_EQ(spi->word(0, 0x7328), 0x12C4);
+    EXPECT_EQ(spi->protocolErrors(), 0);
+    EXPECT_FALSE(rx.readWord(2, 0)); // no third chip
+}
+
+TEST_F(SdiRxTest, MicrocodeLoadWritesEveryEntryToBothChips)
+{
+    writeMicrocode();
+    SdiRx rx(path);
+    ASSERT_TRUE(rx.open(0, SdiRx::Offset, SdiRx::Bytes));
+    EXPECT_TRUE(rx.isLoaded());
+    EXPECT_EQ(spi->protocolErrors(), 0);
+
+    std::vector<uint32_t> expected;
+    for (const SdiRxEntry &entry : SdiRxMicrocode::loadTable(words))
+        expected.push_back(entry.address);
+    EXPECT_THAT(spi->writtenAddresses(1), ElementsAreArray(expected));
+    expected.push_back(0x7328);
+    EXPECT_THAT(spi->writtenAddresses(0), ElementsAreArray(expected));
+    EXPECT_EQ(spi->reads(0), 1935);
+    EXPECT_EQ(spi->reads(1), 1934);
+    for (unsigned chip = 0; chip < 2; ++chip) {
+        EXPECT_EQ(spi->word(chip, 0x6480), words[0]);
+        EXPECT_EQ(spi->word(chip, 0x6C06), words[1926]);
+        EXPECT_EQ(spi->word(chip, 0x000D), 0x6480);
+        EXPECT_EQ(spi->word(chip, 0x0002), 0x0000);
+        EXPECT_EQ(spi->word(chip, 0x0059), 0x0500);
+        EXPECT_EQ(spi->word(chip, 0x0051), 0x0300);
+    }
+    EXPECT_EQ(spi->word(0, 0x7328), 0x070A);
+    EXPECT_EQ(spi->word(1, 0x7328), 0);
+}
+
+TEST_F(SdiRxTest, StuckReadyBitEndsTheLoadWithOneLine)
+{
+    writeMicrocode();
+    struct Case
+    {
+        const char *name;
+        uint32_t stuck; // the value bit 7 of the status reads
+    };
+    for (const Case &c : {Case{"ready never clears", 0x80}, Case{"ready never sets", 0}}) {
+        SimulatedFpga board;
+        auto chips = board.board.blockAt<Simulation::SdiRxSpi>(0, Simulation::SdiRxSpi::Offset);
+        board.board.stickBits(0, SdiRx::Offset + 8, 0x80, c.stuck);
+        SdiRx rx(path);
+        captureMessages();
+        ASSERT_TRUE(rx.open(0, SdiRx::Offset, SdiRx::Bytes));
+        const std::string text = messages();
+        EXPECT_FALSE(rx.isLoaded()) << c.name;
+        EXPECT_EQ(lineCount(text), 1) << c.name << ": " << text;
+        EXPECT_NE(text.find("SDI receiver SPI: register 2 stayed"), std::string::npos) << c.name << ": " << text;
+        // Stopped at the first entry: nothing written to any chip.
+        EXPECT_EQ(chips->writes(0) + chips->writes(1), 0) << c.name;
+    }
+
+    // A failed status read fails the access with its own line.
+    SdiRx rx(path);
+    fpga.faults.inject(readPoint, EIO);
+    captureMessages();
+    ASSERT_TRUE(rx.open(0, SdiRx::Offset, SdiRx::Bytes));
+    const std::string text = messages();
+    EXPECT_FALSE(rx.isLoaded());
+    EXPECT_EQ(lineCount(text), 1) << text;
+    EXPECT_NE(text.find("SDI receiver SPI: reading register 2 failed"), std::string::npos) << text;
 }
