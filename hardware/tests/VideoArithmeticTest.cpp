@@ -1,11 +1,17 @@
-// The arithmetic of the FPGA video blocks, without any register: the proc amp settings against the
-// independent numpy reference of video_reference.py (VideoReference.h); VPID decoding from byte
-// layouts written here; the SDI receiver microcode file.
+// The arithmetic of the FPGA video blocks, without any register: the converter words, the
+// scaler's filters, the timing phase tables, thumbnail fits and test pattern parameters against
+// the independent numpy reference of video_reference.py (VideoReference.h); VPID decoding from
+// byte layouts written here; the proc amp settings; the SDI receiver microcode file.
 
 #include "VideoReference.h"
+#include "hardware/ColourSpaceConverter.h"
 #include "hardware/GatedVideoInput.h"
 #include "hardware/ProcAmpSettings.h"
 #include "hardware/SdiRxMicrocode.h"
+#include "hardware/TestPattern.h"
+#include "hardware/Thumbnailer.h"
+#include "hardware/TimingCoordinator.h"
+#include "hardware/VideoScaler.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +24,182 @@
 
 using namespace Nerin;
 using Hardware::ProcAmpSettings;
+
+namespace {
+
+double wordValue(uint32_t word)
+{
+    return double(int32_t(word)) / 65536;
+}
+
+} // namespace
+
+TEST(VideoArithmeticTest, ConverterWordsMatchTheReference)
+{
+    for (const auto &c : VideoReference::converterCases) {
+        const auto words = colourSpaceWords(c.colorimetry, c.twelveBitScale, c.rgb, c.fullRange, c.bits);
+        ASSERT_TRUE(words);
+        for (size_t i = 0; i < 12; ++i) {
+            EXPECT_EQ((*words)[i], c.words[i])
+                << "colorimetry " << c.colorimetry << " 12-bit scale " << c.twelveBitScale << " rgb " << c.rgb
+                << " full " << c.fullRange << " bits " << c.bits << " word " << i;
+        }
+    }
+}
+
+TEST(VideoArithmeticTest, ConverterRowsOfRec709At10Bits)
+{
+    // 12-bit scale: Ylo 256, Yhi 3760, Cmid 2048; the B row is (2.1202, 0, 1.1687) and every row
+    // takes (Cb, Cr, Y) = (2048, 2048, 256), black, to 0.
+    const auto words = colourSpaceWords(4, true, false, false, 10);
+    ASSERT_TRUE(words);
+    EXPECT_NEAR(wordValue((*words)[0]), 2.1202, 1e-4);
+    EXPECT_EQ((*words)[1], 0u);
+    EXPECT_NEAR(wordValue((*words)[2]), 1.1687, 1e-4);
+    for (int row = 0; row < 3; ++row) {
+        const double black = wordValue((*words)[3 * row]) * 2048 + wordValue((*words)[3 * row + 1]) * 2048 +
+            wordValue((*words)[3 * row + 2]) * 256 + wordValue((*words)[9 + row]);
+        EXPECT_NEAR(black, 0, 0.1) << "row " << row;
+    }
+    // (each 16.16 word is floored: up to 3 x 2048 / 65536 off on the 4095 scale)
+    // The native 10-bit scale of the SDI path: every value times 0.25 before the 16.16 words.
+    const auto native = colourSpaceWords(2, false, false, false, 10);
+    ASSERT_TRUE(native);
+    const double g = 4095.0 / (940 - 64);
+    EXPECT_EQ((*native)[2], uint32_t(std::floor(g * 0.25 * 65536)));
+    EXPECT_EQ((*native)[9 + 1],
+              uint32_t(int32_t(std::floor(-(-0.114 * 0.886 * 4095 / (0.587 * 448) * 512 +
+                                            -0.299 * 0.701 * 4095 / (0.587 * 448) * 512 + g * 64) *
+                                          0.25 * 65536))));
+}
+
+TEST(VideoArithmeticTest, ConverterRefusesWhatItCannotConvert)
+{
+    for (int colorimetry : {0, 1, 6, 255})
+        EXPECT_FALSE(colourSpaceWords(colorimetry, true, false, false, 10)) << colorimetry;
+    for (int bits : {0, -1, 17, 32})
+        EXPECT_FALSE(colourSpaceWords(4, true, false, true, bits)) << bits;
+    EXPECT_TRUE(colourSpaceWords(3, true, true, true, 1));
+    EXPECT_TRUE(colourSpaceWords(3, true, true, true, 16));
+}
+
+TEST(VideoArithmeticTest, ScalerTapCounts)
+{
+    struct Case
+    {
+        uint32_t input;
+        uint32_t output;
+        int lobes;
+        int taps;
+    };
+    const Case cases[] = {
+        {1920, 1920, 2, 4}, // downscale 1
+        {2880, 1920, 2, 6}, // 1.5
+        {5760, 1920, 2, 12}, // 3
+        {15360, 1920, 2, 12}, // 8, held at 12
+        {3840, 1920, 2, 8},   {1920, 3840, 2, 4}, {1921, 1920, 2, 5}, {1920, 1080, 3, 11},
+        {1080, 1920, 3, 6},   {1920, 1920, 1, 2}, {1920, 0, 2, 12}, // a zero output size widens to the most taps, no
+                                                                    // division fault
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(scalerTapCount(c.input, c.output, c.lobes), c.taps) << c.input << " to " << c.output;
+}
+
+TEST(VideoArithmeticTest, LanczosSetsMatchTheReference)
+{
+    for (const auto &c : VideoReference::scalerCases) {
+        ASSERT_EQ(scalerTapCount(c.inputSize, c.outputSize, c.lobes), c.taps);
+        const ScalerCoefficients set = lanczosCoefficients(c.lobes, c.taps);
+        const int first = (ScalerTaps - c.taps) / 2;
+        for (int phase = 0; phase < ScalerPhases; ++phase) {
+            int64_t sum = 0;
+            for (int tap = 0; tap < ScalerTaps; ++tap) {
+                // A sine may differ in its last bit between libraries: one step of 2^-17.
+                EXPECT_NEAR(set[phase][tap], c.coefficients[phase][tap], 1)
+                    << c.inputSize << " to " << c.outputSize << " phase " << phase << " tap " << tap;
+                if (tap < first || tap >= ScalerTaps - first) {
+                    EXPECT_EQ(set[phase][tap], 0);
+                }
+                sum += set[phase][tap];
+            }
+            // Each phase sums to 1.0 within what single precision and truncation move.
+            EXPECT_NEAR(sum, ScalerUnity, ScalerTaps);
+        }
+    }
+}
+
+TEST(VideoArithmeticTest, NearestNeighbourSet)
+{
+    const ScalerCoefficients set = nearestNeighbourCoefficients();
+    for (int phase = 0; phase < ScalerPhases; ++phase) {
+        for (int tap = 0; tap < ScalerTaps; ++tap)
+            EXPECT_EQ(set[phase][tap], tap == (phase < 8 ? 5 : 6) ? ScalerUnity : 0) << phase << " " << tap;
+    }
+}
+
+TEST(VideoArithmeticTest, TimingPhasesMatchTheReference)
+{
+    for (const auto &c : VideoReference::timingCases) {
+        TimingPhases expected;
+        expected.a = c.a;
+        expected.b = c.b;
+        expected.halfPeriod = c.halfPeriod;
+        expected.multiplierLess1 = c.multiplierLess1;
+        EXPECT_EQ(timingPhases(c.period, c.multiplier, c.split, c.phase), expected)
+            << c.period << " x" << c.multiplier << " split " << c.split << " phase " << c.phase;
+    }
+    // Two frames a period, a quarter frame late: a quarter and three quarters, repeated.
+    const TimingPhases two = timingPhases(1000, 2, false, 0.25);
+    EXPECT_EQ(two.a, (std::array<uint32_t, 10>{250, 750, 250, 750, 250, 750, 250, 750, 250, 750}));
+    EXPECT_EQ(two.b, (std::array<uint32_t, 10>{}));
+    EXPECT_EQ(two.multiplierLess1, 1u);
+    // A phase of whole frames is no phase; a negative one counts back from the period.
+    EXPECT_EQ(timingPhases(1000, 1, false, 3.0).a[0], 0u);
+    EXPECT_EQ(timingPhases(1000, 1, false, -0.25).a[0], 750u);
+    EXPECT_EQ(timingPhases(1000, 0, false, 0), TimingPhases());
+}
+
+TEST(VideoArithmeticTest, ThumbnailFits)
+{
+    for (const auto &c : VideoReference::thumbnailCases) {
+        const auto fit = thumbnailFit(c.sourceWidth, c.sourceHeight, c.scale);
+        ASSERT_TRUE(fit) << c.sourceWidth << "x" << c.sourceHeight;
+        EXPECT_EQ(*fit, (ThumbnailSize{c.width, c.height})) << c.sourceWidth << "x" << c.sourceHeight;
+    }
+    struct Refused
+    {
+        uint32_t width;
+        uint32_t height;
+        uint32_t scale;
+    };
+    // Size 0 (an unlocked input measures 0) and sources smaller than their thumbnail, which the
+    // block would divide by a factor of 0.
+    const Refused refused[] = {{0, 1080, 1}, {1920, 0, 1}, {0, 0, 2}, {50, 30, 1}, {150, 80, 2}, {95, 53, 1}};
+    for (const Refused &r : refused)
+        EXPECT_FALSE(thumbnailFit(r.width, r.height, r.scale)) << r.width << "x" << r.height << " scale " << r.scale;
+    EXPECT_TRUE(thumbnailFit(96, 54, 1));
+    EXPECT_TRUE(thumbnailFit(95, 54, 1));
+}
+
+TEST(VideoArithmeticTest, TestPatternParameters)
+{
+    const auto ramp = rampRegisters(1920, 1080);
+    ASSERT_TRUE(ramp);
+    EXPECT_EQ(ramp->first, 955u << 16 | 364u);
+    EXPECT_EQ(ramp->second, 445u + (53u << 16)); // d = 205 + 240; 65536 / (1680 - 445)
+    EXPECT_TRUE(rampRegisters(2, 1));
+    for (auto size : {std::pair<uint16_t, uint16_t>{0, 1080}, {1, 1080}, {1920, 0}})
+        EXPECT_FALSE(rampRegisters(size.first, size.second)) << size.first << "x" << size.second;
+
+    EXPECT_EQ(bandRegisters(false, 1920, 1080), std::make_pair(0u, (0x10000u / 1920) << 16));
+    EXPECT_EQ(bandRegisters(true, 1920, 1080), std::make_pair(1u, (0x10000u / 1080) << 16));
+    EXPECT_FALSE(bandRegisters(false, 0, 1080));
+    EXPECT_FALSE(bandRegisters(true, 1920, 0));
+    EXPECT_TRUE(bandRegisters(true, 0, 1080));
+
+    EXPECT_EQ(testPatternColour(0xFF123456), std::make_pair(0x121343u, 0x565u));
+    EXPECT_EQ(testPatternColour(0x00FFFFFF), std::make_pair(0xFFFFFFu, 0xFFFu));
+}
 
 TEST(VideoArithmeticTest, VpidDecoding)
 {

@@ -1,17 +1,29 @@
 // The FPGA video blocks on the simulated board: the register writes each operation makes (from the
 // board's log, in order), what the readouts make of the blocks' registers, the SDI receiver chips
-// as the simulated block carries the writes out, and the bounded waits.
+// and the scaler as the simulated blocks carry the writes out, and the bounded waits.
 
 #include "SimulatedFpga.h"
+#include "hardware/ChromaResampler.h"
+#include "hardware/ColourSpaceConverter.h"
 #include "hardware/HdmiGatedVideoInput.h"
+#include "hardware/HistogramGenerator.h"
 #include "hardware/IntelVipSuiteComponent.h"
 #include "hardware/NerinRequests.h"
+#include "hardware/ProcAmp.h"
 #include "hardware/SdiMultiRateAdapter.h"
 #include "hardware/SdiRx.h"
+#include "hardware/TestPattern.h"
+#include "hardware/Thumbnailer.h"
+#include "hardware/TimingCoordinator.h"
 #include "hardware/VideoComponent.h"
+#include "hardware/VideoScaler.h"
+#include "hardware/VideoSwitch.h"
 #include "hardware/simulation/blocks/HdmiGatedInput.h"
 #include "hardware/simulation/blocks/SdiRateAdapter.h"
 #include "hardware/simulation/blocks/SdiRxSpi.h"
+#include "hardware/simulation/blocks/VideoScalerBlock.h"
+#include "hardware/simulation/blocks/VideoSwitchBlock.h"
+#include "vortan_core/Log.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -62,6 +74,20 @@ public:
 
 protected:
     void initialise() override { ++initialised; }
+};
+
+class LogCollector
+{
+public:
+    LogCollector() { addLogSink(&LogCollector::sink, this); }
+    ~LogCollector() { removeLogSink(&LogCollector::sink, this); }
+    std::vector<std::pair<LogPriority, std::string>> lines;
+
+private:
+    static void sink(LogPriority priority, time_t, const char *text, void *self)
+    {
+        static_cast<LogCollector *>(self)->lines.emplace_back(priority, text);
+    }
 };
 
 int lineCount(const std::string &text)
@@ -512,4 +538,285 @@ TEST_F(SdiRxTest, StuckReadyBitEndsTheLoadWithOneLine)
     EXPECT_FALSE(rx.isLoaded());
     EXPECT_EQ(lineCount(text), 1) << text;
     EXPECT_NE(text.find("SDI receiver SPI: reading register 2 failed"), std::string::npos) << text;
+}
+
+// ----- The processing blocks
+
+TEST_F(VideoComponentsTest, ChromaResamplerModeUnderGoOff)
+{
+    ChromaResampler resampler;
+    ASSERT_TRUE(resampler.open(0, ChromaResampler::Offset, ChromaResampler::Bytes));
+    EXPECT_THAT(writes(ChromaResampler::Offset, ChromaResampler::Bytes), ElementsAre(BlockWrite{0, 1}));
+    resampler.setMode(true);
+    resampler.setMode(false);
+    EXPECT_THAT(writes(ChromaResampler::Offset, ChromaResampler::Bytes),
+                ElementsAre(BlockWrite{0, 0}, BlockWrite{3, 1}, BlockWrite{0, 1}, BlockWrite{0, 0}, BlockWrite{3, 0},
+                            BlockWrite{0, 1}));
+}
+
+TEST_F(VideoComponentsTest, ColourSpaceConverterWritesThenCommits)
+{
+    ColourSpaceConverter converter;
+    ASSERT_TRUE(converter.open(0, ColourSpaceConverter::HdmiOffset, ColourSpaceConverter::Bytes));
+    writes(ColourSpaceConverter::HdmiOffset, ColourSpaceConverter::Bytes);
+    EXPECT_TRUE(converter.configure(4, true, false, false, 10));
+    const auto words = colourSpaceWords(4, true, false, false, 10);
+    std::vector<BlockWrite> expected;
+    for (unsigned i = 0; i < 12; ++i)
+        expected.push_back({4 + i, (*words)[i]});
+    expected.push_back({3, 1});
+    EXPECT_THAT(writes(ColourSpaceConverter::HdmiOffset, ColourSpaceConverter::Bytes), ElementsAreArray(expected));
+
+    EXPECT_FALSE(converter.configure(7, true, false, false, 10));
+    EXPECT_FALSE(converter.configure(4, true, false, false, 0));
+    EXPECT_TRUE(writes(ColourSpaceConverter::HdmiOffset, ColourSpaceConverter::Bytes).empty());
+}
+
+TEST_F(VideoComponentsTest, ProcAmpPacksTheMatrix)
+{
+    ProcAmp amp;
+    ASSERT_TRUE(amp.open(0, ProcAmp::SdiOffset, ProcAmp::Bytes));
+    EXPECT_TRUE(writes(ProcAmp::SdiOffset, ProcAmp::Bytes).empty()); // nothing at open
+    Hardware::ProcAmpSettings::Coefficients coefficients{{1024, -2, 3, -4, 900, 6, 7, -8, -1024}, {409, -1, 0}};
+    amp.write(coefficients);
+    EXPECT_THAT(writes(ProcAmp::SdiOffset, ProcAmp::Bytes),
+                ElementsAre(BlockWrite{1, 0xFFFE0400}, BlockWrite{2, 0xFFFC0003}, BlockWrite{3, 0x00060384},
+                            BlockWrite{4, 0xFFF80007}, BlockWrite{5, 0xFFFFFC00}, BlockWrite{6, 409},
+                            BlockWrite{7, 0xFFFFFFFF}, BlockWrite{8, 0}));
+}
+
+TEST_F(VideoComponentsTest, VideoSwitchRoutesAndReportsDone)
+{
+    auto block = fpga.board.blockAt<Simulation::VideoSwitchBlock>(0, VideoSwitch::Offset);
+    ASSERT_TRUE(block);
+    VideoSwitch videoSwitch;
+    ASSERT_TRUE(videoSwitch.open(0, VideoSwitch::Offset, VideoSwitch::Bytes));
+    EXPECT_THAT(writes(VideoSwitch::Offset, VideoSwitch::Bytes), ElementsAre(BlockWrite{0, 3}, BlockWrite{16, 3}));
+    EXPECT_FALSE(videoSwitch.takeDone());
+
+    videoSwitch.route(VideoSwitch::Sdi);
+    EXPECT_THAT(writes(VideoSwitch::Offset, VideoSwitch::Bytes),
+                ElementsAre(BlockWrite{4, 2}, BlockWrite{3, 1}, BlockWrite{0, 3}));
+    EXPECT_EQ(block->routedSource(), 2u);
+    EXPECT_TRUE(videoSwitch.takeDone());
+    EXPECT_FALSE(videoSwitch.takeDone());
+    EXPECT_THAT(writes(VideoSwitch::Offset, VideoSwitch::Bytes), ElementsAre(BlockWrite{2, 0}));
+}
+
+class VideoScalerTest : public VideoComponentsTest
+{
+protected:
+    void SetUp() override
+    {
+        block = fpga.board.blockAt<Simulation::VideoScalerBlock>(0, VideoScaler::Offset);
+        ASSERT_TRUE(block);
+        ASSERT_TRUE(scaler.open(0, VideoScaler::Offset, VideoScaler::Bytes));
+        writes(VideoScaler::Offset, VideoScaler::Bytes);
+    }
+    static std::vector<BlockWrite> coefficientWrites(unsigned phaseRegister, const ScalerCoefficients &set)
+    {
+        std::vector<BlockWrite> result;
+        for (int phase = 0; phase < ScalerPhases; ++phase) {
+            for (int tap = 0; tap < ScalerTaps; ++tap)
+                result.push_back({14u + tap, uint32_t(set[phase][tap])});
+            result.push_back({phaseRegister, uint32_t(phase)});
+        }
+        return result;
+    }
+    static Simulation::VideoScalerBlock::Table table(const ScalerCoefficients &set)
+    {
+        Simulation::VideoScalerBlock::Table result{};
+        for (int phase = 0; phase < ScalerPhases; ++phase)
+            std::copy(set[phase].begin(), set[phase].end(), result[phase].begin());
+        return result;
+    }
+
+    std::shared_ptr<Simulation::VideoScalerBlock> block;
+    VideoScaler scaler;
+};
+
+TEST_F(VideoScalerTest, ComputedFilterUnderGoOffAfterBusy)
+{
+    block->setBusyReads(5);
+    ASSERT_TRUE(scaler.configure(3840, 2160, 1920, 1080, VideoScaler::Computed, 2));
+    const ScalerCoefficients horizontal = lanczosCoefficients(2, 8);
+    const ScalerCoefficients vertical = lanczosCoefficients(2, 8);
+    std::vector<BlockWrite> expected{{0, 0}};
+    for (const BlockWrite &write : coefficientWrites(12, horizontal))
+        expected.push_back(write);
+    for (const BlockWrite &write : coefficientWrites(13, vertical))
+        expected.push_back(write);
+    expected.insert(expected.end(), {{3, 1920}, {4, 1080}, {0, 1}});
+    EXPECT_THAT(writes(VideoScaler::Offset, VideoScaler::Bytes), ElementsAreArray(expected));
+    EXPECT_EQ(block->coefficients(0), table(horizontal));
+    EXPECT_EQ(block->coefficients(1), table(vertical));
+    EXPECT_EQ(block->commitsWhileRunning(), 0);
+    EXPECT_TRUE(block->running());
+
+    // Upscaling: 4 taps; the nearest-neighbour set; another filter keeps the loaded set.
+    ASSERT_TRUE(scaler.configure(1920, 1080, 3840, 2160, VideoScaler::Computed, 2));
+    EXPECT_EQ(block->coefficients(0), table(lanczosCoefficients(2, 4)));
+    ASSERT_TRUE(scaler.configure(1920, 1080, 3840, 2160, VideoScaler::NearestNeighbour, 2));
+    EXPECT_EQ(block->coefficients(0), table(nearestNeighbourCoefficients()));
+    EXPECT_EQ(block->coefficients(1), table(nearestNeighbourCoefficients()));
+    writes(VideoScaler::Offset, VideoScaler::Bytes);
+    ASSERT_TRUE(scaler.configure(1920, 1080, 1280, 720, 7, 2));
+    EXPECT_THAT(writes(VideoScaler::Offset, VideoScaler::Bytes),
+                ElementsAre(BlockWrite{0, 0}, BlockWrite{3, 1280}, BlockWrite{4, 720}, BlockWrite{0, 1}));
+    EXPECT_EQ(block->commitsWhileRunning(), 0);
+}
+
+TEST_F(VideoScalerTest, StuckBusyEndsInATimeOut)
+{
+    fpga.board.stickBits(0, VideoScaler::Offset + 4, 1, 1);
+    captureMessages();
+    EXPECT_FALSE(scaler.configure(3840, 2160, 1920, 1080, VideoScaler::Computed, 2));
+    const std::string text = messages();
+    EXPECT_EQ(lineCount(text), 1) << text;
+    EXPECT_NE(text.find("Video scaler: register 1 stayed"), std::string::npos) << text;
+    // Started again with the old settings; nothing else written.
+    EXPECT_THAT(writes(VideoScaler::Offset, VideoScaler::Bytes), ElementsAre(BlockWrite{0, 0}, BlockWrite{0, 1}));
+
+    fpga.board.unstickBits(0, VideoScaler::Offset + 4);
+    captureMessages();
+    EXPECT_FALSE(scaler.configure(3840, 2160, 1920, 1080, VideoScaler::Computed, 0));
+    messages();
+    EXPECT_TRUE(writes(VideoScaler::Offset, VideoScaler::Bytes).empty());
+}
+
+TEST_F(VideoComponentsTest, TimingCoordinatorTablesUnderTheUpdateFlag)
+{
+    TimingCoordinator timing;
+    ASSERT_TRUE(timing.open(0, TimingCoordinator::Offset, TimingCoordinator::Bytes));
+    EXPECT_TRUE(writes(TimingCoordinator::Offset, TimingCoordinator::Bytes).empty());
+
+    ASSERT_TRUE(timing.programPhases(1000, 3, true, 0.1));
+    const TimingPhases phases = timingPhases(1000, 3, true, 0.1);
+    std::vector<BlockWrite> expected{{58, 1}};
+    for (unsigned i = 0; i < 10; ++i) {
+        expected.push_back({36 + i, phases.a[i]});
+        expected.push_back({47 + i, phases.b[i]});
+    }
+    expected.insert(expected.end(), {{46, 500}, {57, 2}, {58, 0}});
+    EXPECT_THAT(writes(TimingCoordinator::Offset, TimingCoordinator::Bytes), ElementsAreArray(expected));
+
+    captureMessages();
+    EXPECT_FALSE(timing.programPhases(1000, 0, false, 0));
+    messages();
+    EXPECT_TRUE(writes(TimingCoordinator::Offset, TimingCoordinator::Bytes).empty());
+
+    timing.writeSourcePeriod(TimingCoordinator::Sdi, 2500000);
+    timing.writeSourceRate(TimingCoordinator::Sdi, 50u << 16);
+    timing.writeSourceNanoseconds(TimingCoordinator::Reference, 20000000);
+    timing.selectSource(TimingCoordinator::Hdmi);
+    EXPECT_THAT(
+        writes(TimingCoordinator::Offset, TimingCoordinator::Bytes),
+        ElementsAre(BlockWrite{8, 2500000}, BlockWrite{9, 50u << 16}, BlockWrite{14, 20000000}, BlockWrite{32, 1}));
+    setRegister(TimingCoordinator::Offset, 4, 0x5); // HDMI present, lock state 2
+    setRegister(TimingCoordinator::Offset, 7, 3000000);
+    setRegister(TimingCoordinator::Offset, 34, 60u << 16);
+    EXPECT_TRUE(timing.isSourcePresent(TimingCoordinator::Hdmi));
+    EXPECT_TRUE(timing.isSourceLocked(TimingCoordinator::Hdmi));
+    setRegister(TimingCoordinator::Offset, 4, 0x3);
+    EXPECT_FALSE(timing.isSourceLocked(TimingCoordinator::Hdmi));
+    EXPECT_EQ(timing.measuredPeriod(TimingCoordinator::Hdmi), 3000000u);
+    EXPECT_EQ(timing.selectedSource(), 1u);
+    EXPECT_EQ(timing.measuredOutputRate(), 60u << 16);
+}
+
+TEST_F(VideoComponentsTest, TestPatternRegisters)
+{
+    TestPattern pattern;
+    ASSERT_TRUE(pattern.open(0, TestPattern::Offset, TestPattern::Bytes));
+    setRegister(TestPattern::Offset, 0, 0xA5);
+    pattern.setMode(3);
+    pattern.setColourA(0xFF123456);
+    pattern.setColourB12(0xFFF, 0x800, 0x001);
+    pattern.setOrientation(0xF);
+    pattern.enable(1920, 1080);
+    pattern.disable();
+    EXPECT_THAT(writes(TestPattern::Offset, TestPattern::Bytes),
+                ElementsAre(BlockWrite{0, 0xA3}, BlockWrite{4, 0x121343}, BlockWrite{10, 0x565},
+                            BlockWrite{3, 0xFFF800}, BlockWrite{9, 0x001}, BlockWrite{8, 7},
+                            BlockWrite{1, 1920u << 16 | 1080}, BlockWrite{7, 3}, BlockWrite{7, 0}));
+
+    EXPECT_TRUE(pattern.setSteps(1, 0));
+    EXPECT_TRUE(pattern.setRamp(1920, 1080));
+    EXPECT_TRUE(pattern.setBands(true, 1920, 1080));
+    const auto ramp = rampRegisters(1920, 1080);
+    EXPECT_THAT(writes(TestPattern::Offset, TestPattern::Bytes),
+                ElementsAre(BlockWrite{2, 1u << 16}, BlockWrite{5, ramp->first}, BlockWrite{6, ramp->second},
+                            BlockWrite{6, (0x10000u / 1080) << 16}, BlockWrite{5, 1}));
+
+    // Refused: steps above 1 (with the warning), and sizes the parameters would divide by 0.
+    LogCollector log;
+    EXPECT_FALSE(pattern.setSteps(2, 0));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].first, LogPriorities::Warning);
+    EXPECT_EQ(log.lines[0].second, "Test pattern dx (2) and/or dy (0) value(s) invalid\n");
+    captureMessages();
+    EXPECT_FALSE(pattern.setRamp(0, 1080));
+    EXPECT_FALSE(pattern.setRamp(1920, 0));
+    EXPECT_FALSE(pattern.setBands(false, 0, 1080));
+    EXPECT_FALSE(pattern.setBands(true, 1920, 0));
+    EXPECT_EQ(lineCount(messages()), 4);
+    EXPECT_TRUE(writes(TestPattern::Offset, TestPattern::Bytes).empty());
+}
+
+TEST_F(VideoComponentsTest, ThumbnailerFitsItsSource)
+{
+    Thumbnailer thumbnailer;
+    ASSERT_TRUE(thumbnailer.open(0, Thumbnailer::HdmiOffset, Thumbnailer::Bytes));
+    EXPECT_TRUE(thumbnailer.setSourceSize(1920, 1080));
+    // 96 x 54: factors 20, reciprocals 0x3FFFF / 20.
+    const uint32_t r = 0x3FFFF / 20;
+    EXPECT_THAT(writes(Thumbnailer::HdmiOffset, Thumbnailer::Bytes),
+                ElementsAre(BlockWrite{0, 1920}, BlockWrite{1, 1080}, BlockWrite{3, 96}, BlockWrite{4, 54},
+                            BlockWrite{5, 20}, BlockWrite{6, 20}, BlockWrite{7, r}, BlockWrite{8, r}, BlockWrite{9, r},
+                            BlockWrite{10, r}, BlockWrite{11, 1}));
+    thumbnailer.setScale(2);
+    EXPECT_EQ(thumbnailer.thumbnailWidth(), 192u);
+    EXPECT_EQ(thumbnailer.thumbnailHeight(), 108u);
+    EXPECT_EQ(writes(Thumbnailer::HdmiOffset, Thumbnailer::Bytes).size(), 11u);
+    thumbnailer.setScale(5); // still 2: nothing to do
+    EXPECT_TRUE(writes(Thumbnailer::HdmiOffset, Thumbnailer::Bytes).empty());
+
+    // 1920 x 1200: 86 x 54 at scale 1, factors 22 (rounded up 23) and 22.
+    thumbnailer.setScale(1);
+    EXPECT_EQ(writes(Thumbnailer::HdmiOffset, Thumbnailer::Bytes).size(), 11u);
+    EXPECT_TRUE(thumbnailer.setSourceSize(1920, 1200));
+    const std::vector<BlockWrite> fit = writes(Thumbnailer::HdmiOffset, Thumbnailer::Bytes);
+    ASSERT_EQ(fit.size(), 11u);
+    EXPECT_EQ(fit[2], (BlockWrite{3, 86}));
+    EXPECT_EQ(fit[3], (BlockWrite{4, 54}));
+    EXPECT_EQ(fit[4], (BlockWrite{5, 22}));
+    EXPECT_EQ(fit[6], (BlockWrite{7, 0x3FFFF / 23}));
+    EXPECT_EQ(fit[7], (BlockWrite{8, 0x3FFFF / 22}));
+
+    // An unlocked input measures 0; a tiny source is smaller than its thumbnail: the block and
+    // the sizes stay as they were.
+    EXPECT_FALSE(thumbnailer.setSourceSize(0, 0));
+    EXPECT_FALSE(thumbnailer.setSourceSize(1920, 0));
+    EXPECT_FALSE(thumbnailer.setSourceSize(64, 32));
+    EXPECT_TRUE(writes(Thumbnailer::HdmiOffset, Thumbnailer::Bytes).empty());
+    EXPECT_EQ(thumbnailer.sourceWidth(), 1920u);
+    EXPECT_EQ(thumbnailer.sourceHeight(), 1200u);
+    EXPECT_EQ(thumbnailer.thumbnailWidth(), 86u);
+}
+
+TEST_F(VideoComponentsTest, HistogramGeneratorSetUp)
+{
+    HistogramGenerator histogram;
+    ASSERT_TRUE(histogram.open(0, HistogramGenerator::Offset, HistogramGenerator::Bytes));
+    EXPECT_THAT(writes(HistogramGenerator::Offset, HistogramGenerator::Bytes),
+                ElementsAre(BlockWrite{1, 0x0B710367}, BlockWrite{2, 0x128}, BlockWrite{3, 4096}, BlockWrite{4, 0},
+                            BlockWrite{5, 0x10000000}, BlockWrite{6, 0}, BlockWrite{7, 0}, BlockWrite{8, 4096},
+                            BlockWrite{9, 1}));
+    EXPECT_TRUE(histogram.selectInput(1));
+    uint32_t selected = 0;
+    EXPECT_TRUE(histogram.selectedInput(selected));
+    EXPECT_EQ(selected, 1u);
+    EXPECT_TRUE(histogram.writeControl(0));
+    EXPECT_THAT(writes(HistogramGenerator::Offset, HistogramGenerator::Bytes),
+                ElementsAre(BlockWrite{0, 1}, BlockWrite{9, 0}));
 }
