@@ -25,8 +25,6 @@ constexpr uint16_t spiStartValue = 0x070A;
 
 } // namespace
 
-SdiRx::SdiRx() : m_microcodePath(Hardware::storageRoots().path(std::string(SdiRxMicrocode::UnitPath))) { }
-
 SdiRx::SdiRx(std::string microcodePath) : m_microcodePath(std::move(microcodePath)) { }
 
 bool SdiRx::beginFrame(unsigned chip, uint32_t address, uint16_t command) const
@@ -71,7 +69,10 @@ void SdiRx::loadMicrocode()
 {
     m_loaded = false;
     std::vector<uint16_t> words;
-    if (!SdiRxMicrocode::load(m_microcodePath, words))
+    const std::string path = m_microcodePath.empty()
+        ? Hardware::storageRoots().path(std::string(SdiRxMicrocode::UnitPath))
+        : m_microcodePath;
+    if (!SdiRxMicrocode::load(path, words))
         return;
     for (const SdiRxEntry &entry : SdiRxMicrocode::loadTable(words)) {
         for (unsigned chip = 0; chip < Chips; ++chip) {

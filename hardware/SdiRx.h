@@ -27,8 +27,9 @@ public:
     static constexpr uint32_t Bytes = 0x20;
     static constexpr unsigned Chips = 2;
 
-    // The microcode file's host path; the default is the unit path under the installed roots.
-    SdiRx();
+    // The microcode file's host path; by default the unit path under the roots installed when the
+    // load runs.
+    SdiRx() = default;
     explicit SdiRx(std::string microcodePath);
 
     std::optional<uint16_t> readWord(unsigned chip, uint32_t address) const;

@@ -28,6 +28,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -819,4 +820,17 @@ TEST_F(VideoComponentsTest, HistogramGeneratorSetUp)
     EXPECT_TRUE(histogram.writeControl(0));
     EXPECT_THAT(writes(HistogramGenerator::Offset, HistogramGenerator::Bytes),
                 ElementsAre(BlockWrite{0, 1}, BlockWrite{9, 0}));
+}
+
+TEST_F(SdiRxTest, DefaultFileLiesUnderTheUnitsRoots)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("root/usr/local/zentavo/fpga"));
+    path = dir.path().toStdString() + "/root/usr/local/zentavo/fpga/sdi_rx.mcode";
+    writeMicrocode();
+    Hardware::UnitSeams seams = SimulatedFpga::seamsWith(fpga.shim);
+    seams.roots = Hardware::StorageRoots(dir.path() + "/root");
+    Hardware::ScopedUnitSeams rooted(seams);
+    SdiRx rx;
+    ASSERT_TRUE(rx.open(0, SdiRx::Offset, SdiRx::Bytes));
+    EXPECT_TRUE(rx.isLoaded());
 }
