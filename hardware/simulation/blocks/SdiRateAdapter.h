@@ -35,8 +35,8 @@ public:
     static constexpr uint32_t SplitFrame = 1u << 2;
     static constexpr uint32_t SelectBits = 7u << 29;
 
-    // A hardware register (0x00 but bit 2, 0x08 bits 0-28, 0x10, 0x14, 0x1C but bit 0 once the
-    // host wrote the gate).
+    // A hardware register: 0x00 but bit 2, 0x08 bits 0-28, 0x10, 0x14, or 0x1C whole (its gate
+    // bit too, which the host's next write changes).
     void setStatus(uint64_t offset, uint32_t value)
     {
         std::lock_guard<std::mutex> lock(m_lock);
