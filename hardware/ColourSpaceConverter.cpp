@@ -27,8 +27,8 @@ std::optional<std::array<uint32_t, 12>> colourSpaceWords(int colorimetry, bool t
     } else {
         return std::nullopt;
     }
-    // Beyond these depths the ranges overflow the register words (and 0 bits leaves no range).
-    if (bits < 1 || bits > 16)
+    // Beyond 16 bits the words overflow; at 1 bit full range has no chroma range (Cmid = Cmin).
+    if (bits < 2 || bits > 16)
         return std::nullopt;
     const double kg = 1 - kr - kb;
     const double scale = twelveBitScale ? std::ldexp(1.0, 12 - bits) : 1;

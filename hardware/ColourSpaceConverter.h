@@ -14,7 +14,7 @@ namespace Nerin {
 
 // The nine coefficients then the three summands, as register words (16 fractional bits, the
 // values scaled by 0.25 unless twelveBitScale). colorimetry 2 or 3 Rec. 601, 4 Rec. 709, 5
-// Rec. 2020; none for another colorimetry or a depth outside 1 to 16 bits per component.
+// Rec. 2020; none for another colorimetry or a depth outside 2 to 16 bits per component.
 // twelveBitScale: the input's components are scaled to 12 bits (the HDMI receiver's); otherwise
 // they are in their own depth.
 std::optional<std::array<uint32_t, 12>> colourSpaceWords(int colorimetry, bool twelveBitScale, bool rgb, bool fullRange,

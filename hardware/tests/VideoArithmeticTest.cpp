@@ -77,9 +77,9 @@ TEST(VideoArithmeticTest, ConverterRefusesWhatItCannotConvert)
 {
     for (int colorimetry : {0, 1, 6, 255})
         EXPECT_FALSE(colourSpaceWords(colorimetry, true, false, false, 10)) << colorimetry;
-    for (int bits : {0, -1, 17, 32})
+    for (int bits : {1, 0, -1, 17, 32})
         EXPECT_FALSE(colourSpaceWords(4, true, false, true, bits)) << bits;
-    EXPECT_TRUE(colourSpaceWords(3, true, true, true, 1));
+    EXPECT_TRUE(colourSpaceWords(3, true, false, true, 2));
     EXPECT_TRUE(colourSpaceWords(3, true, true, true, 16));
 }
 
