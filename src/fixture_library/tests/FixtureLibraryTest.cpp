@@ -3,6 +3,7 @@
 #include "fixture_library/tests/LibraryFolders.h"
 
 #include "testing/LogCapture.h"
+#include "zentavo_objects/ReceiverCardNames.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -252,6 +253,56 @@ TEST(FixtureLibraryTest, PreferenceChangesTheWinnerInPlace)
     library->clearPackPreference({Shared}, silent);
     EXPECT_EQ(servedName(*library, Shared), templateName("B", Shared));
     EXPECT_TRUE(library->libraryData().preferences().empty());
+}
+
+TEST(FixtureLibraryTest, PreferenceChangeRereadsOnlyTheKeyWhoseWinnerChanged)
+{
+    LibraryFolders folders;
+    folders.install(PackA);
+    folders.install(PackB);
+    auto library = folders.loadedLibrary();
+    // Files of keys whose winner stays are broken after the load: a rebuild that read them
+    // again would fail them.
+    for (const FixTemplateKey &key : {OnlyA, OnlyB})
+        ASSERT_TRUE(writeBytes(folders.templatePath(key == OnlyA ? PackA : PackB, key), "<broken"));
+    testing_support::LogCapture log;
+    ProgressReporter silent;
+    library->setPackPreference({Shared}, PackA.id, silent);
+    EXPECT_EQ(servedName(*library, Shared), templateName("A", Shared));
+    EXPECT_EQ(servedName(*library, OnlyA), templateName("A", OnlyA));
+    EXPECT_EQ(servedName(*library, OnlyB), templateName("B", OnlyB));
+    EXPECT_EQ(log.text().find("failed to load"), std::string::npos) << log.text();
+}
+
+TEST(FixtureLibraryTest, FirmwareAndFactoryImagesAndReceiverCards)
+{
+    LibraryFolders folders;
+    FixturePack withImage = PackA;
+    FixturePack::FirmwarePart config;
+    config.sectionType = FixturePack::Config;
+    config.options = {{FixturePack::FirmwarePart::AnyCardType, fixTemplateFileName(OnlyA, FileType::FixtureConfig)}};
+    withImage.fixtures[OnlyA].parts = {config};
+    folders.install(withImage);
+    auto library = folders.loadedLibrary();
+    QByteArray image;
+    EXPECT_TRUE(library->firmwareImage(OnlyA, 3, image));
+    EXPECT_EQ(image, "image " + fixTemplateFileName(OnlyA, FileType::FixtureConfig).toUtf8());
+    EXPECT_FALSE(library->firmwareImage(Shared, 3, image));
+
+    // Receiver cards and factory images only once a factory image directory is set.
+    const FixTemplateKey card(1, 3, 812);
+    EXPECT_EQ(library->platformKey(card), std::nullopt);
+    EXPECT_EQ(library->factoryImagePath(int(CardType::Lomex)), QString());
+    const QString images = folders.path(QStringLiteral("factory"));
+    const QString lomexImage = factoryImageFileName(CardType::Lomex);
+    ASSERT_TRUE(writeBytes(images + QLatin1Char('/') + lomexImage, "factory"));
+    library->setFactoryImageDirectory(images);
+    EXPECT_EQ(library->factoryImagePath(int(CardType::Lomex)), QDir(images).absoluteFilePath(lomexImage));
+    EXPECT_EQ(library->factoryImagePath(int(CardType::Tarvo)), QString());
+    ASSERT_TRUE(library->platformKey(card));
+    EXPECT_EQ(library->platformKey(card)->cardType, CardType::Lomex);
+    EXPECT_NE(library->fixtureName(card), QStringLiteral("Unknown 0x32c,3,1"));
+    EXPECT_EQ(library->fixtureName(FixTemplateKey(2, 3, 812)), QStringLiteral("Unknown 0x32c,3,2"));
 }
 
 TEST(FixtureLibraryTest, TemplateThatFailsToLoadIsNotHandedOutAndReportedOnce)
