@@ -370,9 +370,10 @@ FixturePack::Id FixturePackManager::addPack(const QString &path, ProgressReporte
     const ImportResult imported = importPackFile(path, progress, messages);
     if (isValidId(imported.first)) {
         createEmptyFile(nonBuiltinFilePath(imported.first));
-        const bool wasInserted = m_availableCache.emplace(imported.first, imported.second).second;
-        if (!wasInserted)
-            reportInternalError("Logic error: 'wasInserted' is FALSE", __LINE__, PackManagerSource);
+        const auto installed = m_availableCache.find(imported.first);
+        if (installed != m_availableCache.end() && installed->second != imported.second)
+            removeFile(messages, bundleFilePath(imported.first, installed->second));
+        m_availableCache[imported.first] = imported.second;
     }
     return imported.first;
 }
@@ -471,8 +472,14 @@ bool FixturePackManager::clean(ProgressReporter &progress, MessageHandler *messa
     const QFileInfoList entries =
         QDir(m_workingFolder)
             .entryInfoList({QStringLiteral("*")}, QDir::Files | QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot);
-    if (entries.isEmpty())
+    // The order and preference files go with everything else; a missing file reads as the empty
+    // value, so that is what was last written now.
+    m_savedPackOrder.clear();
+    m_savedPreferences.clear();
+    if (entries.isEmpty()) {
+        m_availableCache.clear();
         return true;
+    }
     bool ok = true;
     ProgressReporter::ScopedStage stage(&progress, uint64_t(entries.size()));
     uint64_t handled = 0;

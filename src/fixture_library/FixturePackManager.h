@@ -65,7 +65,8 @@ public:
     bool loadAvailablePack(const FixturePack::Id &id, const LoadCallback &callback, ProgressReporter &progress,
                            MessageHandler *messages);
 
-    // Imports the bundle and marks it as added by the user; the id, or an invalid id.
+    // Imports the bundle and marks it as added by the user; the id, or an invalid id. A bundle of
+    // an installed id replaces that pack in place (its bundle of the other format goes).
     FixturePack::Id addPack(const QString &path, ProgressReporter &progress, MessageHandler *messages);
     // Installs the bundle; does not change the list of installed packs. On failure the flag is
     // false and the id is the null id, or the file's own id when that one is invalid.
@@ -84,6 +85,8 @@ public:
     // Removes everything in the working folder (order and preference files and markers too);
     // true when every entry went.
     bool clean(ProgressReporter &progress, MessageHandler *messages);
+    // Forgets every installed pack without touching a file.
+    void forgetPacks() { m_availableCache.clear(); }
 
     // Copies the file on the global pool; true when the copy succeeded.
     bool checkCopyFile(const QString &source, const QString &target, ProgressReporter &progress);

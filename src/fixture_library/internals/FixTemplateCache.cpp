@@ -61,6 +61,13 @@ std::optional<QString> FixTemplateCache::loadWinningTemplate(const FixTemplateKe
     return pack.fixtureName(key);
 }
 
+void FixTemplateCache::markStale(const FixTemplateKey &key, const FixturePack::Id &packId)
+{
+    const auto it = m_entries.find(key);
+    if (it != m_entries.end() && it->second.winningPackId == packId)
+        it->second.winningPackId = FixturePack::Id();
+}
+
 void FixTemplateCache::dropTemplate(const FixTemplateKey &key, const FixturePack::Id &packId)
 {
     const auto it = m_entries.find(key);

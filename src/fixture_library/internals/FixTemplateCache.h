@@ -20,6 +20,7 @@ public:
     // The maker's own manufacturer id; its keys are answered without a pack.
     static constexpr quint16 OwnManufacturerId = 812;
     static constexpr FixTemplateKey BuiltInKey = FixTemplateKey(255, 255, OwnManufacturerId);
+    static bool isOwnManufacturer(const FixTemplateKey &key) { return key.manufacturerId == OwnManufacturerId; }
 
     struct Entry
     {
@@ -43,12 +44,17 @@ public:
     // Removes every entry whose key the predicate selects, keys in ascending order.
     void eraseIf(const std::function<bool(const FixTemplateKey &)> &predicate);
     void ensureBuiltInTemplate();
+    // Adds the entry, replacing one of the key.
+    void insert(const FixTemplateKey &key, const Entry &entry) { m_entries[key] = entry; }
 
     // Called for each (key, pack listing it): makes the entry, and for the winner that has not
     // won yet reads its template. The failure text of a failed read (the pack's name for the
     // key); the entry then keeps the winner, so the failure is reported once, and answers none.
     std::optional<QString> loadWinningTemplate(const FixTemplateKey &key, const FixturePack::Id &packId,
                                                FixturePack &pack, bool isWinner);
+    // When packId wins the key: the next loadWinningTemplate for it reads the template again,
+    // into the same object; until then the entry keeps its template.
+    void markStale(const FixTemplateKey &key, const FixturePack::Id &packId);
     // Drops the template of the key when packId wins it.
     void dropTemplate(const FixTemplateKey &key, const FixturePack::Id &packId);
 

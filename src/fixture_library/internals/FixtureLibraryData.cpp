@@ -24,8 +24,10 @@ void FixtureLibraryData::clear()
 
 void FixtureLibraryData::addPack(const FixturePack::Id &id, const FixturePackHeader &header)
 {
+    const bool held = m_packs.count(id) != 0;
     m_packs[id] = header;
-    m_packOrder.insert(m_packOrder.begin(), id);
+    if (!held || std::find(m_packOrder.begin(), m_packOrder.end(), id) == m_packOrder.end())
+        m_packOrder.insert(m_packOrder.begin(), id);
 }
 
 void FixtureLibraryData::removePack(const FixturePack::Id &id)

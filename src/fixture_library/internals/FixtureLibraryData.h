@@ -15,7 +15,8 @@ class FixtureLibraryData
 public:
     void clear();
 
-    // Stores the header (replacing one of the same id) and puts the id at the top of the order.
+    // Stores the header and puts the id at the top of the order; the header of an id already
+    // held is replaced and the id keeps its place, so it never stands twice in the order.
     void addPack(const FixturePack::Id &id, const FixturePackHeader &header);
     // Removes the header, every place of the id in the order and every preference naming it.
     void removePack(const FixturePack::Id &id);

@@ -95,8 +95,23 @@ void ManusContainer::addFixture(const FixturePack &pack, const FixturePack::Fixt
         m_manufacturers[row].name = packName;
     }
 
-    std::vector<SourceEntry> &sources = m_manufacturers[row].sources;
-    SourceEntry source{fixture.key, pack.id, fixture};
+    insertSource(m_manufacturers[row].sources, SourceEntry{fixture.key, pack.id, fixture});
+}
+
+void ManusContainer::addManufacturer(const ManuEntry &manufacturer)
+{
+    quint32 row = rowOf(manufacturer.manufacturerId);
+    if (row == NoRow) {
+        m_manufacturers.push_back(ManuEntry{manufacturer.manufacturerId, manufacturer.name, {}});
+        row = quint32(m_manufacturers.size() - 1);
+    }
+    for (const SourceEntry &source : manufacturer.sources)
+        insertSource(m_manufacturers[row].sources, source);
+    removeEmptyManufacturers();
+}
+
+void ManusContainer::insertSource(std::vector<SourceEntry> &sources, SourceEntry source)
+{
     const auto place =
         std::lower_bound(sources.begin(), sources.end(), source,
                          [this](const SourceEntry &a, const SourceEntry &b) { return sourceBefore(a, b); });

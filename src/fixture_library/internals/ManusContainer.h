@@ -57,6 +57,8 @@ public:
     // False when the pack does not list the key.
     bool addPackFixture(const FixturePack &pack, const FixTemplateKey &key, const ManufacturersCache &cache);
     void addFixture(const FixturePack &pack, const FixturePack::FixtureEntry &fixture, const ManufacturersCache &cache);
+    // Adds the manufacturer, or its sources to the manufacturer of its id (an equal source stays).
+    void addManufacturer(const ManusContainer::ManuEntry &manufacturer);
 
     // Remove the sources named, then every manufacturer left without sources.
     void removeSource(const FixTemplateKey &key, const FixturePack::Id &packId);
@@ -65,6 +67,7 @@ public:
 private:
     bool sourceBefore(const SourceEntry &a, const SourceEntry &b) const;
     void removeEmptyManufacturers();
+    void insertSource(std::vector<SourceEntry> &sources, SourceEntry source);
 
     PackPosition m_packPosition;
     std::vector<ManuEntry> m_manufacturers;

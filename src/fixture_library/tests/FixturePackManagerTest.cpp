@@ -248,9 +248,10 @@ TEST(FixturePackManagerTest, CleanEmptiesTheWorkingFolder)
     EXPECT_TRUE(manager->clean(progress, nullptr));
     EXPECT_TRUE(folders.workingEntries().isEmpty());
     EXPECT_TRUE(manager->availablePacks().empty());
-    // The cache still holds the order: saving it again writes nothing until a load.
+    // The file went with the clean, so the same order is written again: an order the user sets
+    // back to the one cleaned away is not lost.
     EXPECT_TRUE(manager->savePackOrder({PackA.id}, progress));
-    EXPECT_FALSE(QFileInfo::exists(manager->packOrderFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(manager->packOrderFilePath()));
 }
 
 TEST(FixturePackManagerTest, NewerFormatVersionIsNotLoaded)

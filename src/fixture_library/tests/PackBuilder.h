@@ -69,6 +69,17 @@ inline FixtureTemplate panelTemplate(const FixTemplateKey &key, const QString &n
 
 // The record of a pack with two panel types, each with an FPGA part for card types 0 and 4 and a
 // config part for every card type.
+// The manifest's file entry of a key's template file (tool version 2.0.0, revision 7).
+inline FixturePack::FileEntry definitionFile(const FixTemplateKey &key)
+{
+    FixturePack::FileEntry definition;
+    definition.fileType = quint32(FileType::FixtureDefinition);
+    definition.fileName = fixTemplateFileName(key, FileType::FixtureDefinition);
+    definition.toolVersion = SoftwareVersion(2, 0, 0);
+    definition.revision = 7;
+    return definition;
+}
+
 inline FixturePack packRecord()
 {
     FixturePack pack;
@@ -98,12 +109,7 @@ inline FixturePack packRecord()
         config.options = {{FixturePack::FirmwarePart::AnyCardType, fixTemplateFileName(key, FileType::FixtureConfig)}};
         entry.parts = {fpga, config};
         pack.fixtures[key] = entry;
-        FixturePack::FileEntry definition;
-        definition.fileType = quint32(FileType::FixtureDefinition);
-        definition.fileName = fixTemplateFileName(key, FileType::FixtureDefinition);
-        definition.toolVersion = SoftwareVersion(2, 0, 0);
-        definition.revision = 7;
-        pack.files.insert(definition);
+        pack.files.insert(definitionFile(key));
     }
     pack.manufacturers.insert(ManufacturerNames::value_type(0x032C, QStringLiteral("Corvane")));
     return pack;
