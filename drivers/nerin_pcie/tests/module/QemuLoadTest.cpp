@@ -187,9 +187,11 @@ TEST_P(QemuLoadTest, ModulesLoadBindRefuseAndUnloadInAKernel)
     // Under TCG on a loaded host the guest's timer interrupts come late, and the kernel's
     // IO-APIC timer check can panic ("IO-APIC + timer doesn't work"); no_timer_check skips
     // that check, which says nothing about the modules. The kernel hands NERIN_SWD_BACKEND to
-    // the init program's environment.
-    QStringList arguments = {"-machine",   "accel=kvm:tcg", "-m",   "256",  "-smp",    "1",
-                             "-nographic", "-no-reboot",    "-nic", "none", "-device", "e1000e,romfile="};
+    // the init program's environment. The emulation is TCG only: a host that is itself a virtual
+    // machine can offer /dev/kvm whose nested guest never gets past the boot loader, while TCG
+    // boots this kernel in a few seconds everywhere.
+    QStringList arguments = {"-machine",   "accel=tcg",  "-m",   "256",  "-smp",    "1",
+                             "-nographic", "-no-reboot", "-nic", "none", "-device", "e1000e,romfile="};
     if (boot.cpu) {
         arguments << "-cpu" << boot.cpu;
         arguments << kAddressMapStandIn;
