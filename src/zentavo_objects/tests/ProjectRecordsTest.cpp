@@ -60,6 +60,16 @@ TEST(ProjectPropertiesTest, StreamsTheFreezeFrameFromItsVersion)
         EXPECT_EQ(describe(*copy), describe(properties));
     }
 
+    // From version 439 the optional stands between the behaviour and the loops.
+    const QByteArray current = streamOf([&](OutStream &out) { properties.write(out); });
+    for (const uint16_t version : {uint16_t(439), ProjectStreamVersion}) {
+        ProjectProperties read;
+        BytesInStream in(current, version);
+        read.read(in.stream());
+        EXPECT_EQ(in.stream().bytesLeft(), 0u);
+        EXPECT_EQ(describe(read), describe(properties)) << version;
+    }
+
     // Before version 439 there is no optional: the frame becomes empty whatever it was.
     for (const uint16_t version : {uint16_t(1), uint16_t(403), uint16_t(438)}) {
         const QByteArray old = streamOf(
