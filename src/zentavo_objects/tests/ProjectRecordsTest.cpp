@@ -97,6 +97,23 @@ TEST(ProjectPropertiesTest, LoopBitsAndFadeTime)
     properties.setLoopRedundant(0, false);
     EXPECT_EQ(properties.redundantNetworkLoops, 0x80000000u);
 
+    // Loops 0 to 31 at both ends, one by one: alone in an empty word, and read from a full one.
+    const struct
+    {
+        int loop;
+        quint32 bit;
+    } loops[] = {{-1, 0}, {0, 0x00000001}, {1, 0x00000002}, {30, 0x40000000}, {31, 0x80000000}, {32, 0}};
+    for (const auto &l : loops) {
+        ProjectProperties single;
+        single.redundantNetworkLoops = 0;
+        single.setLoopRedundant(l.loop, true);
+        EXPECT_EQ(single.redundantNetworkLoops, l.bit) << l.loop;
+        single.redundantNetworkLoops = 0xFFFFFFFF;
+        EXPECT_EQ(single.isLoopRedundant(l.loop), l.bit != 0) << l.loop;
+        single.setLoopRedundant(l.loop, false);
+        EXPECT_EQ(single.redundantNetworkLoops, ~l.bit) << l.loop;
+    }
+
     const struct
     {
         double seconds;
