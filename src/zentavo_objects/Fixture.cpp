@@ -1,7 +1,7 @@
 #include "zentavo_objects/Fixture.h"
 
 #include "zentavo_objects/CopyWithoutId.h"
-
+#include "zentavo_objects/ValueStreams.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
@@ -10,7 +10,6 @@
 
 #include "os/util/Bitvector.h"
 
-#include <cmath>
 #include <optional>
 
 namespace {
@@ -23,19 +22,6 @@ constexpr uint16_t FirstLockVersion = 121;
 constexpr uint16_t FirstLinkMapVersion = 162;
 // From this version the BaseFixture part comes first, as BaseFixture::readBlock reads it.
 constexpr uint16_t FirstBaseBlockVersion = 256;
-
-// Whole turns off a rotation above 180 degrees until it is at most 180, as subtracting 360 one
-// turn at a time does; fmod gives the same exact result without a loop that a huge stored
-// value would keep going for ever. An infinite rotation cannot be brought back and becomes 0.
-double normalisedRotation(double rotation)
-{
-    if (!(rotation > 180.0))
-        return rotation;
-    if (std::isinf(rotation))
-        return 0.0;
-    const double aboveHalfTurn = std::fmod(rotation - 180.0, 360.0);
-    return aboveHalfTurn == 0.0 ? 180.0 : aboveHalfTurn - 180.0;
-}
 
 } // namespace
 
@@ -51,7 +37,7 @@ void Fixture::read(InStream &in)
         in >> templateId;
     }
     in >> position >> rotation;
-    rotation = normalisedRotation(rotation);
+    rotation = rotationWithinHalfTurn(rotation);
     zOrder = 0;
     if (version >= FirstZOrderVersion)
         in >> zOrder;

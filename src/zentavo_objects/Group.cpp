@@ -1,6 +1,7 @@
 #include "zentavo_objects/Group.h"
 
 #include "zentavo_objects/LegacyHandOver.h"
+#include "zentavo_objects/ValueStreams.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
@@ -37,8 +38,7 @@ void Group::read(InStream &in)
     if (version <= LastVersionWithPlacement) {
         GroupPlacement placement;
         in >> placement.offset >> placement.anchorPos >> placement.rotation;
-        while (placement.rotation > 180.0)
-            placement.rotation -= 360.0;
+        placement.rotation = rotationWithinHalfTurn(placement.rotation);
         const quint32 groupId = in.context(0).toUInt();
         legacyGroupPlacements()[groupId] = placement;
     }

@@ -2,6 +2,8 @@
 
 #include <QRgba64>
 
+#include <cmath>
+
 quint16 readColourComponent(InStream &in)
 {
     quint16 component = 0;
@@ -36,4 +38,14 @@ void writeColour16(OutStream &out, const QColor &colour)
     writeColourComponent(out, components.green());
     writeColourComponent(out, components.blue());
     writeColourComponent(out, components.alpha());
+}
+
+double rotationWithinHalfTurn(double rotation)
+{
+    if (!(rotation > 180.0))
+        return rotation;
+    if (std::isinf(rotation))
+        return 0.0;
+    const double aboveHalfTurn = std::fmod(rotation - 180.0, 360.0);
+    return aboveHalfTurn == 0.0 ? 180.0 : aboveHalfTurn - 180.0;
 }

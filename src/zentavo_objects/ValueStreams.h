@@ -3,6 +3,7 @@
 //  - value blocks: a registered value type T travels inside its holder's stream as a type block
 //    of T::staticTypeId() around T's own stream operators;
 //  - 16-bit colour components, read from the 12-bit form of streams up to version 421;
+//  - rotations brought back within a half turn;
 //  - one-byte enumerations;
 //  - the fixed-size array blocks of old streams.
 
@@ -55,6 +56,11 @@ void writeColourComponent(OutStream &out, quint16 component);
 // A colour as four components: red, green, blue, alpha (QColor::rgba64).
 QColor readColour16(InStream &in);
 void writeColour16(OutStream &out, const QColor &colour);
+
+// A stored rotation in degrees above 180 brought back by whole turns until it is at most 180, as
+// subtracting 360 one turn at a time does, but without a loop that a huge value would keep going
+// for ever. An infinite rotation cannot be brought back and becomes 0; other values stay as read.
+double rotationWithinHalfTurn(double rotation);
 
 template<class Enum> Enum readEnum8(InStream &in)
 {

@@ -468,6 +468,12 @@ TEST(BinaryStreamTest, ContextValues)
     EXPECT_FALSE(in.context(1).isValid());
     EXPECT_EQ(in.context(2).toUInt(), 7u);
     EXPECT_FALSE(in.context(3).isValid());
+    // Indices start at 0: -1 is neither stored nor found, and leaves the others alone.
+    in.setContext(-1, QVariant(5u));
+    EXPECT_FALSE(in.context(-1).isValid());
+    EXPECT_EQ(in.context(2).toUInt(), 7u);
+    in.setContext(0, QVariant(9u));
+    EXPECT_EQ(in.context(0).toUInt(), 9u);
     in.setContext(2, QVariant());
     EXPECT_FALSE(in.context(2).isValid());
 }

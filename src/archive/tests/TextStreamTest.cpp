@@ -468,6 +468,55 @@ TEST(TextStreamTest, ReadFailures)
     }
 }
 
+// The value of one integer element of the kind, as text, or the read's failure.
+template<class T> std::string readIntegerText(const QTemporaryDir &dir, const std::string &elements)
+{
+    TextInStream in;
+    in.open(fileWith(dir, elements.c_str()), 502);
+    T value = 0;
+    const std::string error = failure([&] { in >> value; });
+    return error == "no exception" ? std::to_string(value) : error;
+}
+
+// Each integer kind at both ends of its range: the end is read, one beyond it refused, except that
+// the 8-bit kinds keep the low eight bits of any decimal, as older files need.
+TEST(TextStreamTest, IntegersAtTheEndsOfTheirRange)
+{
+    QTemporaryDir dir;
+    const char *const bad = "Bad value in text stream";
+    const struct
+    {
+        const char *tag;
+        std::string (*read)(const QTemporaryDir &, const std::string &);
+        const char *lowest;
+        const char *belowLowest;
+        const char *belowLowestReads;
+        const char *highest;
+        const char *aboveHighest;
+        const char *aboveHighestReads;
+    } cases[] = {
+        {"int8", readIntegerText<qint8>, "-128", "-129", "127", "127", "128", "-128"},
+        {"int16", readIntegerText<qint16>, "-32768", "-32769", bad, "32767", "32768", bad},
+        {"int32", readIntegerText<qint32>, "-2147483648", "-2147483649", bad, "2147483647", "2147483648", bad},
+        {"int64", readIntegerText<qint64>, "-9223372036854775808", "-9223372036854775809", bad, "9223372036854775807",
+         "9223372036854775808", bad},
+        {"uint8", readIntegerText<quint8>, "0", "-1", "255", "255", "256", "0"},
+        {"uint16", readIntegerText<quint16>, "0", "-1", bad, "65535", "65536", bad},
+        {"uint32", readIntegerText<quint32>, "0", "-1", bad, "4294967295", "4294967296", bad},
+        {"uint64", readIntegerText<quint64>, "0", "-1", bad, "18446744073709551615", "18446744073709551616", bad},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tag);
+        const auto element = [&](const char *text) {
+            return std::string("<") + c.tag + ">" + text + "</" + c.tag + ">\n";
+        };
+        EXPECT_EQ(c.read(dir, element(c.lowest)), c.lowest);
+        EXPECT_EQ(c.read(dir, element(c.belowLowest)), c.belowLowestReads);
+        EXPECT_EQ(c.read(dir, element(c.highest)), c.highest);
+        EXPECT_EQ(c.read(dir, element(c.aboveHighest)), c.aboveHighestReads);
+    }
+}
+
 TEST(TextStreamTest, PeekLeavesTheTagForTheNextRead)
 {
     QTemporaryDir dir;

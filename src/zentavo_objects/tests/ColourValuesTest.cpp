@@ -142,6 +142,8 @@ TEST(ColourCurvesTest, ControlPointsOfTheFourCurvesOnly)
     const ColourCurves before = curves;
     curves.setControlPoints(ColourCurves::Curve(4), {{0.5, 0.5}});
     EXPECT_EQ(curves, before);
+    curves.setControlPoints(ColourCurves::Curve(-1), {{0.5, 0.5}});
+    EXPECT_EQ(curves, before);
     EXPECT_TRUE(curves.controlPoints(ColourCurves::Curve(4)).empty());
 
     // Stored as given: unsorted and beyond 0 to 1.
@@ -289,6 +291,29 @@ TEST(ColourReplaceTest, ComponentsOutsideTheByteRangeAreClamped)
     EXPECT_TRUE(read.source.isValid());
     EXPECT_EQ(read.source, QColor(0, 255, 128));
     EXPECT_EQ(read.target, QColor(0, 255, 255));
+
+    // Each of the six components at both sides of both bounds, the others distinct and in range.
+    const struct
+    {
+        qint32 stored;
+        int read;
+    } bounds[] = {{-1, 0}, {0, 0}, {1, 1}, {254, 254}, {255, 255}, {256, 255}};
+    for (int component = 0; component < 6; ++component) {
+        for (const auto &b : bounds) {
+            SCOPED_TRACE(testing::Message() << "component " << component << " stored " << b.stored);
+            int expected[6] = {11, 22, 33, 44, 55, 66};
+            const QByteArray stream = streamOf([&](OutStream &out) {
+                out << qint16(1) << qint16(2) << qint16(3) << qint16(4);
+                for (int i = 0; i < 6; ++i)
+                    out << (i == component ? b.stored : qint32(expected[i]));
+                out << false << false << false << false << false << qint16(0);
+            });
+            expected[component] = b.read;
+            const ColourReplace clamped = readAt<ColourReplace>(stream, ProjectStreamVersion);
+            EXPECT_EQ(clamped.source, QColor(expected[0], expected[1], expected[2]));
+            EXPECT_EQ(clamped.target, QColor(expected[3], expected[4], expected[5]));
+        }
+    }
 }
 
 TEST(ColourSpaceTest, PresetsOfTheFourKinds)

@@ -248,6 +248,9 @@ TEST(FrameImageMetadataTest, ReadsEveryLayout)
         {432,
          "'Logo' thumb null size 1920x1080 flag 1 high 0 targets 3 format 0 1 scaling 2 override 0 cll 1000 "
          "native 3 last 1 legacy 6"},
+        {433,
+         "'Logo' thumb null size 1920x1080 flag 1 high 1 targets 3 format 0 1 scaling 2 override 0 cll 1000 "
+         "native 3 last 1 legacy 6"},
         {434,
          "'Logo' thumb null size 1920x1080 flag 1 high 1 targets 3 format 0 1 scaling 2 override 0 cll 1000 "
          "native 3 last 1 legacy 6"},

@@ -130,7 +130,15 @@ TEST(GroupTest, OldPlacementsGoToTheLegacyTableUnderTheIdBeingRead)
     {
         double rotation;
         double stored;
-    } cases[] = {{540.0, 180.0}, {181.0, -179.0}, {180.0, 180.0}, {-270.0, -270.0}, {45.0, 45.0}};
+    } cases[] = {{540.0, 180.0},
+                 {181.0, -179.0},
+                 {180.0, 180.0},
+                 {-270.0, -270.0},
+                 {45.0, 45.0},
+                 {900.5, -179.5},
+                 // A loop of whole turns would never end on this one.
+                 {std::numeric_limits<double>::infinity(), 0.0},
+                 {-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}};
     for (const auto &c : cases) {
         beginLegacyLoad();
         BytesInStream in(oldGroup(6, c.rotation, {}), 6);
@@ -143,6 +151,14 @@ TEST(GroupTest, OldPlacementsGoToTheLegacyTableUnderTheIdBeingRead)
         EXPECT_EQ(placement.offset, QPointF(1.5, -2));
         EXPECT_EQ(placement.anchorPos, QPointF(10, 20));
     }
+    // Nor on a huge one: it ends in range.
+    beginLegacyLoad();
+    BytesInStream huge(oldGroup(6, 1e300, {}), 6);
+    Group group;
+    group.read(huge.stream());
+    EXPECT_GT(legacyGroupPlacements().at(0).rotation, -180.0);
+    EXPECT_LE(legacyGroupPlacements().at(0).rotation, 180.0);
+
     // Without an id the placement goes to group 0; a later read of the same id replaces it.
     beginLegacyLoad();
     for (double rotation : {10.0, 20.0}) {

@@ -119,6 +119,8 @@ TEST(LiveControlProfileTest, ReadsEveryStreamLayout)
         // No protocol and universe: the default protocol 0 is renumbered to 1; the template and
         // both lists are dropped.
         {31, "'' [ ] on protocol 1 universe 0 start 10 groups inputs"},
+        // Protocol and universe, no input list yet.
+        {32, "'' [ ] on protocol 2 universe 4 start 10 groups inputs"},
         {33, "'' [ ] on protocol 2 universe 4 start 10 groups inputs"},
         // No byte order yet: little-endian.
         {34,

@@ -95,11 +95,11 @@ TEST(MirelItemsTest, RefusesWhatTheNumberingCannotHold)
         int rows;
         bool accepted;
     } cases[] = {
-        {0, 0, 0, true},      {0, 16, 16, true}, // 544 seams, 256 modules
+        {0, 0, 0, true},     {0, 16, 16, true}, // 544 seams, 256 modules
         {0, 16, 17, false}, // 272 modules
-        {0, 256, 1, true},    {0, 257, 1, false},  {0, 0, 1024, true}, // 1024 seams, no module
-        {0, 0, 1025, false},  {0, 1025, 0, false}, {0, -1, 1, false},
-        {2199, 16, 16, true}, {2200, 1, 1, false}, {0xFFFFFFFF, 1, 1, false},
+        {0, 256, 1, true},   {0, 257, 1, false},   {0, 0, 1024, true}, // 1024 seams, no module
+        {0, 0, 1025, false}, {0, 1025, 0, false},  {0, -1, 1, false},   {0, 1, -1, false},
+        {0, -1, -1, false},  {2199, 16, 16, true}, {2200, 1, 1, false}, {0xFFFFFFFF, 1, 1, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "fixture " << c.fixture << " grid " << c.columns << "x" << c.rows);

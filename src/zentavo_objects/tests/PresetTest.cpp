@@ -544,6 +544,13 @@ TEST(EditPresetTest, StreamsTheActivePresetAndForgetsItInCopies)
     const std::unique_ptr<EditPreset> read = readObject<EditPreset>(old, 403);
     EXPECT_EQ(read->name, QStringLiteral("Old"));
     EXPECT_EQ(read->activePresetId, 7u);
+
+    // From 404 they stand bare, followed by the id.
+    const QByteArray bare = OldPreset(404).bytes() + testing_support::bytes({0, 0, 0, 9});
+    const std::unique_ptr<EditPreset> fromBare = readObject<EditPreset>(bare, 404);
+    ASSERT_TRUE(fromBare);
+    EXPECT_EQ(fromBare->name, QStringLiteral("Old"));
+    EXPECT_EQ(fromBare->activePresetId, 9u);
 }
 
 // Project files and text exports hold these objects as elements of their codes; both encodings

@@ -60,6 +60,16 @@ TEST(ProjectPropertiesTest, StreamsTheFreezeFrameFromItsVersion)
         EXPECT_EQ(describe(*copy), describe(properties));
     }
 
+    // From version 439 the optional stands between the behaviour and the loops.
+    const QByteArray current = streamOf([&](OutStream &out) { properties.write(out); });
+    for (const uint16_t version : {uint16_t(439), ProjectStreamVersion}) {
+        ProjectProperties read;
+        BytesInStream in(current, version);
+        read.read(in.stream());
+        EXPECT_EQ(in.stream().bytesLeft(), 0u);
+        EXPECT_EQ(describe(read), describe(properties)) << version;
+    }
+
     // Before version 439 there is no optional: the frame becomes empty whatever it was.
     for (const uint16_t version : {uint16_t(1), uint16_t(403), uint16_t(438)}) {
         const QByteArray old = streamOf(
@@ -86,6 +96,23 @@ TEST(ProjectPropertiesTest, LoopBitsAndFadeTime)
     EXPECT_FALSE(properties.isLoopRedundant(-1));
     properties.setLoopRedundant(0, false);
     EXPECT_EQ(properties.redundantNetworkLoops, 0x80000000u);
+
+    // Loops 0 to 31 at both ends, one by one: alone in an empty word, and read from a full one.
+    const struct
+    {
+        int loop;
+        quint32 bit;
+    } loops[] = {{-1, 0}, {0, 0x00000001}, {1, 0x00000002}, {30, 0x40000000}, {31, 0x80000000}, {32, 0}};
+    for (const auto &l : loops) {
+        ProjectProperties single;
+        single.redundantNetworkLoops = 0;
+        single.setLoopRedundant(l.loop, true);
+        EXPECT_EQ(single.redundantNetworkLoops, l.bit) << l.loop;
+        single.redundantNetworkLoops = 0xFFFFFFFF;
+        EXPECT_EQ(single.isLoopRedundant(l.loop), l.bit != 0) << l.loop;
+        single.setLoopRedundant(l.loop, false);
+        EXPECT_EQ(single.redundantNetworkLoops, ~l.bit) << l.loop;
+    }
 
     const struct
     {

@@ -69,6 +69,17 @@ TEST(StackingPropertiesTest, GroupsAreASetWrittenInAscendingOrder)
         EXPECT_EQ(copy->enabledGroups, properties.enabledGroups);
     }
 
+    // From version 429 the name follows the set.
+    const QByteArray current = streamOf([&](OutStream &out) { properties.write(out); });
+    for (const uint16_t version : {uint16_t(429), ProjectStreamVersion}) {
+        StackingProperties read;
+        BytesInStream in(current, version);
+        read.read(in.stream());
+        EXPECT_EQ(in.stream().bytesLeft(), 0u) << version;
+        EXPECT_EQ(read.stackingName, QStringLiteral("S")) << version;
+        EXPECT_EQ(read.enabledGroups, properties.enabledGroups) << version;
+    }
+
     // Before version 429 the stream ends after the set and the name stays as it was; the set
     // is replaced.
     const QByteArray old = streamOf(

@@ -290,6 +290,7 @@ TEST(VideoInputPresetTest, ReadsEveryLayout)
         bool shadows;
         quint8 hdrFormat;
     } cases[] = {
+        {5, dvi1, false, 0, 3, false, 2},   {6, dvi1, false, 0, 3, false, 2},
         {7, dvi1, false, 0, 3, false, 2},   {8, dvi1, true, 2, 3, false, 2},
         {15, hdmi1, false, 0, 3, false, 1}, {16, sdi2, false, 0, 7, false, 2},
         {17, dvi1, true, 2, 7, true, 2},    {290, hdmi1, false, 0, 7, true, 1},
@@ -322,8 +323,10 @@ TEST(VideoInputPresetTest, OldBlocksCarryKeyAndActiveArea)
     const struct
     {
         uint16_t version;
+        bool area;
         bool mode;
-    } cases[] = {{5, false}, {13, false}, {14, true}, {200, true}, {249, true}};
+    } cases[] = {{5, true, false},  {13, true, false}, {14, true, true},
+                 {200, true, true}, {249, true, true}, {250, false, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "version " << c.version);
         const QByteArray stream = streamOf(
@@ -334,7 +337,8 @@ TEST(VideoInputPresetTest, OldBlocksCarryKeyAndActiveArea)
                 const QByteArray body = oldInputPresetBody(c.version, sdi2, false);
                 out.writeRaw(body.constData(), uint32_t(body.size()));
                 out.endType(VideoInputPreset::staticTypeId());
-                out << QRect(1, 2, 3, 4);
+                if (c.area)
+                    out << QRect(1, 2, 3, 4);
                 if (c.mode)
                     out << quint8(6);
             },
@@ -348,7 +352,7 @@ TEST(VideoInputPresetTest, OldBlocksCarryKeyAndActiveArea)
             ASSERT_TRUE(read);
             EXPECT_EQ(read->key, sdi2);
             EXPECT_EQ(in.stream().bytesLeft(), 0u) << "the active area is read even without a target";
-            EXPECT_EQ(area.area, withTarget ? QRect(1, 2, 3, 4) : QRect());
+            EXPECT_EQ(area.area, withTarget && c.area ? QRect(1, 2, 3, 4) : QRect());
             EXPECT_EQ(area.modeByte, withTarget && c.mode ? 6 : 0);
         }
     }
