@@ -30,10 +30,6 @@
 
 namespace {
 
-// The project request of the project packets, which this server only needs to tell apart.
-class ProjectRequestStandIn : public TypedPacket<131>
-{ };
-
 long residentKilobytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -161,8 +157,6 @@ int main(int argc, char **argv)
     ProcessorCommsSettings settings;
     settings.heartbeatIntervalMs = intArgument(arguments, QStringLiteral("--interval-ms"), 1000);
     settings.heartbeatPairingTimeoutMs = intArgument(arguments, QStringLiteral("--pairing-timeout-ms"), 10000);
-    registerPacketType(ProjectRequestStandIn::PacketType,
-                       [] { return std::unique_ptr<ProcessorCommsPacket>(new ProjectRequestStandIn); });
 
     ScriptedApplication scripted;
     ProcessorComms comms(&scripted, settings);
