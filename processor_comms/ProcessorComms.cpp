@@ -1,5 +1,6 @@
 #include "processor_comms/ProcessorComms.h"
 
+#include "processor_comms/CommMessageConduit.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/FileTransferPackets.h"
 #include "processor_comms/HeartbeatManager.h"
@@ -54,6 +55,8 @@ ProcessorComms::ProcessorComms(ProcessorCommsDelegate *delegate, const Processor
     m_heartbeatThread->setObjectName(QStringLiteral("Heartbeat"));
     m_heartbeat->moveToThread(m_heartbeatThread);
     m_heartbeatThread->start(QThread::InheritPriority);
+    m_conduit = std::make_unique<CommMessageConduit>(*this);
+    m_commReceiver = m_conduit.get();
     s_instance = this;
 }
 
@@ -104,6 +107,7 @@ void ProcessorComms::stop()
         m_peer = SocketIds::None;
         m_systemOnly = false;
     }
+    m_conduit->forgetPending();
     stopHeartbeatTimer();
     m_heartbeatOnConnection = false;
     m_deferred.clear();
@@ -618,6 +622,7 @@ void ProcessorComms::setConnectedPeer(SocketId socket, bool systemOnly)
         m_peer = socket;
         m_systemOnly = systemOnly;
     }
+    m_conduit->forgetPending();
     if (socket == SocketIds::None) {
         m_heartbeatOnConnection = false;
     } else {

@@ -36,6 +36,7 @@
 #include <memory>
 #include <set>
 
+class CommMessageConduit;
 class HeartbeatManager;
 class ProcessorCommsPacket;
 class ProgressReporter;
@@ -99,7 +100,10 @@ public:
                          int timeoutMs = PacketTimeoutMs);
     std::set<SocketId> connections() const;
 
-    // Where replication chunks from the peer go; none (null) drops them.
+    // The conduit of replication messages to and from the peer, made with the transport; the
+    // replication chunks of the peer go to it.
+    CommMessageConduit &commMessageConduit() { return *m_conduit; }
+    // Where replication chunks from the peer go instead of the conduit; none (null) drops them.
     void setCommMessageReceiver(CommMessageReceiver *receiver);
 
     // The heartbeat manager's listening port within [startPort, endPort), 0 when none was free
@@ -191,6 +195,7 @@ private:
     mutable RecursiveMutex m_lock;
     std::map<SocketId, TcpConnection> m_connections;
     uint64_t m_nextSerial = 1;
+    std::unique_ptr<CommMessageConduit> m_conduit;
     CommMessageReceiver *m_commReceiver = nullptr;
 
     // Main thread only.
