@@ -3,6 +3,7 @@
 #include "processor_comms/MessagePackets.h"
 #include "processor_comms/ProcessorComms.h"
 
+#include "comm/MessagePacket.h"
 #include "comm/MessageWriter.h"
 #include "vortan_core/Log.h"
 
@@ -19,15 +20,20 @@ bool CommMessageConduit::send(const QVariant &, Comm::MessageWriter &message)
         return false;
     QList<QPair<const char *, int>> blocks;
     message.buffer().blocks(blocks);
-    CommMessagePacket packet;
-    packet.messageId = QUuid::createUuid();
-    packet.totalLength = uint32_t(message.buffer().size());
-    for (const auto &block : blocks) {
-        packet.data = QByteArray::fromRawData(block.first, block.second);
-        if (!m_comms.sendPacket(SocketIds::Peer, packet, PieceTimeoutMs)) {
+    const QUuid messageId = QUuid::createUuid();
+    const uint32_t totalLength = uint32_t(message.buffer().size());
+    // The pieces' frames (the bytes of CommMessagePackets) go out a batch at a time: one lock
+    // and one write for many pieces instead of one each.
+    QByteArray frames;
+    for (int i = 0; i < blocks.size(); ++i) {
+        frames += Comm::MessagePacket::frame(messageId, totalLength, blocks[i].first, blocks[i].second);
+        if (frames.size() < BatchBytes && i + 1 < blocks.size())
+            continue;
+        if (!m_comms.sendFramesToPeer(CommMessagePacket::PacketType, frames, PieceTimeoutMs)) {
             logMessage(LogPriorities::Debug, "Failed to send comm message");
             return false;
         }
+        frames.clear();
     }
     return true;
 }

@@ -29,8 +29,10 @@ class ProcessorComms;
 class CommMessageConduit : public Comm::MessageConduit, public CommMessageReceiver
 {
 public:
-    // Each piece may take this long to go out.
+    // Each wait for the connection to take more of a message may last this long.
     static constexpr int PieceTimeoutMs = 10000;
+    // Pieces are written in batches of about this many bytes.
+    static constexpr int BatchBytes = 64 * 1024;
 
     explicit CommMessageConduit(ProcessorComms &comms);
     ~CommMessageConduit() override;

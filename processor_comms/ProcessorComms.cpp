@@ -473,6 +473,17 @@ void ProcessorComms::broadcastPacket(const std::set<SocketId> &targets, const Pr
     }
 }
 
+bool ProcessorComms::sendFramesToPeer(int packetType, const QByteArray &frames, int timeoutMs)
+{
+    std::lock_guard<RecursiveMutex> lock(m_lock);
+    if (m_peer == SocketIds::None || (m_systemOnly && packetType > HighestSystemPacketType))
+        return true;
+    const auto found = m_connections.find(m_peer);
+    if (found == m_connections.end())
+        return false;
+    return sendBytes(found->second, frames, timeoutMs, SendBudget::PerWait);
+}
+
 bool ProcessorComms::sendFileFrames(SocketId target, const QByteArray &frames)
 {
     std::lock_guard<RecursiveMutex> lock(m_lock);

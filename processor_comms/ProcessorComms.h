@@ -74,6 +74,10 @@ public:
     // Takes an accepted socket into the table (non-blocking, 1 MiB receive and 4 MiB send buffer).
     void addConnection(const Socket &socket);
     bool sendPacket(SocketId target, const ProcessorCommsPacket &packet, int timeoutMs = PacketTimeoutMs);
+    // Frames already made, all of one packet type, to the connected peer as sendPacket sends to
+    // SocketIds::Peer (true without sending when there is no peer, or a system-only one and the
+    // type is not a system packet); each wait for the socket to take more may last the time-out.
+    bool sendFramesToPeer(int packetType, const QByteArray &frames, int timeoutMs);
     // A header and the file's data in chunks; false when the file is missing, empty or 4 GiB or
     // more (nothing is sent then), or when a send, a ready wait or the reporter's cancel stops it.
     bool sendFile(SocketId target, uint8_t fileType, const QString &path, const QByteArray &extra,
