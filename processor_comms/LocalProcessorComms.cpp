@@ -64,6 +64,8 @@ LocalProcessorComms::LocalProcessorComms(int interfaceIndex, ProcessorCommsDeleg
 
 LocalProcessorComms::~LocalProcessorComms()
 {
+    // No log line may be posted to the instance once it is gone.
+    removeLogSink(&LocalProcessorComms::logSink, this);
     stop();
     m_slpAgent.stop();
 }

@@ -117,7 +117,8 @@ public:
     const SlpServiceAgent &slpAgent() const { return m_slpAgent; }
 
     // A log sink for the log function, with the instance as user data: forwards the priorities
-    // 128 to 135 to the peer. Any thread.
+    // 128 to 135 to the peer. Any thread. The application adds it when a client becomes the peer
+    // and removes it when the peer goes; the destructor removes it at the latest.
     static void logSink(LogPriority priority, time_t time, const char *text, void *userData);
 
 signals:
