@@ -1,5 +1,6 @@
 #include "processor_comms/slp/SlpServiceFinder.h"
 
+#include "processor_comms/ThreadCallQueue.h"
 #include "processor_comms/slp/SlpAttributes.h"
 #include "processor_comms/slp/SlpError.h"
 
@@ -28,7 +29,10 @@ QByteArray dotted(const SocketAddress &address)
 } // namespace
 
 SlpServiceFinder::SlpServiceFinder(const QString &serviceType, SlpFinderSettings settings, QObject *receiver)
-    : m_serviceType(serviceType), m_settings(std::move(settings)), m_receiver(receiver)
+    : m_serviceType(serviceType),
+      m_settings(std::move(settings)),
+      m_receiver(receiver),
+      m_calls(new ThreadCallQueue(nullptr))
 {
     if (!m_socket.create(false, SocketOption::NonBlocking) || !m_socket.bind(SocketAddress::fromAddressAndPort(0, 0))) {
         reportSlpError("Failed to open SLP handle", SlpError::NetworkInitFailed);
@@ -48,6 +52,7 @@ SlpServiceFinder::~SlpServiceFinder()
     m_request.set();
     m_socket.close();
     m_thread.join();
+    delete m_calls;
 }
 
 void SlpServiceFinder::find()
@@ -78,8 +83,11 @@ void SlpServiceFinder::run()
             if (findAttributes(service, ++attributeXid))
                 services.append(service.service);
         }
-        if (m_receiver && !m_stop)
-            QCoreApplication::postEvent(m_receiver, new FoundServicesEvent(services));
+        if (m_receiver && !m_stop) {
+            QObject *receiver = m_receiver;
+            m_calls->post(
+                [receiver, services] { QCoreApplication::postEvent(receiver, new FoundServicesEvent(services)); });
+        }
     }
 }
 

@@ -6,8 +6,9 @@
 // receiver as one FoundServicesEvent.
 //
 // The searches run on the finder's own thread "SLPUserAgent" (priority 3); find and the
-// destructor are called on the owner's thread. The event reaches the receiver's thread and owns
-// its copy of the list.
+// destructor are called on the owner's thread, which runs an event loop: the result is handed to
+// it through a call queue (under a lock of this process) and posted to the receiver from there.
+// The event owns its copy of the list.
 
 #include "processor_comms/slp/SlpMessage.h"
 
@@ -25,6 +26,7 @@
 #include <vector>
 
 class QObject;
+class ThreadCallQueue;
 
 struct FoundService
 {
@@ -87,6 +89,7 @@ private:
     QString m_serviceType;
     SlpFinderSettings m_settings;
     QObject *m_receiver;
+    ThreadCallQueue *m_calls; // owned; lives on the owner's thread
     Socket m_socket;
     Event m_request;
     std::atomic<bool> m_stop{false};
