@@ -3,8 +3,11 @@
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/FileTransferPackets.h"
 #include "processor_comms/MessagePackets.h"
+#include "processor_comms/ProjectPackets.h"
+#include "processor_comms/PropertiesPackets.h"
 #include "processor_comms/StatusPackets.h"
 #include "processor_comms/SystemPackets.h"
+#include "processor_comms/VideoPackets.h"
 
 #include <map>
 #include <mutex>
@@ -44,6 +47,14 @@ struct PacketFactoryMap
         enterPackets<DateTimeRequestPacket, DateTimePacket, ProcessorStatusRequestPacket, ProcessorStatusResponsePacket,
                      ProcessorAtrributesRequestPacket, ProcessorAtrributesResponsePacket, SessionDataRequestPacket,
                      SessionDataInfoPacket, RemoteIoPacket, FanStatusPacket>(creators);
+        enterPackets<NewProjectPacket, OpenProjectPacket, ProjectOpenedPacket, ProjectRequestPacket,
+                     ProjectSyncedPacket, SaveProjectAsPacket, ProjectSavedPacket, ProjectClosedPacket,
+                     ProjectClosedAckPacket, ProjectImportedPacket, DeleteProjectsPacket, ProjectLibraryRequestPacket,
+                     ProjectLibrarySentPacket, ProcessorFirmwareLibraryRequestPacket,
+                     ProcessorFirmwareLibrarySentPacket, SharedItemModelEditPacket>(creators);
+        enterPackets<ProcessorPropertiesRequestPacket, ProcessorPropertiesPacket, FirmwareImportedPacket,
+                     FirmwareReloadPacket, DeleteProcessorFirmwarePacket, VideoThumbnailPacket, HistogramDataPacket>(
+            creators);
     }
 
     std::shared_mutex mutex;

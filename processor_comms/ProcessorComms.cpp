@@ -1,5 +1,6 @@
 #include "processor_comms/ProcessorComms.h"
 
+#include "processor_comms/CommMessageConduit.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/FileTransferPackets.h"
 #include "processor_comms/HeartbeatManager.h"
@@ -54,6 +55,8 @@ ProcessorComms::ProcessorComms(ProcessorCommsDelegate *delegate, const Processor
     m_heartbeatThread->setObjectName(QStringLiteral("Heartbeat"));
     m_heartbeat->moveToThread(m_heartbeatThread);
     m_heartbeatThread->start(QThread::InheritPriority);
+    m_conduit = std::make_unique<CommMessageConduit>(*this);
+    m_commReceiver = m_conduit.get();
     s_instance = this;
 }
 
@@ -104,6 +107,7 @@ void ProcessorComms::stop()
         m_peer = SocketIds::None;
         m_systemOnly = false;
     }
+    m_conduit->forgetPending();
     stopHeartbeatTimer();
     m_heartbeatOnConnection = false;
     m_deferred.clear();
@@ -469,6 +473,17 @@ void ProcessorComms::broadcastPacket(const std::set<SocketId> &targets, const Pr
     }
 }
 
+bool ProcessorComms::sendFramesToPeer(int packetType, const QByteArray &frames, int timeoutMs)
+{
+    std::lock_guard<RecursiveMutex> lock(m_lock);
+    if (m_peer == SocketIds::None || (m_systemOnly && packetType > HighestSystemPacketType))
+        return true;
+    const auto found = m_connections.find(m_peer);
+    if (found == m_connections.end())
+        return false;
+    return sendBytes(found->second, frames, timeoutMs, SendBudget::PerWait);
+}
+
 bool ProcessorComms::sendFileFrames(SocketId target, const QByteArray &frames)
 {
     std::lock_guard<RecursiveMutex> lock(m_lock);
@@ -618,6 +633,7 @@ void ProcessorComms::setConnectedPeer(SocketId socket, bool systemOnly)
         m_peer = socket;
         m_systemOnly = systemOnly;
     }
+    m_conduit->forgetPending();
     if (socket == SocketIds::None) {
         m_heartbeatOnConnection = false;
     } else {

@@ -36,6 +36,7 @@
 #include <memory>
 #include <set>
 
+class CommMessageConduit;
 class HeartbeatManager;
 class ProcessorCommsPacket;
 class ProgressReporter;
@@ -73,6 +74,10 @@ public:
     // Takes an accepted socket into the table (non-blocking, 1 MiB receive and 4 MiB send buffer).
     void addConnection(const Socket &socket);
     bool sendPacket(SocketId target, const ProcessorCommsPacket &packet, int timeoutMs = PacketTimeoutMs);
+    // Frames already made, all of one packet type, to the connected peer as sendPacket sends to
+    // SocketIds::Peer (true without sending when there is no peer, or a system-only one and the
+    // type is not a system packet); each wait for the socket to take more may last the time-out.
+    bool sendFramesToPeer(int packetType, const QByteArray &frames, int timeoutMs);
     // A header and the file's data in chunks; false when the file is missing, empty or 4 GiB or
     // more (nothing is sent then), or when a send, a ready wait or the reporter's cancel stops it.
     bool sendFile(SocketId target, uint8_t fileType, const QString &path, const QByteArray &extra,
@@ -99,7 +104,10 @@ public:
                          int timeoutMs = PacketTimeoutMs);
     std::set<SocketId> connections() const;
 
-    // Where replication chunks from the peer go; none (null) drops them.
+    // The conduit of replication messages to and from the peer, made with the transport; the
+    // replication chunks of the peer go to it.
+    CommMessageConduit &commMessageConduit() { return *m_conduit; }
+    // Where replication chunks from the peer go instead of the conduit; none (null) drops them.
     void setCommMessageReceiver(CommMessageReceiver *receiver);
 
     // The heartbeat manager's listening port within [startPort, endPort), 0 when none was free
@@ -191,6 +199,7 @@ private:
     mutable RecursiveMutex m_lock;
     std::map<SocketId, TcpConnection> m_connections;
     uint64_t m_nextSerial = 1;
+    std::unique_ptr<CommMessageConduit> m_conduit;
     CommMessageReceiver *m_commReceiver = nullptr;
 
     // Main thread only.

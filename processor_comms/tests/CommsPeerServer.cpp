@@ -5,8 +5,11 @@
 // Alert messages from a client are commands: "nested-wait" prompts the sender and waits for the
 // answer inside the handler, "busy" blocks the main thread for the text's milliseconds,
 // "send-all" and "send-peer" send to every connection and to the peer, and "status" answers with
-// what the application has seen ("peer=..;connections=..;types=..;files=..;rss=..").
+// what the application has seen ("peer=..;connections=..;types=..;files=..;rss=..;messages=..").
+// Every whole replication message from the peer goes back to it through the comm message
+// conduit, as the replication would send one.
 
+#include "processor_comms/CommMessageConduit.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/MessagePackets.h"
 #include "processor_comms/PacketFactory.h"
@@ -14,6 +17,9 @@
 #include "processor_comms/StatusPackets.h"
 #include "processor_comms/SystemPackets.h"
 
+#include "comm/MessageReceiver.h"
+#include "comm/MessageWriter.h"
+#include "comm/ReceivedMessage.h"
 #include "os/net/Socket.h"
 #include "os/net/SocketAddress.h"
 
@@ -30,10 +36,6 @@
 
 namespace {
 
-// The project request of the project packets, which this server only needs to tell apart.
-class ProjectRequestStandIn : public TypedPacket<131>
-{ };
-
 long residentKilobytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -45,6 +47,29 @@ long residentKilobytes()
     }
     return 0;
 }
+
+// Sends each whole message back through the conduit it came from.
+class EchoReceiver : public Comm::MessageReceiver
+{
+public:
+    explicit EchoReceiver(CommMessageConduit &conduit) : m_conduit(conduit) { }
+
+    void receiveMessage(Comm::ReceivedMessage &message, const QVariant &) override
+    {
+        ++messages;
+        const QByteArray bytes = message.buffer().data();
+        Comm::MessageWriter writer;
+        writer.buffer().open(QIODevice::WriteOnly);
+        writer.out().setDevice(&writer.buffer());
+        writer.out().writeRaw(bytes.constData(), uint32_t(bytes.size()));
+        m_conduit.send(QVariant(), writer);
+    }
+
+    int messages = 0;
+
+private:
+    CommMessageConduit &m_conduit;
+};
 
 class ScriptedApplication : public ProcessorCommsDelegate
 {
@@ -82,6 +107,7 @@ public:
     void interfaceAddressesChanged(uint32_t, uint32_t, uint32_t) override { }
 
     ProcessorComms *comms = nullptr;
+    const EchoReceiver *echo = nullptr;
 
 private:
     void reply(SocketId target, const QString &title, const QString &text)
@@ -129,13 +155,14 @@ private:
             for (int type : types[sender])
                 typeList << QString::number(type);
             reply(sender, QStringLiteral("status"),
-                  QStringLiteral("peer=%1;connections=%2;types=%3;files=%4;rss=%5;closed=%6")
+                  QStringLiteral("peer=%1;connections=%2;types=%3;files=%4;rss=%5;closed=%6;messages=%7")
                       .arg(comms->connectedPeer() == sender)
                       .arg(comms->connections().size())
                       .arg(typeList.join(QLatin1Char(',')))
                       .arg(files.join(QLatin1Char('|')))
                       .arg(residentKilobytes())
-                      .arg(closed));
+                      .arg(closed)
+                      .arg(echo ? echo->messages : 0));
         }
     }
 
@@ -161,12 +188,14 @@ int main(int argc, char **argv)
     ProcessorCommsSettings settings;
     settings.heartbeatIntervalMs = intArgument(arguments, QStringLiteral("--interval-ms"), 1000);
     settings.heartbeatPairingTimeoutMs = intArgument(arguments, QStringLiteral("--pairing-timeout-ms"), 10000);
-    registerPacketType(ProjectRequestStandIn::PacketType,
-                       [] { return std::unique_ptr<ProcessorCommsPacket>(new ProjectRequestStandIn); });
 
     ScriptedApplication scripted;
     ProcessorComms comms(&scripted, settings);
     scripted.comms = &comms;
+    // Attached before any packet is handled: delivery holds the conduit's receiver lock.
+    EchoReceiver echo(comms.commMessageConduit());
+    scripted.echo = &echo;
+    comms.commMessageConduit().setReceiver(&echo);
 
     Socket listener;
     if (!listener.create(true, SocketOption::ReuseAddress) ||
@@ -190,6 +219,7 @@ int main(int argc, char **argv)
     std::printf("ports %u %u\n", unsigned(port), unsigned(heartbeatPort));
     std::fflush(stdout);
     const int result = application.exec();
+    comms.commMessageConduit().setReceiver(nullptr);
     listener.close();
     return result;
 }

@@ -1,6 +1,6 @@
-// Golden frames of the connection, file transfer, system, message and status packets, written
-// from the protocol's tables: each row is a packet with its field values and the bytes of its
-// frame. Writing must give the bytes; reading the bytes and writing again must give them back.
+// Golden frames of every packet class, written from the protocol's tables: each row is a packet
+// with its field values and the bytes of its frame. Writing must give the bytes; reading the
+// bytes and writing again must give them back.
 
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/FileTransferPackets.h"
@@ -8,8 +8,11 @@
 #include "processor_comms/PacketFactory.h"
 #include "processor_comms/PacketFraming.h"
 #include "processor_comms/PacketNames.h"
+#include "processor_comms/ProjectPackets.h"
+#include "processor_comms/PropertiesPackets.h"
 #include "processor_comms/StatusPackets.h"
 #include "processor_comms/SystemPackets.h"
+#include "processor_comms/VideoPackets.h"
 
 #include "comm/MessagePacket.h"
 #include "testing/Bytes.h"
@@ -60,7 +63,22 @@ struct GoldenRow
     const char *name;
     std::function<std::unique_ptr<ProcessorCommsPacket>()> packet;
     const char *frame;
+    QByteArray rawTail = {}; // raw bytes after the frame's hex text
 };
+
+// The 4112 bytes of a histogram record, bins then trailer, each byte telling its offset apart.
+HistogramDataPtr patternedHistogram()
+{
+    auto histogram = std::make_shared<HistogramData>();
+    for (size_t i = 0; i < HistogramData::Size; ++i)
+        histogram->bytes[i] = uint8_t(i * 7 + i / 256);
+    return histogram;
+}
+
+QByteArray histogramBytes(const HistogramData &histogram)
+{
+    return QByteArray(reinterpret_cast<const char *>(histogram.bytes.data()), int(HistogramData::Size));
+}
 
 const QUuid PairingId("{00112233-4455-6677-8899-aabbccddeeff}");
 const QDateTime Noon(QDate(2026, 12, 17), QTime(12, 0, 0, 5), Qt::UTC);
@@ -229,6 +247,124 @@ const GoldenRow goldenRows[] = {
          p.value2 = 0xFFFF;
      }),
      "23052511 00a8 0006 00 01 1234 ffff"},
+    {"NewProject", make<NewProjectPacket>([](auto &p) {
+         p.data.processorModel = 3;
+         p.data.filePath = QStringLiteral("a");
+         p.data.canvasCapacity.resolution = QSize(1920, 1080);
+         p.data.canvasCapacity.customResolution = true;
+         p.data.canvasCapacity.frameRate = FrameRate(50.0, false);
+         p.data.lowLatency = true;
+         p.data.hdr = true;
+         p.data.redundantNetworkLoops = 2;
+         p.data.failoverDefaultState = 1;
+     }),
+     "23052511 0080 0027\n"
+     "00ac # new project data element\n"
+     "03 # processor model\n"
+     "00000002 0061 # project name\n"
+     "00cd 00000780 00000438 01 # canvas capacity element: 1920 x 1080, chosen\n"
+     "4049000000000000 00 # 50 Hz, not fractional\n"
+     "00 # no ultra low latency\n"
+     "01 00 00 01 # the four bools\n"
+     "00000002 # redundant network loops\n"
+     "01 # failover default state\n"},
+    {"OpenProject", make<OpenProjectPacket>([](auto &p) { p.name = QStringLiteral("p"); }),
+     "23052511 0081 0006 00000002 0070"},
+    {"ProjectOpened", make<ProjectOpenedPacket>([](auto &p) { p.fileName = QStringLiteral("a.zvb"); }),
+     "23052511 0082 000f 00 # open\n 0000000a 0061 002e 007a 0076 0062 # file name\n"},
+    {"ProjectOpenedCreateFailed", make<ProjectOpenedPacket>([](auto &p) { p.result = 2; }),
+     "23052511 0082 0005 02 ffffffff"},
+    {"ProjectRequestForTheOpenProject", makeEmpty<ProjectRequestPacket>(), "23052511 0083 0004 ffffffff"},
+    {"ProjectSynced", makeEmpty<ProjectSyncedPacket>(), "23052511 0084 0000"},
+    {"SaveProjectAs", make<SaveProjectAsPacket>([](auto &p) { p.name = QStringLiteral("b"); }),
+     "23052511 0085 0006 00000002 0062"},
+    {"ProjectSaved", make<ProjectSavedPacket>([](auto &p) {
+         p.name = QStringLiteral("b");
+         p.databaseId = PairingId;
+     }),
+     "23052511 0086 0017\n"
+     "02 # saved\n"
+     "00000002 0062 # name\n"
+     "00112233 4455 6677 8899aabbccddeeff # database id\n"},
+    {"ProjectSavedNameExists", make<ProjectSavedPacket>([](auto &p) {
+         p.result = 0;
+         p.name = QStringLiteral("b");
+     }),
+     "23052511 0086 0017 00 00000002 0062 00000000 0000 0000 0000000000000000 # null id"},
+    {"ProjectClosed", makeEmpty<ProjectClosedPacket>(), "23052511 0087 0000"},
+    {"ProjectClosedAck", makeEmpty<ProjectClosedAckPacket>(), "23052511 009a 0000"},
+    {"ProjectImported", make<ProjectImportedPacket>([](auto &p) { p.fileName = QStringLiteral("c.zvb"); }),
+     "23052511 0088 000f 0000000a 0063 002e 007a 0076 0062 # file name\n 02 # stored\n"},
+    {"ProjectImportedDefault", makeEmpty<ProjectImportedPacket>(), "23052511 0088 0005 ffffffff 02"},
+    {"DeleteProjects", make<DeleteProjectsPacket>([](auto &p) {
+         p.names = QStringList{QStringLiteral("a"), QStringLiteral("b")};
+     }),
+     "23052511 008e 0012 0007 00000002 # string list of two\n 00000002 0061 00000002 0062\n"},
+    {"ProjectLibraryRequest", makeEmpty<ProjectLibraryRequestPacket>(), "23052511 00d8 0000"},
+    {"ProjectLibrarySent", makeEmpty<ProjectLibrarySentPacket>(), "23052511 00d9 0000"},
+    {"ProcessorFirmwareLibraryRequest", makeEmpty<ProcessorFirmwareLibraryRequestPacket>(), "23052511 00da 0000"},
+    {"ProcessorFirmwareLibrarySent", makeEmpty<ProcessorFirmwareLibrarySentPacket>(), "23052511 00db 0000"},
+    {"SharedItemModelResetEmpty", make<SharedItemModelEditPacket>([](auto &p) {
+         p.modelId = 1;
+         p.kind = SharedItemModelEditPacket::ModelReset;
+     }),
+     "23052511 0094 0006 01 # model\n 02 # reset\n 00000000 # no rows\n"},
+    {"SharedItemModelRowsInserted", make<SharedItemModelEditPacket>([](auto &p) {
+         p.modelId = 3;
+         p.firstRow = 4;
+         p.rows = {{{{0, QStringLiteral("n")}}, {}}};
+     }),
+     "23052511 0094 0029\n"
+     "03 00 # model 3, rows inserted\n"
+     "00000004 # first row\n"
+     "00000001 # one row\n"
+     "00000002 # of two columns\n"
+     "0008 00000001 00000000 # a cell of one role, role 0\n"
+     "0000000a 00 00000002 006e # QVariant QString \"n\"\n"
+     "0008 00000000 # an empty cell\n"},
+    {"SharedItemModelRowsRemoved", make<SharedItemModelEditPacket>([](auto &p) {
+         p.modelId = 3;
+         p.kind = SharedItemModelEditPacket::RowsRemoved;
+         p.firstRow = 2;
+         p.removedCount = 5;
+     }),
+     "23052511 0094 000a 03 01 00000002 # first row\n 00000005 # rows removed\n"},
+    {"SharedItemModelOtherKind", make<SharedItemModelEditPacket>([](auto &p) {
+         p.modelId = 3;
+         p.kind = 3;
+         p.firstRow = 9;
+     }),
+     "23052511 0094 0002 03 03 # nothing after the kind"},
+    {"ProcessorPropertiesRequest", makeEmpty<ProcessorPropertiesRequestPacket>(), "23052511 00d6 0000"},
+    {"ProcessorProperties", make<ProcessorPropertiesPacket>([](auto &p) {
+         p.properties.userName = QStringLiteral("U");
+         p.properties.syslogEnabled = true;
+         p.properties.syslogAddress = 0x0A000001;
+         p.properties.commsPort = 37564;
+     }),
+     "23052511 008a 002a\n"
+     "00000002 0055 # user name\n"
+     "00 c0a80032 ffffff00 00000000 # static 192.168.0.50/24, no gateway\n"
+     "84 01 0a000001 # log level 132, syslog to 10.0.0.1\n"
+     "01 0000000a # auto-load after 10 s\n"
+     "00 00000000 01 00 # keyboard, resolution, watchdog, no password\n"
+     "0025 01 92bc # optional element: port 37564\n"},
+    {"FirmwareImported", make<FirmwareImportedPacket>([](auto &p) { p.result = 2; }), "23052511 0007 0001 02"},
+    {"FirmwareReload", make<FirmwareReloadPacket>([](auto &p) { p.name = QStringLiteral("f"); }),
+     "23052511 0092 0006 00000002 0066"},
+    {"DeleteProcessorFirmware",
+     make<DeleteProcessorFirmwarePacket>([](auto &p) { p.names = QStringList{QStringLiteral("f")}; }),
+     "23052511 0093 000c 0007 00000001 00000002 0066"},
+    {"VideoThumbnailNullImage", make<VideoThumbnailPacket>([](auto &p) {
+         p.key = {VideoInputKey::Hdmi, 1};
+     }),
+     "23052511 0089 0009 00000006 01 # HDMI 2\n 00000000 # no JPEG\n"},
+    {"VideoThumbnailDefault", makeEmpty<VideoThumbnailPacket>(), "23052511 0089 0009 00000000 ff 00000000"},
+    {"HistogramData", make<HistogramDataPacket>([](auto &p) {
+         p.key = {VideoInputKey::Sdi, 0};
+         p.histogram = patternedHistogram();
+     }),
+     "23052511 009b 1015 00000002 00 # SDI A, then 4096 + 16 raw bytes\n", histogramBytes(*patternedHistogram())},
 };
 
 class GoldenFrameTest : public ::testing::TestWithParam<GoldenRow>
@@ -237,7 +373,7 @@ class GoldenFrameTest : public ::testing::TestWithParam<GoldenRow>
 TEST_P(GoldenFrameTest, WritesTheFrameAndReadsItBack)
 {
     const GoldenRow &row = GetParam();
-    const QByteArray expected = hexFrame(row.frame);
+    const QByteArray expected = hexFrame(row.frame) + row.rawTail;
     const std::unique_ptr<ProcessorCommsPacket> packet = row.packet();
     EXPECT_BYTES(packetToByteArray(*packet), expected);
 
@@ -396,6 +532,14 @@ const MalformedPayload malformedPayloads[] = {
     {"TruncatedUuid", 205, "0011223344"},
     {"TruncatedConnectResponseCode", 2, "04 0102"},
     {"OddStringLength", 8, "00000003 414243"},
+    {"NewProjectWrongTag", 128, "00ad 03 00000000"},
+    {"ItemModelRowCountBeyondPayload", 148, "01 02 7fffffff 00000000"},
+    {"ItemModelColumnCountBeyondPayload", 148, "01 00 00000000 00000001 00010000 0008 00000000"},
+    {"ItemModelRemoveCut", 148, "01 01 00000002 0000 # half a count"},
+    {"ThumbnailLengthBeyondPayload", 137, "00000006 00 00000100 ffd8ffe0"},
+    {"HistogramRecordCutShort", 155, "00000002 00 0102030405"},
+    {"PropertiesWithoutPortElement", 138,
+     "00000000 00 00000000 00000000 00000000 84 00 00000000 01 0000000a 00 00000000 01 00"},
 };
 
 class MalformedPayloadTest : public ::testing::TestWithParam<MalformedPayload>
@@ -411,6 +555,122 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, MalformedPayloadTest, ::testing::ValuesIn(ma
                              return std::string(info.param.name);
                          });
 
+// A gradient with a block of colour, so that a decoded JPEG can be compared by region.
+QImage thumbnailImage(QImage::Format format)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, x < 32 ? qRgb(x * 4, y * 5, 40) : qRgb(230, 20, 20));
+    return image.convertToFormat(format);
+}
+
+TEST(VideoPacketsTest, ThumbnailTravelsAsJpegAndDecodesBack)
+{
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888, QImage::Format_Indexed8}) {
+        VideoThumbnailPacket packet;
+        packet.key = {VideoInputKey::Sdi, 2};
+        packet.image = thumbnailImage(format);
+        const QByteArray frame = packetToByteArray(packet);
+        ASSERT_GT(frame.size(), 17) << format;
+        const QByteArray payload = frame.mid(8);
+        EXPECT_BYTES(payload.left(5), bytes({0, 0, 0, 2, 2})); // SDI C
+        const quint32 length =
+            (uchar(payload[5]) << 24) | (uchar(payload[6]) << 16) | (uchar(payload[7]) << 8) | uchar(payload[8]);
+        EXPECT_EQ(length, quint32(payload.size() - 9)) << format;
+        EXPECT_BYTES(payload.mid(9, 2), bytes({0xFF, 0xD8})); // a JPEG's start of image
+
+        const std::unique_ptr<ProcessorCommsPacket> read = packetFromPayload(137, payload);
+        ASSERT_TRUE(read);
+        const auto &thumbnail = static_cast<const VideoThumbnailPacket &>(*read);
+        EXPECT_EQ(thumbnail.key, packet.key);
+        ASSERT_EQ(thumbnail.image.size(), QSize(64, 48)) << format;
+        const QRgb red = thumbnail.image.pixel(48, 24);
+        EXPECT_GT(qRed(red), 200) << format;
+        EXPECT_LT(qGreen(red), 50) << format;
+        EXPECT_NEAR(qGreen(thumbnail.image.pixel(8, 40)), 200, 24) << format;
+    }
+}
+
+TEST(VideoPacketsTest, ThumbnailBytesThatDoNotDecodeGiveANullImage)
+{
+    const std::unique_ptr<ProcessorCommsPacket> read =
+        packetFromPayload(137, hexFrame("00000006 00 00000004 01020304"));
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(static_cast<const VideoThumbnailPacket &>(*read).image.isNull());
+}
+
+TEST(VideoPacketsTest, ThumbnailTooLargeForAFrameIsNotSent)
+{
+    testing_support::LogCapture log;
+    QImage noise(1024, 1024, QImage::Format_RGB32);
+    uint32_t state = 1;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            noise.setPixel(x, y, state >> 8);
+        }
+    VideoThumbnailPacket packet;
+    packet.image = noise;
+    EXPECT_TRUE(packetToByteArray(packet).isEmpty());
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("VIDEO_THUMBNAIL")) << log.text();
+}
+
+TEST(VideoPacketsTest, HistogramRecordIsCopiedRawAndAPacketWithoutOneReadsAsZeros)
+{
+    HistogramDataPacket packet;
+    packet.key = {VideoInputKey::Hdmi, 0};
+    packet.histogram = patternedHistogram();
+    const QByteArray frame = packetToByteArray(packet);
+    ASSERT_EQ(frame.size(), 8 + 5 + 4096 + 16);
+    EXPECT_BYTES(frame.mid(13, 4096), histogramBytes(*packet.histogram).left(4096));
+    EXPECT_BYTES(frame.right(16), histogramBytes(*packet.histogram).right(16));
+    const std::unique_ptr<ProcessorCommsPacket> read = packetFromPayload(155, frame.mid(8));
+    ASSERT_TRUE(read);
+    const auto &histogram = static_cast<const HistogramDataPacket &>(*read);
+    ASSERT_TRUE(histogram.histogram);
+    EXPECT_NE(histogram.histogram, packet.histogram); // a new record
+    EXPECT_EQ(histogram.histogram->bytes, packet.histogram->bytes);
+
+    HistogramDataPacket withoutRecord;
+    withoutRecord.key = {VideoInputKey::Hdmi, 0};
+    const QByteArray keyOnly = packetToByteArray(withoutRecord);
+    EXPECT_BYTES(keyOnly, hexFrame("23052511 009b 0005 00000006 00"));
+    const std::unique_ptr<ProcessorCommsPacket> zeros = packetFromPayload(155, keyOnly.mid(8));
+    ASSERT_TRUE(zeros);
+    const auto &zeroed = static_cast<const HistogramDataPacket &>(*zeros);
+    ASSERT_TRUE(zeroed.histogram);
+    EXPECT_EQ(zeroed.histogram->bytes, HistogramData().bytes);
+    EXPECT_EQ(zeroed.key, withoutRecord.key);
+}
+
+TEST(VideoPacketsTest, HistogramFromABufferOfAnotherSizeIsAllZero)
+{
+    const QByteArray pushed = histogramBytes(*patternedHistogram());
+    EXPECT_EQ(HistogramData::fromBuffer(pushed.constData(), HistogramData::Size)->bytes, patternedHistogram()->bytes);
+    EXPECT_EQ(HistogramData::fromBuffer(pushed.constData(), HistogramData::Size - 1)->bytes, HistogramData().bytes);
+}
+
+TEST(PacketCatalogueTest, ItemModelEditReadsItsRowsAndCells)
+{
+    const std::unique_ptr<ProcessorCommsPacket> read =
+        packetFromPayload(148,
+                          hexFrame("07 02 00000002 # reset to two rows\n"
+                                   "00000000 # an empty row\n"
+                                   "00000001 0008 00000002 00000000 00000002 00 00000005 # role 0: int 5\n"
+                                   "00000100 00000001 00 01 # role 256: bool true\n"));
+    ASSERT_TRUE(read);
+    const auto &edit = static_cast<const SharedItemModelEditPacket &>(*read);
+    EXPECT_EQ(edit.modelId, 7);
+    EXPECT_EQ(edit.kind, SharedItemModelEditPacket::ModelReset);
+    ASSERT_EQ(edit.rows.size(), 2u);
+    EXPECT_TRUE(edit.rows[0].empty());
+    ASSERT_EQ(edit.rows[1].size(), 1u);
+    const SharedItemModelEditPacket::Cell expected{{0, 5}, {256, true}};
+    EXPECT_EQ(edit.rows[1][0], expected);
+}
+
 TEST(PacketCatalogueTest, AnEmptyPayloadGivesTheDefaultPacketWithoutReading)
 {
     const std::unique_ptr<ProcessorCommsPacket> packet = packetFromPayload(2, QByteArray());
@@ -418,6 +678,16 @@ TEST(PacketCatalogueTest, AnEmptyPayloadGivesTheDefaultPacketWithoutReading)
     const auto &response = static_cast<const ConnectResponsePacket &>(*packet);
     EXPECT_EQ(response.result, 0);
     EXPECT_TRUE(response.text.isNull());
+
+    // The defaults that are not zero.
+    const auto saved = packetFromPayload(134, QByteArray());
+    EXPECT_EQ(static_cast<const ProjectSavedPacket &>(*saved).result, 2);
+    const auto imported = packetFromPayload(136, QByteArray());
+    EXPECT_EQ(static_cast<const ProjectImportedPacket &>(*imported).result, 2);
+    const auto thumbnail = packetFromPayload(137, QByteArray());
+    EXPECT_EQ(static_cast<const VideoThumbnailPacket &>(*thumbnail).key, (VideoInputKey{0, 255}));
+    const auto histogram = packetFromPayload(155, QByteArray());
+    EXPECT_EQ(static_cast<const HistogramDataPacket &>(*histogram).key, (VideoInputKey{0, 255}));
 }
 
 TEST(PacketCatalogueTest, BytesLeftAfterTheFieldsAreIgnored)

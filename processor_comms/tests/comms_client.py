@@ -19,7 +19,7 @@ MAGIC = b"\x23\x05\x25\x11"
 CONNECT_REQUEST, CONNECT_RESPONSE, DISCONNECT = 1, 2, 3
 FILE_HEADER, FILE_CHUNK, ALERT_MESSAGE = 4, 5, 8
 HEARTBEAT_REQUEST, HEARTBEAT_RESPONSE, CANCEL_SHUTDOWN = 15, 16, 19
-PROJECT_REQUEST, LOG_MESSAGE, DATE_TIME = 131, 140, 151
+PROJECT_REQUEST, LOG_MESSAGE, COMM_MESSAGE, DATE_TIME = 131, 140, 141, 151
 PROMPT_MESSAGE, PROMPT_MESSAGE_RESPONSE = 195, 196
 REMOTE_ID, HEARTBEAT_COMMS_ID = 205, 213
 
@@ -391,6 +391,51 @@ def hostile_input(unit):
     check(growth < 32 * 1024, "memory grew by %d kB" % growth)
 
 
+def comm_piece(message_id, total, data):
+    """COMM_MESSAGE: QUuid message id (big-endian fields), uint32 total, uint32 piece length, piece."""
+    return frame(COMM_MESSAGE, message_id.bytes + struct.pack(">II", total, len(data)) + data)
+
+
+def replication_pieces(unit):
+    """Messages in pieces of 141 packets are joined by the unit, which sends each one back through
+    its conduit in pieces of its own; corrupt and non-peer pieces come back as nothing."""
+    peer, _ = unit.peer()
+    bystander = Connection(unit.port)
+    a, b, c = uuid.uuid4(), uuid.uuid4(), uuid.uuid4()
+    first = bytes(range(256)) * 9 + bytes(196)  # 2500 bytes
+    second = b"xyz"
+    bystander.send(comm_piece(uuid.uuid4(), 1, b"!"))  # not the peer: ignored
+    peer.send(comm_piece(a, 2500, first[:1000]) + comm_piece(b, 3, second[:1]) + comm_piece(a, 2500, first[1000:2000]) +
+              comm_piece(c, 10, b"12345") + comm_piece(c, 11, b"67890") +  # a total that changes
+              comm_piece(b, 3, second[1:]) + comm_piece(a, 2500, first[2000:]))
+    pieces = {}
+    order = []
+    whole = {}
+    end = time.monotonic() + 5
+    while len(whole) < 2 and time.monotonic() < end:
+        packet = peer.wait_for(COMM_MESSAGE, end - time.monotonic())
+        if packet is None:
+            break
+        payload = packet[1]
+        message_id = uuid.UUID(bytes=payload[:16])
+        total, length = struct.unpack_from(">II", payload, 16)
+        check(len(payload) == 24 + length, "piece length %d in a payload of %d" % (length, len(payload)))
+        if message_id not in pieces:
+            pieces[message_id] = []
+            order.append(message_id)
+        pieces[message_id].append(payload[24:])
+        joined = b"".join(pieces[message_id])
+        if len(joined) == total:
+            whole[message_id] = joined
+    check([whole.get(i) for i in order] == [second, first], "echoed messages differ")
+    check([len(p) for p in pieces[order[1]]] == [1014, 1014, 472], "pieces of the echo: %r" %
+          [len(p) for p in pieces[order[1]]])
+    check(peer.wait_for(COMM_MESSAGE, 0.3) is None, "a corrupt message was delivered")
+    status = peer.status()
+    check(status["messages"] == "2", "messages delivered: %r" % status)
+    bystander.close()
+
+
 SCENARIOS = [
     heartbeat_on_own_connection,
     lambda unit: paired_heartbeat(unit, hand_over=False),
@@ -402,11 +447,12 @@ SCENARIOS = [
     nested_wait,
     busy_main_thread,
     hostile_input,
+    replication_pieces,
 ]
 NAMES = ["heartbeat_on_own_connection", "paired_heartbeat_to_the_heartbeat_port",
          "paired_heartbeat_handed_over_with_213", "claimed_pairing_without_heartbeat_connection", "uploads",
          "sends_to_all_and_to_the_peer", "eleven_frames_in_one_burst", "nested_wait", "busy_main_thread",
-         "hostile_input"]
+         "hostile_input", "replication_pieces"]
 
 
 def main():
