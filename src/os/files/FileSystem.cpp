@@ -154,6 +154,12 @@ QString uniqueFileName(const QString &baseName, const QString &extension, const 
     return candidate;
 }
 
+bool isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)) &&
+        name != QLatin1String(".") && name != QLatin1String("..");
+}
+
 QString createUniqueDirectory(const QString &prefix, const QString &parentPath)
 {
     const QDir parent(parentPath.isNull() ? QDir::tempPath() : parentPath);
