@@ -183,6 +183,9 @@ public:
     const QString &binarySuffix() const { return m_binarySuffix; }
     const QString &textSuffix() const { return m_textSuffix; }
     const QString &indexFileName() const { return m_indexFileName; }
+    // The save journal of the directory layout, beside the index while a save moves its files
+    // into place, or after a save was cut while doing so.
+    QString journalFileName() const { return m_indexFileName + QStringLiteral(".journal"); }
     uint16_t streamVersion() const { return m_streamVersion; }
     void setStreamVersion(uint16_t version) { m_streamVersion = version; }
     int autoSaveDelayMs() const { return m_autoSaveDelayMs; }
@@ -198,8 +201,11 @@ public:
     // Database files. A database lives in one stream file (binary or text by its suffix: the
     // database's binarySuffix or textSuffix) holding the UUID and every array in table order, or
     // in a directory of the arrays' own files (Array::save) with an index file (indexFileName:
-    // the header bytes and the UUID in Qt data-stream form). Every file is written durably: a
-    // failed save leaves the previous files as they were.
+    // the header bytes and the UUID in Qt data-stream form). Every save is all-or-nothing, also
+    // across a crash: a failed save leaves the previous files as they were, except that a
+    // directory save cut after its journal was written is finished by the next open or save
+    // (the directory then holds the new files). Opening a directory first finishes such a save
+    // and removes the temporaries a cut save left.
     //
     // Attaches the file: loads it (openExisting) or starts a new one, and installs the callbacks
     // when given. Code DatabaseNotInitialised before initialise; otherwise what open or createFile
