@@ -54,6 +54,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -166,10 +167,19 @@ public:
     // The commit fails if the array changes before it.
     void addArrayDependency(ArrayId arrayId);
 
+    // Why a peer's edit was refused.
+    struct RemoteEditRefusal
+    {
+        std::string reason;
+        // The records do not fit the replica's slots (a sequence that does not follow, a slot
+        // taken or empty): the replicas drifted apart, and a state synchronisation mends it.
+        bool outOfStep = false;
+    };
     // A peer's records (with its sequence numbers) and the receiving time: validated and applied
     // all or none like a commit, with the controller detached so that nothing is sent back,
-    // then delivered. Never throws; false when the records were refused or failed.
-    bool handleRemoteEdit(std::vector<EditRecord> records, uint32_t receiveTime);
+    // then delivered. Never throws; false when the records were refused or failed. Without a
+    // refusal to fill in, a refusal is printed.
+    bool handleRemoteEdit(std::vector<EditRecord> records, uint32_t receiveTime, RemoteEditRefusal *refusal = nullptr);
     // Under editLock with the controller detached: reserves (a refusal is ignored) or returns an id
     // for a peer; returning an occupied id raises code RecoverIdFailed.
     void applyRemoteIdChange(bool allocate, ArrayId arrayId, ObjectId objectId);
@@ -272,6 +282,7 @@ private:
     // false when an id could not be returned.
     bool releaseTakenIds(const std::vector<EditRecord> &records, bool includeAddRemove);
     void clearChangeSets();
+    void refuseRemoteEdit(RemoteEditRefusal *refusal, const std::string &reason, bool outOfStep);
     // Takes the arrays' change sets, takes notifierLock, releases the two given locks and
     // delivers; warns when delivery and callback take more than 5000 µs.
     void deliverChanges(std::unique_lock<RecursiveMutex> &edit, std::unique_lock<RecursiveMutex> &write,
