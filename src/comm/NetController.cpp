@@ -20,6 +20,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace Comm {
@@ -56,6 +57,52 @@ Archive::EditRecord recordFor(Archive::ArrayId arrayId, Archive::ObjectId index,
 
 } // namespace
 
+bool NetController::SendPermit::takeLocked()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    if (m_depth > 0 && m_owner != self)
+        return false;
+    m_owner = self;
+    ++m_depth;
+    return true;
+}
+
+bool NetController::SendPermit::tryTake()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return takeLocked();
+}
+
+bool NetController::SendPermit::takeWithin(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const std::thread::id self = std::this_thread::get_id();
+    m_free.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                    [&] { return m_depth == 0 || m_owner == self; });
+    return takeLocked();
+}
+
+void NetController::SendPermit::take()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const std::thread::id self = std::this_thread::get_id();
+    m_free.wait(lock, [&] { return m_depth == 0 || m_owner == self; });
+    takeLocked();
+}
+
+void NetController::SendPermit::give()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (m_depth == 0 || m_owner != std::this_thread::get_id())
+            return;
+        if (--m_depth > 0)
+            return;
+        m_owner = std::thread::id();
+    }
+    m_free.notify_all();
+}
+
 // Holds the send lock for a scope; letting go sends what the outbox collected meanwhile.
 //
 // Every hold is bounded, so that a synchronisation keeps to its time-outs while a writer commits
@@ -69,7 +116,7 @@ public:
     // A hook's hold: only when free and no step waits.
     explicit SendLock(NetController &controller) : m_controller(controller)
     {
-        if (m_controller.m_lockWaiters.load() > 0 || !m_controller.m_sendLock.tryAcquire())
+        if (m_controller.m_lockWaiters.load() > 0 || !m_controller.m_sendLock.tryTake())
             return;
         m_owned = true;
         m_controller.flushOutbox();
@@ -78,7 +125,7 @@ public:
     SendLock(NetController &controller, int timeoutMs) : m_controller(controller)
     {
         ++m_controller.m_lockWaiters;
-        m_owned = m_controller.m_sendLock.tryAcquire(1, std::max(timeoutMs, 0));
+        m_owned = m_controller.m_sendLock.takeWithin(timeoutMs);
         --m_controller.m_lockWaiters;
         if (m_owned)
             m_controller.flushOutbox();
@@ -93,7 +140,7 @@ public:
         // comes after the last flush but before the release finds the lock free again below.
         for (int round = 0;; ++round) {
             m_controller.flushOutbox();
-            m_controller.m_sendLock.release();
+            m_controller.m_sendLock.give();
             {
                 std::lock_guard<std::mutex> guard(m_controller.m_outboxMutex);
                 if (m_controller.m_outbox.empty())
@@ -105,7 +152,7 @@ public:
                     m_controller.m_replication.requestFlush();
                 return;
             }
-            if (!m_controller.m_sendLock.tryAcquire())
+            if (!m_controller.m_sendLock.tryTake())
                 return;
         }
     }
@@ -131,12 +178,12 @@ NetController::~NetController()
 {
     shutDown();
     // Waits for a step or a flush that still runs.
-    m_sendLock.acquire();
+    m_sendLock.take();
     {
         std::lock_guard<std::mutex> guard(m_heldMutex);
         m_held.clear();
     }
-    m_sendLock.release();
+    m_sendLock.give();
 }
 
 void NetController::shutDown()

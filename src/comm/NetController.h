@@ -32,17 +32,18 @@
 #include "archive/Database.h"
 #include "os/util/BlockBuffer.h"
 
-#include <QSemaphore>
 #include <QUuid>
 #include <QVariant>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Comm {
@@ -109,6 +110,24 @@ public:
 
 private:
     class SendLock;
+    // The send lock's permit: taken with or without a bounded wait, again by its holder (a
+    // callback run by a step may commit), and given back by the thread that took it. Built on a
+    // mutex and a condition variable, which ThreadSanitizer follows.
+    class SendPermit
+    {
+    public:
+        bool tryTake();
+        bool takeWithin(int timeoutMs);
+        void take();
+        void give();
+
+    private:
+        bool takeLocked();
+        std::mutex m_mutex;
+        std::condition_variable m_free;
+        std::thread::id m_owner;
+        int m_depth = 0;
+    };
 
     Archive::Database &database() const;
     // Hands a finished message to the peer, or parks it while holding; never blocks on the send
@@ -147,8 +166,9 @@ private:
     const QVariant m_peer;
     const SynchroCallback m_callback;
 
-    // One permit: sending, the held messages, and each synchronisation step.
-    QSemaphore m_sendLock{1};
+    // Sending, the held messages, and each synchronisation step; taken and given back by one
+    // scope on one thread (SendLock).
+    SendPermit m_sendLock;
     // Steps and answers waiting for the send lock: hooks leave it to them.
     std::atomic<int> m_lockWaiters{0};
     std::atomic<uint32_t> m_nextRequestId{0};

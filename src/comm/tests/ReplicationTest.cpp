@@ -714,37 +714,6 @@ TEST_F(ReplicationTest, FullQueueHoldsTheConduitThreadAndStopHandlesWhatIsQueued
     EXPECT_EQ(Archive::objectCount(ContentArray, b.databaseId), 9u);
 }
 
-// Commits on one side as fast as it can, changing a few objects in turn, until stopped.
-class Writer
-{
-public:
-    Writer(Archive::DatabaseId databaseId, std::vector<Archive::ObjectId> ids)
-        : m_databaseId(databaseId), m_ids(std::move(ids)), m_thread([this] { run(); })
-    { }
-    ~Writer() { stop(); }
-    void stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    int commits() const { return m_commits.load(); }
-
-private:
-    void run()
-    {
-        for (qint32 value = 100; !m_stop.load(); ++value) {
-            setProbe(m_databaseId, m_ids[size_t(value) % m_ids.size()], value);
-            ++m_commits;
-        }
-    }
-    Archive::DatabaseId m_databaseId;
-    std::vector<Archive::ObjectId> m_ids;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_commits{0};
-    std::thread m_thread;
-};
-
 // The link is cut while A's writer commits and rebuilt while it goes on: the commits B missed
 // make it refuse what follows. B logs the refusals once per burst, asks for one synchronisation
 // and converges once the writer stops; a synchronisation run meanwhile returns within its bound.
