@@ -256,7 +256,7 @@ void Database::writeDirectory(const QString &path, uint16_t version, bool saveAl
         logQString(LogPriorities::Error, QStringLiteral("Cannot save database %1: %2").arg(path, index.errorString()));
         fail(FileSaveError);
     }
-    journal.stage(temporary, index.fileName());
+    journal.stage(temporary, index.replacedPath());
     const RenameJournal::Result result = journal.commit();
     if (result != RenameJournal::Result::Written) {
         logQString(LogPriorities::Error,

@@ -28,7 +28,7 @@ void OutStreamFile::commit(bool writerOk)
         const QString temporary = m_file.finishTemporary();
         if (temporary.isEmpty())
             throw std::runtime_error("Error writing to file");
-        m_journal->stage(temporary, m_file.fileName());
+        m_journal->stage(temporary, m_file.replacedPath());
         return;
     }
     if (!isWritten(m_file.commit()))

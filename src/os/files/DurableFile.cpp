@@ -133,7 +133,10 @@ bool DurableFile::open()
 {
     discard();
     m_error.clear();
-    const QByteArray target = QFile::encodeName(m_target);
+    // A link keeps pointing at the file it names: the file it leads to is the one replaced.
+    const QFileInfo info(m_target);
+    m_written = info.isSymLink() ? info.symLinkTarget() : m_target;
+    const QByteArray target = QFile::encodeName(m_written);
     struct stat existing = {};
     const bool exists = ::stat(target.constData(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
@@ -141,7 +144,7 @@ bool DurableFile::open()
     // A replaced file keeps its permissions; a new one gets the usual ones under the umask.
     const mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString temporary = temporaryPathFor(m_target);
+        const QString temporary = temporaryPathFor(m_written);
         const int fd =
             fileCalls().open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
@@ -197,14 +200,14 @@ DurableFile::CommitResult DurableFile::commit()
         return CommitResult::NotWritten;
     FileCalls &calls = fileCalls();
     const QByteArray from = QFile::encodeName(temporary);
-    if (calls.rename(from.constData(), QFile::encodeName(m_target).constData()) != 0) {
+    if (calls.rename(from.constData(), QFile::encodeName(m_written).constData()) != 0) {
         const int error = errno;
         calls.unlink(from.constData());
         fail(QStringLiteral("Cannot replace"), error);
         return CommitResult::NotWritten;
     }
     // The rename is only durable once the folder's entry is.
-    if (!syncDirectory(QFileInfo(m_target).absolutePath())) {
+    if (!syncDirectory(QFileInfo(m_written).absolutePath())) {
         m_error = QStringLiteral("Cannot sync the folder of %1: %2").arg(m_target, errorText(errno));
         logQString(LogPriorities::Error, QStringLiteral("Saved, but %1").arg(m_error));
         return CommitResult::WrittenFolderNotSynced;

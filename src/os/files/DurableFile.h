@@ -61,7 +61,8 @@ public:
     QString fileName() const { return m_target; }
 
     // Creates the temporary file. False when the folder does not exist or refuses new files, or
-    // the target is a directory.
+    // the target is a directory. A target that is a symbolic link stays one: the file it leads to
+    // is replaced.
     bool open();
     bool isOpen() const { return m_fd != -1; }
     // The device to write to while open.
@@ -70,9 +71,11 @@ public:
     // Puts the written content in place; the file is closed after, whatever the result.
     CommitResult commit();
     // Writes out, fsyncs and closes the temporary file without putting it in place, for a caller
-    // that renames it later (a RenameJournal). Returns the temporary file's path, or an empty
-    // string with the temporary file removed when a step failed.
+    // that renames it later (a RenameJournal) onto replacedPath(). Returns the temporary file's
+    // path, or an empty string with the temporary file removed when a step failed.
     QString finishTemporary();
+    // While open and after: the file that commit replaces.
+    const QString &replacedPath() const { return m_written; }
     // Drops the temporary file; the target stays as it was.
     void discard();
 
@@ -88,6 +91,8 @@ public:
 private:
     bool fail(const QString &what, int error);
     QString m_target;
+    // The file replaced: the target, or the file a link at the target leads to.
+    QString m_written;
     QString m_temporary;
     int m_fd = -1;
     Device m_device;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -69,6 +70,19 @@ TEST(DurableFileTest, OpenFailures)
     DurableFile onFolder(dir.path());
     EXPECT_FALSE(onFolder.open());
     EXPECT_FALSE(writeFileDurably(dir.filePath("missing/y.bin"), "data"));
+}
+
+TEST(DurableFileTest, ALinkKeepsPointingAtTheReplacedFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("project.bin");
+    const QString link = dir.filePath("current.bin");
+    ASSERT_TRUE(writeFileDurably(file, "old"));
+    ASSERT_TRUE(QFile::link(file, link));
+    ASSERT_TRUE(writeFileDurably(link, "new"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFileBytes(file), "new");
+    EXPECT_EQ(folderEntries(dir.path()), (QStringList{"current.bin", "project.bin"}));
 }
 
 TEST(DurableFileTest, LeftoverTemporariesAreRemoved)
