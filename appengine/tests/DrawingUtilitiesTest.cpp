@@ -4,12 +4,15 @@
 #include "vortan_core/CubicSplineCurve.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,13 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <vector>
 
 namespace {
 
-// The offscreen platform reports 96 logical DPI; the dense screens of the unit's monitors are
-// covered through the rounding rule and the "For" forms with the factor a screen would give.
+// The factor a screen of the given DPI gives; the lookups take it directly, while the cached
+// factors are checked in child processes on screens of 144 and 120 DPI.
 double factorOfScreen(qreal screenDpi)
 {
     return roundedLogicalDpi(screenDpi) / 96.0;
@@ -65,6 +69,49 @@ TEST(DrawingUtilities, LogicalDpiOfThePlatformScreen)
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
     EXPECT_EQ(logicalDpi(), 96);
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi, false);
+}
+
+// Run in a child process of this program on a screen of the given DPI (the platform plugin takes
+// it from QT_FONT_DPI): the values the scale factors give there, fixed at their first use.
+TEST(DrawingUtilitiesScreenReport, ValuesAtThisScreen)
+{
+    const QString dir = qEnvironmentVariable("CORVANE_DPI_REPORT_DIR");
+    const QString plain = dir + QStringLiteral("/icon.tar.png");
+    std::printf("report logicalDpi=%d dpiScaled16=%g hiDpi=%s\n", logicalDpi(), dpiScaled(16),
+                qPrintable(QFileInfo(hiDpiFilePath(plain)).fileName()));
+    EXPECT_EQ(dpiScaled(16), 16 * logicalDpi() / 96.0);
+}
+
+TEST(DrawingUtilities, ScaleFactorsFollowTheScreen)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(writeImage(dir.filePath(QStringLiteral("icon.tar.png")), Qt::red, 16));
+    ASSERT_TRUE(writeImage(dir.filePath(QStringLiteral("icon@2x.tar.png")), Qt::blue, 32));
+    struct Case
+    {
+        int screenDpi;
+        const char *report;
+    };
+    const std::vector<Case> cases = {
+        {144, "report logicalDpi=192 dpiScaled16=32 hiDpi=icon@2x.tar.png"},
+        {120, "report logicalDpi=96 dpiScaled16=16 hiDpi=icon.tar.png"},
+    };
+    for (const Case &c : cases) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_FONT_DPI"), QString::number(c.screenDpi));
+        environment.insert(QStringLiteral("CORVANE_DPI_REPORT_DIR"), dir.path());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=DrawingUtilitiesScreenReport.*")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QLatin1String(c.report))) << c.screenDpi << ":\n" << output.toStdString();
+    }
 }
 
 TEST(DrawingUtilities, DoubleResolutionFileLookup)
