@@ -296,6 +296,9 @@ TEST_F(ReplicationTest, RefusedCommitsAreLoggedOncePerBurst)
         setProbe(a.databaseId, id, value);
     ASSERT_TRUE(idle());
     ASSERT_TRUE(waitUntil([&] { return sentByB.countOf(Comm::StateRequest) >= 3; }));
+    // The synchronisation that heals the replica gets the fixture's step time-out again: 50 ms
+    // steps time out on a loaded machine and the replica would never converge.
+    b.replication.setStepTimeoutMs(stepTimeoutMs);
     sentByB.setDropKinds({});
     setProbe(a.databaseId, id, 53);
     EXPECT_TRUE(convergeWithin());
