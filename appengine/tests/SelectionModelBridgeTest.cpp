@@ -67,6 +67,8 @@ public:
     using SelectionModelBridge::select;
 
     std::vector<std::string> journal;
+    // selectIndex first clears the bridge, as a subclass might while forwarding.
+    bool clearWhileForwarding = false;
 
 protected:
     bool acceptsType(IdChangeSet::TypeId typeId) const override { return typeId == Fixtures; }
@@ -78,6 +80,8 @@ protected:
     {
         const uint id = index.data(ArchiveObjectModel::ObjectIdRole).toUInt();
         journal.push_back("index " + std::to_string(id) + " " + flagText(flags));
+        if (clearWhileForwarding)
+            clear();
         m_manager.select(Fixtures, Archive::ObjectId(id), flags);
     }
     void beginCollect() override { m_collected = Bitvector(); }
@@ -290,6 +294,17 @@ TEST_F(SelectionModelBridgeTest, ClearReachesTheManager)
     EXPECT_EQ(managerJournal, (std::vector<std::string>{"10 / -"}));
     EXPECT_EQ(viewRows(), "-");
     EXPECT_EQ(managerIds(), "-");
+}
+
+TEST_F(SelectionModelBridgeTest, ClearWhileForwardingClearsOnlyTheView)
+{
+    click(2);
+    bridge.clearWhileForwarding = true;
+    forget();
+    bridge.select(model.index(5, 0), QItemSelectionModel::Select);
+    EXPECT_EQ(bridge.journal, (std::vector<std::string>{"index 13 S"})) << "the manager was cleared";
+    EXPECT_EQ(managerIds(), "10,13");
+    EXPECT_EQ(viewRows(), "5");
 }
 
 // A selection whose indexes lie under two parents is refused: the view selects nothing.
