@@ -9,7 +9,10 @@
 #include "hardware/simulation/blocks/MdioMaster.h"
 #include "hardware/simulation/blocks/SchedulerControl.h"
 #include "hardware/simulation/blocks/SdiRateAdapter.h"
+#include "hardware/simulation/blocks/SdiRxSpi.h"
 #include "hardware/simulation/blocks/Transceiver.h"
+#include "hardware/simulation/blocks/VideoScalerBlock.h"
+#include "hardware/simulation/blocks/VideoSwitchBlock.h"
 
 #include <memory>
 
@@ -25,6 +28,11 @@ void attachStandardBlocks(Board &board)
                  std::make_shared<HdmiGatedInput>());
     board.attach(SdiRateAdapter::Bar, SdiRateAdapter::Offset, SdiRateAdapter::Bytes,
                  std::make_shared<SdiRateAdapter>());
+    board.attach(SdiRxSpi::Bar, SdiRxSpi::Offset, SdiRxSpi::Bytes, std::make_shared<SdiRxSpi>());
+    board.attach(VideoScalerBlock::Bar, VideoScalerBlock::Offset, VideoScalerBlock::Bytes,
+                 std::make_shared<VideoScalerBlock>());
+    board.attach(VideoSwitchBlock::Bar, VideoSwitchBlock::Offset, VideoSwitchBlock::Bytes,
+                 std::make_shared<VideoSwitchBlock>());
     board.attach(MdioMaster::Bar, MdioMaster::CopperOffset, MdioMaster::Bytes, std::make_shared<MdioMaster>());
     board.attach(MdioMaster::Bar, MdioMaster::FiberOffset, MdioMaster::Bytes, std::make_shared<MdioMaster>());
     board.attach(MdioMaster::Bar, MdioMaster::SwitchOffset, MdioMaster::Bytes, std::make_shared<MdioMaster>());
