@@ -3,6 +3,7 @@
 #include "hardware/simulation/Board.h"
 #include "hardware/simulation/blocks/ComponentWindow.h"
 #include "hardware/simulation/blocks/EthernetComponent.h"
+#include "hardware/simulation/blocks/HdmiBoard.h"
 #include "hardware/simulation/blocks/HdmiGatedInput.h"
 #include "hardware/simulation/blocks/HdmiReceiver.h"
 #include "hardware/simulation/blocks/HistogramBlocks.h"
@@ -49,7 +50,11 @@ void attachStandardBlocks(Board &board)
     board.attach(IdentWindow::Bar, IdentWindow::Offset, IdentWindow::Bytes, std::make_shared<IdentWindow>());
     board.attach(SchedulerControl::Bar, SchedulerControl::Offset, SchedulerControl::Bytes,
                  std::make_shared<SchedulerControl>());
-    board.attach(HdmiReceiver::Bar, HdmiReceiver::Offset, HdmiReceiver::Bytes, std::make_shared<HdmiReceiver>());
+    auto receiver = std::make_shared<HdmiReceiver>();
+    auto hdmiBoard = std::make_shared<HdmiBoard>();
+    receiver->connectBoard(hdmiBoard);
+    board.attach(HdmiReceiver::Bar, HdmiReceiver::Offset, HdmiReceiver::Bytes, receiver);
+    attachHdmiBoard(board, hdmiBoard);
     board.attach(HdmiGatedInput::Bar, HdmiGatedInput::Offset, HdmiGatedInput::Bytes,
                  std::make_shared<HdmiGatedInput>());
     board.attach(SdiRateAdapter::Bar, SdiRateAdapter::Offset, SdiRateAdapter::Bytes,
