@@ -14,7 +14,9 @@
 AllFixPacksModel::AllFixPacksModel(const FixTemplateCache &templates, const ManusContainer &manufacturers,
                                    const FixtureLibraryData &data)
     : m_templates(templates), m_manufacturers(manufacturers), m_data(data)
-{ }
+{
+    registerFixtureLibraryMetaTypes();
+}
 
 QModelIndex AllFixPacksModel::index(int row, int column, const QModelIndex &parent) const
 {

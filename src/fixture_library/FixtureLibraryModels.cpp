@@ -8,12 +8,7 @@ FixtureLibraryModels::FixtureLibraryModels(const FixtureLibrary &library)
       m_libraryModel(std::make_unique<FixtureLibraryModel>(m_allFixPacks.get(), library.libraryData())),
       m_packHeaders(std::make_unique<FixturePackHeadersModel>(library.libraryData())),
       m_fixtureList(std::make_unique<FixtureListModel>(m_libraryModel.get(), library))
-{
-    qRegisterMetaType<FixTemplateKey>("FixTemplateKey");
-    qRegisterMetaType<FixturePack::Id>("FixturePack::Id");
-    qRegisterMetaType<FixturePackIdVec>("FixturePackIdVec");
-    qRegisterMetaType<FixtureClass>("FixtureClass");
-}
+{ }
 
 FixtureLibraryModels::~FixtureLibraryModels()
 {

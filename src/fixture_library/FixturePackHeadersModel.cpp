@@ -8,7 +8,10 @@
 
 #include <algorithm>
 
-FixturePackHeadersModel::FixturePackHeadersModel(const FixtureLibraryData &data) : m_data(data) { }
+FixturePackHeadersModel::FixturePackHeadersModel(const FixtureLibraryData &data) : m_data(data)
+{
+    registerFixtureLibraryMetaTypes();
+}
 
 QModelIndex FixturePackHeadersModel::index(int row, int column, const QModelIndex &parent) const
 {
