@@ -11,8 +11,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -169,12 +171,15 @@ QString createUniqueDirectory(const QString &prefix, const QString &parentPath)
         return QString();
     QString candidate = prefix;
     // mkdir itself is the test, so two callers racing for one name both get a directory of
-    // their own. The bound only stops a parent that refuses every name from looping forever.
+    // their own. Only a name that is taken moves on to the next one: asking afterwards whether
+    // it exists would fail a caller whose name was taken and then removed again by its owner.
+    // The bound only stops a parent that refuses every name from looping forever.
     for (qint64 n = 0; n <= 1000000; ++n) {
         if (!candidate.isEmpty()) {
-            if (parent.mkdir(candidate))
-                return QFileInfo(parent.filePath(candidate)).absoluteFilePath();
-            if (!parent.exists(candidate))
+            const QString path = QFileInfo(parent.filePath(candidate)).absoluteFilePath();
+            if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0)
+                return path;
+            if (errno != EEXIST)
                 return QString();
         }
         candidate = prefix + QString::number(n);
