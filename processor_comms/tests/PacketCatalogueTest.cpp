@@ -31,23 +31,7 @@
 namespace {
 
 using testing_support::bytes;
-
-// "23 05 25 11 ..." to bytes; text after '#' up to the end of the line is a comment.
-QByteArray hexFrame(const char *text)
-{
-    QByteArray out;
-    QByteArray digits;
-    bool comment = false;
-    for (const char *c = text; *c; ++c) {
-        if (*c == '#')
-            comment = true;
-        else if (*c == '\n')
-            comment = false;
-        else if (!comment && std::isxdigit(static_cast<unsigned char>(*c)))
-            digits.append(*c);
-    }
-    return QByteArray::fromHex(digits);
-}
+using testing_support::hexBytes;
 
 template<class Packet> std::function<std::unique_ptr<ProcessorCommsPacket>()> make(std::function<void(Packet &)> fill)
 {
@@ -546,7 +530,7 @@ class GoldenFrameTest : public ::testing::TestWithParam<GoldenRow>
 TEST_P(GoldenFrameTest, WritesTheFrameAndReadsItBack)
 {
     const GoldenRow &row = GetParam();
-    const QByteArray expected = hexFrame(row.frame) + row.rawTail;
+    const QByteArray expected = hexBytes(row.frame) + row.rawTail;
     const std::unique_ptr<ProcessorCommsPacket> packet = row.packet();
     EXPECT_BYTES(packetToByteArray(*packet), expected);
 
@@ -596,7 +580,7 @@ TEST(PacketCatalogueTest, PanelAndMirelPayloadsReadAsTheirPeersMeanThem)
 {
     // A panel listed twice: the list read last replaces the first.
     const auto twice = packetFromPayload(167,
-                                         hexFrame("00000002 0000000000000007 00000001 0084 0001 0000 00000001 78\n"
+                                         hexBytes("00000002 0000000000000007 00000001 0084 0001 0000 00000001 78\n"
                                                   "0000000000000007 00000000 # panel 7 again, no writes\n"));
     ASSERT_TRUE(twice);
     const auto &perPanel = static_cast<const SetPanelParametersPacket2 &>(*twice).panelWrites;
@@ -604,7 +588,7 @@ TEST(PacketCatalogueTest, PanelAndMirelPayloadsReadAsTheirPeersMeanThem)
     EXPECT_TRUE(perPanel.at(7).empty());
 
     const auto keyTwice = packetFromPayload(
-        174, hexFrame("0097 00000000000000000000000000000000 ffffffff ff 0009 00000002 0095 02032c05 0095 02032c05"));
+        174, hexBytes("0097 00000000000000000000000000000000 ffffffff ff 0009 00000002 0095 02032c05 0095 02032c05"));
     ASSERT_TRUE(keyTwice);
     EXPECT_EQ(static_cast<const FixtureLibSetPrefPacket &>(*keyTwice).keys, std::set<FixTemplateKey>{PanelKeyA});
 
@@ -777,7 +761,7 @@ class MalformedPayloadTest : public ::testing::TestWithParam<MalformedPayload>
 
 TEST_P(MalformedPayloadTest, IsRefused)
 {
-    EXPECT_FALSE(packetFromPayload(GetParam().type, hexFrame(GetParam().payload)));
+    EXPECT_FALSE(packetFromPayload(GetParam().type, hexBytes(GetParam().payload)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, MalformedPayloadTest, ::testing::ValuesIn(malformedPayloads),
@@ -825,7 +809,7 @@ TEST(VideoPacketsTest, ThumbnailTravelsAsJpegAndDecodesBack)
 TEST(VideoPacketsTest, ThumbnailBytesThatDoNotDecodeGiveANullImage)
 {
     const std::unique_ptr<ProcessorCommsPacket> read =
-        packetFromPayload(137, hexFrame("00000006 00 00000004 01020304"));
+        packetFromPayload(137, hexBytes("00000006 00 00000004 01020304"));
     ASSERT_TRUE(read);
     EXPECT_TRUE(static_cast<const VideoThumbnailPacket &>(*read).image.isNull());
 }
@@ -866,7 +850,7 @@ TEST(VideoPacketsTest, HistogramRecordIsCopiedRawAndAPacketWithoutOneReadsAsZero
     HistogramDataPacket withoutRecord;
     withoutRecord.key = {VideoInputKey::Hdmi, 0};
     const QByteArray keyOnly = packetToByteArray(withoutRecord);
-    EXPECT_BYTES(keyOnly, hexFrame("23052511 009b 0005 00000006 00"));
+    EXPECT_BYTES(keyOnly, hexBytes("23052511 009b 0005 00000006 00"));
     const std::unique_ptr<ProcessorCommsPacket> zeros = packetFromPayload(155, keyOnly.mid(8));
     ASSERT_TRUE(zeros);
     const auto &zeroed = static_cast<const HistogramDataPacket &>(*zeros);
@@ -886,7 +870,7 @@ TEST(PacketCatalogueTest, ItemModelEditReadsItsRowsAndCells)
 {
     const std::unique_ptr<ProcessorCommsPacket> read =
         packetFromPayload(148,
-                          hexFrame("07 02 00000002 # reset to two rows\n"
+                          hexBytes("07 02 00000002 # reset to two rows\n"
                                    "00000000 # an empty row\n"
                                    "00000001 0008 00000002 00000000 00000002 00 00000005 # role 0: int 5\n"
                                    "00000100 00000001 00 01 # role 256: bool true\n"));
@@ -922,7 +906,7 @@ TEST(PacketCatalogueTest, AnEmptyPayloadGivesTheDefaultPacketWithoutReading)
 
 TEST(PacketCatalogueTest, BytesLeftAfterTheFieldsAreIgnored)
 {
-    const std::unique_ptr<ProcessorCommsPacket> packet = packetFromPayload(157, hexFrame("01 ffff"));
+    const std::unique_ptr<ProcessorCommsPacket> packet = packetFromPayload(157, hexBytes("01 ffff"));
     ASSERT_TRUE(packet);
     EXPECT_TRUE(static_cast<const RemoteTakeControlResponsePacket &>(*packet).declined);
 }
