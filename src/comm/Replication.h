@@ -17,6 +17,10 @@
 // sender (QVariant equality); anything else is dropped, so a connection cannot edit a database
 // replicated with another one.
 //
+// Remote edits. setRemoteEditArrays limits the arrays of a database that the peer may change: a
+// commit touching another array is refused whole, and such an id change or synchronised object
+// is dropped, each with a log line. The replica still sends its own changes of every array.
+//
 // Threads: any thread may call; receiveMessage is the conduit's receiving thread. Lock order:
 // registry lock -> queue mutex; the registry lock is never held while waiting for the
 // "CommSynchro" thread, which takes it briefly to find a message's controller.
@@ -40,6 +44,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace Comm {
@@ -72,6 +78,9 @@ public:
     void enable(Archive::DatabaseId databaseId, const QVariant &peer, SynchroCallback callback);
     void disable(Archive::DatabaseId databaseId);
     void setSending(Archive::DatabaseId databaseId, bool sending);
+    // The arrays of the database whose edits from the peer are applied (NetController's
+    // setRemoteEditArrays); by default every array.
+    void setRemoteEditArrays(Archive::DatabaseId databaseId, std::set<Archive::ArrayId> arrays);
 
     // Attaching starts the "CommSynchro" thread and builds the controllers of the enabled
     // databases; a second conduit is ignored. Detaching handles the queued messages, ends the
@@ -114,6 +123,7 @@ private:
         QVariant peer;
         bool enabled = false;
         bool sending = false;
+        std::optional<std::set<Archive::ArrayId>> remoteEditArrays;
         SynchroCallback callback;
         std::shared_ptr<NetController> controller;
     };

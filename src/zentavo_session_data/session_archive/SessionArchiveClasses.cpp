@@ -6,7 +6,11 @@
 
 #include "archive/ClassRegistry.h"
 
-void registerSessionArchiveClasses()
+#include <mutex>
+
+namespace {
+
+void registerClasses()
 {
     Archive::ClassRegistry &registry = Archive::ClassRegistry::instance();
     registry.registerObjectClass<SessionFixtureLibraryData>(SessionFixtureLibraryData::staticTypeId(),
@@ -23,4 +27,12 @@ void registerSessionArchiveClasses()
                                                     QStringLiteral("ManufacturersCache"));
     registry.registerObjectClass<SessionNotificationsSettings>(SessionNotificationsSettings::staticTypeId(),
                                                                QStringLiteral("SessionNotificationsSettings"));
+}
+
+} // namespace
+
+void registerSessionArchiveClasses()
+{
+    static std::once_flag registered;
+    std::call_once(registered, registerClasses);
 }

@@ -5,7 +5,7 @@
 // "FixtureLibraryData", 1013 "FixtureLibraryDetail", 1014 "FixtureTemplateCache", 1015
 // "ManufacturersCache"), each with a factory of a default record.
 //
-// Registered before main runs by the library's own initialiser; calling again re-registers the
-// same entries. The main thread, or before main.
+// Registered before main runs by the session archive's own initialiser; the first call registers
+// them and later calls do nothing. Any thread, or before main.
 
 void registerSessionArchiveClasses();

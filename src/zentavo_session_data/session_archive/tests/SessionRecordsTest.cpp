@@ -1,6 +1,8 @@
 // The three records of the session archive: their stream forms byte for byte, equality, and
 // streams from a peer whose counts or conditions cannot be taken.
 
+#include "SessionArchiveTestSupport.h"
+
 #include "session_archive/SessionArchiveClasses.h"
 #include "session_archive/SessionFixtureLibraryData.h"
 #include "session_archive/SessionNotificationEventData.h"
@@ -20,6 +22,7 @@
 
 namespace {
 
+using session_archive_test::objectBytes;
 using testing_support::hexBytes;
 
 const QUuid SourceUuid("{00112233-4455-6677-8899-aabbccddeeff}");
@@ -29,18 +32,6 @@ const FixTemplateKey PanelKey(0x05, 0x02, 0x032c); // product, family, manufactu
 const QDateTime Noon(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC);
 // 2026-12-17 12:00 UTC in the data stream form: Julian day, milliseconds, time spec.
 constexpr const char *NoonBytes = "0000000000258ed0 02932e00 01";
-
-QByteArray bytesOf(const Archive::ObjectBase &object)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    BinaryOutStream out(InStream::NewestVersion);
-    out.setDevice(&buffer);
-    object.write(out);
-    out.checkStatus();
-    return bytes;
-}
 
 // Reads the whole of the bytes into the object; false when the stream refuses them.
 bool readInto(const QByteArray &bytes, Archive::ObjectBase &object)
@@ -75,7 +66,7 @@ TEST(SessionFixtureLibraryDataTest, EmptyObjectIsFiveEmptyContainersAndTheManufa
                                          "0006 00000000 # library index\n"
                                          "0008 00000000 # template cache\n"
                                          "03f7 00000000 # manufacturers, none\n");
-    EXPECT_BYTES(bytesOf(empty), expected);
+    EXPECT_BYTES(objectBytes(empty), expected);
     SessionFixtureLibraryData read;
     read.packOrder = {PackB};
     ASSERT_TRUE(readInto(expected, read));
@@ -93,7 +84,7 @@ TEST(SessionFixtureLibraryDataTest, PreferencesOrderAndManufacturersInTheirEleme
     const std::string expected = "0008 00000002 0095 02 032c 05 " + packIdHex(PackB) + " 0095 01 0400 01 " +
         packIdHex(PackC) + " 0006 00000002 " + packIdHex(PackC) + " " + packIdHex(PackB) +
         " 0008 00000000 0006 00000000 0008 00000000 03f7 00000001 00000005 00000002 0041";
-    EXPECT_BYTES(bytesOf(data), hexBytes(expected.c_str()));
+    EXPECT_BYTES(objectBytes(data), hexBytes(expected.c_str()));
 }
 
 TEST(SessionFixtureLibraryDataTest, EveryMemberReadsBackAndCloneCopiesWithoutTheId)
@@ -117,7 +108,7 @@ TEST(SessionFixtureLibraryDataTest, EveryMemberReadsBackAndCloneCopiesWithoutThe
     data.templateCache[PanelKey] = entry;
     data.packOrder = {PackB};
 
-    const QByteArray bytes = bytesOf(data);
+    const QByteArray bytes = objectBytes(data);
     SessionFixtureLibraryData read;
     ASSERT_TRUE(readInto(bytes, read));
     ASSERT_EQ(read.packData.size(), 1u);
@@ -126,12 +117,12 @@ TEST(SessionFixtureLibraryDataTest, EveryMemberReadsBackAndCloneCopiesWithoutThe
     EXPECT_EQ(read.libraryIndex[1].manufacturerName, QStringLiteral("Corvane"));
     ASSERT_EQ(read.templateCache.count(PanelKey), 1u);
     EXPECT_EQ(read.templateCache.at(PanelKey).fixtureTemplate->key, PanelKey);
-    EXPECT_BYTES(bytesOf(read), bytes);
+    EXPECT_BYTES(objectBytes(read), bytes);
 
     const std::unique_ptr<Archive::ObjectBase> copy = data.clone();
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->id(), Archive::INVALID_OBJECT);
-    EXPECT_BYTES(bytesOf(*copy), bytes);
+    EXPECT_BYTES(objectBytes(*copy), bytes);
 }
 
 TEST(SessionFixtureLibraryDataTest, RepeatedKeyKeepsTheValueReadLast)
@@ -178,7 +169,7 @@ TEST(SessionNotificationEventDataTest, OneEventInItsPairAndVariantElements)
         "\n0027 00000000 # variant, kind 0\n"
         "00000002 0055 0a000001 02 00000000 # name, address, boot reason, init errors\n";
     const QByteArray bytes = hexBytes(expected.c_str());
-    EXPECT_BYTES(bytesOf(data), bytes);
+    EXPECT_BYTES(objectBytes(data), bytes);
 
     SessionNotificationEventData read;
     ASSERT_TRUE(readInto(bytes, read));
@@ -188,7 +179,7 @@ TEST(SessionNotificationEventDataTest, OneEventInItsPairAndVariantElements)
     EXPECT_FALSE(data.clone());
 
     const SessionNotificationEventData empty;
-    EXPECT_BYTES(bytesOf(empty), hexBytes("0006 00000000"));
+    EXPECT_BYTES(objectBytes(empty), hexBytes("0006 00000000"));
 }
 
 TEST(SessionNotificationEventDataTest, KindAboveTheLastKeepsTheDefaultPayload)
@@ -261,7 +252,7 @@ constexpr const char *SampleSettingsBytes = "0006 00000001 # one recipient\n"
 TEST(SessionNotificationsSettingsTest, RecipientsAndConditionsInConditionOrder)
 {
     const SessionNotificationsSettings object(sampleSettings());
-    EXPECT_BYTES(bytesOf(object), hexBytes(SampleSettingsBytes));
+    EXPECT_BYTES(objectBytes(object), hexBytes(SampleSettingsBytes));
     SessionNotificationsSettings read;
     ASSERT_TRUE(readInto(hexBytes(SampleSettingsBytes), read));
     EXPECT_EQ(read.settings, sampleSettings());
