@@ -18,8 +18,6 @@
 // One archive per process; created, started, stopped and destroyed on the main thread. It must
 // outlive the futures of pullRemoteData.
 
-#include "comm/SynchroCallback.h"
-
 #include "archive/ArchiveTypes.h"
 
 #include <QFuture>
