@@ -4,6 +4,8 @@
 
 #include "SessionArchiveTestSupport.h"
 
+#include "session_archive/SessionAccessors.h"
+
 #include "processor_comms/CommMessageConduit.h"
 #include "processor_comms/tests/CommsTestSupport.h"
 
@@ -64,6 +66,53 @@ TEST(SessionArchiveTest, ArrayCapacitiesBoundTheObjects)
     EXPECT_THROW(addObject(SessionArchive::Detail::fixtureLibraryArray, std::make_unique<SessionFixtureLibraryData>()),
                  Archive::archive_exception);
     EXPECT_EQ(Archive::objectCount(SessionArchive::Detail::fixtureLibraryArray, ArchiveId), 1u);
+}
+
+TEST(SessionAccessorsTest, TransactionsAddModifyAndCommitTogetherOrNotAtAll)
+{
+    const SessionArchive archive;
+    DatabaseWrapper::ArchiveInterface::WriteAccessor<SessionNotificationsSettings> accessor;
+    using Transaction = DatabaseWrapper::SessionTransaction<SessionNotificationsSettings>;
+    const auto addRecipient = [](const Archive::ObjectId &, SessionNotificationsSettings &object) {
+        object.settings.emailSettings.push_back({QStringLiteral("s"), QStringLiteral("a@b.c"), {}});
+    };
+
+    Archive::ObjectId id = Archive::INVALID_OBJECT;
+    {
+        auto transaction = accessor.beginTransaction();
+        id = transaction->add(SessionNotificationsSettings());
+        EXPECT_EQ(transaction->modify(id, addRecipient), Transaction::Modified) << "the pending object is edited";
+        EXPECT_EQ(transaction->modify(id + 1, addRecipient), Transaction::NotFound);
+        // Dropped without a commit.
+    }
+    EXPECT_EQ(Archive::objectCount(SessionArchive::Detail::notificationSettingsArray, ArchiveId), 0u);
+
+    {
+        auto transaction = accessor.beginTransaction();
+        id = transaction->add(SessionNotificationsSettings());
+        transaction->commit();
+        transaction->commit(); // once only
+    }
+    {
+        auto transaction = accessor.beginTransaction();
+        Bitvector ids(4);
+        ids.set(id);
+        EXPECT_EQ(transaction->modifyAll(ids, addRecipient), Transaction::Modified);
+        ids.set(3);
+        EXPECT_EQ(transaction->modifyAll(ids, addRecipient), Transaction::NotFound);
+        transaction->commit();
+    }
+    const auto *stored = Archive::getObject(SessionArchive::Detail::notificationSettingsArray, id, ArchiveId)
+                             .as<SessionNotificationsSettings>();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->settings.emailSettings.size(), 2u);
+    {
+        auto transaction = accessor.beginTransaction();
+        transaction->remove(id);
+        EXPECT_EQ(transaction->modify(id, addRecipient), Transaction::NotFound) << "removed in this transaction";
+        transaction->commit();
+    }
+    EXPECT_EQ(Archive::objectCount(SessionArchive::Detail::notificationSettingsArray, ArchiveId), 0u);
 }
 
 // The unit's archive behind the processor comms, and a client's replica in the peer program.
