@@ -153,7 +153,7 @@ bool copyWhole(const QString &source, const QString &target)
     }
     if (input.error() != QFileDevice::NoError)
         return false;
-    return output.commit();
+    return isWritten(output.commit());
 }
 
 bool mountPartition(const char *device, const char *target, const char *type)

@@ -1,7 +1,7 @@
 #pragma once
-// One histogram of a video input as the FPGA writes it: 4096 bytes of bins followed by a 16-byte
-// trailer, 4112 bytes in all. Held by a shared pointer and passed on by the engine and the packet
-// layer; a plain value, any thread.
+// One histogram of a video input as the FPGA writes it: 4,096 bytes of bins followed by a 16-byte
+// trailer, 4,112 bytes in all (the packet layer sends the two pieces apart). Held by a shared
+// pointer and passed on by the engine and the packet layer; a plain value, any thread.
 
 #include <array>
 #include <cstddef>
@@ -15,11 +15,12 @@ struct HistogramData
     static constexpr size_t TrailerBytes = 16;
     static constexpr size_t Size = BinBytes + TrailerBytes;
 
-    // A copy of a pushed buffer of Size bytes; a buffer of any other size gives an all-zero record.
+    // A copy of a pushed buffer of Size bytes; a buffer of any other size, or none, gives an
+    // all-zero record.
     static std::shared_ptr<HistogramData> fromBuffer(const void *buffer, size_t length)
     {
         auto data = std::make_shared<HistogramData>();
-        if (length == Size)
+        if (buffer && length == Size)
             std::memcpy(data->bytes.data(), buffer, Size);
         return data;
     }

@@ -2,10 +2,12 @@
 
 #include "appengine/notifications_settings/NotificationsSettingsStreamer.h"
 
+#include "os/files/DurableFile.h"
+#include "vortan_core/Log.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaType>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <regex>
@@ -262,14 +264,21 @@ std::pair<NotificationsSettings, QStringList> NotificationsSettings::load(const 
 
 void NotificationsSettings::save(const QString &fileName) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    NotificationsSettingsStreamer streamer;
-    // A document the writer could not finish must not replace the previous file.
-    if (!streamer.save(&file, *this)) {
-        file.cancelWriting();
+    DurableFile file(fileName);
+    if (!file.open()) {
+        logQString(LogPriorities::Error,
+                   QStringLiteral("Unable to save the notifications settings: %1").arg(file.errorString()));
         return;
     }
-    file.commit();
+    NotificationsSettingsStreamer streamer;
+    // A document the writer could not finish must not replace the previous file.
+    if (!streamer.save(&file.device(), *this)) {
+        file.discard();
+        logQString(LogPriorities::Error,
+                   QStringLiteral("Unable to save the notifications settings to %1").arg(fileName));
+        return;
+    }
+    if (!isWritten(file.commit()))
+        logQString(LogPriorities::Error,
+                   QStringLiteral("Unable to save the notifications settings: %1").arg(file.errorString()));
 }

@@ -105,6 +105,15 @@ bool DmaSpace::attach(uint64_t base, uint64_t size, std::shared_ptr<DmaDecoder> 
     return true;
 }
 
+std::shared_ptr<DmaDecoder> DmaSpace::decoderAt(uint64_t base) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const Region &region : m_regions)
+        if (region.base == base)
+            return region.decoder;
+    return nullptr;
+}
+
 size_t DmaSpace::pageCount() const
 {
     std::lock_guard<std::mutex> lock(m_lock);

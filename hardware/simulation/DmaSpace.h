@@ -25,6 +25,12 @@ public:
 
     // A region [base, base + size) that no other region overlaps; false otherwise.
     bool attach(uint64_t base, uint64_t size, std::shared_ptr<DmaDecoder> decoder);
+    // The decoder of the region that starts at base, or null.
+    std::shared_ptr<DmaDecoder> decoderAt(uint64_t base) const;
+    template<typename T> std::shared_ptr<T> decoderAt(uint64_t base) const
+    {
+        return std::dynamic_pointer_cast<T>(decoderAt(base));
+    }
     size_t pageCount() const;
 
 private:

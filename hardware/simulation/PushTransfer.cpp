@@ -14,7 +14,8 @@ bool PushTransfer::fill(const uint8_t *data, uint32_t length, uint32_t offset)
     std::lock_guard<std::mutex> lock(m_lock);
     if (!m_running || !m_buffer)
         return false;
-    if (offset < m_size)
+    // An empty push may come without data at all (a null pointer memcpy must not see).
+    if (length > 0 && offset < m_size)
         std::memcpy(m_buffer + offset, data, std::min(length, m_size - offset));
     return true;
 }

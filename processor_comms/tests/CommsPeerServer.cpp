@@ -8,12 +8,20 @@
 // what the application has seen ("peer=..;connections=..;types=..;files=..;rss=..;messages=..").
 // Every whole replication message from the peer goes back to it through the comm message
 // conduit, as the replication would send one.
+//
+// A list of names is mirrored to the peer as model 0: a library request (216) resets it and is
+// answered with 217; the alerts "model-reset" (text: the row count), "model-insert" ("first
+// count") and "model-remove" ("first last") change it, and every command that names the model is
+// answered with "model-state": the row count and the hex SHA-1 of the rows joined by newlines in
+// UTF-8, as "<count> <digest>" (the rows themselves may exceed one alert).
 
 #include "processor_comms/CommMessageConduit.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/MessagePackets.h"
 #include "processor_comms/PacketFactory.h"
 #include "processor_comms/ProcessorComms.h"
+#include "processor_comms/ProjectPackets.h"
+#include "processor_comms/SharedItemModelServer.h"
 #include "processor_comms/StatusPackets.h"
 #include "processor_comms/SystemPackets.h"
 
@@ -23,7 +31,9 @@
 #include "os/net/Socket.h"
 #include "os/net/SocketAddress.h"
 
+#include <QAbstractListModel>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QStringList>
@@ -71,6 +81,62 @@ private:
     CommMessageConduit &m_conduit;
 };
 
+// A flat list whose rows are inserted whole, as the unit's libraries insert theirs.
+class NamesModel : public QAbstractListModel
+{
+public:
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_names.size();
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_names.size() || role != Qt::DisplayRole)
+            return QVariant();
+        return m_names.at(index.row());
+    }
+
+    static QString name(int number)
+    {
+        return QStringLiteral("Show %1 of the touring season.zvb").arg(number, 5, 10, QLatin1Char('0'));
+    }
+    void reset(int count)
+    {
+        beginResetModel();
+        m_names.clear();
+        for (int i = 0; i < count; ++i)
+            m_names << name(m_next++);
+        endResetModel();
+    }
+    void insert(int first, int count)
+    {
+        if (first < 0 || first > m_names.size() || count <= 0)
+            return;
+        beginInsertRows(QModelIndex(), first, first + count - 1);
+        for (int i = 0; i < count; ++i)
+            m_names.insert(first + i, name(m_next++));
+        endInsertRows();
+    }
+    void remove(int first, int last)
+    {
+        if (first < 0 || last < first || last >= m_names.size())
+            return;
+        beginRemoveRows(QModelIndex(), first, last);
+        m_names.erase(m_names.begin() + first, m_names.begin() + last + 1);
+        endRemoveRows();
+    }
+    QString state() const
+    {
+        const QByteArray digest =
+            QCryptographicHash::hash(m_names.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex();
+        return QString::number(m_names.size()) + QLatin1Char(' ') + QString::fromLatin1(digest);
+    }
+
+private:
+    QStringList m_names;
+    int m_next = 0;
+};
+
 class ScriptedApplication : public ProcessorCommsDelegate
 {
 public:
@@ -81,6 +147,10 @@ public:
             connectRequest(sender, static_cast<const ConnectRequestPacket &>(packet));
         else if (packet.type() == AlertMessagePacket::PacketType)
             command(sender, static_cast<const AlertMessagePacket &>(packet));
+        else if (packet.type() == ProjectLibraryRequestPacket::PacketType && mirrored) {
+            mirrored->sendModelReset();
+            comms->sendPacket(sender, ProjectLibrarySentPacket());
+        }
     }
     bool beginFileReceive(uint8_t fileType, const QString &fileName, uint32_t size, const QByteArray &) override
     {
@@ -108,6 +178,8 @@ public:
 
     ProcessorComms *comms = nullptr;
     const EchoReceiver *echo = nullptr;
+    NamesModel *names = nullptr;
+    SharedItemModelServer *mirrored = nullptr;
 
 private:
     void reply(SocketId target, const QString &title, const QString &text)
@@ -150,6 +222,17 @@ private:
             comms->sendPacket(SocketIds::Peer, CancelShutdownPacket());
             comms->sendPacket(SocketIds::Peer, DateTimePacket());
             reply(sender, QStringLiteral("sent"), QString());
+        } else if (alert.title.startsWith(QLatin1String("model-")) && names) {
+            const QStringList numbers = alert.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const int first = numbers.value(0).toInt();
+            const int second = numbers.value(1).toInt();
+            if (alert.title == QLatin1String("model-reset"))
+                names->reset(first);
+            else if (alert.title == QLatin1String("model-insert"))
+                names->insert(first, second);
+            else if (alert.title == QLatin1String("model-remove"))
+                names->remove(first, second);
+            reply(sender, QStringLiteral("model-state"), names->state());
         } else if (alert.title == QLatin1String("status")) {
             QStringList typeList;
             for (int type : types[sender])
@@ -196,6 +279,10 @@ int main(int argc, char **argv)
     EchoReceiver echo(comms.commMessageConduit());
     scripted.echo = &echo;
     comms.commMessageConduit().setReceiver(&echo);
+    NamesModel names;
+    SharedItemModelServer mirrored(&names, 0);
+    scripted.names = &names;
+    scripted.mirrored = &mirrored;
 
     Socket listener;
     if (!listener.create(true, SocketOption::ReuseAddress) ||

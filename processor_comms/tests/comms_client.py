@@ -4,6 +4,7 @@ the standard library alone, that drives the unit's transport (the CommsPeerServe
 loopback. Usage: comms_client.py <path of CommsPeerServer>. Exit status 0 when every scenario
 passed."""
 
+import hashlib
 import socket
 import struct
 import subprocess
@@ -436,6 +437,142 @@ def replication_pieces(unit):
     bystander.close()
 
 
+SHARED_ITEM_MODEL_EDIT, PROJECT_LIBRARY_REQUEST, PROJECT_LIBRARY_SENT = 148, 216, 217
+ROWS_INSERTED, ROWS_REMOVED, MODEL_RESET = 0, 1, 2
+QVARIANT_INVALID, QVARIANT_STRING = 0, 10
+MAP_TAG = 8
+MAX_PAYLOAD = 0xFFFF
+
+
+def read_cell(payload, offset):
+    """One item cell: element tag 8, an entry count, then role and QVariant pairs."""
+    tag, count = struct.unpack_from(">HI", payload, offset)
+    check(tag == MAP_TAG, "cell tag %d" % tag)
+    offset += 6
+    cell = {}
+    for _ in range(count):
+        role, value_type, _null = struct.unpack_from(">IIb", payload, offset)
+        offset += 9
+        if value_type == QVARIANT_STRING:
+            cell[role], offset = read_qstring(payload, offset)
+        else:
+            check(value_type == QVARIANT_INVALID, "unexpected variant type %d" % value_type)
+            cell[role] = None
+    return cell, offset
+
+
+def apply_edit(copy, payload):
+    """Applies one 148 payload to the client's copy (a list of rows of cells); returns the kind."""
+    model_id, kind = struct.unpack_from(">BB", payload, 0)
+    check(model_id == 0, "model id %d" % model_id)
+    offset = 2
+    first = 0
+    if kind != MODEL_RESET:
+        (first,) = struct.unpack_from(">i", payload, offset)
+        offset += 4
+    if kind == ROWS_REMOVED:
+        (count,) = struct.unpack_from(">I", payload, offset)
+        check(offset + 4 == len(payload), "a removal carries no rows")
+        check(0 <= first and first + count <= len(copy), "removal of %d rows at %d" % (count, first))
+        del copy[first:first + count]
+        return kind
+    (row_count,) = struct.unpack_from(">I", payload, offset)
+    offset += 4
+    rows = []
+    for _ in range(row_count):
+        (columns,) = struct.unpack_from(">I", payload, offset)
+        offset += 4
+        row = []
+        for _ in range(columns):
+            cell, offset = read_cell(payload, offset)
+            row.append(cell)
+        rows.append(row)
+    check(offset == len(payload), "bytes after the rows")
+    if kind == MODEL_RESET:
+        copy[:] = rows
+    else:
+        check(kind == ROWS_INSERTED and 0 <= first <= len(copy), "insertion at %d" % first)
+        copy[first:first] = rows
+    return kind
+
+
+def mirror_until(connection, copy, end_type, title=None):
+    """Applies every edit up to the packet of end_type (an alert with the title); returns the
+    kinds applied, the payload sizes and the end packet's payload."""
+    kinds, sizes = [], []
+    end = time.monotonic() + 10
+    while time.monotonic() < end:
+        packet = connection.receive(end - time.monotonic())
+        check(packet is not None, "no packet %d" % end_type)
+        packet_type, payload = packet
+        if packet_type == HEARTBEAT_REQUEST:
+            connection.send(frame(HEARTBEAT_RESPONSE))
+        elif packet_type == SHARED_ITEM_MODEL_EDIT:
+            kinds.append(apply_edit(copy, payload))
+            sizes.append(len(payload))
+        elif packet_type == end_type:
+            if title is None or read_qstring(payload, 0)[0] == title:
+                return kinds, sizes, payload
+    raise AssertionError("no packet %d" % end_type)
+
+
+def model_command(connection, copy, command, text):
+    """Changes the unit's list; checks that the copy equals it afterwards; returns kinds and sizes."""
+    connection.send(alert(command, text))
+    kinds, sizes, payload = mirror_until(connection, copy, ALERT_MESSAGE, "model-state")
+    _, offset = read_qstring(payload, 0)
+    state, _ = read_qstring(payload, offset)
+    names = "\n".join(row[0][0] for row in copy)
+    digest = hashlib.sha1(names.encode("utf-8")).hexdigest()
+    check(state == "%d %s" % (len(copy), digest), "the copy differs after %s %s" % (command, text))
+    check(all(len(row) == 1 and list(row[0]) == [0] for row in copy), "one cell with the display role")
+    return kinds, sizes
+
+
+def mirrored_model(unit):
+    connection, _ = unit.peer()
+    copy = []
+    # 2,000 rows do not fit one payload: a reset with the rows that fit, then insertions.
+    model_command(connection, copy, "model-reset", "2000")
+    connection.send(frame(PROJECT_LIBRARY_REQUEST))
+    copy[:] = [[{0: "stale"}]]
+    kinds, sizes, _ = mirror_until(connection, copy, PROJECT_LIBRARY_SENT)
+    check(len(kinds) >= 3 and kinds[0] == MODEL_RESET and set(kinds[1:]) == {ROWS_INSERTED},
+          "edits of the request: %r" % kinds)
+    check(max(sizes) <= MAX_PAYLOAD, "payload of %d bytes" % max(sizes))
+    check(len(copy) == 2000, "%d rows after the request" % len(copy))
+    kinds, sizes = model_command(connection, copy, "model-remove", "3 5")
+    check(kinds == [ROWS_REMOVED] and sizes == [10], "removal of rows 3 to 5: %r %r" % (kinds, sizes))
+    kinds, _ = model_command(connection, copy, "model-insert", "0 2")
+    check(kinds == [ROWS_INSERTED], "insertion: %r" % kinds)
+    model_command(connection, copy, "model-insert", "1999 1")
+    kinds, _ = model_command(connection, copy, "model-reset", "5000")
+    check(kinds[0] == MODEL_RESET and len(kinds) > 5, "large reset: %r" % kinds[:3])
+    kinds, sizes = model_command(connection, copy, "model-reset", "0")
+    check(kinds == [MODEL_RESET] and sizes == [6], "empty model: %r %r" % (kinds, sizes))
+
+
+def mirrored_model_without_peer(unit):
+    connection = Connection(unit.port)
+    copy = []
+    connection.send(alert("model-reset", "3"))
+    kinds, _, _ = mirror_until(connection, copy, ALERT_MESSAGE, "model-state")
+    check(kinds == [], "no edit without a peer: %r" % kinds)
+    connection.send(frame(PROJECT_LIBRARY_REQUEST))
+    kinds, _, _ = mirror_until(connection, copy, PROJECT_LIBRARY_SENT)
+    check(kinds == [], "the request is answered, its reset goes to no one: %r" % kinds)
+    # Once the peer, the client gets only what changes from then on, and the whole list on request.
+    connection.send(connect_request())
+    check(connection.wait_for(CONNECT_RESPONSE) is not None, "no connect response")
+    connection.send(alert("model-insert", "0 1"))
+    kinds, _, _ = mirror_until(connection, copy, ALERT_MESSAGE, "model-state")
+    check(kinds == [ROWS_INSERTED] and len(copy) == 1, "insertion as the peer: %r" % kinds)
+    copy.clear()
+    connection.send(frame(PROJECT_LIBRARY_REQUEST))
+    mirror_until(connection, copy, PROJECT_LIBRARY_SENT)
+    check(len(copy) == 4, "%d rows after the request" % len(copy))
+
+
 SCENARIOS = [
     heartbeat_on_own_connection,
     lambda unit: paired_heartbeat(unit, hand_over=False),
@@ -448,11 +585,13 @@ SCENARIOS = [
     busy_main_thread,
     hostile_input,
     replication_pieces,
+    mirrored_model,
+    mirrored_model_without_peer,
 ]
 NAMES = ["heartbeat_on_own_connection", "paired_heartbeat_to_the_heartbeat_port",
          "paired_heartbeat_handed_over_with_213", "claimed_pairing_without_heartbeat_connection", "uploads",
          "sends_to_all_and_to_the_peer", "eleven_frames_in_one_burst", "nested_wait", "busy_main_thread",
-         "hostile_input", "replication_pieces"]
+         "hostile_input", "replication_pieces", "mirrored_model", "mirrored_model_without_peer"]
 
 
 def main():

@@ -11,7 +11,9 @@
 #include "archive/TypeCodes.h"
 
 #include "os/files/DurableFile.h"
+#include "os/files/FileCalls.h"
 #include "os/files/FileSystem.h"
+#include "os/files/RenameJournal.h"
 
 #include "vortan_core/Check.h"
 #include "vortan_core/Log.h"
@@ -633,52 +635,104 @@ void Array::save(uint16_t version, const QDir &databaseDir, bool saveAll, const 
 {
     if (!isPersisted())
         return;
-    const bool rewrite = rewriteAllowed && formatMismatch;
-    if (m_changed.none() && !saveAll && !rewrite)
+    RenameJournal journal(databaseDir.absolutePath(), m_database->journalFileName());
+    const StagedSave staged = stageSave(journal, version, databaseDir, saveAll, hooks, rewriteAllowed);
+    if (!staged.staged)
         return;
+    if (journal.commit() != RenameJournal::Result::Written) {
+        logQString(LogPriorities::Error,
+                   QStringLiteral("Saving array %1 failed: %2").arg(m_id).arg(journal.errorString()));
+        throw archive_exception(FileSaveError, INVALID_ID, m_id);
+    }
+    finishSave(staged, saveAll);
+}
+
+Array::StagedSave Array::stageSave(RenameJournal &journal, uint16_t version, const QDir &databaseDir, bool saveAll,
+                                   const DatabaseCallbacks *hooks, bool rewriteAllowed)
+{
+    StagedSave result;
+    if (!isPersisted())
+        return result;
+    result.rewrite = rewriteAllowed && formatMismatch;
+    if (m_changed.none() && !saveAll && !result.rewrite)
+        return result;
+    result.staged = true;
     const bool binary = (m_format & BinaryFiles) != 0;
     const QString suffix = binary ? m_database->binarySuffix() : m_database->textSuffix();
-    const QString chunkFolder = databaseDir.filePath(m_name);
+    const QString chunkFolder = databaseDir.absoluteFilePath(m_name);
+    const QString singleFile = databaseDir.absoluteFilePath(m_name + QLatin1Char('.') + suffix);
+    const QFileInfo chunkFolderInfo(chunkFolder);
+    const uint32_t chunk = chunkSize();
+    auto saveError = [this] { return archive_exception(FileSaveError, INVALID_ID, m_id); };
 
-    if (rewrite) {
-        auto saveError = [this] { return archive_exception(FileSaveError, INVALID_ID, m_id); };
-        if (QFileInfo(chunkFolder).isDir() && !deletePath(QFileInfo(chunkFolder).absoluteFilePath()))
-            throw saveError();
+    if (result.rewrite) {
+        // The files of the other layout or kind go once the new ones are in place.
         const QStringList files = databaseDir.entryList({m_name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
         for (const QString &file : files) {
-            if (!QFile::remove(databaseDir.filePath(file)))
-                throw saveError();
+            const QString path = databaseDir.absoluteFilePath(file);
+            if (!DurableFile::isTemporaryName(file) && (chunk != 0 || path != singleFile))
+                journal.addRemoval(path);
         }
+        if (chunk == 0 && chunkFolderInfo.exists())
+            journal.addRemoval(chunkFolder);
     }
 
-    auto writeFile = [&](const QString &path, ObjectId first, ObjectId last) {
-        std::unique_ptr<OutStream> out = openOutStreamFile(path, binary, version, true);
+    auto writeFile = [&](RenameJournal &into, const QString &path, ObjectId first, ObjectId last) {
+        std::unique_ptr<OutStream> out = openOutStreamFile(path, binary, version, true, nullptr, &into);
         writeContents(*out, first, last, hooks);
         out->checkStatus();
         out->close();
     };
-    // The files are synced one by one; their folders once, after the last.
-    DurableFile::FolderSyncBatch folderSyncs;
-    const uint32_t chunk = chunkSize();
     if (chunk == 0) {
-        writeFile(databaseDir.filePath(m_name + QLatin1Char('.') + suffix), 0, ObjectId(m_slots.size()));
-    } else {
-        if (!QFileInfo(chunkFolder).isDir() && !databaseDir.mkdir(m_name))
-            throw archive_exception(FileSaveError, INVALID_ID, m_id);
-        const QDir folder(chunkFolder);
-        // The chunks holding a changed slot.
-        std::set<size_t> dirty;
-        for (size_t bit = m_changed.find_first(); bit != Bitvector::npos; bit = m_changed.find_next(bit))
-            dirty.insert(bit / chunk);
-        for (size_t first = 0; first < m_slots.size(); first += chunk) {
-            if (!saveAll && !rewrite && !dirty.count(first / chunk))
-                continue;
-            writeFile(folder.filePath(chunkFileName(first, chunk, suffix)), ObjectId(first), ObjectId(first + chunk));
-        }
+        writeFile(journal, singleFile, 0, ObjectId(m_slots.size()));
+        return result;
     }
-    if (!folderSyncs.finish())
-        throw archive_exception(FileSaveError, INVALID_ID, m_id);
-    if (rewrite)
+    if (result.rewrite || !chunkFolderInfo.isDir()) {
+        // A new chunk folder is made whole under a temporary name and moved in as one; an old
+        // one is moved away first and removed after.
+        const QString building = DurableFile::temporaryPathFor(chunkFolder);
+        if (fileCalls().mkdir(QFile::encodeName(building).constData(), 0777) != 0)
+            throw saveError();
+        RenameJournal inFolder(building, QString());
+        try {
+            for (size_t first = 0; first < m_slots.size(); first += chunk)
+                writeFile(inFolder, QDir(building).filePath(chunkFileName(first, chunk, suffix)), ObjectId(first),
+                          ObjectId(first + chunk));
+        } catch (...) {
+            RenameJournal::removeTree(building);
+            throw;
+        }
+        if (!inFolder.moveInTemporaryFolder()) {
+            RenameJournal::removeTree(building);
+            throw saveError();
+        }
+        if (chunkFolderInfo.exists() || chunkFolderInfo.isSymLink()) {
+            const QString away = DurableFile::temporaryPathFor(chunkFolder);
+            journal.stage(chunkFolder, away);
+            journal.addRemoval(away);
+        }
+        journal.stage(building, chunkFolder);
+        return result;
+    }
+    const QDir folder(chunkFolder);
+    // The chunks holding a changed slot.
+    std::set<size_t> dirty;
+    for (size_t bit = m_changed.find_first(); bit != Bitvector::npos; bit = m_changed.find_next(bit))
+        dirty.insert(bit / chunk);
+    for (size_t first = 0; first < m_slots.size(); first += chunk) {
+        if (!saveAll && !dirty.count(first / chunk))
+            continue;
+        writeFile(journal, folder.filePath(chunkFileName(first, chunk, suffix)), ObjectId(first),
+                  ObjectId(first + chunk));
+    }
+    return result;
+}
+
+void Array::finishSave(const StagedSave &save, bool saveAll)
+{
+    if (!save.staged)
+        return;
+    if (save.rewrite)
         formatMismatch = false;
     if (!saveAll)
         clearChanged();

@@ -25,6 +25,8 @@
 #include <QDir>
 #include <QString>
 
+class RenameJournal;
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -180,10 +182,21 @@ public:
     // "<name>/<first>-<last>.<suffix>" per chunk ("<first>.<suffix>" for chunk size 1), binary or
     // text by the format. Writes the chunks holding a changed slot, or all of them with saveAll
     // (which keeps the changed marks) or when loading found the files in another layout and
-    // rewriteAllowed (then the old files are deleted first; a failure there is code 7). Every
-    // file is saved durably on its own.
+    // rewriteAllowed (then the old files are replaced). All-or-nothing: the files are written as
+    // durable temporaries and put in place through the database's save journal (a failure is
+    // code 7, and leaves the old files, or new ones that the next open or save finishes).
     void save(uint16_t version, const QDir &databaseDir, bool saveAll, const DatabaseCallbacks *hooks,
               bool rewriteAllowed);
+    // The same as one step of a database's save: the new files are staged in the journal, and
+    // once it is committed finishSave takes the result.
+    struct StagedSave
+    {
+        bool staged = false;
+        bool rewrite = false;
+    };
+    StagedSave stageSave(RenameJournal &journal, uint16_t version, const QDir &databaseDir, bool saveAll,
+                         const DatabaseCallbacks *hooks, bool rewriteAllowed);
+    void finishSave(const StagedSave &save, bool saveAll);
     // Reads the array's files in either layout and kind; no file leaves the array empty. Sets
     // formatMismatch (and says so on standard error) when they are not in the configured layout.
     void load(const QDir &databaseDir, uint16_t maxVersion, VersionsSeen &versionsSeen);

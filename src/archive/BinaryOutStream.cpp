@@ -19,18 +19,18 @@ BinaryOutStream::~BinaryOutStream()
     m_file.finish(written);
 }
 
-void BinaryOutStream::openFile(const QString &path)
+void BinaryOutStream::openFile(const QString &path, RenameJournal *journal)
 {
     close();
     m_device = nullptr;
-    m_file.open(path);
+    m_file.open(path, journal);
     m_data.setDevice(&m_file.device());
     BinaryStreamFormat::resetDataStream(m_data);
 }
 
-void BinaryOutStream::open(const QString &path, const QByteArray *userData)
+void BinaryOutStream::open(const QString &path, const QByteArray *userData, RenameJournal *journal)
 {
-    openFile(path);
+    openFile(path, journal);
     writeHeader(userData);
 }
 
@@ -230,6 +230,6 @@ void BinaryOutStream::checkStatus()
 {
     if (m_device)
         return;
-    if (!m_file.isOpen() || m_file.device().error() != QFileDevice::NoError || m_data.status() != QDataStream::Ok)
+    if (!m_file.isOpen() || m_file.device().failed() || m_data.status() != QDataStream::Ok)
         throw std::runtime_error("Error writing to file");
 }

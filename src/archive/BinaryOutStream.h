@@ -10,6 +10,8 @@
 
 #include <QDataStream>
 
+class RenameJournal;
+
 class QIODevice;
 
 class BinaryOutStream : public OutStream
@@ -21,7 +23,7 @@ public:
     // Starts a new version of the file (see OutStreamFile: the old one stays until close) and
     // writes the header with this stream's version and the user data (none: a null byte array).
     // Throws "Unable to open file".
-    void open(const QString &path, const QByteArray *userData = nullptr);
+    void open(const QString &path, const QByteArray *userData = nullptr, RenameJournal *journal = nullptr);
     // Writes to an outside device (not owned, must outlive the stream) instead of a file; no
     // header is written.
     void setDevice(QIODevice *device);
@@ -71,7 +73,7 @@ public:
 
 protected:
     // Starts a new version of the file without writing a header.
-    void openFile(const QString &path);
+    void openFile(const QString &path, RenameJournal *journal = nullptr);
 
 private:
     void writeHeader(const QByteArray *userData);

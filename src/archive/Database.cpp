@@ -668,12 +668,15 @@ void Database::commitContext()
     deliverChanges(edit, write, "WARNING - Database::commitContext() transponders took %lldus\n");
 }
 
-bool Database::handleRemoteEdit(std::vector<EditRecord> records, uint32_t receiveTime)
+bool Database::handleRemoteEdit(std::vector<EditRecord> records, uint32_t receiveTime, RemoteEditRefusal *refusal)
 {
     if (records.empty())
         return true;
     if (isNotifying()) {
-        debugPrintf("Database::handleRemoteEdit() refused inside a change notification\n");
+        if (refusal)
+            refusal->reason = "inside a change notification";
+        else
+            debugPrintf("Database::handleRemoteEdit() refused inside a change notification\n");
         return false;
     }
     std::unique_lock<RecursiveMutex> edit(m_editLock);
@@ -685,15 +688,31 @@ bool Database::handleRemoteEdit(std::vector<EditRecord> records, uint32_t receiv
     try {
         if (validateAndApply(records, receiveTime, Mode::Peer))
             markModified();
+    } catch (const archive_exception &error) {
+        // Validation refuses a record that does not fit its slot as a commit failure.
+        refuseRemoteEdit(refusal, error.what(),
+                         error.code() == CommitFailure || error.code() == SequenceMismatchOnAdd ||
+                             error.code() == SequenceMismatchOnRemove || error.code() == SequenceMismatchOnReplace);
+        applied = false;
     } catch (...) {
-        debugPrintf("Database::handleRemoteEdit() refused: %s\n", describeCurrentException().c_str());
-        clearChangeSets();
+        refuseRemoteEdit(refusal, describeCurrentException(), false);
         applied = false;
     }
     m_controller = controller;
     read.unlock();
     deliverChanges(edit, write, "WARNING - Database::handleRemoteEdit() transponders took %lldus\n");
     return applied;
+}
+
+void Database::refuseRemoteEdit(RemoteEditRefusal *refusal, const std::string &reason, bool outOfStep)
+{
+    if (refusal) {
+        refusal->reason = reason;
+        refusal->outOfStep = outOfStep;
+    } else {
+        debugPrintf("Database::handleRemoteEdit() refused: %s\n", reason.c_str());
+    }
+    clearChangeSets();
 }
 
 void Database::applyRemoteIdChange(bool allocate, ArrayId arrayId, ObjectId objectId)

@@ -54,6 +54,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -166,10 +167,19 @@ public:
     // The commit fails if the array changes before it.
     void addArrayDependency(ArrayId arrayId);
 
+    // Why a peer's edit was refused.
+    struct RemoteEditRefusal
+    {
+        std::string reason;
+        // The records do not fit the replica's slots (a sequence that does not follow, a slot
+        // taken or empty): the replicas drifted apart, and a state synchronisation mends it.
+        bool outOfStep = false;
+    };
     // A peer's records (with its sequence numbers) and the receiving time: validated and applied
     // all or none like a commit, with the controller detached so that nothing is sent back,
-    // then delivered. Never throws; false when the records were refused or failed.
-    bool handleRemoteEdit(std::vector<EditRecord> records, uint32_t receiveTime);
+    // then delivered. Never throws; false when the records were refused or failed. Without a
+    // refusal to fill in, a refusal is printed.
+    bool handleRemoteEdit(std::vector<EditRecord> records, uint32_t receiveTime, RemoteEditRefusal *refusal = nullptr);
     // Under editLock with the controller detached: reserves (a refusal is ignored) or returns an id
     // for a peer; returning an occupied id raises code RecoverIdFailed.
     void applyRemoteIdChange(bool allocate, ArrayId arrayId, ObjectId objectId);
@@ -183,6 +193,9 @@ public:
     const QString &binarySuffix() const { return m_binarySuffix; }
     const QString &textSuffix() const { return m_textSuffix; }
     const QString &indexFileName() const { return m_indexFileName; }
+    // The save journal of the directory layout, beside the index while a save moves its files
+    // into place, or after a save was cut while doing so.
+    QString journalFileName() const { return m_indexFileName + QStringLiteral(".journal"); }
     uint16_t streamVersion() const { return m_streamVersion; }
     void setStreamVersion(uint16_t version) { m_streamVersion = version; }
     int autoSaveDelayMs() const { return m_autoSaveDelayMs; }
@@ -198,8 +211,11 @@ public:
     // Database files. A database lives in one stream file (binary or text by its suffix: the
     // database's binarySuffix or textSuffix) holding the UUID and every array in table order, or
     // in a directory of the arrays' own files (Array::save) with an index file (indexFileName:
-    // the header bytes and the UUID in Qt data-stream form). Every file is written durably: a
-    // failed save leaves the previous files as they were.
+    // the header bytes and the UUID in Qt data-stream form). Every save is all-or-nothing, also
+    // across a crash: a failed save leaves the previous files as they were, except that a
+    // directory save cut after its journal was written is finished by the next open or save
+    // (the directory then holds the new files). Opening a directory first finishes such a save
+    // and removes the temporaries a cut save left.
     //
     // Attaches the file: loads it (openExisting) or starts a new one, and installs the callbacks
     // when given. Code DatabaseNotInitialised before initialise; otherwise what open or createFile
@@ -266,6 +282,7 @@ private:
     // false when an id could not be returned.
     bool releaseTakenIds(const std::vector<EditRecord> &records, bool includeAddRemove);
     void clearChangeSets();
+    void refuseRemoteEdit(RemoteEditRefusal *refusal, const std::string &reason, bool outOfStep);
     // Takes the arrays' change sets, takes notifierLock, releases the two given locks and
     // delivers; warns when delivery and callback take more than 5000 µs.
     void deliverChanges(std::unique_lock<RecursiveMutex> &edit, std::unique_lock<RecursiveMutex> &write,

@@ -6,7 +6,9 @@
 #include "archive/VersionException.h"
 
 #include "os/files/DurableFile.h"
+#include "os/files/FileCalls.h"
 #include "os/files/FileSystem.h"
+#include "os/files/RenameJournal.h"
 #include "os/threads/WaitClock.h"
 
 #include "vortan_core/FileArchive.h"
@@ -21,6 +23,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 // The file layer of the database: attaching, loading and saving its files, copies and packed
 // exports, and the auto-save timers.
@@ -147,6 +151,12 @@ void Database::openDirectory(ProgressReporter *progress, uint16_t streamVersion,
                              QByteArray &header)
 {
     const QDir directory(m_filePath);
+    QString error;
+    if (!RenameJournal::recover(m_filePath, journalFileName(), &error)) {
+        logQString(LogPriorities::Error, QStringLiteral("Cannot open database %1: %2").arg(m_filePath, error));
+        fail(FileOpenError);
+    }
+    RenameJournal::removeLeftovers(m_filePath);
     QFile index(directory.filePath(m_indexFileName));
     if (!QFileInfo(index.fileName()).isFile() || !index.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         fail(FileOpenError);
@@ -175,6 +185,7 @@ void Database::openStreamFile(ProgressReporter *progress, uint16_t streamVersion
         m_binary = false;
     else
         fail(FileOpenError);
+    DurableFile::removeLeftovers(m_filePath);
     std::unique_ptr<InStream> in = openInStreamFile(m_filePath, m_binary, streamVersion, &header);
     in->beginType(TypeCode::ArchiveDatabase);
     QUuid uuid;
@@ -220,18 +231,45 @@ void Database::writeStreamFile(const QString &path, bool binary, uint16_t versio
 void Database::writeDirectory(const QString &path, uint16_t version, bool saveAll, const QUuid &uuid,
                               bool rewriteAllowed, std::optional<bool> arrayBinary)
 {
-    QDir().mkdir(path);
-    if (!QFileInfo(path).isDir())
-        fail(FileSaveError);
+    if (!QFileInfo(path).isDir()) {
+        // A new folder's entry is made durable before anything is put in it.
+        if (fileCalls().mkdir(QFile::encodeName(path).constData(), 0777) != 0 || !QFileInfo(path).isDir() ||
+            !syncDirectory(QFileInfo(path).absolutePath()))
+            fail(FileSaveError);
+    }
     const QDir directory(path);
+    RenameJournal journal(path, journalFileName());
+    std::vector<std::pair<Array *, Array::StagedSave>> staged;
     for (ArrayId arrayId : m_arrayOrder) {
         Array &array = *m_arrays[arrayId];
         ArrayKindOverride kind(array, arrayBinary);
-        array.save(version, directory, saveAll, &m_callbacks, rewriteAllowed);
+        staged.emplace_back(&array,
+                            array.stageSave(journal, version, directory, saveAll, &m_callbacks, rewriteAllowed));
     }
-    // Written last, so a directory with an index file holds every array written before it.
-    if (!writeFileDurably(directory.filePath(m_indexFileName), indexFileBytes(m_header, uuid)))
+    // The index is staged last: its rename, the last one made, completes the save.
+    DurableFile index(directory.filePath(m_indexFileName));
+    const QByteArray bytes = indexFileBytes(m_header, uuid);
+    QString temporary;
+    if (index.open() && index.device().write(bytes) == bytes.size())
+        temporary = index.finishTemporary();
+    if (temporary.isEmpty()) {
+        logQString(LogPriorities::Error, QStringLiteral("Cannot save database %1: %2").arg(path, index.errorString()));
         fail(FileSaveError);
+    }
+    journal.stage(temporary, index.replacedPath());
+    const RenameJournal::Result result = journal.commit();
+    if (result != RenameJournal::Result::Written) {
+        logQString(LogPriorities::Error,
+                   QStringLiteral("Cannot save database %1%2: %3")
+                       .arg(path,
+                            result == RenameJournal::Result::Pending
+                                ? QStringLiteral(" (finished at the next open or save)")
+                                : QString(),
+                            journal.errorString()));
+        fail(FileSaveError);
+    }
+    for (const auto &array : staged)
+        array.first->finishSave(array.second, saveAll);
 }
 
 bool Database::save(bool force)
@@ -350,7 +388,7 @@ bool Database::exportPacked(const QString &target, uint16_t version, int binaryC
             // Closing flushes the compressor and the last block: a failure there is a truncated
             // archive, reported like any other.
             added = archive.close() && added;
-            packed = added && file.commit();
+            packed = added && isWritten(file.commit());
         }
     } catch (const std::runtime_error &e) {
         debugPrintf("Packed copy of database %u failed: %s\n", unsigned(m_id), e.what());

@@ -10,6 +10,8 @@
 
 #include "os/files/DurableFile.h"
 
+class RenameJournal;
+
 #include <QString>
 
 class OutStreamFile
@@ -19,25 +21,30 @@ public:
     OutStreamFile(const OutStreamFile &) = delete;
     OutStreamFile &operator=(const OutStreamFile &) = delete;
 
-    // Starts a new version of the file; throws "Unable to open file".
-    void open(const QString &path);
+    // Starts a new version of the file; throws "Unable to open file". With a journal, commit
+    // leaves the new version as a durable temporary file staged in the journal, which puts it in
+    // place with the rest of its save.
+    void open(const QString &path, RenameJournal *journal = nullptr);
     bool isOpen() const { return m_file.isOpen(); }
-    QFileDevice &device() { return m_file.device(); }
-    const QFileDevice &device() const { return const_cast<DurableFile &>(m_file).device(); }
+    DurableFile::Device &device() { return m_file.device(); }
+    const DurableFile::Device &device() const { return const_cast<DurableFile &>(m_file).device(); }
 
-    // Replaces the file with what was written; throws "Error writing to file" on failure (the old
-    // file is then intact). writerOk is the writer's own status (a QDataStream or QTextStream
+    // Replaces the file with what was written (or stages it); throws "Error writing to file" on
+    // failure (the old file is then intact). A folder that could not be synced after the rename
+    // leaves the file saved (and logged). writerOk is the writer's own status (a QDataStream or QTextStream
     // that saw a short write): the device alone does not report every lost byte. Does nothing
     // when not open.
     void commit(bool writerOk);
     // An exception is unwinding past the writer that opened the file.
     bool unwinding() const;
     // For destructors: commits unless an exception is unwinding past the writer or the writer
-    // failed, else discards. Never throws; a failed commit is reported on standard error.
+    // failed, else discards; a staged file is only ever staged by commit, and discarded here. Never throws; a failed
+    // commit is reported on standard error.
     void finish(bool writerOk) noexcept;
     void discard() { m_file.discard(); }
 
 private:
     DurableFile m_file;
+    RenameJournal *m_journal = nullptr;
     int m_uncaughtAtOpen = 0;
 };

@@ -8,15 +8,15 @@
 namespace Archive {
 
 std::unique_ptr<OutStream> openOutStreamFile(const QString &path, bool binary, uint16_t version, bool safeWrite,
-                                             const QByteArray *userData)
+                                             const QByteArray *userData, RenameJournal *journal)
 {
     if (binary) {
         auto stream = std::make_unique<BinaryOutStream>(version, safeWrite);
-        stream->open(path, userData);
+        stream->open(path, userData, journal);
         return stream;
     }
     auto stream = std::make_unique<TextOutStream>(version, safeWrite);
-    stream->open(path, userData);
+    stream->open(path, userData, journal);
     return stream;
 }
 

@@ -11,11 +11,13 @@
 
 #include <memory>
 
+class RenameJournal;
+
 namespace Archive {
 
 // Starts a new version of the file and writes its header; close() puts it in place.
 std::unique_ptr<OutStream> openOutStreamFile(const QString &path, bool binary, uint16_t version, bool safeWrite,
-                                             const QByteArray *userData = nullptr);
+                                             const QByteArray *userData = nullptr, RenameJournal *journal = nullptr);
 // Opens the file and reads its header; version_exception when it is newer than maxVersion.
 std::unique_ptr<InStream> openInStreamFile(const QString &path, bool binary, uint16_t maxVersion,
                                            QByteArray *userData = nullptr);

@@ -33,10 +33,10 @@ TextOutStream::~TextOutStream()
     m_file.finish(written);
 }
 
-void TextOutStream::open(const QString &path, const QByteArray *streamData)
+void TextOutStream::open(const QString &path, const QByteArray *streamData, RenameJournal *journal)
 {
     close();
-    m_file.open(path);
+    m_file.open(path, journal);
     m_text.setDevice(&m_file.device());
     m_text.setCodec("UTF-8");
     m_contentLevels.clear();
@@ -307,6 +307,6 @@ void TextOutStream::writeRaw(const char *source, uint32_t length)
 
 void TextOutStream::checkStatus()
 {
-    if (!m_file.isOpen() || m_file.device().error() != QFileDevice::NoError || m_text.status() != QTextStream::Ok)
+    if (!m_file.isOpen() || m_file.device().failed() || m_text.status() != QTextStream::Ok)
         throw std::runtime_error("Error reading from file");
 }

@@ -13,6 +13,8 @@
 
 #include <deque>
 
+class RenameJournal;
+
 class TextOutStream : public OutStream
 {
 public:
@@ -22,7 +24,7 @@ public:
     // Starts a new version of the file and writes the declaration, the stream data line (the
     // bytes percent-encoded; none: empty) and the root line with this stream's version. Throws
     // "Unable to open file".
-    void open(const QString &path, const QByteArray *streamData = nullptr);
+    void open(const QString &path, const QByteArray *streamData = nullptr, RenameJournal *journal = nullptr);
     // Writes the closing root line and saves the file.
     void close() override;
 

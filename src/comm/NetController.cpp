@@ -19,6 +19,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace Comm {
@@ -55,20 +57,80 @@ Archive::EditRecord recordFor(Archive::ArrayId arrayId, Archive::ObjectId index,
 
 } // namespace
 
+bool NetController::SendPermit::takeLocked()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    if (m_depth > 0 && m_owner != self)
+        return false;
+    m_owner = self;
+    ++m_depth;
+    return true;
+}
+
+bool NetController::SendPermit::tryTake()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return takeLocked();
+}
+
+bool NetController::SendPermit::takeWithin(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const std::thread::id self = std::this_thread::get_id();
+    m_free.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                    [&] { return m_depth == 0 || m_owner == self; });
+    return takeLocked();
+}
+
+void NetController::SendPermit::take()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const std::thread::id self = std::this_thread::get_id();
+    m_free.wait(lock, [&] { return m_depth == 0 || m_owner == self; });
+    takeLocked();
+}
+
+void NetController::SendPermit::give()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (m_depth == 0 || m_owner != std::this_thread::get_id())
+            return;
+        if (--m_depth > 0)
+            return;
+        m_owner = std::thread::id();
+    }
+    m_free.notify_all();
+}
+
 // Holds the send lock for a scope; letting go sends what the outbox collected meanwhile.
+//
+// Every hold is bounded, so that a synchronisation keeps to its time-outs while a writer commits
+// at full speed: a step waits for the lock at most its time-out; a hook only tries, and not at
+// all while a step waits; each flush sends what the outbox held when it began. What a writer
+// adds faster than the link takes it is left to the "CommSynchro" thread (requestFlush) after
+// a few rounds, rather than keeping the holder sending for as long as the writer writes.
 class NetController::SendLock
 {
 public:
-    enum Mode { Wait, TryOnly };
-
-    explicit SendLock(NetController &controller, Mode mode = Wait) : m_controller(controller)
+    // A hook's hold: only when free and no step waits.
+    explicit SendLock(NetController &controller) : m_controller(controller)
     {
-        if (mode == Wait)
-            m_controller.m_sendLock.acquire();
-        else if (!m_controller.m_sendLock.tryAcquire())
+        if (m_controller.m_lockWaiters.load() > 0 || !m_controller.m_sendLock.tryTake())
             return;
         m_owned = true;
         m_controller.flushOutbox();
+    }
+    // A step's or an answer's hold: waits at most timeoutMs.
+    SendLock(NetController &controller, int timeoutMs) : m_controller(controller)
+    {
+        ++m_controller.m_lockWaiters;
+        m_owned = m_controller.m_sendLock.takeWithin(timeoutMs);
+        --m_controller.m_lockWaiters;
+        if (m_owned)
+            m_controller.flushOutbox();
+        else
+            m_controller.m_replication.requestFlush();
     }
     ~SendLock()
     {
@@ -76,15 +138,21 @@ public:
             return;
         // A hook that found the lock taken left its message in the outbox for us. One that
         // comes after the last flush but before the release finds the lock free again below.
-        for (;;) {
+        for (int round = 0;; ++round) {
             m_controller.flushOutbox();
-            m_controller.m_sendLock.release();
+            m_controller.m_sendLock.give();
             {
                 std::lock_guard<std::mutex> guard(m_controller.m_outboxMutex);
                 if (m_controller.m_outbox.empty())
                     return;
             }
-            if (!m_controller.m_sendLock.tryAcquire())
+            if (round == MaxFlushRounds || m_controller.m_lockWaiters.load() > 0) {
+                // A waiting step flushes when it takes the lock; otherwise the synchro thread does.
+                if (m_controller.m_lockWaiters.load() == 0)
+                    m_controller.m_replication.requestFlush();
+                return;
+            }
+            if (!m_controller.m_sendLock.tryTake())
                 return;
         }
     }
@@ -94,6 +162,7 @@ public:
     bool owned() const { return m_owned; }
 
 private:
+    static constexpr int MaxFlushRounds = 2;
     NetController &m_controller;
     bool m_owned = false;
 };
@@ -109,9 +178,12 @@ NetController::~NetController()
 {
     shutDown();
     // Waits for a step or a flush that still runs.
-    m_sendLock.acquire();
-    m_held.clear();
-    m_sendLock.release();
+    m_sendLock.take();
+    {
+        std::lock_guard<std::mutex> guard(m_heldMutex);
+        m_held.clear();
+    }
+    m_sendLock.give();
 }
 
 void NetController::shutDown()
@@ -260,25 +332,33 @@ void NetController::sendOrHold(MessageWriter &writer)
         m_outbox.push_back(std::move(message));
     }
     // Whoever holds the send lock sends the outbox when it lets go.
-    SendLock lock(*this, SendLock::TryOnly);
+    SendLock lock(*this);
 }
 
 void NetController::flushOutbox()
 {
-    for (;;) {
-        std::unique_ptr<BlockBuffer> message;
-        {
-            std::lock_guard<std::mutex> guard(m_outboxMutex);
-            if (m_outbox.empty())
-                return;
-            message = std::move(m_outbox.front());
-            m_outbox.pop_front();
-        }
-        if (m_holding)
-            m_held.push_back(std::move(message));
-        else
-            sendParked(std::move(message));
+    // A completed synchronisation's held messages go first: they are older than the outbox's.
+    releaseHeld(true);
+    std::deque<std::unique_ptr<BlockBuffer>> messages;
+    {
+        std::lock_guard<std::mutex> guard(m_outboxMutex);
+        messages.swap(m_outbox);
     }
+    for (auto &message : messages) {
+        {
+            std::lock_guard<std::mutex> guard(m_heldMutex);
+            if (m_holding) {
+                m_held.push_back(std::move(message));
+                continue;
+            }
+        }
+        sendParked(std::move(message));
+    }
+}
+
+void NetController::flushPending()
+{
+    SendLock lock(*this);
 }
 
 void NetController::sendParked(std::unique_ptr<BlockBuffer> message)
@@ -300,31 +380,38 @@ bool NetController::sendNow(const QVariant &peer, MessageWriter &writer)
     return conduit->send(peer, writer);
 }
 
-void NetController::releaseHeld()
+size_t NetController::releaseHeld(bool completed)
 {
-    m_holding = false;
     std::vector<std::unique_ptr<BlockBuffer>> held;
-    held.swap(m_held);
+    {
+        // Decided under the held lock: a state request that came meanwhile holds anew.
+        std::lock_guard<std::mutex> guard(m_heldMutex);
+        if (completed ? !m_releaseWanted : !m_holding)
+            return 0;
+        m_holding = false;
+        m_releaseWanted = false;
+        held.swap(m_held);
+    }
     for (auto &message : held)
         sendParked(std::move(message));
+    return held.size();
 }
 
 bool NetController::isHolding()
 {
-    SendLock lock(*this);
-    return m_holding;
+    std::lock_guard<std::mutex> guard(m_heldMutex);
+    return m_holding && !m_releaseWanted;
 }
 
 void NetController::releaseAbandonedHold(uint64_t nowMs, uint64_t holdLimitMs)
 {
     // Steps and answers hold the send lock only briefly or while they wait for a reply; skip
     // this round rather than wait.
-    SendLock lock(*this, SendLock::TryOnly);
-    if (!lock.owned() || !m_holding || nowMs - m_lastSyncRequestMs.load() < holdLimitMs)
+    SendLock lock(*this);
+    if (!lock.owned() || nowMs - m_lastSyncRequestMs.load() < holdLimitMs || !isHolding())
         return;
-    debugPrintf("Synchronisation of database %u abandoned by the peer: sending %zu held messages\n", m_databaseId,
-                m_held.size());
-    releaseHeld();
+    const size_t held = releaseHeld(false);
+    debugPrintf("Synchronisation of database %u abandoned by the peer: sent %zu held messages\n", m_databaseId, held);
 }
 
 void NetController::setRemoteEditArrays(std::optional<std::set<Archive::ArrayId>> arrays)
@@ -417,11 +504,49 @@ void NetController::applyRemoteCommit(ReceivedMessage &message, const QVariant &
     }
     // A refused commit leaves the replica as it was: nothing was applied, so nothing is reported
     // as applied. The synchronisation heals the difference.
-    if (!database().handleRemoteEdit(std::move(records), commitTime)) {
-        logMessage(LogPriorities::Error, "Replication of database %u: the peer's commit was refused", m_databaseId);
+    Archive::Database::RemoteEditRefusal refusal;
+    if (!database().handleRemoteEdit(std::move(records), commitTime, &refusal)) {
+        noteRefusal(refusal, peer);
         return;
     }
+    const uint64_t nowMs = m_replication.clock().nowMs();
+    if (m_refusals.count > 0 && nowMs - m_refusals.lastMs >= RefusalQuietMs)
+        endRefusalBurst(true);
     report(changes, RemoteEvent::Applied, peer);
+}
+
+void NetController::noteRefusal(const Archive::Database::RemoteEditRefusal &refusal, const QVariant &peer)
+{
+    const uint64_t nowMs = m_replication.clock().nowMs();
+    // A refusal after a quiet spell starts a new burst.
+    if (m_refusals.count > 0 && nowMs - m_refusals.lastMs >= RefusalQuietMs)
+        endRefusalBurst(false);
+    if (m_refusals.count++ == 0) {
+        m_refusals.firstReason = refusal.reason;
+        m_refusals.loggedMs = nowMs;
+        logMessage(LogPriorities::Error, "Replication of database %u: the peer's commit was refused (%s)%s",
+                   m_databaseId, refusal.reason.c_str(),
+                   refusal.outOfStep ? "; asking for a state synchronisation" : "");
+    } else if (nowMs - m_refusals.loggedMs >= RefusalReportIntervalMs) {
+        m_refusals.loggedMs = nowMs;
+        logMessage(LogPriorities::Error,
+                   "Replication of database %u: %llu commits of the peer refused so far (first: %s)", m_databaseId,
+                   static_cast<unsigned long long>(m_refusals.count), m_refusals.firstReason.c_str());
+    }
+    m_refusals.lastMs = nowMs;
+    // One synchronisation repairs every commit refused before it: the replication coalesces the
+    // requests of a burst.
+    if (refusal.outOfStep)
+        m_replication.requestSynchronisation(m_databaseId, peer);
+}
+
+void NetController::endRefusalBurst(bool backInStep)
+{
+    if (m_refusals.count > 1)
+        logMessage(LogPriorities::Error, "Replication of database %u: %llu commits of the peer refused (first: %s)%s",
+                   m_databaseId, static_cast<unsigned long long>(m_refusals.count), m_refusals.firstReason.c_str(),
+                   backInStep ? "; back in step" : "");
+    m_refusals = RefusalBurst();
 }
 
 void NetController::applyRemoteIdChange(bool allocate, ReceivedMessage &message)
@@ -485,8 +610,10 @@ bool NetController::sendAndWait(const QVariant &peer, MessageWriter &request, Pe
 
 int NetController::requestStateDiff(const QVariant &peer, DifferenceMap &differences)
 {
-    SendLock lock(*this);
     differences.clear();
+    SendLock lock(*this, m_replication.stepTimeoutMs());
+    if (!lock.owned())
+        return SyncNoAnswer;
     uint32_t requestId = 0;
     std::shared_ptr<PendingReply> pending = enterPendingReply(requestId);
 
@@ -573,7 +700,9 @@ int NetController::exchangeObjects(int timeoutMs, const QVariant &peer, const Di
 {
     if (!m_active.load())
         return SyncNoAnswer;
-    SendLock lock(*this);
+    SendLock lock(*this, timeoutMs);
+    if (!lock.owned())
+        return SyncNoAnswer;
     uint32_t requestId = 0;
     std::shared_ptr<PendingReply> pending = enterPendingReply(requestId);
     Archive::Database &db = database();
@@ -682,7 +811,9 @@ int NetController::completeSync(const QVariant &peer)
 {
     if (!m_active.load())
         return SyncNoAnswer;
-    SendLock lock(*this);
+    SendLock lock(*this, m_replication.stepTimeoutMs());
+    if (!lock.owned())
+        return SyncNoAnswer;
     uint32_t requestId = 0;
     std::shared_ptr<PendingReply> pending = enterPendingReply(requestId);
     MessageWriter request;
@@ -718,9 +849,12 @@ void NetController::answerStateRequest(ReceivedMessage &message, const QVariant 
             remote.emplace_back(arrayId, checksum);
         }
         {
-            SendLock lock(*this);
+            // Not under the send lock: a step of this side's own synchronisation may hold it
+            // while it waits for the peer, which may be waiting for this answer.
+            std::lock_guard<std::mutex> guard(m_heldMutex);
             // Messages held for an earlier attempt are covered by the state sent now.
             m_holding = true;
+            m_releaseWanted = false;
             m_held.clear();
             m_lastSyncRequestMs.store(m_replication.clock().nowMs());
         }
@@ -845,9 +979,16 @@ void NetController::answerSyncComplete(ReceivedMessage &message, const QVariant 
         beginMessage(answer, m_uuid);
         writeRequestHead(answer.out(), SyncCompleteReply, requestId);
         writeStatus(answer.out(), SyncDone);
-        SendLock lock(*this);
         sendNow(peer, answer);
-        releaseHeld();
+        // The held messages follow the reply, in order, from whoever holds the send lock next:
+        // this thread when it is free, else its holder when it lets go.
+        {
+            std::lock_guard<std::mutex> guard(m_heldMutex);
+            m_releaseWanted = m_holding;
+        }
+        SendLock lock(*this);
+        if (!lock.owned())
+            m_replication.requestFlush();
     } catch (const std::exception &error) {
         logMessage(LogPriorities::Warning, "Sync completion of database %u dropped: %s", m_databaseId, error.what());
     }

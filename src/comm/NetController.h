@@ -13,7 +13,8 @@
 // in an outbox that the step sends (or parks) when it lets go, so commit order is kept. The
 // received-message handlers run on the "CommSynchro" thread; the synchronising steps on the
 // caller's thread, one at a time per controller (they hold the send lock). Lock order: send
-// lock -> the database's editLock -> pending lock / outbox lock (leaves).
+// lock -> the database's editLock -> pending lock / held lock -> outbox lock (leaves). Every wait
+// for the send lock is bounded by a step's time-out; answers never wait for it.
 //
 // Lifetime: owned through shared pointers by the replication registry and by whoever is using
 // it (a step, a handler); shutDown wakes waiting steps and stops all sending before the
@@ -28,13 +29,14 @@
 
 #include "archive/ArchiveTypes.h"
 #include "archive/Controller.h"
+#include "archive/Database.h"
 #include "os/util/BlockBuffer.h"
 
-#include <QSemaphore>
 #include <QUuid>
 #include <QVariant>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -42,11 +44,9 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
+#include <thread>
 #include <vector>
-
-namespace Archive {
-class Database;
-}
 
 namespace Comm {
 
@@ -106,6 +106,9 @@ public:
     int exchangeObjects(int timeoutMs, const QVariant &peer, const DifferenceMap &differences);
     int completeSync(const QVariant &peer);
 
+    // Sends what the outbox holds when the send lock is free ("CommSynchro" thread, on request).
+    void flushPending();
+
     // The answering side holds its own messages from a peer's state request until the peer
     // completes. When the peer sends no synchronisation request for holdLimitMs, the
     // synchronisation was abandoned: the held messages go out in order and holding ends.
@@ -115,6 +118,24 @@ public:
 
 private:
     class SendLock;
+    // The send lock's permit: taken with or without a bounded wait, again by its holder (a
+    // callback run by a step may commit), and given back by the thread that took it. Built on a
+    // mutex and a condition variable, which ThreadSanitizer follows.
+    class SendPermit
+    {
+    public:
+        bool tryTake();
+        bool takeWithin(int timeoutMs);
+        void take();
+        void give();
+
+    private:
+        bool takeLocked();
+        std::mutex m_mutex;
+        std::condition_variable m_free;
+        std::thread::id m_owner;
+        int m_depth = 0;
+    };
 
     Archive::Database &database() const;
     // Hands a finished message to the peer, or parks it while holding; never blocks on the send
@@ -126,13 +147,21 @@ private:
     // Sends an answer or request straight away; false when replication does not run or the
     // conduit refused.
     bool sendNow(const QVariant &peer, MessageWriter &writer);
-    // Under the send lock: sends the held messages in order and ends holding.
-    void releaseHeld();
+    // Under the send lock: sends the held messages in order and ends holding, when the peer
+    // completed (completed) or when holding at all (an abandoned synchronisation). Returns how
+    // many were sent.
+    size_t releaseHeld(bool completed);
     void markCommitBroken(const char *reason, Archive::ArrayId arrayId, Archive::ObjectId objectId);
     void writeObjectRecord(Archive::ArrayId arrayId, const Archive::ConstObjectPtr &object,
                            ReplicationCodec::RecordOperation operation);
     void sendIdChange(MessageKind kind, Archive::ArrayId arrayId, Archive::ObjectId objectId);
     void report(const ChangeMap &changes, RemoteEvent event, const QVariant &peer);
+    // Refused remote commits are logged once per burst (refusals without a quiet spell of
+    // RefusalQuietMs between them), with their count and the first reason, and every
+    // RefusalReportIntervalMs while a burst lasts; one that finds the replica out of step asks
+    // for a state synchronisation.
+    void noteRefusal(const Archive::Database::RemoteEditRefusal &refusal, const QVariant &peer);
+    void endRefusalBurst(bool backInStep);
 
     std::shared_ptr<PendingReply> enterPendingReply(uint32_t &requestId);
     void removePendingReply(uint32_t requestId);
@@ -145,8 +174,11 @@ private:
     const QVariant m_peer;
     const SynchroCallback m_callback;
 
-    // One permit: sending, the held messages, and each synchronisation step.
-    QSemaphore m_sendLock{1};
+    // Sending, the held messages, and each synchronisation step; taken and given back by one
+    // scope on one thread (SendLock).
+    SendPermit m_sendLock;
+    // Steps and answers waiting for the send lock: hooks leave it to them.
+    std::atomic<int> m_lockWaiters{0};
     std::atomic<uint32_t> m_nextRequestId{0};
     std::mutex m_pendingMutex;
     std::map<uint32_t, std::shared_ptr<PendingReply>> m_pendingRxData;
@@ -166,10 +198,27 @@ private:
     std::mutex m_outboxMutex;
     std::deque<std::unique_ptr<BlockBuffer>> m_outbox;
 
-    // Under the send lock.
+    // "CommSynchro" thread.
+    static constexpr uint64_t RefusalQuietMs = 2000;
+    static constexpr uint64_t RefusalReportIntervalMs = 10000;
+    struct RefusalBurst
+    {
+        uint64_t count = 0;
+        uint64_t lastMs = 0;
+        uint64_t loggedMs = 0;
+        std::string firstReason;
+    };
+    RefusalBurst m_refusals;
+
+    // The holding state, under its own (leaf) lock, so that answers never wait for the send
+    // lock; the held messages are sent only under the send lock, which keeps their order.
+    std::mutex m_heldMutex;
     bool m_holding = false;
-    std::atomic<uint64_t> m_lastSyncRequestMs{0};
+    // The peer completed: the next holder of the send lock sends the held messages first.
+    bool m_releaseWanted = false;
     std::vector<std::unique_ptr<BlockBuffer>> m_held;
+    std::atomic<uint64_t> m_lastSyncRequestMs{0};
+    // Under the send lock.
     MessageWriter m_parkedWriter;
 };
 

@@ -19,6 +19,7 @@ namespace Comm {
 namespace {
 
 constexpr int SynchroThreadPriority = 3;
+constexpr int ResyncThreadPriority = 2;
 
 Archive::Database *findDatabase(Archive::DatabaseId databaseId)
 {
@@ -217,6 +218,15 @@ void Replication::startSynchro()
         m_thread.start(&Replication::synchroMain, this, "CommSynchro", SynchroThreadPriority);
         m_threadStarted = true;
     }
+    {
+        std::lock_guard<std::mutex> lock(m_resyncMutex);
+        if (m_resyncStarted)
+            m_resyncThread.join();
+        m_resyncStopping = false;
+        m_resyncWanted.clear();
+        m_resyncThread.start(&Replication::resyncMain, this, "CommResync", ResyncThreadPriority);
+        m_resyncStarted = true;
+    }
     std::lock_guard<RecursiveMutex> guard(m_registryLock);
     for (auto &entry : m_registry) {
         if (entry.second.enabled)
@@ -240,11 +250,70 @@ void Replication::stopSynchro()
         std::lock_guard<std::mutex> lock(m_queueMutex);
         m_threadStarted = false;
     }
-    std::lock_guard<RecursiveMutex> guard(m_registryLock);
-    for (auto &entry : m_registry) {
-        if (entry.second.enabled)
-            removeController(entry.second);
+    {
+        std::lock_guard<RecursiveMutex> guard(m_registryLock);
+        for (auto &entry : m_registry) {
+            if (entry.second.enabled)
+                removeController(entry.second);
+        }
     }
+    // A synchronisation still running finds replication stopped and its controller shut down.
+    {
+        std::lock_guard<std::mutex> lock(m_resyncMutex);
+        m_resyncStopping = true;
+        m_resyncWanted.clear();
+    }
+    m_resyncChanged.notify_all();
+    m_resyncThread.join();
+    std::lock_guard<std::mutex> lock(m_resyncMutex);
+    m_resyncStarted = false;
+}
+
+void Replication::requestSynchronisation(Archive::DatabaseId databaseId, const QVariant &peer)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_resyncMutex);
+        if (m_resyncStopping || !m_running.load())
+            return;
+        m_resyncWanted[databaseId] = peer;
+    }
+    m_resyncChanged.notify_all();
+}
+
+void Replication::resyncMain(void *self)
+{
+    static_cast<Replication *>(self)->resyncLoop();
+}
+
+void Replication::resyncLoop()
+{
+    for (;;) {
+        Archive::DatabaseId databaseId = Archive::INVALID_ID;
+        QVariant peer;
+        {
+            std::unique_lock<std::mutex> lock(m_resyncMutex);
+            m_resyncChanged.wait(lock, [&] { return m_resyncStopping || !m_resyncWanted.empty(); });
+            if (m_resyncStopping)
+                return;
+            databaseId = m_resyncWanted.begin()->first;
+            peer = m_resyncWanted.begin()->second;
+            m_resyncWanted.erase(m_resyncWanted.begin());
+        }
+        const int result = synchronise(stepTimeoutMs(), peer, databaseId);
+        if (result != SyncDone && m_running.load())
+            logMessage(LogPriorities::Warning,
+                       "Replication of database %u: the state synchronisation asked for by refused commits failed (%d)",
+                       databaseId, result);
+    }
+}
+
+void Replication::requestFlush()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_flushWanted.store(true);
+    }
+    m_queueChanged.notify_all();
 }
 
 void Replication::receiveMessage(ReceivedMessage &message, const QVariant &peer)
@@ -326,7 +395,8 @@ void Replication::synchroLoop()
         {
             std::unique_lock<std::mutex> lock(m_queueMutex);
             const auto ready = [&] {
-                return !m_queue.empty() || !m_running.load() || clock.nowMs() >= nextHoldCheckMs;
+                return !m_queue.empty() || !m_running.load() || m_flushWanted.load() ||
+                    clock.nowMs() >= nextHoldCheckMs;
             };
             const int blockingMs = clock.blockingMsUntil(nextHoldCheckMs);
             if (blockingMs < 0)
@@ -343,6 +413,10 @@ void Replication::synchroLoop()
         if (next) {
             m_queueChanged.notify_all();
             handleQueued(*next);
+        }
+        if (m_flushWanted.exchange(false)) {
+            for (auto &controller : controllers())
+                controller->flushPending();
         }
         const uint64_t nowMs = clock.nowMs();
         if (nowMs >= nextHoldCheckMs) {
@@ -389,18 +463,21 @@ void Replication::handleQueued(QueuedMessage &queued)
     }
 }
 
+std::vector<std::shared_ptr<NetController>> Replication::controllers() const
+{
+    std::vector<std::shared_ptr<NetController>> found;
+    std::lock_guard<RecursiveMutex> guard(m_registryLock);
+    for (auto &entry : m_registry) {
+        if (entry.second.controller)
+            found.push_back(entry.second.controller);
+    }
+    return found;
+}
+
 void Replication::releaseAbandonedHolds()
 {
-    std::vector<std::shared_ptr<NetController>> controllers;
-    {
-        std::lock_guard<RecursiveMutex> guard(m_registryLock);
-        for (auto &entry : m_registry) {
-            if (entry.second.controller)
-                controllers.push_back(entry.second.controller);
-        }
-    }
     const uint64_t nowMs = clock().nowMs();
-    for (auto &controller : controllers)
+    for (auto &controller : controllers())
         controller->releaseAbandonedHold(nowMs, uint64_t(m_holdLimitMs.load()));
 }
 

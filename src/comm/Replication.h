@@ -1,8 +1,9 @@
 #pragma once
 // The replication of databases to a peer: the registry of replicated databases (which peer,
 // which callback, sending or not), the attached message conduit, the receiver of the conduit's
-// messages and the "CommSynchro" thread that applies received commits and id changes and
-// answers the peer's synchronisation requests.
+// messages, the "CommSynchro" thread that applies received commits and id changes and answers
+// the peer's synchronisation requests, and the "CommResync" thread that runs the state
+// synchronisations a replica asks for when it finds itself out of step with its peer.
 //
 // The program has one instance (instance(), reached through the free functions of Synchro.h);
 // tests build one per endpoint, so that two replicas of one database (same UUID) live in one
@@ -22,8 +23,8 @@
 // is dropped, each with a log line. The replica still sends its own changes of every array.
 //
 // Threads: any thread may call; receiveMessage is the conduit's receiving thread. Lock order:
-// registry lock -> queue mutex; the registry lock is never held while waiting for the
-// "CommSynchro" thread, which takes it briefly to find a message's controller.
+// registry lock -> queue mutex, resync mutex; the registry lock is never held while waiting for
+// the "CommSynchro" or "CommResync" thread, which take it briefly to find a controller.
 
 #include "comm/MessageReceiver.h"
 #include "comm/SlotDiff.h"
@@ -103,6 +104,13 @@ public:
                         const DifferenceMap &differences);
     int completeSync(const QVariant &peer, Archive::DatabaseId databaseId);
 
+    // Asks for one state synchronisation of the database with the peer, run on the "CommResync"
+    // thread (so that the "CommSynchro" thread goes on with its queue). Requests made while one
+    // waits are one request; one made while it runs asks for another after it. Never blocks.
+    void requestSynchronisation(Archive::DatabaseId databaseId, const QVariant &peer);
+    // Asks the "CommSynchro" thread to send what the controllers' outboxes hold. Never blocks.
+    void requestFlush();
+
     // Time-outs of the first and third steps, and how long the answering side holds its
     // messages for a peer that sends no synchronisation request (tests shorten them).
     void setStepTimeoutMs(int timeoutMs) { m_stepTimeoutMs.store(timeoutMs); }
@@ -141,6 +149,9 @@ private:
     void synchroLoop();
     void handleQueued(QueuedMessage &queued);
     void releaseAbandonedHolds();
+    std::vector<std::shared_ptr<NetController>> controllers() const;
+    static void resyncMain(void *self);
+    void resyncLoop();
 
     mutable RecursiveMutex m_registryLock;
     std::map<QUuid, Entry> m_registry;
@@ -152,6 +163,15 @@ private:
     std::atomic<bool> m_running{false};
     Thread m_thread;
     bool m_threadStarted = false;
+
+    std::atomic<bool> m_flushWanted{false};
+
+    std::mutex m_resyncMutex;
+    std::condition_variable m_resyncChanged;
+    std::map<Archive::DatabaseId, QVariant> m_resyncWanted;
+    bool m_resyncStopping = false;
+    Thread m_resyncThread;
+    bool m_resyncStarted = false;
 
     std::atomic<int> m_stepTimeoutMs{DefaultStepTimeoutMs};
     std::atomic<int> m_holdLimitMs{DefaultHoldLimitMs};

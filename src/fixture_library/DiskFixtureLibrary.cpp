@@ -154,7 +154,7 @@ void DiskFixtureLibrary::eraseImageCacheEntries(const FixturePack::Id &id)
 std::optional<QString> DiskFixtureLibrary::cachePanelImages(const FixTemplateKey &key, const FixturePack::Id &packId,
                                                             const FixturePack *pack)
 {
-    return pack ? m_panelImageCache.noteSource(key, packId, *pack) : std::nullopt;
+    return pack ? m_panelImageCache.registerPackFixture(key, packId, *pack) : std::nullopt;
 }
 
 void DiskFixtureLibrary::savePackOrder()
@@ -219,11 +219,11 @@ FixturePack *DiskFixtureLibrary::packAt(quint32 index) const
     return id ? findPack(*id) : nullptr;
 }
 
-FixturePack::FixtureVersion DiskFixtureLibrary::panelImageVersion(const FixTemplateKey &key) const
+PanelImageVersion DiskFixtureLibrary::panelImageVersion(const FixTemplateKey &key) const
 {
-    if (const std::optional<FixturePack::FixtureVersion> served = m_panelImageCache.servedVersion(key))
+    if (const std::optional<PanelImageVersion> served = m_panelImageCache.panelImageVersion(key))
         return *served;
-    FixturePack::FixtureVersion none;
+    PanelImageVersion none;
     none.packVersion = SoftwareVersion(0, 0, 0, 0);
     none.toolVersion = SoftwareVersion(0, 0, 0, 0);
     none.revision = 0xFFFF;
@@ -231,9 +231,9 @@ FixturePack::FixtureVersion DiskFixtureLibrary::panelImageVersion(const FixTempl
 }
 
 std::optional<QString> DiskFixtureLibrary::buildPanelImage(PanelImageHandle &handle, const FixTemplateKey &key,
-                                                           int imageSelector)
+                                                           int cardType)
 {
-    return m_panelImageCache.buildImage(handle, key, imageSelector);
+    return m_panelImageCache.buildPanelImage(key, handle, cardType);
 }
 
 bool DiskFixtureLibrary::firmwareImage(const FixTemplateKey &key, int cardType, QByteArray &output) const

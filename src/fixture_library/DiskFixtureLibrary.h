@@ -80,10 +80,10 @@ public:
     // The loaded pack, else the project pack for its id, else null.
     FixturePack *findPack(const FixturePack::Id &id) const;
     FixturePack *packAt(quint32 index) const;
-    // The version the panel image cache serves for the key; without one, zero versions and
-    // revision 0xFFFF.
-    FixturePack::FixtureVersion panelImageVersion(const FixTemplateKey &key) const;
-    std::optional<QString> buildPanelImage(PanelImageHandle &handle, const FixTemplateKey &key, int imageSelector);
+    // The panel image version the key should run; without one, zero versions and revision 0xFFFF.
+    PanelImageVersion panelImageVersion(const FixTemplateKey &key) const;
+    // Attaches the handle to the key's image for the receiver card type; the error text otherwise.
+    std::optional<QString> buildPanelImage(PanelImageHandle &handle, const FixTemplateKey &key, int cardType);
     // The key's Config image from the pack that supplies it; false when there is none.
     bool firmwareImage(const FixTemplateKey &key, int cardType, QByteArray &output) const;
     // The factory image of the receiver card type in the factory image directory; empty without.
@@ -133,7 +133,8 @@ private:
     QString m_factoryImageDirectory;
     bool m_loaded = false;
     std::unique_ptr<ProjectFixPack> m_projectPack;
-    PanelFirmwareImageCache m_panelImageCache;
+    // Filled lazily by questions about distribution-unit keys.
+    mutable PanelFirmwareImageCache m_panelImageCache;
     std::map<FixTemplateKey, ReceiverCard> m_receiverCards;
     std::map<FixturePack::Id, std::unique_ptr<FixturePack>> m_loadedPacks;
     // The packs whose bundle an export is copying (an export may run inside another one's loop).

@@ -26,14 +26,14 @@ FixtureLibrary::ChangeScope::~ChangeScope()
 }
 
 FixtureLibrary::FixtureLibrary(int parameterScope)
-    : QObject(nullptr), m_fixtureCache(quint32(parameterScope)), m_parameterScope(parameterScope)
+    : QObject(nullptr), m_fixtureCache(quint32(parameterScope)), m_models(*this), m_parameterScope(parameterScope)
 {
     m_manufacturers.setPackPositions([this](const FixturePack::Id &id) {
         const std::optional<quint32> index = m_data.indexOfPack(id);
         return index ? *index : ManusContainer::NotInOrder;
     });
-    connect(this, &FixtureLibrary::beginChangeFixtures, this, [this] { m_models.refresh(); });
-    connect(this, &FixtureLibrary::endChangeFixtures, this, [this](bool) { m_models.refresh(); });
+    connect(this, &FixtureLibrary::beginChangeFixtures, &m_models, [this] { m_models.resetModels(); });
+    connect(this, &FixtureLibrary::endChangeFixtures, &m_models, [this](bool) { m_models.resetModels(); });
 }
 
 FixtureLibrary::~FixtureLibrary() = default;
@@ -394,7 +394,7 @@ void FixtureLibrary::releaseAll()
     m_fixtureCache.clear();
     m_data.clear();
     m_models.clearPackContentModels();
-    m_models.refresh();
+    m_models.resetModels();
     clearCaches();
 }
 

@@ -131,6 +131,12 @@ public:
     std::optional<QString> packDisplayName(const FixturePack::Id &id) const;
     QAbstractItemModel *packContentModel(const FixturePack::Id &id) const;
 
+    // The models the interface shows; they live as long as the library.
+    FixtureLibraryModel *fixtureLibraryModel() { return &m_models.fixtureLibraryModel(); }
+    QAbstractProxyModel *fixtureLibraryProxyModel() { return &m_models.fixtureLibraryModel(); }
+    FixturePackHeadersModel *packHeadersModel() { return &m_models.packHeadersModel(); }
+    FixtureListModel *fixtureListModel() { return &m_models.fixtureListModel(); }
+
     const FixtureLibraryData &libraryData() const { return m_data; }
     const ManusContainer &manufacturers() const { return m_manufacturers; }
     const FixTemplateCache &fixtureCache() const { return m_fixtureCache; }

@@ -84,7 +84,7 @@ template<class S> bool writePackManagerFile(const QString &path, const typename 
         logQString(LogPriorities::Error, QStringLiteral("Unable to write '%1'").arg(path));
         return false;
     }
-    if (!file.commit()) {
+    if (!isWritten(file.commit())) {
         logQString(LogPriorities::Error, QStringLiteral("Unable to write '%1': %2").arg(path, file.errorString()));
         return false;
     }

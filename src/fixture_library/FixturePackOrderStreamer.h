@@ -7,9 +7,12 @@
 
 #include "zentavo_objects/FixturePackId.h"
 
+#include <QMetaType>
+
 #include <vector>
 
 using FixturePackIdVec = std::vector<FixturePackId>;
+Q_DECLARE_METATYPE(FixturePackIdVec)
 
 class FixturePackOrderStreamer : public ZentavoXmlStreamer<FixturePackIdVec>
 {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -75,6 +76,8 @@ struct ExtractionBudget
     uint64_t entriesLeft = 0;
     uint64_t bytesLeft = 0;
     uint64_t inodesLeft = 0;
+    // Why the budget refused an entry, for the archive's error text.
+    QString refusal;
 };
 
 uint64_t leftAbove(uint64_t available, uint64_t reserve)
@@ -86,7 +89,7 @@ uint64_t leftAbove(uint64_t available, uint64_t reserve)
 // folder on the way to it.
 ExtractionBudget budgetFor(const QString &targetDirectory, const FileArchive::ExtractionLimits &limits)
 {
-    ExtractionBudget budget{limits.maxEntries, limits.maxBytes, UINT64_MAX};
+    ExtractionBudget budget{limits.maxEntries, limits.maxBytes, UINT64_MAX, QString()};
     QString existing = QFileInfo(targetDirectory).absoluteFilePath();
     while (!QFileInfo(existing).isDir() && existing != QDir::rootPath())
         existing = QFileInfo(existing).absolutePath();
@@ -104,8 +107,10 @@ ExtractionBudget budgetFor(const QString &targetDirectory, const FileArchive::Ex
 
 bool takeInode(ExtractionBudget &budget)
 {
-    if (budget.inodesLeft == 0)
+    if (budget.inodesLeft == 0) {
+        budget.refusal = QStringLiteral("no free file entries are left on the disk");
         return false;
+    }
     if (budget.inodesLeft != UINT64_MAX)
         --budget.inodesLeft;
     return true;
@@ -175,8 +180,11 @@ bool copyEntryData(archive *handle, archive_entry *entry, int fd, ExtractionBudg
     auto charge = [&](uint64_t end) {
         if (end <= charged)
             return true;
-        if (end - charged > budget.bytesLeft)
+        if (end - charged > budget.bytesLeft) {
+            budget.refusal =
+                QStringLiteral("it needs more space than the %1 bytes left to extract into").arg(budget.bytesLeft);
             return false;
+        }
         budget.bytesLeft -= end - charged;
         charged = end;
         return true;
@@ -211,18 +219,28 @@ bool copyEntryData(archive *handle, archive_entry *entry, int fd, ExtractionBudg
 // complete.
 bool writeRegularFile(archive *handle, archive_entry *entry, const QString &destination, ExtractionBudget &budget)
 {
-    if (!QDir().mkpath(QFileInfo(destination).absolutePath()) || !takeInode(budget))
+    if (!QDir().mkpath(QFileInfo(destination).absolutePath())) {
+        budget.refusal = QStringLiteral("its folder cannot be made");
+        return false;
+    }
+    if (!takeInode(budget))
         return false;
     const QByteArray name = QFile::encodeName(destination);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        budget.refusal = QString::fromLocal8Bit(std::strerror(errno));
         return false;
+    }
+    errno = 0;
     bool written = copyEntryData(handle, entry, fd, budget);
     written = written && ::fchmod(fd, archive_entry_perm(entry) & 0777) == 0;
     written = written && ::fsync(fd) == 0;
     written = (::close(fd) == 0) && written;
-    if (!written)
+    if (!written) {
+        if (budget.refusal.isEmpty() && errno != 0)
+            budget.refusal = QString::fromLocal8Bit(std::strerror(errno));
         ::unlink(name.constData());
+    }
     return written;
 }
 
@@ -552,6 +570,23 @@ void FileArchive::freeHandle()
     m_handle = nullptr;
 }
 
+bool FileArchive::refuse(const QString &entryPath, const QString &reason)
+{
+    m_state->lastError = QStringLiteral("Refused to extract %1: %2").arg(entryPath, reason);
+    return false;
+}
+
+bool FileArchive::refuseOrKeepError(const QString &entryPath, const QString &reason)
+{
+    // A failure of the archive itself (a damaged stream) has the library's text.
+    const char *text = m_handle ? archive_error_string(m_handle) : nullptr;
+    if (reason.isEmpty() && text)
+        keepError();
+    else
+        refuse(entryPath, reason.isEmpty() ? QStringLiteral("it could not be written") : reason);
+    return false;
+}
+
 void FileArchive::keepError()
 {
     const char *text = m_handle ? archive_error_string(m_handle) : nullptr;
@@ -612,23 +647,26 @@ bool FileArchive::extractAll(const QString &targetDirectory)
             return result == HeaderResult::End;
         if (m_state->reporter)
             m_state->reporter->advance(1);
+        const QString entryPath = wideEntryPath(entry);
         if (budget.entriesLeft == 0)
-            return false;
+            return refuse(entryPath,
+                          QStringLiteral("the archive holds more than the %1 entries an extraction may")
+                              .arg(m_state->limits.maxEntries));
         --budget.entriesLeft;
         const QString destination = destinationFor(targetDirectory, narrowEntryPath(entry));
         if (destination.isNull())
-            return false;
+            return refuse(entryPath, QStringLiteral("its path leads out of the target folder or through a link"));
         if (isLink(entry))
             continue;
         const unsigned type = archive_entry_filetype(entry);
         if (type == AE_IFDIR) {
-            if (!takeInode(budget) || !QDir().mkpath(destination))
-                return false;
+            if (!takeInode(budget))
+                return refuse(entryPath, budget.refusal);
+            if (!QDir().mkpath(destination))
+                return refuse(entryPath, QStringLiteral("the folder cannot be made"));
         } else if (type == AE_IFREG) {
-            if (!writeRegularFile(m_handle, entry, destination, budget)) {
-                keepError();
-                return false;
-            }
+            if (!writeRegularFile(m_handle, entry, destination, budget))
+                return refuseOrKeepError(entryPath, budget.refusal);
         }
         // Devices, fifos and sockets are passed over; the next header read skips their data.
     }
@@ -649,12 +687,10 @@ bool FileArchive::extractFile(const QString &entryName, const QString &targetDir
             return false;
         const QString destination = destinationFor(targetDirectory, narrowEntryPath(entry));
         if (destination.isNull())
-            return false;
+            return refuse(entryName, QStringLiteral("its path leads out of the target folder or through a link"));
         ExtractionBudget budget = budgetFor(targetDirectory, m_state->limits);
-        if (!writeRegularFile(m_handle, entry, destination, budget)) {
-            keepError();
-            return false;
-        }
+        if (!writeRegularFile(m_handle, entry, destination, budget))
+            return refuseOrKeepError(entryName, budget.refusal);
         return true;
     }
 }

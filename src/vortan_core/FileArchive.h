@@ -132,6 +132,10 @@ private:
     bool writeHeader(const QString &entryPath, unsigned type, unsigned permissions, int64_t size, bool stamped);
     void countAdded(uint64_t bytes);
     void keepError();
+    // Sets the error text "Refused to extract <entry>: <reason>"; false.
+    bool refuse(const QString &entryPath, const QString &reason);
+    // The library's error text for a failure of the archive itself, else the refusal; false.
+    bool refuseOrKeepError(const QString &entryPath, const QString &reason);
     void freeHandle();
 
     std::unique_ptr<State> m_state;

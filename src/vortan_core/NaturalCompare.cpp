@@ -179,3 +179,50 @@ bool chunkLess(const QString &a, const QString &b, ChunkCompareMode mode)
         j += runB.size();
     }
 }
+
+bool whitespaceInsensitiveLess(const QString &a, const QString &b)
+{
+    const int sizeA = a.size();
+    const int sizeB = b.size();
+    int i = 0;
+    int j = 0;
+    while (i < sizeA && j < sizeB) {
+        const QChar ca = a[i];
+        const QChar cb = b[j];
+        if (ca.isSpace() && cb.isSpace()) {
+            while (i < sizeA && a[i].isSpace())
+                ++i;
+            while (j < sizeB && b[j].isSpace())
+                ++j;
+            continue;
+        }
+        const bool digitA = ca >= '0' && ca <= '9';
+        const bool digitB = cb >= '0' && cb <= '9';
+        if (digitA && digitB) {
+            // Compare the runs by value without converting them: past the leading zeros, a longer
+            // run is larger, and runs of one length compare digit by digit.
+            while (i < sizeA && a[i] == '0')
+                ++i;
+            while (j < sizeB && b[j] == '0')
+                ++j;
+            int endA = i;
+            int endB = j;
+            while (endA < sizeA && a[endA] >= '0' && a[endA] <= '9')
+                ++endA;
+            while (endB < sizeB && b[endB] >= '0' && b[endB] <= '9')
+                ++endB;
+            if (endA - i != endB - j)
+                return endA - i < endB - j;
+            for (; i < endA; ++i, ++j) {
+                if (a[i] != b[j])
+                    return a[i] < b[j];
+            }
+            continue;
+        }
+        if (ca != cb)
+            return ca < cb;
+        ++i;
+        ++j;
+    }
+    return i >= sizeA && j < sizeB;
+}

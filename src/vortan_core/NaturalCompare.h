@@ -24,3 +24,9 @@ enum class ChunkCompareMode {
 // and runs of non-digits; two runs that read as integers compare by value, others as text by the
 // mode. Texts whose runs all compare equal are equivalent (neither is less).
 bool chunkLess(const QString &a, const QString &b, ChunkCompareMode mode);
+
+// The natural order of display texts, as a sort predicate: runs of decimal digits compare by
+// numeric value (leading zeros do not count), runs of white space compare equal whatever their
+// length, every other character by its code unit; a text that is a prefix of the other is less.
+// "Project 9" is less than "Project 10".
+bool whitespaceInsensitiveLess(const QString &a, const QString &b);

@@ -5,6 +5,7 @@
 // form: uint8 family id, uint16 manufacturer id, uint8 product id. Text forms for messages
 // ("0x032c,255,255") and for cached template file names ("032cffff"). Any thread.
 
+#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 
@@ -60,3 +61,5 @@ QDebug operator<<(QDebug debug, const FixTemplateKey &key);
 
 InStream &operator>>(InStream &in, FixTemplateKey &key);
 OutStream &operator<<(OutStream &out, const FixTemplateKey &key);
+
+Q_DECLARE_METATYPE(FixTemplateKey)

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QMetaType>
 #include <QString>
 #include <QUuid>
 #include <QtGlobal>
@@ -85,3 +86,5 @@ inline bool operator>=(const FixturePackId &a, const FixturePackId &b)
 // value block of code 151.
 InStream &operator>>(InStream &in, FixturePackId &id);
 OutStream &operator<<(OutStream &out, const FixturePackId &id);
+
+Q_DECLARE_METATYPE(FixturePackId)

@@ -1,16 +1,31 @@
 #pragma once
-// Icons made from image files: each existing file together with its double-resolution variant
-// (the file of the same directory and base name with "@2x" before the suffix), so that a screen
-// scaled above 1.5 draws the larger image. Paths may be Qt resource paths (":/icons/…"). Any
-// thread; QIcon is implicitly shared.
+// Icons made from image files, and the screen resolution rule that chooses their files: on a
+// screen whose logical DPI rounds to more than 1.5 times 96, each file is joined by its
+// double-resolution variant ("dir/name@2x.tar.png" for "dir/name.tar.png": the infix after the
+// base name, before the complete suffix) where that exists. Paths may be Qt resource paths
+// (":/icons/…"). The drawing utilities of the interface (appengine/drawing/DrawingUtilities.h)
+// build on these.
+//
+// The scale factor of hiDpiFilePath is logicalDpi / 96, fixed at its first use. Main thread only
+// (the screen is read on first use).
 
 #include <QIcon>
 #include <QString>
 #include <QStringList>
 
-// "dir/name@2x.png" for "dir/name.png"; "name@2x" for a path without suffix.
-QString hiDpiFilePath(const QString &path);
+// 96 with Qt::AA_Use96Dpi or without a primary screen; else the screen's logical DPI rounded to a
+// whole multiple of 96 (half away from zero), so 144 gives 192 and 120 gives 96.
+int logicalDpi();
+int logicalDpiX();
+int logicalDpiY();
+// The rounding rule of logicalDpi on a screen's DPI.
+int roundedLogicalDpi(qreal screenDpi);
 
-// Every path whose file exists, with its double-resolution file where that exists too; missing
-// files are skipped, so a list without an existing file gives a null icon.
+// The double-resolution file when the scale factor is above 1.5 and that file exists; otherwise
+// the path unchanged. The "For" form applies the rule to a given factor.
+QString hiDpiFilePath(const QString &path);
+QString hiDpiFilePathFor(const QString &path, double scaleFactor);
+
+// Every existing file of the list, each with its double-resolution file when hiDpiFilePath gives
+// one; a null icon when no file exists.
 QIcon iconFromFiles(const QStringList &paths);

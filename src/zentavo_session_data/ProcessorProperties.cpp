@@ -414,7 +414,7 @@ void ProcessorProperties::saveXml()
         logMessage(LogPriorities::Critical, "Failed to save Processor Properties xml: could not flush file");
         return;
     }
-    if (!file.commit()) {
+    if (!isWritten(file.commit())) {
         logMessage(LogPriorities::Critical, "Failed to save Processor Properties xml: could not commit file");
         return;
     }

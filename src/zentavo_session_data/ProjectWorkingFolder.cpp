@@ -342,7 +342,7 @@ bool ProjectWorkingFolder::saveToFile(const QString &path, ProgressReporter *pro
         file.discard();
         return false;
     }
-    const bool committed = file.commit();
+    const bool committed = isWritten(file.commit());
     if (!committed && m_errorText.isEmpty())
         m_errorText = file.errorString();
     syncToDisk();

@@ -26,6 +26,16 @@ QString resourcesDirectory()
     return Hardware::storageRoots().path("/usr/local/zentavo/resources");
 }
 
+QString projectsDirectory()
+{
+    return storageDirectory() + "/projects";
+}
+
+QString processorFirmwareDirectory()
+{
+    return storageDirectory() + "/firmware";
+}
+
 QString fixturePacksDirectory()
 {
     return storageDirectory() + "/fixture_packs";

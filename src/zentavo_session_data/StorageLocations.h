@@ -21,6 +21,10 @@ QString temporaryDirectory();
 // "/usr/local/zentavo/resources".
 QString resourcesDirectory();
 
+// storageDirectory + "/projects": the project library's files.
+QString projectsDirectory();
+// storageDirectory + "/firmware": the processor firmware packages.
+QString processorFirmwareDirectory();
 // storageDirectory + "/fixture_packs": the imported fixture packs.
 QString fixturePacksDirectory();
 // resourcesDirectory + "/builtin_fixture_packs": the built-in packs, below the install tree, so a

@@ -9,8 +9,10 @@
 // Threads: any thread may call.
 
 #include "hardware/simulation/RegisterBlock.h"
+#include "hardware/simulation/blocks/HdmiBoard.h"
 
 #include <array>
+#include <memory>
 #include <mutex>
 
 namespace Simulation {
@@ -32,6 +34,17 @@ public:
         m_avi = bytes;
     }
 
+    void connectBoard(std::shared_ptr<HdmiBoard> board)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_board = std::move(board);
+    }
+    std::shared_ptr<HdmiBoard> board() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_board;
+    }
+
     uint32_t read(uint64_t offset) override
     {
         if (offset == AviData) {
@@ -39,17 +52,24 @@ public:
             const uint32_t index = m_registers.get(AviSelect);
             return index < m_avi.size() ? m_avi[index] : 0;
         }
+        const std::shared_ptr<HdmiBoard> hdmi = board();
+        if (hdmi && offset <= 0x18)
+            return m_registers.get(offset) | hdmi->statusBits(unsigned(offset / 4));
         return m_registers.get(offset);
     }
     void write(uint64_t offset, uint32_t value) override
     {
         if (offset == AviSelect)
             m_registers.set(offset, value);
+        const std::shared_ptr<HdmiBoard> hdmi = board();
+        if (hdmi && offset == 0x1C)
+            hdmi->statusWritten(7, value);
     }
 
 private:
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::array<uint8_t, 15> m_avi{};
+    std::shared_ptr<HdmiBoard> m_board;
     RegisterStore m_registers;
 };
 

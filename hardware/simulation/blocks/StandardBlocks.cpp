@@ -3,13 +3,18 @@
 #include "hardware/simulation/Board.h"
 #include "hardware/simulation/blocks/ComponentWindow.h"
 #include "hardware/simulation/blocks/EthernetComponent.h"
+#include "hardware/simulation/blocks/HdmiBoard.h"
 #include "hardware/simulation/blocks/HdmiGatedInput.h"
 #include "hardware/simulation/blocks/HdmiReceiver.h"
+#include "hardware/simulation/blocks/HistogramBlocks.h"
 #include "hardware/simulation/blocks/IdentWindow.h"
+#include "hardware/simulation/blocks/Lut3dDecoder.h"
 #include "hardware/simulation/blocks/MdioMaster.h"
+#include "hardware/simulation/blocks/RasterReaderBlock.h"
 #include "hardware/simulation/blocks/SchedulerControl.h"
 #include "hardware/simulation/blocks/SdiRateAdapter.h"
 #include "hardware/simulation/blocks/SdiRxSpi.h"
+#include "hardware/simulation/blocks/ThumbnailSelectBlock.h"
 #include "hardware/simulation/blocks/Transceiver.h"
 #include "hardware/simulation/blocks/VideoScalerBlock.h"
 #include "hardware/simulation/blocks/VideoSwitchBlock.h"
@@ -18,12 +23,38 @@
 
 namespace Simulation {
 
+namespace {
+
+// The blocks that feed the push slots (preview, thumbnails, histograms) and the 3D LUT.
+void attachCaptureBlocks(Board &board)
+{
+    auto raster = std::make_shared<RasterReaderBlock>();
+    board.attach(RasterReaderBlock::Bar, RasterReaderBlock::Offset, RasterReaderBlock::Bytes, raster);
+    board.setPushSource(RasterReaderBlock::Slot, raster);
+    auto thumbnails = std::make_shared<ThumbnailSelectBlock>(board.registers(0));
+    board.attach(ThumbnailSelectBlock::Bar, ThumbnailSelectBlock::Offset, ThumbnailSelectBlock::Bytes, thumbnails);
+    board.setPushSource(ThumbnailSelectBlock::Slot, thumbnails);
+    auto generator = std::make_shared<HistogramGeneratorBlock>();
+    board.attach(HistogramGeneratorBlock::Bar, HistogramGeneratorBlock::Offset, HistogramGeneratorBlock::Bytes,
+                 generator);
+    auto arm = std::make_shared<HistogramArmBlock>(generator);
+    board.attach(HistogramArmBlock::Bar, HistogramArmBlock::Offset, HistogramArmBlock::Bytes, arm);
+    board.setPushSource(HistogramArmBlock::Slot, arm);
+    board.dma().attach(Lut3dDecoder::Base, Lut3dDecoder::Bytes, std::make_shared<Lut3dDecoder>());
+}
+
+} // namespace
+
 void attachStandardBlocks(Board &board)
 {
     board.attach(IdentWindow::Bar, IdentWindow::Offset, IdentWindow::Bytes, std::make_shared<IdentWindow>());
     board.attach(SchedulerControl::Bar, SchedulerControl::Offset, SchedulerControl::Bytes,
                  std::make_shared<SchedulerControl>());
-    board.attach(HdmiReceiver::Bar, HdmiReceiver::Offset, HdmiReceiver::Bytes, std::make_shared<HdmiReceiver>());
+    auto receiver = std::make_shared<HdmiReceiver>();
+    auto hdmiBoard = std::make_shared<HdmiBoard>();
+    receiver->connectBoard(hdmiBoard);
+    board.attach(HdmiReceiver::Bar, HdmiReceiver::Offset, HdmiReceiver::Bytes, receiver);
+    attachHdmiBoard(board, hdmiBoard);
     board.attach(HdmiGatedInput::Bar, HdmiGatedInput::Offset, HdmiGatedInput::Bytes,
                  std::make_shared<HdmiGatedInput>());
     board.attach(SdiRateAdapter::Bar, SdiRateAdapter::Offset, SdiRateAdapter::Bytes,
@@ -38,6 +69,7 @@ void attachStandardBlocks(Board &board)
     board.attach(MdioMaster::Bar, MdioMaster::SwitchOffset, MdioMaster::Bytes, std::make_shared<MdioMaster>());
     board.attach(ComponentWindow::Bar, ComponentWindow::Offset, ComponentWindow::Bytes,
                  std::make_shared<ComponentWindow>());
+    attachCaptureBlocks(board);
     attachEthernetPipeline(board);
     attachTransceivers(board);
 }

@@ -13,10 +13,13 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <atomic>
+
 #include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace comm_test {
@@ -130,5 +133,36 @@ inline void removeProbe(Archive::DatabaseId databaseId, Archive::ObjectId id, Ar
 {
     edit(databaseId, [&] { Archive::removeObject(arrayId, Archive::getObject(arrayId, id, databaseId), databaseId); });
 }
+
+// Commits on one side as fast as it can, changing a few objects in turn, until stopped.
+class Writer
+{
+public:
+    Writer(Archive::DatabaseId databaseId, std::vector<Archive::ObjectId> ids)
+        : m_databaseId(databaseId), m_ids(std::move(ids)), m_thread([this] { run(); })
+    { }
+    ~Writer() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    int commits() const { return m_commits.load(); }
+
+private:
+    void run()
+    {
+        for (qint32 value = 100; !m_stop.load(); ++value) {
+            setProbe(m_databaseId, m_ids[size_t(value) % m_ids.size()], value);
+            ++m_commits;
+        }
+    }
+    Archive::DatabaseId m_databaseId;
+    std::vector<Archive::ObjectId> m_ids;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_commits{0};
+    std::thread m_thread;
+};
 
 } // namespace comm_test

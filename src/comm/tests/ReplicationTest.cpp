@@ -106,6 +106,14 @@ struct SentLog
     }
 };
 
+size_t linesContaining(const testing_support::LogCapture &log, const std::string &part)
+{
+    size_t count = 0;
+    for (const std::string &line : log.lines())
+        count += line.find(part) != std::string::npos ? 1 : 0;
+    return count;
+}
+
 class ReplicationTest : public ReplicaPairTest
 {
 protected:
@@ -261,14 +269,49 @@ TEST_F(ReplicationTest, DroppedCommitIsHealedBySynchronisation)
     ASSERT_TRUE(convergeWithin());
     sentByA.dropNextCommits = 1;
     setProbe(a.databaseId, id, 2);
-    // The replica refuses the next commit of that object: its sequence does not follow.
+    // The replica refuses the next commit of that object, as its sequence does not follow, and
+    // asks for a state synchronisation, which heals it.
     setProbe(a.databaseId, id, 3);
     addProbe(a.databaseId, 4);
-    ASSERT_TRUE(idle());
-    EXPECT_FALSE(convergeWithin(100));
+    EXPECT_TRUE(convergeWithin());
+    EXPECT_GE(sentByB.countOf(Comm::StateRequest), 1u);
+    EXPECT_EQ(archive_test::valueOf(Archive::getObject(ContentArray, id, b.databaseId)), 3);
     EXPECT_EQ(synchroniseFromA(), Comm::SyncDone);
     EXPECT_TRUE(convergeWithin());
-    EXPECT_EQ(archive_test::valueOf(Archive::getObject(ContentArray, id, b.databaseId)), 3);
+}
+
+// A replica out of step refuses commit after commit until a synchronisation gets through: one
+// line when the burst starts, one with the count when it ends, and the synchronisations asked
+// for meanwhile run one at a time.
+TEST_F(ReplicationTest, RefusedCommitsAreLoggedOncePerBurst)
+{
+    const Archive::ObjectId id = addProbe(a.databaseId, 1);
+    ASSERT_TRUE(convergeWithin());
+    testing_support::LogCapture log;
+    b.replication.setStepTimeoutMs(50);
+    sentByB.setDropKinds({Comm::StateRequest});
+    sentByA.dropNextCommits = 1;
+    setProbe(a.databaseId, id, 2);
+    for (qint32 value = 3; value < 53; ++value)
+        setProbe(a.databaseId, id, value);
+    ASSERT_TRUE(idle());
+    ASSERT_TRUE(waitUntil([&] { return sentByB.countOf(Comm::StateRequest) >= 3; }));
+    // The synchronisation that heals the replica gets the fixture's step time-out again: 50 ms
+    // steps time out on a loaded machine and the replica would never converge.
+    b.replication.setStepTimeoutMs(stepTimeoutMs);
+    sentByB.setDropKinds({});
+    setProbe(a.databaseId, id, 53);
+    EXPECT_TRUE(convergeWithin());
+    EXPECT_EQ(linesContaining(log, "commits of the peer refused"), 0u) << "the burst lasts until a quiet spell";
+    // The first commit taken after a quiet spell ends the burst.
+    b.clock.advanceMs(2500);
+    setProbe(a.databaseId, id, 54);
+    ASSERT_TRUE(waitUntil([&] { return linesContaining(log, "back in step") == 1; })) << log.text();
+    EXPECT_EQ(linesContaining(log, "the peer's commit was refused"), 1u) << log.text();
+    EXPECT_EQ(linesContaining(log, "Database::handleRemoteEdit"), 0u);
+    EXPECT_TRUE(log.contains("commits of the peer refused (first: Archive error 1 (ObjId " + std::to_string(id)))
+        << log.text();
+    EXPECT_TRUE(convergeWithin());
 }
 
 TEST_F(ReplicationTest, EditsOnBothSidesConvergeToTheNewerSlot)
@@ -703,6 +746,69 @@ TEST_F(ReplicationTest, FullQueueHoldsTheConduitThreadAndStopHandlesWhatIsQueued
     opener.join();
     EXPECT_EQ(handled.load(), 9);
     EXPECT_EQ(Archive::objectCount(ContentArray, b.databaseId), 9u);
+}
+
+// The link is cut while A's writer commits and rebuilt while it goes on: the commits B missed
+// make it refuse what follows. B logs the refusals once per burst, asks for one synchronisation
+// and converges once the writer stops; a synchronisation run meanwhile returns within its bound.
+TEST_F(ReplicationTest, ALinkCutAndRebuiltWhileAWriterCommits)
+{
+    std::vector<Archive::ObjectId> ids;
+    for (qint32 value = 1; value <= 8; ++value)
+        ids.push_back(addProbe(a.databaseId, value));
+    ASSERT_TRUE(convergeWithin());
+    testing_support::LogCapture log;
+    Writer writer(a.databaseId, ids);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    a.conduit.disconnect();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Comm::LocalMessageConduit::connect(a.conduit, b.conduit);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    // Three attempts of three steps, each bounded by its time-out.
+    const auto started = std::chrono::steady_clock::now();
+    const int result = synchroniseFromA(stepTimeoutMs);
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LE(tookMs, Comm::Replication::SyncAttempts * 3 * stepTimeoutMs + 1000) << "result " << result;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    writer.stop();
+    EXPECT_GT(writer.commits(), 100);
+    EXPECT_TRUE(convergeWithin(15000));
+    const size_t refusals = linesContaining(log, "refused");
+    EXPECT_LE(refusals, 20u) << log.text().substr(0, 4000);
+    std::printf("%d commits, synchronise %d in %lld ms, %zu refusal lines, %zu log lines\n", writer.commits(), result,
+                static_cast<long long>(tookMs), refusals, log.lines().size());
+}
+
+// A send that blocks (a link whose buffers are full) holds the send lock: a step waits for it no
+// longer than its time-out.
+TEST_F(ReplicationTest, AStepWaitsForABusySendLockNoLongerThanItsTimeOut)
+{
+    const Archive::ObjectId id = addProbe(a.databaseId, 1);
+    ASSERT_TRUE(convergeWithin());
+    std::atomic<bool> sending{false};
+    std::atomic<bool> blocking{true};
+    a.conduit.setFilter([&](const QByteArray &message) {
+        if (kindOf(message) == Comm::CommitMessage && blocking.load()) {
+            sending = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        }
+        return Comm::LocalMessageConduit::Fate();
+    });
+    std::thread committer([&] { setProbe(a.databaseId, id, 2); });
+    ASSERT_TRUE(waitUntil([&] { return sending.load(); }));
+    blocking = false;
+    a.replication.setStepTimeoutMs(300);
+    Comm::DifferenceMap differences;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(a.replication.requestStateDiff(QVariant(b.conduit.name()), a.databaseId, differences),
+              Comm::SyncNoAnswer);
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(tookMs, 1500);
+    committer.join();
+    EXPECT_TRUE(convergeWithin());
 }
 
 } // namespace

@@ -14,6 +14,11 @@
 #include <QProcess>
 #include <QUuid>
 
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
 using namespace comm_test;
 
 namespace {
@@ -137,6 +142,39 @@ TEST_F(TcpReplicationTest, DriftFromEditsOnBothSidesIsHealedBySynchronisation)
     EXPECT_EQ(replication.synchronise(5000, conduit.peerName(), databaseId), Comm::SyncDone);
     // Commits go on replicating afterwards.
     setProbe(databaseId, id, 6);
+    EXPECT_TRUE(peerEqualWithin());
+}
+
+// Commits made while this side does not send are missed by the peer, which then refuses what
+// follows while a writer goes on at full speed and fills the link: a synchronisation keeps to its
+// bound meanwhile, and once the writer stops the peer is healed.
+TEST_F(TcpReplicationTest, ADriftWhileAWriterCommitsIsHealedWithinTheBounds)
+{
+    std::vector<Archive::ObjectId> ids;
+    for (qint32 value = 1; value <= 8; ++value)
+        ids.push_back(addProbe(databaseId, value));
+    ASSERT_TRUE(peerEqualWithin());
+    replication.setSending(databaseId, false);
+    Writer writer(databaseId, ids);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    replication.setSending(databaseId, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    const int step2TimeoutMs = 2000;
+    const auto started = std::chrono::steady_clock::now();
+    const int result = replication.synchronise(step2TimeoutMs, conduit.peerName(), databaseId);
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    const int boundMs = Comm::Replication::SyncAttempts * (2 * replication.stepTimeoutMs() + step2TimeoutMs);
+    EXPECT_LE(tookMs, boundMs + 1000) << "result " << result;
+    writer.stop();
+    EXPECT_GT(writer.commits(), 100);
+    std::printf("%d commits, synchronise %d in %lld ms (bound %d ms)\n", writer.commits(), result,
+                static_cast<long long>(tookMs), boundMs);
+    // The peer asks for a synchronisation itself; one from here makes sure.
+    if (!peerEqualWithin(15000)) {
+        EXPECT_EQ(replication.synchronise(step2TimeoutMs, conduit.peerName(), databaseId), Comm::SyncDone);
+    }
     EXPECT_TRUE(peerEqualWithin());
 }
 

@@ -1,20 +1,55 @@
 #pragma once
 // Writes a file so that it is either entirely the old content or entirely the new one, also
-// across a crash, a power loss or a full disk: the data goes to a temporary file in the target's
-// folder; commit flushes and fsyncs it, renames it over the target and fsyncs the folder. Until
-// commit succeeds the old file is untouched; a failed commit or a DurableFile dropped without
-// commit removes the temporary file and leaves the old file as it was.
+// across a crash, a power loss or a full disk: the data goes to a temporary file
+// "<target>.XXXXXX.tmp" in the target's folder; commit writes out what is buffered, fsyncs and
+// closes it (each call checked), renames it over the target and fsyncs the folder. Until the
+// rename the old file is untouched; a commit that fails before it, or a DurableFile dropped
+// without commit, removes the temporary file and leaves the old file as it was.
 //
-// Every save path of the system writes through this class. One thread at a time.
+// Every save path of the system writes through this class, and through FileCalls, so that tests
+// can fail or stop any step. One thread at a time.
 
-#include <QSaveFile>
+#include <QIODevice>
 #include <QString>
 
-#include <set>
+#include <cstdint>
 
 class DurableFile
 {
 public:
+    enum class CommitResult {
+        // The target holds its old content (or still does not exist); errorString() says why.
+        NotWritten,
+        Written,
+        // The target holds the new content, but the folder's sync failed: a power loss may still
+        // bring the old file back. Logged by commit; errorString() says why.
+        WrittenFolderNotSynced,
+    };
+
+    // The write side of the temporary file: buffered, sequential, write-only. The first failed
+    // write to the disk (a full disk, an I/O error) is kept: every later write fails, and so
+    // does commit.
+    class Device : public QIODevice
+    {
+    public:
+        bool isSequential() const override { return true; }
+        // Writes out what is buffered. False after any failed write.
+        bool flush();
+        bool failed() const { return m_errno != 0; }
+
+    protected:
+        qint64 readData(char *, qint64) override { return -1; }
+        qint64 writeData(const char *data, qint64 size) override;
+
+    private:
+        friend class DurableFile;
+        void start(int fd);
+        bool writeOut(const char *data, size_t size);
+        int m_fd = -1;
+        int m_errno = 0;
+        QByteArray m_buffer;
+    };
+
     DurableFile() = default;
     explicit DurableFile(const QString &path);
     // Discards an uncommitted write.
@@ -23,54 +58,51 @@ public:
     DurableFile &operator=(const DurableFile &) = delete;
 
     void setFileName(const QString &path);
-    QString fileName() const;
+    QString fileName() const { return m_target; }
 
-    // Creates the temporary file (write-only). False when the folder does not exist or refuses
-    // new files, or the target is a directory or cannot be replaced.
+    // Creates the temporary file. False when the folder does not exist or refuses new files, or
+    // the target is a directory. A target that is a symbolic link stays one: the file it leads to
+    // is replaced.
     bool open();
-    bool isOpen() const;
-    // The device to write to while open; failed writes (a full disk) are remembered by it and
-    // make commit fail. A write that stores fewer bytes than asked is not an error of the
-    // device: the writer checks what write() returns (QDataStream and QTextStream do) and
-    // discards instead of committing.
-    QFileDevice &device() { return m_file; }
+    bool isOpen() const { return m_fd != -1; }
+    // The device to write to while open.
+    Device &device() { return m_device; }
 
-    // Flushes, fsyncs, renames over the target and fsyncs the folder. False, with the target
-    // untouched and the temporary file removed, when any step fails. The file is closed after.
-    bool commit();
+    // Puts the written content in place; the file is closed after, whatever the result.
+    CommitResult commit();
+    // Writes out, fsyncs and closes the temporary file without putting it in place, for a caller
+    // that renames it later (a RenameJournal) onto replacedPath(). Returns the temporary file's
+    // path, or an empty string with the temporary file removed when a step failed.
+    QString finishTemporary();
+    // While open and after: the file that commit replaces.
+    const QString &replacedPath() const { return m_written; }
     // Drops the temporary file; the target stays as it was.
     void discard();
 
     QString errorString() const { return m_error; }
 
-    // While a batch lives on the calling thread, commits leave the sync of their folder to it:
-    // finish() syncs each folder that took a rename once. For saves of many files into a few
-    // folders (chunk files), where a folder sync per file would double the syncs; the files
-    // themselves are still synced one by one before their rename. Batches nest; the destructor
-    // finishes an unfinished batch, ignoring the result.
-    class FolderSyncBatch
-    {
-    public:
-        FolderSyncBatch();
-        ~FolderSyncBatch();
-        FolderSyncBatch(const FolderSyncBatch &) = delete;
-        FolderSyncBatch &operator=(const FolderSyncBatch &) = delete;
-
-        // False when a folder could not be synced.
-        bool finish();
-
-    private:
-        friend class DurableFile;
-        std::set<QString> m_folders;
-        FolderSyncBatch *m_outer;
-        bool m_finished = false;
-    };
+    // The temporary files' names: "<name>.XXXXXX.tmp".
+    static bool isTemporaryName(const QString &fileName);
+    // A free temporary name beside the path (for files and folders that callers create).
+    static QString temporaryPathFor(const QString &path);
+    // Removes the temporary files of the target that a crash left beside it.
+    static void removeLeftovers(const QString &target);
 
 private:
-    QSaveFile m_file;
+    bool fail(const QString &what, int error);
+    QString m_target;
+    // The file replaced: the target, or the file a link at the target leads to.
+    QString m_written;
+    QString m_temporary;
+    int m_fd = -1;
+    Device m_device;
     QString m_error;
 };
 
-// Writes the bytes to the path through a DurableFile. False when any step fails; the old file is
-// then intact.
+inline bool isWritten(DurableFile::CommitResult result)
+{
+    return result != DurableFile::CommitResult::NotWritten;
+}
+
+// Writes the bytes to the path through a DurableFile. False when the old file is still in place.
 bool writeFileDurably(const QString &path, const QByteArray &data);

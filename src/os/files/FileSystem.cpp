@@ -1,5 +1,7 @@
 #include "os/files/FileSystem.h"
 
+#include "os/files/FileCalls.h"
+
 #include "vortan_core/Log.h"
 
 #include <QCoreApplication>
@@ -154,6 +156,12 @@ QString uniqueFileName(const QString &baseName, const QString &extension, const 
     return candidate;
 }
 
+bool isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)) &&
+        name != QLatin1String(".") && name != QLatin1String("..");
+}
+
 QString createUniqueDirectory(const QString &prefix, const QString &parentPath)
 {
     const QDir parent(parentPath.isNull() ? QDir::tempPath() : parentPath);
@@ -201,11 +209,15 @@ bool copyPath(const QString &source, const QString &destination)
 
 bool syncDirectory(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    FileCalls &calls = fileCalls();
+    const int fd = calls.open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
+    const bool synced = calls.fsync(fd) == 0;
+    const int error = errno;
+    calls.close(fd);
+    if (!synced)
+        errno = error;
     return synced;
 }
 

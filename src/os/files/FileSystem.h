@@ -14,6 +14,10 @@
 // Changes the name in place and returns it.
 QString &sanitiseFileName(QString &name);
 
+// True when the name is one entry directly inside a folder: not empty, no "/" and no NUL, and not
+// "." or "..". Names from clients pass this before they are joined to a folder.
+bool isPlainFileName(const QString &name);
+
 // True when the name holds a character other than digits, ASCII letters, ".", "_" and "-".
 bool hasInvalidFileNameCharacters(const QString &name);
 // Replaces every run of such characters by the replacement text, in place.

@@ -58,6 +58,15 @@ TEST(FileSystemTest, StrictFileNameCharacters)
     EXPECT_EQ(name, QStringLiteral("a_b_c.d"));
 }
 
+TEST(FileSystemTest, PlainFileNames)
+{
+    for (const char *name : {"a.zvb", "..a", "a..b.fw", ".hidden", "with space.fw", "back\\slash"})
+        EXPECT_TRUE(isPlainFileName(QString::fromUtf8(name))) << name;
+    for (const char *name : {"", ".", "..", "../x.zvb", "a/b.fw", "/abs.fw", "dir/", "/"})
+        EXPECT_FALSE(isPlainFileName(QString::fromUtf8(name))) << name;
+    EXPECT_FALSE(isPlainFileName(QString("a") + QChar(0) + "b"));
+}
+
 TEST(FileSystemTest, UniqueFileName)
 {
     QTemporaryDir dir;

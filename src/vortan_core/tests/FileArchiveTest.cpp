@@ -216,7 +216,7 @@ QByteArray buildRawTar(const std::vector<RawEntry> &entries, bool gzip)
 }
 
 bool extractBytes(const QByteArray &archiveBytes, const QString &target, int format = FileArchive::Tar,
-                  const FileArchive::ExtractionLimits *limits = nullptr)
+                  const FileArchive::ExtractionLimits *limits = nullptr, QString *error = nullptr)
 {
     QBuffer buffer;
     buffer.setData(archiveBytes);
@@ -224,7 +224,10 @@ bool extractBytes(const QByteArray &archiveBytes, const QString &target, int for
     FileArchive archive;
     if (limits)
         archive.setExtractionLimits(*limits);
-    return archive.open(FileArchive::Read, &buffer, format) && archive.extractAll(target);
+    const bool extracted = archive.open(FileArchive::Read, &buffer, format) && archive.extractAll(target);
+    if (error)
+        *error = archive.errorString();
+    return extracted;
 }
 
 struct FormatCase
@@ -509,7 +512,10 @@ TEST(FileArchiveTest, LinksAlreadyInTheTargetAreNotFollowed)
     ASSERT_TRUE(QFile::link(outside, target + "/link"));
     ASSERT_TRUE(QFile::link(outside + "/file", target + "/file"));
 
-    EXPECT_FALSE(extractBytes(buildRawTar({fileEntry("link/x", "evil")}, false), target));
+    QString error;
+    EXPECT_FALSE(
+        extractBytes(buildRawTar({fileEntry("link/x", "evil")}, false), target, FileArchive::Tar, nullptr, &error));
+    EXPECT_EQ(error, "Refused to extract link/x: its path leads out of the target folder or through a link");
     EXPECT_FALSE(extractBytes(buildRawTar({fileEntry("file", "evil")}, false), target));
     EXPECT_FALSE(extractBytes(buildRawTar({specialEntry("link/sub", AE_IFDIR)}, false), target));
     EXPECT_EQ(folderEntries(outside), QStringList());
@@ -525,14 +531,17 @@ TEST(FileArchiveTest, ExtractionLimits)
 
     FileArchive::ExtractionLimits twoEntries;
     twoEntries.maxEntries = 2;
-    EXPECT_FALSE(extractBytes(threeFiles, dir.filePath("entries"), FileArchive::Tar, &twoEntries));
+    QString error;
+    EXPECT_FALSE(extractBytes(threeFiles, dir.filePath("entries"), FileArchive::Tar, &twoEntries, &error));
+    EXPECT_EQ(error, "Refused to extract c: the archive holds more than the 2 entries an extraction may");
     EXPECT_EQ(folderEntries(dir.filePath("entries")), (QStringList{"a", "b"}));
     twoEntries.maxEntries = 3;
     EXPECT_TRUE(extractBytes(threeFiles, dir.filePath("entries3"), FileArchive::Tar, &twoEntries));
 
     FileArchive::ExtractionLimits bytes;
     bytes.maxBytes = 250;
-    EXPECT_FALSE(extractBytes(threeFiles, dir.filePath("bytes"), FileArchive::Tar, &bytes));
+    EXPECT_FALSE(extractBytes(threeFiles, dir.filePath("bytes"), FileArchive::Tar, &bytes, &error));
+    EXPECT_EQ(error, "Refused to extract c: it needs more space than the 50 bytes left to extract into");
     EXPECT_EQ(folderEntries(dir.filePath("bytes")), (QStringList{"a", "b"}))
         << "the file that broke the limit is removed";
     bytes.maxBytes = 300;
@@ -556,8 +565,11 @@ TEST(FileArchiveTest, ExtractionKeepsTheReserveFree)
     RUN_ON_PRIVATE_TMPFS(2 << 20, [&](const QString &mount) -> std::string {
         FileArchive::ExtractionLimits limits;
         limits.reservedFreeBytes = 1 << 20;
-        if (extractBytes(big, mount + "/target", FileArchive::TarGzip, &limits))
+        QString error;
+        if (extractBytes(big, mount + "/target", FileArchive::TarGzip, &limits, &error))
             return "an archive larger than the space above the reserve was extracted";
+        if (!error.startsWith("Refused to extract two: it needs more space than the "))
+            return "the refusal does not say why: '" + error.toStdString() + "'";
         struct statvfs fs
         { };
         ::statvfs(QFile::encodeName(mount).constData(), &fs);

@@ -141,4 +141,32 @@ TEST(ChunkLessTest, SortsWithEquivalentNames)
     }
 }
 
+TEST(WhitespaceInsensitiveLessTest, Cases)
+{
+    struct Case
+    {
+        const char *a;
+        const char *b;
+        bool less;
+        bool greater;
+    } cases[] = {
+        {"", "", false, false},
+        {"", "a", true, false},
+        {"Project 9", "Project 10", true, false},
+        {"Project 009", "Project 10", true, false},
+        {"Project 10", "Project 010", false, false},
+        {"Project  10", "Project 10", false, false},
+        {"Project\t2", "Project 2", false, false},
+        {"Project 2", "Project 2b", true, false},
+        {"a10b2", "a10b10", true, false},
+        {"B", "a", true, false},
+        {"item 99999999999999999999", "item 100000000000000000000", true, false},
+        {"x1", "x", false, true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(whitespaceInsensitiveLess(c.a, c.b), c.less) << c.a << " / " << c.b;
+        EXPECT_EQ(whitespaceInsensitiveLess(c.b, c.a), c.greater) << c.b << " / " << c.a;
+    }
+}
+
 } // namespace

@@ -27,32 +27,34 @@ TEST(ModelNamesTest, ProcessorModelShortNames)
             << model;
 }
 
-TEST(ModelNamesTest, HiDpiPaths)
-{
-    EXPECT_EQ(hiDpiFilePath(QStringLiteral(":/icons/error_16x16.png")), QStringLiteral(":/icons/error_16x16@2x.png"));
-    EXPECT_EQ(hiDpiFilePath(QStringLiteral("/a.b/name")), QStringLiteral("/a.b/name@2x"));
-    EXPECT_EQ(hiDpiFilePath(QStringLiteral("x.tar.gz")), QStringLiteral("x.tar@2x.gz"));
-}
-
 TEST(ModelNamesTest, IconsFromFiles)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString single = dir.filePath(QStringLiteral("single.png"));
     const QString doubled = dir.filePath(QStringLiteral("doubled.png"));
+    const QString doubledLarge = dir.filePath(QStringLiteral("doubled@2x.png"));
     QImage small(16, 16, QImage::Format_ARGB32);
     small.fill(Qt::red);
     QImage large(32, 32, QImage::Format_ARGB32);
     large.fill(Qt::red);
     ASSERT_TRUE(small.save(single));
     ASSERT_TRUE(small.save(doubled));
-    ASSERT_TRUE(large.save(hiDpiFilePath(doubled)));
+    ASSERT_TRUE(large.save(doubledLarge));
+
+    // A dense screen (factor 2) finds the double-resolution file; others keep the path.
+    EXPECT_EQ(hiDpiFilePathFor(doubled, 2.0), doubledLarge);
+    EXPECT_EQ(hiDpiFilePathFor(single, 2.0), single);
+    EXPECT_EQ(hiDpiFilePathFor(doubled, 1.0), doubled);
 
     EXPECT_TRUE(iconFromFiles({}).isNull());
     EXPECT_TRUE(iconFromFiles({dir.filePath(QStringLiteral("missing.png"))}).isNull());
     EXPECT_FALSE(iconFromFiles({dir.filePath(QStringLiteral("missing.png")), single}).isNull());
     EXPECT_EQ(iconFromFiles({single}).availableSizes(), (QList<QSize>{QSize(16, 16)}));
-    EXPECT_EQ(iconFromFiles({doubled}).availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
+    // The double-resolution file joins only on a dense screen.
+    const QList<QSize> expected =
+        logicalDpi() > 144 ? QList<QSize>{QSize(16, 16), QSize(32, 32)} : QList<QSize>{QSize(16, 16)};
+    EXPECT_EQ(iconFromFiles({doubled}).availableSizes(), expected);
 }
 
 TEST(ModelNamesTest, SeverityIcons)

@@ -23,6 +23,8 @@ const StorageLocationCase StorageLocationCases[] = {
     {"dataDirectory", dataDirectory, "/data"},
     {"temporaryDirectory", temporaryDirectory, "/tmp"},
     {"resourcesDirectory", resourcesDirectory, "/usr/local/zentavo/resources"},
+    {"projectsDirectory", projectsDirectory, "/mnt/projects"},
+    {"processorFirmwareDirectory", processorFirmwareDirectory, "/mnt/firmware"},
     {"fixturePacksDirectory", fixturePacksDirectory, "/mnt/fixture_packs"},
     {"builtinFixturePacksDirectory", builtinFixturePacksDirectory,
      "/usr/local/zentavo/resources/builtin_fixture_packs"},
