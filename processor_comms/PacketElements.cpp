@@ -14,6 +14,8 @@ constexpr uint32_t KeySetTag = 9;
 constexpr uint32_t MapTag = 8;
 constexpr uint32_t ParameterIdTag = 132;
 
+} // namespace
+
 quint32 readElementCount(InStream &in, uint64_t minimumBytesEach)
 {
     quint32 count = 0;
@@ -21,8 +23,6 @@ quint32 readElementCount(InStream &in, uint64_t minimumBytesEach)
     in.checkCount(count, minimumBytesEach);
     return count;
 }
-
-} // namespace
 
 void writeStringList(OutStream &out, const QStringList &list)
 {

@@ -42,6 +42,9 @@ constexpr uint64_t PackIdElementBytes = 2 + 16 + 4 + 1;
 constexpr uint64_t KeyElementBytes = 2 + 4;
 constexpr uint64_t ItemCellEntryBytes = 4 + 5; // a role and the smallest QVariant
 
+// A uint32 count that must fit in the bytes left at minimumBytesEach bytes per element.
+quint32 readElementCount(InStream &in, uint64_t minimumBytesEach);
+
 void writeStringList(OutStream &out, const QStringList &list);
 QStringList readStringList(InStream &in);
 

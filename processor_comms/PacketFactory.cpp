@@ -1,8 +1,12 @@
 #include "processor_comms/PacketFactory.h"
 
+#include "processor_comms/CalvioPackets.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/FileTransferPackets.h"
+#include "processor_comms/FixtureLibraryPackets.h"
 #include "processor_comms/MessagePackets.h"
+#include "processor_comms/MirelPackets.h"
+#include "processor_comms/PanelPackets.h"
 #include "processor_comms/ProjectPackets.h"
 #include "processor_comms/PropertiesPackets.h"
 #include "processor_comms/StatusPackets.h"
@@ -55,6 +59,17 @@ struct PacketFactoryMap
         enterPackets<ProcessorPropertiesRequestPacket, ProcessorPropertiesPacket, FirmwareImportedPacket,
                      FirmwareReloadPacket, DeleteProcessorFirmwarePacket, VideoThumbnailPacket, HistogramDataPacket>(
             creators);
+        enterPackets<ReloadPanelFirmwarePacket, SetPanelParametersPacket, SetPanelParametersPacket2, ResetPanelsPacket,
+                     ConfigureRootNodePacket, SetPanelFirmwareRequestPacket, SetPanelFirmwareResponsePacket,
+                     PanelFirmwareVersionsPacket>(creators);
+        enterPackets<FixtureLibDeletePacksPacket, FixtureLibReorderPacksPacket, FixtureLibRestoreDefsPacket,
+                     FixtureLibSetPrefPacket, FixtureLibPackOrderPacket, FixtureLibExportPackPacket,
+                     FixtureLibOpProgressPacket, FixtureLibOpInfoPacket, FixtureLibAddPackReplyPacket,
+                     FixtureLibPackPrefsPacket>(creators);
+        enterPackets<MirelRedrawPacket, MirelSeamAdjustmentPacket, MirelModuleAdjustmentPacket,
+                     MirelFinaliseAdjustmentPacket, MirelResetAdjustmentPacket, MirelResetPacket, MirelInterruptPacket,
+                     MirelCopyRequestPacket, MirelCopyDataPacket, CalvioProfileRemovePacket, CalvioProfileUploadPacket,
+                     CalvioProfileAddResponsePacket>(creators);
     }
 
     std::shared_mutex mutex;

@@ -3,7 +3,8 @@
 // client. Each concrete class has one 16-bit type id, plain value fields and, when it has a
 // payload, read and write in the order of its fields (the catalogue headers: ConnectionPackets.h,
 // FileTransferPackets.h, SystemPackets.h, MessagePackets.h, StatusPackets.h, ProjectPackets.h,
-// PropertiesPackets.h, VideoPackets.h).
+// PropertiesPackets.h, VideoPackets.h, PanelPackets.h, FixtureLibraryPackets.h, MirelPackets.h,
+// CalvioPackets.h).
 //
 // A payload is written by a BinaryOutStream and read by a BinaryInStream on a memory buffer,
 // without stream header, with stream version 0xFFFF. read returns false, or throws

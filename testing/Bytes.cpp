@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cctype>
+
 #include <cstdio>
 
 namespace testing_support {
@@ -13,6 +15,21 @@ QByteArray bytes(std::initializer_list<int> values)
     for (int v : values)
         result.append(char(uint8_t(v)));
     return result;
+}
+
+QByteArray hexBytes(const char *text)
+{
+    QByteArray digits;
+    bool comment = false;
+    for (const char *c = text; *c; ++c) {
+        if (*c == '#')
+            comment = true;
+        else if (*c == '\n')
+            comment = false;
+        else if (!comment && std::isxdigit(static_cast<unsigned char>(*c)))
+            digits.append(*c);
+    }
+    return QByteArray::fromHex(digits);
 }
 
 std::string hex(const QByteArray &data)

@@ -13,6 +13,10 @@ namespace testing_support {
 // Builds a byte array from a list of byte values: bytes({0x23, 0x05, 0x25, 0x11}).
 QByteArray bytes(std::initializer_list<int> values);
 
+// "23 05 25 11 ..." to bytes: hex digits anywhere, other characters ignored, and text after '#'
+// up to the end of the line a comment.
+QByteArray hexBytes(const char *text);
+
 // Hex dump of a byte array, space separated ("23 05 25 11").
 std::string hex(const QByteArray &data);
 

@@ -2,12 +2,16 @@
 // with its field values and the bytes of its frame. Writing must give the bytes; reading the
 // bytes and writing again must give them back.
 
+#include "processor_comms/CalvioPackets.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/FileTransferPackets.h"
+#include "processor_comms/FixtureLibraryPackets.h"
 #include "processor_comms/MessagePackets.h"
+#include "processor_comms/MirelPackets.h"
 #include "processor_comms/PacketFactory.h"
 #include "processor_comms/PacketFraming.h"
 #include "processor_comms/PacketNames.h"
+#include "processor_comms/PanelPackets.h"
 #include "processor_comms/ProjectPackets.h"
 #include "processor_comms/PropertiesPackets.h"
 #include "processor_comms/StatusPackets.h"
@@ -22,27 +26,12 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace {
 
 using testing_support::bytes;
-
-// "23 05 25 11 ..." to bytes; text after '#' up to the end of the line is a comment.
-QByteArray hexFrame(const char *text)
-{
-    QByteArray out;
-    QByteArray digits;
-    bool comment = false;
-    for (const char *c = text; *c; ++c) {
-        if (*c == '#')
-            comment = true;
-        else if (*c == '\n')
-            comment = false;
-        else if (!comment && std::isxdigit(static_cast<unsigned char>(*c)))
-            digits.append(*c);
-    }
-    return QByteArray::fromHex(digits);
-}
+using testing_support::hexBytes;
 
 template<class Packet> std::function<std::unique_ptr<ProcessorCommsPacket>()> make(std::function<void(Packet &)> fill)
 {
@@ -82,6 +71,17 @@ QByteArray histogramBytes(const HistogramData &histogram)
 
 const QUuid PairingId("{00112233-4455-6677-8899-aabbccddeeff}");
 const QDateTime Noon(QDate(2026, 12, 17), QTime(12, 0, 0, 5), Qt::UTC);
+const FixturePackId PackB(PairingId, 0x02010000, 1);
+const FixTemplateKey PanelKeyA(0x05, 0x02, 0x032c); // product, family, manufacturer
+
+// Panels 0 and 9 of ten.
+Bitvector panelsZeroAndNine()
+{
+    Bitvector bits(10);
+    bits.set(0);
+    bits.set(9);
+    return bits;
+}
 
 const GoldenRow goldenRows[] = {
     {"ConnectRequest", make<ConnectRequestPacket>([](auto &p) {
@@ -365,6 +365,163 @@ const GoldenRow goldenRows[] = {
          p.histogram = patternedHistogram();
      }),
      "23052511 009b 1015 00000002 00 # SDI A, then 4096 + 16 raw bytes\n", histogramBytes(*patternedHistogram())},
+    {"ReloadPanelFirmware", make<ReloadPanelFirmwarePacket>([](auto &p) { p.panels = panelsZeroAndNine(); }),
+     "23052511 008f 0008 0018 0000000a # bit set of ten bits\n 01 02 # bits 0 and 9\n"},
+    {"SetPanelParameters", make<SetPanelParametersPacket>([](auto &p) {
+         p.panelIds = {5, 3, 5};
+         p.writes = {{PID(0x10, 2), "ab"}};
+     }),
+     "23052511 0090 0024\n"
+     "00000002 0000000000000003 0000000000000005 # two panels, the repeat counted once\n"
+     "00000001 # one write\n"
+     "0084 0010 0002 # parameter 0x10, instance 2\n"
+     "00000002 6162 # value\n"},
+    {"SetPanelParametersEmpty", makeEmpty<SetPanelParametersPacket>(),
+     "23052511 0090 0008 00000000 # no panels\n 00000000 # no writes\n"},
+    {"SetPanelParameters2", make<SetPanelParametersPacket2>([](auto &p) {
+         p.panelWrites[7] = {{PID(1, 0), "x"}};
+         p.panelWrites[2] = {};
+     }),
+     "23052511 00a7 0027 00000002 # two panels\n"
+     "0000000000000002 00000000 # panel 2, no writes\n"
+     "0000000000000007 00000001 0084 0001 0000 00000001 78 # panel 7, one write\n"},
+    {"ResetPanels", make<ResetPanelsPacket>([](auto &p) { p.panelIds = {9}; }),
+     "23052511 00a0 000c 00000001 0000000000000009"},
+    {"ConfigureRootNodeByBitSet", make<ConfigureRootNodePacket>([](auto &p) {
+         p.byBitSet = true;
+         p.panels = Bitvector(3);
+         p.panels.set(2);
+         p.panelIds = {1}; // not sent with the bit set form
+         p.configurationData = "not sent";
+     }),
+     "23052511 00a2 0008 01 # by bit set\n 0018 00000003 04 # panel 2; nothing follows\n"},
+    {"ConfigureRootNodeById", make<ConfigureRootNodePacket>([](auto &p) {
+         p.panelIds = {4};
+         p.configurationData = QByteArray("\x01\x02\x03", 3);
+     }),
+     "23052511 00a2 0014 00 # by id\n 00000001 0000000000000004 # panel 4\n 00000003 010203 # configuration\n"},
+    {"SetPanelFirmwareRequest", make<SetPanelFirmwareRequestPacket>([](auto &p) {
+         p.keys = {PanelKeyA};
+         p.firmwareVersion = 0x01020304;
+     }),
+     "23052511 00a4 000c 00000001 032c0205 # key: manufacturer, family, product\n"
+     "04030201 # version 0x01020304, least significant byte first\n"},
+    {"SetPanelFirmwareResponse", make<SetPanelFirmwareResponsePacket>([](auto &p) {
+         p.firmwareVersions[FixTemplateKey(1, 2, 0x10)] = 0xaabbccdd;
+         p.firmwareVersions[FixTemplateKey(0, 0, 0x0f)] = 1;
+     }),
+     "23052511 00a5 0014 00000002\n"
+     "000f0000 01000000 # the key of the lower manufacturer first\n"
+     "00100201 ddccbbaa\n"},
+    {"PanelFirmwareVersions", make<PanelFirmwareVersionsPacket>([](auto &p) {
+         p.entries[FixTemplateKey(3, 4, 0x0100)] = {{2, 1}, 7};
+     }),
+     "23052511 00a6 0018 00000001 01000403 # one key\n"
+     "00000002 01000000 02000000 # versions 1 and 2\n"
+     "07000000 # further version\n"},
+    {"FixtureLibDeletePacks", make<FixtureLibDeletePacksPacket>([](auto &p) {
+         p.mode = 2;
+         p.deleteIds = {PackB};
+     }),
+     "23052511 00aa 0021 00000002 # mode\n"
+     "0006 00000001 # pack id list of one\n"
+     "0097 00112233445566778899aabbccddeeff 02010000 01 # pack 2.1 issue B\n"},
+    {"FixtureLibReorderPacks", make<FixtureLibReorderPacksPacket>([](auto &p) {
+         p.oldIdx = 1;
+         p.newIdx = 4;
+         p.count = 2;
+     }),
+     "23052511 00ac 000c 00000001 00000004 00000002"},
+    {"FixtureLibRestoreDefs", makeEmpty<FixtureLibRestoreDefsPacket>(), "23052511 00ad 0000"},
+    {"FixtureLibSetPref", make<FixtureLibSetPrefPacket>([](auto &p) {
+         p.version = PackB;
+         p.keys = {PanelKeyA, PanelKeyA};
+     }),
+     "23052511 00ae 0023 0097 00112233445566778899aabbccddeeff 02010000 01 # version\n"
+     "0009 00000001 # key set of one\n"
+     "0095 02 032c 05 # family, manufacturer, product\n"},
+    {"FixtureLibSetPrefDefault", makeEmpty<FixtureLibSetPrefPacket>(),
+     "23052511 00ae 001d 0097 00000000000000000000000000000000 ffffffff ff # default identity\n"
+     "0009 00000000\n"},
+    {"FixtureLibPackOrder", make<FixtureLibPackOrderPacket>([](auto &p) {
+         p.order = {PackB, FixturePackId()};
+     }),
+     "23052511 00b0 0034 0006 00000002\n"
+     "0097 00112233445566778899aabbccddeeff 02010000 01\n"
+     "0097 00000000000000000000000000000000 ffffffff ff\n"},
+    {"FixtureLibExportPackDefault", makeEmpty<FixtureLibExportPackPacket>(),
+     "23052511 00e0 0017 0097 00000000000000000000000000000000 ffffffff ff"},
+    {"FixtureLibOpProgressDefault", makeEmpty<FixtureLibOpProgressPacket>(),
+     "23052511 00af 000a 00 01 # operation 0, failed\n 00000000 00000000\n"},
+    {"FixtureLibOpProgressRunning", make<FixtureLibOpProgressPacket>([](auto &p) {
+         p.operation = 3;
+         p.phase = FixtureLibOpProgressPacket::Running;
+         p.progress = 50;
+         p.secondProgress = 100;
+     }),
+     "23052511 00af 000a 03 00 00000032 00000064"},
+    {"FixtureLibOpInfo", make<FixtureLibOpInfoPacket>([](auto &p) {
+         p.operation = QStringLiteral("a");
+         p.information = QStringLiteral("b");
+     }),
+     "23052511 00de 000c 00000002 0061 00000002 0062"},
+    {"FixtureLibAddPackReplyDefault", makeEmpty<FixtureLibAddPackReplyPacket>(),
+     "23052511 00c6 001c ffffffff # null name\n 01 # valid\n"
+     "0097 00000000000000000000000000000000 ffffffff ff\n"},
+    {"FixtureLibAddPackReply", make<FixtureLibAddPackReplyPacket>([](auto &p) {
+         p.fileName = QStringLiteral("x");
+         p.packId = PackB;
+     }),
+     "23052511 00c6 001e 00000002 0078 01 0097 00112233445566778899aabbccddeeff 02010000 01"},
+    {"FixtureLibPackPrefs", make<FixtureLibPackPrefsPacket>([](auto &p) { p.preferences[PanelKeyA] = PackB; }),
+     "23052511 00b1 0023 0008 00000001 # map of one\n"
+     "0095 02 032c 05 0097 00112233445566778899aabbccddeeff 02010000 01\n"},
+    {"MirelRedrawDefault", makeEmpty<MirelRedrawPacket>(),
+     "23052511 00b5 0026 bff0000000000000 bff0000000000000 # -1.0f twice, the stream widens floats\n"
+     "ffffffff ffffffff ffffffff 00 01 # -1, -1, -1, false, true\n"
+     "bff0000000000000 # -1.0\n"},
+    {"MirelRedraw", make<MirelRedrawPacket>([](auto &p) {
+         p.cursorPoint = QPointF(0.1, 2.5);
+         p.red = 1;
+         p.green = 2;
+         p.blue = 3;
+         p.bandActive = true;
+         p.cursorHidden = false;
+         p.cursorPitch = 0.5;
+     }),
+     "23052511 00b5 0026 3fb99999a0000000 4004000000000000 # 0.1f, 2.5f widened to doubles\n"
+     "00000001 00000002 00000003 01 00 3fe0000000000000\n"},
+    {"MirelSeamAdjustmentDefault", makeEmpty<MirelSeamAdjustmentPacket>(), "23052511 00b6 0006 00000000 000e"},
+    {"MirelModuleAdjustmentDefault", makeEmpty<MirelModuleAdjustmentPacket>(),
+     "23052511 00b7 0012 00000000 0000000e 00000000 00000000 0000"},
+    {"MirelModuleAdjustment", make<MirelModuleAdjustmentPacket>([](auto &p) {
+         p.value = -2;
+         p.adjustmentType = 3;
+         p.red = 4;
+         p.green = 5;
+         p.blue = 6;
+     }),
+     "23052511 00b7 0012 fffffffe 00000003 00000004 00000005 0006"},
+    {"MirelFinaliseAdjustment", make<MirelFinaliseAdjustmentPacket>([](auto &p) { p.flag = true; }),
+     "23052511 00b8 0001 01"},
+    {"MirelResetAdjustmentDefault", makeEmpty<MirelResetAdjustmentPacket>(),
+     "23052511 00b9 0010 0000000e 00000000 00000000 00000000"},
+    {"MirelReset", makeEmpty<MirelResetPacket>(), "23052511 00ba 0001 00"},
+    {"MirelInterrupt", make<MirelInterruptPacket>([](auto &p) { p.flag = true; }), "23052511 00bb 0001 01"},
+    {"MirelCopyRequest", makeEmpty<MirelCopyRequestPacket>(), "23052511 00bc 0000"},
+    {"MirelCopyData", make<MirelCopyDataPacket>([](auto &p) { p.data = QByteArray("\x01\x02\x03", 3); }),
+     "23052511 00bd 0007 00000003 010203"},
+    {"CalvioProfileRemove", make<CalvioProfileRemovePacket>([](auto &p) { p.profileId = 0x1234; }),
+     "23052511 00ce 0004 00001234"},
+    {"CalvioProfileUpload", make<CalvioProfileUploadPacket>([](auto &p) {
+         p.profileId = 7;
+         p.panels = Bitvector(16);
+         p.panels.set(0);
+         p.panels.set(15);
+     }),
+     "23052511 00cf 000c 00000007 0018 00000010 01 80 # panels 0 and 15\n"},
+    {"CalvioProfileAddResponse", make<CalvioProfileAddResponsePacket>([](auto &p) { p.added = true; }),
+     "23052511 00d0 0001 01"},
 };
 
 class GoldenFrameTest : public ::testing::TestWithParam<GoldenRow>
@@ -373,7 +530,7 @@ class GoldenFrameTest : public ::testing::TestWithParam<GoldenRow>
 TEST_P(GoldenFrameTest, WritesTheFrameAndReadsItBack)
 {
     const GoldenRow &row = GetParam();
-    const QByteArray expected = hexFrame(row.frame) + row.rawTail;
+    const QByteArray expected = hexBytes(row.frame) + row.rawTail;
     const std::unique_ptr<ProcessorCommsPacket> packet = row.packet();
     EXPECT_BYTES(packetToByteArray(*packet), expected);
 
@@ -402,6 +559,53 @@ TEST(PacketCatalogueTest, FactoryCreatesEveryCataloguedTypeAndNothingElse)
     }
     for (int reserved : {0, 11, 20, 127, 145, 159, 190, 192, 226, 300, -1})
         EXPECT_FALSE(createPacket(reserved)) << reserved;
+}
+
+TEST(PacketCatalogueTest, EveryTypeTheFactoryCreatesHasAGoldenFrame)
+{
+    std::set<int> golden;
+    for (const GoldenRow &row : goldenRows)
+        golden.insert(row.packet()->type());
+    std::set<int> created;
+    for (int type = 0; type <= 0xFFFF; ++type) {
+        if (createPacket(type))
+            created.insert(type);
+    }
+    created.erase(4000); // registered by the replacement test below when it runs first
+    EXPECT_EQ(created, golden);
+    EXPECT_EQ(golden.size(), 102u);
+}
+
+TEST(PacketCatalogueTest, PanelAndMirelPayloadsReadAsTheirPeersMeanThem)
+{
+    // A panel listed twice: the list read last replaces the first.
+    const auto twice = packetFromPayload(167,
+                                         hexBytes("00000002 0000000000000007 00000001 0084 0001 0000 00000001 78\n"
+                                                  "0000000000000007 00000000 # panel 7 again, no writes\n"));
+    ASSERT_TRUE(twice);
+    const auto &perPanel = static_cast<const SetPanelParametersPacket2 &>(*twice).panelWrites;
+    ASSERT_EQ(perPanel.size(), 1u);
+    EXPECT_TRUE(perPanel.at(7).empty());
+
+    const auto keyTwice = packetFromPayload(
+        174, hexBytes("0097 00000000000000000000000000000000 ffffffff ff 0009 00000002 0095 02032c05 0095 02032c05"));
+    ASSERT_TRUE(keyTwice);
+    EXPECT_EQ(static_cast<const FixtureLibSetPrefPacket &>(*keyTwice).keys, std::set<FixTemplateKey>{PanelKeyA});
+
+    MirelRedrawPacket redraw;
+    redraw.cursorPoint = QPointF(0.1, 0.0);
+    const QByteArray frame = packetToByteArray(redraw);
+    const auto read = packetFromPayload(181, frame.mid(8));
+    ASSERT_TRUE(read);
+    const double x = static_cast<const MirelRedrawPacket &>(*read).cursorPoint.x();
+    EXPECT_NE(x, 0.1);
+    EXPECT_EQ(x, double(0.1f));
+
+    // An empty payload keeps the defaults.
+    const auto empty = packetFromPayload(185, QByteArray());
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(static_cast<const MirelResetAdjustmentPacket &>(*empty).adjustmentType, 14);
+    EXPECT_EQ(PanelPacketForms::unpackKey(PanelPacketForms::packKey(PanelKeyA)), PanelKeyA);
 }
 
 TEST(PacketCatalogueTest, SecondRegistrationReplacesTheFirst)
@@ -538,6 +742,16 @@ const MalformedPayload malformedPayloads[] = {
     {"ItemModelRemoveCut", 148, "01 01 00000002 0000 # half a count"},
     {"ThumbnailLengthBeyondPayload", 137, "00000006 00 00000100 ffd8ffe0"},
     {"HistogramRecordCutShort", 155, "00000002 00 0102030405"},
+    {"PanelCountBeyondPayload", 144, "7fffffff 00000000"},
+    {"ParameterWriteCountBeyondPayload", 144, "00000000 00100000 0084 0001 0000"},
+    {"PerPanelCountBeyondPayload", 167, "00000002 0000000000000001 00000000"},
+    {"PanelIdCutShort", 162, "00 00000001 00000000 # half an id"},
+    {"BitSetBeyondPayload", 143, "0018 ffffffff 00"},
+    {"FirmwareVersionCountBeyondPayload", 166, "00000001 01000403 0000ffff 00000000"},
+    {"DeleteListCountBeyondPayload", 170, "00000000 0006 00010000 0097"},
+    {"PreferenceWrongPackIdTag", 174, "0096 00000000000000000000000000000000 ffffffff ff 0009 00000000"},
+    {"CalvioUploadWithoutBitSet", 207, "00000001"},
+    {"ModuleAdjustmentCutShort", 183, "00000000 0000000e 0000"},
     {"PropertiesWithoutPortElement", 138,
      "00000000 00 00000000 00000000 00000000 84 00 00000000 01 0000000a 00 00000000 01 00"},
 };
@@ -547,7 +761,7 @@ class MalformedPayloadTest : public ::testing::TestWithParam<MalformedPayload>
 
 TEST_P(MalformedPayloadTest, IsRefused)
 {
-    EXPECT_FALSE(packetFromPayload(GetParam().type, hexFrame(GetParam().payload)));
+    EXPECT_FALSE(packetFromPayload(GetParam().type, hexBytes(GetParam().payload)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, MalformedPayloadTest, ::testing::ValuesIn(malformedPayloads),
@@ -595,7 +809,7 @@ TEST(VideoPacketsTest, ThumbnailTravelsAsJpegAndDecodesBack)
 TEST(VideoPacketsTest, ThumbnailBytesThatDoNotDecodeGiveANullImage)
 {
     const std::unique_ptr<ProcessorCommsPacket> read =
-        packetFromPayload(137, hexFrame("00000006 00 00000004 01020304"));
+        packetFromPayload(137, hexBytes("00000006 00 00000004 01020304"));
     ASSERT_TRUE(read);
     EXPECT_TRUE(static_cast<const VideoThumbnailPacket &>(*read).image.isNull());
 }
@@ -636,7 +850,7 @@ TEST(VideoPacketsTest, HistogramRecordIsCopiedRawAndAPacketWithoutOneReadsAsZero
     HistogramDataPacket withoutRecord;
     withoutRecord.key = {VideoInputKey::Hdmi, 0};
     const QByteArray keyOnly = packetToByteArray(withoutRecord);
-    EXPECT_BYTES(keyOnly, hexFrame("23052511 009b 0005 00000006 00"));
+    EXPECT_BYTES(keyOnly, hexBytes("23052511 009b 0005 00000006 00"));
     const std::unique_ptr<ProcessorCommsPacket> zeros = packetFromPayload(155, keyOnly.mid(8));
     ASSERT_TRUE(zeros);
     const auto &zeroed = static_cast<const HistogramDataPacket &>(*zeros);
@@ -656,7 +870,7 @@ TEST(PacketCatalogueTest, ItemModelEditReadsItsRowsAndCells)
 {
     const std::unique_ptr<ProcessorCommsPacket> read =
         packetFromPayload(148,
-                          hexFrame("07 02 00000002 # reset to two rows\n"
+                          hexBytes("07 02 00000002 # reset to two rows\n"
                                    "00000000 # an empty row\n"
                                    "00000001 0008 00000002 00000000 00000002 00 00000005 # role 0: int 5\n"
                                    "00000100 00000001 00 01 # role 256: bool true\n"));
@@ -692,7 +906,7 @@ TEST(PacketCatalogueTest, AnEmptyPayloadGivesTheDefaultPacketWithoutReading)
 
 TEST(PacketCatalogueTest, BytesLeftAfterTheFieldsAreIgnored)
 {
-    const std::unique_ptr<ProcessorCommsPacket> packet = packetFromPayload(157, hexFrame("01 ffff"));
+    const std::unique_ptr<ProcessorCommsPacket> packet = packetFromPayload(157, hexBytes("01 ffff"));
     ASSERT_TRUE(packet);
     EXPECT_TRUE(static_cast<const RemoteTakeControlResponsePacket &>(*packet).declined);
 }

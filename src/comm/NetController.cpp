@@ -414,6 +414,24 @@ void NetController::releaseAbandonedHold(uint64_t nowMs, uint64_t holdLimitMs)
     debugPrintf("Synchronisation of database %u abandoned by the peer: sent %zu held messages\n", m_databaseId, held);
 }
 
+void NetController::setRemoteEditArrays(std::optional<std::set<Archive::ArrayId>> arrays)
+{
+    std::lock_guard<std::mutex> guard(m_remoteEditMutex);
+    m_remoteEditArrays = std::move(arrays);
+}
+
+bool NetController::acceptsRemoteEdit(Archive::ArrayId arrayId, const char *what) const
+{
+    {
+        std::lock_guard<std::mutex> guard(m_remoteEditMutex);
+        if (!m_remoteEditArrays || m_remoteEditArrays->count(arrayId))
+            return true;
+    }
+    logMessage(LogPriorities::Warning, "Replication of database %u: the peer's %s of array %u was refused",
+               m_databaseId, what, arrayId);
+    return false;
+}
+
 void NetController::report(const ChangeMap &changes, RemoteEvent event, const QVariant &peer)
 {
     if (m_callback)
@@ -479,6 +497,11 @@ void NetController::applyRemoteCommit(ReceivedMessage &message, const QVariant &
     }
     if (records.empty())
         return;
+    // A commit that touches an array the peer may not edit is refused whole.
+    for (const Archive::EditRecord &record : records) {
+        if (!acceptsRemoteEdit(record.arrayId, "commit"))
+            return;
+    }
     // A refused commit leaves the replica as it was: nothing was applied, so nothing is reported
     // as applied. The synchronisation heals the difference.
     Archive::Database::RemoteEditRefusal refusal;
@@ -532,6 +555,8 @@ void NetController::applyRemoteIdChange(bool allocate, ReceivedMessage &message)
         return;
     try {
         const uint32_t key = readWord(message.in());
+        if (!acceptsRemoteEdit(ReplicationKey::arrayIdOf(key), "id change"))
+            return;
         database().applyRemoteIdChange(allocate, ReplicationKey::arrayIdOf(key), ReplicationKey::objectIdOf(key));
     } catch (const std::exception &error) {
         logMessage(LogPriorities::Warning, "Replicated id change of database %u dropped: %s", m_databaseId,
@@ -719,6 +744,7 @@ int NetController::exchangeObjects(int timeoutMs, const QVariant &peer, const Di
     if (sendAndWait(peer, request, *pending, timeoutMs)) {
         std::vector<Archive::EditRecord> records;
         ChangeMap changes;
+        bool refused = false; // objects of arrays the peer may not edit
         try {
             std::lock_guard<RecursiveMutex> edit(db.editLock());
             InStream &in = pending->reply.in();
@@ -737,6 +763,10 @@ int NetController::exchangeObjects(int timeoutMs, const QVariant &peer, const Di
                     if (index == EndOfList || !in.isOpen())
                         break;
                     ExchangedObject exchanged = readExchangedObject(in);
+                    if (!acceptsRemoteEdit(arrayId, "object")) {
+                        refused = true;
+                        continue;
+                    }
                     records.push_back(recordFor(arrayId, index, bool(local.slot(index)), std::move(exchanged.object),
                                                 exchanged.sequence, exchanged.stamp));
                     changes[arrayId].insert(index);
@@ -747,6 +777,8 @@ int NetController::exchangeObjects(int timeoutMs, const QVariant &peer, const Di
             const uint32_t status = complete ? readWord(in) : uint32_t(SyncNoAnswer);
             if (!complete || !in.isOpen())
                 result = SyncNoAnswer;
+            else if (refused)
+                result = SyncLocalFailed;
             else if (status != SyncDone)
                 result = status > SyncLocalFailed ? int(SyncNoAnswer) : int(status);
             else
@@ -879,6 +911,7 @@ void NetController::answerObjectExchange(ReceivedMessage &message, const QVarian
         std::lock_guard<RecursiveMutex> edit(db.editLock());
         std::vector<Archive::EditRecord> records;
         ChangeMap changes;
+        bool refused = false; // objects of arrays the peer may not edit
         for (;;) {
             const uint32_t arrayId = readWord(in);
             if (arrayId == EndOfList)
@@ -901,6 +934,10 @@ void NetController::answerObjectExchange(ReceivedMessage &message, const QVarian
                     writeReplyEntry(answer.out(), index, slot.sequence(), slot.stamp(), slot.get());
                 } else {
                     ExchangedObject exchanged = readExchangedObject(in);
+                    if (!acceptsRemoteEdit(arrayId, "object")) {
+                        refused = true;
+                        continue;
+                    }
                     records.push_back(recordFor(arrayId, index, bool(slot), std::move(exchanged.object),
                                                 exchanged.sequence, exchanged.stamp));
                     changes[arrayId].insert(index);
@@ -909,8 +946,8 @@ void NetController::answerObjectExchange(ReceivedMessage &message, const QVarian
             writeEndOfList(answer.out());
         }
         writeEndOfList(answer.out());
-        uint32_t status = SyncDone;
-        if (!records.empty()) {
+        uint32_t status = refused ? SyncRemoteFailed : SyncDone;
+        if (status == SyncDone && !records.empty()) {
             // A refused edit is rolled back by the database; the requester must not take the
             // exchange for a success.
             if (!db.handleRemoteEdit(std::move(records), nowSeconds())) {

@@ -42,6 +42,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +73,12 @@ public:
     bool isActive() const { return m_active.load(); }
     // Replication of the database ends: wakes waiting steps and sends nothing any more.
     void shutDown();
+
+    // The arrays whose edits from the peer are applied; none given: every array. Edits of any
+    // other array, in commits, id changes or synchronisation, are refused and logged.
+    void setRemoteEditArrays(std::optional<std::set<Archive::ArrayId>> arrays);
+    // False, with a log line naming what was refused, for an array outside the list.
+    bool acceptsRemoteEdit(Archive::ArrayId arrayId, const char *what) const;
 
     // Archive::Controller.
     void beginCommit(uint32_t commitTime) override;
@@ -177,6 +185,10 @@ private:
 
     std::atomic<bool> m_active{true};
     std::atomic<bool> m_shutDown{false};
+
+    // A leaf lock: taken only to read or replace the list.
+    mutable std::mutex m_remoteEditMutex;
+    std::optional<std::set<Archive::ArrayId>> m_remoteEditArrays;
 
     // Committing thread, under the database's editLock.
     MessageWriter m_commitWriter;

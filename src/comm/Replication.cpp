@@ -124,10 +124,22 @@ void Replication::setSending(Archive::DatabaseId databaseId, bool sending)
         entry->controller->setActive(sending);
 }
 
+void Replication::setRemoteEditArrays(Archive::DatabaseId databaseId, std::set<Archive::ArrayId> arrays)
+{
+    std::lock_guard<RecursiveMutex> guard(m_registryLock);
+    Entry *entry = entryOf(databaseId);
+    if (!entry)
+        return;
+    entry->remoteEditArrays = std::move(arrays);
+    if (entry->controller)
+        entry->controller->setRemoteEditArrays(entry->remoteEditArrays);
+}
+
 void Replication::buildController(Entry &entry)
 {
     auto controller = std::make_shared<NetController>(*this, entry.databaseId, entry.peer, entry.callback);
     controller->setActive(entry.sending);
+    controller->setRemoteEditArrays(entry.remoteEditArrays);
     Archive::Database &db = Archive::database(entry.databaseId);
     {
         // Id hooks run under editLock alone: no hook of the old controller runs after this.

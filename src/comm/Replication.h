@@ -18,6 +18,10 @@
 // sender (QVariant equality); anything else is dropped, so a connection cannot edit a database
 // replicated with another one.
 //
+// Remote edits. setRemoteEditArrays limits the arrays of a database that the peer may change: a
+// commit touching another array is refused whole, and such an id change or synchronised object
+// is dropped, each with a log line. The replica still sends its own changes of every array.
+//
 // Threads: any thread may call; receiveMessage is the conduit's receiving thread. Lock order:
 // registry lock -> queue mutex, resync mutex; the registry lock is never held while waiting for
 // the "CommSynchro" or "CommResync" thread, which take it briefly to find a controller.
@@ -41,6 +45,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace Comm {
@@ -73,6 +79,9 @@ public:
     void enable(Archive::DatabaseId databaseId, const QVariant &peer, SynchroCallback callback);
     void disable(Archive::DatabaseId databaseId);
     void setSending(Archive::DatabaseId databaseId, bool sending);
+    // The arrays of the database whose edits from the peer are applied (NetController's
+    // setRemoteEditArrays); by default every array.
+    void setRemoteEditArrays(Archive::DatabaseId databaseId, std::set<Archive::ArrayId> arrays);
 
     // Attaching starts the "CommSynchro" thread and builds the controllers of the enabled
     // databases; a second conduit is ignored. Detaching handles the queued messages, ends the
@@ -122,6 +131,7 @@ private:
         QVariant peer;
         bool enabled = false;
         bool sending = false;
+        std::optional<std::set<Archive::ArrayId>> remoteEditArrays;
         SynchroCallback callback;
         std::shared_ptr<NetController> controller;
     };

@@ -39,6 +39,11 @@ void detachMessageConduit()
     Replication::instance().detachConduit();
 }
 
+void setSynchroRemoteEditArrays(Archive::DatabaseId databaseId, std::set<Archive::ArrayId> arrays)
+{
+    Replication::instance().setRemoteEditArrays(databaseId, std::move(arrays));
+}
+
 int synchroniseDatabase(int step2TimeoutMs, const QVariant &peer, Archive::DatabaseId databaseId)
 {
     return Replication::instance().synchronise(step2TimeoutMs, peer, databaseId);

@@ -10,6 +10,8 @@
 
 #include <QVariant>
 
+#include <set>
+
 namespace Comm {
 
 class MessageConduit;
@@ -19,6 +21,8 @@ void unregisterSynchroDatabase(Archive::DatabaseId databaseId);
 void enableSynchro(Archive::DatabaseId databaseId, const QVariant &peer, SynchroCallback callback);
 void disableSynchro(Archive::DatabaseId databaseId);
 void setSynchroSending(Archive::DatabaseId databaseId, bool sending);
+// Only these arrays of the database take edits from the peer (Replication::setRemoteEditArrays).
+void setSynchroRemoteEditArrays(Archive::DatabaseId databaseId, std::set<Archive::ArrayId> arrays);
 
 void attachMessageConduit(MessageConduit *conduit);
 void detachMessageConduit();

@@ -521,6 +521,37 @@ TEST_F(RefusingReplicaTest, RefusedCommitIsLoggedAndNotReportedAsApplied)
     EXPECT_EQ(b.events[1].second, (Comm::ChangeMap{{SmallArray, {second}}}));
 }
 
+TEST_F(ReplicationTest, EditsOfArraysOutsideTheRemoteEditListAreRefused)
+{
+    testing_support::LogCapture log;
+    a.replication.setRemoteEditArrays(a.databaseId, {SmallArray});
+    // A's own edits of every array still reach B.
+    const Archive::ObjectId content = addProbe(a.databaseId, 1);
+    ASSERT_TRUE(convergeWithin());
+
+    setProbe(b.databaseId, content, 9);
+    addProbe(b.databaseId, 4, SmallArray);
+    ASSERT_TRUE(idle());
+    ASSERT_TRUE(waitUntil([&] { return Archive::objectCount(SmallArray, a.databaseId) == 1; }));
+    EXPECT_EQ(archive_test::valueOf(Archive::getObject(ContentArray, content, a.databaseId)), 1);
+    EXPECT_TRUE(log.contains("the peer's commit of array 1 was refused")) << log.text();
+    {
+        std::lock_guard<std::mutex> guard(a.eventMutex);
+        ASSERT_EQ(a.events.size(), 1u) << "only the small array's commit was applied";
+        EXPECT_EQ(a.events[0].second.count(SmallArray), 1u);
+    }
+
+    // Synchronising from B offers its newer content object, which A refuses too.
+    EXPECT_EQ(b.replication.synchronise(2000, QVariant(a.conduit.name()), b.databaseId), Comm::SyncRemoteFailed);
+    EXPECT_EQ(archive_test::valueOf(Archive::getObject(ContentArray, content, a.databaseId)), 1);
+    EXPECT_TRUE(log.contains("the peer's object of array 1 was refused")) << log.text();
+    // A new object in the content array: its id change and its commit are both refused.
+    const Archive::ObjectId added = addProbe(b.databaseId, 5);
+    ASSERT_TRUE(idle());
+    EXPECT_FALSE(Archive::getObject(ContentArray, added, a.databaseId));
+    EXPECT_TRUE(log.contains("the peer's id change of array 1 was refused")) << log.text();
+}
+
 TEST_F(ReplicationTest, RegistryBuildsControllersOnlyWithAConduit)
 {
     b.replication.detachConduit();

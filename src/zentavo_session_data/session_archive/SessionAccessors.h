@@ -1,0 +1,141 @@
+#pragma once
+// The typed write access through which a component edits its objects of the session archive
+// without touching the database: a write accessor opens a transaction of the calling thread on
+// the archive, and the transaction adds, removes and modifies objects of one type T in T's array,
+// then commits them together. A transaction destroyed without a commit drops its edits.
+//
+// These are the interfaces; ArchiveInterface::WriteAccessor is the plain implementation over an
+// archive edit transaction. Failures of the object database (Archive::archive_exception) pass
+// through; a missing object is reported by the result of modify, never thrown. One thread per
+// transaction.
+
+#include "session_archive/SessionArchive.h"
+#include "session_archive/SessionFixtureLibraryData.h"
+#include "session_archive/SessionNotificationEventData.h"
+#include "session_archive/SessionNotificationsSettings.h"
+
+#include "archive/Archive.h"
+#include "archive/EditTransaction.h"
+#include "os/util/Bitvector.h"
+
+#include <functional>
+#include <memory>
+
+namespace DatabaseWrapper {
+
+// The array each session type lives in.
+template<class T> constexpr Archive::ArrayId sessionArrayOf();
+template<> constexpr Archive::ArrayId sessionArrayOf<SessionFixtureLibraryData>()
+{
+    return SessionArchive::Detail::fixtureLibraryArray;
+}
+template<> constexpr Archive::ArrayId sessionArrayOf<SessionNotificationEventData>()
+{
+    return SessionArchive::Detail::notificationEventsArray;
+}
+template<> constexpr Archive::ArrayId sessionArrayOf<SessionNotificationsSettings>()
+{
+    return SessionArchive::Detail::notificationSettingsArray;
+}
+
+template<class T> class SessionTransaction
+{
+public:
+    using Modifier = std::function<void(const Archive::ObjectId &id, T &object)>;
+    // Results of modify and modifyAll.
+    enum Result { Modified = 0, NotFound = 1 };
+
+    virtual ~SessionTransaction() = default;
+    // Moves the object into the archive under the next free id, which it returns.
+    virtual Archive::ObjectId add(T &&object) = 0;
+    virtual void remove(Archive::ObjectId id) = 0;
+    // Runs the function on the transaction's writable copy of the object; NotFound, with nothing
+    // run, when no T is stored under the id or it was removed in this transaction.
+    virtual int modify(Archive::ObjectId id, const Modifier &modifier) = 0;
+    // modify for every set bit, lowest first; NotFound when any of them was.
+    virtual int modifyAll(const Bitvector &ids, const Modifier &modifier) = 0;
+    // At most once.
+    virtual void commit() = 0;
+};
+
+template<class T> class WriteAccessorInterface
+{
+public:
+    virtual ~WriteAccessorInterface() = default;
+    virtual std::unique_ptr<SessionTransaction<T>> beginTransaction() = 0;
+};
+
+namespace ArchiveInterface {
+
+template<class T> class Transaction : public SessionTransaction<T>
+{
+public:
+    using typename SessionTransaction<T>::Modifier;
+
+    explicit Transaction(Archive::DatabaseId databaseId)
+        : m_databaseId(databaseId), m_editTransaction(std::make_unique<Archive::EditTransaction>(databaseId))
+    { }
+
+    Archive::ObjectId add(T &&object) override
+    {
+        Archive::ObjectId id = Archive::INVALID_OBJECT;
+        Archive::addObject(sessionArrayOf<T>(), id, Archive::ObjectPtr(std::make_shared<T>(std::move(object))),
+                           m_databaseId);
+        return id;
+    }
+    void remove(Archive::ObjectId id) override
+    {
+        Archive::removeObject(sessionArrayOf<T>(), Archive::getObject(sessionArrayOf<T>(), id, m_databaseId),
+                              m_databaseId);
+    }
+    int modify(Archive::ObjectId id, const Modifier &modifier) override
+    {
+        if (!Archive::getPendingObject(sessionArrayOf<T>(), id, m_databaseId))
+            return SessionTransaction<T>::NotFound;
+        Archive::ObjectPtr object = Archive::editObject(sessionArrayOf<T>(), id, m_databaseId);
+        T *typed = object ? object.template as<T>() : nullptr;
+        if (!typed)
+            return SessionTransaction<T>::NotFound;
+        modifier(id, *typed);
+        return SessionTransaction<T>::Modified;
+    }
+    int modifyAll(const Bitvector &ids, const Modifier &modifier) override
+    {
+        int result = SessionTransaction<T>::Modified;
+        for (size_t id = ids.find_first(); id != Bitvector::npos; id = ids.find_next(id)) {
+            if (modify(Archive::ObjectId(id), modifier) != SessionTransaction<T>::Modified)
+                result = SessionTransaction<T>::NotFound;
+        }
+        return result;
+    }
+    void commit() override
+    {
+        if (!m_editTransaction)
+            return;
+        // A commit that throws leaves the transaction to be aborted by the destructor.
+        m_editTransaction->commit();
+        m_editTransaction.reset();
+    }
+
+private:
+    Archive::DatabaseId m_databaseId;
+    std::unique_ptr<Archive::EditTransaction> m_editTransaction;
+};
+
+template<class T> class WriteAccessor : public WriteAccessorInterface<T>
+{
+public:
+    explicit WriteAccessor(Archive::DatabaseId databaseId = SessionArchive::Detail::databaseId)
+        : m_databaseId(databaseId)
+    { }
+    std::unique_ptr<SessionTransaction<T>> beginTransaction() override
+    {
+        return std::make_unique<Transaction<T>>(m_databaseId);
+    }
+
+private:
+    Archive::DatabaseId m_databaseId;
+};
+
+} // namespace ArchiveInterface
+} // namespace DatabaseWrapper
