@@ -1,0 +1,253 @@
+#include "video_engine/ZentavoVideoProcessor.h"
+
+#include "hardware/InputEdid.h"
+#include "zentavo_objects/CanvasProperties.h"
+#include "zentavo_objects/LiveControlProfile.h"
+
+#include <QThreadPool>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr uint8_t FromInput = 1;
+constexpr uint8_t Pq = 3;
+constexpr uint8_t Hlg = 4;
+constexpr EdidResolution DefaultEdidSize{3840, 2160};
+
+} // namespace
+
+QString productDisplayName(uint32_t productType)
+{
+    switch (productType) {
+    case 0:
+        return QStringLiteral("Corvane R&D");
+    case 1:
+        return QStringLiteral("Corvane Casko");
+    case 2:
+        return QStringLiteral("Halvorn Lunet-3");
+    case 3:
+        return QStringLiteral("Corvane Dunlo");
+    case 4:
+        return QStringLiteral("Corvane Ferro");
+    case 5:
+        return QStringLiteral("Halvorn Lunet-1");
+    case 6:
+        return QStringLiteral("Halvorn Lunet-2 "); // the trailing blank is in the shipped EDIDs
+    case 7:
+        return QStringLiteral("Corvane Varro");
+    case 9:
+        return QStringLiteral("Corvane Orlen");
+    default:
+        return QStringLiteral("Corvane");
+    }
+}
+
+uint32_t inputSignalFormatCode(uint8_t inputFormat)
+{
+    return inputFormat == FromInput ? 0x201 : uint32_t(inputFormat) * 256;
+}
+
+uint32_t panelSignalFormatCode(bool overrideSet, bool stillShown, uint8_t stillFormat, uint8_t inputFormat)
+{
+    if (overrideSet)
+        return 0x200;
+    if (stillShown && stillFormat != FromInput)
+        return uint32_t(stillFormat) * 256;
+    return inputSignalFormatCode(inputFormat);
+}
+
+uint32_t transferCurveCode(uint8_t format)
+{
+    return format == Pq ? 1 : format == Hlg ? 2 : 0;
+}
+
+QByteArray buildCanvasInputEdid(const QString &productName, const CanvasCapacity &capacity, bool hdr)
+{
+    const EdidResolution size{uint32_t(std::max(0, capacity.resolution.width())),
+                              uint32_t(std::max(0, capacity.resolution.height()))};
+    const double rate = capacity.frameRate.actualRate();
+    QByteArray edid;
+    bool built = false;
+    if (capacity.customResolution)
+        built = capacity.ultraLowLatency ? buildInputEdidPreferringRate(edid, productName, size, hdr, float(rate))
+                                         : buildInputEdidWithRate(edid, productName, size, hdr, float(rate));
+    else if (rate > 60.0)
+        built = buildInputEdidUpToRate(edid, productName, size, hdr, float(rate));
+    else
+        built = buildStandardModesEdid(edid, productName, size, hdr);
+    return built ? edid : QByteArray();
+}
+
+ZentavoVideoProcessor::ZentavoVideoProcessor(uint32_t platformCode, uint32_t productType, WaitClock &clock,
+                                             Hardware::VideoPipeline::Sleep sleep)
+    : m_platformCode(platformCode), m_productType(productType), m_pipeline(clock, std::move(sleep))
+{ }
+
+ZentavoVideoProcessor::~ZentavoVideoProcessor()
+{
+    // The job holds this object; it must end before the pipeline goes.
+    waitForReconfiguration();
+}
+
+void ZentavoVideoProcessor::addInput(const VideoInputKey &key, uint32_t slot)
+{
+    m_inputSlots[key] = slot;
+    m_inputs.push_back({key, slot, false, false});
+    m_procAmp.try_emplace(key);
+    m_timingEntries.try_emplace(key, TimingEntry{key, false, 0});
+}
+
+bool ZentavoVideoProcessor::initialise(const CanvasProperties *canvas,
+                                       const Hardware::VideoPipelineCallbacks &callbacks)
+{
+    if (canvas) {
+        m_canvasCapacity = canvas->capacity;
+        m_canvasHdr = canvas->hdrEnabled;
+    }
+    const VideoInputKey reference{VideoInputKey::Internal, VideoInputKey::ReferenceInput};
+    m_timingEntries.try_emplace(reference, TimingEntry{reference, false, 0});
+    // The captures need a receiver; until the interface's events exist, what has none is dropped.
+    Hardware::VideoPipelineCallbacks receivers = callbacks;
+    if (!receivers.histogram)
+        receivers.histogram = [](const VideoInputKey &, const HistogramDataPtr &) {};
+    if (!receivers.thumbnail)
+        receivers.thumbnail = [](const VideoInputKey &, const uint8_t *, uint32_t, uint32_t, uint32_t) {};
+    if (!m_pipeline.openOnce(receivers))
+        return false;
+    m_pipeline.setCanvasTiming(m_canvasCapacity);
+    reconfigure();
+    resetActiveAreaOffsets();
+    return true;
+}
+
+void ZentavoVideoProcessor::stop()
+{
+    waitForReconfiguration();
+    m_procAmp.clear();
+    m_timingEntries.clear();
+    m_inputs.clear();
+    m_inputSlots.clear();
+}
+
+void ZentavoVideoProcessor::resetActiveAreaOffsets()
+{
+    m_activeAreaOffsets = {};
+    m_offsetsChanged = false;
+}
+
+void ZentavoVideoProcessor::onCanvasPropertiesChange(const CanvasProperties *oldProperties,
+                                                     const CanvasProperties *newProperties)
+{
+    if (!oldProperties || !newProperties)
+        return;
+    if (newProperties->capacity == m_canvasCapacity && newProperties->hdrEnabled == oldProperties->hdrEnabled)
+        return;
+    m_canvasCapacity = newProperties->capacity;
+    m_canvasHdr = newProperties->hdrEnabled;
+    m_pipeline.setCanvasTiming(m_canvasCapacity);
+    reconfigure();
+}
+
+void ZentavoVideoProcessor::onLiveControlProfileChange(const LiveControlProfile *oldProfile,
+                                                       const LiveControlProfile *newProfile)
+{
+    const bool wasEnabled = oldProfile && oldProfile->enabled;
+    const bool isEnabled = newProfile && newProfile->enabled;
+    if (!wasEnabled || isEnabled)
+        return;
+    if (!(m_activeAreaOffsets == ActiveAreaOffsets{})) {
+        m_activeAreaOffsets = {};
+        m_offsetsChanged = true;
+    }
+    // The next tick applies the cleared trims, every index marked changed.
+    for (auto &entry : m_procAmp)
+        entry.second.clearTrims();
+}
+
+void ZentavoVideoProcessor::applyLiveControl(const VideoInputKey &key, int op, double value)
+{
+    if (op < 0 || op >= ProcAmpState::Count || !std::isfinite(value))
+        return;
+    const auto found = m_procAmp.find(key);
+    if (found == m_procAmp.end())
+        return;
+    found->second.setTrim(op, int32_t(std::trunc(std::clamp(value, double(INT32_MIN), double(INT32_MAX)))));
+}
+
+void ZentavoVideoProcessor::setActiveAreaOffset(int channel, double value)
+{
+    int16_t *offset = nullptr;
+    switch (channel) {
+    case FirstOffsetChannel:
+        offset = &m_activeAreaOffsets.top;
+        break;
+    case FirstOffsetChannel + 1:
+        offset = &m_activeAreaOffsets.left;
+        break;
+    case FirstOffsetChannel + 2:
+        offset = &m_activeAreaOffsets.width;
+        break;
+    case FirstOffsetChannel + 3:
+        offset = &m_activeAreaOffsets.height;
+        break;
+    default:
+        return;
+    }
+    if (!std::isfinite(value))
+        return;
+    const int truncated = int(std::trunc(std::clamp(value, double(INT32_MIN), double(INT32_MAX))));
+    if (truncated == *offset)
+        return;
+    *offset = int16_t(uint16_t(uint32_t(truncated) & 0xFFFF));
+    m_offsetsChanged = true;
+}
+
+const ProcAmpState *ZentavoVideoProcessor::procAmp(const VideoInputKey &key) const
+{
+    const auto found = m_procAmp.find(key);
+    return found == m_procAmp.end() ? nullptr : &found->second;
+}
+
+bool ZentavoVideoProcessor::programDefaultEdid(bool hdr)
+{
+    QByteArray edid;
+    if (!buildStandardModesEdid(edid, productDisplayName(m_productType), DefaultEdidSize, hdr))
+        return false;
+    return programEdid(edid);
+}
+
+void ZentavoVideoProcessor::reconfigure()
+{
+    waitForReconfiguration();
+    // The job gets copies: the engine thread goes on changing the capacity while it runs.
+    auto done = std::make_shared<std::promise<void>>();
+    m_reconfigureJob = done->get_future();
+    ++m_reconfigurations;
+    QThreadPool::globalInstance()->start([this, done, capacity = m_canvasCapacity, hdr = m_canvasHdr] {
+        reconfigureJob(capacity, hdr);
+        done->set_value();
+    });
+}
+
+void ZentavoVideoProcessor::waitForReconfiguration()
+{
+    if (m_reconfigureJob.valid())
+        m_reconfigureJob.wait();
+}
+
+void ZentavoVideoProcessor::reconfigureJob(CanvasCapacity capacity, bool hdr)
+{
+    const QByteArray edid = buildCanvasInputEdid(productDisplayName(m_productType), capacity, hdr);
+    if (!edid.isEmpty())
+        programEdid(edid);
+}
+
+bool ZentavoVideoProcessor::programEdid(const QByteArray &edid)
+{
+    std::lock_guard<std::mutex> lock(m_edidLock);
+    return m_pipeline.updateEdid(reinterpret_cast<const uint8_t *>(edid.constData()), edid.size());
+}

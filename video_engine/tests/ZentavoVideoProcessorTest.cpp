@@ -1,0 +1,305 @@
+// The video processor on the simulated board with the real video pipeline: the product names and
+// signal format codes, the EDID the canvas capacity selects as it lands in the HDMI input's
+// EEPROM, which canvas changes start a reconfiguration, the live-control values and offsets, and
+// the reconfiguration job beside the application's default EDID (also under ThreadSanitizer).
+
+#include "video_engine/ZentavoVideoProcessor.h"
+#include "hardware/InputEdid.h"
+#include "hardware/simulation/blocks/HdmiBoard.h"
+#include "hardware/simulation/blocks/HdmiReceiver.h"
+#include "hardware/tests/SimulatedFpga.h"
+#include "zentavo_objects/CanvasProperties.h"
+#include "zentavo_objects/LiveControlProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+const VideoInputKey sdiKey{VideoInputKey::Sdi, 0};
+const VideoInputKey hdmiKey{VideoInputKey::Hdmi, 0};
+
+QByteArray eepromContents(const std::shared_ptr<Simulation::HdmiBoard> &board)
+{
+    const auto bytes = board->eeprom->contents();
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
+}
+
+CanvasProperties canvasWith(int width, int height, double rate, bool fractional, bool custom = false,
+                            bool ultraLowLatency = false, bool hdr = false)
+{
+    CanvasProperties canvas;
+    canvas.capacity.resolution = QSize(width, height);
+    canvas.capacity.frameRate = FrameRate(rate, fractional);
+    canvas.capacity.customResolution = custom;
+    canvas.capacity.ultraLowLatency = ultraLowLatency;
+    canvas.hdrEnabled = hdr;
+    return canvas;
+}
+
+} // namespace
+
+TEST(VideoProcessorNames, ProductDisplayNames)
+{
+    const std::vector<std::pair<uint32_t, const char *>> cases = {
+        {0, "Corvane R&D"},   {1, "Corvane Casko"},   {2, "Halvorn Lunet-3"},  {3, "Corvane Dunlo"},
+        {4, "Corvane Ferro"}, {5, "Halvorn Lunet-1"}, {6, "Halvorn Lunet-2 "}, {7, "Corvane Varro"},
+        {8, "Corvane"},       {9, "Corvane Orlen"},   {10, "Corvane"},         {0xFFFFFFFF, "Corvane"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(productDisplayName(c.first), QString::fromUtf8(c.second)) << c.first;
+}
+
+TEST(VideoProcessorNames, SignalFormatCodes)
+{
+    EXPECT_EQ(inputSignalFormatCode(1), 0x201u);
+    EXPECT_EQ(inputSignalFormatCode(2), 0x200u);
+    EXPECT_EQ(inputSignalFormatCode(3), 0x300u);
+    struct Case
+    {
+        bool overrideSet, stillShown;
+        uint8_t stillFormat, inputFormat;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {true, true, 3, 4, 0x200}, // the override wins
+        {false, true, 4, 3, 0x400}, // a still in its own format
+        {false, true, 1, 3, 0x300}, // a still that follows the input
+        {false, false, 4, 1, 0x201},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(panelSignalFormatCode(c.overrideSet, c.stillShown, c.stillFormat, c.inputFormat), c.code)
+            << c.overrideSet << c.stillShown << int(c.stillFormat) << int(c.inputFormat);
+    EXPECT_EQ(transferCurveCode(3), 1u);
+    EXPECT_EQ(transferCurveCode(4), 2u);
+    EXPECT_EQ(transferCurveCode(2), 0u);
+    EXPECT_EQ(transferCurveCode(1), 0u);
+}
+
+class VideoProcessorTest : public ::testing::Test
+{
+protected:
+    VideoProcessorTest() : processor(3, 7, clock, [this](uint32_t ms) { clock.advanceMs(ms); }) { }
+
+    void SetUp() override
+    {
+        board = fpga.board.blockAt<Simulation::HdmiReceiver>(0, Simulation::HdmiReceiver::Offset)->board();
+        std::array<uint8_t, 256> blank{};
+        blank[1] = 0xFF;
+        board->eeprom->setContents(blank);
+    }
+
+    bool initialise(const CanvasProperties *canvas)
+    {
+        ::testing::internal::CaptureStderr(); // the SDI receivers' microcode is not installed here
+        const bool opened = processor.initialise(canvas);
+        processor.waitForReconfiguration();
+        const std::string messages = ::testing::internal::GetCapturedStderr();
+        if (!opened)
+            ADD_FAILURE() << messages;
+        return opened;
+    }
+
+    HardwareTest::SimulatedFpga fpga;
+    ManualWaitClock clock;
+    ZentavoVideoProcessor processor;
+    std::shared_ptr<Simulation::HdmiBoard> board;
+};
+
+TEST_F(VideoProcessorTest, CanvasCapacitySelectsTheEdidBuilder)
+{
+    const QString name = QStringLiteral("Corvane Varro");
+    auto built = [](bool ok, const QByteArray &edid) { return ok ? edid : QByteArray(); };
+    QByteArray edid;
+    struct Case
+    {
+        const char *what;
+        CanvasProperties canvas;
+        QByteArray expected;
+    };
+    const std::vector<Case> cases = {
+        // 59.94 is not above 60: the standard modes, not every rate up to the canvas rate.
+        {"fractional 60", canvasWith(1920, 1080, 60.0, true),
+         built(buildStandardModesEdid(edid, name, {1920, 1080}, false), edid)},
+        {"120 Hz", canvasWith(1920, 1080, 120.0, false),
+         built(buildInputEdidUpToRate(edid, name, {1920, 1080}, false, 120.0f), edid)},
+        {"custom size", canvasWith(2560, 720, 50.0, false, true, false, true),
+         built(buildInputEdidWithRate(edid, name, {2560, 720}, true, 50.0f), edid)},
+        {"custom size, ultra-low latency", canvasWith(2560, 720, 50.0, true, true, true),
+         built(buildInputEdidPreferringRate(edid, name, {2560, 720}, false, float(50.0 * 0.999000999000999)), edid)},
+    };
+    ASSERT_TRUE(initialise(&cases[0].canvas));
+    EXPECT_EQ(eepromContents(board), cases[0].expected) << cases[0].what;
+    for (size_t n = 1; n < cases.size(); ++n) {
+        const auto &c = cases[n];
+        ASSERT_EQ(c.expected.size(), 256) << c.what;
+        EXPECT_EQ(buildCanvasInputEdid(name, c.canvas.capacity, c.canvas.hdrEnabled), c.expected) << c.what;
+        processor.onCanvasPropertiesChange(&cases[n - 1].canvas, &c.canvas);
+        processor.waitForReconfiguration();
+        EXPECT_EQ(eepromContents(board), c.expected) << c.what;
+        EXPECT_EQ(processor.canvasCapacity(), c.canvas.capacity) << c.what;
+    }
+}
+
+TEST_F(VideoProcessorTest, OnlyCapacityOrHdrChangesReconfigure)
+{
+    CanvasProperties canvas = canvasWith(1920, 1080, 60.0, false);
+    ASSERT_TRUE(initialise(&canvas));
+    EXPECT_EQ(processor.reconfigurations(), 1);
+
+    CanvasProperties other = canvas;
+    other.pixelPitch = 3.9;
+    other.gridSpacing = 20;
+    processor.onCanvasPropertiesChange(&canvas, &other);
+    EXPECT_EQ(processor.reconfigurations(), 1);
+    processor.onCanvasPropertiesChange(nullptr, &other);
+    processor.onCanvasPropertiesChange(&canvas, nullptr);
+    EXPECT_EQ(processor.reconfigurations(), 1);
+
+    other.hdrEnabled = !canvas.hdrEnabled;
+    processor.onCanvasPropertiesChange(&canvas, &other);
+    EXPECT_EQ(processor.reconfigurations(), 2);
+    CanvasProperties wider = other;
+    wider.capacity.resolution = QSize(4096, 2160);
+    processor.onCanvasPropertiesChange(&other, &wider);
+    EXPECT_EQ(processor.reconfigurations(), 3);
+    processor.waitForReconfiguration();
+    EXPECT_EQ(eepromContents(board), buildCanvasInputEdid("Corvane Varro", wider.capacity, wider.hdrEnabled));
+}
+
+TEST_F(VideoProcessorTest, FailedOpenAppliesNothing)
+{
+    ZentavoVideoProcessor second(3, 7, clock);
+    ASSERT_TRUE(initialise(nullptr));
+    CanvasProperties canvas = canvasWith(1280, 720, 50.0, false);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(second.initialise(&canvas)); // the board's windows are the first pipeline's
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(second.reconfigurations(), 0);
+}
+
+TEST_F(VideoProcessorTest, ActiveAreaOffsetsTruncateAndMarkChanges)
+{
+    using Offsets = ZentavoVideoProcessor::ActiveAreaOffsets;
+    const int16_t wrapped = int16_t(70000 & 0xFFFF);
+    struct Step
+    {
+        int channel;
+        double value;
+        Offsets offsets; // left, top, width, height
+    };
+    const Step steps[] = {
+        {10, 12.9, {0, 12, 0, 0}},       {10, 12.9, {0, 12, 0, 0}},
+        {11, -3.7, {-3, 12, 0, 0}},      {12, 70000.0, {-3, 12, wrapped, 0}}, // the low 16 bits
+        {13, 1.0, {-3, 12, wrapped, 1}}, {9, 5.0, {-3, 12, wrapped, 1}}, // not an offset channel
+        {14, 5.0, {-3, 12, wrapped, 1}}, {10, std::nan(""), {-3, 12, wrapped, 1}},
+    };
+    for (const auto &s : steps) {
+        processor.setActiveAreaOffset(s.channel, s.value);
+        EXPECT_TRUE(processor.activeAreaOffsets() == s.offsets) << s.channel << " " << s.value;
+    }
+    EXPECT_TRUE(processor.offsetsChanged());
+
+    // A value that truncates to the stored offset, or a channel that is no offset, marks nothing.
+    processor.resetActiveAreaOffsets();
+    EXPECT_TRUE(processor.activeAreaOffsets() == Offsets{});
+    processor.setActiveAreaOffset(10, 0.9);
+    processor.setActiveAreaOffset(11, -0.9);
+    processor.setActiveAreaOffset(9, 7.0);
+    EXPECT_FALSE(processor.offsetsChanged());
+    processor.setActiveAreaOffset(10, 12.9);
+    EXPECT_TRUE(processor.offsetsChanged());
+}
+
+TEST_F(VideoProcessorTest, LiveControlValuesAndSwitchingLiveControlOff)
+{
+    processor.addInput(sdiKey, 5);
+    processor.addInput(hdmiKey, 6);
+    processor.applyLiveControl(sdiKey, 0, 40.7);
+    processor.applyLiveControl(hdmiKey, 9, -12.9);
+    processor.applyLiveControl(hdmiKey, 10, 5.0); // not a proc-amp op
+    processor.applyLiveControl(hdmiKey, -1, 5.0);
+    processor.applyLiveControl({VideoInputKey::Dvi, 0}, 0, 5.0); // not registered
+    ASSERT_NE(processor.procAmp(sdiKey), nullptr);
+    ASSERT_NE(processor.procAmp(hdmiKey), nullptr);
+    EXPECT_EQ(processor.procAmp({VideoInputKey::Dvi, 0}), nullptr);
+    EXPECT_EQ(processor.procAmp(sdiKey)->trim(0), 40);
+    EXPECT_EQ(processor.procAmp(hdmiKey)->trim(9), -12);
+    EXPECT_TRUE(processor.procAmp(hdmiKey)->trimChanged().test(9));
+    processor.setActiveAreaOffset(10, 4.0);
+    processor.resetActiveAreaOffsets();
+    processor.setActiveAreaOffset(12, 8.0);
+
+    LiveControlProfile on;
+    on.enabled = true;
+    LiveControlProfile off;
+    // Staying on, or turning on, changes nothing.
+    processor.onLiveControlProfileChange(&on, &on);
+    processor.onLiveControlProfileChange(&off, &on);
+    EXPECT_EQ(processor.procAmp(sdiKey)->trim(0), 40);
+
+    // Off (or a missing profile): every trim 0 and marked, the offsets cleared and marked.
+    for (const LiveControlProfile *next : std::vector<const LiveControlProfile *>{&off, nullptr}) {
+        processor.onLiveControlProfileChange(&on, next);
+        for (const auto &key : {sdiKey, hdmiKey}) {
+            for (int op = 0; op < ProcAmpState::Count; ++op)
+                EXPECT_EQ(processor.procAmp(key)->trim(op), 0) << op;
+            EXPECT_TRUE(processor.procAmp(key)->trimChanged().all());
+        }
+        EXPECT_TRUE(processor.activeAreaOffsets() == ZentavoVideoProcessor::ActiveAreaOffsets{});
+        EXPECT_TRUE(processor.offsetsChanged());
+    }
+}
+
+TEST_F(VideoProcessorTest, RegistrationAndStop)
+{
+    processor.addInput(sdiKey, 5);
+    processor.addInput(hdmiKey, 6);
+    processor.applyLiveControl(hdmiKey, 1, 3.0);
+    processor.addInput(hdmiKey, 8); // registered again: the slot moves, the state stays
+    EXPECT_EQ(processor.inputSlots().at(hdmiKey), 8u);
+    EXPECT_EQ(processor.inputs().size(), 3u);
+    EXPECT_EQ(processor.procAmp(hdmiKey)->trim(1), 3);
+    ASSERT_TRUE(initialise(nullptr));
+    EXPECT_EQ(processor.timingEntries().count({VideoInputKey::Internal, VideoInputKey::ReferenceInput}), 1u);
+    EXPECT_EQ(processor.canvasCapacity(), CanvasCapacity());
+    processor.stop();
+    EXPECT_TRUE(processor.inputs().empty());
+    EXPECT_TRUE(processor.inputSlots().empty());
+    EXPECT_TRUE(processor.timingEntries().empty());
+    EXPECT_EQ(processor.procAmp(hdmiKey), nullptr);
+}
+
+// The application's default EDID and the reconfiguration job both program the EEPROM: one at a
+// time, each call's EDID verified, and the EEPROM ends with one of the two whole. The engine
+// thread changes the canvas while the job runs on its own copy.
+TEST_F(VideoProcessorTest, DefaultEdidBesideTheReconfigurationJob)
+{
+    CanvasProperties canvas = canvasWith(1920, 1080, 60.0, false);
+    ASSERT_TRUE(initialise(&canvas));
+    QByteArray defaultEdid;
+    ASSERT_TRUE(buildStandardModesEdid(defaultEdid, "Corvane Varro", {3840, 2160}, true));
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::thread application([&] {
+        for (int n = 0; n < 4; ++n)
+            if (!processor.programDefaultEdid(true))
+                ++failures;
+        done = true;
+    });
+    CanvasProperties previous = canvas;
+    for (int n = 0; !done || n < 4; ++n) {
+        CanvasProperties next = canvasWith(n % 2 ? 1280 : 1920, n % 2 ? 720 : 1080, 60.0, false);
+        processor.onCanvasPropertiesChange(&previous, &next);
+        previous = next;
+    }
+    application.join();
+    processor.waitForReconfiguration();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(eepromContents(board), buildCanvasInputEdid("Corvane Varro", previous.capacity, false));
+    EXPECT_TRUE(processor.programDefaultEdid(true));
+    EXPECT_EQ(eepromContents(board), defaultEdid);
+}
