@@ -3,6 +3,9 @@
 #include "hardware/InputEdid.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/LiveControlProfile.h"
+#include "zentavo_objects/Preset.h"
+#include "zentavo_objects/VideoInputPreset.h"
+#include "zentavo_objects/VideoProperties.h"
 
 #include <QThreadPool>
 
@@ -101,7 +104,7 @@ void ZentavoVideoProcessor::addInput(const VideoInputKey &key, uint32_t slot)
     m_timingEntries.try_emplace(key, TimingEntry{key, false, 0});
 }
 
-bool ZentavoVideoProcessor::initialise(const CanvasProperties *canvas,
+bool ZentavoVideoProcessor::initialise(const CanvasProperties *canvas, const VideoProperties *video,
                                        const Hardware::VideoPipelineCallbacks &callbacks)
 {
     if (canvas) {
@@ -120,6 +123,12 @@ bool ZentavoVideoProcessor::initialise(const CanvasProperties *canvas,
         return false;
     m_pipeline.setCanvasTiming(m_canvasCapacity);
     reconfigure();
+    if (video) {
+        applyFrameRateSettings(*video, *video);
+        m_outputFrameRate = video->genlockFrameRate.actualRate();
+        m_pipeline.setOutputFrameRate(m_outputFrameRate);
+        m_pipeline.setTimingReference(video->genlockSource);
+    }
     resetActiveAreaOffsets();
     return true;
 }
@@ -150,6 +159,69 @@ void ZentavoVideoProcessor::onCanvasPropertiesChange(const CanvasProperties *old
     m_canvasHdr = newProperties->hdrEnabled;
     m_pipeline.setCanvasTiming(m_canvasCapacity);
     reconfigure();
+}
+
+void ZentavoVideoProcessor::onVideoPropertiesChange(const VideoProperties *oldProperties,
+                                                    const VideoProperties *newProperties)
+{
+    if (!oldProperties || !newProperties)
+        return;
+    if (oldProperties->phaseOffsetType != newProperties->phaseOffsetType ||
+        oldProperties->phaseOffsetFraction != newProperties->phaseOffsetFraction ||
+        oldProperties->frameRateMultiplicationFactor != newProperties->frameRateMultiplicationFactor)
+        applyFrameRateSettings(*oldProperties, *newProperties);
+    if (oldProperties->genlockFrameRate.rate != newProperties->genlockFrameRate.rate ||
+        oldProperties->genlockFrameRate.fractional != newProperties->genlockFrameRate.fractional) {
+        m_outputFrameRate = newProperties->genlockFrameRate.actualRate();
+        m_pipeline.setOutputFrameRate(m_outputFrameRate);
+    }
+    if (oldProperties->genlockSource != newProperties->genlockSource)
+        m_pipeline.setTimingReference(newProperties->genlockSource);
+}
+
+void ZentavoVideoProcessor::applyFrameRateSettings(const VideoProperties &oldProperties,
+                                                   const VideoProperties &newProperties)
+{
+    double phase = 0.0;
+    if (newProperties.phaseOffsetType != PhaseOffsetType::None)
+        phase = std::fmod(1.0 + newProperties.phaseOffsetFraction, 1.0);
+    m_pipeline.setTimingPhase(newProperties.frameRateMultiplicationFactor, phase);
+    if (oldProperties.frameRateMultiplicationFactor == newProperties.frameRateMultiplicationFactor)
+        return;
+    // The output rate and the locked inputs' periods are written scaled by the multiplier.
+    m_pipeline.setOutputFrameRate(m_outputFrameRate);
+    for (const auto &entry : m_timingEntries)
+        if (entry.second.locked)
+            m_pipeline.setInputPeriod(entry.first, entry.second.rateCode);
+}
+
+ProcAmpState *ZentavoVideoProcessor::loadProcAmp(const VideoInputPreset &settings)
+{
+    const auto found = m_procAmp.find(settings.key);
+    if (found == m_procAmp.end())
+        return nullptr;
+    for (int n = 0; n < ProcAmpState::Count; ++n)
+        found->second.setBase(n, settings.procAmp[size_t(n)]);
+    return &found->second;
+}
+
+void ZentavoVideoProcessor::applyPreset(const Preset &preset)
+{
+    const VideoInputPreset *settings = preset.videoInputPreset(preset.videoInput);
+    if (settings) {
+        if (preset.videoInput.kind == VideoInputKey::Hdmi)
+            m_pipeline.setHdmiColourOverrides(settings->hdmiColourFormat, settings->quantisationRange);
+        if (ProcAmpState *state = loadProcAmp(*settings))
+            m_pipeline.applyProcAmp(preset.videoInput, *state);
+    }
+    const VideoInputKey firstSdi{VideoInputKey::Sdi, 0};
+    const VideoInputKey firstHdmi{VideoInputKey::Hdmi, 0};
+    for (const auto &entry : preset.videoInputPresets) {
+        if (entry.first == preset.videoInput || (entry.first != firstSdi && entry.first != firstHdmi) || !entry.second)
+            continue;
+        if (ProcAmpState *state = loadProcAmp(*entry.second))
+            m_pipeline.applyProcAmp(entry.first, *state);
+    }
 }
 
 void ZentavoVideoProcessor::onLiveControlProfileChange(const LiveControlProfile *oldProfile,

@@ -26,6 +26,9 @@
 
 class CanvasProperties;
 class LiveControlProfile;
+class Preset;
+class VideoInputPreset;
+class VideoProperties;
 
 // The processing amplifier state of one input: the preset values are the settings' bases, the
 // live-control values their trims.
@@ -82,15 +85,24 @@ public:
     ZentavoVideoProcessor &operator=(const ZentavoVideoProcessor &) = delete;
 
     void addInput(const VideoInputKey &key, uint32_t slot);
-    // Opens the pipeline once and hands it the canvas capacity of canvas (may be null) and starts
-    // the EDID reconfiguration; false when the pipeline did not open, nothing applied then.
-    bool initialise(const CanvasProperties *canvas, const Hardware::VideoPipelineCallbacks &callbacks = {});
+    // Opens the pipeline once and hands it the canvas capacity of canvas and the genlock settings
+    // of video (either may be null) and starts the EDID reconfiguration; false when the pipeline
+    // did not open, nothing applied then.
+    bool initialise(const CanvasProperties *canvas, const VideoProperties *video = nullptr,
+                    const Hardware::VideoPipelineCallbacks &callbacks = {});
     // Waits for a running reconfiguration and clears the per-input tables; the pipeline stays open.
     void stop();
     void resetActiveAreaOffsets();
 
     void onCanvasPropertiesChange(const CanvasProperties *oldProperties, const CanvasProperties *newProperties);
+    void onVideoPropertiesChange(const VideoProperties *oldProperties, const VideoProperties *newProperties);
     void onLiveControlProfileChange(const LiveControlProfile *oldProfile, const LiveControlProfile *newProfile);
+
+    // The processing amplifier values of the preset's current input, and of the first SDI and HDMI
+    // inputs where the preset holds settings for them, go to the pipeline; the HDMI colour
+    // overrides follow an HDMI preset. An input the preset holds no settings for, or that was
+    // never registered, is skipped: presets come from files and remote clients.
+    void applyPreset(const Preset &preset);
 
     // Op codes 0 to 9 of a registered input; the pipeline takes the value at the next tick.
     void applyLiveControl(const VideoInputKey &key, int op, double value);
@@ -120,6 +132,10 @@ public:
     int reconfigurations() const { return m_reconfigurations; }
 
 private:
+    void applyFrameRateSettings(const VideoProperties &oldProperties, const VideoProperties &newProperties);
+    // The preset values of settings into its input's state; null for an unregistered input.
+    ProcAmpState *loadProcAmp(const VideoInputPreset &settings);
+
     // The pool job: builds the EDID from its own copies and programs it.
     void reconfigureJob(CanvasCapacity capacity, bool hdr);
     bool programEdid(const QByteArray &edid);

@@ -5,11 +5,15 @@
 
 #include "video_engine/ZentavoVideoProcessor.h"
 #include "hardware/InputEdid.h"
+#include "hardware/ProcAmp.h"
 #include "hardware/simulation/blocks/HdmiBoard.h"
 #include "hardware/simulation/blocks/HdmiReceiver.h"
 #include "hardware/tests/SimulatedFpga.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/LiveControlProfile.h"
+#include "zentavo_objects/Preset.h"
+#include "zentavo_objects/VideoInputPreset.h"
+#include "zentavo_objects/VideoProperties.h"
 
 #include <gtest/gtest.h>
 
@@ -302,4 +306,79 @@ TEST_F(VideoProcessorTest, DefaultEdidBesideTheReconfigurationJob)
     EXPECT_EQ(eepromContents(board), buildCanvasInputEdid("Corvane Varro", previous.capacity, false));
     EXPECT_TRUE(processor.programDefaultEdid(true));
     EXPECT_EQ(eepromContents(board), defaultEdid);
+}
+
+TEST_F(VideoProcessorTest, GenlockSettingsFollowTheVideoProperties)
+{
+    VideoProperties video;
+    video.genlockSource = sdiKey;
+    video.genlockFrameRate = FrameRate(50.0, false);
+    video.frameRateMultiplicationFactor = 2;
+    CanvasProperties canvas = canvasWith(1920, 1080, 60.0, false);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(processor.initialise(&canvas, &video));
+    ::testing::internal::GetCapturedStderr();
+    processor.waitForReconfiguration();
+    EXPECT_EQ(processor.pipeline().timingMultiplier(), 2u);
+    EXPECT_EQ(processor.pipeline().timingReference(), sdiKey);
+    EXPECT_DOUBLE_EQ(processor.outputFrameRate(), 50.0);
+
+    VideoProperties next = video;
+    next.genlockFrameRate = FrameRate(60.0, true);
+    next.genlockSource = hdmiKey;
+    next.frameRateMultiplicationFactor = 1;
+    processor.onVideoPropertiesChange(&video, &next);
+    EXPECT_DOUBLE_EQ(processor.outputFrameRate(), 60.0 * 0.999000999000999);
+    EXPECT_EQ(processor.pipeline().timingReference(), hdmiKey);
+    EXPECT_EQ(processor.pipeline().timingMultiplier(), 1u);
+
+    // A missing side changes nothing.
+    processor.onVideoPropertiesChange(nullptr, &video);
+    processor.onVideoPropertiesChange(&next, nullptr);
+    EXPECT_EQ(processor.pipeline().timingReference(), hdmiKey);
+}
+
+// Presets come from files and remote clients: one without settings for its input, or for an
+// input that was never registered, skips that input and applies the rest.
+TEST_F(VideoProcessorTest, PresetProcAmpValuesSkipWhatIsMissing)
+{
+    ASSERT_TRUE(initialise(nullptr));
+    processor.addInput(sdiKey, 5);
+    processor.addInput(hdmiKey, 6);
+    auto settingsFor = [](const VideoInputKey &key, int16_t first) {
+        auto settings = std::make_unique<VideoInputPreset>(key);
+        for (size_t n = 0; n < settings->procAmp.size(); ++n)
+            settings->procAmp[n] = int16_t(first + int(n));
+        return settings;
+    };
+    auto amplifierWrites = [this](uint64_t base) {
+        return fpga.board.log().registerWrites(0, base, base + Nerin::ProcAmp::Bytes).size();
+    };
+    struct Case
+    {
+        const char *what;
+        VideoInputKey current;
+        std::vector<std::pair<VideoInputKey, int16_t>> settings;
+        int16_t sdiFirst, hdmiFirst; // the bases expected after the preset
+        bool sdiWritten, hdmiWritten;
+    };
+    const Case cases[] = {
+        {"HDMI current with SDI settings", hdmiKey, {{hdmiKey, 10}, {sdiKey, 40}}, 40, 10, true, true},
+        {"no settings for the current input", hdmiKey, {{sdiKey, 60}}, 60, 10, true, false},
+        {"unregistered current input", {VideoInputKey::Dvi, 0}, {{{VideoInputKey::Dvi, 0}, 5}}, 60, 10, false, false},
+        {"nothing at all", sdiKey, {}, 60, 10, false, false},
+    };
+    for (const auto &c : cases) {
+        Preset preset;
+        preset.videoInput = c.current;
+        for (const auto &s : c.settings)
+            preset.videoInputPresets[s.first] = settingsFor(s.first, s.second);
+        fpga.board.log().clear();
+        processor.applyPreset(preset);
+        EXPECT_EQ(processor.procAmp(sdiKey)->base(0), c.sdiFirst) << c.what;
+        EXPECT_EQ(processor.procAmp(sdiKey)->base(9), c.sdiFirst + 9) << c.what;
+        EXPECT_EQ(processor.procAmp(hdmiKey)->base(0), c.hdmiFirst) << c.what;
+        EXPECT_EQ(amplifierWrites(Nerin::ProcAmp::SdiOffset) > 0, c.sdiWritten) << c.what;
+        EXPECT_EQ(amplifierWrites(Nerin::ProcAmp::HdmiOffset) > 0, c.hdmiWritten) << c.what;
+    }
 }
