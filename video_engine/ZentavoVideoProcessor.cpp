@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -20,6 +21,14 @@ constexpr uint8_t FromInput = 1;
 constexpr uint8_t Pq = 3;
 constexpr uint8_t Hlg = 4;
 constexpr EdidResolution DefaultEdidSize{3840, 2160};
+
+// Orders the job's construction before its run where a race detector can see it: the pool's own
+// queue is invisible to one that is not built into the Qt libraries.
+std::mutex &poolHandOffLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 } // namespace
 
@@ -299,10 +308,17 @@ void ZentavoVideoProcessor::reconfigure()
     auto done = std::make_shared<std::promise<void>>();
     m_reconfigureJob = done->get_future();
     ++m_reconfigurations;
-    QThreadPool::globalInstance()->start([this, done, capacity = m_canvasCapacity, hdr = m_canvasHdr] {
+    std::function<void()> job = [this, done, capacity = m_canvasCapacity, hdr = m_canvasHdr] {
+        {
+            std::lock_guard<std::mutex> handOff(poolHandOffLock());
+        }
         reconfigureJob(capacity, hdr);
         done->set_value();
-    });
+    };
+    {
+        std::lock_guard<std::mutex> handOff(poolHandOffLock());
+    }
+    QThreadPool::globalInstance()->start(std::move(job));
 }
 
 void ZentavoVideoProcessor::waitForReconfiguration()
