@@ -1,11 +1,23 @@
 #include "video_engine/ZentavoVideoProcessor.h"
 
+#include "archive/Archive.h"
+#include "archive/ArchiveException.h"
+#include "archive/EditTransaction.h"
 #include "hardware/InputEdid.h"
+#include "notifications_system/AbstractActiveTimingSourceEventPayload.h"
+#include "notifications_system/AbstractActiveVideoSourceEventPayload.h"
+#include "notifications_system/NotificationEvent.h"
+#include "vortan_core/Log.h"
 #include "zentavo_objects/CanvasProperties.h"
+#include "zentavo_objects/FallbackFrame.h"
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/Preset.h"
 #include "zentavo_objects/VideoInputPreset.h"
+#include "zentavo_objects/VideoInputState.h"
+#include "zentavo_objects/VideoModeState.h"
 #include "zentavo_objects/VideoProperties.h"
+#include "zentavo_objects/VideoTimingState.h"
+#include "zentavo_objects/WellKnownObjects.h"
 
 #include <QThreadPool>
 
@@ -338,4 +350,185 @@ bool ZentavoVideoProcessor::programEdid(const QByteArray &edid)
 {
     std::lock_guard<std::mutex> lock(m_edidLock);
     return m_pipeline.updateEdid(reinterpret_cast<const uint8_t *>(edid.constData()), edid.size());
+}
+
+namespace {
+
+constexpr Archive::ObjectId ModeStateId = 0;
+constexpr Archive::ObjectId TimingStateId = 4;
+constexpr Archive::ObjectId FallbackFrameId = 16;
+constexpr int MaxInputSize = 4096;
+constexpr double RateTolerance = 0.5;
+
+// A writable copy of one state object, opened the first time the tick writes to it.
+template<class T> class StateEditor
+{
+public:
+    StateEditor(Archive::ArrayId array, Archive::ObjectId id) : m_array(array), m_id(id)
+    {
+        m_committed = Archive::getObject(array, id).template as<T>();
+    }
+    bool exists() const { return m_committed; }
+    const T &read() const { return m_edited ? *m_edited : *m_committed; }
+    T &write()
+    {
+        if (!m_edited) {
+            m_handle = Archive::editObject(m_array, m_id);
+            m_edited = m_handle.template as<T>();
+            if (!m_edited)
+                throw Archive::archive_exception(Archive::FindError, Archive::CURRENT_DATABASE, m_array, m_id);
+        }
+        return *m_edited;
+    }
+
+private:
+    Archive::ArrayId m_array;
+    Archive::ObjectId m_id;
+    const T *m_committed = nullptr;
+    Archive::ObjectPtr m_handle;
+    T *m_edited = nullptr;
+};
+
+const char *keyText(const VideoInputKey &key, QByteArray &storage)
+{
+    storage = videoInputKeyText(key).toUtf8();
+    return storage.constData();
+}
+
+} // namespace
+
+void ZentavoVideoProcessor::update()
+{
+    m_pipeline.poll();
+    Archive::EditTransaction transaction;
+    try {
+        StateEditor<VideoModeState> mode(MISC_STATE_ARRAY_ID, ModeStateId);
+        const auto fallback = Archive::getObject(MISC_ARRAY_ID, FallbackFrameId).as<FallbackFrame>();
+        bool changed = false;
+        bool reapply = false;
+        QByteArray text;
+        for (InputEntry &entry : m_inputs) {
+            const auto procAmp = m_procAmp.find(entry.key);
+            if (procAmp != m_procAmp.end() && procAmp->second.trimChanged().any())
+                m_pipeline.applyProcAmp(entry.key, procAmp->second);
+            if (!Hardware::VideoPipeline::isPipelineInput(entry.key))
+                continue;
+            StateEditor<VideoInputState> state(VIDEO_INPUT_ARRAY_ID, entry.slot);
+            bool gateOpen = false;
+            bool locked = false;
+            m_pipeline.inputLockState(entry.key, gateOpen, locked);
+            const bool isCurrent = entry.key == m_pipeline.activeInput();
+            if (gateOpen == entry.lastVideoLock && locked == entry.lastReceiverLock)
+                continue;
+
+            const bool lost = entry.lastVideoLock && !gateOpen && !locked;
+            const bool newlyLocked = !entry.lastReceiverLock && locked;
+            const bool hadReceiverLock = entry.lastReceiverLock;
+            entry.lastVideoLock = gateOpen;
+            entry.lastReceiverLock = locked;
+            if (state.exists())
+                state.write().setLocked(locked);
+            if (isCurrent) {
+                if (mode.exists())
+                    mode.write().overrideFlag = locked;
+                if (locked != hadReceiverLock) {
+                    if (locked)
+                        postNotificationEvent(ActiveVideoSourceFoundEventPayload(entry.key));
+                    else
+                        postNotificationEvent(ActiveVideoSourceLostEventPayload(entry.key));
+                }
+            }
+            if (fallback && fallback->enabled && mode.exists()) {
+                const VideoModeState &shown = mode.read();
+                const bool anythingShown = shown.overrideFlag || shown.testPatternEnabled || shown.freeze ||
+                    shown.blackout || shown.mirelVideo;
+                if (hadReceiverLock && !anythingShown)
+                    mode.write().fallbackFlag = true;
+                else if (locked)
+                    mode.write().fallbackFlag = false;
+            }
+            if (lost) {
+                if (isCurrent)
+                    logMessage(LogPriorities::Warning, "%s signal was lost", keyText(entry.key, text));
+                if (state.exists()) {
+                    state.write().resolution = QSize(0, 0);
+                    state.write().totalSize = QSize(0, 0);
+                }
+            } else if (newlyLocked || (locked && !gateOpen)) {
+                const Hardware::InputTimingReport format = m_pipeline.inputTiming(entry.key);
+                if (state.exists()) {
+                    state.write().resolution = QSize(int(format.activeWidth), int(format.activeHeight));
+                    state.write().totalSize = QSize(int(format.totalWidth), int(format.totalHeight));
+                }
+                const double rate = m_pipeline.measuredInputRate(entry.key);
+                const double canvasRate = m_canvasCapacity.frameRate.actualRate();
+                if (format.activeWidth <= MaxInputSize && format.activeHeight <= MaxInputSize &&
+                    rate <= canvasRate + RateTolerance) {
+                    m_pipeline.openInputGate(entry.key);
+                    if (isCurrent) {
+                        logMessage(LogPriorities::Warning, "%s signal was locked", keyText(entry.key, text));
+                        reapply = true;
+                    }
+                }
+                if (entry.key.kind == VideoInputKey::Sdi)
+                    m_pipeline.configureSdiColour();
+                else
+                    m_pipeline.configureHdmiColour();
+            }
+            changed = true;
+        }
+
+        for (const auto &timing : m_timingEntries) {
+            bool selected = false, locked = false, present = false;
+            uint32_t count = 0;
+            m_pipeline.timingSourceStatus(timing.first, selected, locked, present, count);
+            if (!selected)
+                continue;
+            const bool found = locked && present;
+            if (found && !m_timingSourceFound)
+                postNotificationEvent(ActiveTimingSourceFoundEventPayload(timing.first));
+            else if (!found && m_timingSourceFound)
+                postNotificationEvent(ActiveTimingSourceLostEventPayload(timing.first));
+            m_timingSourceFound = found;
+            break;
+        }
+
+        const bool timingChanged = updateTimingLock();
+        if (reapply)
+            m_pipeline.reapplyInput();
+        else if (m_offsetsChanged && mode.exists() && mode.read().overrideFlag)
+            m_offsetsChanged = false;
+        if (changed || timingChanged)
+            transaction.commit();
+        else
+            transaction.abort();
+    } catch (const Archive::archive_exception &) {
+        if (transaction.isOpen())
+            transaction.abort();
+    }
+}
+
+bool ZentavoVideoProcessor::updateTimingLock()
+{
+    StateEditor<VideoTimingState> state(MISC_STATE_ARRAY_ID, TimingStateId);
+    bool result = false;
+    QByteArray text;
+    for (auto &entry : m_timingEntries) {
+        TimingEntry &timing = entry.second;
+        bool selected = false, locked = false, present = false;
+        uint32_t count = 0;
+        m_pipeline.timingSourceStatus(timing.key, selected, locked, present, count);
+        if (locked == timing.locked && !(locked && !present && count != timing.rateCode))
+            continue;
+        timing.locked = locked;
+        timing.rateCode = count;
+        if (selected)
+            logMessage(LogPriorities::Warning, "%s timing reference was %s", keyText(timing.key, text),
+                       locked ? "locked" : "lost");
+        const double rate = locked ? m_pipeline.setInputPeriod(timing.key, count) : VideoTimingState::UnknownRate;
+        if (state.exists())
+            state.write().setInputFrameRate(timing.key, rate);
+        result = true;
+    }
+    return result;
 }

@@ -109,6 +109,14 @@ public:
     // Channels 10 top, 11 left, 12 width, 13 height; others are ignored.
     void setActiveAreaOffset(int channel, double value);
 
+    // One engine tick of input monitoring: follows each registered input's gate and receiver lock,
+    // sets up an input whose signal arrives, and the timing sources' locks, writing the run-time
+    // state objects in one transaction that is committed only when something changed. A state
+    // object missing from the database is skipped; an archive failure drops the tick's writes.
+    void update();
+    // Follows the timing inputs' locks into the timing state; whether anything changed.
+    bool updateTimingLock();
+
     // Builds the standard EDID at 3840 x 2160 and programs it; whether it is on the input.
     bool programDefaultEdid(bool hdr);
     // Starts the EDID reconfiguration on the global thread pool after the previous one ended.

@@ -5,15 +5,22 @@
 
 #include "video_engine/ZentavoVideoProcessor.h"
 #include "hardware/InputEdid.h"
+#include "hardware/InputPlacement.h"
 #include "hardware/ProcAmp.h"
 #include "hardware/simulation/blocks/HdmiBoard.h"
 #include "hardware/simulation/blocks/HdmiReceiver.h"
+#include "hardware/simulation/blocks/SdiRateAdapter.h"
 #include "hardware/tests/SimulatedFpga.h"
+#include "testing/LogCapture.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/Preset.h"
 #include "zentavo_objects/VideoInputPreset.h"
+#include "zentavo_objects/VideoInputState.h"
+#include "zentavo_objects/VideoModeState.h"
 #include "zentavo_objects/VideoProperties.h"
+#include "zentavo_objects/VideoTimingState.h"
+#include "zentavo_objects/tests/ProjectTestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -381,4 +388,107 @@ TEST_F(VideoProcessorTest, PresetProcAmpValuesSkipWhatIsMissing)
         EXPECT_EQ(amplifierWrites(Nerin::ProcAmp::SdiOffset) > 0, c.sdiWritten) << c.what;
         EXPECT_EQ(amplifierWrites(Nerin::ProcAmp::HdmiOffset) > 0, c.hdmiWritten) << c.what;
     }
+}
+
+// The monitoring on the simulated board with a project database: the SDI input is the current
+// input; each row sets its signal and runs one tick.
+class VideoMonitoringTest : public VideoProcessorTest
+{
+protected:
+    void SetUp() override
+    {
+        VideoProcessorTest::SetUp();
+        sdi = fpga.board.blockAt<Simulation::SdiRateAdapter>(0, Simulation::SdiRateAdapter::Offset);
+        database.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoModeState>(), 0);
+        database.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoTimingState>(), 4);
+        auto state = std::make_unique<VideoInputState>();
+        state->key = sdiKey;
+        database.add(VIDEO_INPUT_ARRAY_ID, std::move(state), 5);
+        processor.addInput(sdiKey, 5);
+    }
+    void setSdiSignal(bool locked, uint16_t width = 1920, uint16_t height = 1080, double rate = 60.0)
+    {
+        sdi->setMeasurement(0, width);
+        sdi->setMeasurement(1, height);
+        sdi->setStatus(Simulation::SdiRateAdapter::Status, locked ? 1 : 0);
+        if (!locked) // the receiver's gate closes with its lock
+            fpga.board.write(0, Simulation::SdiRateAdapter::Offset + Simulation::SdiRateAdapter::Gate, 0);
+        fpga.board.registers(0).set(0x4C000 + 4 * (4 * 2 + 3), rate > 0 ? uint32_t(150000000.0 / rate) : 0);
+    }
+    void selectSdi()
+    {
+        Hardware::InputPlacement placement;
+        placement.key = sdiKey;
+        placement.setEnabled(true);
+        ASSERT_TRUE(processor.pipeline().applyInput(placement));
+    }
+    const VideoInputState *inputState() const
+    {
+        return Archive::getObject(VIDEO_INPUT_ARRAY_ID, 5).as<VideoInputState>();
+    }
+    const VideoModeState *modeState() const { return Archive::getObject(MISC_STATE_ARRAY_ID, 0).as<VideoModeState>(); }
+
+    object_test::ProjectTestDatabase database;
+    std::shared_ptr<Simulation::SdiRateAdapter> sdi;
+    testing_support::LogCapture log;
+};
+
+TEST_F(VideoMonitoringTest, LockTransitionsAndIdleTicks)
+{
+    CanvasProperties canvas = canvasWith(1920, 1080, 60.0, true); // 59.94: a 60 Hz input still fits
+    ASSERT_TRUE(initialise(&canvas));
+    selectSdi();
+    processor.update();
+
+    struct Row
+    {
+        const char *what;
+        bool locked;
+        uint16_t width;
+        bool committed; // a tick that changes nothing commits nothing
+        bool stateLocked;
+        int stateWidth;
+        const char *logged; // a line the tick logs, or null
+    };
+    const Row rows[] = {
+        {"idle", false, 1920, false, false, -1, nullptr},
+        {"receiver locks: set-up", true, 1920, true, true, 1920, "SDI 1 signal was locked"},
+        {"the gate opened: state update", true, 1920, true, true, 1920, nullptr},
+        {"idle while locked", true, 1920, false, true, 1920, nullptr},
+        {"lost", false, 1920, true, false, 0, "SDI 1 signal was lost"},
+        {"idle while lost", false, 1920, false, false, 0, nullptr},
+        {"4096 wide", true, 4096, true, true, 4096, "signal was locked"},
+        {"the gate opened", true, 4096, true, true, 4096, nullptr},
+        {"lost again", false, 4096, true, false, 0, "signal was lost"},
+        {"4097 wide: state only", true, 4097, true, true, 4097, nullptr},
+        {"idle at 4097", true, 4097, false, true, 4097, nullptr},
+    };
+    for (const Row &r : rows) {
+        setSdiSignal(r.locked, r.width, 1080);
+        const VideoInputState *before = inputState();
+        const VideoModeState *modeBefore = modeState();
+        log.clear();
+        processor.update();
+        const bool committed = inputState() != before || modeState() != modeBefore;
+        EXPECT_EQ(committed, r.committed) << r.what;
+        EXPECT_EQ(inputState()->locked, r.stateLocked) << r.what;
+        EXPECT_EQ(inputState()->resolution.width(), r.stateWidth) << r.what;
+        EXPECT_EQ(modeState()->overrideFlag, r.stateLocked) << r.what;
+        if (r.logged)
+            EXPECT_NE(log.text().find(r.logged), std::string::npos) << r.what << ": " << log.text();
+        else
+            EXPECT_EQ(log.text().find("signal was"), std::string::npos) << r.what << ": " << log.text();
+    }
+}
+
+// A database without the input's state object: the tick writes what it can and never throws.
+TEST_F(VideoMonitoringTest, MissingStateObjectIsSkipped)
+{
+    ASSERT_TRUE(initialise(nullptr));
+    selectSdi();
+    processor.addInput(hdmiKey, 9); // no state object at 9
+    setSdiSignal(true);
+    EXPECT_NO_THROW(processor.update());
+    EXPECT_TRUE(inputState()->locked);
+    EXPECT_NO_THROW(processor.update());
 }
