@@ -455,6 +455,8 @@ TEST_F(VideoMonitoringTest, LockTransitionsAndIdleTicks)
         {"receiver locks: set-up", true, 1920, true, true, 1920, "SDI 1 signal was locked"},
         {"the gate opened: state update", true, 1920, true, true, 1920, nullptr},
         {"idle while locked", true, 1920, false, true, 1920, nullptr},
+        {"gate closes, receiver still locked: set-up", true, 1280, true, true, 1280, "SDI 1 signal was locked"},
+        {"the gate opened again", true, 1280, true, true, 1280, nullptr},
         {"lost", false, 1920, true, false, 0, "SDI 1 signal was lost"},
         {"idle while lost", false, 1920, false, false, 0, nullptr},
         {"4096 wide", true, 4096, true, true, 4096, "signal was locked"},
@@ -465,6 +467,8 @@ TEST_F(VideoMonitoringTest, LockTransitionsAndIdleTicks)
     };
     for (const Row &r : rows) {
         setSdiSignal(r.locked, r.width, 1080);
+        if (std::string(r.what).rfind("gate closes", 0) == 0)
+            fpga.board.write(0, Simulation::SdiRateAdapter::Offset + Simulation::SdiRateAdapter::Gate, 0);
         const VideoInputState *before = inputState();
         const VideoModeState *modeBefore = modeState();
         log.clear();
