@@ -496,3 +496,43 @@ TEST_F(VideoMonitoringTest, MissingStateObjectIsSkipped)
     EXPECT_TRUE(inputState()->locked);
     EXPECT_NO_THROW(processor.update());
 }
+
+// The SDI input as the timing reference: its lock is logged and its measured rate written into the
+// timing state once; an unchanged lock commits nothing.
+TEST_F(VideoMonitoringTest, TimingReferenceLock)
+{
+    ASSERT_TRUE(initialise(nullptr));
+    selectSdi();
+    processor.pipeline().setTimingReference(sdiKey);
+    auto setSource = [this](bool locked) {
+        fpga.board.registers(0).set(0x4C000 + 4 * (4 * 2), locked ? 0x5 : 0); // present, lock state 2
+        fpga.board.registers(0).set(0x4C000 + 4 * (4 * 2 + 3), uint32_t(150000000.0 / 50.0));
+    };
+    auto timingState = [] { return Archive::getObject(MISC_STATE_ARRAY_ID, 4).as<VideoTimingState>(); };
+    struct Row
+    {
+        const char *what;
+        bool locked;
+        bool committed;
+        const char *logged;
+        bool rateKnown;
+    };
+    const Row rows[] = {
+        {"locks", true, true, "SDI 1 timing reference was locked", true},
+        {"stays locked", true, false, nullptr, true},
+        {"lost", false, true, "SDI 1 timing reference was lost", false},
+        {"stays lost", false, false, nullptr, false},
+    };
+    for (const Row &r : rows) {
+        setSource(r.locked);
+        const VideoTimingState *before = timingState();
+        log.clear();
+        processor.update();
+        EXPECT_EQ(timingState() != before, r.committed) << r.what;
+        EXPECT_EQ(timingState()->inputFrameRate(sdiKey) > 0, r.rateKnown) << r.what;
+        if (r.logged)
+            EXPECT_NE(log.text().find(r.logged), std::string::npos) << r.what << ": " << log.text();
+        else
+            EXPECT_EQ(log.text().find("timing reference"), std::string::npos) << r.what << ": " << log.text();
+    }
+}
