@@ -14,6 +14,7 @@
 #include "comm/ReplicationCodec.h"
 #include "zentavo_objects/ProjectStreamVersion.h"
 #include "zentavo_objects/TypeRegistry.h"
+#include "zentavo_objects/VideoInputState.h"
 
 #include "archive/Archive.h"
 #include "archive/ArrayDefinition.h"
@@ -261,13 +262,13 @@ std::vector<NamedInput> messageSeeds()
     return seeds;
 }
 
-// A commit message holding one object element given as bytes.
-QByteArray commitOfElement(const QByteArray &element)
+// A commit message adding one object element, given as bytes, under the key.
+QByteArray commitOfElement(const QByteArray &element, uint32_t key = 0x00080001)
 {
     Comm::MessageWriter writer;
     Comm::beginMessage(writer, databaseUuid);
     writeCommitHead(writer.out(), 1700000000);
-    writer.out() << quint32(0x00080001) << quint8(RecordAdded) << quint32(1);
+    writer.out() << quint32(key) << quint8(RecordAdded) << quint32(1);
     writer.out().writeRaw(element.constData(), uint32_t(element.size()));
     writeEndOfList(writer.out());
     return finished(writer);
@@ -278,6 +279,11 @@ std::vector<NamedInput> messageRegressions()
     std::vector<NamedInput> inputs;
     for (const NamedInput &element : storedObjectRegressions())
         inputs.push_back({QStringLiteral("commit-") + element.name, commitOfElement(element.bytes.mid(2))});
+    // An object added under the highest id a key holds: the replica reserves it, the ids below it
+    // waiting to be handed out.
+    const VideoInputState state;
+    inputs.push_back({QStringLiteral("commit-video-input-state-highest-id"),
+                      commitOfElement(objectElementBytes(state), 0x0008FFFE)});
     return inputs;
 }
 
