@@ -4,6 +4,7 @@ BUILD ?= build
 TSAN_BUILD ?= build-tsan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
+FUZZ_RUN_BUILD ?= build-fuzz-run
 FUZZ_SECONDS ?= 300
 FUZZ_JOBS ?= 2
 FUZZ_TARGETS ?=
@@ -45,10 +46,12 @@ tsan-tests: deps
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/testing/tsan.supp" \
 	    $(SETARCH) ctest --test-dir $(TSAN_BUILD) --output-on-failure -L tsan -j $(JOBS)
 
-# The fuzz targets (fuzz/), built with clang under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The fuzz targets (fuzz/), built with clang under AddressSanitizer and UndefinedBehaviorSanitizer:
+# unoptimised for the test run, whose cold build is half as long, optimised for fuzzing, which then
+# runs twice as many inputs a second.
 fuzz-build: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	      -DCORVANE_SANITIZE=fuzzer $(CMAKE_FLAGS)
+	      -DCORVANE_SANITIZE=fuzzer -DCORVANE_FUZZ_OPTIMIZATION=-O0 $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 # Every fuzz target once over its seed corpus and regression inputs.
@@ -57,8 +60,11 @@ fuzz-tests: fuzz-build
 
 # Fuzzes each target (or those in FUZZ_TARGETS) for FUZZ_SECONDS, FUZZ_JOBS at a time; what they
 # find is kept under $(FUZZ_BUILD)/fuzz-findings/.
-fuzz: fuzz-build
-	scripts/fuzz run $(FUZZ_BUILD)/fuzz/corvane_fuzz fuzz $(FUZZ_BUILD)/fuzz-findings $(FUZZ_SECONDS) $(FUZZ_JOBS) \
+fuzz: deps
+	cmake -S . -B $(FUZZ_RUN_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	      -DCORVANE_SANITIZE=fuzzer -DCORVANE_FUZZ_OPTIMIZATION=-O1 $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_RUN_BUILD) -j $(JOBS)
+	scripts/fuzz run $(FUZZ_RUN_BUILD)/fuzz/corvane_fuzz fuzz $(FUZZ_BUILD)/fuzz-findings $(FUZZ_SECONDS) $(FUZZ_JOBS) \
 	    $(FUZZ_TARGETS)
 
 bench: deps
@@ -75,4 +81,4 @@ format:
 	git ls-files '*.h' '*.cpp' '*.c' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(FUZZ_RUN_BUILD)
