@@ -49,7 +49,7 @@ QByteArray writtenVariant(const QVariant &value)
 
 void runVariant(const uint8_t *data, size_t size)
 {
-    BytesInStream input(bytesOf(data, size));
+    BytesInStream input(bytesOf(data, size), ProjectStreamVersion);
     BinaryInStream &in = input.stream();
     try {
         while (in.bytesLeft() > 0) {
@@ -59,7 +59,7 @@ void runVariant(const uint8_t *data, size_t size)
             if (!VariantReader::isStoredType(value.userType()))
                 fail("the reader returned a type it does not read");
             const QByteArray first = writtenVariant(value);
-            BytesInStream reread(first);
+            BytesInStream reread(first, ProjectStreamVersion);
             QVariant back;
             try {
                 VariantReader::read(reread.stream(), back);

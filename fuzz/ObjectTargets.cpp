@@ -172,7 +172,7 @@ void runParameterValue(const uint8_t *data, size_t size)
             fail("an encoded value of another size than the parameter's");
         return;
     }
-    BytesInStream in(rest);
+    BytesInStream in(rest, ProjectStreamVersion);
     QVariant value;
     try {
         VariantReader::read(in.stream(), value);

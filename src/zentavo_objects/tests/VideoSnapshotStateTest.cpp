@@ -117,6 +117,21 @@ TEST(VideoSnapshotStateTest, EncodesJpegAndSixteenBitTiff)
     EXPECT_STREQ(snapshotFormatName(2), "tiff");
 }
 
+// A current snapshot record around the encoded image: a OneArea request answered, value 5.
+QByteArray recordAround(const QByteArray &encoded)
+{
+    return streamOf([&](OutStream &out) {
+        out << quint8(3) << QRect(1, 1, 2, 2) << QRect(1, 1, 2, 2) << quint8(3) << encoded << quint32(5);
+        out.beginType(37, true);
+        out << false;
+        out.endType(37);
+        out.beginType(37, true);
+        out << false;
+        out.endType(37);
+        out << quint8(0);
+    });
+}
+
 // The encoded image with the size its header names changed, the pixel data left as it is.
 QByteArray withHeaderSize(QByteArray encoded, quint32 width, quint32 height)
 {
@@ -155,19 +170,6 @@ QByteArray withHeaderSize(QByteArray encoded, quint32 width, quint32 height)
 
 TEST(VideoSnapshotStateTest, AnImageLargerThanAnyCaptureIsDroppedBeforeItIsDecoded)
 {
-    // The stream's snapshot record around an encoded image.
-    const auto record = [](const QByteArray &encoded) {
-        return streamOf([&](OutStream &out) {
-            out << quint8(3) << QRect(1, 1, 2, 2) << QRect(1, 1, 2, 2) << quint8(3) << encoded << quint32(5);
-            out.beginType(37, true);
-            out << false;
-            out.endType(37);
-            out.beginType(37, true);
-            out << false;
-            out.endType(37);
-            out << quint8(0);
-        });
-    };
     const auto encoded = [](const char *format, const QImage &image) -> QByteArray {
         if (std::string(format) == "png")
             return png(image);
@@ -191,7 +193,7 @@ TEST(VideoSnapshotStateTest, AnImageLargerThanAnyCaptureIsDroppedBeforeItIsDecod
             const QByteArray bytes = encoded(format, capture(size.width, size.height));
             ASSERT_FALSE(bytes.isEmpty()) << format;
             const std::unique_ptr<VideoSnapshotState> read =
-                readObject<VideoSnapshotState>(record(bytes), ProjectStreamVersion);
+                readObject<VideoSnapshotState>(recordAround(bytes), ProjectStreamVersion);
             ASSERT_TRUE(read) << format;
             EXPECT_EQ(read->image.size(), size.kept ? QSize(size.width, size.height) : QSize(0, 0))
                 << format << " " << size.width << "x" << size.height;
@@ -201,7 +203,7 @@ TEST(VideoSnapshotStateTest, AnImageLargerThanAnyCaptureIsDroppedBeforeItIsDecod
         // 20000 at 64 bits is 3.2 GB) before it finds that the pixels are missing.
         const QByteArray huge = withHeaderSize(encoded(format, capture(16, 8)), 20000, 20000);
         const std::unique_ptr<VideoSnapshotState> read =
-            readObject<VideoSnapshotState>(record(huge), ProjectStreamVersion);
+            readObject<VideoSnapshotState>(recordAround(huge), ProjectStreamVersion);
         ASSERT_TRUE(read);
         EXPECT_TRUE(read->image.isNull()) << format;
     }
@@ -277,16 +279,7 @@ TEST(VideoSnapshotStateTest, WritesAndReadsBack)
     EXPECT_EQ(copy->image, state.image);
 
     // Bytes that are not an image read as no image; the rest of the record is kept.
-    const QByteArray garbage = streamOf([](OutStream &out) {
-        out << quint8(0) << QRect() << QRect() << quint8(0) << QByteArray("not an image") << quint32(5);
-        out.beginType(37, true);
-        out << false;
-        out.endType(37);
-        out.beginType(37, true);
-        out << false;
-        out.endType(37);
-        out << quint8(0);
-    });
+    const QByteArray garbage = recordAround(QByteArray("not an image"));
     const std::unique_ptr<VideoSnapshotState> damaged = readObject<VideoSnapshotState>(garbage, ProjectStreamVersion);
     ASSERT_TRUE(damaged);
     EXPECT_TRUE(damaged->image.isNull());
