@@ -6,7 +6,6 @@
 #include "StoredObjects.h"
 
 #include "archive/BinaryInStream.h"
-#include "archive/BinaryOutStream.h"
 #include "archive/ObjectBase.h"
 #include "archive/ObjectElement.h"
 #include "archive/ObjectFile.h"
@@ -15,7 +14,6 @@
 #include "zentavo_objects/TypeRegistry.h"
 #include "zentavo_objects/VideoSnapshotState.h"
 
-#include <QBuffer>
 #include <QDataStream>
 #include <QDate>
 #include <QDateTime>
@@ -205,11 +203,6 @@ uint16_t elementVersion(const uint8_t *data)
     return version > ProjectStreamVersion ? ProjectStreamVersion : version;
 }
 
-QByteArray writtenElement(const Archive::ObjectBase &object)
-{
-    return objectElementBytes(object);
-}
-
 std::unique_ptr<Archive::ObjectBase> readElement(const QByteArray &bytes, uint16_t version)
 {
     BytesInStream in(bytes, version);
@@ -229,10 +222,10 @@ void runObjectElement(const uint8_t *data, size_t size)
     }
     if (!object)
         return;
-    // A project saved after it loaded loads again, and saves the same bytes again.
+    // A project saved after it loaded loads again, and saves as much again.
     QByteArray first;
     try {
-        first = writtenElement(*object);
+        first = objectElementBytes(*object);
     } catch (const std::runtime_error &) {
         return; // a stand-in class that refuses to be written
     }
@@ -247,7 +240,7 @@ void runObjectElement(const uint8_t *data, size_t size)
     // the bytes may differ. A snapshot's image is stored as JPEG, whose every encoding loses a
     // little.
     if (!back ||
-        (object->typeId() != VideoSnapshotState::staticTypeId() && writtenElement(*back).size() != first.size()))
+        (object->typeId() != VideoSnapshotState::staticTypeId() && objectElementBytes(*back).size() != first.size()))
         fail("an object read from the stream writes back differently");
 }
 
@@ -256,7 +249,7 @@ std::vector<NamedInput> objectElementSeeds()
     std::vector<NamedInput> seeds;
     for (const StoredObject &stored : storedObjects()) {
         try {
-            seeds.push_back({stored.name, withProjectVersion(writtenElement(*stored.object))});
+            seeds.push_back({stored.name, withProjectVersion(objectElementBytes(*stored.object))});
         } catch (const std::runtime_error &) {
             // a stand-in class that refuses to be written
         }
