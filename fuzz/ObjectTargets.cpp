@@ -70,11 +70,16 @@ void runPanelFrame(const uint8_t *data, size_t size)
         panelMessageItemByte(data, size, i);
         panelMessageItemData(data, size, i, item.data(), item.size());
     }
+    // Every entry counted reads (version 1 frames repeat one entry), and none past them.
     const int entries = announcementEntryCount(data, size);
-    if (entries < 0 || size_t(entries) * 5 > size)
-        fail("more announcement entries than the frame holds");
-    for (int i = 0; i <= entries; ++i)
-        announcementEntry(data, size, i);
+    if (entries < 0)
+        fail("a negative number of announcement entries");
+    for (int i = 0; i < entries; ++i) {
+        if (!announcementEntry(data, size, i))
+            fail("an announcement entry counted but not read");
+    }
+    if (announcementEntry(data, size, entries))
+        fail("an announcement entry read past the count");
     announcementFlags(data, size, false);
     announcementFlags(data, size, true);
 }
