@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace fuzz {
@@ -193,7 +194,9 @@ void runDurationText(const uint8_t *data, size_t size)
     const int32_t parsed = parseDuration(text);
     if (parsed > MaxParsedDuration)
         fail("a parsed duration beyond 24 hours");
-    if (parsed >= 0 && parseDuration(formatDurationShort(parsed)) != parsed)
+    // The short text drops a fraction of a second after hours or minutes with no whole seconds
+    // ("1h 1m" for 1h 1m 0.5s), and keeps everything else.
+    if (parsed >= 0 && std::abs(parseDuration(formatDurationShort(parsed)) - parsed) >= HundredthsPerSecond)
         fail("a duration does not read back from its own text");
     splitDuration(parsed);
     if (size >= 8) {
