@@ -3,6 +3,11 @@
 BUILD ?= build
 TSAN_BUILD ?= build-tsan
 BENCH_BUILD ?= build-bench
+FUZZ_BUILD ?= build-fuzz
+FUZZ_RUN_BUILD ?= build-fuzz-run
+FUZZ_SECONDS ?= 300
+FUZZ_JOBS ?= 2
+FUZZ_TARGETS ?=
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -15,7 +20,7 @@ export CCACHE_MAXSIZE ?= 30G
 # ThreadSanitizer's shadow memory does not fit the kernel's widest address randomisation.
 SETARCH := $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
 
-.PHONY: all deps configure build test unit-tests tsan-tests bench format build-times clean
+.PHONY: all deps configure build test unit-tests tsan-tests fuzz-build fuzz-tests fuzz bench format build-times clean
 
 all: build
 
@@ -28,7 +33,7 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: unit-tests tsan-tests
+test: unit-tests tsan-tests fuzz-tests
 
 unit-tests: build
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
@@ -40,6 +45,27 @@ tsan-tests: deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/testing/tsan.supp" \
 	    $(SETARCH) ctest --test-dir $(TSAN_BUILD) --output-on-failure -L tsan -j $(JOBS)
+
+# The fuzz targets (fuzz/), built with clang under AddressSanitizer and UndefinedBehaviorSanitizer:
+# unoptimised for the test run, whose cold build is half as long, optimised for fuzzing, which then
+# runs twice as many inputs a second.
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	      -DCORVANE_SANITIZE=fuzzer -DCORVANE_FUZZ_OPTIMIZATION=-O0 $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# Every fuzz target once over its seed corpus and regression inputs.
+fuzz-tests: fuzz-build
+	scripts/fuzz check $(FUZZ_BUILD)/fuzz/corvane_fuzz fuzz
+
+# Fuzzes each target (or those in FUZZ_TARGETS) for FUZZ_SECONDS, FUZZ_JOBS at a time; what they
+# find is kept under $(FUZZ_BUILD)/fuzz-findings/.
+fuzz: deps
+	cmake -S . -B $(FUZZ_RUN_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	      -DCORVANE_SANITIZE=fuzzer -DCORVANE_FUZZ_OPTIMIZATION=-O1 $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_RUN_BUILD) -j $(JOBS)
+	scripts/fuzz run $(FUZZ_RUN_BUILD)/fuzz/corvane_fuzz fuzz $(FUZZ_BUILD)/fuzz-findings $(FUZZ_SECONDS) $(FUZZ_JOBS) \
+	    $(FUZZ_TARGETS)
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD_TESTS=OFF \
@@ -55,4 +81,4 @@ format:
 	git ls-files '*.h' '*.cpp' '*.c' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(TSAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(FUZZ_RUN_BUILD)

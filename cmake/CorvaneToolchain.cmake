@@ -42,6 +42,17 @@ elseif(CORVANE_SANITIZE STREQUAL "thread")
     # compiles the libraries a second time costs a sixth less than at -O2.
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1)
     add_link_options(-fsanitize=thread)
+elseif(CORVANE_SANITIZE STREQUAL "fuzzer")
+    # The libFuzzer build (fuzz/): clang's coverage instrumentation with AddressSanitizer and
+    # UndefinedBehaviorSanitizer, every finding fatal. Only the fuzz program links libFuzzer itself.
+    # -O1 and line tables only keep the cold build short; a fuzz run stays fast enough.
+    set(CORVANE_FUZZ_OPTIMIZATION -O1 CACHE STRING "Optimisation of the fuzz build")
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "CORVANE_SANITIZE=fuzzer needs clang (CMAKE_CXX_COMPILER=clang++)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=all ${CORVANE_FUZZ_OPTIMIZATION})
+    add_link_options(-fsanitize=address,undefined)
 elseif(NOT CORVANE_SANITIZE STREQUAL "")
-    message(FATAL_ERROR "CORVANE_SANITIZE must be empty, 'address' or 'thread'")
+    message(FATAL_ERROR "CORVANE_SANITIZE must be empty, 'address', 'thread' or 'fuzzer'")
 endif()

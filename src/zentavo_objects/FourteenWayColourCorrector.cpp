@@ -14,7 +14,7 @@ const ColourCorrection::RgbOffsets &offsetsOf(const ColourCorrection &settings, 
 
 } // namespace
 
-FourteenWayColourCorrector::FourteenWayColourCorrector(const ColourCorrection &settings) : m_settings(settings)
+FourteenWayColourCorrector::FourteenWayColourCorrector(const ColourCorrection &settings)
 {
     for (int n = 0; n < ColourCorrection::HueCount; ++n) {
         const ColourCorrection::ColourData entry =

@@ -24,7 +24,6 @@ public:
     const Rgbf &anchor(int n) const { return m_anchors[size_t(n)]; }
 
 private:
-    const ColourCorrection &m_settings;
     std::array<Rgbf, ColourCorrection::HueCount> m_anchors;
     Rgbf m_white;
     Rgbf m_black;

@@ -9,6 +9,7 @@
 #include "archive/TypeCodes.h"
 
 #include <QBuffer>
+#include <QImageReader>
 
 namespace {
 
@@ -36,6 +37,30 @@ template<class T> std::optional<T> readOptional(InStream &in)
     return value;
 }
 
+QImage decodedImage(const QByteArray &encoded)
+{
+    QBuffer buffer;
+    buffer.setData(encoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QImage image;
+    if (!reader.canRead()) {
+        logMessage(LogPriorities::Warning, "A video snapshot of %d bytes could not be decoded", int(encoded.size()));
+        return image;
+    }
+    // Its size from the header, before the decoder allocates the image.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > VideoSnapshotState::MaxImageWidth ||
+        size.height() > VideoSnapshotState::MaxImageHeight) {
+        logMessage(LogPriorities::Warning, "A video snapshot of %dx%d pixels is not one a capture makes; dropped",
+                   size.width(), size.height());
+        return image;
+    }
+    if (!reader.read(&image))
+        logMessage(LogPriorities::Warning, "A video snapshot of %d bytes could not be decoded", int(encoded.size()));
+    return image;
+}
+
 } // namespace
 
 const char *snapshotFormatName(quint32 format)
@@ -49,9 +74,7 @@ void VideoSnapshotState::read(InStream &in)
     in >> request >> firstArea >> secondArea >> completedRequest;
     QByteArray encoded;
     in >> encoded;
-    image = QImage();
-    if (!encoded.isEmpty() && !image.loadFromData(encoded))
-        logMessage(LogPriorities::Warning, "A video snapshot of %d bytes could not be decoded", int(encoded.size()));
+    image = encoded.isEmpty() ? QImage() : decodedImage(encoded);
     if (version > LastVersionWithoutValue)
         in >> value;
     if (version > LastVersionWithoutOptionalValue)

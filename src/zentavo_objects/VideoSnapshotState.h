@@ -36,8 +36,15 @@ public:
     VideoSnapshotState(const VideoSnapshotState &) = default;
     VideoSnapshotState &operator=(const VideoSnapshotState &) = default;
 
+    // The largest image read back: twice the width and height of the largest frame an input
+    // delivers (4096 × 2160). The decoders size their image by the header before any pixel is
+    // read, so a header naming more is refused before anything is allocated.
+    static constexpr int MaxImageWidth = 8192;
+    static constexpr int MaxImageHeight = 4320;
+
     // The image travels encoded (encodedImage) and is decoded on reading, its format detected from
-    // the bytes; bytes that do not decode read as a null image.
+    // the bytes; bytes that do not decode, and an image whose header names no size or one larger
+    // than MaxImageWidth × MaxImageHeight, read as a null image (logged).
     void read(InStream &in) override;
     // An image that cannot be encoded is logged as an error and written as no image.
     void write(OutStream &out) const override;

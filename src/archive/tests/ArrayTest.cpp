@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <random>
 #include <vector>
 
@@ -112,6 +114,130 @@ TEST(IdAllocatorTest, ManyReservationsFromTheMiddleKeepTheOrder)
     ASSERT_EQ(ids.freeCount(), 25000u);
     std::vector<ObjectId> next = allocateAll(ids, 3);
     EXPECT_EQ(next, (std::vector<ObjectId>{0, 2, 4}));
+}
+
+TEST(IdAllocatorTest, ReservingAHighIdLeavesTheSkippedIdsWaitingInOrder)
+{
+    // A peer's commit or a loaded file may name the highest id first: the ids below it wait as
+    // one run, taken from its middle and handed out from its front like single ids.
+    IdAllocator ids(70000);
+    ASSERT_TRUE(ids.reserve(65535));
+    EXPECT_EQ(ids.next(), 65536u);
+    EXPECT_EQ(ids.freeCount(), 65535u);
+    EXPECT_TRUE(ids.isFree(0));
+    EXPECT_TRUE(ids.isFree(65534));
+    EXPECT_FALSE(ids.isFree(65535));
+    ASSERT_TRUE(ids.reserve(1));
+    ASSERT_TRUE(ids.reserve(40000));
+    EXPECT_FALSE(ids.reserve(40000)) << "in use now";
+    EXPECT_FALSE(ids.isFree(1));
+    EXPECT_EQ(ids.freeCount(), 65533u);
+    ids.release(1);
+    EXPECT_EQ(allocateAll(ids, 4), (std::vector<ObjectId>{0, 2, 3, 4}));
+    const std::deque<ObjectId> waiting = ids.freeIds();
+    ASSERT_EQ(waiting.size(), 65530u);
+    EXPECT_EQ(waiting.front(), 5u);
+    EXPECT_EQ(waiting[39994], 39999u);
+    EXPECT_EQ(waiting[39995], 40001u);
+    EXPECT_EQ(waiting[waiting.size() - 2], 65534u);
+    EXPECT_EQ(waiting.back(), 1u) << "released after the run was made";
+}
+
+// The free list as the allocator documents it, one id at a time: the model the allocator's runs
+// must behave like.
+class ReferenceIds
+{
+public:
+    explicit ReferenceIds(uint64_t capacity) : m_capacity(capacity) { }
+
+    bool allocate(ObjectId &id)
+    {
+        if (m_queue.size() <= IdAllocator::DefaultReuseThreshold && m_next < m_capacity) {
+            id = m_next++;
+            return true;
+        }
+        if (m_queue.empty())
+            return false;
+        id = m_queue.front();
+        m_queue.pop_front();
+        return true;
+    }
+    bool reserve(ObjectId id)
+    {
+        if (id >= m_capacity)
+            return false;
+        if (id >= m_next) {
+            for (ObjectId skipped = m_next; skipped < id; ++skipped)
+                m_queue.push_back(skipped);
+            m_next = id + 1;
+            return true;
+        }
+        const auto found = std::find(m_queue.begin(), m_queue.end(), id);
+        if (found == m_queue.end())
+            return false;
+        m_queue.erase(found);
+        return true;
+    }
+    void release(ObjectId id)
+    {
+        if (isFree(id) || (id >= m_next && !reserve(id)))
+            return;
+        m_queue.push_back(id);
+    }
+    void unrelease(ObjectId id)
+    {
+        if (!m_queue.empty() && m_queue.back() == id)
+            m_queue.pop_back();
+    }
+    bool isFree(ObjectId id) const { return std::find(m_queue.begin(), m_queue.end(), id) != m_queue.end(); }
+    const std::deque<ObjectId> &freeIds() const { return m_queue; }
+
+private:
+    uint64_t m_capacity;
+    ObjectId m_next = 0;
+    std::deque<ObjectId> m_queue;
+};
+
+TEST(IdAllocatorTest, BehavesAsTheOneIdAtATimeFreeList)
+{
+    std::mt19937 random(24);
+    for (int round = 0; round < 20; ++round) {
+        const uint64_t capacity = 50 + random() % 400;
+        IdAllocator ids(capacity);
+        ReferenceIds reference(capacity);
+        for (int step = 0; step < 3000; ++step) {
+            const ObjectId id = ObjectId(random() % (capacity + 10));
+            switch (random() % 5) {
+            case 0:
+            case 1: {
+                ObjectId got = INVALID_OBJECT;
+                ObjectId expected = INVALID_OBJECT;
+                ASSERT_EQ(ids.allocate(got), reference.allocate(expected)) << "step " << step;
+                ASSERT_EQ(got, expected) << "step " << step;
+                break;
+            }
+            case 2:
+                ASSERT_EQ(ids.reserve(id), reference.reserve(id)) << "step " << step << " id " << id;
+                break;
+            case 3:
+                ids.release(id);
+                reference.release(id);
+                break;
+            default:
+                ids.unrelease(id);
+                reference.unrelease(id);
+                break;
+            }
+            ASSERT_EQ(ids.freeCount(), reference.freeIds().size()) << "step " << step;
+            ASSERT_EQ(ids.isFree(id), reference.isFree(id)) << "step " << step << " id " << id;
+            // A copy (the undo of a commit) goes on the same way.
+            if (step % 500 == 499) {
+                ASSERT_EQ(ids.freeIds(), reference.freeIds()) << "step " << step;
+                const IdAllocator copy = ids;
+                ASSERT_EQ(copy.freeIds(), reference.freeIds());
+            }
+        }
+    }
 }
 
 TEST(ArrayTest, AllocationReportsAndRefusals)

@@ -129,6 +129,9 @@ TEST(DurationTest, Format)
         {3600000, 1, true, "1h 0.0s"},
         {86400000, 0, false, "1d"},
         {90061001, 3, false, "1d 1h 1m 1.001s"},
+        // The largest time is not rounded up past the 64-bit range.
+        {std::numeric_limits<int64_t>::max(), 0, false, "106751991167d 7h 12m 55s"},
+        {std::numeric_limits<int64_t>::max(), 3, false, "106751991167d 7h 12m 55.807s"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(formatDuration(c.ms, c.decimals, c.alwaysShowSeconds), QString::fromLatin1(c.text))

@@ -79,7 +79,9 @@ QString formatDuration(int64_t ms, int decimals, bool alwaysShowSeconds)
 {
     decimals = std::clamp(decimals, 0, 3);
     static constexpr int64_t rounding[4] = {500, 50, 5, 0};
-    ms += rounding[decimals];
+    // The largest times cannot be rounded up; they are written as they are.
+    constexpr int64_t largest = std::numeric_limits<int64_t>::max();
+    ms = ms > largest - rounding[decimals] ? largest : ms + rounding[decimals];
 
     const int64_t days = ms / 86400000;
     ms %= 86400000;

@@ -2,6 +2,8 @@
 
 #include "zentavo_objects/VideoSnapshotState.h"
 
+#include "os/util/Crc32.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -115,6 +117,98 @@ TEST(VideoSnapshotStateTest, EncodesJpegAndSixteenBitTiff)
     EXPECT_STREQ(snapshotFormatName(2), "tiff");
 }
 
+// A current snapshot record around the encoded image: a OneArea request answered, value 5.
+QByteArray recordAround(const QByteArray &encoded)
+{
+    return streamOf([&](OutStream &out) {
+        out << quint8(3) << QRect(1, 1, 2, 2) << QRect(1, 1, 2, 2) << quint8(3) << encoded << quint32(5);
+        out.beginType(37, true);
+        out << false;
+        out.endType(37);
+        out.beginType(37, true);
+        out << false;
+        out.endType(37);
+        out << quint8(0);
+    });
+}
+
+// The encoded image with the size its header names changed, the pixel data left as it is.
+QByteArray withHeaderSize(QByteArray encoded, quint32 width, quint32 height)
+{
+    const auto put = [&encoded](int at, quint32 value, int bytes, bool bigEndian) {
+        for (int i = 0; i < bytes; ++i)
+            encoded[at + i] = char(value >> (8 * (bigEndian ? bytes - 1 - i : i)));
+    };
+    if (encoded.startsWith("II*")) {
+        // Little-endian TIFF: the width (256) and height (257) entries of the first directory.
+        const auto word = [&encoded](int at, int bytes) {
+            quint32 value = 0;
+            for (int i = bytes - 1; i >= 0; --i)
+                value = value << 8 | quint8(encoded[at + i]);
+            return value;
+        };
+        const int directory = int(word(4, 4));
+        for (quint32 entry = 0; entry < word(directory, 2); ++entry) {
+            const int at = directory + 2 + 12 * int(entry);
+            const quint32 tag = word(at, 2);
+            if (tag == 256 || tag == 257)
+                put(at + 8, tag == 256 ? width : height, word(at + 2, 2) == 3 ? 2 : 4, false);
+        }
+    } else if (encoded.startsWith("\x89PNG")) {
+        // IHDR, with its CRC over the chunk type and data.
+        put(16, width, 4, true);
+        put(20, height, 4, true);
+        put(29, crc32UpdateReflected(encoded.constData() + 12, 17, 0), 4, true);
+    } else {
+        // JPEG: the height and width of the first start-of-frame segment.
+        const int frame = encoded.indexOf("\xFF\xC0");
+        put(frame + 5, height, 2, true);
+        put(frame + 7, width, 2, true);
+    }
+    return encoded;
+}
+
+TEST(VideoSnapshotStateTest, AnImageLargerThanAnyCaptureIsDroppedBeforeItIsDecoded)
+{
+    const auto encoded = [](const char *format, const QImage &image) -> QByteArray {
+        if (std::string(format) == "png")
+            return png(image);
+        VideoSnapshotState state;
+        state.requestArea(QRect(0, 0, 1, 1));
+        state.complete(image, std::string(format) == "jpeg" ? VideoSnapshotState::JpegFormat : 0);
+        return state.encodedImage().value_or(QByteArray());
+    };
+    const int maxWidth = VideoSnapshotState::MaxImageWidth;
+    const int maxHeight = VideoSnapshotState::MaxImageHeight;
+    const struct
+    {
+        int width;
+        int height;
+        bool kept;
+    } sizes[] = {
+        {16, 8, true}, {maxWidth, 1, true}, {1, maxHeight, true}, {maxWidth + 1, 1, false}, {1, maxHeight + 1, false},
+    };
+    for (const char *format : {"tiff", "jpeg", "png"}) {
+        for (const auto &size : sizes) {
+            const QByteArray bytes = encoded(format, capture(size.width, size.height));
+            ASSERT_FALSE(bytes.isEmpty()) << format;
+            const std::unique_ptr<VideoSnapshotState> read =
+                readObject<VideoSnapshotState>(recordAround(bytes), ProjectStreamVersion);
+            ASSERT_TRUE(read) << format;
+            EXPECT_EQ(read->image.size(), size.kept ? QSize(size.width, size.height) : QSize(0, 0))
+                << format << " " << size.width << "x" << size.height;
+            EXPECT_EQ(read->value, 5u) << "the rest of the record is read";
+        }
+        // A peer or a file names the size in a few bytes; the decoder would allocate it (20000 ×
+        // 20000 at 64 bits is 3.2 GB) before it finds that the pixels are missing.
+        const QByteArray huge = withHeaderSize(encoded(format, capture(16, 8)), 20000, 20000);
+        const std::unique_ptr<VideoSnapshotState> read =
+            readObject<VideoSnapshotState>(recordAround(huge), ProjectStreamVersion);
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(read->image.isNull()) << format;
+    }
+}
+
 TEST(VideoSnapshotStateTest, ReadsEveryLayout)
 {
     const QImage image = capture(5, 3);
@@ -185,16 +279,7 @@ TEST(VideoSnapshotStateTest, WritesAndReadsBack)
     EXPECT_EQ(copy->image, state.image);
 
     // Bytes that are not an image read as no image; the rest of the record is kept.
-    const QByteArray garbage = streamOf([](OutStream &out) {
-        out << quint8(0) << QRect() << QRect() << quint8(0) << QByteArray("not an image") << quint32(5);
-        out.beginType(37, true);
-        out << false;
-        out.endType(37);
-        out.beginType(37, true);
-        out << false;
-        out.endType(37);
-        out << quint8(0);
-    });
+    const QByteArray garbage = recordAround(QByteArray("not an image"));
     const std::unique_ptr<VideoSnapshotState> damaged = readObject<VideoSnapshotState>(garbage, ProjectStreamVersion);
     ASSERT_TRUE(damaged);
     EXPECT_TRUE(damaged->image.isNull());

@@ -1,0 +1,328 @@
+// Targets of the object database's readers: one variant, one object element, and the single-object
+// stream files in both encodings as a project load reads them.
+
+#include "FuzzStreams.h"
+#include "FuzzTarget.h"
+#include "StoredObjects.h"
+
+#include "archive/BinaryInStream.h"
+#include "archive/ObjectBase.h"
+#include "archive/ObjectElement.h"
+#include "archive/ObjectFile.h"
+#include "archive/VariantReader.h"
+#include "zentavo_objects/ProjectStreamVersion.h"
+#include "zentavo_objects/TypeRegistry.h"
+#include "zentavo_objects/VideoSnapshotState.h"
+
+#include <QDataStream>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QPoint>
+#include <QRect>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <functional>
+#include <stdexcept>
+
+namespace fuzz {
+namespace {
+
+// Big-endian fields as Qt's data stream writes them, for inputs no writer of the system makes.
+QByteArray crafted(const std::function<void(QDataStream &)> &writer)
+{
+    QByteArray data;
+    QDataStream stream(&data, QIODevice::WriteOnly);
+    writer(stream);
+    return data;
+}
+
+// ---- variant: one variant after another, as a property map or a parameter value holds them.
+
+QByteArray writtenVariant(const QVariant &value)
+{
+    return writtenBytes([&](OutStream &out) { out << value; });
+}
+
+void runVariant(const uint8_t *data, size_t size)
+{
+    BytesInStream input(bytesOf(data, size), ProjectStreamVersion);
+    BinaryInStream &in = input.stream();
+    try {
+        while (in.bytesLeft() > 0) {
+            QVariant value;
+            VariantReader::read(in, value);
+            // What was read is a stored type, and it writes and reads back as the same bytes.
+            if (!VariantReader::isStoredType(value.userType()))
+                fail("the reader returned a type it does not read");
+            const QByteArray first = writtenVariant(value);
+            BytesInStream reread(first, ProjectStreamVersion);
+            QVariant back;
+            try {
+                VariantReader::read(reread.stream(), back);
+            } catch (const std::runtime_error &) {
+                fail("a variant read from the stream does not read back once written");
+            }
+            // A hash that is read again may iterate in another order: then the values count.
+            if (writtenVariant(back) != first && back != value)
+                fail("a variant read from the stream writes back differently");
+        }
+    } catch (const std::runtime_error &) { }
+}
+
+std::vector<NamedInput> variantSeeds()
+{
+    const QDateTime local(QDate(2024, 3, 9), QTime(10, 11, 12, 13));
+    const std::vector<std::pair<const char *, QVariant>> values = {
+        {"invalid", QVariant()},
+        {"bool", QVariant(true)},
+        {"int", QVariant(-123456)},
+        {"uint", QVariant(4000000000u)},
+        {"longlong", QVariant(qlonglong(-1234567890123LL))},
+        {"ulonglong", QVariant(qulonglong(12345678901234ULL))},
+        {"double", QVariant(3.25)},
+        {"float", QVariant(1.5f)},
+        {"short", QVariant::fromValue<short>(-7)},
+        {"uchar", QVariant::fromValue<uchar>(200)},
+        {"char", QVariant::fromValue<char>('c')},
+        {"qchar", QVariant(QChar(0x263A))},
+        {"string", QVariant(QStringLiteral("Stage left \u00e9"))},
+        {"null-string", QVariant(QString())},
+        {"bytes", QVariant(QByteArray("\x01\x02\x03", 3))},
+        {"string-list", QVariant(QStringList{QStringLiteral("a"), QStringLiteral("bc")})},
+        {"variant-list", QVariant(QVariantList{1, QStringLiteral("two"), QVariantList{3.0}})},
+        {"variant-map", QVariant(QVariantMap{{QStringLiteral("gain"), 0.5}, {QStringLiteral("on"), true}})},
+        {"variant-hash", QVariant(QVariantHash{{QStringLiteral("k"), QByteArray("v")}})},
+        {"date", QVariant(QDate(2023, 12, 31))},
+        {"time", QVariant(QTime(23, 59, 58, 999))},
+        {"date-time-local", QVariant(local)},
+        {"date-time-utc", QVariant(QDateTime(QDate(2020, 1, 2), QTime(3, 4), Qt::UTC))},
+        {"date-time-offset", QVariant(QDateTime(QDate(2020, 1, 2), QTime(3, 4), Qt::OffsetFromUTC, 3600))},
+        {"date-time-zone",
+         QVariant(QDateTime(QDate(2020, 6, 2), QTime(3, 4), QTimeZone(QByteArrayLiteral("Europe/London"))))},
+        {"uuid", QVariant(QUuid(QStringLiteral("{12345678-9abc-def0-1234-56789abcdef0}")))},
+        {"point", QVariant(QPoint(-3, 4))},
+        {"pointf", QVariant(QPointF(0.25, -8.5))},
+        {"size", QVariant(QSize(1920, 1080))},
+        {"sizef", QVariant(QSizeF(1.5, 2.5))},
+        {"rect", QVariant(QRect(1, 2, 3, 4))},
+        {"rectf", QVariant(QRectF(0.5, 1.5, 2.5, 3.5))},
+    };
+    std::vector<NamedInput> seeds;
+    QByteArray all;
+    for (const auto &[name, value] : values) {
+        const QByteArray bytes = writtenVariant(value);
+        seeds.push_back({QLatin1String(name), bytes});
+        all += bytes;
+    }
+    seeds.push_back({QStringLiteral("all-in-a-row"), all});
+    return seeds;
+}
+
+// A variant header: type id and null flag.
+void variantHead(QDataStream &stream, quint32 typeId)
+{
+    stream << typeId << qint8(0);
+}
+
+std::vector<NamedInput> variantRegressions()
+{
+    // Types whose Qt readers reserve the count they read: each with a count far beyond the data.
+    std::vector<NamedInput> inputs;
+    const std::vector<std::pair<const char *, quint32>> countedTypes = {
+        {"huge-polygon", QMetaType::QPolygon},
+        {"huge-polygonf", QMetaType::QPolygonF},
+        {"huge-string-list", QMetaType::QStringList},
+        {"huge-variant-list", QMetaType::QVariantList},
+        {"huge-variant-map", QMetaType::QVariantMap},
+        {"huge-variant-hash", QMetaType::QVariantHash},
+        {"huge-byte-array-list", QMetaType::QByteArrayList},
+        {"huge-string", QMetaType::QString},
+        {"huge-byte-array", QMetaType::QByteArray},
+    };
+    for (const auto &[name, typeId] : countedTypes) {
+        inputs.push_back({QLatin1String(name), crafted([typeId = typeId](QDataStream &s) {
+                              variantHead(s, typeId);
+                              s << quint32(0x7FFFFFF0) << quint32(1) << quint32(2);
+                          })});
+    }
+    // A brush of a texture pattern with an image of huge size; a palette, an easing curve and a
+    // user type that Qt's own readers would take.
+    inputs.push_back({QStringLiteral("brush-texture"), crafted([](QDataStream &s) {
+                          variantHead(s, QMetaType::QBrush);
+                          s << quint8(Qt::TexturePattern) << qint8(1) << quint16(0xFFFF) << quint16(0) << quint16(0)
+                            << quint16(0) << quint16(0) << quint8(0) << quint32(0x7FFFFFFF);
+                      })});
+    inputs.push_back({QStringLiteral("palette"), crafted([](QDataStream &s) {
+                          variantHead(s, QMetaType::QPalette);
+                          s << quint32(0x7FFFFFFF) << quint32(0xFFFFFFFF);
+                      })});
+    inputs.push_back({QStringLiteral("easing-curve"), crafted([](QDataStream &s) {
+                          variantHead(s, QMetaType::QEasingCurve);
+                          s << quint8(45) << double(1) << double(1) << double(1) << qint8(1) << quint32(0x7FFFFFFF);
+                      })});
+    inputs.push_back({QStringLiteral("user-type"), crafted([](QDataStream &s) {
+                          variantHead(s, QMetaType::User + 7);
+                          s << quint32(0x7FFFFFFF);
+                      })});
+    inputs.push_back({QStringLiteral("unknown-type"), crafted([](QDataStream &s) {
+                          variantHead(s, 0x00FFFFFF);
+                          s << quint32(0);
+                      })});
+    // Date-times with a time spec out of range and with a zone name that points at a file.
+    const auto dateTime = [](qint8 spec, const std::function<void(QDataStream &)> &tail) {
+        return crafted([&](QDataStream &s) {
+            variantHead(s, QMetaType::QDateTime);
+            s << qint64(2459000) << quint32(1000) << spec;
+            tail(s);
+        });
+    };
+    inputs.push_back({QStringLiteral("date-time-spec-9"), dateTime(9, [](QDataStream &) {})});
+    inputs.push_back({QStringLiteral("date-time-spec-negative"), dateTime(-1, [](QDataStream &) {})});
+    inputs.push_back({QStringLiteral("date-time-zone-path"),
+                      dateTime(3, [](QDataStream &s) { s << QStringLiteral("../../../../etc/passwd"); })});
+    inputs.push_back({QStringLiteral("date-time-zone-huge-name"),
+                      dateTime(3, [](QDataStream &s) { s << quint32(0x7FFFFFF0) << quint32(0); })});
+    // Containers nested far deeper than anything stored.
+    inputs.push_back({QStringLiteral("deep-list"), crafted([](QDataStream &s) {
+                          for (int i = 0; i < 1000; ++i) {
+                              variantHead(s, QMetaType::QVariantList);
+                              s << quint32(1);
+                          }
+                      })});
+    return inputs;
+}
+
+// ---- object-element: the element of any stored class, as objects stand in array and
+// replication streams. The first two bytes choose the stream version (at most the project's).
+
+uint16_t elementVersion(const uint8_t *data)
+{
+    const uint16_t version = uint16_t((data[0] << 8) | data[1]);
+    return version > ProjectStreamVersion ? ProjectStreamVersion : version;
+}
+
+std::unique_ptr<Archive::ObjectBase> readElement(const QByteArray &bytes, uint16_t version)
+{
+    BytesInStream in(bytes, version);
+    return Archive::readObjectElement(in.stream());
+}
+
+void runObjectElement(const uint8_t *data, size_t size)
+{
+    ZentavoObjects::registerTypes();
+    if (size < 2)
+        return;
+    std::unique_ptr<Archive::ObjectBase> object;
+    try {
+        object = readElement(bytesOf(data + 2, size - 2), elementVersion(data));
+    } catch (const std::runtime_error &) {
+        return;
+    }
+    if (!object)
+        return;
+    // A project saved after it loaded loads again, and saves as much again.
+    QByteArray first;
+    try {
+        first = objectElementBytes(*object);
+    } catch (const std::runtime_error &) {
+        return; // a stand-in class that refuses to be written
+    }
+    std::unique_ptr<Archive::ObjectBase> back;
+    try {
+        back = readElement(first, ProjectStreamVersion);
+    } catch (const std::runtime_error &e) {
+        std::fprintf(stderr, "corvane_fuzz: %s\n", e.what());
+        fail("an object read from the stream does not read back once written");
+    }
+    // As long again: a hash held in a variant may iterate in another order once read again, so
+    // the bytes may differ. A snapshot's image is stored as JPEG, whose every encoding loses a
+    // little.
+    if (!back ||
+        (object->typeId() != VideoSnapshotState::staticTypeId() && objectElementBytes(*back).size() != first.size()))
+        fail("an object read from the stream writes back differently");
+}
+
+std::vector<NamedInput> objectElementSeeds()
+{
+    std::vector<NamedInput> seeds;
+    for (const StoredObject &stored : storedObjects()) {
+        try {
+            seeds.push_back({stored.name, withProjectVersion(objectElementBytes(*stored.object))});
+        } catch (const std::runtime_error &) {
+            // a stand-in class that refuses to be written
+        }
+    }
+    return seeds;
+}
+
+// ---- object-file-binary and object-file-text: a whole single-object file, as a project's
+// object files are read from a USB stick.
+
+QString scratchFile()
+{
+    return scratchFolder() + QStringLiteral("/object-file");
+}
+
+void runObjectFile(const uint8_t *data, size_t size, bool binary)
+{
+    ZentavoObjects::registerTypes();
+    const QString path = scratchFile();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
+        fail("cannot write the scratch file");
+    file.close();
+    Archive::readObjectFile(path, binary, ProjectStreamVersion);
+}
+
+void runObjectFileBinary(const uint8_t *data, size_t size)
+{
+    runObjectFile(data, size, true);
+}
+
+void runObjectFileText(const uint8_t *data, size_t size)
+{
+    runObjectFile(data, size, false);
+}
+
+std::vector<NamedInput> objectFileSeeds(bool binary)
+{
+    std::vector<NamedInput> seeds;
+    const QString path = scratchFile();
+    for (const StoredObject &stored : storedObjects()) {
+        Archive::ConstObjectPtr handle(std::shared_ptr<const Archive::ObjectBase>(stored.object->clone()));
+        if (!Archive::writeObjectFile(handle, path, binary, ProjectStreamVersion))
+            continue; // a stand-in class that refuses to be written
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            fail("cannot read the scratch file");
+        seeds.push_back({stored.name, file.readAll()});
+    }
+    return seeds;
+}
+
+std::vector<NamedInput> objectFileBinarySeeds()
+{
+    return objectFileSeeds(true);
+}
+
+std::vector<NamedInput> objectFileTextSeeds()
+{
+    return objectFileSeeds(false);
+}
+
+} // namespace
+
+std::vector<Target> archiveTargets()
+{
+    return {
+        {"variant", runVariant, variantSeeds, variantRegressions},
+        {"object-element", runObjectElement, objectElementSeeds, storedObjectRegressions},
+        {"object-file-binary", runObjectFileBinary, objectFileBinarySeeds, nullptr},
+        {"object-file-text", runObjectFileText, objectFileTextSeeds, nullptr},
+    };
+}
+
+} // namespace fuzz
