@@ -1,0 +1,88 @@
+#pragma once
+// The receiver cards of a simulated wall, answering the unit's panel frames as the cards would.
+// Written from the frame layouts alone, apart from the unit's controller, so that a wrong frame
+// from the unit shows up as a wrong answer (or none).
+//
+// Frames are the payloads of Ethernet frames of type 0x8944; replies are padded with zeros to the
+// 46-byte minimum payload, as the cards' Ethernet pads them, their length field unchanged.
+//
+// Not thread-safe: one thread owns a simulator.
+
+#include "simulator/PanelWall.h"
+
+#include <QtGlobal>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+class PanelSimulator
+{
+public:
+    // The smallest payload of an Ethernet frame.
+    static constexpr size_t MinimumPayload = 46;
+    // The largest reply a card builds; a read reply that would grow beyond it ends with an error
+    // item of code ReplyFull, which asks the unit to read the rest again.
+    static constexpr size_t MaximumReply = 1500;
+    static constexpr quint8 ReplyFull = 1;
+    static constexpr quint8 UnknownParameter = 2;
+    // The reboot command: the card stops sending for RebootSilence announcement rounds and then
+    // comes back unassigned.
+    static constexpr quint16 RebootId = 0x7FFF;
+    static constexpr int RebootSilence = 5;
+    static constexpr quint16 AssignMagic = 6000;
+
+    struct Frame
+    {
+        int port = 0;
+        MacAddress source{};
+        MacAddress destination{};
+        std::vector<quint8> bytes;
+    };
+
+    // What a card has been told, beside its wall description.
+    struct CardState
+    {
+        bool assigned = false;
+        int silentRounds = 0;
+        // The last assignment frame received, as received.
+        std::vector<quint8> assignment;
+        int assignmentsReceived = 0;
+        int requestsReceived = 0;
+    };
+
+    explicit PanelSimulator(PanelWall wall);
+
+    const PanelWall &wall() const { return wall_; }
+    const CardState &state(size_t card) const { return states_.at(card); }
+    // The card that answers to this address on this port, if any.
+    std::optional<size_t> findCard(int port, const MacAddress &destination) const;
+
+    // The announcement of one card, unpadded, whether or not it is silent.
+    std::vector<quint8> announcement(size_t card) const;
+    // One announcement round: the announcements of every card that is not silent, addressed to
+    // the broadcast address. Silent cards count down their silence.
+    std::vector<Frame> announcementRound();
+
+    // A frame the unit sent from unitAddress on port to destination; gives the cards' replies.
+    std::vector<Frame> receive(int port, const MacAddress &unitAddress, const MacAddress &destination,
+                               const quint8 *frame, size_t size);
+
+private:
+    struct StoredReply
+    {
+        quint8 subSlot = 0;
+        quint8 operation = 0;
+        quint8 transaction = 0;
+        std::vector<quint8> bytes;
+    };
+
+    std::vector<quint8> parameterReply(size_t card, const quint8 *frame, size_t size);
+    void assignment(size_t card, const quint8 *frame, size_t size);
+    void reboot(size_t card);
+
+    PanelWall wall_;
+    std::vector<CardState> states_;
+    // Per card: the last reply to a read and to a write, for repeated transaction numbers.
+    std::vector<std::vector<StoredReply>> stored_;
+};
