@@ -3,6 +3,7 @@
 #include "zentavo_objects/PanelMessage.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -10,6 +11,7 @@ constexpr quint8 StartByte = 1;
 constexpr int AnnouncementType = 3;
 constexpr int AssignmentType = 4;
 constexpr int ParameterType = 5;
+constexpr int BlockType = 6;
 constexpr size_t AssignmentLength = 46;
 
 // Parameter operations (byte 6) and the version from which items carry an instance byte.
@@ -19,6 +21,14 @@ constexpr quint8 WriteOperation = 2;
 constexpr quint8 AcknowledgeOperation = 3;
 constexpr int InstanceVersion = 2;
 
+// Block operations (byte 6) and the key under which the last block reply is kept.
+constexpr quint8 BlockRead = 0;
+constexpr quint8 BlockWriteStart = 1;
+constexpr quint8 BlockWriteData = 2;
+constexpr quint8 BlockReplyKey = 0x60;
+// The largest block a card takes.
+constexpr quint32 MaximumBlockSize = 16u << 20;
+
 // Announcement card flags (byte 23).
 constexpr quint8 AssignedFlag = 0x01;
 constexpr quint8 ReadZeroFlag = 0x02;
@@ -27,6 +37,17 @@ void writeBig64(quint8 *p, quint64 value)
 {
     for (int i = 0; i < 8; ++i)
         p[i] = quint8(value >> (56 - 8 * i));
+}
+
+void writeBig32(quint8 *p, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = quint8(value >> (24 - 8 * i));
+}
+
+quint32 readBig32(const quint8 *p)
+{
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
 }
 
 void writeEntry(quint8 *p, const SimulatedNode &node)
@@ -65,7 +86,7 @@ PanelSimulator::Frame padded(int port, const MacAddress &source, const MacAddres
 } // namespace
 
 PanelSimulator::PanelSimulator(PanelWall wall)
-    : wall_(std::move(wall)), states_(wall_.cards.size()), stored_(wall_.cards.size())
+    : wall_(std::move(wall)), states_(wall_.cards.size()), stored_(wall_.cards.size()), writes_(wall_.cards.size())
 { }
 
 std::optional<size_t> PanelSimulator::findCard(int port, const MacAddress &destination) const
@@ -136,6 +157,10 @@ std::vector<PanelSimulator::Frame> PanelSimulator::receive(int port, const MacAd
             replies.push_back(padded(port, wall_.cards[*card].wireAddress(), unitAddress, std::move(reply)));
         break;
     }
+    case BlockType:
+        for (std::vector<quint8> &reply : blockReplies(*card, frame, size))
+            replies.push_back(padded(port, wall_.cards[*card].wireAddress(), unitAddress, std::move(reply)));
+        break;
     default:
         break;
     }
@@ -163,6 +188,35 @@ void PanelSimulator::reboot(size_t card)
     state.assigned = false;
     state.silentRounds = RebootSilence;
     stored_[card].clear();
+    writes_[card].clear();
+}
+
+const PanelSimulator::StoredReply *PanelSimulator::storedReply(size_t card, quint8 subSlot, quint8 operation,
+                                                               quint8 transaction) const
+{
+    for (const StoredReply &reply : stored_[card]) {
+        if (reply.subSlot == subSlot && reply.operation == operation)
+            return reply.transaction == transaction ? &reply : nullptr;
+    }
+    return nullptr;
+}
+
+void PanelSimulator::storeReply(size_t card, quint8 subSlot, quint8 operation, quint8 transaction,
+                                const std::vector<quint8> &bytes)
+{
+    std::vector<StoredReply> &stored = stored_[card];
+    auto it = std::find_if(stored.begin(), stored.end(),
+                           [&](const StoredReply &r) { return r.subSlot == subSlot && r.operation == operation; });
+    if (it == stored.end())
+        it = stored.insert(stored.end(), StoredReply{subSlot, operation, transaction, {}});
+    it->transaction = transaction;
+    it->bytes = bytes;
+}
+
+bool PanelSimulator::hasNode(size_t card, quint8 subSlot) const
+{
+    const std::vector<SimulatedNode> &nodes = wall_.cards[card].nodes;
+    return std::any_of(nodes.begin(), nodes.end(), [&](const SimulatedNode &n) { return n.subSlot == subSlot; });
 }
 
 std::vector<quint8> PanelSimulator::parameterReply(size_t card, const quint8 *frame, size_t size)
@@ -177,7 +231,7 @@ std::vector<quint8> PanelSimulator::parameterReply(size_t card, const quint8 *fr
     const int count = frame[PanelFrame::ItemCountByte];
     if (operation != ReadOperation && operation != WriteOperation)
         return {};
-    if (std::none_of(c.nodes.begin(), c.nodes.end(), [&](const SimulatedNode &n) { return n.subSlot == subSlot; }))
+    if (!hasNode(card, subSlot))
         return {};
     // A request that does not hold all the items it counts is not answered.
     for (int i = 0; i < count; ++i) {
@@ -187,11 +241,7 @@ std::vector<quint8> PanelSimulator::parameterReply(size_t card, const quint8 *fr
     ++states_[card].requestsReceived;
 
     // A repeated transaction number gets the reply already sent, without acting again.
-    std::vector<StoredReply> &stored = stored_[card];
-    auto previous = std::find_if(stored.begin(), stored.end(), [&](const StoredReply &r) {
-        return r.subSlot == subSlot && r.operation == operation;
-    });
-    if (previous != stored.end() && previous->transaction == transaction)
+    if (const StoredReply *previous = storedReply(card, subSlot, operation, transaction))
         return previous->bytes;
 
     std::vector<quint8> reply(MaximumReply, 0);
@@ -245,9 +295,123 @@ std::vector<quint8> PanelSimulator::parameterReply(size_t card, const quint8 *fr
         return {};
     }
     reply.resize(size_t(panelFrameLength(reply.data(), reply.size())));
-    if (previous == stored.end())
-        previous = stored.insert(stored.end(), StoredReply{subSlot, operation, transaction, {}});
-    previous->transaction = transaction;
-    previous->bytes = reply;
+    storeReply(card, subSlot, operation, transaction, reply);
     return reply;
+}
+
+// Block requests and replies in the long layout of versions 3 and 4 and the short one of versions
+// 0 to 2, which lacks bytes 8-10: the status at 11 (short 8), the challenge and its answer at 12
+// (9), the offset at 16 (13), the count or total at 20 (17) and the data from 20 (17).
+std::vector<std::vector<quint8>> PanelSimulator::blockReplies(size_t card, const quint8 *frame, size_t size)
+{
+    SimulatedCard &c = wall_.cards[card];
+    const bool shortLayout = c.version <= 2;
+    const size_t header = shortLayout ? 17 : 20;
+    const size_t length = size_t(panelFrameLength(frame, size));
+    const quint8 transaction = frame[4];
+    const quint8 subSlot = frame[5];
+    if (length < header || frame[6] > BlockWriteData || !hasNode(card, subSlot))
+        return {};
+    ++states_[card].requestsReceived;
+    if (const StoredReply *previous = storedReply(card, subSlot, BlockReplyKey, transaction))
+        return {previous->bytes};
+    c.writeTransaction = transaction;
+
+    QByteArray data;
+    const quint8 status = blockStatus(card, frame, length, shortLayout, &data);
+    std::vector<quint8> reply(header + size_t(data.size()), 0);
+    reply[0] = StartByte;
+    reply[1] = quint8(c.version * 16 + BlockType);
+    setPanelFrameLength(reply.data(), reply.size(), int(reply.size()));
+    reply[4] = transaction;
+    reply[5] = subSlot;
+    reply[6] = frame[6];
+    reply[7] = frame[7];
+    const size_t statusByte = shortLayout ? 8 : 11;
+    std::copy(frame + statusByte + 5, frame + statusByte + 9, &reply[statusByte + 5]); // the offset
+    std::copy(data.constBegin(), data.constEnd(), reply.begin() + std::ptrdiff_t(header));
+    reply[statusByte] = status;
+    if (status == BlockChallenge) {
+        // Not kept: the unit answers with the same request and a new number.
+        writeBig32(&reply[statusByte + 1], c.challenge);
+        return {reply};
+    }
+    std::vector<std::vector<quint8>> replies;
+    for (int k = 1; k <= c.busyReplies; ++k) {
+        std::vector<quint8> busy(reply.begin(), reply.begin() + std::ptrdiff_t(header));
+        setPanelFrameLength(busy.data(), busy.size(), int(header));
+        busy[statusByte] = quint8(k * 100 / (c.busyReplies + 1));
+        replies.push_back(std::move(busy));
+    }
+    storeReply(card, subSlot, BlockReplyKey, transaction, reply);
+    replies.push_back(std::move(reply));
+    return replies;
+}
+
+quint8 PanelSimulator::blockStatus(size_t card, const quint8 *frame, size_t length, bool shortLayout, QByteArray *data)
+{
+    const SimulatedCard &c = wall_.cards[card];
+    const size_t header = shortLayout ? 17 : 20;
+    const size_t answerByte = shortLayout ? 9 : 12;
+    const quint8 subSlot = frame[5];
+    const quint8 operation = frame[6];
+    const quint8 block = frame[7];
+    if (!states_[card].assigned)
+        return BlockNotAssigned;
+    if (c.guarded) {
+        MacAddress mac = c.mac;
+        mac[0] = 0;
+        if (readBig32(frame + answerByte) != panelChallengeAnswer(mac, block, c.challenge))
+            return BlockChallenge;
+    }
+    const quint32 offset = readBig32(frame + answerByte + 4);
+    std::vector<BlockWrite> &writes = writes_[card];
+    auto write = std::find_if(writes.begin(), writes.end(),
+                              [&](const BlockWrite &w) { return w.subSlot == subSlot && w.block == block; });
+    switch (operation) {
+    case BlockRead: {
+        if (length < header + 4)
+            return BlockUnknown;
+        const auto slot = c.blocks.find(subSlot);
+        if (slot == c.blocks.end() || !slot->second.count(block))
+            return BlockUnknown;
+        const QByteArray &stored = slot->second.at(block);
+        const quint32 count = std::min<quint32>(readBig32(frame + header), PanelFrame::MaximumBlockChunk);
+        if (offset > quint32(stored.size()))
+            return BlockUnknown;
+        *data = stored.mid(int(offset), int(count));
+        return BlockAcknowledged;
+    }
+    case BlockWriteStart: {
+        if (length < header + 4)
+            return BlockOverrun;
+        const quint32 total = readBig32(frame + header);
+        if (total > MaximumBlockSize)
+            return BlockOverrun;
+        if (total == 0) {
+            wall_.cards[card].blocks[subSlot][block].clear();
+            if (write != writes.end())
+                writes.erase(write);
+            return BlockAcknowledged;
+        }
+        if (write == writes.end())
+            write = writes.insert(writes.end(), BlockWrite{subSlot, block, 0, {}});
+        write->total = total;
+        write->data.clear();
+        return BlockAcknowledged;
+    }
+    default: {
+        const size_t chunk = length - header;
+        if (write == writes.end() || offset != quint32(write->data.size()) || chunk == 0)
+            return BlockOutOfOrder;
+        if (quint32(write->data.size()) + chunk > write->total)
+            return BlockOverrun;
+        write->data.append(reinterpret_cast<const char *>(frame + header), int(chunk));
+        if (quint32(write->data.size()) == write->total) {
+            wall_.cards[card].blocks[subSlot][block] = write->data;
+            writes.erase(write);
+        }
+        return BlockAcknowledged;
+    }
+    }
 }

@@ -31,6 +31,13 @@ public:
     static constexpr quint16 RebootId = 0x7FFF;
     static constexpr int RebootSilence = 5;
     static constexpr quint16 AssignMagic = 6000;
+    // Block-transfer statuses: 0-99 busy (percent done), then one of these.
+    static constexpr quint8 BlockAcknowledged = 100;
+    static constexpr quint8 BlockChallenge = 127;
+    static constexpr quint8 BlockUnknown = 0x80; // read of a block the card does not hold
+    static constexpr quint8 BlockOutOfOrder = 0x81; // data at another offset than expected
+    static constexpr quint8 BlockOverrun = 0x82; // more data than the write start announced
+    static constexpr quint8 BlockNotAssigned = 0x83; // the card is not assigned to a unit
 
     struct Frame
     {
@@ -77,7 +84,21 @@ private:
         std::vector<quint8> bytes;
     };
 
+    struct BlockWrite
+    {
+        quint8 subSlot = 0;
+        quint8 block = 0;
+        quint32 total = 0;
+        QByteArray data;
+    };
+
     std::vector<quint8> parameterReply(size_t card, const quint8 *frame, size_t size);
+    std::vector<std::vector<quint8>> blockReplies(size_t card, const quint8 *frame, size_t size);
+    quint8 blockStatus(size_t card, const quint8 *frame, size_t length, bool shortLayout, QByteArray *data);
+    bool hasNode(size_t card, quint8 subSlot) const;
+    const StoredReply *storedReply(size_t card, quint8 subSlot, quint8 operation, quint8 transaction) const;
+    void storeReply(size_t card, quint8 subSlot, quint8 operation, quint8 transaction,
+                    const std::vector<quint8> &bytes);
     void assignment(size_t card, const quint8 *frame, size_t size);
     void reboot(size_t card);
 
@@ -85,4 +106,6 @@ private:
     std::vector<CardState> states_;
     // Per card: the last reply to a read and to a write, for repeated transaction numbers.
     std::vector<std::vector<StoredReply>> stored_;
+    // Per card: the block writes under way.
+    std::vector<std::vector<BlockWrite>> writes_;
 };

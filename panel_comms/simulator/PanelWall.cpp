@@ -101,6 +101,32 @@ std::optional<SimulatedCard> parseCard(const QJsonObject &object, QString *error
         }
         card.parameters[quint8(subSlot)][{quint16(id), quint8(instance)}] = bytes;
     }
+    for (const QJsonValue &value : object.value(QStringLiteral("blocks")).toArray()) {
+        const QJsonObject block = value.toObject();
+        int id = -1, subSlot = 0;
+        const QString hex = block.value(QStringLiteral("value")).toString();
+        const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+        if (!block.contains(QStringLiteral("id")) || !parseByte(block.value(QStringLiteral("id")), 255, &id) ||
+            !parseByte(block.value(QStringLiteral("subSlot")), 255, &subSlot) || bytes.size() * 2 != hex.size()) {
+            *error = QStringLiteral("a block without a valid id and value");
+            return std::nullopt;
+        }
+        card.blocks[quint8(subSlot)][quint8(id)] = bytes;
+    }
+    card.guarded = object.value(QStringLiteral("guarded")).toBool();
+    const QJsonValue challenge = object.value(QStringLiteral("challenge"));
+    if (!challenge.isUndefined()) {
+        const double number = challenge.toDouble(-1);
+        if (number < 0 || number > 4294967295.0 || number != quint32(number)) {
+            *error = QStringLiteral("a challenge that is not a 32-bit number");
+            return std::nullopt;
+        }
+        card.challenge = quint32(number);
+    }
+    if (!parseByte(object.value(QStringLiteral("busyReplies")), 99, &card.busyReplies)) {
+        *error = QStringLiteral("busyReplies out of range");
+        return std::nullopt;
+    }
     return card;
 }
 

@@ -6,7 +6,9 @@
 //             "linkA": "0x0000...", "linkB": "0x...", "statusA": 1, "statusB": 0,
 //             "codeListFlags": 0, "readZero": false, "writeTransaction": 0,
 //             "nodes": [{"subSlot": 0, "template": "032c0101"}],
-//             "parameters": [{"pid": 2, "instance": 0, "value": "0102030405060708"}]}]}
+//             "parameters": [{"pid": 2, "instance": 0, "value": "0102030405060708"}],
+//             "blocks": [{"id": 49, "subSlot": 0, "value": "00ff..."}],
+//             "guarded": false, "challenge": 305419896, "busyReplies": 0}]}
 //
 // "mac" is the card's address; on the wire its first byte is replaced by "subPort" (the sub-port
 // behind a trunk output, 0 on a direct one). "port" is the unit's output port the card sits on. Port statuses are the
@@ -49,6 +51,11 @@ struct SimulatedCard
     std::vector<SimulatedNode> nodes;
     // Per sub slot: the card's parameter table.
     std::map<quint8, std::map<SimulatedPid, QByteArray>> parameters;
+    // Per sub slot: the blocks the card holds, by block id (written ones are stored here).
+    std::map<quint8, std::map<quint8, QByteArray>> blocks;
+    bool guarded = false;
+    quint32 challenge = 0x12345678;
+    int busyReplies = 0;
 
     // The source address of the card's frames: the MAC with its first byte replaced by the
     // sub-port.

@@ -353,4 +353,174 @@ TEST(PanelSimulatorParameters, OnlyTheAddressedCardOnItsPortAnswers)
     EXPECT_TRUE(simulator.receive(1, UnitAddress, trunk.mac, data, size_t(read.size())).empty());
 }
 
+void assign(PanelSimulator &simulator)
+{
+    const int version = simulator.wall().cards[0].version;
+    ask(simulator, bytes({0x01, version * 16 + 4, 0x00, 46, 0x17, 0x70}) + QByteArray(40, '\0'));
+    ASSERT_TRUE(simulator.state(0).assigned);
+}
+
+QByteArray blockRequest(int transaction, int operation, int block, quint32 answer, quint32 offset,
+                        const QByteArray &tail)
+{
+    return bytes({
+               0x01,
+               0x46,
+               0x00,
+               20 + tail.size(), // version 4, type 6, length
+               transaction,
+               0x00, // transaction number, sub slot
+               operation,
+               block, // operation, block id
+               0x00,
+               0x00,
+               0x00,
+               0x00, // extra byte, zero
+               int(answer >> 24),
+               int(answer >> 16) & 0xFF,
+               int(answer >> 8) & 0xFF,
+               int(answer & 0xFF), // answer
+               int(offset >> 24),
+               int(offset >> 16) & 0xFF,
+               int(offset >> 8) & 0xFF,
+               int(offset & 0xFF), // offset
+           }) +
+        tail;
+}
+
+TEST(PanelSimulatorBlocks, WriteIsAcknowledgedChunkByChunkAndStored)
+{
+    PanelSimulator simulator(wallOf({makeCard(4)}));
+    assign(simulator);
+    EXPECT_BYTES(ask(simulator, blockRequest(0x0a, 1, 0x30, 0, 0, bytes({0x00, 0x00, 0x00, 0x06}))),
+                 padded(bytes({
+                     0x01, 0x46, 0x00, 20, // version 4, type 6, length 20
+                     0x0a, 0x00, // transaction number, sub slot
+                     0x01, 0x30, // write start, block 0x30
+                     0x00, 0x00, 0x00, // zero
+                     100, // acknowledged
+                     0x00, 0x00, 0x00, 0x00, // no challenge
+                     0x00, 0x00, 0x00, 0x00, // offset
+                 })));
+    EXPECT_EQ(quint8(ask(simulator, blockRequest(0x0b, 2, 0x30, 0, 0, bytes({1, 2, 3})))[11]), 100);
+    EXPECT_EQ(quint8(ask(simulator, blockRequest(0x0c, 2, 0x30, 0, 3, bytes({4, 5, 6})))[11]), 100);
+    EXPECT_EQ(simulator.wall().cards[0].blocks.at(0).at(0x30), QByteArray::fromHex("010203040506"));
+    EXPECT_EQ(simulator.announcement(0)[24], 0x0c);
+}
+
+TEST(PanelSimulatorBlocks, ReadServesTheStoredBlockInTheShortLayout)
+{
+    SimulatedCard card = makeCard(2);
+    card.blocks[0][49] = QByteArray::fromHex("00112233445566778899");
+    PanelSimulator simulator(wallOf({card}));
+    assign(simulator);
+    EXPECT_BYTES(ask(simulator,
+                     bytes({
+                         0x01, 0x26, 0x00, 21, // version 2, type 6, length 21
+                         0x05, 0x00, // transaction number, sub slot
+                         0x00, 49, // read, block 49
+                         0x00, // zero
+                         0x00, 0x00, 0x00, 0x00, // challenge answer
+                         0x00, 0x00, 0x00, 0x08, // offset 8
+                         0x00, 0x00, 0x04, 0x00, // 1024 bytes asked for
+                     })),
+                 padded(bytes({
+                     0x01, 0x26, 0x00, 19, // version 2, type 6, length 19
+                     0x05, 0x00, // transaction number, sub slot
+                     0x00, 49, // read, block 49
+                     100, // acknowledged
+                     0x00, 0x00, 0x00, 0x00, // no challenge
+                     0x00, 0x00, 0x00, 0x08, // offset
+                     0x88, 0x99, // the last two bytes of the block
+                 })));
+}
+
+TEST(PanelSimulatorBlocks, GuardedCardChallengesUntilAnswered)
+{
+    SimulatedCard card = makeCard(4);
+    card.guarded = true;
+    card.challenge = 0xC1C2C3C4;
+    card.blocks[0][49] = QByteArray::fromHex("0102");
+    PanelSimulator simulator(wallOf({card}));
+    assign(simulator);
+    const QByteArray count = bytes({0x00, 0x00, 0x00, 0x02});
+    const QByteArray challenged = ask(simulator, blockRequest(1, 0, 49, 0, 0, count));
+    EXPECT_BYTES(challenged.left(16),
+                 bytes({0x01, 0x46, 0x00, 20, 0x01, 0x00, 0x00, 49, 0, 0, 0, //
+                        127, // challenge
+                        0xC1, 0xC2, 0xC3, 0xC4}));
+    // Not kept as the reply of its number: the answered request may reuse it.
+    const quint32 answer = panelChallengeAnswer({0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x01}, 49, 0xC1C2C3C4);
+    const QByteArray reply = ask(simulator, blockRequest(1, 0, 49, answer, 0, count));
+    EXPECT_EQ(quint8(reply[11]), 100);
+    EXPECT_BYTES(reply.mid(20, 2), bytes({0x01, 0x02}));
+    // An answer for another block is wrong.
+    EXPECT_EQ(quint8(ask(simulator, blockRequest(2, 0, 48, answer, 0, count))[11]), 127);
+}
+
+TEST(PanelSimulatorBlocks, BusyStatusesComeBeforeTheFinalOne)
+{
+    SimulatedCard card = makeCard(4);
+    card.busyReplies = 2;
+    PanelSimulator simulator(wallOf({card}));
+    assign(simulator);
+    const QByteArray start = blockRequest(3, 1, 0, 0, 0, bytes({0, 0, 0, 1}));
+    const auto replies = simulator.receive(0, UnitAddress, card.wireAddress(),
+                                           reinterpret_cast<const quint8 *>(start.constData()), size_t(start.size()));
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_EQ(replies[0].bytes[11], 33);
+    EXPECT_EQ(replies[1].bytes[11], 66);
+    EXPECT_EQ(replies[2].bytes[11], 100);
+}
+
+TEST(PanelSimulatorBlocks, RepeatedTransactionIsNotWrittenTwice)
+{
+    PanelSimulator simulator(wallOf({makeCard(4)}));
+    assign(simulator);
+    ask(simulator, blockRequest(1, 1, 0x30, 0, 0, bytes({0, 0, 0, 4})));
+    const QByteArray first = ask(simulator, blockRequest(2, 2, 0x30, 0, 0, bytes({1, 2})));
+    EXPECT_BYTES(ask(simulator, blockRequest(2, 2, 0x30, 0, 0, bytes({1, 2}))), first);
+    EXPECT_EQ(quint8(ask(simulator, blockRequest(3, 2, 0x30, 0, 2, bytes({3, 4})))[11]), 100);
+    EXPECT_EQ(simulator.wall().cards[0].blocks.at(0).at(0x30), QByteArray::fromHex("01020304"));
+}
+
+struct BlockErrorCase
+{
+    const char *name;
+    bool assigned;
+    std::vector<QByteArray> requests; // the last one's status is checked
+    int status;
+};
+
+TEST(PanelSimulatorBlocks, ReportsErrors)
+{
+    const BlockErrorCase cases[] = {
+        {"not assigned", false, {blockRequest(1, 0, 49, 0, 0, bytes({0, 0, 0, 1}))}, 0x83},
+        {"unknown block", true, {blockRequest(1, 0, 50, 0, 0, bytes({0, 0, 0, 1}))}, 0x80},
+        {"data without a start", true, {blockRequest(1, 2, 0x30, 0, 0, bytes({1}))}, 0x81},
+        {"data at a wrong offset",
+         true,
+         {blockRequest(1, 1, 0x30, 0, 0, bytes({0, 0, 0, 4})), blockRequest(2, 2, 0x30, 0, 1, bytes({1}))},
+         0x81},
+        {"more data than announced",
+         true,
+         {blockRequest(1, 1, 0x30, 0, 0, bytes({0, 0, 0, 1})), blockRequest(2, 2, 0x30, 0, 0, bytes({1, 2}))},
+         0x82},
+        {"block too large", true, {blockRequest(1, 1, 0x30, 0, 0, bytes({0x7f, 0, 0, 0}))}, 0x82},
+    };
+    for (const BlockErrorCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedCard card = makeCard(4);
+        card.blocks[0][49] = QByteArray::fromHex("01");
+        PanelSimulator simulator(wallOf({card}));
+        if (c.assigned)
+            assign(simulator);
+        QByteArray reply;
+        for (const QByteArray &request : c.requests)
+            reply = ask(simulator, request);
+        ASSERT_GE(reply.size(), 12);
+        EXPECT_EQ(quint8(reply[11]), c.status);
+    }
+}
+
 } // namespace
