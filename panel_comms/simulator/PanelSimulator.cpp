@@ -12,6 +12,8 @@ constexpr int AnnouncementType = 3;
 constexpr int AssignmentType = 4;
 constexpr int ParameterType = 5;
 constexpr int BlockType = 6;
+constexpr int ProbeType = 7;
+constexpr int ProbeVersion = 4;
 constexpr size_t AssignmentLength = 46;
 
 // Parameter operations (byte 6) and the version from which items carry an instance byte.
@@ -143,6 +145,8 @@ std::vector<PanelSimulator::Frame> PanelSimulator::receive(int port, const MacAd
                                                            const MacAddress &destination, const quint8 *frame,
                                                            size_t size)
 {
+    if (size >= PanelFrame::HeaderSize && (frame[1] & 0x0F) == ProbeType)
+        return forwardProbe(port, unitAddress, destination, frame, size);
     const std::optional<size_t> card = findCard(port, destination);
     if (!card || states_[*card].silentRounds > 0 || !acceptable(frame, size, wall_.cards[*card].version))
         return {};
@@ -165,6 +169,31 @@ std::vector<PanelSimulator::Frame> PanelSimulator::receive(int port, const MacAd
         break;
     }
     return replies;
+}
+
+// A probe travels the string behind its port and sub-port from card to card; where the string is
+// wired back to another port of the unit, it comes out there unchanged, once per port, with the
+// sub-port it travelled on as the first byte of its addresses.
+std::vector<PanelSimulator::Frame> PanelSimulator::forwardProbe(int port, const MacAddress &unitAddress,
+                                                                const MacAddress &destination, const quint8 *frame,
+                                                                size_t size)
+{
+    if (!std::equal(destination.begin() + 1, destination.end(), BroadcastMac.begin() + 1) ||
+        !acceptable(frame, size, ProbeVersion))
+        return {};
+    const size_t length = size_t(panelFrameLength(frame, size));
+    std::vector<Frame> frames;
+    for (size_t i = 0; i < wall_.cards.size(); ++i) {
+        const SimulatedCard &c = wall_.cards[i];
+        if (c.port != port || c.subPort != destination[0] || c.loopPort < 0 || states_[i].silentRounds > 0)
+            continue;
+        if (std::any_of(frames.begin(), frames.end(), [&](const Frame &f) { return f.port == c.loopPort; }))
+            continue;
+        MacAddress source = unitAddress;
+        source[0] = destination[0];
+        frames.push_back(padded(c.loopPort, source, destination, std::vector<quint8>(frame, frame + length)));
+    }
+    return frames;
 }
 
 void PanelSimulator::assignment(size_t card, const quint8 *frame, size_t size)

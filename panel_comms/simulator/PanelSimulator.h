@@ -99,6 +99,8 @@ private:
     const StoredReply *storedReply(size_t card, quint8 subSlot, quint8 operation, quint8 transaction) const;
     void storeReply(size_t card, quint8 subSlot, quint8 operation, quint8 transaction,
                     const std::vector<quint8> &bytes);
+    std::vector<Frame> forwardProbe(int port, const MacAddress &unitAddress, const MacAddress &destination,
+                                    const quint8 *frame, size_t size);
     void assignment(size_t card, const quint8 *frame, size_t size);
     void reboot(size_t card);
 

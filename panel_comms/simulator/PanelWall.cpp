@@ -123,6 +123,11 @@ std::optional<SimulatedCard> parseCard(const QJsonObject &object, QString *error
         }
         card.challenge = quint32(number);
     }
+    const QJsonValue loopPort = object.value(QStringLiteral("loopPort"));
+    if (!loopPort.isUndefined() && loopPort.toInt(-2) != -1 && !parseByte(loopPort, 1023, &card.loopPort)) {
+        *error = QStringLiteral("loopPort out of range");
+        return std::nullopt;
+    }
     if (!parseByte(object.value(QStringLiteral("busyReplies")), 99, &card.busyReplies)) {
         *error = QStringLiteral("busyReplies out of range");
         return std::nullopt;

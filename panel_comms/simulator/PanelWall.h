@@ -8,7 +8,7 @@
 //             "nodes": [{"subSlot": 0, "template": "032c0101"}],
 //             "parameters": [{"pid": 2, "instance": 0, "value": "0102030405060708"}],
 //             "blocks": [{"id": 49, "subSlot": 0, "value": "00ff..."}],
-//             "guarded": false, "challenge": 305419896, "busyReplies": 0}]}
+//             "guarded": false, "challenge": 305419896, "busyReplies": 0, "loopPort": -1}]}
 //
 // "mac" is the card's address; on the wire its first byte is replaced by "subPort" (the sub-port
 // behind a trunk output, 0 on a direct one). "port" is the unit's output port the card sits on. Port statuses are the
@@ -56,6 +56,7 @@ struct SimulatedCard
     bool guarded = false;
     quint32 challenge = 0x12345678;
     int busyReplies = 0;
+    int loopPort = -1;
 
     // The source address of the card's frames: the MAC with its first byte replaced by the
     // sub-port.

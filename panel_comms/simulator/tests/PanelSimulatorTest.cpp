@@ -523,4 +523,45 @@ TEST(PanelSimulatorBlocks, ReportsErrors)
     }
 }
 
+TEST(PanelSimulatorProbes, ComeOutWhereTheStringIsWiredBack)
+{
+    SimulatedCard first = makeCard(4, 0x01);
+    SimulatedCard last = makeCard(1, 0x02);
+    last.loopPort = 1;
+    SimulatedCard trunk = makeCard(4, 0x03);
+    trunk.port = 2;
+    trunk.subPort = 3;
+    trunk.loopPort = 3;
+    PanelSimulator simulator(wallOf({first, last, trunk}));
+    const QByteArray probe = bytes({
+        0x01, 0x47, 0x00, 7, // version 4, type 7, length 7
+        0x00, 0x00, 0x00, // trunk, output, sub-port
+    });
+    const auto *data = reinterpret_cast<const quint8 *>(probe.constData());
+    auto send = [&](int port, quint8 subPort) {
+        MacAddress to = BroadcastMac;
+        to[0] = subPort;
+        return simulator.receive(port, UnitAddress, to, data, size_t(probe.size()));
+    };
+    const std::vector<PanelSimulator::Frame> back = send(0, 0);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].port, 1);
+    EXPECT_EQ(back[0].source, (MacAddress{0x00, 0x00, 0x00, 0x00, 0x00, 0x10}));
+    EXPECT_BYTES(asBytes(back[0].bytes), padded(probe));
+    // Behind a trunk only the probe of the card's sub-port comes back.
+    EXPECT_TRUE(send(2, 0).empty());
+    const std::vector<PanelSimulator::Frame> trunked = send(2, 3);
+    ASSERT_EQ(trunked.size(), 1u);
+    EXPECT_EQ(trunked[0].port, 3);
+    EXPECT_EQ(trunked[0].source[0], 3);
+    // Nothing comes back from a string without a loop, nor for a probe of another version.
+    EXPECT_TRUE(send(1, 0).empty());
+    QByteArray old = probe;
+    old[1] = 0x37;
+    EXPECT_TRUE(simulator
+                    .receive(0, UnitAddress, BroadcastMac, reinterpret_cast<const quint8 *>(old.constData()),
+                             size_t(old.size()))
+                    .empty());
+}
+
 } // namespace
