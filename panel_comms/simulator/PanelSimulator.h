@@ -62,6 +62,11 @@ public:
 
     const PanelWall &wall() const { return wall_; }
     const CardState &state(size_t card) const { return states_.at(card); }
+    // The card's description, for changing its values while it runs.
+    SimulatedCard &card(size_t card) { return wall_.cards.at(card); }
+    // The card neither announces nor answers for that many announcement rounds (a pulled link
+    // while rounds > 0; 0 plugs it in again).
+    void silence(size_t card, int rounds) { states_.at(card).silentRounds = rounds; }
     // The card that answers to this address on this port, if any.
     std::optional<size_t> findCard(int port, const MacAddress &destination) const;
 

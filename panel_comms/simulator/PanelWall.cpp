@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cctype>
+
 namespace {
 
 bool parseMac(const QString &text, MacAddress *mac)
@@ -90,12 +92,11 @@ std::optional<SimulatedCard> parseCard(const QJsonObject &object, QString *error
     for (const QJsonValue &value : object.value(QStringLiteral("parameters")).toArray()) {
         const QJsonObject parameter = value.toObject();
         int id = 0, instance = 0, subSlot = 0;
-        const QString hex = parameter.value(QStringLiteral("value")).toString();
-        const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+        QByteArray bytes;
+        const bool hexOk = parseHexBytes(parameter.value(QStringLiteral("value")).toString(), &bytes);
         if (!parseByte(parameter.value(QStringLiteral("pid")), 0xFFFF, &id) ||
             !parseByte(parameter.value(QStringLiteral("instance")), 255, &instance) ||
-            !parseByte(parameter.value(QStringLiteral("subSlot")), 255, &subSlot) || bytes.size() * 2 != hex.size() ||
-            bytes.size() > 255) {
+            !parseByte(parameter.value(QStringLiteral("subSlot")), 255, &subSlot) || !hexOk || bytes.size() > 255) {
             *error = QStringLiteral("a parameter without a valid pid, instance and value");
             return std::nullopt;
         }
@@ -104,10 +105,10 @@ std::optional<SimulatedCard> parseCard(const QJsonObject &object, QString *error
     for (const QJsonValue &value : object.value(QStringLiteral("blocks")).toArray()) {
         const QJsonObject block = value.toObject();
         int id = -1, subSlot = 0;
-        const QString hex = block.value(QStringLiteral("value")).toString();
-        const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+        QByteArray bytes;
+        const bool hexOk = parseHexBytes(block.value(QStringLiteral("value")).toString(), &bytes);
         if (!block.contains(QStringLiteral("id")) || !parseByte(block.value(QStringLiteral("id")), 255, &id) ||
-            !parseByte(block.value(QStringLiteral("subSlot")), 255, &subSlot) || bytes.size() * 2 != hex.size()) {
+            !parseByte(block.value(QStringLiteral("subSlot")), 255, &subSlot) || !hexOk) {
             *error = QStringLiteral("a block without a valid id and value");
             return std::nullopt;
         }
@@ -136,6 +137,18 @@ std::optional<SimulatedCard> parseCard(const QJsonObject &object, QString *error
 }
 
 } // namespace
+
+bool parseHexBytes(const QString &text, QByteArray *bytes)
+{
+    if (text.size() % 2 != 0)
+        return false;
+    for (const QChar c : text) {
+        if (!isxdigit(c.toLatin1()))
+            return false;
+    }
+    *bytes = QByteArray::fromHex(text.toLatin1());
+    return true;
+}
 
 MacAddress SimulatedCard::wireAddress() const
 {

@@ -68,6 +68,9 @@ struct PanelWall
     std::vector<SimulatedCard> cards;
 };
 
+// Hexadecimal digits, two per byte, into *bytes; false for anything else.
+bool parseHexBytes(const QString &text, QByteArray *bytes);
+
 // Reads a wall description; nothing, with the reason in *error, when it is malformed.
 std::optional<PanelWall> parsePanelWall(const QByteArray &json, QString *error);
 std::optional<PanelWall> loadPanelWall(const QString &path, QString *error);

@@ -1,0 +1,19 @@
+#pragma once
+// The line-based control channel of a running simulator, for tests and people:
+//
+//   list                                      one line per card: index, address, port, version,
+//                                             assigned, requests and assignments received
+//   get <card> <sub slot> <pid> <instance>    the parameter's value in hexadecimal
+//   set <card> <sub slot> <pid> <instance> <hex>   sets (or adds) the parameter
+//   silence <card> <rounds>                   the card is gone for that many rounds (0: back)
+//   quit                                      ends the program
+//
+// Numbers are decimal or 0x-prefixed hexadecimal. Every command answers one line ("ok", a value,
+// or "error: <reason>"), except list, which answers one line per card. Same thread as the
+// simulator.
+
+#include <QString>
+
+class PanelSimulator;
+
+QString runControlCommand(PanelSimulator &simulator, const QString &line, bool *quit);
