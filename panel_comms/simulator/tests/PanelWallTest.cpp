@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 TEST(PanelWall, ReadsACard)
@@ -60,15 +62,34 @@ TEST(PanelWall, RefusesMalformedDescriptions)
     }
 }
 
-// The walls the project ships, one file at a time.
+struct ShippedWall
+{
+    const char *name;
+    size_t minimumCards;
+    int ports;
+    int distributionUnits;
+};
+
+// The walls the project ships, one file at a time: the small one for tests, the show-sized one
+// for development machines and benchmarks.
 TEST(PanelWall, ShippedWallsLoad)
 {
-    for (const char *name : {"../walls/small.json"}) {
-        SCOPED_TRACE(name);
+    const FixTemplateKey distributionUnit(0xFF, 0xFF, 0x032c);
+    const ShippedWall walls[] = {{"../walls/small.json", 4, 1, 0}, {"../walls/show.json", 200, 4, 1}};
+    for (const ShippedWall &shipped : walls) {
+        SCOPED_TRACE(shipped.name);
         QString error;
-        const std::optional<PanelWall> wall = loadPanelWall(QString::fromLatin1(name), &error);
+        const std::optional<PanelWall> wall = loadPanelWall(QString::fromLatin1(shipped.name), &error);
         ASSERT_TRUE(wall) << error.toStdString();
-        EXPECT_FALSE(wall->cards.empty());
+        EXPECT_GE(wall->cards.size(), shipped.minimumCards);
+        std::set<int> ports;
+        int units = 0;
+        for (const SimulatedCard &card : wall->cards) {
+            ports.insert(card.port);
+            units += card.nodes[0].key == distributionUnit ? 1 : 0;
+        }
+        EXPECT_EQ(int(ports.size()), shipped.ports);
+        EXPECT_EQ(units, shipped.distributionUnits);
     }
 }
 
