@@ -88,7 +88,11 @@ PanelSimulator::Frame padded(int port, const MacAddress &source, const MacAddres
 } // namespace
 
 PanelSimulator::PanelSimulator(PanelWall wall)
-    : wall_(std::move(wall)), states_(wall_.cards.size()), stored_(wall_.cards.size()), writes_(wall_.cards.size())
+    : wall_(std::move(wall)),
+      states_(wall_.cards.size()),
+      faults_(wall_.cards.size()),
+      stored_(wall_.cards.size()),
+      writes_(wall_.cards.size())
 { }
 
 std::optional<size_t> PanelSimulator::findCard(int port, const MacAddress &destination) const
@@ -114,7 +118,11 @@ std::vector<quint8> PanelSimulator::announcement(size_t card) const
     frame[20] = c.statusA;
     frame[21] = c.statusB;
     frame[22] = c.codeListFlags;
-    frame[23] = quint8((states_[card].assigned ? AssignedFlag : 0) | (c.readZero ? ReadZeroFlag : 0));
+    const CardFaults &faults = faults_[card];
+    const bool assigned = states_[card].assigned && !faults.neverConfirm;
+    frame[23] = quint8((assigned ? AssignedFlag : 0) | (c.readZero ? ReadZeroFlag : 0));
+    if (faults.announcedVersion >= 0)
+        frame[1] = quint8((faults.announcedVersion & 0x0F) << 4 | AnnouncementType);
     if (c.version == 1) {
         writeEntry(&frame[24], c.nodes[0]);
         return frame;
@@ -148,7 +156,13 @@ std::vector<PanelSimulator::Frame> PanelSimulator::receive(int port, const MacAd
     if (size >= PanelFrame::HeaderSize && (frame[1] & 0x0F) == ProbeType)
         return forwardProbe(port, unitAddress, destination, frame, size);
     const std::optional<size_t> card = findCard(port, destination);
-    if (!card || states_[*card].silentRounds > 0 || !acceptable(frame, size, wall_.cards[*card].version))
+    if (!card || states_[*card].silentRounds > 0)
+        return {};
+    if (faults_[*card].dropRequests > 0) {
+        --faults_[*card].dropRequests;
+        return {};
+    }
+    if (!acceptable(frame, size, wall_.cards[*card].version))
         return {};
     std::vector<Frame> replies;
     switch (frame[1] & 0x0F) {
@@ -157,13 +171,16 @@ std::vector<PanelSimulator::Frame> PanelSimulator::receive(int port, const MacAd
         break;
     case ParameterType: {
         std::vector<quint8> reply = parameterReply(*card, frame, size);
+        applyReplyFaults(*card, reply);
         if (!reply.empty())
             replies.push_back(padded(port, wall_.cards[*card].wireAddress(), unitAddress, std::move(reply)));
         break;
     }
     case BlockType:
-        for (std::vector<quint8> &reply : blockReplies(*card, frame, size))
+        for (std::vector<quint8> &reply : blockReplies(*card, frame, size)) {
+            applyReplyFaults(*card, reply);
             replies.push_back(padded(port, wall_.cards[*card].wireAddress(), unitAddress, std::move(reply)));
+        }
         break;
     default:
         break;
@@ -218,6 +235,24 @@ void PanelSimulator::reboot(size_t card)
     state.silentRounds = RebootSilence;
     stored_[card].clear();
     writes_[card].clear();
+}
+
+void PanelSimulator::applyReplyFaults(size_t card, std::vector<quint8> &reply) const
+{
+    const CardFaults &faults = faults_[card];
+    if (reply.size() < PanelFrame::HeaderSize + 2)
+        return;
+    reply[4] = quint8(reply[4] + faults.transactionOffset);
+    reply[5] = quint8(reply[5] + faults.subSlotOffset);
+    const int length = panelFrameLength(reply.data(), reply.size());
+    if (faults.truncateItems && length > int(PanelFrame::FirstItemByte))
+        setPanelFrameLength(reply.data(), reply.size(), length - 1);
+    if (faults.lengthBeyondFrame) {
+        // Beyond the padding too, so that the frame as received is shorter than it says.
+        const int beyond = std::min(std::max(length, int(MinimumPayload)) + 16, PanelFrame::MaximumLength);
+        reply[2] = quint8((reply[2] & 0xF8) | (beyond >> 8));
+        reply[3] = quint8(beyond);
+    }
 }
 
 const PanelSimulator::StoredReply *PanelSimulator::storedReply(size_t card, quint8 subSlot, quint8 operation,
@@ -286,7 +321,7 @@ std::vector<quint8> PanelSimulator::parameterReply(size_t card, const quint8 *fr
         const quint16 id = panelMessageItemId(frame, length, i);
         // Version 0 and 1 items have no instance; the helper gives 0 for them.
         const quint8 instance = c.version >= InstanceVersion ? panelMessageItemSubIndex(frame, length, i) : 0;
-        const auto it = table.find({id, instance});
+        const auto it = faults_[card].errorEveryReply ? table.end() : table.find({id, instance});
         if (operation == ReadOperation) {
             const bool appended = it == table.end()
                 ? panelMessageAppendByte(reply.data(), reply.size(), id, instance, UnknownParameter)
@@ -385,6 +420,8 @@ quint8 PanelSimulator::blockStatus(size_t card, const quint8 *frame, size_t leng
     const quint8 subSlot = frame[5];
     const quint8 operation = frame[6];
     const quint8 block = frame[7];
+    if (faults_[card].errorEveryReply)
+        return BlockUnknown;
     if (!states_[card].assigned)
         return BlockNotAssigned;
     if (c.guarded) {

@@ -58,6 +58,19 @@ public:
         int requestsReceived = 0;
     };
 
+    // Faults a card can be told to show, for tests of the unit's error paths.
+    struct CardFaults
+    {
+        int dropRequests = 0; // the next n frames to the card are lost
+        bool errorEveryReply = false; // every item or block reply fails
+        bool neverConfirm = false; // assignments are recorded but never announced
+        int transactionOffset = 0; // added to byte 4 of every reply
+        int subSlotOffset = 0; // added to byte 5 of every reply
+        bool truncateItems = false; // the length field of replies is one short of their last item
+        bool lengthBeyondFrame = false; // the length field of replies exceeds what is sent
+        int announcedVersion = -1; // the version nibble of announcements (0-15), -1 the card's own
+    };
+
     explicit PanelSimulator(PanelWall wall);
 
     const PanelWall &wall() const { return wall_; }
@@ -67,6 +80,7 @@ public:
     // The card neither announces nor answers for that many announcement rounds (a pulled link
     // while rounds > 0; 0 plugs it in again).
     void silence(size_t card, int rounds) { states_.at(card).silentRounds = rounds; }
+    CardFaults &faults(size_t card) { return faults_.at(card); }
     // The card that answers to this address on this port, if any.
     std::optional<size_t> findCard(int port, const MacAddress &destination) const;
 
@@ -108,9 +122,11 @@ private:
                                     const quint8 *frame, size_t size);
     void assignment(size_t card, const quint8 *frame, size_t size);
     void reboot(size_t card);
+    void applyReplyFaults(size_t card, std::vector<quint8> &reply) const;
 
     PanelWall wall_;
     std::vector<CardState> states_;
+    std::vector<CardFaults> faults_;
     // Per card: the last reply to a read and to a write, for repeated transaction numbers.
     std::vector<std::vector<StoredReply>> stored_;
     // Per card: the block writes under way.

@@ -18,6 +18,32 @@ QString macText(const MacAddress &mac)
     return QString::asprintf("%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
 }
 
+QString setFault(PanelSimulator::CardFaults &faults, const QString &name, const QString &valueText)
+{
+    bool ok = false;
+    const int value = valueText.toInt(&ok, 0);
+    const bool flag = ok && (value == 0 || value == 1);
+    if (name == QLatin1String("drop") && ok && value >= 0)
+        faults.dropRequests = value;
+    else if (name == QLatin1String("errors") && flag)
+        faults.errorEveryReply = value;
+    else if (name == QLatin1String("noconfirm") && flag)
+        faults.neverConfirm = value;
+    else if (name == QLatin1String("transaction") && ok && value > -256 && value < 256)
+        faults.transactionOffset = value;
+    else if (name == QLatin1String("subslot") && ok && value > -256 && value < 256)
+        faults.subSlotOffset = value;
+    else if (name == QLatin1String("truncate") && flag)
+        faults.truncateItems = value;
+    else if (name == QLatin1String("overlength") && flag)
+        faults.lengthBeyondFrame = value;
+    else if (name == QLatin1String("version") && ok && value >= -1 && value <= 15)
+        faults.announcedVersion = value;
+    else
+        return QStringLiteral("error: unknown fault or value: %1 %2").arg(name, valueText);
+    return QStringLiteral("ok");
+}
+
 } // namespace
 
 QString runControlCommand(PanelSimulator &simulator, const QString &line, bool *quit)
@@ -57,6 +83,28 @@ QString runControlCommand(PanelSimulator &simulator, const QString &line, bool *
         simulator.silence(card, int(rounds));
         return QStringLiteral("ok");
     }
+    if (command == QLatin1String("move") && words.size() == 3) {
+        uint port = 0;
+        if (!number(words[2], 1023, &port))
+            return QStringLiteral("error: bad port");
+        simulator.card(card).port = int(port);
+        return QStringLiteral("ok");
+    }
+    if (command == QLatin1String("type") && words.size() == 4) {
+        uint slot = 0;
+        QByteArray key;
+        if (!number(words[2], 255, &slot) || !parseHexBytes(words[3], &key) || key.size() != 4)
+            return QStringLiteral("error: bad sub slot or template");
+        for (SimulatedNode &node : simulator.card(card).nodes) {
+            if (node.subSlot == slot) {
+                node.key = FixTemplateKey::fromHexString(words[3]);
+                return QStringLiteral("ok");
+            }
+        }
+        return QStringLiteral("error: no such node");
+    }
+    if (command == QLatin1String("fault") && words.size() == 4)
+        return setFault(simulator.faults(card), words[2], words[3]);
     uint subSlot = 0, pid = 0, instance = 0;
     const bool get = command == QLatin1String("get") && words.size() == 5;
     const bool set = command == QLatin1String("set") && words.size() == 6;

@@ -45,6 +45,15 @@ TEST(PanelSimulatorControl, AnswersEachCommand)
         {"silence 0 3", "ok"},
         {"  ", "error: empty command"},
         {"frobnicate 0", "error: unknown command: frobnicate 0"},
+        {"move 1 3", "ok"},
+        {"move 1 x", "error: bad port"},
+        {"type 1 0 0ca10205", "ok"},
+        {"type 1 4 0ca10205", "error: no such node"},
+        {"type 1 0 0ca102", "error: bad sub slot or template"},
+        {"fault 1 drop 2", "ok"},
+        {"fault 1 errors 2", "error: unknown fault or value: errors 2"},
+        {"fault 1 version -1", "ok"},
+        {"fault 1 delay 5", "error: unknown fault or value: delay 5"},
     };
     PanelSimulator simulator = twoCards();
     for (const ControlCase &c : cases) {
@@ -53,8 +62,12 @@ TEST(PanelSimulatorControl, AnswersEachCommand)
         EXPECT_EQ(runControlCommand(simulator, QString::fromLatin1(c.line), &quit), QString::fromLatin1(c.answer));
         EXPECT_FALSE(quit);
     }
-    // The silenced card sits out its rounds.
-    EXPECT_EQ(simulator.announcementRound().size(), 1u);
+    // The silenced card sits out its rounds; the other one has moved and changed its type.
+    const std::vector<PanelSimulator::Frame> round = simulator.announcementRound();
+    ASSERT_EQ(round.size(), 1u);
+    EXPECT_EQ(round[0].port, 3);
+    EXPECT_EQ(simulator.wall().cards[1].nodes[0].key, FixTemplateKey(0x05, 0x02, 0x0ca1));
+    EXPECT_EQ(simulator.faults(1).dropRequests, 2);
     bool quit = false;
     EXPECT_EQ(runControlCommand(simulator, QStringLiteral("quit"), &quit), QStringLiteral("ok"));
     EXPECT_TRUE(quit);

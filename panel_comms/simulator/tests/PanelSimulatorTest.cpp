@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -562,6 +563,56 @@ TEST(PanelSimulatorProbes, ComeOutWhereTheStringIsWiredBack)
                     .receive(0, UnitAddress, BroadcastMac, reinterpret_cast<const quint8 *>(old.constData()),
                              size_t(old.size()))
                     .empty());
+}
+
+TEST(PanelSimulatorFaults, ChangeTheRepliesAsTold)
+{
+    const QByteArray read = bytes({0x01, 0x45, 0x00, 11, 0x07, 0x00, 0x00, 0x01, 0x00, 0x1c, 0x00});
+    // {28, 0} = de ad be ef, as the fault-free card answers it.
+    const QByteArray good = bytes({0x01, 0x45, 0x00, 16, 0x07, 0x00, 0x01, 0x01, 0x00, 0x1c, 0x00, 0x04, //
+                                   0xde, 0xad, 0xbe, 0xef});
+    struct Case
+    {
+        const char *name;
+        std::function<void(PanelSimulator::CardFaults &)> set;
+        QByteArray expected; // empty: no reply
+    };
+    const Case cases[] = {
+        {"none", [](PanelSimulator::CardFaults &) {}, good},
+        {"dropped", [](PanelSimulator::CardFaults &f) { f.dropRequests = 1; }, QByteArray()},
+        {"error on every reply", [](PanelSimulator::CardFaults &f) { f.errorEveryReply = true; },
+         bytes({0x01, 0x45, 0x00, 13, 0x07, 0x00, 0x01, 0x01, 0x00, 0x1c, 0x00, 0xff, 0x02})},
+        {"wrong transaction number", [](PanelSimulator::CardFaults &f) { f.transactionOffset = 1; },
+         bytes({0x01, 0x45, 0x00, 16, 0x08}) + good.mid(5)},
+        {"wrong sub slot", [](PanelSimulator::CardFaults &f) { f.subSlotOffset = 2; },
+         good.left(5) + bytes({0x02}) + good.mid(6)},
+        {"truncated item", [](PanelSimulator::CardFaults &f) { f.truncateItems = true; },
+         bytes({0x01, 0x45, 0x00, 15}) + good.mid(4)},
+        {"length beyond the frame", [](PanelSimulator::CardFaults &f) { f.lengthBeyondFrame = true; },
+         bytes({0x01, 0x45, 0x00, 62}) + good.mid(4)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelSimulator simulator(wallOf({makeCard(4)}));
+        c.set(simulator.faults(0));
+        const QByteArray reply = ask(simulator, read);
+        EXPECT_BYTES(reply, c.expected.isEmpty() ? QByteArray() : padded(c.expected));
+    }
+}
+
+TEST(PanelSimulatorFaults, AnnouncementsShowUnconfirmedAssignmentAndForeignVersions)
+{
+    PanelSimulator simulator(wallOf({makeCard(4)}));
+    simulator.faults(0).neverConfirm = true;
+    assign(simulator);
+    EXPECT_EQ(simulator.announcement(0)[23] & 0x01, 0);
+    simulator.faults(0).announcedVersion = 5;
+    EXPECT_EQ(simulator.announcement(0)[1], 0x53);
+    // The next request after a dropped one is answered again.
+    simulator.faults(0).dropRequests = 1;
+    const QByteArray read = bytes({0x01, 0x45, 0x00, 8, 0x01, 0x00, 0x00, 0x00});
+    EXPECT_TRUE(ask(simulator, read).isEmpty());
+    EXPECT_FALSE(ask(simulator, read).isEmpty());
 }
 
 } // namespace
