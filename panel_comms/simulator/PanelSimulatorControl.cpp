@@ -83,6 +83,12 @@ QString runControlCommand(PanelSimulator &simulator, const QString &line, bool *
         simulator.silence(card, int(rounds));
         return QStringLiteral("ok");
     }
+    if (command == QLatin1String("assignment") && words.size() == 2) {
+        const std::vector<quint8> &frame = simulator.state(card).assignment;
+        if (frame.empty())
+            return QStringLiteral("error: no assignment received");
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(frame.data()), int(frame.size())).toHex());
+    }
     if (command == QLatin1String("move") && words.size() == 3) {
         uint port = 0;
         if (!number(words[2], 1023, &port))

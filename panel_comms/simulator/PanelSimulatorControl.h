@@ -5,6 +5,7 @@
 //                                             assigned, requests and assignments received
 //   get <card> <sub slot> <pid> <instance>    the parameter's value in hexadecimal
 //   set <card> <sub slot> <pid> <instance> <hex>   sets (or adds) the parameter
+//   assignment <card>                         the last assignment frame received, in hexadecimal
 //   silence <card> <rounds>                   the card is gone for that many rounds (0: back)
 //   type <card> <sub slot> <template>         the node announces another panel type (hex key)
 //   move <card> <port>                        the card sits on another output port

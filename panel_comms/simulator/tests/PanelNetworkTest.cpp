@@ -208,6 +208,8 @@ TEST_F(PanelNetwork, CardIsAnnouncedReadAssignedAndWrittenThroughRawInterface)
     ASSERT_TRUE(ack);
     EXPECT_BYTES(ack->left(12), bytes({0x01, 0x45, 0x00, 12, 0x02, 0x00, 0x03, 0x01, 0x02, 0xbc, 0x00, 0x00}));
     EXPECT_EQ(control(QStringLiteral("get 0 0 700 0")), QStringLiteral("012c"));
+    EXPECT_EQ(control(QStringLiteral("assignment 0")),
+              QStringLiteral("01440") + QStringLiteral("02e1770") + QString(80, QLatin1Char('0')));
 
     EXPECT_EQ(control(QStringLiteral("quit")), QStringLiteral("ok"));
     EXPECT_TRUE(simulator_.waitForFinished(5000));

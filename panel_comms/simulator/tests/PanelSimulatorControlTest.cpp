@@ -45,6 +45,7 @@ TEST(PanelSimulatorControl, AnswersEachCommand)
         {"silence 0 3", "ok"},
         {"  ", "error: empty command"},
         {"frobnicate 0", "error: unknown command: frobnicate 0"},
+        {"assignment 0", "error: no assignment received"},
         {"move 1 3", "ok"},
         {"move 1 x", "error: bad port"},
         {"type 1 0 0ca10205", "ok"},
