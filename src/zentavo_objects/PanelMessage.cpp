@@ -469,3 +469,17 @@ bool blockFrameSetVersion(quint8 *frame, size_t capacity, int version)
     frame[VersionByte] = quint8((version << 4) | (frame[VersionByte] & 0x0F));
     return true;
 }
+
+quint32 panelChallengeAnswer(const MacAddress &mac, quint8 blockId, quint32 challenge)
+{
+    constexpr quint32 OffsetBasis = 2166136261u;
+    constexpr quint32 Prime = 16777619u;
+    quint32 hash = OffsetBasis;
+    auto mix = [&hash](quint8 byte) { hash = (hash ^ byte) * Prime; };
+    for (quint8 byte : mac)
+        mix(byte);
+    mix(blockId);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        mix(quint8(challenge >> shift));
+    return hash;
+}

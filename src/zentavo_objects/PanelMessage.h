@@ -18,6 +18,7 @@
 //
 // Pure functions over the caller's bytes; any thread may call them on a buffer it owns.
 
+#include "os/net/MacAddress.h"
 #include "zentavo_objects/FixTemplateKey.h"
 
 #include <QtGlobal>
@@ -133,3 +134,8 @@ bool blockFrameSetWord(quint8 *frame, size_t capacity, quint32 value);
 // the short layout: bytes 8-10 go, everything from byte 11 moves down by three and the length
 // drops by 3. A frame already in the short layout is not converted again.
 bool blockFrameSetVersion(quint8 *frame, size_t capacity, int version);
+
+// The answer to a card's block-transfer challenge, as the receiver cards compute it: 32-bit FNV-1a
+// over the node's six MAC bytes (first byte as in its node address), the block id and the
+// challenge in big-endian order.
+quint32 panelChallengeAnswer(const MacAddress &mac, quint8 blockId, quint32 challenge);

@@ -622,4 +622,12 @@ TEST(PanelMessageFuzzTest, WritersStayInsideTheirBuffers)
     }
 }
 
+TEST(PanelChallenge, AnswersAsTheCardsCompute)
+{
+    // 32-bit FNV-1a over 00 1a 2b 3c 4d 5e, block 0x30, challenge 12 34 56 78.
+    EXPECT_EQ(panelChallengeAnswer({0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e}, 0x30, 0x12345678), 0x00e6cbc1u);
+    EXPECT_EQ(panelChallengeAnswer({0, 0, 0, 0, 0, 0}, 0, 0), 0xa413d797u);
+    EXPECT_NE(panelChallengeAnswer({0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e}, 0x31, 0x12345678), 0x00e6cbc1u);
+}
+
 } // namespace

@@ -1,0 +1,26 @@
+#pragma once
+// The line-based control channel of a running simulator, for tests and people:
+//
+//   list                                      one line per card: index, address, port, version,
+//                                             assigned, requests and assignments received
+//   get <card> <sub slot> <pid> <instance>    the parameter's value in hexadecimal
+//   set <card> <sub slot> <pid> <instance> <hex>   sets (or adds) the parameter
+//   assignment <card>                         the last assignment frame received, in hexadecimal
+//   silence <card> <rounds>                   the card is gone for that many rounds (0: back)
+//   type <card> <sub slot> <template>         the node announces another panel type (hex key)
+//   move <card> <port>                        the card sits on another output port
+//   fault <card> <fault> <value>              drop <n> | errors <0|1> | noconfirm <0|1> |
+//                                             transaction <offset> | subslot <offset> |
+//                                             truncate <0|1> | overlength <0|1> |
+//                                             version <0-15, or -1 for the card's own>
+//   quit                                      ends the program
+//
+// Numbers are decimal or 0x-prefixed hexadecimal. Every command answers one line ("ok", a value,
+// or "error: <reason>"), except list, which answers one line per card. Same thread as the
+// simulator.
+
+#include <QString>
+
+class PanelSimulator;
+
+QString runControlCommand(PanelSimulator &simulator, const QString &line, bool *quit);

@@ -1,0 +1,76 @@
+#pragma once
+// The description of a simulated wall: the receiver cards on the far side of the unit's panel
+// ports, read from JSON.
+//
+// {"cards": [{"mac": "00:1a:2b:3c:4d:01", "subPort": 0, "port": 0, "version": 4,
+//             "linkA": "0x0000...", "linkB": "0x...", "statusA": 1, "statusB": 0,
+//             "codeListFlags": 0, "readZero": false, "writeTransaction": 0,
+//             "nodes": [{"subSlot": 0, "template": "032c0101"}],
+//             "parameters": [{"pid": 2, "instance": 0, "value": "0102030405060708"}],
+//             "blocks": [{"id": 49, "subSlot": 0, "value": "00ff..."}],
+//             "guarded": false, "challenge": 305419896, "busyReplies": 0, "loopPort": -1}]}
+//
+// "mac" is the card's address; on the wire its first byte is replaced by "subPort" (the sub-port
+// behind a trunk output, 0 on a direct one). "port" is the unit's output port the card sits on. Port statuses are the
+// bytes as the card's protocol version sends them. Templates are FixTemplateKey hex forms; values are hexadecimal
+// bytes.
+
+#include "os/net/MacAddress.h"
+#include "zentavo_objects/FixTemplateKey.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+struct SimulatedNode
+{
+    quint8 subSlot = 0;
+    FixTemplateKey key;
+};
+
+// A parameter is named by its id and instance.
+using SimulatedPid = std::pair<quint16, quint8>;
+
+struct SimulatedCard
+{
+    MacAddress mac{};
+    quint8 subPort = 0;
+    int port = 0;
+    int version = 4;
+    quint64 linkA = 0;
+    quint64 linkB = 0;
+    quint8 statusA = 0;
+    quint8 statusB = 0;
+    quint8 codeListFlags = 0;
+    bool readZero = false;
+    quint8 writeTransaction = 0;
+    std::vector<SimulatedNode> nodes;
+    // Per sub slot: the card's parameter table.
+    std::map<quint8, std::map<SimulatedPid, QByteArray>> parameters;
+    // Per sub slot: the blocks the card holds, by block id (written ones are stored here).
+    std::map<quint8, std::map<quint8, QByteArray>> blocks;
+    bool guarded = false;
+    quint32 challenge = 0x12345678;
+    int busyReplies = 0;
+    int loopPort = -1;
+
+    // The source address of the card's frames: the MAC with its first byte replaced by the
+    // sub-port.
+    MacAddress wireAddress() const;
+};
+
+struct PanelWall
+{
+    std::vector<SimulatedCard> cards;
+};
+
+// Hexadecimal digits, two per byte, into *bytes; false for anything else.
+bool parseHexBytes(const QString &text, QByteArray *bytes);
+
+// Reads a wall description; nothing, with the reason in *error, when it is malformed.
+std::optional<PanelWall> parsePanelWall(const QByteArray &json, QString *error);
+std::optional<PanelWall> loadPanelWall(const QString &path, QString *error);

@@ -1,0 +1,218 @@
+// The simulator program on a real panel network: veth pairs from scripts/panel-net, the cards in
+// their namespace, the unit's side opened through Hardware::RawInterface in this test's own
+// network and mount namespaces (so nothing is seen by, or left for, the rest of the machine).
+
+#include "hardware/RawInterface.h"
+#include "os/net/NetworkInterfaces.h"
+#include "zentavo_objects/PanelMessage.h"
+
+#include "testing/Bytes.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using testing_support::bytes;
+
+constexpr MacAddress CardAddress{0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x01};
+
+struct Received
+{
+    MacAddress source{};
+    QByteArray payload;
+};
+
+void collect(const MacAddress &source, const MacAddress &, int, const uint8_t *payload, unsigned length, void *user)
+{
+    static_cast<std::vector<Received> *>(user)->push_back(
+        {source, QByteArray(reinterpret_cast<const char *>(payload), int(length))});
+}
+
+class PanelNetwork : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        raw_.reset();
+        if (simulator_.state() != QProcess::NotRunning) {
+            simulator_.kill();
+            simulator_.waitForFinished(5000);
+        }
+        if (up_) {
+            EXPECT_EQ(QProcess::execute(QStringLiteral(PANEL_NET_SCRIPT), {QStringLiteral("down")}), 0);
+        }
+    }
+
+    // Waits up to 5 s for a frame from the card that the predicate accepts, and takes it.
+    std::optional<QByteArray> waitFor(const std::function<bool(const QByteArray &)> &accept)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            for (auto it = frames_.begin(); it != frames_.end(); ++it) {
+                if (it->source == CardAddress && accept(it->payload)) {
+                    const QByteArray frame = it->payload;
+                    frames_.erase(frames_.begin(), it + 1);
+                    return frame;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool send(const QByteArray &frame)
+    {
+        return raw_->send(CardAddress, reinterpret_cast<const uint8_t *>(frame.constData()), unsigned(frame.size()));
+    }
+
+    QString control(const QString &command)
+    {
+        simulator_.write((command + QLatin1Char('\n')).toUtf8());
+        if (!simulator_.waitForReadyRead(5000))
+            return {};
+        return QString::fromUtf8(simulator_.readLine()).trimmed();
+    }
+
+    QProcess simulator_;
+    std::unique_ptr<Hardware::RawInterface> raw_;
+    std::vector<Received> frames_;
+    bool up_ = false;
+};
+
+// Enters namespaces of this test process alone; sysfs and /run anew, so that the interface table
+// and `ip netns` see only them.
+::testing::AssertionResult privateNetwork()
+{
+    if (unshare(CLONE_NEWNET | CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("sysfs", "/sys", "sysfs", 0, nullptr) != 0 || mount("tmpfs", "/run", "tmpfs", 0, nullptr) != 0)
+        return ::testing::AssertionFailure() << strerror(errno);
+    return ::testing::AssertionSuccess();
+}
+
+// The output of a command, or "failed" when it did not exit with 0.
+QString output(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("failed: ") + QString::fromUtf8(process.readAllStandardError());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST(PanelNetHarness, ComesUpAndGoesDownWithoutLeftovers)
+{
+    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
+    ASSERT_TRUE(privateNetwork());
+    const QString script = QStringLiteral(PANEL_NET_SCRIPT);
+    ASSERT_EQ(QProcess::execute(script, {QStringLiteral("up")}), 0);
+    const QString links = output(QStringLiteral("ip"), {QStringLiteral("-br"), QStringLiteral("link")});
+    for (const char *name : {"nerin0.tAdirect", "nerin0.tBdirect", "nerin0.tCdirect", "nerin0.tDdirect"})
+        EXPECT_TRUE(links.contains(QLatin1String(name))) << name;
+    EXPECT_EQ(
+        output(QStringLiteral("ip"),
+               {QStringLiteral("-n"), QStringLiteral("corvane-panels"), QStringLiteral("-br"), QStringLiteral("link")})
+            .count(QStringLiteral("card")),
+        4);
+    // A second network on top of the first is refused.
+    EXPECT_NE(QProcess::execute(script, {QStringLiteral("up")}), 0);
+    ASSERT_EQ(QProcess::execute(script, {QStringLiteral("down")}), 0);
+    EXPECT_FALSE(output(QStringLiteral("ip"), {QStringLiteral("-br"), QStringLiteral("link")})
+                     .contains(QLatin1String("nerin0")));
+    EXPECT_EQ(output(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("list")}), QString());
+}
+
+TEST(PanelNetHarness, RunsWithoutRootInAUserNamespace)
+{
+    SKIP_UNLESS_ROOT("become an unprivileged user for the test");
+    // As nobody: `up` is refused with the skip code, `run` builds the network in a user
+    // namespace that goes with its command.
+    const QStringList nobody = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                QStringLiteral("--clear-groups")};
+    const QString script = QStringLiteral(PANEL_NET_SCRIPT);
+    EXPECT_EQ(QProcess::execute(QStringLiteral("setpriv"), nobody + QStringList{script, QStringLiteral("up")}), 77);
+    const QString inside =
+        output(QStringLiteral("setpriv"),
+               nobody +
+                   QStringList{script, QStringLiteral("run"), QStringLiteral("--ports"), QStringLiteral("2"),
+                               QStringLiteral("--"), QStringLiteral("ls"), QStringLiteral("/sys/class/net")});
+    EXPECT_EQ(inside, QStringLiteral("lo\nnerin0.tAdirect\nnerin0.tBdirect\n"));
+}
+
+bool isType(const QByteArray &frame, int type)
+{
+    return frame.size() >= 4 && (quint8(frame[1]) & 0x0F) == type;
+}
+
+TEST_F(PanelNetwork, CardIsAnnouncedReadAssignedAndWrittenThroughRawInterface)
+{
+    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
+    ASSERT_TRUE(privateNetwork());
+
+    ASSERT_EQ(QProcess::execute(QStringLiteral(PANEL_NET_SCRIPT),
+                                {QStringLiteral("up"), QStringLiteral("--ports"), QStringLiteral("1")}),
+              0);
+    up_ = true;
+    simulator_.start(QStringLiteral("ip"),
+                     {QStringLiteral("netns"), QStringLiteral("exec"), QStringLiteral("corvane-panels"),
+                      QStringLiteral(PANEL_SIM_PROGRAM), QStringLiteral("--wall"),
+                      QStringLiteral("../walls/small.json"), QStringLiteral("--interval-ms"), QStringLiteral("100"),
+                      QStringLiteral("card0")});
+    ASSERT_TRUE(simulator_.waitForStarted(5000));
+
+    ASSERT_TRUE(networkInterfacesInit());
+    const int index = findNetworkInterface("nerin0.tAdirect");
+    ASSERT_GE(index, 0);
+    raw_.reset(Hardware::RawInterface::create(index, 0x8944));
+    ASSERT_TRUE(raw_);
+    raw_->callback = collect;
+    raw_->userValue = &frames_;
+
+    // Announced: one node of the small wall's panel type, not assigned.
+    const std::optional<QByteArray> announcement = waitFor([](const QByteArray &f) { return isType(f, 3); });
+    ASSERT_TRUE(announcement);
+    const auto *a = reinterpret_cast<const quint8 *>(announcement->constData());
+    ASSERT_EQ(announcementEntryCount(a, size_t(announcement->size())), 1);
+    EXPECT_EQ(announcementEntry(a, size_t(announcement->size()), 0)->key, FixTemplateKey(0x01, 0x01, 0x0ca1));
+    EXPECT_EQ(a[23] & 0x01, 0);
+
+    // Read.
+    ASSERT_TRUE(send(bytes({0x01, 0x45, 0x00, 11, 0x01, 0x00, 0x00, 0x01, 0x00, 0x1c, 0x00})));
+    const std::optional<QByteArray> read = waitFor([](const QByteArray &f) { return isType(f, 5); });
+    ASSERT_TRUE(read);
+    EXPECT_BYTES(read->left(16),
+                 bytes({0x01, 0x45, 0x00, 16, 0x01, 0x00, 0x01, 0x01, //
+                        0x00, 0x1c, 0x00, 0x04, 0x00, 0x00, 0x03, 0xe9}));
+
+    // Assigned: confirmed by a later announcement.
+    ASSERT_TRUE(send(bytes({0x01, 0x44, 0x00, 46, 0x17, 0x70}) + QByteArray(40, '\0')));
+    EXPECT_TRUE(waitFor([](const QByteArray &f) { return isType(f, 3) && (quint8(f[23]) & 0x01); }));
+
+    // Written, and the card holds the value.
+    ASSERT_TRUE(send(bytes({0x01, 0x45, 0x00, 14, 0x02, 0x00, 0x02, 0x01, 0x02, 0xbc, 0x00, 0x02, 0x01, 0x2c})));
+    const std::optional<QByteArray> ack = waitFor([](const QByteArray &f) { return isType(f, 5); });
+    ASSERT_TRUE(ack);
+    EXPECT_BYTES(ack->left(12), bytes({0x01, 0x45, 0x00, 12, 0x02, 0x00, 0x03, 0x01, 0x02, 0xbc, 0x00, 0x00}));
+    EXPECT_EQ(control(QStringLiteral("get 0 0 700 0")), QStringLiteral("012c"));
+    EXPECT_EQ(control(QStringLiteral("assignment 0")),
+              QStringLiteral("01440") + QStringLiteral("02e1770") + QString(80, QLatin1Char('0')));
+
+    EXPECT_EQ(control(QStringLiteral("quit")), QStringLiteral("ok"));
+    EXPECT_TRUE(simulator_.waitForFinished(5000));
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#include "simulator/PanelSimulatorControl.h"
+
+#include "simulator/PanelSimulator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PanelSimulator twoCards()
+{
+    PanelWall wall;
+    for (quint8 last : {0x01, 0x02}) {
+        SimulatedCard card;
+        card.mac = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, last};
+        card.port = last - 1;
+        card.nodes.push_back({0, FixTemplateKey(0x01, 0x01, 0x0ca1)});
+        card.parameters[0][{700, 0}] = QByteArray::fromHex("0000");
+        wall.cards.push_back(card);
+    }
+    return PanelSimulator(wall);
+}
+
+struct ControlCase
+{
+    const char *line;
+    const char *answer;
+};
+
+TEST(PanelSimulatorControl, AnswersEachCommand)
+{
+    const ControlCase cases[] = {
+        {"list",
+         "0 00:1a:2b:3c:4d:01 port 0 version 4 assigned 0 requests 0 assignments 0\n"
+         "1 00:1a:2b:3c:4d:02 port 1 version 4 assigned 0 requests 0 assignments 0"},
+        {"get 1 0 700 0", "0000"},
+        {"set 1 0 0x2bc 0 012c", "ok"},
+        {"get 1 0 700 0", "012c"},
+        {"set 0 2 28 0 deadbeef", "ok"},
+        {"get 0 2 28 0", "deadbeef"},
+        {"get 0 0 28 0", "error: no such parameter"},
+        {"set 0 0 28 0 0g", "error: bad value"},
+        {"set 0 0 65536 0 00", "error: bad sub slot, pid or instance"},
+        {"get 2 0 700 0", "error: unknown command or card: get 2 0 700 0"},
+        {"silence 0 x", "error: bad round count"},
+        {"silence 0 3", "ok"},
+        {"  ", "error: empty command"},
+        {"frobnicate 0", "error: unknown command: frobnicate 0"},
+        {"assignment 0", "error: no assignment received"},
+        {"move 1 3", "ok"},
+        {"move 1 x", "error: bad port"},
+        {"type 1 0 0ca10205", "ok"},
+        {"type 1 4 0ca10205", "error: no such node"},
+        {"type 1 0 0ca102", "error: bad sub slot or template"},
+        {"fault 1 drop 2", "ok"},
+        {"fault 1 errors 2", "error: unknown fault or value: errors 2"},
+        {"fault 1 version -1", "ok"},
+        {"fault 1 delay 5", "error: unknown fault or value: delay 5"},
+    };
+    PanelSimulator simulator = twoCards();
+    for (const ControlCase &c : cases) {
+        SCOPED_TRACE(c.line);
+        bool quit = false;
+        EXPECT_EQ(runControlCommand(simulator, QString::fromLatin1(c.line), &quit), QString::fromLatin1(c.answer));
+        EXPECT_FALSE(quit);
+    }
+    // The silenced card sits out its rounds; the other one has moved and changed its type.
+    const std::vector<PanelSimulator::Frame> round = simulator.announcementRound();
+    ASSERT_EQ(round.size(), 1u);
+    EXPECT_EQ(round[0].port, 3);
+    EXPECT_EQ(simulator.wall().cards[1].nodes[0].key, FixTemplateKey(0x05, 0x02, 0x0ca1));
+    EXPECT_EQ(simulator.faults(1).dropRequests, 2);
+    bool quit = false;
+    EXPECT_EQ(runControlCommand(simulator, QStringLiteral("quit"), &quit), QStringLiteral("ok"));
+    EXPECT_TRUE(quit);
+}
+
+} // namespace

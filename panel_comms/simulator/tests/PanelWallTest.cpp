@@ -1,0 +1,96 @@
+#include "simulator/PanelWall.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+TEST(PanelWall, ReadsACard)
+{
+    QString error;
+    const std::optional<PanelWall> wall = parsePanelWall(R"({"cards": [{
+        "mac": "00:1a:2b:3c:4d:01", "subPort": 2, "port": 1, "version": 3,
+        "linkA": "0x001a2b3c4d000000", "statusA": 129, "codeListFlags": 1, "readZero": true,
+        "writeTransaction": 9,
+        "nodes": [{"subSlot": 0, "template": "0ca10102"}, {"subSlot": 4, "template": "0ca10205"}],
+        "parameters": [{"pid": 2, "value": "0102"}, {"pid": 700, "instance": 1, "subSlot": 4, "value": ""}]}]})",
+                                                         &error);
+    ASSERT_TRUE(wall) << error.toStdString();
+    ASSERT_EQ(wall->cards.size(), 1u);
+    const SimulatedCard &card = wall->cards[0];
+    EXPECT_EQ(card.wireAddress(), (MacAddress{0x02, 0x1a, 0x2b, 0x3c, 0x4d, 0x01}));
+    EXPECT_EQ(card.port, 1);
+    EXPECT_EQ(card.version, 3);
+    EXPECT_EQ(card.linkA, 0x001a2b3c4d000000u);
+    EXPECT_EQ(card.linkB, 0u);
+    EXPECT_EQ(card.statusA, 129);
+    EXPECT_TRUE(card.readZero);
+    EXPECT_EQ(card.writeTransaction, 9);
+    ASSERT_EQ(card.nodes.size(), 2u);
+    EXPECT_EQ(card.nodes[1].subSlot, 4);
+    EXPECT_EQ(card.nodes[1].key, FixTemplateKey(0x05, 0x02, 0x0ca1));
+    EXPECT_EQ(card.parameters.at(0).at({2, 0}), QByteArray::fromHex("0102"));
+    EXPECT_EQ(card.parameters.at(4).at({700, 1}), QByteArray());
+}
+
+TEST(PanelWall, RefusesMalformedDescriptions)
+{
+    const char *const cases[] = {
+        "[]",
+        R"({"cards": [{"mac": "00:1a:2b:3c:4d", "nodes": [{"template": "0ca10102"}]}]})",
+        R"({"cards": [{"mac": "00:1a:2b:3c:4d:zz", "nodes": [{"template": "0ca10102"}]}]})",
+        R"({"cards": [{"mac": "00:1a:2b:3c:4d:01", "nodes": []}]})",
+        R"({"cards": [{"mac": "00:1a:2b:3c:4d:01", "version": 5, "nodes": [{"template": "0ca10102"}]}]})",
+        R"({"cards": [{"mac": "00:1a:2b:3c:4d:01", "version": 1,
+            "nodes": [{"template": "0ca10102"}, {"subSlot": 1, "template": "0ca10102"}]}]})",
+        R"({"cards": [{"mac": "00:1a:2b:3c:4d:01", "nodes": [{"subSlot": 256, "template": "0ca10102"}]}]})",
+        R"({"cards": [{"mac": "00:1a:2b:3c:4d:01", "nodes": [{"template": "0ca1"}]}]})",
+        R"({"cards": [{"mac": "00:1a:2b:3c:4d:01", "linkA": "x", "nodes": [{"template": "0ca10102"}]}]})",
+        R"({"cards": [{"mac": "00:1a:2b:3c:4d:01", "nodes": [{"template": "0ca10102"}],
+            "parameters": [{"pid": 65536, "value": "00"}]}]})",
+        R"({"cards": [{"mac": "00:1a:2b:3c:4d:01", "nodes": [{"template": "0ca10102"}],
+            "parameters": [{"pid": 2, "value": "0"}]}]})",
+        R"({"cards": [{"mac": "00:1a:2b:3c:4d:01", "nodes": [{"template": "0ca10102"}]},
+                      {"mac": "00:1a:2b:3c:4d:01", "nodes": [{"template": "0ca10102"}]}]})",
+    };
+    for (const char *text : cases) {
+        SCOPED_TRACE(text);
+        QString error;
+        EXPECT_FALSE(parsePanelWall(text, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+struct ShippedWall
+{
+    const char *name;
+    size_t minimumCards;
+    int ports;
+    int distributionUnits;
+};
+
+// The walls the project ships, one file at a time: the small one for tests, the show-sized one
+// for development machines and benchmarks.
+TEST(PanelWall, ShippedWallsLoad)
+{
+    const FixTemplateKey distributionUnit(0xFF, 0xFF, 0x032c);
+    const ShippedWall walls[] = {{"../walls/small.json", 4, 1, 0}, {"../walls/show.json", 200, 4, 1}};
+    for (const ShippedWall &shipped : walls) {
+        SCOPED_TRACE(shipped.name);
+        QString error;
+        const std::optional<PanelWall> wall = loadPanelWall(QString::fromLatin1(shipped.name), &error);
+        ASSERT_TRUE(wall) << error.toStdString();
+        EXPECT_GE(wall->cards.size(), shipped.minimumCards);
+        std::set<int> ports;
+        int units = 0;
+        for (const SimulatedCard &card : wall->cards) {
+            ports.insert(card.port);
+            units += card.nodes[0].key == distributionUnit ? 1 : 0;
+        }
+        EXPECT_EQ(int(ports.size()), shipped.ports);
+        EXPECT_EQ(units, shipped.distributionUnits);
+    }
+}
+
+} // namespace
