@@ -71,6 +71,12 @@ protected:
     // in a function-local static of its id():
     //     int id() const override { static const int classId = nextMergeId(); return classId; }
     static int nextMergeId();
+    // The same, kept once per class: a mergeable class returns mergeIdOf<ItsClass>() from id().
+    template<class Command> static int mergeIdOf()
+    {
+        static const int classId = nextMergeId();
+        return classId;
+    }
 
 private:
     void runStep(int action);
