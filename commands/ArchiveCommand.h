@@ -12,6 +12,7 @@
 // command obsolete, so the undo stack drops it instead of keeping an entry that holds values
 // the project never took. Everything runs on the main thread.
 
+#include <QCoreApplication>
 #include <QString>
 #include <QUndoCommand>
 
@@ -85,3 +86,10 @@ private:
     TextProvider m_textProvider;
     int m_lastAction = NoActionYet;
 };
+
+// A text provider of a fixed English undo text (declared with QT_TRANSLATE_NOOP("QObject", ...)),
+// translated in the context "QObject" at every call.
+template<const char *Text> QString translatedUndoText()
+{
+    return QCoreApplication::translate("QObject", Text);
+}

@@ -29,11 +29,6 @@ constexpr char greenGainText[] = QT_TRANSLATE_NOOP("QObject", "Set Green Gain");
 constexpr char blueGainText[] = QT_TRANSLATE_NOOP("QObject", "Set Blue Gain");
 constexpr char intensityGainText[] = QT_TRANSLATE_NOOP("QObject", "Set Intensity Gain");
 
-template<const char *Text> QString translated()
-{
-    return QCoreApplication::translate("QObject", Text);
-}
-
 } // namespace
 
 namespace ColourCommands {
@@ -216,13 +211,13 @@ void SetColourGainCommand::exchange(ColourPreset &preset, const Archive::ObjectR
 }
 
 SetLuminanceCommand::SetLuminanceCommand(std::optional<quint16> value, quint32 mergeKey)
-    : SetColourParameterCommand(translated<luminanceText>, &ColourParameters::luminance, value, mergeKey)
+    : SetColourParameterCommand(translatedUndoText<luminanceText>, &ColourParameters::luminance, value, mergeKey)
 { }
 
 SetLuminanceCommand::SetLuminanceCommand(Archive::ArrayId arrayId, const Bitvector &targetIds,
                                          std::optional<quint16> value, quint32 mergeKey)
-    : SetColourParameterCommand(translated<luminanceText>, &ColourParameters::luminance, arrayId, targetIds, value,
-                                mergeKey)
+    : SetColourParameterCommand(translatedUndoText<luminanceText>, &ColourParameters::luminance, arrayId, targetIds,
+                                value, mergeKey)
 { }
 
 bool SetLuminanceCommand::prepare()
@@ -233,14 +228,14 @@ bool SetLuminanceCommand::prepare()
 // The two constructors of a concrete command: its undo text and what it edits (Selector, the
 // member or gain argument of its base), merge key given or -1.
 #define CORVANE_DEFINE_COLOUR_COMMAND(Name, ValueArg, Text, Selector)                                                  \
-    Name::Name(ValueArg value, quint32 mergeKey) : Base(translated<Text>, Selector, value, mergeKey) { }               \
+    Name::Name(ValueArg value, quint32 mergeKey) : Base(translatedUndoText<Text>, Selector, value, mergeKey) { }       \
     Name::Name(Archive::ArrayId arrayId, const Bitvector &targetIds, ValueArg value, quint32 mergeKey)                 \
-        : Base(translated<Text>, Selector, arrayId, targetIds, value, mergeKey)                                        \
+        : Base(translatedUndoText<Text>, Selector, arrayId, targetIds, value, mergeKey)                                \
     { }
 #define CORVANE_DEFINE_UNMERGED_COLOUR_COMMAND(Name, ValueArg, Text, Selector)                                         \
-    Name::Name(ValueArg value) : Base(translated<Text>, Selector, value, ColourCommands::NoMergeKey) { }               \
+    Name::Name(ValueArg value) : Base(translatedUndoText<Text>, Selector, value, ColourCommands::NoMergeKey) { }       \
     Name::Name(Archive::ArrayId arrayId, const Bitvector &targetIds, ValueArg value)                                   \
-        : Base(translated<Text>, Selector, arrayId, targetIds, value, ColourCommands::NoMergeKey)                      \
+        : Base(translatedUndoText<Text>, Selector, arrayId, targetIds, value, ColourCommands::NoMergeKey)              \
     { }
 
 CORVANE_DEFINE_COLOUR_COMMAND(SetColourSpaceGammaCommand, quint16, gammaText, &ColourSpace::gamma)
@@ -263,13 +258,13 @@ CORVANE_DEFINE_UNMERGED_COLOUR_COMMAND(SetBrightnessLimitValueCommand, quint16, 
 #undef CORVANE_DEFINE_UNMERGED_COLOUR_COMMAND
 
 SetColourSpaceTemperatureCommand::SetColourSpaceTemperatureCommand(quint16 temperatureK, quint32 mergeKey)
-    : ColourTemperatureCommand(translated<temperatureText>, ColourTemperatureValue::forTemperature(temperatureK),
-                               mergeKey)
+    : ColourTemperatureCommand(translatedUndoText<temperatureText>,
+                               ColourTemperatureValue::forTemperature(temperatureK), mergeKey)
 { }
 
 SetColourSpaceTemperatureCommand::SetColourSpaceTemperatureCommand(Archive::ArrayId arrayId, const Bitvector &targetIds,
                                                                    quint16 temperatureK, quint32 mergeKey)
-    : ColourTemperatureCommand(translated<temperatureText>, arrayId, targetIds,
+    : ColourTemperatureCommand(translatedUndoText<temperatureText>, arrayId, targetIds,
                                ColourTemperatureValue::forTemperature(temperatureK), mergeKey)
 { }
 

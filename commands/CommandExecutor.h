@@ -8,6 +8,7 @@
 #include <memory>
 
 class ArchiveCommand;
+class PlatformDefinition;
 class QUndoCommand;
 class QUndoStack;
 
@@ -23,6 +24,8 @@ public:
     // The same for a command typed as QUndoCommand; one that is not an ArchiveCommand has no
     // prepare step and is pushed as it is.
     virtual bool executeUndoCommand(std::unique_ptr<QUndoCommand> &command) = 0;
+    // The definition of the current platform configuration, empty when there is none.
+    virtual std::shared_ptr<const PlatformDefinition> platformDefinition() const = 0;
 
     // The installed executor, null when none is (not owned).
     static CommandExecutor *instance();
@@ -46,6 +49,8 @@ public:
 
     bool executeCommand(std::unique_ptr<ArchiveCommand> &command) override;
     bool executeUndoCommand(std::unique_ptr<QUndoCommand> &command) override;
+    std::shared_ptr<const PlatformDefinition> platformDefinition() const override { return m_platform; }
+    void setPlatformDefinition(std::shared_ptr<const PlatformDefinition> platform) { m_platform = std::move(platform); }
 
 private:
     bool accepted(ArchiveCommand &command);
@@ -53,6 +58,7 @@ private:
 
     QUndoStack *m_stack;
     CommandRefusalDisplay *m_display;
+    std::shared_ptr<const PlatformDefinition> m_platform;
 };
 
 // Hand the command to the installed executor; false when none is installed. executeCommand

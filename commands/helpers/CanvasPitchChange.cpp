@@ -92,8 +92,12 @@ void CanvasPitchChange::prepareRescale()
     } else {
         return;
     }
-    if (oldPitch == newPitch)
-        return;
+    if (oldPitch != newPitch)
+        rescale(oldPitch, newPitch);
+}
+
+void CanvasPitchChange::rescale(double oldPitch, double newPitch)
+{
     const double factor = newPitch / oldPitch;
 
     fixturePositions.clear();

@@ -41,6 +41,8 @@ public:
     void refitAfterRemoval();
     // Snapshots the coordinates scaled by new / old effective pitch when the record changes it.
     void prepareRescale();
+    // Snapshots the coordinates scaled by newPitch / oldPitch (as the open transaction sees them).
+    void rescale(double oldPitch, double newPitch);
     // Swaps every held value with the project's.
     void apply();
 
