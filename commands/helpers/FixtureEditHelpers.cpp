@@ -1,8 +1,58 @@
 #include "commands/helpers/FixtureEditHelpers.h"
 
+#include "zentavo_objects/CanvasProperties.h"
+#include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/WellKnownObjects.h"
+
+#include "archive/Archive.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double RadiansPerDegree = 0.017453292519943295;
+
+} // namespace
+
 QRectF surroundingRect(const QSize &size, double scale)
 {
     const double width = size.width() * scale;
     const double height = size.height() * scale;
     return QRectF(-width, -height, 3 * width, 3 * height);
+}
+
+double wrapRotation(double degrees)
+{
+    // remainder gives [-180, 180] in one step, where loops of 360 would never end for huge or
+    // infinite angles (they come from the clipboard and remote clients).
+    double wrapped = std::remainder(degrees, 360.0);
+    if (wrapped <= -180.0)
+        wrapped += 360.0;
+    return wrapped;
+}
+
+QPointF rotatePoint(const QPointF &point, const QPointF &centre, double sine, double cosine)
+{
+    const double dx = point.x() - centre.x();
+    const double dy = point.y() - centre.y();
+    return QPointF(cosine * dx - sine * dy + centre.x(), sine * dx + cosine * dy + centre.y());
+}
+
+bool rotateFixtures(const Bitvector &fixtureIds, const QPointF &centre, double degrees)
+{
+    if (!std::isfinite(degrees))
+        return false;
+    const double sine = std::sin(degrees * RadiansPerDegree);
+    const double cosine = std::cos(degrees * RadiansPerDegree);
+    const auto canvas = Archive::getObject(canvasPropertiesRef).as<CanvasProperties>();
+    const double half = canvas && canvas->interpolated ? 0.5 * canvas->pixelPitch : 0.5;
+    const QPointF pivot = centre - QPointF(half, half);
+    for (uint32_t fixtureId : fixtureIds) {
+        const Archive::ObjectPtr edited = Archive::editObject(FIXTURE_ARRAY_ID, fixtureId);
+        if (auto *fixture = edited.as<Fixture>()) {
+            fixture->rotation = wrapRotation(fixture->rotation + degrees);
+            fixture->position = rotatePoint(fixture->position, pivot, sine, cosine);
+        }
+    }
+    return true;
 }

@@ -1,9 +1,25 @@
 #pragma once
-// Geometry helpers of the fixture and group edit commands.
+// Geometry helpers of the fixture and group edit commands. rotateFixtures edits the project and
+// runs inside the calling thread's open edit transaction; the others compute only.
 
+#include "os/util/Bitvector.h"
+
+#include <QPointF>
 #include <QRectF>
 #include <QSize>
 
 // The rectangle of the size at the origin, at the scale, grown by its own size on every side:
 // where fixtures may stand on a canvas of that size.
 QRectF surroundingRect(const QSize &size, double scale);
+
+// An angle in degrees brought into (-180, 180]; ends for every input (NaN stays NaN). Ordinary
+// angles come out as repeated adding or subtracting of 360 would give them.
+double wrapRotation(double degrees);
+
+// The point turned about the centre by the angle of the sine and cosine.
+QPointF rotatePoint(const QPointF &point, const QPointF &centre, double sine, double cosine);
+
+// Turns the fixtures about the centre (less half the effective pitch) by the angle in degrees and
+// adds the angle to their rotation. An angle that is not finite is refused: nothing changes and
+// the answer is false.
+bool rotateFixtures(const Bitvector &fixtureIds, const QPointF &centre, double degrees);
