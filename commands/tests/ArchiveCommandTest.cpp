@@ -170,7 +170,9 @@ public:
             const auto *objectEvent = static_cast<ArchiveObjectEvent *>(event);
             const Archive::ObjectId id = objectEvent->singleSelectedId();
             const bool present = archive_test::valueOf(Archive::getObject(ContentArray, id)) >= 0;
-            events.push_back(std::string(kind) + (present ? ":present" : ":absent"));
+            const bool flagged =
+                event->type() == ObjectCreatedEvent::eventType() && static_cast<ObjectCreatedEvent *>(event)->flag;
+            events.push_back(std::string(kind) + (present ? ":present" : ":absent") + (flagged ? ":flag" : ""));
         }
         return false;
     }
