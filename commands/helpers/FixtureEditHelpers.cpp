@@ -12,7 +12,36 @@ namespace {
 
 constexpr double RadiansPerDegree = 0.017453292519943295;
 
+// Applies the change to each listed fixture as edited in the open transaction.
+template<class Change> void editFixtures(const Bitvector &fixtureIds, const Change &change)
+{
+    for (uint32_t fixtureId : fixtureIds) {
+        const Archive::ObjectPtr edited = Archive::editObject(FIXTURE_ARRAY_ID, fixtureId);
+        if (auto *fixture = edited.as<Fixture>())
+            change(*fixture);
+    }
+}
+
 } // namespace
+
+void setFixturesGroup(const Bitvector &fixtureIds, quint32 groupId)
+{
+    editFixtures(fixtureIds, [groupId](Fixture &fixture) { fixture.groupId = groupId; });
+}
+
+void offsetFixtures(const Bitvector &fixtureIds, const QPointF &delta)
+{
+    editFixtures(fixtureIds, [&delta](Fixture &fixture) { fixture.position += delta; });
+}
+
+void setFixtureLink(quint32 fixtureId, quint8 linkIndex, quint32 targetId)
+{
+    if (fixtureId == Archive::INVALID_OBJECT)
+        return;
+    const Archive::ObjectPtr edited = Archive::editObject(FIXTURE_ARRAY_ID, fixtureId);
+    if (auto *fixture = edited.as<Fixture>())
+        fixture->setLinkTarget(targetId, linkIndex);
+}
 
 QRectF surroundingRect(const QSize &size, double scale)
 {
@@ -47,12 +76,9 @@ bool rotateFixtures(const Bitvector &fixtureIds, const QPointF &centre, double d
     const auto canvas = Archive::getObject(canvasPropertiesRef).as<CanvasProperties>();
     const double half = canvas && canvas->interpolated ? 0.5 * canvas->pixelPitch : 0.5;
     const QPointF pivot = centre - QPointF(half, half);
-    for (uint32_t fixtureId : fixtureIds) {
-        const Archive::ObjectPtr edited = Archive::editObject(FIXTURE_ARRAY_ID, fixtureId);
-        if (auto *fixture = edited.as<Fixture>()) {
-            fixture->rotation = wrapRotation(fixture->rotation + degrees);
-            fixture->position = rotatePoint(fixture->position, pivot, sine, cosine);
-        }
-    }
+    editFixtures(fixtureIds, [&](Fixture &fixture) {
+        fixture.rotation = wrapRotation(fixture.rotation + degrees);
+        fixture.position = rotatePoint(fixture.position, pivot, sine, cosine);
+    });
     return true;
 }

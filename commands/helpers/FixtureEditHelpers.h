@@ -12,6 +12,14 @@
 // where fixtures may stand on a canvas of that size.
 QRectF surroundingRect(const QSize &size, double scale);
 
+// Each edits the listed fixtures: sets their group id (INVALID_OBJECT clears it; the group
+// objects' member sets are not touched), or moves them by the delta.
+void setFixturesGroup(const Bitvector &fixtureIds, quint32 groupId);
+void offsetFixtures(const Bitvector &fixtureIds, const QPointF &delta);
+// Points link linkIndex of the fixture at the target (INVALID_OBJECT erases the link); an
+// INVALID_OBJECT fixture changes nothing.
+void setFixtureLink(quint32 fixtureId, quint8 linkIndex, quint32 targetId);
+
 // An angle in degrees brought into (-180, 180]; ends for every input (NaN stays NaN). Ordinary
 // angles come out as repeated adding or subtracting of 360 would give them.
 double wrapRotation(double degrees);

@@ -99,6 +99,35 @@ TEST_F(RotateFixturesTest, FixturesTurnAboutTheCentreLessHalfThePitch)
     EXPECT_DOUBLE_EQ(fixture().rotation, 170.0);
 }
 
+TEST_F(RotateFixturesTest, GroupOffsetAndLinkEditsReachOnlyTheListedFixtures)
+{
+    const Archive::ObjectId other = project.add(FIXTURE_ARRAY_ID, std::make_unique<Fixture>());
+    Bitvector ids;
+    ids.set(fixtureId, true);
+    {
+        Archive::EditTransaction transaction;
+        setFixturesGroup(ids, 7);
+        offsetFixtures(ids, QPointF(-3, 4));
+        setFixtureLink(fixtureId, 1, other);
+        setFixtureLink(Archive::INVALID_OBJECT, 1, other);
+        transaction.commit();
+    }
+    EXPECT_EQ(fixture().groupId, 7u);
+    EXPECT_EQ(fixture().position, QPointF(7, 4));
+    EXPECT_EQ(fixture().linkTarget(1), other);
+    const auto untouched = Archive::getObject(FIXTURE_ARRAY_ID, other).as<Fixture>();
+    EXPECT_EQ(untouched->groupId, Archive::INVALID_OBJECT);
+    EXPECT_EQ(untouched->position, QPointF());
+    {
+        Archive::EditTransaction transaction;
+        setFixturesGroup(ids, Archive::INVALID_OBJECT);
+        setFixtureLink(fixtureId, 1, Archive::INVALID_OBJECT);
+        transaction.commit();
+    }
+    EXPECT_EQ(fixture().groupId, Archive::INVALID_OBJECT);
+    EXPECT_EQ(fixture().linkTarget(1), Archive::INVALID_OBJECT);
+}
+
 TEST_F(RotateFixturesTest, AnAngleThatIsNotFiniteChangesNothing)
 {
     for (double degrees :
