@@ -2,6 +2,8 @@
 
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/Group.h"
+#include "zentavo_objects/Preset.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
@@ -48,6 +50,54 @@ QRectF surroundingRect(const QSize &size, double scale)
     const double width = size.width() * scale;
     const double height = size.height() * scale;
     return QRectF(-width, -height, 3 * width, 3 * height);
+}
+
+namespace {
+
+// The edit preset's position part as edited in the open transaction; null when it has none.
+PositionPreset *editedPositions(const Archive::ObjectPtr &editedPreset)
+{
+    auto *preset = editedPreset.as<Preset>();
+    return preset ? preset->positionPreset.get() : nullptr;
+}
+
+} // namespace
+
+QPointF createGroupObject(const Bitvector &members, quint32 &groupId, const QRectF &bounds)
+{
+    Archive::ObjectId id = groupId;
+    Archive::addObject(GROUP_ARRAY_ID, id, Archive::ObjectPtr(std::make_shared<Group>(members)));
+    groupId = id;
+    const QPointF offset = bounds.topLeft();
+    const QPointF anchor((0.5 * bounds.width() + bounds.x()) - bounds.x(),
+                         (0.5 * bounds.height() + bounds.y()) - bounds.y());
+    const Archive::ObjectPtr preset = Archive::editObject(editPresetRef);
+    if (PositionPreset *positions = editedPositions(preset); positions && !positions->groupIds().count(groupId))
+        positions->addGroupPlacement(groupId, offset, anchor, 0.0);
+    return offset;
+}
+
+void removeGroupObject(const Bitvector &members, quint32 groupId, Archive::ConstObjectPtr &removedGroup,
+                       GroupPlacement &placement)
+{
+    removedGroup = Archive::getObject(GROUP_ARRAY_ID, groupId);
+    setFixturesGroup(members, Archive::INVALID_OBJECT);
+    const Archive::ObjectPtr preset = Archive::editObject(editPresetRef);
+    auto *edited = preset.as<Preset>();
+    placement =
+        edited && edited->positionPreset ? edited->positionPreset->removeGroupPlacement(groupId) : GroupPlacement();
+    offsetFixtures(members, placement.offset);
+    Archive::removeObject(GROUP_ARRAY_ID, removedGroup);
+}
+
+QPointF restoreGroupObject(quint32 groupId, Archive::ConstObjectPtr &removedGroup, const GroupPlacement &placement)
+{
+    Archive::restoreObject(GROUP_ARRAY_ID, removedGroup);
+    removedGroup.reset();
+    const Archive::ObjectPtr preset = Archive::editObject(editPresetRef);
+    if (PositionPreset *positions = editedPositions(preset))
+        positions->addGroupPlacement(groupId, placement.offset, placement.anchorPos, 0.0);
+    return placement.offset;
 }
 
 double wrapRotation(double degrees)

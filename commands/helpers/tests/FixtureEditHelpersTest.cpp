@@ -2,6 +2,8 @@
 
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/Group.h"
+#include "zentavo_objects/Preset.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
 #include "archive/Archive.h"
@@ -11,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -126,6 +129,52 @@ TEST_F(RotateFixturesTest, GroupOffsetAndLinkEditsReachOnlyTheListedFixtures)
     }
     EXPECT_EQ(fixture().groupId, Archive::INVALID_OBJECT);
     EXPECT_EQ(fixture().linkTarget(1), Archive::INVALID_OBJECT);
+}
+
+TEST_F(RotateFixturesTest, AGroupIsCreatedRemovedAndRestoredWithItsPlacement)
+{
+    auto preset = std::make_unique<Preset>();
+    preset->positionPreset = std::make_unique<PositionPreset>();
+    project.add(PRESET_ARRAY_ID, std::move(preset), 0);
+    Bitvector members;
+    members.set(fixtureId, true);
+    quint32 groupId = Archive::INVALID_OBJECT;
+    const auto placementOf = [](quint32 id) {
+        return Archive::getObject(editPresetRef).as<Preset>()->positionPreset->groupPlacement(id);
+    };
+    {
+        Archive::EditTransaction transaction;
+        EXPECT_EQ(createGroupObject(members, groupId, QRectF(4, 2, 20, 10)), QPointF(4, 2));
+        setFixturesGroup(members, groupId);
+        offsetFixtures(members, -QPointF(4, 2));
+        transaction.commit();
+    }
+    ASSERT_NE(groupId, Archive::INVALID_OBJECT);
+    EXPECT_EQ(placementOf(groupId).anchorPos, QPointF(10, 5));
+    EXPECT_EQ(Archive::getObject(GROUP_ARRAY_ID, groupId).as<Group>()->fixtures, std::set<quint32>{fixtureId});
+    EXPECT_EQ(fixture().position, QPointF(6, -2)) << "members are relative to the group's offset";
+
+    Archive::ConstObjectPtr removed;
+    GroupPlacement placement;
+    {
+        Archive::EditTransaction transaction;
+        removeGroupObject(members, groupId, removed, placement);
+        transaction.commit();
+    }
+    EXPECT_FALSE(Archive::getObject(GROUP_ARRAY_ID, groupId).as<Group>());
+    EXPECT_EQ(placement.offset, QPointF(4, 2));
+    EXPECT_EQ(placementOf(groupId).offset, QPointF()) << "the placement went with the group";
+    EXPECT_EQ(fixture().position, QPointF(10, 0)) << "absolute again";
+    EXPECT_EQ(fixture().groupId, Archive::INVALID_OBJECT);
+
+    {
+        Archive::EditTransaction transaction;
+        EXPECT_EQ(restoreGroupObject(groupId, removed, placement), QPointF(4, 2));
+        transaction.commit();
+    }
+    EXPECT_FALSE(removed);
+    EXPECT_TRUE(Archive::getObject(GROUP_ARRAY_ID, groupId).as<Group>());
+    EXPECT_EQ(placementOf(groupId).anchorPos, QPointF(10, 5));
 }
 
 TEST_F(RotateFixturesTest, AnAngleThatIsNotFiniteChangesNothing)
