@@ -46,6 +46,9 @@ class ObjectCreatedEvent : public TypedArchiveObjectEvent<ObjectCreatedEvent>
 {
 public:
     using TypedArchiveObjectEvent::TypedArchiveObjectEvent;
+
+    // Part of the event's layout; every sender leaves it false.
+    bool flag = false;
 };
 
 // Objects were removed.

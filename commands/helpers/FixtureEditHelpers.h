@@ -1,0 +1,49 @@
+#pragma once
+// Geometry helpers of the fixture and group edit commands. rotateFixtures edits the project and
+// runs inside the calling thread's open edit transaction; the others compute only.
+
+#include "zentavo_objects/PositionPreset.h"
+
+#include "archive/ObjectHandle.h"
+#include "os/util/Bitvector.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+
+// The rectangle of the size at the origin, at the scale, grown by its own size on every side:
+// where fixtures may stand on a canvas of that size.
+QRectF surroundingRect(const QSize &size, double scale);
+
+// Each edits the listed fixtures: sets their group id (INVALID_OBJECT clears it; the group
+// objects' member sets are not touched), or moves them by the delta.
+void setFixturesGroup(const Bitvector &fixtureIds, quint32 groupId);
+void offsetFixtures(const Bitvector &fixtureIds, const QPointF &delta);
+// Points link linkIndex of the fixture at the target (INVALID_OBJECT erases the link); an
+// INVALID_OBJECT fixture changes nothing.
+void setFixtureLink(quint32 fixtureId, quint8 linkIndex, quint32 targetId);
+
+// Creates a group of the members under the requested id (INVALID_OBJECT: the next free one; the
+// id is written back) and places it in the edit preset at the bounds' top-left with its anchor at
+// their centre (a placement the id already has is kept). Returns the offset.
+QPointF createGroupObject(const Bitvector &members, quint32 &groupId, const QRectF &bounds);
+// Takes the committed group out of the project: the members leave it and become absolute by the
+// placement's offset; the group object and its placement go into the out parameters (an all-zero
+// placement when it had none).
+void removeGroupObject(const Bitvector &members, quint32 groupId, Archive::ConstObjectPtr &removedGroup,
+                       GroupPlacement &placement);
+// Puts a removed group back under its id with the placement (rotation 0) and empties the reference.
+// Returns the offset.
+QPointF restoreGroupObject(quint32 groupId, Archive::ConstObjectPtr &removedGroup, const GroupPlacement &placement);
+
+// An angle in degrees brought into (-180, 180]; ends for every input (NaN stays NaN). Ordinary
+// angles come out as repeated adding or subtracting of 360 would give them.
+double wrapRotation(double degrees);
+
+// The point turned about the centre by the angle of the sine and cosine.
+QPointF rotatePoint(const QPointF &point, const QPointF &centre, double sine, double cosine);
+
+// Turns the fixtures about the centre (less half the effective pitch) by the angle in degrees and
+// adds the angle to their rotation. An angle that is not finite is refused: nothing changes and
+// the answer is false.
+bool rotateFixtures(const Bitvector &fixtureIds, const QPointF &centre, double degrees);

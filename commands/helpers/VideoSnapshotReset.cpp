@@ -1,0 +1,22 @@
+#include "commands/helpers/VideoSnapshotReset.h"
+
+#include "zentavo_objects/VideoSnapshotState.h"
+#include "zentavo_objects/WellKnownObjects.h"
+
+#include "archive/Archive.h"
+
+namespace ZentavoOperations {
+
+bool resetVideoSnapshot(bool)
+{
+    if (!Archive::inTransaction() || !Archive::getPendingObject(videoSnapshotStateRef).as<VideoSnapshotState>())
+        return false;
+    const Archive::ObjectPtr edited = Archive::editObject(videoSnapshotStateRef);
+    auto *state = edited.as<VideoSnapshotState>();
+    if (!state)
+        return false;
+    state->reset();
+    return true;
+}
+
+} // namespace ZentavoOperations

@@ -1,0 +1,190 @@
+#include "commands/helpers/FixtureEditHelpers.h"
+
+#include "zentavo_objects/CanvasProperties.h"
+#include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/Group.h"
+#include "zentavo_objects/Preset.h"
+#include "zentavo_objects/tests/ProjectTestDatabase.h"
+
+#include "archive/Archive.h"
+#include "archive/EditTransaction.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace {
+
+// The rule as written for ordinary angles: add or subtract 360 until in (-180, 180].
+double wrapByLoops(double degrees)
+{
+    while (degrees <= -180)
+        degrees += 360;
+    while (degrees > 180)
+        degrees -= 360;
+    return degrees;
+}
+
+TEST(FixtureEditHelpersTest, RotationsWrapIntoTheHalfOpenRangeAndEndForEveryAngle)
+{
+    struct Case
+    {
+        double degrees;
+        double wrapped;
+    };
+    const Case cases[] = {
+        {170.0 + 190.0, 0.0}, {170.0 - 350.0, 180.0}, {-180.0, 180.0}, {180.0, 180.0},
+        {540.0, 180.0},       {-179.5, -179.5},       {721.25, 1.25},  {-900.0, 180.0},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(wrapRotation(c.degrees), c.wrapped) << c.degrees;
+    for (double degrees = -1500.0; degrees <= 1500.0; degrees += 7.25)
+        EXPECT_DOUBLE_EQ(wrapRotation(degrees), wrapByLoops(degrees)) << degrees;
+    for (double huge : {1e17, -1e17, 1e300, std::numeric_limits<double>::max()}) {
+        const double wrapped = wrapRotation(huge);
+        EXPECT_TRUE(wrapped > -180.0 && wrapped <= 180.0) << huge << " -> " << wrapped;
+    }
+    EXPECT_TRUE(std::isnan(wrapRotation(std::numeric_limits<double>::infinity())));
+}
+
+TEST(FixtureEditHelpersTest, TheSurroundingRectGrowsTheCanvasByItsSizeOnEverySide)
+{
+    EXPECT_EQ(surroundingRect(QSize(1920, 1080), 1.0), QRectF(-1920, -1080, 5760, 3240));
+    EXPECT_EQ(surroundingRect(QSize(100, 50), 2.5), QRectF(-250, -125, 750, 375));
+}
+
+class RotateFixturesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto canvas = std::make_unique<CanvasProperties>();
+        canvas->pixelPitch = 4;
+        project.add(MISC_ARRAY_ID, std::move(canvas), canvasPropertiesRef.objectId);
+        auto fixture = std::make_unique<Fixture>();
+        fixture->position = QPointF(10, 0);
+        fixture->rotation = 170;
+        fixtureId = project.add(FIXTURE_ARRAY_ID, std::move(fixture));
+    }
+
+    bool rotate(const QPointF &centre, double degrees)
+    {
+        Archive::EditTransaction transaction;
+        Bitvector ids;
+        ids.set(fixtureId, true);
+        const bool rotated = rotateFixtures(ids, centre, degrees);
+        transaction.commit();
+        return rotated;
+    }
+    const Fixture &fixture() { return *Archive::getObject(FIXTURE_ARRAY_ID, fixtureId).as<Fixture>(); }
+
+    object_test::ProjectTestDatabase project;
+    Archive::ObjectId fixtureId = Archive::INVALID_OBJECT;
+};
+
+TEST_F(RotateFixturesTest, FixturesTurnAboutTheCentreLessHalfThePitch)
+{
+    // Not interpolated: the pivot is (0.5, 0.5) - (0.5, 0.5) = the origin.
+    ASSERT_TRUE(rotate(QPointF(0.5, 0.5), 90));
+    EXPECT_NEAR(fixture().position.x(), 0.0, 1e-9);
+    EXPECT_NEAR(fixture().position.y(), 10.0, 1e-9);
+    EXPECT_DOUBLE_EQ(fixture().rotation, -100.0);
+
+    Archive::EditTransaction transaction;
+    Archive::editObject(canvasPropertiesRef).as<CanvasProperties>()->interpolated = true;
+    transaction.commit();
+    // Interpolated at pitch 4: the pivot is (2, 2) - (2, 2).
+    ASSERT_TRUE(rotate(QPointF(2, 2), -90));
+    EXPECT_NEAR(fixture().position.x(), 10.0, 1e-9);
+    EXPECT_NEAR(fixture().position.y(), 0.0, 1e-9);
+    EXPECT_DOUBLE_EQ(fixture().rotation, 170.0);
+}
+
+TEST_F(RotateFixturesTest, GroupOffsetAndLinkEditsReachOnlyTheListedFixtures)
+{
+    const Archive::ObjectId other = project.add(FIXTURE_ARRAY_ID, std::make_unique<Fixture>());
+    Bitvector ids;
+    ids.set(fixtureId, true);
+    {
+        Archive::EditTransaction transaction;
+        setFixturesGroup(ids, 7);
+        offsetFixtures(ids, QPointF(-3, 4));
+        setFixtureLink(fixtureId, 1, other);
+        setFixtureLink(Archive::INVALID_OBJECT, 1, other);
+        transaction.commit();
+    }
+    EXPECT_EQ(fixture().groupId, 7u);
+    EXPECT_EQ(fixture().position, QPointF(7, 4));
+    EXPECT_EQ(fixture().linkTarget(1), other);
+    const auto untouched = Archive::getObject(FIXTURE_ARRAY_ID, other).as<Fixture>();
+    EXPECT_EQ(untouched->groupId, Archive::INVALID_OBJECT);
+    EXPECT_EQ(untouched->position, QPointF());
+    {
+        Archive::EditTransaction transaction;
+        setFixturesGroup(ids, Archive::INVALID_OBJECT);
+        setFixtureLink(fixtureId, 1, Archive::INVALID_OBJECT);
+        transaction.commit();
+    }
+    EXPECT_EQ(fixture().groupId, Archive::INVALID_OBJECT);
+    EXPECT_EQ(fixture().linkTarget(1), Archive::INVALID_OBJECT);
+}
+
+TEST_F(RotateFixturesTest, AGroupIsCreatedRemovedAndRestoredWithItsPlacement)
+{
+    auto preset = std::make_unique<Preset>();
+    preset->positionPreset = std::make_unique<PositionPreset>();
+    project.add(PRESET_ARRAY_ID, std::move(preset), 0);
+    Bitvector members;
+    members.set(fixtureId, true);
+    quint32 groupId = Archive::INVALID_OBJECT;
+    const auto placementOf = [](quint32 id) {
+        return Archive::getObject(editPresetRef).as<Preset>()->positionPreset->groupPlacement(id);
+    };
+    {
+        Archive::EditTransaction transaction;
+        EXPECT_EQ(createGroupObject(members, groupId, QRectF(4, 2, 20, 10)), QPointF(4, 2));
+        setFixturesGroup(members, groupId);
+        offsetFixtures(members, -QPointF(4, 2));
+        transaction.commit();
+    }
+    ASSERT_NE(groupId, Archive::INVALID_OBJECT);
+    EXPECT_EQ(placementOf(groupId).anchorPos, QPointF(10, 5));
+    EXPECT_EQ(Archive::getObject(GROUP_ARRAY_ID, groupId).as<Group>()->fixtures, std::set<quint32>{fixtureId});
+    EXPECT_EQ(fixture().position, QPointF(6, -2)) << "members are relative to the group's offset";
+
+    Archive::ConstObjectPtr removed;
+    GroupPlacement placement;
+    {
+        Archive::EditTransaction transaction;
+        removeGroupObject(members, groupId, removed, placement);
+        transaction.commit();
+    }
+    EXPECT_FALSE(Archive::getObject(GROUP_ARRAY_ID, groupId).as<Group>());
+    EXPECT_EQ(placement.offset, QPointF(4, 2));
+    EXPECT_EQ(placementOf(groupId).offset, QPointF()) << "the placement went with the group";
+    EXPECT_EQ(fixture().position, QPointF(10, 0)) << "absolute again";
+    EXPECT_EQ(fixture().groupId, Archive::INVALID_OBJECT);
+
+    {
+        Archive::EditTransaction transaction;
+        EXPECT_EQ(restoreGroupObject(groupId, removed, placement), QPointF(4, 2));
+        transaction.commit();
+    }
+    EXPECT_FALSE(removed);
+    EXPECT_TRUE(Archive::getObject(GROUP_ARRAY_ID, groupId).as<Group>());
+    EXPECT_EQ(placementOf(groupId).anchorPos, QPointF(10, 5));
+}
+
+TEST_F(RotateFixturesTest, AnAngleThatIsNotFiniteChangesNothing)
+{
+    for (double degrees :
+         {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), std::nan("")}) {
+        EXPECT_FALSE(rotate(QPointF(0, 0), degrees));
+        EXPECT_EQ(fixture().position, QPointF(10, 0));
+        EXPECT_EQ(fixture().rotation, 170.0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,385 @@
+#include "commands/ArchiveCommand.h"
+#include "commands/CommandExecutor.h"
+
+#include "appengine/object_models/ArchiveObjectEvent.h"
+#include "archive/ArchiveException.h"
+#include "archive/tests/DatabaseTestSupport.h"
+#include "testing/LogCapture.h"
+
+#include <QCoreApplication>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using archive_test::ContentArray;
+using archive_test::ProbeObject;
+
+// What the commands of one test did, in order.
+using Journal = std::vector<std::string>;
+
+// The test's stand-in for the project: one probe object whose value the commands swap.
+qint32 committedValue(Archive::ObjectId id)
+{
+    return archive_test::valueOf(Archive::getObject(ContentArray, id));
+}
+
+// A swap command as the value families write it: one function serves redo and undo. When
+// failNext is set, the next step swaps and then meets a database failure.
+class SwapValueCommand : public ArchiveCommand
+{
+public:
+    SwapValueCommand(Archive::ObjectId objectId, qint32 value, Journal *journal, const char *text = "Set Value")
+        : ArchiveCommand([text] { return QCoreApplication::translate("QObject", text); }),
+          m_objectId(objectId),
+          m_value(value),
+          m_journal(journal)
+    { }
+
+    bool failNext = false;
+    qint32 heldValue() const { return m_value; }
+
+protected:
+    void redoApply() override { swap(); }
+    void undoApply() override { swap(); }
+    void beforeApply() override { note("before"); }
+    void afterCommit() override { note("commit"); }
+    void afterApply() override { note("after"); }
+
+private:
+    void swap()
+    {
+        const Archive::ObjectPtr edited = Archive::editObject(ContentArray, m_objectId);
+        auto *probe = edited.as<ProbeObject>();
+        std::swap(probe->value, m_value);
+        if (std::exchange(failNext, false)) {
+            // The transaction refuses the edit; what the swap did to the held value must not stay.
+            std::swap(probe->value, m_value);
+            throw Archive::archive_exception(27, 0, ContentArray, m_objectId);
+        }
+    }
+    void note(const char *hook)
+    {
+        if (m_journal)
+            m_journal->push_back(std::string(hook) + ':' + std::to_string(lastAction()));
+    }
+
+    Archive::ObjectId m_objectId;
+    qint32 m_value;
+    Journal *m_journal;
+};
+
+// Two mergeable classes: runs of one class merge, the classes never merge with each other.
+template<int Family> class MergingSwapCommand : public SwapValueCommand
+{
+public:
+    using SwapValueCommand::SwapValueCommand;
+    int id() const override
+    {
+        static const int classId = nextMergeId();
+        return classId;
+    }
+    // The command on top keeps the oldest value; the newest is already in place.
+    bool mergeWith(const QUndoCommand *) override { return true; }
+};
+
+// Refuses in prepare, with or without a text for the user.
+class RefusingCommand : public SwapValueCommand
+{
+public:
+    RefusingCommand(Archive::ObjectId objectId, std::optional<QString> reason)
+        : SwapValueCommand(objectId, 99, nullptr, "Refused Edit"), m_reason(std::move(reason))
+    { }
+    bool prepare() override
+    {
+        if (m_reason)
+            setError(*m_reason);
+        return false;
+    }
+
+private:
+    std::optional<QString> m_reason;
+};
+
+// Creates one probe and announces it as the creating commands do.
+class CreateProbeCommand : public ArchiveCommand
+{
+public:
+    CreateProbeCommand() : ArchiveCommand([] { return QStringLiteral("Create Probe"); }) { }
+    Archive::ObjectId createdId = Archive::INVALID_OBJECT;
+
+protected:
+    void redoApply() override
+    {
+        if (!m_removed) {
+            Archive::addObject(ContentArray, createdId, Archive::ObjectPtr(archive_test::probe(7)));
+        } else {
+            Archive::restoreObject(ContentArray, m_removed);
+        }
+    }
+    void undoApply() override
+    {
+        m_removed = Archive::getObject(ContentArray, createdId);
+        Archive::removeObject(ContentArray, m_removed);
+    }
+    void beforeApply() override
+    {
+        if (lastAction() == LastActionRedo) {
+            ObjectRemovedEvent event(ContentArray, createdId);
+            QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
+        }
+    }
+    void afterCommit() override
+    {
+        if (lastAction() == NoActionYet) {
+            ObjectCreatedEvent event(ContentArray, createdId);
+            QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
+        }
+    }
+
+private:
+    Archive::ConstObjectPtr m_removed;
+};
+
+class RecordingDisplay : public CommandRefusalDisplay
+{
+public:
+    void showRefusal(const QString &title, const QString &message) override
+    {
+        shown.push_back(title.toStdString() + " | " + message.toStdString());
+    }
+    std::vector<std::string> shown;
+};
+
+// Records the object events the application object would see, with whether the object still
+// existed when the event arrived.
+class EventRecorder : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const char *kind = event->type() == ObjectCreatedEvent::eventType() ? "created"
+            : event->type() == ObjectRemovedEvent::eventType()              ? "removed"
+                                                                            : nullptr;
+        if (kind) {
+            const auto *objectEvent = static_cast<ArchiveObjectEvent *>(event);
+            const Archive::ObjectId id = objectEvent->singleSelectedId();
+            const bool present = archive_test::valueOf(Archive::getObject(ContentArray, id)) >= 0;
+            const bool flagged =
+                event->type() == ObjectCreatedEvent::eventType() && static_cast<ObjectCreatedEvent *>(event)->flag;
+            events.push_back(std::string(kind) + (present ? ":present" : ":absent") + (flagged ? ":flag" : ""));
+        }
+        return false;
+    }
+    std::vector<std::string> events;
+};
+
+class ArchiveCommandTest : public archive_test::DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        Archive::setCurrentDatabaseId(databaseId);
+        objectId = addCommitted({1})[0];
+        CommandExecutor::setInstance(&executor);
+    }
+    void TearDown() override
+    {
+        CommandExecutor::setInstance(nullptr);
+        stack.clear();
+        DatabaseTest::TearDown();
+    }
+
+    // Pushes through the installed executor; returns what executeCommand answered.
+    template<class Command> bool execute(std::unique_ptr<Command> command)
+    {
+        std::unique_ptr<ArchiveCommand> pointer = std::move(command);
+        return executeCommand(pointer);
+    }
+
+    Archive::ObjectId objectId = Archive::INVALID_OBJECT;
+    QUndoStack stack;
+    RecordingDisplay display;
+    UndoStackCommandExecutor executor{&stack, &display};
+    Journal journal;
+};
+
+TEST_F(ArchiveCommandTest, ASwapCommandRedoesUndoesAndRedoesThroughTheStack)
+{
+    ASSERT_TRUE(execute(std::make_unique<SwapValueCommand>(objectId, 5, &journal)));
+    EXPECT_EQ(stack.count(), 1);
+    EXPECT_EQ(committedValue(objectId), 5);
+    stack.undo();
+    EXPECT_EQ(committedValue(objectId), 1);
+    stack.redo();
+    EXPECT_EQ(committedValue(objectId), 5);
+    const Journal expected{"before:0", "commit:0", "after:0",  "before:1", "commit:1",
+                           "after:1",  "before:2", "commit:2", "after:2"};
+    EXPECT_EQ(journal, expected) << "hooks in order; lastAction is written at the end of each step";
+    EXPECT_EQ(stack.text(0).toStdString(), "Set Value");
+}
+
+TEST_F(ArchiveCommandTest, AnEmptyTextProviderThrowsBeforeAnythingExists)
+{
+    struct Bare : ArchiveCommand
+    {
+        Bare() : ArchiveCommand(TextProvider()) { }
+        void redoApply() override { }
+        void undoApply() override { }
+    };
+    EXPECT_THROW(Bare(), std::bad_function_call);
+}
+
+TEST_F(ArchiveCommandTest, RefusalsLeaveTheCommandWithTheCallerAndShowOnlyATextGiven)
+{
+    struct Case
+    {
+        std::optional<QString> reason;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {std::nullopt, {}},
+        {QStringLiteral("Too many fixtures"), {"Refused Edit | Too many fixtures"}},
+    };
+    for (const Case &c : cases) {
+        display.shown.clear();
+        std::unique_ptr<ArchiveCommand> command = std::make_unique<RefusingCommand>(objectId, c.reason);
+        EXPECT_FALSE(executeCommand(command));
+        EXPECT_NE(command, nullptr) << "the caller keeps a refused command";
+        EXPECT_EQ(display.shown, c.shown);
+        EXPECT_EQ(stack.count(), 0);
+        EXPECT_EQ(committedValue(objectId), 1);
+        EXPECT_FALSE(executeCommandAndDispose(std::make_unique<RefusingCommand>(objectId, c.reason)));
+    }
+}
+
+TEST_F(ArchiveCommandTest, WithoutAnExecutorNothingIsPushed)
+{
+    CommandExecutor::setInstance(nullptr);
+    std::unique_ptr<ArchiveCommand> command = std::make_unique<SwapValueCommand>(objectId, 5, nullptr);
+    EXPECT_FALSE(executeCommand(command));
+    EXPECT_NE(command, nullptr);
+    EXPECT_EQ(committedValue(objectId), 1);
+}
+
+TEST_F(ArchiveCommandTest, ExecuteCommandAndDisposePushesAnAcceptedCommand)
+{
+    EXPECT_TRUE(executeCommandAndDispose(std::make_unique<SwapValueCommand>(objectId, 8, nullptr)));
+    EXPECT_EQ(stack.count(), 1);
+    EXPECT_EQ(committedValue(objectId), 8);
+}
+
+TEST_F(ArchiveCommandTest, ARunOfOneMergeableClassIsOneUndoStep)
+{
+    ASSERT_TRUE(execute(std::make_unique<MergingSwapCommand<0>>(objectId, 5, nullptr)));
+    ASSERT_TRUE(execute(std::make_unique<MergingSwapCommand<0>>(objectId, 6, nullptr)));
+    ASSERT_TRUE(execute(std::make_unique<MergingSwapCommand<0>>(objectId, 7, nullptr)));
+    EXPECT_EQ(stack.count(), 1);
+    EXPECT_EQ(committedValue(objectId), 7);
+    stack.undo();
+    EXPECT_EQ(committedValue(objectId), 1) << "the value from before the first command";
+    stack.redo();
+    EXPECT_EQ(committedValue(objectId), 7) << "the value of the last command";
+}
+
+TEST_F(ArchiveCommandTest, TwoMergeableClassesNeverMergeAndTakeIdsInTurn)
+{
+    MergingSwapCommand<1> first(objectId, 5, nullptr);
+    MergingSwapCommand<2> second(objectId, 6, nullptr);
+    const int firstId = first.id();
+    EXPECT_EQ(second.id(), firstId + 1) << "the next class asked takes the next number";
+    EXPECT_EQ(first.id(), firstId) << "a class keeps its number";
+    EXPECT_EQ(SwapValueCommand(objectId, 1, nullptr).id(), -1);
+
+    ASSERT_TRUE(execute(std::make_unique<MergingSwapCommand<1>>(objectId, 5, nullptr)));
+    ASSERT_TRUE(execute(std::make_unique<MergingSwapCommand<2>>(objectId, 6, nullptr)));
+    EXPECT_EQ(stack.count(), 2);
+}
+
+TEST_F(ArchiveCommandTest, AFailedFirstRedoChangesNothingAndIsDropped)
+{
+    testing_support::LogCapture log;
+    auto command = std::make_unique<SwapValueCommand>(objectId, 5, &journal);
+    command->failNext = true;
+    EXPECT_FALSE(execute(std::move(command))) << "the first redo failed";
+    EXPECT_EQ(committedValue(objectId), 1);
+    EXPECT_EQ(stack.count(), 0) << "no entry stands for an edit that did not happen";
+    const Journal expected{"before:0", "after:0"};
+    EXPECT_EQ(journal, expected) << "afterCommit is skipped, afterApply still runs";
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("Edit 'Set Value' failed on redo")) << log.text();
+}
+
+TEST_F(ArchiveCommandTest, AFailedUndoKeepsTheEditAndDropsTheEntry)
+{
+    auto owned = std::make_unique<SwapValueCommand>(objectId, 5, nullptr);
+    SwapValueCommand *command = owned.get();
+    ASSERT_TRUE(execute(std::move(owned)));
+    ASSERT_TRUE(execute(std::make_unique<SwapValueCommand>(objectId, 6, nullptr)));
+    stack.undo();
+    ASSERT_EQ(committedValue(objectId), 5);
+    command->failNext = true;
+    stack.undo();
+    EXPECT_EQ(committedValue(objectId), 5) << "the failed undo changed nothing";
+    EXPECT_EQ(stack.count(), 1) << "the failed entry is gone, the later one stays";
+    EXPECT_EQ(stack.index(), 0);
+    stack.redo();
+    EXPECT_EQ(committedValue(objectId), 6);
+    stack.undo();
+    EXPECT_EQ(committedValue(objectId), 5) << "the remaining entry still holds the right value";
+}
+
+TEST_F(ArchiveCommandTest, AStepInsideAnOpenTransactionFailsAndChangesNothing)
+{
+    SwapValueCommand command(objectId, 5, &journal);
+    {
+        Archive::EditTransaction outer(databaseId);
+        command.redo();
+    }
+    EXPECT_EQ(committedValue(objectId), 1);
+    EXPECT_TRUE(command.isObsolete());
+    EXPECT_EQ(command.heldValue(), 5) << "the held value changes only with a committed step";
+    EXPECT_EQ(command.lastAction(), ArchiveCommand::LastActionRedo);
+}
+
+TEST_F(ArchiveCommandTest, CreationIsAnnouncedOnTheFirstRedoAndRemovalBeforeTheObjectGoes)
+{
+    EventRecorder recorder;
+    QCoreApplication::instance()->installEventFilter(&recorder);
+    auto owned = std::make_unique<CreateProbeCommand>();
+    CreateProbeCommand *command = owned.get();
+    ASSERT_TRUE(execute(std::move(owned)));
+    const Archive::ObjectId created = command->createdId;
+    stack.undo();
+    EXPECT_EQ(archive_test::valueOf(Archive::getObject(ContentArray, created)), -1);
+    stack.redo();
+    EXPECT_EQ(committedValue(command->createdId), 7);
+    EXPECT_EQ(command->createdId, created) << "the object comes back under its id";
+    QCoreApplication::instance()->removeEventFilter(&recorder);
+    const std::vector<std::string> expected{"created:present", "removed:present"};
+    EXPECT_EQ(recorder.events, expected);
+}
+
+TEST_F(ArchiveCommandTest, RetranslateAsksTheTextProviderAgain)
+{
+    QString language = QStringLiteral("first");
+    struct Named : ArchiveCommand
+    {
+        explicit Named(const QString *language) : ArchiveCommand([language] { return *language; }) { }
+        void redoApply() override { }
+        void undoApply() override { }
+    };
+    Named command(&language);
+    EXPECT_EQ(command.text(), QStringLiteral("first"));
+    language = QStringLiteral("second");
+    command.retranslate();
+    EXPECT_EQ(command.text(), QStringLiteral("second"));
+}
+
+} // namespace
