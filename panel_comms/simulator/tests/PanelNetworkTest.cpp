@@ -88,6 +88,10 @@ protected:
         return QString::fromUtf8(simulator_.readLine()).trimmed();
     }
 
+    // In namespaces of this test alone: one panel port, the small wall's simulator on its card end
+    // and the unit's end opened through RawInterface.
+    void startSmallWall();
+
     QProcess simulator_;
     std::unique_ptr<Hardware::RawInterface> raw_;
     std::vector<Received> frames_;
@@ -153,16 +157,9 @@ TEST(PanelNetHarness, RunsWithoutRootInAUserNamespace)
     EXPECT_EQ(inside, QStringLiteral("lo\nnerin0.tAdirect\nnerin0.tBdirect\n"));
 }
 
-bool isType(const QByteArray &frame, int type)
+void PanelNetwork::startSmallWall()
 {
-    return frame.size() >= 4 && (quint8(frame[1]) & 0x0F) == type;
-}
-
-TEST_F(PanelNetwork, CardIsAnnouncedReadAssignedAndWrittenThroughRawInterface)
-{
-    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
     ASSERT_TRUE(privateNetwork());
-
     ASSERT_EQ(QProcess::execute(QStringLiteral(PANEL_NET_SCRIPT),
                                 {QStringLiteral("up"), QStringLiteral("--ports"), QStringLiteral("1")}),
               0);
@@ -181,6 +178,17 @@ TEST_F(PanelNetwork, CardIsAnnouncedReadAssignedAndWrittenThroughRawInterface)
     ASSERT_TRUE(raw_);
     raw_->callback = collect;
     raw_->userValue = &frames_;
+}
+
+bool isType(const QByteArray &frame, int type)
+{
+    return frame.size() >= 4 && (quint8(frame[1]) & 0x0F) == type;
+}
+
+TEST_F(PanelNetwork, CardIsAnnouncedReadAssignedAndWrittenThroughRawInterface)
+{
+    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
+    ASSERT_NO_FATAL_FAILURE(startSmallWall());
 
     // Announced: one node of the small wall's panel type, not assigned.
     const std::optional<QByteArray> announcement = waitFor([](const QByteArray &f) { return isType(f, 3); });
@@ -213,6 +221,66 @@ TEST_F(PanelNetwork, CardIsAnnouncedReadAssignedAndWrittenThroughRawInterface)
 
     EXPECT_EQ(control(QStringLiteral("quit")), QStringLiteral("ok"));
     EXPECT_TRUE(simulator_.waitForFinished(5000));
+}
+
+// tshark, an independent decoder, sees on the port what the unit wrote and what the card answered:
+// Ethernet type 0x8944, the request's bytes exactly (veth does not pad) and the reply padded to
+// the 46 bytes of the cards' Ethernet.
+TEST_F(PanelNetwork, TsharkDecodesTheFramesOnThePortAsWritten)
+{
+    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
+    ASSERT_NO_FATAL_FAILURE(startSmallWall());
+
+    // A live capture, one line per frame: destination, source, Ethernet type, payload.
+    QProcess tshark;
+    tshark.start(QStringLiteral("tshark"),
+                 {QStringLiteral("-i"), QStringLiteral("nerin0.tAdirect"), QStringLiteral("-f"),
+                  QStringLiteral("ether proto 0x8944"), QStringLiteral("-l"), QStringLiteral("-T"),
+                  QStringLiteral("fields"), QStringLiteral("-E"), QStringLiteral("separator=,"), QStringLiteral("-e"),
+                  QStringLiteral("eth.dst"), QStringLiteral("-e"), QStringLiteral("eth.src"), QStringLiteral("-e"),
+                  QStringLiteral("eth.type"), QStringLiteral("-e"), QStringLiteral("data")});
+    ASSERT_TRUE(tshark.waitForStarted(5000)) << "tshark is not installed";
+
+    // The capture is live once it shows a frame (the cards announce themselves ten times a
+    // second); only then does the unit send its request. tshark gets the frames in blocks, so read
+    // until the request and the reply have come.
+    const QString card = QStringLiteral("00:1a:2b:3c:4d:01");
+    const QByteArray request = bytes({0x01, 0x45, 0x00, 11, 0x01, 0x00, 0x00, 0x01, 0x00, 0x1c, 0x00});
+    bool requested = false;
+    QStringList sent;
+    QStringList answered;
+    QElapsedTimer timer;
+    timer.start();
+    while ((sent.isEmpty() || answered.isEmpty()) && tshark.state() == QProcess::Running && timer.elapsed() < 10000) {
+        if (!tshark.canReadLine()) {
+            tshark.waitForReadyRead(100);
+            continue;
+        }
+        const QString line = QString::fromLatin1(tshark.readLine()).trimmed();
+        const QStringList fields = line.split(QLatin1Char(','));
+        ASSERT_EQ(fields.size(), 4) << line.toStdString();
+        EXPECT_EQ(fields[2], QStringLiteral("0x8944")) << line.toStdString();
+        if (fields[0] == card)
+            sent << fields[3];
+        else if (fields[1] == card && isType(QByteArray::fromHex(fields[3].toLatin1()), 5))
+            answered << fields[3];
+        if (!requested) {
+            ASSERT_TRUE(send(request));
+            requested = true;
+        }
+    }
+    tshark.terminate();
+    EXPECT_TRUE(tshark.waitForFinished(5000));
+    ASSERT_TRUE(requested) << tshark.readAllStandardError().toStdString();
+    const std::optional<QByteArray> reply = waitFor([](const QByteArray &f) { return isType(f, 5); });
+    ASSERT_TRUE(reply);
+
+    EXPECT_EQ(sent, QStringList{QString::fromLatin1(request.toHex())});
+    const QByteArray expected = bytes({0x01, 0x45, 0x00, 16, 0x01, 0x00, 0x01, 0x01, //
+                                       0x00, 0x1c, 0x00, 0x04, 0x00, 0x00, 0x03, 0xe9}) +
+        QByteArray(30, '\0');
+    EXPECT_EQ(answered, QStringList{QString::fromLatin1(expected.toHex())});
+    EXPECT_BYTES(*reply, expected);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "simulator/PanelWall.h"
 
+#include "fixture_library/tests/LibraryFolders.h"
+#include "zentavo_objects/FixtureTemplateNames.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -90,6 +93,46 @@ TEST(PanelWall, ShippedWallsLoad)
         }
         EXPECT_EQ(int(ports.size()), shipped.ports);
         EXPECT_EQ(units, shipped.distributionUnits);
+    }
+}
+
+// Every panel type the shipped walls name is in a pack the tests build, so that a unit loading
+// that pack knows each card announced; the distribution unit's type is the library's own.
+TEST(PanelWall, ShippedWallsNamePanelTypesOfATestPack)
+{
+    std::set<FixTemplateKey> named;
+    for (const char *name : {"../walls/small.json", "../walls/show.json"}) {
+        QString error;
+        const std::optional<PanelWall> wall = loadPanelWall(QString::fromLatin1(name), &error);
+        ASSERT_TRUE(wall) << name << ": " << error.toStdString();
+        for (const SimulatedCard &card : wall->cards) {
+            for (const SimulatedNode &node : card.nodes)
+                named.insert(node.key);
+        }
+    }
+    std::vector<FixTemplateKey> panelTypes;
+    for (const FixTemplateKey &key : named) {
+        if (key != dorskFixTemplateKey)
+            panelTypes.push_back(key);
+    }
+    ASSERT_FALSE(panelTypes.empty());
+
+    pack_test::LibraryFolders folders;
+    const FixturePack pack = pack_test::libraryPack(0x52, 1, 0, QStringLiteral("Simulated wall"), panelTypes);
+    folders.install(pack);
+    pack_test::CollectedMessages messages;
+    const std::unique_ptr<DiskFixtureLibrary> library = folders.loadedLibrary(&messages);
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('\n')).toStdString();
+    for (const FixTemplateKey &key : named) {
+        SCOPED_TRACE(key.toHexString().toStdString());
+        const FixtureTemplate *found = library->findFixtureTemplate(key);
+        ASSERT_NE(found, nullptr);
+        if (key == dorskFixTemplateKey) {
+            EXPECT_EQ(found->fixtureClass, FixtureClass::DistributionUnit);
+        } else {
+            EXPECT_EQ(found->name, pack_test::templateName(pack.name, key));
+            EXPECT_EQ(library->sourcePackOf(key), pack.id);
+        }
     }
 }
 
