@@ -113,7 +113,8 @@ bool CFileRandomAccessDataInterface::writeInternal(const uint8_t *data, uint32_t
     FILE *file = seekTo(offset, location, true);
     if (!file)
         return false;
-    const size_t count = fwrite(data, 1, length, file);
+    // Nothing to write leaves data unread, and it may be null.
+    const size_t count = length == 0 ? 0 : fwrite(data, 1, length, file);
     if (count != length) {
         logTrace(0, "CFileRandomAccessDataInterface::writeInternal() - fwrite() returned %d expected %u\n", int(count),
                  length);

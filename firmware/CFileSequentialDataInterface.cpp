@@ -81,7 +81,8 @@ bool CFileSequentialDataInterface::write(const uint8_t *data, uint32_t length)
         logTrace(0, "CFileSequentialDataInterface::write() - In Read mode\n");
         return false;
     }
-    const size_t count = fwrite(data, 1, length, m_file);
+    // Nothing to write leaves data unread, and it may be null.
+    const size_t count = length == 0 ? 0 : fwrite(data, 1, length, m_file);
     if (count != length) {
         logTrace(0, "CFileSequentialDataInterface::write() - fwrite returned %d expected %u\n", int(count), length);
         return false;

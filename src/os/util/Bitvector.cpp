@@ -44,6 +44,8 @@ bool Bitvector::reset(size_t index)
 void Bitvector::toBytes(uint8_t *destination) const
 {
     const size_t count = byteCount();
+    if (count == 0)
+        return; // an empty set writes nothing, and its destination may be null
     memset(destination, 0, count);
     for (size_t i = find_first(); i != npos; i = find_next(i))
         destination[i / 8] |= uint8_t(1u << (i % 8));
