@@ -548,8 +548,9 @@ TEST_F(ReplicationTest, EditsOfArraysOutsideTheRemoteEditListAreRefused)
     // A new object in the content array: its id change and its commit are both refused.
     const Archive::ObjectId added = addProbe(b.databaseId, 5);
     ASSERT_TRUE(idle());
+    // Idle conduits do not yet mean that A has handled what it read: wait for its refusal.
+    EXPECT_TRUE(waitUntil([&] { return log.contains("the peer's id change of array 1 was refused"); })) << log.text();
     EXPECT_FALSE(Archive::getObject(ContentArray, added, a.databaseId));
-    EXPECT_TRUE(log.contains("the peer's id change of array 1 was refused")) << log.text();
 }
 
 TEST_F(ReplicationTest, RegistryBuildsControllersOnlyWithAConduit)
