@@ -1,14 +1,22 @@
 #include "commands/helpers/FixtureEditHelpers.h"
 
+#include "commands/helpers/GeometryCache.h"
+#include "commands/helpers/StackingOrder.h"
+
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/FixtureTemplate.h"
+#include "zentavo_objects/FixtureUsageTracker.h"
 #include "zentavo_objects/Group.h"
+#include "zentavo_objects/Layer.h"
+#include "zentavo_objects/MirelItems.h"
 #include "zentavo_objects/Preset.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -131,4 +139,162 @@ bool rotateFixtures(const Bitvector &fixtureIds, const QPointF &centre, double d
         fixture.position = rotatePoint(fixture.position, pivot, sine, cosine);
     });
     return true;
+}
+
+namespace {
+
+constexpr Archive::ArrayId MirelItemsArrayId = 12;
+
+// The group a copy of a fixture of sourceGroup joins.
+quint32 copyGroup(quint32 sourceGroup, const std::map<quint32, quint32> &groupIdMap)
+{
+    if (sourceGroup == Archive::INVALID_OBJECT || groupIdMap.empty())
+        return sourceGroup;
+    const auto mapped = groupIdMap.find(sourceGroup);
+    return mapped != groupIdMap.end() ? mapped->second : sourceGroup;
+}
+
+bool hasMirelItems(quint32 templateId)
+{
+    const auto fixtureTemplate = Archive::getObject(FIXTURE_TEMPLATE_ARRAY_ID, templateId);
+    const auto *found = fixtureTemplate.as<FixtureTemplate>();
+    return found && found->fixtureClass != FixtureClass::RootNode && found->fixtureClass != FixtureClass::Subdevice;
+}
+
+} // namespace
+
+void duplicateFixtures(const Bitvector &sourceIds, const std::map<quint32, quint32> &groupIdMap, Bitvector &newIds,
+                       quint32 &primaryId)
+{
+    const Archive::ObjectPtr trackerObject = Archive::editObject(fixtureUsageTrackerRef);
+    auto *tracker = trackerObject.as<FixtureUsageTracker>();
+    struct Link
+    {
+        quint32 source;
+        quint8 index;
+        quint32 target;
+    };
+    std::vector<Link> links;
+    std::map<quint32, quint32> copyOf;
+    const quint32 primarySource = primaryId;
+    const qint32 stackingOrder = nextStackingOrder();
+    for (const uint32_t sourceId : sourceIds) {
+        const Archive::ConstObjectPtr sourceObject = Archive::getObject(FIXTURE_ARRAY_ID, sourceId);
+        const auto *source = sourceObject.as<Fixture>();
+        if (!source)
+            continue;
+        for (const auto &[index, target] : source->links) {
+            if (target != Archive::INVALID_OBJECT && sourceIds.test(target))
+                links.push_back({sourceId, index, target});
+        }
+        const Archive::ObjectPtr copyObject = source->duplicate();
+        auto *copy = copyObject.as<Fixture>();
+        copy->zOrder = stackingOrder;
+        copy->layerId = source->layerId;
+        copy->groupId = copyGroup(source->groupId, groupIdMap);
+        Archive::ObjectId copyId = Archive::INVALID_OBJECT;
+        Archive::addObject(FIXTURE_ARRAY_ID, copyId, copyObject);
+        if (hasMirelItems(source->templateId)) {
+            Archive::ObjectId itemsId = copyId;
+            Archive::addObject(MirelItemsArrayId, itemsId,
+                               Archive::ObjectPtr(std::make_shared<MirelItems>(copyId, source->templateId)));
+        }
+        if (tracker)
+            tracker->addFixture(*copy);
+        newIds.set(copyId, true);
+        copyOf[sourceId] = copyId;
+        if (sourceId == primarySource)
+            primaryId = copyId;
+        if (copy->layerId != Archive::INVALID_OBJECT) {
+            const Archive::ObjectPtr layer = Archive::editObject(LAYER_ARRAY_ID, copy->layerId);
+            if (auto *edited = layer.as<Layer>())
+                edited->addFixture(copyId);
+        }
+        if (copy->groupId != Archive::INVALID_OBJECT) {
+            const Archive::ObjectPtr group = Archive::editObject(GROUP_ARRAY_ID, copy->groupId);
+            if (auto *edited = group.as<Group>())
+                edited->addFixture(copyId);
+        }
+    }
+    advanceStackingOrder();
+    for (const Link &link : links) {
+        const auto target = copyOf.find(link.target);
+        if (target != copyOf.end())
+            setFixtureLink(copyOf.at(link.source), link.index, target->second);
+    }
+}
+
+void swapFixtureLayers(std::map<quint32, quint32> &layers)
+{
+    for (auto &[fixtureId, layerId] : layers) {
+        const Archive::ObjectPtr fixtureObject = Archive::editObject(FIXTURE_ARRAY_ID, fixtureId);
+        auto *fixture = fixtureObject.as<Fixture>();
+        if (!fixture)
+            continue;
+        const quint32 formerLayerId = fixture->layerId;
+        if (formerLayerId != Archive::INVALID_OBJECT) {
+            const Archive::ObjectPtr former = Archive::editObject(LAYER_ARRAY_ID, formerLayerId);
+            if (auto *edited = former.as<Layer>())
+                edited->removeFixture(fixtureId);
+        }
+        if (layerId != Archive::INVALID_OBJECT) {
+            const Archive::ObjectPtr target = Archive::editObject(LAYER_ARRAY_ID, layerId);
+            if (auto *edited = target.as<Layer>())
+                edited->addFixture(fixtureId);
+        }
+        fixture->layerId = layerId;
+        layerId = formerLayerId;
+    }
+}
+
+SubDeviceLocation locateSubDevice(quint64 nodeAddress)
+{
+    const SubDeviceLocation none;
+    if ((nodeAddress & 0xFFFF) == 0)
+        return none;
+    const auto trackerObject = Archive::getObject(fixtureUsageTrackerRef);
+    const auto *tracker = trackerObject.as<FixtureUsageTracker>();
+    if (!tracker)
+        return none;
+    const quint32 rootId = tracker->fixtureOfNode(nodeAddress & ~quint64(0xFFFF));
+    if (rootId == Archive::INVALID_OBJECT)
+        return none;
+    const auto rootObject = Archive::getObject(FIXTURE_ARRAY_ID, rootId);
+    const auto *root = rootObject.as<Fixture>();
+    if (!root)
+        return none;
+    const auto templateObject = Archive::getObject(FIXTURE_TEMPLATE_ARRAY_ID, root->templateId);
+    const auto *rootTemplate = templateObject.as<FixtureTemplate>();
+    if (!rootTemplate)
+        return none;
+    const quint8 slot = quint8(nodeAddress & 0xFF);
+    const quint32 port = rootTemplate->portOfSubDeviceAddress(slot);
+    if (port == 0xFFFFFFFF)
+        return none;
+    const quint32 slotsPerPort = 256u / rootTemplate->portCount;
+    return {qint32(rootId), quint8(port), quint8((slot - 1u - port * slotsPerPort) & 0xFF)};
+}
+
+QRectF rotatedBounds(const QPointF &position, const FixtureTemplate &fixtureTemplate, double degrees)
+{
+    const QRectF rect = GeometryCache::instance().templateRect(fixtureTemplate, false);
+    const double w = rect.width();
+    const double h = rect.height();
+    // Into [0, 360) for every angle, not only those above -360.
+    double a = std::fmod(degrees, 360.0);
+    if (a < 0)
+        a += 360.0;
+    if (a >= 360.0)
+        a = 0.0;
+    const double s = std::sin(a * M_PI / 180);
+    const double c = std::cos(a * M_PI / 180);
+    const double x = position.x();
+    const double y = position.y();
+    if (a < 90)
+        return QRectF(x - s * h, y, c * w + s * h, s * w + c * h);
+    if (a < 180)
+        return QRectF(x + c * w - s * h, y + c * h, s * h - c * w, s * w - c * h);
+    if (a < 270)
+        return QRectF(x + c * w, y + s * w + c * h, -c * w - s * h, -c * h - s * w);
+    return QRectF(x, y + s * w, c * w - s * h, c * h - s * w);
 }

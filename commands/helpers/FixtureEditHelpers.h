@@ -1,6 +1,7 @@
 #pragma once
-// Geometry helpers of the fixture and group edit commands. rotateFixtures edits the project and
-// runs inside the calling thread's open edit transaction; the others compute only.
+// Helpers of the fixture, group and layer edit commands. Those that edit the project run inside the
+// calling thread's open edit transaction; surroundingRect, wrapRotation, rotatePoint and
+// rotatedBounds compute only. Main thread.
 
 #include "zentavo_objects/PositionPreset.h"
 
@@ -10,6 +11,10 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
+
+#include <map>
+
+class FixtureTemplate;
 
 // The rectangle of the size at the origin, at the scale, grown by its own size on every side:
 // where fixtures may stand on a canvas of that size.
@@ -47,3 +52,38 @@ QPointF rotatePoint(const QPointF &point, const QPointF &centre, double sine, do
 // adds the angle to their rotation. An angle that is not finite is refused: nothing changes and
 // the answer is false.
 bool rotateFixtures(const Bitvector &fixtureIds, const QPointF &centre, double degrees);
+
+// Copies the committed source fixtures (ascending id) under new ids, all at the next stacking order
+// number, which then advances once. Each copy joins its source's layer, and its source's group or,
+// with a non-empty groupIdMap (source group -> group duplicated in the same command), the mapped
+// group; a group the map lacks keeps the copy in the source's group. Links between sources are
+// repeated between their copies; links leaving the set are dropped. The new ids are set in newIds;
+// a primaryId among the sources becomes its copy's id.
+void duplicateFixtures(const Bitvector &sourceIds, const std::map<quint32, quint32> &groupIdMap, Bitvector &newIds,
+                       quint32 &primaryId);
+
+// Moves each fixture (ascending id) to the layer its entry names and leaves its former layer in
+// the entry, so that applying the same map again undoes it.
+void swapFixtureLayers(std::map<quint32, quint32> &layers);
+
+// Where a panel-network node hangs under its associated root node fixture.
+struct SubDeviceLocation
+{
+    bool operator==(const SubDeviceLocation &other) const
+    {
+        return fixtureId == other.fixtureId && port == other.port && index == other.index;
+    }
+
+    qint32 fixtureId = -1;
+    quint8 port = 255;
+    quint8 index = 0;
+};
+
+// The root node fixture (committed tracker and objects), port and index on that port of the
+// node's sub-device slot (low 16 bits); {-1, 255, 0} for the root node itself or when no fixture
+// is associated with the root or its template spreads no sub-devices over ports.
+SubDeviceLocation locateSubDevice(quint64 nodeAddress);
+
+// The axis-aligned bounds of the template's canvas rectangle turned by the angle in degrees about
+// its top-left corner placed at the position.
+QRectF rotatedBounds(const QPointF &position, const FixtureTemplate &fixtureTemplate, double degrees);

@@ -1,7 +1,8 @@
 #pragma once
 // A project database with the settings, fixture template, fixture, group, preset, video input,
-// state, usage tracker, output colorimetry, look-up-table and spectral preview arrays, current
-// while the object lives; objects are added in one committed transaction each.
+// state, usage tracker, output colorimetry, look-up-table and spectral preview arrays (and any
+// further arrays a test asks for), current while the object lives; objects are added in one
+// committed transaction each.
 
 #include "zentavo_objects/ColourLutData.h"
 #include "zentavo_objects/ProjectStreamVersion.h"
@@ -12,32 +13,35 @@
 #include "archive/EditTransaction.h"
 
 #include <memory>
+#include <vector>
 
 namespace object_test {
 
 class ProjectTestDatabase
 {
 public:
-    ProjectTestDatabase()
+    explicit ProjectTestDatabase(const std::vector<Archive::ArrayDefinition> &furtherArrays = {})
     {
         ZentavoObjects::registerTypes();
         Archive::DatabaseSettings settings;
         settings.name = QStringLiteral("project");
         settings.streamVersion = ProjectStreamVersion;
-        m_id = Archive::createDatabase(
-            settings,
-            {{MISC_ARRAY_ID, 0x80000000u, QStringLiteral("misc"), 21},
-             {FIXTURE_TEMPLATE_ARRAY_ID, 0x80000000u, QStringLiteral("fixture_template"), 128},
-             {FIXTURE_ARRAY_ID, 0x80000000u, QStringLiteral("fixture"), 2200},
-             {GROUP_ARRAY_ID, 0x80000000u, QStringLiteral("group"), 200},
-             {PRESET_ARRAY_ID, 0x80000000u, QStringLiteral("preset"), 129},
-             {VIDEO_INPUT_ARRAY_ID, 0x80000000u, QStringLiteral("video_input"), 20},
-             {MISC_STATE_ARRAY_ID, 0x80000000u, QStringLiteral("misc_state"), 22},
-             {USAGE_TRACKER_ARRAY_ID, 0x80000000u, QStringLiteral("usage_tracker"), 5},
-             {OUTPUT_COLORIMETRY_ARRAY_ID, 0x80000000u, QStringLiteral("output_colorimetry"), 128},
-             {ColourLutData::TableArrayId, 0x80000000u, QStringLiteral("colour_lut_data"), 1},
-             {SPECTRAL_PREVIEW_PARAMS_ARRAY_ID, 0x80000000u, QStringLiteral("spectral_preview_params"), 2048},
-             {Archive::ArrayDefinition::EndOfTable, 0, QString(), 0}});
+        std::vector<Archive::ArrayDefinition> arrays{
+            {MISC_ARRAY_ID, 0x80000000u, QStringLiteral("misc"), 21},
+            {FIXTURE_TEMPLATE_ARRAY_ID, 0x80000000u, QStringLiteral("fixture_template"), 128},
+            {FIXTURE_ARRAY_ID, 0x80000000u, QStringLiteral("fixture"), 2200},
+            {GROUP_ARRAY_ID, 0x80000000u, QStringLiteral("group"), 200},
+            {PRESET_ARRAY_ID, 0x80000000u, QStringLiteral("preset"), 129},
+            {VIDEO_INPUT_ARRAY_ID, 0x80000000u, QStringLiteral("video_input"), 20},
+            {MISC_STATE_ARRAY_ID, 0x80000000u, QStringLiteral("misc_state"), 22},
+            {USAGE_TRACKER_ARRAY_ID, 0x80000000u, QStringLiteral("usage_tracker"), 5},
+            {OUTPUT_COLORIMETRY_ARRAY_ID, 0x80000000u, QStringLiteral("output_colorimetry"), 128},
+            {ColourLutData::TableArrayId, 0x80000000u, QStringLiteral("colour_lut_data"), 1},
+            {SPECTRAL_PREVIEW_PARAMS_ARRAY_ID, 0x80000000u, QStringLiteral("spectral_preview_params"), 2048},
+        };
+        arrays.insert(arrays.end(), furtherArrays.begin(), furtherArrays.end());
+        arrays.push_back({Archive::ArrayDefinition::EndOfTable, 0, QString(), 0});
+        m_id = Archive::createDatabase(settings, arrays);
         Archive::setCurrentDatabaseId(m_id);
     }
     ~ProjectTestDatabase()

@@ -1,0 +1,42 @@
+#include "commands/helpers/StackingOrder.h"
+
+#include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/WellKnownObjects.h"
+
+#include "archive/ConstArrayIterator.h"
+
+#include <limits>
+
+namespace {
+
+qint32 next = 0;
+
+} // namespace
+
+qint32 nextStackingOrder()
+{
+    return next;
+}
+
+void setNextStackingOrder(qint32 order)
+{
+    next = order;
+}
+
+void advanceStackingOrder()
+{
+    if (next < std::numeric_limits<qint32>::max())
+        ++next;
+}
+
+qint32 stackingOrderAfterFixtures()
+{
+    // A project file may hold the largest number itself; the answer then stays there.
+    qint64 after = 0;
+    auto fixtures = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID);
+    while (fixtures.next()) {
+        if (const auto fixture = fixtures.object().as<Fixture>())
+            after = std::max(after, qint64(fixture->zOrder) + 1);
+    }
+    return qint32(std::min<qint64>(after, std::numeric_limits<qint32>::max()));
+}

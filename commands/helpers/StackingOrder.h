@@ -1,0 +1,15 @@
+#pragma once
+// The process-wide next stacking order number: fixtures with larger numbers are drawn above those
+// with smaller ones. Commands that create fixtures give all fixtures of one command the current
+// number and then advance it once. Main thread only.
+
+#include <QtGlobal>
+
+qint32 nextStackingOrder();
+void setNextStackingOrder(qint32 order);
+// Moves to the following number; stays at the largest one.
+void advanceStackingOrder();
+
+// One more than the largest stacking order of the committed fixtures of the current database, 0
+// when there is none: the number to start from when a project is opened.
+qint32 stackingOrderAfterFixtures();
