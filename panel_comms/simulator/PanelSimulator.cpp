@@ -128,10 +128,10 @@ void PanelSimulator::removeCard(size_t card)
                 held_.end());
 }
 
-std::vector<PanelSimulator::Frame> PanelSimulator::advanceClock(qint64 toMs)
+std::vector<PanelSimulator::Frame> PanelSimulator::advanceClock(qint64 toUs)
 {
-    clockMs_ = std::max(clockMs_, toMs);
-    const auto due = std::find_if(held_.begin(), held_.end(), [&](const HeldReply &h) { return h.dueMs > clockMs_; });
+    clockUs_ = std::max(clockUs_, toUs);
+    const auto due = std::find_if(held_.begin(), held_.end(), [&](const HeldReply &h) { return h.dueUs > clockUs_; });
     std::vector<Frame> frames;
     for (auto it = held_.begin(); it != due; ++it)
         frames.push_back(std::move(it->frame));
@@ -143,7 +143,7 @@ std::optional<qint64> PanelSimulator::nextDue() const
 {
     if (held_.empty())
         return std::nullopt;
-    return held_.front().dueMs;
+    return held_.front().dueUs;
 }
 
 std::vector<quint8> PanelSimulator::announcement(size_t card) const
@@ -231,8 +231,8 @@ std::vector<PanelSimulator::Frame> PanelSimulator::receive(int port, const MacAd
     }
     if (const int delay = faults_[*card].delayMs; delay > 0 && !replies.empty()) {
         // Held back behind the replies already waiting that fall due no later.
-        const qint64 due = clockMs_ + delay;
-        auto at = std::find_if(held_.begin(), held_.end(), [&](const HeldReply &h) { return h.dueMs > due; });
+        const qint64 due = clockUs_ + qint64(delay) * 1000;
+        auto at = std::find_if(held_.begin(), held_.end(), [&](const HeldReply &h) { return h.dueUs > due; });
         for (Frame &reply : replies)
             at = std::next(held_.insert(at, HeldReply{due, *card, std::move(reply)}));
         return {};

@@ -91,11 +91,12 @@ public:
     // Takes a card off the network for good; the other cards keep their indexes.
     void removeCard(size_t card);
 
-    // The simulator's clock, in milliseconds from an origin of its owner's choosing; it only holds
-    // back the replies of delayed cards. Moving it on gives the replies that have come due, in the
-    // order they fell due.
-    qint64 clock() const { return clockMs_; }
-    std::vector<Frame> advanceClock(qint64 toMs);
+    // The simulator's clock, in microseconds from an origin of its owner's choosing (fine enough
+    // that a reply is never held back a whole millisecond less than told); it only holds back the
+    // replies of delayed cards. Moving it on gives the replies that have come due, in the order
+    // they fell due; it never runs backwards.
+    qint64 clock() const { return clockUs_; }
+    std::vector<Frame> advanceClock(qint64 toUs);
     // When the next held-back reply falls due, if any.
     std::optional<qint64> nextDue() const;
     // The card that answers to this address on this port, if any.
@@ -143,13 +144,13 @@ private:
 
     struct HeldReply
     {
-        qint64 dueMs = 0;
+        qint64 dueUs = 0;
         size_t card = 0;
         Frame frame;
     };
 
     PanelWall wall_;
-    qint64 clockMs_ = 0;
+    qint64 clockUs_ = 0;
     // Replies of delayed cards, by the time they fall due (equal times in the order sent).
     std::vector<HeldReply> held_;
     std::vector<CardState> states_;

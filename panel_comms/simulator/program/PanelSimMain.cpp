@@ -87,16 +87,16 @@ int main(int argc, char **argv)
 
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    // The simulator's clock runs in milliseconds since start.
-    const auto elapsedMs = [start] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    // The simulator's clock runs in microseconds since start.
+    const auto elapsedUs = [start] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
     };
     Clock::time_point nextRound = start;
     bool controlOpen = true;
     std::string pending;
     bool quit = false;
     while (!quit && !stopRequested) {
-        sendAll(ports, simulator.advanceClock(elapsedMs()));
+        sendAll(ports, simulator.advanceClock(elapsedUs()));
         const Clock::time_point now = Clock::now();
         if (now >= nextRound) {
             sendAll(ports, simulator.announcementRound());
@@ -109,13 +109,13 @@ int main(int argc, char **argv)
             fds.push_back({STDIN_FILENO, POLLIN, 0});
         auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(nextRound - Clock::now()).count();
         if (const std::optional<qint64> due = simulator.nextDue())
-            waitMs = std::min<long long>(waitMs, *due - elapsedMs());
+            waitMs = std::min<long long>(waitMs, (*due - elapsedUs() + 999) / 1000);
         if (::poll(fds.data(), fds.size(), int(std::max<long long>(0, waitMs))) < 0)
             continue; // a signal; the loop condition decides
         for (size_t i = 0; i < ports.size(); ++i) {
             if (!(fds[i].revents & POLLIN))
                 continue;
-            sendAll(ports, simulator.advanceClock(elapsedMs()));
+            sendAll(ports, simulator.advanceClock(elapsedUs()));
             while (std::optional<PacketPort::Received> frame = ports[i].receive())
                 sendAll(ports,
                         simulator.receive(int(i), frame->source, frame->destination, frame->payload.data(),

@@ -665,7 +665,7 @@ TEST(PanelSimulatorCards, RemovedCardAnswersNothingMore)
     ASSERT_EQ(round.size(), 2u);
     EXPECT_EQ(round[0].source, simulator.wall().cards[0].wireAddress());
     EXPECT_EQ(round[1].source, simulator.wall().cards[2].wireAddress());
-    EXPECT_TRUE(simulator.advanceClock(10).empty());
+    EXPECT_TRUE(simulator.advanceClock(10000).empty());
     EXPECT_FALSE(simulator.nextDue());
     EXPECT_TRUE(askCard(simulator, 1, read).empty());
     EXPECT_EQ(simulator.state(1).requestsReceived, 1); // the one before it was removed
@@ -685,28 +685,28 @@ TEST(PanelSimulatorFaults, DelayHoldsBackOnlyThatCardsReplies)
 {
     PanelSimulator simulator(wallOf({makeCard(4, 0x01), makeCard(4, 0x02)}));
     simulator.faults(0).delayMs = 30;
-    simulator.advanceClock(100);
+    simulator.advanceClock(100000);
     const QByteArray read = bytes({0x01, 0x45, 0x00, 11, 0x01, 0x00, 0x00, 0x01, 0x00, 0x1c, 0x00});
     QByteArray second = read;
     second[4] = 0x02;
     ASSERT_TRUE(askCard(simulator, 0, read).empty());
-    simulator.advanceClock(110);
+    simulator.advanceClock(110000);
     ASSERT_TRUE(askCard(simulator, 0, second).empty());
     // The other card answers at once, meanwhile.
     EXPECT_EQ(askCard(simulator, 1, read).size(), 1u);
-    EXPECT_EQ(simulator.nextDue(), std::optional<qint64>(130));
+    EXPECT_EQ(simulator.nextDue(), std::optional<qint64>(130000));
 
-    EXPECT_TRUE(simulator.advanceClock(129).empty());
-    std::vector<PanelSimulator::Frame> due = simulator.advanceClock(130);
+    EXPECT_TRUE(simulator.advanceClock(129999).empty());
+    std::vector<PanelSimulator::Frame> due = simulator.advanceClock(130000);
     ASSERT_EQ(due.size(), 1u);
     EXPECT_EQ(due[0].source, simulator.wall().cards[0].wireAddress());
     EXPECT_EQ(due[0].destination, UnitAddress);
     EXPECT_EQ(due[0].bytes[4], 0x01);
-    EXPECT_EQ(simulator.nextDue(), std::optional<qint64>(140));
+    EXPECT_EQ(simulator.nextDue(), std::optional<qint64>(140000));
     // A clock set back does not run backwards; a late look gives what fell due meanwhile.
     EXPECT_TRUE(simulator.advanceClock(0).empty());
-    EXPECT_EQ(simulator.clock(), 130);
-    due = simulator.advanceClock(500);
+    EXPECT_EQ(simulator.clock(), 130000);
+    due = simulator.advanceClock(500000);
     ASSERT_EQ(due.size(), 1u);
     EXPECT_EQ(due[0].bytes[4], 0x02);
     EXPECT_FALSE(simulator.nextDue());
@@ -717,7 +717,7 @@ TEST(PanelSimulatorFaults, DelayHoldsBackOnlyThatCardsReplies)
     askCard(simulator, 0, read);
     simulator.faults(0).delayMs = 5;
     askCard(simulator, 0, second);
-    due = simulator.advanceClock(520);
+    due = simulator.advanceClock(520000);
     ASSERT_EQ(due.size(), 2u);
     EXPECT_EQ(due[0].bytes[4], 0x02);
     EXPECT_EQ(due[1].bytes[4], 0x01);
