@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 namespace {
 
@@ -98,10 +99,51 @@ PanelSimulator::PanelSimulator(PanelWall wall)
 std::optional<size_t> PanelSimulator::findCard(int port, const MacAddress &destination) const
 {
     for (size_t i = 0; i < wall_.cards.size(); ++i) {
-        if (wall_.cards[i].port == port && wall_.cards[i].wireAddress() == destination)
+        if (!states_[i].removed && wall_.cards[i].port == port && wall_.cards[i].wireAddress() == destination)
             return i;
     }
     return std::nullopt;
+}
+
+std::optional<size_t> PanelSimulator::addCard(SimulatedCard card, QString *error)
+{
+    if (findCard(card.port, card.wireAddress())) {
+        *error = QStringLiteral("its address is taken on port %1").arg(card.port);
+        return std::nullopt;
+    }
+    wall_.cards.push_back(std::move(card));
+    states_.emplace_back();
+    faults_.emplace_back();
+    stored_.emplace_back();
+    writes_.emplace_back();
+    return wall_.cards.size() - 1;
+}
+
+void PanelSimulator::removeCard(size_t card)
+{
+    states_.at(card).removed = true;
+    stored_[card].clear();
+    writes_[card].clear();
+    held_.erase(std::remove_if(held_.begin(), held_.end(), [&](const HeldReply &h) { return h.card == card; }),
+                held_.end());
+}
+
+std::vector<PanelSimulator::Frame> PanelSimulator::advanceClock(qint64 toUs)
+{
+    clockUs_ = std::max(clockUs_, toUs);
+    const auto due = std::find_if(held_.begin(), held_.end(), [&](const HeldReply &h) { return h.dueUs > clockUs_; });
+    std::vector<Frame> frames;
+    for (auto it = held_.begin(); it != due; ++it)
+        frames.push_back(std::move(it->frame));
+    held_.erase(held_.begin(), due);
+    return frames;
+}
+
+std::optional<qint64> PanelSimulator::nextDue() const
+{
+    if (held_.empty())
+        return std::nullopt;
+    return held_.front().dueUs;
 }
 
 std::vector<quint8> PanelSimulator::announcement(size_t card) const
@@ -140,6 +182,8 @@ std::vector<PanelSimulator::Frame> PanelSimulator::announcementRound()
 {
     std::vector<Frame> frames;
     for (size_t i = 0; i < wall_.cards.size(); ++i) {
+        if (states_[i].removed)
+            continue;
         if (states_[i].silentRounds > 0) {
             --states_[i].silentRounds;
             continue;
@@ -185,6 +229,14 @@ std::vector<PanelSimulator::Frame> PanelSimulator::receive(int port, const MacAd
     default:
         break;
     }
+    if (const int delay = faults_[*card].delayMs; delay > 0 && !replies.empty()) {
+        // Held back behind the replies already waiting that fall due no later.
+        const qint64 due = clockUs_ + qint64(delay) * 1000;
+        auto at = std::find_if(held_.begin(), held_.end(), [&](const HeldReply &h) { return h.dueUs > due; });
+        for (Frame &reply : replies)
+            at = std::next(held_.insert(at, HeldReply{due, *card, std::move(reply)}));
+        return {};
+    }
     return replies;
 }
 
@@ -202,7 +254,8 @@ std::vector<PanelSimulator::Frame> PanelSimulator::forwardProbe(int port, const 
     std::vector<Frame> frames;
     for (size_t i = 0; i < wall_.cards.size(); ++i) {
         const SimulatedCard &c = wall_.cards[i];
-        if (c.port != port || c.subPort != destination[0] || c.loopPort < 0 || states_[i].silentRounds > 0)
+        if (c.port != port || c.subPort != destination[0] || c.loopPort < 0 || states_[i].silentRounds > 0 ||
+            states_[i].removed)
             continue;
         if (std::any_of(frames.begin(), frames.end(), [&](const Frame &f) { return f.port == c.loopPort; }))
             continue;

@@ -10,6 +10,7 @@
 
 #include "simulator/PanelWall.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <cstddef>
@@ -52,6 +53,8 @@ public:
     {
         bool assigned = false;
         int silentRounds = 0;
+        // Taken off the network: neither announces nor answers again.
+        bool removed = false;
         // The last assignment frame received, as received.
         std::vector<quint8> assignment;
         int assignmentsReceived = 0;
@@ -69,6 +72,7 @@ public:
         bool truncateItems = false; // the length field of replies is one short of their last item
         bool lengthBeyondFrame = false; // the length field of replies exceeds what is sent
         int announcedVersion = -1; // the version nibble of announcements (0-15), -1 the card's own
+        int delayMs = 0; // the card's replies leave that many milliseconds of the clock late
     };
 
     explicit PanelSimulator(PanelWall wall);
@@ -81,6 +85,20 @@ public:
     // while rounds > 0; 0 plugs it in again).
     void silence(size_t card, int rounds) { states_.at(card).silentRounds = rounds; }
     CardFaults &faults(size_t card) { return faults_.at(card); }
+    // Puts a card on the network, announced from the next round; its index, or nothing with the
+    // reason in *error when a card on its port already has its address.
+    std::optional<size_t> addCard(SimulatedCard card, QString *error);
+    // Takes a card off the network for good; the other cards keep their indexes.
+    void removeCard(size_t card);
+
+    // The simulator's clock, in microseconds from an origin of its owner's choosing (fine enough
+    // that a reply is never held back a whole millisecond less than told); it only holds back the
+    // replies of delayed cards. Moving it on gives the replies that have come due, in the order
+    // they fell due; it never runs backwards.
+    qint64 clock() const { return clockUs_; }
+    std::vector<Frame> advanceClock(qint64 toUs);
+    // When the next held-back reply falls due, if any.
+    std::optional<qint64> nextDue() const;
     // The card that answers to this address on this port, if any.
     std::optional<size_t> findCard(int port, const MacAddress &destination) const;
 
@@ -124,7 +142,17 @@ private:
     void reboot(size_t card);
     void applyReplyFaults(size_t card, std::vector<quint8> &reply) const;
 
+    struct HeldReply
+    {
+        qint64 dueUs = 0;
+        size_t card = 0;
+        Frame frame;
+    };
+
     PanelWall wall_;
+    qint64 clockUs_ = 0;
+    // Replies of delayed cards, by the time they fall due (equal times in the order sent).
+    std::vector<HeldReply> held_;
     std::vector<CardState> states_;
     std::vector<CardFaults> faults_;
     // Per card: the last reply to a read and to a write, for repeated transaction numbers.

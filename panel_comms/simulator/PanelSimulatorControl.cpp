@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 bool number(const QString &text, uint maximum, uint *out)
@@ -39,6 +42,8 @@ QString setFault(PanelSimulator::CardFaults &faults, const QString &name, const 
         faults.lengthBeyondFrame = value;
     else if (name == QLatin1String("version") && ok && value >= -1 && value <= 15)
         faults.announcedVersion = value;
+    else if (name == QLatin1String("delay") && ok && value >= 0 && value <= 600000)
+        faults.delayMs = value;
     else
         return QStringLiteral("error: unknown fault or value: %1 %2").arg(name, valueText);
     return QStringLiteral("ok");
@@ -62,6 +67,8 @@ QString runControlCommand(PanelSimulator &simulator, const QString &line, bool *
         for (size_t i = 0; i < cards; ++i) {
             const SimulatedCard &card = simulator.wall().cards[i];
             const PanelSimulator::CardState &state = simulator.state(i);
+            if (state.removed)
+                continue;
             lines << QStringLiteral("%1 %2 port %3 version %4 assigned %5 requests %6 assignments %7")
                          .arg(i)
                          .arg(macText(card.wireAddress()))
@@ -73,9 +80,22 @@ QString runControlCommand(PanelSimulator &simulator, const QString &line, bool *
         }
         return lines.join(QLatin1Char('\n'));
     }
+    if (command == QLatin1String("add") && words.size() >= 2) {
+        QString error;
+        std::optional<SimulatedCard> card = parseSimulatedCard(line.trimmed().mid(command.size()).toUtf8(), &error);
+        std::optional<size_t> index = card ? simulator.addCard(std::move(*card), &error) : std::nullopt;
+        if (!index)
+            return QStringLiteral("error: bad card: %1").arg(error);
+        return QString::number(*index);
+    }
     uint card = 0;
-    if (words.size() < 2 || !number(words[1], uint(cards ? cards - 1 : 0), &card) || cards == 0)
+    if (words.size() < 2 || !number(words[1], uint(cards ? cards - 1 : 0), &card) || cards == 0 ||
+        simulator.state(card).removed)
         return QStringLiteral("error: unknown command or card: %1").arg(line.simplified());
+    if (command == QLatin1String("remove") && words.size() == 2) {
+        simulator.removeCard(card);
+        return QStringLiteral("ok");
+    }
     if (command == QLatin1String("silence") && words.size() == 3) {
         uint rounds = 0;
         if (!number(words[2], 1000000, &rounds))

@@ -1,8 +1,14 @@
 #pragma once
 // The line-based control channel of a running simulator, for tests and people:
 //
-//   list                                      one line per card: index, address, port, version,
-//                                             assigned, requests and assignments received
+//   list                                      one line per card on the network: index, address,
+//                                             port, version, assigned, requests and assignments
+//                                             received
+//   add <card>                                puts a card on the network, announced from the
+//                                             next round; <card> is one JSON object as in the
+//                                             wall description's "cards"; answers its index
+//   remove <card>                             takes the card off the network for good (the
+//                                             other cards keep their indexes)
 //   get <card> <sub slot> <pid> <instance>    the parameter's value in hexadecimal
 //   set <card> <sub slot> <pid> <instance> <hex>   sets (or adds) the parameter
 //   assignment <card>                         the last assignment frame received, in hexadecimal
@@ -12,7 +18,8 @@
 //   fault <card> <fault> <value>              drop <n> | errors <0|1> | noconfirm <0|1> |
 //                                             transaction <offset> | subslot <offset> |
 //                                             truncate <0|1> | overlength <0|1> |
-//                                             version <0-15, or -1 for the card's own>
+//                                             version <0-15, or -1 for the card's own> |
+//                                             delay <milliseconds, 0 for none>
 //   quit                                      ends the program
 //
 // Numbers are decimal or 0x-prefixed hexadecimal. Every command answers one line ("ok", a value,

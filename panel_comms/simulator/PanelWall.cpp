@@ -150,6 +150,17 @@ bool parseHexBytes(const QString &text, QByteArray *bytes)
     return true;
 }
 
+std::optional<SimulatedCard> parseSimulatedCard(const QByteArray &json, QString *error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (!document.isObject()) {
+        *error = QStringLiteral("not a JSON object: %1").arg(parseError.errorString());
+        return std::nullopt;
+    }
+    return parseCard(document.object(), error);
+}
+
 MacAddress SimulatedCard::wireAddress() const
 {
     MacAddress address = mac;

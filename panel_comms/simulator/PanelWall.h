@@ -71,6 +71,10 @@ struct PanelWall
 // Hexadecimal digits, two per byte, into *bytes; false for anything else.
 bool parseHexBytes(const QString &text, QByteArray *bytes);
 
+// Reads one card of a wall description (a JSON object, as in "cards"); nothing, with the reason in
+// *error, when it is malformed.
+std::optional<SimulatedCard> parseSimulatedCard(const QByteArray &json, QString *error);
+
 // Reads a wall description; nothing, with the reason in *error, when it is malformed.
 std::optional<PanelWall> parsePanelWall(const QByteArray &json, QString *error);
 std::optional<PanelWall> loadPanelWall(const QString &path, QString *error);

@@ -1,7 +1,8 @@
 // corvane-panel-sim: plays the receiver cards of a wall description on the cards' ends of the
 // panel network (one interface per output port, in port order), announcing them every interval
 // and answering the unit's frames. Standard input is the control channel; answers go to standard
-// output, diagnostics to standard error. Ends on "quit", SIGINT or SIGTERM.
+// output, diagnostics to standard error. Ends on "quit", SIGINT or SIGTERM. The simulator's clock
+// follows the steady clock, so delayed cards answer late by real time.
 
 #include "simulator/PacketPort.h"
 #include "simulator/PanelSimulator.h"
@@ -85,11 +86,17 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     using Clock = std::chrono::steady_clock;
-    Clock::time_point nextRound = Clock::now();
+    const Clock::time_point start = Clock::now();
+    // The simulator's clock runs in microseconds since start.
+    const auto elapsedUs = [start] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    };
+    Clock::time_point nextRound = start;
     bool controlOpen = true;
     std::string pending;
     bool quit = false;
     while (!quit && !stopRequested) {
+        sendAll(ports, simulator.advanceClock(elapsedUs()));
         const Clock::time_point now = Clock::now();
         if (now >= nextRound) {
             sendAll(ports, simulator.announcementRound());
@@ -100,12 +107,15 @@ int main(int argc, char **argv)
             fds.push_back({port.descriptor(), POLLIN, 0});
         if (controlOpen)
             fds.push_back({STDIN_FILENO, POLLIN, 0});
-        const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(nextRound - Clock::now()).count();
+        auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(nextRound - Clock::now()).count();
+        if (const std::optional<qint64> due = simulator.nextDue())
+            waitMs = std::min<long long>(waitMs, (*due - elapsedUs() + 999) / 1000);
         if (::poll(fds.data(), fds.size(), int(std::max<long long>(0, waitMs))) < 0)
             continue; // a signal; the loop condition decides
         for (size_t i = 0; i < ports.size(); ++i) {
             if (!(fds[i].revents & POLLIN))
                 continue;
+            sendAll(ports, simulator.advanceClock(elapsedUs()));
             while (std::optional<PacketPort::Received> frame = ports[i].receive())
                 sendAll(ports,
                         simulator.receive(int(i), frame->source, frame->destination, frame->payload.data(),

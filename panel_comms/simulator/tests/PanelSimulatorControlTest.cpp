@@ -54,7 +54,8 @@ TEST(PanelSimulatorControl, AnswersEachCommand)
         {"fault 1 drop 2", "ok"},
         {"fault 1 errors 2", "error: unknown fault or value: errors 2"},
         {"fault 1 version -1", "ok"},
-        {"fault 1 delay 5", "error: unknown fault or value: delay 5"},
+        {"fault 1 delay 5", "ok"},
+        {"fault 1 delay -1", "error: unknown fault or value: delay -1"},
     };
     PanelSimulator simulator = twoCards();
     for (const ControlCase &c : cases) {
@@ -69,9 +70,41 @@ TEST(PanelSimulatorControl, AnswersEachCommand)
     EXPECT_EQ(round[0].port, 3);
     EXPECT_EQ(simulator.wall().cards[1].nodes[0].key, FixTemplateKey(0x05, 0x02, 0x0ca1));
     EXPECT_EQ(simulator.faults(1).dropRequests, 2);
+    EXPECT_EQ(simulator.faults(1).delayMs, 5);
     bool quit = false;
     EXPECT_EQ(runControlCommand(simulator, QStringLiteral("quit"), &quit), QStringLiteral("ok"));
     EXPECT_TRUE(quit);
+}
+
+TEST(PanelSimulatorControl, AddsAndRemovesCards)
+{
+    const ControlCase cases[] = {
+        {R"(add {"mac": "00:1a:2b:3c:4d:03", "port": 2, "version": 3,)"
+         R"( "nodes": [{"subSlot": 0, "template": "0ca10101"}, {"subSlot": 1, "template": "0ca10102"}]})",
+         "2"},
+        {R"(add {"mac": "00:1a:2b:3c:4d:03", "port": 2, "nodes": [{"subSlot": 0, "template": "0ca10101"}]})",
+         "error: bad card: its address is taken on port 2"},
+        {R"(add {"mac": "00:1a:2b:3c:4d", "port": 2})", "error: bad card: no valid \"mac\""},
+        {R"(add {"mac": "00:1a:2b:3c:4d:04", "version": 9, "nodes": []})", "error: bad card: a number out of range"},
+        {"remove 0", "ok"},
+        {"remove 0", "error: unknown command or card: remove 0"},
+        {"get 0 0 700 0", "error: unknown command or card: get 0 0 700 0"},
+        {"remove 3", "error: unknown command or card: remove 3"},
+        {"list",
+         "1 00:1a:2b:3c:4d:02 port 1 version 4 assigned 0 requests 0 assignments 0\n"
+         "2 00:1a:2b:3c:4d:03 port 2 version 3 assigned 0 requests 0 assignments 0"},
+    };
+    PanelSimulator simulator = twoCards();
+    for (const ControlCase &c : cases) {
+        SCOPED_TRACE(c.line);
+        bool quit = false;
+        EXPECT_EQ(runControlCommand(simulator, QString::fromLatin1(c.line), &quit), QString::fromLatin1(c.answer));
+    }
+    const std::vector<PanelSimulator::Frame> round = simulator.announcementRound();
+    ASSERT_EQ(round.size(), 2u);
+    EXPECT_EQ(round[1].port, 2);
+    EXPECT_EQ(simulator.wall().cards[2].nodes.size(), 2u);
+    EXPECT_EQ(simulator.wall().cards[2].nodes[1].key, FixTemplateKey(0x02, 0x01, 0x0ca1));
 }
 
 } // namespace

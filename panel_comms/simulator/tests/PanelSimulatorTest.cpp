@@ -615,4 +615,114 @@ TEST(PanelSimulatorFaults, AnnouncementsShowUnconfirmedAssignmentAndForeignVersi
     EXPECT_FALSE(ask(simulator, read).isEmpty());
 }
 
+// Sends a frame to one card and gives its replies.
+std::vector<PanelSimulator::Frame> askCard(PanelSimulator &simulator, size_t card, const QByteArray &request)
+{
+    const SimulatedCard &c = simulator.wall().cards[card];
+    return simulator.receive(c.port, UnitAddress, c.wireAddress(),
+                             reinterpret_cast<const quint8 *>(request.constData()), size_t(request.size()));
+}
+
+TEST(PanelSimulatorCards, AddedCardIsAnnouncedFromTheNextRoundAndAnswers)
+{
+    PanelSimulator simulator(wallOf({makeCard(4, 0x01)}));
+    QString error;
+    SimulatedCard added = makeCard(2, 0x02);
+    added.port = 1;
+    EXPECT_EQ(simulator.addCard(added, &error), std::optional<size_t>(1));
+    const std::vector<PanelSimulator::Frame> round = simulator.announcementRound();
+    ASSERT_EQ(round.size(), 2u);
+    EXPECT_EQ(round[1].port, 1);
+    EXPECT_EQ(round[1].source, added.wireAddress());
+    EXPECT_BYTES(asBytes(round[1].bytes), padded(asBytes(simulator.announcement(1))));
+    // Version 2: items carry an instance byte.
+    const QByteArray read = bytes({0x01, 0x25, 0x00, 11, 0x01, 0x00, 0x00, 0x01, 0x00, 0x1c, 0x00});
+    const std::vector<PanelSimulator::Frame> replies = askCard(simulator, 1, read);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].port, 1);
+    EXPECT_EQ(simulator.state(1).requestsReceived, 1);
+
+    // Another card with the same address on the same port would never be reached; on another
+    // port it is a card of its own.
+    EXPECT_FALSE(simulator.addCard(added, &error));
+    EXPECT_EQ(error, QStringLiteral("its address is taken on port 1"));
+    added.port = 2;
+    EXPECT_EQ(simulator.addCard(added, &error), std::optional<size_t>(2));
+}
+
+TEST(PanelSimulatorCards, RemovedCardAnswersNothingMore)
+{
+    SimulatedCard looped = makeCard(4, 0x02);
+    looped.loopPort = 1;
+    PanelSimulator simulator(wallOf({makeCard(4, 0x01), looped, makeCard(4, 0x03)}));
+    const QByteArray read = bytes({0x01, 0x45, 0x00, 11, 0x01, 0x00, 0x00, 0x01, 0x00, 0x1c, 0x00});
+    simulator.faults(1).delayMs = 10;
+    ASSERT_TRUE(askCard(simulator, 1, read).empty()); // held back
+    simulator.removeCard(1);
+
+    // Not announced, not answering, not forwarding probes; its held-back reply is lost with it.
+    const std::vector<PanelSimulator::Frame> round = simulator.announcementRound();
+    ASSERT_EQ(round.size(), 2u);
+    EXPECT_EQ(round[0].source, simulator.wall().cards[0].wireAddress());
+    EXPECT_EQ(round[1].source, simulator.wall().cards[2].wireAddress());
+    EXPECT_TRUE(simulator.advanceClock(10000).empty());
+    EXPECT_FALSE(simulator.nextDue());
+    EXPECT_TRUE(askCard(simulator, 1, read).empty());
+    EXPECT_EQ(simulator.state(1).requestsReceived, 1); // the one before it was removed
+    const QByteArray probe = bytes({0x01, 0x47, 0x00, 7, 0x00, 0x00, 0x00});
+    EXPECT_TRUE(simulator
+                    .receive(0, UnitAddress, BroadcastMac, reinterpret_cast<const quint8 *>(probe.constData()),
+                             size_t(probe.size()))
+                    .empty());
+    // The others keep their indexes and answer; the address is free for a new card.
+    EXPECT_EQ(askCard(simulator, 2, read).size(), 1u);
+    QString error;
+    EXPECT_EQ(simulator.addCard(looped, &error), std::optional<size_t>(3));
+    EXPECT_EQ(askCard(simulator, 3, read).size(), 1u);
+}
+
+TEST(PanelSimulatorFaults, DelayHoldsBackOnlyThatCardsReplies)
+{
+    PanelSimulator simulator(wallOf({makeCard(4, 0x01), makeCard(4, 0x02)}));
+    simulator.faults(0).delayMs = 30;
+    simulator.advanceClock(100000);
+    const QByteArray read = bytes({0x01, 0x45, 0x00, 11, 0x01, 0x00, 0x00, 0x01, 0x00, 0x1c, 0x00});
+    QByteArray second = read;
+    second[4] = 0x02;
+    ASSERT_TRUE(askCard(simulator, 0, read).empty());
+    simulator.advanceClock(110000);
+    ASSERT_TRUE(askCard(simulator, 0, second).empty());
+    // The other card answers at once, meanwhile.
+    EXPECT_EQ(askCard(simulator, 1, read).size(), 1u);
+    EXPECT_EQ(simulator.nextDue(), std::optional<qint64>(130000));
+
+    EXPECT_TRUE(simulator.advanceClock(129999).empty());
+    std::vector<PanelSimulator::Frame> due = simulator.advanceClock(130000);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].source, simulator.wall().cards[0].wireAddress());
+    EXPECT_EQ(due[0].destination, UnitAddress);
+    EXPECT_EQ(due[0].bytes[4], 0x01);
+    EXPECT_EQ(simulator.nextDue(), std::optional<qint64>(140000));
+    // A clock set back does not run backwards; a late look gives what fell due meanwhile.
+    EXPECT_TRUE(simulator.advanceClock(0).empty());
+    EXPECT_EQ(simulator.clock(), 130000);
+    due = simulator.advanceClock(500000);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].bytes[4], 0x02);
+    EXPECT_FALSE(simulator.nextDue());
+
+    // A reply held for less time overtakes one held for longer; without a delay replies come at
+    // once again.
+    simulator.faults(0).delayMs = 20;
+    askCard(simulator, 0, read);
+    simulator.faults(0).delayMs = 5;
+    askCard(simulator, 0, second);
+    due = simulator.advanceClock(520000);
+    ASSERT_EQ(due.size(), 2u);
+    EXPECT_EQ(due[0].bytes[4], 0x02);
+    EXPECT_EQ(due[1].bytes[4], 0x01);
+    simulator.faults(0).delayMs = 0;
+    EXPECT_EQ(askCard(simulator, 0, read).size(), 1u);
+}
+
 } // namespace
