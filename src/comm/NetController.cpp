@@ -121,21 +121,35 @@ public:
         m_owned = true;
         m_controller.flushOutbox();
     }
-    // A step's or an answer's hold: waits at most timeoutMs.
+    // A step's or an answer's hold: waits at most timeoutMs, for the lock and for sending what
+    // the outbox holds before the step's own message. A backlog that does not go out within that
+    // time fails the hold, and the synchro thread sends the rest.
     SendLock(NetController &controller, int timeoutMs) : m_controller(controller)
     {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
         ++m_controller.m_lockWaiters;
         m_owned = m_controller.m_sendLock.takeWithin(timeoutMs);
         --m_controller.m_lockWaiters;
-        if (m_owned)
-            m_controller.flushOutbox();
-        else
+        if (m_owned && !m_controller.flushOutbox(deadline)) {
+            m_controller.m_sendLock.give();
+            m_owned = false;
+        }
+        if (!m_owned)
             m_controller.m_replication.requestFlush();
+        m_step = true;
     }
     ~SendLock()
     {
         if (!m_owned)
             return;
+        if (m_step) {
+            // What the hooks collected while a step held the lock is sent by a waiting step or
+            // the synchro thread, so that the step returns within its time-out.
+            m_controller.m_sendLock.give();
+            if (m_controller.m_lockWaiters.load() == 0)
+                m_controller.m_replication.requestFlush();
+            return;
+        }
         // A hook that found the lock taken left its message in the outbox for us. One that
         // comes after the last flush but before the release finds the lock free again below.
         for (int round = 0;; ++round) {
@@ -165,6 +179,7 @@ private:
     static constexpr int MaxFlushRounds = 2;
     NetController &m_controller;
     bool m_owned = false;
+    bool m_step = false;
 };
 
 NetController::NetController(Replication &replication, Archive::DatabaseId databaseId, const QVariant &peer,
@@ -335,7 +350,7 @@ void NetController::sendOrHold(MessageWriter &writer)
     SendLock lock(*this);
 }
 
-void NetController::flushOutbox()
+bool NetController::flushOutbox(std::optional<std::chrono::steady_clock::time_point> deadline)
 {
     // A completed synchronisation's held messages go first: they are older than the outbox's.
     releaseHeld(true);
@@ -344,16 +359,25 @@ void NetController::flushOutbox()
         std::lock_guard<std::mutex> guard(m_outboxMutex);
         messages.swap(m_outbox);
     }
-    for (auto &message : messages) {
+    for (auto message = messages.begin(); message != messages.end(); ++message) {
+        if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+            // What a writer added faster than the link took it waits, in order, before what was
+            // added meanwhile.
+            std::lock_guard<std::mutex> guard(m_outboxMutex);
+            m_outbox.insert(m_outbox.begin(), std::make_move_iterator(message),
+                            std::make_move_iterator(messages.end()));
+            return false;
+        }
         {
             std::lock_guard<std::mutex> guard(m_heldMutex);
             if (m_holding) {
-                m_held.push_back(std::move(message));
+                m_held.push_back(std::move(*message));
                 continue;
             }
         }
-        sendParked(std::move(message));
+        sendParked(std::move(*message));
     }
+    return true;
 }
 
 void NetController::flushPending()

@@ -36,6 +36,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -141,8 +142,10 @@ private:
     // Hands a finished message to the peer, or parks it while holding; never blocks on the send
     // lock (see above). The writer's blocks are taken.
     void sendOrHold(MessageWriter &writer);
-    // Under the send lock: sends or parks everything in the outbox, in order.
-    void flushOutbox();
+    // Under the send lock: sends or parks everything in the outbox, in order. With a deadline it
+    // stops once the deadline has passed, puts what it did not send back at the front of the
+    // outbox and returns false.
+    bool flushOutbox(std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
     void sendParked(std::unique_ptr<BlockBuffer> message);
     // Sends an answer or request straight away; false when replication does not run or the
     // conduit refused.
