@@ -170,16 +170,16 @@ std::vector<NamedInput> variantRegressions()
                           variantHead(s, 0x00FFFFFF);
                           s << quint32(0);
                       })});
-    // Date-times with a time spec out of range and with a zone name that points at a file.
-    const auto dateTime = [](qint8 spec, const std::function<void(QDataStream &)> &tail) {
+    // Date-times with a time kind out of range and with a zone name that points at a file.
+    const auto dateTime = [](qint8 timeKind, const std::function<void(QDataStream &)> &tail) {
         return crafted([&](QDataStream &s) {
             variantHead(s, QMetaType::QDateTime);
-            s << qint64(2459000) << quint32(1000) << spec;
+            s << qint64(2459000) << quint32(1000) << timeKind;
             tail(s);
         });
     };
-    inputs.push_back({QStringLiteral("date-time-spec-9"), dateTime(9, [](QDataStream &) {})});
-    inputs.push_back({QStringLiteral("date-time-spec-negative"), dateTime(-1, [](QDataStream &) {})});
+    inputs.push_back({QStringLiteral("date-time-kind-9"), dateTime(9, [](QDataStream &) {})});
+    inputs.push_back({QStringLiteral("date-time-kind-negative"), dateTime(-1, [](QDataStream &) {})});
     inputs.push_back({QStringLiteral("date-time-zone-path"),
                       dateTime(3, [](QDataStream &s) { s << QStringLiteral("../../../../etc/passwd"); })});
     inputs.push_back({QStringLiteral("date-time-zone-huge-name"),

@@ -18,7 +18,7 @@
 //                    uint32 count, checked; then per entry a QString key and a variant
 //   QDate, QTime, QUuid, QPoint, QPointF, QSize, QSizeF, QRect, QRectF
 //                    fixed size
-//   QDateTime        date, time, int8 time spec (local time, UTC, offset from UTC with an int32
+//   QDateTime        date, time, int8 time kind (local time, UTC, offset from UTC with an int32
 //                    offset, or a time zone given by a QString id that this system knows)
 //
 // The rule for every reader of outside data, this one and those written later:

@@ -176,9 +176,9 @@ TEST(VariantReaderTest, HostileVariantsFailWithTheStreamError)
         {"type id beyond int", variantOf(0xFFFFFFFF, QByteArray()), "Corrupt data in stream"},
         {"registered user type", variantOf(QMetaType::User, bytes({0, 0, 0, 7}) + QByteArray("QPoint\0", 7)),
          "Corrupt data in stream"},
-        {"date-time of an unknown time spec", variantOf(QMetaType::QDateTime, QByteArray(12, '\0') + bytes({4})),
+        {"date-time of an unknown time kind", variantOf(QMetaType::QDateTime, QByteArray(12, '\0') + bytes({4})),
          "Corrupt data in stream"},
-        {"date-time of a negative time spec", variantOf(QMetaType::QDateTime, QByteArray(12, '\0') + bytes({0xFF})),
+        {"date-time of a negative time kind", variantOf(QMetaType::QDateTime, QByteArray(12, '\0') + bytes({0xFF})),
          "Corrupt data in stream"},
         // The zone name would name a file below the zone folder.
         {"date-time of an unknown zone",

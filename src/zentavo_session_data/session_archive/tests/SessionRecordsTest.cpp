@@ -30,7 +30,7 @@ const FixturePack::Id PackB(SourceUuid, 0x02010000, 1);
 const FixturePack::Id PackC(SourceUuid, 0x03000000, 0);
 const FixTemplateKey PanelKey(0x05, 0x02, 0x032c); // product, family, manufacturer
 const QDateTime Noon(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC);
-// 2026-12-17 12:00 UTC in the data stream form: Julian day, milliseconds, time spec.
+// 2026-12-17 12:00 UTC in the data stream form: Julian day, milliseconds, time kind.
 constexpr const char *NoonBytes = "0000000000258ed0 02932e00 01";
 
 // Reads the whole of the bytes into the object; false when the stream refuses them.
