@@ -101,6 +101,12 @@ TEST(VariantReaderTest, EveryStoredTypeReadsBackAsQtReadsIt)
     }
 }
 
+bool needsGuiApplication(int typeId)
+{
+    return typeId == QMetaType::QPixmap || typeId == QMetaType::QBitmap || typeId == QMetaType::QCursor ||
+        typeId == QMetaType::QIcon;
+}
+
 // Every other built-in type, Qt Gui's included (QPolygon, QBrush, QPalette, QImage...), and every
 // user type is refused before its value is looked at.
 TEST(VariantReaderTest, EveryOtherTypeIsRefused)
@@ -116,12 +122,19 @@ TEST(VariantReaderTest, EveryOtherTypeIsRefused)
         SCOPED_TRACE(QMetaType::typeName(typeId));
         // Only what Qt can write could come from a file (the others have no data-stream form).
         QByteArray written;
-        QDataStream stream(&written, QIODevice::WriteOnly);
-        BinaryStreamFormat::resetDataStream(stream);
-        stream << QVariant(typeId, nullptr);
-        if (stream.status() != QDataStream::Ok || written.size() < 4 ||
-            qFromBigEndian<quint32>(written.constData()) != quint32(typeId))
-            continue;
+        if (needsGuiApplication(typeId)) {
+            // These cannot be made without a QGuiApplication; the reader refuses by type before
+            // the value, so their header and a few bytes stand for what Qt writes.
+            written =
+                bytes({quint8(typeId >> 24), quint8(typeId >> 16), quint8(typeId >> 8), quint8(typeId), 0, 0, 0, 0, 0});
+        } else {
+            QDataStream stream(&written, QIODevice::WriteOnly);
+            BinaryStreamFormat::resetDataStream(stream);
+            stream << QVariant(typeId, nullptr);
+            if (stream.status() != QDataStream::Ok || written.size() < 4 ||
+                qFromBigEndian<quint32>(written.constData()) != quint32(typeId))
+                continue;
+        }
         BytesInStream in(written);
         QVariant read(5);
         EXPECT_EQ(failure([&] { in.stream() >> read; }), "Corrupt data in stream");

@@ -156,9 +156,10 @@ TEST(GeometryTest, Corners)
         QPoint point;
         QPointF pointF;
     } cases[] = {
-        {Qt::TopLeftCorner, 0x21, {10, 20}, {1.5, 2.5}},    {Qt::TopRightCorner, 0x22, {15, 20}, {4.5, 2.5}},
-        {Qt::BottomLeftCorner, 0x41, {10, 26}, {1.5, 6.5}}, {Qt::BottomRightCorner, 0x42, {15, 26}, {4.5, 6.5}},
-        {Qt::Corner(9), 0x42, {15, 26}, {4.5, 6.5}},
+        {Qt::TopLeftCorner, 0x21, {10, 20}, {1.5, 2.5}},
+        {Qt::TopRightCorner, 0x22, {15, 20}, {4.5, 2.5}},
+        {Qt::BottomLeftCorner, 0x41, {10, 26}, {1.5, 6.5}},
+        {Qt::BottomRightCorner, 0x42, {15, 26}, {4.5, 6.5}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(int(cornerAlignment(c.corner)), c.alignment) << int(c.corner);

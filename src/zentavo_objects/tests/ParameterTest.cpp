@@ -34,9 +34,15 @@ Parameter definition(Type type, Unit unit, quint8 size, quint32 minimum = 0, qui
 
 // A value as a short text that names its kind, so that a failure shows both.
 // A variant of the check-state type holding any number, as one built from outside data can.
+// A variant of the check-state type holding any number, made as a caller's conversion makes it
+// (copying a check state that holds no state would itself be undefined).
 QVariant checkStateHolding(int number)
 {
-    return QVariant(qRegisterMetaType<Qt::CheckState>("Qt::CheckState"), &number);
+    QVariant value(number);
+    const bool converted = value.convert(qRegisterMetaType<Qt::CheckState>("Qt::CheckState"));
+    EXPECT_TRUE(converted) << number;
+    EXPECT_EQ(value.userType(), qMetaTypeId<Qt::CheckState>()) << number;
+    return value;
 }
 
 std::string describe(const QVariant &value)
