@@ -66,8 +66,7 @@ TestPatternProperties committedTestPatternProperties()
         if (const auto properties =
                 Archive::getObject(MISC_ARRAY_ID, TestPatternPropertiesId).as<TestPatternProperties>())
             return *properties;
-    } catch (const Archive::archive_exception &) {
-    }
+    } catch (const Archive::archive_exception &) { }
     return TestPatternProperties();
 }
 
@@ -96,8 +95,7 @@ StillSelection currentStillSelection()
     try {
         if (const auto mode = Archive::getObject(MISC_STATE_ARRAY_ID, ModeStateId).as<VideoModeState>())
             return stillSelectionOf(*mode);
-    } catch (const Archive::archive_exception &) {
-    }
+    } catch (const Archive::archive_exception &) { }
     return StillSelection(TestPatternType(0));
 }
 
@@ -110,8 +108,7 @@ uint8_t stillImageHdrFormat(const StillSelection &selection, const TestPatternPr
             Archive::getObject(FRAME_STORE_METADATA_ARRAY_ID, std::get<quint32>(selection)).as<FrameImageMetadata>();
         if (frame && !(frame->formatFlag && frame->nativeFlag))
             return uint8_t(frame->format);
-    } catch (const Archive::archive_exception &) {
-    }
+    } catch (const Archive::archive_exception &) { }
     return FromInput;
 }
 
@@ -214,7 +211,8 @@ bool ZentavoVideoProcessor::initialise(const CanvasProperties *canvas, const Vid
     if (!m_pipeline.openOnce(receivers))
         return false;
     try {
-        if (const auto patterns = Archive::getObject(MISC_ARRAY_ID, TestPatternPropertiesId).as<TestPatternProperties>()) {
+        if (const auto patterns =
+                Archive::getObject(MISC_ARRAY_ID, TestPatternPropertiesId).as<TestPatternProperties>()) {
             m_stillFormat = stillImageHdrFormat(currentStillSelection(), *patterns);
             m_pipeline.setPatternColour1(rgba64(patterns->customColour));
             m_pipeline.setPatternColour2(rgba64(patterns->foregroundColour));
@@ -456,6 +454,18 @@ void ZentavoVideoProcessor::postVideoEvent(const VideoInputKey &key, QVariant im
         m_eventSink.video({0, key, std::move(image)});
 }
 
+void ZentavoVideoProcessor::thumbnailTick()
+{
+    std::lock_guard<std::mutex> lock(m_thumbnailLock);
+    m_pipeline.thumbnails().tick();
+}
+
+void ZentavoVideoProcessor::setThumbnailScale(int level)
+{
+    std::lock_guard<std::mutex> lock(m_thumbnailLock);
+    m_pipeline.thumbnails().setScale(uint32_t(std::max(level, 0)));
+}
+
 void ZentavoVideoProcessor::onEngineThreadEnd()
 {
     if (m_patternCode != 0) {
@@ -652,8 +662,7 @@ HdrStatus hdrStatusOf(const Hardware::HdrMetadataReport &report)
 
 // An HDMI input that stays locked: a new colour format reconfigures the colour path; the summary
 // word and the HDR metadata are written when they changed. Whether the state changed.
-bool refreshHdmiState(Hardware::VideoPipeline &pipeline, const VideoInputKey &key,
-                      StateEditor<VideoInputState> &state)
+bool refreshHdmiState(Hardware::VideoPipeline &pipeline, const VideoInputKey &key, StateEditor<VideoInputState> &state)
 {
     bool changed = false;
     const uint32_t info = pipeline.hdmiInfoWord();
@@ -762,8 +771,11 @@ void ZentavoVideoProcessor::update()
                         reapply = true;
                     }
                 }
-                // The thumbnail follows the new picture size.
-                m_pipeline.thumbnails().configureInput(entry.key.kind);
+                {
+                    // The thumbnail follows the new picture size.
+                    std::lock_guard<std::mutex> lock(m_thumbnailLock);
+                    m_pipeline.thumbnails().configureInput(entry.key.kind);
+                }
                 if (isHdmi) {
                     const uint32_t info = m_pipeline.hdmiInfoWord();
                     const HdrStatus hdr = hdrStatusOf(m_pipeline.hdmiHdrMetadata(entry.key));

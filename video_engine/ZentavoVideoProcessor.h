@@ -10,7 +10,9 @@
 // setHistogramEnabled (main thread, any time; they touch only the EDID, the thumbnailers' scale
 // and the histogram subscriptions). The EDID reconfiguration job runs on the global thread pool
 // with its own copy of the canvas capacity; it and programDefaultEdid take m_edidLock, so one
-// EDID is programmed at a time.
+// EDID is programmed at a time. The thumbnailers' sizes are under m_thumbnailLock, which the
+// scale, the thumbnail steps and the sizing of a new signal take; the histogram capture locks
+// its own subscriptions.
 
 #include "archive/ArrayChangeSignal.h"
 #include "hardware/HistogramData.h"
@@ -29,7 +31,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -181,7 +182,7 @@ public:
     bool updateTimingLock();
 
     // One thumbnail and one histogram transfer step of the pipeline (engine thread).
-    void thumbnailTick() { m_pipeline.thumbnails().tick(); }
+    void thumbnailTick();
     void histogramTick() { m_pipeline.histogram().tick(); }
     void resetFrameBuffer() { m_pipeline.clearSchedulerWord(); }
     // After the last tick: the generator off, every input's thumbnail cleared.
@@ -190,7 +191,7 @@ public:
     // Builds the standard EDID at 3840 x 2160 and programs it; whether it is on the input.
     bool programDefaultEdid(bool hdr);
     // Thumbnails fit 96 x 54 below level 2, else 192 x 108.
-    void setThumbnailScale(int level) { m_pipeline.thumbnails().setScale(uint32_t(std::max(level, 0))); }
+    void setThumbnailScale(int level);
     void setHistogramEnabled(const VideoInputKey &key, bool enabled)
     {
         m_pipeline.histogram().setSubscribed(key, enabled);
@@ -253,5 +254,6 @@ private:
     std::map<VideoInputKey, TimingEntry> m_timingEntries;
     bool m_timingSourceFound = false;
     std::mutex m_edidLock; // the EDID cache and the EEPROM's writes; taken last
+    std::mutex m_thumbnailLock; // the thumbnailers' sizes and scale
     Hardware::VideoPipeline m_pipeline;
 };
