@@ -1047,3 +1047,58 @@ TEST_F(VideoMonitoringTest, ThumbnailScaleBesideTheEngineThread)
     EXPECT_GT(delivered, 0);
     EXPECT_EQ(odd, 0);
 }
+
+// A shown test pattern is drawn again at a new active-area size; a move of the area only moves
+// the rectangle the pattern was drawn at.
+TEST_F(VideoMonitoringTest, ActiveAreaRedrawsTheTestPattern)
+{
+    ASSERT_TRUE(initialise(nullptr));
+    setSdiSignal(true);
+    processor.update();
+    VideoModeState mode;
+    mode.testPatternEnabled = true;
+    mode.stillImage = TestPatternType(10);
+    processor.onVideoModeStateChange(&mode);
+
+    Preset preset;
+    preset.videoInput = sdiKey;
+    auto settings = std::make_unique<VideoInputPreset>(sdiKey);
+    settings->window = {0, 0, 1920, 1080};
+    preset.videoInputPresets[sdiKey] = std::move(settings);
+    preset.activeAreaPreset = std::make_unique<ActiveAreaPreset>();
+    preset.activeAreaPreset->modeByte = Hardware::InputPlacement::OneToOne;
+    struct Step
+    {
+        const char *what;
+        QRect area;
+        bool flag;
+        bool redrawn;
+        QRect patternRect;
+    };
+    const Step steps[] = {
+        {"an area", QRect(0, 0, 640, 360), true, true, QRect(0, 0, 640, 360)},
+        {"moved", QRect(100, 50, 640, 360), true, false, QRect(100, 50, 640, 360)},
+        {"resized", QRect(100, 50, 800, 600), true, true, QRect(100, 50, 800, 600)},
+        {"switched off", QRect(100, 50, 800, 600), false, true, QRect()},
+    };
+    for (const Step &s : steps) {
+        preset.activeAreaPreset->area = s.area;
+        preset.activeAreaPreset->flag = s.flag;
+        fpga.board.log().clear();
+        processor.applyPreset(preset);
+        EXPECT_EQ(patternWrites() > 0, s.redrawn) << s.what;
+        EXPECT_EQ(processor.patternRect(), s.patternRect) << s.what;
+        if (s.redrawn && s.flag) {
+            EXPECT_EQ(patternRegister(1), uint32_t(s.area.width()) << 16 | uint32_t(s.area.height())) << s.what;
+        }
+    }
+    // Without a pattern a new size draws nothing.
+    mode.testPatternEnabled = false;
+    processor.onVideoModeStateChange(&mode);
+    preset.activeAreaPreset->area = QRect(0, 0, 320, 240);
+    preset.activeAreaPreset->flag = true;
+    fpga.board.log().clear();
+    processor.applyPreset(preset);
+    EXPECT_EQ(patternWrites(), 0u);
+    EXPECT_EQ(processor.patternRect(), QRect(0, 0, 320, 240));
+}
