@@ -55,8 +55,12 @@ StillSelection stillSelectionOf(const VideoModeState &state)
 {
     if (!state.fallbackFlag)
         return state.stillImage;
-    const auto fallback = Archive::getObject(MISC_ARRAY_ID, FallbackFrameId).as<FallbackFrame>();
-    return StillSelection(fallback ? fallback->frame : quint32(Archive::INVALID_OBJECT));
+    quint32 frame = Archive::INVALID_OBJECT;
+    try {
+        if (const auto fallback = Archive::getObject(MISC_ARRAY_ID, FallbackFrameId).as<FallbackFrame>())
+            frame = fallback->frame;
+    } catch (const Archive::archive_exception &) { }
+    return StillSelection(frame);
 }
 
 // The committed test-pattern properties, or the defaults without them.

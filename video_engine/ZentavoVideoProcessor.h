@@ -118,7 +118,10 @@ public:
         VideoInputKey key;
         HistogramDataPtr data;
     };
-    // The engine posts these to the interface; until it sets a sink they are dropped.
+    // The engine posts these to the interface; until it sets a sink they are dropped. The video
+    // sink runs on the engine thread (a thumbnail under the thumbnail lock: it must not call back
+    // into the processor); the histogram sink on the engine thread, and on the thread that ends
+    // a subscription for its empty histogram.
     struct EventSink
     {
         std::function<void(VideoEvent)> video;
