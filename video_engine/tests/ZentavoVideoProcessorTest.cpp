@@ -6,6 +6,7 @@
 // monitoring of the inputs and the timing reference with its notifications.
 
 #include "video_engine/ZentavoVideoProcessor.h"
+#include "hardware/HistogramGenerator.h"
 #include "hardware/InputEdid.h"
 #include "hardware/InputPlacement.h"
 #include "hardware/ProcAmp.h"
@@ -843,7 +844,20 @@ TEST_F(VideoMonitoringTest, ThumbnailsAndHistogramsReachTheSink)
     EXPECT_EQ(image.height(), int(thumbnailer.thumbnailHeight()));
     EXPECT_EQ(image.pixel(0, 0), qRgb(0x11, 0x11, 0x11)); // what the simulated SDI thumbnailer sends
 
+    // The only subscriber's input, set up again, is measured again from its new signal.
     processor.setHistogramEnabled(sdiKey, true);
+    auto generatorSelections = [this] {
+        return fpga.board.log()
+            .registerWrites(0, Nerin::HistogramGenerator::Offset, Nerin::HistogramGenerator::Offset + 4)
+            .size();
+    };
+    setSdiSignal(false);
+    processor.update();
+    fpga.board.log().clear();
+    setSdiSignal(true, 1280, 720);
+    processor.update();
+    EXPECT_EQ(generatorSelections(), 1u);
+
     processor.setHistogramEnabled(sdiKey, false);
     ASSERT_EQ(histograms.size(), 1u);
     EXPECT_EQ(histograms[0].key, sdiKey);
