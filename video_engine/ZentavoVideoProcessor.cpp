@@ -85,6 +85,11 @@ uint16_t clampedToU16(int value)
     return uint16_t(std::clamp(value, 0, 0xFFFF));
 }
 
+int16_t clampedToI16(int value)
+{
+    return int16_t(std::clamp(value, int(INT16_MIN), int(INT16_MAX)));
+}
+
 } // namespace
 
 uint32_t stillPatternCode(const StillSelection &selection)
@@ -315,17 +320,17 @@ ProcAmpState *ZentavoVideoProcessor::loadProcAmp(const VideoInputPreset &setting
 Hardware::InputPlacement ZentavoVideoProcessor::buildInputFormat(const VideoInputPreset &settings,
                                                                  const ActiveAreaPreset &area) const
 {
-    // The active area is cropped from the input; the settings' window places it on the canvas,
-    // moved and resized by the live offsets.
+    // The settings' window is the part of the input used; the active area is where it lands on
+    // the canvas, moved and resized by the live offsets, and filled in the area's mode.
     Hardware::InputPlacement placement;
     placement.key = settings.key;
     placement.setEnabled(area.flag);
     placement.setScalingMode(area.modeByte);
+    placement.setCrop(clampedToU16(settings.window[0]), clampedToU16(settings.window[1]),
+                      clampedToU16(settings.window[2]), clampedToU16(settings.window[3]));
     const QRect &rect = area.area;
-    placement.setCrop(clampedToU16(rect.left()), clampedToU16(rect.top()), clampedToU16(rect.width()),
-                      clampedToU16(rect.height()));
-    placement.setDestination(settings.window[0], settings.window[1], clampedToU16(settings.window[2]),
-                             clampedToU16(settings.window[3]));
+    placement.setDestination(clampedToI16(rect.left()), clampedToI16(rect.top()), clampedToU16(rect.width()),
+                             clampedToU16(rect.height()));
     placement.adjustDestination(m_activeAreaOffsets.left, m_activeAreaOffsets.top, m_activeAreaOffsets.width,
                                 m_activeAreaOffsets.height);
     return placement;
@@ -363,8 +368,8 @@ QRect ZentavoVideoProcessor::activeRect() const
     const Hardware::InputPlacement &placement = m_pipeline.placement();
     if (!placement.enabled || !placement.valid)
         return QRect();
-    const Hardware::CanvasRect crop = placement.effectiveCropRect();
-    return QRect(crop.x, crop.y, crop.width, crop.height);
+    const Hardware::CanvasRect area = placement.effectiveDestinationRect();
+    return QRect(area.x, area.y, area.width, area.height);
 }
 
 void ZentavoVideoProcessor::updateActiveRect()

@@ -158,17 +158,18 @@ public:
     // A changed stored frame that is the current selection may change the still's format.
     void onFrameStoreArrayChange(const Archive::ArrayChangeSignal &signal);
 
-    // The preset's current input with its placement (its window on the canvas, the active area
-    // cropped from the input, the live offsets) when the input settings, the active area or the
-    // preset's fade word ask for it, the HDMI colour overrides for an HDMI preset, and the
+    // The preset's current input with its placement (the settings' window of the input shown in
+    // the active area of the canvas, moved by the live offsets) when the input settings, the
+    // active area or the preset's fade word ask for it, the HDMI colour overrides for an HDMI preset, and the
     // processing amplifier values of the current input and of the first SDI and HDMI inputs where
     // the preset holds settings for them. An input the preset holds no settings for, or that was
     // never registered, is skipped: presets come from files and remote clients.
     void applyPreset(const Preset &preset);
     // The input placement of the settings, the active area and the live offsets.
     Hardware::InputPlacement buildInputFormat(const VideoInputPreset &settings, const ActiveAreaPreset &area) const;
-    // The active area the pipeline computed for the applied input, as inclusive corners in input
-    // pixels; QRect() (0, 0, -1, -1) when it computed none.
+    // The active area the pipeline computed for the applied input (where the input lands, clipped
+    // to the canvas; the test pattern is drawn at its size), as inclusive corners; QRect()
+    // (0, 0, -1, -1) when the area is off or could not be computed.
     QRect activeRect() const;
 
     // Op codes 0 to 9 of a registered input; the pipeline takes the value at the next tick.

@@ -630,8 +630,8 @@ TEST_F(VideoMonitoringTest, TimingReferenceLock)
     }
 }
 
-// The preset's current input goes to the pipeline with the settings' window on the canvas, the
-// active area cropped from the input and the live offsets; the same preset again leaves the input
+// The preset's current input goes to the pipeline with the settings' window of the input shown in
+// the active area of the canvas, moved by the live offsets; the same preset again leaves the input
 // as it is unless its fade word asks. The active rectangle reaches the pipeline state at the next
 // tick.
 TEST_F(VideoMonitoringTest, PresetPlacesTheInputWithItsActiveArea)
@@ -664,14 +664,14 @@ TEST_F(VideoMonitoringTest, PresetPlacesTheInputWithItsActiveArea)
         QRect active;
     };
     const Step steps[] = {
-        {"first preset", [] {}, true, 100, QRect(10, 20, 640, 360)},
+        {"first preset", [] {}, true, 10, QRect(10, 20, 640, 360)},
         // The offsets wait for the next application of the input.
-        {"same preset with a live offset", [this] { processor.setActiveAreaOffset(11, 5.0); }, false, 100,
+        {"same preset with a live offset", [this] { processor.setActiveAreaOffset(11, 5.0); }, false, 10,
          QRect(10, 20, 640, 360)},
-        {"a fade asks for the input", [&] { preset.fadeTimeMs = 500; }, true, 105, QRect(10, 20, 640, 360)},
-        {"another area", [&] { preset.fadeTimeMs = 0, preset.activeAreaPreset->area = QRect(0, 0, 960, 540); }, true,
-         105, QRect(0, 0, 960, 540)},
-        {"the area switched off", [&] { preset.activeAreaPreset->flag = false; }, true, 105, QRect()},
+        {"a fade asks for the input", [&] { preset.fadeTimeMs = 500; }, true, 15, QRect(15, 20, 640, 360)},
+        {"another area", [&] { preset.fadeTimeMs = 0, preset.activeAreaPreset->area = QRect(0, 0, 960, 540); }, true, 5,
+         QRect(5, 0, 960, 540)},
+        {"the area switched off", [&] { preset.activeAreaPreset->flag = false; }, true, 5, QRect()},
     };
     for (const Step &s : steps) {
         s.change();
@@ -680,8 +680,8 @@ TEST_F(VideoMonitoringTest, PresetPlacesTheInputWithItsActiveArea)
         EXPECT_EQ(switchWrites() > 0, s.applied) << s.what;
         const Hardware::InputPlacement &placement = processor.pipeline().placement();
         EXPECT_EQ(placement.key, sdiKey) << s.what;
+        EXPECT_TRUE(placement.crop == (Hardware::CropRect{100, 50, 800, 600})) << s.what;
         EXPECT_EQ(placement.destination.x, s.destinationX) << s.what;
-        EXPECT_EQ(placement.destination.width, 800) << s.what;
         EXPECT_EQ(processor.activeRect(), s.active) << s.what;
         processor.update();
         EXPECT_EQ(pipelineArea(), s.active) << s.what;
