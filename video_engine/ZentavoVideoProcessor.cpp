@@ -2,6 +2,7 @@
 
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"
+#include "archive/ConstArrayIterator.h"
 #include "archive/EditTransaction.h"
 #include "hardware/InputEdid.h"
 #include "notifications_system/AbstractActiveTimingSourceEventPayload.h"
@@ -10,15 +11,17 @@
 #include "vortan_core/Log.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/FallbackFrame.h"
+#include "zentavo_objects/FrameImageMetadata.h"
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/Preset.h"
-#include "zentavo_objects/VideoInputPreset.h"
+#include "zentavo_objects/TestPatternProperties.h"
 #include "zentavo_objects/VideoInputState.h"
-#include "zentavo_objects/VideoModeState.h"
+#include "zentavo_objects/VideoPipelineState.h"
 #include "zentavo_objects/VideoProperties.h"
 #include "zentavo_objects/VideoTimingState.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
+#include <QImage>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -33,6 +36,11 @@ constexpr uint8_t FromInput = 1;
 constexpr uint8_t Pq = 3;
 constexpr uint8_t Hlg = 4;
 constexpr EdidResolution DefaultEdidSize{3840, 2160};
+constexpr Archive::ObjectId ModeStateId = 0;
+constexpr Archive::ObjectId TimingStateId = 4;
+constexpr Archive::ObjectId PipelineStateId = 10;
+constexpr Archive::ObjectId TestPatternPropertiesId = 15;
+constexpr Archive::ObjectId FallbackFrameId = 16;
 
 // Orders the job's construction before its run where a race detector can see it: the pool's own
 // queue is invisible to one that is not built into the Qt libraries.
@@ -42,7 +50,76 @@ std::mutex &poolHandOffLock()
     return lock;
 }
 
+// The selection a mode state shows: the fallback frame while the fallback is active.
+StillSelection stillSelectionOf(const VideoModeState &state)
+{
+    if (!state.fallbackFlag)
+        return state.stillImage;
+    quint32 frame = Archive::INVALID_OBJECT;
+    try {
+        if (const auto fallback = Archive::getObject(MISC_ARRAY_ID, FallbackFrameId).as<FallbackFrame>())
+            frame = fallback->frame;
+    } catch (const Archive::archive_exception &) { }
+    return StillSelection(frame);
+}
+
+// The committed test-pattern properties, or the defaults without them.
+TestPatternProperties committedTestPatternProperties()
+{
+    try {
+        if (const auto properties =
+                Archive::getObject(MISC_ARRAY_ID, TestPatternPropertiesId).as<TestPatternProperties>())
+            return *properties;
+    } catch (const Archive::archive_exception &) { }
+    return TestPatternProperties();
+}
+
+std::array<uint16_t, 4> rgba64(const QColor &colour)
+{
+    const QRgba64 value = colour.rgba64();
+    return {value.red(), value.green(), value.blue(), value.alpha()};
+}
+
+uint16_t clampedToU16(int value)
+{
+    return uint16_t(std::clamp(value, 0, 0xFFFF));
+}
+
+int16_t clampedToI16(int value)
+{
+    return int16_t(std::clamp(value, int(INT16_MIN), int(INT16_MAX)));
+}
+
 } // namespace
+
+uint32_t stillPatternCode(const StillSelection &selection)
+{
+    if (const auto *pattern = std::get_if<TestPatternType>(&selection))
+        return uint32_t(*pattern);
+    return StoredFramePatternCode;
+}
+
+StillSelection currentStillSelection()
+{
+    try {
+        if (const auto mode = Archive::getObject(MISC_STATE_ARRAY_ID, ModeStateId).as<VideoModeState>())
+            return stillSelectionOf(*mode);
+    } catch (const Archive::archive_exception &) { }
+    return StillSelection(TestPatternType(0));
+}
+
+uint8_t stillImageHdrFormat(const StillSelection &selection, const TestPatternProperties &properties)
+{
+    if (std::holds_alternative<TestPatternType>(selection))
+        return properties.format;
+    try {
+        const auto frame =
+            Archive::getObject(FRAME_STORE_METADATA_ARRAY_ID, std::get<quint32>(selection)).as<FrameImageMetadata>();
+        if (frame && !(frame->formatFlag && frame->nativeFlag))
+            return uint8_t(frame->format);
+    } catch (const Archive::archive_exception &) { }
+    return FromInput;
+}
 
 QString productDisplayName(uint32_t productType)
 {
@@ -125,8 +202,7 @@ void ZentavoVideoProcessor::addInput(const VideoInputKey &key, uint32_t slot)
     m_timingEntries.try_emplace(key, TimingEntry{key, false, 0});
 }
 
-bool ZentavoVideoProcessor::initialise(const CanvasProperties *canvas, const VideoProperties *video,
-                                       const Hardware::VideoPipelineCallbacks &callbacks)
+bool ZentavoVideoProcessor::initialise(const CanvasProperties *canvas, const VideoProperties *video)
 {
     if (canvas) {
         m_canvasCapacity = canvas->capacity;
@@ -134,14 +210,27 @@ bool ZentavoVideoProcessor::initialise(const CanvasProperties *canvas, const Vid
     }
     const VideoInputKey reference{VideoInputKey::Internal, VideoInputKey::ReferenceInput};
     m_timingEntries.try_emplace(reference, TimingEntry{reference, false, 0});
-    // The captures need a receiver; until the interface's events exist, what has none is dropped.
-    Hardware::VideoPipelineCallbacks receivers = callbacks;
-    if (!receivers.histogram)
-        receivers.histogram = [](const VideoInputKey &, const HistogramDataPtr &) {};
-    if (!receivers.thumbnail)
-        receivers.thumbnail = [](const VideoInputKey &, const uint8_t *, uint32_t, uint32_t, uint32_t) {};
+    Hardware::VideoPipelineCallbacks receivers;
+    receivers.histogram = [this](const VideoInputKey &key, const HistogramDataPtr &data) {
+        if (m_eventSink.histogram)
+            m_eventSink.histogram({key, data});
+    };
+    receivers.thumbnail = [this](const VideoInputKey &key, const uint8_t *pixels, uint32_t width, uint32_t height,
+                                 uint32_t) { onThumbnail(key, pixels, width, height); };
     if (!m_pipeline.openOnce(receivers))
         return false;
+    try {
+        if (const auto patterns =
+                Archive::getObject(MISC_ARRAY_ID, TestPatternPropertiesId).as<TestPatternProperties>()) {
+            m_stillFormat = stillImageHdrFormat(currentStillSelection(), *patterns);
+            m_pipeline.setPatternColour1(rgba64(patterns->customColour));
+            m_pipeline.setPatternColour2(rgba64(patterns->foregroundColour));
+            m_pipeline.setPatternColour3(rgba64(patterns->backgroundColour));
+            m_pipeline.setPatternParameter(uint32_t(patterns->gradientOrientation));
+        }
+    } catch (const Archive::archive_exception &) {
+        // No project database: the generator keeps its defaults.
+    }
     m_pipeline.setCanvasTiming(m_canvasCapacity);
     reconfigure();
     if (video) {
@@ -161,6 +250,8 @@ void ZentavoVideoProcessor::stop()
     m_timingEntries.clear();
     m_inputs.clear();
     m_inputSlots.clear();
+    m_appliedInputSettings = VideoInputPreset();
+    m_appliedActiveArea = ActiveAreaPreset();
 }
 
 void ZentavoVideoProcessor::resetActiveAreaOffsets()
@@ -226,14 +317,39 @@ ProcAmpState *ZentavoVideoProcessor::loadProcAmp(const VideoInputPreset &setting
     return &found->second;
 }
 
+Hardware::InputPlacement ZentavoVideoProcessor::buildInputFormat(const VideoInputPreset &settings,
+                                                                 const ActiveAreaPreset &area) const
+{
+    // The settings' window is the part of the input used; the active area is where it lands on
+    // the canvas, moved and resized by the live offsets, and filled in the area's mode.
+    Hardware::InputPlacement placement;
+    placement.key = settings.key;
+    placement.setEnabled(area.flag);
+    placement.setScalingMode(area.modeByte);
+    placement.setCrop(clampedToU16(settings.window[0]), clampedToU16(settings.window[1]),
+                      clampedToU16(settings.window[2]), clampedToU16(settings.window[3]));
+    const QRect &rect = area.area;
+    placement.setDestination(clampedToI16(rect.left()), clampedToI16(rect.top()), clampedToU16(rect.width()),
+                             clampedToU16(rect.height()));
+    placement.adjustDestination(m_activeAreaOffsets.left, m_activeAreaOffsets.top, m_activeAreaOffsets.width,
+                                m_activeAreaOffsets.height);
+    return placement;
+}
+
 void ZentavoVideoProcessor::applyPreset(const Preset &preset)
 {
     const VideoInputPreset *settings = preset.videoInputPreset(preset.videoInput);
+    const ActiveAreaPreset area = preset.activeAreaPreset ? *preset.activeAreaPreset : ActiveAreaPreset();
     if (settings) {
         if (preset.videoInput.kind == VideoInputKey::Hdmi)
             m_pipeline.setHdmiColourOverrides(settings->hdmiColourFormat, settings->quantisationRange);
-        if (ProcAmpState *state = loadProcAmp(*settings))
+        if (ProcAmpState *state = loadProcAmp(*settings)) {
+            if (*settings != m_appliedInputSettings || area.differs(m_appliedActiveArea) || preset.fadeTimeMs != 0)
+                m_pipeline.applyInput(buildInputFormat(*settings, area));
             m_pipeline.applyProcAmp(preset.videoInput, *state);
+            m_appliedInputSettings = *settings;
+            m_appliedActiveArea = area;
+        }
     }
     const VideoInputKey firstSdi{VideoInputKey::Sdi, 0};
     const VideoInputKey firstHdmi{VideoInputKey::Hdmi, 0};
@@ -242,6 +358,136 @@ void ZentavoVideoProcessor::applyPreset(const Preset &preset)
             continue;
         if (ProcAmpState *state = loadProcAmp(*entry.second))
             m_pipeline.applyProcAmp(entry.first, *state);
+    }
+    updateActiveRect();
+    m_colourSpaceTargets = preset.spectrelPreset ? *preset.spectrelPreset : SpectrelPreset();
+}
+
+QRect ZentavoVideoProcessor::activeRect() const
+{
+    const Hardware::InputPlacement &placement = m_pipeline.placement();
+    if (!placement.enabled || !placement.valid)
+        return QRect();
+    const Hardware::CanvasRect area = placement.effectiveDestinationRect();
+    return QRect(area.x, area.y, area.width, area.height);
+}
+
+void ZentavoVideoProcessor::updateActiveRect()
+{
+    const QRect rect = activeRect();
+    if (!rect.isValid()) {
+        m_patternRect = QRect();
+        applyTestPattern();
+    } else if (rect.size() == m_patternRect.size()) {
+        m_patternRect.moveTopLeft(rect.topLeft());
+    } else {
+        // The generator draws at the active area's size.
+        m_patternRect = rect;
+        if (m_patternCode != 0)
+            applyTestPattern();
+    }
+}
+
+void ZentavoVideoProcessor::applyTestPattern()
+{
+    m_pipeline.setTestPattern(m_patternCode, m_stillFormat);
+}
+
+void ZentavoVideoProcessor::onVideoModeStateChange(const VideoModeState *state)
+{
+    const StillSelection selection = state ? stillSelectionOf(*state) : StillSelection(TestPatternType(0));
+    const uint32_t code = state && (state->testPatternEnabled || state->fallbackFlag) ? stillPatternCode(selection) : 0;
+    const bool changed = code != m_patternCode;
+    m_patternCode = code;
+    const uint8_t format = stillImageHdrFormat(selection, committedTestPatternProperties());
+    if (format != m_stillFormat) {
+        m_stillFormat = format;
+        applyTestPattern();
+    } else if (changed) {
+        applyTestPattern();
+    }
+}
+
+void ZentavoVideoProcessor::onTestPatternPropertiesChange(const TestPatternProperties *oldProperties,
+                                                          const TestPatternProperties *newProperties)
+{
+    if (!oldProperties || !newProperties)
+        return;
+    const uint8_t format = stillImageHdrFormat(currentStillSelection(), *newProperties);
+    if (format != m_stillFormat) {
+        m_stillFormat = format;
+        applyTestPattern();
+    }
+    if (oldProperties->customColour != newProperties->customColour)
+        m_pipeline.setPatternColour1(rgba64(newProperties->customColour));
+    if (oldProperties->foregroundColour != newProperties->foregroundColour)
+        m_pipeline.setPatternColour2(rgba64(newProperties->foregroundColour));
+    if (oldProperties->backgroundColour != newProperties->backgroundColour)
+        m_pipeline.setPatternColour3(rgba64(newProperties->backgroundColour));
+    if (oldProperties->gradientOrientation != newProperties->gradientOrientation)
+        m_pipeline.setPatternParameter(uint32_t(newProperties->gradientOrientation));
+}
+
+void ZentavoVideoProcessor::onFrameStoreArrayChange(const Archive::ArrayChangeSignal &signal)
+{
+    if (!signal.changes)
+        return;
+    const StillSelection selection = currentStillSelection();
+    const auto *frame = std::get_if<quint32>(&selection);
+    if (!frame)
+        return;
+    for (const Archive::ArrayObjectChange &change : *signal.changes) {
+        if (change.objectId != *frame)
+            continue;
+        const uint8_t format = stillImageHdrFormat(selection, committedTestPatternProperties());
+        if (format != m_stillFormat) {
+            m_stillFormat = format;
+            applyTestPattern();
+        }
+    }
+}
+
+void ZentavoVideoProcessor::onThumbnail(const VideoInputKey &key, const uint8_t *pixels, uint32_t width,
+                                        uint32_t height)
+{
+    if (!m_eventSink.video || !pixels || width == 0 || height == 0)
+        return;
+    const QImage view(pixels, int(width), int(height), int(4 * width), QImage::Format_RGB32);
+    // The pixels are the ring buffer's until the callback returns: the event gets its own copy.
+    postVideoEvent(key, QVariant(view.copy()));
+}
+
+void ZentavoVideoProcessor::postVideoEvent(const VideoInputKey &key, QVariant image)
+{
+    if (m_eventSink.video)
+        m_eventSink.video({0, key, std::move(image)});
+}
+
+void ZentavoVideoProcessor::thumbnailTick()
+{
+    std::lock_guard<std::mutex> lock(m_thumbnailLock);
+    m_pipeline.thumbnails().tick();
+}
+
+void ZentavoVideoProcessor::setThumbnailScale(int level)
+{
+    std::lock_guard<std::mutex> lock(m_thumbnailLock);
+    m_pipeline.thumbnails().setScale(uint32_t(std::max(level, 0)));
+}
+
+void ZentavoVideoProcessor::onEngineThreadEnd()
+{
+    if (m_patternCode != 0) {
+        m_patternCode = 0;
+        applyTestPattern();
+    }
+    try {
+        auto states = Archive::ConstArrayIterator::committed(VIDEO_INPUT_ARRAY_ID);
+        while (states.next())
+            if (const auto *state = states.object().as<VideoInputState>())
+                postVideoEvent(state->key, QVariant());
+    } catch (const Archive::archive_exception &) {
+        // No project database: no thumbnails to clear.
     }
 }
 
@@ -354,13 +600,11 @@ bool ZentavoVideoProcessor::programEdid(const QByteArray &edid)
 
 namespace {
 
-constexpr Archive::ObjectId ModeStateId = 0;
-constexpr Archive::ObjectId TimingStateId = 4;
-constexpr Archive::ObjectId FallbackFrameId = 16;
 constexpr int MaxInputSize = 4096;
 constexpr double RateTolerance = 0.5;
 
-// A writable copy of one state object, opened the first time the tick writes to it.
+// A writable copy of one state object, opened the first time the tick writes to it. A missing
+// object is skipped: what would be written to it is dropped.
 template<class T> class StateEditor
 {
 public:
@@ -395,6 +639,58 @@ const char *keyText(const VideoInputKey &key, QByteArray &storage)
     return storage.constData();
 }
 
+// The HDMI summary word as the state keeps it: pixel encoding, colour depth and colour format
+// bytes, valid while the receiver reports an InfoFrame change.
+VideoInputState::SignalFormat hdmiSignalFormat(uint32_t word)
+{
+    VideoInputState::SignalFormat format;
+    format.bytes = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16)};
+    format.valid = (word >> 24) != 0;
+    return format;
+}
+
+uint8_t hdmiColourFormatByte(uint32_t word)
+{
+    return uint8_t(word >> 16);
+}
+
+HdrStatus hdrStatusOf(const Hardware::HdrMetadataReport &report)
+{
+    HdrStatus status;
+    status.format = report.transfer;
+    status.minMasteringLuminance = report.minLuminance;
+    status.maxMasteringLuminance = report.maxLuminance;
+    status.maxContentLightLevel = report.maxContentLightLevel;
+    status.maxFrameAverageLightLevel = report.maxFrameAverageLightLevel;
+    status.red = QPointF(report.redX, report.redY);
+    status.green = QPointF(report.greenX, report.greenY);
+    status.blue = QPointF(report.blueX, report.blueY);
+    status.white = QPointF(report.whiteX, report.whiteY);
+    return status;
+}
+
+// An HDMI input that stays locked: a new colour format reconfigures the colour path; the summary
+// word and the HDR metadata are written when they changed. Whether the state changed.
+bool refreshHdmiState(Hardware::VideoPipeline &pipeline, const VideoInputKey &key, StateEditor<VideoInputState> &state)
+{
+    bool changed = false;
+    const uint32_t info = pipeline.hdmiInfoWord();
+    if (hdmiColourFormatByte(info) != state.read().signalFormat.bytes[2]) {
+        pipeline.configureHdmiColour();
+        state.write().setSignalFormat(hdmiSignalFormat(info));
+        changed = true;
+    } else if ((info >> 24) != 0) {
+        state.write().setSignalFormat(hdmiSignalFormat(info));
+        changed = true;
+    }
+    const HdrStatus measured = hdrStatusOf(pipeline.hdmiHdrMetadata(key));
+    if (!measured.fuzzyEquals(state.read().hdrStatus)) {
+        state.write().setHdrStatus(measured);
+        changed = true;
+    }
+    return changed;
+}
+
 } // namespace
 
 void ZentavoVideoProcessor::update()
@@ -406,20 +702,32 @@ void ZentavoVideoProcessor::update()
         const auto fallback = Archive::getObject(MISC_ARRAY_ID, FallbackFrameId).as<FallbackFrame>();
         bool changed = false;
         bool reapply = false;
+        bool currentPresent = false;
         QByteArray text;
         for (InputEntry &entry : m_inputs) {
+            StateEditor<VideoInputState> state(VIDEO_INPUT_ARRAY_ID, entry.slot);
+            const Spectrel::InputTargets *target = m_colourSpaceTargets.findInput(entry.key);
+            if (target && state.exists() && *target != state.read().inputTargets) {
+                state.write().setInputTargets(*target);
+                changed = true;
+            }
             const auto procAmp = m_procAmp.find(entry.key);
             if (procAmp != m_procAmp.end() && procAmp->second.trimChanged().any())
                 m_pipeline.applyProcAmp(entry.key, procAmp->second);
             if (!Hardware::VideoPipeline::isPipelineInput(entry.key))
                 continue;
-            StateEditor<VideoInputState> state(VIDEO_INPUT_ARRAY_ID, entry.slot);
             bool gateOpen = false;
             bool locked = false;
             m_pipeline.inputLockState(entry.key, gateOpen, locked);
             const bool isCurrent = entry.key == m_pipeline.activeInput();
-            if (gateOpen == entry.lastVideoLock && locked == entry.lastReceiverLock)
+            if (isCurrent)
+                currentPresent = locked;
+            const bool isHdmi = entry.key.kind == VideoInputKey::Hdmi;
+            if (gateOpen == entry.lastVideoLock && locked == entry.lastReceiverLock) {
+                if (entry.lastReceiverLock && isHdmi && state.exists())
+                    changed |= refreshHdmiState(m_pipeline, entry.key, state);
                 continue;
+            }
 
             const bool lost = entry.lastVideoLock && !gateOpen && !locked;
             const bool newlyLocked = !entry.lastReceiverLock && locked;
@@ -457,8 +765,10 @@ void ZentavoVideoProcessor::update()
             } else if (newlyLocked || (locked && !gateOpen)) {
                 const Hardware::InputTimingReport format = m_pipeline.inputTiming(entry.key);
                 if (state.exists()) {
-                    state.write().resolution = QSize(int(format.activeWidth), int(format.activeHeight));
-                    state.write().totalSize = QSize(int(format.totalWidth), int(format.totalHeight));
+                    VideoInputState &written = state.write();
+                    written.resolution = QSize(int(format.activeWidth), int(format.activeHeight));
+                    written.totalSize = QSize(int(format.totalWidth), int(format.totalHeight));
+                    written.scanType = format.interlaced ? VideoInputState::Interlaced : VideoInputState::Progressive;
                 }
                 const double rate = m_pipeline.measuredInputRate(entry.key);
                 const double canvasRate = m_canvasCapacity.frameRate.actualRate();
@@ -470,10 +780,25 @@ void ZentavoVideoProcessor::update()
                         reapply = true;
                     }
                 }
-                if (entry.key.kind == VideoInputKey::Sdi)
-                    m_pipeline.configureSdiColour();
-                else
+                {
+                    // The thumbnail follows the new picture size.
+                    std::lock_guard<std::mutex> lock(m_thumbnailLock);
+                    m_pipeline.thumbnails().configureInput(entry.key.kind);
+                }
+                if (isHdmi) {
+                    const uint32_t info = m_pipeline.hdmiInfoWord();
+                    const HdrStatus hdr = hdrStatusOf(m_pipeline.hdmiHdrMetadata(entry.key));
+                    if (state.exists()) {
+                        state.write().setSignalFormat(hdmiSignalFormat(info));
+                        state.write().setHdrStatus(hdr);
+                    }
                     m_pipeline.configureHdmiColour();
+                } else {
+                    if (state.exists())
+                        state.write().formatCode = m_pipeline.sdiStandardCode();
+                    m_pipeline.configureSdiColour();
+                }
+                m_pipeline.histogram().inputChanged(entry.key);
             }
             changed = true;
         }
@@ -496,8 +821,15 @@ void ZentavoVideoProcessor::update()
         const bool timingChanged = updateTimingLock();
         if (reapply)
             m_pipeline.reapplyInput();
-        else if (m_offsetsChanged && mode.exists() && mode.read().overrideFlag)
+        else if (m_offsetsChanged && currentPresent)
             m_offsetsChanged = false;
+
+        StateEditor<VideoPipelineState> pipelineState(MISC_STATE_ARRAY_ID, PipelineStateId);
+        const QRect rect = activeRect();
+        if (pipelineState.exists() && pipelineState.read().area != rect) {
+            pipelineState.write().area = rect;
+            changed = true;
+        }
         if (changed || timingChanged)
             transaction.commit();
         else
@@ -528,6 +860,13 @@ bool ZentavoVideoProcessor::updateTimingLock()
         const double rate = locked ? m_pipeline.setInputPeriod(timing.key, count) : VideoTimingState::UnknownRate;
         if (state.exists())
             state.write().setInputFrameRate(timing.key, rate);
+        result = true;
+    }
+    // The rate the output measures; a moving pattern may have to be drawn still at a new one.
+    const double reference = m_pipeline.outputFrameRate();
+    if (state.exists() && reference != state.read().outputFrameRate) {
+        state.write().outputFrameRate = reference;
+        applyTestPattern();
         result = true;
     }
     return result;

@@ -1,14 +1,18 @@
 // One monitoring tick of the video processor with eight registered inputs, each with its state
-// object in a project database: idle (nothing committed) and with the SDI input's lock changing
-// every tick (one committed transaction), beside the pipeline's status poll that every tick makes.
+// object in a project database: idle with the SDI and HDMI inputs locked (the HDMI input's
+// summary word and HDR metadata read every tick, nothing committed) and with the SDI input's lock
+// changing every tick (one committed transaction), beside the pipeline's status poll that every
+// tick makes.
 
 #include "hardware/InputPlacement.h"
+#include "hardware/simulation/blocks/HdmiGatedInput.h"
 #include "hardware/simulation/blocks/SdiRateAdapter.h"
 #include "hardware/tests/SimulatedFpga.h"
 #include "video_engine/ZentavoVideoProcessor.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/VideoInputState.h"
 #include "zentavo_objects/VideoModeState.h"
+#include "zentavo_objects/VideoPipelineState.h"
 #include "zentavo_objects/VideoTimingState.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
@@ -28,6 +32,7 @@ struct Unit
         sdi = fpga.board.blockAt<Simulation::SdiRateAdapter>(0, Simulation::SdiRateAdapter::Offset);
         database.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoModeState>(), 0);
         database.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoTimingState>(), 4);
+        database.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoPipelineState>(), 10);
         uint32_t slot = 1;
         for (const auto &key : benchInputs) {
             auto state = std::make_unique<VideoInputState>();
@@ -53,6 +58,15 @@ struct Unit
             fpga.board.write(0, Simulation::SdiRateAdapter::Offset + Simulation::SdiRateAdapter::Gate, 0);
         fpga.board.registers(0).set(0x4C000 + 4 * (4 * 2 + 3), uint32_t(150000000.0 / 60.0));
     }
+    void setHdmiLock()
+    {
+        auto hdmi = fpga.board.blockAt<Simulation::HdmiGatedInput>(0, Simulation::HdmiGatedInput::Offset);
+        hdmi->setSignal(Simulation::HdmiGatedInput::Widths, 1920u | 2200u << 16);
+        hdmi->setSignal(0x04, 1080u | 1125u << 16);
+        hdmi->setSignal(Simulation::HdmiGatedInput::Status, 2);
+        hdmi->setSignal(0x20, 2); // PQ metadata
+        fpga.board.registers(0).set(0x4C000 + 4 * (4 * 1 + 3), uint32_t(150000000.0 / 60.0));
+    }
 
     HardwareTest::SimulatedFpga fpga;
     ManualWaitClock clock;
@@ -65,6 +79,7 @@ void monitoringTickIdle(benchmark::State &state)
 {
     Unit unit;
     unit.setSdiLock(true);
+    unit.setHdmiLock();
     for (int n = 0; n < 3; ++n)
         unit.processor.update();
     for (auto _ : state)

@@ -24,6 +24,8 @@ struct HdrStatus
 
     bool operator==(const HdrStatus &other) const;
     bool operator!=(const HdrStatus &other) const { return !(*this == other); }
+    // The format and the light levels equal, the luminance and the points fuzzy-equal.
+    bool fuzzyEquals(const HdrStatus &other) const;
 };
 
 InStream &operator>>(InStream &in, HdrStatus &status);

@@ -1,26 +1,44 @@
 // The video processor on the simulated board with the real video pipeline: the product names and
 // signal format codes, the EDID the canvas capacity selects as it lands in the HDMI input's
-// EEPROM, which canvas changes start a reconfiguration, the live-control values and offsets, and
-// the reconfiguration job beside the application's default EDID (also under ThreadSanitizer).
+// EEPROM, which canvas changes start a reconfiguration, the live-control values and offsets, the
+// reconfiguration job beside the application's default EDID (also under ThreadSanitizer), the
+// preset's input placement, test patterns and stored frames, thumbnails and histograms, and the
+// monitoring of the inputs and the timing reference with its notifications.
 
 #include "video_engine/ZentavoVideoProcessor.h"
+#include "hardware/HistogramGenerator.h"
 #include "hardware/InputEdid.h"
 #include "hardware/InputPlacement.h"
 #include "hardware/ProcAmp.h"
+#include "hardware/TestPattern.h"
+#include "hardware/TimingCoordinator.h"
+#include "hardware/VideoSwitch.h"
 #include "hardware/simulation/blocks/HdmiBoard.h"
+#include "hardware/simulation/blocks/HdmiGatedInput.h"
 #include "hardware/simulation/blocks/HdmiReceiver.h"
 #include "hardware/simulation/blocks/SdiRateAdapter.h"
 #include "hardware/tests/SimulatedFpga.h"
+#include "notifications_system/AbstractActiveTimingSourceEventPayload.h"
+#include "notifications_system/AbstractActiveVideoSourceEventPayload.h"
+#include "notifications_system/NotificationEvent.h"
+#include "notifications_system/NotificationPayload.h"
 #include "testing/LogCapture.h"
 #include "zentavo_objects/CanvasProperties.h"
+#include "zentavo_objects/FallbackFrame.h"
+#include "zentavo_objects/FrameImageMetadata.h"
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/Preset.h"
+#include "zentavo_objects/TestPatternProperties.h"
 #include "zentavo_objects/VideoInputPreset.h"
 #include "zentavo_objects/VideoInputState.h"
 #include "zentavo_objects/VideoModeState.h"
+#include "zentavo_objects/VideoPipelineState.h"
 #include "zentavo_objects/VideoProperties.h"
 #include "zentavo_objects/VideoTimingState.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
+
+#include <QCoreApplication>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -390,17 +408,55 @@ TEST_F(VideoProcessorTest, PresetProcAmpValuesSkipWhatIsMissing)
     }
 }
 
+// The notifications posted to the application object, by payload name.
+class NotificationRecorder : public QObject
+{
+public:
+    NotificationRecorder() { QCoreApplication::instance()->installEventFilter(this); }
+    ~NotificationRecorder() override { QCoreApplication::instance()->removeEventFilter(this); }
+    // The names delivered since the last call.
+    std::vector<std::string> take()
+    {
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), NotificationEvent::eventType());
+        std::vector<std::string> names;
+        names.swap(m_names);
+        return names;
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != NotificationEvent::eventType())
+            return false;
+        const auto &payload = static_cast<NotificationEvent *>(event)->payload;
+        const auto &base = payloadBase(payload);
+        std::string name = base.name();
+        if (const auto *video = dynamic_cast<const AbstractActiveVideoSourceEventPayload *>(&base))
+            name += " " + videoInputKeyText(video->source).toStdString();
+        if (const auto *timing = dynamic_cast<const AbstractActiveTimingSourceEventPayload *>(&base))
+            name += " " + videoInputKeyText(timing->source).toStdString();
+        m_names.push_back(name);
+        return true;
+    }
+
+private:
+    std::vector<std::string> m_names;
+};
+
 // The monitoring on the simulated board with a project database: the SDI input is the current
 // input; each row sets its signal and runs one tick.
 class VideoMonitoringTest : public VideoProcessorTest
 {
 protected:
+    VideoMonitoringTest() : database({{FRAME_STORE_METADATA_ARRAY_ID, 0x80000000u, QStringLiteral("frame_store"), 16}})
+    { }
+
     void SetUp() override
     {
         VideoProcessorTest::SetUp();
         sdi = fpga.board.blockAt<Simulation::SdiRateAdapter>(0, Simulation::SdiRateAdapter::Offset);
+        hdmi = fpga.board.blockAt<Simulation::HdmiGatedInput>(0, Simulation::HdmiGatedInput::Offset);
         database.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoModeState>(), 0);
         database.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoTimingState>(), 4);
+        database.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoPipelineState>(), 10);
         auto state = std::make_unique<VideoInputState>();
         state->key = sdiKey;
         database.add(VIDEO_INPUT_ARRAY_ID, std::move(state), 5);
@@ -413,7 +469,43 @@ protected:
         sdi->setStatus(Simulation::SdiRateAdapter::Status, locked ? 1 : 0);
         if (!locked) // the receiver's gate closes with its lock
             fpga.board.write(0, Simulation::SdiRateAdapter::Offset + Simulation::SdiRateAdapter::Gate, 0);
-        fpga.board.registers(0).set(0x4C000 + 4 * (4 * 2 + 3), rate > 0 ? uint32_t(150000000.0 / rate) : 0);
+        setMeasuredRate(Nerin::TimingCoordinator::Sdi, rate);
+    }
+    // The HDMI input's measurements; signalling is the colour word (0x1C bits 2-14).
+    void setHdmiSignal(bool locked, uint16_t width = 1920, uint16_t height = 1080, uint32_t signalling = 0)
+    {
+        hdmi->setSignal(Simulation::HdmiGatedInput::Widths, uint32_t(width) | 2200u << 16);
+        hdmi->setSignal(0x04, uint32_t(height) | 1125u << 16);
+        hdmi->setSignal(Simulation::HdmiGatedInput::Gate, signalling);
+        hdmi->setSignal(Simulation::HdmiGatedInput::Status, locked ? 2 : 0);
+        if (!locked)
+            hdmi->setGateOpen(false);
+        setMeasuredRate(Nerin::TimingCoordinator::Hdmi, 60.0);
+    }
+    void setMeasuredRate(unsigned source, double rate)
+    {
+        fpga.board.registers(0).set(Nerin::TimingCoordinator::Offset + 4 * (4 * source + 3),
+                                    rate > 0 ? uint32_t(150000000.0 / rate) : 0);
+    }
+    // The timing coordinator's status of a source: present (stable) and lock state 2 (locked).
+    void setTimingSource(unsigned source, bool locked, bool present, double rate = 50.0)
+    {
+        fpga.board.registers(0).set(Nerin::TimingCoordinator::Offset + 4 * (4 * source),
+                                    (present ? 1u : 0u) | (locked ? 4u : 0u));
+        setMeasuredRate(source, rate);
+    }
+    uint32_t patternRegister(unsigned n) { return fpga.board.registers(0).get(Nerin::TestPattern::Offset + 4 * n); }
+    size_t patternWrites()
+    {
+        return fpga.board.log()
+            .registerWrites(0, Nerin::TestPattern::Offset, Nerin::TestPattern::Offset + Nerin::TestPattern::Bytes)
+            .size();
+    }
+    template<class T> void edit(Archive::ArrayId array, Archive::ObjectId id, const std::function<void(T &)> &change)
+    {
+        Archive::EditTransaction transaction;
+        change(*Archive::editObject(array, id).as<T>());
+        transaction.commit();
     }
     void selectSdi()
     {
@@ -430,6 +522,7 @@ protected:
 
     object_test::ProjectTestDatabase database;
     std::shared_ptr<Simulation::SdiRateAdapter> sdi;
+    std::shared_ptr<Simulation::HdmiGatedInput> hdmi;
     testing_support::LogCapture log;
 };
 
@@ -535,4 +628,491 @@ TEST_F(VideoMonitoringTest, TimingReferenceLock)
         else
             EXPECT_EQ(log.text().find("timing reference"), std::string::npos) << r.what << ": " << log.text();
     }
+}
+
+// The preset's current input goes to the pipeline with the settings' window of the input shown in
+// the active area of the canvas, moved by the live offsets; the same preset again leaves the input
+// as it is unless its fade word asks. The active rectangle reaches the pipeline state at the next
+// tick.
+TEST_F(VideoMonitoringTest, PresetPlacesTheInputWithItsActiveArea)
+{
+    ASSERT_TRUE(initialise(nullptr));
+    setSdiSignal(true);
+    processor.update();
+    auto switchWrites = [this] {
+        return fpga.board.log()
+            .registerWrites(0, Nerin::VideoSwitch::Offset, Nerin::VideoSwitch::Offset + Nerin::VideoSwitch::Bytes)
+            .size();
+    };
+    auto pipelineArea = [] { return Archive::getObject(MISC_STATE_ARRAY_ID, 10).as<VideoPipelineState>()->area; };
+
+    Preset preset;
+    preset.videoInput = sdiKey;
+    auto settings = std::make_unique<VideoInputPreset>(sdiKey);
+    settings->window = {100, 50, 800, 600};
+    preset.videoInputPresets[sdiKey] = std::move(settings);
+    preset.activeAreaPreset = std::make_unique<ActiveAreaPreset>();
+    preset.activeAreaPreset->area = QRect(10, 20, 640, 360);
+    preset.activeAreaPreset->modeByte = Hardware::InputPlacement::Stretch;
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        bool applied;
+        int destinationX;
+        QRect active;
+    };
+    const Step steps[] = {
+        {"first preset", [] {}, true, 10, QRect(10, 20, 640, 360)},
+        // The offsets wait for the next application of the input.
+        {"same preset with a live offset", [this] { processor.setActiveAreaOffset(11, 5.0); }, false, 10,
+         QRect(10, 20, 640, 360)},
+        {"a fade asks for the input", [&] { preset.fadeTimeMs = 500; }, true, 15, QRect(15, 20, 640, 360)},
+        {"another area", [&] { preset.fadeTimeMs = 0, preset.activeAreaPreset->area = QRect(0, 0, 960, 540); }, true, 5,
+         QRect(5, 0, 960, 540)},
+        {"the area switched off", [&] { preset.activeAreaPreset->flag = false; }, true, 5, QRect()},
+    };
+    for (const Step &s : steps) {
+        s.change();
+        fpga.board.log().clear();
+        processor.applyPreset(preset);
+        EXPECT_EQ(switchWrites() > 0, s.applied) << s.what;
+        const Hardware::InputPlacement &placement = processor.pipeline().placement();
+        EXPECT_EQ(placement.key, sdiKey) << s.what;
+        EXPECT_TRUE(placement.crop == (Hardware::CropRect{100, 50, 800, 600})) << s.what;
+        EXPECT_EQ(placement.destination.x, s.destinationX) << s.what;
+        EXPECT_EQ(processor.activeRect(), s.active) << s.what;
+        processor.update();
+        EXPECT_EQ(pipelineArea(), s.active) << s.what;
+    }
+    const VideoPipelineState *before = Archive::getObject(MISC_STATE_ARRAY_ID, 10).as<VideoPipelineState>();
+    processor.update();
+    EXPECT_EQ(Archive::getObject(MISC_STATE_ARRAY_ID, 10).as<VideoPipelineState>(), before) << "an idle tick";
+}
+
+// What the mode state shows drives the generator: a test pattern in the properties' HDR format, a
+// stored frame in its own format (From Input when it follows the input or does not exist), the
+// fallback frame while the fallback is active.
+TEST_F(VideoMonitoringTest, TestPatternsAndStoredFrames)
+{
+    auto patterns = std::make_unique<TestPatternProperties>();
+    patterns->format = 3;
+    database.add(MISC_ARRAY_ID, std::move(patterns), 15);
+    auto fallback = std::make_unique<FallbackFrame>();
+    fallback->frame = 3;
+    database.add(MISC_ARRAY_ID, std::move(fallback), 16);
+    ASSERT_TRUE(initialise(nullptr));
+    EXPECT_EQ(processor.stillFormat(), 3);
+
+    auto frameChanged = [this] {
+        Archive::ArrayChangeSet changes;
+        changes.insert(Archive::ArrayObjectChange{3, Archive::getObject(FRAME_STORE_METADATA_ARRAY_ID, 3), {}});
+        processor.onFrameStoreArrayChange(Archive::ArrayChangeSignal(
+            database.id(), FRAME_STORE_METADATA_ARRAY_ID, std::make_shared<const Archive::ArrayChangeSet>(changes)));
+    };
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        uint32_t code;
+        uint8_t format;
+        uint32_t formatEncoding; // the generator's register 8
+        bool enabled;
+    };
+    VideoModeState mode;
+    const Step steps[] = {
+        {"a test pattern", [&] { mode.testPatternEnabled = true, mode.stillImage = TestPatternType(10); }, 10, 3, 2,
+         true},
+        {"a stored frame that does not exist", [&] { mode.stillImage = quint32(3); }, 25, 1, 4, true},
+        {"the frame appears in HLG",
+         [&] {
+             auto frame = std::make_unique<FrameImageMetadata>();
+             frame->format = 4;
+             frame->formatFlag = false;
+             database.add(FRAME_STORE_METADATA_ARRAY_ID, std::move(frame), 3);
+             frameChanged();
+         },
+         25, 4, 3, true},
+        {"the frame follows the input",
+         [&] {
+             edit<FrameImageMetadata>(FRAME_STORE_METADATA_ARRAY_ID, 3, [](FrameImageMetadata &frame) {
+                 frame.formatFlag = true;
+                 frame.nativeFlag = true;
+             });
+             frameChanged();
+         },
+         25, 1, 4, true},
+        {"nothing shown", [&] { mode.testPatternEnabled = false; }, 0, 1, 4, false},
+        {"the fallback frame", [&] { mode.fallbackFlag = true, mode.stillImage = TestPatternType(12); }, 25, 1, 4,
+         true},
+    };
+    for (const Step &s : steps) {
+        s.change();
+        // The engine hands the committed mode state over; a frame's change reads it back.
+        edit<VideoModeState>(MISC_STATE_ARRAY_ID, 0, [&](VideoModeState &committed) {
+            committed.testPatternEnabled = mode.testPatternEnabled;
+            committed.fallbackFlag = mode.fallbackFlag;
+            committed.stillImage = mode.stillImage;
+        });
+        if (std::string(s.what).rfind("the frame", 0) != 0)
+            processor.onVideoModeStateChange(modeState());
+        EXPECT_EQ(processor.patternCode(), s.code) << s.what;
+        EXPECT_EQ(processor.stillFormat(), s.format) << s.what;
+        EXPECT_EQ(patternRegister(8), s.formatEncoding) << s.what;
+        EXPECT_EQ(patternRegister(7) != 0, s.enabled) << s.what;
+    }
+    processor.onVideoModeStateChange(nullptr);
+    EXPECT_EQ(processor.patternCode(), 0u);
+}
+
+// The properties' colours reach the generator only when they change, and only with both sides.
+TEST_F(VideoMonitoringTest, TestPatternPropertiesChanges)
+{
+    ASSERT_TRUE(initialise(nullptr));
+    VideoModeState mode;
+    mode.testPatternEnabled = true;
+    mode.stillImage = TestPatternType(24); // the custom colour
+    processor.onVideoModeStateChange(&mode);
+    TestPatternProperties old;
+    TestPatternProperties next = old;
+    next.customColour = QColor::fromRgba64(0xFFFF, 0x8000, 0, 0xFFFF);
+    next.format = 4;
+    fpga.board.log().clear();
+    processor.onTestPatternPropertiesChange(&old, nullptr);
+    processor.onTestPatternPropertiesChange(nullptr, &next);
+    processor.onTestPatternPropertiesChange(&old, &old);
+    EXPECT_EQ(patternWrites(), 0u);
+    processor.onTestPatternPropertiesChange(&old, &next);
+    EXPECT_EQ(processor.stillFormat(), 4);
+    // Colour B of the custom-colour pattern: red << 12 | green, then blue, 12 bits each.
+    EXPECT_EQ(patternRegister(3), 0xFFFu << 12 | 0x800u);
+}
+
+// After the last tick the generator is off and every input's thumbnail is cleared.
+TEST_F(VideoMonitoringTest, StoppingWithAPatternShown)
+{
+    auto hdmiState = std::make_unique<VideoInputState>();
+    hdmiState->key = hdmiKey;
+    database.add(VIDEO_INPUT_ARRAY_ID, std::move(hdmiState), 6);
+    std::vector<ZentavoVideoProcessor::VideoEvent> events;
+    processor.setEventSink({[&](ZentavoVideoProcessor::VideoEvent event) { events.push_back(std::move(event)); }, {}});
+    ASSERT_TRUE(initialise(nullptr));
+    VideoModeState mode;
+    mode.testPatternEnabled = true;
+    mode.stillImage = TestPatternType(10);
+    processor.onVideoModeStateChange(&mode);
+    ASSERT_NE(patternRegister(7), 0u);
+
+    processor.onEngineThreadEnd();
+    EXPECT_EQ(processor.patternCode(), 0u);
+    EXPECT_EQ(patternRegister(7), 0u);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].key, sdiKey);
+    EXPECT_EQ(events[1].key, hdmiKey);
+    for (const auto &event : events)
+        EXPECT_TRUE(event.image.isNull());
+
+    // Without a pattern the generator is left alone.
+    events.clear();
+    fpga.board.log().clear();
+    processor.onEngineThreadEnd();
+    EXPECT_EQ(patternWrites(), 0u);
+    EXPECT_EQ(events.size(), 2u);
+}
+
+// A locked input's thumbnail arrives as an image of its own (the ring buffer's pixels are reused);
+// a histogram subscription ended arrives as an empty histogram.
+TEST_F(VideoMonitoringTest, ThumbnailsAndHistogramsReachTheSink)
+{
+    std::vector<ZentavoVideoProcessor::VideoEvent> thumbnails;
+    std::vector<ZentavoVideoProcessor::HistogramEvent> histograms;
+    processor.setEventSink({[&](ZentavoVideoProcessor::VideoEvent event) { thumbnails.push_back(std::move(event)); },
+                            [&](ZentavoVideoProcessor::HistogramEvent event) { histograms.push_back(event); }});
+    ASSERT_TRUE(initialise(nullptr));
+    processor.setThumbnailScale(2);
+    setSdiSignal(true, 1920, 1080);
+    processor.update(); // the set-up sizes the SDI thumbnailer
+    for (int n = 0; n < 4 && thumbnails.empty(); ++n)
+        processor.thumbnailTick();
+    ASSERT_FALSE(thumbnails.empty());
+    EXPECT_EQ(thumbnails[0].key, sdiKey);
+    const QImage image = thumbnails[0].image.value<QImage>();
+    const auto &thumbnailer = processor.pipeline().thumbnails().sdiThumbnailer();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), int(thumbnailer.thumbnailWidth()));
+    EXPECT_EQ(image.height(), int(thumbnailer.thumbnailHeight()));
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0x11, 0x11, 0x11)); // what the simulated SDI thumbnailer sends
+
+    // The only subscriber's input, set up again, is measured again from its new signal.
+    processor.setHistogramEnabled(sdiKey, true);
+    auto generatorSelections = [this] {
+        return fpga.board.log()
+            .registerWrites(0, Nerin::HistogramGenerator::Offset, Nerin::HistogramGenerator::Offset + 4)
+            .size();
+    };
+    setSdiSignal(false);
+    processor.update();
+    fpga.board.log().clear();
+    setSdiSignal(true, 1280, 720);
+    processor.update();
+    EXPECT_EQ(generatorSelections(), 1u);
+
+    processor.setHistogramEnabled(sdiKey, false);
+    ASSERT_EQ(histograms.size(), 1u);
+    EXPECT_EQ(histograms[0].key, sdiKey);
+    EXPECT_FALSE(histograms[0].data);
+}
+
+// The current input's signal and the selected timing reference raise their notifications once
+// per change; a reference that locks without being stable is not found.
+TEST_F(VideoMonitoringTest, SourceNotifications)
+{
+    NotificationRecorder recorder;
+    ASSERT_TRUE(initialise(nullptr));
+    selectSdi();
+    processor.pipeline().setTimingReference(sdiKey);
+    recorder.take();
+    const std::string sdiText = videoInputKeyText(sdiKey).toStdString();
+    struct Row
+    {
+        const char *what;
+        bool signal, referenceLocked, referenceStable;
+        std::vector<std::string> raised;
+    };
+    const Row rows[] = {
+        {"signal, reference locked but not stable", true, true, false, {"Video Source Found " + sdiText}},
+        {"the reference becomes stable", true, true, true, {"Timing Source Found " + sdiText}},
+        {"nothing changes", true, true, true, {}},
+        {"the reference is unstable", true, true, false, {"Timing Source Lost " + sdiText}},
+        {"stable again", true, true, true, {"Timing Source Found " + sdiText}},
+        {"both lost", false, false, false, {"Video Source Lost " + sdiText, "Timing Source Lost " + sdiText}},
+        {"still lost", false, false, false, {}},
+    };
+    for (const Row &r : rows) {
+        setSdiSignal(r.signal);
+        setTimingSource(Nerin::TimingCoordinator::Sdi, r.referenceLocked, r.referenceStable, 60.0);
+        processor.update();
+        EXPECT_EQ(recorder.take(), r.raised) << r.what;
+    }
+}
+
+// With the fallback frame enabled and nothing shown, losing the receiver lock shows the fallback
+// frame; regaining it hides it; while frozen a loss shows nothing new.
+TEST_F(VideoMonitoringTest, FallbackFrameFollowsTheReceiverLock)
+{
+    auto fallback = std::make_unique<FallbackFrame>();
+    fallback->enabled = true;
+    fallback->frame = 3;
+    database.add(MISC_ARRAY_ID, std::move(fallback), 16);
+    ASSERT_TRUE(initialise(nullptr));
+    selectSdi();
+    struct Row
+    {
+        const char *what;
+        bool signal, freeze, fallbackActive;
+    };
+    const Row rows[] = {
+        {"locks", true, false, false},
+        {"the gate opened", true, false, false},
+        {"lost", false, false, true},
+        {"locks again", true, false, false},
+        {"the gate opened again", true, false, false},
+        {"lost while frozen", false, true, false},
+    };
+    for (const Row &r : rows) {
+        if (r.freeze)
+            edit<VideoModeState>(MISC_STATE_ARRAY_ID, 0, [](VideoModeState &mode) { mode.freeze = true; });
+        setSdiSignal(r.signal);
+        processor.update();
+        EXPECT_EQ(modeState()->fallbackFlag, r.fallbackActive) << r.what;
+    }
+}
+
+// The HDMI input's summary word and HDR metadata while it stays locked, and the SDI input's
+// format code at its set-up; unchanged values commit nothing.
+TEST_F(VideoMonitoringTest, HdmiInfoHdrMetadataAndSdiFormat)
+{
+    auto hdmiState = std::make_unique<VideoInputState>();
+    hdmiState->key = hdmiKey;
+    database.add(VIDEO_INPUT_ARRAY_ID, std::move(hdmiState), 6);
+    processor.addInput(hdmiKey, 6);
+    ASSERT_TRUE(initialise(nullptr));
+    auto hdmiInputState = [] { return Archive::getObject(VIDEO_INPUT_ARRAY_ID, 6).as<VideoInputState>(); };
+    const uint32_t rgb10Bit = 5u << 4; // colour encoding 0, depth code 5, pixel encoding 0
+    const uint32_t fullRange10Bit = 3u << 2 | 5u << 4;
+
+    setHdmiSignal(true, 3840, 2160, rgb10Bit);
+    hdmi->setSignal(0x20, 2); // PQ
+    hdmi->setSignal(0x38, 1000u << 16 | 400);
+    sdi->setStatus(Simulation::SdiRateAdapter::Status, 1 | 0x2A << 3); // locked, standard code 0x2A
+    setMeasuredRate(Nerin::TimingCoordinator::Sdi, 50.0);
+    processor.update();
+    EXPECT_TRUE(hdmiInputState()->locked);
+    EXPECT_EQ(hdmiInputState()->resolution, QSize(3840, 2160));
+    EXPECT_EQ(hdmiInputState()->signalFormat.bytes, (std::array<quint8, 3>{{0, 5, 0}}));
+    EXPECT_EQ(hdmiInputState()->hdrStatus.format, 3);
+    EXPECT_EQ(hdmiInputState()->hdrStatus.maxContentLightLevel, 1000);
+    EXPECT_EQ(inputState()->formatCode, 0x2A);
+    processor.update(); // the gates opened
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        bool committed;
+        std::function<bool(const VideoInputState &)> holds;
+    };
+    const Step steps[] = {
+        {"idle", [] {}, false, [](const VideoInputState &) { return true; }},
+        {"a new colour format", [&] { hdmi->setSignal(Simulation::HdmiGatedInput::Gate, fullRange10Bit); }, true,
+         [](const VideoInputState &s) { return s.signalFormat.bytes[2] == 3; }},
+        {"new light levels", [&] { hdmi->setSignal(0x38, 4000u << 16 | 400); }, true,
+         [](const VideoInputState &s) { return s.hdrStatus.maxContentLightLevel == 4000; }},
+        {"an InfoFrame change", [&] { hdmi->setSignal(Simulation::HdmiGatedInput::Status, 2 | 1u << 31); }, true,
+         [](const VideoInputState &s) { return s.signalFormat.valid; }},
+        {"idle after the change", [] {}, false, [](const VideoInputState &s) { return s.signalFormat.valid; }},
+    };
+    for (const Step &s : steps) {
+        s.change();
+        const VideoInputState *before = hdmiInputState();
+        processor.update();
+        EXPECT_EQ(hdmiInputState() != before, s.committed) << s.what;
+        EXPECT_TRUE(s.holds(*hdmiInputState())) << s.what;
+    }
+    setHdmiSignal(false);
+    processor.update();
+    EXPECT_FALSE(hdmiInputState()->signalFormat.valid) << "losing the lock ends the InfoFrame change";
+}
+
+// A new measured output rate reaches the timing state and redraws the test pattern even when
+// none is shown.
+TEST_F(VideoMonitoringTest, ReferenceRateRedrawsTheTestPattern)
+{
+    ASSERT_TRUE(initialise(nullptr));
+    processor.update();
+    auto timingState = [] { return Archive::getObject(MISC_STATE_ARRAY_ID, 4).as<VideoTimingState>(); };
+    struct Row
+    {
+        const char *what;
+        uint32_t rateWord; // 16.16
+        bool changed;
+    };
+    const Row rows[] = {
+        {"50 Hz", 50u << 16, true},
+        {"unchanged", 50u << 16, false},
+        {"59.5 Hz", 59u << 16 | 0x8000, true},
+    };
+    for (const Row &r : rows) {
+        fpga.board.registers(0).set(Nerin::TimingCoordinator::Offset + 4 * 34, r.rateWord);
+        const VideoTimingState *before = timingState();
+        fpga.board.log().clear();
+        processor.update();
+        EXPECT_EQ(timingState() != before, r.changed) << r.what;
+        EXPECT_DOUBLE_EQ(timingState()->outputFrameRate, r.rateWord / 65536.0) << r.what;
+        EXPECT_EQ(patternWrites() > 0, r.changed) << r.what;
+    }
+}
+
+// The live preset's colour-space targets are mirrored into the input states once.
+TEST_F(VideoMonitoringTest, ColourSpaceTargetsReachTheInputStates)
+{
+    ASSERT_TRUE(initialise(nullptr));
+    processor.update();
+    Spectrel::InputTargets target;
+    target.setGamut(Spectrel::RgbTargets::Rec709);
+    Preset preset;
+    preset.spectrelPreset = std::make_unique<SpectrelPreset>();
+    preset.spectrelPreset->setInput(sdiKey, target);
+    processor.applyPreset(preset);
+    ASSERT_FALSE(inputState()->inputTargets == target);
+    processor.update();
+    EXPECT_TRUE(inputState()->inputTargets == target);
+    const VideoInputState *before = inputState();
+    processor.update();
+    EXPECT_EQ(inputState(), before);
+}
+
+// The application changes the thumbnail scale while the engine thread takes thumbnails: each
+// thumbnail delivered is whole at one of the two sizes (also under ThreadSanitizer).
+TEST_F(VideoMonitoringTest, ThumbnailScaleBesideTheEngineThread)
+{
+    std::atomic<int> delivered{0};
+    std::atomic<int> odd{0};
+    processor.setEventSink({[&](ZentavoVideoProcessor::VideoEvent event) {
+                                const QImage image = event.image.value<QImage>();
+                                if (image.size() != QSize(96, 54) && image.size() != QSize(192, 108))
+                                    ++odd;
+                                ++delivered;
+                            },
+                            {}});
+    ASSERT_TRUE(initialise(nullptr));
+    setSdiSignal(true, 1920, 1080);
+    processor.update();
+    std::atomic<bool> done{false};
+    std::thread engine([&] {
+        for (int n = 0; n < 400; ++n)
+            processor.thumbnailTick();
+        done = true;
+    });
+    for (int level = 1; !done; level = 3 - level)
+        processor.setThumbnailScale(level);
+    engine.join();
+    EXPECT_GT(delivered, 0);
+    EXPECT_EQ(odd, 0);
+}
+
+// A shown test pattern is drawn again at a new active-area size; a move of the area only moves
+// the rectangle the pattern was drawn at.
+TEST_F(VideoMonitoringTest, ActiveAreaRedrawsTheTestPattern)
+{
+    ASSERT_TRUE(initialise(nullptr));
+    setSdiSignal(true);
+    processor.update();
+    VideoModeState mode;
+    mode.testPatternEnabled = true;
+    mode.stillImage = TestPatternType(10);
+    processor.onVideoModeStateChange(&mode);
+
+    Preset preset;
+    preset.videoInput = sdiKey;
+    auto settings = std::make_unique<VideoInputPreset>(sdiKey);
+    settings->window = {0, 0, 1920, 1080};
+    preset.videoInputPresets[sdiKey] = std::move(settings);
+    preset.activeAreaPreset = std::make_unique<ActiveAreaPreset>();
+    preset.activeAreaPreset->modeByte = Hardware::InputPlacement::OneToOne;
+    struct Step
+    {
+        const char *what;
+        QRect area;
+        bool flag;
+        bool redrawn;
+        QRect patternRect;
+    };
+    const Step steps[] = {
+        {"an area", QRect(0, 0, 640, 360), true, true, QRect(0, 0, 640, 360)},
+        {"moved", QRect(100, 50, 640, 360), true, false, QRect(100, 50, 640, 360)},
+        {"resized", QRect(100, 50, 800, 600), true, true, QRect(100, 50, 800, 600)},
+        {"switched off", QRect(100, 50, 800, 600), false, true, QRect()},
+    };
+    for (const Step &s : steps) {
+        preset.activeAreaPreset->area = s.area;
+        preset.activeAreaPreset->flag = s.flag;
+        fpga.board.log().clear();
+        processor.applyPreset(preset);
+        EXPECT_EQ(patternWrites() > 0, s.redrawn) << s.what;
+        EXPECT_EQ(processor.patternRect(), s.patternRect) << s.what;
+        if (s.redrawn && s.flag) {
+            EXPECT_EQ(patternRegister(1), uint32_t(s.area.width()) << 16 | uint32_t(s.area.height())) << s.what;
+        }
+    }
+    // Without a pattern a new size draws nothing.
+    mode.testPatternEnabled = false;
+    processor.onVideoModeStateChange(&mode);
+    preset.activeAreaPreset->area = QRect(0, 0, 320, 240);
+    preset.activeAreaPreset->flag = true;
+    fpga.board.log().clear();
+    processor.applyPreset(preset);
+    EXPECT_EQ(patternWrites(), 0u);
+    EXPECT_EQ(processor.patternRect(), QRect(0, 0, 320, 240));
 }

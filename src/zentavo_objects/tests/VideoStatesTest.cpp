@@ -94,6 +94,15 @@ TEST(VideoInputStateTest, ChromaticitiesFollowTargetsOrSignal)
     nearlySame.white.rx() += 1e-14;
     state.setHdrStatus(nearlySame);
     EXPECT_EQ(state.inputChromaticities.white(), QPointF(0.4, 0.4));
+    // The luminance range compares fuzzily too; the light levels exactly.
+    nearlySame.minMasteringLuminance = 0.005;
+    state.setHdrStatus(nearlySame);
+    nearlySame.minMasteringLuminance *= 1.0 + 1e-15;
+    state.setHdrStatus(nearlySame);
+    EXPECT_EQ(state.hdrStatus.minMasteringLuminance, 0.005);
+    nearlySame.maxContentLightLevel = 1;
+    state.setHdrStatus(nearlySame);
+    EXPECT_EQ(state.hdrStatus.maxContentLightLevel, 1);
 }
 
 TEST(VideoInputStateTest, StreamsEveryField)
