@@ -3,7 +3,7 @@
 // part is a small fake), the answers come back as packets, and the published session record is
 // read from the session archive.
 
-#include "appengine/fixture_service/ServerFixtureLibrary.h"
+#include "FixtureServiceTesting.h"
 
 #include "fixture_library/tests/LibraryFolders.h"
 #include "processor_comms/FileTransferPackets.h"
@@ -27,6 +27,7 @@ namespace server_fixture_library_test {
 namespace {
 
 using namespace comms_test;
+using namespace fixture_service_test;
 using namespace pack_test;
 
 const FixTemplateKey Shared = makerKey(1);
@@ -36,64 +37,6 @@ const FixturePack PackB = libraryPack(0xB2, 2, 0, QStringLiteral("B"), {Shared})
 const FixturePack PackC = libraryPack(0xC3, 3, 0, QStringLiteral("C"), {Shared});
 // Issue B of A's release.
 const FixturePack PackA1 = libraryPack(0xA1, 1, 1, QStringLiteral("A1"), {Shared, OnlyA});
-
-// The application's part: takes the client's connect request, passes the library packets of
-// the client in control on, and receives uploads of file types 5 and 14 into QSaveFiles, each
-// handed over once committed (the file object kept until the next upload replaces it).
-class FakeApplication : public ProcessorCommsDelegate
-{
-public:
-    void handleProcessorCommsPacket(SocketId sender, const ProcessorCommsPacket &packet) override
-    {
-        if (packet.type() == ConnectRequestPacket::PacketType) {
-            comms->setConnectedPeer(sender, false);
-            return;
-        }
-        if (library && sender == comms->connectedPeer())
-            library->handleClientPacket(packet);
-    }
-    bool beginFileReceive(uint8_t fileType, const QString &fileName, uint32_t, const QByteArray &extra) override
-    {
-        if (fileType != uint8_t(FileType::FixturePack) && fileType != uint8_t(FileType::CompressedFixturePack))
-            return false;
-        m_file = std::make_shared<QSaveFile>(uploadFolder + QLatin1Char('/') + QFileInfo(fileName).fileName());
-        m_extra = extra;
-        return m_file->open(QIODevice::WriteOnly);
-    }
-    bool receiveFileChunk(const char *data, uint32_t length) override
-    {
-        return m_file->write(data, qint64(length)) == qint64(length);
-    }
-    void endFileReceive(bool success) override
-    {
-        if (!success)
-            m_file->cancelWriting();
-        const bool saved = m_file->commit();
-        library->handleClientPackFile(m_extra, m_file, saved);
-    }
-    void connectionClosed(SocketId socket) override
-    {
-        if (socket == comms->connectedPeer())
-            comms->setConnectedPeer(SocketIds::None, false);
-    }
-    void handlePromptResponse(uint32_t) override { }
-    void interfaceAddressesChanged(uint32_t, uint32_t, uint32_t) override { }
-
-    ProcessorComms *comms = nullptr;
-    ServerFixtureLibrary *library = nullptr;
-    QString uploadFolder;
-
-private:
-    std::shared_ptr<QSaveFile> m_file;
-    QByteArray m_extra;
-};
-
-ProcessorCommsSettings quietSettings()
-{
-    ProcessorCommsSettings settings;
-    settings.heartbeatIntervalMs = 60 * 1000;
-    return settings;
-}
 
 QString describe(const ProcessorCommsPacket &packet)
 {
@@ -158,6 +101,8 @@ protected:
         client = listener.connect(comms, &id);
         client->send(ConnectRequestPacket());
         ASSERT_TRUE(waitUntil([&] { return comms.connectedPeer() == id; }));
+        std::unique_ptr<ProcessorCommsPacket> response = client->receive();
+        ASSERT_TRUE(response && response->type() == ConnectResponsePacket::PacketType);
     }
 
     // The packets up to and with the final one of an operation, described; empty after the time.
