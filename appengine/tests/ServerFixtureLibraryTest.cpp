@@ -332,6 +332,45 @@ TEST_F(ServerFixtureLibraryTest, TwoUploadsInQuickSuccessionEachInstallTheirOwnP
     expectPublishedMatchesLibrary();
 }
 
+// An upload that ends while another operation runs is installed after it, not dropped.
+TEST_F(ServerFixtureLibraryTest, AnUploadEndingDuringAnOperationWaitsItsTurn)
+{
+    makeLibrary({PackA, PackB});
+    auto file = std::make_shared<QSaveFile>(application.uploadFolder + QStringLiteral("/c.ldx"));
+    ASSERT_TRUE(file->open(QIODevice::WriteOnly));
+    file->write(fileBytes(folders.incoming(PackC, "c.ldx")));
+    ASSERT_TRUE(file->commit());
+    bool handedOver = false;
+    QObject::connect(library.get(), &ServerFixtureLibrary::clientOperationStarted, library.get(), [&] {
+        if (!handedOver) {
+            handedOver = true;
+            library->handleClientPackFile(extraOf(PackC.id), file, true);
+        }
+    });
+    FixtureLibDeletePacksPacket remove;
+    remove.mode = ServerFixtureLibrary::DeleteFirstPack;
+    remove.deleteIds = {PackB.id};
+    client->send(remove);
+    QStringList replies;
+    replies << answer() << answer();
+    EXPECT_EQ(replies, (QStringList{QStringLiteral("progress 2 2 0/0"), added("c.ldx", 1, PackC.id)}));
+    EXPECT_EQ(order(), QStringLiteral("C A"));
+    EXPECT_TRUE(uploadsLeft().isEmpty());
+}
+
+// Only the six requests start anything; the unit's own packets sent back, for one, do not.
+TEST_F(ServerFixtureLibraryTest, OtherPacketsAreIgnored)
+{
+    makeLibrary({PackA});
+    QSignalSpy started(library.get(), &ServerFixtureLibrary::clientOperationStarted);
+    client->send(FixtureLibAddPackReplyPacket());
+    client->send(FixtureLibOpProgressPacket());
+    client->send(FixtureLibPackPrefsPacket());
+    EXPECT_TRUE(quiet());
+    EXPECT_EQ(started.count(), 0);
+    EXPECT_EQ(order(), QStringLiteral("A"));
+}
+
 struct DeleteCase
 {
     const char *name;
