@@ -1,7 +1,8 @@
 #pragma once
-// The packs of the library benchmarks: 20 installed packs of 300 panel types each (6,000 template
-// files; packs p and p + 10 provide the same keys, so every key has two sources and one winner),
-// written once per benchmark program into a temporary folder.
+// The packs of the library benchmarks: by default 20 installed packs of 300 panel types each (6,000
+// template files; packs p and p + 10 provide the same keys, so every key has two sources and one
+// winner), written once per benchmark program into a temporary folder. Other shapes are made on
+// request.
 
 #include "fixture_library/DiskFixtureLibrary.h"
 #include "fixture_library/tests/PackBuilder.h"
@@ -18,13 +19,22 @@ namespace library_bench {
 constexpr int PackCount = 20;
 constexpr int TemplatesPerPack = 300;
 
-// Packs p and p + 10 provide the same keys.
-inline FixTemplateKey benchKey(int pack, int index)
+// How many packs of how many panel types; paired packs p and p + packCount / 2 provide the same
+// keys, unpaired ones keys of their own (at most 300 packs).
+struct PackSetShape
 {
-    return FixTemplateKey(quint8(index % 250), quint8(index / 250 + 1), quint16(0x200 + pack % (PackCount / 2)));
+    int packCount = PackCount;
+    int templatesPerPack = TemplatesPerPack;
+    bool paired = true;
+};
+
+inline FixTemplateKey benchKey(int pack, int index, const PackSetShape &shape = {})
+{
+    const int maker = shape.paired ? pack % (shape.packCount / 2) : pack;
+    return FixTemplateKey(quint8(index % 250), quint8(index / 250 + 1), quint16(0x200 + maker));
 }
 
-inline FixturePack benchPack(int pack)
+inline FixturePack benchPack(int pack, const PackSetShape &shape = {})
 {
     FixturePack record = pack_test::packRecord();
     QByteArray uuid = pack_test::PackUuid.toRfc4122();
@@ -34,8 +44,8 @@ inline FixturePack benchPack(int pack)
     record.fixtures.clear();
     record.files.clear();
     record.manufacturers.clear();
-    for (int index = 0; index < TemplatesPerPack; ++index) {
-        const FixTemplateKey key = benchKey(pack, index);
+    for (int index = 0; index < shape.templatesPerPack; ++index) {
+        const FixTemplateKey key = benchKey(pack, index, shape);
         FixturePack::FixtureEntry entry;
         entry.key = key;
         entry.name = QStringLiteral("Panel %1-%2").arg(pack).arg(index);
@@ -58,11 +68,11 @@ struct InstalledPacks
 
     // Each pack as the pack manager leaves an installed one: the expanded folder beside a bundle
     // file (only its header is read at a load).
-    InstalledPacks()
+    explicit InstalledPacks(const PackSetShape &shape = {})
     {
         QDir().mkpath(builtinFolder());
-        for (int pack = 0; pack < PackCount; ++pack) {
-            FixturePack record = benchPack(pack);
+        for (int pack = 0; pack < shape.packCount; ++pack) {
+            FixturePack record = benchPack(pack, shape);
             const QString folder = workingFolder() + QLatin1Char('/') + record.id.toString();
             QDir().mkpath(folder);
             pack_test::saveXml(FixturePackStreamer(), folder + QStringLiteral("/manifest.xml"), record);

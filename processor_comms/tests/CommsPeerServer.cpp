@@ -15,6 +15,8 @@
 // answered with "model-state": the row count and the hex SHA-1 of the rows joined by newlines in
 // UTF-8, as "<count> <digest>" (the rows themselves may exceed one alert).
 
+#include "LoopbackUnit.h"
+
 #include "processor_comms/CommMessageConduit.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/MessagePackets.h"
@@ -28,20 +30,16 @@
 #include "comm/MessageReceiver.h"
 #include "comm/MessageWriter.h"
 #include "comm/ReceivedMessage.h"
-#include "os/net/Socket.h"
-#include "os/net/SocketAddress.h"
 
 #include <QAbstractListModel>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
-#include <QSocketNotifier>
 #include <QStringList>
 #include <QThread>
 
 #include <cstdio>
 #include <map>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -284,29 +282,14 @@ int main(int argc, char **argv)
     scripted.names = &names;
     scripted.mirrored = &mirrored;
 
-    Socket listener;
-    if (!listener.create(true, SocketOption::ReuseAddress) ||
-        !listener.bind(SocketAddress::fromAddressAndPort(0x7F000001, 0)) || !listener.listen(-1))
+    comms_test::LoopbackUnit unit(application, comms);
+    if (!unit.isListening())
         return 1;
-    listener.setOptions(SocketOption::NonBlocking, 1);
-    const uint16_t port = listener.localAddress().port();
+    const uint16_t port = unit.port();
     const uint16_t heartbeatPort = comms.startHeartbeatListening(uint16_t(port + 1), uint16_t(port + 200));
-    QSocketNotifier accepting(listener.handle(), QSocketNotifier::Read);
-    QObject::connect(&accepting, &QSocketNotifier::activated, [&] {
-        SocketAddress from;
-        for (Socket accepted = listener.accept(&from); accepted.isValid(); accepted = listener.accept(&from))
-            comms.addConnection(accepted);
-    });
-    QSocketNotifier input(0, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[64];
-        if (::read(0, buffer, sizeof buffer) <= 0)
-            application.quit();
-    });
     std::printf("ports %u %u\n", unsigned(port), unsigned(heartbeatPort));
     std::fflush(stdout);
     const int result = application.exec();
     comms.commMessageConduit().setReceiver(nullptr);
-    listener.close();
     return result;
 }
