@@ -26,5 +26,9 @@ struct HdrStatus
     bool operator!=(const HdrStatus &other) const { return !(*this == other); }
 };
 
+// The numbers exactly, the points fuzzy-equal: how the setters of the input state and the
+// colorimetry tell a new status from the stored one.
+bool sameHdrStatus(const HdrStatus &a, const HdrStatus &b);
+
 InStream &operator>>(InStream &in, HdrStatus &status);
 OutStream &operator<<(OutStream &out, const HdrStatus &status);

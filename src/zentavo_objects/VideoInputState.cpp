@@ -1,20 +1,11 @@
 #include "zentavo_objects/VideoInputState.h"
 
-#include "zentavo_objects/FuzzyEqual.h"
 #include "zentavo_objects/ValueStreams.h"
 
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 
 namespace {
-
-bool sameStatus(const HdrStatus &a, const HdrStatus &b)
-{
-    return a.format == b.format && a.minMasteringLuminance == b.minMasteringLuminance &&
-        a.maxMasteringLuminance == b.maxMasteringLuminance && a.maxContentLightLevel == b.maxContentLightLevel &&
-        a.maxFrameAverageLightLevel == b.maxFrameAverageLightLevel && fuzzyEqual(a.red, b.red) &&
-        fuzzyEqual(a.green, b.green) && fuzzyEqual(a.blue, b.blue) && fuzzyEqual(a.white, b.white);
-}
 
 bool isZero(const QPointF &point)
 {
@@ -76,7 +67,7 @@ void VideoInputState::setSignalFormat(const SignalFormat &format)
 
 void VideoInputState::setHdrStatus(const HdrStatus &status)
 {
-    if (sameStatus(status, hdrStatus))
+    if (sameHdrStatus(status, hdrStatus))
         return;
     hdrStatus = status;
     updateChromaticities();
