@@ -218,6 +218,8 @@ void PanelProcessor::rebuild(ParameterWriter newWriter)
     initOutputMode();
     if (const auto canvas = committedObject<CanvasProperties>(canvasPropertiesRef))
         onCanvasPropertiesChange(*canvas);
+    else
+        rebuildTemplateStates(); // unscaled layouts rather than none
     if (const auto project = committedObject<ProjectProperties>(projectPropertiesRef))
         blackoutFadeTime = float(project->blackoutFadeTime) / 10.0f;
     if (const auto patterns = committedObject<TestPatternProperties>(testPatternPropertiesRef))

@@ -703,6 +703,18 @@ TEST_F(PanelProcessorTest, PlacementBeforeTheCanvasIsUnscaled)
     EXPECT_TRUE(processor.updateFixturePosition(record, fixture));
     EXPECT_EQ(record.canvasX, 30);
     EXPECT_EQ(record.canvasY, 40);
+
+    // A canvas whose stored pitch is 0 likewise.
+    edit<CanvasProperties>(canvasPropertiesRef, [](CanvasProperties &c) {
+        c.interpolated = true;
+        c.pixelPitch = 0.0;
+    });
+    processor.rebuild(processor.recorder());
+    EXPECT_EQ(processor.currentCanvasScale(), 0.0);
+    fixture.position = QPointF(31, 41);
+    EXPECT_TRUE(processor.updateFixturePosition(record, fixture));
+    EXPECT_EQ(record.canvasX, 31);
+    EXPECT_EQ(record.canvasY, 41);
 }
 
 TEST_F(PanelProcessorTest, GroupPlacementAndLiveOffsets)
@@ -822,6 +834,37 @@ TEST_F(PanelProcessorTest, ConfiguredFixtureGetsItsFullSet)
     EXPECT_EQ(writesOf(flush(), 0x8000), (std::map<std::string, std::string>{{"211", "0e a6"}}));
     processor.onLiveControlProfileChange(nullptr);
     EXPECT_EQ(writesOf(flush(), 0x8000), (std::map<std::string, std::string>{{"211", "04 d2"}}));
+}
+
+TEST_F(PanelProcessorTest, VeridelWrites)
+{
+    edit<Preset>(editPresetRef, [](Preset &p) {
+        VeridelParameters &veridel = p.colourPreset->veridel;
+        veridel.enabled = true;
+        veridel.spectralPreference = 42.005;
+        veridel.spectralBoost = 1.5;
+        veridel.spectralBalanceEnabled = true;
+        veridel.redBalance = 10;
+        veridel.greenBalance = 20;
+        veridel.blueBalance = 30;
+    });
+    const quint32 templateId = addTemplate(panelKey, 16, 16, {720});
+    const quint32 id = addFixture(templateId, {0, 0}, 0xD000);
+    processor.rebuild(processor.recorder());
+    configure(id, 0);
+    const auto writes = writesOf(flush(), 0xD000);
+    EXPECT_EQ(writes.at("720"), "01");
+    EXPECT_EQ(writes.at("721"), "10 69"); // 4201
+    EXPECT_EQ(writes.at("722"), "00 96"); // 150
+    EXPECT_EQ(writes.at("723"), "03 e8"); // instance 0: red
+    EXPECT_EQ(writes.at("723/1"), "0b b8"); // instance 1: blue
+    EXPECT_EQ(writes.at("723/2"), "07 d0"); // instance 2: green
+
+    // Balance off: the three go as 0; only they change.
+    edit<Preset>(editPresetRef, [](Preset &p) { p.colourPreset->veridel.spectralBalanceEnabled = false; });
+    processor.onPresetChange(preset(), Preset::ColourChanged);
+    EXPECT_EQ(writesOf(flush(), 0xD000),
+              (std::map<std::string, std::string>{{"723", "00 00"}, {"723/1", "00 00"}, {"723/2", "00 00"}}));
 }
 
 TEST_F(PanelProcessorTest, QuentTimes)
