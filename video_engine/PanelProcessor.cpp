@@ -419,6 +419,19 @@ PanelProcessor::PendingWrites PanelProcessor::pendingWrites() const
     return pending;
 }
 
+double PanelProcessor::effectiveCanvasScale() const
+{
+    // Before the canvas handler ran, or with a stored scale of 0, positions are taken unscaled.
+    return canvasScale > 0.0 && std::isfinite(canvasScale) ? canvasScale : 1.0;
+}
+
+QSize PanelProcessor::outputSize()
+{
+    if (stillImageUsesInputRaster())
+        return QSize(inputRaster.right - inputRaster.left + 1, inputRaster.bottom - inputRaster.top + 1);
+    return canvasSize;
+}
+
 void PanelProcessor::setInputRaster(const InputRaster &raster)
 {
     if (raster == inputRaster)

@@ -211,6 +211,10 @@ public:
     // PID 1213's value for a fixture: doubled (saturating) with the fixture's overdrive.
     QByteArray brightnessLimitValue(quint32 fixtureId, quint16 luminance) const;
 
+    // The size still images are made for: the input raster's when the platform uses it, else the
+    // canvas size.
+    QSize outputSize();
+
     // Geometry.
     void addTemplateState(const FixtureTemplate &fixtureTemplate);
     void rebuildTemplateStates();
@@ -306,6 +310,8 @@ protected:
     void forEachFixtureWithLayout(const std::function<void(quint32, FixtureOutput &, const Fixture &)> &visit);
     void configureFixture(quint32 fixtureId, const ConfiguredFixtures::Entry &entry, ConfigureContext &context);
 
+    // canvasScale, or 1.0 while it is 0 (before the canvas handler, or stored so).
+    double effectiveCanvasScale() const;
     // The record of a fixture id, null (with a log line) for an id beyond `outputs`.
     FixtureOutput *outputFor(quint32 fixtureId);
 

@@ -168,8 +168,7 @@ void PanelProcessor::clearTemplateLayouts()
 
 bool PanelProcessor::updateFixturePosition(FixtureOutput &record, const Fixture &fixture)
 {
-    // Before the canvas handler ran, or with a stored scale of 0, positions are taken unscaled.
-    const double s = canvasScale > 0.0 && std::isfinite(canvasScale) ? canvasScale : 1.0;
+    const double s = effectiveCanvasScale();
     const QPointF p = fixture.position / s;
     const double rf = std::trunc(fixture.rotation);
     QPointF t = p;
@@ -435,7 +434,9 @@ void PanelProcessor::updateGroupSlots()
         const ColourParameters &params = !colourPreset ? defaultParameters
             : g == -1                                  ? colourPreset->parametersFor(Archive::ObjectRef())
                                                        : colourPreset->parametersFor(groupRef(quint32(g)));
-        slot.brightness = qint16(params.applyLimitOverride(lowestLuminance, highestLuminance));
+        // The slot's brightness is signed, -1 standing for none: larger limits saturate.
+        slot.brightness =
+            qint16(std::min<quint16>(params.applyLimitOverride(lowestLuminance, highestLuminance), 32767));
         slot.temperature = params.colourSpace.temperature;
         slot.gamma = params.colourSpace.gamma / 4096.0;
     }
@@ -716,10 +717,7 @@ void PanelProcessor::onVideoModeStateChange(const VideoModeState *state)
             showStoredFrame(*selection);
     } else if (stillImageShown) {
         stillImageShown = false;
-        const QSize size = stillImageUsesInputRaster()
-            ? QSize(inputRaster.right - inputRaster.left + 1, inputRaster.bottom - inputRaster.top + 1)
-            : canvasSize;
-        showStillImage(QByteArray(), size, 0, 0);
+        showStillImage(QByteArray(), outputSize(), 0, 0);
     }
     const quint8 stored = mode != 0 && (fallback || storedChoice) ? 1 : 0;
     if (stored != storedFrameActive) {

@@ -289,10 +289,11 @@ void PanelProcessor::writeCanvasPosition(FixtureOutput &record)
     double x = record.canvasX;
     double y = record.canvasY;
     if (physicalScaling) {
+        const double scale = effectiveCanvasScale();
         if (record.horizontalPitch > 0.0)
-            x = x * canvasScale / record.horizontalPitch;
+            x = x * scale / record.horizontalPitch;
         if (record.verticalPitch > 0.0)
-            y = y * canvasScale / record.verticalPitch;
+            y = y * scale / record.verticalPitch;
     }
     const qint32 X = qint32(std::clamp(std::round(x), -2147483648.0, 2147483647.0));
     const qint32 Y = qint32(std::clamp(std::round(y), -2147483648.0, 2147483647.0));

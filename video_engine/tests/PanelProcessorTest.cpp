@@ -692,6 +692,33 @@ TEST_F(PanelProcessorTest, PlacementClampsAndSteps)
     EXPECT_FALSE(processor.updateFixturePosition(record, near));
 }
 
+TEST_F(PanelProcessorTest, PhysicalScaling)
+{
+    // Canvas units of 2 mm, panels of 16 pixels over 8 mm: a pitch of 0.5 mm.
+    edit<CanvasProperties>(canvasPropertiesRef, [](CanvasProperties &c) {
+        c.interpolated = true;
+        c.pixelPitch = 2.0;
+    });
+    const quint32 templateId = addTemplate(panelKey, 160, 16, {}, FixtureClass::Fixture, QSizeF(80.0, 8.0));
+    const quint32 id = addFixture(templateId, {40, 20}, 0xE000);
+    processor.rebuild(processor.recorder());
+    const FixtureOutput &record = processor.outputRecords()[id];
+    EXPECT_EQ(record.canvasX, 20);
+    EXPECT_EQ(record.canvasY, 10);
+    // One template pixel is a quarter of a canvas pixel.
+    EXPECT_EQ(record.xStepX, 0);
+    EXPECT_EQ(record.yStepY, 0);
+    const auto writes = writesOf(flush(), 0xE000);
+    EXPECT_EQ(writes.at("700"), "00 50"); // 20 x 2 / 0.5
+    EXPECT_EQ(writes.at("701"), "00 28");
+    // Runs of at most floor(30 x 2 / 0.5) = 120 and floor(22 x 2 / 0.5) = 88 pixels.
+    const TemplateLayout &layout = processor.layouts().at(300u << 16 | 2u << 8 | 1u);
+    ASSERT_EQ(layout.blocks.size(), 2u);
+    EXPECT_EQ(layout.blocks[0].widthRuns30, (std::vector<quint32>{80}));
+    EXPECT_EQ(layout.blocks[0].widthRuns22, (std::vector<quint32>{80}));
+    EXPECT_EQ(layout.blocks[0].heightRuns30, (std::vector<quint32>{16}));
+}
+
 TEST_F(PanelProcessorTest, PlacementBeforeTheCanvasIsUnscaled)
 {
     // Before any canvas handler the scale is 0; positions are taken as they are.
