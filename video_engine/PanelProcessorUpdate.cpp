@@ -120,7 +120,7 @@ void PanelProcessor::update(const Preset &preset)
                 editable()->setPqSettings(transfer);
 
             const Spectrel::OutputTargets *found =
-                spectrelPreset ? spectrelPreset->findOutput(templateState.key) : nullptr;
+                preset.spectrelPreset ? preset.spectrelPreset->findOutput(templateState.key) : nullptr;
             const Spectrel::OutputTargets &targets = found ? *found : Spectrel::defaultOutputTargets();
             std::optional<Chromaticities> target;
             if (spectrelPattern) {

@@ -28,6 +28,7 @@
 #include "zentavo_objects/PanelOutputState.h"
 #include "zentavo_objects/PositionPreset.h"
 #include "zentavo_objects/ProjectProperties.h"
+#include "zentavo_objects/SpectrelPreset.h"
 #include "zentavo_objects/SpectrelState.h"
 #include "zentavo_objects/TestPatternProperties.h"
 #include "zentavo_objects/VideoInputUsageTracker.h"
@@ -475,6 +476,30 @@ TEST_F(PanelProcessorTest, GroupLiveControlValues)
     testing_support::LogCapture log;
     processor.applyLiveControl(250, 14, 5);
     EXPECT_TRUE(log.contains("group 250"));
+}
+
+TEST_F(PanelProcessorTest, LiveGainsReachTheRecords)
+{
+    const quint32 templateId = addTemplate(panelKey, 16, 16);
+    const quint32 id = addFixture(templateId, {0, 0}, 0x3100);
+    processor.rebuild(processor.recorder());
+    configure(id, 6);
+    // Off: live gains change nothing.
+    processor.applyLiveControl(-1, 17, 50);
+    processor.calls.clear();
+    processor.applyPendingLiveControl();
+    EXPECT_EQ(processor.outputRecords()[id].redGain, 4095);
+    EXPECT_EQ(processor.callsStartingWith("rebuildDescriptors"), (std::vector<std::string>{"rebuildDescriptors 0x0"}));
+    LiveControlProfile on;
+    on.enabled = true;
+    processor.onLiveControlProfileChange(&on);
+    EXPECT_EQ(processor.outputRecords()[id].redGain, 2047);
+    processor.applyLiveControl(-1, 17, 25);
+    processor.calls.clear();
+    processor.applyPendingLiveControl();
+    EXPECT_EQ(processor.outputRecords()[id].redGain, 1023);
+    EXPECT_EQ(processor.outputRecords()[id].greenGain, 4095);
+    EXPECT_EQ(processor.callsStartingWith("rebuildDescriptors"), (std::vector<std::string>{"rebuildDescriptors 0x40"}));
 }
 
 TEST_F(PanelProcessorTest, RepeatedGroupOffsetSetsNoFlag)
@@ -1100,6 +1125,83 @@ TEST_F(PanelProcessorTest, IdleTickCommitsNothing)
         processor.tick(now, preset());
     EXPECT_EQ(Archive::getObject(OUTPUT_COLORIMETRY_ARRAY_ID, 0).get(), colorimetryBefore.get());
     EXPECT_EQ(Archive::getObject(outputColorimetryStateRef).get(), stateBefore.get());
+}
+
+// The processor's half of a fixture on a receiver card: one full set, then nothing while nothing
+// changes.
+TEST_F(PanelProcessorTest, ConfiguredFixtureIsWrittenOnceWhileUnchanged)
+{
+    const quint32 templateId = addTemplate(panelKey, 16, 16);
+    const quint32 id = addFixture(templateId, {8, 8}, 0xF000);
+    processor.rebuild(processor.recorder());
+    configure(id, 0, 2, 1);
+    qint64 now = 1000;
+    for (int i = 0; i < 20; ++i)
+        processor.tick(now += 40, preset());
+    std::map<std::string, int> sent;
+    for (const auto &batch : processor.batches) {
+        for (const auto &write : writesOf(*batch, 0xF000))
+            ++sent[write.first];
+    }
+    EXPECT_EQ(sent,
+              (std::map<std::string, int>{
+                  {"1207", 1}, {"202", 1}, {"203", 1}, {"5", 1}, {"700", 1}, {"701", 1}, {"702", 1}}));
+}
+
+// A colour-space target of the live preset reaches the panel type's colorimetry at the next tick,
+// once; its luminance goes into the state and to the panels as their brightness limit.
+TEST_F(PanelProcessorTest, ColorimetryFollowsTheTargets)
+{
+    const quint32 templateId = addTemplate(panelKey, 16, 16);
+    edit<FixtureTemplate>(Archive::ObjectRef(Archive::CURRENT_DATABASE, FIXTURE_TEMPLATE_ARRAY_ID, templateId),
+                          [](FixtureTemplate &t) { t.luminance = 1200; });
+    db.add(FIXTURE_TEMPLATE_STATE_ARRAY_ID, std::make_unique<FixtureTemplateState>(panelKey), 0);
+    db.add(OUTPUT_COLORIMETRY_ARRAY_ID,
+           std::make_unique<OutputColorimetry>(
+               *Archive::getObject(FIXTURE_TEMPLATE_ARRAY_ID, templateId).as<FixtureTemplate>()),
+           0);
+    edit<FixtureUsageTracker>(fixtureUsageTrackerRef, [&](FixtureUsageTracker &t) {
+        t.templateUsage[panelKey].templateObjectId = templateId;
+        t.templateIndices[panelKey] = 0;
+    });
+    addFixture(templateId, {0, 0}, 0xF100);
+    processor.rebuild(processor.recorder());
+    flush();
+    processor.tick(100, preset());
+    EXPECT_EQ(Archive::getObject(outputColorimetryStateRef).as<OutputColorimetryState>()->luminanceFor(templateId),
+              std::optional<quint16>(1200));
+    EXPECT_EQ(pendingOf(processor, 0xF100).at("1213"), "04 b0");
+    EXPECT_TRUE(Archive::getObject(OUTPUT_COLORIMETRY_ARRAY_ID, 0).as<OutputColorimetry>()->matchInput());
+
+    edit<Preset>(editPresetRef, [](Preset &p) {
+        p.spectrelPreset = std::make_unique<SpectrelPreset>();
+        Spectrel::OutputTargets targets;
+        targets.setGamut(Spectrel::RgbTargets::Rec709);
+        targets.lumaOnlyFraction = 30;
+        p.spectrelPreset->setOutput(panelKey, targets);
+    });
+    processor.tick(140, preset());
+    const auto changed = Archive::getObject(OUTPUT_COLORIMETRY_ARRAY_ID, 0);
+    const auto *colorimetry = changed.as<OutputColorimetry>();
+    EXPECT_FALSE(colorimetry->matchInput());
+    EXPECT_EQ(colorimetry->blendPercent(), 30);
+    EXPECT_NEAR(colorimetry->output().red().x(), 0.64, 1e-9);
+    processor.tick(180, preset());
+    EXPECT_EQ(Archive::getObject(OUTPUT_COLORIMETRY_ARRAY_ID, 0).get(), changed.get());
+}
+
+TEST_F(PanelProcessorTest, TemplateArrayChanges)
+{
+    processor.rebuild(processor.recorder());
+    const quint32 templateId = addTemplate(panelKey, 300, 100);
+    processor.onFixtureTemplateArrayChange(added(FIXTURE_TEMPLATE_ARRAY_ID, templateId));
+    EXPECT_TRUE(processor.hasTemplateLayout(templateId));
+    ParametricLayout record;
+    EXPECT_TRUE(Panel::findParametricLayout(panelKey, record));
+    processor.onFixtureTemplateArrayChange(removed(FIXTURE_TEMPLATE_ARRAY_ID, templateId));
+    EXPECT_FALSE(processor.hasTemplateLayout(templateId));
+    EXPECT_FALSE(Panel::findParametricLayout(panelKey, record));
+    EXPECT_TRUE(processor.layouts().empty());
 }
 
 TEST_F(PanelProcessorTest, IdsBeyondTheRecordsAreSkipped)
