@@ -222,6 +222,10 @@ public:
     void clearTemplateLayouts();
     bool updateFixturePosition(FixtureOutput &record, const Fixture &fixture);
 
+    // The first of the virtual operations; the platform keeps this one. value (from the video
+    // processor) is not used here.
+    virtual void onVideoPropertiesChange(const VideoProperties &old, const VideoProperties &now, double value);
+
 public slots:
     virtual void transferMirelImage() = 0;
     void doPendingParamWrites();
@@ -229,7 +233,6 @@ public slots:
 protected:
     // The platform's operations, in virtual-table order after onVideoPropertiesChange; the ones
     // with an empty body are hooks.
-    virtual void onVideoPropertiesChange(const VideoProperties &old, const VideoProperties &now, double value);
     virtual void applyColourPreset(const ColourPreset &preset) = 0;
     virtual qint64 parameterWriteInterval() = 0;
     virtual bool stillImageUsesInputRaster() = 0;
@@ -253,14 +256,6 @@ protected:
     virtual void setFrameRemapping(bool, quint32, const std::vector<FrameRemappingSettings> &) { }
     virtual uchar *mirelImage() = 0;
 
-public:
-    // The engine's entry for VideoProperties changes (the virtual above).
-    void videoPropertiesChanged(const VideoProperties &old, const VideoProperties &now, double value)
-    {
-        onVideoPropertiesChange(old, now, value);
-    }
-
-protected:
     // Steps that the colour table, the colour source mode, the hidden markers and the stored
     // stills of the FPGA platform fill in; until then they leave the state as it is.
     void rebuildColourTable();

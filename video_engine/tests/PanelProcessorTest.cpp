@@ -1053,6 +1053,33 @@ TEST_F(PanelProcessorTest, SizeOnlyCanvasChange)
     EXPECT_EQ(processor.calls, (std::vector<std::string>{"onCanvasSizeChange 3840x2160"}));
 }
 
+TEST_F(PanelProcessorTest, VideoPropertiesChanges)
+{
+    const quint32 templateId = addTemplate(panelKey, 16, 16, {217});
+    const quint32 id = addFixture(templateId, {0, 0}, 0x6100);
+    processor.rebuild(processor.recorder());
+    configure(id, 0, 4, 0);
+    flush();
+    VideoProperties old;
+    VideoProperties now = old;
+    now.outputBitDepth = 10;
+    now.frameDelay = 2;
+    processor.calls.clear();
+    processor.onVideoPropertiesChange(old, now, 0.0);
+    EXPECT_EQ(processor.calls, (std::vector<std::string>{"setOutputBitDepth 10", "setFrameDelay 2"}));
+    EXPECT_TRUE(flush().empty());
+
+    // A shutter speed for the camera: 1/100 s.
+    VideoProperties camera = now;
+    camera.quentSettings.viewer = QuentViewer::Camera;
+    camera.quentSettings.mode = QuentMode::Speed;
+    camera.quentSettings.time = 10.0;
+    processor.onVideoPropertiesChange(now, camera, 0.0);
+    const auto writes = writesOf(flush(), 0x6100);
+    EXPECT_EQ(writes.at("217"), "00 98 96 80 01"); // 10000000 ns, refresh rate first
+    EXPECT_EQ(writes.at("223"), "ff ff ff ff"); // any sensor
+}
+
 TEST_F(PanelProcessorTest, AbsentVideoModeAfterBlackout)
 {
     processor.rebuild(processor.recorder());
