@@ -24,7 +24,8 @@ struct HdrStatus
 
     bool operator==(const HdrStatus &other) const;
     bool operator!=(const HdrStatus &other) const { return !(*this == other); }
-    // The format and the light levels equal, the luminance and the points fuzzy-equal.
+    // The format and the light levels equal, the luminance and the points fuzzy-equal: how the
+    // setters of the input state and the colorimetry tell a new status from the stored one.
     bool fuzzyEquals(const HdrStatus &other) const;
 };
 

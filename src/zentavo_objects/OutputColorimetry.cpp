@@ -43,14 +43,6 @@ template<class Int> Int truncated(double value)
     return Int(std::trunc(std::clamp(value, lowest, highest)));
 }
 
-bool sameHdrStatus(const HdrStatus &a, const HdrStatus &b)
-{
-    return a.format == b.format && a.minMasteringLuminance == b.minMasteringLuminance &&
-        a.maxMasteringLuminance == b.maxMasteringLuminance && a.maxContentLightLevel == b.maxContentLightLevel &&
-        a.maxFrameAverageLightLevel == b.maxFrameAverageLightLevel && fuzzyEqual(a.red, b.red) &&
-        fuzzyEqual(a.green, b.green) && fuzzyEqual(a.blue, b.blue) && fuzzyEqual(a.white, b.white);
-}
-
 QPointF blended(const QPointF &output, const QPointF &input, double amount)
 {
     return QPointF((1.0 - amount) * output.x() + amount * input.x(), (1.0 - amount) * output.y() + amount * input.y());
@@ -180,7 +172,7 @@ void OutputColorimetry::setBlendPercent(quint8 percent)
 
 void OutputColorimetry::setHdrStatus(const HdrStatus &status)
 {
-    if (sameHdrStatus(status, m_hdrStatus))
+    if (status.fuzzyEquals(m_hdrStatus))
         return;
     m_hdrStatus = status;
     updateLuminanceWords();
