@@ -25,6 +25,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <sstream>
@@ -278,7 +281,11 @@ std::unique_ptr<Fixture> fixtureOf(Archive::ObjectId templateId, QPointF positio
 
 } // namespace
 
-SmallProject::SmallProject() : ProjectTestDatabase({{LAYER_ARRAY_ID, 0x80000000u, QStringLiteral("layer"), 999}})
+SmallProject::SmallProject()
+    : ProjectTestDatabase(
+          {{PANEL_ARRAY_ID, 0x80000000u, QStringLiteral("panel"), 2200},
+           {LAYER_ARRAY_ID, 0x80000000u, QStringLiteral("layer"), 999},
+           {FIXTURE_TEMPLATE_STATE_ARRAY_ID, 0x80000000u, QStringLiteral("fixture_template_state"), 128}})
 {
     auto canvas = std::make_unique<CanvasProperties>();
     canvas->capacity.resolution = QSize(1920, 1080);
@@ -290,14 +297,17 @@ SmallProject::SmallProject() : ProjectTestDatabase({{LAYER_ARRAY_ID, 0x80000000u
 
     auto panel = std::make_unique<FixtureTemplate>();
     panel->name = QStringLiteral("panel");
+    panel->key = panelKey;
     panel->setDimensions(320, 160, 800, 400);
     panelTemplate = add(FIXTURE_TEMPLATE_ARRAY_ID, std::move(panel));
     auto otherPanel = std::make_unique<FixtureTemplate>();
     otherPanel->name = QStringLiteral("other panel");
+    otherPanel->key = otherPanelKey;
     otherPanel->setDimensions(160, 160, 500, 500);
     otherPanelTemplate = add(FIXTURE_TEMPLATE_ARRAY_ID, std::move(otherPanel));
     auto root = std::make_unique<FixtureTemplate>();
     root->name = QStringLiteral("root");
+    root->key = rootKey;
     root->fixtureClass = FixtureClass::RootNode;
     root->portCount = 4;
     rootTemplate = add(FIXTURE_TEMPLATE_ARRAY_ID, std::move(root));
@@ -419,6 +429,28 @@ CommandFactory once(std::unique_ptr<ArchiveCommand> command)
         EXPECT_NE(*held, nullptr) << "handed over once only";
         return std::move(*held);
     };
+}
+
+QString buildTestTranslation(const QString &tsPath, const QString &folder)
+{
+    const QString lrelease = QStandardPaths::findExecutable(QStringLiteral("lrelease"));
+    if (lrelease.isEmpty())
+        return QString();
+    const QString qm = QDir(folder).filePath(QFileInfo(tsPath).completeBaseName() + QStringLiteral(".qm"));
+    QProcess process;
+    process.start(lrelease, {tsPath, QStringLiteral("-qm"), qm});
+    const bool finished = process.waitForFinished(60000);
+    EXPECT_TRUE(finished) << "lrelease " << tsPath.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return finished && process.exitCode() == 0 ? qm : QString();
+}
+
+Bitvector idSet(std::initializer_list<quint32> ids)
+{
+    Bitvector result;
+    for (quint32 id : ids)
+        result.set(id, true);
+    return result;
 }
 
 void commitEdit(const std::function<void()> &edit)

@@ -24,9 +24,11 @@
 #include "commands/ArchiveCommand.h"
 #include "commands/CommandExecutor.h"
 
+#include "zentavo_objects/FixTemplateKey.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
 #include "archive/ArchiveException.h"
+#include "os/util/Bitvector.h"
 
 #include <QObject>
 #include <QString>
@@ -35,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -195,16 +198,21 @@ private:
     std::vector<std::string> m_shown;
 };
 
-// A small project: two panel templates and a root-node template, with the usage trackers; six
-// fixtures, three in group A on layer 1, two in group B on layer 2, one root node in neither
-// group on layer 1; three presets: the edit preset (colour with an override and gains for group
-// A, placements of both groups), preset 1 (colour defaults and a placement of group B) and preset
-// 2 (only the placement of group A), the two numbered 1 and 2 in the preset directory; the canvas
-// (1920x1080 at 50 Hz) and the video properties.
+// A small project (the project arrays with the panel, layer and template state arrays): two
+// panel templates and a root-node template (keys of maker 0x1A2) with the fixture and group usage
+// trackers; six fixtures, three in group A on layer 1, two in group B on layer 2, one root node
+// in neither group on layer 1; three presets: the edit preset (colour with an override and gains
+// for group A, placements of both groups), preset 1 (colour defaults and a placement of group B)
+// and preset 2 (only the placement of group A), numbered 1 and 2 in the preset directory; the
+// canvas (1920x1080 at 50 Hz) and the video properties.
 class SmallProject : public object_test::ProjectTestDatabase
 {
 public:
     SmallProject();
+
+    static constexpr FixTemplateKey panelKey{1, 3, 0x1A2};
+    static constexpr FixTemplateKey otherPanelKey{2, 3, 0x1A2};
+    static constexpr FixTemplateKey rootKey{3, 3, 0x1A2};
 
     Archive::ObjectId panelTemplate = Archive::INVALID_OBJECT;
     Archive::ObjectId otherPanelTemplate = Archive::INVALID_OBJECT;
@@ -254,6 +262,14 @@ protected:
 
 // A factory that hands over one command built beforehand (not for failure rows).
 CommandFactory once(std::unique_ptr<ArchiveCommand> command);
+
+// Builds the translation of a .ts file (a path from the test's folder) with lrelease
+// (qttools5-dev-tools) into the folder; returns the .qm's path, empty when lrelease is not
+// installed (the caller skips) or the build failed (reported as a test failure).
+QString buildTestTranslation(const QString &tsPath, const QString &folder);
+
+// The set of the ids.
+Bitvector idSet(std::initializer_list<quint32> ids);
 
 // Runs the edit in one committed transaction of the current database.
 void commitEdit(const std::function<void()> &edit);
