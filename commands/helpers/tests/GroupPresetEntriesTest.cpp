@@ -103,9 +103,11 @@ TEST_F(GroupPresetEntriesTest, EveryPresetLosesTheGroupsEntriesAndGetsThemBack)
          {removeEntries(idSet({a}), entries)},
          pushed(),
          [&] {
+             const std::string group = "{" + std::to_string(a) + "}";
              EXPECT_EQ(describe(*entries),
-                       "0 number - removed 0 placements {0} parameters {0} gains {0}\n"
-                       "2 number 2 removed 1 placements {0} parameters {} gains {}\n");
+                       "0 number - removed 0 placements " + group + " parameters " + group + " gains " + group + "\n" +
+                           std::to_string(p2) + " number 2 removed 1 placements " + group +
+                           " parameters {} gains {}\n");
              const Preset *edit = presetAt(0);
              EXPECT_EQ(edit->colourPreset->groupParameters.count(a), 0u);
              EXPECT_EQ(edit->colourPreset->groupGains.count(a), 0u);
@@ -123,9 +125,10 @@ TEST_F(GroupPresetEntriesTest, EveryPresetLosesTheGroupsEntriesAndGetsThemBack)
          {removeEntries(idSet({b}), entries)},
          pushed(),
          [&] {
+             const std::string group = "{" + std::to_string(b) + "}";
              EXPECT_EQ(describe(*entries),
-                       "0 number - removed 0 placements {1} parameters {} gains {}\n"
-                       "1 number - removed 0 placements {1} parameters {} gains {}\n");
+                       "0 number - removed 0 placements " + group + " parameters {} gains {}\n" + std::to_string(p1) +
+                           " number - removed 0 placements " + group + " parameters {} gains {}\n");
              EXPECT_EQ(presetAt(p1)->kinds, Preset::Kinds(Preset::Colour));
              EXPECT_EQ(presetAt(p1)->positionPreset, nullptr);
              EXPECT_NE(presetAt(p2), nullptr);
