@@ -1,5 +1,6 @@
 #include "commands/ArchiveCommand.h"
 #include "commands/CommandExecutor.h"
+#include "commands/tests/CommandHarness.h"
 
 #include "appengine/object_models/ArchiveObjectEvent.h"
 #include "archive/ArchiveException.h"
@@ -380,6 +381,43 @@ TEST_F(ArchiveCommandTest, RetranslateAsksTheTextProviderAgain)
     language = QStringLiteral("second");
     command.retranslate();
     EXPECT_EQ(command.text(), QStringLiteral("second"));
+}
+
+TEST_F(ArchiveCommandTest, EveryOutcomeThroughTheHarnessLeavesTheProjectAsItSays)
+{
+    using namespace command_test;
+    CommandHarness harness;
+    const Archive::ObjectId id = objectId;
+    const std::vector<CommandRow> rows = {
+        {"swap",
+         {},
+         {make<SwapValueCommand>(id, 5, nullptr, "Set Value")},
+         pushed(),
+         [id] { EXPECT_EQ(committedValue(id), 5); },
+         "Set Value"},
+        {"a merged run",
+         {},
+         {make<MergingSwapCommand<3>>(id, 5, nullptr, "Set Value"),
+          make<MergingSwapCommand<3>>(id, 6, nullptr, "Set Value"),
+          make<MergingSwapCommand<3>>(id, 7, nullptr, "Set Value")},
+         pushed(1),
+         [id] { EXPECT_EQ(committedValue(id), 7); }},
+        {"two classes",
+         {},
+         {make<MergingSwapCommand<4>>(id, 5, nullptr, "Set Value"),
+          make<MergingSwapCommand<5>>(id, 6, nullptr, "Set Value")},
+         pushed(2),
+         [id] { EXPECT_EQ(committedValue(id), 6); }},
+        {"failing redo", {}, {make<SwapValueCommand>(id, 5, nullptr, "Set Value")}, failedRedo()},
+        {"failing undo", {}, {make<SwapValueCommand>(id, 5, nullptr, "Set Value")}, failedUndo()},
+        {"refused with a text",
+         {},
+         {make<RefusingCommand>(id, std::optional<QString>(QStringLiteral("Too many")))},
+         refused("Refused Edit", "Too many")},
+        {"refused silently", {}, {make<RefusingCommand>(id, std::optional<QString>())}, refused()},
+    };
+    for (const CommandRow &row : rows)
+        harness.run(row);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "commands/CanvasPropertyCommands.h"
 #include "commands/CommandExecutor.h"
+#include "commands/tests/CommandHarness.h"
 
 #include "platform_configurations/VarroPlatformDefinition.h"
 #include "zentavo_objects/ActiveAreaPreset.h"
@@ -80,57 +81,49 @@ std::string describeProject()
 // A 3840x2160 canvas at 50 Hz, not interpolated, background hidden; the edit preset's active area
 // covering it with lock 1 and a placement of group 3; a 320x160 panel template; fixtures at
 // (5000, 100) and (100, 100); no background image; genlock internal at 50 Hz.
-class CanvasPropertyCommandsTest : public ::testing::Test
+class CanvasPropertyCommandsTest : public command_test::CommandHarnessTest
 {
 protected:
-    void SetUp() override
+    std::unique_ptr<object_test::ProjectTestDatabase> makeProject() override
     {
+        auto project = std::make_unique<object_test::ProjectTestDatabase>();
         auto canvas = std::make_unique<CanvasProperties>();
         canvas->capacity.resolution = QSize(3840, 2160);
         canvas->capacity.frameRate = FrameRate(50, false);
         canvas->pixelPitch = 2.5;
         canvas->backgroundVisible = false;
-        project.add(MISC_ARRAY_ID, std::move(canvas), canvasPropertiesRef.objectId);
+        project->add(MISC_ARRAY_ID, std::move(canvas), canvasPropertiesRef.objectId);
         auto video = std::make_unique<VideoProperties>();
         video->genlockFrameRate = FrameRate(50, false);
-        project.add(MISC_ARRAY_ID, std::move(video), videoPropertiesRef.objectId);
-        project.add(MISC_ARRAY_ID, std::make_unique<ArchiveImageData>(), archiveImageDataRef.objectId);
+        project->add(MISC_ARRAY_ID, std::move(video), videoPropertiesRef.objectId);
+        project->add(MISC_ARRAY_ID, std::make_unique<ArchiveImageData>(), archiveImageDataRef.objectId);
         auto preset = std::make_unique<Preset>();
         preset->activeAreaPreset = std::make_unique<ActiveAreaPreset>();
         preset->activeAreaPreset->area = QRect(QPoint(0, 0), QPoint(3839, 2159));
         preset->activeAreaPreset->modeByte = 1;
         preset->positionPreset = std::make_unique<PositionPreset>();
         preset->positionPreset->addGroupPlacement(3, QPointF(50, 60), QPointF(10, 10), 0);
-        project.add(PRESET_ARRAY_ID, std::move(preset), 0);
+        project->add(PRESET_ARRAY_ID, std::move(preset), 0);
         auto panel = std::make_unique<FixtureTemplate>();
         panel->setDimensions(320, 160, 800, 400);
-        const Archive::ObjectId templateId = project.add(FIXTURE_TEMPLATE_ARRAY_ID, std::move(panel));
+        const Archive::ObjectId templateId = project->add(FIXTURE_TEMPLATE_ARRAY_ID, std::move(panel));
         for (const QPointF &position : {QPointF(5000, 100), QPointF(100, 100)}) {
             auto fixture = std::make_unique<Fixture>(templateId);
             fixture->position = position;
-            project.add(FIXTURE_ARRAY_ID, std::move(fixture));
+            project->add(FIXTURE_ARRAY_ID, std::move(fixture));
         }
-        CommandExecutor::setInstance(&executor);
-    }
-    void TearDown() override
-    {
-        CommandExecutor::setInstance(nullptr);
-        stack.clear();
+        return project;
     }
 
     bool execute(std::unique_ptr<ArchiveCommand> command) { return executeCommand(command); }
 
-    // Pushes; expects the project as given after redo, as before after undo, as given again.
+    // Runs the command through the harness (redo, undo, redo, undo, each compared with the whole
+    // project) and expects the project described as given after each redo.
     void expectRoundTrip(std::unique_ptr<ArchiveCommand> command, const std::string &after)
     {
-        const std::string before = describeProject();
-        ASSERT_TRUE(execute(std::move(command)));
-        EXPECT_EQ(describeProject(), after);
-        stack.undo();
-        EXPECT_EQ(describeProject(), before) << "undo";
-        stack.redo();
-        EXPECT_EQ(describeProject(), after) << "redo after undo";
-        stack.undo();
+        harness.run({"", {}, {command_test::once(std::move(command))}, command_test::pushed(), [after] {
+                         EXPECT_EQ(describeProject(), after);
+                     }});
     }
 
     static std::string replaced(std::string text, const std::string &from, const std::string &to)
@@ -142,9 +135,8 @@ protected:
         return text;
     }
 
-    object_test::ProjectTestDatabase project;
-    QUndoStack stack;
-    UndoStackCommandExecutor executor{&stack};
+    QUndoStack &stack = harness.stack();
+    UndoStackCommandExecutor &executor = harness.executor();
 };
 
 CanvasCapacity capacityOf(int width, int height, FrameRate rate, bool ultraLowLatency = false)
@@ -341,13 +333,40 @@ TEST_F(CanvasPropertyCommandsTest, ABackgroundFromTheSnapshotReturnsTheSnapshotT
     QImage capture(4, 4, QImage::Format_RGB32);
     capture.fill(Qt::green);
     state->complete(capture, VideoSnapshotState::JpegFormat);
-    project.add(MISC_STATE_ARRAY_ID, std::move(state), videoSnapshotStateRef.objectId);
+    project().add(MISC_STATE_ARRAY_ID, std::move(state), videoSnapshotStateRef.objectId);
 
     ASSERT_TRUE(execute(std::make_unique<SetCanvasBackgroundCommand>()));
     EXPECT_TRUE(Archive::getObject(videoSnapshotStateRef).as<VideoSnapshotState>()->image.isNull());
     EXPECT_FALSE(Archive::getObject(archiveImageDataRef).as<ArchiveImageData>()->data.isEmpty());
     stack.undo();
     EXPECT_TRUE(Archive::getObject(archiveImageDataRef).as<ArchiveImageData>()->data.isEmpty());
+}
+
+TEST_F(CanvasPropertyCommandsTest, AFailingStepLeavesTheProjectAsItWas)
+{
+    using namespace command_test;
+    runRows({
+        {"capacity with everything dragged along, failing redo",
+         {},
+         {make<SetCanvasCapacityCommand>(capacityOf(1920, 1080, FrameRate(50, false)))},
+         failedRedo()},
+        {"capacity, failing undo",
+         {},
+         {make<SetCanvasCapacityCommand>(capacityOf(1920, 1080, FrameRate(60, false)))},
+         failedUndo()},
+        {"interpolation, failing redo", {}, {make<SetCanvasInterpolatedCommand>(true)}, failedRedo()},
+        {"pitch, failing undo", {}, {make<SetCanvasPixelPitchCommand>(5.0)}, failedUndo()},
+        {"background, failing redo", {}, {make<SetCanvasBackgroundCommand>(QByteArray("one"))}, failedRedo()},
+        {"a grid drag whose last step fails",
+         {},
+         {make<SetCanvasGridSpacingCommand>(quint16(11)), make<SetCanvasGridSpacingCommand>(quint16(12))},
+         failedRedo()},
+        {"grid drag merged",
+         {},
+         {make<SetCanvasGridSpacingCommand>(quint16(11)), make<SetCanvasGridSpacingCommand>(quint16(12))},
+         pushed(1),
+         [] { EXPECT_EQ(Archive::getObject(canvasPropertiesRef).as<CanvasProperties>()->gridSpacing, 12); }},
+    });
 }
 
 TEST_F(CanvasPropertyCommandsTest, AGridSpacingDragIsOneUndoStep)

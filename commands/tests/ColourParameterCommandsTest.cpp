@@ -1,5 +1,6 @@
 #include "commands/ColourParameterCommands.h"
 #include "commands/CommandExecutor.h"
+#include "commands/tests/CommandHarness.h"
 
 #include "zentavo_objects/ColourPreset.h"
 #include "zentavo_objects/ColourSpace.h"
@@ -49,11 +50,12 @@ struct RoundTripCase
 
 // Group 4 has a parameter override (luminance 300) and red gain 0x1000; groups 5 and 6 have
 // neither; fixture 9 is in group 4 without gains of its own, fixture 10 in no group.
-class ColourParameterCommandsTest : public ::testing::Test
+class ColourParameterCommandsTest : public command_test::CommandHarnessTest
 {
 protected:
-    void SetUp() override
+    std::unique_ptr<object_test::ProjectTestDatabase> makeProject() override
     {
+        auto project = std::make_unique<object_test::ProjectTestDatabase>();
         auto colour = std::make_unique<ColourPreset>();
         ColourParameters overridden;
         overridden.luminance = 300;
@@ -63,51 +65,37 @@ protected:
         colour->groupGains[4] = groupGains;
         auto preset = std::make_unique<Preset>();
         preset->setColourPreset(colour);
-        project.add(PRESET_ARRAY_ID, std::move(preset), 0);
+        project->add(PRESET_ARRAY_ID, std::move(preset), 0);
         auto inGroup = std::make_unique<Fixture>();
         inGroup->groupId = 4;
-        project.add(FIXTURE_ARRAY_ID, std::move(inGroup), 9);
-        project.add(FIXTURE_ARRAY_ID, std::make_unique<Fixture>(), 10);
-        CommandExecutor::setInstance(&executor);
-    }
-    void TearDown() override
-    {
-        CommandExecutor::setInstance(nullptr);
-        stack.clear();
+        project->add(FIXTURE_ARRAY_ID, std::move(inGroup), 9);
+        project->add(FIXTURE_ARRAY_ID, std::make_unique<Fixture>(), 10);
+        return project;
     }
 
     bool execute(std::unique_ptr<ArchiveCommand> command) { return executeCommand(command); }
 
-    // Pushes the command, then checks redo == after, undo == before, redo == after again.
+    // Runs the command through the harness (redo, undo, redo, undo, each compared with the whole
+    // project) and checks the colour preset after each redo.
     void expectRoundTrip(std::unique_ptr<ArchiveCommand> command, const std::function<void(ColourPreset &)> &change)
     {
-        const ColourPreset before = committedColour();
-        ColourPreset after = before;
+        ColourPreset after = committedColour();
         change(after);
-        const int entries = stack.count();
-        ASSERT_TRUE(execute(std::move(command)));
-        EXPECT_EQ(stack.count(), entries + 1);
-        EXPECT_TRUE(committedColour() == after) << "redo";
-        stack.undo();
-        EXPECT_TRUE(committedColour() == before) << "undo";
-        stack.redo();
-        EXPECT_TRUE(committedColour() == after) << "redo after undo";
+        harness.run({"", {}, {command_test::once(std::move(command))}, command_test::pushed(), [after] {
+                         EXPECT_TRUE(committedColour() == after);
+                     }});
     }
 
-    // Each case on an empty stack, undone before the next.
+    // Each case from the same project.
     void expectRoundTrips(const std::vector<RoundTripCase> &cases)
     {
         for (const RoundTripCase &c : cases) {
             SCOPED_TRACE(c.name);
-            stack.clear();
             expectRoundTrip(c.make(), c.change);
-            stack.undo();
         }
     }
 
-    object_test::ProjectTestDatabase project;
-    QUndoStack stack;
-    UndoStackCommandExecutor executor{&stack};
+    QUndoStack &stack = harness.stack();
 };
 
 TEST_F(ColourParameterCommandsTest, EveryParameterCommandEditsItsMemberAndUndoes)
@@ -260,6 +248,34 @@ TEST_F(ColourParameterCommandsTest, RunsOfOneGestureMergeIntoOneStep)
     ASSERT_TRUE(execute(std::make_unique<SetBrightnessLimitValueCommand>(5)));
     ASSERT_TRUE(execute(std::make_unique<SetBrightnessLimitValueCommand>(6)));
     EXPECT_EQ(stack.count(), 5);
+}
+
+TEST_F(ColourParameterCommandsTest, MergedRunsAndFailingStepsThroughTheHarness)
+{
+    using namespace command_test;
+    runRows({
+        {"a drag of group gains",
+         {},
+         {make<SetRedGainCommand>(Groups, ids({4, 5}), 10, 7u), make<SetRedGainCommand>(Groups, ids({4, 5}), 20, 7u),
+          make<SetRedGainCommand>(Groups, ids({4, 5}), 30, 7u)},
+         pushed(1),
+         [] {
+             EXPECT_EQ(committedColour().groupGains.at(4).red, 30);
+             EXPECT_EQ(committedColour().groupGains.at(5).red, 30);
+         },
+         "Set Red Gain"},
+        {"two groups sharing the defaults, failing redo",
+         {},
+         {make<SetColourSpaceGammaCommand>(Groups, ids({5, 6}), quint16(0x1800), 1u)},
+         failedRedo()},
+        {"new gain entries, failing redo", {}, {make<SetBlueGainCommand>(Fixtures, ids({9, 10}), 8, 1u)}, failedRedo()},
+        {"new gain entries, failing undo", {}, {make<SetBlueGainCommand>(Fixtures, ids({9, 10}), 8, 1u)}, failedUndo()},
+        {"a drag whose last step fails",
+         {},
+         {make<SetLuminanceCommand>(quint16(400), 3u), make<SetLuminanceCommand>(quint16(500), 3u)},
+         failedRedo()},
+        {"temperature, failing undo", {}, {make<SetColourSpaceTemperatureCommand>(5600, OneOff)}, failedUndo()},
+    });
 }
 
 TEST_F(ColourParameterCommandsTest, UndoTextsAreTheFixedEnglishTexts)

@@ -1,8 +1,8 @@
 #include "commands/CanvasPropertyCommands.h"
 #include "commands/ColourParameterCommands.h"
+#include "commands/tests/CommandHarness.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -18,16 +18,13 @@ namespace {
 // every command asked for its text again, as the undo stack does after a change of language.
 TEST(RetranslationTest, EveryCommandOnTheStackTakesTheNewLanguage)
 {
-    const QString lrelease = QStandardPaths::findExecutable(QStringLiteral("lrelease"));
-    if (lrelease.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("lrelease")).isEmpty())
         GTEST_SKIP() << "lrelease (qttools5-dev-tools) is not installed";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString qm = folder.filePath(QStringLiteral("commands_test.qm"));
-    QProcess process;
-    process.start(lrelease, {QStringLiteral("translations/commands_test.ts"), QStringLiteral("-qm"), qm});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const QString qm =
+        command_test::buildTestTranslation(QStringLiteral("translations/commands_test.ts"), folder.path());
+    ASSERT_FALSE(qm.isEmpty());
 
     std::vector<std::unique_ptr<ArchiveCommand>> commands;
     commands.push_back(std::make_unique<SetColourSpaceGammaCommand>(0x2000, 1));

@@ -1,6 +1,11 @@
 #pragma once
 // A numbered directory whose ids are objects of class T held in array N of the same database.
+//
+// removeByNumber and insertRestored take an object out of array N or put it back together with
+// its entry; they run inside the calling thread's open edit transaction of that database and the
+// caller edits the directory object itself. Database failures throw Archive::archive_exception.
 
+#include "archive/Archive.h"
 #include "archive/DirectoryBase.h"
 
 template<class T, Archive::ArrayId N> class Directory : public DirectoryBase
@@ -8,4 +13,31 @@ template<class T, Archive::ArrayId N> class Directory : public DirectoryBase
 public:
     using ObjectType = T;
     static constexpr Archive::ArrayId arrayId = N;
+
+    // Finds the entry with that number, removes the committed object it names from array N and
+    // erases the number in both directions. Returns the removed object (with its ids, as
+    // Archive::restoreObject needs it); an empty reference, and nothing changed, when no entry
+    // has the number.
+    Archive::ConstObjectPtr removeByNumber(Archive::DatabaseId databaseId, decimal number)
+    {
+        const Archive::ObjectId id = objectIdOf(number);
+        if (id == Archive::INVALID_OBJECT)
+            return Archive::ConstObjectPtr();
+        Archive::ConstObjectPtr removed = Archive::getObject(N, id, databaseId);
+        Archive::removeObject(N, removed, databaseId);
+        eraseNumber(number);
+        return removed;
+    }
+
+    // Restores the removed object into array N under its old id and enters number <-> id. Code
+    // DirectoryRestoredInvalidObject (29), and nothing changed, when the reference is empty or the
+    // number or the id already has an entry.
+    void insertRestored(const Archive::ConstObjectPtr &removed, Archive::DatabaseId databaseId, decimal number)
+    {
+        if (!removed || objectIdOf(number) != Archive::INVALID_OBJECT || numberOf(removed.id()))
+            throw Archive::archive_exception(Archive::DirectoryRestoredInvalidObject, databaseId, N,
+                                             removed ? removed.id() : Archive::INVALID_OBJECT);
+        Archive::restoreObject(N, removed, databaseId);
+        enter(number, removed.id());
+    }
 };

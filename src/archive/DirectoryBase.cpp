@@ -46,3 +46,31 @@ Archive::ObjectId DirectoryBase::objectIdOf(decimal number) const
     const auto found = m_byNumber.find(number);
     return found == m_byNumber.end() ? Archive::INVALID_OBJECT : found->second;
 }
+
+std::optional<decimal> DirectoryBase::numberOf(Archive::ObjectId id) const
+{
+    const auto found = m_byId.find(id);
+    return found == m_byId.end() ? std::nullopt : std::optional<decimal>(found->second);
+}
+
+bool DirectoryBase::enter(decimal number, Archive::ObjectId id)
+{
+    if (m_byNumber.count(number) || m_byId.count(id))
+        return false;
+    m_byNumber.emplace(number, id);
+    m_byId.emplace(id, number);
+    return true;
+}
+
+Archive::ObjectId DirectoryBase::eraseNumber(decimal number)
+{
+    const auto found = m_byNumber.find(number);
+    if (found == m_byNumber.end())
+        return Archive::INVALID_OBJECT;
+    const Archive::ObjectId id = found->second;
+    m_byNumber.erase(found);
+    // The reverse entry goes only when it points back at this number.
+    if (const auto back = m_byId.find(id); back != m_byId.end() && back->second == number)
+        m_byId.erase(back);
+    return id;
+}

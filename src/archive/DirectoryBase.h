@@ -6,6 +6,7 @@
 #include "archive/TypeCodes.h"
 
 #include <map>
+#include <optional>
 
 class InStream;
 class OutStream;
@@ -31,6 +32,14 @@ public:
 
     // The id stored under exactly that number, or INVALID_OBJECT.
     Archive::ObjectId objectIdOf(decimal number) const;
+    // The number of the id, none when it has no entry.
+    std::optional<decimal> numberOf(Archive::ObjectId id) const;
+
+    // Enters number <-> id in both maps; false, and nothing changed, when the number or the id
+    // already has an entry.
+    bool enter(decimal number, Archive::ObjectId id);
+    // Erases the number's entry in both maps; the id it named, INVALID_OBJECT when none.
+    Archive::ObjectId eraseNumber(decimal number);
 
     const std::map<decimal, Archive::ObjectId> &byNumber() const { return m_byNumber; }
     const std::map<Archive::ObjectId, decimal> &byId() const { return m_byId; }

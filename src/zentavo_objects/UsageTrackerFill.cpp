@@ -40,28 +40,33 @@ template<class T, class Visit> void forEachObject(Archive::ConstArrayIterator ob
 
 } // namespace
 
+void rebuildUsageTrackers()
+{
+    VideoInputUsageTracker *inputs = emptiedTracker<VideoInputUsageTracker>(videoInputUsageTrackerRef);
+    FixtureUsageTracker *fixtures = emptiedTracker<FixtureUsageTracker>(fixtureUsageTrackerRef);
+    GroupUsageTracker *groups = emptiedTracker<GroupUsageTracker>(groupUsageTrackerRef);
+    if (inputs) {
+        forEachObject<VideoInputState>(Archive::ConstArrayIterator::committed(VIDEO_INPUT_ARRAY_ID),
+                                       [&](const VideoInputState &state) { inputs->addInput(state); });
+    }
+    if (fixtures) {
+        forEachObject<FixtureTemplate>(
+            Archive::ConstArrayIterator::pending(FIXTURE_TEMPLATE_ARRAY_ID),
+            [&](const FixtureTemplate &fixtureTemplate) { fixtures->addTemplate(fixtureTemplate); });
+        forEachObject<BaseFixture>(Archive::ConstArrayIterator::pending(FIXTURE_ARRAY_ID),
+                                   [&](const BaseFixture &fixture) { fixtures->addFixture(fixture); });
+    }
+    if (groups) {
+        forEachObject<Preset>(Archive::ConstArrayIterator::pending(PRESET_ARRAY_ID),
+                              [&](const Preset &preset) { groups->addPreset(preset); });
+    }
+}
+
 std::optional<Archive::archive_exception> fillUsageTrackers()
 {
     try {
         Archive::EditTransaction transaction;
-        VideoInputUsageTracker *inputs = emptiedTracker<VideoInputUsageTracker>(videoInputUsageTrackerRef);
-        FixtureUsageTracker *fixtures = emptiedTracker<FixtureUsageTracker>(fixtureUsageTrackerRef);
-        GroupUsageTracker *groups = emptiedTracker<GroupUsageTracker>(groupUsageTrackerRef);
-        if (inputs) {
-            forEachObject<VideoInputState>(Archive::ConstArrayIterator::committed(VIDEO_INPUT_ARRAY_ID),
-                                           [&](const VideoInputState &state) { inputs->addInput(state); });
-        }
-        if (fixtures) {
-            forEachObject<FixtureTemplate>(
-                Archive::ConstArrayIterator::pending(FIXTURE_TEMPLATE_ARRAY_ID),
-                [&](const FixtureTemplate &fixtureTemplate) { fixtures->addTemplate(fixtureTemplate); });
-            forEachObject<BaseFixture>(Archive::ConstArrayIterator::pending(FIXTURE_ARRAY_ID),
-                                       [&](const BaseFixture &fixture) { fixtures->addFixture(fixture); });
-        }
-        if (groups) {
-            forEachObject<Preset>(Archive::ConstArrayIterator::pending(PRESET_ARRAY_ID),
-                                  [&](const Preset &preset) { groups->addPreset(preset); });
-        }
+        rebuildUsageTrackers();
         transaction.commit();
     } catch (const Archive::archive_exception &error) {
         logMessage(LogPriorities::Error,

@@ -14,3 +14,7 @@
 #include <optional>
 
 std::optional<Archive::archive_exception> fillUsageTrackers();
+
+// The same inside the calling thread's open transaction, whose archive failures propagate: for
+// commands that rebuild the trackers as part of their edit.
+void rebuildUsageTrackers();

@@ -1,5 +1,7 @@
 #include "commands/helpers/CanvasPitchChange.h"
 
+#include "commands/tests/CommandHarness.h"
+
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
@@ -44,35 +46,35 @@ std::string describeProject()
 
 // An interpolated canvas of pitch 10 (background scale 2 at (40, 80)), two fixtures, the edit
 // preset placing group 3 and preset 1 without a position part; the templates' pitches as given.
-class CanvasPitchChangeTest : public ::testing::Test
+class CanvasPitchChangeTest : public command_test::CommandHarnessTest
 {
 protected:
-    void SetUp() override
+    std::unique_ptr<object_test::ProjectTestDatabase> makeProject() override
     {
+        auto project = std::make_unique<object_test::ProjectTestDatabase>();
         auto canvas = std::make_unique<CanvasProperties>();
         canvas->pixelPitch = 10;
         canvas->interpolated = true;
         canvas->backgroundScale = 2;
         canvas->backgroundPosition = QPointF(40, 80);
-        project.add(MISC_ARRAY_ID, std::move(canvas), canvasPropertiesRef.objectId);
+        project->add(MISC_ARRAY_ID, std::move(canvas), canvasPropertiesRef.objectId);
         for (const QPointF &position : {QPointF(100, 40), QPointF(30, -20)}) {
             auto fixture = std::make_unique<Fixture>();
             fixture->position = position;
-            project.add(FIXTURE_ARRAY_ID, std::move(fixture));
+            project->add(FIXTURE_ARRAY_ID, std::move(fixture));
         }
         auto placing = std::make_unique<Preset>();
         placing->positionPreset = std::make_unique<PositionPreset>();
         placing->positionPreset->addGroupPlacement(3, QPointF(50, 60), QPointF(10, 10), 30);
-        project.add(PRESET_ARRAY_ID, std::move(placing), 0);
-        project.add(PRESET_ARRAY_ID, std::make_unique<Preset>(), 1);
+        project->add(PRESET_ARRAY_ID, std::move(placing), 0);
+        project->add(PRESET_ARRAY_ID, std::make_unique<Preset>(), 1);
+        project->add(USAGE_TRACKER_ARRAY_ID, std::make_unique<FixtureUsageTracker>(), fixtureUsageTrackerRef.objectId);
         setPitches({10});
+        return project;
     }
 
-    void setPitches(const std::set<double> &pitches)
+    static void setPitches(const std::set<double> &pitches)
     {
-        if (!Archive::getObject(fixtureUsageTrackerRef))
-            project.add(USAGE_TRACKER_ARRAY_ID, std::make_unique<FixtureUsageTracker>(),
-                        fixtureUsageTrackerRef.objectId);
         Archive::EditTransaction transaction;
         Archive::editObject(fixtureUsageTrackerRef).as<FixtureUsageTracker>()->pitches = pitches;
         transaction.commit();
@@ -85,19 +87,27 @@ protected:
         transaction.commit();
     }
 
-    // Applies, expects the project described as given, applies again and expects it as before.
-    void expectApplyRoundTrip(CanvasPitchChange &change, const std::string &after)
+    // A command whose redo and undo both apply the change, as the pitch commands run it.
+    static command_test::CommandFactory applying(std::shared_ptr<CanvasPitchChange> change)
     {
-        const std::string before = describeProject();
-        applyCommitted(change);
-        EXPECT_EQ(describeProject(), after);
-        applyCommitted(change);
-        EXPECT_EQ(describeProject(), before) << "the second apply restores";
-        applyCommitted(change);
-        EXPECT_EQ(describeProject(), after) << "and the third puts the change back";
+        return [change](const command_test::InjectedFailure *failure) -> std::unique_ptr<ArchiveCommand> {
+            auto step = [change] { change->apply(); };
+            if (failure)
+                return std::make_unique<command_test::FailingCommand<command_test::EditStepCommand>>(failure, step,
+                                                                                                     step);
+            return std::make_unique<command_test::EditStepCommand>(step, step);
+        };
     }
 
-    object_test::ProjectTestDatabase project;
+    // Through the harness: applied the project is described as given; applied again (undo) it is
+    // as before, and so on; each step compared with the whole project.
+    void expectApplyRoundTrip(CanvasPitchChange &change, const std::string &after)
+    {
+        auto held = std::make_shared<CanvasPitchChange>(std::move(change));
+        harness.run(
+            {"", {}, {applying(held)}, command_test::pushed(), [after] { EXPECT_EQ(describeProject(), after); }});
+        change = std::move(*held);
+    }
 };
 
 TEST_F(CanvasPitchChangeTest, AFinerPitchHalvesEveryCoordinate)
@@ -167,8 +177,21 @@ TEST_F(CanvasPitchChangeTest, RefittingAfterARemovalFollowsThePitchesLeft)
             change.refitAfterRemoval();
         }
         expectApplyRoundTrip(change, c.after);
-        applyCommitted(change);
     }
+}
+
+TEST_F(CanvasPitchChangeTest, AFailingApplyLeavesTheProjectAsItWas)
+{
+    // The change is offered when the row's command is built, on the row's project.
+    auto finer = [](const command_test::InjectedFailure *failure) {
+        auto change = std::make_shared<CanvasPitchChange>();
+        change->offerPitch(5);
+        return applying(change)(failure);
+    };
+    runRows({
+        {"failing redo", {}, {finer}, command_test::failedRedo()},
+        {"failing undo", {}, {finer}, command_test::failedUndo()},
+    });
 }
 
 TEST_F(CanvasPitchChangeTest, PanelsAndSubFixturesOfferTheirFinerPitch)

@@ -1,5 +1,7 @@
 #include "commands/helpers/FixtureEditHelpers.h"
 
+#include "commands/tests/CommandHarness.h"
+
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/Group.h"
@@ -185,6 +187,62 @@ TEST_F(RotateFixturesTest, AnAngleThatIsNotFiniteChangesNothing)
         EXPECT_EQ(fixture().position, QPointF(10, 0));
         EXPECT_EQ(fixture().rotation, 170.0);
     }
+}
+
+// Makes a group of the members as a creating command does: created on the first redo, removed by
+// undo and restored under its id by the next redo, the members relative to its offset meanwhile.
+class GroupMembersStep : public ArchiveCommand
+{
+public:
+    GroupMembersStep(const Bitvector &members, const QRectF &bounds)
+        : ArchiveCommand([] { return QStringLiteral("Group"); }), m_members(members), m_bounds(bounds)
+    { }
+
+protected:
+    void redoApply() override
+    {
+        const QPointF offset = lastAction() == NoActionYet ? createGroupObject(m_members, m_groupId, m_bounds)
+                                                           : restoreGroupObject(m_groupId, m_removed, m_placement);
+        setFixturesGroup(m_members, m_groupId);
+        offsetFixtures(m_members, -offset);
+    }
+    void undoApply() override { removeGroupObject(m_members, m_groupId, m_removed, m_placement); }
+
+private:
+    Bitvector m_members;
+    QRectF m_bounds;
+    quint32 m_groupId = Archive::INVALID_OBJECT;
+    Archive::ConstObjectPtr m_removed;
+    GroupPlacement m_placement;
+};
+
+class GroupObjectRowsTest : public command_test::CommandHarnessTest
+{ };
+
+TEST_F(GroupObjectRowsTest, AGroupComesBackUnderItsIdWithItsPlacement)
+{
+    using namespace command_test;
+    // The root node, in no group, at (1200, 800).
+    const Bitvector members = idSet({quint32(smallProject().fixtures.back())});
+    const QRectF bounds(1200, 800, 100, 50);
+    const auto placed = [] {
+        const Archive::ConstObjectPtr preset = Archive::getObject(editPresetRef);
+        return preset.as<Preset>()->positionPreset->placements().size();
+    };
+    runRows({
+        {"create, remove, restore",
+         {},
+         {make<GroupMembersStep>(members, bounds)},
+         pushed(),
+         [&] {
+             EXPECT_EQ(Archive::objectCount(GROUP_ARRAY_ID), 3u);
+             EXPECT_EQ(placed(), 3u);
+             const Archive::ConstObjectPtr fixture = Archive::getObject(FIXTURE_ARRAY_ID, members.find_first());
+             EXPECT_EQ(fixture.as<Fixture>()->position, QPointF(0, 0)) << "relative to the group at (1200, 800)";
+         }},
+        {"failing create", {}, {make<GroupMembersStep>(members, bounds)}, failedRedo()},
+        {"failing removal", {}, {make<GroupMembersStep>(members, bounds)}, failedUndo()},
+    });
 }
 
 } // namespace

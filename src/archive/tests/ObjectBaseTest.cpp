@@ -1,8 +1,10 @@
+#include "DatabaseTestSupport.h"
 #include "ProbeObject.h"
 #include "StreamTestSupport.h"
 
 #include "archive/ArchiveDirectory.h"
 #include "archive/ClassRegistry.h"
+#include "archive/EditTransaction.h"
 #include "archive/ObjectElement.h"
 #include "archive/ObjectFile.h"
 #include "archive/ObjectRef.h"
@@ -228,6 +230,76 @@ TEST_F(ObjectBaseTest, SingleObjectFiles)
     EXPECT_FALSE(Archive::readObjectFile(nullPath, true, 502));
 
     EXPECT_FALSE(Archive::writeObjectFile(Archive::ConstObjectPtr(probe), dir.filePath("no/dir/x.bin"), true, 502));
+}
+
+// A directory numbering the probes of the content array.
+using ContentDirectory = Directory<ProbeObject, archive_test::ContentArray>;
+
+class DirectoryEditTest : public archive_test::DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        Archive::setCurrentDatabaseId(databaseId);
+        ids = addCommitted({10, 20});
+        EXPECT_TRUE(directory.enter(1, ids[0]));
+        EXPECT_TRUE(directory.enter(2.5, ids[1]));
+    }
+
+    std::vector<Archive::ObjectId> ids;
+    ContentDirectory directory;
+};
+
+TEST_F(DirectoryEditTest, ANumberOrAnIdIsEnteredOnce)
+{
+    EXPECT_FALSE(directory.enter(1, 77)) << "the number is taken";
+    EXPECT_FALSE(directory.enter(3, ids[0])) << "the id has a number";
+    EXPECT_EQ(directory.numberOf(ids[1]), 2.5);
+    EXPECT_FALSE(directory.numberOf(77));
+    EXPECT_EQ(directory.eraseNumber(4), Archive::INVALID_OBJECT);
+    EXPECT_EQ(directory.eraseNumber(1), ids[0]);
+    EXPECT_EQ(directory.objectIdOf(1), Archive::INVALID_OBJECT);
+    EXPECT_FALSE(directory.numberOf(ids[0]));
+}
+
+TEST_F(DirectoryEditTest, AnObjectRemovedByNumberComesBackOnlyToAFreeNumber)
+{
+    Archive::ConstObjectPtr removed;
+    {
+        Archive::EditTransaction transaction;
+        EXPECT_FALSE(directory.removeByNumber(Archive::CURRENT_DATABASE, 9)) << "no entry";
+        removed = directory.removeByNumber(Archive::CURRENT_DATABASE, 2.5);
+        transaction.commit();
+    }
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(archive_test::valueOf(Archive::getObject(archive_test::ContentArray, ids[1])), -1);
+    EXPECT_FALSE(directory.numberOf(ids[1]));
+
+    struct Case
+    {
+        const char *name;
+        Archive::ConstObjectPtr object;
+        decimal number;
+    };
+    const Case refused[] = {{"no object", Archive::ConstObjectPtr(), 3}, {"number taken", removed, 1}};
+    for (const Case &c : refused) {
+        Archive::EditTransaction transaction;
+        try {
+            directory.insertRestored(c.object, Archive::CURRENT_DATABASE, c.number);
+            ADD_FAILURE() << c.name;
+        } catch (const Archive::archive_exception &error) {
+            EXPECT_EQ(error.code(), Archive::DirectoryRestoredInvalidObject) << c.name;
+        }
+    }
+    EXPECT_FALSE(directory.numberOf(ids[1])) << "nothing entered by a refusal";
+    {
+        Archive::EditTransaction transaction;
+        directory.insertRestored(removed, Archive::CURRENT_DATABASE, 2.5);
+        transaction.commit();
+    }
+    EXPECT_EQ(archive_test::valueOf(Archive::getObject(archive_test::ContentArray, ids[1])), 20) << "under its id";
+    EXPECT_EQ(directory.objectIdOf(2.5), ids[1]);
 }
 
 } // namespace
