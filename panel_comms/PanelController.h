@@ -177,8 +177,9 @@ public:
                                      void *context);
 
     static constexpr size_t MaximumNodes = 2048;
-    // Requests waiting behind the one in flight to one card; more are refused.
-    static constexpr size_t MaximumQueuedRequests = 64;
+    // Requests waiting behind the one in flight to one card (a card with 255 sub-devices is read out
+    // with 256 at once); more are refused.
+    static constexpr size_t MaximumQueuedRequests = 1024;
     // Re-requests after a reply item with error code 1 that made no progress.
     static constexpr int MaximumErrorRepeats = 3;
     static constexpr PID RebootPid{0x7FFF, 0};
@@ -348,7 +349,8 @@ private:
     std::shared_ptr<const Panel> visiblePanel(qint32 panelId) const;
     std::shared_ptr<const Panel> nodePanel(NodeAddress node, const PanelEntry &entry) const;
     void raiseConnectivity(const Panel &panel, bool online) const;
-    void sendInitialReads(NodeAddress node, const PanelEntry &entry, const Panel &panel, quint8 listFlags);
+    void sendInitialReads(NodeAddress node, const PanelEntry &entry, const Panel::Interface &port,
+                          const std::vector<Parameter> &definitions, quint8 listFlags);
     quint32 firmwareStatus(const Panel &panel) const;
 
     // configuredFixtures and its neighbours (staged until commitTimer runs out)

@@ -116,4 +116,12 @@ int requestItemCount(const QByteArray &request)
     return request.size() > int(PanelFrame::ItemCountByte) ? quint8(request[int(PanelFrame::ItemCountByte)]) : 0;
 }
 
+quint64 readBigEndian64(const quint8 *bytes)
+{
+    quint64 value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
 } // namespace PanelNetwork

@@ -7,6 +7,7 @@
 // Frames live in plain byte buffers; multi-byte numbers are big-endian. Pure functions over the
 // caller's bytes (any thread); takeTransactionNumber is atomic.
 
+#include "zentavo_objects/FixTemplateKey.h"
 #include "zentavo_objects/NodeAddress.h"
 #include "zentavo_objects/PID.h"
 
@@ -102,5 +103,19 @@ QByteArray buildWriteRequest(int version, quint8 transaction, quint8 subSlot, co
 // no such item.
 PID requestItemPid(const QByteArray &request, int i);
 int requestItemCount(const QByteArray &request);
+
+// A FixTemplateKey as the 32-bit number the frames carry: manufacturer × 65536 + family × 256 +
+// product.
+constexpr quint32 templateKeyValue(const FixTemplateKey &key)
+{
+    return quint32(key.manufacturerId) << 16 | quint32(key.familyId) << 8 | key.productId;
+}
+constexpr FixTemplateKey templateKeyFromValue(quint32 value)
+{
+    return FixTemplateKey(quint8(value), quint8(value >> 8), quint16(value >> 16));
+}
+
+// A big-endian 64-bit number at the bytes given.
+quint64 readBigEndian64(const quint8 *bytes);
 
 } // namespace PanelNetwork

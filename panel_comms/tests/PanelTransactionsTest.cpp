@@ -227,16 +227,16 @@ TEST_F(PanelTransactions, ACardThatNeverAnswersCollectsABoundedQueue)
     ASSERT_NO_FATAL_FAILURE(makeController(1000));
     testing_support::LogCapture log;
     size_t accepted = 0;
-    for (int i = 0; i < 80; ++i)
+    for (int i = 0; i < 1030; ++i)
         accepted += controller_->requestParameters(Root, Panel::Interface(0, 0), quint8(i + 1), {PID(2, 0)},
                                                    results_.callback(), 4)
             ? 1
             : 0;
     EXPECT_EQ(accepted, PanelController::MaximumQueuedRequests + 1);
-    ASSERT_EQ(results_.seen.size(), 80 - accepted);
+    ASSERT_EQ(results_.seen.size(), 1030 - accepted);
     for (const auto &seen : results_.seen)
         EXPECT_EQ(seen.first.status, TransactionResult::Failed);
-    EXPECT_EQ(results_.seen.front().first.transactionNumber, accepted + 1);
+    EXPECT_EQ(results_.seen.front().first.transactionNumber, quint8(accepted + 1));
     size_t lines = 0;
     for (const std::string &line : log.lines())
         lines += line.find("is not answering") != std::string::npos ? 1 : 0;
