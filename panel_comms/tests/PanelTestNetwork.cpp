@@ -104,7 +104,7 @@ void PanelTestNetwork::poll()
                 QByteArray(reinterpret_cast<const char *>(received->payload.data()), int(received->payload.size()));
             frame.atMs = m_clock.elapsed();
             m_frames.push_back(frame);
-            if (m_simulator) {
+            if (m_simulator && m_answering) {
                 const std::vector<PanelSimulator::Frame> replies =
                     m_simulator->receive(int(port), received->source, received->destination, received->payload.data(),
                                          received->payload.size());
@@ -113,7 +113,7 @@ void PanelTestNetwork::poll()
             }
         }
     }
-    if (m_simulator) {
+    if (m_simulator && m_answering) {
         const qint64 now = m_clock.elapsed();
         for (const PanelSimulator::Frame &reply : m_simulator->advanceClock(now * 1000))
             m_cards.at(size_t(reply.port)).send(reply.source, reply.destination, reply.bytes);
@@ -125,6 +125,14 @@ void PanelTestNetwork::poll()
                                                             announcement.bytes);
         }
     }
+}
+
+void PanelTestNetwork::announce(size_t card)
+{
+    const SimulatedCard &simulated = m_simulator->wall().cards.at(card);
+    const std::vector<quint8> bytes = m_simulator->announcement(card);
+    send(simulated.port, simulated.wireAddress(),
+         QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size())));
 }
 
 void PanelTestNetwork::pump(int ms)

@@ -48,6 +48,10 @@ public:
     // events are pumped; null for hand-made answers only.
     void attachSimulator(std::unique_ptr<PanelSimulator> simulator, int intervalMs);
     PanelSimulator *simulator() { return m_simulator.get(); }
+    // Off: the simulated cards neither answer nor announce; the test does (announce()).
+    void setAnswering(bool answering) { m_answering = answering; }
+    // The simulated card's announcement, sent once.
+    void announce(size_t card);
 
     // Sends a frame to the unit on a port, from a card's wire address.
     bool send(int port, const MacAddress &source, const QByteArray &payload);
@@ -71,6 +75,7 @@ private:
     std::vector<SentFrame> m_frames;
     std::unique_ptr<PanelSimulator> m_simulator;
     int m_intervalMs = 0;
+    bool m_answering = true;
     qint64 m_nextRoundMs = 0;
     QElapsedTimer m_clock;
 };
