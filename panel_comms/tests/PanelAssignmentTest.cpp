@@ -249,6 +249,24 @@ TEST_F(PanelAssignment, SubDevicesOfACardShareOneMaskOnItsRoot)
     EXPECT_BYTES(masks().back(), expected);
 }
 
+TEST_F(PanelAssignment, WithoutAnEditPresetColourWritesAreSkippedAndTheUnitGoesOn)
+{
+    testing_support::LogCapture log;
+    {
+        Archive::EditTransaction transaction;
+        Archive::removeObject(PRESET_ARRAY_ID, Archive::getObject(editPresetRef));
+        transaction.commit();
+    }
+    project_->addTemplate(PanelKey);
+    const Archive::ObjectId sub = project_->addTemplate(SubKey, FixtureClass::Subdevice);
+    project_->addFixture(sub, nodeOf(1, 1).value);
+    ASSERT_NO_FATAL_FAILURE(startWall({testCard(1, 4, 0, PanelKey, {1}, SubKey)}));
+    ASSERT_TRUE(network_->waitUntil([&] { return project_->configured().fixtures().size() == 1; }));
+    EXPECT_TRUE(log.contains("Panel 00:1a:2b:3c:4d:01,1: no edit preset, colour parameters not written"));
+    EXPECT_TRUE(log.contains("no edit preset, default colour settings sent"));
+    EXPECT_EQ(state(nodeOf(1, 1))->layoutState, PanelController::LayoutConfigured);
+}
+
 TEST_F(PanelAssignment, AFixtureMovedToAnotherNodeIsStagedOnceThere)
 {
     const Archive::ObjectId type = project_->addTemplate(PanelKey);
