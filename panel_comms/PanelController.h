@@ -10,10 +10,11 @@
 // started through a meta-object invocation).
 //
 // Locks, in the order they are taken: `panelsLock` (guards `panels`, `pendingPanels` and the
-// three staging tables; re-entrant for its writer), then `transactionMutex` (the transaction
-// tables), then `archiveMutex` (around the controller's edits of project objects). Completion
-// callbacks of the time-out handling run with `panelsLock` (write) and `transactionMutex` held;
-// those of replies run after `panelsLock` has been released.
+// three staging tables; re-entrant for its writer), then `archiveMutex` (around the controller's
+// edits of project objects), then `transactionMutex` (the transaction tables; nothing else is
+// taken while it is held, so requests may be sent with the other two held). Completion callbacks
+// of the time-out handling run with `panelsLock` (write) held; those of replies run after
+// `panelsLock` has been released.
 
 #include "panel_comms/PanelFirmwareLibrary.h"
 #include "panel_comms/PanelNetworkFrames.h"
@@ -252,9 +253,8 @@ public:
     int readParameters(NodeAddress node, const std::set<PID> &pids, TransactionCallback callback = {});
     int readParameter(NodeAddress node, const PID &pid, TransactionCallback callback = {});
     static void readAfterWrite(const TransactionResult *result);
-    // The caller holds panelsLock and has an edit transaction open; archiveMutex may be left held
-    // for the caller to release. Writes of the reboot PID are dropped; with onlyKnown so is every
-    // PID the panel does not list as writable. Lists whose request would exceed 1500 bytes are
+    // The caller holds panelsLock and has an edit transaction open. Writes of the reboot PID are dropped; with
+    // onlyKnown so is every PID the panel does not list as writable. Lists whose request would exceed 1500 bytes are
     // split (the last number is returned); a value over 255 bytes refuses the whole list.
     int writeParametersLocked(NodeAddress node, const ParameterWrites &writes, bool onlyKnown,
                               TransactionCallback callback);

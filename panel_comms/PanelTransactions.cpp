@@ -57,37 +57,38 @@ bool PanelController::sendTransaction(NodeAddress destination, const Panel::Inte
     const MacAddress mac = destination.getMacAddress();
     const auto *bytes = reinterpret_cast<const quint8 *>(request.constData());
     const QByteArray stored = request.left(PanelNetwork::frameLength(bytes));
-    std::lock_guard<RecursiveMutex> locked(m_transactionMutex);
-    auto found = m_transactionQueues.find(mac);
-    if (found == m_transactionQueues.end()) {
-        TransactionQueue &queue = m_transactionQueues[mac];
-        queue.portKey = port;
-        queue.pending.push_back({stored, callback, repeats});
-        if (m_transactionTick == 0) {
-            m_transactionTick = 1;
-            startTimer(m_transactionTimer, m_intervals.transactionTickMs);
+    {
+        std::lock_guard<RecursiveMutex> locked(m_transactionMutex);
+        auto found = m_transactionQueues.find(mac);
+        if (found == m_transactionQueues.end()) {
+            TransactionQueue &queue = m_transactionQueues[mac];
+            queue.portKey = port;
+            queue.pending.push_back({stored, callback, repeats});
+            if (m_transactionTick == 0) {
+                m_transactionTick = 1;
+                startTimer(m_transactionTimer, m_intervals.transactionTickMs);
+            }
+            armDeadline(mac, queue, m_transactionTick);
+            return sendFrame(mac, port, reinterpret_cast<const quint8 *>(stored.constData()), stored.size());
         }
-        armDeadline(mac, queue, m_transactionTick);
-        return sendFrame(mac, port, reinterpret_cast<const quint8 *>(stored.constData()), stored.size());
-    }
-
-    TransactionQueue &queue = found->second;
-    // A card that announces but never answers would otherwise collect every batch sent to it.
-    if (queue.pending.size() > MaximumQueuedRequests) {
+        TransactionQueue &queue = found->second;
+        if (queue.pending.size() <= MaximumQueuedRequests) {
+            queue.pending.push_back({stored, callback, repeats});
+            return true;
+        }
+        // A card that announces but never answers would otherwise collect every batch sent to it.
         if (!queue.refusing) {
             logMessage(LogPriorities::Warning, "Panel %s is not answering: requests to it are refused",
                        qPrintable(destination.toString()));
             queue.refusing = true;
         }
-        const quint32 number = stored.size() > 4 ? quint8(stored[4]) : 0;
-        const quint32 item = PanelNetwork::frameType(bytes) == PanelNetwork::ParameterFrame
-            ? itemOfTimedOutRequest(stored)
-            : (stored.size() > 7 ? quint8(stored[7]) : 0);
-        callback.call({destination.value, number, item, TransactionResult::Failed, nullptr});
-        return false;
     }
-    queue.pending.push_back({stored, callback, repeats});
-    return true;
+    const quint32 number = stored.size() > 4 ? quint8(stored[4]) : 0;
+    const quint32 item = PanelNetwork::frameType(bytes) == PanelNetwork::ParameterFrame
+        ? itemOfTimedOutRequest(stored)
+        : (stored.size() > 7 ? quint8(stored[7]) : 0);
+    callback.call({destination.value, number, item, TransactionResult::Failed, nullptr});
+    return false;
 }
 
 bool PanelController::matchTransaction(NodeAddress node, quint8 transactionNumber, bool final, MatchedRequest *holder,
@@ -145,56 +146,61 @@ bool PanelController::matchTransaction(NodeAddress node, quint8 transactionNumbe
 void PanelController::onTransactionTimeout()
 {
     WriteLocker panelsLocked(m_panelsLock);
-    std::lock_guard<RecursiveMutex> locked(m_transactionMutex);
-    const quint32 tick = ++m_transactionTick;
-    while (!m_transactionTimeouts.empty() && m_transactionTimeouts.begin()->first < tick) {
-        // Taken out first: resends and new fronts go into later entries of the table.
-        const std::set<MacAddress> destinations = std::move(m_transactionTimeouts.begin()->second);
-        m_transactionTimeouts.erase(m_transactionTimeouts.begin());
-        for (const MacAddress &mac : destinations) {
-            auto found = m_transactionQueues.find(mac);
-            if (found == m_transactionQueues.end())
-                continue;
-            TransactionQueue &queue = found->second;
-            if (queue.retries <= 2) {
-                ++queue.retries;
-                armDeadline(mac, queue, tick);
-                sendFront(mac, queue);
-                continue;
-            }
-
-            // The fourth attempt went unanswered.
-            const PendingTransaction given = queue.pending.front();
-            queue.pending.pop_front();
-            const auto *bytes = reinterpret_cast<const quint8 *>(given.request.constData());
-            const NodeAddress node = NodeAddress::fromMacAddress(mac, given.request.size() > 5 ? bytes[5] : 0);
-            const quint8 type = given.request.size() > 1 ? PanelNetwork::frameType(bytes) : 0;
-            if (type == PanelNetwork::ParameterFrame) {
-                given.callback.call({node.value, given.request.size() > 4 ? quint32(bytes[4]) : 0,
-                                     itemOfTimedOutRequest(given.request), TransactionResult::TimedOut, nullptr});
-                forgetUnansweredNode(node, given.request);
-            } else if (type == PanelNetwork::BlockFrame) {
-                handleBlockTimeout(node, given.callback);
-            }
-            // The callback may have sent to this card again (it then appended to this queue).
-            found = m_transactionQueues.find(mac);
-            if (found == m_transactionQueues.end())
-                continue;
-            TransactionQueue &rest = found->second;
-            if (!rest.pending.empty()) {
-                rest.retries = 0;
-                if (rest.pending.size() <= MaximumQueuedRequests)
-                    rest.refusing = false;
-                armDeadline(mac, rest, tick);
-                sendFront(mac, rest);
-            } else {
-                m_transactionQueues.erase(found);
+    // Given up requests are reported after the transaction tables are released: their callbacks
+    // and the project edits that follow take other locks, which are never taken under
+    // transactionMutex.
+    std::vector<std::pair<NodeAddress, PendingTransaction>> givenUp;
+    {
+        std::lock_guard<RecursiveMutex> locked(m_transactionMutex);
+        const quint32 tick = ++m_transactionTick;
+        while (!m_transactionTimeouts.empty() && m_transactionTimeouts.begin()->first < tick) {
+            // Taken out first: resends and new fronts go into later entries of the table.
+            const std::set<MacAddress> destinations = std::move(m_transactionTimeouts.begin()->second);
+            m_transactionTimeouts.erase(m_transactionTimeouts.begin());
+            for (const MacAddress &mac : destinations) {
+                const auto found = m_transactionQueues.find(mac);
+                if (found == m_transactionQueues.end())
+                    continue;
+                TransactionQueue &queue = found->second;
+                if (queue.retries <= 2) {
+                    ++queue.retries;
+                    armDeadline(mac, queue, tick);
+                    sendFront(mac, queue);
+                    continue;
+                }
+                // The fourth attempt went unanswered.
+                const PendingTransaction given = queue.pending.front();
+                queue.pending.pop_front();
+                const quint8 subSlot = given.request.size() > 5 ? quint8(given.request[5]) : 0;
+                givenUp.emplace_back(NodeAddress::fromMacAddress(mac, subSlot), given);
+                if (!queue.pending.empty()) {
+                    queue.retries = 0;
+                    if (queue.pending.size() <= MaximumQueuedRequests)
+                        queue.refusing = false;
+                    armDeadline(mac, queue, tick);
+                    sendFront(mac, queue);
+                } else {
+                    m_transactionQueues.erase(found);
+                }
             }
         }
+        if (m_transactionTimeouts.empty()) {
+            m_transactionTick = 0;
+            m_transactionTimer->stop();
+        }
     }
-    if (m_transactionTimeouts.empty()) {
-        m_transactionTick = 0;
-        m_transactionTimer->stop();
+    for (const auto &each : givenUp) {
+        const NodeAddress node = each.first;
+        const QByteArray &request = each.second.request;
+        const auto *bytes = reinterpret_cast<const quint8 *>(request.constData());
+        const quint8 type = request.size() > 1 ? PanelNetwork::frameType(bytes) : 0;
+        if (type == PanelNetwork::ParameterFrame) {
+            each.second.callback.call({node.value, request.size() > 4 ? quint32(bytes[4]) : 0,
+                                       itemOfTimedOutRequest(request), TransactionResult::TimedOut, nullptr});
+            forgetUnansweredNode(node, request);
+        } else if (type == PanelNetwork::BlockFrame) {
+            handleBlockTimeout(node, each.second.callback);
+        }
     }
 }
 

@@ -2,29 +2,35 @@
 
 void ReentrantReadWriteLock::lockForRead()
 {
+    // The writer reads under its own write hold.
     if (isWriter()) {
-        // The writer reads under its own write hold: a recursive write lock keeps it exclusive.
-        m_lock.lockForWrite();
         --m_writeDepth;
         return;
     }
-    m_lock.lockForRead();
+    m_lock.lock_shared();
 }
 
 void ReentrantReadWriteLock::lockForWrite()
 {
-    m_lock.lockForWrite();
-    --m_writeDepth;
+    if (isWriter()) {
+        --m_writeDepth;
+        return;
+    }
+    m_lock.lock();
+    m_writeDepth = -1;
     m_writer.store(std::this_thread::get_id());
 }
 
 void ReentrantReadWriteLock::unlock()
 {
-    if (isWriter() && m_writeDepth < 0) {
-        if (++m_writeDepth == 0)
+    if (isWriter()) {
+        if (++m_writeDepth == 0) {
             m_writer.store(std::thread::id());
+            m_lock.unlock();
+        }
+        return;
     }
-    m_lock.unlock();
+    m_lock.unlock_shared();
 }
 
 bool ReentrantReadWriteLock::isWriter() const

@@ -1,12 +1,14 @@
 #pragma once
 // A read-write lock that the thread holding it for writing may take again, for reading or for
-// writing; any number of threads may hold it for reading. Every lock is matched by one unlock.
-// Any thread; a thread that holds it for reading only must not ask for writing (that deadlocks,
-// as with every read-write lock).
-
-#include <QReadWriteLock>
+// writing; any number of threads may hold it for reading, also more than once. Every lock is
+// matched by one unlock. Any thread; a thread that holds it for reading only must not ask for
+// writing (that deadlocks, as with every read-write lock).
+//
+// Built on the C library's read-write lock (which prefers readers, so a reader may take it again
+// while a writer waits), so that ThreadSanitizer sees what it orders.
 
 #include <atomic>
+#include <shared_mutex>
 #include <thread>
 
 class ReentrantReadWriteLock
@@ -22,12 +24,13 @@ public:
 
     // True when the calling thread holds the lock for writing.
     bool isWriter() const;
-    // 0 when no thread writes, else minus the number of the writer's holds.
+    // 0 when no thread writes, else minus the number of the writer's holds (read or write). Read it
+    // only as the writer, or while nobody writes.
     int writeDepth() const { return m_writeDepth; }
 
 private:
-    QReadWriteLock m_lock{QReadWriteLock::Recursive};
-    // Changed only by the writing thread while it holds the inner lock for writing.
+    std::shared_mutex m_lock;
+    // Changed only by the writing thread while it holds m_lock exclusively.
     int m_writeDepth = 0;
     std::atomic<std::thread::id> m_writer{std::thread::id()};
 };

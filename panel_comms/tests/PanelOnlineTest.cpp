@@ -25,17 +25,21 @@ protected:
 
 TEST_F(PanelOnline, ASilentCardGoesAtTheThirdCheckAndOneAnnouncementKeepsIt)
 {
+    intervals_.onlineCheckMs = 1000000; // the checks are made by hand
     ASSERT_NO_FATAL_FAILURE(startWall({testCard(1, 4, 0, PanelKey)}, 1000000));
     network_->announce(0);
     ASSERT_TRUE(waitForPanels(1));
-    // Checks at 100, 200 and 300 ms; an announcement after the second one gives it three more.
-    network_->pump(150);
-    EXPECT_TRUE(state(nodeOf(1)));
-    EXPECT_EQ(state(nodeOf(1))->onlineCountdown, 2);
+    controller_->checkPanelsOnline();
+    controller_->checkPanelsOnline();
+    EXPECT_EQ(state(nodeOf(1))->onlineCountdown, 1);
+    // One announcement gives it three more checks.
     network_->announce(0);
-    network_->pump(250);
+    ASSERT_TRUE(network_->waitUntil([&] { return state(nodeOf(1))->onlineCountdown == 3; }));
+    controller_->checkPanelsOnline();
+    controller_->checkPanelsOnline();
     EXPECT_TRUE(state(nodeOf(1)));
-    ASSERT_TRUE(network_->waitUntil([&] { return !state(nodeOf(1)); }, 500));
+    controller_->checkPanelsOnline();
+    EXPECT_FALSE(state(nodeOf(1)));
     EXPECT_EQ(project_->panelCount(), 0u);
 }
 
