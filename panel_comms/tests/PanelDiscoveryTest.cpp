@@ -198,6 +198,48 @@ TEST_F(PanelDiscovery, AFullTableIgnoresFurtherNodes)
     EXPECT_FALSE(state(nodeOf(9)));
 }
 
+TEST_F(PanelDiscovery, ACardBehindASubPortIsReachedThroughIt)
+{
+    SimulatedCard card = testCard(0x5e, 4, 1, PanelKey);
+    card.subPort = 2;
+    ASSERT_NO_FATAL_FAILURE(startWall({card}));
+    ASSERT_TRUE(waitForPanels(1));
+    // One node address whatever the sub-port; the sub-port goes back into every request.
+    const std::shared_ptr<const Panel> panel = project_->panelOf(NodeAddress(0x001A2B3C4D5E0000ull));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->interface, Panel::Interface(1, 2));
+    const std::vector<SentFrame> reads = requestsTo(NodeAddress(0x001A2B3C4D5E0000ull), 0);
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ(reads[0].destination, (MacAddress{0x02, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e}));
+    EXPECT_EQ(reads[0].port, 1);
+}
+
+TEST_F(PanelDiscovery, ARootOnTheSecondEndOfALoopIsTakenToItsPrimaryOutput)
+{
+    PanelWall wall;
+    SimulatedCard card = testCard(1, 4, 1, PanelKey);
+    card.statusA = 0x81;
+    wall.cards.push_back(card);
+    network_->attachSimulator(std::make_unique<PanelSimulator>(wall), 0);
+    network_->setAnswering(false);
+    controller_ = std::make_unique<PanelController>(network_->portInterfaces(), 1, &firmware_, nullptr, intervals_);
+    controller_->setTemplateLookup(project_->lookup());
+    ASSERT_TRUE(controller_->start(1)); // loop 0: outputs 0 and 1
+    network_->announce(0);
+    // Heard on output 1, the card is reached through output 0, where its first read goes.
+    const std::optional<SentFrame> read = network_->waitFor([](const SentFrame &f) { return isParameterFrame(f, 0); });
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->port, 0);
+    QByteArray reply = QByteArray::fromHex("0145000800000100");
+    reply[4] = read->payload[4];
+    network_->send(0, card.wireAddress(), reply);
+    ASSERT_TRUE(waitForPanels(1));
+    const std::shared_ptr<const Panel> panel = project_->panelOf(nodeOf(1));
+    EXPECT_EQ(panel->interface, Panel::Interface(0, 0));
+    EXPECT_TRUE(panel->viaRedundantOutput);
+    EXPECT_EQ(panel->portAState, 0x01);
+}
+
 TEST_F(PanelDiscovery, MalformedAnnouncementsAreIgnored)
 {
     ASSERT_NO_FATAL_FAILURE(startWall({}));
