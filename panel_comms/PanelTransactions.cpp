@@ -109,8 +109,10 @@ bool PanelController::matchTransaction(NodeAddress node, quint8 transactionNumbe
         return false;
 
     auto timeout = m_transactionTimeouts.find(queue.deadline);
-    if (!VORTAN_LOGIC_CHECK(timeout != m_transactionTimeouts.end()))
+    if (timeout == m_transactionTimeouts.end()) {
+        reportInternalError("Logic error: 'iTimeout != transactionTimeouts.end()' is FALSE", __LINE__, __FILE__);
         return false;
+    }
     timeout->second.erase(mac);
     if (timeout->second.empty())
         m_transactionTimeouts.erase(timeout);

@@ -14,7 +14,6 @@
 #include "archive/ArrayTransponder.h"
 #include "archive/ConstArrayIterator.h"
 #include "archive/EditTransaction.h"
-#include "vortan_core/Check.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/SoftwareWatchdog.h"
 
@@ -357,7 +356,9 @@ void PanelController::onFixtureArrayChanged(Archive::ArrayChangeSignal signal)
             continue;
         if (newAddress != 0) {
             auto &slot = moved[NodeAddress(newAddress)];
-            VORTAN_LOGIC_CHECK(!slot);
+            // One node address named for two fixtures: the later one wins.
+            if (slot)
+                reportInternalError("Logic error: '!it->second' is FALSE", __LINE__, __FILE__);
             slot = newFixture;
         }
         if (oldAddress != 0)

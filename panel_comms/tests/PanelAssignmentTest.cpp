@@ -2,7 +2,7 @@
 // assignment frames, filtered and split writes, the commit of configured fixtures, the sub-device
 // mask, fixtures moving between nodes and stopping the controller.
 
-#include "panel_comms/tests/PanelTestProject.h"
+#include "panel_comms/tests/PanelTestSystem.h"
 
 #include "testing/LogCapture.h"
 

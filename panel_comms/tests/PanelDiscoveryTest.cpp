@@ -1,7 +1,7 @@
 // Discovery on simulated cards over veth pairs: announcements make nodes, their first replies make
 // project panels; type changes, moves, dropped sub-devices, firmware status and the full table.
 
-#include "panel_comms/tests/PanelTestProject.h"
+#include "panel_comms/tests/PanelTestSystem.h"
 
 #include "testing/LogCapture.h"
 

@@ -1,9 +1,12 @@
 // Online tracking on simulated cards: silent cards are removed at the third check with their
 // panels, their fixtures remembered and given back when they return; reboots forget nodes.
 
-#include "panel_comms/tests/PanelTestProject.h"
+#include "panel_comms/tests/PanelTestSystem.h"
 
 #include "archive/EditTransaction.h"
+
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace online_test {
 
@@ -108,6 +111,63 @@ TEST_F(PanelOnline, RebootingASubDeviceForgetsItAloneAndARootItsWholeCard)
     EXPECT_EQ(project_->panelCount(), 0u);
     // Unknown nodes are skipped.
     controller_->rebootPanels({nodeOf(7)});
+}
+
+// The bytes of the first frame in `tshark -x` output (offset, then up to 16 hexadecimal bytes a line).
+QByteArray firstFrameOf(const QString &dump)
+{
+    QByteArray bytes;
+    for (const QString &line : dump.split(QLatin1Char('\n'))) {
+        if (line.trimmed().isEmpty()) {
+            if (!bytes.isEmpty())
+                break;
+            continue;
+        }
+        if (line.size() < 6 || line[4] != QLatin1Char(' '))
+            continue;
+        for (const QString &word : line.mid(6, 48).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            bytes.append(char(word.toUInt(nullptr, 16)));
+    }
+    return bytes;
+}
+
+TEST_F(PanelOnline, TheRebootWriteAsTsharkCapturesIt)
+{
+    const QString tshark = QStandardPaths::findExecutable(QStringLiteral("tshark"));
+    if (tshark.isEmpty())
+        GTEST_SKIP() << "tshark is not installed";
+    // The capture takes seconds to start: no online check may forget the card meanwhile.
+    intervals_.onlineCheckMs = 1000000;
+    project_->addTemplate(PanelKey);
+    ASSERT_NO_FATAL_FAILURE(startWall({testCard(1, 4, 0, PanelKey)}, 1000000));
+    network_->announce(0);
+    ASSERT_TRUE(waitForPanels(1));
+
+    QProcess capture;
+    capture.start(tshark,
+                  {QStringLiteral("-i"), QStringLiteral("card0"), QStringLiteral("-f"),
+                   QStringLiteral("ether proto 0x8944"), QStringLiteral("-c"), QStringLiteral("1"),
+                   QStringLiteral("-x"), QStringLiteral("-l")});
+    ASSERT_TRUE(capture.waitForStarted(5000));
+    QByteArray messages;
+    ASSERT_TRUE(network_->waitUntil(
+        [&] {
+            messages += capture.readAllStandardError();
+            return messages.contains("Capturing on");
+        },
+        10000))
+        << messages.toStdString();
+    network_->pump(1000); // dumpcap attaches its filter after saying so
+    controller_->rebootPanels({nodeOf(1)});
+    const bool ended = network_->waitUntil([&] { return capture.state() == QProcess::NotRunning; }, 10000);
+    messages += capture.readAllStandardError();
+    ASSERT_TRUE(ended) << messages.toStdString();
+    const QByteArray frame = firstFrameOf(QString::fromUtf8(capture.readAllStandardOutput()));
+    ASSERT_GE(frame.size(), 14 + 13);
+    EXPECT_BYTES(frame.left(6), testing_support::hexBytes("00 1a 2b 3c 4d 01"));
+    EXPECT_BYTES(frame.mid(12, 2), testing_support::hexBytes("89 44"));
+    // Write number 1: the card announced 0 as its last.
+    EXPECT_BYTES(frame.mid(14, 13), testing_support::hexBytes("01 45 00 0D  01 00 02 01  7F FF 00 01 C5"));
 }
 
 } // namespace online_test

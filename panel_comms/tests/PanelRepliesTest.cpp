@@ -1,7 +1,7 @@
 // Parameter replies answered by hand: values, error items and their bounded repeats, code lists,
 // the length field as the end of the items, and write acknowledgements.
 
-#include "panel_comms/tests/PanelTestProject.h"
+#include "panel_comms/tests/PanelTestSystem.h"
 
 #include "testing/LogCapture.h"
 

@@ -2,7 +2,7 @@
 // in network and mount namespaces of this test alone: the small wall's cards are discovered,
 // become project panels, take a fixture, and go offline when silenced.
 
-#include "panel_comms/tests/PanelTestProject.h"
+#include "panel_comms/tests/PanelTestSystem.h"
 
 #include "os/net/NetworkInterfaces.h"
 
