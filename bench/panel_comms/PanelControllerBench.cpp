@@ -1,0 +1,191 @@
+// The panel controller against simulated cards on veth pairs of this process's own network
+// namespace (root only; otherwise every benchmark skips). Times are wall-clock through the event
+// loop and the kernel, as the unit sees them.
+
+#include "panel_comms/PanelController.h"
+#include "panel_comms/tests/PanelTestNetwork.h"
+#include "panel_comms/tests/PanelTestProject.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+using namespace panel_test;
+
+const FixTemplateKey PanelKey(0x01, 0x01, 0x0ca1);
+const FixTemplateKey SubKey(0x05, 0x02, 0x0ca1);
+
+// One network for the whole run: namespaces can be entered once cheaply, veth pairs take time.
+PanelTestNetwork *network()
+{
+    static std::unique_ptr<PanelTestNetwork> made = [] {
+        if (::geteuid() != 0)
+            return std::unique_ptr<PanelTestNetwork>();
+        auto network = std::make_unique<PanelTestNetwork>(1);
+        return network->ok() ? std::move(network) : std::unique_ptr<PanelTestNetwork>();
+    }();
+    return made.get();
+}
+
+struct Rig
+{
+    std::unique_ptr<PanelTestProject> project;
+    FirmwareTable firmware;
+    std::unique_ptr<PanelController> controller;
+
+    Rig(PanelTestNetwork &net, std::vector<SimulatedCard> cards, int announceMs)
+    {
+        project = std::make_unique<PanelTestProject>();
+        project->addTemplate(PanelKey);
+        PanelWall wall;
+        wall.cards = std::move(cards);
+        net.attachSimulator(std::make_unique<PanelSimulator>(wall), announceMs);
+        net.frames().clear();
+        controller = std::make_unique<PanelController>(net.portInterfaces(), 1, &firmware);
+        controller->setTemplateLookup(project->lookup());
+        controller->start(0);
+    }
+    ~Rig()
+    {
+        controller.reset();
+        project.reset();
+    }
+};
+
+void readTransaction(benchmark::State &state)
+{
+    PanelTestNetwork *net = network();
+    if (!net)
+        return state.SkipWithError("needs root for a network namespace and veth pairs");
+    Rig rig(*net, {testCard(1, 4, 0, PanelKey)}, 50);
+    if (!net->waitUntil([&] { return rig.project->panelCount() == 1; }, 5000))
+        return state.SkipWithError("the card was not discovered");
+    bool done = false;
+    const TransactionCallback callback{[](const TransactionResult *r) { *static_cast<bool *>(r->context) = true; },
+                                       &done};
+    for (auto _ : state) {
+        done = false;
+        rig.controller->readParameter(nodeOf(1), PID(2, 0), callback);
+        while (!done)
+            net->pump(0);
+    }
+    net->frames().clear();
+}
+BENCHMARK(readTransaction)->UseRealTime();
+
+// The same read request and reply through a bare packet socket on the unit's end.
+void bareRoundTrip(benchmark::State &state)
+{
+    PanelTestNetwork *net = network();
+    if (!net)
+        return state.SkipWithError("needs root for a network namespace and veth pairs");
+    Rig rig(*net, {testCard(1, 4, 0, PanelKey)}, 1000000);
+    rig.controller->stop();
+    const unsigned index = if_nametoindex("nerin0.tAdirect");
+    const int descriptor = socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, htons(0x8944));
+    sockaddr_ll bound{};
+    bound.sll_family = AF_PACKET;
+    bound.sll_protocol = htons(0x8944);
+    bound.sll_ifindex = int(index);
+    bind(descriptor, reinterpret_cast<sockaddr *>(&bound), sizeof bound);
+    sockaddr_ll to = bound;
+    to.sll_halen = 6;
+    const MacAddress card = net->simulator()->wall().cards[0].wireAddress();
+    std::copy(card.begin(), card.end(), to.sll_addr);
+    const QByteArray request = PanelNetwork::buildReadRequest(4, 1, 0, {PID(2, 0)});
+    quint8 reply[2048];
+    for (auto _ : state) {
+        sendto(descriptor, request.constData(), size_t(request.size()), 0, reinterpret_cast<sockaddr *>(&to),
+               sizeof to);
+        for (;;) {
+            net->pump(0);
+            if (recv(descriptor, reply, sizeof reply, 0) > 0)
+                break;
+        }
+    }
+    close(descriptor);
+    net->frames().clear();
+}
+BENCHMARK(bareRoundTrip)->UseRealTime();
+
+// A batch of one write to each of 2048 nodes (8 cards of 256), as the panel processor hands it
+// over; the time of the call, to be read beside its 100 ms flush interval.
+void writeBatch2048(benchmark::State &state)
+{
+    PanelTestNetwork *net = network();
+    if (!net)
+        return state.SkipWithError("needs root for a network namespace and veth pairs");
+    std::vector<quint8> subs;
+    for (int slot = 1; slot <= 255; ++slot)
+        subs.push_back(quint8(slot));
+    std::vector<SimulatedCard> cards;
+    for (quint8 c = 1; c <= 8; ++c)
+        cards.push_back(testCard(c, 4, 0, PanelKey, subs, SubKey));
+    Rig rig(*net, cards, 1000);
+    if (!net->waitUntil([&] { return rig.project->panelCount() == 2048; }, 30000))
+        return state.SkipWithError("the cards were not discovered");
+    ParameterWriteList batch;
+    for (const NodeAddress &node : rig.controller->nodeAddresses())
+        batch[node].push_back({PID(700, 0), QByteArray::fromHex("012c")});
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(rig.controller->writeParameterList(batch, false));
+        state.PauseTiming();
+        net->waitUntil([&] { return rig.controller->outstandingDestinations() == 0; }, 30000);
+        net->frames().clear();
+        state.ResumeTiming();
+    }
+    state.counters["nodes"] = double(batch.size());
+}
+BENCHMARK(writeBatch2048)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// From the first announcement round of 200 cards to 200 project panels.
+void discover200Cards(benchmark::State &state)
+{
+    PanelTestNetwork *net = network();
+    if (!net)
+        return state.SkipWithError("needs root for a network namespace and veth pairs");
+    std::vector<SimulatedCard> cards;
+    for (int c = 0; c < 200; ++c) {
+        SimulatedCard card = testCard(quint8(c), 4, 0, PanelKey);
+        card.mac[4] = quint8(0x40 + c / 256);
+        cards.push_back(card);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Rig rig(*net, cards, 1000000);
+        state.ResumeTiming();
+        for (size_t c = 0; c < cards.size(); ++c)
+            net->announce(c);
+        net->waitUntil([&] { return rig.project->panelCount() == 200; }, 30000);
+        state.PauseTiming();
+        net->frames().clear();
+        rig.controller.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(discover200Cards)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

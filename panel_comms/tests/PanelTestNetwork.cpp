@@ -1,0 +1,187 @@
+#include "panel_comms/tests/PanelTestNetwork.h"
+
+#include "os/net/NetworkInterfaces.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace panel_test {
+
+namespace {
+
+QString unitName(int port)
+{
+    return QStringLiteral("nerin0.t%1direct").arg(QChar(char('A' + port)));
+}
+
+bool run(const QStringList &arguments, QString *error)
+{
+    QProcess process;
+    process.start(QStringLiteral("ip"), arguments);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *error = QStringLiteral("ip %1: %2")
+                     .arg(arguments.join(QLatin1Char(' ')), QString::fromUtf8(process.readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PanelTestNetwork::PanelTestNetwork(int ports)
+{
+    m_clock.start();
+    if (unshare(CLONE_NEWNET | CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("sysfs", "/sys", "sysfs", 0, nullptr) != 0 || mount("tmpfs", "/run", "tmpfs", 0, nullptr) != 0) {
+        m_error = QString::fromLocal8Bit(strerror(errno));
+        return;
+    }
+    for (int port = 0; port < ports; ++port) {
+        const QString unit = unitName(port);
+        const QString card = QStringLiteral("card%1").arg(port);
+        if (!run({QStringLiteral("link"), QStringLiteral("add"), unit, QStringLiteral("type"), QStringLiteral("veth"),
+                  QStringLiteral("peer"), QStringLiteral("name"), card},
+                 &m_error) ||
+            !run({QStringLiteral("link"), QStringLiteral("set"), unit, QStringLiteral("up")}, &m_error) ||
+            !run({QStringLiteral("link"), QStringLiteral("set"), card, QStringLiteral("up")}, &m_error))
+            return;
+    }
+    // The interface table is the process's: made anew for this namespace.
+    shutdownNetworkInterfaces();
+    if (!networkInterfacesInit()) {
+        m_error = QStringLiteral("no interface table");
+        return;
+    }
+    for (int port = 0; port < ports; ++port) {
+        const int index = findNetworkInterface(unitName(port).toStdString());
+        std::optional<PacketPort> card = PacketPort::open(QStringLiteral("card%1").arg(port), &m_error);
+        if (index < 0 || !card)
+            return;
+        m_interfaces.push_back(index);
+        m_cards.push_back(std::move(*card));
+    }
+    m_ok = true;
+}
+
+PanelTestNetwork::~PanelTestNetwork()
+{
+    m_cards.clear();
+    shutdownNetworkInterfaces();
+}
+
+MacAddress PanelTestNetwork::unitMac(int port) const
+{
+    return networkInterfaceMac(m_interfaces.at(size_t(port)));
+}
+
+void PanelTestNetwork::attachSimulator(std::unique_ptr<PanelSimulator> simulator, int intervalMs)
+{
+    m_simulator = std::move(simulator);
+    m_intervalMs = intervalMs;
+    m_nextRoundMs = m_clock.elapsed();
+}
+
+bool PanelTestNetwork::send(int port, const MacAddress &source, const QByteArray &payload)
+{
+    std::vector<quint8> bytes(payload.begin(), payload.end());
+    return m_cards.at(size_t(port)).send(source, unitMac(port), bytes);
+}
+
+void PanelTestNetwork::poll()
+{
+    for (size_t port = 0; port < m_cards.size(); ++port) {
+        while (std::optional<PacketPort::Received> received = m_cards[port].receive()) {
+            SentFrame frame;
+            frame.port = int(port);
+            frame.destination = received->destination;
+            frame.payload =
+                QByteArray(reinterpret_cast<const char *>(received->payload.data()), int(received->payload.size()));
+            frame.atMs = m_clock.elapsed();
+            m_frames.push_back(frame);
+            if (m_simulator && m_answering) {
+                const std::vector<PanelSimulator::Frame> replies =
+                    m_simulator->receive(int(port), received->source, received->destination, received->payload.data(),
+                                         received->payload.size());
+                for (const PanelSimulator::Frame &reply : replies)
+                    m_cards.at(size_t(reply.port)).send(reply.source, reply.destination, reply.bytes);
+            }
+        }
+    }
+    if (m_simulator && m_answering) {
+        const qint64 now = m_clock.elapsed();
+        for (const PanelSimulator::Frame &reply : m_simulator->advanceClock(now * 1000))
+            m_cards.at(size_t(reply.port)).send(reply.source, reply.destination, reply.bytes);
+        if (m_intervalMs > 0 && now >= m_nextRoundMs) {
+            m_nextRoundMs = now + m_intervalMs;
+            for (const PanelSimulator::Frame &announcement : m_simulator->announcementRound())
+                if (size_t(announcement.port) < m_cards.size())
+                    m_cards[size_t(announcement.port)].send(announcement.source, announcement.destination,
+                                                            announcement.bytes);
+        }
+    }
+}
+
+void PanelTestNetwork::announce(size_t card)
+{
+    const SimulatedCard &simulated = m_simulator->wall().cards.at(card);
+    const std::vector<quint8> bytes = m_simulator->announcement(card);
+    send(simulated.port, simulated.wireAddress(),
+         QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size())));
+}
+
+void PanelTestNetwork::pump(int ms)
+{
+    const qint64 end = m_clock.elapsed() + ms;
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        poll();
+        usleep(500);
+    } while (m_clock.elapsed() < end);
+}
+
+std::optional<SentFrame> PanelTestNetwork::waitFor(const std::function<bool(const SentFrame &)> &accept, int timeoutMs)
+{
+    const qint64 end = m_clock.elapsed() + timeoutMs;
+    for (;;) {
+        for (auto it = m_frames.begin(); it != m_frames.end(); ++it) {
+            if (accept(*it)) {
+                const SentFrame frame = *it;
+                m_frames.erase(m_frames.begin(), it + 1);
+                return frame;
+            }
+        }
+        if (m_clock.elapsed() >= end)
+            return std::nullopt;
+        pump(1);
+    }
+}
+
+bool PanelTestNetwork::waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    const qint64 end = m_clock.elapsed() + timeoutMs;
+    while (!condition()) {
+        if (m_clock.elapsed() >= end)
+            return false;
+        pump(1);
+    }
+    return true;
+}
+
+bool isFrameType(const SentFrame &frame, int type)
+{
+    return frame.payload.size() >= 4 && (quint8(frame.payload[1]) & 0x0F) == type;
+}
+
+bool isParameterFrame(const SentFrame &frame, int operation)
+{
+    return isFrameType(frame, 5) && frame.payload.size() > 7 && quint8(frame.payload[6]) == operation;
+}
+
+} // namespace panel_test
