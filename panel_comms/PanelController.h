@@ -18,7 +18,7 @@
 
 #include "panel_comms/PanelFirmwareLibrary.h"
 #include "panel_comms/PanelNetworkFrames.h"
-#include "panel_comms/ParameterWriteList.h"
+#include "zentavo_objects/ParameterWriteList.h"
 #include "panel_comms/ReentrantReadWriteLock.h"
 
 #include "zentavo_objects/ConfiguredFixtures.h"

@@ -89,8 +89,7 @@ PanelProcessor::PanelProcessor(QObject *parent) : QObject(parent)
 {
     mirelVideo = &MirelVideoInterface::instance();
     qRegisterMetaType<LiveControlProfile>("LiveControlProfile");
-    qRegisterMetaType<ParameterWriteList>("ParameterWriteList");
-    qRegisterMetaType<SharedParameterWriteList>("SharedParameterWriteList");
+    registerParameterWriteListTypes();
 }
 
 PanelProcessor::~PanelProcessor() = default;

@@ -17,7 +17,7 @@
 
 #include "video_engine/FixtureOutput.h"
 #include "video_engine/PanelGeometry.h"
-#include "video_engine/ParameterWriteList.h"
+#include "zentavo_objects/ParameterWriteList.h"
 
 #include "zentavo_objects/CameraState.h"
 #include "zentavo_objects/ColourGains.h"
@@ -65,6 +65,10 @@ struct HiddenMarkerParameters;
 struct PositionPreset;
 struct PqLuminanceSettings;
 struct SpectrelPreset;
+
+// Delivers one batch to the panel network; the application binds it to a queued call of its
+// "setPanelParameters" method, tests to a recorder. Called on the engine thread.
+using ParameterWriter = std::function<void(SharedParameterWriteList)>;
 
 class PanelProcessor : public QObject
 {
@@ -294,7 +298,7 @@ protected:
         std::shared_ptr<const FixtureUsageTracker> fixtureUsage;
         std::shared_ptr<const OutputColorimetryState> colorimetry;
         std::shared_ptr<const VideoProperties> video;
-        SharedParameterWriteList batch;
+        std::shared_ptr<ParameterWriteList> batch;
         quint32 mask = 0;
     };
 

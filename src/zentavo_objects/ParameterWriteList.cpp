@@ -1,4 +1,4 @@
-#include "panel_comms/ParameterWriteList.h"
+#include "zentavo_objects/ParameterWriteList.h"
 
 void registerParameterWriteListTypes()
 {

@@ -1,7 +1,8 @@
 #pragma once
-// Batches of panel parameter writes: per node address, the (PID, raw value) pairs in the order in
-// which they were queued. The shared form travels in queued calls from the engine thread to the
-// panel controller; nobody changes a batch after handing it over.
+// Batches of panel parameter writes: per node address (ascending), the (PID, raw big-endian value)
+// pairs in the order in which they were queued. The shared form travels in queued calls from the
+// engine thread to the panel controller; nobody changes a batch after handing it over, and the
+// last owner frees it.
 
 #include "zentavo_objects/NodeAddress.h"
 #include "zentavo_objects/PID.h"
