@@ -1,0 +1,47 @@
+#pragma once
+// The platform configuration of the Ferro (model 2): one DVI input {1, 0} with its select action
+// hidden; test pattern, freeze and blackout; global colour and the panel network; control. No
+// processing stage, so low latency changes no tile. Main thread only.
+
+#include "platform_configurations/PlatformConfiguration.h"
+
+#include "appengine/pipeline/PipelineTiles.h"
+
+class FerroPlatformConfiguration : public PlatformConfiguration
+{
+    Q_OBJECT
+
+public:
+    FerroPlatformConfiguration(bool variant, bool modelsEnabled, const ZentavoAppEngine &engine,
+                               PlatformModelFactory &factory, QObject *parent = nullptr);
+    ~FerroPlatformConfiguration() override;
+
+    std::vector<PipelineTileGroup> getPipelineTileGroups() const override;
+    PipelineTileGroup getPipelineSystemGroup() const override;
+    VideoInputPropertyModel *videoInputPropertyModel(const VideoInputKey &key) const override;
+    PipelineTile *videoInputTile(const VideoInputKey &key) const override;
+
+protected:
+    void stackingPropertiesChanged(const Archive::ObjectChangeSignal &change) override;
+    void stackingMemberStateChanged(const Archive::ObjectChangeSignal &change) override;
+    void projectOpened() override;
+    void projectClosed() override;
+    void videoInputsChanged(const Archive::ArrayChangeSignal &change) override;
+    void canvasPropertiesChanged(const Archive::ObjectChangeSignal &change) override;
+    void activePresetChanged(const Archive::ObjectChangeSignal &change) override;
+    void liveControlProfileChanged(const Archive::ObjectChangeSignal &change) override;
+    void videoPropertiesChanged(const Archive::ObjectChangeSignal &change) override;
+    void videoTimingStateChanged(const Archive::ObjectChangeSignal &change) override;
+
+private:
+    VideoInputTile m_dviTile;
+    TestPatternTile m_testPatternTile;
+    FreezeTile m_freezeTile;
+    BlackoutTile m_blackoutTile;
+    GlobalColourTile m_globalColourTile;
+    NetworkTile m_networkTile;
+    ControlTile m_controlTile;
+    VideoInputPropertyModel *m_dviModel = nullptr;
+    VideoInputProxyPropertyModel *m_dviProxy = nullptr;
+    SystemColourProxyPropertyModel *m_systemColourProxy = nullptr;
+};
