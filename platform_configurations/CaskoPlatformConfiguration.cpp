@@ -11,7 +11,6 @@
 namespace {
 
 constexpr const char *caskoContext = "CaskoPlatformConfiguration";
-constexpr VideoInputKey caskoDvi{VideoInputKey::Dvi, 0};
 constexpr VideoInputKey caskoSdiA{VideoInputKey::Sdi, 0};
 constexpr VideoInputKey caskoSdiB{VideoInputKey::Sdi, 1};
 
@@ -27,23 +26,14 @@ CaskoPlatformConfiguration::CaskoPlatformConfiguration(bool variant, bool models
                                                        PlatformModelFactory &factory,
                                                        std::shared_ptr<CaskoPlatformDefinition> definition,
                                                        QObject *parent)
-    : PlatformConfiguration(variant, modelsEnabled, engine, factory, definition, parent),
-      m_dviTile(caskoDvi, engine.toolSet.propertyWidgetList),
+    : TavikPlatformConfiguration(variant, modelsEnabled, engine, factory, definition, ProcessorStatusVariant::Casko,
+                                 parent),
       m_sdiATile(caskoSdiA, engine.toolSet.propertyWidgetList),
       m_sdiBTile(caskoSdiB, engine.toolSet.propertyWidgetList),
       m_scalerTile(engine.toolSet.canvasActiveArea, engine.toolSet.propertyWidgetList),
       m_colourReplaceTile(engine.toolSet.propertyWidgetList),
-      m_colourCorrectTile(engine.toolSet.propertyWidgetList),
-      m_testPatternTile(engine.toolSet.propertyWidgetList, this),
-      m_freezeTile(engine.toolSet.propertyWidgetList),
-      m_blackoutTile(engine.toolSet.propertyWidgetList),
-      m_globalColourTile(engine.toolSet.propertyWidgetList),
-      m_networkTile(engine.toolSet.propertyWidgetList, this),
-      m_controlTile(engine.toolSet.propertyWidgetList)
+      m_colourCorrectTile(engine.toolSet.propertyWidgetList)
 {
-    PlatformModelFactory &f = factory;
-    m_processorStatusModel =
-        f.createProcessorStatusPropertyModel(*this, engine.sharedClientInfo, ProcessorStatusVariant::Casko);
     // Nobody else sees the definition yet: the one moment it may still change.
     const bool expansionCard = m_processorStatusModel->value(PropertyNumber::EthernetExpansionCard).toBool();
     definition->setOutputCount(expansionCard ? CaskoPlatformDefinition::OutputsWithCard
@@ -52,35 +42,27 @@ CaskoPlatformConfiguration::CaskoPlatformConfiguration(bool variant, bool models
         return;
 
     PresetEditor *presetEditor = engine.presetEditor;
-    m_dviModel = f.createVideoInputPropertyModel(*this, caskoDvi, presetEditor);
-    m_dviProxy = f.createVideoInputProxyPropertyModel(*this, m_dviModel);
-    m_sdiAModel = f.createVideoInputPropertyModel(*this, caskoSdiA, presetEditor);
-    m_sdiAProxy = f.createVideoInputProxyPropertyModel(*this, m_sdiAModel);
-    m_sdiBModel = f.createVideoInputPropertyModel(*this, caskoSdiB, presetEditor);
-    m_sdiBProxy = f.createVideoInputProxyPropertyModel(*this, m_sdiBModel);
-    m_scalerModel = f.createScalerPropertyModel(*this, presetEditor);
-    m_scalerProxy = f.createScalerProxyPropertyModel(*this, m_scalerModel);
-    m_colourReplaceModel = f.createColourReplacePropertyModel(*this, presetEditor);
-    m_colourCorrectionModel = f.createColourCorrectionPropertyModel(*this, presetEditor);
-    createSharedPipelineModels(engine, f, m_systemColourProxy);
+    m_sdiAModel = factory.createVideoInputPropertyModel(*this, caskoSdiA, presetEditor);
+    m_sdiAProxy = factory.createVideoInputProxyPropertyModel(*this, m_sdiAModel);
+    m_sdiBModel = factory.createVideoInputPropertyModel(*this, caskoSdiB, presetEditor);
+    m_sdiBProxy = factory.createVideoInputProxyPropertyModel(*this, m_sdiBModel);
+    m_scalerModel = factory.createScalerPropertyModel(*this, presetEditor);
+    m_scalerProxy = factory.createScalerProxyPropertyModel(*this, m_scalerModel);
+    m_colourReplaceModel = factory.createColourReplacePropertyModel(*this, presetEditor);
+    m_colourCorrectionModel = factory.createColourCorrectionPropertyModel(*this, presetEditor);
+    completeTavikModels(engine, factory);
 
-    registerPropertyModel(PropertyId::DviInput, m_dviProxy);
     registerPropertyModel(PropertyId::SdiAInput, m_sdiAProxy);
     registerPropertyModel(PropertyId::SdiBInput, m_sdiBProxy);
     registerPropertyModel(PropertyId::ColourReplace, m_colourReplaceModel);
     registerPropertyModel(PropertyId::ColourCorrection, m_colourCorrectionModel);
     registerPropertyModel(PropertyId::Scaler, m_scalerProxy);
-    registerSharedPipelineModels(m_systemColourProxy);
-    registerPropertyModel(PropertyId::Network, nullptr);
 
-    m_dviTile.setModel(m_dviModel);
     m_sdiATile.setModel(m_sdiAModel);
     m_sdiBTile.setModel(m_sdiBModel);
     m_scalerTile.setModel(m_scalerProxy);
     m_colourReplaceTile.setModel(m_colourReplaceModel);
     m_colourCorrectTile.setModel(m_colourCorrectionModel);
-    bindSharedTiles(m_testPatternTile, m_freezeTile, m_blackoutTile, m_globalColourTile, m_networkTile, m_controlTile,
-                    m_systemColourProxy);
 
     m_inputActionGroup = new QActionGroup(this);
     m_inputActionGroup->setExclusive(true);
@@ -99,34 +81,23 @@ std::vector<PipelineTileGroup> CaskoPlatformConfiguration::getPipelineTileGroups
                           {&m_dviTile, &m_sdiATile, &m_sdiBTile}),
         pipelineTileGroup(caskoContext, QT_TRANSLATE_NOOP("CaskoPlatformConfiguration", "Processing"),
                           {&m_scalerTile, &m_colourReplaceTile, &m_colourCorrectTile}),
-        overrideGroup(caskoContext, m_testPatternTile, m_freezeTile, m_blackoutTile),
-        pipelineTileGroup(caskoContext, QT_TRANSLATE_NOOP("CaskoPlatformConfiguration", "Output"),
-                          {&m_globalColourTile, &m_networkTile}),
+        tavikOverrideGroup(),
+        tavikOutputGroup(),
     };
-}
-
-PipelineTileGroup CaskoPlatformConfiguration::getPipelineSystemGroup() const
-{
-    return pipelineTileGroup(caskoContext, QT_TRANSLATE_NOOP("CaskoPlatformConfiguration", "System"), {&m_controlTile});
 }
 
 VideoInputPropertyModel *CaskoPlatformConfiguration::videoInputPropertyModel(const VideoInputKey &key) const
 {
-    if (key == caskoDvi)
-        return m_dviModel;
     if (key.kind == VideoInputKey::Sdi)
         return key.index == 0 ? m_sdiAModel : m_sdiBModel;
-    return nullptr;
+    return TavikPlatformConfiguration::videoInputPropertyModel(key);
 }
 
 PipelineTile *CaskoPlatformConfiguration::videoInputTile(const VideoInputKey &key) const
 {
-    const VideoInputTile *tile = nullptr;
-    if (key == caskoDvi)
-        tile = &m_dviTile;
-    else if (key.kind == VideoInputKey::Sdi)
-        tile = key.index == 0 ? &m_sdiATile : &m_sdiBTile;
-    return const_cast<VideoInputTile *>(tile);
+    if (key.kind == VideoInputKey::Sdi)
+        return const_cast<VideoInputTile *>(key.index == 0 ? &m_sdiATile : &m_sdiBTile);
+    return TavikPlatformConfiguration::videoInputTile(key);
 }
 
 void CaskoPlatformConfiguration::stackingPropertiesChanged(const Archive::ObjectChangeSignal &change)

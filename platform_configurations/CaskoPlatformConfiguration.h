@@ -5,14 +5,12 @@
 // panel network; control. Its definition reports 6 outputs with the Ethernet expansion I/O card,
 // else 4, as the processor status model tells at construction. Main thread only.
 
-#include "platform_configurations/PlatformConfiguration.h"
-
-#include "appengine/pipeline/PipelineTiles.h"
+#include "platform_configurations/TavikPlatformConfiguration.h"
 
 class CaskoPlatformDefinition;
 class QActionGroup;
 
-class CaskoPlatformConfiguration : public PlatformConfiguration
+class CaskoPlatformConfiguration : public TavikPlatformConfiguration
 {
     Q_OBJECT
 
@@ -22,7 +20,6 @@ public:
     ~CaskoPlatformConfiguration() override;
 
     std::vector<PipelineTileGroup> getPipelineTileGroups() const override;
-    PipelineTileGroup getPipelineSystemGroup() const override;
     // DVI 1; SDI with index 0 the SDI A model, any other index SDI B.
     VideoInputPropertyModel *videoInputPropertyModel(const VideoInputKey &key) const override;
     PipelineTile *videoInputTile(const VideoInputKey &key) const override;
@@ -48,27 +45,17 @@ private:
     void applyLowLatency(bool active);
 
     QActionGroup *m_inputActionGroup = nullptr;
-    VideoInputTile m_dviTile;
     VideoInputTile m_sdiATile;
     VideoInputTile m_sdiBTile;
     ScalerTile m_scalerTile;
     ColourReplaceTile m_colourReplaceTile;
     ColourCorrectTile m_colourCorrectTile;
-    TestPatternTile m_testPatternTile;
-    FreezeTile m_freezeTile;
-    BlackoutTile m_blackoutTile;
-    GlobalColourTile m_globalColourTile;
-    NetworkTile m_networkTile;
-    ControlTile m_controlTile;
-    VideoInputPropertyModel *m_dviModel = nullptr;
     VideoInputPropertyModel *m_sdiAModel = nullptr;
     VideoInputPropertyModel *m_sdiBModel = nullptr;
-    VideoInputProxyPropertyModel *m_dviProxy = nullptr;
     VideoInputProxyPropertyModel *m_sdiAProxy = nullptr;
     VideoInputProxyPropertyModel *m_sdiBProxy = nullptr;
     ScalerPropertyModel *m_scalerModel = nullptr;
     ScalerProxyPropertyModel *m_scalerProxy = nullptr;
     ColourReplacePropertyModel *m_colourReplaceModel = nullptr;
     ColourCorrectionPropertyModel *m_colourCorrectionModel = nullptr;
-    SystemColourProxyPropertyModel *m_systemColourProxy = nullptr;
 };

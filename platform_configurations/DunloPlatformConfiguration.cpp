@@ -5,52 +5,27 @@
 
 #include "appengine/engine/ZentavoAppEngine.h"
 
-#include <QAction>
-
 namespace {
 
 constexpr const char *dunloContext = "DunloPlatformConfiguration";
-constexpr VideoInputKey dunloDvi{VideoInputKey::Dvi, 0};
 
 } // namespace
 
 DunloPlatformConfiguration::DunloPlatformConfiguration(bool variant, bool modelsEnabled, const ZentavoAppEngine &engine,
                                                        PlatformModelFactory &factory, QObject *parent)
-    : PlatformConfiguration(variant, modelsEnabled, engine, factory, std::make_shared<const DunloPlatformDefinition>(),
-                            parent),
-      m_dviTile(dunloDvi, engine.toolSet.propertyWidgetList),
-      m_scalerTile(engine.toolSet.canvasActiveArea, engine.toolSet.propertyWidgetList),
-      m_testPatternTile(engine.toolSet.propertyWidgetList, this),
-      m_freezeTile(engine.toolSet.propertyWidgetList),
-      m_blackoutTile(engine.toolSet.propertyWidgetList),
-      m_globalColourTile(engine.toolSet.propertyWidgetList),
-      m_networkTile(engine.toolSet.propertyWidgetList, this),
-      m_controlTile(engine.toolSet.propertyWidgetList)
+    : TavikPlatformConfiguration(variant, modelsEnabled, engine, factory,
+                                 std::make_shared<const DunloPlatformDefinition>(), ProcessorStatusVariant::Selvin,
+                                 parent),
+      m_scalerTile(engine.toolSet.canvasActiveArea, engine.toolSet.propertyWidgetList)
 {
-    PlatformModelFactory &f = factory;
-    m_processorStatusModel =
-        f.createProcessorStatusPropertyModel(*this, engine.sharedClientInfo, ProcessorStatusVariant::Selvin);
     if (!modelsEnabled)
         return;
-
-    m_dviModel = f.createVideoInputPropertyModel(*this, dunloDvi, engine.presetEditor);
-    m_dviProxy = f.createVideoInputProxyPropertyModel(*this, m_dviModel);
-    m_scalerModel = f.createScalerPropertyModel(*this, engine.presetEditor);
-    m_scalerProxy = f.createScalerProxyPropertyModel(*this, m_scalerModel);
-    createSharedPipelineModels(engine, f, m_systemColourProxy);
-
-    registerPropertyModel(PropertyId::DviInput, m_dviProxy);
+    m_scalerModel = factory.createScalerPropertyModel(*this, engine.presetEditor);
+    m_scalerProxy = factory.createScalerProxyPropertyModel(*this, m_scalerModel);
+    completeTavikModels(engine, factory);
     registerPropertyModel(PropertyId::Scaler, m_scalerProxy);
-    registerSharedPipelineModels(m_systemColourProxy);
-    registerPropertyModel(PropertyId::Network, nullptr);
-
-    m_dviTile.setModel(m_dviModel);
     m_scalerTile.setModel(m_scalerProxy);
-    bindSharedTiles(m_testPatternTile, m_freezeTile, m_blackoutTile, m_globalColourTile, m_networkTile, m_controlTile,
-                    m_systemColourProxy);
-    // One input: nothing to select.
-    if (QAction *select = m_dviModel->action(PropertyNumber::SelectAction))
-        select->setVisible(false);
+    hideDviSelectAction();
 }
 
 DunloPlatformConfiguration::~DunloPlatformConfiguration() = default;
@@ -60,37 +35,9 @@ std::vector<PipelineTileGroup> DunloPlatformConfiguration::getPipelineTileGroups
     return {
         pipelineTileGroup(dunloContext, QT_TRANSLATE_NOOP("DunloPlatformConfiguration", "Inputs"), {&m_dviTile}),
         pipelineTileGroup(dunloContext, QT_TRANSLATE_NOOP("DunloPlatformConfiguration", "Processing"), {&m_scalerTile}),
-        overrideGroup(dunloContext, m_testPatternTile, m_freezeTile, m_blackoutTile),
-        pipelineTileGroup(dunloContext, QT_TRANSLATE_NOOP("DunloPlatformConfiguration", "Output"),
-                          {&m_globalColourTile, &m_networkTile}),
+        tavikOverrideGroup(),
+        tavikOutputGroup(),
     };
-}
-
-PipelineTileGroup DunloPlatformConfiguration::getPipelineSystemGroup() const
-{
-    return pipelineTileGroup(dunloContext, QT_TRANSLATE_NOOP("DunloPlatformConfiguration", "System"), {&m_controlTile});
-}
-
-VideoInputPropertyModel *DunloPlatformConfiguration::videoInputPropertyModel(const VideoInputKey &key) const
-{
-    return key == dunloDvi ? m_dviModel : nullptr;
-}
-
-PipelineTile *DunloPlatformConfiguration::videoInputTile(const VideoInputKey &key) const
-{
-    return key == dunloDvi ? const_cast<VideoInputTile *>(&m_dviTile) : nullptr;
-}
-
-void DunloPlatformConfiguration::stackingPropertiesChanged(const Archive::ObjectChangeSignal &change)
-{
-    PlatformConfiguration::stackingPropertiesChanged(change);
-    m_dviModel->stackingPropertiesChanged(change);
-}
-
-void DunloPlatformConfiguration::stackingMemberStateChanged(const Archive::ObjectChangeSignal &change)
-{
-    PlatformConfiguration::stackingMemberStateChanged(change);
-    m_dviModel->stackingMemberStateChanged(change);
 }
 
 void DunloPlatformConfiguration::projectOpened()

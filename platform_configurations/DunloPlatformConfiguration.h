@@ -3,11 +3,9 @@
 // hidden; the scaler, which low latency disables; test pattern, freeze and blackout; global colour
 // and the panel network; control. Main thread only.
 
-#include "platform_configurations/PlatformConfiguration.h"
+#include "platform_configurations/TavikPlatformConfiguration.h"
 
-#include "appengine/pipeline/PipelineTiles.h"
-
-class DunloPlatformConfiguration : public PlatformConfiguration
+class DunloPlatformConfiguration : public TavikPlatformConfiguration
 {
     Q_OBJECT
 
@@ -17,13 +15,8 @@ public:
     ~DunloPlatformConfiguration() override;
 
     std::vector<PipelineTileGroup> getPipelineTileGroups() const override;
-    PipelineTileGroup getPipelineSystemGroup() const override;
-    VideoInputPropertyModel *videoInputPropertyModel(const VideoInputKey &key) const override;
-    PipelineTile *videoInputTile(const VideoInputKey &key) const override;
 
 protected:
-    void stackingPropertiesChanged(const Archive::ObjectChangeSignal &change) override;
-    void stackingMemberStateChanged(const Archive::ObjectChangeSignal &change) override;
     void projectOpened() override;
     void projectClosed() override;
     void videoInputsChanged(const Archive::ArrayChangeSignal &change) override;
@@ -34,17 +27,7 @@ protected:
     void videoTimingStateChanged(const Archive::ObjectChangeSignal &change) override;
 
 private:
-    VideoInputTile m_dviTile;
     ScalerTile m_scalerTile;
-    TestPatternTile m_testPatternTile;
-    FreezeTile m_freezeTile;
-    BlackoutTile m_blackoutTile;
-    GlobalColourTile m_globalColourTile;
-    NetworkTile m_networkTile;
-    ControlTile m_controlTile;
-    VideoInputPropertyModel *m_dviModel = nullptr;
-    VideoInputProxyPropertyModel *m_dviProxy = nullptr;
     ScalerPropertyModel *m_scalerModel = nullptr;
     ScalerProxyPropertyModel *m_scalerProxy = nullptr;
-    SystemColourProxyPropertyModel *m_systemColourProxy = nullptr;
 };

@@ -3,11 +3,9 @@
 // hidden; test pattern, freeze and blackout; global colour and the panel network; control. No
 // processing stage, so low latency changes no tile. Main thread only.
 
-#include "platform_configurations/PlatformConfiguration.h"
+#include "platform_configurations/TavikPlatformConfiguration.h"
 
-#include "appengine/pipeline/PipelineTiles.h"
-
-class FerroPlatformConfiguration : public PlatformConfiguration
+class FerroPlatformConfiguration : public TavikPlatformConfiguration
 {
     Q_OBJECT
 
@@ -17,13 +15,8 @@ public:
     ~FerroPlatformConfiguration() override;
 
     std::vector<PipelineTileGroup> getPipelineTileGroups() const override;
-    PipelineTileGroup getPipelineSystemGroup() const override;
-    VideoInputPropertyModel *videoInputPropertyModel(const VideoInputKey &key) const override;
-    PipelineTile *videoInputTile(const VideoInputKey &key) const override;
 
 protected:
-    void stackingPropertiesChanged(const Archive::ObjectChangeSignal &change) override;
-    void stackingMemberStateChanged(const Archive::ObjectChangeSignal &change) override;
     void projectOpened() override;
     void projectClosed() override;
     void videoInputsChanged(const Archive::ArrayChangeSignal &change) override;
@@ -32,16 +25,4 @@ protected:
     void liveControlProfileChanged(const Archive::ObjectChangeSignal &change) override;
     void videoPropertiesChanged(const Archive::ObjectChangeSignal &change) override;
     void videoTimingStateChanged(const Archive::ObjectChangeSignal &change) override;
-
-private:
-    VideoInputTile m_dviTile;
-    TestPatternTile m_testPatternTile;
-    FreezeTile m_freezeTile;
-    BlackoutTile m_blackoutTile;
-    GlobalColourTile m_globalColourTile;
-    NetworkTile m_networkTile;
-    ControlTile m_controlTile;
-    VideoInputPropertyModel *m_dviModel = nullptr;
-    VideoInputProxyPropertyModel *m_dviProxy = nullptr;
-    SystemColourProxyPropertyModel *m_systemColourProxy = nullptr;
 };

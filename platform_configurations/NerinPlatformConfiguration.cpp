@@ -107,7 +107,7 @@ std::vector<PipelineTileGroup> NerinPlatformConfiguration::getPipelineTileGroups
         pipelineTileGroup(
             nerinContext, QT_TRANSLATE_NOOP("NerinPlatformConfiguration", "Processing"),
             {&m_scalerTile, &m_colourReplaceTile, &m_colourCorrectTile, &m_colourCurvesTile, &m_colourLutTile}),
-        overrideGroup(nerinContext, m_testPatternTile, m_freezeTile, m_blackoutTile),
+        overrideGroup(m_testPatternTile, m_freezeTile, m_blackoutTile),
         pipelineTileGroup(nerinContext, QT_TRANSLATE_NOOP("NerinPlatformConfiguration", "Output"),
                           {&m_globalColourTile, &m_networkTile, &m_cameraTile}),
     };

@@ -675,13 +675,14 @@ void PlatformConfiguration::closeSharedPipelineModels(SystemColourProxyPropertyM
         model->projectClosed();
 }
 
-PipelineTileGroup PlatformConfiguration::overrideGroup(const char *context, const PipelineTile &testPattern,
-                                                       const PipelineTile &freeze, const PipelineTile &blackout) const
+PipelineTileGroup PlatformConfiguration::overrideGroup(const PipelineTile &testPattern, const PipelineTile &freeze,
+                                                       const PipelineTile &blackout) const
 {
+    const char *const context = "PlatformConfiguration";
+    const char *const title = QT_TRANSLATE_NOOP("PlatformConfiguration", "Override");
     if (m_variant)
-        return pipelineTileGroup(context, QT_TRANSLATE_NOOP("PlatformConfiguration", "Override"), {&testPattern});
-    return pipelineTileGroup(context, QT_TRANSLATE_NOOP("PlatformConfiguration", "Override"),
-                             {&testPattern, &freeze, &blackout});
+        return pipelineTileGroup(context, title, {&testPattern});
+    return pipelineTileGroup(context, title, {&testPattern, &freeze, &blackout});
 }
 
 // The platform's steps: what every platform does unless it says otherwise.

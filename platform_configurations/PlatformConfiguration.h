@@ -244,9 +244,8 @@ protected:
     void refreshSharedPipelineModels(SystemColourProxyPropertyModel *systemColourProxy);
     // Their project-closed steps: test pattern, system colour with its proxy, output.
     void closeSharedPipelineModels(SystemColourProxyPropertyModel *systemColourProxy);
-    // "Override": the test pattern tile, then freeze and blackout unless the variant flag is set;
-    // the title translated in the context given.
-    PipelineTileGroup overrideGroup(const char *context, const PipelineTile &testPattern, const PipelineTile &freeze,
+    // "Override": the test pattern tile, then freeze and blackout unless the variant flag is set.
+    PipelineTileGroup overrideGroup(const PipelineTile &testPattern, const PipelineTile &freeze,
                                     const PipelineTile &blackout) const;
 
     // The platform's steps after the common work of the change operations.
