@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -404,27 +405,33 @@ QByteArray HiddenMarkerImageCache::packNibbles(const QImage &image, int firstCol
     if (width <= 0 || height <= 0)
         return QByteArray();
     const qint64 expected = qint64(width) * height / 2;
-    QByteArray packed;
-    packed.reserve(int(expected));
+    if (expected > std::numeric_limits<int>::max())
+        return QByteArray();
+    // Written in place: rows outside the image keep the zeros the buffer starts with.
+    QByteArray packed(int(expected), '\0');
+    char *const out = packed.data();
+    qint64 written = 0;
     const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    const int imageWidth = pixels.width();
+    const int imageHeight = pixels.height();
     bool high = true; // runs on across rows
-    for (int row = firstRow; row < firstRow + height && packed.size() < expected; row++) {
-        if (row < 0 || row >= pixels.height()) {
-            packed.append(QByteArray(std::min<qint64>(width / 2, expected - packed.size()), '\0'));
+    for (int row = firstRow; row < firstRow + height && written < expected; row++) {
+        if (row < 0 || row >= imageHeight) {
+            written += std::min<qint64>(width / 2, expected - written);
             continue;
         }
         const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(row));
         quint8 pending = 0; // a row's last high nibble is dropped
-        for (int column = firstColumn; column < firstColumn + width && packed.size() < expected; column++) {
-            const quint8 code = column >= 0 && column < pixels.width() ? nibbleOf(line[column]) : 0;
+        for (int column = firstColumn; column < firstColumn + width && written < expected; column++) {
+            const quint8 code = column >= 0 && column < imageWidth ? nibbleOf(line[column]) : 0;
             if (high) {
                 pending = quint8(code << 4);
             } else {
-                packed.append(char(pending | code));
+                out[written++] = char(pending | code);
                 pending = 0;
             }
             high = !high;
         }
     }
-    return packed.size() == expected ? packed : QByteArray();
+    return written == expected ? packed : QByteArray();
 }
