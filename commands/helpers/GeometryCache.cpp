@@ -1,10 +1,14 @@
 #include "commands/helpers/GeometryCache.h"
 
 #include "zentavo_objects/CanvasProperties.h"
+#include "zentavo_objects/EditPreset.h"
+#include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
+
+#include <cmath>
 
 namespace {
 
@@ -42,4 +46,36 @@ QRectF GeometryCache::templateRect(const FixtureTemplate &fixtureTemplate, bool 
     if (interpolated)
         return QRectF(fixtureTemplate.pixelOrigin, fixtureTemplate.physicalSize);
     return QRectF(QPointF(-0.5, -0.5), pixels);
+}
+
+QRectF GeometryCache::fixtureRect(const Fixture &fixture) const
+{
+    const auto fixtureTemplate =
+        Archive::getObject(FIXTURE_TEMPLATE_ARRAY_ID, fixture.templateId).as<FixtureTemplate>();
+    if (!fixtureTemplate)
+        return QRectF();
+    return QRectF(QPointF(0, 0), templateRect(*fixtureTemplate, true).size());
+}
+
+QTransform GeometryCache::fixtureTransform(const Fixture &fixture, bool withGroupAndDrag) const
+{
+    // QTransform composes left to right: the left factor applies first.
+    QTransform transform =
+        QTransform().rotate(fixture.rotation) * QTransform::fromTranslate(fixture.position.x(), fixture.position.y());
+    if (!withGroupAndDrag || fixture.groupId == Archive::INVALID_OBJECT)
+        return transform;
+    const auto preset = Archive::getObject(editPresetRef).as<EditPreset>();
+    if (!preset || !preset->positionPreset)
+        return transform;
+    const GroupPlacement placement = preset->positionPreset->groupPlacement(fixture.groupId);
+    const QPointF &anchor = placement.anchorPos;
+    return transform * QTransform::fromTranslate(-anchor.x(), -anchor.y()) * QTransform().rotate(placement.rotation) *
+        QTransform::fromTranslate(anchor.x() + placement.offset.x(), anchor.y() + placement.offset.y());
+}
+
+double GeometryCache::fixtureAngle(const Fixture &fixture, bool withGroupAndDrag) const
+{
+    const QTransform transform = fixtureTransform(fixture, withGroupAndDrag);
+    const double degrees = std::atan2(transform.m12(), transform.m11()) * 180.0 / M_PI;
+    return degrees <= -180.0 ? degrees + 360.0 : degrees;
 }

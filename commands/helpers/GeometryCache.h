@@ -1,10 +1,14 @@
 #pragma once
-// The canvas's geometry of fixture templates, as far as the commands need it: the rectangle of a
-// template in canvas units. The canvas installs its own cache; until it does, instance() answers
-// from the template and the committed canvas of the current project. Main thread only.
+// The canvas's geometry of fixture templates and fixtures, as far as the commands and the
+// hidden-marker upload need it: the rectangle of a template in canvas units, and a fixture's local
+// rectangle, canvas transform and angle. The canvas installs its own cache; until it does,
+// instance() answers from the templates, the fixtures, the edit preset and the committed canvas of
+// the current project (it knows no drag in progress). Main thread only.
 
 #include <QRectF>
+#include <QTransform>
 
+class Fixture;
 class FixtureTemplate;
 
 class GeometryCache
@@ -20,4 +24,12 @@ public:
     // Root nodes are a column of 20-unit cells, one per port; other templates their pixel counts,
     // or on an interpolated canvas their physical size. Unscaled: at the origin, in pixels.
     virtual QRectF templateRect(const FixtureTemplate &fixtureTemplate, bool unscaled) const;
+    // The fixture's template pixels at the origin; empty without its template.
+    virtual QRectF fixtureRect(const Fixture &fixture) const;
+    // Local to canvas: turned by the fixture's rotation about its position and moved there; with
+    // the group part, then turned by its group's rotation about the group's anchor and moved by the
+    // group's offset (the edit preset's placement; none for a fixture without a group).
+    virtual QTransform fixtureTransform(const Fixture &fixture, bool withGroupAndDrag) const;
+    // The angle of that transform in degrees, in (-180, 180].
+    virtual double fixtureAngle(const Fixture &fixture, bool withGroupAndDrag) const;
 };

@@ -1,9 +1,12 @@
 #include "commands/helpers/FixtureEditHelpers.h"
 
+#include "commands/helpers/GeometryCache.h"
 #include "commands/tests/CommandHarness.h"
 
 #include "zentavo_objects/CanvasProperties.h"
+#include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/Group.h"
 #include "zentavo_objects/Preset.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
@@ -246,3 +249,44 @@ TEST_F(GroupObjectRowsTest, AGroupComesBackUnderItsIdWithItsPlacement)
 }
 
 } // namespace
+
+TEST(GeometryCacheTest, FixtureRectTransformAndAngleFromTheProject)
+{
+    object_test::ProjectTestDatabase project;
+    auto fixtureTemplate = std::make_unique<FixtureTemplate>();
+    fixtureTemplate->horizontalPixels = 8;
+    fixtureTemplate->verticalPixels = 2;
+    const quint32 templateId = project.add(FIXTURE_TEMPLATE_ARRAY_ID, std::move(fixtureTemplate));
+    auto preset = std::make_unique<EditPreset>();
+    preset->positionPreset = std::make_unique<PositionPreset>();
+    preset->positionPreset->addGroupPlacement(5, QPointF(100, 0), QPointF(10, 10), 90);
+    project.add(PRESET_ARRAY_ID, std::move(preset), editPresetRef.objectId);
+
+    const GeometryCache &geometry = GeometryCache::instance();
+    Fixture fixture(templateId);
+    fixture.position = QPointF(10, 20);
+    EXPECT_EQ(geometry.fixtureRect(fixture), QRectF(0, 0, 8, 2));
+    EXPECT_EQ(geometry.fixtureRect(Fixture(77)), QRectF()) << "no template";
+    EXPECT_EQ(geometry.fixtureTransform(fixture, true).mapRect(geometry.fixtureRect(fixture)), QRectF(10, 20, 8, 2));
+
+    // Turned about its position: the local rectangle now runs down and to the left of it.
+    fixture.rotation = 90;
+    const QRectF turned = geometry.fixtureTransform(fixture, false).mapRect(geometry.fixtureRect(fixture));
+    EXPECT_NEAR(turned.left(), 8, 1e-9);
+    EXPECT_NEAR(turned.top(), 20, 1e-9);
+    EXPECT_NEAR(turned.width(), 2, 1e-9);
+    EXPECT_NEAR(turned.height(), 8, 1e-9);
+    EXPECT_NEAR(geometry.fixtureAngle(fixture, false), 90, 1e-9);
+
+    // The group turns its fixtures a further 90 degrees about (10, 10) and moves them by 100.
+    fixture.groupId = 5;
+    const QPointF origin = geometry.fixtureTransform(fixture, true).map(QPointF(0, 0));
+    EXPECT_NEAR(origin.x(), 100 + 10 - 10, 1e-9);
+    EXPECT_NEAR(origin.y(), 10, 1e-9);
+    EXPECT_NEAR(geometry.fixtureAngle(fixture, true), 180, 1e-9) << "in (-180, 180]";
+    EXPECT_NEAR(geometry.fixtureAngle(fixture, false), 90, 1e-9);
+    fixture.rotation = -100;
+    EXPECT_NEAR(geometry.fixtureAngle(fixture, true), -10, 1e-9);
+    fixture.groupId = 6; // a group without a placement
+    EXPECT_EQ(geometry.fixtureTransform(fixture, true), geometry.fixtureTransform(fixture, false));
+}

@@ -1,0 +1,13 @@
+#include "appengine/tools/PresetEditor.h"
+
+PresetEditor::PresetEditor(QObject *parent) : QObject(parent) { }
+
+PresetEditor::~PresetEditor() = default;
+
+void PresetEditor::setCurrentInputLocked(bool locked)
+{
+    if (locked == m_inputLocked)
+        return;
+    m_inputLocked = locked;
+    emit currentInputLockChanged(locked);
+}

@@ -1,0 +1,3 @@
+#include "platform_configurations/PlatformModelFactory.h"
+
+PlatformModelFactory::~PlatformModelFactory() = default;

@@ -1,0 +1,149 @@
+#pragma once
+// Makes the models and views that a platform configuration composes, each as a QObject child of
+// the configuration (which is also the configuration argument the Parts' constructors take), in
+// the order and with the arguments the configuration chooses. The application supplies the
+// factory of the real model classes; tests supply one that records every call. Never returns
+// null. Main thread.
+
+#include "models/ItemModelRoles.h"
+#include "property_models/PropertyModelRoles.h"
+#include "widgets/canvas/RectConstrainers.h"
+#include "widgets/system_panels/NetworkTopologyScene.h"
+
+#include "zentavo_objects/VideoInputKey.h"
+
+#include <memory>
+
+class FixtureLibrary;
+class NetworkLoadCalculator;
+class NotificationsSettings;
+class PanelTopology;
+class PlatformConfiguration;
+class PlatformDefinition;
+class PresetEditor;
+class ProcessorRedundancyManager;
+class RedundancyErrorMonitor;
+class StateMachine;
+struct SharedClientInfo;
+
+namespace Calvio {
+class SupportTracker;
+} // namespace Calvio
+
+class PlatformModelFactory
+{
+public:
+    virtual ~PlatformModelFactory();
+
+    // Shared by every platform (PlatformConfiguration).
+    virtual ViewportRectConstrainer *createViewportRectConstrainer(PlatformConfiguration &configuration,
+                                                                   int canvasWidth, int canvasHeight) = 0;
+    virtual ActiveAreaRectConstrainer *createActiveAreaRectConstrainer(PlatformConfiguration &configuration,
+                                                                       const ActiveAreaConstrainerState &state) = 0;
+    virtual MaskRectConstrainer *createMaskRectConstrainer(PlatformConfiguration &configuration, int canvasWidth,
+                                                           int canvasHeight) = 0;
+    virtual GenlockFrameRateModel *createGenlockFrameRateModel(PlatformConfiguration &configuration) = 0;
+    virtual GenlockFrameRateProxyModel *createGenlockFrameRateProxyModel(PlatformConfiguration &configuration,
+                                                                         GenlockFrameRateModel *source) = 0;
+    virtual LayerPropertyModel *createLayerPropertyModel(PlatformConfiguration &configuration,
+                                                         StateMachine *stateMachine) = 0;
+    virtual LiveControlProfileModel *createLiveControlProfileModel(PlatformConfiguration &configuration) = 0;
+    virtual NetworkTopologyScene *createNetworkTopologyScene(PlatformConfiguration &configuration,
+                                                             PanelTopology *topology,
+                                                             RedundancyErrorMonitor *errorMonitor) = 0;
+    virtual FixtureTemplateModel *createFixtureTemplateModel(PlatformConfiguration &configuration) = 0;
+    virtual FixtureErrorModel *createFixtureErrorModel(PlatformConfiguration &configuration) = 0;
+    virtual PanelModel *createPanelModel(PlatformConfiguration &configuration, PanelTopology *topology) = 0;
+    virtual PanelFilterModel *createPanelFilterModel(PlatformConfiguration &configuration, PanelModel *source) = 0;
+    virtual PanelSelectionModel *createPanelSelectionModel(PlatformConfiguration &configuration,
+                                                           PanelFilterModel *filter) = 0;
+    virtual PanelErrorModel *createPanelErrorModel(PlatformConfiguration &configuration) = 0;
+    virtual CombinedPanelErrorModel *createCombinedPanelErrorModel(PlatformConfiguration &configuration) = 0;
+    virtual ParameterModel *createParameterModel(PlatformConfiguration &configuration) = 0;
+    virtual TestPatternModel *createTestPatternModel(PlatformConfiguration &configuration,
+                                                     const PlatformDefinition &definition) = 0;
+    virtual FrameStoreModel *createFrameStoreModel(PlatformConfiguration &configuration) = 0;
+    virtual FramePropertyModel *createFramePropertyModel(PlatformConfiguration &configuration) = 0;
+    virtual FrameUserNumberModel *createFrameUserNumberModel(PlatformConfiguration &configuration) = 0;
+    virtual VideoInputModel *createVideoInputModel(PlatformConfiguration &configuration) = 0;
+    virtual VideoInputProxyModel *createVideoInputProxyModel(PlatformConfiguration &configuration,
+                                                             VideoInputModel *source) = 0;
+    virtual VideoInputSelectionModel *createVideoInputSelectionModel(PlatformConfiguration &configuration,
+                                                                     VideoInputProxyModel *proxy) = 0;
+    virtual CanvasPropertyModel *createCanvasPropertyModel(PlatformConfiguration &configuration,
+                                                           PresetEditor *presetEditor) = 0;
+    virtual FixturePropertyModel *createFixturePropertyModel(PlatformConfiguration &configuration,
+                                                             FixtureLibrary *library) = 0;
+    virtual InputColourSpacePropertyModel *
+    createInputColourSpacePropertyModel(PlatformConfiguration &configuration, const PlatformDefinition &definition) = 0;
+    virtual OutputColourSpacePropertyModel *
+    createOutputColourSpacePropertyModel(PlatformConfiguration &configuration) = 0;
+    virtual InputColourSpaceTargetsLayerModel *
+    createInputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) = 0;
+    virtual OutputColourSpaceTargetsLayerModel *
+    createOutputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) = 0;
+    virtual SpectrelGamutTrianglesLayerModel *
+    createSpectrelGamutTrianglesLayerModel(PlatformConfiguration &configuration) = 0;
+    virtual GroupPropertyModel *createGroupPropertyModel(PlatformConfiguration &configuration,
+                                                         PresetEditor *presetEditor) = 0;
+    virtual GroupProxyPropertyModel *createGroupProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                   GroupPropertyModel *model) = 0;
+    virtual OverridesPropertyModel *createOverridesPropertyModel(PlatformConfiguration &configuration,
+                                                                 PresetEditor *presetEditor) = 0;
+    virtual ColourOverridePropertyModel *createColourOverridePropertyModel(PlatformConfiguration &configuration,
+                                                                           PresetEditor *presetEditor,
+                                                                           Calvio::SupportTracker *calvio) = 0;
+    virtual ColourOverrideProxyPropertyModel *
+    createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration, ColourOverridePropertyModel *model,
+                                           OverridesPropertyModel *overrides) = 0;
+    virtual PanelPropertyModel *createPanelPropertyModel(PlatformConfiguration &configuration,
+                                                         PanelTopology *topology) = 0;
+    virtual PresetPropertyModel *createPresetPropertyModel(PlatformConfiguration &configuration) = 0;
+    virtual EmailSettingsModel *createEmailSettingsModel(PlatformConfiguration &configuration,
+                                                         NotificationsSettings *settings) = 0;
+
+    // The pipelines of the platforms.
+    virtual ProcessorStatusPropertyModel *
+    createProcessorStatusPropertyModel(PlatformConfiguration &configuration,
+                                       const std::shared_ptr<SharedClientInfo> &clientInfo,
+                                       ProcessorStatusVariant variant) = 0;
+    virtual VideoInputPropertyModel *createVideoInputPropertyModel(PlatformConfiguration &configuration,
+                                                                   const VideoInputKey &key,
+                                                                   PresetEditor *presetEditor) = 0;
+    virtual VideoInputProxyPropertyModel *createVideoInputProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                             VideoInputPropertyModel *model) = 0;
+    virtual ScalerPropertyModel *createScalerPropertyModel(PlatformConfiguration &configuration,
+                                                           PresetEditor *presetEditor) = 0;
+    virtual ScalerProxyPropertyModel *createScalerProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                     ScalerPropertyModel *model) = 0;
+    virtual ColourReplacePropertyModel *createColourReplacePropertyModel(PlatformConfiguration &configuration,
+                                                                         PresetEditor *presetEditor) = 0;
+    virtual ColourCorrectionPropertyModel *createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
+                                                                               PresetEditor *presetEditor) = 0;
+    virtual ColourCurveModel *createColourCurveModel(PlatformConfiguration &configuration) = 0;
+    virtual ColourCurvesPropertyModel *createColourCurvesPropertyModel(PlatformConfiguration &configuration) = 0;
+    virtual ColourLutPropertyModel *createColourLutPropertyModel(PlatformConfiguration &configuration,
+                                                                 PresetEditor *presetEditor) = 0;
+    virtual TestPatternPropertyModel *createTestPatternPropertyModel(PlatformConfiguration &configuration) = 0;
+    virtual FallbackFramePropertyModel *createFallbackFramePropertyModel(PlatformConfiguration &configuration) = 0;
+    virtual FreezePropertyModel *createFreezePropertyModel(PlatformConfiguration &configuration) = 0;
+    virtual BlackoutPropertyModel *createBlackoutPropertyModel(PlatformConfiguration &configuration,
+                                                               const PlatformDefinition &definition) = 0;
+    virtual SystemColourPropertyModel *createSystemColourPropertyModel(PlatformConfiguration &configuration,
+                                                                       PresetEditor *presetEditor,
+                                                                       Calvio::SupportTracker *calvio) = 0;
+    virtual SystemColourProxyPropertyModel *createSystemColourProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                                 SystemColourPropertyModel *model) = 0;
+    virtual OutputPropertyModel *createOutputPropertyModel(PlatformConfiguration &configuration,
+                                                           NetworkLoadCalculator *loadCalculator,
+                                                           RedundancyErrorMonitor *errorMonitor) = 0;
+    virtual LiveControlProfilePropertyModel *
+    createLiveControlProfilePropertyModel(PlatformConfiguration &configuration) = 0;
+    virtual HiddenMarkerGlobalPropertyModel *
+    createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) = 0;
+    virtual HiddenMarkerOverridePropertyModel *
+    createHiddenMarkerOverridePropertyModel(PlatformConfiguration &configuration) = 0;
+    virtual FailoverPropertyModel *createFailoverPropertyModel(PlatformConfiguration &configuration,
+                                                               PresetEditor *presetEditor,
+                                                               ProcessorRedundancyManager *redundancyManager) = 0;
+};

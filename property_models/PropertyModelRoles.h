@@ -1,0 +1,475 @@
+#pragma once
+// The property models that the platform configuration creates, as far as it uses them: each role
+// is an AbstractPropertyModel (or a StackingPropertyModel) with the steps (models/ModelSteps.h)
+// through which the configuration tells it of the project, and the chart layers and curve model
+// of the colour panels with theirs. The models are QObject children of the configuration, made by
+// its model factory (platform_configurations/PlatformModelFactory.h); the model classes implement
+// these roles. Main thread only.
+//
+// The roles stand together here because each is only its list of steps.
+
+#include "property_models/StackingPropertyModel.h"
+
+#include <QMetaType>
+
+#include <memory>
+
+struct HistogramData;
+
+// The variant of the processor status page.
+enum class ProcessorStatusVariant { Nerin, Casko, Selvin };
+
+// Property numbers the configuration reads or writes.
+namespace PropertyNumber {
+constexpr int SelectAction = 0; // video input models: the select action
+constexpr int LiveControlFlag = 18; // live-control model
+constexpr int Snapshot = 54; // video input models: a QImage
+constexpr int Histogram = 55; // video input models: std::shared_ptr<const HistogramData>
+constexpr int EthernetExpansionCard = 77; // the Casko status model: bool
+} // namespace PropertyNumber
+
+// The blackout override.
+class BlackoutPropertyModel : public StackingPropertyModel,
+                              public virtual ProjectPropertiesHandler,
+                              public virtual VideoModeStateHandler
+{
+    Q_OBJECT
+
+public:
+    using StackingPropertyModel::StackingPropertyModel;
+};
+
+// The freeze override.
+class FreezePropertyModel : public StackingPropertyModel, public virtual VideoModeStateHandler
+{
+    Q_OBJECT
+
+public:
+    using StackingPropertyModel::StackingPropertyModel;
+};
+
+// The stored frame shown when the input is lost.
+class FallbackFramePropertyModel : public StackingPropertyModel,
+                                   public virtual VideoModeStateHandler,
+                                   public virtual FallbackFrameHandler
+{
+    Q_OBJECT
+
+public:
+    using StackingPropertyModel::StackingPropertyModel;
+};
+
+// The panel-network output and the camera stage.
+class OutputPropertyModel : public StackingPropertyModel,
+                            public virtual ConfiguredFixturesHandler,
+                            public virtual PanelNetworkStateHandler,
+                            public virtual ProjectPropertiesHandler,
+                            public virtual CameraStateHandler,
+                            public virtual VideoInputArrayHandler,
+                            public virtual CanvasPropertiesHandler,
+                            public virtual ActivePresetHandler,
+                            public virtual VideoPropertiesHandler,
+                            public virtual VideoTimingStateHandler,
+                            public virtual PanelOutputStateHandler,
+                            public virtual ProjectClosedStep
+{
+    Q_OBJECT
+
+public:
+    using StackingPropertyModel::StackingPropertyModel;
+};
+
+// The live-control protocol, IP control and stacking settings; property 18 is a flag stamped with the time of its last
+// change.
+class LiveControlProfilePropertyModel : public AbstractPropertyModel,
+                                        public virtual IpControlProfileHandler,
+                                        public virtual LiveControlStateHandler,
+                                        public virtual ProjectPropertiesHandler,
+                                        public virtual StackingHandlers,
+                                        public virtual StackingCommunicationStateHandler,
+                                        public virtual LiveControlProfileHandler
+{
+    Q_OBJECT
+
+public:
+    using AbstractPropertyModel::AbstractPropertyModel;
+};
+
+// The processor's status page, in the variant of its platform (ProcessorStatusVariant); property 77 of the Casko
+// variant is true when the Ethernet expansion I/O card is present.
+class ProcessorStatusPropertyModel : public AbstractPropertyModel
+{
+    Q_OBJECT
+
+public:
+    using AbstractPropertyModel::AbstractPropertyModel;
+};
+
+// The source scaler.
+class ScalerPropertyModel : public AbstractPropertyModel,
+                            public virtual VideoInputArrayHandler,
+                            public virtual CanvasPropertiesHandler,
+                            public virtual ActivePresetHandler,
+                            public virtual VideoPropertiesHandler,
+                            public virtual ProjectClosedStep
+{
+    Q_OBJECT
+
+public:
+    using AbstractPropertyModel::AbstractPropertyModel;
+};
+
+// The live-control proxy of the scaler model.
+class ScalerProxyPropertyModel : public AbstractPropertyModel,
+                                 public virtual CanvasPropertiesHandler,
+                                 public virtual LiveControlProfileHandler
+{
+    Q_OBJECT
+
+public:
+    using AbstractPropertyModel::AbstractPropertyModel;
+};
+
+// The test pattern override.
+class TestPatternPropertyModel : public StackingPropertyModel,
+                                 public virtual TestPatternPropertiesHandler,
+                                 public virtual VideoModeStateHandler,
+                                 public virtual VideoPipelineStateHandler,
+                                 public virtual VideoPropertiesHandler,
+                                 public virtual VideoTimingStateHandler,
+                                 public virtual ProjectClosedStep
+{
+    Q_OBJECT
+
+public:
+    using StackingPropertyModel::StackingPropertyModel;
+};
+
+// One video input; property 54 is its snapshot image and 55 its histogram data (std::shared_ptr<const HistogramData>),
+// each emitting valueChanged when set; property 0's action is its select action (object name "selectVideoInputAction",
+// text "Select").
+class VideoInputPropertyModel : public StackingPropertyModel,
+                                public virtual VideoInputArrayHandler,
+                                public virtual CanvasPropertiesHandler,
+                                public virtual ActivePresetHandler,
+                                public virtual VideoPropertiesHandler,
+                                public virtual VideoTimingStateHandler,
+                                public virtual PanelOutputStateHandler,
+                                public virtual ProjectClosedStep
+{
+    Q_OBJECT
+
+public:
+    using StackingPropertyModel::StackingPropertyModel;
+};
+
+// The live-control proxy of one video input model.
+class VideoInputProxyPropertyModel : public AbstractPropertyModel,
+                                     public virtual ActivePresetHandler,
+                                     public virtual LiveControlProfileHandler
+{
+    Q_OBJECT
+
+public:
+    using AbstractPropertyModel::AbstractPropertyModel;
+};
+
+// The global hidden-marker settings.
+class HiddenMarkerGlobalPropertyModel : public AbstractPropertyModel, public virtual VideoPropertiesHandler
+{
+    Q_OBJECT
+
+public:
+    using AbstractPropertyModel::AbstractPropertyModel;
+};
+
+// The hidden-marker override of the selected group.
+class HiddenMarkerOverridePropertyModel : public AbstractPropertyModel,
+                                          public virtual VideoPropertiesHandler,
+                                          public virtual SelectionStep
+{
+    Q_OBJECT
+
+public:
+    using AbstractPropertyModel::AbstractPropertyModel;
+};
+
+// The processor redundancy (Varro).
+class FailoverPropertyModel : public AbstractPropertyModel,
+                              public virtual FailoverNetworkStateHandler,
+                              public virtual FailoverPropertiesHandler,
+                              public virtual ProjectClosedStep
+{
+    Q_OBJECT
+
+public:
+    using AbstractPropertyModel::AbstractPropertyModel;
+};
+
+// The canvas settings.
+class CanvasPropertyModel : public AbstractPropertyModel,
+                            public virtual DefinitionProjectOpenedStep,
+                            public virtual ProjectClosedStep,
+                            public virtual FixtureTemplateArrayHandler,
+                            public virtual CanvasBackgroundHandler,
+                            public virtual CanvasPropertiesHandler,
+                            public virtual VideoPropertiesHandler
+{
+    Q_OBJECT
+
+public:
+    using AbstractPropertyModel::AbstractPropertyModel;
+};
+
+// Colour replace; its project-closed step disconnects it from the project.
+class ColourReplacePropertyModel : public StackingPropertyModel, public virtual ProjectClosedStep
+{
+    Q_OBJECT
+
+public:
+    using StackingPropertyModel::StackingPropertyModel;
+};
+
+// Colour correction; its project-closed step disconnects it from the project.
+class ColourCorrectionPropertyModel : public StackingPropertyModel, public virtual ProjectClosedStep
+{
+    Q_OBJECT
+
+public:
+    using StackingPropertyModel::StackingPropertyModel;
+};
+
+// The colour curves panel.
+class ColourCurvesPropertyModel : public StackingPropertyModel, public virtual ActivePresetHandler
+{
+    Q_OBJECT
+
+public:
+    using StackingPropertyModel::StackingPropertyModel;
+};
+
+// The 3D LUT; its project-closed step disconnects it from the project.
+class ColourLutPropertyModel : public AbstractPropertyModel,
+                               public virtual ColourLutDataArrayHandler,
+                               public virtual ProjectClosedStep
+{
+    Q_OBJECT
+
+public:
+    using AbstractPropertyModel::AbstractPropertyModel;
+};
+
+// The global colour settings.
+class SystemColourPropertyModel : public StackingPropertyModel,
+                                  public virtual OutputColorimetryStateHandler,
+                                  public virtual SpectralPreviewPanelArrayHandler,
+                                  public virtual SpectralPreviewRefreshStep,
+                                  public virtual ProjectClosedStep
+{
+    Q_OBJECT
+
+public:
+    using StackingPropertyModel::StackingPropertyModel;
+};
+
+// The live-control proxy of the system colour model.
+class SystemColourProxyPropertyModel : public AbstractPropertyModel,
+                                       public virtual LiveControlProfileHandler,
+                                       public virtual ProjectClosedStep
+{
+    Q_OBJECT
+
+public:
+    using AbstractPropertyModel::AbstractPropertyModel;
+};
+
+// The colour override of the selection.
+class ColourOverridePropertyModel : public AbstractPropertyModel,
+                                    public virtual OutputColorimetryStateHandler,
+                                    public virtual SpectralPreviewPanelArrayHandler,
+                                    public virtual SelectionStep,
+                                    public virtual SpectralPreviewRefreshStep,
+                                    public virtual ProjectClosedStep
+{
+    Q_OBJECT
+
+public:
+    using AbstractPropertyModel::AbstractPropertyModel;
+};
+
+// The proxy over the colour override model and the overrides model.
+class ColourOverrideProxyPropertyModel : public AbstractPropertyModel,
+                                         public virtual LiveControlProfileHandler,
+                                         public virtual SelectionStep,
+                                         public virtual ProjectOpenedStep,
+                                         public virtual ProjectClosedStep
+{
+    Q_OBJECT
+
+public:
+    using AbstractPropertyModel::AbstractPropertyModel;
+};
+
+// The input colour spaces.
+class InputColourSpacePropertyModel : public StackingPropertyModel,
+                                      public virtual SelectionStep,
+                                      public virtual ActivePresetHandler,
+                                      public virtual VideoInputArrayHandler
+{
+    Q_OBJECT
+
+public:
+    using StackingPropertyModel::StackingPropertyModel;
+};
+
+// The output colour spaces.
+class OutputColourSpacePropertyModel : public StackingPropertyModel,
+                                       public virtual SelectionStep,
+                                       public virtual ActivePresetHandler,
+                                       public virtual FixtureTemplateStateArrayHandler
+{
+    Q_OBJECT
+
+public:
+    using StackingPropertyModel::StackingPropertyModel;
+};
+
+// The selected fixtures; it has no project-closed work.
+class FixturePropertyModel : public AbstractPropertyModel,
+                             public virtual DefinitionProjectOpenedStep,
+                             public virtual SelectionStep,
+                             public virtual FixtureArrayHandler,
+                             public virtual CanvasPropertiesHandler
+{
+    Q_OBJECT
+
+public:
+    using AbstractPropertyModel::AbstractPropertyModel;
+};
+
+// The selected groups.
+class GroupPropertyModel : public AbstractPropertyModel,
+                           public virtual DefinitionProjectOpenedStep,
+                           public virtual ProjectClosedStep,
+                           public virtual SelectionStep,
+                           public virtual GroupArrayHandler,
+                           public virtual CanvasPropertiesHandler
+{
+    Q_OBJECT
+
+public:
+    using AbstractPropertyModel::AbstractPropertyModel;
+};
+
+// The live-control proxy of the group model.
+class GroupProxyPropertyModel : public AbstractPropertyModel,
+                                public virtual ProjectOpenedStep,
+                                public virtual SelectionStep,
+                                public virtual LiveControlProfileHandler
+{
+    Q_OBJECT
+
+public:
+    using AbstractPropertyModel::AbstractPropertyModel;
+};
+
+// The overrides of the selection.
+class OverridesPropertyModel : public AbstractPropertyModel,
+                               public virtual DefinitionProjectOpenedStep,
+                               public virtual ProjectClosedStep,
+                               public virtual SelectionStep,
+                               public virtual VideoPropertiesHandler
+{
+    Q_OBJECT
+
+public:
+    using AbstractPropertyModel::AbstractPropertyModel;
+};
+
+// The layers; it also takes requests to select layers.
+class LayerPropertyModel : public AbstractPropertyModel,
+                           public virtual ProjectOpenedStep,
+                           public virtual ProjectClosedStep,
+                           public virtual SelectionStep,
+                           public virtual LayerArrayHandler,
+                           public virtual ObjectSelectionRequestStep
+{
+    Q_OBJECT
+
+public:
+    using AbstractPropertyModel::AbstractPropertyModel;
+};
+
+// The panel of the selected fixture.
+class PanelPropertyModel : public AbstractPropertyModel,
+                           public virtual ProjectOpenedStep,
+                           public virtual ProjectClosedStep,
+                           public virtual SelectionStep,
+                           public virtual FixtureArrayHandler,
+                           public virtual PanelChangesHandler,
+                           public virtual DorskConfigurationHandler
+{
+    Q_OBJECT
+
+public:
+    using AbstractPropertyModel::AbstractPropertyModel;
+};
+
+// The selected presets.
+class PresetPropertyModel : public AbstractPropertyModel,
+                            public virtual DefinitionProjectOpenedStep,
+                            public virtual SelectionStep,
+                            public virtual PresetArrayHandler
+{
+    Q_OBJECT
+
+public:
+    using AbstractPropertyModel::AbstractPropertyModel;
+};
+
+// The curves edited by the colour curves panel and drawn by its tile.
+class ColourCurveModel : public virtual ProjectOpenedStep, public virtual ActivePresetHandler
+{
+protected:
+    ~ColourCurveModel() = default;
+};
+
+// The chromaticity chart layer of the input colour-space targets.
+class InputColourSpaceTargetsLayerModel : public virtual ProjectOpenedStep,
+                                          public virtual ProjectClosedStep,
+                                          public virtual SelectionStep,
+                                          public virtual ActivePresetHandler,
+                                          public virtual SpectrelStateHandler,
+                                          public virtual StackingHandlers,
+                                          public virtual VideoInputArrayHandler
+{
+protected:
+    ~InputColourSpaceTargetsLayerModel() = default;
+};
+
+// The chromaticity chart layer of the output colour-space targets; it emits its target-data change for a fixture
+// template state change.
+class OutputColourSpaceTargetsLayerModel : public virtual ProjectOpenedStep,
+                                           public virtual ProjectClosedStep,
+                                           public virtual SelectionStep,
+                                           public virtual ActivePresetHandler,
+                                           public virtual SpectrelStateHandler,
+                                           public virtual StackingHandlers,
+                                           public virtual OutputColorimetryArrayHandler,
+                                           public virtual FixtureTemplateStateArrayHandler
+{
+protected:
+    ~OutputColourSpaceTargetsLayerModel() = default;
+};
+
+// The chart layer of gamut triangles; its project-opened step has no work.
+class SpectrelGamutTrianglesLayerModel : public virtual ProjectOpenedStep,
+                                         public virtual ProjectClosedStep,
+                                         public virtual SelectionStep,
+                                         public virtual FixtureTemplateStateArrayHandler
+{
+protected:
+    ~SpectrelGamutTrianglesLayerModel() = default;
+};
+
+Q_DECLARE_METATYPE(std::shared_ptr<const HistogramData>)
