@@ -43,8 +43,7 @@ createHardwareStateUpdateStrategy(const std::shared_ptr<const PlatformDefinition
     return nullptr;
 }
 
-void updateHardwareState(const std::unique_ptr<HardwareStateUpdateStrategy> &strategy,
-                         const PortActivitySnapshot &activity)
+void updateHardwareState(const std::unique_ptr<HardwareStateUpdateStrategy> &strategy, const PortActivity &activity)
 {
     if (!strategy)
         return;

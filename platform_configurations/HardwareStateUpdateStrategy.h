@@ -11,7 +11,7 @@
 
 #include "platform_configurations/PlatformDefinition.h"
 
-#include "zentavo_objects/PortActivitySnapshot.h"
+#include "zentavo_objects/PortActivity.h"
 
 #include <memory>
 
@@ -26,7 +26,7 @@ public:
     // Each returns true when it changed the object.
     virtual bool updateTrunkLinkStates(PanelNetworkState &network) = 0;
     virtual bool updateAuxiliaryState(PanelNetworkState &network) = 0;
-    virtual bool updateTrunkDistributionModes(PanelNetworkState &network, const PortActivitySnapshot &activity) = 0;
+    virtual bool updateTrunkDistributionModes(PanelNetworkState &network, const PortActivity &activity) = 0;
     virtual bool isPortLinkUp(quint32 port) = 0;
 
     // On a platform with one trunk: the flag {port, 0} of every port of the definition follows
@@ -48,5 +48,4 @@ createHardwareStateUpdateStrategy(const std::shared_ptr<const PlatformDefinition
 // the trunk links, the auxiliary state and the trunk modes, always all four, then a commit only
 // when one of them changed something. Skipped without a strategy or without the object; a
 // database failure ends the step silently (the next second tries again).
-void updateHardwareState(const std::unique_ptr<HardwareStateUpdateStrategy> &strategy,
-                         const PortActivitySnapshot &activity);
+void updateHardwareState(const std::unique_ptr<HardwareStateUpdateStrategy> &strategy, const PortActivity &activity);

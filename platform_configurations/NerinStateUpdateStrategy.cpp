@@ -31,8 +31,7 @@ bool NerinStateUpdateStrategy::updateAuxiliaryState(PanelNetworkState &)
     return false;
 }
 
-bool NerinStateUpdateStrategy::updateTrunkDistributionModes(PanelNetworkState &network,
-                                                            const PortActivitySnapshot &activity)
+bool NerinStateUpdateStrategy::updateTrunkDistributionModes(PanelNetworkState &network, const PortActivity &activity)
 {
     if (definition().trunkCount() <= 1)
         return false;

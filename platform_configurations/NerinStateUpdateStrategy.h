@@ -19,6 +19,6 @@ public:
     // Frames on the trunk's outputs (or, without any, its switch port) and none on its direct port
     // make it "Sorel" (0); the reverse "Tarvo" (1); both or neither keep the mode. Trunks whose
     // mode the user forced are left alone; nothing on single-trunk platforms.
-    bool updateTrunkDistributionModes(PanelNetworkState &network, const PortActivitySnapshot &activity) override;
+    bool updateTrunkDistributionModes(PanelNetworkState &network, const PortActivity &activity) override;
     bool isPortLinkUp(quint32 port) override;
 };

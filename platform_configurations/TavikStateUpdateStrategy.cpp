@@ -10,7 +10,7 @@ bool TavikStateUpdateStrategy::updateAuxiliaryState(PanelNetworkState &)
     return false;
 }
 
-bool TavikStateUpdateStrategy::updateTrunkDistributionModes(PanelNetworkState &, const PortActivitySnapshot &)
+bool TavikStateUpdateStrategy::updateTrunkDistributionModes(PanelNetworkState &, const PortActivity &)
 {
     return false;
 }

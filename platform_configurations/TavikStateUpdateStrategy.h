@@ -12,6 +12,6 @@ public:
 
     bool updateTrunkLinkStates(PanelNetworkState &network) override;
     bool updateAuxiliaryState(PanelNetworkState &network) override;
-    bool updateTrunkDistributionModes(PanelNetworkState &network, const PortActivitySnapshot &activity) override;
+    bool updateTrunkDistributionModes(PanelNetworkState &network, const PortActivity &activity) override;
     bool isPortLinkUp(quint32 port) override;
 };

@@ -24,9 +24,6 @@
 
 namespace {
 
-// The panel controller keeps one Panel per known node here.
-constexpr Archive::ArrayId PanelArrayId = 6;
-
 const ConfiguredFixtures::Entry noEntry;
 
 bool isCustomImageMode(const HiddenMarkerParameters &parameters)
@@ -325,7 +322,7 @@ void HiddenMarkerImageCache::sendImage(Pass &pass, const Fixture &fixture, const
     const quint32 panelId = pass.configured->panelOfFixture(fixture.id());
     if (panelId == ConfiguredFixtures::NoPanel)
         return;
-    const auto panel = Archive::getObject(PanelArrayId, panelId);
+    const auto panel = Archive::getObject(PANEL_ARRAY_ID, panelId);
     if (!panel.as<Panel>() || !supportsCustomMarkers(*panel.as<Panel>()))
         return;
     QByteArray payload(1, '\0');

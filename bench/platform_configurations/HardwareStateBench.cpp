@@ -80,18 +80,18 @@ struct Varro
 
 // Frames a few milliseconds ago on every output and trunk port, alternately on the switch side
 // and the direct side so that every step changes every detected mode.
-PortActivitySnapshot traffic(bool direct)
+PortActivity traffic(bool direct)
 {
-    PortActivitySnapshot snapshot;
-    snapshot.snapshotTimeNs = PortActivitySnapshot::monotonicNowNs();
-    const qint64 seen = snapshot.snapshotTimeNs - 5000000;
+    PortActivity snapshot;
+    snapshot.now = PortActivity::monotonicNowNs();
+    const qint64 seen = snapshot.now - 5000000;
     for (quint32 trunk = 0; trunk < 4; trunk++) {
         if (direct) {
-            snapshot.portLastSeenNs[44 + trunk] = seen;
+            snapshot.lastSeenNs[44 + trunk] = seen;
         } else {
             for (quint32 output = trunk * 10; output < trunk * 10 + 10; output++)
-                snapshot.portLastSeenNs[output] = seen;
-            snapshot.portLastSeenNs[40 + trunk] = seen;
+                snapshot.lastSeenNs[output] = seen;
+            snapshot.lastSeenNs[40 + trunk] = seen;
         }
     }
     return snapshot;
@@ -108,7 +108,7 @@ void varroStepUnchanged(benchmark::State &state)
 {
     Varro varro;
     budget(state, varro);
-    const PortActivitySnapshot activity = traffic(false);
+    const PortActivity activity = traffic(false);
     updateHardwareState(varro.strategy, activity);
     for (auto _ : state)
         updateHardwareState(varro.strategy, activity);
@@ -119,7 +119,7 @@ void varroStepWithEveryModeChanging(benchmark::State &state)
 {
     Varro varro;
     budget(state, varro);
-    const PortActivitySnapshot activity[] = {traffic(false), traffic(true)};
+    const PortActivity activity[] = {traffic(false), traffic(true)};
     Archive::ObjectTransponder transponder(MISC_STATE_ARRAY_ID, panelNetworkStateRef.objectId);
     qint64 commits = 0;
     QObject::connect(&transponder, &Archive::ObjectTransponder::objectChanged, [&commits] { commits++; });

@@ -27,12 +27,12 @@ namespace {
 constexpr qint64 kSecondNs = 1000000000;
 
 // Frames seen on the ports the given milliseconds before a snapshot taken at `now`.
-PortActivitySnapshot activity(std::map<quint32, qint64> msAgo, qint64 now = 50 * kSecondNs)
+PortActivity activity(std::map<quint32, qint64> msAgo, qint64 now = 50 * kSecondNs)
 {
-    PortActivitySnapshot snapshot;
-    snapshot.snapshotTimeNs = now;
+    PortActivity snapshot;
+    snapshot.now = now;
     for (const auto &[port, ms] : msAgo)
-        snapshot.portLastSeenNs[port] = now - ms * 1000000;
+        snapshot.lastSeenNs[port] = now - ms * 1000000;
     return snapshot;
 }
 
@@ -123,7 +123,7 @@ TEST(HardwareStateStrategies, ChosenByTheClassOfTheDefinition)
 
 TEST(HardwareStateStrategies, ActivityWindowOfTheSnapshot)
 {
-    const PortActivitySnapshot snapshot = activity({{1, 999}, {2, 1000}, {3, 0}});
+    const PortActivity snapshot = activity({{1, 999}, {2, 1000}, {3, 0}});
     EXPECT_EQ(snapshot.lastSeen(9), 0);
     EXPECT_TRUE(snapshot.seenWithin(1, 1000));
     EXPECT_FALSE(snapshot.seenWithin(2, 1000)) << "exactly the window ago is outside it";
@@ -133,8 +133,8 @@ TEST(HardwareStateStrategies, ActivityWindowOfTheSnapshot)
     EXPECT_TRUE(snapshot.anySeenWithin({9, 2, 1}, 1000));
     // A port never seen stays silent even while the monotonic clock is below the window (a unit
     // that booted less than a second ago).
-    PortActivitySnapshot early;
-    early.snapshotTimeNs = kSecondNs / 2;
+    PortActivity early;
+    early.now = kSecondNs / 2;
     EXPECT_FALSE(early.seenWithin(0, 1000));
 }
 
@@ -201,7 +201,7 @@ TEST_F(VarroHardwareStateTest, TheWindowIsMeasuredOnTheSnapshotsOwnClock)
     ASSERT_TRUE(detected);
     // The panel controller stamps frames on the monotonic clock; a date change moves neither that
     // clock nor the snapshot's time, so only the distance between the two counts.
-    const qint64 now = PortActivitySnapshot::monotonicNowNs();
+    const qint64 now = PortActivity::monotonicNowNs();
     updateHardwareState(strategy, activity({{44, 100}}, now));
     EXPECT_EQ(networkState().trunkDistributionMode(0), 1u);
     const int changes = project.changes;

@@ -3,6 +3,7 @@
 // database with templates, fixtures, groups, panels and the configured fixtures.
 
 #include "video_engine/HiddenMarkerImageCache.h"
+#include "testing/Bytes.h"
 
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/EditPreset.h"
@@ -57,13 +58,7 @@ QByteArray encoded(const QImage &image, const char *format = "PNG")
     return bytes;
 }
 
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray result;
-    for (int value : values)
-        result.append(char(value));
-    return result;
-}
+using testing_support::bytes;
 
 HiddenMarkerParameters customMarkers(const QImage &image, const QString &name = QStringLiteral("markers.png"),
                                      Vortan::ScaleMode mode = Vortan::ScaleMode::None)

@@ -5,6 +5,7 @@
 // ThreadSanitizer).
 
 #include "video_engine/PanelProcessor.h"
+#include "testing/Bytes.h"
 #include "video_engine/PanelGeometry.h"
 
 #include "mirel/MirelVideoInterface.h"
@@ -35,6 +36,7 @@
 #include "zentavo_objects/VideoModeState.h"
 #include "zentavo_objects/VideoProperties.h"
 #include "zentavo_objects/VideoTimingState.h"
+#include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
 #include "archive/ArrayObjectChange.h"
@@ -47,15 +49,9 @@
 
 namespace panel_processor_test {
 
-constexpr Archive::ArrayId PanelArray = 6;
+constexpr Archive::ArrayId PanelArray = PANEL_ARRAY_ID;
 
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (const int value : values)
-        out.append(char(value));
-    return out;
-}
+using testing_support::bytes;
 
 Archive::ObjectRef fixtureAt(quint32 id)
 {
