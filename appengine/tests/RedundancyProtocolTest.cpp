@@ -13,7 +13,7 @@ using namespace Redundancy;
 
 namespace {
 
-constexpr int64_t TickMs = 250;
+constexpr int64_t VirtualTickMs = 250;
 
 class RecordingOutputs : public Protocol::Outputs
 {
@@ -64,16 +64,16 @@ StatusFrame partnerFrame(uint16_t fsn, SenderMode mode = SenderMode::Primary, bo
 }
 
 // One unit with a virtual clock.
-struct Unit
+struct VirtualUnit
 {
-    explicit Unit(const QString &serial) : protocol(serial, outputs) { }
+    explicit VirtualUnit(const QString &serial) : protocol(serial, outputs) { }
     void start(const FailoverProperties &settings, uint32_t loops = 0, bool locked = true)
     {
         protocol.start(settings, loops, locked, nowMs);
     }
     void tick()
     {
-        nowMs += TickMs;
+        nowMs += VirtualTickMs;
         protocol.tick(nowMs);
     }
     void receive(const StatusFrame &frame) { protocol.handleFrame(frame, nowMs); }
@@ -85,16 +85,16 @@ struct Unit
 
 // Two units on one cable; each tick both send, and what one sends reaches the other while the
 // cable is connected.
-struct Pair
+struct VirtualPair
 {
-    Pair(const FailoverProperties &first, const FailoverProperties &second, const QString &firstSerial = "AAAA0001",
-         const QString &secondSerial = "BBBB0002")
+    VirtualPair(const FailoverProperties &first, const FailoverProperties &second,
+                const QString &firstSerial = "AAAA0001", const QString &secondSerial = "BBBB0002")
         : a(firstSerial), b(secondSerial)
     {
         a.start(first);
         b.start(second);
     }
-    void deliver(Unit &from, Unit &to, size_t &sent)
+    void deliver(VirtualUnit &from, VirtualUnit &to, size_t &sent)
     {
         for (; sent < from.outputs.frames.size(); ++sent)
             if (connected)
@@ -111,7 +111,7 @@ struct Pair
     }
     int activeCount() const { return int(a.protocol.isActive()) + int(b.protocol.isActive()); }
 
-    Unit a, b;
+    VirtualUnit a, b;
     size_t aSent = 0, bSent = 0;
     bool connected = true;
 };
@@ -120,11 +120,11 @@ struct Pair
 
 TEST(RedundancyProtocol, APrimaryStartsActiveWithFsnOneAndABackupInactiveWithZero)
 {
-    Unit primary("AAAA0001");
+    VirtualUnit primary("AAAA0001");
     primary.start(properties(FailoverRole::Primary));
     EXPECT_TRUE(primary.protocol.isActive());
     EXPECT_EQ(primary.protocol.ownFsn(), 1);
-    Unit backup("BBBB0002");
+    VirtualUnit backup("BBBB0002");
     backup.start(properties(FailoverRole::Backup));
     EXPECT_FALSE(backup.protocol.isActive());
     EXPECT_EQ(backup.protocol.ownFsn(), 0);
@@ -146,7 +146,7 @@ TEST(RedundancyProtocol, APrimaryStartsActiveWithFsnOneAndABackupInactiveWithZer
 
 TEST(RedundancyProtocol, ABackupAloneTakesControlAfterThePartnerTimeoutWithoutALossNotification)
 {
-    Unit backup("BBBB0002");
+    VirtualUnit backup("BBBB0002");
     backup.start(properties(FailoverRole::Backup));
     // The time-out is 1000 ms and must be exceeded: four ticks reach it, the fifth passes it.
     for (int i = 0; i < 4; ++i)
@@ -165,7 +165,7 @@ TEST(RedundancyProtocol, ABackupAloneTakesControlAfterThePartnerTimeoutWithoutAL
 
 TEST(RedundancyProtocol, WithoutOnPartnerFailABackupStaysInactive)
 {
-    Unit backup("BBBB0002");
+    VirtualUnit backup("BBBB0002");
     FailoverProperties settings = properties(FailoverRole::Backup);
     settings.setMode(FailoverMode::OnPartnerFail, false);
     backup.start(settings);
@@ -191,11 +191,11 @@ TEST(RedundancyProtocol, PairsConvergeToExactlyOneActiveUnit)
         {"two Backups", FailoverRole::Backup, FailoverRole::Backup, false, 2},
     };
     for (const Case &c : cases) {
-        Pair pair(properties(c.first), properties(c.second));
+        VirtualPair pair(properties(c.first), properties(c.second));
         pair.tick(3);
         EXPECT_EQ(pair.activeCount(), 1) << c.what;
         EXPECT_EQ(pair.a.protocol.isActive(), c.firstActive) << c.what;
-        const Unit &active = c.firstActive ? pair.a : pair.b;
+        const VirtualUnit &active = c.firstActive ? pair.a : pair.b;
         EXPECT_EQ(active.protocol.ownFsn(), c.activeFsn) << c.what;
         // And it stays so.
         pair.tick(20);
@@ -206,7 +206,7 @@ TEST(RedundancyProtocol, PairsConvergeToExactlyOneActiveUnit)
 
 TEST(RedundancyProtocol, TwoPrimariesTheGreaterSerialTakesControlWithThreeAndTheOtherYields)
 {
-    Pair pair(properties(FailoverRole::Primary), properties(FailoverRole::Primary));
+    VirtualPair pair(properties(FailoverRole::Primary), properties(FailoverRole::Primary));
     pair.tick(3);
     // The second unit heard the first before its first tick, so it also clears the initial lost
     // state; the first had found no partner missing by then.
@@ -219,7 +219,7 @@ TEST(RedundancyProtocol, TwoPrimariesTheGreaterSerialTakesControlWithThreeAndThe
 
 TEST(RedundancyProtocol, AnActiveUnitSeeingAHigherFsnYields)
 {
-    Unit primary("AAAA0001");
+    VirtualUnit primary("AAAA0001");
     primary.start(properties(FailoverRole::Primary));
     primary.receive(partnerFrame(0, SenderMode::Backup, false));
     EXPECT_TRUE(primary.protocol.isActive());
@@ -232,7 +232,7 @@ TEST(RedundancyProtocol, AnActiveUnitSeeingAHigherFsnYields)
 TEST(RedundancyProtocol, AnInactiveUnitTakesControlWhenThePartnerFsnFallsBelowItsOwn)
 {
     // A falling partner number alone hands nothing over while the own number is not above it.
-    Unit backup("BBBB0002");
+    VirtualUnit backup("BBBB0002");
     backup.start(properties(FailoverRole::Backup));
     backup.receive(partnerFrame(5));
     backup.receive(partnerFrame(2));
@@ -240,7 +240,7 @@ TEST(RedundancyProtocol, AnInactiveUnitTakesControlWhenThePartnerFsnFallsBelowIt
     EXPECT_FALSE(backup.protocol.isActive());
     EXPECT_EQ(backup.protocol.partnerFsn(), 0);
 
-    Unit primary("AAAA0001");
+    VirtualUnit primary("AAAA0001");
     primary.start(properties(FailoverRole::Primary));
     primary.receive(partnerFrame(3));
     EXPECT_FALSE(primary.protocol.isActive());
@@ -251,7 +251,7 @@ TEST(RedundancyProtocol, AnInactiveUnitTakesControlWhenThePartnerFsnFallsBelowIt
 
 TEST(RedundancyProtocol, LosingAKnownPartnerRaisesOneLossAndItsReturnOneClearing)
 {
-    Pair pair(properties(FailoverRole::Primary), properties(FailoverRole::Backup));
+    VirtualPair pair(properties(FailoverRole::Primary), properties(FailoverRole::Backup));
     pair.tick(4);
     pair.a.outputs.notifications.clear();
     pair.b.outputs.notifications.clear();
@@ -282,7 +282,7 @@ TEST(RedundancyProtocol, PreferPrimaryTakesControlBackWhenItsInputIsLocked)
 {
     FailoverProperties primarySettings = properties(FailoverRole::Primary);
     primarySettings.setMode(FailoverMode::PreferPrimary, true);
-    Pair pair(primarySettings, properties(FailoverRole::Backup));
+    VirtualPair pair(primarySettings, properties(FailoverRole::Backup));
     pair.tick(3);
     // The backup takes control on request; the primary takes it back at its next tick.
     pair.b.protocol.requestFailover(pair.b.nowMs);
@@ -305,7 +305,7 @@ TEST(RedundancyProtocol, PreferPrimaryDoesNotApplyToABackup)
 {
     FailoverProperties backupSettings = properties(FailoverRole::Backup);
     backupSettings.setMode(FailoverMode::PreferPrimary, true);
-    Pair pair(properties(FailoverRole::Primary), backupSettings);
+    VirtualPair pair(properties(FailoverRole::Primary), backupSettings);
     pair.tick(10);
     EXPECT_TRUE(pair.a.protocol.isActive());
     EXPECT_EQ(pair.activeCount(), 1);
@@ -328,7 +328,7 @@ TEST(RedundancyProtocol, VideoLossOfTheActivePartnerHandsOver)
         {"own input unlocked too", true, false, 5000, false},
     };
     for (const Case &c : cases) {
-        Unit backup("BBBB0002");
+        VirtualUnit backup("BBBB0002");
         FailoverProperties settings = properties(FailoverRole::Backup);
         settings.setMode(FailoverMode::OnPartnerVideoFail, c.mode);
         backup.start(settings, 0, c.ownLocked);
@@ -341,7 +341,7 @@ TEST(RedundancyProtocol, VideoLossOfTheActivePartnerHandsOver)
 
 TEST(RedundancyProtocol, ARequestOnTheActiveUnitSetsTheBitInExactlyTwoFrames)
 {
-    Pair pair(properties(FailoverRole::Primary), properties(FailoverRole::Backup));
+    VirtualPair pair(properties(FailoverRole::Primary), properties(FailoverRole::Backup));
     pair.tick(3);
     pair.a.outputs.frames.clear();
     pair.aSent = 0;
@@ -362,7 +362,7 @@ TEST(RedundancyProtocol, ARequestOnTheActiveUnitSetsTheBitInExactlyTwoFrames)
 
 TEST(RedundancyProtocol, ARequestOnTheInactiveUnitTakesControlAtOnceWithAFreshLoss)
 {
-    Pair pair(properties(FailoverRole::Primary), properties(FailoverRole::Backup));
+    VirtualPair pair(properties(FailoverRole::Primary), properties(FailoverRole::Backup));
     pair.tick(3);
     pair.b.protocol.setInputLocked(false, pair.b.nowMs - 60000);
     const size_t before = pair.b.outputs.frames.size();
@@ -378,18 +378,18 @@ TEST(RedundancyProtocol, ARequestOnTheInactiveUnitTakesControlAtOnceWithAFreshLo
 
 TEST(RedundancyProtocol, KeepsExactlyOneActiveUnitAcrossTheFsnWrap)
 {
-    Pair pair(properties(FailoverRole::Primary), properties(FailoverRole::Backup));
+    VirtualPair pair(properties(FailoverRole::Primary), properties(FailoverRole::Backup));
     pair.tick(2);
     // Swap control back and forth until the numbers wrap past 65535, then on.
     while (pair.a.protocol.ownFsn() < 65530) {
-        Unit &inactive = pair.a.protocol.isActive() ? pair.b : pair.a;
+        VirtualUnit &inactive = pair.a.protocol.isActive() ? pair.b : pair.a;
         inactive.protocol.requestFailover(inactive.nowMs);
         pair.deliver(pair.a, pair.b, pair.aSent);
         pair.deliver(pair.b, pair.a, pair.bSent);
         ASSERT_EQ(pair.activeCount(), 1) << "at FSN " << inactive.protocol.ownFsn();
     }
     for (int swap = 0; swap < 20; ++swap) {
-        Unit &inactive = pair.a.protocol.isActive() ? pair.b : pair.a;
+        VirtualUnit &inactive = pair.a.protocol.isActive() ? pair.b : pair.a;
         inactive.protocol.requestFailover(inactive.nowMs);
         pair.deliver(pair.a, pair.b, pair.aSent);
         pair.deliver(pair.b, pair.a, pair.bSent);
@@ -402,7 +402,7 @@ TEST(RedundancyProtocol, KeepsExactlyOneActiveUnitAcrossTheFsnWrap)
 TEST(RedundancyProtocol, AnActiveUnitAt65535YieldsToAPartnerTakingControlWithOne)
 {
     // Plain 16-bit comparison would leave both active here.
-    Unit backup("BBBB0002");
+    VirtualUnit backup("BBBB0002");
     backup.start(properties(FailoverRole::Backup));
     backup.receive(partnerFrame(65533));
     backup.protocol.requestFailover(backup.nowMs);
@@ -418,7 +418,7 @@ TEST(RedundancyProtocol, AnActiveUnitAt65535YieldsToAPartnerTakingControlWithOne
 
 TEST(RedundancyProtocol, PublishesActivityAndThePartnerOnceItsRoleIsKnown)
 {
-    Unit backup("BBBB0002");
+    VirtualUnit backup("BBBB0002");
     backup.start(properties(FailoverRole::Backup));
     auto state = backup.protocol.takePendingPublication();
     ASSERT_TRUE(state);
@@ -444,7 +444,7 @@ TEST(RedundancyProtocol, PublishesActivityAndThePartnerOnceItsRoleIsKnown)
 
 TEST(RedundancyProtocol, CountsPartnerDurationsInWholeSeconds)
 {
-    Unit backup("BBBB0002");
+    VirtualUnit backup("BBBB0002");
     FailoverProperties settings = properties(FailoverRole::Backup);
     settings.setMode(FailoverMode::OnPartnerFail, false);
     settings.partnerTimeout = 60;
@@ -463,7 +463,7 @@ TEST(RedundancyProtocol, CountsPartnerDurationsInWholeSeconds)
 
 TEST(RedundancyProtocol, SettingsChangesApplyWithoutARestart)
 {
-    Unit backup("BBBB0002");
+    VirtualUnit backup("BBBB0002");
     FailoverProperties settings = properties(FailoverRole::Backup);
     backup.start(settings);
     settings.partnerTimeout = 3;
