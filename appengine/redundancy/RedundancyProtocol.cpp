@@ -90,8 +90,8 @@ bool Protocol::tick(int64_t nowMs)
 
     PartnerDurations durations;
     durations.absenceSeconds = uint64_t(std::max<int64_t>(nowMs - m_lastPartnerFrameMs, 0) / 1000);
-    if (m_partnerInputLostMs > 0)
-        durations.videoAbsenceSeconds = uint64_t(std::max<int64_t>(nowMs - m_partnerInputLostMs, 0) / 1000);
+    if (m_partnerInputLostMs)
+        durations.videoAbsenceSeconds = uint64_t(std::max<int64_t>(nowMs - *m_partnerInputLostMs, 0) / 1000);
     if (durations == m_durations)
         return false;
     m_durations = durations;
@@ -146,7 +146,9 @@ void Protocol::handleFrame(const StatusFrame &frame, int64_t nowMs)
         if (!m_active && frame.failoverRequest)
             takeControl();
     }
-    m_partnerInputLostMs = frame.inputLostMs != 0 ? nowMs - int64_t(frame.inputLostMs) : 0;
+    m_partnerInputLostMs.reset();
+    if (frame.inputLostMs != 0)
+        m_partnerInputLostMs = nowMs - int64_t(frame.inputLostMs);
     m_lastPartnerFrameMs = nowMs;
 }
 

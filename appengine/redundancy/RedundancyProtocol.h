@@ -132,7 +132,9 @@ private:
     int64_t m_lastPartnerFrameMs = 0;
     // 0 while the input is locked.
     int64_t m_ownInputLostMs = 0;
-    int64_t m_partnerInputLostMs = 0;
+    // Empty while the partner's input is locked. It may lie before this clock's 0, when the
+    // partner's input was lost before this unit started.
+    std::optional<int64_t> m_partnerInputLostMs;
 
     std::optional<FailoverRole> m_partnerRole;
     QString m_partnerSerial;

@@ -461,6 +461,20 @@ TEST(RedundancyProtocol, CountsPartnerDurationsInWholeSeconds)
     EXPECT_EQ(backup.protocol.partnerDurations(), (PartnerDurations{0, 0}));
 }
 
+TEST(RedundancyProtocol, CountsAPartnersVideoLossThatBeganBeforeThisUnitsClock)
+{
+    VirtualUnit backup("BBBB0002");
+    backup.nowMs = 100;
+    FailoverProperties settings = properties(FailoverRole::Backup);
+    settings.setMode(FailoverMode::OnPartnerFail, false);
+    backup.start(settings);
+    StatusFrame frame = partnerFrame(1);
+    frame.inputLostMs = 5000;
+    backup.receive(frame);
+    backup.tick();
+    EXPECT_EQ(backup.protocol.partnerDurations().videoAbsenceSeconds, 5u);
+}
+
 TEST(RedundancyProtocol, SettingsChangesApplyWithoutARestart)
 {
     VirtualUnit backup("BBBB0002");
