@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <ctime>
 #include <unistd.h>
 
 namespace redundancy_test {
@@ -36,12 +37,9 @@ QString namespacesUnavailableReason()
 
 qint64 harnessMs()
 {
-    static QElapsedTimer clock = [] {
-        QElapsedTimer timer;
-        timer.start();
-        return timer;
-    }();
-    return clock.elapsed();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 bool run(const QString &program, const QStringList &arguments, QString *output)
@@ -62,7 +60,6 @@ bool run(const QString &program, const QStringList &arguments, QString *output)
 NamespaceProcess::NamespaceProcess(const QString &program, const QStringList &arguments)
     : m_process(std::make_unique<QProcess>())
 {
-    harnessMs();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     // unshare and the shell exec in place: the process id is the program's.
     m_process->start(
@@ -133,7 +130,10 @@ void NamespaceProcess::poll(int waitMs)
     // with that text.
     static const QRegularExpression failedSends(QStringLiteral("^(Failed to send packet: [^0-9]*)+"));
     while ((end = m_partial.indexOf(QLatin1Char('\n'))) >= 0) {
-        m_lines.push_back({now, m_partial.left(end).remove(failedSends)});
+        const QString text = m_partial.left(end).remove(failedSends);
+        bool stamped = false;
+        const qint64 stamp = text.left(text.indexOf(QLatin1Char(' '))).toLongLong(&stamped);
+        m_lines.push_back({now, stamped ? stamp : now, text});
         m_partial.remove(0, end + 1);
     }
 }
@@ -172,6 +172,30 @@ bool connectVeth(NamespaceProcess &a, const QString &name, NamespaceProcess &b, 
         return false;
     return a.ip({"link", "add", name, "type", "veth", "peer", "name", peerName, "netns", QString::number(b.pid())}) &&
         a.ip({"link", "set", name, "up"}) && b.ip({"link", "set", peerName, "up"});
+}
+
+// The value of " key=" in a line, up to the next space.
+QString lineField(const QString &line, const QString &key)
+{
+    const QString marker = QLatin1Char(' ') + key + QLatin1Char('=');
+    const int start = line.indexOf(marker);
+    if (start < 0)
+        return QString();
+    const int from = start + marker.size();
+    const int end = line.indexOf(QLatin1Char(' '), from);
+    return line.mid(from, end < 0 ? -1 : end - from);
+}
+
+// A line of the node without its time stamp.
+QString body(const QString &line)
+{
+    const int space = line.indexOf(QLatin1Char(' '));
+    return space > 0 && line.at(0).isDigit() ? line.mid(space + 1) : line;
+}
+
+QString redundancyNodeProgram()
+{
+    return QStringLiteral(REDUNDANCY_NODE_PROGRAM);
 }
 
 } // namespace redundancy_test

@@ -17,7 +17,8 @@
 //                     commit that change of FailoverProperties (the manager hears it from
 //                     inside the commit's delivery)
 //   quit              (or the end of input)
-// Standard output, one line each, time-stamped with the milliseconds of the process clock:
+// Standard output, one line each, time-stamped with the milliseconds of CLOCK_MONOTONIC (the same
+// clock in every namespace, so two units' lines compare):
 //   ready | opened N
 //   MS state running=R active=A fsn=F partner_fsn=P lost=L
 //   MS published active=A partner=ROLE,SERIAL,NAME,ABSENCE,VIDEOABSENCE (partner=- without one)
@@ -60,7 +61,7 @@ void say(const QString &line, bool stamped = true)
 {
     std::lock_guard<std::mutex> lock(outputMutex);
     if (stamped)
-        std::printf("%llu %s\n", static_cast<unsigned long long>(elapsedMs()), line.toUtf8().constData());
+        std::printf("%llu %s\n", static_cast<unsigned long long>(monotonicMs()), line.toUtf8().constData());
     else
         std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);

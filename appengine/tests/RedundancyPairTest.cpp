@@ -23,92 +23,6 @@ constexpr int PartnerTimeoutMs = 1000;
 constexpr int JitterMs = 150;
 constexpr int TakeoverBoundMs = PartnerTimeoutMs + NodeTickMs + JitterMs;
 
-// The value of " key=" in a line, up to the next space.
-QString lineField(const QString &line, const QString &key)
-{
-    const QString marker = QLatin1Char(' ') + key + QLatin1Char('=');
-    const int start = line.indexOf(marker);
-    if (start < 0)
-        return QString();
-    const int from = start + marker.size();
-    const int end = line.indexOf(QLatin1Char(' '), from);
-    return line.mid(from, end < 0 ? -1 : end - from);
-}
-
-// A line of the node without its time stamp.
-QString body(const QString &line)
-{
-    const int space = line.indexOf(QLatin1Char(' '));
-    return space > 0 && line.at(0).isDigit() ? line.mid(space + 1) : line;
-}
-
-struct NodeUnit
-{
-    NodeUnit(const QString &serial, const QString &role, const QStringList &options = {})
-        : serial(serial),
-          process(QStringLiteral(REDUNDANCY_NODE_PROGRAM),
-                  QStringList{"--serial", serial, "--role", role, "--name", "NodeUnit " + serial} + options)
-    {
-        ready = process.waitForPrefix("ready", 10000) >= 0;
-    }
-
-    bool open(int expected)
-    {
-        const int from = process.lineCount();
-        process.send("open");
-        const int index = process.waitForPrefix("opened", 5000, from);
-        return index >= 0 && process.lines()[size_t(index)].text == QString("opened %1").arg(expected);
-    }
-    void start() { process.send("start"); }
-
-    // The last state line so far.
-    QString state()
-    {
-        process.poll();
-        for (auto line = process.lines().rbegin(); line != process.lines().rend(); ++line)
-            if (body(line->text).startsWith("state "))
-                return body(line->text);
-        return QString();
-    }
-    bool active() { return lineField(state(), "active") == "1"; }
-    int fsn() { return lineField(state(), "fsn").toInt(); }
-
-    // The index of the first state line from `from` on with that activity; -1 on time-out.
-    int waitForActive(bool active, int timeoutMs, int from = 0)
-    {
-        return process.waitFor(
-            [&](const QString &line) {
-                return body(line).startsWith("state running=1") &&
-                    lineField(body(line), "active") == (active ? "1" : "0");
-            },
-            timeoutMs, from);
-    }
-    int waitForBody(const QString &prefix, int timeoutMs, int from = 0)
-    {
-        return process.waitFor([&](const QString &line) { return body(line).startsWith(prefix); }, timeoutMs, from);
-    }
-    int count(const QString &prefix, int from = 0)
-    {
-        process.poll();
-        int n = 0;
-        for (size_t i = size_t(from); i < process.lines().size(); ++i)
-            n += body(process.lines()[i].text).startsWith(prefix);
-        return n;
-    }
-    QString lastPublished()
-    {
-        process.poll();
-        for (auto line = process.lines().rbegin(); line != process.lines().rend(); ++line)
-            if (body(line->text).startsWith("published "))
-                return body(line->text);
-        return QString();
-    }
-
-    QString serial;
-    NamespaceProcess process;
-    bool ready = false;
-};
-
 // The injector and sniffer, in a namespace holding the bridge "br0".
 struct PeerNamespace
 {
@@ -126,7 +40,7 @@ struct PeerNamespace
         return index >= 0 && process.lines()[size_t(index)].text == "ok";
     }
     // Cables the unit's trunk to a new port of the bridge.
-    bool bridge(NodeUnit &unit, const QString &trunk, const QString &port)
+    bool bridge(RedundancyNode &unit, const QString &trunk, const QString &port)
     {
         return connectVeth(unit.process, trunk, process, port) && process.ip({"link", "set", port, "master", "br0"});
     }
@@ -159,7 +73,7 @@ protected:
     }
 
     // Two units on a direct cable between their A trunks, both running.
-    void cablePair(NodeUnit &first, NodeUnit &second)
+    void cablePair(RedundancyNode &first, RedundancyNode &second)
     {
         ASSERT_TRUE(first.ready && second.ready);
         ASSERT_TRUE(connectVeth(first.process, "nerin0.tAp", second.process, "nerin0.tAp"));
@@ -170,7 +84,7 @@ protected:
     }
 
     // Waits until both units have run `ms` more and then checks that exactly one is active.
-    void expectOneActive(NodeUnit &first, NodeUnit &second, const char *when)
+    void expectOneActive(RedundancyNode &first, RedundancyNode &second, const char *when)
     {
         first.process.poll(0);
         second.process.poll(0);
@@ -179,7 +93,7 @@ protected:
                                                    << second.process.transcript().toStdString();
     }
 
-    static void settle(NodeUnit &first, NodeUnit &second, int ms)
+    static void settle(RedundancyNode &first, RedundancyNode &second, int ms)
     {
         const qint64 until = harnessMs() + ms;
         while (harnessMs() < until) {
@@ -191,23 +105,23 @@ protected:
 
 TEST_F(RedundancyPair, ADirectCableConvergesToOneActiveUnitAndPublishesThePartner)
 {
-    NodeUnit primary("U1AAAA01", "primary");
-    NodeUnit backup("U2BBBB02", "backup");
+    RedundancyNode primary("U1AAAA01", "primary");
+    RedundancyNode backup("U2BBBB02", "backup");
     cablePair(primary, backup);
     settle(primary, backup, 1000);
     expectOneActive(primary, backup, "after convergence");
     EXPECT_TRUE(primary.active());
     EXPECT_EQ(primary.fsn(), 1);
     EXPECT_EQ(backup.fsn(), 0);
-    EXPECT_EQ(primary.lastPublished(), "published active=1 partner=Backup,U2BBBB02,NodeUnit U2BBBB02,0,0");
-    EXPECT_EQ(backup.lastPublished(), "published active=0 partner=Primary,U1AAAA01,NodeUnit U1AAAA01,0,0");
+    EXPECT_EQ(primary.lastPublished().toStdString(), "published active=1 partner=Backup,U2BBBB02,Unit U2BBBB02,0,0");
+    EXPECT_EQ(backup.lastPublished().toStdString(), "published active=0 partner=Primary,U1AAAA01,Unit U1AAAA01,0,0");
     EXPECT_EQ(primary.count("notification FailoverTake") + backup.count("notification FailoverTake"), 0);
 }
 
 TEST_F(RedundancyPair, TwoPrimariesLeaveTheGreaterSerialActiveWithFsnThree)
 {
-    NodeUnit lower("U1AAAA01", "primary");
-    NodeUnit greater("U2BBBB02", "primary");
+    RedundancyNode lower("U1AAAA01", "primary");
+    RedundancyNode greater("U2BBBB02", "primary");
     cablePair(lower, greater);
     settle(lower, greater, 1500);
     expectOneActive(lower, greater, "after convergence");
@@ -219,23 +133,23 @@ TEST_F(RedundancyPair, TwoPrimariesLeaveTheGreaterSerialActiveWithFsnThree)
 
 TEST_F(RedundancyPair, ACutCableHandsOverWithinThePartnerTimeoutTwentyTimesOver)
 {
-    NodeUnit primary("U1AAAA01", "primary");
-    NodeUnit backup("U2BBBB02", "backup");
+    RedundancyNode primary("U1AAAA01", "primary");
+    RedundancyNode backup("U2BBBB02", "backup");
     cablePair(primary, backup);
     settle(primary, backup, 800);
     expectOneActive(primary, backup, "before the first cut");
 
     std::vector<qint64> takeovers;
     for (int run = 0; run < 20 && !HasFailure(); ++run) {
-        NodeUnit &wasActive = primary.active() ? primary : backup;
-        NodeUnit &standby = primary.active() ? backup : primary;
+        RedundancyNode &wasActive = primary.active() ? primary : backup;
+        RedundancyNode &standby = primary.active() ? backup : primary;
         const int activeFrom = wasActive.process.lineCount();
         const int standbyFrom = standby.process.lineCount();
         const qint64 cutMs = harnessMs();
         ASSERT_TRUE(primary.process.ip({"link", "set", "nerin0.tAp", "down"}));
         const int taken = standby.waitForActive(true, TakeoverBoundMs + 1000, standbyFrom);
         ASSERT_GE(taken, 0) << "run " << run << "\n" << standby.process.transcript().toStdString();
-        takeovers.push_back(standby.process.lines()[size_t(taken)].receivedMs - cutMs);
+        takeovers.push_back(standby.process.lines()[size_t(taken)].stampMs - cutMs);
         // Both lose their partner once; both are active while the cable is cut.
         settle(primary, backup, 300);
         EXPECT_EQ(standby.count("notification PartnerLost ", standbyFrom), 1) << "run " << run;
@@ -265,8 +179,8 @@ TEST_F(RedundancyPair, ACutCableHandsOverWithinThePartnerTimeoutTwentyTimesOver)
 
 TEST_F(RedundancyPair, AHungActiveUnitIsReplacedAndYieldsOnceItResumes)
 {
-    NodeUnit primary("U1AAAA01", "primary");
-    NodeUnit backup("U2BBBB02", "backup");
+    RedundancyNode primary("U1AAAA01", "primary");
+    RedundancyNode backup("U2BBBB02", "backup");
     cablePair(primary, backup);
     settle(primary, backup, 800);
     ASSERT_TRUE(primary.active());
@@ -276,7 +190,7 @@ TEST_F(RedundancyPair, AHungActiveUnitIsReplacedAndYieldsOnceItResumes)
     primary.process.signal(SIGSTOP);
     const int taken = backup.waitForActive(true, TakeoverBoundMs + 1000, backupFrom);
     ASSERT_GE(taken, 0) << backup.process.transcript().toStdString();
-    EXPECT_LE(backup.process.lines()[size_t(taken)].receivedMs - stoppedMs, TakeoverBoundMs);
+    EXPECT_LE(backup.process.lines()[size_t(taken)].stampMs - stoppedMs, TakeoverBoundMs);
     primary.process.signal(SIGCONT);
     ASSERT_GE(primary.waitForActive(false, 2000, primaryFrom), 0) << primary.process.transcript().toStdString();
     settle(primary, backup, 500);
@@ -287,8 +201,8 @@ TEST_F(RedundancyPair, AHungActiveUnitIsReplacedAndYieldsOnceItResumes)
 
 TEST_F(RedundancyPair, AKilledActiveUnitIsReplacedWithinThePartnerTimeout)
 {
-    auto primary = std::make_unique<NodeUnit>("U1AAAA01", "primary");
-    NodeUnit backup("U2BBBB02", "backup");
+    auto primary = std::make_unique<RedundancyNode>("U1AAAA01", "primary");
+    RedundancyNode backup("U2BBBB02", "backup");
     cablePair(*primary, backup);
     settle(*primary, backup, 800);
     ASSERT_TRUE(primary->active());
@@ -297,7 +211,7 @@ TEST_F(RedundancyPair, AKilledActiveUnitIsReplacedWithinThePartnerTimeout)
     primary->process.signal(SIGKILL);
     const int taken = backup.waitForActive(true, TakeoverBoundMs + 1000, backupFrom);
     ASSERT_GE(taken, 0) << backup.process.transcript().toStdString();
-    EXPECT_LE(backup.process.lines()[size_t(taken)].receivedMs - killedMs, TakeoverBoundMs);
+    EXPECT_LE(backup.process.lines()[size_t(taken)].stampMs - killedMs, TakeoverBoundMs);
     EXPECT_EQ(backup.count("notification PartnerLost ", backupFrom), 1);
     const int taking = backup.waitForBody("notification FailoverTake serial=U1AAAA01", 1000, backupFrom);
     EXPECT_GE(taking, 0);
@@ -306,8 +220,8 @@ TEST_F(RedundancyPair, AKilledActiveUnitIsReplacedWithinThePartnerTimeout)
 
 TEST_F(RedundancyPair, VideoLossOfTheActiveUnitHandsOver)
 {
-    NodeUnit primary("U1AAAA01", "primary");
-    NodeUnit backup("U2BBBB02", "backup", {"--modes", "0110"});
+    RedundancyNode primary("U1AAAA01", "primary");
+    RedundancyNode backup("U2BBBB02", "backup", {"--modes", "0110"});
     cablePair(primary, backup);
     settle(primary, backup, 800);
     ASSERT_TRUE(primary.active());
@@ -316,7 +230,7 @@ TEST_F(RedundancyPair, VideoLossOfTheActiveUnitHandsOver)
     primary.process.send("lock 0");
     const int taken = backup.waitForActive(true, 3000, backupFrom);
     ASSERT_GE(taken, 0) << backup.process.transcript().toStdString();
-    const qint64 takenAfter = backup.process.lines()[size_t(taken)].receivedMs - lostMs;
+    const qint64 takenAfter = backup.process.lines()[size_t(taken)].stampMs - lostMs;
     // The partner's loss must exceed the video time-out; frames come once a tick.
     EXPECT_GT(takenAfter, 1000 - 50);
     EXPECT_LE(takenAfter, TakeoverBoundMs);
@@ -329,8 +243,8 @@ TEST_F(RedundancyPair, ARequestOnTheActiveUnitSetsTheBitInExactlyTwoFramesAndSwa
 {
     PeerNamespace peer;
     ASSERT_TRUE(peer.ready);
-    NodeUnit primary("U1AAAA01", "primary");
-    NodeUnit backup("U2BBBB02", "backup");
+    RedundancyNode primary("U1AAAA01", "primary");
+    RedundancyNode backup("U2BBBB02", "backup");
     ASSERT_TRUE(primary.ready && backup.ready);
     ASSERT_TRUE(peer.bridge(primary, "nerin0.tAp", "u1a"));
     ASSERT_TRUE(peer.bridge(backup, "nerin0.tAp", "u2a"));
@@ -360,8 +274,8 @@ TEST_F(RedundancyPair, ARequestOnTheActiveUnitSetsTheBitInExactlyTwoFramesAndSwa
 
 TEST_F(RedundancyPair, PreferPrimaryTakesControlBackAfterTheBackupsRequest)
 {
-    NodeUnit primary("U1AAAA01", "primary", {"--modes", "1011"});
-    NodeUnit backup("U2BBBB02", "backup");
+    RedundancyNode primary("U1AAAA01", "primary", {"--modes", "1011"});
+    RedundancyNode backup("U2BBBB02", "backup");
     cablePair(primary, backup);
     settle(primary, backup, 800);
     ASSERT_TRUE(primary.active());
@@ -394,7 +308,7 @@ TEST_F(RedundancyPair, WithLoopABNoFrameLeavesTheSecondTrunkAndFramesKeepToTheTa
         SCOPED_TRACE(loops ? "loop A-B redundant" : "no redundant loop");
         PeerNamespace peer;
         ASSERT_TRUE(peer.ready);
-        NodeUnit unit("U1AAAA01", "primary", {"--loops", QString::number(loops)});
+        RedundancyNode unit("U1AAAA01", "primary", {"--loops", QString::number(loops)});
         ASSERT_TRUE(unit.ready);
         // Both trunks on one bridge: every frame of A comes back on B as the unit's own echo.
         ASSERT_TRUE(peer.bridge(unit, "nerin0.tAp", "u1a"));
@@ -419,7 +333,7 @@ TEST_F(RedundancyPair, WithLoopABNoFrameLeavesTheSecondTrunkAndFramesKeepToTheTa
             EXPECT_FALSE(frame.value("request").toBool());
             EXPECT_EQ(frame.value("lost").toInt(), 0);
             EXPECT_EQ(frame.value("serial").toString(), "U1AAAA01");
-            EXPECT_EQ(frame.value("name").toString(), "NodeUnit U1AAAA01");
+            EXPECT_EQ(frame.value("name").toString(), "Unit U1AAAA01");
         }
         // Its own echoes are not a partner.
         EXPECT_EQ(unit.lastPublished().toStdString(), "published active=1 partner=-");
@@ -431,7 +345,7 @@ TEST_F(RedundancyPair, InjectedFramesFollowTheRules)
 {
     PeerNamespace peer;
     ASSERT_TRUE(peer.ready);
-    NodeUnit unit("U1AAAA01", "primary");
+    RedundancyNode unit("U1AAAA01", "primary");
     ASSERT_TRUE(unit.ready);
     ASSERT_TRUE(peer.bridge(unit, "nerin0.tAp", "u1a"));
     ASSERT_TRUE(peer.command("sniff u1a"));
@@ -495,8 +409,8 @@ TEST_F(RedundancyPair, InjectedFramesFollowTheRules)
 
 TEST_F(RedundancyPair, AModelWithoutTheFeatureOrAProjectWithoutFailoverNeverRuns)
 {
-    NodeUnit withoutFeature("U1AAAA01", "primary", {"--without-failover-feature"});
-    NodeUnit disabled("U2BBBB02", "primary", {"--disabled"});
+    RedundancyNode withoutFeature("U1AAAA01", "primary", {"--without-failover-feature"});
+    RedundancyNode disabled("U2BBBB02", "primary", {"--disabled"});
     ASSERT_TRUE(withoutFeature.ready && disabled.ready);
     ASSERT_TRUE(connectVeth(withoutFeature.process, "nerin0.tAp", disabled.process, "nerin0.tAp"));
     EXPECT_TRUE(withoutFeature.open(0));
@@ -513,8 +427,8 @@ TEST_F(RedundancyPair, AModelWithoutTheFeatureOrAProjectWithoutFailoverNeverRuns
 
 TEST_F(RedundancyPair, ARoleChangeCommittedOnTheProjectRestartsTheProtocol)
 {
-    NodeUnit primary("U1AAAA01", "primary");
-    NodeUnit backup("U2BBBB02", "backup");
+    RedundancyNode primary("U1AAAA01", "primary");
+    RedundancyNode backup("U2BBBB02", "backup");
     cablePair(primary, backup);
     settle(primary, backup, 800);
     ASSERT_TRUE(primary.active());
