@@ -21,6 +21,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -31,6 +32,32 @@ int64_t nowMs()
 {
     return int64_t(elapsedMs());
 }
+
+// Runs the manager's start-up on the worker before its event loop, and its clean-up on the worker
+// once the loop has ended. The handshake at the very end tells whoever waited for the thread that
+// the clean-up's writes are done, in a way the sanitizers see (Qt's own wait is invisible to them).
+class WorkerThread : public QThread
+{
+public:
+    WorkerThread(std::function<void()> started, std::function<void()> finished)
+        : m_started(std::move(started)), m_finished(std::move(finished))
+    { }
+    bool hasEnded() const { return m_ended.load(std::memory_order_acquire); }
+
+protected:
+    void run() override
+    {
+        m_started();
+        exec();
+        m_finished();
+        m_ended.store(true, std::memory_order_release);
+    }
+
+private:
+    std::function<void()> m_started;
+    std::function<void()> m_finished;
+    std::atomic<bool> m_ended{false};
+};
 
 bool isDeliveringChanges(Archive::DatabaseId databaseId)
 {
@@ -109,14 +136,13 @@ void ProcessorRedundancyManager::start()
     m_stopRequested.store(false);
     std::atomic_thread_fence(std::memory_order_seq_cst);
 
-    m_thread = new QThread;
+    m_thread = new WorkerThread([this] { workerStarted(); }, [this] { workerFinished(); });
+    m_thread->setObjectName(QStringLiteral("Redundancy"));
     for (const auto &interface : m_interfaces) {
         interface->moveToThread(m_thread);
         interface->userValue = this;
         interface->callback = &ProcessorRedundancyManager::frameReceived;
     }
-    connect(m_thread, &QThread::started, this, &ProcessorRedundancyManager::workerStarted, Qt::DirectConnection);
-    connect(m_thread, &QThread::finished, this, &ProcessorRedundancyManager::workerFinished, Qt::DirectConnection);
     m_thread->start(QThread::InheritPriority);
 }
 
@@ -133,6 +159,8 @@ void ProcessorRedundancyManager::stop()
     std::atomic_thread_fence(std::memory_order_seq_cst);
     m_thread->quit();
     m_thread->wait();
+    if (!static_cast<WorkerThread *>(m_thread)->hasEnded())
+        reportInternalError("The redundancy worker ended without its clean-up", __LINE__, __FILE__);
     delete m_thread;
     m_thread = nullptr;
     m_properties.reset();

@@ -108,7 +108,7 @@ private:
 
     static void frameReceived(const MacAddress &source, const MacAddress &destination, int interfaceNumber,
                               const uint8_t *payload, unsigned length, void *userValue);
-    // Worker thread.
+    // Worker thread: before its event loop runs, and after it has ended.
     void workerStarted();
     void workerFinished();
     void tick();

@@ -19,8 +19,13 @@ namespace {
 
 constexpr int NodeTickMs = 250;
 constexpr int PartnerTimeoutMs = 1000;
-// Scheduling of four processes on a shared machine; the protocol itself needs one tick.
+// Scheduling of four processes on a shared machine; the protocol itself needs one tick. Under
+// ThreadSanitizer every unit runs several times slower.
+#if defined(__SANITIZE_THREAD__)
+constexpr int JitterMs = 500;
+#else
 constexpr int JitterMs = 150;
+#endif
 constexpr int TakeoverBoundMs = PartnerTimeoutMs + NodeTickMs + JitterMs;
 
 // The injector and sniffer, in a namespace holding the bridge "br0".
@@ -159,7 +164,10 @@ TEST_F(RedundancyPair, ACutCableHandsOverWithinThePartnerTimeoutTwentyTimesOver)
         ASSERT_TRUE(primary.process.ip({"link", "set", "nerin0.tAp", "up"}));
         // The unit that took control holds the higher number: the other yields.
         ASSERT_GE(wasActive.waitForActive(false, 2000, activeFrom), 0) << "run " << run;
-        settle(primary, backup, 400);
+        // Each clears the loss at its first tick after hearing the other again.
+        EXPECT_GE(standby.waitForBody("notification PartnerLostCleared", 2000, standbyFrom), 0) << "run " << run;
+        EXPECT_GE(wasActive.waitForBody("notification PartnerLostCleared", 2000, activeFrom), 0) << "run " << run;
+        settle(primary, backup, 300);
         expectOneActive(primary, backup, "after the cable came back");
         EXPECT_EQ(standby.count("notification PartnerLostCleared", standbyFrom), 1) << "run " << run;
         EXPECT_EQ(wasActive.count("notification PartnerLostCleared", activeFrom), 1) << "run " << run;
@@ -354,52 +362,58 @@ TEST_F(RedundancyPair, InjectedFramesFollowTheRules)
     ASSERT_GE(unit.waitForActive(true, 2000), 0);
 
     auto send = [&](const QString &fields) { ASSERT_TRUE(peer.command("send u1a " + fields)); };
-    auto stateAfterAWhile = [&] {
-        const qint64 until = harnessMs() + 150;
-        while (harnessMs() < until)
+    // Without a partner the lost flag follows the time-out; it is left out.
+    auto protocolState = [&] { return unit.state().remove(QRegularExpression(" lost=.$")).toStdString(); };
+    // The state once it is the expected one, or after 2 s.
+    auto stateBecomes = [&](const std::string &expected) {
+        const qint64 until = harnessMs() + 2000;
+        while (protocolState() != expected && harnessMs() < until)
             unit.process.poll(10);
-        // Without a partner the lost flag follows the time-out; leave it out.
-        return unit.state().remove(QRegularExpression(" lost=.$")).toStdString();
+        return protocolState();
     };
+    auto expectState = [&](const std::string &expected) { EXPECT_EQ(stateBecomes(expected), expected); };
 
     // The unit's own frame come back, and frames cut short (with matching length fields): ignored.
     send("fsn=100 mode=2 active=1 serial=U1AAAA01");
     for (int length : {4, 10, 75})
         send(QString("fsn=100 mode=2 active=1 serial=PEER9999 length=%1").arg(length));
-    EXPECT_EQ(stateAfterAWhile(), "state running=1 active=1 fsn=1 partner_fsn=0");
+    const qint64 until = harnessMs() + 300;
+    while (harnessMs() < until)
+        unit.process.poll(10);
+    EXPECT_EQ(protocolState(), "state running=1 active=1 fsn=1 partner_fsn=0");
     EXPECT_EQ(unit.lastPublished().toStdString(), "published active=1 partner=-");
 
     // A higher FSN: the unit yields.
     int from = unit.process.lineCount();
     send("fsn=2 mode=2 active=1 serial=PEER9999 name=PeerNamespace");
-    EXPECT_EQ(stateAfterAWhile(), "state running=1 active=0 fsn=1 partner_fsn=2");
+    expectState("state running=1 active=0 fsn=1 partner_fsn=2");
     EXPECT_GE(unit.waitForBody("notification FailoverYield serial=PEER9999 name=PeerNamespace", 1000, from), 0);
     EXPECT_GE(unit.waitForBody("published active=0 partner=Backup,PEER9999,PeerNamespace,0,0", 1000, from), 0);
 
     // The request bit: the inactive unit takes control over the partner's number.
     from = unit.process.lineCount();
     send("fsn=2 mode=2 active=1 request=1 serial=PEER9999 name=PeerNamespace");
-    EXPECT_EQ(stateAfterAWhile(), "state running=1 active=1 fsn=3 partner_fsn=2");
+    expectState("state running=1 active=1 fsn=3 partner_fsn=2");
     EXPECT_GE(unit.waitForBody("notification FailoverTake serial=PEER9999", 1000, from), 0);
 
     // Another Primary with the same number and a smaller serial number: the unit keeps control
     // with the next odd number.
     send("fsn=3 mode=1 active=1 serial=AAAA0000 name=Other");
     send("fsn=3 mode=1 active=1 serial=AAAA0000 name=Other");
-    EXPECT_EQ(stateAfterAWhile(), "state running=1 active=1 fsn=5 partner_fsn=3");
+    expectState("state running=1 active=1 fsn=5 partner_fsn=3");
 
     // Across the wrap: the partner climbs to 65534 and asks; the unit takes control with 65535;
     // the partner takes it back with 1, and the unit yields.
     for (int fsn : {20000, 40000, 60000, 65534})
         send(QString("fsn=%1 mode=2 active=1 serial=PEER9999 name=PeerNamespace").arg(fsn));
-    EXPECT_EQ(stateAfterAWhile(), "state running=1 active=0 fsn=5 partner_fsn=65534");
+    expectState("state running=1 active=0 fsn=5 partner_fsn=65534");
     send("fsn=65534 mode=2 active=1 request=1 serial=PEER9999 name=PeerNamespace");
-    EXPECT_EQ(stateAfterAWhile(), "state running=1 active=1 fsn=65535 partner_fsn=65534");
+    expectState("state running=1 active=1 fsn=65535 partner_fsn=65534");
     const int sniffedFrom = peer.process.lineCount();
     send("fsn=1 mode=2 active=1 serial=PEER9999 name=PeerNamespace");
-    EXPECT_EQ(stateAfterAWhile(), "state running=1 active=0 fsn=65535 partner_fsn=1");
-    const qint64 until = harnessMs() + 600;
-    while (harnessMs() < until)
+    expectState("state running=1 active=0 fsn=65535 partner_fsn=1");
+    const qint64 sniffUntil = harnessMs() + 600;
+    while (harnessMs() < sniffUntil)
         unit.process.poll(20);
     const auto frames = peer.frames("u1a", sniffedFrom);
     ASSERT_FALSE(frames.empty());
