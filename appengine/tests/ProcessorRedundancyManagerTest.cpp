@@ -43,17 +43,9 @@ bool insideSandbox()
     return qEnvironmentVariableIsSet(SandboxVariable);
 }
 
-// Runs the current test again in a fresh namespace; true when this call ran it there (the caller
-// returns), false when the caller is the run inside.
-bool runInSandbox()
+// Runs the current test again as a child inside a fresh namespace and checks that it passed there.
+void runInSandbox()
 {
-    if (insideSandbox())
-        return false;
-    const QString reason = namespacesUnavailableReason();
-    if (!reason.isEmpty()) {
-        ADD_FAILURE() << "skipped";
-        return true;
-    }
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
     const QString setUp = QStringLiteral(
@@ -77,8 +69,24 @@ bool runInSandbox()
     EXPECT_TRUE(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
                 output.contains(QLatin1String("[  PASSED  ] 1 test.")))
         << output.toStdString();
-    return true;
 }
+
+} // namespace
+
+// Outside the namespace: skips without the means to make one, else runs the test in one and
+// returns. Inside it, the test goes on.
+#define RUN_IN_NAMESPACE()                                                                                             \
+    do {                                                                                                               \
+        if (!insideSandbox()) {                                                                                        \
+            const QString reason = namespacesUnavailableReason();                                                      \
+            if (!reason.isEmpty())                                                                                     \
+                GTEST_SKIP() << reason.toStdString();                                                                  \
+            runInSandbox();                                                                                            \
+            return;                                                                                                    \
+        }                                                                                                              \
+    } while (false)
+
+namespace {
 
 // The project database with the manager's three objects, current while it lives.
 class RedundancyProject
@@ -207,8 +215,7 @@ FailoverProperties enabledProperties(FailoverRole role)
 
 TEST(ProcessorRedundancyManager, ChangesHeardInsideTheirCommitsDeliveryWhileTheWorkerWritesNeverDeadlock)
 {
-    if (runInSandbox())
-        return;
+    RUN_IN_NAMESPACE();
     setSerialNumber("UNIT0001");
     RedundancyProject project(enabledProperties(FailoverRole::Primary));
     Redundancy::Timing timing;
@@ -258,8 +265,7 @@ TEST(ProcessorRedundancyManager, ChangesHeardInsideTheirCommitsDeliveryWhileTheW
 
 TEST(ProcessorRedundancyManager, PublishesThePartnerAndHowLongItHasBeenSilent)
 {
-    if (runInSandbox())
-        return;
+    RUN_IN_NAMESPACE();
     setSerialNumber("UNIT0001");
     FailoverProperties properties = enabledProperties(FailoverRole::Primary);
     properties.partnerTimeout = 10;
