@@ -88,7 +88,8 @@ public:
     // For every committed change of the project's FailoverProperties, also from inside its
     // delivery: a change of enabled or role restarts the protocol, other changes apply at once.
     void failoverPropertiesChanged(const Archive::ObjectChangeSignal &signal);
-    // Swaps the active unit of the pair; nothing while not running.
+    // Swaps the active unit of the pair; nothing while not running. It writes the new state on the
+    // calling thread, so not from inside a change delivery of the project database either.
     void requestFailover();
 
     Status status() const;
