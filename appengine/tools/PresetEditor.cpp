@@ -1,6 +1,6 @@
 #include "appengine/tools/PresetEditor.h"
 
-PresetEditor::PresetEditor(QObject *parent) : QObject(parent) { }
+PresetEditor::PresetEditor(QObject *parent) : CurrentInputLockSource(parent) { }
 
 PresetEditor::~PresetEditor() = default;
 

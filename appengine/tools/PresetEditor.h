@@ -1,10 +1,10 @@
 #pragma once
-// The preset editor, as far as the platform configurations use it: the current input-lock state,
-// announced on every change. Main thread.
+// The preset editor, as far as the platform configurations and the redundancy manager use it: the
+// current input-lock state, announced on every change. Main thread.
 
-#include <QObject>
+#include "appengine/tools/CurrentInputLockSource.h"
 
-class PresetEditor : public QObject
+class PresetEditor : public CurrentInputLockSource
 {
     Q_OBJECT
 
@@ -12,12 +12,9 @@ public:
     explicit PresetEditor(QObject *parent = nullptr);
     ~PresetEditor() override;
 
-    bool isCurrentInputLocked() const { return m_inputLocked; }
+    bool isCurrentInputLocked() const override { return m_inputLocked; }
     // Emits currentInputLockChanged when the state changes.
     void setCurrentInputLocked(bool locked);
-
-signals:
-    void currentInputLockChanged(bool locked);
 
 private:
     bool m_inputLocked = false;

@@ -1,0 +1,306 @@
+// The manager itself, with its worker thread, over real raw interfaces: each test runs again as a
+// child of this program inside a network namespace of its own that holds two veth pairs,
+// nerin0.tAp - peer0 and nerin0.tBp - peer1, so the manager opens the two trunks and the test
+// plays the partner on peer0. Needs root.
+#include "RedundancyNamespaces.h"
+
+#include "appengine/redundancy/ProcessorRedundancyManager.h"
+
+#include "archive/Archive.h"
+#include "archive/EditTransaction.h"
+#include "archive/ObjectTransponder.h"
+#include "hardware/BoardState.h"
+#include "zentavo_objects/FailoverNetworkState.h"
+#include "zentavo_objects/FailoverProperties.h"
+#include "zentavo_objects/ProjectProperties.h"
+#include "zentavo_objects/ProjectStreamVersion.h"
+#include "zentavo_objects/TypeRegistry.h"
+#include "zentavo_objects/WellKnownObjects.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstring>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace redundancy_test;
+
+namespace {
+
+const char *const SandboxVariable = "CORVANE_REDUNDANCY_SANDBOX";
+
+bool insideSandbox()
+{
+    return qEnvironmentVariableIsSet(SandboxVariable);
+}
+
+// Runs the current test again as a child inside a fresh namespace and checks that it passed there.
+void runInSandbox()
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
+    const QString setUp = QStringLiteral(
+        "mount -t sysfs sysfs /sys && ip link add nerin0.tAp type veth peer name peer0 && "
+        "ip link add nerin0.tBp type veth peer name peer1 && "
+        "for i in nerin0.tAp nerin0.tBp peer0 peer1; do ip link set $i up || exit 1; done && exec \"$0\" \"$@\"");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(SandboxVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("unshare"),
+                {"--net", "--mount", "--propagation", "private", "--", "sh", "-c", setUp,
+                 QCoreApplication::applicationFilePath(), filter});
+    const bool finished = child.waitForStarted(5000) && child.waitForFinished(240000);
+    if (!finished)
+        child.kill();
+    child.waitForFinished(2000);
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_TRUE(finished) << "the run in the namespace did not end (a deadlock?)\n" << output.toStdString();
+    EXPECT_TRUE(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+                output.contains(QLatin1String("[  PASSED  ] 1 test.")))
+        << output.toStdString();
+}
+
+} // namespace
+
+// Outside the namespace: skips without the means to make one, else runs the test in one and
+// returns. Inside it, the test goes on.
+#define RUN_IN_NAMESPACE()                                                                                             \
+    do {                                                                                                               \
+        if (!insideSandbox()) {                                                                                        \
+            const QString reason = namespacesUnavailableReason();                                                      \
+            if (!reason.isEmpty())                                                                                     \
+                GTEST_SKIP() << reason.toStdString();                                                                  \
+            runInSandbox();                                                                                            \
+            return;                                                                                                    \
+        }                                                                                                              \
+    } while (false)
+
+namespace {
+
+// The project database with the manager's three objects, current while it lives.
+class RedundancyProject
+{
+public:
+    explicit RedundancyProject(const FailoverProperties &failover)
+    {
+        ZentavoObjects::registerTypes();
+        Archive::DatabaseSettings settings;
+        settings.name = QStringLiteral("project");
+        settings.streamVersion = ProjectStreamVersion;
+        m_id = Archive::createDatabase(settings,
+                                       {{MISC_ARRAY_ID, 0x80000000u, QStringLiteral("misc"), 21},
+                                        {MISC_STATE_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("misc_state"), 22},
+                                        {Archive::ArrayDefinition::EndOfTable, 0, QString(), 0}});
+        Archive::setCurrentDatabaseId(m_id);
+        Archive::EditTransaction transaction;
+        add(MISC_ARRAY_ID, failoverPropertiesRef.objectId, std::make_unique<FailoverProperties>(failover));
+        add(MISC_ARRAY_ID, projectPropertiesRef.objectId, std::make_unique<ProjectProperties>());
+        add(MISC_STATE_ARRAY_ID, failoverNetworkStateRef.objectId, std::make_unique<FailoverNetworkState>());
+        transaction.commit();
+    }
+    ~RedundancyProject()
+    {
+        Archive::destroyDatabase(m_id);
+        Archive::setCurrentDatabaseId(Archive::INVALID_ID);
+    }
+
+    static std::shared_ptr<const FailoverNetworkState> networkState()
+    {
+        return Archive::getObject(failoverNetworkStateRef).shareAs<FailoverNetworkState>();
+    }
+
+    template<class Edit> static void editProperties(Edit edit)
+    {
+        Archive::EditTransaction transaction;
+        edit(*Archive::editObject(failoverPropertiesRef).as<FailoverProperties>());
+        transaction.commit();
+    }
+
+private:
+    static void add(Archive::ArrayId array, Archive::ObjectId id, std::unique_ptr<Archive::ObjectBase> object)
+    {
+        Archive::addObject(array, id, Archive::ObjectPtr(std::move(object)));
+    }
+    Archive::DatabaseId m_id = Archive::INVALID_ID;
+};
+
+// The partner on peer0: status frames as fast as asked, on a thread of its own.
+class FramePartner
+{
+public:
+    FramePartner() : m_socket(socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(Redundancy::EtherType)))
+    {
+        m_address.sll_family = AF_PACKET;
+        m_address.sll_protocol = htons(Redundancy::EtherType);
+        m_address.sll_ifindex = int(if_nametoindex("peer0"));
+        m_address.sll_halen = 6;
+        std::memset(m_address.sll_addr, 0xFF, 6);
+    }
+    ~FramePartner()
+    {
+        stop();
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    bool isOpen() const { return m_socket >= 0 && m_address.sll_ifindex > 0; }
+
+    bool send(const Redundancy::StatusFrame &frame)
+    {
+        const auto bytes = Redundancy::encodeStatusFrame(frame);
+        return ::sendto(m_socket, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&m_address),
+                        sizeof m_address) == ssize_t(bytes.size());
+    }
+    // Frames whose name alternates, so that each one changes what the manager publishes.
+    void startStream(Redundancy::StatusFrame frame, int intervalUs)
+    {
+        m_running = true;
+        m_thread = std::thread([this, frame, intervalUs]() mutable {
+            for (int i = 0; m_running; ++i) {
+                frame.name = i % 2 ? QStringLiteral("Peer odd") : QStringLiteral("Peer even");
+                send(frame);
+                std::this_thread::sleep_for(std::chrono::microseconds(intervalUs));
+            }
+        });
+    }
+    void stop()
+    {
+        m_running = false;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    int m_socket;
+    sockaddr_ll m_address{};
+    std::atomic<bool> m_running{false};
+    std::thread m_thread;
+};
+
+void setSerialNumber(const char *serial)
+{
+    auto &field = Hardware::boardState().manufacturing.serialNumber;
+    field.fill(0);
+    std::strncpy(field.data(), serial, field.size() - 1);
+    Hardware::boardState().serialNumberText.clear();
+}
+
+void processEventsFor(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+FailoverProperties enabledProperties(FailoverRole role)
+{
+    FailoverProperties properties;
+    properties.enabled = true;
+    properties.role = role;
+    return properties;
+}
+
+} // namespace
+
+TEST(ProcessorRedundancyManager, ChangesHeardInsideTheirCommitsDeliveryWhileTheWorkerWritesNeverDeadlock)
+{
+    RUN_IN_NAMESPACE();
+    setSerialNumber("UNIT0001");
+    RedundancyProject project(enabledProperties(FailoverRole::Primary));
+    Redundancy::Timing timing;
+    timing.tickMs = 2;
+    timing.lockRetryMs = 1;
+    ProcessorRedundancyManager manager(nullptr, timing);
+    manager.openTrunkInterfaces();
+    ASSERT_EQ(manager.trunkInterfaceCount(), 2);
+
+    Archive::ObjectTransponder watch(MISC_ARRAY_ID, failoverPropertiesRef.objectId);
+    QObject::connect(&watch, &Archive::ObjectTransponder::objectChanged, &manager,
+                     &ProcessorRedundancyManager::failoverPropertiesChanged, Qt::DirectConnection);
+    FramePartner partner;
+    ASSERT_TRUE(partner.isOpen());
+    Redundancy::StatusFrame frame;
+    frame.mode = Redundancy::SenderMode::Backup;
+    frame.serial = QStringLiteral("PEER0001");
+    partner.startStream(frame, 200);
+
+    manager.start();
+    ASSERT_TRUE(manager.isRunning());
+    for (int i = 0; i < 1000; ++i) {
+        // A role change restarts the protocol: stop and start, after the delivery; a time-out
+        // change applies under the state lock, inside it.
+        const bool backup = i % 2 == 0;
+        RedundancyProject::editProperties([&](FailoverProperties &properties) {
+            properties.role = backup ? FailoverRole::Backup : FailoverRole::Primary;
+        });
+        RedundancyProject::editProperties(
+            [&](FailoverProperties &properties) { properties.partnerTimeout = quint16(1 + i % 3); });
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(manager.isRunning()) << "iteration " << i;
+    }
+    processEventsFor(50);
+    partner.stop();
+    EXPECT_TRUE(manager.isRunning());
+    // The last change made it a Primary again.
+    processEventsFor(50);
+    EXPECT_EQ(manager.status().ownFsn % 2, 1);
+    const auto state = RedundancyProject::networkState();
+    ASSERT_TRUE(state && state->partner);
+    EXPECT_EQ(state->partner->serial, "PEER0001");
+    EXPECT_EQ(state->partner->role, FailoverRole::Backup);
+    manager.stop();
+    EXPECT_FALSE(manager.isRunning());
+}
+
+TEST(ProcessorRedundancyManager, PublishesThePartnerAndHowLongItHasBeenSilent)
+{
+    RUN_IN_NAMESPACE();
+    setSerialNumber("UNIT0001");
+    FailoverProperties properties = enabledProperties(FailoverRole::Primary);
+    properties.partnerTimeout = 10;
+    RedundancyProject project(properties);
+    ProcessorRedundancyManager manager(nullptr);
+    manager.openTrunkInterfaces();
+    ASSERT_EQ(manager.trunkInterfaceCount(), 2);
+    manager.start();
+    FramePartner partner;
+    ASSERT_TRUE(partner.isOpen());
+    Redundancy::StatusFrame frame;
+    frame.mode = Redundancy::SenderMode::Backup;
+    frame.serial = QStringLiteral("PEER0001");
+    frame.name = QStringLiteral("Peer");
+    frame.inputLostMs = 5000;
+    ASSERT_TRUE(partner.send(frame));
+    processEventsFor(300);
+    auto state = RedundancyProject::networkState();
+    ASSERT_TRUE(state && state->partner);
+    EXPECT_EQ(state->active, std::optional<bool>(true));
+    EXPECT_EQ(state->partner->serial, "PEER0001");
+    EXPECT_EQ(state->partner->name, "Peer");
+    EXPECT_EQ(state->partner->role, FailoverRole::Backup);
+    // The frame told of an input lost 5 s ago; then the partner falls silent.
+    processEventsFor(2200);
+    state = RedundancyProject::networkState();
+    ASSERT_TRUE(state && state->partner);
+    EXPECT_EQ(state->partner->absenceDuration, 2u);
+    EXPECT_EQ(state->partner->videoAbsenceDuration, 7u);
+    // Its return zeroes both.
+    frame.inputLostMs = 0;
+    ASSERT_TRUE(partner.send(frame));
+    processEventsFor(600);
+    state = RedundancyProject::networkState();
+    EXPECT_EQ(state->partner->absenceDuration, 0u);
+    EXPECT_EQ(state->partner->videoAbsenceDuration, 0u);
+    manager.stop();
+}
