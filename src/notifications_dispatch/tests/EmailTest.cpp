@@ -185,6 +185,7 @@ protected:
 
     void createHandler(std::vector<EmailSettings> recipients = {})
     {
+        processorProperties(); // the subject reads its user name
         for (EmailSettings &entry : recipients)
             settings->addEmailSettings(entry);
         handler = std::make_unique<EmailEventHandler>(&model, settings.get());
