@@ -44,6 +44,7 @@ public:
     // Why an edit of a recipient was refused; the settings page words them "empty",
     // "already exist" and "format invalid".
     enum class ErrorType { Empty = 0, AlreadyExists = 1, InvalidFormat = 2 };
+    Q_ENUM(ErrorType)
 
     static constexpr quint32 InvalidSessionObjectId = 0xFFFFFFFF;
 
