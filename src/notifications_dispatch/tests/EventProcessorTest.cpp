@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <thread>
 
 namespace {
@@ -127,6 +129,87 @@ TEST(FilterPendingEventsTest, SelectsWhatOnePassReports)
         EXPECT_EQ(labels(pending), test.reported) << test.what;
         EXPECT_EQ(labels(deferred), test.deferred) << test.what;
         EXPECT_EQ(deferred.condition, condition) << test.what;
+    }
+}
+
+// The selection written plainly, entry by entry with a search over every later entry, as the
+// reference of the indexed pass.
+SessionNotificationEventData referenceFilter(SessionNotificationEventData &pending, bool notify, qint64 delaySeconds,
+                                             const QDateTime &now)
+{
+    SessionNotificationEventData deferred;
+    deferred.condition = pending.condition;
+    const bool reversible = isNotificationConditionReversible(pending.condition);
+    const bool timeBased = isNotificationConditionTimeBased(pending.condition);
+    const bool dropCleared = reversible && !notify;
+    if ((!reversible && !timeBased) || (reversible && !timeBased && notify))
+        return deferred;
+    auto &p = pending.events;
+    const auto cleared = [&](size_t k) { return payloadBase(p[k].second).isClearedEvent(); };
+    const auto aged = [&](size_t k) {
+        if (!cleared(k) && p[k].first.msecsTo(now) + 100 < delaySeconds * 1000) {
+            deferred.events.push_back(p[k]);
+            p.erase(p.begin() + std::ptrdiff_t(k));
+            return true;
+        }
+        return false;
+    };
+    size_t i = 0;
+    while (i < p.size()) {
+        if (dropCleared && cleared(i)) {
+            p.erase(p.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < p.size() && !payloadBase(p[i].second).isSameSubject(payloadBase(p[j].second)))
+            ++j;
+        if (j == p.size()) {
+            if (!(timeBased && aged(i)))
+                ++i;
+            continue;
+        }
+        if (!cleared(i) && !cleared(j)) {
+            p.erase(p.begin() + std::ptrdiff_t(j));
+            continue;
+        }
+        if (dropCleared || (timeBased && p[i].first.msecsTo(p[j].first) < delaySeconds * 1000)) {
+            p.erase(p.begin() + std::ptrdiff_t(j));
+            p.erase(p.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        if (!(timeBased && aged(i)))
+            ++i;
+    }
+    return deferred;
+}
+
+TEST(FilterPendingEventsTest, IndexedPassMatchesThePlainSearchOnRandomBursts)
+{
+    std::mt19937 random(65);
+    for (int round = 0; round < 300; ++round) {
+        const bool devices = round % 2;
+        std::vector<SessionNotificationEventData::Event> events;
+        const int count = int(random() % 40);
+        for (int k = 0; k < count; ++k) {
+            const char panel = char('A' + random() % 5);
+            const bool clearing = random() % 2;
+            const qint64 at = qint64(random() % 20000);
+            events.push_back(entryAt(at,
+                                     devices ? (clearing ? deviceCleared(panel) : deviceError(panel))
+                                             : (clearing ? online(panel) : offline(panel))));
+        }
+        std::sort(events.begin(), events.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        SessionNotificationEventData indexed = recordOf(events);
+        if (events.empty())
+            indexed.condition = devices ? Condition::DeviceError : Condition::PanelOffline;
+        SessionNotificationEventData plain = indexed;
+        const bool notify = random() % 2;
+        const qint64 delay = qint64(random() % 8);
+        const QDateTime now = baseTime().addMSecs(qint64(random() % 30000));
+        const auto deferredIndexed = filterPendingEvents(indexed, notify, delay, now);
+        const auto deferredPlain = referenceFilter(plain, notify, delay, now);
+        ASSERT_EQ(labels(indexed), labels(plain)) << "round " << round;
+        ASSERT_EQ(labels(deferredIndexed), labels(deferredPlain)) << "round " << round;
     }
 }
 
