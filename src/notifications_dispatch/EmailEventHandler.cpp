@@ -161,6 +161,17 @@ bool EmailEventHandler::waitUntilIdle(std::chrono::milliseconds limit)
     return m_idle.wait_for(lock, limit, [this] { return m_jobs.empty() && !m_busy; });
 }
 
+void EmailEventHandler::deliverTestResults()
+{
+    std::deque<TestResult> results;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        results.swap(m_testResults);
+    }
+    for (const TestResult &result : results)
+        emit testEmailResult(result.smtpServer, result.address, result.sent);
+}
+
 void EmailEventHandler::enqueue(Job job)
 {
     {
@@ -183,13 +194,12 @@ void EmailEventHandler::run()
         lock.unlock();
         const bool sent = sendEmail(job.subject, job.body, job.smtpServer, job.address);
         if (job.isTest) {
+            {
+                std::lock_guard<std::mutex> results(m_mutex);
+                m_testResults.push_back({job.smtpServer, job.address, sent});
+            }
             // Queued to the handler's thread; dropped when the handler is gone first.
-            QMetaObject::invokeMethod(
-                this,
-                [this, server = job.smtpServer, address = job.address, sent] {
-                    emit testEmailResult(server, address, sent);
-                },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, "deliverTestResults", Qt::QueuedConnection);
         }
         lock.lock();
         m_busy = false;

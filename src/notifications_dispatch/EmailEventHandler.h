@@ -57,6 +57,9 @@ signals:
     void testEmailResult(QString smtpServer, QString emailAddress, bool result);
 
 private:
+    // Emits testEmailResult for every test the worker has finished, on the handler's thread.
+    Q_INVOKABLE void deliverTestResults();
+
     struct Job
     {
         QString subject;
@@ -78,6 +81,13 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     std::deque<Job> m_jobs;
+    struct TestResult
+    {
+        QString smtpServer;
+        QString address;
+        bool sent;
+    };
+    std::deque<TestResult> m_testResults;
     bool m_busy = false;
     bool m_stopping = false;
     std::thread m_worker;
