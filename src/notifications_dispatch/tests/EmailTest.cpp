@@ -411,4 +411,22 @@ TEST_F(EmailTransferTest, ASilentServerHoldsUpOnlyTheWorker)
     EXPECT_EQ(failures, 3u) << log.text();
 }
 
+TEST_F(EmailTransferTest, ShutdownWaitsForOneTransferAtMost)
+{
+    startSink("silent");
+    createHandler(
+        {recipient(QStringLiteral("127.0.0.1"), QStringLiteral("a@example.com"), {Condition::ProcessorBoot}),
+         recipient(QStringLiteral("127.0.0.1"), QStringLiteral("b@example.com"), {Condition::ProcessorBoot}),
+         recipient(QStringLiteral("127.0.0.1"), QStringLiteral("c@example.com"), {Condition::ProcessorBoot})});
+    handler->setTimeouts({1000ms, 1000ms});
+    handler->handleEvent(recordOf({entryAt(0, boot())}));
+    QThread::msleep(100); // the first transfer is under way
+    testing_support::LogCapture log;
+    QElapsedTimer shutdown;
+    shutdown.start();
+    handler.reset();
+    EXPECT_LT(shutdown.elapsed(), 1900) << "one time-out, not three";
+    EXPECT_TRUE(log.contains("2 notification emails not sent at shutdown")) << log.text();
+}
+
 } // namespace
