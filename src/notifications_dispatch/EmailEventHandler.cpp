@@ -124,7 +124,12 @@ void EmailEventHandler::sendTestEmail(const QDateTime &timestamp, const Notifica
     // gets nothing on the wire, only the answer.
     if (!isSendableRecipient(test->smtpServer, test->emailAddress)) {
         logMessage(LogPriorities::Warning, "Test email not sent: invalid SMTP server or email address");
-        emit testEmailResult(test->smtpServer, test->emailAddress, false);
+        // Answered after the commit that brought the record, like a sent test.
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_testResults.push_back({test->smtpServer, test->emailAddress, false});
+        }
+        QMetaObject::invokeMethod(this, "deliverTestResults", Qt::QueuedConnection);
         return;
     }
     const QString body = QStringLiteral("%1 %2").arg(timestamp.toString(TimestampFormat),

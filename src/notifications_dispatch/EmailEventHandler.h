@@ -11,7 +11,8 @@
 //
 // Threads: handleEvent runs on the main thread during the commit and only builds the messages;
 // one worker thread owns the SMTP client and sends them in record order, so a slow or silent
-// server never holds up the interface. testEmailResult is emitted on the handler's (main) thread.
+// server never holds up the interface. testEmailResult is emitted on the handler's (main) thread,
+// from its event loop, never inside the commit that brought the test record.
 // Destruction waits for the transfer under way, which the client's time-outs bound, and drops the
 // messages not yet begun with a log line.
 

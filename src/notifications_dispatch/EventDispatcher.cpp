@@ -14,10 +14,9 @@ EventDispatcher::EventDispatcher(std::unique_ptr<ReadAccessor> readAccessor,
 
 EventDispatcher::~EventDispatcher()
 {
-    // The subscription goes with the accessor; no record may arrive while the handlers go.
-    m_readAccessor.reset();
     for (auto &handler : m_handlers)
         handler.reset();
+    m_readAccessor.reset();
 }
 
 void EventDispatcher::onEventArrayChange(const Archive::ArrayChange<SessionNotificationEventData> &changes)

@@ -375,7 +375,9 @@ TEST_F(EmailTransferTest, TestEmailGoesToItsOneAddressAndReportsItsResult)
              {QStringLiteral("127.0.0.1\r\nRSET"), QStringLiteral("test@example.com")}}) {
         handler->handleEvent(recordOf({entryAt(0, TestNotificationEventPayload(server, address))}));
     }
-    ASSERT_EQ(results.size(), 4) << "refused at once";
+    EXPECT_TRUE(results.isEmpty()) << "answered after the commit, not inside it";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(results.size(), 4) << "refused without a transfer";
     for (const auto &result : results)
         EXPECT_FALSE(result.at(2).toBool());
     EXPECT_EQ(deliveriesAfterSending(1).size(), 1u) << "nothing more was sent";
