@@ -2,6 +2,9 @@
 
 #include "appengine/notifications_settings/NotificationsSettingsStreamer.h"
 
+#include "session_archive/SessionAccessors.h"
+
+#include "archive/ArchiveException.h"
 #include "os/files/DurableFile.h"
 #include "vortan_core/Log.h"
 
@@ -37,16 +40,23 @@ NotificationsSettings::NotificationsSettings(NotificationsSettings &&other)
       m_data(std::move(other.m_data)),
       m_readInterface(std::move(other.m_readInterface)),
       m_writeInterface(std::move(other.m_writeInterface)),
+      m_subscriptionTarget(std::move(other.m_subscriptionTarget)),
       m_sessionObjectId(other.m_sessionObjectId),
       m_filePath(std::move(other.m_filePath))
 {
     registerNotificationsSettingsDataType();
+    if (m_subscriptionTarget)
+        m_subscriptionTarget->settings = this;
     other.m_data = NotificationsSettingsData();
     other.m_sessionObjectId = InvalidSessionObjectId;
     other.m_filePath.clear();
 }
 
-NotificationsSettings::~NotificationsSettings() = default;
+NotificationsSettings::~NotificationsSettings()
+{
+    if (m_subscriptionTarget)
+        m_subscriptionTarget->settings = nullptr;
+}
 
 bool NotificationsSettings::hasNotificationSetting(Condition condition) const
 {
@@ -216,8 +226,10 @@ bool NotificationsSettings::adoptSettings(NotificationsSettings &other)
 
 void NotificationsSettings::updateSettings(NotificationsSettings &other)
 {
-    if (adoptSettings(other))
+    if (adoptSettings(other)) {
+        writeToSessionArchive();
         save(m_filePath);
+    }
 }
 
 void NotificationsSettings::resetToDefaults()
@@ -230,8 +242,99 @@ void NotificationsSettings::resetToDefaults()
 
 void NotificationsSettings::commit()
 {
+    writeToSessionArchive();
     save(m_filePath);
     emit committed();
+}
+
+void NotificationsSettings::setDatabaseWriteInterface(std::unique_ptr<WriteInterface> writeInterface)
+{
+    m_writeInterface = std::move(writeInterface);
+}
+
+void NotificationsSettings::setDatabaseReadInterface(std::unique_ptr<ReadInterface> readInterface)
+{
+    // The old accessor goes first, and its subscription with it.
+    m_readInterface.reset();
+    if (m_subscriptionTarget)
+        m_subscriptionTarget->settings = nullptr;
+    m_subscriptionTarget.reset();
+    if (!readInterface)
+        return;
+    m_readInterface = std::move(readInterface);
+    m_subscriptionTarget = std::make_shared<SubscriptionTarget>(SubscriptionTarget{this});
+    m_readInterface->subscribe(
+        [target = m_subscriptionTarget](const Archive::ArrayChange<SessionNotificationsSettings> &changes) {
+            if (target->settings)
+                target->settings->onSessionSettingsChanged(changes);
+        });
+}
+
+void NotificationsSettings::createSessionArchiveEntry()
+{
+    if (!m_writeInterface)
+        return;
+    try {
+        auto transaction = m_writeInterface->beginTransaction();
+        m_sessionObjectId = transaction->add(SessionNotificationsSettings(m_data));
+        transaction->commit();
+    } catch (const Archive::archive_exception &error) {
+        m_sessionObjectId = InvalidSessionObjectId;
+        logMessage(LogPriorities::Error, "Notifications settings not mirrored to the session archive: %s",
+                   error.what());
+    }
+}
+
+void NotificationsSettings::writeToSessionArchive()
+{
+    if (!m_writeInterface)
+        return;
+    try {
+        auto transaction = m_writeInterface->beginTransaction();
+        updateNotificationsSettingsInSessionArchive(*transaction);
+        transaction->commit();
+    } catch (const Archive::archive_exception &error) {
+        logMessage(LogPriorities::Error, "Notifications settings not mirrored to the session archive: %s",
+                   error.what());
+    }
+}
+
+void NotificationsSettings::updateNotificationsSettingsInSessionArchive(
+    DatabaseWrapper::SessionTransaction<SessionNotificationsSettings> &transaction) const
+{
+    const NotificationsSettingsData data = m_data;
+    transaction.modify(m_sessionObjectId, [&data](const Archive::ObjectId &, SessionNotificationsSettings &object) {
+        object.settings = data;
+    });
+}
+
+void NotificationsSettings::onSessionSettingsChanged(const Archive::ArrayChange<SessionNotificationsSettings> &changes)
+{
+    // The mirror is created once and then only modified; a change set that breaks this (a
+    // replicating peer's) is not taken.
+    const char *broken = nullptr;
+    if (changes.changed.empty())
+        broken = "Trap: '\"We do not support adding or removing notifications settings.\"' is TRUE";
+    else if (!changes.added.empty())
+        broken = "Trap: 'changes.added.size()' is TRUE";
+    else if (!changes.removed.empty())
+        broken = "Trap: 'changes.removed.size()' is TRUE";
+    else if (changes.changed.size() > 1)
+        broken = "Trap: 'changes.changed.size() > 1' is TRUE";
+    if (broken) {
+        logMessage(LogPriorities::Error, "%s: notifications settings change of the session archive ignored", broken);
+        return;
+    }
+    const NotificationsSettingsData data = changes.changed.front().newObject->settings;
+    applySessionSettings(data);
+}
+
+void NotificationsSettings::applySessionSettings(const NotificationsSettingsData &data)
+{
+    NotificationsSettings other;
+    other.m_data = data;
+    if (adoptSettings(other))
+        save(m_filePath);
 }
 
 std::pair<NotificationsSettings, QStringList> NotificationsSettings::load(const QString &fileName)

@@ -6,8 +6,12 @@
 // the one instance; the event processor reads the condition map, the e-mail handler the
 // recipients, the settings models edit both and commit after a quiet period.
 //
-// The session archive mirror (a read and a write accessor of the settings record) has its slots
-// here; they stay empty until the session archive exists, so no operation touches it yet.
+// The session archive holds a mirror, the one SessionNotificationsSettings object, through which
+// a remote management client sees and edits the settings. With a write accessor installed (no
+// client) every commit and import also writes the mirror; while a client is connected the unit
+// installs a read accessor instead, and the mirror's modifications are adopted and saved to the
+// file. A change set of the mirror other than one modification breaks the mirror's rules (it is
+// created once, then only modified): it is logged and ignored.
 //
 // Main thread only; signals are delivered directly.
 
@@ -26,7 +30,11 @@ class SessionNotificationsSettings;
 namespace DatabaseWrapper {
 template<class T> class ReadAccessorInterface;
 template<class T> class WriteAccessorInterface;
+template<class T> class SessionTransaction;
 } // namespace DatabaseWrapper
+namespace Archive {
+template<class T> struct ArrayChange;
+} // namespace Archive
 
 class NotificationsSettings : public QObject
 {
@@ -36,6 +44,7 @@ public:
     // Why an edit of a recipient was refused; the settings page words them "empty",
     // "already exist" and "format invalid".
     enum class ErrorType { Empty = 0, AlreadyExists = 1, InvalidFormat = 2 };
+    Q_ENUM(ErrorType)
 
     static constexpr quint32 InvalidSessionObjectId = 0xFFFFFFFF;
 
@@ -101,8 +110,28 @@ public:
     // Adopts the normalised defaults and saves the file when that changed something; no
     // `committed`.
     void resetToDefaults();
-    // Saves the file, then emits `committed`.
+    // Writes the session archive's mirror, saves the file, then emits `committed`.
     void commit();
+
+    using ReadInterface = DatabaseWrapper::ReadAccessorInterface<SessionNotificationsSettings>;
+    using WriteInterface = DatabaseWrapper::WriteAccessorInterface<SessionNotificationsSettings>;
+    // Replace the held accessor (null removes it). A read accessor is subscribed to the mirror's
+    // changes at once.
+    void setDatabaseWriteInterface(std::unique_ptr<WriteInterface> writeInterface);
+    void setDatabaseReadInterface(std::unique_ptr<ReadInterface> readInterface);
+    // Creates the mirror from the current data through the write accessor and keeps its id;
+    // nothing without a write accessor.
+    void createSessionArchiveEntry();
+    // Replaces the mirror's data by the current data; nothing without a write accessor. A failure
+    // of the archive is logged.
+    void writeToSessionArchive();
+    void updateNotificationsSettingsInSessionArchive(
+        DatabaseWrapper::SessionTransaction<SessionNotificationsSettings> &transaction) const;
+    // One modification of the mirror is adopted and saved; any other change set is logged and
+    // ignored.
+    void onSessionSettingsChanged(const Archive::ArrayChange<SessionNotificationsSettings> &changes);
+    // Adopts the data and saves the file when that changed something; the mirror is not written.
+    void applySessionSettings(const NotificationsSettingsData &data);
 
     // Reads a settings file into a new object (without file path, accessors or session id) with
     // the messages of what was not kept. A file that cannot be used at all gives an empty object
@@ -122,8 +151,15 @@ private:
     NotificationConditionSettings &conditionEntry(Condition condition);
 
     NotificationsSettingsData m_data;
-    std::shared_ptr<DatabaseWrapper::ReadAccessorInterface<SessionNotificationsSettings>> m_readInterface;
-    std::shared_ptr<DatabaseWrapper::WriteAccessorInterface<SessionNotificationsSettings>> m_writeInterface;
+    // The read accessor's subscription reaches the object through this, so that a move hands it on.
+    struct SubscriptionTarget
+    {
+        NotificationsSettings *settings;
+    };
+
+    std::unique_ptr<ReadInterface> m_readInterface;
+    std::unique_ptr<WriteInterface> m_writeInterface;
+    std::shared_ptr<SubscriptionTarget> m_subscriptionTarget;
     quint32 m_sessionObjectId = InvalidSessionObjectId;
     QString m_filePath;
 };

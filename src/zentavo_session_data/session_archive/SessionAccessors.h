@@ -4,10 +4,14 @@
 // the archive, and the transaction adds, removes and modifies objects of one type T in T's array,
 // then commits them together. A transaction destroyed without a commit drops its edits.
 //
+// The typed read access follows the array instead: a read accessor calls its subscribed functions
+// with every commit's changes of T's array, on the committing thread, and reads committed objects.
+// Destroying it ends the subscriptions.
+//
 // These are the interfaces; ArchiveInterface::WriteAccessor is the plain implementation over an
-// archive edit transaction. Failures of the object database (Archive::archive_exception) pass
-// through; a missing object is reported by the result of modify, never thrown. One thread per
-// transaction.
+// archive edit transaction, ArchiveInterface::ReadAccessor the one over an array transponder. Failures of the object
+// database (Archive::archive_exception) pass through; a missing object is reported by the result of modify, never
+// thrown. One thread per transaction.
 
 #include "session_archive/SessionArchive.h"
 #include "session_archive/SessionFixtureLibraryData.h"
@@ -15,11 +19,14 @@
 #include "session_archive/SessionNotificationsSettings.h"
 
 #include "archive/Archive.h"
+#include "archive/ArrayChange.h"
+#include "archive/ArrayTransponder.h"
 #include "archive/EditTransaction.h"
 #include "os/util/Bitvector.h"
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace DatabaseWrapper {
 
@@ -63,6 +70,18 @@ template<class T> class WriteAccessorInterface
 public:
     virtual ~WriteAccessorInterface() = default;
     virtual std::unique_ptr<SessionTransaction<T>> beginTransaction() = 0;
+};
+
+template<class T> class ReadAccessorInterface
+{
+public:
+    using Subscriber = std::function<void(const Archive::ArrayChange<T> &changes)>;
+
+    virtual ~ReadAccessorInterface() = default;
+    // Appends the function to those called with each change of T's array, in subscription order.
+    virtual void subscribe(Subscriber subscriber) = 0;
+    // The committed object of that id, null when there is none or it is of another class.
+    virtual std::shared_ptr<const T> object(Archive::ObjectId id) const = 0;
 };
 
 namespace ArchiveInterface {
@@ -135,6 +154,54 @@ public:
 
 private:
     Archive::DatabaseId m_databaseId;
+};
+
+template<class T> class ReadAccessor : public ReadAccessorInterface<T>
+{
+public:
+    using typename ReadAccessorInterface<T>::Subscriber;
+
+    explicit ReadAccessor(Archive::DatabaseId databaseId = SessionArchive::Detail::databaseId)
+        : m_databaseId(databaseId)
+    { }
+    ~ReadAccessor() override
+    {
+        // Detached first, so that no delivery reaches the subscribers while they go.
+        m_transponder.reset();
+    }
+    ReadAccessor(const ReadAccessor &) = delete;
+    ReadAccessor &operator=(const ReadAccessor &) = delete;
+
+    // The array transponder is created at the first subscription; throws the database's
+    // exception when the archive is missing.
+    void subscribe(Subscriber subscriber) override
+    {
+        m_subscribers.push_back(std::move(subscriber));
+        if (!m_transponder) {
+            m_transponder = std::make_unique<Archive::ArrayTransponder>(sessionArrayOf<T>(), m_databaseId);
+            m_transponder->setCallback(&ReadAccessor::deliver, this);
+        }
+    }
+    std::shared_ptr<const T> object(Archive::ObjectId id) const override
+    {
+        return Archive::getObject(sessionArrayOf<T>(), id, m_databaseId).template shareAs<T>();
+    }
+
+private:
+    static void deliver(void *self, const Archive::ArrayChangeSignal &signal)
+    {
+        if (!signal.changes)
+            return;
+        const auto changes = Archive::ArrayChange<T>::fromChangeSet(*signal.changes);
+        // A subscriber may subscribe again while it is called: walk by index.
+        auto &subscribers = static_cast<ReadAccessor *>(self)->m_subscribers;
+        for (size_t i = 0; i < subscribers.size(); ++i)
+            subscribers[i](changes);
+    }
+
+    Archive::DatabaseId m_databaseId;
+    std::vector<Subscriber> m_subscribers;
+    std::unique_ptr<Archive::ArrayTransponder> m_transponder;
 };
 
 } // namespace ArchiveInterface
