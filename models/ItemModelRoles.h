@@ -167,9 +167,3 @@ protected:
     ~CombinedPanelErrorModel() = default;
 };
 
-// The e-mail settings; nothing is called on it.
-class EmailSettingsModel
-{
-protected:
-    ~EmailSettingsModel() = default;
-};

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class EmailSettingsModel;
 class FixtureLibrary;
 class NetworkLoadCalculator;
 class NotificationsSettings;

@@ -453,11 +453,12 @@ public:
     {
         return make<RecordingProperty<PresetPropertyModel>>(std::string("PresetPropertyModel"), "", configuration);
     }
-    EmailSettingsModel *createEmailSettingsModel(PlatformConfiguration &configuration,
-                                                 NotificationsSettings *settings) override
+    // The configuration only holds the e-mail settings model (the settings page reads it), so the
+    // call is logged and no model made: the tests' settings are tokens.
+    EmailSettingsModel *createEmailSettingsModel(PlatformConfiguration &, NotificationsSettings *settings) override
     {
-        return make<RecordingItem<EmailSettingsModel>>(std::string("EmailSettingsModel"), labelOf(settings),
-                                                       configuration);
+        m_log.push_back("EmailSettingsModel(" + labelOf(settings) + ")");
+        return nullptr;
     }
     ProcessorStatusPropertyModel *
     createProcessorStatusPropertyModel(PlatformConfiguration &configuration,
