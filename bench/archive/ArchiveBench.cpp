@@ -91,6 +91,8 @@ void commitLatency(benchmark::State &state, uint32_t objects, uint32_t changed, 
         const auto start = std::chrono::steady_clock::now();
         transaction.commit();
         const auto end = std::chrono::steady_clock::now();
+        // The Time column is the commit alone, not the edits before it.
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         latenciesUs.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
     benchmark::DoNotOptimize(delivered);
@@ -109,13 +111,51 @@ BENCHMARK(BM_CommitWithTransponders)
     ->Args({1, 5000})
     ->Args({1000, 1000})
     ->Args({1000, 5000})
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 
 void BM_CommitOneObjectInArrayOf(benchmark::State &state)
 {
     commitLatency(state, uint32_t(state.range(0)), 1, 1);
 }
-BENCHMARK(BM_CommitOneObjectInArrayOf)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommitOneObjectInArrayOf)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// Filling an empty array with 100,000 objects in one commit, with no transponder attached (the
+// changes have nobody to go to) and with one array transponder (the anchor: the least a commit
+// that delivers them must do). The Time column is the commit alone.
+void BM_FillArrayOf100000(benchmark::State &state)
+{
+    registerBenchObject();
+    const bool watched = state.range(0) != 0;
+    uint64_t delivered = 0;
+    for (auto _ : state) {
+        Archive::DatabaseSettings settings;
+        settings.binary = true;
+        const Archive::DatabaseId id =
+            Archive::createDatabase(settings, {{BenchArray, 0x80000000u, QStringLiteral("bench"), 200000}});
+        std::unique_ptr<Archive::ArrayTransponder> watcher;
+        if (watched) {
+            watcher = std::make_unique<Archive::ArrayTransponder>(BenchArray, id);
+            watcher->setCallback(
+                [](void *count, const Archive::ArrayChangeSignal &signal) {
+                    *static_cast<uint64_t *>(count) += signal.changes->size();
+                },
+                &delivered);
+        }
+        Archive::EditTransaction transaction(id);
+        for (uint32_t i = 0; i < 100000; ++i) {
+            Archive::ObjectId objectId = Archive::INVALID_OBJECT;
+            Archive::addObject(BenchArray, objectId, Archive::ObjectPtr(std::make_shared<BenchObject>()), id);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        transaction.commit();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        watcher.reset();
+        Archive::destroyDatabase(id);
+    }
+    benchmark::DoNotOptimize(delivered);
+}
+BENCHMARK(BM_FillArrayOf100000)->ArgName("transponder")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A commit guarded on the whole array: the state checksum is taken twice per commit.
 void BM_GuardedCommitInArrayOf(benchmark::State &state)
