@@ -5,7 +5,7 @@
 // throw std::runtime_error. Variants are read by VariantReader, which says which types are read
 // and the rule every reader of outside data follows.
 //
-// A file is read whole into memory when opened. Numbers, flags, strings, byte arrays and type
+// A file (up to 1 GiB) is read whole into memory when opened. Numbers, flags, strings, byte arrays and type
 // codes are decoded straight from the bytes in memory (the file's, or an outside QBuffer's, whose
 // position follows every value read); the other values, and any other outside device, go through
 // QDataStream.
@@ -99,9 +99,7 @@ private:
     }
     const char *takeChecked(quint32 length);
     [[noreturn]] void failShortRead();
-    // Whether values are decoded from memory (m_view), and the floating-point settings are the
-    // encoding's own.
-    bool decodesFromMemory() const { return m_view != nullptr; }
+    // Values are decoded from memory and the floating-point setting is the encoding's own.
     bool decodesFloats() const { return m_view && m_doublePrecision; }
     // Before and after a value read through the data stream from the file's bytes in memory.
     void syncBeforeDataStream();
