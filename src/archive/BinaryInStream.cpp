@@ -180,16 +180,36 @@ void BinaryInStream::throwOnFailedRead()
     }
 }
 
+bool BinaryInStream::holdsPosition() const
+{
+    return m_view == &m_memory || (m_view && m_nesting > 0);
+}
+
 void BinaryInStream::syncBeforeDataStream()
 {
-    if (m_view == &m_memory)
-        m_memory.seek(m_position);
+    if (holdsPosition())
+        m_view->seek(m_position);
 }
 
 void BinaryInStream::syncAfterDataStream()
 {
-    if (m_view == &m_memory)
-        m_position = m_memory.pos();
+    if (holdsPosition())
+        m_position = m_view->pos();
+}
+
+// An outside buffer's position is taken once when a value of several fields (a string, a
+// variant, a date-time) begins and put back once when it ends, its fields read in between from
+// the position held here.
+BinaryInStream::OneValue::OneValue(BinaryInStream &in) : m_in(in)
+{
+    if (m_in.m_nesting++ == 0 && m_in.m_view && m_in.m_view != &m_in.m_memory)
+        m_in.m_position = m_in.m_view->pos();
+}
+
+BinaryInStream::OneValue::~OneValue()
+{
+    if (--m_in.m_nesting == 0 && m_in.m_view && m_in.m_view != &m_in.m_memory)
+        m_in.m_view->seek(m_in.m_position);
 }
 
 template<class T> InStream &BinaryInStream::readValue(T &value)
@@ -222,12 +242,20 @@ const char *BinaryInStream::takeChecked(quint32 length)
     if (!m_view->isReadable())
         failShortRead();
     const QByteArray &bytes = m_view->data();
-    const qint64 position = m_view->pos();
+    const bool held = m_nesting > 0;
+    const qint64 position = held ? m_position : m_view->pos();
     if (bytes.size() - position < qint64(length)) {
-        m_view->seek(qMax(position, qint64(bytes.size())));
+        const qint64 end = qMax(position, qint64(bytes.size()));
+        if (held)
+            m_position = end;
+        else
+            m_view->seek(end);
         failShortRead();
     }
-    m_view->seek(position + length);
+    if (held)
+        m_position = position + length;
+    else
+        m_view->seek(position + length);
     return bytes.constData() + position;
 }
 
@@ -321,6 +349,7 @@ InStream &BinaryInStream::operator>>(bool &value)
 
 InStream &BinaryInStream::operator>>(QString &value)
 {
+    const OneValue one(*this);
     value = readString();
     return *this;
 }
@@ -339,6 +368,7 @@ InStream &BinaryInStream::operator>>(QPointF &value)
 // check the length against the bytes left first.
 InStream &BinaryInStream::operator>>(QByteArray &value)
 {
+    const OneValue one(*this);
     quint32 length = 0;
     readNumber(length);
     if (length == NullLength) {
@@ -372,6 +402,7 @@ InStream &BinaryInStream::operator>>(QUuid &value)
 // zone file it names; this one takes the four known kinds and only the zones this system knows.
 InStream &BinaryInStream::operator>>(QDateTime &value)
 {
+    const OneValue one(*this);
     QDate date;
     QTime time;
     qint8 timeKind = 0;
@@ -432,12 +463,14 @@ InStream &BinaryInStream::operator>>(QSizeF &value)
 
 InStream &BinaryInStream::operator>>(QVariant &value)
 {
+    const OneValue one(*this);
     VariantReader::read(*this, value);
     return *this;
 }
 
 InStream &BinaryInStream::operator>>(QStringList &value)
 {
+    const OneValue one(*this);
     readStringList(value);
     return *this;
 }
@@ -543,10 +576,11 @@ void BinaryInStream::readRaw(char *destination, uint32_t length)
 uint16_t BinaryInStream::peekType()
 {
     checkStatus();
-    if (m_view == &m_memory) {
-        if (m_bytes.size() - m_position < 2)
+    if (holdsPosition()) {
+        const QByteArray &bytes = m_view->data();
+        if (!m_view->isReadable() || bytes.size() - m_position < 2)
             return 0;
-        return qFromBigEndian<quint16>(m_bytes.constData() + m_position);
+        return qFromBigEndian<quint16>(bytes.constData() + m_position);
     }
     QIODevice *device = m_data.device();
     if (!device)
@@ -570,7 +604,7 @@ uint64_t BinaryInStream::bytesLeft() const
     if (m_device) {
         if (m_device->isSequential())
             return UnknownLength;
-        const qint64 left = m_device->size() - m_device->pos();
+        const qint64 left = m_device->size() - (holdsPosition() ? m_position : m_device->pos());
         return left > 0 ? uint64_t(left) : 0;
     }
     if (!m_file.isOpen())

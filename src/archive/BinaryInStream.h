@@ -101,9 +101,23 @@ private:
     [[noreturn]] void failShortRead();
     // Values are decoded from memory and the floating-point setting is the encoding's own.
     bool decodesFloats() const { return m_view && m_doublePrecision; }
-    // Before and after a value read through the data stream from the file's bytes in memory.
+    // The read position is m_position (a file's bytes, or an outside buffer within OneValue), not
+    // the device's.
+    bool holdsPosition() const;
+    // Before and after a value read through the data stream while the position is held here.
     void syncBeforeDataStream();
     void syncAfterDataStream();
+    class OneValue
+    {
+    public:
+        explicit OneValue(BinaryInStream &in);
+        ~OneValue();
+        OneValue(const OneValue &) = delete;
+        OneValue &operator=(const OneValue &) = delete;
+
+    private:
+        BinaryInStream &m_in;
+    };
     // Throws when the data stream has run past the end or met corrupt data.
     void throwOnFailedRead();
     void readHeader(QByteArray *userData);
@@ -126,6 +140,8 @@ private:
     // position), or null (through the data stream).
     QBuffer *m_view = nullptr;
     qint64 m_position = 0;
+    // Depth of OneValue scopes.
+    int m_nesting = 0;
     bool m_doublePrecision = true;
     // The data stream's status is not Ok (kept here, read for every value).
     bool m_failed = false;
