@@ -34,10 +34,11 @@ const Tables &msbFirstTables()
 uint32_t msbFirst(const uint8_t *p, uint32_t length, uint32_t crc)
 {
     const Tables &t = msbFirstTables();
-    for (; length >= 8; p += 8, length -= 8) {
+    for (; length >= SliceBytes; p += SliceBytes, length -= SliceBytes) {
         crc ^= uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-        crc = t[7][crc >> 24] ^ t[6][(crc >> 16) & 0xFFu] ^ t[5][(crc >> 8) & 0xFFu] ^ t[4][crc & 0xFFu] ^ t[3][p[4]] ^
-            t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+        crc = t[15][crc >> 24] ^ t[14][(crc >> 16) & 0xFFu] ^ t[13][(crc >> 8) & 0xFFu] ^ t[12][crc & 0xFFu] ^
+            t[11][p[4]] ^ t[10][p[5]] ^ t[9][p[6]] ^ t[8][p[7]] ^ t[7][p[8]] ^ t[6][p[9]] ^ t[5][p[10]] ^ t[4][p[11]] ^
+            t[3][p[12]] ^ t[2][p[13]] ^ t[1][p[14]] ^ t[0][p[15]];
     }
     for (; length > 0; ++p, --length)
         crc = (crc << 8) ^ t[0][(*p ^ (crc >> 24)) & 0xFFu];
