@@ -146,9 +146,15 @@ template<class T> OutStream &BinaryOutStream::putNumber(T value)
 {
     if (!m_encodeHere)
         return putThroughDataStream(value);
+    // Straight into a file stream's buffer when it has room.
+    if (m_pendingBytes + sizeof(T) <= m_pending.size() && !m_failed) {
+        qToBigEndian(value, m_pending.data() + m_pendingBytes);
+        m_pendingBytes += sizeof(T);
+        return *this;
+    }
     uchar bytes[sizeof(T)];
     qToBigEndian(value, bytes);
-    put(reinterpret_cast<const char *>(bytes), int(sizeof(T)));
+    putChecked(reinterpret_cast<const char *>(bytes), int(sizeof(T)));
     return *this;
 }
 
@@ -239,6 +245,11 @@ OutStream &BinaryOutStream::operator<<(const QString &value)
     const int units = value.size();
     const quint32 byteLength = quint32(units) * 2u;
     putNumber(byteLength);
+    if (m_pendingBytes + byteLength <= m_pending.size() && !m_failed) {
+        qToBigEndian<quint16>(value.constData(), units, m_pending.data() + m_pendingBytes);
+        m_pendingBytes += byteLength;
+        return *this;
+    }
     constexpr int ChunkUnits = 512;
     quint16 swapped[ChunkUnits];
     for (int done = 0; done < units; done += ChunkUnits) {
