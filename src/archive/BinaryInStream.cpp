@@ -503,6 +503,9 @@ QString BinaryInStream::readString()
 
 void BinaryInStream::checkLength(quint32 length) const
 {
+    // A file's bytes in memory answer at once; any length they cannot hold takes the full checks.
+    if (m_view == &m_memory && !m_failed && qint64(length) <= m_bytes.size() - m_position)
+        return;
     if (length > uint32_t(INT_MAX))
         failCorrupt();
     checkCount(length, 1);
