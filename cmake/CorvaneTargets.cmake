@@ -126,3 +126,20 @@ function(corvane_benchmark name)
     corvane_enable_moc_if_needed(${name} ${ARG_SOURCES})
     set_property(GLOBAL APPEND PROPERTY CORVANE_BENCHMARKS ${name})
 endfunction()
+
+# corvane_bench_row(FIGURE <text> PROGRAM <program> BENCHMARK <name> [ANCHOR <benchmark>]
+#                   [ANCHOR_PROGRAM <program>] [MEASURE time|<counter>]): one row of the table
+# `make bench` prints at the end (scripts/bench-report): a benchmark's figure beside its anchor's
+# in the same run. The anchor program defaults to the same program, the measure to real time per
+# iteration. Benchmark names are as Google Benchmark reports them ("BM_X/real_time").
+function(corvane_bench_row)
+    cmake_parse_arguments(ARG "" "FIGURE;PROGRAM;BENCHMARK;ANCHOR;ANCHOR_PROGRAM;MEASURE" "" ${ARGN})
+    if(NOT ARG_ANCHOR_PROGRAM)
+        set(ARG_ANCHOR_PROGRAM ${ARG_PROGRAM})
+    endif()
+    if(NOT ARG_MEASURE)
+        set(ARG_MEASURE time)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY CORVANE_BENCH_ROWS
+        "${ARG_FIGURE}\t${ARG_PROGRAM}\t${ARG_BENCHMARK}\t${ARG_ANCHOR_PROGRAM}\t${ARG_ANCHOR}\t${ARG_MEASURE}")
+endfunction()

@@ -1,5 +1,6 @@
 // Costs of the object database: commit latency with change delivery (median and 99th percentile
-// per commit, in microseconds), the state checksum after a change, and stream throughput.
+// per commit, in microseconds), the state checksum after a change, and stream throughput beside
+// memcpy, zlib, zstd and gzip on the stream's own bytes.
 #include "archive/Archive.h"
 #include "archive/Array.h"
 #include "archive/ArrayChecksum.h"
@@ -13,14 +14,19 @@
 
 #include "BenchObject.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -85,6 +91,8 @@ void commitLatency(benchmark::State &state, uint32_t objects, uint32_t changed, 
         const auto start = std::chrono::steady_clock::now();
         transaction.commit();
         const auto end = std::chrono::steady_clock::now();
+        // The Time column is the commit alone, not the edits before it.
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         latenciesUs.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
     benchmark::DoNotOptimize(delivered);
@@ -103,13 +111,51 @@ BENCHMARK(BM_CommitWithTransponders)
     ->Args({1, 5000})
     ->Args({1000, 1000})
     ->Args({1000, 5000})
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 
 void BM_CommitOneObjectInArrayOf(benchmark::State &state)
 {
     commitLatency(state, uint32_t(state.range(0)), 1, 1);
 }
-BENCHMARK(BM_CommitOneObjectInArrayOf)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommitOneObjectInArrayOf)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// Filling an empty array with 100,000 objects in one commit, with no transponder attached (the
+// changes have nobody to go to) and with one array transponder (the anchor: the least a commit
+// that delivers them must do). The Time column is the commit alone.
+void BM_FillArrayOf100000(benchmark::State &state)
+{
+    registerBenchObject();
+    const bool watched = state.range(0) != 0;
+    uint64_t delivered = 0;
+    for (auto _ : state) {
+        Archive::DatabaseSettings settings;
+        settings.binary = true;
+        const Archive::DatabaseId id =
+            Archive::createDatabase(settings, {{BenchArray, 0x80000000u, QStringLiteral("bench"), 200000}});
+        std::unique_ptr<Archive::ArrayTransponder> watcher;
+        if (watched) {
+            watcher = std::make_unique<Archive::ArrayTransponder>(BenchArray, id);
+            watcher->setCallback(
+                [](void *count, const Archive::ArrayChangeSignal &signal) {
+                    *static_cast<uint64_t *>(count) += signal.changes->size();
+                },
+                &delivered);
+        }
+        Archive::EditTransaction transaction(id);
+        for (uint32_t i = 0; i < 100000; ++i) {
+            Archive::ObjectId objectId = Archive::INVALID_OBJECT;
+            Archive::addObject(BenchArray, objectId, Archive::ObjectPtr(std::make_shared<BenchObject>()), id);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        transaction.commit();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        watcher.reset();
+        Archive::destroyDatabase(id);
+    }
+    benchmark::DoNotOptimize(delivered);
+}
+BENCHMARK(BM_FillArrayOf100000)->ArgName("transponder")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A commit guarded on the whole array: the state checksum is taken twice per commit.
 void BM_GuardedCommitInArrayOf(benchmark::State &state)
@@ -179,26 +225,109 @@ std::vector<std::shared_ptr<BenchObject>> makeObjects()
     return objects;
 }
 
-void BM_StreamWrite(benchmark::State &state)
+// The stream of StreamObjects slot records, encoded once.
+const QByteArray &streamBytes()
+{
+    static const QByteArray bytes = [] {
+        registerBenchObject();
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        BinaryOutStream out(502);
+        out.setDevice(&buffer);
+        writeObjects(out, makeObjects());
+        out.checkStatus();
+        return data;
+    }();
+    return bytes;
+}
+
+void readObjects(InStream &in)
+{
+    in.beginType(Archive::TypeCode::ArchiveArray);
+    quint32 count = 0;
+    in >> count;
+    std::vector<std::unique_ptr<Archive::ObjectBase>> read;
+    read.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        in.beginType(Archive::TypeCode::ObjectBase);
+        quint32 index = 0;
+        quint32 sequence = 0;
+        quint32 stamp = 0;
+        in >> index >> sequence >> stamp;
+        read.push_back(Archive::readObjectElement(in));
+        in.endType(Archive::TypeCode::ObjectBase);
+    }
+    in.endType(Archive::TypeCode::ArchiveArray);
+    benchmark::DoNotOptimize(read.data());
+}
+
+void countStreamed(benchmark::State &state, int64_t bytesEach)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytesEach);
+    state.SetItemsProcessed(int64_t(state.iterations()) * StreamObjects);
+    state.counters["objects"] = StreamObjects;
+}
+
+// The codec alone: the objects encoded into memory.
+void BM_StreamEncode(benchmark::State &state)
+{
+    registerBenchObject();
+    const auto objects = makeObjects();
+    QByteArray data;
+    data.reserve(streamBytes().size());
+    for (auto _ : state) {
+        data.resize(0);
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        BinaryOutStream out(502);
+        out.setDevice(&buffer);
+        writeObjects(out, objects);
+        out.checkStatus();
+    }
+    countStreamed(state, streamBytes().size());
+}
+BENCHMARK(BM_StreamEncode)->Unit(benchmark::kMillisecond);
+
+// The durable save: header, encoding, then the file synced, renamed and its folder synced. Wall
+// time, since the syncs wait on the disk.
+void BM_StreamSave(benchmark::State &state)
 {
     registerBenchObject();
     QTemporaryDir dir;
     const QString path = dir.filePath("objects.bin");
     const auto objects = makeObjects();
-    int64_t bytes = 0;
+    int64_t fileBytes = 0;
     for (auto _ : state) {
         BinaryOutStream out(502, false);
         out.open(path);
         writeObjects(out, objects);
         out.close();
-        bytes += QFileInfo(path).size();
+        fileBytes = QFileInfo(path).size();
     }
-    state.SetBytesProcessed(bytes);
-    state.counters["objects"] = StreamObjects;
+    countStreamed(state, fileBytes);
 }
-BENCHMARK(BM_StreamWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_StreamRead(benchmark::State &state)
+// The codec alone: the objects decoded from the bytes in memory.
+void BM_StreamDecode(benchmark::State &state)
+{
+    registerBenchObject();
+    const QByteArray &data = streamBytes();
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        BinaryInStream in;
+        in.setDevice(&buffer);
+        readObjects(in);
+    }
+    countStreamed(state, data.size());
+}
+BENCHMARK(BM_StreamDecode)->Unit(benchmark::kMillisecond);
+
+// Opening the stream file (in the page cache) and reading every object.
+void BM_StreamLoad(benchmark::State &state)
 {
     registerBenchObject();
     QTemporaryDir dir;
@@ -210,32 +339,102 @@ void BM_StreamRead(benchmark::State &state)
         out.close();
     }
     const int64_t fileBytes = QFileInfo(path).size();
-    int64_t bytes = 0;
     for (auto _ : state) {
         BinaryInStream in;
         in.open(path, 502);
-        in.beginType(Archive::TypeCode::ArchiveArray);
-        quint32 count = 0;
-        in >> count;
-        std::vector<std::unique_ptr<Archive::ObjectBase>> read;
-        read.reserve(count);
-        for (quint32 i = 0; i < count; ++i) {
-            in.beginType(Archive::TypeCode::ObjectBase);
-            quint32 index = 0;
-            quint32 sequence = 0;
-            quint32 stamp = 0;
-            in >> index >> sequence >> stamp;
-            read.push_back(Archive::readObjectElement(in));
-            in.endType(Archive::TypeCode::ObjectBase);
-        }
-        in.endType(Archive::TypeCode::ArchiveArray);
-        benchmark::DoNotOptimize(read.data());
-        bytes += fileBytes;
+        readObjects(in);
     }
-    state.SetBytesProcessed(bytes);
-    state.counters["objects"] = StreamObjects;
+    countStreamed(state, fileBytes);
 }
-BENCHMARK(BM_StreamRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Anchors on the stream's own bytes: copying them, zlib at level 1 and inflating them again.
+void BM_StreamBytesMemcpy(benchmark::State &state)
+{
+    const QByteArray &data = streamBytes();
+    std::vector<char> copy(size_t(data.size()));
+    for (auto _ : state) {
+        std::memcpy(copy.data(), data.constData(), copy.size());
+        benchmark::ClobberMemory();
+    }
+    countStreamed(state, data.size());
+}
+BENCHMARK(BM_StreamBytesMemcpy)->Unit(benchmark::kMillisecond);
+
+void BM_StreamBytesDeflate(benchmark::State &state)
+{
+    const QByteArray &data = streamBytes();
+    std::vector<Bytef> packed(compressBound(uLong(data.size())));
+    uLongf packedBytes = 0;
+    for (auto _ : state) {
+        packedBytes = uLongf(packed.size());
+        compress2(packed.data(), &packedBytes, reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()),
+                  int(state.range(0)));
+    }
+    countStreamed(state, data.size());
+    state.counters["ratio"] = double(packedBytes) / data.size();
+}
+BENCHMARK(BM_StreamBytesDeflate)->ArgName("level")->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_StreamBytesInflate(benchmark::State &state)
+{
+    const QByteArray &data = streamBytes();
+    std::vector<Bytef> packed(compressBound(uLong(data.size())));
+    uLongf packedBytes = uLongf(packed.size());
+    compress2(packed.data(), &packedBytes, reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()), 6);
+    std::vector<Bytef> unpacked(size_t(data.size()));
+    for (auto _ : state) {
+        uLongf unpackedBytes = uLongf(unpacked.size());
+        uncompress(unpacked.data(), &unpackedBytes, packed.data(), packedBytes);
+        benchmark::DoNotOptimize(unpacked.data());
+    }
+    countStreamed(state, data.size());
+}
+BENCHMARK(BM_StreamBytesInflate)->Unit(benchmark::kMillisecond);
+
+// The command-line tools on the same bytes, from and to files in the temporary folder (wall
+// time, with the tool's start-up).
+void streamBytesTool(benchmark::State &state, const char *packCommand, const char *command, const char *suffix)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("objects.bin");
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(streamBytes());
+    }
+    const std::string quoted = "'" + path.toStdString() + "'";
+    if (packCommand && std::system((std::string(packCommand) + " " + quoted).c_str()) != 0) {
+        state.SkipWithError("packing failed");
+        return;
+    }
+    const std::string run = std::string(command) + " " + quoted + suffix + " > /dev/null";
+    for (auto _ : state) {
+        if (std::system(run.c_str()) != 0) {
+            state.SkipWithError("the tool failed");
+            return;
+        }
+    }
+    countStreamed(state, streamBytes().size());
+}
+
+void BM_StreamBytesZstdCompress(benchmark::State &state)
+{
+    streamBytesTool(state, nullptr, "zstd -q -1 -c", "");
+}
+BENCHMARK(BM_StreamBytesZstdCompress)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StreamBytesZstdDecompress(benchmark::State &state)
+{
+    streamBytesTool(state, "zstd -q -1 -k", "zstd -q -d -c", ".zst");
+}
+BENCHMARK(BM_StreamBytesZstdDecompress)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StreamBytesGzipDecompress(benchmark::State &state)
+{
+    streamBytesTool(state, "gzip -q -k", "gzip -q -d -c", ".gz");
+}
+BENCHMARK(BM_StreamBytesGzipDecompress)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

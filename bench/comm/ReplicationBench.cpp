@@ -1,7 +1,9 @@
 // Costs of replication: the latency from a commit to its application on the replica and the
-// commits per second over loopback TCP, beside the raw TCP round trip of the same machine in
-// the same run; and the bytes and the time to synchronise an array of 100,000 objects.
+// commits per second over loopback TCP, beside one message of the same bytes one way over plain
+// loopback TCP (and the raw round trip) in the same run; and the bytes and the time to synchronise an array of 100,000
+// objects.
 #include "comm/LocalMessageConduit.h"
+#include "comm/MessagePacket.h"
 #include "comm/Replication.h"
 #include "comm/SyncResult.h"
 #include "comm/TcpMessageConduit.h"
@@ -87,11 +89,19 @@ void setValue(Archive::DatabaseId databaseId, Archive::ObjectId id, qint32 value
 class AppliedCounter
 {
 public:
+    // On the thread that applied the commit: the time is taken there, before anyone is woken.
     void count()
     {
+        const auto now = std::chrono::steady_clock::now();
         std::lock_guard<std::mutex> guard(m_mutex);
         ++m_applied;
+        m_lastAppliedAt = now;
         m_changed.notify_all();
+    }
+    std::chrono::steady_clock::time_point lastAppliedAt()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_lastAppliedAt;
     }
     bool waitFor(uint64_t applied)
     {
@@ -108,6 +118,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     uint64_t m_applied = 0;
+    std::chrono::steady_clock::time_point m_lastAppliedAt;
 };
 
 // Two replicas of one database, each with its replication endpoint, over a conduit pair.
@@ -192,57 +203,141 @@ void reportPercentiles(benchmark::State &state, std::vector<double> &samplesUs)
     state.counters["p99_us"] = samplesUs[std::min(samplesUs.size() - 1, samplesUs.size() * 99 / 100)];
 }
 
-// The round trip of 64 bytes over a plain loopback TCP connection: the floor under the others.
+// A connected pair of plain loopback TCP sockets with Nagle off, as the conduit sets them.
+struct RawTcpPair
+{
+    RawTcpPair()
+    {
+        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (::bind(server, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0 && ::listen(server, 1) == 0 &&
+            ::getsockname(server, reinterpret_cast<sockaddr *>(&address), &length) == 0) {
+            client = ::socket(AF_INET, SOCK_STREAM, 0);
+            const int one = 1;
+            ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+            if (::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0)
+                peer = ::accept(server, nullptr, nullptr);
+            if (peer >= 0)
+                ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        }
+        ::close(server);
+    }
+    ~RawTcpPair()
+    {
+        if (client >= 0)
+            ::close(client);
+        if (peer >= 0)
+            ::close(peer);
+    }
+    bool ok() const { return client >= 0 && peer >= 0; }
+
+    int client = -1;
+    int peer = -1;
+};
+
+// The round trip of 64 bytes each way over a plain loopback TCP connection.
 void BM_RawTcpRoundTrip(benchmark::State &state)
 {
-    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (::bind(server, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 || ::listen(server, 1) != 0 ||
-        ::getsockname(server, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
-        state.SkipWithError("no loopback socket");
-        ::close(server);
+    RawTcpPair link;
+    if (!link.ok()) {
+        state.SkipWithError("no loopback connection");
         return;
     }
-    std::thread echo([server] {
-        const int peer = ::accept(server, nullptr, nullptr);
+    std::thread echo([peer = link.peer] {
         char buffer[64];
         for (;;) {
             ssize_t got = ::recv(peer, buffer, sizeof(buffer), MSG_WAITALL);
             if (got <= 0 || ::send(peer, buffer, size_t(got), MSG_NOSIGNAL) != got)
                 break;
         }
-        ::close(peer);
     });
-    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int one = 1;
-    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-    if (::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
-        state.SkipWithError("no loopback connection");
-    } else {
-        char buffer[64] = {};
-        std::vector<double> samplesUs;
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
-            if (::send(client, buffer, sizeof(buffer), MSG_NOSIGNAL) != ssize_t(sizeof(buffer)) ||
-                ::recv(client, buffer, sizeof(buffer), MSG_WAITALL) != ssize_t(sizeof(buffer))) {
-                state.SkipWithError("round trip failed");
-                break;
-            }
-            samplesUs.push_back(
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    char buffer[64] = {};
+    std::vector<double> samplesUs;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (::send(link.client, buffer, sizeof(buffer), MSG_NOSIGNAL) != ssize_t(sizeof(buffer)) ||
+            ::recv(link.client, buffer, sizeof(buffer), MSG_WAITALL) != ssize_t(sizeof(buffer))) {
+            state.SkipWithError("round trip failed");
+            break;
         }
-        reportPercentiles(state, samplesUs);
+        samplesUs.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
-    ::close(client);
+    reportPercentiles(state, samplesUs);
+    ::shutdown(link.client, SHUT_RDWR);
     echo.join();
-    ::close(server);
 }
 BENCHMARK(BM_RawTcpRoundTrip)->UseRealTime();
 
-// One commit on A until B has applied it, over loopback TCP.
+// The bytes one replicated commit of setValue puts on the wire: its message in one frame.
+int commitWireBytes()
+{
+    Comm::LocalMessageConduit a(QStringLiteral("A"));
+    Comm::LocalMessageConduit b(QStringLiteral("B"));
+    Comm::LocalMessageConduit::connect(a, b);
+    std::atomic<int> lastMessageBytes{0};
+    a.setFilter([&lastMessageBytes](const QByteArray &message) {
+        lastMessageBytes = message.size();
+        return Comm::LocalMessageConduit::Fate();
+    });
+    int bytes = 0;
+    {
+        ReplicaPair<Comm::LocalMessageConduit> replicas(a, b);
+        replicas.start(QVariant(b.name()), QVariant(a.name()));
+        addObjects(replicas.a, 1);
+        replicas.appliedByB.waitFor(1);
+        setValue(replicas.a, 0, 1);
+        replicas.appliedByB.waitFor(2);
+        bytes = lastMessageBytes.load();
+    }
+    a.disconnect();
+    return bytes + Comm::MessagePacket::FrameHeaderBytes + Comm::MessagePacket::PayloadHeaderBytes;
+}
+
+// The anchor of the commit-to-replica latency: one message of the same byte count one way over a
+// plain loopback TCP connection, timed from before the send to its arrival, on the receiving
+// thread, with the same clock.
+void BM_RawTcpOneWay(benchmark::State &state)
+{
+    const int bytes = commitWireBytes();
+    RawTcpPair link;
+    if (!link.ok()) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    std::atomic<int64_t> arrivedNs{0};
+    std::thread receiver([&, peer = link.peer] {
+        std::vector<char> buffer(static_cast<size_t>(bytes));
+        while (::recv(peer, buffer.data(), buffer.size(), MSG_WAITALL) == ssize_t(buffer.size()))
+            arrivedNs = std::chrono::steady_clock::now().time_since_epoch().count();
+    });
+    std::vector<char> message(size_t(bytes), 'm');
+    std::vector<double> samplesUs;
+    for (auto _ : state) {
+        arrivedNs = 0;
+        const auto start = std::chrono::steady_clock::now();
+        if (::send(link.client, message.data(), message.size(), MSG_NOSIGNAL) != ssize_t(message.size())) {
+            state.SkipWithError("send failed");
+            break;
+        }
+        int64_t arrived = 0;
+        while ((arrived = arrivedNs.load()) == 0)
+            std::this_thread::yield();
+        const double seconds = double(arrived - start.time_since_epoch().count()) * 1e-9;
+        state.SetIterationTime(seconds);
+        samplesUs.push_back(seconds * 1e6);
+    }
+    reportPercentiles(state, samplesUs);
+    state.counters["bytes"] = bytes;
+    ::shutdown(link.client, SHUT_RDWR);
+    receiver.join();
+}
+BENCHMARK(BM_RawTcpOneWay)->UseManualTime();
+
+// One commit on A until B has applied it (timed on B's applying thread), over loopback TCP.
 void BM_CommitToReplicaLatency(benchmark::State &state)
 {
     TcpPair link;
@@ -266,12 +361,13 @@ void BM_CommitToReplicaLatency(benchmark::State &state)
             state.SkipWithError("a commit did not arrive");
             break;
         }
-        samplesUs.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        const double seconds = std::chrono::duration<double>(replicas->appliedByB.lastAppliedAt() - start).count();
+        state.SetIterationTime(seconds);
+        samplesUs.push_back(seconds * 1e6);
     }
     reportPercentiles(state, samplesUs);
 }
-BENCHMARK(BM_CommitToReplicaLatency)->UseRealTime();
+BENCHMARK(BM_CommitToReplicaLatency)->UseManualTime();
 
 // Commits made back to back on A; the time runs until B has applied all of them.
 void BM_ReplicatedCommitsPerSecond(benchmark::State &state)

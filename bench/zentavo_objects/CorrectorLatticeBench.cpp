@@ -1,7 +1,10 @@
 // One update of the video hardware's colour table: the corrector list of a colour preset with all
 // four stages enabled (replacement, fourteen-way correction, curves and a 33-point 3D table) is
 // built and the 17³ lattice sampled through it, as the panel processor does on the 40 ms engine
-// thread.
+// thread; beside OpenColorIO applying a comparable four-stage chain (a saturation matrix, a CDL,
+// a 4096-entry 1D curve and a 33-point 3D table, tetrahedral) to the same 4,913 points, its CPU
+// processor built once outside the timing and not optimised (each stage applied as given, as
+// ours are).
 #include "zentavo_objects/ColourLut3dData.h"
 #include "zentavo_objects/ColourPreset.h"
 #include "zentavo_objects/CorrectorLattice.h"
@@ -13,7 +16,13 @@
 
 #include <benchmark/benchmark.h>
 
+#ifdef CORVANE_HAVE_OPENCOLORIO
+#include <OpenColorIO/OpenColorIO.h>
+namespace OCIO = OCIO_NAMESPACE;
+#endif
+
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -74,6 +83,81 @@ void correctorLattice(benchmark::State &state)
 }
 
 BENCHMARK(correctorLattice)->Unit(benchmark::kMicrosecond);
+
+#ifdef CORVANE_HAVE_OPENCOLORIO
+void BM_OpenColorIoLattice(benchmark::State &state)
+{
+    OCIO::GroupTransformRcPtr group = OCIO::GroupTransform::Create();
+    OCIO::MatrixTransformRcPtr saturation = OCIO::MatrixTransform::Create();
+    const double keep = 0.8;
+    const double spread = (1.0 - keep) / 3.0;
+    const double matrix[16] = {keep + spread,
+                               spread,
+                               spread,
+                               0,
+                               spread,
+                               keep + spread,
+                               spread,
+                               0,
+                               spread,
+                               spread,
+                               keep + spread,
+                               0,
+                               0,
+                               0,
+                               0,
+                               1};
+    saturation->setMatrix(matrix);
+    group->appendTransform(saturation);
+    OCIO::CDLTransformRcPtr cdl = OCIO::CDLTransform::Create();
+    const double slope[3] = {1.1, 0.95, 1.0};
+    const double offset[3] = {0.01, -0.02, 0.0};
+    const double power[3] = {1.0, 1.1, 0.9};
+    cdl->setSlope(slope);
+    cdl->setOffset(offset);
+    cdl->setPower(power);
+    cdl->setSat(0.9);
+    group->appendTransform(cdl);
+    constexpr unsigned long CurveLength = 4096;
+    OCIO::Lut1DTransformRcPtr curve = OCIO::Lut1DTransform::Create();
+    curve->setLength(CurveLength);
+    for (unsigned long i = 0; i < CurveLength; ++i) {
+        const float x = float(i) / float(CurveLength - 1);
+        curve->setValue(i, std::pow(x, 0.9f), x, std::sqrt(x));
+    }
+    group->appendTransform(curve);
+    constexpr unsigned long GridSize = 33;
+    OCIO::Lut3DTransformRcPtr table = OCIO::Lut3DTransform::Create(GridSize);
+    for (unsigned long r = 0; r < GridSize; ++r)
+        for (unsigned long g = 0; g < GridSize; ++g)
+            for (unsigned long b = 0; b < GridSize; ++b)
+                table->setValue(r, g, b, std::pow(float(r) / (GridSize - 1), 1.2f), float(g) / (GridSize - 1),
+                                std::sqrt(float(b) / (GridSize - 1)));
+    table->setInterpolation(OCIO::INTERP_TETRAHEDRAL);
+    group->appendTransform(table);
+    OCIO::ConstConfigRcPtr config = OCIO::Config::CreateRaw();
+    OCIO::ConstCPUProcessorRcPtr processor =
+        config->getProcessor(group)->getOptimizedCPUProcessor(OCIO::OPTIMIZATION_NONE);
+    constexpr int Points = CorrectorLatticeSize * CorrectorLatticeSize * CorrectorLatticeSize;
+    constexpr float Step = 1.0f / float(CorrectorLatticeSize - 1);
+    std::vector<float> lattice(size_t(Points) * 3);
+    for (auto _ : state) {
+        size_t at = 0;
+        for (int r = 0; r < CorrectorLatticeSize; ++r)
+            for (int g = 0; g < CorrectorLatticeSize; ++g)
+                for (int b = 0; b < CorrectorLatticeSize; ++b) {
+                    lattice[at++] = r * Step;
+                    lattice[at++] = g * Step;
+                    lattice[at++] = b * Step;
+                }
+        OCIO::PackedImageDesc image(lattice.data(), Points, 1, 3);
+        processor->apply(image);
+        benchmark::DoNotOptimize(lattice.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * Points);
+}
+BENCHMARK(BM_OpenColorIoLattice)->Unit(benchmark::kMicrosecond);
+#endif
 
 } // namespace
 

@@ -1,12 +1,18 @@
 // Parsing .cube files of 33, 65 and 256 points per edge (256 is the largest the reader accepts):
-// time per file, and the peak resident memory of the process afterwards (sizes run in ascending
-// order, so each figure is the peak up to that size).
+// time per file, bytes of text a second, and the peak resident memory of the process afterwards
+// (sizes run in ascending order, so each figure is the peak up to that size); beside OpenColorIO
+// reading the same 65-point file into a processor (its file cache cleared each time).
 #include "zentavo_objects/CubeLutReader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#ifdef CORVANE_HAVE_OPENCOLORIO
+#include <OpenColorIO/OpenColorIO.h>
+namespace OCIO = OCIO_NAMESPACE;
+#endif
 
 #include <sys/resource.h>
 
@@ -51,6 +57,7 @@ void parseCubeFile(benchmark::State &state)
             state.SkipWithError("the file did not parse");
         benchmark::DoNotOptimize(table.get());
     }
+    state.SetBytesProcessed(int64_t(state.iterations()) * QFile(path).size());
     state.counters["file_MiB"] = fileMiB;
     state.counters["table_MiB"] = double(n) * n * n * sizeof(Rgbf) / (1024.0 * 1024.0);
     state.counters["peak_rss_MiB"] = peakResidentMiB();
@@ -58,5 +65,26 @@ void parseCubeFile(benchmark::State &state)
 
 BENCHMARK(parseCubeFile)->Arg(33)->Arg(65)->Unit(benchmark::kMillisecond);
 BENCHMARK(parseCubeFile)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+#ifdef CORVANE_HAVE_OPENCOLORIO
+void BM_OpenColorIoCubeFile(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    QTemporaryDir dir;
+    const QString path = writeCube(dir, n);
+    for (auto _ : state) {
+        // A fresh configuration each time: a configuration keeps the processors it made.
+        OCIO::ClearAllCaches();
+        OCIO::ConstConfigRcPtr config = OCIO::Config::CreateRaw();
+        OCIO::FileTransformRcPtr transform = OCIO::FileTransform::Create();
+        transform->setSrc(path.toStdString().c_str());
+        transform->setInterpolation(OCIO::INTERP_TETRAHEDRAL);
+        OCIO::ConstProcessorRcPtr processor = config->getProcessor(transform);
+        benchmark::DoNotOptimize(processor.get());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * QFile(path).size());
+}
+BENCHMARK(BM_OpenColorIoCubeFile)->Arg(65)->Unit(benchmark::kMillisecond);
+#endif
 
 } // namespace

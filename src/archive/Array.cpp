@@ -316,9 +316,10 @@ bool Array::validateRestore(ObjectId id, uint32_t sequence) const
     return id < m_slots.size() && !m_slots[id] && m_slots[id].sequence() == sequence + 1;
 }
 
-void Array::beginApply()
+void Array::beginApply(bool collectChanges)
 {
     m_undo.clear();
+    m_collectChanges = collectChanges;
 }
 
 Array::Undo &Array::recordUndo(ObjectId id)
@@ -346,6 +347,8 @@ void Array::markSlotChanged(ObjectId id)
 
 void Array::noteChange(ObjectId id, const ConstObjectPtr &newObject, const ConstObjectPtr &oldObject)
 {
+    if (!m_collectChanges)
+        return;
     // The first record of an id in one commit stays.
     m_changes.insert(ArrayObjectChange{id, newObject, oldObject});
 }
@@ -487,11 +490,15 @@ void Array::emitChanges(ArrayChangeSet &changes)
     if (shared->empty())
         return;
     const DatabaseId databaseId = m_database ? m_database->id() : INVALID_ID;
-    for (const ArrayObjectChange &change : *shared) {
-        if (TransponderList *list = findObjectTransponders(change.objectId))
-            deliver(*list, ObjectChangeSignal(databaseId, m_id, change.objectId, change.newObject, change.oldObject));
+    if (hasObjectTransponders()) {
+        for (const ArrayObjectChange &change : *shared) {
+            if (TransponderList *list = findObjectTransponders(change.objectId))
+                deliver(*list,
+                        ObjectChangeSignal(databaseId, m_id, change.objectId, change.newObject, change.oldObject));
+        }
     }
-    deliver(m_arrayTransponders, ArrayChangeSignal(databaseId, m_id, shared));
+    if (m_arrayTransponders.size() > 0)
+        deliver(m_arrayTransponders, ArrayChangeSignal(databaseId, m_id, shared));
 }
 
 void Array::setLoadedSlot(ObjectId index, std::shared_ptr<ObjectBase> object, uint32_t sequence, uint32_t stamp)
@@ -517,6 +524,17 @@ TransponderList &Array::objectTransponders(ObjectId id)
     if (!list)
         list = std::make_unique<TransponderList>();
     return *list;
+}
+
+bool Array::hasTransponders()
+{
+    return hasObjectTransponders() || m_arrayTransponders.size() > 0;
+}
+
+bool Array::hasObjectTransponders()
+{
+    std::lock_guard<std::mutex> lock(m_transpondersMutex);
+    return !m_objectTransponders.empty();
 }
 
 TransponderList *Array::findObjectTransponders(ObjectId id)

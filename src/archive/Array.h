@@ -136,8 +136,10 @@ public:
     bool validateRemove(ObjectId id, uint32_t sequence, bool force) const;
     bool validateRestore(ObjectId id, uint32_t sequence) const;
     // The apply operations record what they change; between beginApply and endApply,
-    // rollbackApply puts every slot, count, id and mark back as it was.
-    void beginApply();
+    // rollbackApply puts every slot, count, id and mark back as it was. The changes are collected
+    // for takeChanges unless collectChanges is false (the database passes hasTransponders(): a
+    // commit nobody watches as it begins builds no change set).
+    void beginApply(bool collectChanges = true);
     void applyModify(ObjectId id, const ConstObjectPtr &entry, uint32_t stamp, bool force);
     void applyAdd(ObjectId id, const ConstObjectPtr &entry, uint32_t stamp, bool force);
     void applyRemove(ObjectId id, uint32_t sequence, uint32_t stamp, bool force);
@@ -148,8 +150,9 @@ public:
     void takeChanges(ArrayChangeSet &changes);
     void clearChanges();
     // Delivers a commit's changes: one ObjectChangeSignal per changed object, by ascending id,
-    // to the transponders of that object, then one ArrayChangeSignal to the array transponders.
-    // Nothing for an empty set. `changes` is left empty.
+    // to the transponders of that object, then one ArrayChangeSignal to the array transponders
+    // (signals nobody would receive are not built). Nothing for an empty set. `changes` is left
+    // empty.
     void emitChanges(ArrayChangeSet &changes);
 
     // Objects changed since the last save (persisted arrays only).
@@ -205,6 +208,8 @@ public:
     // those watching the whole array.
     TransponderList &objectTransponders(ObjectId id);
     TransponderList &arrayTransponders() { return m_arrayTransponders; }
+    // A transponder is attached to the array or to one of its objects.
+    bool hasTransponders();
 
 private:
     struct Undo
@@ -232,6 +237,7 @@ private:
     // when the start lies beyond the slots and every pending entry.
     const PendingEdits *pendingWalk(ObjectId start) const;
     TransponderList *findObjectTransponders(ObjectId id);
+    bool hasObjectTransponders();
     void deliver(TransponderList &list, const Transponder::Signal &signal);
 
     ArrayId m_id;
@@ -245,6 +251,8 @@ private:
     Bitvector m_changed;
     Database *m_database = nullptr;
     ArrayChangeSet m_changes;
+    // Whether this commit's changes are collected (see beginApply).
+    bool m_collectChanges = true;
     std::vector<Undo> m_undo;
 
     bool m_checksumDirty = true;

@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <climits>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -19,6 +20,8 @@ namespace {
 constexpr quint32 NullLength = 0xFFFFFFFFu;
 // A string of a string list is at least its length.
 constexpr uint64_t MinimumStringBytes = 4;
+// Larger files are read through the data stream rather than whole into memory.
+constexpr qint64 MaxFileBytesInMemory = qint64(1) << 30;
 
 [[noreturn]] void failRead()
 {
@@ -28,6 +31,21 @@ constexpr uint64_t MinimumStringBytes = 4;
 [[noreturn]] void failCorrupt()
 {
     throw std::runtime_error("Corrupt data in stream");
+}
+
+[[noreturn]] void failPastEnd()
+{
+    throw std::runtime_error("Read past the end of the data");
+}
+
+// A failed allocation of a value's buffer is the stream's error.
+template<class Resize> void resizeOrFail(Resize resize)
+{
+    try {
+        resize();
+    } catch (const std::bad_alloc &) {
+        throw std::runtime_error("Not enough memory for the data in the stream");
+    }
 }
 
 [[noreturn]] void failInvalidFormat()
@@ -59,9 +77,25 @@ void BinaryInStream::open(const QString &path, uint16_t maxVersion, QByteArray *
     m_fileSize = m_file.size();
     m_data.setDevice(&m_file);
     BinaryStreamFormat::resetDataStream(m_data);
+    m_doublePrecision = true;
+    m_failed = false;
     readHeader(userData);
     if (version() > maxVersion)
         throw version_exception(maxVersion, version());
+    // The rest is read whole and decoded from memory; a file too large for one byte array is read
+    // through the data stream.
+    if (m_fileSize > MaxFileBytesInMemory)
+        return;
+    try {
+        m_bytes = m_file.readAll();
+    } catch (const std::bad_alloc &) {
+        throw std::runtime_error("Not enough memory for the data in the stream");
+    }
+    m_memory.setBuffer(&m_bytes);
+    m_memory.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    m_data.setDevice(&m_memory);
+    m_view = &m_memory;
+    m_position = 0;
 }
 
 void BinaryInStream::readHeader(QByteArray *userData)
@@ -91,6 +125,10 @@ void BinaryInStream::setDevice(QIODevice *device)
     m_device = device;
     m_data.setDevice(device);
     BinaryStreamFormat::resetDataStream(m_data);
+    m_doublePrecision = true;
+    m_failed = false;
+    // A QBuffer's bytes are decoded where they lie; a subclass may read differently.
+    m_view = device && device->metaObject() == &QBuffer::staticMetaObject ? static_cast<QBuffer *>(device) : nullptr;
 }
 
 void BinaryInStream::close()
@@ -98,12 +136,24 @@ void BinaryInStream::close()
     if (!m_file.isOpen())
         return;
     m_data.setDevice(nullptr);
+    m_view = nullptr;
+    m_memory.close();
+    m_bytes.clear();
+    m_position = 0;
     m_file.close();
+}
+
+QDataStream &BinaryInStream::dataStream()
+{
+    syncBeforeDataStream();
+    m_view = nullptr;
+    return m_data;
 }
 
 void BinaryInStream::setFloatingPointPrecision(QDataStream::FloatingPointPrecision precision)
 {
     m_data.setFloatingPointPrecision(precision);
+    m_doublePrecision = precision == QDataStream::DoublePrecision;
 }
 
 QDataStream::FloatingPointPrecision BinaryInStream::floatingPointPrecision() const
@@ -124,78 +174,182 @@ void BinaryInStream::throwOnFailedRead()
     case QDataStream::Ok:
         return;
     case QDataStream::ReadPastEnd:
-        throw std::runtime_error("Read past the end of the data");
+        failPastEnd();
     default:
         failCorrupt();
     }
+}
+
+bool BinaryInStream::holdsPosition() const
+{
+    return m_view == &m_memory || (m_view && m_nesting > 0);
+}
+
+void BinaryInStream::syncBeforeDataStream()
+{
+    if (holdsPosition())
+        m_view->seek(m_position);
+}
+
+void BinaryInStream::syncAfterDataStream()
+{
+    if (holdsPosition())
+        m_position = m_view->pos();
+}
+
+// An outside buffer's position is taken once when a value of several fields (a string, a
+// variant, a date-time) begins and put back once when it ends, its fields read in between from
+// the position held here.
+BinaryInStream::OneValue::OneValue(BinaryInStream &in) : m_in(in)
+{
+    if (m_in.m_nesting++ == 0 && m_in.m_view && m_in.m_view != &m_in.m_memory)
+        m_in.m_position = m_in.m_view->pos();
+}
+
+BinaryInStream::OneValue::~OneValue()
+{
+    if (--m_in.m_nesting == 0 && m_in.m_view && m_in.m_view != &m_in.m_memory)
+        m_in.m_view->seek(m_in.m_position);
 }
 
 template<class T> InStream &BinaryInStream::readValue(T &value)
 {
     if (!m_data.device())
         failRead();
+    syncBeforeDataStream();
     m_data >> value;
+    syncAfterDataStream();
+    m_failed = m_data.status() != QDataStream::Ok;
     throwOnFailedRead();
+    return *this;
+}
+
+// As the data stream does: after one failed read every later one fails, and a short read consumes
+// what was left.
+const char *BinaryInStream::takeChecked(quint32 length)
+{
+    if (m_failed)
+        throwOnFailedRead();
+    if (m_view == &m_memory) {
+        const char *at = m_bytes.constData() + m_position;
+        if (m_bytes.size() - m_position < qint64(length)) {
+            m_position = m_bytes.size();
+            failShortRead();
+        }
+        m_position += length;
+        return at;
+    }
+    if (!m_view->isReadable())
+        failShortRead();
+    const QByteArray &bytes = m_view->data();
+    const bool held = m_nesting > 0;
+    const qint64 position = held ? m_position : m_view->pos();
+    if (bytes.size() - position < qint64(length)) {
+        const qint64 end = qMax(position, qint64(bytes.size()));
+        if (held)
+            m_position = end;
+        else
+            m_view->seek(end);
+        failShortRead();
+    }
+    if (held)
+        m_position = position + length;
+    else
+        m_view->seek(position + length);
+    return bytes.constData() + position;
+}
+
+void BinaryInStream::failShortRead()
+{
+    m_data.setStatus(QDataStream::ReadPastEnd);
+    m_failed = true;
+    failPastEnd();
+}
+
+template<class T> InStream &BinaryInStream::readNumber(T &value)
+{
+    if (!m_view)
+        return readValue(value);
+    value = T();
+    value = qFromBigEndian<T>(take(sizeof(T)));
     return *this;
 }
 
 InStream &BinaryInStream::operator>>(qint64 &value)
 {
-    return readValue(value);
+    return readNumber(value);
 }
 
 InStream &BinaryInStream::operator>>(qint32 &value)
 {
-    return readValue(value);
+    return readNumber(value);
 }
 
 InStream &BinaryInStream::operator>>(qint16 &value)
 {
-    return readValue(value);
+    return readNumber(value);
 }
 
 InStream &BinaryInStream::operator>>(qint8 &value)
 {
-    return readValue(value);
+    return readNumber(value);
 }
 
 InStream &BinaryInStream::operator>>(quint64 &value)
 {
-    return readValue(value);
+    return readNumber(value);
 }
 
 InStream &BinaryInStream::operator>>(quint32 &value)
 {
-    return readValue(value);
+    return readNumber(value);
 }
 
 InStream &BinaryInStream::operator>>(quint16 &value)
 {
-    return readValue(value);
+    return readNumber(value);
 }
 
 InStream &BinaryInStream::operator>>(quint8 &value)
 {
-    return readValue(value);
+    return readNumber(value);
 }
 
+// In the encoding floats are doubles; under single precision (old streams) the data stream reads
+// both as 4-byte floats.
 InStream &BinaryInStream::operator>>(float &value)
 {
-    return readValue(value);
+    if (!decodesFloats())
+        return readValue(value);
+    double wide = 0;
+    *this >> wide;
+    value = float(wide);
+    return *this;
 }
 
 InStream &BinaryInStream::operator>>(double &value)
 {
-    return readValue(value);
+    if (!decodesFloats())
+        return readValue(value);
+    quint64 bits = 0;
+    readNumber(bits);
+    std::memcpy(&value, &bits, sizeof value);
+    return *this;
 }
 
 InStream &BinaryInStream::operator>>(bool &value)
 {
-    return readValue(value);
+    if (!m_view)
+        return readValue(value);
+    qint8 byte = 0;
+    readNumber(byte);
+    value = byte != 0;
+    return *this;
 }
 
 InStream &BinaryInStream::operator>>(QString &value)
 {
+    const OneValue one(*this);
     value = readString();
     return *this;
 }
@@ -214,13 +368,22 @@ InStream &BinaryInStream::operator>>(QPointF &value)
 // check the length against the bytes left first.
 InStream &BinaryInStream::operator>>(QByteArray &value)
 {
+    const OneValue one(*this);
     quint32 length = 0;
-    *this >> length;
+    readNumber(length);
     if (length == NullLength) {
         value = QByteArray();
         return *this;
     }
     // A length of 0 is an empty array, not a null one.
+    if (m_view) {
+        checkLength(length);
+        QByteArray bytes;
+        resizeOrFail([&bytes, length] { bytes = QByteArray(int(length), Qt::Uninitialized); });
+        std::memcpy(bytes.data(), take(length), length);
+        value = bytes;
+        return *this;
+    }
     QByteArray bytes("");
     readLengthPrefixed(length, [&bytes](int size) {
         bytes.resize(size);
@@ -239,6 +402,7 @@ InStream &BinaryInStream::operator>>(QUuid &value)
 // zone file it names; this one takes the four known kinds and only the zones this system knows.
 InStream &BinaryInStream::operator>>(QDateTime &value)
 {
+    const OneValue one(*this);
     QDate date;
     QTime time;
     qint8 timeKind = 0;
@@ -299,12 +463,14 @@ InStream &BinaryInStream::operator>>(QSizeF &value)
 
 InStream &BinaryInStream::operator>>(QVariant &value)
 {
+    const OneValue one(*this);
     VariantReader::read(*this, value);
     return *this;
 }
 
 InStream &BinaryInStream::operator>>(QStringList &value)
 {
+    const OneValue one(*this);
     readStringList(value);
     return *this;
 }
@@ -312,11 +478,20 @@ InStream &BinaryInStream::operator>>(QStringList &value)
 QString BinaryInStream::readString()
 {
     quint32 byteLength = 0;
-    *this >> byteLength;
+    readNumber(byteLength);
     if (byteLength == NullLength)
         return QString();
     if (byteLength % 2)
         failCorrupt();
+    if (m_view) {
+        // Sized once the length has passed the checks, then swapped straight from memory (an
+        // empty string is not a null one).
+        checkLength(byteLength);
+        QString text;
+        resizeOrFail([&text, byteLength] { text = QString(int(byteLength / 2), Qt::Uninitialized); });
+        qFromBigEndian<quint16>(take(byteLength), text.size(), text.data());
+        return text;
+    }
     QString text(QLatin1String(""));
     readLengthPrefixed(byteLength, [&text](int size) {
         text.resize(size / 2);
@@ -326,11 +501,19 @@ QString BinaryInStream::readString()
     return text;
 }
 
-template<class Resize> void BinaryInStream::readLengthPrefixed(quint32 length, Resize resize)
+void BinaryInStream::checkLength(quint32 length) const
 {
+    // A file's bytes in memory answer at once; any length they cannot hold takes the full checks.
+    if (m_view == &m_memory && !m_failed && qint64(length) <= m_bytes.size() - m_position)
+        return;
     if (length > uint32_t(INT_MAX))
         failCorrupt();
     checkCount(length, 1);
+}
+
+template<class Resize> void BinaryInStream::readLengthPrefixed(quint32 length, Resize resize)
+{
+    checkLength(length);
     try {
         // A source that cannot tell its length (a socket) is read in steps, so a length it does
         // not hold sizes no more than one step beyond what arrived.
@@ -367,7 +550,7 @@ void BinaryInStream::readCountedList(List &list, uint64_t minimumBytesEach, Read
 uint32_t BinaryInStream::beginType(uint32_t code)
 {
     quint16 found = 0;
-    *this >> found;
+    readNumber(found);
     if (found != code)
         throw std::runtime_error(QStringLiteral("Tag mismatch when trying to read opening tag %1")
                                      .arg(Archive::ClassRegistry::instance().tagName(code))
@@ -384,9 +567,11 @@ void BinaryInStream::readRaw(char *destination, uint32_t length)
         return;
     if (!m_data.device())
         failRead();
-    if (length > uint32_t(INT_MAX))
-        failCorrupt();
-    checkCount(length, 1);
+    checkLength(length);
+    if (m_view) {
+        std::memcpy(destination, take(length), length);
+        return;
+    }
     if (m_data.readRawData(destination, int(length)) != int(length))
         throw std::runtime_error("Read past the end of the data");
 }
@@ -394,6 +579,12 @@ void BinaryInStream::readRaw(char *destination, uint32_t length)
 uint16_t BinaryInStream::peekType()
 {
     checkStatus();
+    if (holdsPosition()) {
+        const QByteArray &bytes = m_view->data();
+        if (!m_view->isReadable() || bytes.size() - m_position < 2)
+            return 0;
+        return qFromBigEndian<quint16>(bytes.constData() + m_position);
+    }
     QIODevice *device = m_data.device();
     if (!device)
         return 0;
@@ -416,11 +607,16 @@ uint64_t BinaryInStream::bytesLeft() const
     if (m_device) {
         if (m_device->isSequential())
             return UnknownLength;
-        const qint64 left = m_device->size() - m_device->pos();
+        const qint64 left = m_device->size() - (holdsPosition() ? m_position : m_device->pos());
         return left > 0 ? uint64_t(left) : 0;
     }
     if (!m_file.isOpen())
         return 0;
+    if (m_view == &m_memory)
+        return uint64_t(m_bytes.size() - m_position);
+    const QIODevice *source = m_data.device();
+    if (source == &m_memory)
+        return uint64_t(qMax(qint64(0), m_memory.size() - m_memory.pos()));
     const qint64 left = m_fileSize - m_file.pos();
     return left > 0 ? uint64_t(left) : 0;
 }

@@ -5,10 +5,17 @@
 // throw std::runtime_error. Variants are read by VariantReader, which says which types are read
 // and the rule every reader of outside data follows.
 //
+// A file (up to 1 GiB) is read whole into memory when opened. Numbers, flags, strings, byte arrays and type
+// codes are decoded straight from the bytes in memory (the file's, or an outside QBuffer's, whose
+// position follows every value read); the other values, and any other outside device, go through
+// QDataStream.
+//
 // One thread at a time.
 
 #include "archive/InStream.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QDataStream>
 #include <QFile>
 
@@ -33,7 +40,10 @@ public:
     // Floats are read as 8-byte doubles unless switched to single precision (old streams).
     void setFloatingPointPrecision(QDataStream::FloatingPointPrecision precision);
     QDataStream::FloatingPointPrecision floatingPointPrecision() const;
-    QDataStream &dataStream() { return m_data; }
+    // The data stream under this stream, for a reader of its own: from then on every value goes
+    // through it, until the next open or setDevice.
+    QDataStream &dataStream();
+    // Its device and status only.
     const QDataStream &dataStream() const { return m_data; }
 
     using InStream::operator>>;
@@ -75,6 +85,39 @@ public:
 
 private:
     template<class T> InStream &readValue(T &value);
+    // A fixed-size big-endian number, from memory when it can be.
+    template<class T> InStream &readNumber(T &value);
+    // The next length bytes in memory, consumed; throws as a failed read of the data stream would.
+    const char *take(quint32 length)
+    {
+        if (!m_failed && m_view == &m_memory && m_bytes.size() - m_position >= qint64(length)) {
+            const char *at = m_bytes.constData() + m_position;
+            m_position += length;
+            return at;
+        }
+        return takeChecked(length);
+    }
+    const char *takeChecked(quint32 length);
+    [[noreturn]] void failShortRead();
+    // Values are decoded from memory and the floating-point setting is the encoding's own.
+    bool decodesFloats() const { return m_view && m_doublePrecision; }
+    // The read position is m_position (a file's bytes, or an outside buffer within OneValue), not
+    // the device's.
+    bool holdsPosition() const;
+    // Before and after a value read through the data stream while the position is held here.
+    void syncBeforeDataStream();
+    void syncAfterDataStream();
+    class OneValue
+    {
+    public:
+        explicit OneValue(BinaryInStream &in);
+        ~OneValue();
+        OneValue(const OneValue &) = delete;
+        OneValue &operator=(const OneValue &) = delete;
+
+    private:
+        BinaryInStream &m_in;
+    };
     // Throws when the data stream has run past the end or met corrupt data.
     void throwOnFailedRead();
     void readHeader(QByteArray *userData);
@@ -82,11 +125,25 @@ private:
     template<class List, class ReadElement>
     void readCountedList(List &list, uint64_t minimumBytesEach, ReadElement readElement);
     QString readString();
+    // Throws for a length that cannot be a value's: beyond an int, or beyond the bytes left.
+    void checkLength(quint32 length) const;
     // Reads length bytes into the buffer that resize(size) makes room for and returns.
     template<class Resize> void readLengthPrefixed(quint32 length, Resize resize);
 
     QFile m_file;
     QIODevice *m_device = nullptr;
     QDataStream m_data;
+    // A file's bytes after its header, and the buffer the data stream reads them through.
+    QByteArray m_bytes;
+    QBuffer m_memory;
+    // Where values are decoded from: &m_memory (position m_position), an outside QBuffer (its own
+    // position), or null (through the data stream).
+    QBuffer *m_view = nullptr;
+    qint64 m_position = 0;
+    // Depth of OneValue scopes.
+    int m_nesting = 0;
+    bool m_doublePrecision = true;
+    // The data stream's status is not Ok (kept here, read for every value).
+    bool m_failed = false;
     qint64 m_fileSize = 0;
 };

@@ -2,6 +2,12 @@
 // Writes the binary stream encoding (BinaryStreamFormat.h) to a stream file, with its header, or
 // to an outside device (a buffer for a packet), without one.
 //
+// Numbers, flags, strings, byte arrays and type codes are encoded here, not by QDataStream (whose
+// per-value device write was most of a stream's cost), into the same bytes. A file stream collects
+// them in a buffer of its own that reaches the file when it fills, on checkStatus, close and
+// dataStream(); an outside device gets every value as it is written, since its owner may read it
+// while the stream is still attached.
+//
 // One thread at a time.
 
 #include "archive/OutStream.h"
@@ -9,6 +15,8 @@
 #include "archive/OutStreamFile.h"
 
 #include <QDataStream>
+
+#include <vector>
 
 class RenameJournal;
 
@@ -33,7 +41,11 @@ public:
     // destructor closes too, but cannot report a failure (see OutStreamFile).
     void close() override;
 
-    QDataStream &dataStream() { return m_data; }
+    // The data stream under this stream, for a writer that puts a header of its own in front:
+    // what was written through this stream is handed to the device first. Write through the data
+    // stream before writing through this stream again, never interleaved with a reference kept.
+    QDataStream &dataStream();
+    // Its device and status only.
     const QDataStream &dataStream() const { return m_data; }
 
     using OutStream::operator<<;
@@ -77,8 +89,27 @@ protected:
 
 private:
     void writeHeader(const QByteArray *userData);
+    // Hands one encoded value to the buffer (file) or the device; nothing after a failed write,
+    // as QDataStream does.
+    void put(const char *data, int length);
+    void putChecked(const char *data, int length);
+    template<class T> OutStream &putNumber(T value);
+    // Written by QDataStream: what is buffered goes first.
+    template<class T> OutStream &putThroughDataStream(const T &value);
+    // Writes the buffer out; a short write fails the data stream's status.
+    void flushPending();
+    void failWrite();
+    void writeLengthPrefixed(const char *data, quint32 length);
 
     OutStreamFile m_file;
     QIODevice *m_device = nullptr;
     QDataStream m_data;
+    // The encoded bytes of a file stream not yet handed to the file.
+    std::vector<char> m_pending;
+    size_t m_pendingBytes = 0;
+    // Values are encoded here; false once dataStream() was handed out, whose settings may then
+    // differ from the encoding's, until the next open or setDevice.
+    bool m_encodeHere = true;
+    // The data stream's status is not Ok (kept here, read for every value).
+    bool m_failed = false;
 };

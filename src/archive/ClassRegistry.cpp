@@ -76,7 +76,27 @@ bool ClassRegistry::contains(uint32_t code) const
     return m_byCode.count(code) != 0;
 }
 
+// Entries are never changed or removed once registered, so a thread keeps the ones it found: a
+// stream reading thousands of objects of a few classes looks each class up under the lock once.
+// Direct-mapped by the code's low bits.
 const ClassRegistry::Entry &ClassRegistry::findByCode(uint32_t code, const char *what) const
+{
+    constexpr uint32_t CacheSlots = 64;
+    struct Slot
+    {
+        const ClassRegistry *registry = nullptr;
+        const Entry *entry = nullptr;
+    };
+    thread_local Slot cache[CacheSlots];
+    Slot &slot = cache[code % CacheSlots];
+    if (slot.registry == this && slot.entry->code == code)
+        return *slot.entry;
+    const Entry &found = findByCodeLocked(code, what);
+    slot = {this, &found};
+    return found;
+}
+
+const ClassRegistry::Entry &ClassRegistry::findByCodeLocked(uint32_t code, const char *what) const
 {
     std::shared_lock<std::shared_mutex> lock(m_mutex);
     auto found = m_byCode.find(code);

@@ -66,6 +66,7 @@ private:
     // typeid(ObjectBase), taken where the class is complete.
     static std::type_index objectBaseType();
     const Entry &findByCode(uint32_t code, const char *what) const;
+    const Entry &findByCodeLocked(uint32_t code, const char *what) const;
     const Entry &findByTag(const QString &tagName, const char *what) const;
     void *make(const Entry &entry, std::type_index wanted) const;
 

@@ -556,7 +556,7 @@ bool Database::validateAndApply(std::vector<EditRecord> &records, uint32_t commi
     for (size_t index : kept) {
         Array &target = array(records[index].arrayId);
         if (std::find(touched.begin(), touched.end(), &target) == touched.end()) {
-            target.beginApply();
+            target.beginApply(target.hasTransponders());
             touched.push_back(&target);
         }
     }

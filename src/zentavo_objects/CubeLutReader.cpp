@@ -6,10 +6,13 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextCodec>
 #include <QTextStream>
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -56,6 +59,90 @@ bool readThree(const QString &line, Rgbf &entry)
     int at = 0;
     return readNumber(line, at, entry.red) && readNumber(line, at, entry.green) && readNumber(line, at, entry.blue);
 }
+
+// The same on a line of ASCII bytes: the white space of QChar::isSpace below 0x80, a token cut at
+// the same 64 characters.
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool readNumber(const char *&at, const char *end, float &value)
+{
+    while (at < end && isAsciiSpace(*at))
+        ++at;
+    const char *start = at;
+    if (start < end && *start == '+')
+        ++start;
+    const char *limit = end - start > 64 ? start + 64 : end;
+    const char *tokenEnd = start;
+    while (tokenEnd < limit && !isAsciiSpace(*tokenEnd))
+        ++tokenEnd;
+    double number = 0.0;
+    const std::from_chars_result result = std::from_chars(start, tokenEnd, number);
+    if (result.ec != std::errc() || result.ptr == start)
+        return false;
+    at = result.ptr;
+    value = float(number);
+    return true;
+}
+
+bool readThree(const char *at, const char *end, Rgbf &entry)
+{
+    return readNumber(at, end, entry.red) && readNumber(at, end, entry.green) && readNumber(at, end, entry.blue);
+}
+
+// The data lines of a device read as bytes, a chunk at a time, split as QTextStream splits
+// lines: at each '\n', a '\r' before it (or at the very end) dropped, the last line unterminated.
+class ByteLines
+{
+public:
+    explicit ByteLines(QIODevice &device) : m_device(device) { }
+
+    // False at the end of the input, or when reading failed (then failed()).
+    bool next(const char *&begin, const char *&end)
+    {
+        for (;;) {
+            const char *data = m_buffer.data();
+            const void *newline =
+                m_at < m_buffer.size() ? std::memchr(data + m_at, '\n', m_buffer.size() - m_at) : nullptr;
+            if (newline || m_ended) {
+                if (!newline && m_at >= m_buffer.size())
+                    return false;
+                begin = data + m_at;
+                end = newline ? static_cast<const char *>(newline) : data + m_buffer.size();
+                m_at = size_t(end - data) + (newline ? 1 : 0);
+                m_consumed += qint64(end - begin) + (newline ? 1 : 0);
+                if (end > begin && end[-1] == '\r')
+                    --end;
+                return true;
+            }
+            m_buffer.erase(0, m_at);
+            m_at = 0;
+            const size_t kept = m_buffer.size();
+            m_buffer.resize(kept + ChunkBytes);
+            const qint64 got = m_device.read(&m_buffer[kept], qint64(ChunkBytes));
+            m_buffer.resize(kept + size_t(std::max<qint64>(got, 0)));
+            if (got < 0)
+                m_failed = true;
+            if (got <= 0)
+                m_ended = true;
+        }
+    }
+    bool failed() const { return m_failed; }
+    // The bytes of the lines handed out, line ends included.
+    qint64 consumed() const { return m_consumed; }
+
+private:
+    static constexpr size_t ChunkBytes = 1 << 20;
+
+    QIODevice &m_device;
+    std::string m_buffer;
+    size_t m_at = 0;
+    qint64 m_consumed = 0;
+    bool m_ended = false;
+    bool m_failed = false;
+};
 
 bool below(const Rgbf &low, const Rgbf &high)
 {
@@ -188,11 +275,55 @@ void CubeLutReader::reserveEntries(QTextStream &text, std::vector<Rgbf> &table, 
     table.reserve(size_t(std::min<uint64_t>(count, uint64_t(std::max<qint64>(bytesLeft, 0)) / MinimumDataLineBytes)));
 }
 
+bool CubeLutReader::readDataBytes(QTextStream &text, std::vector<Rgbf> &table, uint64_t count)
+{
+    QIODevice *device = text.device();
+    // Encodings that keep ASCII as it is: UTF-8, ISO 8859-1 and US-ASCII.
+    QTextCodec *codec = text.codec();
+    const int mib = codec ? codec->mibEnum() : 0;
+    if (!device || device->isSequential() || (mib != 106 && mib != 4 && mib != 3) || commentChar.unicode() >= 0x80)
+        return false;
+    const qint64 start = text.pos();
+    if (start < 0 || !device->seek(start))
+        return false;
+    const char comment = char(commentChar.unicode());
+    ByteLines lines(*device);
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    uint64_t i = 0;
+    while (i < count && lines.next(begin, end)) {
+        if (begin == end || *begin == comment)
+            continue;
+        Rgbf entry;
+        bool ascii = true;
+        for (const char *c = begin; c < end && ascii; ++c)
+            ascii = uchar(*c) < 0x80;
+        // A line with other characters is decoded and read as the text stream would.
+        const bool read =
+            ascii ? readThree(begin, end, entry) : readThree(codec->toUnicode(begin, int(end - begin)), entry);
+        if (!read) {
+            fail(BadData, QStringLiteral("Entry %1 does not begin with three numbers").arg(i + 1));
+            return true;
+        }
+        table.push_back(entry);
+        ++i;
+    }
+    if (lines.failed())
+        fail(StreamError, QStringLiteral("The table text could not be read"));
+    else if (i < count)
+        fail(BadData, QStringLiteral("The table ends after %1 of its %2 entries").arg(i).arg(count));
+    text.seek(start + lines.consumed());
+    return true;
+}
+
 void CubeLutReader::readData(QTextStream &text)
 {
     std::vector<Rgbf> &table = m_size3d != 0 ? table3d : table1d;
     const uint64_t count = m_size3d != 0 ? uint64_t(m_size3d) * m_size3d * m_size3d : uint64_t(m_size1d);
     reserveEntries(text, table, count);
+    // The data of a device is read from its bytes, without a QString per line.
+    if (readDataBytes(text, table, count))
+        return;
     for (uint64_t i = 0; i < count; ++i) {
         const QString line = readSignificantLine(text);
         if (status == EndOfHeader) {

@@ -76,6 +76,10 @@ private:
     void fail(Status failure, const QString &why);
     void readHeader(QTextStream &text);
     void readData(QTextStream &text);
+    // Reads the data lines straight from the bytes of the text's device, with the same results;
+    // false (nothing read) unless the text reads a device in an encoding that keeps ASCII and the
+    // comment character is ASCII.
+    bool readDataBytes(QTextStream &text, std::vector<Rgbf> &table, uint64_t count);
     // Reserves for the entries no more than the rest of the input can hold.
     void reserveEntries(QTextStream &text, std::vector<Rgbf> &table, uint64_t count);
 

@@ -2,11 +2,13 @@
 
 #include "archive/BinaryInStream.h"
 #include "archive/BinaryOutStream.h"
+#include "archive/BinaryStreamFormat.h"
 #include "archive/OldBinaryOutStream.h"
 #include "archive/VersionException.h"
 
 #include "testing/Bytes.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -479,3 +481,127 @@ TEST(BinaryStreamTest, ContextValues)
 }
 
 } // namespace
+
+// Every kind of value, many times over (beyond a file stream's 64 KiB buffer, strings beyond one
+// swap chunk), mixing those the streams encode themselves with those QDataStream encodes: a file,
+// an outside buffer and a bare QDataStream hold the same bytes, and both readers give the values
+// back, an outside buffer's position following every value.
+TEST(BinaryStreamTest, FilesAndBuffersHoldTheDataStreamsBytes)
+{
+    const QString longText(700, QChar(0x263A));
+    const QUuid uuid = QUuid::createUuidV5(QUuid(), QStringLiteral("bench"));
+    const auto writeAll = [&](auto &out) {
+        for (int i = 0; i < 600; ++i) {
+            out << qint8(-i) << quint8(i) << qint16(-i * 3) << quint16(i * 5) << qint32(-i * 70001)
+                << quint32(i * 90001u) << qint64(-i * 0x123456789ll) << quint64(i * 0x987654321ull) << bool(i % 2)
+                << float(i * 0.5f) << double(i / 7.0) << QString::number(i) << QString() << QString(QLatin1String(""))
+                << QByteArray("raw", 3) << QByteArray() << QByteArray("") << uuid << QPoint(i, -i) << QVariant(i)
+                << QStringList{QStringLiteral("a"), QString::number(i)};
+            if (i % 100 == 0)
+                out << longText;
+        }
+    };
+    QByteArray expected;
+    {
+        QDataStream data(&expected, QIODevice::WriteOnly);
+        BinaryStreamFormat::resetDataStream(data);
+        writeAll(data);
+    }
+    ASSERT_GT(expected.size(), 64 * 1024);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("values.bin");
+    {
+        BinaryOutStream out(502, true);
+        out.open(path);
+        writeAll(out);
+        out.close();
+    }
+    constexpr int HeaderBytes = 8 + 2 + 4;
+    EXPECT_BYTES(fileBytes(path).mid(HeaderBytes), expected);
+    QByteArray written;
+    {
+        QBuffer buffer(&written);
+        buffer.open(QIODevice::WriteOnly);
+        BinaryOutStream out(502);
+        out.setDevice(&buffer);
+        writeAll(out);
+        // An outside device has every value as soon as it is written.
+        EXPECT_EQ(written.size(), expected.size());
+    }
+    EXPECT_BYTES(written, expected);
+
+    // afterFields(i) runs after the fields the stream decodes itself, in the middle of round i.
+    const auto readAll = [&](InStream &in, const std::function<void(int)> &atRoundStart,
+                             const std::function<void(int)> &afterFields) {
+        for (int i = 0; i < 600; ++i) {
+            atRoundStart(i);
+            qint8 i8 = 0;
+            quint8 u8 = 0;
+            qint16 i16 = 0;
+            quint16 u16 = 0;
+            qint32 i32 = 0;
+            quint32 u32 = 0;
+            qint64 i64 = 0;
+            quint64 u64 = 0;
+            bool flag = false;
+            float f = 0;
+            double d = 0;
+            QString number, null, empty;
+            QByteArray raw, nullBytes, emptyBytes;
+            QUuid id;
+            QPoint point;
+            QVariant variant;
+            QStringList list;
+            in >> i8 >> u8 >> i16 >> u16 >> i32 >> u32 >> i64 >> u64 >> flag >> f >> d >> number >> null >> empty >>
+                raw >> nullBytes >> emptyBytes;
+            afterFields(i);
+            in >> id >> point >> variant >> list;
+            ASSERT_EQ(i8, qint8(-i));
+            ASSERT_EQ(u8, quint8(i));
+            ASSERT_EQ(i16, qint16(-i * 3));
+            ASSERT_EQ(u16, quint16(i * 5));
+            ASSERT_EQ(i32, qint32(-i * 70001));
+            ASSERT_EQ(u32, quint32(i * 90001u));
+            ASSERT_EQ(i64, qint64(-i * 0x123456789ll));
+            ASSERT_EQ(u64, quint64(i * 0x987654321ull));
+            ASSERT_EQ(flag, bool(i % 2));
+            ASSERT_EQ(f, float(i * 0.5f));
+            ASSERT_EQ(d, double(i / 7.0));
+            ASSERT_EQ(number, QString::number(i));
+            ASSERT_TRUE(null.isNull());
+            ASSERT_TRUE(empty.isEmpty() && !empty.isNull());
+            ASSERT_EQ(raw, QByteArray("raw"));
+            ASSERT_TRUE(nullBytes.isNull());
+            ASSERT_TRUE(emptyBytes.isEmpty() && !emptyBytes.isNull());
+            ASSERT_EQ(id, uuid);
+            ASSERT_EQ(point, QPoint(i, -i));
+            ASSERT_EQ(variant, QVariant(i));
+            ASSERT_EQ(list, (QStringList{QStringLiteral("a"), QString::number(i)}));
+            if (i % 100 == 0) {
+                QString text;
+                in >> text;
+                ASSERT_EQ(text, longText);
+            }
+        }
+    };
+    {
+        BinaryInStream in;
+        in.open(path, 502);
+        readAll(
+            in, [](int) {}, [](int) {});
+        EXPECT_EQ(in.bytesLeft(), 0u);
+    }
+    QBuffer buffer;
+    buffer.setData(expected);
+    buffer.open(QIODevice::ReadOnly);
+    BinaryInStream in;
+    in.setDevice(&buffer);
+    // Up to its UUID a round holds 47 bytes of numbers, the number's text (a length and two bytes a
+    // character), 4 + 4 for the null and empty strings and 4 + 3, 4 and 4 for the byte arrays.
+    qint64 roundStart = 0;
+    readAll(
+        in, [&](int) { roundStart = buffer.pos(); },
+        [&](int i) { ASSERT_EQ(buffer.pos() - roundStart, 74 + 2 * QString::number(i).size()) << "round " << i; });
+    EXPECT_EQ(buffer.pos(), expected.size());
+    EXPECT_EQ(in.bytesLeft(), 0u);
+}

@@ -114,4 +114,44 @@ TEST(Crc32Test, CheckValuesOfTheThreeVariants)
     EXPECT_EQ(~crc32Compute(Crc32Variant::Reflected, digits, 9, ~0u), 0xCBF43926u);
 }
 
+// One bit at a time, straight from the polynomials: what the table-driven routines must equal for
+// every length (the eight-byte steps and the tail) and every alignment.
+uint32_t bitwiseCrc(Crc32Variant variant, const uint8_t *p, size_t length, uint32_t crc)
+{
+    for (size_t i = 0; i < length; ++i) {
+        for (int bit = 0; bit < 8; ++bit) {
+            if (variant == Crc32Variant::MsbFirst) {
+                const bool top = ((crc >> 31) ^ (p[i] >> (7 - bit))) & 1u;
+                crc = top ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+            } else {
+                const bool low = (crc ^ (p[i] >> bit)) & 1u;
+                crc = low ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+            }
+        }
+    }
+    return crc;
+}
+
+TEST(Crc32Test, EveryLengthAndAlignmentEqualsTheBitwiseCrc)
+{
+    std::vector<uint8_t> data(64 + 8);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i * 167u + 13u);
+    const uint32_t start = 0x5A5AA5A5u;
+    for (size_t offset = 0; offset < 8; ++offset) {
+        const uint8_t *p = data.data() + offset;
+        for (uint32_t length = 0; length <= 64; ++length) {
+            SCOPED_TRACE(testing::Message() << "offset " << offset << ", length " << length);
+            EXPECT_EQ(crc32Update(p, length, start), bitwiseCrc(Crc32Variant::MsbFirst, p, length, start));
+            EXPECT_EQ(crc32UpdateInverted(p, length, start), ~bitwiseCrc(Crc32Variant::MsbFirst, p, length, ~start));
+            EXPECT_EQ(crc32UpdateReflected(p, length, start), ~bitwiseCrc(Crc32Variant::Reflected, p, length, ~start));
+            EXPECT_EQ(crc32Compute(Crc32Variant::Reflected, p, length, start),
+                      bitwiseCrc(Crc32Variant::Reflected, p, length, start));
+            // Split anywhere, chained.
+            const uint32_t head = length / 3;
+            EXPECT_EQ(crc32Update(p + head, length - head, crc32Update(p, head, start)), crc32Update(p, length, start));
+        }
+    }
+}
+
 } // namespace

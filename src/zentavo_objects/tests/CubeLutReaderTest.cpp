@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -195,6 +196,55 @@ TEST(CubeLutReaderTest, IdentityFilesMapToThemselves)
                 EXPECT_NEAR(out.green, 0.42f, 1e-5f);
                 EXPECT_NEAR(out.blue, b, 1e-5f);
             }
+    }
+}
+
+// The data of a device is read from its bytes, that of a string through the text stream: both
+// give the same entries, status and error for every kind of data line.
+TEST(CubeLutReaderTest, BytesAndTextReadTheDataAlike)
+{
+    const QByteArray longToken = "0." + QByteArray(70, '3');
+    const struct
+    {
+        const char *what;
+        QByteArray data;
+    } cases[] = {
+        {"plain", "0 0 0\n1 1 1\n"},
+        {"CR LF, tabs and signs", "+0.5\t-0.25  1e-1\r\n\t1E0 +2 .5\r\n"},
+        {"comments, empty lines and a bare CR", "# a\n\n\r\n0 0 0\n#\n1 1 1"},
+        {"no final line end", "0 0 0\n1 1 1"},
+        {"a CR at the very end", "0 0 0\n1 1 1\r"},
+        {"a token longer than 64 characters", longToken + " 1\n0 0 0\n"},
+        {"non-ASCII white space",
+         "\xC2\xA0"
+         "0 0 0\n1\xC2\xA0"
+         "1 1\n"},
+        {"other characters after the numbers", "0 0 0 \xC3\xA9t\xC3\xA9\n1 1 1\n"},
+        {"a line of two numbers", "0 0 0\n1 1\n"},
+        {"a word instead of a number", "0 0 0\nred 1 1\n"},
+        {"too few lines", "0 0 0\n"},
+        {"nan, inf and out of range", "nan inf -inf\n1e999 0 0\n"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray text = "LUT_1D_SIZE 2\n" + c.data;
+        CubeLutReader fromBytes;
+        QByteArray bytes = text;
+        QTextStream byteStream(&bytes, QIODevice::ReadOnly);
+        byteStream.setCodec("UTF-8");
+        fromBytes.parse(byteStream);
+        CubeLutReader fromText;
+        QString string = QString::fromUtf8(text);
+        QTextStream textStream(&string, QIODevice::ReadOnly);
+        fromText.parse(textStream);
+        EXPECT_EQ(fromBytes.status, fromText.status) << c.what;
+        EXPECT_EQ(fromBytes.errorText(), fromText.errorText()) << c.what;
+        ASSERT_EQ(fromBytes.table1d.size(), fromText.table1d.size()) << c.what;
+        for (size_t i = 0; i < fromText.table1d.size(); ++i) {
+            const Rgbf &a = fromBytes.table1d[i];
+            const Rgbf &b = fromText.table1d[i];
+            // Bit for bit, NaN included.
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << c.what << ", entry " << i;
+        }
     }
 }
 
