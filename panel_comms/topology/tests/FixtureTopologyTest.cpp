@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace fixture_topology_test {
 
 constexpr quint32 None = FixtureTopology::NoFixture;
 constexpr quint8 Main = FixtureTopology::MainLink;
@@ -279,4 +279,4 @@ TEST_F(FixtureTopologyTest, ALoopOfLinksEndsEveryWalk)
     EXPECT_EQ(reports, 1u) << log.text();
 }
 
-} // namespace
+} // namespace fixture_topology_test
