@@ -1,6 +1,8 @@
 #include "topology/PanelTopology.h"
 
 #include "commands/helpers/ProjectTemplates.h"
+#include "fixture_library/DiskFixtureLibrary.h"
+#include "fixture_library/FixtureLibrary.h"
 #include "platform_configurations/OrlenPlatformDefinition.h"
 #include "platform_configurations/VarroPlatformDefinition.h"
 #include "zentavo_objects/Fixture.h"
@@ -17,9 +19,11 @@
 #include "testing/LogCapture.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -358,6 +362,32 @@ TEST_F(PanelTopologyTest, TheLoopMaskComesWithTheProject)
     topology.reset();
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(strings(), "");
+}
+
+TEST_F(PanelTopologyTest, ALibraryChangeRefreshesWhenForcedOrThePacksChanged)
+{
+    database.add(PANEL_ARRAY_ID, makePanel({0, node(1), panelKey, link(0), link(1)})->clone(), 0);
+    // The process's library is registered once for good: in a child process of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QTemporaryDir folder;
+            FixtureLibrary::setInstance(new DiskFixtureLibrary(folder.path(), folder.path(), 2, [] {}));
+            FixtureLibrary *library = FixtureLibrary::instance();
+            topology.setPlatformDefinition(std::make_shared<OrlenPlatformDefinition>());
+            topology.loadProject();
+            QSignalSpy changed(&topology, &PanelTopology::changed);
+            emit library->beginChangeFixtures();
+            emit library->endChangeFixtures(false);
+            const bool unchanged = changed.isEmpty();
+            // Forced: the model is built again from the project.
+            add({{5, node(5), panelKey, link(50), link(51)}});
+            changed.clear();
+            emit library->beginChangeFixtures();
+            emit library->endChangeFixtures(true);
+            std::exit(unchanged && changed.count() == 1 && strings() == "0[0]" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // --- Records, counts and codes ---
