@@ -243,6 +243,13 @@ void PanelTopology::removeDevice(const Panel &panel)
 
 bool PanelTopology::updateDevice(const Panel &before, const Panel &after)
 {
+    if ((before.key == dorskFixTemplateKey) != (after.key == dorskFixTemplateKey)) {
+        // A device that turns out to be a distribution unit, or the other way round, leaves the
+        // one table and enters the other.
+        removeDevice(before);
+        addDevice(after);
+        return true;
+    }
     if (after.key == dorskFixTemplateKey) {
         if (before.interface != after.interface) {
             countDistributionUnit(before.interface, false);

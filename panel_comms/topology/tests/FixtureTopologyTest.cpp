@@ -279,4 +279,12 @@ TEST_F(FixtureTopologyTest, ALoopOfLinksEndsEveryWalk)
     EXPECT_EQ(reports, 1u) << log.text();
 }
 
+TEST(FixtureTopologyWithoutProject, RebuildsAndListsNothing)
+{
+    FixtureTopology topology(nullptr);
+    topology.rebuild();
+    EXPECT_TRUE(topology.strings().isEmpty());
+    EXPECT_EQ(topology.downstreamFixture(0, Main), None);
+}
+
 } // namespace fixture_topology_test

@@ -265,6 +265,17 @@ TEST_F(PanelTopologyTest, DistributionUnitsAreCountedPerInterface)
     EXPECT_EQ(topology.highestSubPort(2), 3u);
     remove({2});
     EXPECT_EQ(topology.highestSubPort(2), 1u) << "an empty port entry";
+
+    // A device whose type changes to the distribution unit's leaves the devices, and back.
+    QSignalSpy changed(&topology, &PanelTopology::changed);
+    add({{5, node(5), panelKey, 0, 0, {2, 4}}});
+    update({unit(5, {2, 4})});
+    EXPECT_EQ(topology.deviceCount(), 0);
+    EXPECT_EQ(topology.highestSubPort(2), 4u);
+    update({{5, node(5), panelKey, 0, 0, {2, 4}}});
+    EXPECT_EQ(topology.deviceCount(), 1);
+    EXPECT_EQ(topology.highestSubPort(2), 1u);
+    EXPECT_EQ(changed.count(), 3);
 }
 
 TEST_F(PanelTopologyTest, OnlineTypesSignalTheirFirstAndLastDevice)
