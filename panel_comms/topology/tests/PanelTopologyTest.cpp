@@ -380,9 +380,9 @@ TEST_F(PanelTopologyTest, ALibraryChangeRefreshesWhenForcedOrThePacksChanged)
     database.add(PANEL_ARRAY_ID, makePanel({0, node(1), panelKey, link(0), link(1)})->clone(), 0);
     // The process's library is registered once for good: in a child process of its own.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir folder;
     EXPECT_EXIT(
         {
-            QTemporaryDir folder;
             FixtureLibrary::setInstance(new DiskFixtureLibrary(folder.path(), folder.path(), 2, [] {}));
             FixtureLibrary *library = FixtureLibrary::instance();
             topology.setPlatformDefinition(std::make_shared<OrlenPlatformDefinition>());
@@ -396,7 +396,8 @@ TEST_F(PanelTopologyTest, ALibraryChangeRefreshesWhenForcedOrThePacksChanged)
             changed.clear();
             emit library->beginChangeFixtures();
             emit library->endChangeFixtures(true);
-            std::exit(unchanged && changed.count() == 1 && strings() == "0[0]" ? 0 : 1);
+            // Straight out: the child leaves the parent's project and library as they are.
+            std::_Exit(unchanged && changed.count() == 1 && strings() == "0[0]" ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
