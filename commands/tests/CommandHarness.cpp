@@ -460,4 +460,20 @@ void commitEdit(const std::function<void()> &edit)
     transaction.commit();
 }
 
+ColourPreset committedColour()
+{
+    const Archive::ConstObjectPtr held = Archive::getObject(editPresetRef);
+    const auto *preset = held.as<Preset>();
+    return preset && preset->colourPreset ? *preset->colourPreset : ColourPreset();
+}
+
+void editColour(const std::function<void(ColourPreset &)> &change)
+{
+    commitEdit([&] {
+        auto *preset = Archive::editObject(editPresetRef).as<Preset>();
+        ASSERT_TRUE(preset && preset->colourPreset);
+        change(*preset->colourPreset);
+    });
+}
+
 } // namespace command_test

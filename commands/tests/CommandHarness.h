@@ -24,6 +24,7 @@
 #include "commands/ArchiveCommand.h"
 #include "commands/CommandExecutor.h"
 
+#include "zentavo_objects/ColourPreset.h"
 #include "zentavo_objects/FixTemplateKey.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
@@ -273,5 +274,10 @@ Bitvector idSet(std::initializer_list<quint32> ids);
 
 // Runs the edit in one committed transaction of the current database.
 void commitEdit(const std::function<void()> &edit);
+
+// A copy of the committed edit preset's colour part (a default one when there is none).
+ColourPreset committedColour();
+// Commits the change of the edit preset's colour part.
+void editColour(const std::function<void(ColourPreset &)> &change);
 
 } // namespace command_test
