@@ -286,7 +286,8 @@ SmallProject::SmallProject()
           {{PANEL_ARRAY_ID, 0x80000000u, QStringLiteral("panel"), 2200},
            {LAYER_ARRAY_ID, 0x80000000u, QStringLiteral("layer"), 999},
            {FIXTURE_TEMPLATE_STATE_ARRAY_ID, 0x80000000u, QStringLiteral("fixture_template_state"), 128},
-           {MIREL_ITEMS_ARRAY_ID, 0x80000000u, QStringLiteral("mirel_items"), 2200}})
+           {MIREL_ITEMS_ARRAY_ID, 0x80000000u, QStringLiteral("mirel_items"), 2200},
+           {5, 0x80000000u, QStringLiteral("control"), 512}})
 {
     auto canvas = std::make_unique<CanvasProperties>();
     canvas->capacity.resolution = QSize(1920, 1080);

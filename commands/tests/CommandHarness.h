@@ -199,7 +199,8 @@ private:
     std::vector<std::string> m_shown;
 };
 
-// A small project (the project arrays with the panel, layer, template state and seam item arrays): two
+// A small project (the project arrays with the panel, layer, template state, seam item and live-control value
+// arrays): two
 // panel templates and a root-node template (keys of maker 0x1A2) with the fixture and group usage
 // trackers; six fixtures, three in group A on layer 1, two in group B on layer 2, one root node
 // in neither group on layer 1; three presets: the edit preset (colour with an override and gains
