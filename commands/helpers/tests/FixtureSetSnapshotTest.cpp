@@ -1,5 +1,7 @@
 #include "commands/helpers/FixtureSetSnapshot.h"
 
+#include "commands/ColourOverrideCommands.h"
+
 #include "commands/helpers/ClipboardFixtures.h"
 #include "commands/helpers/StackingOrder.h"
 #include "commands/tests/CommandHarness.h"
@@ -260,21 +262,14 @@ TEST_F(FixtureSetSnapshotTest, EverythingThatHangsOnTheFixturesGoesAndComesBackU
                      << presetId;
          }},
         {"nothing", {}, {make<RemoveFixturesCommand>(Bitvector(2200))}, pushed()},
-        // The group slot that an override holds comes back with the group.
+        // Overriding a group, removing it with its fixtures and undoing both leaves the group
+        // usage tracker's counts as they were (the harness compares every object).
         {"an overridden group removed",
          {},
-         {[b](const InjectedFailure *) {
-              Bitvector group;
-              group.set(b, true);
-              return std::make_unique<EditStepCommand>(
-                  [b] {
-                      auto *edit = Archive::editObject(editPresetRef).as<Preset>();
-                      edit->colourPreset->groupParameters[b].lowEndBoost = 4;
-                  },
-                  [b] { Archive::editObject(editPresetRef).as<Preset>()->colourPreset->groupParameters.erase(b); });
-          },
+         {make<SetColourOverriddenCommand>(GROUP_ARRAY_ID, idSet({b}), true),
           make<RemoveFixturesCommand>(fixturesOf({3, 4}))},
-         pushed()},
+         pushed(),
+         [&] { EXPECT_FALSE(committed<Group>(GROUP_ARRAY_ID, b)); }},
         {"failing redo", {}, {make<RemoveFixturesCommand>(fixturesOf({0, 1, 2}))}, failedRedo()},
         {"failing undo", {}, {make<RemoveFixturesCommand>(fixturesOf({0, 1, 2}))}, failedUndo()},
     });
