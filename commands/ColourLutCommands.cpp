@@ -30,7 +30,12 @@ namespace ColourLutCommands {
 
 const ColourLutData *committedLutData(Archive::ObjectId lutDataId, Archive::ConstObjectPtr &holder)
 {
-    holder = Archive::getObject(ColourLutData::TableArrayId, lutDataId);
+    try {
+        holder = Archive::getObject(ColourLutData::TableArrayId, lutDataId);
+    } catch (const Archive::archive_exception &) {
+        // An id beyond the array (from a remote client or a damaged file) names no table.
+        holder.reset();
+    }
     return holder.as<ColourLutData>();
 }
 

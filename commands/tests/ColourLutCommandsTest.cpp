@@ -182,6 +182,8 @@ TEST_F(ColourLutCommandsTest, ReplacingExchangesTheVeryObjects)
                  pushed(),
                  [] { EXPECT_EQ(committedTable()->size(), 0u); }},
                 {"identical data", {}, {make<ReplaceColourLutDataCommand>(0u, loadedTable())}, pushed()},
+                {"an id beyond the array", {}, {make<ReplaceColourLutDataCommand>(7u, loadedTable())}, refused()},
+                {"no data", {}, {make<ReplaceColourLutDataCommand>(0u, Archive::ConstObjectPtr())}, refused()},
             });
     runWith(Table::None,
             {
