@@ -1,5 +1,7 @@
 #include "commands/ArchiveCommand.h"
 
+#include "commands/helpers/StepCommitActions.h"
+
 #include "archive/ArchiveException.h"
 #include "archive/EditTransaction.h"
 #include "vortan_core/Log.h"
@@ -44,12 +46,16 @@ void ArchiveCommand::runStep(int action)
 {
     beforeApply();
     try {
+        // What the apply step leaves for after the commit (state outside the database, records
+        // of what it did) is dropped when the step fails.
+        StepCommitActions commitActions;
         Archive::EditTransaction transaction;
         if (action == LastActionRedo)
             redoApply();
         else
             undoApply();
         transaction.commit();
+        commitActions.run();
         afterCommit();
     } catch (const Archive::archive_exception &failure) {
         // The transaction has been aborted, so the project is as before the step. The command

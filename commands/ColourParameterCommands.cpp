@@ -40,6 +40,20 @@ Archive::ObjectRef targetRef(Archive::ArrayId arrayId, qint32 key)
     return Archive::ObjectRef(Archive::CURRENT_DATABASE, arrayId, Archive::ObjectId(key));
 }
 
+const ColourPreset *committedColourPreset(Archive::ConstObjectPtr &holder)
+{
+    holder = Archive::getObject(editPresetRef);
+    const auto *preset = holder.as<Preset>();
+    return preset ? preset->colourPreset.get() : nullptr;
+}
+
+ColourPreset *editedColourPreset(Archive::ObjectPtr &holder)
+{
+    holder = Archive::editObject(editPresetRef);
+    auto *preset = holder.as<Preset>();
+    return preset ? preset->colourPreset.get() : nullptr;
+}
+
 } // namespace ColourCommands
 
 template<class Value>

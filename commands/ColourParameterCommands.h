@@ -18,6 +18,7 @@
 #include "zentavo_objects/ColourParameters.h"
 
 #include "archive/ArchiveTypes.h"
+#include "archive/ObjectHandle.h"
 #include "archive/ObjectRef.h"
 #include "os/util/Bitvector.h"
 
@@ -35,6 +36,14 @@ constexpr quint32 NoMergeKey = 0xFFFFFFFFu;
 
 // {0, array id, key}; the key -1 gives the null reference of the default values.
 Archive::ObjectRef targetRef(Archive::ArrayId arrayId, qint32 key);
+
+// The colour part of the committed edit preset, kept alive by holder; null when the project has
+// no edit preset or it has no colour part (a damaged or foreign file): the colour commands then
+// refuse silently in prepare.
+const ColourPreset *committedColourPreset(Archive::ConstObjectPtr &holder);
+// The colour part of the edit preset as edited in the open transaction, kept alive by holder;
+// null when there is none.
+ColourPreset *editedColourPreset(Archive::ObjectPtr &holder);
 
 } // namespace ColourCommands
 

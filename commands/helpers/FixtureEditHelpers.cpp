@@ -143,8 +143,6 @@ bool rotateFixtures(const Bitvector &fixtureIds, const QPointF &centre, double d
 
 namespace {
 
-constexpr Archive::ArrayId MirelItemsArrayId = 12;
-
 // The group a copy of a fixture of sourceGroup joins.
 quint32 copyGroup(quint32 sourceGroup, const std::map<quint32, quint32> &groupIdMap)
 {
@@ -154,14 +152,18 @@ quint32 copyGroup(quint32 sourceGroup, const std::map<quint32, quint32> &groupId
     return mapped != groupIdMap.end() ? mapped->second : sourceGroup;
 }
 
-bool hasMirelItems(quint32 templateId)
-{
-    const auto fixtureTemplate = Archive::getObject(FIXTURE_TEMPLATE_ARRAY_ID, templateId);
-    const auto *found = fixtureTemplate.as<FixtureTemplate>();
-    return found && found->fixtureClass != FixtureClass::RootNode && found->fixtureClass != FixtureClass::Subdevice;
-}
-
 } // namespace
+
+void addSeamItems(quint32 fixtureId, quint32 templateId)
+{
+    const auto fixtureTemplate = Archive::getPendingObject(FIXTURE_TEMPLATE_ARRAY_ID, templateId);
+    const auto *found = fixtureTemplate.as<FixtureTemplate>();
+    if (!found || found->fixtureClass == FixtureClass::RootNode || found->fixtureClass == FixtureClass::Subdevice)
+        return;
+    Archive::ObjectId itemsId = fixtureId;
+    Archive::addObject(MIREL_ITEMS_ARRAY_ID, itemsId,
+                       Archive::ObjectPtr(std::make_shared<MirelItems>(fixtureId, templateId)));
+}
 
 void duplicateFixtures(const Bitvector &sourceIds, const std::map<quint32, quint32> &groupIdMap, Bitvector &newIds,
                        quint32 &primaryId)
@@ -194,11 +196,7 @@ void duplicateFixtures(const Bitvector &sourceIds, const std::map<quint32, quint
         copy->groupId = copyGroup(source->groupId, groupIdMap);
         Archive::ObjectId copyId = Archive::INVALID_OBJECT;
         Archive::addObject(FIXTURE_ARRAY_ID, copyId, copyObject);
-        if (hasMirelItems(source->templateId)) {
-            Archive::ObjectId itemsId = copyId;
-            Archive::addObject(MirelItemsArrayId, itemsId,
-                               Archive::ObjectPtr(std::make_shared<MirelItems>(copyId, source->templateId)));
-        }
+        addSeamItems(copyId, source->templateId);
         if (tracker)
             tracker->addFixture(*copy);
         newIds.set(copyId, true);

@@ -62,6 +62,10 @@ bool rotateFixtures(const Bitvector &fixtureIds, const QPointF &centre, double d
 void duplicateFixtures(const Bitvector &sourceIds, const std::map<quint32, quint32> &groupIdMap, Bitvector &newIds,
                        quint32 &primaryId);
 
+// Adds the seam and module items (MirelItems) of a new fixture under its id, unless its template
+// (as the open transaction sees it) is a root node or sub-fixture, or missing.
+void addSeamItems(quint32 fixtureId, quint32 templateId);
+
 // Moves each fixture (ascending id) to the layer its entry names and leaves its former layer in
 // the entry, so that applying the same map again undoes it.
 void swapFixtureLayers(std::map<quint32, quint32> &layers);

@@ -34,12 +34,6 @@ Bitvector ids(std::initializer_list<uint32_t> objectIds)
     return bits;
 }
 
-ColourPreset committedColour()
-{
-    const auto preset = Archive::getObject(editPresetRef).as<Preset>();
-    return preset && preset->colourPreset ? *preset->colourPreset : ColourPreset();
-}
-
 // One command with what it changes in the colour preset.
 struct RoundTripCase
 {
@@ -79,10 +73,10 @@ protected:
     // project) and checks the colour preset after each redo.
     void expectRoundTrip(std::unique_ptr<ArchiveCommand> command, const std::function<void(ColourPreset &)> &change)
     {
-        ColourPreset after = committedColour();
+        ColourPreset after = command_test::committedColour();
         change(after);
         harness.run({"", {}, {command_test::once(std::move(command))}, command_test::pushed(), [after] {
-                         EXPECT_TRUE(committedColour() == after);
+                         EXPECT_TRUE(command_test::committedColour() == after);
                      }});
     }
 
@@ -217,7 +211,7 @@ TEST_F(ColourParameterCommandsTest, AnUndoneNewGainEntryNoLongerHidesTheGroupsGa
     stack.undo();
     ASSERT_TRUE(execute(std::make_unique<SetRedGainCommand>(Groups, ids({4}), 0x2000, 2)));
     const Archive::ObjectRef fixture(Archive::CURRENT_DATABASE, Fixtures, 9);
-    EXPECT_EQ(committedColour().gainsFor(fixture).red, 0x2000) << "the fixture follows its group again";
+    EXPECT_EQ(command_test::committedColour().gainsFor(fixture).red, 0x2000) << "the fixture follows its group again";
 }
 
 TEST_F(ColourParameterCommandsTest, RunsOfOneGestureMergeIntoOneStep)
@@ -226,17 +220,17 @@ TEST_F(ColourParameterCommandsTest, RunsOfOneGestureMergeIntoOneStep)
     ASSERT_TRUE(execute(std::make_unique<SetRedGainCommand>(Groups, ids({4, 5}), 20, 7)));
     ASSERT_TRUE(execute(std::make_unique<SetRedGainCommand>(Groups, ids({4, 5}), 30, 7)));
     EXPECT_EQ(stack.count(), 1);
-    EXPECT_EQ(committedColour().groupGains.at(5).red, 30);
+    EXPECT_EQ(command_test::committedColour().groupGains.at(5).red, 30);
     ASSERT_TRUE(execute(std::make_unique<SetRedGainCommand>(Groups, ids({4, 5}), 40, 8)));
     ASSERT_TRUE(execute(std::make_unique<SetRedGainCommand>(Groups, ids({4}), 50, 8)));
     ASSERT_TRUE(execute(std::make_unique<SetGreenGainCommand>(Groups, ids({4}), 60, 8)));
     EXPECT_EQ(stack.count(), 4) << "another key, another target set, another class: new steps";
     stack.setIndex(0);
-    const ColourPreset restored = committedColour();
+    const ColourPreset restored = command_test::committedColour();
     EXPECT_EQ(restored.groupGains.at(4).red, 0x1000) << "the gains before the first command";
     EXPECT_EQ(restored.groupGains.count(5), 0u) << "the entry the run created is gone";
     stack.setIndex(1);
-    EXPECT_EQ(committedColour().groupGains.at(5).red, 30) << "redo puts the last value of the run back";
+    EXPECT_EQ(command_test::committedColour().groupGains.at(5).red, 30) << "redo puts the last value of the run back";
 
     // Two one-off edits of the same targets merge too; the unmerged classes never do.
     stack.clear();
@@ -260,8 +254,8 @@ TEST_F(ColourParameterCommandsTest, MergedRunsAndFailingStepsThroughTheHarness)
           make<SetRedGainCommand>(Groups, ids({4, 5}), 30, 7u)},
          pushed(1),
          [] {
-             EXPECT_EQ(committedColour().groupGains.at(4).red, 30);
-             EXPECT_EQ(committedColour().groupGains.at(5).red, 30);
+             EXPECT_EQ(command_test::committedColour().groupGains.at(4).red, 30);
+             EXPECT_EQ(command_test::committedColour().groupGains.at(5).red, 30);
          },
          "Set Red Gain"},
         {"two groups sharing the defaults, failing redo",

@@ -285,7 +285,9 @@ SmallProject::SmallProject()
     : ProjectTestDatabase(
           {{PANEL_ARRAY_ID, 0x80000000u, QStringLiteral("panel"), 2200},
            {LAYER_ARRAY_ID, 0x80000000u, QStringLiteral("layer"), 999},
-           {FIXTURE_TEMPLATE_STATE_ARRAY_ID, 0x80000000u, QStringLiteral("fixture_template_state"), 128}})
+           {FIXTURE_TEMPLATE_STATE_ARRAY_ID, 0x80000000u, QStringLiteral("fixture_template_state"), 128},
+           {MIREL_ITEMS_ARRAY_ID, 0x80000000u, QStringLiteral("mirel_items"), 2200},
+           {5, 0x80000000u, QStringLiteral("control"), 512}})
 {
     auto canvas = std::make_unique<CanvasProperties>();
     canvas->capacity.resolution = QSize(1920, 1080);
@@ -458,6 +460,22 @@ void commitEdit(const std::function<void()> &edit)
     Archive::EditTransaction transaction;
     edit();
     transaction.commit();
+}
+
+ColourPreset committedColour()
+{
+    const Archive::ConstObjectPtr held = Archive::getObject(editPresetRef);
+    const auto *preset = held.as<Preset>();
+    return preset && preset->colourPreset ? *preset->colourPreset : ColourPreset();
+}
+
+void editColour(const std::function<void(ColourPreset &)> &change)
+{
+    commitEdit([&] {
+        auto *preset = Archive::editObject(editPresetRef).as<Preset>();
+        ASSERT_TRUE(preset && preset->colourPreset);
+        change(*preset->colourPreset);
+    });
 }
 
 } // namespace command_test

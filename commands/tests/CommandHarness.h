@@ -24,6 +24,7 @@
 #include "commands/ArchiveCommand.h"
 #include "commands/CommandExecutor.h"
 
+#include "zentavo_objects/ColourPreset.h"
 #include "zentavo_objects/FixTemplateKey.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
@@ -198,7 +199,8 @@ private:
     std::vector<std::string> m_shown;
 };
 
-// A small project (the project arrays with the panel, layer and template state arrays): two
+// A small project (the project arrays with the panel, layer, template state, seam item and live-control value
+// arrays): two
 // panel templates and a root-node template (keys of maker 0x1A2) with the fixture and group usage
 // trackers; six fixtures, three in group A on layer 1, two in group B on layer 2, one root node
 // in neither group on layer 1; three presets: the edit preset (colour with an override and gains
@@ -273,5 +275,10 @@ Bitvector idSet(std::initializer_list<quint32> ids);
 
 // Runs the edit in one committed transaction of the current database.
 void commitEdit(const std::function<void()> &edit);
+
+// A copy of the committed edit preset's colour part (a default one when there is none).
+ColourPreset committedColour();
+// Commits the change of the edit preset's colour part.
+void editColour(const std::function<void(ColourPreset &)> &change);
 
 } // namespace command_test

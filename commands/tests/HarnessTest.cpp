@@ -2,6 +2,8 @@
 
 #include "commands/CanvasPropertyCommands.h"
 
+#include "appengine/object_models/ArchiveObjectEvent.h"
+
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/Preset.h"

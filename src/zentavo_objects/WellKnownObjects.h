@@ -18,6 +18,7 @@ constexpr Archive::ArrayId VIDEO_INPUT_ARRAY_ID = 8;
 constexpr Archive::ArrayId MISC_STATE_ARRAY_ID = 9; // single-instance run-time state objects
 constexpr Archive::ArrayId LAYER_ARRAY_ID = 10;
 constexpr Archive::ArrayId USAGE_TRACKER_ARRAY_ID = 11;
+constexpr Archive::ArrayId MIREL_ITEMS_ARRAY_ID = 12; // seam and module items, one per panel fixture, at its id
 constexpr Archive::ArrayId FIXTURE_TEMPLATE_STATE_ARRAY_ID = 14; // run-time state, one per template
 constexpr Archive::ArrayId OUTPUT_COLORIMETRY_ARRAY_ID = 15; // one per template, at its state's id
 constexpr Archive::ArrayId FRAME_STORE_METADATA_ARRAY_ID = 18;

@@ -19,5 +19,15 @@
         <source>Set Canvas Grid Spacing</source>
         <translation>Rasterabstand setzen</translation>
     </message>
+    <message numerus="yes">
+        <source>There is insufficient capacity to override the colour of %n groups.
+You can only override %1 more.</source>
+        <translation>
+            <numerusform>Die Farbe von %n Gruppe kann nicht überschrieben werden.
+Es sind nur noch %1 möglich.</numerusform>
+            <numerusform>Die Farbe von %n Gruppen kann nicht überschrieben werden.
+Es sind nur noch %1 möglich.</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,66 @@
+#pragma once
+// Fixtures copied to the clipboard, as the clipboard reader hands them over, and the two helpers
+// of the paste commands: the check of their prepare step (does this project on this platform take
+// the fixtures, and what must the canvas pitch become) and the paste of their first redo, which
+// creates the fixtures with their links. Main thread.
+
+#include "commands/helpers/CapacityChecks.h"
+
+#include "zentavo_objects/FixTemplateKey.h"
+
+#include "os/util/Bitvector.h"
+
+#include <QPointF>
+#include <QtGlobal>
+
+#include <map>
+#include <vector>
+
+class CanvasPitchChange;
+class PlatformDefinition;
+
+// One copied fixture: its id within the clipboard content (unique there), its template, its
+// position in canvas units and its rotation in degrees. The values come from outside the program.
+struct ClipboardFixture
+{
+    quint32 clipboardId = 0;
+    FixTemplateKey key;
+    double x = 0.0;
+    double y = 0.0;
+    double rotation = 0.0;
+};
+
+// The source fixture's link output linkIndex feeds the target fixture (both clipboard ids).
+struct ClipboardLink
+{
+    quint32 sourceId = 0;
+    quint8 linkIndex = 0;
+    quint32 targetId = 0;
+};
+
+struct ClipboardFixtures
+{
+    std::vector<ClipboardFixture> fixtures;
+    std::vector<ClipboardLink> links;
+};
+
+// Reads the committed project. Per record in order, the first failure ends the check: a template
+// neither the project nor the library knows, or a position that is not finite ("unknown fixture
+// types"); a rotation the platform does not support or that is not finite ("rotated fixtures");
+// a root node or sub-fixture without the platform's sub-fixture capability ("subfixtures"). Then
+// the templates new to the project must fit the fixture template array, and the fixtures and root
+// nodes the project's capacity. On success the finest pitch of the new panel and sub-fixture
+// templates is offered to the pitch change record.
+CheckResult checkClipboardFixtures(const std::vector<ClipboardFixture> &clipboardFixtures,
+                                   CanvasPitchChange &pitchChange, const PlatformDefinition &platformDefinition);
+
+// Inside the command's open edit transaction: creates the fixtures in clipboard order in the
+// layer, at their position plus the offset with their rotation brought into (-180, 180], all at
+// the next stacking order number (which then advances once), copying templates into the project
+// as needed, with their parameter defaults and seam items. Links between pasted fixtures are
+// made again; links to fixtures outside the clipboard are dropped. newFixtureIds (its bits
+// cleared first, its size kept unless an id lies beyond it) and idMap (clipboard id -> new id,
+// emptied first) receive the new fixtures. A record whose template has gone since the check is
+// left out. Database failures propagate to the command.
+void pasteFixtures(const ClipboardFixtures &clipboard, const QPointF &offset, quint32 layerId, Bitvector &newFixtureIds,
+                   std::map<quint32, quint32> &idMap);

@@ -1,0 +1,39 @@
+#pragma once
+// Which live-control operations act on which group: per group id the set of parameter codes
+// (bit n for code n, codes 0 to 30) assigned to it, and whether the rotation offset is among them
+// (the panel processor keeps such groups' rotation under live control).
+//
+// The process has one tracker (instance); the external-control side may install its own
+// implementation with setInstance. This one is a plain map. Process state, not stored in the
+// project: commands change it only after their step committed. Main thread only.
+
+#include <QtGlobal>
+
+#include <map>
+#include <set>
+
+class LiveControlTracker
+{
+public:
+    // The code of the rotation-offset operation.
+    static constexpr quint32 RotationOffsetCode = 16;
+
+    virtual ~LiveControlTracker();
+
+    static LiveControlTracker &instance();
+    // Null returns to the built-in tracker.
+    static void setInstance(LiveControlTracker *tracker);
+
+    // The group's code set; 0 for a group without an entry.
+    virtual quint32 groupControls(quint32 groupId) const;
+    virtual bool isRotationControlled(quint32 groupId) const;
+    // ORs the codes into the group's entry, creating it.
+    virtual void addGroupControls(quint32 groupId, quint32 parameterCodes);
+    // Erases the group's entry.
+    virtual void removeGroup(quint32 groupId);
+    virtual void clear();
+
+private:
+    std::map<quint32, quint32> m_controls;
+    std::set<quint32> m_rotationControlled;
+};
