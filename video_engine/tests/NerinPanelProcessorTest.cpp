@@ -12,9 +12,18 @@
 #include "nerin_ioeth/IoEth.h"
 #include "testing/LogCapture.h"
 #include "zentavo_objects/CanvasProperties.h"
+#include "zentavo_objects/Chromaticities.h"
+#include "zentavo_objects/ColourPreset.h"
+#include "zentavo_objects/EditPreset.h"
+#include "zentavo_objects/FrameImageData.h"
+#include "zentavo_objects/FrameImageMetadata.h"
 #include "zentavo_objects/FrameRemappingSettings.h"
+#include "zentavo_objects/HiddenMarkerParameters.h"
 #include "zentavo_objects/PanelNetworkState.h"
 #include "zentavo_objects/ProjectProperties.h"
+#include "zentavo_objects/TestPatternProperties.h"
+#include "zentavo_objects/VideoInputPreset.h"
+#include "zentavo_objects/VideoInputState.h"
 #include "zentavo_objects/VideoModeState.h"
 #include "zentavo_objects/VideoProperties.h"
 #include "zentavo_objects/VideoTimingState.h"
@@ -74,6 +83,12 @@ public:
     using NerinPanelProcessor::setStillImageActive;
     using NerinPanelProcessor::showStillImage;
     using NerinPanelProcessor::startOutput;
+    using PanelProcessor::applyStillImageSelection;
+    using PanelProcessor::buildHiddenMarkerParameters;
+    using PanelProcessor::colourTable;
+    using PanelProcessor::initOutputMode;
+    using PanelProcessor::rebuildColourTable;
+    using PanelProcessor::updateOutputMode;
 
     std::vector<FixtureOutput> &records() { return outputs; }
     void setOrigin(qint32 x, qint32 y)
@@ -84,6 +99,15 @@ public:
     void setAdjustmentMode(bool on) { mirelMode = on ? 1 : 0; }
     void setStillShown(bool on) { storedFrameActive = on ? 1 : 0; }
     void setFadeTenths(quint8 tenths) { onProjectPropertiesChange(tenths); }
+    void setBlackoutFlag(bool on) { blackout = on ? 1 : 0; }
+    void setStillSelected(bool on) { stillImageMode = on ? 1 : 0; }
+    void setColourPreset(std::unique_ptr<ColourPreset> preset) { colourPreset = std::move(preset); }
+    void setInput(const VideoInputKey &key, std::shared_ptr<const VideoInputState> state)
+    {
+        activeVideoInput = key;
+        activeInputState = std::move(state);
+    }
+    QuentSettings &quentSettings() { return quent; }
 };
 
 FixtureOutput fixtureRecord(qint32 x, qint32 y, quint16 width, quint16 height, qint16 port, quint64 node)
@@ -112,10 +136,16 @@ QByteArray encoded(const QImage &image)
 class NerinPanelProcessorTest : public ::testing::Test
 {
 protected:
-    NerinPanelProcessorTest() : processor(nullptr, fakeLinks(card, ports))
+    NerinPanelProcessorTest()
+        : db({{FRAME_STORE_METADATA_ARRAY_ID, 0x80000000u, QStringLiteral("frame_store_metadata"), 64},
+              {19, 0x80000000u, QStringLiteral("frame_store_data"), 64}}),
+          processor(nullptr, fakeLinks(card, ports))
     {
         MirelVideoInterface::instance().clear();
         db.add(MISC_ARRAY_ID, std::make_unique<ProjectProperties>(), projectPropertiesRef.objectId);
+        db.add(MISC_ARRAY_ID, std::make_unique<TestPatternProperties>(), testPatternPropertiesRef.objectId);
+        db.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoModeState>(), videoModeStateRef.objectId);
+        db.add(PRESET_ARRAY_ID, std::make_unique<EditPreset>(), editPresetRef.objectId);
         db.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoTimingState>(), videoTimingStateRef.objectId);
     }
     ~NerinPanelProcessorTest() override { MirelVideoInterface::instance().setImageBuffer(nullptr); }
@@ -760,4 +790,328 @@ TEST_F(NerinPanelProcessorTest, ModeThatNeverFollowsTimesOutOnce)
     // The processor goes on with the mode it asked for.
     EXPECT_EQ(processor.currentSidMode(), 2u);
     EXPECT_EQ(sid()->currentMode(), 0u);
+}
+
+// ---- Colour table and colour source mode ----
+
+TEST(ColourTable, GammaCodesAndColourWords)
+{
+    EXPECT_EQ(PanelProcessor::gammaCode(9011 / 4096.0), 1496);
+    EXPECT_EQ(PanelProcessor::gammaCode(1.0), 1024);
+    EXPECT_EQ(PanelProcessor::gammaCode(2.35), 1536);
+    // No gamma (no preset), a negative or a broken one: code 0 instead of log2 of nothing.
+    for (const double broken : {0.0, -1.0, std::nan(""), double(INFINITY)})
+        EXPECT_EQ(PanelProcessor::gammaCode(broken), 0) << broken;
+    EXPECT_EQ(PanelProcessor::gammaCode(1e-6), 0); // clamped, not wrapped
+    EXPECT_EQ(PanelProcessor::gammaCode(1e9), 2047);
+
+    const quint32 first = PanelProcessor::colourWord({65535, 32768, 16384}, 9011 / 4096.0);
+    EXPECT_EQ(first >> 21, 1496u);
+    EXPECT_EQ(first >> 18 & 7, 0b110u);
+    EXPECT_EQ(first & 0x1FF, 256u);
+    EXPECT_EQ(first >> 9 & 0x1FF, 128u);
+    const quint32 second = PanelProcessor::colourWord({1000, 65535, 2000}, 1.0);
+    EXPECT_EQ(second >> 18 & 7, 0b101u);
+    EXPECT_EQ(second & 0x1FF, 7u);
+    EXPECT_EQ(second >> 9 & 0x1FF, 15u);
+    EXPECT_EQ(PanelProcessor::colourWord({1000, 2000, 65535}, 1.0) >> 18 & 7, 0b011u);
+}
+
+TEST_F(NerinPanelProcessorTest, WhiteBalanceGains)
+{
+    start();
+    auto input = std::make_shared<VideoInputState>();
+    input->inputChromaticities = Chromaticities(); // BT.2020
+    processor.setInput(VideoInputKey(), input);
+    const auto d65 = processor.whiteBalanceGains(6504);
+    EXPECT_EQ(*std::max_element(d65.begin(), d65.end()), 65535);
+    EXPECT_GE(*std::min_element(d65.begin(), d65.end()), 65000);
+    const auto warm = processor.whiteBalanceGains(3200);
+    EXPECT_EQ(warm[0], 65535); // red leads a warm white
+    EXPECT_LT(warm[2], 40000);
+    const auto cold = processor.whiteBalanceGains(0); // raised to the locus' lowest
+    EXPECT_EQ(cold, processor.whiteBalanceGains(2000));
+    // Primaries on one line: no inverse, unity gains rather than NaN.
+    auto flat = std::make_shared<VideoInputState>();
+    flat->inputChromaticities.setRed(QPointF(0.2, 0.2));
+    flat->inputChromaticities.setGreen(QPointF(0.3, 0.3));
+    flat->inputChromaticities.setBlue(QPointF(0.4, 0.4));
+    processor.setInput(VideoInputKey(), flat);
+    EXPECT_EQ(processor.whiteBalanceGains(5000), (std::array<quint16, 3>{65535, 65535, 65535}));
+}
+
+TEST_F(NerinPanelProcessorTest, ColourTableAsTheTableWindowReceivedIt)
+{
+    start();
+    auto preset = std::make_unique<ColourPreset>();
+    preset->parameters.colourSpace.gamma = 9011;
+    preset->parameters.colourSpace.temperature = 6504;
+    preset->parameters.luminance = 800;
+    processor.setColourPreset(std::move(preset));
+    processor.rebuildColourTable();
+    const auto table = fpga.board.blockAt<Simulation::SchedulerTable>(0, Simulation::SchedulerTable::Offset);
+    const auto commits = table->commits();
+    ASSERT_EQ(commits.size(), 1u);
+    const QByteArray bytes = processor.colourTable();
+    ASSERT_EQ(bytes.size(), 1416);
+    for (size_t i = 0; i < 354; ++i)
+        ASSERT_EQ(commits[0][i], qFromLittleEndian<quint32>(bytes.constData() + 4 * i)) << i;
+    EXPECT_EQ(commits[0][0] & 0xFF, 1u);
+    // The global entry: brightness at 1026, the colour word at 1028.
+    const auto byteAt = [&](int i) { return quint8(commits[0][size_t(i / 4)] >> (8 * (i % 4))); };
+    EXPECT_EQ(byteAt(1026) << 8 | byteAt(1027), 0u); // no fixture luminances known: limited to 0
+    const quint32 word = quint32(byteAt(1028)) << 24 | byteAt(1029) << 16 | byteAt(1030) << 8 | byteAt(1031);
+    EXPECT_EQ(word >> 21, 1496u);
+    // Group entry 0: the slot's defaults (brightness -1 as 0xFFFF, gamma 2.35).
+    EXPECT_EQ(byteAt(1032) << 8 | byteAt(1033), 0xFFFFu);
+    const quint32 group = quint32(byteAt(1034)) << 24 | byteAt(1035) << 16 | byteAt(1036) << 8 | byteAt(1037);
+    EXPECT_EQ(group >> 21, 1536u);
+    EXPECT_EQ(table->wordsWrittenSinceCommit(), 0);
+
+    // Without a preset: brightness, gamma and temperature 0.
+    processor.setColourPreset(nullptr);
+    const QByteArray none = processor.colourTable();
+    EXPECT_EQ(quint8(none[1026]), 0);
+    EXPECT_EQ(quint8(none[1027]), 0);
+    EXPECT_EQ(quint8(none[1028]) >> 5, 0); // gamma code 0
+}
+
+TEST_F(NerinPanelProcessorTest, ColourSourceModes)
+{
+    start();
+    const VideoInputKey key{VideoInputKey::Hdmi, 0};
+    {
+        Archive::EditTransaction transaction;
+        auto *preset = Archive::editObject(editPresetRef).as<Preset>();
+        auto input = std::make_unique<VideoInputPreset>(key);
+        preset->setVideoInputPreset(input);
+        transaction.commit();
+    }
+    processor.setInput(key, nullptr);
+    const auto setFormat = [](const VideoInputKey &input, quint8 format) {
+        Archive::EditTransaction transaction;
+        Archive::editObject(editPresetRef).as<Preset>()->videoInputPreset(input)->hdrFormat = format;
+        transaction.commit();
+    };
+    struct Case
+    {
+        quint8 format;
+        quint16 mode;
+        quint8 transfer;
+    } cases[] = {{1, 0x0201, 0}, {0, 0x0000, 0}, {2, 0x0200, 0}, {3, 0x0300, 1}, {4, 0x0400, 2}};
+    const auto modes = [this] {
+        return fpga.board.blockAt<Simulation::SchedulerTable>(0, Simulation::SchedulerTable::Offset)->modes();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.format));
+        setFormat(key, c.format);
+        EXPECT_EQ(processor.colourSourceMode(), c.mode);
+        processor.initOutputMode();
+        EXPECT_EQ(processor.colourTableMode(), quint8(c.mode));
+        EXPECT_EQ(processor.colourTransferCode(), c.transfer);
+        EXPECT_EQ(modes().back(), quint8(c.mode));
+    }
+    // Adjustment mode: 0x0200 whatever the input.
+    processor.setAdjustmentMode(true);
+    EXPECT_EQ(processor.colourSourceMode(), 0x0200);
+    processor.setAdjustmentMode(false);
+
+    // A stored frame with alpha while a still is selected follows the input; without alpha its
+    // own format.
+    auto meta = std::make_unique<FrameImageMetadata>();
+    meta->format = 3;
+    meta->formatFlag = true;
+    meta->nativeFlag = true;
+    db.add(FRAME_STORE_METADATA_ARRAY_ID, std::move(meta), 4);
+    {
+        Archive::EditTransaction transaction;
+        Archive::editObject(videoModeStateRef).as<VideoModeState>()->stillImage = quint32(4);
+        transaction.commit();
+    }
+    setFormat(key, 4);
+    processor.setStillSelected(true);
+    EXPECT_EQ(processor.colourSourceMode(), 0x0400);
+    {
+        Archive::EditTransaction transaction;
+        Archive::editObject(FRAME_STORE_METADATA_ARRAY_ID, 4).as<FrameImageMetadata>()->formatFlag = false;
+        transaction.commit();
+    }
+    EXPECT_EQ(processor.colourSourceMode(), 0x0300);
+    // A changed transfer code rebuilds the table; the same mode again changes nothing.
+    const size_t before =
+        fpga.board.blockAt<Simulation::SchedulerTable>(0, Simulation::SchedulerTable::Offset)->commits().size();
+    processor.updateOutputMode(false);
+    processor.updateOutputMode(false);
+    const auto table = fpga.board.blockAt<Simulation::SchedulerTable>(0, Simulation::SchedulerTable::Offset);
+    EXPECT_EQ(table->commits().size(), before + 1);
+    EXPECT_EQ(table->commits().back()[0] >> 8 & 0xFF, 1u); // transfer code PQ in byte 1
+}
+
+// ---- Hidden markers ----
+
+namespace nerin_test {
+
+std::map<std::string, std::string> listText(const PanelProcessor::ParameterList &list)
+{
+    std::map<std::string, std::string> text;
+    for (const auto &entry : list)
+        text[std::to_string(entry.first.id) + "/" + std::to_string(entry.first.instance)] =
+            entry.second.toHex(' ').toStdString();
+    return text;
+}
+
+HiddenMarkerParameters markersOn(HiddenMarker::MarkersMode mode)
+{
+    HiddenMarkerParameters markers;
+    markers.markersMode = mode;
+    markers.controlsEnabled = true;
+    markers.outputFrames = Bitvector(4); // frames 0 and 3
+    markers.outputFrames.set(0);
+    markers.outputFrames.set(3);
+    markers.backgroundGain = 50;
+    for (auto &entry : markers.starTracker)
+        entry.enabled = true;
+    return markers;
+}
+
+} // namespace nerin_test
+
+TEST_F(NerinPanelProcessorTest, MarkerLists)
+{
+    start();
+    FixtureOutput record = fixtureRecord(0, 0, 4, 4, 0, 0x10000);
+    record.horizontalPitch = 2.6;
+    using Map = std::map<std::string, std::string>;
+    const Map off{{"712/0", "00"}, {"712/1", "00"}, {"712/2", "00"}, {"717/0", "00"}};
+    EXPECT_EQ(listText(processor.buildHiddenMarkerParameters(record, HiddenMarkerParameters())), off);
+
+    // RedSpy on firmware 3.4: off with its mode; on 3.5 its list.
+    HiddenMarkerParameters redSpy = markersOn(HiddenMarker::MarkersMode::RedSpy);
+    redSpy.redSpy.markerGain = 80;
+    record.flags = FixtureOutputFlag::FirmwareBefore35;
+    EXPECT_EQ(listText(processor.buildHiddenMarkerParameters(record, redSpy)),
+              (Map{{"712/0", "00"}, {"712/1", "00"}, {"712/2", "00"}, {"717/0", "02"}}));
+    record.flags = 0;
+    EXPECT_EQ(listText(processor.buildHiddenMarkerParameters(record, redSpy)),
+              (Map{{"712/0", "01"},
+                   {"712/1", "01"},
+                   {"712/2", "01"},
+                   {"715/0", "50"},
+                   {"715/1", "50"},
+                   {"715/2", "50"},
+                   {"717/0", "02"},
+                   {"710/0", "00 09"},
+                   {"711/0", "32"}}));
+    redSpy.redSpy.markerGain = 0;
+    EXPECT_EQ(listText(processor.buildHiddenMarkerParameters(record, redSpy)).at("712/0"), "00");
+
+    // StarTracker with entry 1 off; old firmware does not matter for it.
+    HiddenMarkerParameters star = markersOn(HiddenMarker::MarkersMode::StarTracker);
+    star.starTracker[1].enabled = false;
+    star.starTracker[0].trackerDistance = 5.0;
+    star.starTracker[0].markerSize = 7;
+    star.starTracker[0].markerGain = 300; // saturates at 255
+    record.flags = FixtureOutputFlag::FirmwareBefore35 | FixtureOutputFlag::InactivePeriodMarkers;
+    const Map starList = listText(processor.buildHiddenMarkerParameters(record, star));
+    EXPECT_EQ(starList.at("712/1"), "00");
+    for (const char *absent : {"713/1", "714/1", "715/1", "716/1"})
+        EXPECT_EQ(starList.count(absent), 0u) << absent;
+    EXPECT_EQ(starList.at("714/0"), "00 15"); // 21
+    EXPECT_EQ(starList.at("716/0"), "07");
+    EXPECT_EQ(starList.at("715/0"), "ff");
+    EXPECT_EQ(starList.at("713/0"), "00 64");
+    EXPECT_EQ(starList.at("717/0"), "01");
+    EXPECT_EQ(starList.at("710/0"), "00 09");
+    EXPECT_EQ(starList.at("227/0"), "00"); // no camera Quent
+    processor.quentSettings().viewer = QuentViewer::Camera;
+    processor.quentSettings().mode = QuentMode::Angle;
+    EXPECT_EQ(listText(processor.buildHiddenMarkerParameters(record, star)).at("227/0"), "01");
+
+    // Sorted by PID, then sub-index.
+    const auto list = processor.buildHiddenMarkerParameters(record, star);
+    EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), [](const auto &a, const auto &b) {
+        return a.first.id != b.first.id ? a.first.id < b.first.id : a.first.instance < b.first.instance;
+    }));
+
+    // Blackout hides the markers only when the setting says so; adjustment mode always.
+    processor.setBlackoutFlag(true);
+    star.blackoutHidesMarkers = false;
+    EXPECT_EQ(listText(processor.buildHiddenMarkerParameters(record, star)).at("712/0"), "01");
+    star.blackoutHidesMarkers = true;
+    EXPECT_EQ(listText(processor.buildHiddenMarkerParameters(record, star)).at("712/0"), "00");
+    processor.setBlackoutFlag(false);
+    processor.setAdjustmentMode(true);
+    EXPECT_EQ(listText(processor.buildHiddenMarkerParameters(record, star)).at("712/0"), "00");
+    processor.setAdjustmentMode(false);
+    // No frame carries markers, or the controls are off: off.
+    star.outputFrames = Bitvector(4);
+    EXPECT_EQ(listText(processor.buildHiddenMarkerParameters(record, star)).at("717/0"), "01");
+    EXPECT_EQ(listText(processor.buildHiddenMarkerParameters(record, star)).at("712/0"), "00");
+
+    // The custom image on firmware 3.5: its colour gains.
+    HiddenMarkerParameters custom = markersOn(HiddenMarker::MarkersMode::CustomImage);
+    custom.customMarkerColourGain = {10, 20, 30};
+    record.flags = 0;
+    const Map customList = listText(processor.buildHiddenMarkerParameters(record, custom));
+    EXPECT_EQ(customList.at("717/0"), "03");
+    EXPECT_EQ(customList.at("715/2"), "1e");
+    EXPECT_EQ(customList.at("714/0"), "00 15");
+}
+
+TEST(MarkerDotSize, OddDotsOfThePitch)
+{
+    EXPECT_EQ(PanelProcessor::markerDotSize(2.6, 5.0), 21);
+    EXPECT_EQ(PanelProcessor::markerDotSize(10.0, 5.0), 5);
+    EXPECT_EQ(PanelProcessor::markerDotSize(10.0, 1.0), 1);
+    EXPECT_EQ(PanelProcessor::markerDotSize(10.0, 1.2), 3);
+    // No physical size: no pitch to divide by.
+    EXPECT_EQ(PanelProcessor::markerDotSize(0.0, 5.0), 1);
+    EXPECT_EQ(PanelProcessor::markerDotSize(-1.0, 5.0), 1);
+    EXPECT_EQ(PanelProcessor::markerDotSize(1e-9, 5.0), 65535);
+}
+
+// ---- Stored frames ----
+
+TEST_F(NerinPanelProcessorTest, StoredFrameSentOncePerFrameAndSize)
+{
+    start();
+    QImage image(64, 32, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    const QByteArray png = encoded(image);
+    auto meta = std::make_unique<FrameImageMetadata>();
+    meta->scalingMode = 1;
+    db.add(FRAME_STORE_METADATA_ARRAY_ID, std::move(meta), 7);
+    auto data = std::make_unique<FrameImageData>();
+    data->originalSize = png.size();
+    data->compressedImageData = *compressFrameImage(png);
+    db.add(19, std::move(data), 7);
+    {
+        Archive::EditTransaction transaction;
+        auto *state = Archive::editObject(videoModeStateRef).as<VideoModeState>();
+        state->testPatternEnabled = true;
+        state->stillImage = quint32(7);
+        transaction.commit();
+    }
+    processor.setStillShown(true);
+    processor.setInputRaster({0, 0, 127, 63});
+    EXPECT_EQ(sidImages()->transfers().size(), 1u);
+    processor.applyStillImageSelection();
+    processor.applyStillImageSelection();
+    EXPECT_EQ(sidImages()->transfers().size(), 1u);
+    EXPECT_EQ(processor.preparedStillImage().size(), QSize(128, 64));
+    processor.setInputRaster({0, 0, 255, 127}); // another size: sent again
+    EXPECT_EQ(sidImages()->transfers().size(), 2u);
+    EXPECT_EQ(processor.preparedStillImage().size(), QSize(256, 128));
+
+    // The frame gone: hidden once.
+    {
+        Archive::EditTransaction transaction;
+        Archive::removeObject(FRAME_STORE_METADATA_ARRAY_ID, Archive::getObject(FRAME_STORE_METADATA_ARRAY_ID, 7));
+        transaction.commit();
+    }
+    const size_t modes = sid()->requestedModes().size();
+    processor.applyStillImageSelection();
+    processor.applyStillImageSelection();
+    EXPECT_EQ(sid()->requestedModes().size(), modes + 1);
+    EXPECT_EQ(sid()->requestedModes().back(), 0u);
 }

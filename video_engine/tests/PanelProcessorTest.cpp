@@ -1089,18 +1089,19 @@ TEST_F(PanelProcessorTest, AbsentVideoModeAfterBlackout)
     processor.calls.clear();
     processor.onVideoModeStateChange(nullptr);
     EXPECT_EQ(processor.calls, (std::vector<std::string>{"setBlackout 0"}));
-    // The adjustment image on and off.
+    // The adjustment image on and off; the colour table follows each switch.
     state.blackout = false;
     state.mirelVideo = true;
     processor.calls.clear();
     processor.onVideoModeStateChange(&state);
     EXPECT_EQ(processor.calls,
               (std::vector<std::string>{"applyColourPreset", "rebuildDescriptors 0xffffffff", "setMirelMode 1",
-                                        "transferMirelImage"}));
+                                        "transferMirelImage", "writeColourTable"}));
     processor.calls.clear();
     processor.onVideoModeStateChange(nullptr);
     EXPECT_EQ(processor.calls,
-              (std::vector<std::string>{"applyColourPreset", "rebuildDescriptors 0xffffffff", "setMirelMode 0"}));
+              (std::vector<std::string>{"applyColourPreset", "rebuildDescriptors 0xffffffff", "setMirelMode 0",
+                                        "writeColourTable"}));
 }
 
 TEST_F(PanelProcessorTest, RebuildSizesRecordsAndQueuesNoPortGatedWrites)
