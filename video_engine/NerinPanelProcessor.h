@@ -111,6 +111,8 @@ public:
     bool isOstrelCard() const { return ostrelCard; }
     const std::vector<quint16> &portIdentifiers() const { return portIds; }
     const QImage &preparedStillImage() const { return stillImage; }
+    // The 40 output-table entries as last built (two words each); null before set-up.
+    const quint32 *outputTableWords() const { return outputTable; }
 
 public slots:
     void transferMirelImage() override;

@@ -4,6 +4,7 @@
 
 #include "video_engine/NerinPanelProcessor.h"
 
+#include "hardware/simulation/blocks/Lut3dDecoder.h"
 #include "hardware/simulation/blocks/SchedulerControl.h"
 #include "hardware/simulation/blocks/SchedulerTable.h"
 #include "hardware/simulation/blocks/SidController.h"
@@ -1114,4 +1115,53 @@ TEST_F(NerinPanelProcessorTest, StoredFrameSentOncePerFrameAndSize)
     processor.applyStillImageSelection();
     EXPECT_EQ(sid()->requestedModes().size(), modes + 1);
     EXPECT_EQ(sid()->requestedModes().back(), 0u);
+}
+
+// ---- Driven as the engine drives it ----
+
+TEST_F(NerinPanelProcessorTest, EngineRebuildTickAndResetOfAnEmptyProject)
+{
+    processor.attachPlatform();
+    setNetworkState({{0, 0}});
+    fpga.board.log().clear();
+    processor.rebuild(nullptr);
+    EXPECT_EQ(control()->written(0x2C), 1u); // output on
+    EXPECT_EQ(control()->written(0x24), 2u); // 12 bits without video properties
+    EXPECT_TRUE(writes(0x7C, 0x80).empty()); // no configured fixture: no output changed
+    const auto lut = fpga.board.dma().decoderAt<Simulation::Lut3dDecoder>(Simulation::Lut3dDecoder::Base);
+    EXPECT_EQ(lut->transfers(), 1);
+    EXPECT_EQ(lut->malformedEntries(), 0);
+    const auto table = fpga.board.blockAt<Simulation::SchedulerTable>(0, Simulation::SchedulerTable::Offset);
+    EXPECT_GE(table->commits().size(), 1u);
+    EXPECT_EQ(table->modes().size(), 1u);
+
+    const Preset &preset = *Archive::getObject(editPresetRef).as<Preset>();
+    fpga.board.log().clear();
+    processor.tick(6000, preset);
+    EXPECT_EQ(writes(0x48, 0x4C), (std::vector<std::pair<quint64, quint32>>{{0x48, 1}}));
+
+    fpga.board.log().clear();
+    processor.reset();
+    EXPECT_EQ(control()->written(0x2C), 0u);
+    // The reset commits an empty table: every entry without pixels at the default pace, and
+    // nothing transferred.
+    EXPECT_EQ(writes(0x7C, 0x80), (std::vector<std::pair<quint64, quint32>>{{0x7C, 0}}));
+    EXPECT_EQ(dmaTransfers(), 0);
+    for (int t = 0; t < 40; ++t) {
+        EXPECT_EQ(processor.outputTableWords()[2 * t], 0u) << t;
+        EXPECT_EQ(qFromLittleEndian(processor.outputTableWords()[2 * t + 1]), 0x140000u) << t;
+    }
+    processor.shutdown();
+    EXPECT_EQ(processor.currentBitDepth(), 0u);
+    EXPECT_EQ(MirelVideoInterface::instance().imageBuffer(), nullptr);
+}
+
+TEST_F(NerinPanelProcessorTest, AdjustmentImageFollowsImageUpdated)
+{
+    start();
+    MirelVideoInterface::instance().redrawImage(); // video mode: nothing
+    EXPECT_TRUE(sidImages()->transfers().empty());
+    processor.setMirelMode(true);
+    MirelVideoInterface::instance().redrawImage();
+    EXPECT_EQ(sidImages()->transfers().size(), 1u);
 }

@@ -936,6 +936,8 @@ TEST_F(PanelProcessorTest, QuentTimes)
     };
     const Case cases[] = {
         {"23 Hz is below the shutter range", 23.0, DarkTimeMode::Time, 1.0, "00 00 00 00 01"},
+        {"20 Hz in percent is below it too", 20.0, DarkTimeMode::Percentage, 25.0, "00 00 00 00 01"},
+        {"50 Hz, 4 ms dark", 50.0, DarkTimeMode::Time, 4.0, "00 f4 24 00 01"}, // 20000000 - 4000000
         {"60 Hz, 1 ms dark", 60.0, DarkTimeMode::Time, 1.0, "00 ef 0d ea 01"}, // 16666666 - 1000000
         {"a dark time longer than the frame leaves none", 60.0, DarkTimeMode::Time, 40.0, "00 00 00 00 01"},
         {"60 Hz, 25 % dark", 60.0, DarkTimeMode::Percentage, 25.0, "00 be bc 20 01"}, // 12500000
