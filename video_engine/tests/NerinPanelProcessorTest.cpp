@@ -38,6 +38,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace nerin_test {
 
 using Simulation::BoardEvent;
@@ -1164,4 +1167,28 @@ TEST_F(NerinPanelProcessorTest, AdjustmentImageFollowsImageUpdated)
     processor.setMirelMode(true);
     MirelVideoInterface::instance().redrawImage();
     EXPECT_EQ(sidImages()->transfers().size(), 1u);
+}
+
+// The adjustment interface's thread transfers while the engine thread switches modes (also under
+// ThreadSanitizer): each transfer sees one mode, and only mode 1 transfers.
+TEST_F(NerinPanelProcessorTest, AdjustmentImageTransferFromAnotherThread)
+{
+    start();
+    std::atomic<bool> stop{false};
+    std::thread adjustment([&] {
+        while (!stop.load())
+            processor.transferMirelImage();
+    });
+    for (int i = 0; i < 50; ++i) {
+        processor.setMirelMode(i % 2 == 0);
+        std::this_thread::yield();
+    }
+    processor.setMirelMode(false);
+    stop = true;
+    adjustment.join();
+    for (const auto &transfer : sidImages()->transfers())
+        EXPECT_EQ(transfer.length, 2344u * 4096);
+    sidImages()->clear();
+    processor.transferMirelImage();
+    EXPECT_TRUE(sidImages()->transfers().empty());
 }
