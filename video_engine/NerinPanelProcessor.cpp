@@ -409,6 +409,15 @@ void NerinPanelProcessor::rebuildDescriptors(quint32 portMask)
         const FixtureOutput &record = outputs[i];
         if (!record.hasFixture() || record.port < 0)
             continue;
+        const qint32 dx = mirelMode ? 0 : record.canvasX - inputRaster.left;
+        const qint32 dy = mirelMode ? 0 : record.canvasY - inputRaster.top;
+        // No port identifier, or fields it would not fit: the fixture is left out (before it
+        // takes a share of a trunk's streams).
+        if (size_t(record.port) >= portIds.size() || record.width >= 1024 || record.height >= 1024 || dx < -2048 ||
+            dx > 6143 || dy < -2048 || dy > 6143) {
+            ++leftOut;
+            continue;
+        }
         qint32 out = record.port;
         if (out > 43 && ostrelCard) {
             const auto trunk = bandwidth.find(quint32(out - 44));
@@ -417,11 +426,8 @@ void NerinPanelProcessor::rebuildDescriptors(quint32 portMask)
                 out = (out - 44) * 10 + stream;
             }
         }
-        const qint32 dx = mirelMode ? 0 : record.canvasX - inputRaster.left;
-        const qint32 dy = mirelMode ? 0 : record.canvasY - inputRaster.top;
-        // No bucket, no port identifier, or fields it would not fit: the fixture is left out.
-        if (out >= OutputTableEntries || size_t(record.port) >= portIds.size() || record.width >= 1024 ||
-            record.height >= 1024 || dx < -2048 || dx > 6143 || dy < -2048 || dy > 6143) {
+        // Outputs 40 to 43, and trunks without Tarvo streams, have no bucket.
+        if (out >= OutputTableEntries) {
             ++leftOut;
             continue;
         }

@@ -14,6 +14,7 @@
 #include "testing/LogCapture.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Chromaticities.h"
+#include "zentavo_objects/ColourLutData.h"
 #include "zentavo_objects/ColourPreset.h"
 #include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/FrameImageData.h"
@@ -21,15 +22,18 @@
 #include "zentavo_objects/FrameRemappingSettings.h"
 #include "zentavo_objects/HiddenMarkerParameters.h"
 #include "zentavo_objects/PanelNetworkState.h"
+#include "zentavo_objects/Preset.h"
 #include "zentavo_objects/ProjectProperties.h"
 #include "zentavo_objects/TestPatternProperties.h"
 #include "zentavo_objects/VideoInputPreset.h"
 #include "zentavo_objects/VideoInputState.h"
+#include "zentavo_objects/VideoInputUsageTracker.h"
 #include "zentavo_objects/VideoModeState.h"
 #include "zentavo_objects/VideoProperties.h"
 #include "zentavo_objects/VideoTimingState.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
+#include "archive/ArrayObjectChange.h"
 #include "archive/EditTransaction.h"
 
 #include <QBuffer>
@@ -78,12 +82,16 @@ class TestNerin : public NerinPanelProcessor
 public:
     using NerinPanelProcessor::NerinPanelProcessor;
     using NerinPanelProcessor::onInputRasterChange;
+    using NerinPanelProcessor::periodicUpdate;
     using NerinPanelProcessor::rebuildDescriptors;
     using NerinPanelProcessor::releaseResources;
     using NerinPanelProcessor::setBlackout;
+    using NerinPanelProcessor::setFrameDelay;
     using NerinPanelProcessor::setFrameRemapping;
+    using NerinPanelProcessor::setFreeze;
     using NerinPanelProcessor::setMirelMode;
     using NerinPanelProcessor::setOutputBitDepth;
+    using NerinPanelProcessor::setOutputMode;
     using NerinPanelProcessor::setStillImageActive;
     using NerinPanelProcessor::showStillImage;
     using NerinPanelProcessor::startOutput;
@@ -92,6 +100,7 @@ public:
     using PanelProcessor::colourTable;
     using PanelProcessor::initOutputMode;
     using PanelProcessor::rebuildColourTable;
+    using PanelProcessor::showStoredFrame;
     using PanelProcessor::updateOutputMode;
 
     std::vector<FixtureOutput> &records() { return outputs; }
@@ -538,7 +547,9 @@ TEST_F(NerinPanelProcessorTest, TarvoStreamPaces)
         nerin.records().assign(8, FixtureOutput());
         for (int f = 0; f < c.fixtures; ++f)
             nerin.records()[f] = fixtureRecord(0, 0, 10, 10, qint16(44 + c.trunk), 0x10000 + f);
-        // Something on output 7 so that the tables are sent.
+        // Something on output 7 so that the tables are sent; a fixture too wide for its fields
+        // takes no share of the trunk.
+        nerin.records()[6] = fixtureRecord(0, 0, 1024, 10, qint16(44 + c.trunk), 0x80000);
         nerin.records()[7] = fixtureRecord(0, 0, 1, 1, 7, 0x90000);
         nerin.rebuildDescriptors(0xFFFFFFFF);
         const std::vector<uint8_t> bytes = board.board.dma().bytes(OutputTableAddress, 320);
@@ -1191,4 +1202,129 @@ TEST_F(NerinPanelProcessorTest, AdjustmentImageTransferFromAnotherThread)
     sidImages()->clear();
     processor.transferMirelImage();
     EXPECT_TRUE(sidImages()->transfers().empty());
+}
+
+TEST_F(NerinPanelProcessorTest, ControlRegisters)
+{
+    start();
+    testing_support::LogCapture log;
+    processor.setFreeze(true);
+    EXPECT_EQ(fpga.board.registers(0).get(0x60008), 1u);
+    processor.setFreeze(false);
+    EXPECT_EQ(fpga.board.registers(0).get(0x60008), 0u);
+    processor.setFrameDelay(3);
+    EXPECT_EQ(fpga.board.registers(0).get(0x60004), 3u);
+    const std::pair<quint8, quint32> depths[] = {{8, 0}, {10, 1}, {12, 2}};
+    for (const auto &depth : depths) {
+        processor.setOutputBitDepth(depth.first);
+        EXPECT_EQ(control()->written(0x24), depth.second) << int(depth.first);
+    }
+    // Another depth writes nothing, is logged, and is kept for the rebuild.
+    fpga.board.log().clear();
+    processor.setOutputBitDepth(9);
+    EXPECT_TRUE(writes(0x24, 0x28).empty());
+    EXPECT_EQ(processor.currentBitDepth(), 9u);
+    EXPECT_TRUE(log.contains("output bit depth 9 is not 8, 10 or 12"));
+    processor.setOutputMode(5);
+    EXPECT_EQ(fpga.board.blockAt<Simulation::SchedulerTable>(0, Simulation::SchedulerTable::Offset)->modes().back(), 5);
+    processor.periodicUpdate();
+    EXPECT_EQ(writes(0x48, 0x4C), (std::vector<std::pair<quint64, quint32>>{{0x48, 1}}));
+    control()->setPortPeriodMax(2, 1234);
+    EXPECT_EQ(processor.maxFrameTime(2), 1234u);
+    fpga.board.registers(0).set(0x60018, 100);
+    EXPECT_EQ(processor.bufferFlipDelay(), 800);
+}
+
+TEST_F(NerinPanelProcessorTest, StoredFrameWithAlphaUsesModeThree)
+{
+    start();
+    QImage image(16, 8, QImage::Format_ARGB32);
+    image.fill(QColor(10, 20, 30, 128));
+    const QByteArray png = encoded(image);
+    auto meta = std::make_unique<FrameImageMetadata>();
+    meta->formatFlag = true; // alpha enabled
+    db.add(FRAME_STORE_METADATA_ARRAY_ID, std::move(meta), 2);
+    auto data = std::make_unique<FrameImageData>();
+    data->originalSize = png.size();
+    data->compressedImageData = *compressFrameImage(png);
+    db.add(19, std::move(data), 2);
+    processor.setStillShown(true);
+    processor.setInputRaster({0, 0, 15, 7});
+    processor.showStoredFrame(2);
+    EXPECT_EQ(processor.currentSidMode(), 3u);
+    const auto pixels = fpga.board.dma().bytes(Simulation::SidController::ImageBase + 32, 4);
+    EXPECT_EQ(qFromLittleEndian<quint32>(pixels.data()), 0x800A141Eu); // ARGB, not premultiplied
+    // Alpha switched off for the frame: the same image sent again opaque.
+    {
+        Archive::EditTransaction transaction;
+        Archive::editObject(FRAME_STORE_METADATA_ARRAY_ID, 2).as<FrameImageMetadata>()->formatFlag = false;
+        transaction.commit();
+    }
+    processor.showStoredFrame(2);
+    EXPECT_EQ(processor.currentSidMode(), 2u);
+}
+
+TEST_F(NerinPanelProcessorTest, ChangeHandlersOfTheColourTableAndStills)
+{
+    start();
+    const VideoInputKey key{VideoInputKey::Sdi, 1};
+    auto tracker = std::make_unique<VideoInputUsageTracker>();
+    tracker->addInput(3, key);
+    db.add(USAGE_TRACKER_ARRAY_ID, std::move(tracker), videoInputUsageTrackerRef.objectId);
+    {
+        Archive::EditTransaction transaction;
+        Archive::editObject(editPresetRef).as<Preset>()->setVideoInput(key);
+        transaction.commit();
+    }
+    processor.rebuild(nullptr);
+    const auto table = fpga.board.blockAt<Simulation::SchedulerTable>(0, Simulation::SchedulerTable::Offset);
+    const auto inputChange = [this](Archive::ObjectId id) {
+        auto set = std::make_shared<Archive::ArrayChangeSet>();
+        set->insert(Archive::ArrayObjectChange{id, Archive::ConstObjectPtr(std::make_unique<VideoInputState>()),
+                                               Archive::ConstObjectPtr()});
+        return Archive::ArrayChangeSignal(db.id(), VIDEO_INPUT_ARRAY_ID, set);
+    };
+    size_t commits = table->commits().size();
+    processor.onVideoInputStateChange(inputChange(4)); // another input
+    EXPECT_EQ(table->commits().size(), commits);
+    processor.onVideoInputStateChange(inputChange(3));
+    EXPECT_EQ(table->commits().size(), commits + 1);
+
+    // The preset's LUT data: uploaded again only for its own table, changed in place.
+    auto preset = std::make_unique<ColourPreset>();
+    preset->lut.enabled = true;
+    preset->lut.dataId = 0;
+    processor.setColourPreset(std::move(preset));
+    const auto lut = fpga.board.dma().decoderAt<Simulation::Lut3dDecoder>(Simulation::Lut3dDecoder::Base);
+    const int uploads = lut->transfers();
+    const auto lutChange = [this](Archive::ObjectId id, bool before) {
+        auto set = std::make_shared<Archive::ArrayChangeSet>();
+        set->insert(Archive::ArrayObjectChange{id, Archive::ConstObjectPtr(std::make_unique<VideoInputState>()),
+                                               before ? Archive::ConstObjectPtr(std::make_unique<VideoInputState>())
+                                                      : Archive::ConstObjectPtr()});
+        return Archive::ArrayChangeSignal(db.id(), ColourLutData::TableArrayId, set);
+    };
+    processor.onColourLutDataChange(lutChange(1, true));
+    processor.onColourLutDataChange(lutChange(0, false)); // new, not changed
+    EXPECT_EQ(lut->transfers(), uploads);
+    processor.onColourLutDataChange(lutChange(0, true));
+    EXPECT_EQ(lut->transfers(), uploads + 1);
+    processor.setAdjustmentMode(true);
+    processor.onColourLutDataChange(lutChange(0, true));
+    EXPECT_EQ(lut->transfers(), uploads + 1);
+    processor.setAdjustmentMode(false);
+
+    // Test pattern properties: a removed object keeps the flag; the mode follows the format.
+    processor.onTestPatternPropertiesChange(nullptr);
+    TestPatternProperties patterns;
+    patterns.format = 3;
+    processor.setStillSelected(true);
+    processor.onTestPatternPropertiesChange(&patterns);
+    {
+        Archive::EditTransaction transaction;
+        Archive::editObject(testPatternPropertiesRef).as<TestPatternProperties>()->format = 3;
+        transaction.commit();
+    }
+    processor.onTestPatternPropertiesChange(&patterns);
+    EXPECT_EQ(processor.colourTransferCode(), 1u);
 }
