@@ -46,7 +46,8 @@ void normaliseImageFormat(QImage &image, bool alpha)
 }
 
 // Decodes encoded image bytes; a null image for undecodable data or an image larger than the
-// bound on either side, which is refused from its encoded size before anything is decoded.
+// bound on either side, which is refused from its encoded size before anything is decoded (a
+// format that cannot tell its size up front is checked once decoded).
 QImage decodeStill(const QByteArray &data)
 {
     if (data.isEmpty())
@@ -55,15 +56,18 @@ QImage decodeStill(const QByteArray &data)
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QSize encoded = reader.size();
-    if (encoded.width() > NerinPanelProcessor::EncodedStillMaxSide ||
-        encoded.height() > NerinPanelProcessor::EncodedStillMaxSide) {
+    const auto refused = [](const QSize &size) {
+        if (size.width() <= NerinPanelProcessor::EncodedStillMaxSide &&
+            size.height() <= NerinPanelProcessor::EncodedStillMaxSide)
+            return false;
         logMessage(LogPriorities::Error, "NerinPanelProcessor: still image of %d x %d refused (more than %d on a side)",
-                   encoded.width(), encoded.height(), NerinPanelProcessor::EncodedStillMaxSide);
+                   size.width(), size.height(), NerinPanelProcessor::EncodedStillMaxSide);
+        return true;
+    };
+    if (refused(reader.size()))
         return QImage();
-    }
-    // Formats that give no size up front are bounded by the reader's own allocation limit.
-    return reader.read();
+    QImage image = reader.read();
+    return refused(image.size()) ? QImage() : image;
 }
 
 } // namespace
