@@ -98,6 +98,9 @@ NerinPanelProcessor::NerinPanelProcessor(QObject *parent, NerinUnitLinks unitLin
 
 NerinPanelProcessor::~NerinPanelProcessor()
 {
+    // Destroyed without a shutdown: the adjustment interface must not keep drawing into the buffer.
+    if (adjustmentImage && MirelVideoInterface::instance().imageBuffer() == adjustmentImage)
+        MirelVideoInterface::instance().setImageBuffer(nullptr);
     trunkStates.clear();
     stillImage = QImage();
     nonEcoBuffer.close();
