@@ -449,53 +449,6 @@ void PanelProcessor::onProjectPropertiesChange(quint8 blackoutFadeTenths)
     blackoutFadeTime = float(blackoutFadeTenths) / 10.0f;
 }
 
-// ---- Steps of the FPGA platform's colour table, colour source mode, markers and stills ----
-
-void PanelProcessor::rebuildColourTable() { }
-
-void PanelProcessor::updateOutputMode(bool) { }
-
-void PanelProcessor::initOutputMode() { }
-
-Chromaticities PanelProcessor::inputColourSpace(const VideoInputState *input) const
-{
-    return input ? input->inputChromaticities : Chromaticities();
-}
-
-PqLuminanceSettings PanelProcessor::inputTransfer(const Preset &preset) const
-{
-    const VideoInputPreset *settings = preset.videoInputPreset(preset.videoInput);
-    return settings ? settings->pq : PqLuminanceSettings();
-}
-
-const HiddenMarkerParameters &PanelProcessor::hiddenMarkerParametersFor(const FixtureOutput &record,
-                                                                        const VideoProperties &properties) const
-{
-    if (record.groupId >= 0) {
-        const auto found = properties.hiddenMarkerOverrides.find(quint32(record.groupId));
-        if (found != properties.hiddenMarkerOverrides.end())
-            return found->second;
-    }
-    return properties.hiddenMarkers;
-}
-
-PanelProcessor::ParameterList PanelProcessor::buildHiddenMarkerParameters(const FixtureOutput &,
-                                                                          const HiddenMarkerParameters &) const
-{
-    return {};
-}
-
-void PanelProcessor::showStoredFrame(quint32) { }
-
-std::optional<quint32> PanelProcessor::currentStillImageSelection(const VideoModeState &state) const
-{
-    if (const quint32 *frame = std::get_if<quint32>(&state.stillImage))
-        return *frame;
-    return std::nullopt;
-}
-
-void PanelProcessor::applyStillImageSelection() { }
-
 // ---- Life ----
 
 void PanelProcessor::reset()

@@ -45,6 +45,7 @@
 #include <vector>
 
 class CanvasProperties;
+class FallbackFrame;
 class Chromaticities;
 class Fixture;
 class FixtureTemplate;
@@ -55,6 +56,7 @@ class LiveControlProfile;
 class MirelVideoInterface;
 class Panel;
 class Preset;
+class TestPatternProperties;
 class VideoInputState;
 class VideoInputUsageTracker;
 class VideoModeState;
@@ -226,6 +228,34 @@ public:
     void clearTemplateLayouts();
     bool updateFixturePosition(FixtureOutput &record, const Fixture &fixture);
 
+    // The colour word of a white balance and a gamma: gamma code in bits 31-21, the selector of
+    // the full-scale channel in 20-18 and the other two channels' top nine bits in 17-9 and 8-0.
+    static quint32 colourWord(const std::array<quint16, 3> &gains, double gamma);
+    // round(64 x (16 + 8 x log2(gamma) / log2(2.35))), within 0 to 2047; 0 for a gamma of 0 or
+    // below or not finite.
+    static quint16 gammaCode(double gamma);
+    // The gains that move the current input's white to the chromaticity of the temperature, the
+    // largest at 65535; (65535, 65535, 65535) when they cannot be computed.
+    std::array<quint16, 3> whiteBalanceGains(quint16 temperatureK) const;
+    // Low byte: the colour table mode byte; high byte: the HDR format the transfer code follows.
+    quint16 colourSourceMode() const;
+    quint8 colourTableMode() const { return outputMode; }
+    quint8 colourTransferCode() const { return outputModeDetail; }
+
+    // The PID 714 value of a dot size in millimetres on a pixel pitch: the smallest odd number not
+    // below size x 10 / pitch, 1 when that is 1 or less or the pitch is not above 0.
+    static quint16 markerDotSize(double pitch, double size);
+    // "Markers Mode" (PID 717) with every marker set off.
+    static ParameterList markersOffParameters(quint8 modeCode);
+
+    // Change handlers of the colour table and the stills.
+    void onVideoInputStateChange(const Archive::ArrayChangeSignal &signal);
+    // Null: the object was removed; the flag stays.
+    void onTestPatternPropertiesChange(const TestPatternProperties *properties);
+    void onColourLutDataChange(const Archive::ArrayChangeSignal &signal);
+    void onFrameStoreChange(const Archive::ArrayChangeSignal &signal);
+    void onFallbackFrameChange(const FallbackFrame *frame);
+
     // The first of the virtual operations; the platform keeps this one. value (from the video
     // processor) is not used here.
     virtual void onVideoPropertiesChange(const VideoProperties &old, const VideoProperties &now, double value);
@@ -260,18 +290,35 @@ protected:
     virtual void setFrameRemapping(bool, quint32, const std::vector<FrameRemappingSettings> &) { }
     virtual uchar *mirelImage() = 0;
 
-    // Steps that the colour table, the colour source mode, the hidden markers and the stored
-    // stills of the FPGA platform fill in; until then they leave the state as it is.
+    // The output colour table and the colour source mode. The table is 1416 bytes: 1, the
+    // transfer code, 16 colorimetry entries of 64 bytes, the global entry and 64 group entries of
+    // 6 bytes (brightness big-endian, then the colour word big-endian).
     void rebuildColourTable();
+    QByteArray colourTable() const;
+    // Sets the colour table mode byte and transfer code from colourSourceMode when they changed
+    // (the table follows a changed transfer code, or always with force).
     void updateOutputMode(bool force);
+    // Sets both and rebuilds the table whatever they were.
     void initOutputMode();
+    // The colour space and PQ settings the colorimetry takes: the input's, or the shown stored
+    // frame's.
     Chromaticities inputColourSpace(const VideoInputState *input) const;
     PqLuminanceSettings inputTransfer(const Preset &preset) const;
+
+    // Hidden markers: the fixture's group override, else the global set; the panel parameters
+    // that draw them, sorted by PID, then sub-index.
     const HiddenMarkerParameters &hiddenMarkerParametersFor(const FixtureOutput &record,
                                                             const VideoProperties &properties) const;
+    bool markersOff(const FixtureOutput &record, const HiddenMarkerParameters &markers) const;
     ParameterList buildHiddenMarkerParameters(const FixtureOutput &record, const HiddenMarkerParameters &markers) const;
+
+    // The stored frame on show: sent once per frame, size, scale mode and alpha; hidden once
+    // when it is gone.
     void showStoredFrame(quint32 frameId);
+    // The fallback frame while the fallback is on, else the selected stored frame; nothing for a
+    // test pattern.
     std::optional<quint32> currentStillImageSelection(const VideoModeState &state) const;
+    // Prepares the selected stored frame again (a test pattern needs nothing here).
     void applyStillImageSelection();
 
     // Parameter writes.

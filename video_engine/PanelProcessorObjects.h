@@ -18,6 +18,8 @@ namespace panel_processor {
 
 // The project's panel array (one Panel per discovered node).
 constexpr Archive::ArrayId PANEL_ARRAY = 6;
+// The frame store's image data (one FrameImageData per frame, at its metadata's id).
+constexpr Archive::ArrayId FRAME_STORE_DATA_ARRAY = 19;
 
 // The committed object as a T; null when it is absent, of another class, or the project has no
 // such array.

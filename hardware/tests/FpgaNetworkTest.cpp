@@ -9,6 +9,7 @@
 #include "hardware/simulation/blocks/EthernetComponent.h"
 #include "hardware/simulation/blocks/MdioMaster.h"
 #include "hardware/simulation/blocks/SchedulerControl.h"
+#include "hardware/simulation/blocks/SidController.h"
 
 #include <gtest/gtest.h>
 
@@ -251,7 +252,7 @@ TEST_F(FpgaNetworkTest, SidController)
     fpga.board.log().clear();
     EXPECT_TRUE(FpgaNetwork::setSidMode(sid, 2));
     EXPECT_EQ(FpgaNetwork::sidMode(sid), 2u);
-    fpga.board.registers(0).set(0x4A604, 0x12345670);
+    fpga.board.blockAt<Simulation::SidController>(0, 0x4A600)->setBufferOffset(0x12345670);
     EXPECT_EQ(FpgaNetwork::sidBufferAddress(sid), 0x12345670u);
     EXPECT_TRUE(FpgaNetwork::sidBufferDone(sid));
     EXPECT_EQ(writes(0, 0x4A600, 0x4A608), (std::vector<Write>{{0x4A600, 2}, {0x4A604, 1}}));

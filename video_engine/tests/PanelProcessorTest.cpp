@@ -915,6 +915,43 @@ TEST_F(PanelProcessorTest, VeridelWrites)
               (std::map<std::string, std::string>{{"723", "00 00"}, {"723/1", "00 00"}, {"723/2", "00 00"}}));
 }
 
+TEST_F(PanelProcessorTest, QuentCameraTimesStayInTheirThirtyTwoBits)
+{
+    const quint32 templateId = addTemplate(panelKey, 16, 16, {217});
+    const quint32 id = addFixture(templateId, {0, 0}, 0x9000);
+    processor.rebuild(processor.recorder());
+    configure(id, 0, 4, 0);
+    flush();
+    struct Case
+    {
+        const char *name;
+        QuentMode mode;
+        double shutterMs;
+        double cameraAngle, cameraRate;
+        const char *time; // PID 217's first four bytes
+    };
+    const Case cases[] = {
+        {"a camera without a rate", QuentMode::FollowCamera, 0.0, 180.0, 0.0, "00 00 00 00"},
+        {"a camera at a negative rate", QuentMode::FollowCamera, 0.0, 180.0, -25.0, "00 00 00 00"},
+        {"180 degrees at 50 Hz", QuentMode::FollowCamera, 0.0, 180.0, 50.0, "00 98 96 80"}, // 10000000
+        {"a shutter longer than 32 bits hold", QuentMode::Speed, 10000000.0, 0.0, 0.0, "ff ff ff ff"},
+        {"a negative shutter time", QuentMode::Speed, -5.0, 0.0, 0.0, "00 00 00 00"},
+    };
+    for (const Case &c : cases) {
+        QuentSettings &quent = processor.quentSettings();
+        quent.viewer = QuentViewer::Camera;
+        quent.mode = c.mode;
+        quent.time = c.shutterMs;
+        CameraState camera;
+        camera.connection = CameraState::Connected;
+        camera.shutterAngle = c.cameraAngle;
+        camera.frameRate = c.cameraRate;
+        processor.onCameraStateChange(camera);
+        processor.updateQuent(true);
+        EXPECT_EQ(writesOf(flush(), 0x9000).at("217").substr(0, 11), c.time) << c.name;
+    }
+}
+
 TEST_F(PanelProcessorTest, QuentTimes)
 {
     const quint32 templateId = addTemplate(panelKey, 16, 16, {217, 226});
@@ -932,9 +969,12 @@ TEST_F(PanelProcessorTest, QuentTimes)
     };
     const Case cases[] = {
         {"23 Hz is below the shutter range", 23.0, DarkTimeMode::Time, 1.0, "00 00 00 00 01"},
+        {"20 Hz in percent is below it too", 20.0, DarkTimeMode::Percentage, 25.0, "00 00 00 00 01"},
+        {"50 Hz, 4 ms dark", 50.0, DarkTimeMode::Time, 4.0, "00 f4 24 00 01"}, // 20000000 - 4000000
         {"60 Hz, 1 ms dark", 60.0, DarkTimeMode::Time, 1.0, "00 ef 0d ea 01"}, // 16666666 - 1000000
         {"a dark time longer than the frame leaves none", 60.0, DarkTimeMode::Time, 40.0, "00 00 00 00 01"},
         {"60 Hz, 25 % dark", 60.0, DarkTimeMode::Percentage, 25.0, "00 be bc 20 01"}, // 12500000
+        {"more than 100 % dark leaves none", 60.0, DarkTimeMode::Percentage, 150.0, "00 00 00 00 01"},
     };
     for (const Case &c : cases) {
         QuentSettings &quent = processor.quentSettings();
@@ -1085,18 +1125,19 @@ TEST_F(PanelProcessorTest, AbsentVideoModeAfterBlackout)
     processor.calls.clear();
     processor.onVideoModeStateChange(nullptr);
     EXPECT_EQ(processor.calls, (std::vector<std::string>{"setBlackout 0"}));
-    // The adjustment image on and off.
+    // The adjustment image on and off; the colour table follows each switch.
     state.blackout = false;
     state.mirelVideo = true;
     processor.calls.clear();
     processor.onVideoModeStateChange(&state);
     EXPECT_EQ(processor.calls,
               (std::vector<std::string>{"applyColourPreset", "rebuildDescriptors 0xffffffff", "setMirelMode 1",
-                                        "transferMirelImage"}));
+                                        "transferMirelImage", "writeColourTable"}));
     processor.calls.clear();
     processor.onVideoModeStateChange(nullptr);
     EXPECT_EQ(processor.calls,
-              (std::vector<std::string>{"applyColourPreset", "rebuildDescriptors 0xffffffff", "setMirelMode 0"}));
+              (std::vector<std::string>{"applyColourPreset", "rebuildDescriptors 0xffffffff", "setMirelMode 0",
+                                        "writeColourTable"}));
 }
 
 TEST_F(PanelProcessorTest, RebuildSizesRecordsAndQueuesNoPortGatedWrites)

@@ -12,8 +12,10 @@
 #include "hardware/simulation/blocks/MdioMaster.h"
 #include "hardware/simulation/blocks/RasterReaderBlock.h"
 #include "hardware/simulation/blocks/SchedulerControl.h"
+#include "hardware/simulation/blocks/SchedulerTable.h"
 #include "hardware/simulation/blocks/SdiRateAdapter.h"
 #include "hardware/simulation/blocks/SdiRxSpi.h"
+#include "hardware/simulation/blocks/SidController.h"
 #include "hardware/simulation/blocks/ThumbnailSelectBlock.h"
 #include "hardware/simulation/blocks/Transceiver.h"
 #include "hardware/simulation/blocks/VideoScalerBlock.h"
@@ -50,6 +52,10 @@ void attachStandardBlocks(Board &board)
     board.attach(IdentWindow::Bar, IdentWindow::Offset, IdentWindow::Bytes, std::make_shared<IdentWindow>());
     board.attach(SchedulerControl::Bar, SchedulerControl::Offset, SchedulerControl::Bytes,
                  std::make_shared<SchedulerControl>());
+    board.attach(SchedulerTable::Bar, SchedulerTable::Offset, SchedulerTable::Bytes,
+                 std::make_shared<SchedulerTable>());
+    board.attach(SidController::Bar, SidController::Offset, SidController::Bytes, std::make_shared<SidController>());
+    board.dma().attach(SidController::ImageBase, SidController::ImageBytes, std::make_shared<SidImageDecoder>());
     auto receiver = std::make_shared<HdmiReceiver>();
     auto hdmiBoard = std::make_shared<HdmiBoard>();
     receiver->connectBoard(hdmiBoard);
