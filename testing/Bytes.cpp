@@ -1,5 +1,8 @@
 #include "testing/Bytes.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <unistd.h>
 
 #include <cctype>
@@ -7,6 +10,15 @@
 #include <cstdio>
 
 namespace testing_support {
+
+QByteArray encodedImage(const QImage &image, const char *format)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return data;
+}
 
 QByteArray bytes(std::initializer_list<int> values)
 {

@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 
+class QImage;
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +14,9 @@ namespace testing_support {
 
 // Builds a byte array from a list of byte values: bytes({0x23, 0x05, 0x25, 0x11}).
 QByteArray bytes(std::initializer_list<int> values);
+
+// The image as a file of the format would hold it ("PNG", "JPG", ...).
+QByteArray encodedImage(const QImage &image, const char *format = "PNG");
 
 // "23 05 25 11 ..." to bytes: hex digits anywhere, other characters ignored, and text after '#'
 // up to the end of the line a comment.

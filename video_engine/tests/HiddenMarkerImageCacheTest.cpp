@@ -49,14 +49,7 @@ QImage filled(int width, int height, QRgb colour)
     return image;
 }
 
-QByteArray encoded(const QImage &image, const char *format = "PNG")
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
+using testing_support::encodedImage;
 
 using testing_support::bytes;
 
@@ -66,7 +59,7 @@ HiddenMarkerParameters customMarkers(const QImage &image, const QString &name = 
     HiddenMarkerParameters parameters;
     parameters.markersMode = HiddenMarker::MarkersMode::CustomImage;
     parameters.scalingMode = mode;
-    parameters.imageFile = CustomMarkersImage{name, image.isNull() ? QByteArray() : encoded(image)};
+    parameters.imageFile = CustomMarkersImage{name, image.isNull() ? QByteArray() : encodedImage(image)};
     return parameters;
 }
 
@@ -155,7 +148,7 @@ TEST(MarkerImagePreparation, CropAndScalePerMode)
 TEST(MarkerImageDecoding, FormatFromTheNameAndTheSizeBound)
 {
     testing_support::LogCapture log;
-    const QByteArray png = encoded(filled(8, 4, white));
+    const QByteArray png = encodedImage(filled(8, 4, white));
     EXPECT_EQ(HiddenMarkerImageCache::decodeMarkerImage(png, QStringLiteral("m.png")).size(), QSize(8, 4));
     EXPECT_EQ(HiddenMarkerImageCache::decodeMarkerImage(png, QStringLiteral("m.png")).format(), QImage::Format_ARGB32);
     EXPECT_TRUE(HiddenMarkerImageCache::decodeMarkerImage(png, QString()).isNull());
@@ -169,10 +162,10 @@ TEST(MarkerImageDecoding, FormatFromTheNameAndTheSizeBound)
     // 4096 × 4096 is the largest canvas and is accepted; one row more is refused before decoding.
     QImage largest(4096, 4096, QImage::Format_Mono);
     largest.fill(0);
-    EXPECT_FALSE(HiddenMarkerImageCache::decodeMarkerImage(encoded(largest), QStringLiteral("m.png")).isNull());
+    EXPECT_FALSE(HiddenMarkerImageCache::decodeMarkerImage(encodedImage(largest), QStringLiteral("m.png")).isNull());
     QImage tooLarge(4096, 4097, QImage::Format_Mono);
     tooLarge.fill(0);
-    EXPECT_TRUE(HiddenMarkerImageCache::decodeMarkerImage(encoded(tooLarge), QStringLiteral("big.png")).isNull());
+    EXPECT_TRUE(HiddenMarkerImageCache::decodeMarkerImage(encodedImage(tooLarge), QStringLiteral("big.png")).isNull());
     ASSERT_EQ(log.lines().size(), 2u);
     EXPECT_TRUE(log.contains("big.png")) << log.text();
 }
@@ -317,7 +310,8 @@ TEST_F(HiddenMarkerSendTest, TheGlobalImageGoesToEveryFixtureWithItsOwnPart)
     EXPECT_EQ(sentNodes(), Nodes{});
     editVideoProperties([&](VideoProperties &properties) {
         properties.hiddenMarkers.markersMode = HiddenMarker::MarkersMode::CustomImage;
-        properties.hiddenMarkers.imageFile = CustomMarkersImage{QStringLiteral("m.png"), encoded(filled(64, 32, red))};
+        properties.hiddenMarkers.imageFile =
+            CustomMarkersImage{QStringLiteral("m.png"), encodedImage(filled(64, 32, red))};
     });
     EXPECT_EQ(sentNodes(), Nodes{}) << "the mode and the image in one edit: the mode's parameters go first";
 }

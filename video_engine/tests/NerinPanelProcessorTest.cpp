@@ -3,6 +3,7 @@
 // them, the SID's modes and image transfers, with a fake Ethernet I/O card.
 
 #include "video_engine/NerinPanelProcessor.h"
+#include "testing/Bytes.h"
 
 #include "hardware/simulation/blocks/Lut3dDecoder.h"
 #include "hardware/simulation/blocks/SchedulerControl.h"
@@ -137,14 +138,7 @@ FixtureOutput fixtureRecord(qint32 x, qint32 y, quint16 width, quint16 height, q
     return record;
 }
 
-QByteArray encoded(const QImage &image)
-{
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
-}
+using testing_support::encodedImage;
 
 class NerinPanelProcessorTest : public ::testing::Test
 {
@@ -633,7 +627,7 @@ TEST_F(NerinPanelProcessorTest, AdjustmentImageTransfersOnlyInModeOne)
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);
     processor.setStillShown(true);
-    processor.showStillImage(encoded(image), QSize(8, 8), 0, 0); // mode 2
+    processor.showStillImage(encodedImage(image), QSize(8, 8), 0, 0); // mode 2
     processor.transferMirelImage();
     processor.setStillShown(false);
     processor.setStillImageActive(false);
@@ -657,7 +651,7 @@ TEST_F(NerinPanelProcessorTest, OpaqueStillImageHeaderPagesAndMode)
     QImage image(1920, 1080, QImage::Format_RGB32);
     image.fill(QColor(255, 0, 85));
     processor.setStillShown(true);
-    processor.showStillImage(encoded(image), QSize(1920, 1080), 1, 0);
+    processor.showStillImage(encodedImage(image), QSize(1920, 1080), 1, 0);
     const auto transfers = sidImages()->transfers();
     ASSERT_EQ(transfers.size(), 1u);
     EXPECT_EQ(transfers[0].length, 2026u * 4096);
@@ -704,7 +698,7 @@ TEST_F(NerinPanelProcessorTest, StillImageCropFitAndFill)
         for (int y = 0; y < c.image.height() / 2; ++y)
             for (int x = 0; x < c.image.width() / 2; ++x)
                 image.setPixel(x, y, 0xFFFFFFFF);
-        processor.showStillImage(encoded(image), c.target, c.mode, 0);
+        processor.showStillImage(encodedImage(image), c.target, c.mode, 0);
         const QImage &prepared = processor.preparedStillImage();
         const QSize expected(std::min(c.target.width(), 4096), std::min(c.target.height(), 2160));
         EXPECT_EQ(prepared.size(), expected);
@@ -734,7 +728,7 @@ TEST_F(NerinPanelProcessorTest, OversizedEncodedStillIsRefusedBeforeDecoding)
     QImage image(8193, 1, QImage::Format_RGB32);
     image.fill(Qt::red);
     processor.setStillShown(true);
-    processor.showStillImage(encoded(image), QSize(1920, 1080), 0, 0);
+    processor.showStillImage(encodedImage(image), QSize(1920, 1080), 0, 0);
     EXPECT_TRUE(processor.preparedStillImage().isNull());
     EXPECT_TRUE(log.contains("still image of 8193 x 1 refused"));
     EXPECT_TRUE(sidImages()->transfers().empty());
@@ -750,7 +744,7 @@ TEST_F(NerinPanelProcessorTest, EmptyDataHidesAndAwaitsVideoMode)
     QImage image(16, 16, QImage::Format_ARGB32);
     image.fill(QColor(1, 2, 3, 4));
     processor.setStillShown(true);
-    processor.showStillImage(encoded(image), QSize(16, 16), 0, 1);
+    processor.showStillImage(encodedImage(image), QSize(16, 16), 0, 1);
     EXPECT_EQ(processor.currentSidMode(), 3u);
     processor.showStillImage(QByteArray(), QSize(16, 16), 0, 0);
     EXPECT_EQ(sid()->requestedModes(), (std::vector<quint32>{0, 3, 0}));
@@ -764,7 +758,7 @@ TEST_F(NerinPanelProcessorTest, ShowingTwiceSendsOnce)
     EXPECT_TRUE(sid()->requestedModes().empty());
     QImage image(32, 16, QImage::Format_RGB32);
     image.fill(Qt::green);
-    processor.showStillImage(encoded(image), QSize(32, 16), 0, 0); // not shown yet
+    processor.showStillImage(encodedImage(image), QSize(32, 16), 0, 0); // not shown yet
     EXPECT_TRUE(sidImages()->transfers().empty());
     EXPECT_EQ(sid()->requestedModes(), (std::vector<quint32>{0})); // the video, awaited
     processor.setStillImageActive(true);
@@ -779,7 +773,7 @@ TEST_F(NerinPanelProcessorTest, AdjustmentModeOverAShownStill)
     QImage image(32, 16, QImage::Format_RGB32);
     image.fill(Qt::green);
     processor.setStillShown(true);
-    processor.showStillImage(encoded(image), QSize(32, 16), 0, 0);
+    processor.showStillImage(encodedImage(image), QSize(32, 16), 0, 0);
     sidImages()->clear();
     processor.setMirelMode(true);
     EXPECT_EQ(sid()->requestedModes(), (std::vector<quint32>{2, 0, 1}));
@@ -798,7 +792,7 @@ TEST_F(NerinPanelProcessorTest, ModeThatNeverFollowsTimesOutOnce)
     processor.setStillShown(true);
     testing::internal::CaptureStderr();
     const auto begin = std::chrono::steady_clock::now();
-    processor.showStillImage(encoded(image), QSize(16, 16), 0, 0);
+    processor.showStillImage(encodedImage(image), QSize(16, 16), 0, 0);
     const auto waited = std::chrono::steady_clock::now() - begin;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Timed out waiting for SID to switch mode\n");
     EXPECT_GE(waited, std::chrono::milliseconds(43));
@@ -1092,7 +1086,7 @@ TEST_F(NerinPanelProcessorTest, StoredFrameSentOncePerFrameAndSize)
     start();
     QImage image(64, 32, QImage::Format_RGB32);
     image.fill(Qt::yellow);
-    const QByteArray png = encoded(image);
+    const QByteArray png = encodedImage(image);
     auto meta = std::make_unique<FrameImageMetadata>();
     meta->scalingMode = 1;
     db.add(FRAME_STORE_METADATA_ARRAY_ID, std::move(meta), 7);
@@ -1240,7 +1234,7 @@ TEST_F(NerinPanelProcessorTest, StoredFrameWithAlphaUsesModeThree)
     start();
     QImage image(16, 8, QImage::Format_ARGB32);
     image.fill(QColor(10, 20, 30, 128));
-    const QByteArray png = encoded(image);
+    const QByteArray png = encodedImage(image);
     auto meta = std::make_unique<FrameImageMetadata>();
     meta->formatFlag = true; // alpha enabled
     db.add(FRAME_STORE_METADATA_ARRAY_ID, std::move(meta), 2);
