@@ -1,0 +1,50 @@
+#include "commands/helpers/PresetDirectory.h"
+
+#include "archive/Archive.h"
+
+const Preset *committedCurrentPreset(Archive::ConstObjectPtr &holder)
+{
+    holder = Archive::getObject(editPresetRef);
+    return holder.as<Preset>();
+}
+
+Preset *editedCurrentPreset(Archive::ObjectPtr &holder)
+{
+    if (!Archive::getPendingObject(editPresetRef).as<Preset>())
+        return nullptr;
+    holder = Archive::editObject(editPresetRef);
+    return holder.as<Preset>();
+}
+
+const PresetDirectory *committedPresetDirectory(Archive::ConstObjectPtr &holder)
+{
+    holder = Archive::getObject(presetDirectoryRef);
+    return holder.as<PresetDirectory>();
+}
+
+Archive::ConstObjectPtr committedPresetAt(double userNumber)
+{
+    Archive::ConstObjectPtr holder;
+    const PresetDirectory *directory = committedPresetDirectory(holder);
+    if (!directory)
+        return {};
+    const Archive::ObjectId id = directory->objectIdOf(userNumber);
+    if (id == Archive::INVALID_OBJECT)
+        return {};
+    Archive::ConstObjectPtr preset = Archive::getObject(PRESET_ARRAY_ID, id);
+    return preset.as<Preset>() ? preset : Archive::ConstObjectPtr();
+}
+
+PresetArrayIterator::PresetArrayIterator(bool pending)
+    : m_cursor(pending ? Archive::ConstArrayIterator::pending(PRESET_ARRAY_ID)
+                       : Archive::ConstArrayIterator::committed(PRESET_ARRAY_ID))
+{ }
+
+bool PresetArrayIterator::next()
+{
+    while (m_cursor.next()) {
+        if (preset())
+            return true;
+    }
+    return false;
+}
