@@ -1,5 +1,7 @@
 #include "commands/helpers/PresetDirectory.h"
 
+#include "zentavo_objects/GroupUsageTracker.h"
+
 #include "archive/Archive.h"
 
 const Preset *committedCurrentPreset(Archive::ConstObjectPtr &holder)
@@ -14,6 +16,14 @@ Preset *editedCurrentPreset(Archive::ObjectPtr &holder)
         return nullptr;
     holder = Archive::editObject(editPresetRef);
     return holder.as<Preset>();
+}
+
+GroupUsageTracker *editedGroupUsageTracker(Archive::ObjectPtr &holder)
+{
+    if (!Archive::getPendingObject(groupUsageTrackerRef).as<GroupUsageTracker>())
+        return nullptr;
+    holder = Archive::editObject(groupUsageTrackerRef);
+    return holder.as<GroupUsageTracker>();
 }
 
 const PresetDirectory *committedPresetDirectory(Archive::ConstObjectPtr &holder)

@@ -15,6 +15,8 @@
 
 #include <optional>
 
+class GroupUsageTracker;
+
 using PresetDirectory = ArchiveDirectory<Preset, PRESET_ARRAY_ID>;
 
 // The current preset (preset array, object 0) as committed, null when it is missing or no
@@ -23,6 +25,10 @@ const Preset *committedCurrentPreset(Archive::ConstObjectPtr &holder);
 // The same as a writable copy in the calling thread's open edit transaction; null when missing or
 // no Preset.
 Preset *editedCurrentPreset(Archive::ObjectPtr &holder);
+
+// The group usage tracker as a writable copy in the open edit transaction; null when the project
+// has none.
+GroupUsageTracker *editedGroupUsageTracker(Archive::ObjectPtr &holder);
 
 // The committed directory, null when the project has none; the handle keeps it alive.
 const PresetDirectory *committedPresetDirectory(Archive::ConstObjectPtr &holder);
