@@ -32,32 +32,12 @@ void sendToApplication(QEvent &event)
         QCoreApplication::sendEvent(application, &event);
 }
 
-// The stored preset of the id in the open transaction; a missing one fails the step.
-Preset &editedPreset(quint32 id, Archive::ObjectPtr &holder)
-{
-    if (Archive::getPendingObject(PRESET_ARRAY_ID, id).as<Preset>()) {
-        holder = Archive::editObject(PRESET_ARRAY_ID, id);
-        if (auto *preset = holder.as<Preset>())
-            return *preset;
-    }
-    throw Archive::archive_exception(Archive::FindError, Archive::CURRENT_DATABASE, PRESET_ARRAY_ID, id);
-}
-
 Preset &editedCurrentPresetOrFail(Archive::ObjectPtr &holder)
 {
     if (Preset *preset = editedCurrentPreset(holder))
         return *preset;
     throw Archive::archive_exception(Archive::FindError, Archive::CURRENT_DATABASE, PRESET_ARRAY_ID,
                                      editPresetRef.objectId);
-}
-
-PresetDirectory &editedDirectory(Archive::ObjectPtr &holder)
-{
-    holder = Archive::editObject(presetDirectoryRef);
-    if (auto *directory = holder.as<PresetDirectory>())
-        return *directory;
-    throw Archive::archive_exception(Archive::FindError, Archive::CURRENT_DATABASE, presetDirectoryRef.arrayId,
-                                     presetDirectoryRef.objectId);
 }
 
 void exchangeVideoInputKey(VideoInputKey &key, Preset &preset)
@@ -151,7 +131,7 @@ void RecordPresetCommand::exchangeExisting()
     Archive::ObjectPtr trackerHolder;
     GroupUsageTracker *tracker = editedGroupUsageTracker(trackerHolder);
     Archive::ObjectPtr presetHolder;
-    Preset &preset = editedPreset(m_presetId, presetHolder);
+    Preset &preset = editedStoredPreset(m_presetId, presetHolder);
     if (tracker)
         tracker->removePreset(preset);
     exchangeContent(preset);
@@ -166,7 +146,7 @@ void RecordPresetCommand::redoApply()
         if (!m_newPreset)
             return exchangeExisting();
         Archive::ObjectPtr directoryHolder;
-        editedDirectory(directoryHolder).insertRestored(m_removedPreset, Archive::CURRENT_DATABASE, m_userNumber);
+        editedPresetDirectory(directoryHolder).insertRestored(m_removedPreset, Archive::CURRENT_DATABASE, m_userNumber);
         Archive::ObjectPtr trackerHolder;
         if (GroupUsageTracker *tracker = editedGroupUsageTracker(trackerHolder))
             tracker->addPreset(*m_removedPreset.as<Preset>());
@@ -186,7 +166,7 @@ void RecordPresetCommand::redoApply()
     exchangeContent(*created);
     Archive::ObjectPtr directoryHolder;
     m_userNumber =
-        editedDirectory(directoryHolder)
+        editedPresetDirectory(directoryHolder)
             .add(Archive::ObjectPtr(std::move(created)), m_presetId, Archive::CURRENT_DATABASE, m_userNumber);
     Archive::ObjectPtr trackerHolder;
     if (GroupUsageTracker *tracker = editedGroupUsageTracker(trackerHolder))
@@ -198,7 +178,7 @@ void RecordPresetCommand::undoApply()
     if (!m_newPreset)
         return exchangeExisting();
     Archive::ObjectPtr directoryHolder;
-    m_removedPreset = editedDirectory(directoryHolder).removeByNumber(Archive::CURRENT_DATABASE, m_userNumber);
+    m_removedPreset = editedPresetDirectory(directoryHolder).removeByNumber(Archive::CURRENT_DATABASE, m_userNumber);
     Archive::ObjectPtr trackerHolder;
     if (GroupUsageTracker *tracker = editedGroupUsageTracker(trackerHolder); tracker && m_removedPreset)
         tracker->removePreset(*m_removedPreset.as<Preset>());

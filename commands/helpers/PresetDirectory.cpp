@@ -3,6 +3,7 @@
 #include "zentavo_objects/GroupUsageTracker.h"
 
 #include "archive/Archive.h"
+#include "archive/ArchiveException.h"
 
 const Preset *committedCurrentPreset(Archive::ConstObjectPtr &holder)
 {
@@ -24,6 +25,27 @@ GroupUsageTracker *editedGroupUsageTracker(Archive::ObjectPtr &holder)
         return nullptr;
     holder = Archive::editObject(groupUsageTrackerRef);
     return holder.as<GroupUsageTracker>();
+}
+
+Preset &editedStoredPreset(quint32 id, Archive::ObjectPtr &holder)
+{
+    if (Archive::getPendingObject(PRESET_ARRAY_ID, id).as<Preset>()) {
+        holder = Archive::editObject(PRESET_ARRAY_ID, id);
+        if (auto *preset = holder.as<Preset>())
+            return *preset;
+    }
+    throw Archive::archive_exception(Archive::FindError, Archive::CURRENT_DATABASE, PRESET_ARRAY_ID, id);
+}
+
+PresetDirectory &editedPresetDirectory(Archive::ObjectPtr &holder)
+{
+    if (Archive::getPendingObject(presetDirectoryRef).as<PresetDirectory>()) {
+        holder = Archive::editObject(presetDirectoryRef);
+        if (auto *directory = holder.as<PresetDirectory>())
+            return *directory;
+    }
+    throw Archive::archive_exception(Archive::FindError, Archive::CURRENT_DATABASE, presetDirectoryRef.arrayId,
+                                     presetDirectoryRef.objectId);
 }
 
 const PresetDirectory *committedPresetDirectory(Archive::ConstObjectPtr &holder)

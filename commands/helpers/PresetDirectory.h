@@ -30,6 +30,11 @@ Preset *editedCurrentPreset(Archive::ObjectPtr &holder);
 // has none.
 GroupUsageTracker *editedGroupUsageTracker(Archive::ObjectPtr &holder);
 
+// The stored preset of the id, and the directory, as writable copies in the open edit
+// transaction; a missing one throws Archive::archive_exception (FindError), failing the step.
+Preset &editedStoredPreset(quint32 id, Archive::ObjectPtr &holder);
+PresetDirectory &editedPresetDirectory(Archive::ObjectPtr &holder);
+
 // The committed directory, null when the project has none; the handle keeps it alive.
 const PresetDirectory *committedPresetDirectory(Archive::ConstObjectPtr &holder);
 

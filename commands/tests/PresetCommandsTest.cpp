@@ -45,7 +45,7 @@ Archive::ObjectId idAt(double number)
     return committedPresetDirectory(holder)->objectIdOf(number);
 }
 
-std::string ids(quint32 id)
+std::string idText(quint32 id)
 {
     return "{" + std::to_string(id) + "}";
 }
@@ -127,8 +127,8 @@ TEST_F(PresetCommandsTest, Recording)
              EXPECT_EQ(created->colourPreset->groupParameters.count(a), 1u);
          },
          "Record Preset",
-         std::vector<std::string>{"redo recorded 4 " + ids(fresh), "undo removed 4 " + ids(fresh),
-                                  "undo again removed 4 " + ids(fresh)}},
+         std::vector<std::string>{"redo recorded 4 " + idText(fresh), "undo removed 4 " + idText(fresh),
+                                  "undo again removed 4 " + idText(fresh)}},
         {"+infinity takes the lowest free number",
          {},
          {record(Infinity, colour)},
@@ -160,7 +160,7 @@ TEST_F(PresetCommandsTest, Recording)
              EXPECT_EQ(stored->colourPreset->groupParameters.count(a), 1u);
          },
          std::nullopt,
-         std::vector<std::string>{"redo recorded 4 " + ids(p1)}},
+         std::vector<std::string>{"redo recorded 4 " + idText(p1)}},
         {"a preset that was not applicable becomes applicable",
          [=] { editStored(p1, [](Preset &p) { p.recorded = false; }); },
          {record(1, colour)},
@@ -259,8 +259,8 @@ TEST_F(PresetCommandsTest, Applying)
              EXPECT_EQ(edit.positionPreset->groupPlacement(a).offset, QPointF(10, 20));
          },
          "Apply Preset",
-         std::vector<std::string>{"redo applied 4 " + ids(p1), "undo applied 4 " + ids(p1),
-                                  "redo again applied 4 " + ids(p1), "undo again applied 4 " + ids(p1)}},
+         std::vector<std::string>{"redo applied 4 " + idText(p1), "undo applied 4 " + idText(p1),
+                                  "redo again applied 4 " + idText(p1), "undo again applied 4 " + idText(p1)}},
         {"apply 1 and 1 is one step",
          active1,
          {make<ApplyPresetCommand>(1.0), make<ApplyPresetCommand>(1.0)},
