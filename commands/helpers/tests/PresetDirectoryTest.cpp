@@ -200,6 +200,28 @@ TEST_F(PresetDirectoryTest, TheCursorWalksThePresetsOnly)
     EXPECT_EQ(ids, (std::vector<quint32>{0, second()}));
 }
 
+TEST_F(PresetDirectoryTest, TheDirectoryIteratorWalksByNumberWithTheObjects)
+{
+    const quint32 extra = addTwoAndAHalf();
+    const PresetDirectory &directory = directoryNow();
+    std::vector<std::string> seen;
+    for (auto entry = directory.begin(Archive::CURRENT_DATABASE); entry != directory.end(Archive::CURRENT_DATABASE);
+         ++entry)
+        seen.push_back(QString::number(entry.number()).toStdString() + ":" + std::to_string(entry.handle().id()));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"1:" + std::to_string(first()), "2:" + std::to_string(second()),
+                                        "2.5:" + std::to_string(extra)}));
+    EXPECT_EQ(directory.find(2.5, Archive::CURRENT_DATABASE).object()->id(), extra);
+    EXPECT_TRUE(directory.find(NotANumber, Archive::CURRENT_DATABASE).atEnd());
+    EXPECT_EQ(directory.find(3, Archive::CURRENT_DATABASE), directory.end(Archive::CURRENT_DATABASE));
+
+    // The pending view sees a removal of the transaction; the committed one does not.
+    Archive::EditTransaction transaction;
+    Archive::removeObject(PRESET_ARRAY_ID, Archive::getObject(PRESET_ARRAY_ID, first()));
+    EXPECT_EQ(directory.find(1, Archive::CURRENT_DATABASE, true).object(), nullptr);
+    EXPECT_NE(directory.find(1, Archive::CURRENT_DATABASE, false).object(), nullptr);
+}
+
 TEST(PresetCursorTest, AnEmptyPresetArrayEndsAtOnce)
 {
     object_test::ProjectTestDatabase project;
