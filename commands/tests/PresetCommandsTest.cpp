@@ -307,7 +307,9 @@ TEST_F(PresetCommandsTest, AfterAnUndoTheAppliedPresetStaysActive)
 TEST_F(PresetCommandsTest, TheAppliedEventNamesTheGroupsAndFollowsOnlyACommit)
 {
     useEditPreset(first());
-    // Preset 2 places group A; a preset without content places none.
+    // Preset 2 places group A and group 150, which the edit preset does not place; a preset
+    // without content places none.
+    editStored(second(), [](Preset &p) { p.positionPreset->addGroupPlacement(150, QPointF(1, 1), QPointF(), 0); });
     editStored(first(), [](Preset &p) {
         std::unique_ptr<ColourPreset> none;
         p.setColourPreset(none);
@@ -317,12 +319,13 @@ TEST_F(PresetCommandsTest, TheAppliedEventNamesTheGroupsAndFollowsOnlyACommit)
     AppliedGroups events;
     std::unique_ptr<ArchiveCommand> command = std::make_unique<ApplyPresetCommand>(2.0);
     ASSERT_TRUE(harness.executor().executeCommand(command));
+    EXPECT_FALSE(editPreset().positionPreset->groupIds().count(150)) << "group 150 stays unplaced";
     harness.stack().undo();
     command = std::make_unique<ApplyPresetCommand>(1.0);
     ASSERT_TRUE(harness.executor().executeCommand(command));
     ASSERT_EQ(events.applied.size(), 3u);
-    EXPECT_EQ(events.applied[0], (std::set<quint32>{groupA()}));
-    EXPECT_EQ(events.applied[1], (std::set<quint32>{groupA()}));
+    EXPECT_EQ(events.applied[0], (std::set<quint32>{groupA(), 150}));
+    EXPECT_EQ(events.applied[1], (std::set<quint32>{groupA(), 150}));
     EXPECT_EQ(events.applied[2], std::nullopt);
     EXPECT_EQ(editPreset().activePresetId, first());
     harness.stack().clear();
