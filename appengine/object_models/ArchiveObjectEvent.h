@@ -10,6 +10,9 @@
 #include <QEvent>
 #include <QVariant>
 
+#include <optional>
+#include <set>
+
 class ArchiveObjectEvent : public QEvent
 {
 public:
@@ -77,4 +80,7 @@ class PresetAppliedEvent : public TypedArchiveObjectEvent<PresetAppliedEvent>
 {
 public:
     using TypedArchiveObjectEvent::TypedArchiveObjectEvent;
+
+    // The groups whose placement the apply touched; none when it placed no group.
+    std::optional<std::set<quint32>> groupIds;
 };

@@ -3,6 +3,8 @@
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 
+#include <cmath>
+
 namespace {
 
 // A number (a double) and an object id.
@@ -41,9 +43,17 @@ void DirectoryBase::read(InStream &in)
     readMap(in, m_byId);
 }
 
+std::map<decimal, Archive::ObjectId>::const_iterator DirectoryBase::findNumber(decimal number) const
+{
+    // A map lookup of NaN would land on the first entry (NaN compares false with every key).
+    if (!std::isfinite(number))
+        return m_byNumber.end();
+    return m_byNumber.find(number);
+}
+
 Archive::ObjectId DirectoryBase::objectIdOf(decimal number) const
 {
-    const auto found = m_byNumber.find(number);
+    const auto found = findNumber(number);
     return found == m_byNumber.end() ? Archive::INVALID_OBJECT : found->second;
 }
 
@@ -55,7 +65,8 @@ std::optional<decimal> DirectoryBase::numberOf(Archive::ObjectId id) const
 
 bool DirectoryBase::enter(decimal number, Archive::ObjectId id)
 {
-    if (m_byNumber.count(number) || m_byId.count(id))
+    // A NaN key would break the map's order; no user number is infinite.
+    if (!std::isfinite(number) || m_byNumber.count(number) || m_byId.count(id))
         return false;
     m_byNumber.emplace(number, id);
     m_byId.emplace(id, number);
@@ -64,6 +75,8 @@ bool DirectoryBase::enter(decimal number, Archive::ObjectId id)
 
 Archive::ObjectId DirectoryBase::eraseNumber(decimal number)
 {
+    if (!std::isfinite(number))
+        return Archive::INVALID_OBJECT;
     const auto found = m_byNumber.find(number);
     if (found == m_byNumber.end())
         return Archive::INVALID_OBJECT;

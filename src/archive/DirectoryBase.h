@@ -30,13 +30,17 @@ public:
     // directory keeps what was read so far.
     void read(InStream &in);
 
-    // The id stored under exactly that number, or INVALID_OBJECT.
+    // The entry of exactly that number (doubles compared without tolerance), or the end of
+    // byNumber(); a number that is not finite never has one.
+    std::map<decimal, Archive::ObjectId>::const_iterator findNumber(decimal number) const;
+    // The id stored under exactly that number, or INVALID_OBJECT; likewise never for a number
+    // that is not finite.
     Archive::ObjectId objectIdOf(decimal number) const;
     // The number of the id, none when it has no entry.
     std::optional<decimal> numberOf(Archive::ObjectId id) const;
 
     // Enters number <-> id in both maps; false, and nothing changed, when the number or the id
-    // already has an entry.
+    // already has an entry or the number is not finite.
     bool enter(decimal number, Archive::ObjectId id);
     // Erases the number's entry in both maps; the id it named, INVALID_OBJECT when none.
     Archive::ObjectId eraseNumber(decimal number);
