@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr double RadiansPerDegree = 0.017453292519943295;
 constexpr quint32 NeverMerge = quint32(-1);
 
 const char MoveText[] = QT_TRANSLATE_NOOP("QObject", "Move Fixtures");
@@ -28,11 +27,6 @@ const char RotateText[] = QT_TRANSLATE_NOOP("QObject", "Rotate Fixtures");
 const char ReorientText[] = QT_TRANSLATE_NOOP("QObject", "Reorient Fixtures");
 const char LockText[] = QT_TRANSLATE_NOOP("QObject", "Set Fixtures Locked");
 const char SendToBackText[] = QT_TRANSLATE_NOOP("QObject", "Send Fixtures To Back");
-
-bool isFinite(const QPointF &point)
-{
-    return std::isfinite(point.x()) && std::isfinite(point.y());
-}
 
 Archive::ConstObjectPtr committedFixture(quint32 id)
 {
@@ -117,7 +111,7 @@ MoveFixturesCommand::MoveFixturesCommand(const Bitvector &fixtureIds, const QPoi
                                          QUndoCommand *parent)
     : FixtureSwapCommand(translatedUndoText<MoveText>, swapPosition, parent), m_mergeKey(mergeKey)
 {
-    if (!isFinite(delta)) {
+    if (!isFinitePoint(delta)) {
         m_usable = false;
         return;
     }
@@ -145,7 +139,7 @@ MoveFixturesCommand::MoveFixturesCommand(const std::map<quint32, QPointF> &posit
 {
     m_values = positions;
     for (const auto &entry : positions)
-        m_usable = m_usable && isFinite(entry.second);
+        m_usable = m_usable && isFinitePoint(entry.second);
 }
 
 bool MoveFixturesCommand::mergeWith(const QUndoCommand *other)
@@ -184,7 +178,7 @@ RotateFixturesAboutPointCommand::RotateFixturesAboutPointCommand(const Bitvector
                                                                  QUndoCommand *parent)
     : FixtureSwapCommand(translatedUndoText<RotateText>, swapPose, parent),
       m_mergeKey(mergeKey),
-      m_usable(std::isfinite(angle) && isFinite(centre))
+      m_usable(std::isfinite(angle) && isFinitePoint(centre))
 {
     if (!m_usable)
         return;

@@ -36,6 +36,9 @@ namespace command_test {
 
 namespace {
 
+// The fixtures' adjustment items.
+constexpr Archive::ArrayId MirelItemsArrayId = 12;
+
 // Each array by name, then its objects by ascending id: the id and the object element.
 void writeProject(OutStream &out)
 {
@@ -285,7 +288,8 @@ SmallProject::SmallProject()
     : ProjectTestDatabase(
           {{PANEL_ARRAY_ID, 0x80000000u, QStringLiteral("panel"), 2200},
            {LAYER_ARRAY_ID, 0x80000000u, QStringLiteral("layer"), 999},
-           {FIXTURE_TEMPLATE_STATE_ARRAY_ID, 0x80000000u, QStringLiteral("fixture_template_state"), 128}})
+           {FIXTURE_TEMPLATE_STATE_ARRAY_ID, 0x80000000u, QStringLiteral("fixture_template_state"), 128},
+           {MirelItemsArrayId, 0x80000000u, QStringLiteral("mirel_items"), 2200}})
 {
     auto canvas = std::make_unique<CanvasProperties>();
     canvas->capacity.resolution = QSize(1920, 1080);

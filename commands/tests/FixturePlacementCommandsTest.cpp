@@ -11,6 +11,7 @@
 
 #include <limits>
 
+namespace placement_test {
 namespace {
 
 using namespace command_test;
@@ -271,3 +272,4 @@ TEST_F(FixturePlacementCommandsTest, SendingToBackLowersTheCounterOnceAtConstruc
 }
 
 } // namespace
+} // namespace placement_test
