@@ -50,30 +50,6 @@ void editLayer(quint32 layerId, const std::function<void(Layer &)> &edit)
         edit(*layer);
 }
 
-// Adds a new fixture of the project template with its adjustment items (when asked), counts it
-// and lists it in its layer. Returns its id.
-quint32 addNewFixture(quint32 templateId, const QPointF &position, double rotation, quint32 layerId, qint32 order,
-                      bool withItems)
-{
-    auto fixture = std::make_shared<Fixture>(templateId);
-    fixture->position = position;
-    fixture->rotation = rotation;
-    fixture->layerId = layerId;
-    fixture->zOrder = order;
-    applyTemplateParameterDefaults(*fixture);
-    Archive::ObjectId id = Archive::INVALID_OBJECT;
-    Archive::addObject(FIXTURE_ARRAY_ID, id, Archive::ObjectPtr(fixture));
-    if (withItems) {
-        Archive::ObjectId itemsId = id;
-        Archive::addObject(MirelItemsArrayId, itemsId,
-                           Archive::ObjectPtr(std::make_shared<MirelItems>(id, templateId)));
-    }
-    if (auto *tracker = Archive::editObject(fixtureUsageTrackerRef).as<FixtureUsageTracker>())
-        tracker->addFixture(*fixture);
-    editLayer(layerId, [&](Layer &layer) { layer.addFixture(id); });
-    return id;
-}
-
 std::shared_ptr<const FixtureTemplate> projectTemplate(int templateId)
 {
     if (templateId < 0)
@@ -86,6 +62,29 @@ std::shared_ptr<const FixtureTemplate> projectTemplate(int templateId)
 bool arrayCreationInProgress()
 {
     return arrayInProgress;
+}
+
+quint32 addNewFixture(quint32 templateId, const QPointF &position, double rotation, quint32 layerId, qint32 order,
+                      bool withItems, quint64 nodeAddress)
+{
+    auto fixture = std::make_shared<Fixture>(templateId);
+    fixture->position = position;
+    fixture->rotation = rotation;
+    fixture->layerId = layerId;
+    fixture->zOrder = order;
+    fixture->nodeAddress = nodeAddress;
+    applyTemplateParameterDefaults(*fixture);
+    Archive::ObjectId id = Archive::INVALID_OBJECT;
+    Archive::addObject(FIXTURE_ARRAY_ID, id, Archive::ObjectPtr(fixture));
+    if (withItems) {
+        Archive::ObjectId itemsId = id;
+        Archive::addObject(MirelItemsArrayId, itemsId,
+                           Archive::ObjectPtr(std::make_shared<MirelItems>(id, templateId)));
+    }
+    if (auto *tracker = Archive::editObject(fixtureUsageTrackerRef).as<FixtureUsageTracker>())
+        tracker->addFixture(*fixture);
+    editLayer(layerId, [&](Layer &layer) { layer.addFixture(id); });
+    return id;
 }
 
 void CreatedFixturesRecord::remove(const Bitvector &fixtureIds)

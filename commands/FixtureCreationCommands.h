@@ -26,6 +26,12 @@
 // ones.
 bool arrayCreationInProgress();
 
+// Adds a new fixture of the project template at the position, rotation, layer, stacking order and
+// node address, with its parameter defaults and (when asked) its adjustment items; counts it and
+// lists it in its layer. Inside the open transaction. Returns its id.
+quint32 addNewFixture(quint32 templateId, const QPointF &position, double rotation, quint32 layerId, qint32 order,
+                      bool withItems, quint64 nodeAddress = 0);
+
 // What an undo of a creation took away, for the next redo to put back under the same ids.
 class CreatedFixturesRecord
 {
