@@ -162,10 +162,9 @@ RotateFixturesCommand::RotateFixturesCommand(const Bitvector &fixtureIds, double
 RotateFixturesCommand::RotateFixturesCommand(const std::map<quint32, double> &rotations, QUndoCommand *parent)
     : FixtureSwapCommand(translatedUndoText<RotateText>, swapRotation, parent)
 {
-    for (const auto &[id, rotation] : rotations) {
-        m_usable = m_usable && std::isfinite(rotation);
-        m_values[id] = wrapRotation(rotation);
-    }
+    m_values = rotations;
+    for (const auto &entry : rotations)
+        m_usable = m_usable && std::isfinite(entry.second);
 }
 
 bool RotateFixturesCommand::mergeWith(const QUndoCommand *other)

@@ -75,7 +75,7 @@ class RotateFixturesCommand : public FixtureSwapCommand<double>
 public:
     // Adds the delta (degrees) to each fixture's rotation.
     RotateFixturesCommand(const Bitvector &fixtureIds, double delta, QUndoCommand *parent = nullptr);
-    // Takes the new rotations as they are (wrapped).
+    // Takes the new rotations as they are.
     explicit RotateFixturesCommand(const std::map<quint32, double> &rotations, QUndoCommand *parent = nullptr);
 
     bool prepare() override { return m_usable; }

@@ -136,9 +136,14 @@ TEST_F(FixturePlacementCommandsTest, RotationsWrapAndAlwaysMergeOverOneSelection
          {},
          {make<RotateFixturesCommand>(root, 10.0), make<RotateFixturesCommand>(ids({0, 5}), 10.0)},
          pushed(2)},
-        {"huge typed angle",
+        {"typed angle kept as typed",
          {},
-         {make<RotateFixturesCommand>(std::map<quint32, double>{{f(5), 1e300}})},
+         {make<RotateFixturesCommand>(std::map<quint32, double>{{f(5), 270.0}})},
+         pushed(),
+         [&] { EXPECT_DOUBLE_EQ(fixture(f(5)).rotation, 270); }},
+        {"a huge angle wraps",
+         [&] { setRotation(f(5), 1e300); },
+         {make<RotateFixturesCommand>(root, 10.0)},
          pushed(),
          [&] {
              const double rotation = fixture(f(5)).rotation;
