@@ -113,6 +113,26 @@ TEST_F(FixtureAssociationCommandsTest, BindingDisplacesTheHolderAndSpreadsSlotsO
              EXPECT_EQ(addressOf(id('R')), RootAddress);
              EXPECT_EQ(addressOf(id('A')), 0u);
          }},
+        // C is of another sub-device group than A: the port's slots end before it, and so does its
+        // chain.
+        {"two sub-device groups on a port",
+         [&] {
+             wireWall();
+             commitEdit([&] {
+                 auto *root =
+                     Archive::editObject(FIXTURE_TEMPLATE_ARRAY_ID, smallProject().rootTemplate).as<FixtureTemplate>();
+                 root->setSubDeviceGroup(SmallProject::panelKey, 0);
+                 root->setSubDeviceGroup(SmallProject::otherPanelKey, 1);
+             });
+         },
+         {make<AssociateFixturesCommand>(Inputs{Existing{id('R'), RootAddress}}, false)},
+         pushed(),
+         [&] {
+             EXPECT_EQ(addressOf(id('B')), RootAddress | 2);
+             EXPECT_EQ(addressOf(id('C')), 0u);
+             // Port 1 starts a walk of its own.
+             EXPECT_EQ(addressOf(id('D')), RootAddress | 65);
+         }},
         {"nothing to bind", {}, {make<AssociateFixturesCommand>(Inputs{}, false)}, refused()},
         {"failing",
          [&] { wireWall(); },

@@ -1,8 +1,10 @@
 #include "commands/FixtureCreationCommands.h"
+#include "commands/FixtureObjectEvents.h"
 #include "commands/helpers/ProjectTemplates.h"
 #include "commands/helpers/StackingOrder.h"
 #include "commands/tests/CommandHarness.h"
 
+#include "appengine/object_models/ArchiveObjectEvent.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
@@ -14,6 +16,8 @@
 
 #include "archive/Archive.h"
 #include "archive/ConstArrayIterator.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -370,6 +374,39 @@ TEST_F(FixtureCreationCommandsTest, AnArrayGroupComesAndGoesWithTheArray)
                                           NoLimit)},
          failedUndo()},
     });
+}
+
+// Records what the application object is told before an undo.
+class RemovalListener : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == ObjectRemovedEvent::eventType()) {
+            const auto *removed = static_cast<const ArchiveObjectEvent *>(event);
+            fixtures = removed->objectIds;
+            groups = removed->data.value<Archive::ObjectBitvectorMap>();
+        }
+        return false;
+    }
+
+    Bitvector fixtures;
+    Archive::ObjectBitvectorMap groups;
+};
+
+TEST_F(FixtureCreationCommandsTest, TheRemovalBeforeAnUndoNamesTheArrayGroup)
+{
+    RemovalListener listener;
+    QCoreApplication::instance()->installEventFilter(&listener);
+    std::unique_ptr<ArchiveCommand> command = std::make_unique<CreateGridFixturesCommand>(
+        SmallProject::panelKey, layer(), ArrayTopology::LtrTtbRow, grid(2, 1, true), None, 0, NoLimit);
+    ASSERT_TRUE(executeCommand(command));
+    harness.stack().undo();
+    QCoreApplication::instance()->removeEventFilter(&listener);
+    EXPECT_EQ(listener.fixtures.count(), 2u);
+    ASSERT_EQ(listener.groups.count(GROUP_ARRAY_ID), 1u);
+    EXPECT_EQ(listener.groups.at(GROUP_ARRAY_ID).size(), 200u);
+    EXPECT_EQ(listener.groups.at(GROUP_ARRAY_ID).count(), 1u);
 }
 
 TEST_F(FixtureCreationCommandsTest, AFreshArrayCommandHoldsNothingYet)
