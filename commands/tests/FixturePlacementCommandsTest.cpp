@@ -6,10 +6,12 @@
 #include "zentavo_objects/Fixture.h"
 
 #include "archive/Archive.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
 namespace placement_test {
 namespace {
@@ -263,6 +265,16 @@ TEST_F(FixturePlacementCommandsTest, LocksAndSendsToBack)
          refused()},
         {"failing", [] { setLowestStackingOrder(0); }, {make<LockFixturesCommand>(ids({0}), true)}, failedRedo()},
     });
+}
+
+TEST_F(FixturePlacementCommandsTest, AFixtureGoneBehindTheHistorysBackIsSkippedAndLogged)
+{
+    std::unique_ptr<ArchiveCommand> move = std::make_unique<MoveFixturesCommand>(ids({0, 5}), QPointF(1, 0), 1u);
+    commitEdit([&] { Archive::removeObject(FIXTURE_ARRAY_ID, Archive::getObject(FIXTURE_ARRAY_ID, f(0))); });
+    testing_support::LogCapture log;
+    ASSERT_TRUE(executeCommand(move));
+    expectAt(f(5), 1201, 800);
+    EXPECT_TRUE(log.contains("no longer exists")) << log.text();
 }
 
 TEST_F(FixturePlacementCommandsTest, SendingToBackLowersTheCounterOnceAtConstruction)
