@@ -409,6 +409,32 @@ TEST_F(FixtureCreationCommandsTest, TheRemovalBeforeAnUndoNamesTheArrayGroup)
     EXPECT_EQ(listener.groups.at(GROUP_ARRAY_ID).count(), 1u);
 }
 
+// Notes whether the array flag is up while its fixtures are made.
+class WatchedGrid : public CreateGridFixturesCommand
+{
+public:
+    using CreateGridFixturesCommand::CreateGridFixturesCommand;
+    bool flagDuringCreation = false;
+
+protected:
+    void createArrayFixtures() override
+    {
+        flagDuringCreation = arrayCreationInProgress();
+        CreateGridFixturesCommand::createArrayFixtures();
+    }
+};
+
+TEST_F(FixtureCreationCommandsTest, TheArrayFlagIsUpOnlyWhileAnArrayRedoes)
+{
+    auto grid21 = std::make_unique<WatchedGrid>(SmallProject::panelKey, layer(), ArrayTopology::LtrTtbRow, grid(2, 1),
+                                                None, 0, NoLimit);
+    WatchedGrid *watched = grid21.get();
+    std::unique_ptr<ArchiveCommand> command = std::move(grid21);
+    ASSERT_TRUE(executeCommand(command));
+    EXPECT_TRUE(watched->flagDuringCreation);
+    EXPECT_FALSE(arrayCreationInProgress());
+}
+
 TEST_F(FixtureCreationCommandsTest, AFreshArrayCommandHoldsNothingYet)
 {
     const CreateCircleFixturesCommand command(SmallProject::panelKey, layer(), ArrayTopology::CircleClockwise,
