@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,6 +63,12 @@ protected:
             setFixtureLink(id('A'), 255, id('B'));
             setFixtureLink(id('B'), 255, id('C'));
             setFixtureLink(id('R'), 1, id('D'));
+        });
+    }
+    void limitRoot(const std::function<void(FixtureTemplate &)> &limit) const
+    {
+        commitEdit([&] {
+            limit(*Archive::editObject(FIXTURE_TEMPLATE_ARRAY_ID, smallProject().rootTemplate).as<FixtureTemplate>());
         });
     }
     New newPanel(int groupIndex, quint64 address) const
@@ -131,6 +138,30 @@ TEST_F(FixtureAssociationCommandsTest, BindingDisplacesTheHolderAndSpreadsSlotsO
              EXPECT_EQ(addressOf(id('B')), RootAddress | 2);
              EXPECT_EQ(addressOf(id('C')), 0u);
              // Port 1 starts a walk of its own.
+             EXPECT_EQ(addressOf(id('D')), RootAddress | 65);
+         }},
+        // Two panels of 320 x 160 fill a port of 102,400 pixels.
+        {"pixels per port",
+         [&] {
+             wireWall();
+             limitRoot([](FixtureTemplate &root) { root.maxPixelsPerPort = 2 * 320 * 160; });
+         },
+         {make<AssociateFixturesCommand>(Inputs{Existing{id('R'), RootAddress}}, false)},
+         pushed(),
+         [&] {
+             EXPECT_EQ(addressOf(id('B')), RootAddress | 2);
+             EXPECT_EQ(addressOf(id('C')), 0u);
+         }},
+        {"devices per port",
+         [&] {
+             wireWall();
+             limitRoot([](FixtureTemplate &root) { root.maxDevicesPerPort = 1; });
+         },
+         {make<AssociateFixturesCommand>(Inputs{Existing{id('R'), RootAddress}}, false)},
+         pushed(),
+         [&] {
+             EXPECT_EQ(addressOf(id('A')), RootAddress | 1);
+             EXPECT_EQ(addressOf(id('B')), 0u);
              EXPECT_EQ(addressOf(id('D')), RootAddress | 65);
          }},
         {"nothing to bind", {}, {make<AssociateFixturesCommand>(Inputs{}, false)}, refused()},
