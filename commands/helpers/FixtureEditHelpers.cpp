@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr double RadiansPerDegree = 0.017453292519943295;
-
 // Applies the change to each listed fixture as edited in the open transaction.
 template<class Change> void editFixtures(const Bitvector &fixtureIds, const Change &change)
 {

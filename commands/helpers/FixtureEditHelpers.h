@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QSize>
 
+#include <cmath>
 #include <map>
 
 class FixtureTemplate;
@@ -40,6 +41,14 @@ void removeGroupObject(const Bitvector &members, quint32 groupId, Archive::Const
 // Puts a removed group back under its id with the placement (rotation 0) and empties the reference.
 // Returns the offset.
 QPointF restoreGroupObject(quint32 groupId, Archive::ConstObjectPtr &removedGroup, const GroupPlacement &placement);
+
+inline constexpr double RadiansPerDegree = 0.017453292519943295;
+
+// Both coordinates finite.
+inline bool isFinitePoint(const QPointF &point)
+{
+    return std::isfinite(point.x()) && std::isfinite(point.y());
+}
 
 // An angle in degrees brought into (-180, 180]; ends for every input (NaN stays NaN). Ordinary
 // angles come out as repeated adding or subtracting of 360 would give them.

@@ -1,12 +1,13 @@
 #include "commands/helpers/GeometryCache.h"
 
 #include "zentavo_objects/CanvasProperties.h"
-#include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
+#include "zentavo_objects/Preset.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
+#include "os/util/Bitvector.h"
 
 #include <cmath>
 
@@ -64,13 +65,34 @@ QTransform GeometryCache::fixtureTransform(const Fixture &fixture, bool withGrou
         QTransform().rotate(fixture.rotation) * QTransform::fromTranslate(fixture.position.x(), fixture.position.y());
     if (!withGroupAndDrag || fixture.groupId == Archive::INVALID_OBJECT)
         return transform;
-    const auto preset = Archive::getObject(editPresetRef).as<EditPreset>();
+    return transform * groupTransform(fixture.groupId);
+}
+
+QTransform GeometryCache::groupTransform(quint32 groupId) const
+{
+    const auto preset = Archive::getObject(editPresetRef).as<Preset>();
     if (!preset || !preset->positionPreset)
-        return transform;
-    const GroupPlacement placement = preset->positionPreset->groupPlacement(fixture.groupId);
+        return QTransform();
+    const GroupPlacement placement = preset->positionPreset->groupPlacement(groupId);
     const QPointF &anchor = placement.anchorPos;
-    return transform * QTransform::fromTranslate(-anchor.x(), -anchor.y()) * QTransform().rotate(placement.rotation) *
+    return QTransform::fromTranslate(-anchor.x(), -anchor.y()) * QTransform().rotate(placement.rotation) *
         QTransform::fromTranslate(anchor.x() + placement.offset.x(), anchor.y() + placement.offset.y());
+}
+
+QRectF GeometryCache::fixturesBoundingRect(const Bitvector &fixtureIds) const
+{
+    QRectF bounds;
+    for (const quint32 id : fixtureIds) {
+        const auto fixture = Archive::getObject(FIXTURE_ARRAY_ID, id).as<Fixture>();
+        if (!fixture)
+            continue;
+        const auto fixtureTemplate =
+            Archive::getObject(FIXTURE_TEMPLATE_ARRAY_ID, fixture->templateId).as<FixtureTemplate>();
+        if (!fixtureTemplate)
+            continue;
+        bounds |= fixtureTransform(*fixture, true).mapRect(templateRect(*fixtureTemplate, false));
+    }
+    return bounds;
 }
 
 double GeometryCache::fixtureAngle(const Fixture &fixture, bool withGroupAndDrag) const

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QTransform>
 
+class Bitvector;
 class Fixture;
 class FixtureTemplate;
 
@@ -30,6 +31,11 @@ public:
     // the group part, then turned by its group's rotation about the group's anchor and moved by the
     // group's offset (the edit preset's placement; none for a fixture without a group).
     virtual QTransform fixtureTransform(const Fixture &fixture, bool withGroupAndDrag) const;
+    // The group's frame to canvas: turned by the edit preset's rotation about the anchor and moved
+    // by the offset; the identity for a group without a placement.
+    virtual QTransform groupTransform(quint32 groupId) const;
+    // The union of the canvas bounds of the fixtures' template rectangles (missing ones skipped).
+    virtual QRectF fixturesBoundingRect(const Bitvector &fixtureIds) const;
     // The angle of that transform in degrees, in (-180, 180].
     virtual double fixtureAngle(const Fixture &fixture, bool withGroupAndDrag) const;
 };

@@ -5,11 +5,13 @@
 
 #include "archive/ConstArrayIterator.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
 
 qint32 next = 0;
+qint32 lowest = 0;
 
 } // namespace
 
@@ -39,4 +41,25 @@ qint32 stackingOrderAfterFixtures()
             after = std::max(after, qint64(fixture->zOrder) + 1);
     }
     return qint32(std::min<qint64>(after, std::numeric_limits<qint32>::max()));
+}
+
+qint32 lowestStackingOrder()
+{
+    return lowest;
+}
+
+void setLowestStackingOrder(qint32 order)
+{
+    lowest = std::min<qint32>(order, 0);
+}
+
+qint32 lowestStackingOrderOfFixtures()
+{
+    qint32 least = 0;
+    auto fixtures = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID);
+    while (fixtures.next()) {
+        if (const auto fixture = fixtures.object().as<Fixture>())
+            least = std::min(least, fixture->zOrder);
+    }
+    return least;
 }

@@ -13,3 +13,11 @@ void advanceStackingOrder();
 // One more than the largest stacking order of the committed fixtures of the current database, 0
 // when there is none: the number to start from when a project is opened.
 qint32 stackingOrderAfterFixtures();
+
+// The process-wide lowest stacking order: sending fixtures to the back puts them one below it and
+// moves it there. Never above 0.
+qint32 lowestStackingOrder();
+void setLowestStackingOrder(qint32 order);
+// The least stacking order of the committed fixtures of the current database, never above 0: the
+// lowest number when a project is opened.
+qint32 lowestStackingOrderOfFixtures();

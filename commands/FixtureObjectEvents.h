@@ -1,0 +1,20 @@
+#pragma once
+// The object events the fixture commands send to the application object, synchronously, so that
+// it keeps the selection in step: removal goes out before the objects go.
+
+#include "archive/ArchiveTypes.h"
+#include "os/util/Bitvector.h"
+
+#include <QMetaType>
+
+#include <map>
+
+namespace Archive {
+// Array id -> ids: the further objects an event names in its data.
+using ObjectBitvectorMap = std::map<ArrayId, Bitvector>;
+} // namespace Archive
+Q_DECLARE_METATYPE(Archive::ObjectBitvectorMap)
+
+// An ObjectRemovedEvent for the fixtures; groups removed with them (200 bits, any set) go into
+// its data under the group array.
+void sendFixturesRemoved(const Bitvector &fixtureIds, const Bitvector &groupIds = Bitvector());
