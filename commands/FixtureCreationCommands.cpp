@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr Archive::ArrayId MirelItemsArrayId = 12;
 constexpr size_t FixtureIdBits = 2200;
 constexpr size_t GroupIdBits = 200;
 constexpr size_t TemplateIdBits = 128;
@@ -78,7 +77,7 @@ quint32 addNewFixture(quint32 templateId, const QPointF &position, double rotati
     Archive::addObject(FIXTURE_ARRAY_ID, id, Archive::ObjectPtr(fixture));
     if (withItems) {
         Archive::ObjectId itemsId = id;
-        Archive::addObject(MirelItemsArrayId, itemsId,
+        Archive::addObject(MIREL_ITEMS_ARRAY_ID, itemsId,
                            Archive::ObjectPtr(std::make_shared<MirelItems>(id, templateId)));
     }
     if (auto *tracker = Archive::editObject(fixtureUsageTrackerRef).as<FixtureUsageTracker>())
@@ -109,14 +108,14 @@ void CreatedFixturesRecord::remove(const Bitvector &fixtureIds)
         auto *tracker = trackerObject.as<FixtureUsageTracker>();
         for (const quint32 id : fixtureIds) {
             Kept kept{Archive::getPendingObject(FIXTURE_ARRAY_ID, id),
-                      Archive::getPendingObject(MirelItemsArrayId, id)};
+                      Archive::getPendingObject(MIREL_ITEMS_ARRAY_ID, id)};
             const auto *fixture = kept.fixture.as<Fixture>();
             if (!fixture)
                 continue;
             if (!kept.items.as<MirelItems>())
                 kept.items = Archive::ConstObjectPtr();
             else
-                Archive::removeObject(MirelItemsArrayId, kept.items);
+                Archive::removeObject(MIREL_ITEMS_ARRAY_ID, kept.items);
             Archive::removeObject(FIXTURE_ARRAY_ID, kept.fixture);
             if (tracker)
                 tracker->removeFixture(*fixture);
@@ -147,7 +146,7 @@ void CreatedFixturesRecord::restore()
             const quint32 id = fixture->id();
             Archive::restoreObject(FIXTURE_ARRAY_ID, kept.fixture);
             if (kept.items)
-                Archive::restoreObject(MirelItemsArrayId, kept.items);
+                Archive::restoreObject(MIREL_ITEMS_ARRAY_ID, kept.items);
             if (tracker)
                 tracker->addFixture(*fixture);
             editLayer(fixture->layerId, [&](Layer &layer) { layer.addFixture(id); });

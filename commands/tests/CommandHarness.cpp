@@ -37,7 +37,6 @@ namespace command_test {
 namespace {
 
 // The fixtures' adjustment items.
-constexpr Archive::ArrayId MirelItemsArrayId = 12;
 
 // Each array by name, then its objects by ascending id: the id and the object element.
 void writeProject(OutStream &out)
