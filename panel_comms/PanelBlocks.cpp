@@ -10,7 +10,6 @@
 
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
-#include "vortan_core/Check.h"
 #include "vortan_core/Log.h"
 
 #include <QMetaObject>
@@ -215,8 +214,10 @@ void PanelController::blockTransferComplete(PanelMap::iterator node, bool ok, st
     }
 
     if (blockId == FirmwareBlock) {
-        if (!VORTAN_LOGIC_CHECK(entry.doingReload))
+        if (!entry.doingReload) {
+            reportInternalError("Logic error: 'iPanel->second.doingReload' is FALSE", __LINE__, __FILE__);
             return;
+        }
         std::lock_guard<RecursiveMutex> reloadLocked(m_reloadTracker.mutex);
         if (m_reloadTracker.nodeAddresses.count(node->first) == 0)
             reportInternalError(MissingReloadNode, __LINE__, __FILE__);

@@ -11,6 +11,7 @@
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
+#include "zentavo_objects/PanelProgress.h"
 #include "zentavo_objects/Preset.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
@@ -33,7 +34,15 @@ public:
         const auto found = versions.find(key);
         return found == versions.end() ? PanelVersionInfo() : found->second;
     }
+    std::optional<QByteArray> firmwareImage(const FixTemplateKey &key, quint8 cardType, QString *error) const override
+    {
+        const auto found = images.find(key);
+        if (found != images.end())
+            return found->second;
+        return PanelFirmwareLibrary::firmwareImage(key, cardType, error);
+    }
     std::map<FixTemplateKey, PanelVersionInfo> versions;
+    std::map<FixTemplateKey, QByteArray> images;
 };
 
 // Takes the notification events of the application object.
@@ -73,6 +82,7 @@ public:
     PanelTestProject() : m_database({{PANEL_ARRAY_ID, 0x80000000u, QStringLiteral("panel"), 2048}})
     {
         m_database.add(MISC_STATE_ARRAY_ID, std::make_unique<ConfiguredFixtures>(), configuredFixturesRef.objectId);
+        m_database.add(MISC_STATE_ARRAY_ID, std::make_unique<PanelProgress>(), panelProgressRef.objectId);
         auto preset = std::make_unique<Preset>();
         preset->colourPreset = std::make_unique<ColourPreset>();
         m_database.add(PRESET_ARRAY_ID, std::move(preset), 0);
@@ -129,6 +139,8 @@ public:
         return nullptr;
     }
     size_t panelCount() const { return Archive::objectCount(PANEL_ARRAY_ID); }
+
+    std::vector<quint16> progress() const { return Archive::getObject(panelProgressRef).as<PanelProgress>()->values; }
 
     ConfiguredFixtures configured() const
     {
