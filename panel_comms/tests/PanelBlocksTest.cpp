@@ -300,6 +300,34 @@ TEST_F(PanelBlocks, AGuardedUnassignedCardIsAssignedChallengedReadAndReleased)
     EXPECT_EQ(quint8(last.payload[4]), 0);
 }
 
+// A hold taken while the transfer's own assignment runs outlives the transfer.
+TEST_F(PanelBlocks, AHoldTakenDuringATransferKeepsTheCardAssigned)
+{
+    project_->addTemplate(PanelKey);
+    SimulatedCard card = testCard(1, 4, 0, PanelKey);
+    card.blocks[0][49] = pattern(1640);
+    ASSERT_NO_FATAL_FAILURE(startWall({card}));
+    ASSERT_TRUE(waitForPanels(1));
+    network_->pump(100);
+    simulator().faults(0).delayMs = 100;
+    QByteArray sink;
+    auto buffer = std::make_unique<QBuffer>(&sink);
+    buffer->open(QIODevice::WriteOnly);
+    std::unique_ptr<QIODevice> device = std::move(buffer);
+    ASSERT_TRUE(controller_->readBlock(device, 1640, nodeOf(1), 49, heard_.callback()));
+    ASSERT_TRUE(network_->waitUntil([&] { return simulator().state(0).assigned; }));
+    controller_->connectToPanel(nodeOf(1), true);
+    EXPECT_EQ(quint32(state(nodeOf(1))->assignment), 0xC0000000u);
+    ASSERT_TRUE(network_->waitUntil([&] { return !heard_.results.empty(); }));
+    EXPECT_EQ(heard_.results[0].status, TransactionResult::Done);
+    network_->pump(200);
+    EXPECT_EQ(quint32(state(nodeOf(1))->assignment), 0x40000000u);
+    EXPECT_TRUE(simulator().state(0).assigned);
+    controller_->connectToPanel(nodeOf(1), false);
+    ASSERT_TRUE(network_->waitUntil([&] { return !simulator().state(0).assigned; }));
+    EXPECT_EQ(state(nodeOf(1))->assignment, 0);
+}
+
 TEST_F(PanelBlocks, AVersionTwoCardGetsTheShortLayout)
 {
     project_->addTemplate(PanelKey);
