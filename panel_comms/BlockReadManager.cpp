@@ -13,7 +13,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include <cmath>
+#include <set>
 
 // What a read collects, shared by its queue entry and the device the transfer writes into.
 struct BlockTransactionManager::ReadState
@@ -59,9 +59,26 @@ private:
     std::shared_ptr<ReadState> m_state;
 };
 
-BlockTransactionManager::BlockTransactionManager(PanelController *controller) : m_controller(controller) { }
+namespace {
 
-BlockTransactionManager::~BlockTransactionManager() = default;
+// The managers alive: a transfer that ends after its manager has gone tells nobody.
+std::set<const BlockTransactionManager *> &liveManagers()
+{
+    static std::set<const BlockTransactionManager *> live;
+    return live;
+}
+
+} // namespace
+
+BlockTransactionManager::BlockTransactionManager(PanelController *controller) : m_controller(controller)
+{
+    liveManagers().insert(this);
+}
+
+BlockTransactionManager::~BlockTransactionManager()
+{
+    liveManagers().erase(this);
+}
 
 size_t BlockTransactionManager::queued(NodeAddress node) const
 {
@@ -105,7 +122,9 @@ void BlockTransactionManager::startFront(NodeAddress node)
 
 void BlockTransactionManager::onFinished(const TransactionResult *result)
 {
-    static_cast<BlockTransactionManager *>(result->context)->onTransactionFinished(*result);
+    auto *manager = static_cast<BlockTransactionManager *>(result->context);
+    if (liveManagers().count(manager))
+        manager->onTransactionFinished(*result);
 }
 
 void BlockTransactionManager::onTransactionFinished(const TransactionResult &result)

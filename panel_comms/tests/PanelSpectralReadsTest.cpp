@@ -197,4 +197,15 @@ TEST_F(PanelSpectralReads, ANodeRemovedDuringItsReadCountsAsFailed)
     EXPECT_EQ(readCards().count(2), 1u);
 }
 
+TEST_F(PanelSpectralReads, ReadsEndingAfterTheirManagersAreDroppedQuietly)
+{
+    ASSERT_NO_FATAL_FAILURE(startCards(1, {1}));
+    simulator().faults(0).delayMs = 100;
+    refresh(1);
+    manager_.reset();
+    reads_.reset();
+    ASSERT_TRUE(network_->waitUntil([&] { return controller_->queuedBlockTransfers(nodeOf(1)) == 0; }));
+    EXPECT_EQ(project_->spectralEntry(Hash), nullptr);
+}
+
 } // namespace spectral_test
