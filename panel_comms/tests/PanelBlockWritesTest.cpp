@@ -7,6 +7,8 @@
 
 #include "zentavo_objects/BaseFixture.h"
 
+#include "archive/EditTransaction.h"
+
 #include <QBuffer>
 
 namespace block_writes_test {
@@ -210,6 +212,47 @@ TEST_F(PanelBlockWrites, ProfileDataIsReadBackAndImagesGoToTheirPanel)
     const QByteArray image(700, 'i');
     sender.sendMarkerImage(nodeOf(2).value, image);
     ASSERT_TRUE(network_->waitUntil([&] { return simulator().card(1).blocks[0][208] == image; }));
+}
+
+// A root fixture whose port 0 chain holds two sub-devices: a card reporting them in slots 1 and 2
+// is left alone, a card reporting only slot 1 gets the expected configuration.
+TEST_F(PanelBlockWrites, ARootNodeGetsItsConfigurationOnlyWhenItDiffers)
+{
+    const Archive::ObjectId rootType = project_->addTemplate(RootKey, FixtureClass::RootNode);
+    const Archive::ObjectId subType = project_->addTemplate(SubKey, FixtureClass::Subdevice);
+    {
+        Archive::EditTransaction transaction;
+        auto *type = Archive::editObject(FIXTURE_TEMPLATE_ARRAY_ID, rootType).as<FixtureTemplate>();
+        type->portCount = 4;
+        type->maxDevicesPerPort = 100;
+        type->subDevices = {{SubKey, 0}};
+        transaction.commit();
+    }
+    const Archive::ObjectId root = project_->addFixture(rootType, nodeOf(1).value);
+    const Archive::ObjectId first = project_->addFixture(subType, 0);
+    const Archive::ObjectId second = project_->addFixture(subType, 0);
+    {
+        Archive::EditTransaction transaction;
+        Archive::editObject(FIXTURE_ARRAY_ID, root).as<BaseFixture>()->setLinkTarget(first, 0);
+        Archive::editObject(FIXTURE_ARRAY_ID, first).as<BaseFixture>()->setLinkTarget(second, 255);
+        transaction.commit();
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        startWall({testCard(1, 4, 0, RootKey, {1, 2}, SubKey), testCard(2, 4, 1, RootKey, {1}, SubKey)}));
+    ASSERT_TRUE(waitForPanels(5));
+    network_->pump(100);
+    network_->frames().clear();
+    controller_->configureRootNode(qint32(root));
+    network_->pump(200);
+    EXPECT_TRUE(blockFramesTo(1, 15).empty());
+
+    project_->setFixtureNode(root, nodeOf(2).value);
+    network_->pump(100);
+    controller_->configureRootNode(qint32(root));
+    PanelController::RootNodeConfiguration expected;
+    expected.count = 2;
+    expected.entries[0] = expected.entries[1] = keyValue(SubKey);
+    ASSERT_TRUE(network_->waitUntil([&] { return simulator().card(1).blocks[0][15] == expected.bytes(); }));
 }
 
 } // namespace block_writes_test
