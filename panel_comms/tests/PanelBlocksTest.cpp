@@ -450,4 +450,35 @@ TEST_F(PanelBlocks, FirmwareReloadsAreHandedOverAsOneGroup)
     EXPECT_TRUE(std::none_of(firstReboot, frames.end(), isBlockFrame));
 }
 
+// A reload whose node goes away leaves the group; the group is handed over once the others end.
+TEST_F(PanelBlocks, AReloadOfARemovedNodeLeavesTheGroup)
+{
+    intervals_.onlineCheckMs = 150;
+    project_->addTemplate(PanelKey);
+    firmware_.images[PanelKey] = pattern(5000, 4);
+    ASSERT_NO_FATAL_FAILURE(startWall({testCard(1, 4, 0, PanelKey), testCard(2, 4, 0, PanelKey)}));
+    ASSERT_TRUE(waitForPanels(2));
+    network_->pump(100);
+    simulator().faults(1).delayMs = 100; // slow enough to be removed mid-transfer
+    PanelController::IdSet ids;
+    ids.set(size_t(state(nodeOf(1))->panelId));
+    ids.set(size_t(state(nodeOf(2))->panelId));
+    const qint32 goneId = state(nodeOf(2))->panelId;
+    controller_->reloadFirmware(ids);
+    network_->pump(150);
+    simulator().silence(1, 1000);
+    const auto isRebootOf = [](quint8 last) {
+        return [last](const SentFrame &f) {
+            return isParameterFrame(f, 2) && f.destination[5] == last && quint8(f.payload[8]) == 0x7F &&
+                quint8(f.payload[9]) == 0xFF;
+        };
+    };
+    ASSERT_TRUE(network_->waitUntil(
+        [&] { return std::any_of(network_->frames().begin(), network_->frames().end(), isRebootOf(1)); }, 5000));
+    EXPECT_FALSE(state(nodeOf(2)));
+    EXPECT_EQ(simulator().card(0).blocks[0][0], firmware_.images[PanelKey]);
+    // The removed node's running transfer ended as done.
+    EXPECT_EQ(controller_->blockProgress().at(size_t(goneId)), 0xFFFF);
+}
+
 } // namespace blocks_test
