@@ -93,6 +93,8 @@ int BlockTransferHandler::onReply(NodeAddress node, const quint8 *reply, size_t 
         return Failed;
     const quint8 status = reply[statusByte];
 
+    if (status != Challenge)
+        m_challengesInARow = 0;
     if (status < Acknowledged) {
         reportProgress(status, 100, true, progressTimer);
         return Continues;
@@ -146,6 +148,13 @@ int BlockTransferHandler::onReply(NodeAddress node, const quint8 *reply, size_t 
     }
     if (status == Challenge) {
         if (frameLength < int(statusByte + 5)) {
+            finish(progressTimer, false);
+            return Failed;
+        }
+        // A card that refuses every answer would otherwise be asked again for ever.
+        if (++m_challengesInARow > MaximumChallenges) {
+            logMessage(LogPriorities::Critical, "Block %s panel %s failed: the card refused the challenge answer",
+                       direction(), qPrintable(node.toString()));
             finish(progressTimer, false);
             return Failed;
         }

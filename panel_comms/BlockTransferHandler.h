@@ -32,6 +32,8 @@ public:
     static constexpr quint16 FailedMark = 0x80;
     static constexpr size_t MessageSize = 1048;
     static constexpr quint32 ChunkSize = 1024;
+    // Challenges answered one after another without another reply between them; one more fails.
+    static constexpr int MaximumChallenges = 3;
 
     // Results of onReply and onTimeout.
     static constexpr int Continues = 0;
@@ -91,6 +93,7 @@ private:
     bool m_isWrite = true;
     bool m_running = false;
     quint32 m_challengeAnswer = 0;
+    int m_challengesInARow = 0;
     TransactionCallback m_callback;
     std::shared_ptr<void> m_keepAlive;
 };

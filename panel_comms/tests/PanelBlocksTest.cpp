@@ -210,6 +210,34 @@ TEST_F(PanelBlocks, CardStatusesSetProgressAndEndTransfers)
     }
 }
 
+TEST_F(PanelBlocks, ACardRefusingEveryChallengeAnswerFailsTheTransfer)
+{
+    ASSERT_NO_FATAL_FAILURE(startAssigned());
+    network_->setAnswering(false);
+    network_->frames().clear();
+    testing_support::LogCapture log;
+    std::unique_ptr<QIODevice> device = readDevice(pattern(10));
+    ASSERT_TRUE(controller_->writeBlock(device, nodeOf(1), 48, 0, heard_.callback()));
+    for (int i = 0; i <= BlockTransferHandler::MaximumChallenges; ++i) {
+        const std::optional<SentFrame> request = nextRequest();
+        ASSERT_TRUE(request) << i;
+        QByteArray frame(20, '\0');
+        frame[0] = 1;
+        frame[1] = 0x46;
+        frame[3] = 20;
+        frame[4] = request->payload[4];
+        frame[7] = 48;
+        frame[11] = char(127);
+        frame[15] = char(i + 1); // the challenge
+        ASSERT_TRUE(network_->send(0, {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x01}, frame));
+        network_->pump(20);
+    }
+    ASSERT_TRUE(network_->waitUntil([&] { return !heard_.results.empty(); }));
+    EXPECT_EQ(heard_.results[0].status, TransactionResult::Failed);
+    EXPECT_EQ(blockFrames().size(), 0u); // every request was taken by nextRequest
+    EXPECT_TRUE(log.contains("failed: the card refused the challenge answer"));
+}
+
 TEST_F(PanelBlocks, BlockSeventeenStartsAtHalfWay)
 {
     ASSERT_NO_FATAL_FAILURE(startAssigned());
