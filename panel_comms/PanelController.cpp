@@ -1,4 +1,5 @@
 #include "panel_comms/PanelController.h"
+#include "panel_comms/BlockTransferHandler.h"
 
 #include "hardware/RawInterface.h"
 #include "zentavo_objects/Fixture.h"
@@ -47,6 +48,9 @@ PanelController::PanelController(const std::vector<int> &panelPortInterfaces, qu
     m_blockProgressTimer = new QTimer(this);
     m_blockProgressTimer->setSingleShot(true);
     connect(m_blockProgressTimer, &QTimer::timeout, this, &PanelController::onBlockProgressChunk);
+    m_assignmentWaitTimer = new QTimer(this);
+    m_assignmentWaitTimer->setSingleShot(true);
+    connect(m_assignmentWaitTimer, &QTimer::timeout, this, &PanelController::failUnconfirmedTransfers);
     m_commitTimer = new QTimer(this);
     m_commitTimer->setSingleShot(true);
     connect(m_commitTimer, &QTimer::timeout, this, &PanelController::commitConfiguredFixtures);

@@ -18,8 +18,8 @@
 
 #include "panel_comms/PanelFirmwareLibrary.h"
 #include "panel_comms/PanelNetworkFrames.h"
-#include "zentavo_objects/ParameterWriteList.h"
 #include "panel_comms/ReentrantReadWriteLock.h"
+#include "zentavo_objects/ParameterWriteList.h"
 
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/NodeAddress.h"
@@ -34,6 +34,7 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <array>
 #include <atomic>
 #include <bitset>
 #include <chrono>
@@ -45,7 +46,10 @@
 #include <set>
 #include <vector>
 
+class BaseFixture;
+class BlockTransferHandler;
 class FixtureTemplate;
+class QIODevice;
 class QTimer;
 
 namespace Archive {
@@ -110,6 +114,9 @@ struct PanelControllerIntervals
     int transactionTickMs = 50;
     int onlineCheckMs = 5000;
     int commitDelayMs = 250;
+    // How long a block transfer waits for its card to confirm the assignment it asked for before
+    // it fails as timed out.
+    int assignmentWaitMs = 10000;
 };
 
 using ParameterWrites = PanelNetwork::ParameterWrites;
@@ -150,8 +157,10 @@ public:
         std::shared_ptr<CommonData> common;
         quint32 layoutState = 0;
         quint32 listFlags = 0;
-        // Block transfers come with the block transfer handling; the list stays empty until then.
-        std::list<std::shared_ptr<void>> blockTransfers;
+        // Queued block transfers; the front one is running or next.
+        std::list<std::shared_ptr<BlockTransferHandler>> blockTransfers;
+        // Since when the front transfer has waited for the card to confirm its assignment.
+        std::optional<std::chrono::steady_clock::time_point> transferWaitSince;
         bool doingReload = false;
         bool classOne = false;
     };
@@ -282,9 +291,68 @@ public:
     void configurePanel(const Panel &panel, PanelMap::iterator node, bool layoutSent, bool skipFinalStep);
     bool sendAssignment(const Panel &panel, PanelMap::iterator node, bool assign);
     void connectToPanel(NodeAddress node, bool connect);
-    // Layout maps and block transfers come with the block transfer handling; logged until then.
+    // Layout maps of cards of protocol versions 0-2: block 16 + which (the caller holds panelsLock).
     void queueLayoutTransfer(PanelMap::iterator node, int which);
+    // Before a node is erased: its running transfer ends as done (no callback) and its firmware
+    // reload leaves the group; the group's nodes land in handOver once its last reload has ended.
     void finishPanelTransfers(PanelMap::iterator node, std::set<NodeAddress> &handOver);
+
+    // Block transfers. The device is taken only when the transfer is queued: false leaves it with
+    // the caller (unknown node, or one without a Panel object).
+    bool writeBlock(std::unique_ptr<QIODevice> &device, NodeAddress node, quint8 blockId, quint8 extraByte,
+                    TransactionCallback callback = {});
+    bool readBlock(std::unique_ptr<QIODevice> &device, quint32 size, NodeAddress node, quint8 blockId,
+                   TransactionCallback callback = {});
+    // One chunk of the handler as one transaction; false when nothing was sent.
+    bool sendBlockTransfer(NodeAddress node, BlockTransferHandler &handler);
+    // Removes the finished front handler and does what the end of the transfer implies.
+    void blockTransferComplete(PanelMap::iterator node, bool ok, std::set<NodeAddress> &handOver);
+    // Starts the front transfer unless it runs; one that cannot be sent fails at once (status 1).
+    void startBlockTransfers(PanelMap::iterator node, std::set<NodeAddress> &handOver);
+    // The progress words by panel id.
+    const std::vector<quint16> &blockProgress() const { return m_blockProgress; }
+    size_t queuedBlockTransfers(NodeAddress node) const;
+
+    // What is written as blocks (the queueing takes panelsLock).
+    static constexpr quint8 FirmwareBlock = 0;
+    static constexpr quint8 RootNodeConfigurationBlock = 15;
+    static constexpr quint8 LayoutBlock = 16;
+    static constexpr quint8 ProfileBlock = 48;
+    static constexpr quint8 SpectralBlock = 49;
+    static constexpr quint8 PanelImageBlock = 208;
+    static constexpr quint32 BlockTransferAssignment = 0x80000000u;
+    static constexpr size_t RootNodeConfigurationSize = 1024;
+    static constexpr size_t RootNodeSlots = 255;
+
+    // Panel ids and fixture ids are sets indexed by object id.
+    using IdSet = std::bitset<MaximumNodes>;
+    using FixtureIdSet = std::bitset<2200>;
+    void writeProfileData(const IdSet &panelIds, const QByteArray &data);
+    void writePanelImage(NodeAddress node, const QByteArray &data);
+    void writeRootNodeConfiguration(NodeAddress node, const QByteArray &data);
+    void writeRootNodeConfigurations(const std::set<NodeAddress> &nodes, const QByteArray &data);
+    void configureRootNode(qint32 fixtureId);
+    void configureRootNodes(const FixtureIdSet &fixtureIds);
+    void reloadFirmware(const IdSet &panelIds);
+    // The expected sub-device of every slot (1-255) of a root fixture; count = the filled slots.
+    struct RootNodeConfiguration
+    {
+        quint32 count = 0;
+        std::array<quint32, RootNodeSlots> entries; // FixTemplateKey values, 0xFFFFFFFF empty
+        RootNodeConfiguration() { entries.fill(0xFFFFFFFFu); }
+        bool operator==(const RootNodeConfiguration &other) const
+        {
+            return count == other.count && entries == other.entries;
+        }
+        QByteArray bytes() const;
+    };
+    // Fixtures and templates by id; the defaults read the project database.
+    using FixtureLookup = std::function<const BaseFixture *(quint32 fixtureId)>;
+    static void buildRootNodeConfiguration(const BaseFixture &root, const FixtureTemplate &rootTemplate,
+                                           RootNodeConfiguration &record, const FixtureLookup &fixtures,
+                                           const std::function<const FixtureTemplate *(const BaseFixture &)> &types);
+    // Whether a panel at `panel` takes the library's firmware `library` (the 8.6 rule).
+    static bool firmwareReloadAllowed(const PanelVersionInfo &panel, const PanelVersionInfo &library);
 
     // Removal (the caller holds panelsLock for writing and has an edit transaction open).
     bool removePanel(PanelMap::iterator &node, std::set<NodeAddress> &collected);
@@ -306,6 +374,7 @@ public:
 public slots:
     void checkPanelsOnline();
     void onTransactionTimeout();
+    void failUnconfirmedTransfers();
     void onBlockProgressChunk();
     void commitConfiguredFixtures();
     void onFixtureArrayChanged(Archive::ArrayChangeSignal signal);
@@ -337,6 +406,12 @@ private:
                               TransactionCallback callback, int repeats);
     void handleBlockReply(const MacAddress &source, const quint8 *frame, size_t size, TransactionCallback callback);
     void handleBlockTimeout(NodeAddress node, TransactionCallback callback);
+    void endFrontTransfer(PanelMap::iterator node, bool ok, quint32 status, std::set<NodeAddress> &handOver);
+    void waitForAssignment(PanelEntry &entry);
+    std::shared_ptr<BlockTransferHandler> makeHandler(NodeAddress node, const PanelEntry &entry,
+                                                      TransactionCallback callback);
+    // True when the new transfer is to start now.
+    bool queueBlock(std::shared_ptr<BlockTransferHandler> handler, PanelMap::iterator node, bool readFirst);
 
     void armDeadline(const MacAddress &destination, TransactionQueue &queue, quint32 tick);
     void sendFront(const MacAddress &destination, TransactionQueue &queue);
@@ -381,6 +456,15 @@ private:
     QTimer *m_onlineTimer = nullptr;
     QTimer *m_blockProgressTimer = nullptr;
     std::vector<quint16> m_blockProgress;
+    QTimer *m_assignmentWaitTimer = nullptr;
+    // Firmware reloads under way: handed over as one group once the last has ended.
+    struct ReloadTracker
+    {
+        RecursiveMutex mutex;
+        quint32 pendingReloads = 0;
+        std::set<NodeAddress> nodeAddresses;
+        std::list<QByteArray> firmwareImages;
+    } m_reloadTracker;
     QTimer *m_commitTimer = nullptr;
     std::unique_ptr<Archive::ArrayTransponder> m_fixtureTransponder;
     std::map<NodeAddress, quint32> m_fixtureNodes;

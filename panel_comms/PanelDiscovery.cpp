@@ -2,6 +2,7 @@
 // their type, output, firmware status, links, code lists and port statuses brought up to date;
 // the card's reported assignment is checked against the controller's.
 
+#include "panel_comms/BlockTransferHandler.h"
 #include "panel_comms/PanelController.h"
 #include "panel_comms/PanelEdit.h"
 
@@ -13,6 +14,7 @@
 #include "archive/Archive.h"
 #include "vortan_core/Log.h"
 
+#include <QMetaObject>
 #include <mutex>
 
 namespace {
@@ -176,6 +178,15 @@ void PanelController::handleAnnouncement(const MacAddress &source, Panel::Interf
         const bool cardAssigned = (frame[23] & 1) != 0;
         const std::shared_ptr<const Panel> rootPanel = nodePanel(root->first, root->second);
         if (controllerAssigned == cardAssigned) {
+            if (controllerAssigned && root->second.panelId != -1) {
+                // The card is ours: queued block transfers of its nodes may run.
+                std::set<NodeAddress> handOver;
+                for (auto each = root; each != m_panels.end() && each->first.getMacAddress() == source; ++each)
+                    startBlockTransfers(each, handOver);
+                if (!handOver.empty())
+                    QMetaObject::invokeMethod(
+                        this, [this, handOver] { rebootPanels(handOver); }, Qt::QueuedConnection);
+            }
             if (controllerAssigned && root->second.panelId != -1 && (frame[23] & 2) && rootPanel)
                 requestParameters(root->first, rootPanel->interface,
                                   PanelNetwork::takeTransactionNumber(common->readTransactionNumber), {PID(0, 0)}, {},

@@ -153,25 +153,3 @@ void PanelController::connectToPanel(NodeAddress node, bool connect)
         transaction.commit();
     } catch (const Archive::archive_exception &) { }
 }
-
-void PanelController::queueLayoutTransfer(PanelMap::iterator node, int which)
-{
-    logMessage(LogPriorities::Info, "Panel %s: layout map %d waits for block transfers",
-               qPrintable(node->first.toString()), 16 + which);
-}
-
-void PanelController::finishPanelTransfers(PanelMap::iterator node, std::set<NodeAddress> &)
-{
-    if (!node->second.blockTransfers.empty() || node->second.doingReload)
-        logMessage(LogPriorities::Info, "Panel %s: block transfers dropped with the node",
-                   qPrintable(node->first.toString()));
-}
-
-void PanelController::handleBlockReply(const MacAddress &, const quint8 *, size_t, TransactionCallback) { }
-
-void PanelController::handleBlockTimeout(NodeAddress node, TransactionCallback callback)
-{
-    callback.call({node.value, 0, 0, TransactionResult::TimedOut, nullptr});
-}
-
-void PanelController::onBlockProgressChunk() { }

@@ -1,6 +1,7 @@
 // Cards that stop announcing themselves are removed with their panels at the third online check;
 // removal and reboot unstage a node's fixture and remember it for the node's rediscovery.
 
+#include "panel_comms/BlockTransferHandler.h"
 #include "panel_comms/PanelController.h"
 
 #include "zentavo_objects/WellKnownObjects.h"

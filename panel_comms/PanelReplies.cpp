@@ -1,6 +1,7 @@
 // Parameter replies (values and write acknowledgements), the promotion of a pending panel to a
 // project panel, and the assignment and configuration of fixtures on nodes.
 
+#include "panel_comms/BlockTransferHandler.h"
 #include "panel_comms/PanelController.h"
 #include "panel_comms/PanelEdit.h"
 

@@ -1,6 +1,7 @@
 // Transactions: one request in flight per receiver card (MAC address), matched with its reply by
 // transaction number, resent three times at its time-out and then given up.
 
+#include "panel_comms/BlockTransferHandler.h"
 #include "panel_comms/PanelController.h"
 
 #include "zentavo_objects/WellKnownObjects.h"

@@ -6,6 +6,9 @@
 #include "panel_comms/tests/PanelTestNetwork.h"
 #include "panel_comms/tests/PanelTestProject.h"
 
+#include "archive/ObjectTransponder.h"
+
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -119,6 +122,86 @@ void bareRoundTrip(benchmark::State &state)
     net->frames().clear();
 }
 BENCHMARK(bareRoundTrip)->UseRealTime();
+
+// A 1 MB block (the size of a firmware image) written to `cards` simulated cards on one port at
+// once, each through its own queue: seconds for all of them, to be read beside bareRoundTrip's
+// frame rate on the same veth pair (1024 data bytes per request and reply).
+void blockWrite1MB(benchmark::State &state)
+{
+    PanelTestNetwork *net = network();
+    if (!net)
+        return state.SkipWithError("needs root for a network namespace and veth pairs");
+    const int cards = int(state.range(0));
+    std::vector<SimulatedCard> wall;
+    for (int i = 1; i <= cards; ++i)
+        wall.push_back(testCard(quint8(i), 4, 0, PanelKey));
+    Rig rig(*net, wall, 50);
+    if (!net->waitUntil([&] { return rig.project->panelCount() == size_t(cards); }, 10000))
+        return state.SkipWithError("the cards were not discovered");
+    net->pump(200);
+    const QByteArray image(1 << 20, 'f');
+    int done = 0;
+    const TransactionCallback callback{[](const TransactionResult *r) { ++*static_cast<int *>(r->context); }, &done};
+    for (auto _ : state) {
+        done = 0;
+        for (int i = 1; i <= cards; ++i) {
+            auto buffer = std::make_unique<QBuffer>();
+            buffer->setData(image);
+            buffer->open(QIODevice::ReadOnly);
+            std::unique_ptr<QIODevice> device = std::move(buffer);
+            rig.controller->writeBlock(device, nodeOf(quint8(i)), PanelController::PanelImageBlock, 0, callback);
+        }
+        while (done < cards)
+            net->pump(0);
+        net->frames().clear();
+    }
+}
+BENCHMARK(blockWrite1MB)->Arg(1)->Arg(20)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(2);
+
+// 200 transfers running at once (one 64 kB block to each of 200 cards on one port): the commits
+// of PanelProgress per second while they run (at most 10 by the publishing interval).
+void progressCommits200(benchmark::State &state)
+{
+    PanelTestNetwork *net = network();
+    if (!net)
+        return state.SkipWithError("needs root for a network namespace and veth pairs");
+    std::vector<SimulatedCard> cards;
+    for (int c = 0; c < 200; ++c) {
+        SimulatedCard card = testCard(quint8(c), 4, 0, PanelKey);
+        card.mac[4] = quint8(0x40 + c / 256);
+        cards.push_back(card);
+    }
+    Rig rig(*net, cards, 50);
+    if (!net->waitUntil([&] { return rig.project->panelCount() == 200; }, 30000))
+        return state.SkipWithError("the cards were not discovered");
+    net->pump(200);
+    int commits = 0;
+    Archive::ObjectTransponder progress(panelProgressRef.arrayId, panelProgressRef.objectId);
+    QObject::connect(&progress, &Archive::ObjectTransponder::objectChanged, [&commits] { ++commits; });
+    const QByteArray block(64 << 10, 'p');
+    double seconds = 0;
+    for (auto _ : state) {
+        int done = 0;
+        const TransactionCallback callback{[](const TransactionResult *r) { ++*static_cast<int *>(r->context); },
+                                           &done};
+        QElapsedTimer clock;
+        clock.start();
+        for (const SimulatedCard &card : cards) {
+            auto buffer = std::make_unique<QBuffer>();
+            buffer->setData(block);
+            buffer->open(QIODevice::ReadOnly);
+            std::unique_ptr<QIODevice> device = std::move(buffer);
+            rig.controller->writeBlock(device, NodeAddress::fromMacAddress(card.mac, 0),
+                                       PanelController::PanelImageBlock, 0, callback);
+        }
+        while (done < int(cards.size()))
+            net->pump(0);
+        seconds += double(clock.nsecsElapsed()) / 1e9;
+        net->frames().clear();
+    }
+    state.counters["commitsPerSecond"] = seconds > 0 ? commits / seconds : 0;
+}
+BENCHMARK(progressCommits200)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // A batch of one write to each of 2048 nodes (8 cards of 256), as the panel processor hands it
 // over; the time of the call, to be read beside its 100 ms flush interval.

@@ -11,7 +11,9 @@
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
+#include "zentavo_objects/PanelProgress.h"
 #include "zentavo_objects/Preset.h"
+#include "zentavo_objects/SpectralPreviewPanelInfo.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
@@ -33,7 +35,15 @@ public:
         const auto found = versions.find(key);
         return found == versions.end() ? PanelVersionInfo() : found->second;
     }
+    std::optional<QByteArray> firmwareImage(const FixTemplateKey &key, quint8 cardType, QString *error) const override
+    {
+        const auto found = images.find(key);
+        if (found != images.end())
+            return found->second;
+        return PanelFirmwareLibrary::firmwareImage(key, cardType, error);
+    }
     std::map<FixTemplateKey, PanelVersionInfo> versions;
+    std::map<FixTemplateKey, QByteArray> images;
 };
 
 // Takes the notification events of the application object.
@@ -73,6 +83,9 @@ public:
     PanelTestProject() : m_database({{PANEL_ARRAY_ID, 0x80000000u, QStringLiteral("panel"), 2048}})
     {
         m_database.add(MISC_STATE_ARRAY_ID, std::make_unique<ConfiguredFixtures>(), configuredFixturesRef.objectId);
+        m_database.add(MISC_STATE_ARRAY_ID, std::make_unique<PanelProgress>(), panelProgressRef.objectId);
+        m_database.add(MISC_ARRAY_ID, std::make_unique<SpectralPreviewDirectory>(),
+                       spectralPreviewDirectoryRef.objectId);
         auto preset = std::make_unique<Preset>();
         preset->colourPreset = std::make_unique<ColourPreset>();
         m_database.add(PRESET_ARRAY_ID, std::move(preset), 0);
@@ -80,7 +93,7 @@ public:
 
     // A panel type of the library and the project: firmware {2,0} 8 bytes, serial {3,0} 16,
     // configuration {28,0} 6, frame rate {214,0} 2 (read at discovery), {700,0} 2 (read-write,
-    // stored per fixture), {701,0} write-only.
+    // stored per fixture), {701,0} write-only, the batch hash {1222,0} 4.
     Archive::ObjectId addTemplate(const FixTemplateKey &key, FixtureClass fixtureClass = FixtureClass::Fixture)
     {
         auto type = std::make_unique<FixtureTemplate>();
@@ -93,6 +106,8 @@ public:
         type->addParameter(
             definition(700, 2, Parameter::Access::ReadWrite, Parameter::Cacheable | Parameter::Persistent), false);
         type->addParameter(definition(701, 2, Parameter::Access::WriteOnly), false);
+        type->addParameter(definition(1222, 4, Parameter::Access::ReadOnly), false);
+        type->name = QStringLiteral("Panel %1").arg(key.productId);
         m_library[key] = *type;
         return m_database.add(FIXTURE_TEMPLATE_ARRAY_ID, std::move(type));
     }
@@ -129,6 +144,17 @@ public:
         return nullptr;
     }
     size_t panelCount() const { return Archive::objectCount(PANEL_ARRAY_ID); }
+
+    // The spectral preview entry filed under the hash, null when there is none.
+    const SpectralPreviewPanelInfo *spectralEntry(quint32 hash) const
+    {
+        const auto *directory = Archive::getObject(spectralPreviewDirectoryRef).as<SpectralPreviewDirectory>();
+        const Archive::ObjectId id = directory ? directory->objectIdOf(double(hash)) : Archive::INVALID_OBJECT;
+        if (id == Archive::INVALID_OBJECT)
+            return nullptr;
+        return Archive::getObject(SPECTRAL_PREVIEW_PARAMS_ARRAY_ID, id).as<SpectralPreviewPanelInfo>();
+    }
+    std::vector<quint16> progress() const { return Archive::getObject(panelProgressRef).as<PanelProgress>()->values; }
 
     ConfiguredFixtures configured() const
     {
@@ -169,6 +195,7 @@ inline SimulatedCard testCard(quint8 last, int version, int port, const FixTempl
         parameters[{214, 0}] = QByteArray::fromHex("0032");
         parameters[{700, 0}] = QByteArray::fromHex("0000");
         parameters[{701, 0}] = QByteArray::fromHex("0000");
+        parameters[{1222, 0}] = QByteArray::fromHex("00000000");
     }
     return card;
 }
