@@ -5,6 +5,7 @@
 // ThreadSanitizer).
 
 #include "video_engine/VideoEngine.h"
+#include "hardware/simulation/blocks/SchedulerTable.h"
 #include "hardware/tests/SimulatedFpga.h"
 #include "video_engine/VideoEngineEvents.h"
 
@@ -14,6 +15,7 @@
 #include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/LiveControlState.h"
+#include "zentavo_objects/PanelNetworkState.h"
 #include "zentavo_objects/VideoModeState.h"
 #include "zentavo_objects/VideoProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"
@@ -184,7 +186,12 @@ protected:
         db.add(MISC_ARRAY_ID, std::make_unique<LiveControlProfile>(), liveControlProfileRef.objectId);
         db.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoModeState>(), videoModeStateRef.objectId);
         db.add(MISC_STATE_ARRAY_ID, std::make_unique<LiveControlState>(), liveControlStateRef.objectId);
-        db.add(PRESET_ARRAY_ID, std::make_unique<EditPreset>(), editPresetRef.objectId);
+        auto live = std::make_unique<EditPreset>();
+        live->colourPreset = std::make_unique<ColourPreset>();
+        db.add(PRESET_ARRAY_ID, std::move(live), editPresetRef.objectId);
+        auto network = std::make_unique<PanelNetworkState>(0);
+        network->trunks[0].distributionMode = 0;
+        db.add(MISC_STATE_ARRAY_ID, std::move(network), panelNetworkStateRef.objectId);
     }
     ~VideoEngineTest() override { destroyVideoEngine(); }
 
@@ -330,6 +337,32 @@ TEST_F(VideoEngineTest, DestroyWhileRunningJoinsFirst)
                                  [i](LiveControlProfile &profile) { profile.universe = quint16(i); });
     destroyVideoEngine();
     EXPECT_FALSE(videoEngineExists());
+}
+
+TEST_F(VideoEngineTest, ColourPresetEditReachesTheColourTable)
+{
+    create();
+    configureVideoEngine(nullptr);
+    ASSERT_TRUE(time.waitForSleeps(2));
+    const auto table = fpga.board.blockAt<Simulation::SchedulerTable>(0, Simulation::SchedulerTable::Offset);
+    // The global entry's colour word (bytes 1028-1031) carries the gamma code in its top 11 bits.
+    const auto globalGammaCode = [](const Simulation::SchedulerTable::Table &words) {
+        const auto byteAt = [&](int i) { return quint8(words[size_t(i / 4)] >> (8 * (i % 4))); };
+        return (quint32(byteAt(1028)) << 24 | byteAt(1029) << 16) >> 21;
+    };
+    const auto earlier = table->commits();
+    ASSERT_FALSE(earlier.empty()); // the rebuild's table
+    EXPECT_NE(globalGammaCode(earlier.back()), 1496u);
+    edit<EditPreset>(editPresetRef, [](EditPreset &preset) {
+        preset.colourPreset->parameters.colourSpace.gamma = 9011;
+        preset.colourPreset->parameters.colourSpace.temperature = 6504;
+    });
+    const size_t before = time.firstSleeps(1000).size();
+    ASSERT_TRUE(time.waitForSleeps(before + 3));
+    haltVideoEngine();
+    const auto commits = table->commits();
+    ASSERT_FALSE(commits.empty());
+    EXPECT_EQ(globalGammaCode(commits.back()), 1496u);
 }
 
 } // namespace video_engine_test
