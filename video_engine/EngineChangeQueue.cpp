@@ -4,24 +4,21 @@
 
 namespace {
 
-// The changes of both sets: per object the earlier old value and the later new value. An object
-// added and removed again in between leaves nothing.
-std::shared_ptr<const Archive::ArrayChangeSet> joined(const Archive::ArrayChangeSet &earlier,
-                                                      const Archive::ArrayChangeSet &later)
+// Adds the later changes to the set: per object the earlier old value and the later new value.
+// An object added and removed again in between leaves nothing.
+void join(Archive::ArrayChangeSet &changes, const Archive::ArrayChangeSet &later)
 {
-    auto changes = std::make_shared<Archive::ArrayChangeSet>(earlier);
     for (const Archive::ArrayObjectChange &change : later) {
-        const auto found = changes->find(change);
-        if (found == changes->end()) {
-            changes->insert(change);
+        const auto found = changes.find(change);
+        if (found == changes.end()) {
+            changes.insert(change);
             continue;
         }
         Archive::ArrayObjectChange merged{change.objectId, change.newObject, found->oldObject};
-        changes->erase(found);
+        const auto next = changes.erase(found);
         if (merged.newObject || merged.oldObject)
-            changes->insert(std::move(merged));
+            changes.insert(next, std::move(merged));
     }
-    return changes;
 }
 
 } // namespace
@@ -33,12 +30,17 @@ void EngineChangeQueue::addArrayChange(const Archive::ArrayChangeSignal &signal)
     for (auto queued = arrays.begin(); queued != arrays.end(); ++queued) {
         if (queued->arrayId != signal.arrayId || queued->databaseId != signal.databaseId)
             continue;
-        static const Archive::ArrayChangeSet none;
-        Archive::ArrayChangeSignal merged(
-            signal.databaseId, signal.arrayId,
-            joined(queued->changes ? *queued->changes : none, signal.changes ? *signal.changes : none));
+        // The first join copies the delivered set (shared with other receivers); later joins
+        // extend the queue's own copy in place.
+        std::shared_ptr<Archive::ArrayChangeSet> &owned = m_joined[signal.arrayId];
+        if (!owned || owned.get() != queued->changes.get()) {
+            owned = queued->changes ? std::make_shared<Archive::ArrayChangeSet>(*queued->changes)
+                                    : std::make_shared<Archive::ArrayChangeSet>();
+        }
+        if (signal.changes)
+            join(*owned, *signal.changes);
         arrays.erase(queued);
-        arrays.push_back(std::move(merged));
+        arrays.emplace_back(signal.databaseId, signal.arrayId, owned);
         return;
     }
     arrays.push_back(signal);
@@ -61,6 +63,7 @@ EngineChangeQueue::Batch EngineChangeQueue::take()
     Batch taken;
     std::lock_guard<std::mutex> lock(m_mutex);
     std::swap(taken, m_queued);
+    m_joined.clear();
     return taken;
 }
 

@@ -15,6 +15,7 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -43,4 +44,6 @@ public:
 private:
     mutable std::mutex m_mutex;
     Batch m_queued;
+    // The sets the queue joined itself, by array; only the queue changes them, before take.
+    std::map<Archive::ArrayId, std::shared_ptr<Archive::ArrayChangeSet>> m_joined;
 };
