@@ -12,6 +12,7 @@
 #include "video_engine/EngineChangeQueue.h"
 #include "video_engine/LiveControlEngine.h"
 #include "video_engine/PanelProcessor.h"
+#include "video_engine/tests/InertPanelProcessor.h"
 
 #include "archive/EditTransaction.h"
 #include "zentavo_objects/EditPreset.h"
@@ -31,34 +32,6 @@
 namespace {
 
 constexpr int ParameterCount = 64;
-
-class SilentPanelProcessor : public PanelProcessor
-{
-public:
-    void transferMirelImage() override { }
-
-protected:
-    void applyColourPreset(const ColourPreset &) override { }
-    qint64 parameterWriteInterval() override { return 100; }
-    bool stillImageUsesInputRaster() override { return true; }
-    void initialise() override { }
-    void releaseResources() override { }
-    void startOutput(const QSize &) override { }
-    void stopOutput() override { }
-    void rebuildDescriptors(quint32) override { }
-    void writeColourTable(const QByteArray &) override { }
-    void setMirelMode(bool) override { }
-    void setFreeze(bool) override { }
-    void setBlackout(bool) override { }
-    void setOutputBitDepth(quint8) override { }
-    void setFrameDelay(quint8) override { }
-    void showStillImage(const QByteArray &, const QSize &, quint32, quint8) override { }
-    void setStillImageActive(bool) override { }
-    uchar *mirelImage() override { return image; }
-
-private:
-    uchar image[16] = {};
-};
 
 // A project whose live-control profile drives group red gains from channel 0 on.
 struct LiveProject
@@ -89,7 +62,7 @@ struct LiveProject
     }
 
     object_test::ProjectTestDatabase database;
-    SilentPanelProcessor panels;
+    InertPanelProcessor panels;
 };
 
 void liveControlTickChangedFrame(benchmark::State &state)

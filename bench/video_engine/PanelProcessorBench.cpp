@@ -5,6 +5,7 @@
 // the committed fixtures that any rebuild makes.
 
 #include "video_engine/PanelProcessor.h"
+#include "video_engine/tests/InertPanelProcessor.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/ColourPreset.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
@@ -31,34 +32,6 @@
 namespace {
 
 constexpr quint32 FixtureCount = 2200;
-
-class QuietPanelProcessor : public PanelProcessor
-{
-public:
-    size_t batches = 0;
-    uchar image[16] = {};
-
-    void transferMirelImage() override { }
-
-protected:
-    void applyColourPreset(const ColourPreset &) override { }
-    qint64 parameterWriteInterval() override { return 100; }
-    bool stillImageUsesInputRaster() override { return true; }
-    void initialise() override { }
-    void releaseResources() override { }
-    void startOutput(const QSize &) override { }
-    void stopOutput() override { }
-    void rebuildDescriptors(quint32) override { }
-    void writeColourTable(const QByteArray &) override { }
-    void setMirelMode(bool) override { }
-    void setFreeze(bool) override { }
-    void setBlackout(bool) override { }
-    void setOutputBitDepth(quint8) override { }
-    void setFrameDelay(quint8) override { }
-    void showStillImage(const QByteArray &, const QSize &, quint32, quint8) override { }
-    void setStillImageActive(bool) override { }
-    uchar *mirelImage() override { return image; }
-};
 
 struct Project
 {
@@ -145,7 +118,7 @@ struct Project
 void panelTickUnchanged(benchmark::State &state)
 {
     Project project;
-    QuietPanelProcessor processor;
+    InertPanelProcessor processor;
     processor.rebuild([&processor](SharedParameterWriteList) { ++processor.batches; });
     qint64 now = 1000;
     processor.tick(now, project.preset()); // the first tick flushes the rebuild's writes
@@ -157,7 +130,7 @@ BENCHMARK(panelTickUnchanged)->Unit(benchmark::kMicrosecond);
 void panelTickAfterOneFixtureMoved(benchmark::State &state)
 {
     Project project;
-    QuietPanelProcessor processor;
+    InertPanelProcessor processor;
     processor.rebuild([&processor](SharedParameterWriteList) { ++processor.batches; });
     qint64 now = 1000;
     processor.tick(now, project.preset());
@@ -175,7 +148,7 @@ BENCHMARK(panelTickAfterOneFixtureMoved)->Unit(benchmark::kMicrosecond);
 void panelRebuild(benchmark::State &state)
 {
     Project project;
-    QuietPanelProcessor processor;
+    InertPanelProcessor processor;
     for (auto _ : state) {
         processor.rebuild([&processor](SharedParameterWriteList) { ++processor.batches; });
         state.PauseTiming();

@@ -8,6 +8,7 @@
 #include "hardware/tests/SimulatedFpga.h"
 #include "video_engine/PanelProcessor.h"
 #include "video_engine/ZentavoVideoProcessor.h"
+#include "video_engine/tests/InertPanelProcessor.h"
 
 #include "zentavo_objects/ActiveAreaPreset.h"
 #include "zentavo_objects/ColourPreset.h"
@@ -64,35 +65,6 @@ LiveControlDef def(quint8 code, quint8 target = GlobalTarget, quint8 width = 8, 
     parameter.byteOrder = byteOrder;
     return parameter;
 }
-
-// The panel processor base with inert platform operations: the live gains are what it keeps.
-class InertPanelProcessor : public PanelProcessor
-{
-public:
-    void transferMirelImage() override { }
-
-protected:
-    void applyColourPreset(const ColourPreset &) override { }
-    qint64 parameterWriteInterval() override { return 100; }
-    bool stillImageUsesInputRaster() override { return true; }
-    void initialise() override { }
-    void releaseResources() override { }
-    void startOutput(const QSize &) override { }
-    void stopOutput() override { }
-    void rebuildDescriptors(quint32) override { }
-    void writeColourTable(const QByteArray &) override { }
-    void setMirelMode(bool) override { }
-    void setFreeze(bool) override { }
-    void setBlackout(bool) override { }
-    void setOutputBitDepth(quint8) override { }
-    void setFrameDelay(quint8) override { }
-    void showStillImage(const QByteArray &, const QSize &, quint32, quint8) override { }
-    void setStillImageActive(bool) override { }
-    uchar *mirelImage() override { return image; }
-
-private:
-    uchar image[16] = {};
-};
 
 class FakeArtNet : public ArtNetApi
 {
