@@ -123,6 +123,18 @@ TEST(EngineConversion, PreviewWordsToRgb30)
     EXPECT_EQ(previewWordToRgb30(0xC0000000), 0u); // bits 30-31 carry nothing
 }
 
+TEST(EngineEvents, PreviewEventKeepsItsOwnPixels)
+{
+    std::vector<uint32_t> buffer{1, 2, 3, 4, 5, 6};
+    const VideoPreviewEvent event(3, 2, reinterpret_cast<const uint8_t *>(buffer.data()));
+    std::fill(buffer.begin(), buffer.end(), 0u); // the next transfer refills the buffer
+    EXPECT_EQ(event.type(), VideoPreviewEvent::eventType());
+    EXPECT_EQ(event.pixels, (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_NE(VideoPreviewEvent::eventType(), VideoEvent::eventType());
+    EXPECT_NE(VideoEvent::eventType(), HistogramEvent::eventType());
+    EXPECT_TRUE(VideoPreviewEvent(4, 4, nullptr).pixels.empty());
+}
+
 // A clock that moves only when the engine sleeps, plus a jump a test asks for at one sleep.
 struct FakeTime
 {
