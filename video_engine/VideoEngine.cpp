@@ -93,6 +93,9 @@ VideoEngine::VideoEngine(uint32_t platformCode, uint32_t productType, int32_t li
 VideoEngine::~VideoEngine()
 {
     stopThread();
+    // A snapshot callback still pending would reach a destroyed engine.
+    if (started && links.preview)
+        links.preview->stop();
     panelProcessor->shutdown();
     while (!objectTransponders.empty())
         objectTransponders.pop_back();

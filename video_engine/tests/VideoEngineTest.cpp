@@ -18,6 +18,7 @@
 #include "zentavo_objects/PanelNetworkState.h"
 #include "zentavo_objects/VideoModeState.h"
 #include "zentavo_objects/VideoProperties.h"
+#include "zentavo_objects/VideoSnapshotState.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
@@ -213,6 +214,7 @@ protected:
         links.elapsedMs = [this] { return time.elapsed(); };
         links.sleepMs = [this](uint32_t ms) { time.sleep(ms); };
         links.nerin = inertNerinLinks();
+        links.preview = preview;
         links.clock = &clock;
         links.pipelineSleep = [this](uint32_t ms) { clock.advanceMs(ms); };
         links.startThread = [this](Thread &thread, Thread::Entry entry, void *argument, const std::string &name,
@@ -246,6 +248,7 @@ protected:
     HardwareTest::SimulatedFpga fpga;
     ManualWaitClock clock;
     FakeTime time;
+    Hardware::VideoPreview *preview = nullptr;
     std::atomic<int> threadStarts{0};
     bool threadsStart = true;
 };
@@ -375,6 +378,32 @@ TEST_F(VideoEngineTest, ColourPresetEditReachesTheColourTable)
     const auto commits = table->commits();
     ASSERT_FALSE(commits.empty());
     EXPECT_EQ(globalGammaCode(commits.back()), 1496u);
+}
+
+TEST_F(VideoEngineTest, SnapshotRequestStoresTheNextPreviewPicture)
+{
+    Hardware::VideoPreview ownPreview;
+    preview = &ownPreview;
+    db.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoSnapshotState>(), videoSnapshotStateRef.objectId);
+    VideoEngine &engine = create();
+    edit<VideoSnapshotState>(videoSnapshotStateRef,
+                             [](VideoSnapshotState &state) { state.requestArea(QRect(0, 0, 8, 8)); });
+    engine.drainArchiveChanges();
+    const auto taken = [] {
+        const Archive::ConstObjectPtr held = Archive::getObject(videoSnapshotStateRef);
+        const auto *state = held.as<VideoSnapshotState>();
+        return state && !state->image.isNull();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!taken() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(taken());
+    const Archive::ConstObjectPtr held = Archive::getObject(videoSnapshotStateRef);
+    const auto &state = *held.as<VideoSnapshotState>();
+    EXPECT_EQ(state.image.size(), QSize(64, 36)); // the simulated raster reader's picture
+    EXPECT_EQ(state.image.format(), QImage::Format_RGB30);
+    EXPECT_EQ(state.completedRequest, VideoSnapshotState::OneArea);
+    stopVideoEngine();
 }
 
 } // namespace video_engine_test
