@@ -6,13 +6,17 @@
 
 #include "video_engine/VideoEngine.h"
 #include "hardware/simulation/blocks/SchedulerTable.h"
+#include "hardware/simulation/blocks/SidController.h"
 #include "hardware/tests/SimulatedFpga.h"
+#include "testing/Bytes.h"
 #include "video_engine/VideoEngineEvents.h"
 
 #include "archive/EditTransaction.h"
 #include "vortan_core/SoftwareWatchdog.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/EditPreset.h"
+#include "zentavo_objects/FrameImageData.h"
+#include "zentavo_objects/FrameImageMetadata.h"
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/LiveControlState.h"
 #include "zentavo_objects/PanelNetworkState.h"
@@ -192,7 +196,8 @@ protected:
     VideoEngineTest()
         : db({{LIVE_CONTROL_ARRAY_ID, 0x80000000u, QStringLiteral("control"), 512},
               {LAYER_ARRAY_ID, 0x80000000u, QStringLiteral("layer"), 64},
-              {FRAME_STORE_METADATA_ARRAY_ID, 0x80000000u, QStringLiteral("frame_store_metadata"), 64}})
+              {FRAME_STORE_METADATA_ARRAY_ID, 0x80000000u, QStringLiteral("frame_store_metadata"), 64},
+              {19, 0x80000000u, QStringLiteral("frame_store_data"), 64}})
     {
         db.add(MISC_ARRAY_ID, std::make_unique<CanvasProperties>(), canvasPropertiesRef.objectId);
         db.add(MISC_ARRAY_ID, std::make_unique<VideoProperties>(), videoPropertiesRef.objectId);
@@ -404,6 +409,34 @@ TEST_F(VideoEngineTest, SnapshotRequestStoresTheNextPreviewPicture)
     EXPECT_EQ(state.image.format(), QImage::Format_RGB30);
     EXPECT_EQ(state.completedRequest, VideoSnapshotState::OneArea);
     stopVideoEngine();
+}
+
+TEST_F(VideoEngineTest, StoredFrameSelectedAsStillReachesTheSid)
+{
+    QImage image(64, 32, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    const QByteArray png = testing_support::encodedImage(image);
+    auto meta = std::make_unique<FrameImageMetadata>();
+    meta->scalingMode = 1;
+    db.add(FRAME_STORE_METADATA_ARRAY_ID, std::move(meta), 7);
+    auto data = std::make_unique<FrameImageData>();
+    data->originalSize = png.size();
+    data->compressedImageData = *compressFrameImage(png);
+    db.add(19, std::move(data), 7);
+    create();
+    configureVideoEngine(nullptr);
+    ASSERT_TRUE(time.waitForSleeps(2));
+    const auto sidImages =
+        fpga.board.dma().decoderAt<Simulation::SidImageDecoder>(Simulation::SidController::ImageBase);
+    const size_t before = sidImages->transfers().size();
+    edit<VideoModeState>(videoModeStateRef, [](VideoModeState &state) {
+        state.stillImage = quint32(7);
+        state.setMode(true);
+    });
+    const size_t sleeps = time.firstSleeps(1000).size();
+    ASSERT_TRUE(time.waitForSleeps(sleeps + 3));
+    haltVideoEngine();
+    EXPECT_GT(sidImages->transfers().size(), before);
 }
 
 } // namespace video_engine_test
