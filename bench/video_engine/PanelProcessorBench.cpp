@@ -4,26 +4,10 @@
 // engine thread runs at start. The budget is the engine's 40 ms tick; beside them, the walk over
 // the committed fixtures that any rebuild makes.
 
+#include "bench/video_engine/FixtureProject.h"
 #include "video_engine/PanelProcessor.h"
-#include "zentavo_objects/CanvasProperties.h"
-#include "zentavo_objects/ColourPreset.h"
-#include "zentavo_objects/ConfiguredFixtures.h"
-#include "zentavo_objects/EditPreset.h"
-#include "zentavo_objects/Fixture.h"
-#include "zentavo_objects/FixtureTemplate.h"
-#include "zentavo_objects/FixtureTemplateState.h"
-#include "zentavo_objects/FixtureUsageTracker.h"
-#include "zentavo_objects/GroupUsageTracker.h"
-#include "zentavo_objects/Layer.h"
-#include "zentavo_objects/OutputColorimetry.h"
-#include "zentavo_objects/OutputColorimetryState.h"
-#include "zentavo_objects/PanelOutputState.h"
-#include "zentavo_objects/PositionPreset.h"
-#include "zentavo_objects/VideoProperties.h"
-#include "zentavo_objects/VideoTimingState.h"
-#include "zentavo_objects/tests/ProjectTestDatabase.h"
+#include "video_engine/tests/InertPanelProcessor.h"
 
-#include "archive/ArrayObjectChange.h"
 #include "archive/ObjectIterator.h"
 
 #include <benchmark/benchmark.h>
@@ -32,120 +16,15 @@ namespace {
 
 constexpr quint32 FixtureCount = 2200;
 
-class QuietPanelProcessor : public PanelProcessor
+struct Project : FixtureProject
 {
-public:
-    size_t batches = 0;
-    uchar image[16] = {};
-
-    void transferMirelImage() override { }
-
-protected:
-    void applyColourPreset(const ColourPreset &) override { }
-    qint64 parameterWriteInterval() override { return 100; }
-    bool stillImageUsesInputRaster() override { return true; }
-    void initialise() override { }
-    void releaseResources() override { }
-    void startOutput(const QSize &) override { }
-    void stopOutput() override { }
-    void rebuildDescriptors(quint32) override { }
-    void writeColourTable(const QByteArray &) override { }
-    void setMirelMode(bool) override { }
-    void setFreeze(bool) override { }
-    void setBlackout(bool) override { }
-    void setOutputBitDepth(quint8) override { }
-    void setFrameDelay(quint8) override { }
-    void showStillImage(const QByteArray &, const QSize &, quint32, quint8) override { }
-    void setStillImageActive(bool) override { }
-    uchar *mirelImage() override { return image; }
-};
-
-struct Project
-{
-    Project()
-        : database({{LAYER_ARRAY_ID, 0x80000000u, QStringLiteral("layer"), 64},
-                    {FIXTURE_TEMPLATE_STATE_ARRAY_ID, 0x80000000u, QStringLiteral("fixture_template_state"), 128}})
-    {
-        database.add(MISC_ARRAY_ID, std::make_unique<CanvasProperties>(), canvasPropertiesRef.objectId);
-        database.add(MISC_ARRAY_ID, std::make_unique<VideoProperties>(), videoPropertiesRef.objectId);
-        auto preset = std::make_unique<EditPreset>();
-        preset->colourPreset = std::make_unique<ColourPreset>();
-        preset->positionPreset = std::make_unique<PositionPreset>();
-        database.add(PRESET_ARRAY_ID, std::move(preset), 0);
-        database.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoTimingState>(), videoTimingStateRef.objectId);
-        database.add(MISC_STATE_ARRAY_ID, std::make_unique<OutputColorimetryState>(),
-                     outputColorimetryStateRef.objectId);
-        database.add(MISC_STATE_ARRAY_ID, std::make_unique<PanelOutputState>(), panelOutputStateRef.objectId);
-        database.add(USAGE_TRACKER_ARRAY_ID, std::make_unique<GroupUsageTracker>(), groupUsageTrackerRef.objectId);
-        database.add(LAYER_ARRAY_ID, std::make_unique<Layer>(), 0);
-
-        auto panelType = std::make_unique<FixtureTemplate>();
-        panelType->key = FixTemplateKey(1, 1, 300);
-        panelType->setDimensions(16, 16, 8.0, 8.0);
-        for (const quint16 pid : {211, 212, 215, 217, 222, 226}) {
-            Parameter definition;
-            definition.pid = PID(pid, 0);
-            definition.size = 2;
-            panelType->addParameter(definition, false);
-        }
-        const quint32 templateId = database.add(FIXTURE_TEMPLATE_ARRAY_ID, std::move(panelType));
-        database.add(FIXTURE_TEMPLATE_STATE_ARRAY_ID, std::make_unique<FixtureTemplateState>(FixTemplateKey(1, 1, 300)),
-                     0);
-        database.add(OUTPUT_COLORIMETRY_ARRAY_ID,
-                     std::make_unique<OutputColorimetry>(
-                         *Archive::getObject(FIXTURE_TEMPLATE_ARRAY_ID, templateId).as<FixtureTemplate>()),
-                     0);
-        auto usage = std::make_unique<FixtureUsageTracker>();
-        usage->templateUsage[FixTemplateKey(1, 1, 300)].templateObjectId = templateId;
-        usage->templateIndices[FixTemplateKey(1, 1, 300)] = 0;
-        database.add(USAGE_TRACKER_ARRAY_ID, std::move(usage), fixtureUsageTrackerRef.objectId);
-
-        auto configured = std::make_unique<ConfiguredFixtures>();
-        {
-            Archive::EditTransaction transaction;
-            for (quint32 id = 0; id < FixtureCount; ++id) {
-                auto fixture = std::make_unique<Fixture>(templateId);
-                fixture->position = QPointF(16.0 * (id % 100), 16.0 * (id / 100));
-                fixture->nodeAddress = 0x10000 + id;
-                fixture->layerId = 0;
-                Archive::ObjectId given = id;
-                Archive::addObject(FIXTURE_ARRAY_ID, given, Archive::ObjectPtr(std::move(fixture)));
-                ConfiguredFixtures::Entry entry;
-                entry.fixtureClass = 0;
-                entry.interface = Panel::Interface(qint32(id % 8), 0);
-                configured->setFixture(id, entry);
-            }
-            transaction.commit();
-        }
-        database.add(MISC_STATE_ARRAY_ID, std::move(configured), configuredFixturesRef.objectId);
-    }
-
-    const Preset &preset() const { return *Archive::getObject(editPresetRef).as<Preset>(); }
-
-    // Moves fixture 0 by a pixel; the change as the fixture array delivers it.
-    Archive::ArrayChangeSignal moveFixture()
-    {
-        const Archive::ObjectRef ref(Archive::CURRENT_DATABASE, FIXTURE_ARRAY_ID, 0);
-        const Archive::ConstObjectPtr before = Archive::getObject(ref);
-        {
-            Archive::EditTransaction transaction;
-            auto *fixture = Archive::editObject(ref).as<Fixture>();
-            fixture->position.rx() += moves++ % 2 == 0 ? 1.0 : -1.0;
-            transaction.commit();
-        }
-        auto set = std::make_shared<Archive::ArrayChangeSet>();
-        set->insert(Archive::ArrayObjectChange{0, Archive::getObject(ref), before});
-        return Archive::ArrayChangeSignal(database.id(), FIXTURE_ARRAY_ID, set);
-    }
-
-    object_test::ProjectTestDatabase database;
-    int moves = 0;
+    Project() : FixtureProject(FixtureCount) { }
 };
 
 void panelTickUnchanged(benchmark::State &state)
 {
     Project project;
-    QuietPanelProcessor processor;
+    InertPanelProcessor processor;
     processor.rebuild([&processor](SharedParameterWriteList) { ++processor.batches; });
     qint64 now = 1000;
     processor.tick(now, project.preset()); // the first tick flushes the rebuild's writes
@@ -157,7 +36,7 @@ BENCHMARK(panelTickUnchanged)->Unit(benchmark::kMicrosecond);
 void panelTickAfterOneFixtureMoved(benchmark::State &state)
 {
     Project project;
-    QuietPanelProcessor processor;
+    InertPanelProcessor processor;
     processor.rebuild([&processor](SharedParameterWriteList) { ++processor.batches; });
     qint64 now = 1000;
     processor.tick(now, project.preset());
@@ -175,7 +54,7 @@ BENCHMARK(panelTickAfterOneFixtureMoved)->Unit(benchmark::kMicrosecond);
 void panelRebuild(benchmark::State &state)
 {
     Project project;
-    QuietPanelProcessor processor;
+    InertPanelProcessor processor;
     for (auto _ : state) {
         processor.rebuild([&processor](SharedParameterWriteList) { ++processor.batches; });
         state.PauseTiming();

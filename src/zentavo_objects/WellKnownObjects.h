@@ -13,6 +13,7 @@ constexpr Archive::ArrayId FIXTURE_TEMPLATE_ARRAY_ID = 1;
 constexpr Archive::ArrayId FIXTURE_ARRAY_ID = 2;
 constexpr Archive::ArrayId GROUP_ARRAY_ID = 3;
 constexpr Archive::ArrayId PRESET_ARRAY_ID = 4;
+constexpr Archive::ArrayId LIVE_CONTROL_ARRAY_ID = 5; // LiveControlValue per profile parameter, at its index
 constexpr Archive::ArrayId PANEL_ARRAY_ID = 6; // discovered panel-network nodes, up to 2048
 constexpr Archive::ArrayId VIDEO_INPUT_ARRAY_ID = 8;
 constexpr Archive::ArrayId MISC_STATE_ARRAY_ID = 9; // single-instance run-time state objects

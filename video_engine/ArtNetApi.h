@@ -1,0 +1,32 @@
+#pragma once
+// The Art-Net receiver the live-control engine reads one universe from (UDP port 6454 of one
+// network interface). The engine holds it through this interface; the receiver itself is built
+// apart from the engine, and tests use a fake.
+//
+// Threads: open and close on the main thread while no engine thread runs, or on the engine
+// thread under the engine's Art-Net lock; service and setUniverseHandler likewise. Handlers run
+// synchronously inside service, on its caller's thread.
+
+#include <cstdint>
+#include <functional>
+
+class ArtNetApi
+{
+public:
+    // The channel bytes of one DMX packet (no start code) and their count.
+    using UniverseHandler = std::function<void(const uint8_t *channels, uint32_t length)>;
+
+    virtual ~ArtNetApi() = default;
+
+    // Opens the socket on the interface; the OEM and ESTA codes and the node name (up to 18
+    // characters) go into poll replies. False after printing "Interface %d not connected\n" or
+    // "Failed to create ArtNet socket %d\n".
+    virtual bool open(int32_t interfaceIndex, uint16_t oemCode, uint16_t estaCode, const char *nodeName) = 0;
+    // Closes the socket and frees the node tables.
+    virtual void close() = 0;
+    // Non-blocking: answers polls, hands each received DMX packet of a registered universe to its
+    // handler; periodic maintenance every 1500 ms.
+    virtual void service() = 0;
+    // Registers the handler of the universe; an empty handler removes it.
+    virtual void setUniverseHandler(uint16_t universe, UniverseHandler handler) = 0;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// The sACN (E1.31) receiver the live-control engine reads one universe from (UDP port 5568 of one
+// network interface). The engine holds it through this interface; the receiver itself is built
+// apart from the engine, and tests use a fake.
+//
+// Threads: as ArtNetApi, under the engine's sACN lock.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class SacnApi
+{
+public:
+    using ComponentId = std::array<uint8_t, 16>;
+    // The universe, the slot bytes after the start code and the slot count less one.
+    using UniverseHandler = std::function<void(uint16_t universe, const uint8_t *channels, uint32_t length)>;
+
+    virtual ~SacnApi() = default;
+
+    // Opens the sockets on the interface and joins the multicast groups of the registered
+    // universes; the component id and the source name (up to 63 characters) mark the unit's own
+    // packets. False on failure.
+    virtual bool open(int32_t interfaceIndex, const ComponentId &componentId, const char *sourceName) = 0;
+    // Closes the sockets and frees the universes.
+    virtual void close() = 0;
+    // Non-blocking: resends outgoing universes and hands each valid data packet (start code 0) of
+    // a registered universe to its handler.
+    virtual void service() = 0;
+    // Registers the handler of the universe; an empty handler removes it.
+    virtual void setUniverseHandler(uint16_t universe, UniverseHandler handler) = 0;
+};

@@ -1,0 +1,442 @@
+// The video engine: its change queue (coalescing, order, the bound while no thread runs), the
+// dispatch of drained changes on the simulated unit, the running mark of the free functions, the
+// 40 ms grid with an overrun and across the wrap of the millisecond count, the pause after a
+// freeze ends, a thread that cannot start, and destroying a running engine (also under
+// ThreadSanitizer).
+
+#include "video_engine/VideoEngine.h"
+#include "hardware/simulation/blocks/SchedulerTable.h"
+#include "hardware/simulation/blocks/SidController.h"
+#include "hardware/tests/SimulatedFpga.h"
+#include "testing/Bytes.h"
+#include "video_engine/VideoEngineEvents.h"
+
+#include "archive/EditTransaction.h"
+#include "vortan_core/SoftwareWatchdog.h"
+#include "zentavo_objects/CanvasProperties.h"
+#include "zentavo_objects/EditPreset.h"
+#include "zentavo_objects/FrameImageData.h"
+#include "zentavo_objects/FrameImageMetadata.h"
+#include "zentavo_objects/LiveControlProfile.h"
+#include "zentavo_objects/LiveControlState.h"
+#include "zentavo_objects/PanelNetworkState.h"
+#include "zentavo_objects/VideoModeState.h"
+#include "zentavo_objects/VideoProperties.h"
+#include "zentavo_objects/VideoSnapshotState.h"
+#include "zentavo_objects/WellKnownObjects.h"
+#include "zentavo_objects/tests/ProjectTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace video_engine_test {
+
+using Archive::ArrayChangeSet;
+using Archive::ArrayChangeSignal;
+using Archive::ConstObjectPtr;
+using Archive::ObjectChangeSignal;
+
+ConstObjectPtr canvasOfWidth(int width)
+{
+    auto canvas = std::make_unique<CanvasProperties>();
+    canvas->capacity.resolution = QSize(width, 1080);
+    return ConstObjectPtr(std::move(canvas));
+}
+
+int widthOf(const ConstObjectPtr &value)
+{
+    const auto *canvas = value.as<CanvasProperties>();
+    return canvas ? canvas->capacity.resolution.width() : -1;
+}
+
+ArrayChangeSignal arrayChange(Archive::ArrayId array, std::initializer_list<Archive::ArrayObjectChange> changes)
+{
+    return ArrayChangeSignal(1, array, std::make_shared<ArrayChangeSet>(changes));
+}
+
+TEST(EngineChangeQueue, CoalescesObjectsAndKeepsSnapshotsInOrder)
+{
+    EngineChangeQueue queue;
+    queue.addObjectChange(ObjectChangeSignal(1, 0, 0, canvasOfWidth(2), canvasOfWidth(1)));
+    queue.addObjectChange(ObjectChangeSignal(1, 4, 0, canvasOfWidth(20), canvasOfWidth(10)));
+    queue.addObjectChange(ObjectChangeSignal(1, 0, 0, canvasOfWidth(3), canvasOfWidth(2)));
+    queue.addObjectChange(ObjectChangeSignal(1, 0, 1, canvasOfWidth(7), ConstObjectPtr()));
+    queue.addObjectChange(ObjectChangeSignal(1, 9, 9, canvasOfWidth(5), canvasOfWidth(4)));
+    queue.addObjectChange(ObjectChangeSignal(1, 9, 9, canvasOfWidth(6), canvasOfWidth(5)));
+
+    const EngineChangeQueue::Batch batch = queue.take();
+    // One entry per object, in key order (array 0 before 4), first old and latest new.
+    ASSERT_EQ(batch.objects.size(), 3u);
+    auto entry = batch.objects.begin();
+    EXPECT_EQ(entry->first, EngineChangeQueue::ObjectKey(0, 0));
+    EXPECT_EQ(widthOf(entry->second.oldObject), 1);
+    EXPECT_EQ(widthOf(entry->second.newObject), 3);
+    ++entry;
+    EXPECT_EQ(entry->first, EngineChangeQueue::ObjectKey(0, 1));
+    EXPECT_EQ(widthOf(entry->second.oldObject), -1);
+    ++entry;
+    EXPECT_EQ(entry->first, EngineChangeQueue::ObjectKey(4, 0));
+    // Both snapshot changes, in order.
+    ASSERT_EQ(batch.snapshots.size(), 2u);
+    EXPECT_EQ(widthOf(batch.snapshots[0].newObject), 5);
+    EXPECT_EQ(widthOf(batch.snapshots[1].newObject), 6);
+    // Taken means gone.
+    const EngineChangeQueue::Batch empty = queue.take();
+    EXPECT_TRUE(empty.objects.empty() && empty.snapshots.empty() && empty.arrays.empty());
+}
+
+TEST(EngineChangeQueue, ArrayChangesStayBoundedByTheProject)
+{
+    EngineChangeQueue queue;
+    queue.addArrayChange(arrayChange(2, {{1, canvasOfWidth(11), canvasOfWidth(10)}}));
+    queue.addArrayChange(arrayChange(1, {{5, canvasOfWidth(50), ConstObjectPtr()}}));
+    // A thousand commits on two arrays while no thread drains.
+    for (int i = 0; i < 1000; ++i) {
+        queue.addArrayChange(arrayChange(2, {{1, canvasOfWidth(12 + i), canvasOfWidth(11 + i)}}));
+        queue.addArrayChange(arrayChange(7, {{Archive::ObjectId(i), canvasOfWidth(1), ConstObjectPtr()}}));
+    }
+    // Added and removed again in between: nothing left of it.
+    queue.addArrayChange(arrayChange(1, {{5, ConstObjectPtr(), canvasOfWidth(50)}}));
+    EXPECT_EQ(queue.queuedArrayChanges(), 3u);
+
+    const EngineChangeQueue::Batch batch = queue.take();
+    // Each array at the place of its latest change.
+    std::vector<Archive::ArrayId> order;
+    for (const ArrayChangeSignal &signal : batch.arrays)
+        order.push_back(signal.arrayId);
+    EXPECT_EQ(order, (std::vector<Archive::ArrayId>{2, 7, 1}));
+    const ArrayChangeSet &fixtures = *batch.arrays.front().changes;
+    ASSERT_EQ(fixtures.size(), 1u);
+    EXPECT_EQ(widthOf(fixtures.begin()->oldObject), 10);
+    EXPECT_EQ(widthOf(fixtures.begin()->newObject), 1011);
+    EXPECT_EQ(std::next(batch.arrays.begin())->changes->size(), 1000u);
+    EXPECT_TRUE(batch.arrays.back().changes->empty());
+}
+
+TEST(EngineConversion, PreviewWordsToRgb30)
+{
+    // 8 high bits of red, green, blue in 23-0, their low bits in 29-24.
+    EXPECT_EQ(previewWordToRgb30(0x00FF0000), 0x3FCu << 20);
+    EXPECT_EQ(previewWordToRgb30(0x30FF0000), 0x3FFu << 20);
+    EXPECT_EQ(previewWordToRgb30(0x0C00FF00), 0x3FFu << 10);
+    EXPECT_EQ(previewWordToRgb30(0x03000001), 0x7u);
+    EXPECT_EQ(previewWordToRgb30(0xC0000000), 0u); // bits 30-31 carry nothing
+}
+
+TEST(EngineEvents, PreviewEventKeepsItsOwnPixels)
+{
+    std::vector<uint32_t> buffer{1, 2, 3, 4, 5, 6};
+    const VideoPreviewEvent event(3, 2, reinterpret_cast<const uint8_t *>(buffer.data()));
+    std::fill(buffer.begin(), buffer.end(), 0u); // the next transfer refills the buffer
+    EXPECT_EQ(event.type(), VideoPreviewEvent::eventType());
+    EXPECT_EQ(event.pixels, (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_NE(VideoPreviewEvent::eventType(), VideoEvent::eventType());
+    EXPECT_NE(VideoEvent::eventType(), HistogramEvent::eventType());
+    EXPECT_TRUE(VideoPreviewEvent(4, 4, nullptr).pixels.empty());
+}
+
+// A clock that moves only when the engine sleeps, plus a jump a test asks for at one sleep.
+struct FakeTime
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    uint64_t nowMs = 0;
+    std::vector<uint32_t> sleeps;
+    size_t jumpAtSleep = 0; // 1-based; 0 never
+    uint64_t jumpMs = 0;
+
+    uint64_t elapsed()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return nowMs;
+    }
+    void sleep(uint32_t ms)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            nowMs += ms;
+            sleeps.push_back(ms);
+            if (sleeps.size() == jumpAtSleep)
+                nowMs += jumpMs;
+        }
+        changed.notify_all();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    bool waitForSleeps(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return sleeps.size() >= count; });
+    }
+    std::vector<uint32_t> firstSleeps(size_t count)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::vector<uint32_t>(sleeps.begin(), sleeps.begin() + std::min(count, sleeps.size()));
+    }
+};
+
+NerinUnitLinks inertNerinLinks()
+{
+    NerinUnitLinks links;
+    links.panelPortIds = [] { return std::vector<quint16>{}; };
+    links.macAddresses = [] { return std::vector<MacAddress>{}; };
+    links.ioCardType = [] { return quint8(15); };
+    links.setRedundancy = [](quint8) {};
+    links.setTrunkDistributionMode = [](int, int) {};
+    return links;
+}
+
+class VideoEngineTest : public ::testing::Test
+{
+protected:
+    VideoEngineTest()
+        : db({{LIVE_CONTROL_ARRAY_ID, 0x80000000u, QStringLiteral("control"), 512},
+              {LAYER_ARRAY_ID, 0x80000000u, QStringLiteral("layer"), 64},
+              {FRAME_STORE_METADATA_ARRAY_ID, 0x80000000u, QStringLiteral("frame_store_metadata"), 64},
+              {19, 0x80000000u, QStringLiteral("frame_store_data"), 64}})
+    {
+        db.add(MISC_ARRAY_ID, std::make_unique<CanvasProperties>(), canvasPropertiesRef.objectId);
+        db.add(MISC_ARRAY_ID, std::make_unique<VideoProperties>(), videoPropertiesRef.objectId);
+        db.add(MISC_ARRAY_ID, std::make_unique<LiveControlProfile>(), liveControlProfileRef.objectId);
+        db.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoModeState>(), videoModeStateRef.objectId);
+        db.add(MISC_STATE_ARRAY_ID, std::make_unique<LiveControlState>(), liveControlStateRef.objectId);
+        auto live = std::make_unique<EditPreset>();
+        live->colourPreset = std::make_unique<ColourPreset>();
+        db.add(PRESET_ARRAY_ID, std::move(live), editPresetRef.objectId);
+        auto network = std::make_unique<PanelNetworkState>(0);
+        network->trunks[0].distributionMode = 0;
+        db.add(MISC_STATE_ARRAY_ID, std::move(network), panelNetworkStateRef.objectId);
+    }
+    ~VideoEngineTest() override { destroyVideoEngine(); }
+
+    VideoEngine::Links links()
+    {
+        VideoEngine::Links links;
+        links.elapsedMs = [this] { return time.elapsed(); };
+        links.sleepMs = [this](uint32_t ms) { time.sleep(ms); };
+        links.nerin = inertNerinLinks();
+        links.preview = preview;
+        links.clock = &clock;
+        links.pipelineSleep = [this](uint32_t ms) { clock.advanceMs(ms); };
+        links.startThread = [this](Thread &thread, Thread::Entry entry, void *argument, const std::string &name,
+                                   int priority) {
+            ++threadStarts;
+            if (threadsStart)
+                thread.start(entry, argument, name, priority);
+        };
+        return links;
+    }
+    VideoEngine &create()
+    {
+        createVideoEngine(2, 7, -1, links());
+        ::testing::internal::CaptureStderr(); // the SDI receivers' microcode is not installed here
+        startVideoEngine();
+        videoEngine()->video().waitForReconfiguration();
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(videoEngine()->isStarted());
+        return *videoEngine();
+    }
+    template<class T> void edit(const Archive::ObjectRef &ref, const std::function<void(T &)> &change)
+    {
+        Archive::EditTransaction transaction;
+        T *object = Archive::editObject(ref).as<T>();
+        ASSERT_NE(object, nullptr);
+        change(*object);
+        transaction.commit();
+    }
+
+    object_test::ProjectTestDatabase db;
+    HardwareTest::SimulatedFpga fpga;
+    ManualWaitClock clock;
+    FakeTime time;
+    Hardware::VideoPreview *preview = nullptr;
+    std::atomic<int> threadStarts{0};
+    bool threadsStart = true;
+};
+
+TEST_F(VideoEngineTest, DrainDispatchesCoalescedChanges)
+{
+    VideoEngine &engine = create();
+    // Two canvas commits between ticks reach the video processor once, as the latest value.
+    edit<CanvasProperties>(canvasPropertiesRef,
+                           [](CanvasProperties &canvas) { canvas.capacity.resolution = QSize(1280, 720); });
+    edit<CanvasProperties>(canvasPropertiesRef,
+                           [](CanvasProperties &canvas) { canvas.capacity.resolution = QSize(1920, 1080); });
+    const auto queued = engine.changeQueue().queuedArrayChanges();
+    EXPECT_EQ(queued, 0u);
+    engine.drainArchiveChanges();
+    EXPECT_EQ(engine.panels().currentCanvasSize(), QSize(1920, 1080));
+    // An unwatched array is dropped without effect.
+    engine.handleArchiveArrayChange(arrayChange(7, {}));
+    engine.drainArchiveChanges();
+    EXPECT_EQ(engine.changeQueue().queuedArrayChanges(), 0u);
+}
+
+TEST_F(VideoEngineTest, FreezeReleasePausesBeforeTheBufferReset)
+{
+    VideoEngine &engine = create();
+    edit<VideoModeState>(videoModeStateRef, [](VideoModeState &state) { state.freeze = true; });
+    engine.drainArchiveChanges();
+    EXPECT_TRUE(time.firstSleeps(10).empty()); // raising it does not pause
+    edit<VideoModeState>(videoModeStateRef, [](VideoModeState &state) { state.freeze = false; });
+    engine.drainArchiveChanges();
+    EXPECT_EQ(time.firstSleeps(10), (std::vector<uint32_t>{VideoEngine::FreezeReleaseWaitMs}));
+    edit<VideoModeState>(videoModeStateRef, [](VideoModeState &state) { state.mirelVideo = true; });
+    edit<VideoModeState>(videoModeStateRef, [](VideoModeState &state) { state.mirelVideo = false; });
+    engine.drainArchiveChanges(); // coalesced: off before and after, no pause
+    EXPECT_EQ(time.firstSleeps(10).size(), 1u);
+}
+
+TEST_F(VideoEngineTest, RunningMarkOfTheFreeFunctions)
+{
+    EXPECT_FALSE(videoEngineExists());
+    configureVideoEngine(nullptr); // nothing without an engine
+    haltVideoEngine();
+    create();
+    haltVideoEngine(); // without configure: nothing
+    EXPECT_FALSE(videoEngineRunning());
+    configureVideoEngine(nullptr);
+    configureVideoEngine(nullptr);
+    EXPECT_EQ(threadStarts.load(), 1);
+    EXPECT_TRUE(videoEngine()->threadExists());
+    haltVideoEngine();
+    EXPECT_FALSE(videoEngine()->threadExists());
+    EXPECT_FALSE(videoEngineRunning());
+    stopVideoEngine();
+    EXPECT_FALSE(videoEngine()->isStarted());
+    configureVideoEngine(nullptr); // not started
+    EXPECT_FALSE(videoEngineRunning());
+}
+
+TEST_F(VideoEngineTest, FixedGridWithAnOverrunAcrossTheWrap)
+{
+    // The count wraps 60 ms after the start; the fourth tick takes 100 ms more.
+    time.nowMs = 0xFFFFFFFFull - 60;
+    time.jumpAtSleep = 3;
+    time.jumpMs = 100;
+    create();
+    configureVideoEngine(nullptr);
+    ASSERT_TRUE(time.waitForSleeps(6));
+    haltVideoEngine();
+    // Two ticks without a sleep after the overrun, then back on the grid.
+    EXPECT_EQ(time.firstSleeps(6), (std::vector<uint32_t>{40, 40, 40, 20, 40, 40}));
+}
+
+TEST_F(VideoEngineTest, ThreadThatCannotStartLeavesTheWatchdogAlone)
+{
+    std::atomic<int> tickles{0};
+    installWatchdogCallbacks([&] { ++tickles; }, nullptr, nullptr);
+    setWatchdogClientEnabled(WatchdogClient::Interface, true);
+    threadsStart = false;
+    create();
+    ::testing::internal::CaptureStderr();
+    configureVideoEngine(nullptr);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(threadStarts.load(), 1);
+    // Client 1 is not waited for: the interface's kick alone refreshes the hardware.
+    kickWatchdog(WatchdogClient::Interface);
+    EXPECT_EQ(tickles.load(), 1);
+    haltVideoEngine();
+    EXPECT_FALSE(videoEngineRunning());
+    setWatchdogClientEnabled(WatchdogClient::Interface, false);
+    installWatchdogCallbacks(nullptr, nullptr, nullptr);
+}
+
+TEST_F(VideoEngineTest, DestroyWhileRunningJoinsFirst)
+{
+    create();
+    configureVideoEngine(nullptr);
+    ASSERT_TRUE(time.waitForSleeps(3));
+    // Commits on the main thread while the engine thread ticks.
+    for (int i = 0; i < 20; ++i)
+        edit<LiveControlProfile>(liveControlProfileRef,
+                                 [i](LiveControlProfile &profile) { profile.universe = quint16(i); });
+    destroyVideoEngine();
+    EXPECT_FALSE(videoEngineExists());
+}
+
+TEST_F(VideoEngineTest, ColourPresetEditReachesTheColourTable)
+{
+    create();
+    configureVideoEngine(nullptr);
+    ASSERT_TRUE(time.waitForSleeps(2));
+    const auto table = fpga.board.blockAt<Simulation::SchedulerTable>(0, Simulation::SchedulerTable::Offset);
+    // The global entry's colour word (bytes 1028-1031) carries the gamma code in its top 11 bits.
+    const auto globalGammaCode = [](const Simulation::SchedulerTable::Table &words) {
+        const auto byteAt = [&](int i) { return quint8(words[size_t(i / 4)] >> (8 * (i % 4))); };
+        return (quint32(byteAt(1028)) << 24 | byteAt(1029) << 16) >> 21;
+    };
+    const auto earlier = table->commits();
+    ASSERT_FALSE(earlier.empty()); // the rebuild's table
+    EXPECT_NE(globalGammaCode(earlier.back()), 1496u);
+    edit<EditPreset>(editPresetRef, [](EditPreset &preset) {
+        preset.colourPreset->parameters.colourSpace.gamma = 9011;
+        preset.colourPreset->parameters.colourSpace.temperature = 6504;
+    });
+    const size_t before = time.firstSleeps(1000).size();
+    ASSERT_TRUE(time.waitForSleeps(before + 3));
+    haltVideoEngine();
+    const auto commits = table->commits();
+    ASSERT_FALSE(commits.empty());
+    EXPECT_EQ(globalGammaCode(commits.back()), 1496u);
+}
+
+TEST_F(VideoEngineTest, SnapshotRequestStoresTheNextPreviewPicture)
+{
+    Hardware::VideoPreview ownPreview;
+    preview = &ownPreview;
+    db.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoSnapshotState>(), videoSnapshotStateRef.objectId);
+    VideoEngine &engine = create();
+    edit<VideoSnapshotState>(videoSnapshotStateRef,
+                             [](VideoSnapshotState &state) { state.requestArea(QRect(0, 0, 8, 8)); });
+    engine.drainArchiveChanges();
+    const auto taken = [] {
+        const Archive::ConstObjectPtr held = Archive::getObject(videoSnapshotStateRef);
+        const auto *state = held.as<VideoSnapshotState>();
+        return state && !state->image.isNull();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!taken() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(taken());
+    const Archive::ConstObjectPtr held = Archive::getObject(videoSnapshotStateRef);
+    const auto &state = *held.as<VideoSnapshotState>();
+    EXPECT_EQ(state.image.size(), QSize(64, 36)); // the simulated raster reader's picture
+    EXPECT_EQ(state.image.format(), QImage::Format_RGB30);
+    EXPECT_EQ(state.completedRequest, VideoSnapshotState::OneArea);
+    stopVideoEngine();
+}
+
+TEST_F(VideoEngineTest, StoredFrameSelectedAsStillReachesTheSid)
+{
+    QImage image(64, 32, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    const QByteArray png = testing_support::encodedImage(image);
+    auto meta = std::make_unique<FrameImageMetadata>();
+    meta->scalingMode = 1;
+    db.add(FRAME_STORE_METADATA_ARRAY_ID, std::move(meta), 7);
+    auto data = std::make_unique<FrameImageData>();
+    data->originalSize = png.size();
+    data->compressedImageData = *compressFrameImage(png);
+    db.add(19, std::move(data), 7);
+    create();
+    configureVideoEngine(nullptr);
+    ASSERT_TRUE(time.waitForSleeps(2));
+    const auto sidImages =
+        fpga.board.dma().decoderAt<Simulation::SidImageDecoder>(Simulation::SidController::ImageBase);
+    const size_t before = sidImages->transfers().size();
+    edit<VideoModeState>(videoModeStateRef, [](VideoModeState &state) {
+        state.stillImage = quint32(7);
+        state.setMode(true);
+    });
+    const size_t sleeps = time.firstSleeps(1000).size();
+    ASSERT_TRUE(time.waitForSleeps(sleeps + 3));
+    haltVideoEngine();
+    EXPECT_GT(sidImages->transfers().size(), before);
+}
+
+} // namespace video_engine_test
