@@ -69,6 +69,8 @@ DorskManager::DorskManager(PanelTopology *panelTopology, NetworkLoadCalculator *
     setUp(m_sendTimer, 0, &DorskManager::sendDirtyUnits);
     setUp(m_loadTimer, 1000, &DorskManager::sendLoads);
     setUp(m_commitTimer, 0, &DorskManager::commitPendingDorskConfiguration);
+    // A coarse timer may fire up to 5 % early; loads leave at most once a second.
+    m_loadTimer.setTimerType(Qt::PreciseTimer);
     if (m_loadCalculator)
         connect(m_loadCalculator, &NetworkLoadCalculator::loadsChanged, this, &DorskManager::onLoadsChanged);
 }

@@ -356,7 +356,7 @@ TEST_F(DorskManagerTest, LoadsAreSentAtMostOnceASecond)
     manager.onLoadsChanged(outputs);
     while (hooks.batches.empty() && clock.elapsed() < 3000)
         processEvents(5);
-    EXPECT_GE(clock.elapsed(), 990);
+    EXPECT_GE(clock.elapsed(), 1000);
     ASSERT_EQ(hooks.batches.size(), 1u);
     const Writes &writes = hooks.batches[0].at(panel->nodeAddress);
     ASSERT_EQ(writes.size(), 2u);
