@@ -81,7 +81,9 @@ public:
     // A panel type of the library and the project: firmware {2,0} 8 bytes, serial {3,0} 16,
     // configuration {28,0} 6, frame rate {214,0} 2 (read at discovery), {700,0} 2 (read-write,
     // stored per fixture), {701,0} write-only.
-    Archive::ObjectId addTemplate(const FixTemplateKey &key, FixtureClass fixtureClass = FixtureClass::Fixture)
+    // Further definitions follow those.
+    Archive::ObjectId addTemplate(const FixTemplateKey &key, FixtureClass fixtureClass = FixtureClass::Fixture,
+                                  const std::vector<Parameter> &further = {})
     {
         auto type = std::make_unique<FixtureTemplate>();
         type->key = key;
@@ -93,6 +95,8 @@ public:
         type->addParameter(
             definition(700, 2, Parameter::Access::ReadWrite, Parameter::Cacheable | Parameter::Persistent), false);
         type->addParameter(definition(701, 2, Parameter::Access::WriteOnly), false);
+        for (const Parameter &parameter : further)
+            type->addParameter(parameter, false);
         m_library[key] = *type;
         return m_database.add(FIXTURE_TEMPLATE_ARRAY_ID, std::move(type));
     }

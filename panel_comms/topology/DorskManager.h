@@ -62,8 +62,9 @@ public:
         Bitvector pendingLoadOutputs; // by output index within the trunk
     };
 
-    // The longest name a unit takes: one length byte counts the name and its 0 byte.
-    static constexpr int MaxNameBytes = 254;
+    // The longest name a unit takes: one length byte counts the name and its 0 byte, and a length
+    // byte of 0xFF marks an error item on the wire, so a value holds at most 254 bytes.
+    static constexpr int MaxNameBytes = 253;
     static constexpr quint32 PanelCapacity = 2048;
 
     DorskManager(PanelTopology *panelTopology, NetworkLoadCalculator *loadCalculator);

@@ -276,7 +276,7 @@ TEST_F(DorskManagerTest, ConfiguredUnitIsSentEverythingOnce)
     EXPECT_EQ(writes[11].second, bytes({1, 1}));
     EXPECT_EQ(writes[12], std::make_pair(PID(1105, 0), QByteArray("Main stage.v2", 14)));
     EXPECT_EQ(writes[13].first, PID(1100, 0));
-    EXPECT_EQ(writes[13].second.size(), 255);
+    EXPECT_EQ(writes[13].second.size(), 254);
     EXPECT_EQ(writes[13].second.back(), '\0');
     EXPECT_EQ(quint8(writes[13].second[0]), 0xe9);
     EXPECT_EQ(writes[14], std::make_pair(PID(1101, 0), bytes({80})));
@@ -474,7 +474,7 @@ TEST(DorskNameTest, NamesAreCutToOneLengthByte)
     EXPECT_EQ(DorskManager::nameBytes(QString()), QByteArray(1, '\0'));
     EXPECT_EQ(DorskManager::nameBytes(QStringLiteral("FOH")), QByteArray("FOH", 4));
     const QByteArray cut = DorskManager::nameBytes(QString(300, QLatin1Char('x')));
-    EXPECT_EQ(cut.size(), 255);
+    EXPECT_EQ(cut.size(), 254);
     EXPECT_EQ(cut.back(), '\0');
 }
 
