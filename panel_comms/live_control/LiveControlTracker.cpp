@@ -6,6 +6,8 @@ LiveControlTracker *installed = nullptr;
 
 } // namespace
 
+LiveControlTracker::LiveControlTracker() : m_rotationControlledGroups(GroupCount) { }
+
 LiveControlTracker::~LiveControlTracker() = default;
 
 LiveControlTracker &LiveControlTracker::instance()
@@ -34,17 +36,28 @@ void LiveControlTracker::addGroupControls(quint32 groupId, quint32 parameterCode
 {
     m_controls[groupId] |= parameterCodes;
     if (parameterCodes & (1u << RotationOffsetCode))
-        m_rotationControlled.insert(groupId);
+        setRotationControlled(groupId, true);
 }
 
 void LiveControlTracker::removeGroup(quint32 groupId)
 {
     m_controls.erase(groupId);
-    m_rotationControlled.erase(groupId);
+    setRotationControlled(groupId, false);
 }
 
 void LiveControlTracker::clear()
 {
     m_controls.clear();
     m_rotationControlled.clear();
+    m_rotationControlledGroups = Bitvector(GroupCount);
+}
+
+void LiveControlTracker::setRotationControlled(quint32 groupId, bool controlled)
+{
+    if (controlled)
+        m_rotationControlled.insert(groupId);
+    else
+        m_rotationControlled.erase(groupId);
+    if (groupId < GroupCount)
+        m_rotationControlledGroups[groupId] = controlled;
 }

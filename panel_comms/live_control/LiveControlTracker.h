@@ -7,6 +7,8 @@
 // implementation with setInstance. This one is a plain map. Process state, not stored in the
 // project: commands change it only after their step committed. Main thread only.
 
+#include "os/util/Bitvector.h"
+
 #include <QtGlobal>
 
 #include <map>
@@ -17,6 +19,10 @@ class LiveControlTracker
 public:
     // The code of the rotation-offset operation.
     static constexpr quint32 RotationOffsetCode = 16;
+    // Group ids run from 0 to 199.
+    static constexpr quint32 GroupCount = 200;
+
+    LiveControlTracker();
 
     virtual ~LiveControlTracker();
 
@@ -32,8 +38,14 @@ public:
     // Erases the group's entry.
     virtual void removeGroup(quint32 groupId);
     virtual void clear();
+    // Bit g set while group g has the rotation offset assigned (GroupCount bits), kept in step
+    // with the code sets; readers copy it and compare block by block.
+    const Bitvector &rotationControlledGroups() const { return m_rotationControlledGroups; }
 
 private:
+    void setRotationControlled(quint32 groupId, bool controlled);
+
     std::map<quint32, quint32> m_controls;
     std::set<quint32> m_rotationControlled;
+    Bitvector m_rotationControlledGroups;
 };

@@ -93,8 +93,10 @@ public:
 
     // A panel type of the library and the project: firmware {2,0} 8 bytes, serial {3,0} 16,
     // configuration {28,0} 6, frame rate {214,0} 2 (read at discovery), {700,0} 2 (read-write,
-    // stored per fixture), {701,0} write-only, the batch hash {1222,0} 4.
-    Archive::ObjectId addTemplate(const FixTemplateKey &key, FixtureClass fixtureClass = FixtureClass::Fixture)
+    // stored per fixture), {701,0} write-only, the batch hash {1222,0} 4. Further definitions
+    // follow those.
+    Archive::ObjectId addTemplate(const FixTemplateKey &key, FixtureClass fixtureClass = FixtureClass::Fixture,
+                                  const std::vector<Parameter> &further = {})
     {
         auto type = std::make_unique<FixtureTemplate>();
         type->key = key;
@@ -108,6 +110,8 @@ public:
         type->addParameter(definition(701, 2, Parameter::Access::WriteOnly), false);
         type->addParameter(definition(1222, 4, Parameter::Access::ReadOnly), false);
         type->name = QStringLiteral("Panel %1").arg(key.productId);
+        for (const Parameter &parameter : further)
+            type->addParameter(parameter, false);
         m_library[key] = *type;
         return m_database.add(FIXTURE_TEMPLATE_ARRAY_ID, std::move(type));
     }

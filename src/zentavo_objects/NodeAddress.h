@@ -34,3 +34,7 @@ struct NodeAddress
 
     quint64 value = 0;
 };
+
+// The organisation prefix (first three MAC bytes) of the Lomex receiver cards; the simulated
+// walls give their cards the same prefix.
+constexpr quint32 receiverCardOui = 0x001a2b;
