@@ -29,5 +29,13 @@ Es sind nur noch %1 möglich.</numerusform>
 Es sind nur noch %1 möglich.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Set StarTracker %1 Marker Gain</source>
+        <translation>StarTracker-Markerverstärkung %1 setzen</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blau</translation>
+    </message>
 </context>
 </TS>
