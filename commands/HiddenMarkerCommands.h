@@ -12,6 +12,7 @@
 // command is dropped without a message. Main thread only.
 
 #include "commands/ArchiveCommand.h"
+#include "commands/helpers/HiddenMarkerGroupSettings.h"
 
 #include "zentavo_objects/HiddenMarkerParameters.h"
 #include "zentavo_objects/ModuleNames.h"
@@ -121,35 +122,6 @@ private:
     HiddenMarkerParamSelector m_selector;
     ValueMap m_values;
 };
-
-// The switch of the overrides of a set of groups: the groups whose state changes, the direction,
-// and the override sets the record holds while they are not in the project.
-class HiddenMarkerOverrideChange
-{
-public:
-    HiddenMarkerOverrideChange() = default;
-    // Reads the committed or edited project: keeps only the groups whose state would change; a new
-    // override starts as a copy of the global set as it is now.
-    HiddenMarkerOverrideChange(const Bitvector &groupIds, bool enable);
-
-    // Inside the open transaction: forwards (reverse false) or backwards; returns what the record
-    // holds afterwards. A record without groups does not open the project.
-    static HiddenMarkerOverrideChange apply(HiddenMarkerOverrideChange record, bool reverse);
-
-    Bitvector groups;
-    bool enable = false;
-    std::map<quint32, HiddenMarkerParameters> saved;
-};
-
-namespace HiddenMarker {
-
-// Inside the caller's transaction: builds the switch and applies it at once; the caller keeps the
-// record to revert it.
-HiddenMarkerOverrideChange setGroupOverridesEnabled(const Bitvector &groupIds, bool enable);
-// Inside the caller's transaction: applies the record backwards.
-void revertGroupOverrides(HiddenMarkerOverrideChange record);
-
-} // namespace HiddenMarker
 
 // Switches the overrides of groups on (a copy of the global set) or off.
 class HiddenMarkerOverrideEnabledCommand : public ArchiveCommand

@@ -74,7 +74,7 @@ void setUpstreamLinkLookup(UpstreamLinkLookup lookup)
 bool FixtureSetSnapshot::isEmpty() const
 {
     return removedFixtures.empty() && removedSeamItems.empty() && cutLinks.empty() && fixtureGains.empty() &&
-        removedGroups.empty() && groupPresetEntries.empty() && hiddenMarkerSettings.entries.empty() &&
+        removedGroups.empty() && groupPresetEntries.empty() && hiddenMarkerSettings.saved.empty() &&
         !hiddenMarkerSettings.groups.any() && removedTemplates.empty();
 }
 
@@ -130,7 +130,7 @@ void FixtureSetSnapshot::remove(const Bitvector &fixtureIds, FixtureSetSnapshot 
     if (emptiedGroups.any()) {
         record.removedGroups = removeGroups(emptiedGroups);
         record.groupPresetEntries = removeGroupPresetEntries(emptiedGroups);
-        record.hiddenMarkerSettings = HiddenMarker::takeGroupSettings(emptiedGroups);
+        record.hiddenMarkerSettings = HiddenMarker::setGroupOverridesEnabled(emptiedGroups, false);
     }
     if (unusedTemplates.any())
         record.removedTemplates = removeFixtureTemplates(unusedTemplates);
@@ -173,7 +173,7 @@ void FixtureSetSnapshot::restore(FixtureSetSnapshot &snapshot)
         Archive::restoreObject(MIREL_ITEMS_ARRAY_ID, items);
     restoreFixtureGains(record.fixtureGains);
     restoreGroupPresetEntries(record.groupPresetEntries);
-    HiddenMarker::restoreGroupSettings(record.hiddenMarkerSettings);
+    HiddenMarker::revertGroupOverrides(record.hiddenMarkerSettings);
     StepCommitActions::add([&snapshot] { snapshot = FixtureSetSnapshot(); });
 }
 

@@ -72,7 +72,7 @@ public:
     FixtureGainsMap fixtureGains;
     RemovedGroups removedGroups;
     GroupPresetEntries groupPresetEntries;
-    HiddenMarker::GroupSettingsRecord hiddenMarkerSettings;
+    HiddenMarkerOverrideChange hiddenMarkerSettings;
     RemovedTemplates removedTemplates;
 };
 

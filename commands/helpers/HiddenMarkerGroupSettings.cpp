@@ -1,40 +1,64 @@
 #include "commands/helpers/HiddenMarkerGroupSettings.h"
 
-#include "commands/helpers/StepCommitActions.h"
+#include "zentavo_objects/VideoProperties.h"
+#include "zentavo_objects/WellKnownObjects.h"
+
+#include "archive/Archive.h"
 
 #include <utility>
 
-namespace HiddenMarker {
-
-std::map<quint32, HiddenMarkerParameters> &groupSettings()
+HiddenMarkerOverrideChange::HiddenMarkerOverrideChange(const Bitvector &groupIds, bool enable)
+    : groups(groupIds), enable(enable)
 {
-    static std::map<quint32, HiddenMarkerParameters> table;
-    return table;
+    const Archive::ConstObjectPtr holder = Archive::getObject(videoPropertiesRef);
+    const auto *video = holder.as<VideoProperties>();
+    for (uint32_t groupId : groupIds) {
+        const bool present = video && video->hiddenMarkerOverrides.count(groupId) != 0;
+        if (enable && !present && video)
+            saved.emplace(groupId, video->hiddenMarkers);
+        else if (enable || !present)
+            groups.reset(groupId);
+    }
 }
 
-GroupSettingsRecord takeGroupSettings(const Bitvector &groupIds)
+HiddenMarkerOverrideChange HiddenMarkerOverrideChange::apply(HiddenMarkerOverrideChange record, bool reverse)
 {
-    GroupSettingsRecord record;
-    record.groups = groupIds;
-    for (uint32_t groupId : groupIds) {
-        const auto found = groupSettings().find(groupId);
-        if (found != groupSettings().end())
-            record.entries.emplace(groupId, found->second);
+    if (record.groups.none())
+        return record;
+    const Archive::ObjectPtr holder = Archive::editObject(videoPropertiesRef);
+    auto *video = holder.as<VideoProperties>();
+    if (!video)
+        return record;
+    auto &overrides = video->hiddenMarkerOverrides;
+    if (reverse == record.enable) {
+        for (uint32_t groupId : record.groups) {
+            auto found = overrides.find(groupId);
+            if (found == overrides.end())
+                continue;
+            record.saved.try_emplace(groupId, std::move(found->second));
+            overrides.erase(found);
+        }
+    } else {
+        for (auto it = record.saved.begin(); it != record.saved.end();) {
+            if (overrides.try_emplace(it->first, std::move(it->second)).second)
+                it = record.saved.erase(it);
+            else
+                ++it;
+        }
     }
-    StepCommitActions::add([groupIds] {
-        for (uint32_t groupId : groupIds)
-            groupSettings().erase(groupId);
-    });
     return record;
 }
 
-void restoreGroupSettings(GroupSettingsRecord &record)
+namespace HiddenMarker {
+
+HiddenMarkerOverrideChange setGroupOverridesEnabled(const Bitvector &groupIds, bool enable)
 {
-    StepCommitActions::add([entries = std::move(record.entries)] {
-        for (const auto &[groupId, entry] : entries)
-            groupSettings()[groupId] = entry;
-    });
-    record = GroupSettingsRecord();
+    return HiddenMarkerOverrideChange::apply(HiddenMarkerOverrideChange(groupIds, enable), false);
+}
+
+void revertGroupOverrides(HiddenMarkerOverrideChange record)
+{
+    HiddenMarkerOverrideChange::apply(std::move(record), true);
 }
 
 } // namespace HiddenMarker

@@ -1,8 +1,7 @@
 #pragma once
-// The per-group entries of the hidden-marker settings, taken out when groups are removed and put
-// back when they return. The video properties do not hold per-group entries yet; until they do,
-// the entries live in a process-wide table (groupSettings), changed only after the calling
-// command step committed (StepCommitActions), like other state outside the project. Main thread.
+// Switching the hidden-marker overrides of groups on and off inside an open edit transaction: the
+// override sets of VideoProperties::hiddenMarkerOverrides, keyed by group id. Used by the override
+// switch command and by the commands that remove groups and bring them back. Main thread.
 
 #include "zentavo_objects/HiddenMarkerParameters.h"
 
@@ -12,21 +11,31 @@
 
 #include <map>
 
-namespace HiddenMarker {
-
-// What takeGroupSettings took: the groups asked for and the entries that existed.
-struct GroupSettingsRecord
+// The switch of the overrides of a set of groups: the groups whose state changes, the direction,
+// and the override sets the record holds while they are not in the project.
+class HiddenMarkerOverrideChange
 {
+public:
+    HiddenMarkerOverrideChange() = default;
+    // Reads the committed or edited project: keeps only the groups whose state would change; a new
+    // override starts as a copy of the global set as it is now.
+    HiddenMarkerOverrideChange(const Bitvector &groupIds, bool enable);
+
+    // Inside the open transaction: forwards (reverse false) or backwards; returns what the record
+    // holds afterwards. A record without groups does not open the project.
+    static HiddenMarkerOverrideChange apply(HiddenMarkerOverrideChange record, bool reverse);
+
     Bitvector groups;
-    std::map<quint32, HiddenMarkerParameters> entries;
+    bool enable = false;
+    std::map<quint32, HiddenMarkerParameters> saved;
 };
 
-// The per-group entries by group id.
-std::map<quint32, HiddenMarkerParameters> &groupSettings();
+namespace HiddenMarker {
 
-// Inside a command step: records the groups' entries; they leave the table once the step commits.
-GroupSettingsRecord takeGroupSettings(const Bitvector &groupIds);
-// Inside a command step: the record's entries return once the step commits. The record is emptied.
-void restoreGroupSettings(GroupSettingsRecord &record);
+// Inside the caller's transaction: builds the switch and applies it at once; the caller keeps the
+// record to revert it.
+HiddenMarkerOverrideChange setGroupOverridesEnabled(const Bitvector &groupIds, bool enable);
+// Inside the caller's transaction: applies the record backwards.
+void revertGroupOverrides(HiddenMarkerOverrideChange record);
 
 } // namespace HiddenMarker

@@ -18,6 +18,7 @@
 #include "zentavo_objects/LiveControlValue.h"
 #include "zentavo_objects/MirelItems.h"
 #include "zentavo_objects/Preset.h"
+#include "zentavo_objects/VideoProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
@@ -98,6 +99,13 @@ template<class T> const T *committed(Archive::ArrayId arrayId, Archive::ObjectId
 // group B; group A has hidden-marker settings; fixture 3 has gains of its own in the edit preset
 // and in presets 1 and 2 (given a colour part); fixture 0 may have a reported error. The application's
 // fixture topology answers who feeds whom.
+// Whether the committed video properties hold the group's hidden-marker override.
+size_t hiddenMarkerOverrideCount(quint32 groupId)
+{
+    const Archive::ConstObjectPtr holder = Archive::getObject(videoPropertiesRef);
+    return holder.as<VideoProperties>()->hiddenMarkerOverrides.count(groupId);
+}
+
 class FixtureSetSnapshotTest : public CommandHarnessTest
 {
 protected:
@@ -113,13 +121,11 @@ protected:
             return topology.upstreamLink(fixtureId);
         });
         LiveControlTracker::instance().clear();
-        HiddenMarker::groupSettings().clear();
     }
     void TearDown() override
     {
         setUpstreamLinkLookup(nullptr);
         LiveControlTracker::instance().clear();
-        HiddenMarker::groupSettings().clear();
         CommandHarnessTest::TearDown();
     }
 
@@ -161,6 +167,8 @@ protected:
                     .as<Preset>()
                     ->colourPreset->setGains({0, FIXTURE_ARRAY_ID, p.fixtures[3]}, own);
             }
+            Archive::editObject(videoPropertiesRef).as<VideoProperties>()->hiddenMarkerOverrides[p.groupA].markersMode =
+                HiddenMarker::MarkersMode(1);
             // Errors are not restored: they stay out of the redo/undo/redo rows.
             if (m_withErrors) {
                 auto errors = std::make_shared<FixtureErrors>();
@@ -172,8 +180,6 @@ protected:
         LiveControlTracker::instance().clear();
         LiveControlTracker::instance().addGroupControls(p.groupA, (1u << 16) | (1u << 5));
         LiveControlTracker::instance().addGroupControls(p.groupB, 1u << 2);
-        HiddenMarker::groupSettings().clear();
-        HiddenMarker::groupSettings()[p.groupA].markersMode = HiddenMarker::MarkersMode(1);
         m_lookups = 0;
     }
 
@@ -292,7 +298,7 @@ TEST_F(FixtureSetSnapshotTest, AFailureInTheMiddleOfARemovalLeavesTheSnapshotAnd
     EXPECT_TRUE(committed<Group>(GROUP_ARRAY_ID, smallProject().groupA));
     EXPECT_EQ(LiveControlTracker::instance().groupControls(smallProject().groupA), (1u << 16) | (1u << 5));
     EXPECT_TRUE(LiveControlTracker::instance().isRotationControlled(smallProject().groupA));
-    EXPECT_EQ(HiddenMarker::groupSettings().count(smallProject().groupA), 1u);
+    EXPECT_EQ(hiddenMarkerOverrideCount(smallProject().groupA), 1u);
 
     // A removal that committed, then an undo that fails: the snapshot still holds everything, and
     // the next undo restores it.
@@ -325,7 +331,7 @@ TEST_F(FixtureSetSnapshotTest, ProcessStateFollowsOnlyCommittedSteps)
     EXPECT_FALSE(LiveControlTracker::instance().isRotationControlled(smallProject().groupA));
     EXPECT_EQ(LiveControlTracker::instance().groupControls(smallProject().groupB), 1u << 2)
         << "another group keeps its own";
-    EXPECT_EQ(HiddenMarker::groupSettings().count(smallProject().groupA), 0u);
+    EXPECT_EQ(hiddenMarkerOverrideCount(smallProject().groupA), 0u);
     EXPECT_EQ(remove->snapshot().removedFixtures.size(), 3u);
     EXPECT_EQ(remove->snapshot().cutLinks.size(), 0u) << "fixture 0 is removed too";
     EXPECT_TRUE(committed<Fixture>(FIXTURE_ARRAY_ID, smallProject().fixtures[5])->links.count(2));
@@ -339,7 +345,7 @@ TEST_F(FixtureSetSnapshotTest, ProcessStateFollowsOnlyCommittedSteps)
     // The operations come back from the profile's codes: 16 (rotation offset) and 5.
     EXPECT_EQ(LiveControlTracker::instance().groupControls(smallProject().groupA), (1u << 16) | (1u << 5));
     EXPECT_TRUE(LiveControlTracker::instance().isRotationControlled(smallProject().groupA));
-    EXPECT_EQ(HiddenMarker::groupSettings().count(smallProject().groupA), 1u);
+    EXPECT_EQ(hiddenMarkerOverrideCount(smallProject().groupA), 1u);
     EXPECT_EQ(committed<LiveControlValue>(LiveControlValues, 0)->group, smallProject().groupA);
     // The directory numbers preset 2 again.
     const auto *directory =
