@@ -10,7 +10,8 @@
 HiddenMarkerOverrideChange::HiddenMarkerOverrideChange(const Bitvector &groupIds, bool enable)
     : groups(groupIds), enable(enable)
 {
-    const Archive::ConstObjectPtr holder = Archive::getObject(videoPropertiesRef);
+    // As the open transaction sees it, when the caller is inside one.
+    const Archive::ConstObjectPtr holder = Archive::getPendingObject(videoPropertiesRef);
     const auto *video = holder.as<VideoProperties>();
     for (uint32_t groupId : groupIds) {
         const bool present = video && video->hiddenMarkerOverrides.count(groupId) != 0;

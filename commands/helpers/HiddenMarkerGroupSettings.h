@@ -17,8 +17,8 @@ class HiddenMarkerOverrideChange
 {
 public:
     HiddenMarkerOverrideChange() = default;
-    // Reads the committed or edited project: keeps only the groups whose state would change; a new
-    // override starts as a copy of the global set as it is now.
+    // Reads the project as the open transaction sees it (committed outside one): keeps only the groups whose state
+    // would change; a new override starts as a copy of the global set as it is now.
     HiddenMarkerOverrideChange(const Bitvector &groupIds, bool enable);
 
     // Inside the open transaction: forwards (reverse false) or backwards; returns what the record
