@@ -1,11 +1,10 @@
 #include "commands/FixturePlacementCommands.h"
 
-#include "commands/helpers/CanvasPitchChange.h"
 #include "commands/helpers/FixtureEditHelpers.h"
 #include "commands/helpers/GeometryCache.h"
+#include "commands/helpers/GroupFrame.h"
 #include "commands/helpers/StackingOrder.h"
 
-#include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/Preset.h"
@@ -32,13 +31,6 @@ Archive::ConstObjectPtr committedFixture(quint32 id)
 {
     Archive::ConstObjectPtr object = Archive::getObject(FIXTURE_ARRAY_ID, id);
     return object.as<Fixture>() ? object : Archive::ConstObjectPtr();
-}
-
-// Half the canvas's effective pitch: the offset from a pixel centre to its corner.
-double halfPitch()
-{
-    const auto canvas = Archive::getObject(canvasPropertiesRef).as<CanvasProperties>();
-    return canvas ? 0.5 * CanvasPitchChange::effectivePitch(*canvas) : 0.5;
 }
 
 // The pose of the fixture turned about the pivot by the angle (degrees).
@@ -181,7 +173,7 @@ RotateFixturesAboutPointCommand::RotateFixturesAboutPointCommand(const Bitvector
 {
     if (!m_usable)
         return;
-    const double half = halfPitch();
+    const double half = canvasHalfPitch();
     const GeometryCache &geometry = GeometryCache::instance();
     for (const quint32 id : fixtureIds) {
         const auto object = committedFixture(id);
@@ -224,7 +216,7 @@ ReorientFixturesCommand::ReorientFixturesCommand(const Bitvector &fixtureIds, QU
         entries.push_back({id, std::move(object), rect});
     }
     const double step = allSquare ? 90.0 : 180.0;
-    const double half = halfPitch();
+    const double half = canvasHalfPitch();
     for (const Entry &entry : entries) {
         const Fixture &fixture = *entry.fixture.as<Fixture>();
         const QPointF centre = geometry.fixtureTransform(fixture, false).map(entry.rect.center());

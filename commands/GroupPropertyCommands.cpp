@@ -1,7 +1,7 @@
 #include "commands/GroupPropertyCommands.h"
 
 #include "commands/helpers/FixtureEditHelpers.h"
-#include "commands/helpers/GeometryCache.h"
+#include "commands/helpers/GroupFrame.h"
 #include "commands/helpers/PresetDirectory.h"
 
 #include "zentavo_objects/Group.h"
@@ -230,7 +230,7 @@ void SetGroupAnchorPosCommand::setAnchor(quint32 groupId, const GroupPlacement &
         m_values[groupId] = {point - placement.offset, placement.offset};
         return;
     }
-    const QPointF anchor = GeometryCache::instance().groupTransform(groupId).inverted().map(point);
+    const QPointF anchor = canvasToGroup(placement, canvasHalfPitch(), point);
     const QPointF v = anchor - placement.anchorPos;
     const double c = std::cos(r * RadiansPerDegree);
     const double s = std::sin(r * RadiansPerDegree);
