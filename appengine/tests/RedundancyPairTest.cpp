@@ -19,14 +19,11 @@ namespace {
 
 constexpr int NodeTickMs = 250;
 constexpr int PartnerTimeoutMs = 1000;
-// Scheduling of four processes on a shared machine; the protocol itself needs one tick. Under
-// ThreadSanitizer every unit runs several times slower.
-#if defined(__SANITIZE_THREAD__)
-constexpr int JitterMs = 500;
-#else
+// Scheduling of four processes on a shared machine; the protocol itself needs one tick.
 constexpr int JitterMs = 150;
-#endif
 constexpr int TakeoverBoundMs = PartnerTimeoutMs + NodeTickMs + JitterMs;
+// How long after a settle the yielding unit may still take to report that it yielded.
+constexpr int ConvergenceSlackMs = NodeTickMs + JitterMs;
 
 // The injector and sniffer, in a namespace holding the bridge "br0".
 struct PeerNamespace
@@ -88,11 +85,16 @@ protected:
         second.start();
     }
 
-    // Waits until both units have run `ms` more and then checks that exactly one is active.
+    // Checks that exactly one unit is active, allowing the one that yields a partner's frame (a
+    // tick and its jitter) to report it: both units' output reaches the harness through pipes,
+    // which lag on a loaded machine.
     void expectOneActive(RedundancyNode &first, RedundancyNode &second, const char *when)
     {
-        first.process.poll(0);
-        second.process.poll(0);
+        const qint64 until = harnessMs() + ConvergenceSlackMs;
+        do {
+            first.process.poll(10);
+            second.process.poll(10);
+        } while (first.active() == second.active() && harnessMs() < until);
         EXPECT_NE(first.active(), second.active()) << when << "\n"
                                                    << first.process.transcript().toStdString() << "----\n"
                                                    << second.process.transcript().toStdString();
@@ -155,7 +157,9 @@ TEST_F(RedundancyPair, ACutCableHandsOverWithinThePartnerTimeoutTwentyTimesOver)
         const int taken = standby.waitForActive(true, TakeoverBoundMs + 1000, standbyFrom);
         ASSERT_GE(taken, 0) << "run " << run << "\n" << standby.process.transcript().toStdString();
         takeovers.push_back(standby.process.lines()[size_t(taken)].stampMs - cutMs);
-        // Both lose their partner once; both are active while the cable is cut.
+        // Both lose their partner once (the active unit within the partner time-out of the cut
+        // as well); both are active while the cable is cut.
+        EXPECT_GE(wasActive.waitForBody("notification PartnerLost ", TakeoverBoundMs, activeFrom), 0) << "run " << run;
         settle(primary, backup, 300);
         EXPECT_EQ(standby.count("notification PartnerLost ", standbyFrom), 1) << "run " << run;
         EXPECT_EQ(wasActive.count("notification PartnerLost ", activeFrom), 1) << "run " << run;
@@ -220,9 +224,11 @@ TEST_F(RedundancyPair, AKilledActiveUnitIsReplacedWithinThePartnerTimeout)
     const int taken = backup.waitForActive(true, TakeoverBoundMs + 1000, backupFrom);
     ASSERT_GE(taken, 0) << backup.process.transcript().toStdString();
     EXPECT_LE(backup.process.lines()[size_t(taken)].stampMs - killedMs, TakeoverBoundMs);
-    EXPECT_EQ(backup.count("notification PartnerLost ", backupFrom), 1);
+    // The notifications are posted to the unit's main thread, so they may follow the state line.
     const int taking = backup.waitForBody("notification FailoverTake serial=U1AAAA01", 1000, backupFrom);
     EXPECT_GE(taking, 0);
+    EXPECT_GE(backup.waitForBody("notification PartnerLost ", 1000, backupFrom), 0);
+    EXPECT_EQ(backup.count("notification PartnerLost ", backupFrom), 1);
     EXPECT_GE(backup.waitForBody("published active=1 partner=Primary,U1AAAA01", 1000, backupFrom), 0);
 }
 
@@ -332,7 +338,13 @@ TEST_F(RedundancyPair, WithLoopABNoFrameLeavesTheSecondTrunkAndFramesKeepToTheTa
         const auto onB = peer.frames("u1b");
         EXPECT_GE(onA.size(), 4u);
         EXPECT_LE(onA.size(), 7u);
-        EXPECT_EQ(onB.size(), loops ? 0u : onA.size());
+        if (loops) {
+            EXPECT_EQ(onB.size(), 0u);
+        } else {
+            // Each tick sends on A, then on B: the sniffers may be read between the two.
+            EXPECT_GE(onB.size() + 1, onA.size());
+            EXPECT_LE(onB.size(), onA.size());
+        }
         for (const QJsonObject &frame : onA) {
             EXPECT_TRUE(frame.value("exact").toBool()) << QJsonDocument(frame).toJson().toStdString();
             EXPECT_EQ(frame.value("fsn").toInt(), 1);
