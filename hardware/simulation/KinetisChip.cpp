@@ -1,5 +1,6 @@
 #include "hardware/simulation/KinetisChip.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Simulation {
@@ -18,9 +19,81 @@ bool evenParity(uint32_t value)
 
 } // namespace
 
-KinetisChip::KinetisChip(uint32_t idcode, uint32_t ramBase, uint32_t ramSize)
-    : m_idcode(idcode), m_ramBase(ramBase), m_ram(ramSize, 0)
+KinetisChip::KinetisChip(uint32_t idcode, uint32_t ramBase, uint32_t ramSize, uint32_t flashSize)
+    : m_idcode(idcode), m_ramBase(ramBase), m_ram(ramSize, 0), m_flash(flashSize, 0xFF)
 { }
+
+uint32_t KinetisChip::mdmStatus() const
+{
+    return (m_mdmStatus & ~((1u << 3) | (1u << 16))) | (m_inReset ? 0 : 1u << 3) | (m_halted ? 1u << 16 : 0);
+}
+
+namespace {
+
+uint32_t crc32Msb(const uint8_t *data, size_t size)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= uint32_t(data[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+} // namespace
+
+void KinetisChip::startRamApp()
+{
+    m_ramAppHeader = 0;
+    const uint32_t pc = m_registers[15];
+    for (uint32_t offset = 0; offset + 28 <= m_ram.size(); offset += 4) {
+        uint32_t words[7];
+        std::memcpy(words, &m_ram[offset], sizeof words);
+        if (words[0] == 0x7239FFC0 && words[2] == m_ramBase + offset && words[6] == pc) {
+            m_ramAppHeader = m_ramBase + offset;
+            return;
+        }
+    }
+}
+
+void KinetisChip::runRamApp(uint32_t written)
+{
+    uint32_t header[7];
+    std::memcpy(header, &m_ram[m_ramAppHeader - m_ramBase], sizeof header);
+    const uint32_t block = header[3];
+    // The application looks at the block once its last word is written.
+    if (written != block + 28 || block < m_ramBase || block - m_ramBase + 32 > m_ram.size())
+        return;
+    uint32_t params[8];
+    std::memcpy(params, &m_ram[block - m_ramBase], sizeof params);
+    if (params[0] != 0xAB2318FE || params[7] != 1 || m_ramApp.stuck)
+        return;
+    const uint32_t buffer = params[1], offset = params[2], size = params[3];
+    m_chunks.push_back(size);
+    uint32_t result = 0, crc = 0;
+    if (buffer < m_ramBase || buffer - m_ramBase + uint64_t(size) > m_ram.size() ||
+        offset + uint64_t(size) > m_flash.size()) {
+        result = 4;
+    } else {
+        // Flash bits only go from 1 to 0 when programmed.
+        for (uint32_t i = 0; i < size; ++i) {
+            uint8_t byte = m_ram[buffer - m_ramBase + i];
+            if (m_ramApp.corruptFcf && offset + i == 0x40C)
+                byte = uint8_t(~byte);
+            m_flash[offset + i] &= byte;
+        }
+        crc = crc32Msb(&m_flash[offset], size);
+    }
+    if (m_ramApp.result)
+        result = m_ramApp.result;
+    if (m_ramApp.wrongCrc)
+        crc ^= 1;
+    params[0] = 0x28AFC72E;
+    params[5] = result;
+    params[6] = crc;
+    std::memcpy(&m_ram[block - m_ramBase], params, sizeof params);
+}
 
 void KinetisChip::protocolError()
 {
@@ -262,6 +335,15 @@ bool KinetisChip::readMemory(uint32_t address, unsigned size, uint32_t &value) c
 {
     if (address % size)
         return false;
+    if (address == dhcsrAddress + 8 && size == 4) {
+        value = m_dcrdr;
+        return true;
+    }
+    if (address < m_flash.size() && address + size <= m_flash.size()) {
+        value = 0;
+        std::memcpy(&value, &m_flash[address], size);
+        return true;
+    }
     if ((address & ~3u) == dhcsrAddress) {
         const uint32_t status = (m_dhcsr & 0xF) | (1u << 16) | (m_halted ? 1u << 17 : 0);
         value = status >> ((address & 3) * 8);
@@ -283,16 +365,30 @@ bool KinetisChip::writeMemory(uint32_t address, unsigned size, uint32_t value)
         if ((value >> 16) != 0xA05F)
             return true;
         m_dhcsr = value & 0xF;
-        const bool debug = value & 1;
-        if (debug && (value & 2))
-            m_halted = true;
-        else if (!debug || !(value & 2))
-            m_halted = false;
+        const bool wasHalted = m_halted;
+        m_halted = (value & 1) && (value & 2);
+        if (wasHalted && !m_halted)
+            startRamApp();
+        else if (m_halted)
+            m_ramAppHeader = 0;
+        return true;
+    }
+    if (address == dhcsrAddress + 4 && size == 4) {
+        if (value & 0x10000)
+            m_registers[(value & 0x1F) % 21] = m_dcrdr;
+        else
+            m_dcrdr = m_registers[(value & 0x1F) % 21];
+        return true;
+    }
+    if (address == dhcsrAddress + 8 && size == 4) {
+        m_dcrdr = value;
         return true;
     }
     if (address < m_ramBase || address - m_ramBase + size > m_ram.size())
         return false;
     std::memcpy(&m_ram[address - m_ramBase], &value, size);
+    if (m_ramAppHeader && !m_halted)
+        runRamApp(address);
     return true;
 }
 
@@ -301,7 +397,7 @@ bool KinetisChip::apRead(uint32_t &value)
     const uint32_t ap = m_select >> 24;
     const uint32_t reg = (m_select & 0xF0) | m_address;
     if (ap == 1) {
-        value = reg == 0x00 ? m_mdmStatus : reg == 0x04 ? m_mdmControl : reg == 0xFC ? 0x001C0000u : 0;
+        value = reg == 0x00 ? mdmStatus() : reg == 0x04 ? m_mdmControl : reg == 0xFC ? 0x001C0000u : 0;
         return true;
     }
     if (ap != 0 || !(m_ctrlStat & debugPowerRequest))
@@ -337,9 +433,19 @@ bool KinetisChip::apWrite(uint32_t value)
     const uint32_t ap = m_select >> 24;
     const uint32_t reg = (m_select & 0xF0) | m_address;
     if (ap == 1) {
-        if (reg == 0x04)
-            m_mdmControl = value;
-        return reg == 0x04;
+        if (reg != 0x04)
+            return false;
+        m_mdmControl = value;
+        const bool secure = m_mdmStatus & (1u << 2), eraseEnabled = m_mdmStatus & (1u << 5);
+        if ((value & 1) && (!secure || eraseEnabled)) {
+            std::fill(m_flash.begin(), m_flash.end(), 0xFF);
+            m_mdmStatus = (m_mdmStatus & ~(1u << 2)) | 1u;
+            m_mdmControl &= ~1u;
+            ++m_massErases;
+        }
+        if (value & (1u << 2))
+            m_halted = true;
+        return true;
     }
     if (ap != 0 || !(m_ctrlStat & debugPowerRequest))
         return false;

@@ -14,20 +14,32 @@
 // and CTRL/STAT reads and ABORT writes. Access-port reads are posted: each returns the previous
 // access-port read, RDBUFF the last.
 // Access port 0 (AHB-AP): CSW (size, increment), TAR (incremented inside its 1 KB block), DRW in
-// byte lanes, IDR 0x24770011, over RAM and DHCSR; an access elsewhere or before the debug power-up
-// is a sticky error. Access port 1 (MDM-AP): status (0x00), control (0x04), IDR (0xFC) 0x001C0000.
+// byte lanes, IDR 0x24770011, over flash (read-only, from 0), RAM, DHCSR, DCRSR and DCRDR; an
+// access elsewhere or before the debug power-up is a sticky error. Access port 1 (MDM-AP): status
+// (0x00: bit 0 mass erase acknowledge, 1 flash ready, 2 secure, 3 out of reset, 5 mass erase
+// enabled, 16 halted), control (0x04: bit 0 mass erase, which erases the flash and clears secure
+// when the chip is not secured or allows it and otherwise stays pending; bit 2 debug request, which
+// halts the core), IDR (0xFC) 0x001C0000.
+//
+// The RAM application: when the core runs from the entry of an image in RAM whose header is the
+// flash loader's (magic 0x7239FFC0, the load address its own), each parameter block written with
+// the request 0xAB2318FE and last word 1 programs the chunk from the data buffer into flash and
+// writes back the result, the CRC-32 (0x04C11DB7, most significant bit first, initial 0) of the
+// chunk as programmed and the done marker 0x28AFC72E. RamAppBehaviour makes it fail.
 //
 // Threads: one caller at a time (the device node locks).
 
 #include <cstdint>
 #include <vector>
 
+#include <cstddef>
+
 namespace Simulation {
 
 class KinetisChip
 {
 public:
-    KinetisChip(uint32_t idcode, uint32_t ramBase, uint32_t ramSize);
+    KinetisChip(uint32_t idcode, uint32_t ramBase, uint32_t ramSize, uint32_t flashSize);
 
     // One clock cycle: the host drives bit when hostDrives; returns the level of the data line as
     // the chip sees it (the chip's own bit while it drives, else the host's, else the pull-up 1).
@@ -45,6 +57,25 @@ public:
     int completedRequests() const { return m_completed; }
     int protocolErrors() const { return m_protocolErrors; }
 
+    struct RamAppBehaviour
+    {
+        uint32_t result = 0; // written back instead of 0 when non-zero
+        bool wrongCrc = false;
+        bool stuck = false; // never writes the done marker
+        bool corruptFcf = false; // programs the byte at 0x40C inverted
+    };
+    void setRamAppBehaviour(const RamAppBehaviour &behaviour) { m_ramApp = behaviour; }
+    // Reset line: held (true) or released.
+    void setInReset(bool held) { m_inReset = held; }
+    uint32_t mdmStatus() const;
+    const std::vector<uint8_t> &flash() const { return m_flash; }
+    std::vector<uint8_t> &flash() { return m_flash; }
+    int massErases() const { return m_massErases; }
+    // Chunk sizes the RAM application was asked to program, in order.
+    const std::vector<uint32_t> &chunks() const { return m_chunks; }
+    bool ramAppRunning() const { return m_ramAppHeader != 0; }
+    uint32_t coreRegister(unsigned index) const { return m_registers[index % 21]; }
+
     bool readMemory(uint32_t address, unsigned size, uint32_t &value) const;
     bool writeMemory(uint32_t address, unsigned size, uint32_t value);
 
@@ -60,10 +91,20 @@ private:
     bool apRead(uint32_t &value);
     bool apWrite(uint32_t value);
     bool stickyBlocks() const;
+    void startRamApp();
+    void runRamApp(uint32_t written);
 
     const uint32_t m_idcode;
     const uint32_t m_ramBase;
     std::vector<uint8_t> m_ram;
+    std::vector<uint8_t> m_flash;
+    uint32_t m_registers[21] = {};
+    uint32_t m_dcrdr = 0;
+    bool m_inReset = false;
+    int m_massErases = 0;
+    uint32_t m_ramAppHeader = 0; // address of the running RAM application's header, 0 when none
+    RamAppBehaviour m_ramApp;
+    std::vector<uint32_t> m_chunks;
 
     Mode m_mode = Mode::Jtag;
     Phase m_phase = Phase::Idle;

@@ -10,8 +10,8 @@ namespace Simulation {
 SwdNode::SwdNode(std::string controlFolder, Faults &faults)
     : m_controlFolder(std::move(controlFolder)),
       m_faults(faults),
-      m_k66(k66Idcode, 0x1FFF0000, 256 * 1024),
-      m_ke04(ke04Idcode, 0x1FFFFC00, 4 * 1024)
+      m_k66(k66Idcode, 0x1FFF0000, 256 * 1024, 2 * 1024 * 1024),
+      m_ke04(ke04Idcode, 0x1FFFFC00, 4 * 1024, 8 * 1024)
 { }
 
 void SwdNode::setPresent(bool present)
@@ -86,6 +86,8 @@ int SwdNode::ioctl(int descriptor, unsigned long request, void *argument)
 
     const bool toK66 = connected("main_swd_en");
     const bool toKe04 = connected("hdmi_swd_en");
+    m_k66.setInReset(connected("trevok_reset"));
+    m_ke04.setInReset(connected("hdmi_kinetis_reset"));
     auto cycle = [&](bool hostDrives, bool bit, bool &k66Line, bool &ke04Line) {
         k66Line = toK66 ? m_k66.clock(hostDrives, bit) : true;
         ke04Line = toKe04 ? m_ke04.clock(hostDrives, bit) : true;

@@ -351,7 +351,7 @@ TEST_F(SwdProtocolTest, MdmApAndCoreHalt)
     EXPECT_EQ(idr, 0x001C0000u);
     node.chip(0).setMdmStatus(0x26);
     EXPECT_EQ(swd.apRead(1, 0x00, status), 0);
-    EXPECT_EQ(status, 0x26u);
+    EXPECT_EQ(status, 0x2Eu); // and bit 3: out of reset
     EXPECT_EQ(swd.apWrite(1, 0x04, 0x10), 0);
     EXPECT_EQ(node.chip(0).mdmControl(), 0x10u);
     // Back on access port 0: SELECT and CSW are written again.
