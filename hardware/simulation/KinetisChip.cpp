@@ -437,7 +437,7 @@ bool KinetisChip::apWrite(uint32_t value)
             return false;
         m_mdmControl = value;
         const bool secure = m_mdmStatus & (1u << 2), eraseEnabled = m_mdmStatus & (1u << 5);
-        if ((value & 1) && (!secure || eraseEnabled)) {
+        if ((value & 1) && (!secure || eraseEnabled) && !m_massEraseStuck) {
             std::fill(m_flash.begin(), m_flash.end(), 0xFF);
             m_mdmStatus = (m_mdmStatus & ~(1u << 2)) | 1u;
             m_mdmControl &= ~1u;

@@ -67,6 +67,8 @@ public:
     void setRamAppBehaviour(const RamAppBehaviour &behaviour) { m_ramApp = behaviour; }
     // Reset line: held (true) or released.
     void setInReset(bool held) { m_inReset = held; }
+    // A mass erase that never completes: the request stays pending, unacknowledged.
+    void setMassEraseStuck(bool stuck) { m_massEraseStuck = stuck; }
     uint32_t mdmStatus() const;
     const std::vector<uint8_t> &flash() const { return m_flash; }
     std::vector<uint8_t> &flash() { return m_flash; }
@@ -101,6 +103,7 @@ private:
     uint32_t m_registers[21] = {};
     uint32_t m_dcrdr = 0;
     bool m_inReset = false;
+    bool m_massEraseStuck = false;
     int m_massErases = 0;
     uint32_t m_ramAppHeader = 0; // address of the running RAM application's header, 0 when none
     RamAppBehaviour m_ramApp;

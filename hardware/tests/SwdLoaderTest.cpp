@@ -206,6 +206,17 @@ TEST_F(SwdLoaderTest, SecuredChips)
     EXPECT_NE(log.find("Mass Erase complete\n"), std::string::npos) << log;
 }
 
+TEST_F(SwdLoaderTest, MassEraseThatNeverEndsFails)
+{
+    k66().setMdmStatus(0x2 | 0x4 | 0x20);
+    k66().setMassEraseStuck(true);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(loader.connect(0, true), FAILED_FLASH_OP_ERROR);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Mass erase not acknowledged within 200 ms\nFailed to mass erase\n"), std::string::npos) << log;
+    EXPECT_EQ(k66().massErases(), 0);
+}
+
 TEST_F(SwdLoaderTest, StateAndTargetChecks)
 {
     testing::internal::CaptureStdout();
