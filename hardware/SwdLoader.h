@@ -1,0 +1,97 @@
+#pragma once
+// The serial-wire debug loader: connects to one of the two Kinetis chips (target 0 the
+// coprocessor's K66, target 1 the HDMI microcontroller's KE04), unlocks and halts it through the
+// MDM-AP, starts the flash-programming RAM application in its RAM and feeds it the firmware image
+// chunk by chunk with a CRC-32 check of each, then verifies the flash configuration field, so that
+// a bad image never leaves the chip secured. Operations return a nerin_swd_loader_status and log
+// their failures on standard output.
+//
+// Every wait on the chip is bounded: the mass-erase acknowledge and the RAM application's done
+// marker by the limits below (settable for tests); running out fails with 7 (mass erase) or 6
+// (RAM application) and one log line.
+//
+// Threads: one thread (the bring-up's); not reentrant.
+
+#include "hardware/Swd.h"
+#include "hardware/SwdLine.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Hardware {
+
+enum nerin_swd_loader_status : int {
+    DONE_OK = 0,
+    IN_PROGRESS = 1,
+    FAILED_NOT_INITIALISED = 2,
+    FAILED_NOT_CONNECTED = 3,
+    FAILED_INVALID_TARGET = 4,
+    FAILED_NO_CHIP_DETECETD = 5,
+    FAILED_LIBSWD_ERROR = 6,
+    FAILED_FLASH_OP_ERROR = 7,
+    FAILED_CHIP_LOCKED = 8,
+    FAILED_MASS_ERASE_REQUIRED = 9,
+    FAILED_FLASH_VERIFY_ERROR = 10,
+    FAILED_FLASH_VERIFY_ERROR_FCF_ERASED_ALL = 11,
+    FAILED_RAM_APP_INVALID = 12,
+};
+
+const char *nerin_swd_loader_statusString(int status);
+
+// CRC-32, polynomial 0x04C11DB7, most significant bit first, initial value 0, no final XOR.
+uint32_t swdLoaderCrc32(const uint8_t *data, size_t size);
+
+class SwdLoader
+{
+public:
+    static constexpr uint32_t expectedIdcode[2] = {0x2BA01477, 0x0BC11477};
+    static constexpr int defaultMassEraseLimitMs = 5000;
+    static constexpr int defaultRamAppLimitMs = 5000;
+
+    explicit SwdLoader(SwdLine &line);
+    ~SwdLoader();
+    SwdLoader(const SwdLoader &) = delete;
+    SwdLoader &operator=(const SwdLoader &) = delete;
+
+    nerin_swd_loader_status initialise();
+    void deinitialise();
+    nerin_swd_loader_status connect(unsigned target, bool allowMassErase);
+    nerin_swd_loader_status disconnect();
+    nerin_swd_loader_status reconnect(bool allowMassErase);
+    // Checks the RAM application, mass-erases the chip, starts the application; stepCount is the
+    // number of firmwareReload calls a complete reload takes.
+    nerin_swd_loader_status firmwareReloadInit(const uint8_t *ramApp, size_t ramAppSize, const uint8_t *firmware,
+                                               size_t firmwareSize, bool crcCheck, uint32_t &stepCount);
+    nerin_swd_loader_status firmwareReload();
+
+    void setWaitLimitsMs(int massEraseMs, int ramAppMs);
+    bool isConnected() const { return m_connected; }
+
+private:
+    int mdmRead(uint8_t address, uint32_t &value, const char *what);
+    int mdmWrite(uint32_t value);
+    bool massErase();
+    bool haltThroughMdm();
+    int writeCoreRegister(unsigned index, uint32_t value);
+    nerin_swd_loader_status requireConnection() const;
+
+    SwdLine &m_line;
+    Swd m_swd;
+    bool m_initialised = false;
+    bool m_connected = false;
+    unsigned m_target = 0;
+    int m_mdmVariant = 0;
+
+    std::vector<uint8_t> m_firmware;
+    bool m_haveFirmware = false;
+    bool m_crcCheck = false;
+    int m_phase = 0;
+    uint32_t m_offset = 0;
+    uint32_t m_loadAddress = 0, m_parameterBlock = 0, m_dataBuffer = 0, m_chunkSize = 0;
+
+    int m_massEraseLimitMs = defaultMassEraseLimitMs;
+    int m_ramAppLimitMs = defaultRamAppLimitMs;
+};
+
+} // namespace Hardware
