@@ -1,5 +1,6 @@
 #include "commands/FrameStoreCommands.h"
 #include "commands/FrameCaptureRequest.h"
+#include "commands/FrameMetadataCommands.h"
 #include "commands/helpers/FrameStoreDirectory.h"
 #include "commands/helpers/VideoSnapshotReset.h"
 #include "commands/tests/CommandHarness.h"
@@ -473,4 +474,126 @@ TEST_F(FrameStoreCommandsTest, DirectoryRenumber)
     EXPECT_EQ(numberOf(0), 9.0);
     EXPECT_EQ(directory().objectIdOf(9), 0u);
     EXPECT_EQ(directory().objectIdOf(1), Archive::INVALID_OBJECT);
+}
+
+namespace {
+
+const FrameImageMetadata &metadataOf(unsigned int id)
+{
+    static Archive::ConstObjectPtr holder;
+    holder = Archive::getObject(FRAME_STORE_METADATA_ARRAY_ID, id);
+    return *holder.as<FrameImageMetadata>();
+}
+
+void editMetadata(unsigned int id, const std::function<void(FrameImageMetadata &)> &change)
+{
+    commitEdit([&] { change(*Archive::editObject(FRAME_STORE_METADATA_ARRAY_ID, id).as<FrameImageMetadata>()); });
+}
+
+} // namespace
+
+TEST_F(FrameStoreCommandsTest, FrameMetadata)
+{
+    const auto twoFrames = [] { storeCommitted({1, 3}); };
+    const auto customPrimaries = [] {
+        storeCommitted({1});
+        editMetadata(0, [](FrameImageMetadata &m) {
+            m.colourTargets.setPrimaryMode(Spectrel::TargetColour::Red, Spectrel::RgbTargets::Custom);
+            m.colourTargets.setPoint(Spectrel::TargetColour::Red, QPointF(0.6, 0.3));
+        });
+    };
+    runRows({
+        {"rename",
+         twoFrames,
+         {make<SetFrameNameCommand>(0u, QStringLiteral("Logo"))},
+         pushed(),
+         [] { EXPECT_EQ(metadataOf(0).name, FrameImageMetadata::Name(QStringLiteral("Logo"))); },
+         "Rename Frame"},
+        {"empty name accepted", twoFrames, {make<SetFrameNameCommand>(0u, QStringLiteral(""))}, pushed()},
+        {"null name refused", twoFrames, {make<SetFrameNameCommand>(0u, QString())}, refused()},
+        {"missing frame refused", twoFrames, {make<SetFrameHdrFormat>(7u, HdrFormat::Pq)}, refused()},
+        {"hdr format",
+         twoFrames,
+         {make<SetFrameHdrFormat>(0u, HdrFormat::Pq)},
+         pushed(),
+         [] { EXPECT_EQ(metadataOf(0).format, quint32(HdrFormat::Pq)); },
+         "Set Frame Format"},
+        {"scaling",
+         twoFrames,
+         {make<SetFrameScalingMode>(0u, Vortan::ScaleMode::Stretch)},
+         pushed(),
+         [] { EXPECT_EQ(metadataOf(0).scalingMode, quint8(Vortan::ScaleMode::Stretch)); },
+         "Set Frame Scaling Mode"},
+        {"alpha",
+         twoFrames,
+         {make<SetFrameEnableAlpha>(0u, false)},
+         pushed(),
+         [] { EXPECT_FALSE(metadataOf(0).formatFlag); },
+         "Set Frame Enable Alpha"},
+        {"same alpha pushed", twoFrames, {make<SetFrameEnableAlpha>(0u, true)}, pushed()},
+        {"pq override",
+         twoFrames,
+         {make<SetFramePqOverrideMaxCll>(0u, true)},
+         pushed(),
+         [] { EXPECT_TRUE(metadataOf(0).pqMaxCllOverride); },
+         "Set Frame PQ Override Max CLL"},
+        {"pq max cll",
+         twoFrames,
+         {make<SetFramePqMaxCll>(0u, 4000)},
+         pushed(),
+         [] { EXPECT_EQ(metadataOf(0).pqMaxCll, 4000); },
+         "Set Frame PQ Max CLL"},
+        {"native",
+         twoFrames,
+         {make<SetFrameUseNativeColourSpace>(0u, false)},
+         pushed(),
+         [] { EXPECT_FALSE(metadataOf(0).nativeFlag); },
+         "Set Frame To Use Native Colour Space"},
+        {"colour space replaces custom primaries",
+         customPrimaries,
+         {make<SetFrameColourSpace>(0u, Spectrel::RgbTargets::Rec2020)},
+         pushed(),
+         [] {
+             Spectrel::Targets expected;
+             expected.setGamut(Spectrel::RgbTargets::Rec2020);
+             EXPECT_TRUE(metadataOf(0).colourTargets.fuzzyEquals(expected));
+         },
+         "Set Frame Colour Space"},
+        {"renumber to a free number",
+         twoFrames,
+         {make<SetFrameUserNumber>(0u, 9.0)},
+         pushed(),
+         [] {
+             EXPECT_EQ(numberOf(0), 9.0);
+             EXPECT_EQ(directory().objectIdOf(9), 0u);
+             EXPECT_EQ(directory().objectIdOf(1), Archive::INVALID_OBJECT);
+         },
+         "Set Frame User Number"},
+        {"renumber to a taken number", twoFrames, {make<SetFrameUserNumber>(0u, 3.0)}, refused()},
+        {"renumber to no number",
+         twoFrames,
+         {make<SetFrameUserNumber>(0u, std::numeric_limits<double>::infinity())},
+         refused()},
+        {"renumber to NaN",
+         twoFrames,
+         {make<SetFrameUserNumber>(0u, std::numeric_limits<double>::quiet_NaN())},
+         refused()},
+        {"renumber of a frame without a number fails its redo",
+         twoFrames,
+         {make<SetFrameUserNumber>(8u, 9.0)},
+         failedRedo()},
+        {"failing undo", twoFrames, {make<SetFramePqMaxCll>(0u, 10)}, failedUndo()},
+    });
+}
+
+TEST_F(FrameStoreCommandsTest, UndoOfARenameBringsTheCaptureNumberBack)
+{
+    storeCommitted({1});
+    editMetadata(0, [](FrameImageMetadata &m) { m.name = quint32(4); });
+    std::unique_ptr<ArchiveCommand> command = std::make_unique<SetFrameNameCommand>(0, QStringLiteral("Stage"));
+    ASSERT_TRUE(harness.executor().executeCommand(command));
+    harness.stack().undo();
+    EXPECT_EQ(metadataOf(0).name, FrameImageMetadata::Name(quint32(4)));
+    harness.stack().redo();
+    EXPECT_EQ(metadataOf(0).name, FrameImageMetadata::Name(QStringLiteral("Stage")));
 }
