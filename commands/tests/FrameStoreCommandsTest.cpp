@@ -597,3 +597,26 @@ TEST_F(FrameStoreCommandsTest, UndoOfARenameBringsTheCaptureNumberBack)
     harness.stack().redo();
     EXPECT_EQ(metadataOf(0).name, FrameImageMetadata::Name(QStringLiteral("Stage")));
 }
+
+// The snapshot handler's order on a full store: a capture without a held number is refused and
+// leaves the captured image waiting; with a held number, the removal makes room for it.
+TEST_F(FrameStoreCommandsTest, CaptureIntoAFullStore)
+{
+    harness.executor().setPlatformDefinition(platform);
+    storeCommitted({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    ASSERT_TRUE(ZentavoOperations::captureVideoSnapshotForFrame(SnapshotSource::FrameStorePanel, 5u));
+    engineDeliversImage();
+    EXPECT_FALSE(executeCommandAndDispose(std::make_unique<CaptureFrameCommand>(frame())));
+    EXPECT_EQ(snapshot().request, VideoSnapshotState::AreaWithTarget);
+
+    const Archive::ObjectId held = directory().objectIdOf(5);
+    EXPECT_TRUE(executeCommandAndDispose(std::make_unique<RemoveStoredFrameCommand>(
+        held, [] { return true; }, [] { return true; })));
+    EXPECT_TRUE(executeCommandAndDispose(std::make_unique<CaptureFrameCommand>(frame(5u))));
+    EXPECT_EQ(snapshot().request, VideoSnapshotState::NoRequest);
+    EXPECT_EQ(Archive::objectCount(FRAME_STORE_DATA_ARRAY_ID), 12u);
+    EXPECT_NE(directory().objectIdOf(5), Archive::INVALID_OBJECT);
+    harness.stack().undo();
+    harness.stack().undo();
+    EXPECT_EQ(directory().objectIdOf(5), held);
+}
