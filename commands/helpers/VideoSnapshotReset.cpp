@@ -7,7 +7,7 @@
 
 namespace ZentavoOperations {
 
-bool resetVideoSnapshot(bool)
+bool resetVideoSnapshot(bool countRequest)
 {
     if (!Archive::inTransaction() || !Archive::getPendingObject(videoSnapshotStateRef).as<VideoSnapshotState>())
         return false;
@@ -16,6 +16,8 @@ bool resetVideoSnapshot(bool)
     if (!state)
         return false;
     state->reset();
+    if (countRequest)
+        ++state->value;
     return true;
 }
 

@@ -4,8 +4,8 @@
 
 namespace ZentavoOperations {
 
-// Returns whether the state was reset. countRequest is accepted for the callers that count the
-// snapshot requests they answer; nothing counts them yet.
+// Returns whether the state was reset. With countRequest, the request counter (the state's value)
+// goes up by one: the frame capture counts each request it answers.
 bool resetVideoSnapshot(bool countRequest);
 
 } // namespace ZentavoOperations

@@ -89,15 +89,37 @@ public:
     decimal add(const Archive::ObjectPtr &object, Archive::ObjectId &objectId, Archive::DatabaseId databaseId,
                 decimal number)
     {
+        objectId = Archive::INVALID_OBJECT;
+        return addAs(object, objectId, databaseId, number);
+    }
+
+    // The same under the id requested in objectId (INVALID_OBJECT: the next free one), for
+    // objects that share their id with a companion object of another array.
+    decimal addAs(const Archive::ObjectPtr &object, Archive::ObjectId &objectId, Archive::DatabaseId databaseId,
+                  decimal number)
+    {
         if (number == std::numeric_limits<decimal>::infinity())
             number = lowestFreeWholeNumber();
         if (!std::isfinite(number) || objectIdOf(number) != Archive::INVALID_OBJECT)
             throw Archive::archive_exception(Archive::DirectoryNumberAlreadyUsed, databaseId, N,
                                              Archive::INVALID_OBJECT);
-        objectId = Archive::INVALID_OBJECT;
         Archive::addObject(N, objectId, object, databaseId);
         enter(number, objectId);
         return number;
+    }
+
+    // Files the entry of `from` under `to`. Code DirectoryNumberNotUsed (31) when no entry has
+    // `from`, DirectoryNumberAlreadyUsedAgain (30) when one has `to` or `to` is not finite;
+    // nothing changes then.
+    void renumber(decimal from, decimal to, Archive::DatabaseId databaseId)
+    {
+        const Archive::ObjectId id = objectIdOf(from);
+        if (id == Archive::INVALID_OBJECT)
+            throw Archive::archive_exception(Archive::DirectoryNumberNotUsed, databaseId, N, Archive::INVALID_OBJECT);
+        if (!std::isfinite(to) || objectIdOf(to) != Archive::INVALID_OBJECT)
+            throw Archive::archive_exception(Archive::DirectoryNumberAlreadyUsedAgain, databaseId, N, id);
+        eraseNumber(from);
+        enter(to, id);
     }
 
     // The lowest whole number from 1 up that has no entry.
