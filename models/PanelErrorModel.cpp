@@ -183,8 +183,10 @@ void PanelErrorModel::reload()
     m_rows.clear();
     try {
         Archive::ObjectIterator<Panel> panels(Archive::ConstArrayIterator::committed(PANEL_ARRAY_ID));
+        // Inside the reset: the rows arrive unannounced (an insertion inside a reset corrupts the
+        // views).
         while (panels.next())
-            addPanelErrors(*panels.object());
+            addPanelErrors(*panels.object(), false);
     } catch (const Archive::archive_exception &) {
         // No project or no panel array: no rows.
     }
@@ -203,7 +205,7 @@ void PanelErrorModel::clear()
 // The panel's rows go in as one block at its place in panel-id order, so every panel's rows stay
 // together and a removed panel is one range. Duplicate PIDs are dropped before the rows are
 // announced, so the view is told exactly the rows that arrive.
-void PanelErrorModel::addPanelErrors(const Panel &panel)
+void PanelErrorModel::addPanelErrors(const Panel &panel, bool announce)
 {
     const auto errors = reportedErrors(panel);
     if (errors.empty())
@@ -220,10 +222,12 @@ void PanelErrorModel::addPanelErrors(const Panel &panel)
     if (entries.empty())
         return;
     const int row = last;
-    beginInsertRows(QModelIndex(), row, row + int(entries.size()) - 1);
+    if (announce)
+        beginInsertRows(QModelIndex(), row, row + int(entries.size()) - 1);
     m_rows.insert(m_rows.begin() + row, std::make_move_iterator(entries.begin()),
                   std::make_move_iterator(entries.end()));
-    endInsertRows();
+    if (announce)
+        endInsertRows();
 }
 
 void PanelErrorModel::removePanelErrors(quint32 panelId)
@@ -394,7 +398,7 @@ void PanelErrorModel::onPanelArrayChange(const Archive::ArrayChange<Panel> &chan
         m_errorPanels.reset(removed->id());
     }
     for (const auto &added : change.added) {
-        addPanelErrors(*added);
+        addPanelErrors(*added, true);
         setPanelBits(*added);
     }
     for (const auto &modified : change.changed) {

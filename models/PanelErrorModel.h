@@ -85,7 +85,8 @@ signals:
 private:
     using Row = std::vector<PanelErrorEntry>::iterator;
 
-    void addPanelErrors(const Panel &panel);
+    // Announced as an insertion unless the caller resets the model around it.
+    void addPanelErrors(const Panel &panel, bool announce);
     void removePanelErrors(quint32 panelId);
     void updatePanelErrors(const Panel &panel);
     void insertError(const Panel &panel, const PID &error, const QByteArray &raw);
