@@ -46,7 +46,7 @@ protected:
         settings.name = QStringLiteral("combined-panel-errors");
         settings.streamVersion = ProjectStreamVersion;
         databaseId = Archive::createDatabase(settings,
-                                             {{PANEL_ARRAY_ID, 2048, QStringLiteral("panels"), 32},
+                                             {{PANEL_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("panels"), 2048},
                                               {MISC_STATE_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("misc_state"), 32},
                                               {Archive::ArrayDefinition::EndOfTable, 0, QString(), 0}});
         Archive::setCurrentDatabaseId(databaseId);

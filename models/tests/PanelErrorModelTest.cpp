@@ -85,7 +85,7 @@ protected:
         settings.name = QStringLiteral("panel-error-model");
         settings.streamVersion = ProjectStreamVersion;
         databaseId = Archive::createDatabase(settings,
-                                             {{PANEL_ARRAY_ID, 2048, QStringLiteral("panels"), 32},
+                                             {{PANEL_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("panels"), 2048},
                                               {Archive::ArrayDefinition::EndOfTable, 0, QString(), 0}});
         Archive::setCurrentDatabaseId(databaseId);
         NotificationController::clearAll();
