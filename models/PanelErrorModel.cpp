@@ -251,15 +251,29 @@ void PanelErrorModel::updatePanelErrors(const Panel &panel)
     const auto reported = [&](const PID &pid) {
         return std::find_if(errors.begin(), errors.end(), [&](const auto &e) { return e.first == pid; });
     };
-    std::vector<PID> gone;
+    // Gone errors leave in runs of neighbouring rows, one removal each, so a burst of clears
+    // shifts the rows behind a panel once per run rather than once per error.
     {
-        const auto [first, last] = panelRows(panel.id());
-        for (int row = first; row < last; ++row)
-            if (reported(m_rows[size_t(row)].error) == errors.end())
-                gone.push_back(m_rows[size_t(row)].error);
+        auto [first, last] = panelRows(panel.id());
+        int row = first;
+        while (row < last) {
+            if (reported(m_rows[size_t(row)].error) != errors.end()) {
+                ++row;
+                continue;
+            }
+            int runEnd = row;
+            while (runEnd < last && reported(m_rows[size_t(runEnd)].error) == errors.end())
+                ++runEnd;
+            beginRemoveRows(QModelIndex(), row, runEnd - 1);
+            for (int gone = row; gone < runEnd; ++gone)
+                postErrorCleared(panel.id(), m_rows[size_t(gone)].error);
+            m_rows.erase(m_rows.begin() + row, m_rows.begin() + runEnd);
+            endRemoveRows();
+            last -= runEnd - row;
+        }
+        if (first == last)
+            removeNotification(panel.id());
     }
-    for (const PID &pid : gone)
-        removeError(panel.id(), pid);
     for (const auto &[pid, raw] : errors) {
         const auto [first, last] = panelRows(panel.id());
         const auto shown = std::find_if(m_rows.begin() + first, m_rows.begin() + last,
@@ -280,22 +294,6 @@ void PanelErrorModel::insertError(const Panel &panel, const PID &error, const QB
     beginInsertRows(QModelIndex(), row, row);
     m_rows.insert(m_rows.begin() + row, std::move(entry));
     endInsertRows();
-}
-
-void PanelErrorModel::removeError(quint32 panelId, const PID &error)
-{
-    const auto [first, last] = panelRows(panelId);
-    const auto found = std::find_if(m_rows.begin() + first, m_rows.begin() + last,
-                                    [&](const PanelErrorEntry &entry) { return entry.error == error; });
-    if (found != m_rows.begin() + last) {
-        const int row = int(found - m_rows.begin());
-        beginRemoveRows(QModelIndex(), row, row);
-        postErrorCleared(panelId, error);
-        m_rows.erase(found);
-        endRemoveRows();
-    }
-    if (first + 1 >= last)
-        removeNotification(panelId);
 }
 
 void PanelErrorModel::updateErrorValue(int row, const QByteArray &raw)

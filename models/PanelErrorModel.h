@@ -90,7 +90,6 @@ private:
     void removePanelErrors(quint32 panelId);
     void updatePanelErrors(const Panel &panel);
     void insertError(const Panel &panel, const PID &error, const QByteArray &raw);
-    void removeError(quint32 panelId, const PID &error);
     void updateErrorValue(int row, const QByteArray &raw);
     PanelErrorEntry makeEntry(const Panel &panel, const PID &error, const QByteArray &raw);
     void postErrorCleared(quint32 panelId, const PID &error);
