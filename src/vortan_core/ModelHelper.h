@@ -1,0 +1,36 @@
+#pragma once
+// A mix-in of item models that announce changed rows in batches: emitBatchedDataChanged calls
+// the model's emitDataChanged once per run of consecutive set rows, so a model that changed
+// scattered rows tells its views in as few signals as possible. A model overrides
+// emitDataChanged to choose the roles it names. Main thread, like the model.
+//
+// Inline because the run walk, Bitvector::forEachRange, belongs to the OS layer, which is built on
+// this library; a caller links both.
+
+#include "os/util/Bitvector.h"
+
+#include <QAbstractItemModel>
+#include <QModelIndex>
+
+class ModelHelper
+{
+public:
+    virtual ~ModelHelper() = default;
+
+    // Nothing when no bit is set. A first column of -1 means 0, a last column of -1 the model's
+    // last column.
+    void emitBatchedDataChanged(const QAbstractItemModel &model, const Bitvector &rows, int firstColumn, int lastColumn)
+    {
+        if (rows.none())
+            return;
+        const int first = firstColumn < 0 ? 0 : firstColumn;
+        const int last = lastColumn < 0 ? model.columnCount() - 1 : lastColumn;
+        rows.forEachRange([&](uint32_t firstRow, uint32_t lastRow) {
+            emitDataChanged(model.index(int(firstRow), first), model.index(int(lastRow), last));
+        });
+    }
+
+protected:
+    // Emits dataChanged from topLeft to bottomRight.
+    virtual void emitDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight) = 0;
+};
