@@ -134,7 +134,6 @@ void ProcessorRedundancyManager::start()
         connect(m_presetEditor, &CurrentInputLockSource::currentInputLockChanged, this,
                 &ProcessorRedundancyManager::currentInputLockChange);
     m_stopRequested.store(false);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
 
     m_thread = new WorkerThread([this] { workerStarted(); }, [this] { workerFinished(); });
     m_thread->setObjectName(QStringLiteral("Redundancy"));
@@ -156,7 +155,6 @@ void ProcessorRedundancyManager::stop()
     if (m_presetEditor)
         disconnect(m_presetEditor, nullptr, this, nullptr);
     m_stopRequested.store(true);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     m_thread->quit();
     m_thread->wait();
     if (!static_cast<WorkerThread *>(m_thread)->hasEnded())
