@@ -32,7 +32,7 @@ namespace network_load_test {
 
 constexpr double PlainLoad = 3.0 * 10 * 128 * 128 * 60; // 29,491,200 bit/s
 
-struct TemplateSpec
+struct TemplateSetup
 {
     quint32 horizontal = 128;
     quint32 vertical = 128;
@@ -69,13 +69,13 @@ protected:
     }
     void TearDown() override { LiveControlTracker::instance().clear(); }
 
-    quint32 addTemplate(const TemplateSpec &spec = {})
+    quint32 addTemplate(const TemplateSetup &setup = {})
     {
         auto fixtureTemplate = std::make_unique<FixtureTemplate>();
-        fixtureTemplate->setDimensions(spec.horizontal, spec.vertical, spec.width, spec.height);
-        fixtureTemplate->fixtureClass = spec.fixtureClass;
-        fixtureTemplate->loadPenalty = spec.loadPenalty;
-        fixtureTemplate->rotationPenalty = spec.rotationPenalty;
+        fixtureTemplate->setDimensions(setup.horizontal, setup.vertical, setup.width, setup.height);
+        fixtureTemplate->fixtureClass = setup.fixtureClass;
+        fixtureTemplate->loadPenalty = setup.loadPenalty;
+        fixtureTemplate->rotationPenalty = setup.rotationPenalty;
         return database.add(FIXTURE_TEMPLATE_ARRAY_ID, std::move(fixtureTemplate));
     }
     quint32 addFixture(quint32 templateId, double rotation = 0.0, quint32 groupId = Archive::INVALID_OBJECT)
@@ -129,9 +129,9 @@ protected:
         return entry;
     }
     // One fixture on output 0, reloaded.
-    quint32 loadOne(const TemplateSpec &spec = {}, double rotation = 0.0)
+    quint32 loadOne(const TemplateSetup &setup = {}, double rotation = 0.0)
     {
-        const quint32 fixture = addFixture(addTemplate(spec), rotation);
+        const quint32 fixture = addFixture(addTemplate(setup), rotation);
         configure({{fixture, 0}});
         calculator.reload();
         return fixture;

@@ -50,7 +50,7 @@ constexpr quint64 link(quint64 n)
     return 0x7700000000000000ull + n;
 }
 
-struct PanelSpec
+struct PanelSetup
 {
     quint32 id;
     quint64 address;
@@ -64,16 +64,16 @@ struct PanelSpec
     bool onSecondary = false;
 };
 
-std::shared_ptr<Panel> makePanel(const PanelSpec &spec)
+std::shared_ptr<Panel> makePanel(const PanelSetup &setup)
 {
-    auto panel = std::make_shared<Panel>(NodeAddress(spec.address), spec.key);
-    panel->setId(spec.id);
+    auto panel = std::make_shared<Panel>(NodeAddress(setup.address), setup.key);
+    panel->setId(setup.id);
     panel->portAState = Panel::UpstreamPortBit;
-    panel->portANeighbour = NodeAddress(spec.up);
-    panel->portBNeighbour = NodeAddress(spec.down);
-    panel->interface = spec.interface;
-    panel->flags = spec.flags;
-    panel->viaRedundantOutput = spec.onSecondary;
+    panel->portANeighbour = NodeAddress(setup.up);
+    panel->portBNeighbour = NodeAddress(setup.down);
+    panel->interface = setup.interface;
+    panel->flags = setup.flags;
+    panel->viaRedundantOutput = setup.onSecondary;
     return panel;
 }
 
@@ -106,12 +106,12 @@ protected:
     void TearDown() override { setLibraryTemplateLookup(nullptr); }
 
     // Hands one change set to the model; the panels are kept as the "committed" state.
-    void add(const std::vector<PanelSpec> &specs)
+    void add(const std::vector<PanelSetup> &setups)
     {
         Archive::ArrayChange<Panel> change;
-        for (const PanelSpec &spec : specs) {
-            panels[spec.id] = makePanel(spec);
-            change.added.push_back(panels[spec.id]);
+        for (const PanelSetup &setup : setups) {
+            panels[setup.id] = makePanel(setup);
+            change.added.push_back(panels[setup.id]);
         }
         topology.applyPanelChanges(change);
     }
@@ -124,13 +124,13 @@ protected:
         }
         topology.applyPanelChanges(change);
     }
-    void update(const std::vector<PanelSpec> &specs)
+    void update(const std::vector<PanelSetup> &setups)
     {
         Archive::ArrayChange<Panel> change;
-        for (const PanelSpec &spec : specs) {
-            auto after = makePanel(spec);
-            change.changed.push_back({spec.id, panels[spec.id], after});
-            panels[spec.id] = after;
+        for (const PanelSetup &setup : setups) {
+            auto after = makePanel(setup);
+            change.changed.push_back({setup.id, panels[setup.id], after});
+            panels[setup.id] = after;
         }
         topology.applyPanelChanges(change);
     }
@@ -250,7 +250,7 @@ TEST_F(PanelTopologyTest, ChangesSignalOnlyWhatChanged)
 TEST_F(PanelTopologyTest, DistributionUnitsAreCountedPerInterface)
 {
     const auto unit = [](quint32 id, Panel::Interface at) {
-        return PanelSpec{id, node(100 + id), dorskFixTemplateKey, 0, 0, at};
+        return PanelSetup{id, node(100 + id), dorskFixTemplateKey, 0, 0, at};
     };
     EXPECT_EQ(topology.highestSubPort(2), 1u);
     add({unit(1, {2, 0}), unit(2, {2, 1}), unit(3, {2, 2}), unit(4, {2, 2})});
@@ -427,7 +427,7 @@ TEST_F(PanelTopologyTest, CodesRunPortByPortThenSubPortBySubPort)
     EXPECT_EQ(codes(), "1:3 2:4 3:2 5:1");
 
     // Ten strings: code 10 gives length 2; a forced call with no strings gives 1 again.
-    std::vector<PanelSpec> more;
+    std::vector<PanelSetup> more;
     for (quint32 id = 6; id <= 11; ++id)
         more.push_back({id, node(id), panelKey, link(100 * id), link(100 * id + 1), {4, 0}});
     add(more);
