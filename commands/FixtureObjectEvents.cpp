@@ -5,15 +5,11 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-void send(ArchiveObjectEvent &event)
+void sendObjectEvent(ArchiveObjectEvent &event)
 {
     if (QCoreApplication *application = QCoreApplication::instance())
         QCoreApplication::sendEvent(application, &event);
 }
-
-} // namespace
 
 void sendFixturesRemoved(const Bitvector &fixtureIds, const Bitvector &groupIds)
 {
@@ -23,5 +19,5 @@ void sendFixturesRemoved(const Bitvector &fixtureIds, const Bitvector &groupIds)
     event.objectIds = fixtureIds;
     if (groupIds.any())
         event.data = QVariant::fromValue(Archive::ObjectBitvectorMap{{GROUP_ARRAY_ID, groupIds}});
-    send(event);
+    sendObjectEvent(event);
 }

@@ -9,11 +9,16 @@
 
 #include <map>
 
+class ArchiveObjectEvent;
+
 namespace Archive {
 // Array id -> ids: the further objects an event names in its data.
 using ObjectBitvectorMap = std::map<ArrayId, Bitvector>;
 } // namespace Archive
 Q_DECLARE_METATYPE(Archive::ObjectBitvectorMap)
+
+// Sends the event to the application object, synchronously; nothing without an application.
+void sendObjectEvent(ArchiveObjectEvent &event);
 
 // An ObjectRemovedEvent for the fixtures; groups removed with them (200 bits, any set) go into
 // its data under the group array.
