@@ -1,5 +1,7 @@
 #include "commands/helpers/GeometryCache.h"
 
+#include "commands/helpers/GroupFrame.h"
+
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
@@ -74,9 +76,11 @@ QTransform GeometryCache::groupTransform(quint32 groupId) const
     if (!preset || !preset->positionPreset)
         return QTransform();
     const GroupPlacement placement = preset->positionPreset->groupPlacement(groupId);
-    const QPointF &anchor = placement.anchorPos;
-    return QTransform::fromTranslate(-anchor.x(), -anchor.y()) * QTransform().rotate(placement.rotation) *
-        QTransform::fromTranslate(anchor.x() + placement.offset.x(), anchor.y() + placement.offset.y());
+    // The group transform of the commands (GroupFrame.h): turned about the anchor less half a pitch.
+    const double half = canvasHalfPitch();
+    const QPointF pivot = placement.anchorPos - QPointF(half, half);
+    return QTransform::fromTranslate(-pivot.x(), -pivot.y()) * QTransform().rotate(placement.rotation) *
+        QTransform::fromTranslate(pivot.x() + placement.offset.x(), pivot.y() + placement.offset.y());
 }
 
 QRectF GeometryCache::fixturesBoundingRect(const Bitvector &fixtureIds) const

@@ -28,11 +28,12 @@ public:
     // The fixture's template pixels at the origin; empty without its template.
     virtual QRectF fixtureRect(const Fixture &fixture) const;
     // Local to canvas: turned by the fixture's rotation about its position and moved there; with
-    // the group part, then turned by its group's rotation about the group's anchor and moved by the
-    // group's offset (the edit preset's placement; none for a fixture without a group).
+    // the group part, then by the group's transform (the edit preset's placement; none for a
+    // fixture without a group).
     virtual QTransform fixtureTransform(const Fixture &fixture, bool withGroupAndDrag) const;
-    // The group's frame to canvas: turned by the edit preset's rotation about the anchor and moved
-    // by the offset; the identity for a group without a placement.
+    // The group's frame to canvas, as the commands convert (GroupFrame.h): turned by the edit
+    // preset's rotation about the anchor less half the effective pitch, then moved by the offset;
+    // the identity for a group without a placement.
     virtual QTransform groupTransform(quint32 groupId) const;
     // The union of the canvas bounds of the fixtures' template rectangles (missing ones skipped).
     virtual QRectF fixturesBoundingRect(const Bitvector &fixtureIds) const;

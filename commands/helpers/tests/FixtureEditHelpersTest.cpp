@@ -1,6 +1,7 @@
 #include "commands/helpers/FixtureEditHelpers.h"
 
 #include "commands/helpers/GeometryCache.h"
+#include "commands/helpers/GroupFrame.h"
 #include "commands/tests/CommandHarness.h"
 
 #include "zentavo_objects/CanvasProperties.h"
@@ -278,11 +279,15 @@ TEST(GeometryCacheTest, FixtureRectTransformAndAngleFromTheProject)
     EXPECT_NEAR(turned.height(), 8, 1e-9);
     EXPECT_NEAR(geometry.fixtureAngle(fixture, false), 90, 1e-9);
 
-    // The group turns its fixtures a further 90 degrees about (10, 10) and moves them by 100.
+    // The group turns its fixtures a further 90 degrees about its anchor less half a pixel,
+    // (9.5, 9.5), and moves them by 100: (10, 20) goes to (100 + 9.5 - 10.5, 9.5 + 0.5).
     fixture.groupId = 5;
     const QPointF origin = geometry.fixtureTransform(fixture, true).map(QPointF(0, 0));
-    EXPECT_NEAR(origin.x(), 100 + 10 - 10, 1e-9);
+    EXPECT_NEAR(origin.x(), 99, 1e-9);
     EXPECT_NEAR(origin.y(), 10, 1e-9);
+    const QPointF converted = groupToCanvas({QPointF(100, 0), QPointF(10, 10), 90}, 0.5, fixture.position);
+    EXPECT_NEAR(origin.x(), converted.x(), 1e-9) << "the commands' group transform";
+    EXPECT_NEAR(origin.y(), converted.y(), 1e-9);
     EXPECT_NEAR(geometry.fixtureAngle(fixture, true), 180, 1e-9) << "in (-180, 180]";
     EXPECT_NEAR(geometry.fixtureAngle(fixture, false), 90, 1e-9);
     fixture.rotation = -100;
