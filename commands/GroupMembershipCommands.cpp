@@ -293,7 +293,11 @@ AddFixturesToGroupCommand::AddFixturesToGroupCommand(const Bitvector &fixtureIds
 
 bool AddFixturesToGroupCommand::prepare()
 {
-    return !m_changes.empty();
+    if (m_changes.empty())
+        return false;
+    // The menu offers existing groups; one removed meanwhile (by a remote client) is no target.
+    const quint32 target = m_changes.begin()->second.join;
+    return target == NoGroup || bool(Archive::getObject(GROUP_ARRAY_ID, target));
 }
 
 void AddFixturesToGroupCommand::beforeApply()

@@ -122,7 +122,7 @@ public:
     // INVALID_OBJECT takes them out of their groups.
     AddFixturesToGroupCommand(const Bitvector &fixtureIds, unsigned int groupId);
 
-    // Refuses silently when no fixture changes group.
+    // Refuses silently when no fixture changes group or the target group does not exist.
     bool prepare() override;
 
     const std::map<quint32, GroupMembershipChange> &changes() const { return m_changes; }
