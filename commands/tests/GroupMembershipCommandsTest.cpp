@@ -336,6 +336,10 @@ TEST_F(GroupMembershipCommandsTest, Ungrouping)
              EXPECT_EQ(committedPreset(smallProject().firstPreset)->positionPreset, nullptr);
              EXPECT_FALSE(hasOverride(b()));
              EXPECT_TRUE(hasOverride(a()));
+             const Archive::ConstObjectPtr profile = Archive::getObject(liveControlProfileRef);
+             EXPECT_EQ(profile.as<LiveControlProfile>()->channelGroup(1), LiveControlProfile::NoGroup);
+             EXPECT_EQ(Archive::getObject(LiveControlValues, 1).as<LiveControlValue>()->group,
+                       LiveControlProfile::NoGroup);
              EXPECT_EQ(LiveControlTracker::instance().groupControls(b()), 0u);
              EXPECT_EQ(LiveControlTracker::instance().groupControls(a()), groupACodes);
              expectTrackerFollowsProfile();
