@@ -363,6 +363,26 @@ TEST_F(ColourSpaceCommandsTest, InputTargetCommandsKeepTheOverrideAndRefuseWhatT
     });
 }
 
+// The whole target is fixed when the command is built: an edit committed in between is written
+// over.
+TEST_F(ColourSpaceCommandsTest, RedoWritesTheTargetComputedAtConstruction)
+{
+    std::unique_ptr<ArchiveCommand> command =
+        std::make_unique<SetInputColourSpaceRedTargetXCommand>(VideoInputKeys{Hdmi1}, 0.6);
+    Spectrel::Targets green = Spectrel::defaultInputTargets();
+    green.gamut = green.greenMode = RgbTargets::Custom;
+    green.green = QPointF(0.2, 0.7);
+    editSpectrel([&](SpectrelPreset &s) { s.setInput(Hdmi1, inputEntry(green, true)); });
+
+    ASSERT_TRUE(executeCommand(command));
+    Spectrel::Targets red = custom2020(false);
+    red.redMode = RgbTargets::Custom;
+    red.red = QPointF(0.6, 0.292);
+    EXPECT_EQ(storedInput(Hdmi1), describe(inputEntry(red, true))) << "the entry's override is kept";
+    harness.stack().undo();
+    EXPECT_EQ(storedInput(Hdmi1), describe(inputEntry(green, true)));
+}
+
 TEST_F(ColourSpaceCommandsTest, OverrideSwitchActsOnHdmiInputsWithAnEntry)
 {
     const auto entries = [] {
