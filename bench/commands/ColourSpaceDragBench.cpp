@@ -9,6 +9,8 @@
 #include "commands/InputColourSpaceCommands.h"
 #include "commands/OutputColourSpaceCommands.h"
 
+#include "bench/commands/ResidentMemory.h"
+
 #include "zentavo_objects/FixtureTemplateState.h"
 #include "zentavo_objects/FixtureUsageTracker.h"
 #include "zentavo_objects/Preset.h"
@@ -18,12 +20,9 @@
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
 
-#include <QFile>
 #include <QUndoStack>
 
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
 
 #include <memory>
 
@@ -135,15 +134,6 @@ void BM_PlainOutputTargetsTransaction(benchmark::State &state)
     budgets(state);
 }
 BENCHMARK(BM_PlainOutputTargetsTransaction)->Unit(benchmark::kMillisecond);
-
-double residentMegabytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
 
 // 1,000 steps of one drag; the first 100 warm the allocator up.
 void BM_InputRedX1000MergedSteps(benchmark::State &state)
