@@ -7,6 +7,8 @@
 #include "commands/ColourReplaceCommands.h"
 #include "commands/CommandExecutor.h"
 
+#include "bench/commands/ResidentMemory.h"
+
 #include "zentavo_objects/ColourLut3dData.h"
 #include "zentavo_objects/ColourPreset.h"
 #include "zentavo_objects/Preset.h"
@@ -16,12 +18,9 @@
 #include "archive/EditTransaction.h"
 
 #include <QColor>
-#include <QFile>
 #include <QUndoStack>
 
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
 
 #include <memory>
 
@@ -86,15 +85,6 @@ void BM_LutStrengthDragStep(benchmark::State &state)
     budgets(state);
 }
 BENCHMARK(BM_LutStrengthDragStep)->Unit(benchmark::kMillisecond);
-
-double residentMegabytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
 
 // Each replace is undone and the next push discards it, as a user trying one table repeatedly.
 void BM_Replace65CubedLut100Times(benchmark::State &state)

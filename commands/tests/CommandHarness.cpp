@@ -449,6 +449,28 @@ QString buildTestTranslation(const QString &tsPath, const QString &folder)
     return finished && process.exitCode() == 0 ? qm : QString();
 }
 
+QString MarkingTranslator::translate(const char *context, const char *sourceText, const char *, int) const
+{
+    if (qstrcmp(context, "QObject") != 0)
+        return QString();
+    return QStringLiteral("[de] ") + QString::fromUtf8(sourceText);
+}
+
+void expectRetranslated(const std::vector<std::pair<std::unique_ptr<ArchiveCommand>, std::string>> &commands)
+{
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    for (const auto &[command, text] : commands) {
+        command->retranslate();
+        EXPECT_EQ(command->text().toStdString(), "[de] " + text);
+    }
+    QCoreApplication::removeTranslator(&translator);
+    for (const auto &[command, text] : commands) {
+        command->retranslate();
+        EXPECT_EQ(command->text().toStdString(), text) << "and back to the source text";
+    }
+}
+
 Bitvector idSet(std::initializer_list<quint32> ids)
 {
     Bitvector result;

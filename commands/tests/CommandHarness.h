@@ -33,6 +33,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTranslator>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -269,6 +270,20 @@ CommandFactory once(std::unique_ptr<ArchiveCommand> command);
 // (qttools5-dev-tools) into the folder; returns the .qm's path, empty when lrelease is not
 // installed (the caller skips) or the build failed (reported as a test failure).
 QString buildTestTranslation(const QString &tsPath, const QString &folder);
+
+// Translates every text of the context "QObject" as "[de] <source>", so that a test sees that a
+// command's text goes through the translation there, whatever translations the tree holds.
+class MarkingTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *disambiguation = nullptr,
+                      int n = -1) const override;
+};
+
+// Each command's text after a retranslation under the marking translator ("[de] " and the
+// text), then after one without it (the text).
+void expectRetranslated(const std::vector<std::pair<std::unique_ptr<ArchiveCommand>, std::string>> &commands);
 
 // The set of the ids.
 Bitvector idSet(std::initializer_list<quint32> ids);
