@@ -1,8 +1,15 @@
 #include "live_control/LiveControlTracker.h"
 
+#include "zentavo_objects/LiveControlProfile.h"
+
 namespace {
 
 LiveControlTracker *installed = nullptr;
+
+constexpr quint32 rotationOffsetBit = 1u << LiveControlTracker::RotationOffsetCode;
+
+// Codes 0 to 30 only: bit 31 names no operation.
+constexpr quint32 operationBits = 0x7FFFFFFFu;
 
 } // namespace
 
@@ -34,9 +41,21 @@ bool LiveControlTracker::isRotationControlled(quint32 groupId) const
 
 void LiveControlTracker::addGroupControls(quint32 groupId, quint32 parameterCodes)
 {
-    m_controls[groupId] |= parameterCodes;
-    if (parameterCodes & (1u << RotationOffsetCode))
+    m_controls[groupId] |= parameterCodes & operationBits;
+    if (parameterCodes & rotationOffsetBit)
         setRotationControlled(groupId, true);
+}
+
+void LiveControlTracker::removeGroupControls(quint32 groupId, quint32 parameterCodes)
+{
+    const auto found = m_controls.find(groupId);
+    if (found == m_controls.end())
+        return;
+    found->second &= ~parameterCodes;
+    if (parameterCodes & rotationOffsetBit)
+        setRotationControlled(groupId, false);
+    if (found->second == 0)
+        m_controls.erase(found);
 }
 
 void LiveControlTracker::removeGroup(quint32 groupId)
@@ -45,9 +64,54 @@ void LiveControlTracker::removeGroup(quint32 groupId)
     setRotationControlled(groupId, false);
 }
 
+quint32 LiveControlTracker::videoInputControls(const VideoInputKey &key) const
+{
+    const auto found = m_inputControls.find(key);
+    return found != m_inputControls.end() ? found->second : 0;
+}
+
+void LiveControlTracker::addVideoInputControls(const VideoInputKey &key, quint32 parameterCodes)
+{
+    if (key.kind == VideoInputKey::Internal)
+        return;
+    m_inputControls[key] |= parameterCodes & operationBits;
+}
+
+void LiveControlTracker::removeVideoInputControls(const VideoInputKey &key, quint32 parameterCodes)
+{
+    const auto found = m_inputControls.find(key);
+    if (found == m_inputControls.end())
+        return;
+    found->second &= ~parameterCodes;
+    if (found->second == 0)
+        m_inputControls.erase(found);
+}
+
+void LiveControlTracker::rebuildFrom(const LiveControlProfile &profile)
+{
+    clear();
+    for (int index = 0; index < profile.parameterCount(); ++index) {
+        const quint32 codes = profile.parameterCodeSet({index});
+        if (codes == 0)
+            continue;
+        switch (profile.parameter(index).target) {
+        case VideoInputTarget:
+            addVideoInputControls(profile.channelVideoInput(index), codes);
+            break;
+        case GroupTarget:
+            if (const quint32 groupId = profile.channelGroup(index); groupId != LiveControlProfile::NoGroup)
+                addGroupControls(groupId, codes);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 void LiveControlTracker::clear()
 {
     m_controls.clear();
+    m_inputControls.clear();
     m_rotationControlled.clear();
     m_rotationControlledGroups = Bitvector(GroupCount);
 }
