@@ -235,6 +235,8 @@ void SetLiveControlProfileCommand::apply()
     syncLiveControlValues();
 }
 
+namespace {
+
 // What differs between the group and the video input assignments.
 template<class Target> struct AssignmentTarget;
 
@@ -268,6 +270,8 @@ template<> struct AssignmentTarget<VideoInputKey>
     }
     static quint32 controls(const VideoInputKey &key) { return LiveControlTracker::instance().videoInputControls(key); }
 };
+
+} // namespace
 
 template<class Target>
 SetLiveControlTargetCommand<Target>::SetLiveControlTargetCommand(const TextProvider &textProvider,
