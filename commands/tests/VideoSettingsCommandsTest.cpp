@@ -383,6 +383,7 @@ TEST_F(VideoSettingsCommandsTest, ShutterSynchronisation)
          pushed(1),
          {},
          "Set Quent Custom Frame Rate"},
+        {"a time and an angle are two steps", {}, {make<SetTime>(1.0), make<SetAngle>(90.0)}, pushed(2)},
         {"two viewers two steps",
          {},
          {make<SetViewer>(QuentViewer::Camera), make<SetViewer>(QuentViewer::Eye)},
