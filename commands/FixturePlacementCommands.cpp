@@ -27,7 +27,7 @@ const char ReorientText[] = QT_TRANSLATE_NOOP("QObject", "Reorient Fixtures");
 const char LockText[] = QT_TRANSLATE_NOOP("QObject", "Set Fixtures Locked");
 const char SendToBackText[] = QT_TRANSLATE_NOOP("QObject", "Send Fixtures To Back");
 
-Archive::ConstObjectPtr committedFixture(quint32 id)
+Archive::ConstObjectPtr placedFixture(quint32 id)
 {
     Archive::ConstObjectPtr object = Archive::getObject(FIXTURE_ARRAY_ID, id);
     return object.as<Fixture>() ? object : Archive::ConstObjectPtr();
@@ -109,7 +109,7 @@ MoveFixturesCommand::MoveFixturesCommand(const Bitvector &fixtureIds, const QPoi
     }
     const auto preset = Archive::getObject(editPresetRef).as<Preset>();
     for (const quint32 id : fixtureIds) {
-        const auto object = committedFixture(id);
+        const auto object = placedFixture(id);
         if (!object)
             continue;
         const Fixture &fixture = *object.as<Fixture>();
@@ -146,7 +146,7 @@ RotateFixturesCommand::RotateFixturesCommand(const Bitvector &fixtureIds, double
     if (!m_usable)
         return;
     for (const quint32 id : fixtureIds) {
-        if (const auto object = committedFixture(id))
+        if (const auto object = placedFixture(id))
             m_values[id] = wrapRotation(object.as<Fixture>()->rotation + delta);
     }
 }
@@ -176,7 +176,7 @@ RotateFixturesAboutPointCommand::RotateFixturesAboutPointCommand(const Bitvector
     const double half = canvasHalfPitch();
     const GeometryCache &geometry = GeometryCache::instance();
     for (const quint32 id : fixtureIds) {
-        const auto object = committedFixture(id);
+        const auto object = placedFixture(id);
         if (!object)
             continue;
         const Fixture &fixture = *object.as<Fixture>();
@@ -206,7 +206,7 @@ ReorientFixturesCommand::ReorientFixturesCommand(const Bitvector &fixtureIds, QU
     std::vector<Entry> entries;
     bool allSquare = true;
     for (const quint32 id : fixtureIds) {
-        auto object = committedFixture(id);
+        auto object = placedFixture(id);
         if (!object)
             continue;
         const auto fixtureTemplate =
@@ -228,7 +228,7 @@ LockFixturesCommand::LockFixturesCommand(const Bitvector &fixtureIds, bool locke
     : FixtureSwapCommand(translatedUndoText<LockText>, swapLocked, parent)
 {
     for (const quint32 id : fixtureIds) {
-        if (committedFixture(id))
+        if (placedFixture(id))
             m_values[id] = locked;
     }
 }
@@ -241,7 +241,7 @@ SendFixturesToBackCommand::SendFixturesToBackCommand(const Bitvector &fixtureIds
         return;
     const qint32 back = lowest - 1;
     for (const quint32 id : fixtureIds) {
-        const auto object = committedFixture(id);
+        const auto object = placedFixture(id);
         if (object && object.as<Fixture>()->zOrder != back)
             m_values[id] = back;
     }

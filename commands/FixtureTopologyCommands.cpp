@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr quint32 NoFixture = Archive::INVALID_OBJECT;
+constexpr quint32 Unlinked = Archive::INVALID_OBJECT;
 
 const char SetTopologyText[] = QT_TRANSLATE_NOOP("QObject", "Set Fixture Topology");
 const char CorrectTopologyText[] = QT_TRANSLATE_NOOP("QObject", "Correct Fixture Topology");
@@ -39,7 +39,7 @@ void addChainChanges(const std::list<quint32> &fixtureIds, quint8 linkPoint, con
         return;
     Bitvector members(2200);
     for (const quint32 id : fixtureIds) {
-        if (id != NoFixture)
+        if (id != Unlinked)
             members.set(id, true);
     }
     quint32 feeder = fixtureIds.front();
@@ -49,16 +49,16 @@ void addChainChanges(const std::list<quint32> &fixtureIds, quint8 linkPoint, con
         if (id != topology.downstreamFixture(feeder, point)) {
             if (const auto upstream = topology.upstreamLink(id); upstream &&
                 (!members.test(upstream->fixture) || upstream->linkPoint != CommittedFixtureLinks::ChainLinkPoint))
-                changes.insert({upstream->fixture, upstream->linkPoint, NoFixture});
-            if (feeder != NoFixture)
+                changes.insert({upstream->fixture, upstream->linkPoint, Unlinked});
+            if (feeder != Unlinked)
                 changes.insert({feeder, point, id});
         }
         feeder = id;
         point = CommittedFixtureLinks::ChainLinkPoint;
     }
     const quint32 last = fixtureIds.back();
-    if (last != NoFixture && members.test(topology.downstreamFixture(last, CommittedFixtureLinks::ChainLinkPoint)))
-        changes.insert({last, CommittedFixtureLinks::ChainLinkPoint, NoFixture});
+    if (last != Unlinked && members.test(topology.downstreamFixture(last, CommittedFixtureLinks::ChainLinkPoint)))
+        changes.insert({last, CommittedFixtureLinks::ChainLinkPoint, Unlinked});
 }
 
 SetFixtureTopologyCommand::SetFixtureTopologyCommand(const std::list<quint32> &fixtureIds, quint8 linkPoint,
@@ -74,7 +74,7 @@ CorrectTopologyCommand::CorrectTopologyCommand(const FixtureLinkChanges &removal
 {
     m_changes = additions;
     for (const FixtureLinkDef &removal : removals)
-        m_changes.insert({removal.fixtureId, removal.linkPoint, NoFixture});
+        m_changes.insert({removal.fixtureId, removal.linkPoint, Unlinked});
 }
 
 ReverseTopologyCommand::ReverseTopologyCommand(quint32 firstId, quint32 lastId, QUndoCommand *parent)
@@ -99,5 +99,5 @@ UnlinkFixturesCommand::UnlinkFixturesCommand(QUndoCommand *parent)
 
 void UnlinkFixturesCommand::addUnlink(quint32 fixtureId, quint8 linkPoint)
 {
-    m_changes.insert({fixtureId, linkPoint, NoFixture});
+    m_changes.insert({fixtureId, linkPoint, Unlinked});
 }

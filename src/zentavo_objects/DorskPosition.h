@@ -4,8 +4,18 @@
 
 #include <QtGlobal>
 
+#include <tuple>
+
 struct DorskPosition
 {
     quint32 output = 0;
     quint32 index = 0;
+
+    bool operator==(const DorskPosition &other) const { return output == other.output && index == other.index; }
+    bool operator!=(const DorskPosition &other) const { return !(*this == other); }
+    // By output, then by place along the chain.
+    bool operator<(const DorskPosition &other) const
+    {
+        return std::tie(output, index) < std::tie(other.output, other.index);
+    }
 };
