@@ -20,6 +20,8 @@
 // enabled, 16 halted), control (0x04: bit 0 mass erase, which erases the flash and clears secure
 // when the chip is not secured or allows it and otherwise stays pending; bit 2 debug request, which
 // halts the core), IDR (0xFC) 0x001C0000.
+// The flash controller's registers (KinetisFlashController.h) answer at 0x40020000, the K66's
+// FlexRAM at 0x14000000; holding the reset line resets the controller.
 //
 // The RAM application: when the core runs from the entry of an image in RAM whose header is the
 // flash loader's (magic 0x7239FFC0, the load address its own), each parameter block written with
@@ -29,17 +31,21 @@
 //
 // Threads: one caller at a time (the device node locks).
 
-#include <cstdint>
-#include <vector>
+#include "hardware/simulation/KinetisFlashController.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace Simulation {
 
 class KinetisChip
 {
 public:
-    KinetisChip(uint32_t idcode, uint32_t ramBase, uint32_t ramSize, uint32_t flashSize);
+    KinetisChip(uint32_t idcode, uint32_t ramBase, uint32_t ramSize, uint32_t flashSize,
+                KinetisFlashController::Kind controller);
+    KinetisChip(const KinetisChip &) = delete;
+    KinetisChip &operator=(const KinetisChip &) = delete;
 
     // One clock cycle: the host drives bit when hostDrives; returns the level of the data line as
     // the chip sees it (the chip's own bit while it drives, else the host's, else the pull-up 1).
@@ -66,7 +72,9 @@ public:
     };
     void setRamAppBehaviour(const RamAppBehaviour &behaviour) { m_ramApp = behaviour; }
     // Reset line: held (true) or released.
-    void setInReset(bool held) { m_inReset = held; }
+    void setInReset(bool held);
+    bool inReset() const { return m_inReset; }
+    KinetisFlashController &flashController() { return m_controller; }
     // A mass erase that never completes: the request stays pending, unacknowledged.
     void setMassEraseStuck(bool stuck) { m_massEraseStuck = stuck; }
     uint32_t mdmStatus() const;
@@ -100,6 +108,7 @@ private:
     const uint32_t m_ramBase;
     std::vector<uint8_t> m_ram;
     std::vector<uint8_t> m_flash;
+    KinetisFlashController m_controller;
     uint32_t m_registers[21] = {};
     uint32_t m_dcrdr = 0;
     bool m_inReset = false;

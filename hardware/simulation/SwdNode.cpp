@@ -10,8 +10,8 @@ namespace Simulation {
 SwdNode::SwdNode(std::string controlFolder, Faults &faults)
     : m_controlFolder(std::move(controlFolder)),
       m_faults(faults),
-      m_k66(k66Idcode, 0x1FFF0000, 256 * 1024, 2 * 1024 * 1024),
-      m_ke04(ke04Idcode, 0x1FFFFC00, 4 * 1024, 8 * 1024)
+      m_k66(k66Idcode, 0x1FFF0000, 256 * 1024, 2 * 1024 * 1024, KinetisFlashController::Kind::Ftfe),
+      m_ke04(ke04Idcode, 0x1FFFFC00, 4 * 1024, 8 * 1024, KinetisFlashController::Kind::Ftmre)
 { }
 
 void SwdNode::setPresent(bool present)
