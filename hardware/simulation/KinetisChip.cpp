@@ -30,8 +30,10 @@ KinetisChip::KinetisChip(uint32_t idcode, uint32_t ramBase, uint32_t ramSize, ui
 
 void KinetisChip::setInReset(bool held)
 {
-    if (held && !m_inReset)
+    if (held && !m_inReset) {
         m_controller.reset();
+        m_ramAppHeader = 0;
+    }
     m_inReset = held;
 }
 

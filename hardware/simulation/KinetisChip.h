@@ -72,8 +72,11 @@ public:
     };
     void setRamAppBehaviour(const RamAppBehaviour &behaviour) { m_ramApp = behaviour; }
     // Reset line: held (true) or released.
+    // Holding it also stops a running RAM application: the core restarts from flash.
     void setInReset(bool held);
     bool inReset() const { return m_inReset; }
+    // Out of reset, not halted and not in a RAM application: the firmware in flash runs.
+    bool runsFirmware() const { return !m_inReset && !m_halted && m_ramAppHeader == 0; }
     KinetisFlashController &flashController() { return m_controller; }
     // A mass erase that never completes: the request stays pending, unacknowledged.
     void setMassEraseStuck(bool stuck) { m_massEraseStuck = stuck; }
