@@ -18,6 +18,7 @@ constexpr uint32_t ramAppMagic = 0x7239FFC0, ramAppVersion = 3;
 constexpr uint32_t requestMarker = 0xAB2318FE, doneMarker = 0x28AFC72E;
 constexpr uint32_t dhcsr = 0xE000EDF0, dcrsr = 0xE000EDF4, dcrdr = 0xE000EDF8;
 constexpr uint8_t mdmStatus = 0x00, mdmControl = 0x04, mdmIdr = 0xFC;
+constexpr uint32_t systemResetRequest = 1u << 3;
 constexpr uint32_t statusEraseAck = 1u << 0, statusFlashReady = 1u << 1, statusSecure = 1u << 2,
                    statusOutOfReset = 1u << 3, statusEraseEnabled = 1u << 5, statusHalted = 1u << 16;
 constexpr uint32_t fcfStart = 0x400, fcfSize = 16, fcfReadAt = 0x3E0, fcfReadSize = 48;
@@ -769,6 +770,59 @@ nerin_swd_loader_status SwdLoader::writeFlash(uint32_t address, const uint8_t *d
         std::printf("failed to write flash %d\n", result);
         return FAILED_FLASH_OP_ERROR;
     }
+    return DONE_OK;
+}
+
+nerin_swd_loader_status SwdLoader::haltThroughDhcsr()
+{
+    if (const nerin_swd_loader_status status = requireConnection())
+        return status;
+    if (m_swd.memapWrite32(dhcsr, 0xA05F0005) != SwdOk)
+        return FAILED_LIBSWD_ERROR;
+    // Bounded like every other wait on the chip.
+    for (int reading = 0; reading < Swd::waitRetries; ++reading) {
+        uint32_t status = 0;
+        if (m_swd.memapRead32(dhcsr, status) != SwdOk)
+            return FAILED_LIBSWD_ERROR;
+        std::printf("DHCSR 0x%08X\n", status);
+        if (status & (1u << 17))
+            return DONE_OK;
+    }
+    return FAILED_LIBSWD_ERROR;
+}
+
+nerin_swd_loader_status SwdLoader::readCoreRegister(unsigned index, uint32_t &value)
+{
+    if (const nerin_swd_loader_status status = requireConnection())
+        return status;
+    if (m_swd.memapWrite32(dcrsr, index & 0x1F) != SwdOk || m_swd.memapRead32(dcrdr, value) != SwdOk)
+        return FAILED_LIBSWD_ERROR;
+    return DONE_OK;
+}
+
+nerin_swd_loader_status SwdLoader::dumpCoreRegisters()
+{
+    static const char *const names[21] = {"R0", "R1", "R2",   "R3",  "R4",  "R5",       "R6",
+                                          "R7", "R8", "R9",   "R10", "R11", "R12",      "SP",
+                                          "LR", "PC", "XPSR", "MSP", "PSP", "RESERVED", "CFBP"};
+    for (unsigned index = 0; index < 21; ++index) {
+        uint32_t value = 0;
+        if (const nerin_swd_loader_status status = readCoreRegister(index, value))
+            return status;
+        std::printf("%s: ", names[index]);
+        std::printf("0x%08X\n", value);
+    }
+    return DONE_OK;
+}
+
+nerin_swd_loader_status SwdLoader::setSystemResetRequest(bool request)
+{
+    if (const nerin_swd_loader_status status = requireConnection())
+        return status;
+    uint32_t control = 0;
+    if (mdmRead(mdmControl, control, "control") != SwdOk ||
+        mdmWrite(request ? control | systemResetRequest : control & ~systemResetRequest) != SwdOk)
+        return FAILED_LIBSWD_ERROR;
     return DONE_OK;
 }
 

@@ -82,6 +82,15 @@ public:
     nerin_swd_loader_status writeFlash(uint32_t address, const uint8_t *data, uint32_t length);
     nerin_swd_loader_status eraseAll();
 
+    // Debug operations beside the reload: a halt through DHCSR (waiting, bounded, for S_HALT), a
+    // core register read (0 to 20: R0-R12, SP, LR, PC, XPSR, MSP, PSP, RESERVED, CFBP; without
+    // waiting for the register to be ready), a dump of all 21 on standard output, and the system
+    // reset request of the MDM-AP's control register set or cleared.
+    nerin_swd_loader_status haltThroughDhcsr();
+    nerin_swd_loader_status readCoreRegister(unsigned index, uint32_t &value);
+    nerin_swd_loader_status dumpCoreRegisters();
+    nerin_swd_loader_status setSystemResetRequest(bool request);
+
     void setWaitLimitsMs(int massEraseMs, int ramAppMs, int flashMs = defaultFlashLimitMs);
     bool isConnected() const { return m_connected; }
 

@@ -39,7 +39,9 @@ void KinetisChip::setInReset(bool held)
 
 uint32_t KinetisChip::mdmStatus() const
 {
-    return (m_mdmStatus & ~((1u << 3) | (1u << 16))) | (m_inReset ? 0 : 1u << 3) | (m_halted ? 1u << 16 : 0);
+    // The reset line and the MDM-AP's system reset request (control bit 3) both hold the chip.
+    const bool inReset = m_inReset || (m_mdmControl & (1u << 3));
+    return (m_mdmStatus & ~((1u << 3) | (1u << 16))) | (inReset ? 0 : 1u << 3) | (m_halted ? 1u << 16 : 0);
 }
 
 namespace {
@@ -389,7 +391,8 @@ bool KinetisChip::writeMemory(uint32_t address, unsigned size, uint32_t value)
             return true;
         m_dhcsr = value & 0xF;
         const bool wasHalted = m_halted;
-        m_halted = (value & 1) && (value & 2);
+        // C_HALT halts at once; C_STEP runs one instruction and halts then.
+        m_halted = (value & 1) && (value & 6);
         if (wasHalted && !m_halted)
             startRamApp();
         else if (m_halted)

@@ -17,11 +17,10 @@
 // byte lanes, IDR 0x24770011, over flash (read-only, from 0), RAM, DHCSR, DCRSR and DCRDR; an
 // access elsewhere or before the debug power-up is a sticky error. Access port 1 (MDM-AP): status
 // (0x00: bit 0 mass erase acknowledge, 1 flash ready, 2 secure, 3 out of reset, 5 mass erase
-// enabled, 16 halted), control (0x04: bit 0 mass erase, which erases the flash and clears secure
-// when the chip is not secured or allows it and otherwise stays pending; bit 2 debug request, which
-// halts the core), IDR (0xFC) 0x001C0000.
-// The flash controller's registers (KinetisFlashController.h) answer at 0x40020000, the K66's
-// FlexRAM at 0x14000000; holding the reset line resets the controller.
+// enabled, 16 halted), control (0x04: bit 3 system reset request; bit 0 mass erase, which erases the flash and clears
+// secure when the chip is not secured or allows it and otherwise stays pending; bit 2 debug request, which halts the
+// core), IDR (0xFC) 0x001C0000. The flash controller's registers (KinetisFlashController.h) answer at 0x40020000, the
+// K66's FlexRAM at 0x14000000; holding the reset line resets the controller.
 //
 // The RAM application: when the core runs from the entry of an image in RAM whose header is the
 // flash loader's (magic 0x7239FFC0, the load address its own), each parameter block written with
@@ -88,6 +87,7 @@ public:
     const std::vector<uint32_t> &chunks() const { return m_chunks; }
     bool ramAppRunning() const { return m_ramAppHeader != 0; }
     uint32_t coreRegister(unsigned index) const { return m_registers[index % 21]; }
+    void setCoreRegister(unsigned index, uint32_t value) { m_registers[index % 21] = value; }
 
     bool readMemory(uint32_t address, unsigned size, uint32_t &value) const;
     bool writeMemory(uint32_t address, unsigned size, uint32_t value);

@@ -372,4 +372,29 @@ TEST_F(SwdLoaderTest, Ke04DirectOperations)
     EXPECT_NE(log.find("Flash error - status 83\n"), std::string::npos) << log;
 }
 
+TEST_F(SwdLoaderTest, CoreRegistersHaltAndSystemReset)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(loader.dumpCoreRegisters(), FAILED_NOT_CONNECTED);
+    ASSERT_EQ(loader.connect(0, false), DONE_OK);
+    k66().setCoreRegister(15, 0x00001234);
+    k66().setCoreRegister(20, 0x0000CFB0);
+    uint32_t value = 0;
+    EXPECT_EQ(loader.readCoreRegister(15, value), DONE_OK);
+    EXPECT_EQ(value, 0x1234u);
+    EXPECT_EQ(loader.dumpCoreRegisters(), DONE_OK);
+    EXPECT_EQ(loader.haltThroughDhcsr(), DONE_OK);
+    EXPECT_TRUE(k66().halted());
+    EXPECT_EQ(loader.setSystemResetRequest(true), DONE_OK);
+    EXPECT_EQ(k66().mdmControl() & 0x8, 0x8u);
+    EXPECT_EQ(k66().mdmStatus() & 0x8, 0u) << "in reset";
+    EXPECT_EQ(loader.setSystemResetRequest(false), DONE_OK);
+    EXPECT_EQ(k66().mdmStatus() & 0x8, 0x8u);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("R0: 0x00000000\nR1: 0x00000000\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("LR: 0x00000000\nPC: 0x00001234\nXPSR: 0x00000000\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("RESERVED: 0x00000000\nCFBP: 0x0000CFB0\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("DHCSR 0x"), std::string::npos) << log;
+}
+
 } // namespace
