@@ -17,7 +17,8 @@
 // - m_requestLock guards the pending list; m_replied is notified on every matched reply;
 // - m_handlerLock guards the handler table and the two callbacks (copied out before a call);
 // - m_dmxLock guards the DMX frame state;
-// - m_stateLock with m_wake guards the comms thread's waits and the download's finish.
+// - m_stateLock with m_wake guards the comms thread's waits and the download's finish;
+// - m_versionLock guards the versions the firmware check kept.
 
 #include "hardware/TrevokUsbPacket.h"
 
@@ -130,6 +131,21 @@ public:
     bool writeUserEeprom(const uint8_t *data, int length);
     bool readUserEeprom(uint8_t *buffer, int length);
 
+    // The start-up firmware check of both microcontrollers (FirmwareCheck.h) with the unit's
+    // timing; true when both ended good. On the bring-up's thread, never the comms thread.
+    bool checkFirmware(bool &coprocessorGood, bool &hdmiGood);
+    // The comms protocol version of this program; the coprocessor must report the same.
+    static constexpr int commsVersion() { return 3; }
+    // What the check read last (for the crash client information): the coprocessor's major, minor
+    // and build byte and its whole version reply; the HDMI microcontroller's major, minor and build
+    // number and the board revision at the time. All 0 before the check ran.
+    std::array<uint8_t, 3> firmwareVersion() const;
+    std::array<uint8_t, 3> hdmiFirmwareVersion() const;
+    version_reply lastVersionReply() const;
+    uint8_t hdmiBoardRevision() const;
+    void keepVersionReply(const version_reply &reply);
+    void keepHdmiFirmwareVersion(uint8_t major, uint8_t minor, uint8_t build, uint8_t boardRevision);
+
     // Downloads an FPGA configuration image, paced by the coprocessor's progress packets; the
     // image must stay valid until the call returns. True when the coprocessor reported success
     // within timeoutMs. One download at a time.
@@ -186,6 +202,11 @@ private:
 
     std::mutex m_stateLock;
     std::condition_variable m_wake;
+
+    mutable std::mutex m_versionLock;
+    version_reply m_versionReply;
+    std::array<uint8_t, 3> m_hdmiVersion{};
+    uint8_t m_hdmiBoardRevision = 0;
 
     // The download, shared by the caller's thread and the progress handler.
     std::atomic<bool> m_downloading{false};

@@ -18,9 +18,19 @@ constexpr uint32_t ramAppMagic = 0x7239FFC0, ramAppVersion = 3;
 constexpr uint32_t requestMarker = 0xAB2318FE, doneMarker = 0x28AFC72E;
 constexpr uint32_t dhcsr = 0xE000EDF0, dcrsr = 0xE000EDF4, dcrdr = 0xE000EDF8;
 constexpr uint8_t mdmStatus = 0x00, mdmControl = 0x04, mdmIdr = 0xFC;
+constexpr uint32_t systemResetRequest = 1u << 3;
 constexpr uint32_t statusEraseAck = 1u << 0, statusFlashReady = 1u << 1, statusSecure = 1u << 2,
                    statusOutOfReset = 1u << 3, statusEraseEnabled = 1u << 5, statusHalted = 1u << 16;
 constexpr uint32_t fcfStart = 0x400, fcfSize = 16, fcfReadAt = 0x3E0, fcfReadSize = 48;
+// The flash controllers (FTFE on the K66, FTMRE on the KE04).
+constexpr uint32_t ftfeStatus = 0x40020000, ftmreStatus = 0x40020005, ftmreIndex = 0x40020001,
+                   ftmreDivider = 0x40020003, ftmreWord = 0x40020008;
+constexpr uint32_t ftfeCommandRegisters[] = {0x40020007, 0x40020006, 0x40020005, 0x40020004,
+                                             0x4002000B, 0x4002000A, 0x40020009};
+constexpr uint32_t ftfeProtection[] = {0x40020010, 0x40020011, 0x40020012, 0x40020013, 0x40020016, 0x40020017};
+constexpr uint32_t ftmreProtection = 0x4002000B;
+constexpr uint32_t flexRam = 0x14000000, flexRamBlock = 1024;
+constexpr uint8_t commandComplete = 0x80;
 
 void sleepMs(int ms)
 {
@@ -112,10 +122,11 @@ void SwdLoader::deinitialise()
     m_initialised = false;
 }
 
-void SwdLoader::setWaitLimitsMs(int massEraseMs, int ramAppMs)
+void SwdLoader::setWaitLimitsMs(int massEraseMs, int ramAppMs, int flashMs)
 {
     m_massEraseLimitMs = massEraseMs;
     m_ramAppLimitMs = ramAppMs;
+    m_flashLimitMs = flashMs;
 }
 
 nerin_swd_loader_status SwdLoader::requireConnection() const
@@ -147,7 +158,7 @@ int SwdLoader::mdmWrite(uint32_t value)
     return result;
 }
 
-bool SwdLoader::massErase()
+bool SwdLoader::mdmMassErase()
 {
     uint32_t status = 0, control = 0;
     if (mdmRead(mdmStatus, status, "status") != SwdOk)
@@ -318,7 +329,7 @@ nerin_swd_loader_status SwdLoader::connect(unsigned target, bool allowMassErase)
         if (!allowMassErase)
             return FAILED_MASS_ERASE_REQUIRED;
         std::printf("Mass erasing\n");
-        if (!massErase()) {
+        if (!mdmMassErase()) {
             std::printf("Failed to mass erase\n");
             return FAILED_FLASH_OP_ERROR;
         }
@@ -332,8 +343,10 @@ nerin_swd_loader_status SwdLoader::connect(unsigned target, bool allowMassErase)
     sleepMs(50);
     if (m_swd.memapWrite32(dhcsr, 0xA05F0001) != SwdOk || !haltThroughMdm() || m_swd.debugHalt() != SwdOk)
         return FAILED_LIBSWD_ERROR;
-    m_connected = true;
     m_target = target;
+    if (!prepareFlash())
+        return FAILED_FLASH_OP_ERROR;
+    m_connected = true;
     return DONE_OK;
 }
 
@@ -394,7 +407,7 @@ nerin_swd_loader_status SwdLoader::firmwareReloadInit(const uint8_t *ramApp, siz
     m_phase = 1;
     m_offset = 0;
 
-    if (!massErase()) {
+    if (!mdmMassErase()) {
         std::printf("Failed to mass erase\n");
         std::printf("Failed to mass erase\n");
         return FAILED_FLASH_OP_ERROR;
@@ -511,10 +524,305 @@ nerin_swd_loader_status SwdLoader::firmwareReload()
             std::printf("%02X ", field[i]);
         std::printf("\n\n");
         std::printf("Mass erasing so we don't lock the chip\n");
-        if (!massErase() || reconnect(false) != DONE_OK)
+        if (!mdmMassErase() || reconnect(false) != DONE_OK)
             std::printf("Failed to mass erase!!!!! NOT GOOD\n");
         return FAILED_FLASH_VERIFY_ERROR_FCF_ERASED_ALL;
     }
+    return DONE_OK;
+}
+
+bool SwdLoader::flashRegisterRead(uint32_t address, uint32_t &value)
+{
+    return m_swd.memapRead(Swd::csw8Increment, address, value) == SwdOk;
+}
+
+bool SwdLoader::flashRegisterWrite(uint32_t address, uint32_t value)
+{
+    return m_swd.memapWrite(Swd::csw8Increment, address, value) == SwdOk;
+}
+
+bool SwdLoader::waitForFlash(bool beforeLaunch)
+{
+    const uint32_t fstat = m_target == 0 ? ftfeStatus : ftmreStatus;
+    const uint32_t errorFlags = m_target == 0 ? 0x70 : 0x30;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_flashLimitMs);
+    for (;;) {
+        uint32_t status = 0;
+        if (!flashRegisterRead(fstat, status))
+            return false;
+        if (status & commandComplete) {
+            // Before a launch only the controller's readiness counts: the verify result bits
+            // (MGSTAT) of the command before stay set until this one starts, and error flags left
+            // over would make the controller ignore the launch, so they are cleared.
+            if (beforeLaunch) {
+                if (status & errorFlags)
+                    m_swd.memapWrite(Swd::csw8Fixed, fstat, errorFlags);
+                return true;
+            }
+            if (status == commandComplete)
+                return true;
+            std::printf("Flash error - status %02X\n", status);
+            // The error flags are cleared by writing ones; the K66 has a third (RDCOLERR).
+            m_swd.memapWrite(Swd::csw8Fixed, fstat, errorFlags);
+            return false;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::printf("Flash controller not complete within %d ms\n", m_flashLimitMs);
+            return false;
+        }
+        sleepUs(100);
+    }
+}
+
+bool SwdLoader::launchFlashCommand(const uint8_t *bytes, size_t count)
+{
+    if (!waitForFlash(true)) {
+        std::printf("failed waiting for end of flash operation\n");
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (!flashRegisterWrite(ftfeCommandRegisters[i], bytes[i]))
+            return false;
+    if (!flashRegisterWrite(ftfeStatus, commandComplete) || !waitForFlash()) {
+        std::printf("flash op failed\n");
+        return false;
+    }
+    return true;
+}
+
+bool SwdLoader::launchFlashCommand(const uint16_t *words, size_t count)
+{
+    if (!waitForFlash(true)) {
+        std::printf("failed waiting for end of flash operation\n");
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (!flashRegisterWrite(ftmreIndex, uint32_t(i)) ||
+            m_swd.memapWrite(Swd::csw16Increment, ftmreWord, words[i]) != SwdOk)
+            return false;
+    if (!flashRegisterWrite(ftmreStatus, commandComplete) || !waitForFlash()) {
+        std::printf("flash op failed\n");
+        return false;
+    }
+    return true;
+}
+
+bool SwdLoader::prepareFlash()
+{
+    if (m_target != 1)
+        return true;
+    // The KE04's flash controller takes no command until its clock divider is set.
+    uint32_t divider = 0;
+    if (!flashRegisterRead(ftmreDivider, divider))
+        return false;
+    std::printf("fclkdiv %02X\n", divider);
+    if (divider & 0x80)
+        return true;
+    std::printf("writting fclkdiv\n");
+    if (!flashRegisterWrite(ftmreDivider, 0x0B) || !waitForFlash())
+        return false;
+    std::printf("done\n");
+    return true;
+}
+
+nerin_swd_loader_status SwdLoader::massErase()
+{
+    if (const nerin_swd_loader_status status = requireConnection())
+        return status;
+    std::printf("Mass erasing\n");
+    if (!mdmMassErase() || reconnect(false) != DONE_OK) {
+        std::printf("Failed to mass erase\n");
+        return FAILED_FLASH_OP_ERROR;
+    }
+    return DONE_OK;
+}
+
+nerin_swd_loader_status SwdLoader::verifyErased()
+{
+    if (const nerin_swd_loader_status status = requireConnection())
+        return status;
+    const uint8_t readOnes[] = {0x40, 0x00};
+    const uint16_t eraseVerify[] = {0x0100};
+    if (m_target == 0 ? !launchFlashCommand(readOnes, 2) : !launchFlashCommand(eraseVerify, 1)) {
+        std::printf("Couldn't verify erased\n");
+        return FAILED_FLASH_OP_ERROR;
+    }
+    std::printf("verified erased\n");
+    return DONE_OK;
+}
+
+nerin_swd_loader_status SwdLoader::eraseAll()
+{
+    if (const nerin_swd_loader_status status = requireConnection())
+        return status;
+    bool isProtected = false;
+    for (uint32_t address : m_target == 0 ? std::vector<uint32_t>(std::begin(ftfeProtection), std::end(ftfeProtection))
+                                          : std::vector<uint32_t>{ftmreProtection}) {
+        uint32_t value = 0;
+        if (!flashRegisterRead(address, value)) {
+            std::printf("flash op failed\n");
+            return FAILED_FLASH_OP_ERROR;
+        }
+        isProtected = isProtected || value != 0xFF;
+    }
+    if (isProtected) {
+        std::printf("flash is protected\n");
+        return FAILED_FLASH_OP_ERROR;
+    }
+    const uint8_t eraseAllBlocks[] = {0x44};
+    const uint16_t eraseAllWord[] = {0x0800};
+    if (m_target == 0 ? !launchFlashCommand(eraseAllBlocks, 1) : !launchFlashCommand(eraseAllWord, 1))
+        return FAILED_FLASH_OP_ERROR;
+    std::printf("erase all complete\n");
+    return DONE_OK;
+}
+
+nerin_swd_loader_status SwdLoader::readFlash(uint32_t address, uint8_t *buffer, uint32_t length)
+{
+    if (const nerin_swd_loader_status status = requireConnection())
+        return status;
+    if (const int result = m_swd.memapReadBlock(address, buffer, length)) {
+        std::printf("Failed to read flash %d\n", result);
+        return FAILED_FLASH_OP_ERROR;
+    }
+    return DONE_OK;
+}
+
+int SwdLoader::programK66(uint32_t address, const uint8_t *data, uint32_t length)
+{
+    // The flash configuration field decides the chip's security at the next reset: written only
+    // whole, and never so that it secures the chip.
+    const uint64_t end = uint64_t(address) + length;
+    if (address < fcfStart + fcfSize && end > fcfStart) {
+        if (address > fcfStart || end < fcfStart + fcfSize) {
+            std::printf("Must program all or nothing of the flash config field\n");
+            return SwdErrorParameter;
+        }
+        if ((data[0x40C - address] & 3) != 2) {
+            std::printf("flash config field has the SEC bits set as secure\n");
+            return SwdErrorParameter;
+        }
+    }
+    if (address % 16) {
+        std::printf("address must be 16 byte aligned\n");
+        return SwdErrorParameter;
+    }
+    if (length % 16) {
+        std::printf("size must be 16 byte aligned\n");
+        return SwdErrorParameter;
+    }
+    std::vector<uint8_t> readBack(flexRamBlock);
+    for (uint32_t offset = 0; offset < length; offset += flexRamBlock) {
+        const uint32_t block = std::min(flexRamBlock, length - offset);
+        int result = m_swd.memapWriteBlock(flexRam, data + offset, block);
+        if (result == SwdOk)
+            result = m_swd.memapReadBlock(flexRam, readBack.data(), block);
+        if (result != SwdOk)
+            return result;
+        if (std::memcmp(readBack.data(), data + offset, block) != 0) {
+            std::printf("failed to verify flexRAM\n");
+            for (uint32_t i = 0; i < block; ++i)
+                std::printf("%02X ", readBack[i]);
+            std::printf("\n");
+            return SwdErrorGeneral;
+        }
+        const uint32_t at = address + offset;
+        const uint8_t programSection[] = {0x0B, uint8_t(at >> 16),  uint8_t(at >> 8), uint8_t(at),
+                                          0x00, uint8_t(block / 16)};
+        if (!launchFlashCommand(programSection, sizeof programSection))
+            return SwdErrorGeneral;
+    }
+    return SwdOk;
+}
+
+int SwdLoader::programKe04(uint32_t address, const uint8_t *data, uint32_t length)
+{
+    if (address % 4) {
+        std::printf("address must be 4 byte aligned\n");
+        return SwdErrorParameter;
+    }
+    if (length % 8) {
+        std::printf("size must be 8 byte aligned\n");
+        return SwdErrorParameter;
+    }
+    for (uint32_t offset = 0; offset < length; offset += 8) {
+        const uint32_t at = address + offset;
+        const uint8_t *bytes = data + offset;
+        // Each data word holds the byte at the lower address in its low half (FCCOBLO), as the
+        // controller stores it.
+        const uint16_t programFlash[] = {uint16_t(0x0600 | ((at >> 16) & 0xFF)), uint16_t(at & 0xFFFF),
+                                         uint16_t(bytes[0] | bytes[1] << 8),     uint16_t(bytes[2] | bytes[3] << 8),
+                                         uint16_t(bytes[4] | bytes[5] << 8),     uint16_t(bytes[6] | bytes[7] << 8)};
+        if (!launchFlashCommand(programFlash, 6))
+            return SwdErrorGeneral;
+    }
+    return SwdOk;
+}
+
+nerin_swd_loader_status SwdLoader::writeFlash(uint32_t address, const uint8_t *data, uint32_t length)
+{
+    if (const nerin_swd_loader_status status = requireConnection())
+        return status;
+    const int result = !data ? SwdErrorNullPointer
+        : m_target == 0      ? programK66(address, data, length)
+                             : programKe04(address, data, length);
+    if (result != SwdOk) {
+        std::printf("failed to write flash %d\n", result);
+        return FAILED_FLASH_OP_ERROR;
+    }
+    return DONE_OK;
+}
+
+nerin_swd_loader_status SwdLoader::haltThroughDhcsr()
+{
+    if (const nerin_swd_loader_status status = requireConnection())
+        return status;
+    if (m_swd.memapWrite32(dhcsr, 0xA05F0005) != SwdOk)
+        return FAILED_LIBSWD_ERROR;
+    // Bounded like every other wait on the chip.
+    for (int reading = 0; reading < Swd::waitRetries; ++reading) {
+        uint32_t status = 0;
+        if (m_swd.memapRead32(dhcsr, status) != SwdOk)
+            return FAILED_LIBSWD_ERROR;
+        std::printf("DHCSR 0x%08X\n", status);
+        if (status & (1u << 17))
+            return DONE_OK;
+    }
+    return FAILED_LIBSWD_ERROR;
+}
+
+nerin_swd_loader_status SwdLoader::readCoreRegister(unsigned index, uint32_t &value)
+{
+    if (const nerin_swd_loader_status status = requireConnection())
+        return status;
+    if (m_swd.memapWrite32(dcrsr, index & 0x1F) != SwdOk || m_swd.memapRead32(dcrdr, value) != SwdOk)
+        return FAILED_LIBSWD_ERROR;
+    return DONE_OK;
+}
+
+nerin_swd_loader_status SwdLoader::dumpCoreRegisters()
+{
+    static const char *const names[21] = {"R0", "R1", "R2",   "R3",  "R4",  "R5",       "R6",
+                                          "R7", "R8", "R9",   "R10", "R11", "R12",      "SP",
+                                          "LR", "PC", "XPSR", "MSP", "PSP", "RESERVED", "CFBP"};
+    for (unsigned index = 0; index < 21; ++index) {
+        uint32_t value = 0;
+        if (const nerin_swd_loader_status status = readCoreRegister(index, value))
+            return status;
+        std::printf("%s: ", names[index]);
+        std::printf("0x%08X\n", value);
+    }
+    return DONE_OK;
+}
+
+nerin_swd_loader_status SwdLoader::setSystemResetRequest(bool request)
+{
+    if (const nerin_swd_loader_status status = requireConnection())
+        return status;
+    uint32_t control = 0;
+    if (mdmRead(mdmControl, control, "control") != SwdOk ||
+        mdmWrite(request ? control | systemResetRequest : control & ~systemResetRequest) != SwdOk)
+        return FAILED_LIBSWD_ERROR;
     return DONE_OK;
 }
 

@@ -5,6 +5,7 @@
 #include "hardware/KernelMounts.h"
 #include "hardware/KernelSystemFiles.h"
 #include "hardware/ProcessCommandRunner.h"
+#include "hardware/SwdDevice.h"
 #include "hardware/UsbCoprocessorTransport.h"
 #include "os/drives/DriveGeometrySource.h"
 
@@ -46,6 +47,7 @@ UnitSeams UnitSeams::real()
     seams.fpga = &processLifetime<KernelFpgaDevice>();
     seams.coprocessor = &processLifetime<UsbCoprocessorTransport>();
     seams.hdmiControllerPort = "ttyS1";
+    seams.swd = &kernelSwdDevice();
     seams.console = &processLifetime<KernelConsole>();
     seams.mounts = &processLifetime<KernelMounts>();
     seams.commands = &processLifetime<ProcessCommandRunner>();
@@ -64,6 +66,8 @@ void installUnitSeams(const UnitSeams &seams)
         set->coprocessor = real.coprocessor;
     if (set->hdmiControllerPort.isEmpty())
         set->hdmiControllerPort = real.hdmiControllerPort;
+    if (!set->swd)
+        set->swd = real.swd;
     if (!set->console)
         set->console = real.console;
     if (!set->mounts)
@@ -112,6 +116,11 @@ CoprocessorTransport &coprocessorTransport()
 QString hdmiControllerPort()
 {
     return unitSeams().hdmiControllerPort;
+}
+
+SwdDevice &swdDevice()
+{
+    return *unitSeams().swd;
 }
 
 Phy88X3220Kit *copperPhyKit()

@@ -1,6 +1,7 @@
 #pragma once
 // The interfaces through which hardware access reaches the unit: the FPGA board's device node,
-// the coprocessor's USB transport, the HDMI microcontroller's serial port, the PHY and switch
+// the coprocessor's USB transport, the HDMI microcontroller's serial port, the serial-wire debug
+// node of the two microcontrollers, the PHY and switch
 // driver kits of the I/O cards, the console, the storage roots, the mounts, the file operations
 // and the programs of the appliance image. Code above them never knows whether it runs on the
 // unit or on a simulated one.
@@ -28,6 +29,7 @@ class CoprocessorTransport;
 class FpgaDevice;
 class Phy88X2222Kit;
 class Phy88X3220Kit;
+class SwdDevice;
 class Switch88E6390XKit;
 class SystemFiles;
 class SystemMounts;
@@ -37,6 +39,7 @@ struct UnitSeams
     FpgaDevice *fpga = nullptr;
     CoprocessorTransport *coprocessor = nullptr;
     QString hdmiControllerPort; // a QSerialPort port name
+    SwdDevice *swd = nullptr; // "/dev/nerin-swd"; its control files are under the roots' "/run/kinetis_gpios"
     Phy88X3220Kit *copperPhyKit = nullptr;
     Phy88X2222Kit *fiberPhyKit = nullptr;
     Switch88E6390XKit *switchKit = nullptr;
@@ -55,7 +58,7 @@ struct UnitSeams
 // The installed set. The pointers outlive every use: installed sets are never freed.
 const UnitSeams &unitSeams();
 // Installs a set; its pointers must stay valid for the rest of the process (or until the next
-// install). A null FPGA device, transport, console, mount, command or drive geometry pointer, or
+// install). A null FPGA device, transport, SWD device, console, mount, command or drive geometry pointer, or
 // an empty port name, keeps the real one.
 void installUnitSeams(const UnitSeams &seams);
 void installRealUnitSeams();
@@ -64,6 +67,7 @@ void installRealUnitSeams();
 FpgaDevice &fpgaDevice();
 CoprocessorTransport &coprocessorTransport();
 QString hdmiControllerPort();
+SwdDevice &swdDevice();
 Phy88X3220Kit *copperPhyKit();
 Phy88X2222Kit *fiberPhyKit();
 Switch88E6390XKit *switchKit();

@@ -63,6 +63,13 @@ void Coprocessor::closeRegistry()
 
 int Coprocessor::scan()
 {
+    std::function<void()> beforeScan;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        beforeScan = m_onScan;
+    }
+    if (beforeScan)
+        beforeScan();
     if (m_faults.take("usb.scan"))
         return 0;
     std::lock_guard<std::mutex> lock(m_lock);
@@ -591,6 +598,20 @@ void Coprocessor::setProfile(const CoprocessorProfile &profile)
     std::lock_guard<std::mutex> lock(m_lock);
     m_profile = profile;
     m_profile.eeprom.resize(CoprocessorProfile::EepromBytes, 0xFF);
+}
+
+void Coprocessor::setFirmwareVersion(uint8_t major, uint8_t minor, uint8_t build)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_profile.firmwareMajor = major;
+    m_profile.firmwareMinor = minor;
+    m_profile.firmwareBuild = build;
+}
+
+void Coprocessor::onScan(std::function<void()> callback)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_onScan = std::move(callback);
 }
 
 void Coprocessor::onFpgaConfigured(std::function<void()> callback)

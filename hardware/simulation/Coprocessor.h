@@ -124,6 +124,11 @@ public:
     // The final status of the next downloads (2 and 9 mean success to the host).
     void setConfigFinalStatus(uint8_t status);
     void setProfile(const CoprocessorProfile &profile);
+    // The running firmware's version (the build byte's bit 7 marks a beta build).
+    void setFirmwareVersion(uint8_t major, uint8_t minor, uint8_t build);
+    // Called at the start of each scan, before the device's state is looked at (the unit lets a
+    // chip that came out of reset appear on the bus).
+    void onScan(std::function<void()> callback);
 
     // Called after a download has configured the FPGA, and after a board reset was answered.
     void onFpgaConfigured(std::function<void()> callback);
@@ -170,6 +175,7 @@ private:
     uint8_t m_finalStatus = 2;
     std::function<void()> m_onConfigured;
     std::function<void()> m_onReset;
+    std::function<void()> m_onScan;
     std::function<void()> m_after; // what the packet being handled calls once the lock is released
     uint16_t m_request = 0; // the command of the packet being handled
 

@@ -62,6 +62,12 @@ std::string HdmiController::answer() const
     return m_answer;
 }
 
+void HdmiController::onQuery(std::function<void()> callback)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_onQuery = std::move(callback);
+}
+
 int HdmiController::queries() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -86,6 +92,13 @@ void HdmiController::answerLoop()
         for (ssize_t i = 0; i < count; i++) {
             if (bytes[i] != 'v')
                 continue;
+            std::function<void()> beforeAnswer;
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                beforeAnswer = m_onQuery;
+            }
+            if (beforeAnswer)
+                beforeAnswer();
             std::string answer;
             {
                 std::lock_guard<std::mutex> lock(m_lock);

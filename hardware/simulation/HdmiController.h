@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -40,6 +41,9 @@ public:
     std::string answer() const;
     // How many version queries came in.
     int queries() const;
+    // Called for each query before it is answered (the unit brings a chip that came out of reset
+    // up first).
+    void onQuery(std::function<void()> callback);
 
 private:
     void answerLoop();
@@ -52,6 +56,7 @@ private:
     mutable std::mutex m_lock;
     std::string m_answer;
     int m_queries = 0;
+    std::function<void()> m_onQuery;
     std::thread m_thread;
 };
 

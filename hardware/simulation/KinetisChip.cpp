@@ -19,13 +19,29 @@ bool evenParity(uint32_t value)
 
 } // namespace
 
-KinetisChip::KinetisChip(uint32_t idcode, uint32_t ramBase, uint32_t ramSize, uint32_t flashSize)
-    : m_idcode(idcode), m_ramBase(ramBase), m_ram(ramSize, 0), m_flash(flashSize, 0xFF)
+KinetisChip::KinetisChip(uint32_t idcode, uint32_t ramBase, uint32_t ramSize, uint32_t flashSize,
+                         KinetisFlashController::Kind controller)
+    : m_idcode(idcode),
+      m_ramBase(ramBase),
+      m_ram(ramSize, 0),
+      m_flash(flashSize, 0xFF),
+      m_controller(controller, m_flash)
 { }
+
+void KinetisChip::setInReset(bool held)
+{
+    if (held && !m_inReset) {
+        m_controller.reset();
+        m_ramAppHeader = 0;
+    }
+    m_inReset = held;
+}
 
 uint32_t KinetisChip::mdmStatus() const
 {
-    return (m_mdmStatus & ~((1u << 3) | (1u << 16))) | (m_inReset ? 0 : 1u << 3) | (m_halted ? 1u << 16 : 0);
+    // The reset line and the MDM-AP's system reset request (control bit 3) both hold the chip.
+    const bool inReset = m_inReset || (m_mdmControl & (1u << 3));
+    return (m_mdmStatus & ~((1u << 3) | (1u << 16))) | (inReset ? 0 : 1u << 3) | (m_halted ? 1u << 16 : 0);
 }
 
 namespace {
@@ -344,6 +360,15 @@ bool KinetisChip::readMemory(uint32_t address, unsigned size, uint32_t &value) c
         std::memcpy(&value, &m_flash[address], size);
         return true;
     }
+    if (address >= KinetisFlashController::registerBase &&
+        address < KinetisFlashController::registerBase + KinetisFlashController::registerSpan)
+        return m_controller.read(address, size, value);
+    if (m_controller.kind() == KinetisFlashController::Kind::Ftfe && address >= KinetisFlashController::flexRamBase &&
+        address - KinetisFlashController::flexRamBase + size <= KinetisFlashController::flexRamSize) {
+        value = 0;
+        std::memcpy(&value, &m_controller.flexRam()[address - KinetisFlashController::flexRamBase], size);
+        return true;
+    }
     if ((address & ~3u) == dhcsrAddress) {
         const uint32_t status = (m_dhcsr & 0xF) | (1u << 16) | (m_halted ? 1u << 17 : 0);
         value = status >> ((address & 3) * 8);
@@ -366,7 +391,8 @@ bool KinetisChip::writeMemory(uint32_t address, unsigned size, uint32_t value)
             return true;
         m_dhcsr = value & 0xF;
         const bool wasHalted = m_halted;
-        m_halted = (value & 1) && (value & 2);
+        // C_HALT halts at once; C_STEP runs one instruction and halts then.
+        m_halted = (value & 1) && (value & 6);
         if (wasHalted && !m_halted)
             startRamApp();
         else if (m_halted)
@@ -382,6 +408,14 @@ bool KinetisChip::writeMemory(uint32_t address, unsigned size, uint32_t value)
     }
     if (address == dhcsrAddress + 8 && size == 4) {
         m_dcrdr = value;
+        return true;
+    }
+    if (address >= KinetisFlashController::registerBase &&
+        address < KinetisFlashController::registerBase + KinetisFlashController::registerSpan)
+        return m_controller.write(address, size, value);
+    if (m_controller.kind() == KinetisFlashController::Kind::Ftfe && address >= KinetisFlashController::flexRamBase &&
+        address - KinetisFlashController::flexRamBase + size <= KinetisFlashController::flexRamSize) {
+        std::memcpy(&m_controller.flexRam()[address - KinetisFlashController::flexRamBase], &value, size);
         return true;
     }
     if (address < m_ramBase || address - m_ramBase + size > m_ram.size())

@@ -17,9 +17,10 @@
 // byte lanes, IDR 0x24770011, over flash (read-only, from 0), RAM, DHCSR, DCRSR and DCRDR; an
 // access elsewhere or before the debug power-up is a sticky error. Access port 1 (MDM-AP): status
 // (0x00: bit 0 mass erase acknowledge, 1 flash ready, 2 secure, 3 out of reset, 5 mass erase
-// enabled, 16 halted), control (0x04: bit 0 mass erase, which erases the flash and clears secure
-// when the chip is not secured or allows it and otherwise stays pending; bit 2 debug request, which
-// halts the core), IDR (0xFC) 0x001C0000.
+// enabled, 16 halted), control (0x04: bit 3 system reset request; bit 0 mass erase, which erases the flash and clears
+// secure when the chip is not secured or allows it and otherwise stays pending; bit 2 debug request, which halts the
+// core), IDR (0xFC) 0x001C0000. The flash controller's registers (KinetisFlashController.h) answer at 0x40020000, the
+// K66's FlexRAM at 0x14000000; holding the reset line resets the controller.
 //
 // The RAM application: when the core runs from the entry of an image in RAM whose header is the
 // flash loader's (magic 0x7239FFC0, the load address its own), each parameter block written with
@@ -29,17 +30,21 @@
 //
 // Threads: one caller at a time (the device node locks).
 
-#include <cstdint>
-#include <vector>
+#include "hardware/simulation/KinetisFlashController.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace Simulation {
 
 class KinetisChip
 {
 public:
-    KinetisChip(uint32_t idcode, uint32_t ramBase, uint32_t ramSize, uint32_t flashSize);
+    KinetisChip(uint32_t idcode, uint32_t ramBase, uint32_t ramSize, uint32_t flashSize,
+                KinetisFlashController::Kind controller);
+    KinetisChip(const KinetisChip &) = delete;
+    KinetisChip &operator=(const KinetisChip &) = delete;
 
     // One clock cycle: the host drives bit when hostDrives; returns the level of the data line as
     // the chip sees it (the chip's own bit while it drives, else the host's, else the pull-up 1).
@@ -66,7 +71,12 @@ public:
     };
     void setRamAppBehaviour(const RamAppBehaviour &behaviour) { m_ramApp = behaviour; }
     // Reset line: held (true) or released.
-    void setInReset(bool held) { m_inReset = held; }
+    // Holding it also stops a running RAM application: the core restarts from flash.
+    void setInReset(bool held);
+    bool inReset() const { return m_inReset; }
+    // Out of reset, not halted and not in a RAM application: the firmware in flash runs.
+    bool runsFirmware() const { return !m_inReset && !m_halted && m_ramAppHeader == 0; }
+    KinetisFlashController &flashController() { return m_controller; }
     // A mass erase that never completes: the request stays pending, unacknowledged.
     void setMassEraseStuck(bool stuck) { m_massEraseStuck = stuck; }
     uint32_t mdmStatus() const;
@@ -77,6 +87,7 @@ public:
     const std::vector<uint32_t> &chunks() const { return m_chunks; }
     bool ramAppRunning() const { return m_ramAppHeader != 0; }
     uint32_t coreRegister(unsigned index) const { return m_registers[index % 21]; }
+    void setCoreRegister(unsigned index, uint32_t value) { m_registers[index % 21] = value; }
 
     bool readMemory(uint32_t address, unsigned size, uint32_t &value) const;
     bool writeMemory(uint32_t address, unsigned size, uint32_t value);
@@ -100,6 +111,7 @@ private:
     const uint32_t m_ramBase;
     std::vector<uint8_t> m_ram;
     std::vector<uint8_t> m_flash;
+    KinetisFlashController m_controller;
     uint32_t m_registers[21] = {};
     uint32_t m_dcrdr = 0;
     bool m_inReset = false;

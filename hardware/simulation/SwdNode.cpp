@@ -10,8 +10,8 @@ namespace Simulation {
 SwdNode::SwdNode(std::string controlFolder, Faults &faults)
     : m_controlFolder(std::move(controlFolder)),
       m_faults(faults),
-      m_k66(k66Idcode, 0x1FFF0000, 256 * 1024, 2 * 1024 * 1024),
-      m_ke04(ke04Idcode, 0x1FFFFC00, 4 * 1024, 8 * 1024)
+      m_k66(k66Idcode, 0x1FFF0000, 256 * 1024, 2 * 1024 * 1024, KinetisFlashController::Kind::Ftfe),
+      m_ke04(ke04Idcode, 0x1FFFFC00, 4 * 1024, 8 * 1024, KinetisFlashController::Kind::Ftmre)
 { }
 
 void SwdNode::setPresent(bool present)
@@ -65,9 +65,47 @@ bool SwdNode::connected(const char *file) const
     return in.get(value) && value == '1';
 }
 
-int SwdNode::ioctl(int descriptor, unsigned long request, void *argument)
+void SwdNode::setRunHandler(RunHandler handler)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    m_runHandler = std::move(handler);
+}
+
+void SwdNode::readResetLines()
+{
+    m_k66.setInReset(connected("trevok_reset"));
+    m_ke04.setInReset(connected("hdmi_kinetis_reset"));
+}
+
+void SwdNode::notifyRunChanges()
+{
+    const int savedErrno = errno;
+    for (unsigned index : {0u, 1u}) {
+        const bool running = chip(index).runsFirmware();
+        if (running != m_running[index] && m_runHandler)
+            m_runHandler(index, running);
+        m_running[index] = running;
+    }
+    errno = savedErrno;
+}
+
+void SwdNode::refreshLines()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    readResetLines();
+    notifyRunChanges();
+}
+
+int SwdNode::ioctl(int descriptor, unsigned long number, void *argument)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const int result = request(descriptor, number, argument);
+    notifyRunChanges();
+    return result;
+}
+
+int SwdNode::request(int descriptor, unsigned long request, void *argument)
+{
     int error = 0;
     if (!m_open.count(descriptor))
         error = EBADF;
@@ -86,8 +124,7 @@ int SwdNode::ioctl(int descriptor, unsigned long request, void *argument)
 
     const bool toK66 = connected("main_swd_en");
     const bool toKe04 = connected("hdmi_swd_en");
-    m_k66.setInReset(connected("trevok_reset"));
-    m_ke04.setInReset(connected("hdmi_kinetis_reset"));
+    readResetLines();
     auto cycle = [&](bool hostDrives, bool bit, bool &k66Line, bool &ke04Line) {
         k66Line = toK66 ? m_k66.clock(hostDrives, bit) : true;
         ke04Line = toKe04 ? m_ke04.clock(hostDrives, bit) : true;

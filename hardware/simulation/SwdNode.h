@@ -7,6 +7,12 @@
 // after "take" turnarounds (and at start), nobody's after "release" ones: bits written while the
 // line is released never reach a chip.
 //
+// A chip runs its flash firmware while its reset line is released, its core not halted and no RAM
+// application runs; the node tells its run handler when that changes, under its lock (the handler
+// may read the chips, never call the node). It reads
+// the reset files at each request and when asked (refreshLines): the unit asks whenever something
+// would notice a chip come up (a USB scan, a version query on the serial port).
+//
 // Refusals as the driver's: EINVAL for a bit count above 32, a mode above 2 or an unknown request
 // number, ENOTTY for another type letter, EBADF for a descriptor this node did not give out,
 // ENOENT from open while the node is absent. Fault points: "swd.open", "swd.ioctl".
@@ -17,6 +23,7 @@
 #include "hardware/simulation/Faults.h"
 #include "hardware/simulation/KinetisChip.h"
 
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -36,6 +43,10 @@ public:
     int ioctl(int descriptor, unsigned long request, void *argument) override;
 
     void setPresent(bool present);
+    // chip 0 or 1; running true when it starts its flash firmware, false when it stops.
+    using RunHandler = std::function<void(unsigned chip, bool running)>;
+    void setRunHandler(RunHandler handler);
+    void refreshLines();
     KinetisChip &chip(unsigned index) { return index == 0 ? m_k66 : m_ke04; }
     // Requests accepted, of each kind.
     int transfers() const;
@@ -43,6 +54,11 @@ public:
 
 private:
     bool connected(const char *file) const;
+    int request(int descriptor, unsigned long request, void *argument);
+    // Under the lock: the reset lines from their files; the handler told of each chip whose
+    // running changed.
+    void readResetLines();
+    void notifyRunChanges();
 
     const std::string m_controlFolder;
     Faults &m_faults;
@@ -55,6 +71,8 @@ private:
     int m_nextDescriptor = 700;
     int m_transfers = 0;
     int m_turnarounds = 0;
+    bool m_running[2] = {true, true};
+    RunHandler m_runHandler;
 };
 
 } // namespace Simulation

@@ -61,6 +61,25 @@ QString deviceArgument(const QStringList &arguments)
     return QString();
 }
 
+// The version in the build-identification section at offset of a chip's flash: major, minor and
+// the build byte; false when the section's magic words are not there.
+bool firmwareVersion(const std::vector<uint8_t> &flash, size_t offset, uint8_t (&version)[3])
+{
+    if (flash.size() < offset + 156)
+        return false;
+    const auto word = [&](size_t at) {
+        return uint32_t(flash[offset + at]) | uint32_t(flash[offset + at + 1]) << 8 |
+            uint32_t(flash[offset + at + 2]) << 16 | uint32_t(flash[offset + at + 3]) << 24;
+    };
+    if (word(0) != 0x00FFAA55 || word(4) != 0x55AAFF00 || word(136) != 0x55AAFF00 || word(140) != 0x00FFAA55 ||
+        word(148) != 0xA55A0FF0 || word(152) != 0x0FF0A55A)
+        return false;
+    version[0] = flash[offset + 144];
+    version[1] = flash[offset + 145];
+    version[2] = flash[offset + 146];
+    return true;
+}
+
 } // namespace
 
 QString Unit::defaultRoot()
@@ -74,6 +93,7 @@ QString Unit::defaultRoot()
 Unit::Unit(const UnitOptions &options) : m_profile(profileFor(options.productType)), m_root(rootFor(options))
 {
     QDir().mkpath(m_root);
+    m_swd = std::make_unique<SwdNode>(path("/run/kinetis_gpios").toStdString(), m_faults);
     m_board = std::make_unique<Board>(m_profile.board);
     attachStandardBlocks(*m_board);
     m_node = std::make_unique<DeviceNode>(*m_board, m_faults);
@@ -99,6 +119,9 @@ Unit::Unit(const UnitOptions &options) : m_profile(profileFor(options.productTyp
     m_coprocessor->setFpgaConfigured(!options.coldStart);
     m_coprocessor->onFpgaConfigured([this] { updateNode(); });
     m_coprocessor->onBoardReset([this] { endProgram(RebootExitCode); });
+    m_swd->setRunHandler([this](unsigned chip, bool running) { onChipRunning(chip, running); });
+    m_coprocessor->onScan([this] { m_swd->refreshLines(); });
+    m_hdmi->onQuery([this] { m_swd->refreshLines(); });
     answerCommands();
     if (!options.coldStart)
         loadDriver();
@@ -184,6 +207,12 @@ void Unit::prepareRoot(bool coldStart)
     writeIfMissing(path("/usr/local/zentavo/fpga/" + m_profile.fpgaImage), fpgaImage(m_profile.fpgaImage));
     for (const char *folder : {"/usr/local/fw", "/run/kinetis_gpios", "/dev", "/sys/class/net"})
         QDir().mkpath(path(folder));
+    for (const char *control :
+         {"main_swd_en", "hdmi_swd_en", "trevok_reset", "hdmi_kinetis_reset", "k66_init_config_0"}) {
+        QFile file(path(QString("/run/kinetis_gpios/") + control));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write("0");
+    }
     const QString ssd = path("/sys/block/sda");
     if (!QFileInfo(ssd).isSymLink()) {
         QDir().mkpath(QFileInfo(ssd).absolutePath());
@@ -229,6 +258,25 @@ void Unit::answerCommands()
             return CommandRunner::exited(0);
         });
     }
+}
+
+void Unit::onChipRunning(unsigned chip, bool running)
+{
+    uint8_t version[3] = {};
+    const bool valid = running && firmwareVersion(m_swd->chip(chip).flash(), chip == 0 ? 0x410 : 0x100, version);
+    if (chip == 0) {
+        if (!valid) {
+            m_coprocessor->unplug();
+            return;
+        }
+        m_coprocessor->setFirmwareVersion(version[0], version[1], version[2]);
+        m_coprocessor->plug();
+        return;
+    }
+    if (valid)
+        m_hdmi->setVersion(version[0], version[1], version[2] & 0x7F, version[2] & 0x80);
+    else
+        m_hdmi->setAnswer(std::string());
 }
 
 void Unit::loadDriver()
@@ -281,6 +329,7 @@ Hardware::UnitSeams Unit::seams()
     seams.coprocessor = m_coprocessor.get();
     // Without a pseudo-terminal the port must not fall back to the host's serial port.
     seams.hdmiControllerPort = m_hdmi->isRunning() ? m_hdmi->portName() : path("/dev/ttyS1-unavailable");
+    seams.swd = m_swd.get();
     seams.copperPhyKit = m_copperPhys.get();
     seams.fiberPhyKit = m_fiberPhys.get();
     seams.switchKit = m_switch.get();

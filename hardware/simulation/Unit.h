@@ -35,12 +35,22 @@
 // 0x30, serdes reclockers 0x40, the switch 0x80). The FPGA side of the Brisal card's XAUI link
 // (the status words of components 1 and 4 in the component window) reads as up.
 //
+// The serial-wire debug node (SwdNode.h) reaches the coprocessor's K66 and the HDMI
+// microcontroller's KE04 through the control files in "/run/kinetis_gpios" ("main_swd_en",
+// "hdmi_swd_en", "trevok_reset", "hdmi_kinetis_reset", and "k66_init_config_0", all "0" at
+// first). A chip that stops running its firmware (held in reset or halted) leaves the bus: the
+// coprocessor is unplugged, the HDMI microcontroller answers nothing. When it starts again it runs
+// what its flash holds: the build-identification section of the image (at 0x410 in the K66's
+// flash, at 0x100 in the KE04's; two magic words at 0 and 4, 136 and 140, 148 and 152, the version
+// at 144) gives the version it reports, and the coprocessor appears on USB again; a flash without
+// a valid section (erased, or a wrong image) keeps the chip silent. Until a chip is reprogrammed
+// it runs the profile's version.
+//
 // Not modelled: the panel-network device "nerin0" and its VLAN interfaces (nothing is created on
-// the host; "ip" and "tc" are only recorded), raw sockets on them, the serial-wire debug device
-// "/dev/nerin-swd" and the coprocessor's SWD requests, the FPGA blocks other than those under
-// blocks/ (each hardware issue adds its own), the time DMA and pushes take, a watchdog that resets
-// the unit, EEPROM writes across program runs, the raw sectors of the disks, the contents of the
-// driver's debug files, the clock. The parts' own comments say what else they leave out.
+// the host; "ip" and "tc" are only recorded), raw sockets on them, the coprocessor's SWD requests, the FPGA blocks
+// other than those under blocks/ (each hardware issue adds its own), the time DMA and pushes take, a watchdog that
+// resets the unit, EEPROM writes across program runs, the raw sectors of the disks, the contents of the driver's debug
+// files, the clock. The parts' own comments say what else they leave out.
 //
 // Threads: made and destroyed on one thread, while nothing uses its seams; its parts are
 // thread-safe.
@@ -60,6 +70,7 @@
 #include "hardware/simulation/Phy88X2222.h"
 #include "hardware/simulation/Phy88X3220.h"
 #include "hardware/simulation/SerdesReclocker.h"
+#include "hardware/simulation/SwdNode.h"
 #include "hardware/simulation/Switch88E6390X.h"
 #include "hardware/simulation/UnitProfile.h"
 
@@ -114,6 +125,7 @@ public:
     GpioExpander &idExpander() { return *m_idExpander; }
     GpioExpander &resetExpander() { return *m_resetExpander; }
     HdmiController &hdmiController() { return *m_hdmi; }
+    SwdNode &swdNode() { return *m_swd; }
     Phy88X3220 &copperPhys() { return *m_copperPhys; }
     Phy88X2222 &fiberPhys() { return *m_fiberPhys; }
     Switch88E6390X &trunkSwitch() { return *m_switch; }
@@ -140,10 +152,12 @@ private:
     void updateNode();
     void connectIoCard();
     void followResetPins(uint8_t drivenHigh);
+    void onChipRunning(unsigned chip, bool running);
 
     const UnitProfile m_profile;
     const QString m_root;
     Faults m_faults;
+    std::unique_ptr<SwdNode> m_swd; // before the parts whose threads reach it
     std::unique_ptr<Board> m_board;
     std::unique_ptr<DeviceNode> m_node;
     std::unique_ptr<Coprocessor> m_coprocessor;

@@ -1,6 +1,7 @@
 // A whole simulated unit through the seams of hardware/, as the program reaches it: selected by the
 // environment, a cold start brought up step by step (console, coprocessor, FPGA download, driver
-// load, identity, mounts, I/O card), the second product, and the end of the program at a reboot.
+// load, identity, mounts, I/O card), the second product, the end of the program at a reboot, and
+// the microcontrollers running what their flash holds.
 
 #include "hardware/simulation/Unit.h"
 #include "CoprocessorPackets.h"
@@ -259,3 +260,61 @@ TEST(SimulatedOrlen, IsTheSecondProductWithItsBrisalCard)
 }
 
 } // namespace
+
+namespace {
+
+void writeControl(const Unit &unit, const char *name, const char *value)
+{
+    QFile file(unit.path(QString("/run/kinetis_gpios/") + name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(value);
+}
+
+// A build-identification section at offset of a chip's flash.
+void writeBuildIdent(std::vector<uint8_t> &flash, size_t offset, uint8_t major, uint8_t minor, uint8_t build)
+{
+    const std::pair<size_t, uint32_t> magics[] = {{0, 0x00FFAA55},   {4, 0x55AAFF00},   {136, 0x55AAFF00},
+                                                  {140, 0x00FFAA55}, {148, 0xA55A0FF0}, {152, 0x0FF0A55A}};
+    for (const auto &magic : magics)
+        for (size_t i = 0; i < 4; ++i)
+            flash[offset + magic.first + i] = uint8_t(magic.second >> (8 * i));
+    flash[offset + 144] = major;
+    flash[offset + 145] = minor;
+    flash[offset + 146] = build;
+}
+
+} // namespace
+
+TEST(SimulatedMicrocontrollers, RunWhatTheirFlashHolds)
+{
+    QTemporaryDir root;
+    UnitOptions options;
+    options.root = root.path();
+    Unit unit(options);
+    Hardware::CoprocessorTransport &usb = *unit.seams().coprocessor;
+    ASSERT_EQ(usb.scan(), 1);
+    EXPECT_EQ(testing_support::readFileBytes(unit.path("/run/kinetis_gpios/k66_init_config_0")), "0");
+
+    // Held in reset the K66 leaves the bus; released with an erased flash it stays away.
+    writeControl(unit, "trevok_reset", "1");
+    EXPECT_EQ(usb.scan(), 0);
+    writeControl(unit, "trevok_reset", "0");
+    EXPECT_EQ(usb.scan(), 0);
+    // With an image in flash it comes back with that image's version.
+    writeControl(unit, "trevok_reset", "1");
+    EXPECT_EQ(usb.scan(), 0);
+    writeBuildIdent(unit.swdNode().chip(0).flash(), 0x410, 3, 1, 0x85);
+    writeControl(unit, "trevok_reset", "0");
+    ASSERT_EQ(usb.scan(), 1);
+    ASSERT_TRUE(usb.open(Hardware::CoprocessorTransport::ConfigurationValue));
+    EXPECT_EQ(exchange(usb, coprocessorPacket(31, 0)).mid(9 + 2, 3), bytes({3, 1, 0x85}));
+
+    // The KE04 answers its version query from its flash in the same way.
+    writeControl(unit, "hdmi_kinetis_reset", "1");
+    unit.swdNode().refreshLines();
+    EXPECT_EQ(unit.hdmiController().answer(), "");
+    writeBuildIdent(unit.swdNode().chip(1).flash(), 0x100, 1, 6, 0x82);
+    writeControl(unit, "hdmi_kinetis_reset", "0");
+    unit.swdNode().refreshLines();
+    EXPECT_EQ(unit.hdmiController().answer(), "1.6.2.BETA\n");
+}
