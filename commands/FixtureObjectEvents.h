@@ -8,12 +8,19 @@
 #include <QMetaType>
 
 #include <map>
+#include <optional>
 
 namespace Archive {
 // Array id -> ids: the further objects an event names in its data.
 using ObjectBitvectorMap = std::map<ArrayId, Bitvector>;
 } // namespace Archive
 Q_DECLARE_METATYPE(Archive::ObjectBitvectorMap)
+
+// The events for objects of any array: creation (its flag false) and removal, the removal with
+// the further objects it takes along as its data when given.
+void sendObjectsCreated(Archive::ArrayId arrayId, const Bitvector &objectIds);
+void sendObjectsRemoved(Archive::ArrayId arrayId, const Bitvector &objectIds,
+                        const std::optional<Archive::ObjectBitvectorMap> &alongWith = std::nullopt);
 
 // An ObjectRemovedEvent for the fixtures; groups removed with them (200 bits, any set) go into
 // its data under the group array.
