@@ -155,16 +155,16 @@ void DuplicateFixturesCommand::beforeApply()
         sendObjectsRemoved(FIXTURE_ARRAY_ID, m_copies);
 }
 
-PasteFixtureCommand::PasteFixtureCommand(const ClipboardFixtures &clipboard, quint32 layerId, const QPointF &offset,
-                                         QUndoCommand *parent)
-    : ArchiveCommand(translatedUndoText<PasteFixturesText>, parent),
+ClipboardPasteCommand::ClipboardPasteCommand(const TextProvider &textProvider, const ClipboardFixtures &clipboard,
+                                             quint32 layerId, const QPointF &offset, QUndoCommand *parent)
+    : ArchiveCommand(textProvider, parent),
       m_clipboard(clipboard),
       m_layerId(layerId),
       m_offset(offset),
       m_created(Group::FixtureBits)
 { }
 
-bool PasteFixtureCommand::prepare()
+bool ClipboardPasteCommand::prepare()
 {
     if (m_layerId == Archive::INVALID_OBJECT)
         return false;
@@ -172,8 +172,12 @@ bool PasteFixtureCommand::prepare()
     const auto platform = executor ? executor->platformDefinition() : nullptr;
     if (!platform)
         return false;
-    if (!isFinitePoint(m_offset) || !hasFiniteGeometry(m_clipboard)) {
+    if (!isFinitePoint(m_offset) || !hasFiniteGeometry(m_clipboard) || !hasFiniteContent()) {
         setError(invalidClipboardText());
+        return false;
+    }
+    if (const CheckResult room = checkContent(); !room) {
+        setError(room.error());
         return false;
     }
     if (const CheckResult checked = checkClipboardFixtures(m_clipboard.fixtures, m_pitchChange, *platform); !checked) {
@@ -183,31 +187,47 @@ bool PasteFixtureCommand::prepare()
     return true;
 }
 
-void PasteFixtureCommand::redoApply()
+void ClipboardPasteCommand::redoApply()
 {
     if (lastAction() == NoActionYet) {
         std::map<quint32, quint32> idMap;
         pasteFixtures(m_clipboard, m_offset, m_layerId, m_created, idMap);
+        afterPaste(idMap);
     } else {
         FixtureSetSnapshot::restore(m_snapshot);
     }
     m_pitchChange.apply();
 }
 
-void PasteFixtureCommand::undoApply()
+void ClipboardPasteCommand::undoApply()
 {
     FixtureSetSnapshot::remove(m_created, m_snapshot);
     m_pitchChange.apply();
 }
 
-void PasteFixtureCommand::beforeApply()
+void ClipboardPasteCommand::beforeApply()
 {
     if (lastAction() == LastActionRedo)
-        sendObjectsRemoved(FIXTURE_ARRAY_ID, m_created);
+        sendRemoved();
 }
 
-void PasteFixtureCommand::afterCommit()
+void ClipboardPasteCommand::afterCommit()
 {
     if (lastAction() == NoActionYet)
-        sendObjectsCreated(FIXTURE_ARRAY_ID, m_created);
+        sendCreated();
+}
+
+PasteFixtureCommand::PasteFixtureCommand(const ClipboardFixtures &clipboard, quint32 layerId, const QPointF &offset,
+                                         QUndoCommand *parent)
+    : ClipboardPasteCommand(translatedUndoText<PasteFixturesText>, clipboard, layerId, offset, parent)
+{ }
+
+void PasteFixtureCommand::sendRemoved() const
+{
+    sendObjectsRemoved(FIXTURE_ARRAY_ID, createdFixtures());
+}
+
+void PasteFixtureCommand::sendCreated() const
+{
+    sendObjectsCreated(FIXTURE_ARRAY_ID, createdFixtures());
 }

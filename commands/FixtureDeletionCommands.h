@@ -79,27 +79,37 @@ private:
     QPointF m_offset;
 };
 
-// Fixtures from the clipboard, on a layer, each at its clipboard position plus the offset.
-class PasteFixtureCommand : public ArchiveCommand
+// The frame of the paste commands: clipboard fixtures created on a layer at their positions plus an
+// offset, removed into the snapshot on undo and restored by a later redo; the canvas pitch follows
+// the finest new template.
+class ClipboardPasteCommand : public ArchiveCommand
 {
 public:
-    // layerId INVALID_OBJECT: no layer was chosen.
-    PasteFixtureCommand(const ClipboardFixtures &clipboard, quint32 layerId, const QPointF &offset,
-                        QUndoCommand *parent = nullptr);
-
     // Refuses no layer or no platform silently; positions, rotations or an offset that are not
-    // finite with "The clipboard contents are not valid."; then the clipboard checks with their
-    // texts.
+    // finite (or what checkFiniteContent refuses) with "The clipboard contents are not valid.";
+    // then checkContent and the clipboard checks of the fixtures with their texts.
     bool prepare() override;
     // Set by the first redo (2200 bits).
     const Bitvector &createdFixtures() const { return m_created; }
 
 protected:
+    // layerId INVALID_OBJECT: no layer was chosen.
+    ClipboardPasteCommand(const TextProvider &textProvider, const ClipboardFixtures &clipboard, quint32 layerId,
+                          const QPointF &offset, QUndoCommand *parent);
+
     void redoApply() override;
     void undoApply() override;
+    // Before an undo and after the first redo: the removal and creation events.
     void beforeApply() override;
-    // After the first redo only: the creation event of the fixtures.
     void afterCommit() override;
+
+    // What a subclass adds: its own content's check of numbers and room, the objects it makes once
+    // the fixtures are pasted (clipboard id -> new fixture id), and its events.
+    virtual bool hasFiniteContent() const { return true; }
+    virtual CheckResult checkContent() const { return BOOST_OUTCOME_V2_NAMESPACE::success(); }
+    virtual void afterPaste(const std::map<quint32, quint32> &) { }
+    virtual void sendRemoved() const = 0;
+    virtual void sendCreated() const = 0;
 
 private:
     ClipboardFixtures m_clipboard;
@@ -108,4 +118,16 @@ private:
     Bitvector m_created;
     FixtureSetSnapshot m_snapshot;
     CanvasPitchChange m_pitchChange;
+};
+
+// Fixtures from the clipboard, on a layer, each at its clipboard position plus the offset.
+class PasteFixtureCommand : public ClipboardPasteCommand
+{
+public:
+    PasteFixtureCommand(const ClipboardFixtures &clipboard, quint32 layerId, const QPointF &offset,
+                        QUndoCommand *parent = nullptr);
+
+protected:
+    void sendRemoved() const override;
+    void sendCreated() const override;
 };

@@ -148,46 +148,30 @@ void DuplicateGroupsCommand::beforeApply()
 
 PasteGroupCommand::PasteGroupCommand(const ClipboardGroups &content, quint32 layerId, const QPointF &position,
                                      QUndoCommand *parent)
-    : ArchiveCommand(translatedUndoText<PasteGroupsText>, parent),
-      m_content(content),
-      m_layerId(layerId),
+    : ClipboardPasteCommand(translatedUndoText<PasteGroupsText>, content.fixtures, layerId, QPointF(), parent),
+      m_records(content.groups),
       m_position(position),
-      m_fixtures(Group::FixtureBits),
       m_groups(Group::GroupBits)
 { }
 
-bool PasteGroupCommand::prepare()
+bool PasteGroupCommand::hasFiniteContent() const
 {
-    if (m_layerId == Archive::INVALID_OBJECT)
-        return false;
-    const CommandExecutor *executor = CommandExecutor::instance();
-    const auto platform = executor ? executor->platformDefinition() : nullptr;
-    if (!platform)
-        return false;
-    if (!isFinitePoint(m_position) || !hasFiniteGeometry(m_content)) {
-        setError(invalidClipboardText());
-        return false;
-    }
-    if (const CheckResult room = checkGroupCapacity(m_content.groups.size()); !room) {
-        setError(room.error());
-        return false;
-    }
-    if (const CheckResult checked = checkClipboardFixtures(m_content.fixtures.fixtures, m_pitchChange, *platform);
-        !checked) {
-        setError(checked.error());
-        return false;
-    }
-    return true;
+    return isFinitePoint(m_position) && std::all_of(m_records.begin(), m_records.end(), isFiniteRecord);
 }
 
-void PasteGroupCommand::createGroups(const std::map<quint32, quint32> &idMap)
+CheckResult PasteGroupCommand::checkContent() const
+{
+    return checkGroupCapacity(m_records.size());
+}
+
+void PasteGroupCommand::afterPaste(const std::map<quint32, quint32> &idMap)
 {
     const Archive::ObjectPtr presetObject = Archive::editObject(editPresetRef);
     PositionPreset *positions = editedOrNewPositions(presetObject);
     // A fixture is a member of one group only: the first record that names it takes it.
     std::set<quint32> grouped;
-    for (size_t n = 0; n < m_content.groups.size(); ++n) {
-        const ClipboardGroup &record = m_content.groups[n];
+    for (size_t n = 0; n < m_records.size(); ++n) {
+        const ClipboardGroup &record = m_records[n];
         auto group = std::make_shared<Group>();
         group->name = record.name;
         group->colour = record.colour;
@@ -222,33 +206,12 @@ void PasteGroupCommand::createGroups(const std::map<quint32, quint32> &idMap)
     }
 }
 
-void PasteGroupCommand::redoApply()
+void PasteGroupCommand::sendRemoved() const
 {
-    if (lastAction() == NoActionYet) {
-        // The fixtures' positions are relative to their groups: only the groups move.
-        std::map<quint32, quint32> idMap;
-        pasteFixtures(m_content.fixtures, QPointF(), m_layerId, m_fixtures, idMap);
-        createGroups(idMap);
-    } else {
-        FixtureSetSnapshot::restore(m_snapshot);
-    }
-    m_pitchChange.apply();
+    sendObjectsRemoved(GROUP_ARRAY_ID, m_groups, Archive::ObjectBitvectorMap{{FIXTURE_ARRAY_ID, createdFixtures()}});
 }
 
-void PasteGroupCommand::undoApply()
+void PasteGroupCommand::sendCreated() const
 {
-    FixtureSetSnapshot::remove(m_fixtures, m_snapshot);
-    m_pitchChange.apply();
-}
-
-void PasteGroupCommand::beforeApply()
-{
-    if (lastAction() == LastActionRedo)
-        sendObjectsRemoved(GROUP_ARRAY_ID, m_groups, Archive::ObjectBitvectorMap{{FIXTURE_ARRAY_ID, m_fixtures}});
-}
-
-void PasteGroupCommand::afterCommit()
-{
-    if (lastAction() == NoActionYet)
-        sendObjectsCreated(GROUP_ARRAY_ID, m_groups);
+    sendObjectsCreated(GROUP_ARRAY_ID, m_groups);
 }

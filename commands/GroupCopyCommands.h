@@ -43,9 +43,6 @@ struct ClipboardGroups
     std::vector<ClipboardGroup> groups;
 };
 
-// Whether every position, rotation, offset and anchor of the content is a finite number.
-bool hasFiniteGeometry(const ClipboardGroups &content);
-
 // The start of a copy drag of groups: copies each committed group (name, colour, lock, its
 // placement in the edit preset) and every fixture of the groups into the copies, in an edit
 // transaction of its own, and returns the new groups (200 bits). A primary group among them
@@ -73,37 +70,30 @@ private:
     FixtureSetSnapshot m_snapshot;
 };
 
-class PasteGroupCommand : public ArchiveCommand
+// Groups from the clipboard with their fixtures, on a layer; the groups' offsets are moved by the
+// position, the fixtures keep their positions relative to their groups.
+class PasteGroupCommand : public ClipboardPasteCommand
 {
 public:
-    // layerId INVALID_OBJECT: no layer was chosen. The groups' offsets are moved by the position.
+    // layerId INVALID_OBJECT: no layer was chosen.
     PasteGroupCommand(const ClipboardGroups &content, quint32 layerId, const QPointF &position,
                       QUndoCommand *parent = nullptr);
 
-    // Refuses no layer or no platform silently; geometry or a position that is not finite with
-    // "The clipboard contents are not valid."; then the group capacity and the clipboard checks
-    // of the fixtures with their texts.
-    bool prepare() override;
-    // Set by the first redo.
-    const Bitvector &pastedFixtures() const { return m_fixtures; }
+    // Set by the first redo (200 bits).
     const Bitvector &pastedGroups() const { return m_groups; }
 
 protected:
-    void redoApply() override;
-    void undoApply() override;
-    void beforeApply() override;
-    // After the first redo only: the creation event of the groups.
-    void afterCommit() override;
+    // The groups' offsets, anchors, rotations and the position must be finite, and the group
+    // records must fit the group array.
+    bool hasFiniteContent() const override;
+    CheckResult checkContent() const override;
+    // The groups of the records, with the pasted fixtures of the ids map as their members.
+    void afterPaste(const std::map<quint32, quint32> &idMap) override;
+    void sendRemoved() const override;
+    void sendCreated() const override;
 
 private:
-    // The groups of the records, with the pasted fixtures of the ids map as their members.
-    void createGroups(const std::map<quint32, quint32> &idMap);
-
-    ClipboardGroups m_content;
-    quint32 m_layerId;
+    std::vector<ClipboardGroup> m_records;
     QPointF m_position;
-    Bitvector m_fixtures;
     Bitvector m_groups;
-    FixtureSetSnapshot m_snapshot;
-    CanvasPitchChange m_pitchChange;
 };
