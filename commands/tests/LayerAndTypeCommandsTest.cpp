@@ -270,6 +270,24 @@ TEST_F(LayerAndTypeCommandsTest, DeletingLayersDeletesTheirFixturesAfterAConfirm
          },
          "Delete Layer",
          std::vector<std::string>{"redo removed 10 {1}", "redo removed 10 {1}", "redo again removed 10 {1}"}},
+        {"the layer of every 2.5 mm panel: the canvas pitch follows, undo restores it",
+         [&] {
+             commitEdit([&] {
+                 std::map<quint32, quint32> moved{{f(0), secondLayer()}, {f(1), secondLayer()}};
+                 swapFixtureLayers(moved);
+                 auto *canvas = Archive::editObject(canvasPropertiesRef).as<CanvasProperties>();
+                 canvas->interpolated = true;
+                 canvas->pixelPitch = 2.5;
+             });
+         },
+         {make<DeleteLayersCommand>(secondLayer(), std::function<bool()>(answer(true)))},
+         pushed(),
+         [&] {
+             const auto canvas = Archive::getObject(canvasPropertiesRef).as<CanvasProperties>();
+             EXPECT_EQ(canvas->pixelPitch, 3.125);
+             EXPECT_FALSE(canvas->interpolated);
+             EXPECT_FALSE(Archive::getObject(FIXTURE_TEMPLATE_ARRAY_ID, smallProject().panelTemplate));
+         }},
         {"both layers",
          {},
          {make<DeleteLayersCommand>(idSet({0, 1}), std::function<bool()>(answer(true)))},
@@ -285,7 +303,7 @@ TEST_F(LayerAndTypeCommandsTest, DeletingLayersDeletesTheirFixturesAfterAConfirm
          failedRedo()},
     });
     // Once per command run that has fixtures (the first row asks none).
-    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(asked, 5);
 }
 
 TEST_F(LayerAndTypeCommandsTest, ReorderingRenumbersEveryLayer)
