@@ -42,22 +42,6 @@ bool isRootNode(const Fixture &fixture)
     return fixtureTemplate && fixtureTemplate->fixtureClass == FixtureClass::RootNode;
 }
 
-// Swaps each fixture's node address with the held one and keeps the tracker's node index in step.
-void swapNodeAddresses(NodeAddressChanges &addresses)
-{
-    const Archive::ObjectPtr trackerObject = Archive::editObject(fixtureUsageTrackerRef);
-    auto *tracker = trackerObject.as<FixtureUsageTracker>();
-    for (auto &[id, address] : addresses) {
-        const Archive::ObjectPtr object = Archive::editObject(FIXTURE_ARRAY_ID, id);
-        auto *fixture = object.as<Fixture>();
-        if (!fixture)
-            continue;
-        std::swap(fixture->nodeAddress, address);
-        if (tracker)
-            tracker->moveFixtureNode(id, address, fixture->nodeAddress);
-    }
-}
-
 // The fixture bound to the address gives it up, unless it is the one being bound or already has
 // an entry.
 void displaceHolder(quint64 address, quint32 fixtureId, NodeAddressChanges &addresses)
@@ -89,6 +73,21 @@ void unbindRootChains(const Fixture &root, NodeAddressChanges &addresses)
 }
 
 } // namespace
+
+void swapNodeAddresses(NodeAddressChanges &addresses)
+{
+    const Archive::ObjectPtr trackerObject = Archive::editObject(fixtureUsageTrackerRef);
+    auto *tracker = trackerObject.as<FixtureUsageTracker>();
+    for (auto &[id, address] : addresses) {
+        const Archive::ObjectPtr object = Archive::editObject(FIXTURE_ARRAY_ID, id);
+        auto *fixture = object.as<Fixture>();
+        if (!fixture)
+            continue;
+        std::swap(fixture->nodeAddress, address);
+        if (tracker)
+            tracker->moveFixtureNode(id, address, fixture->nodeAddress);
+    }
+}
 
 void AbstractSetFixtureAssociationCommand::redoApply()
 {

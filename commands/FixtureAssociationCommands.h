@@ -29,6 +29,10 @@
 // Fixture id -> node address to swap in.
 using NodeAddressChanges = std::map<quint32, quint64>;
 
+// Inside the open transaction: swaps each fixture's node address with the held one and keeps the
+// fixture usage tracker's node index in step, so that applying the same map again undoes it.
+void swapNodeAddresses(NodeAddressChanges &addresses);
+
 class AbstractSetFixtureAssociationCommand : public ArchiveCommand
 {
 public:

@@ -11,13 +11,29 @@ void sendObjectEvent(ArchiveObjectEvent &event)
         QCoreApplication::sendEvent(application, &event);
 }
 
-void sendFixturesRemoved(const Bitvector &fixtureIds, const Bitvector &groupIds)
+void sendObjectsCreated(Archive::ArrayId arrayId, const Bitvector &objectIds)
+{
+    ObjectCreatedEvent event(int(arrayId), Archive::INVALID_OBJECT);
+    event.objectIds = objectIds;
+    sendObjectEvent(event);
+}
+
+void sendObjectsRemoved(Archive::ArrayId arrayId, const Bitvector &objectIds,
+                        const std::optional<Archive::ObjectBitvectorMap> &alongWith)
 {
     static const int registered = qRegisterMetaType<Archive::ObjectBitvectorMap>("Archive::ObjectBitvectorMap");
     Q_UNUSED(registered);
-    ObjectRemovedEvent event(FIXTURE_ARRAY_ID, Archive::INVALID_OBJECT);
-    event.objectIds = fixtureIds;
-    if (groupIds.any())
-        event.data = QVariant::fromValue(Archive::ObjectBitvectorMap{{GROUP_ARRAY_ID, groupIds}});
+    ObjectRemovedEvent event(int(arrayId), Archive::INVALID_OBJECT);
+    event.objectIds = objectIds;
+    if (alongWith)
+        event.data = QVariant::fromValue(*alongWith);
     sendObjectEvent(event);
+}
+
+void sendFixturesRemoved(const Bitvector &fixtureIds, const Bitvector &groupIds)
+{
+    std::optional<Archive::ObjectBitvectorMap> alongWith;
+    if (groupIds.any())
+        alongWith = Archive::ObjectBitvectorMap{{GROUP_ARRAY_ID, groupIds}};
+    sendObjectsRemoved(FIXTURE_ARRAY_ID, fixtureIds, alongWith);
 }

@@ -8,6 +8,7 @@
 #include <QMetaType>
 
 #include <map>
+#include <optional>
 
 class ArchiveObjectEvent;
 
@@ -19,6 +20,12 @@ Q_DECLARE_METATYPE(Archive::ObjectBitvectorMap)
 
 // Sends the event to the application object, synchronously; nothing without an application.
 void sendObjectEvent(ArchiveObjectEvent &event);
+
+// The events for objects of any array: creation (its flag false) and removal, the removal with
+// the further objects it takes along as its data when given.
+void sendObjectsCreated(Archive::ArrayId arrayId, const Bitvector &objectIds);
+void sendObjectsRemoved(Archive::ArrayId arrayId, const Bitvector &objectIds,
+                        const std::optional<Archive::ObjectBitvectorMap> &alongWith = std::nullopt);
 
 // An ObjectRemovedEvent for the fixtures; groups removed with them (200 bits, any set) go into
 // its data under the group array.

@@ -31,12 +31,26 @@ constexpr char rotatedText[] =
 constexpr char subfixturesText[] =
     QT_TRANSLATE_NOOP("QObject", "The clipboard contains subfixtures that this platform doesn't support");
 
+constexpr char invalidText[] = QT_TRANSLATE_NOOP("QObject", "The clipboard contents are not valid.");
+
 CheckResult clipboardFailure(const char *text)
 {
     return QCoreApplication::translate("QObject", text);
 }
 
 } // namespace
+
+bool hasFiniteGeometry(const ClipboardFixtures &clipboard)
+{
+    return std::all_of(clipboard.fixtures.begin(), clipboard.fixtures.end(), [](const ClipboardFixture &record) {
+        return std::isfinite(record.x) && std::isfinite(record.y) && std::isfinite(record.rotation);
+    });
+}
+
+QString invalidClipboardText()
+{
+    return QCoreApplication::translate("QObject", invalidText);
+}
 
 CheckResult checkClipboardFixtures(const std::vector<ClipboardFixture> &clipboardFixtures,
                                    CanvasPitchChange &pitchChange, const PlatformDefinition &platformDefinition)

@@ -11,6 +11,7 @@
 #include "os/util/Bitvector.h"
 
 #include <QPointF>
+#include <QString>
 #include <QtGlobal>
 
 #include <map>
@@ -43,6 +44,14 @@ struct ClipboardFixtures
     std::vector<ClipboardFixture> fixtures;
     std::vector<ClipboardLink> links;
 };
+
+// Whether every position and rotation of the records is a finite number, so that the canvas can
+// place them; clipboard content comes from outside the program and is checked before anything
+// else.
+bool hasFiniteGeometry(const ClipboardFixtures &clipboard);
+// The refusal of clipboard content that fails such a check: "The clipboard contents are not
+// valid.", translated in the context "QObject".
+QString invalidClipboardText();
 
 // Reads the committed project. Per record in order, the first failure ends the check: a template
 // neither the project nor the library knows, or a position that is not finite ("unknown fixture

@@ -140,14 +140,17 @@ void FixtureSetSnapshot::remove(const Bitvector &fixtureIds, FixtureSetSnapshot 
 
 void FixtureSetSnapshot::restore(FixtureSetSnapshot &snapshot)
 {
-    // The snapshot empties only once the step has committed.
-    FixtureSetSnapshot record = snapshot;
+    // The snapshot empties only once the step has committed: the lists that the restores empty
+    // are copies, the large preset records are read in place.
+    const FixtureSetSnapshot &record = snapshot;
+    RemovedTemplates templates = snapshot.removedTemplates;
+    RemovedGroups groups = snapshot.removedGroups;
     Archive::ObjectPtr trackerHolder;
     auto *tracker =
         editedObject<FixtureUsageTracker>(USAGE_TRACKER_ARRAY_ID, fixtureUsageTrackerRef.objectId, trackerHolder);
     // Templates and groups first: the fixtures refer to them.
-    restoreFixtureTemplates(record.removedTemplates);
-    restoreGroups(record.removedGroups);
+    restoreFixtureTemplates(templates);
+    restoreGroups(groups);
     for (const Archive::ConstObjectPtr &fixtureObject : record.removedFixtures) {
         const auto *fixture = fixtureObject.as<Fixture>();
         if (!fixture)
@@ -250,18 +253,21 @@ FixtureGainsMap snapshotFixtureGains(const Bitvector &fixtureIds)
         if (!preset || !preset->kinds.testFlag(Preset::Colour) || !preset->colourPreset ||
             preset->colourPreset->fixtureGains.empty())
             continue;
-        // Edited on the first fixture that has gains of its own here; a preset without any stays.
+        // The preset's own fixture gains are few beside a large removal: walk them, not the set.
+        std::vector<quint32> owned;
+        for (const auto &entry : preset->colourPreset->fixtureGains) {
+            if (fixtureIds.test(entry.first))
+                owned.push_back(entry.first);
+        }
+        // A preset without gains of the fixtures is not edited.
+        if (owned.empty())
+            continue;
         Archive::ObjectPtr holder;
-        ColourPreset *edited = nullptr;
-        for (uint32_t fixtureId : fixtureIds) {
-            if (!preset->colourPreset->fixtureGains.count(fixtureId))
-                continue;
-            if (!edited) {
-                auto *editedPreset = editedObject<Preset>(PRESET_ARRAY_ID, presetId, holder);
-                if (!editedPreset || !editedPreset->colourPreset)
-                    break;
-                edited = editedPreset->colourPreset.get();
-            }
+        auto *editedPreset = editedObject<Preset>(PRESET_ARRAY_ID, presetId, holder);
+        if (!editedPreset || !editedPreset->colourPreset)
+            continue;
+        ColourPreset *edited = editedPreset->colourPreset.get();
+        for (const quint32 fixtureId : owned) {
             gains[presetId][fixtureId] = edited->gainsFor(fixtureRef(fixtureId));
             edited->removeGains(fixtureRef(fixtureId));
         }

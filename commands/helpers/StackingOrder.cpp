@@ -1,6 +1,7 @@
 #include "commands/helpers/StackingOrder.h"
 
 #include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/Layer.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/ConstArrayIterator.h"
@@ -12,6 +13,7 @@ namespace {
 
 qint32 next = 0;
 qint32 lowest = 0;
+qint32 nextLayer = 0;
 
 } // namespace
 
@@ -62,4 +64,25 @@ qint32 lowestStackingOrderOfFixtures()
             least = std::min(least, fixture->zOrder);
     }
     return least;
+}
+
+qint32 nextLayerOrder()
+{
+    return nextLayer;
+}
+
+void setNextLayerOrder(qint32 order)
+{
+    nextLayer = order;
+}
+
+qint32 layerOrderAfterLayers()
+{
+    qint64 after = 0;
+    auto layers = Archive::ConstArrayIterator::committed(LAYER_ARRAY_ID);
+    while (layers.next()) {
+        if (const auto layer = layers.object().as<Layer>())
+            after = std::max(after, qint64(layer->index) + 1);
+    }
+    return qint32(std::min<qint64>(after, std::numeric_limits<qint32>::max()));
 }

@@ -21,3 +21,11 @@ void setLowestStackingOrder(qint32 order);
 // The least stacking order of the committed fixtures of the current database, never above 0: the
 // lowest number when a project is opened.
 qint32 lowestStackingOrderOfFixtures();
+
+// The process-wide order the next new layer takes (layers with larger orders are drawn above);
+// new layers advance it in steps of 100.
+qint32 nextLayerOrder();
+void setNextLayerOrder(qint32 order);
+// One more than the largest order of the committed layers of the current database, 0 when there
+// is none: the number to start from when a project is opened.
+qint32 layerOrderAfterLayers();
