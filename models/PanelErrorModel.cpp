@@ -59,10 +59,10 @@ bool namesInstance(quint16 id)
     return (id >= 2080 && id <= 2084) || (id >= 2305 && id <= 2314) || (id >= 2336 && id <= 2338);
 }
 
+// The address of the receiver card, without the sub slot.
 QString macAddressText(const NodeAddress &address)
 {
-    const MacAddress mac = address.getMacAddress();
-    return QString::asprintf("%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    return NodeAddress(address.value & ~quint64(0xFFFF)).toString();
 }
 
 PanelIdentity identityOf(const Panel &panel)
