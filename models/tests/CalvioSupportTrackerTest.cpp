@@ -408,6 +408,20 @@ TEST_F(CalvioSupportTrackerTest, FixtureChangesMoveMembersAndFollowTheirTemplate
     EXPECT_EQ(takeSignalled(), "{5}");
     settle();
     EXPECT_EQ(errors(), "1 2");
+
+    // A root node in the fixture map joins no scope when it moves into the group.
+    {
+        Archive::EditTransaction transaction;
+        add(FIXTURE_ARRAY_ID, 3, std::make_unique<Fixture>(0));
+        Archive::editObject(configuredFixturesRef).as<ConfiguredFixtures>()->setFixture(3, entry(13, 1));
+        transaction.commit();
+    }
+    ConfiguredFixturesChangeSet rootNode;
+    rootNode.added[3] = entry(13, 1);
+    tracker->onConfiguredFixturesChanged(rootNode);
+    changeFixture(3, [](Fixture &f) { f.groupId = GroupId; });
+    EXPECT_FALSE(tracker->scopeMembers(GroupId).test(3));
+    EXPECT_EQ(takeSignalled(), "");
 }
 
 TEST_F(CalvioSupportTrackerTest, ADismissedNoticeComesBackWithTheNextUpdate)
