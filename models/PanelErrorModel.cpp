@@ -233,8 +233,8 @@ void PanelErrorModel::addPanelErrors(const Panel &panel, bool announce)
     updateNotification(panel);
 }
 
-// The panel's rows are marked for removeRows; a panel removed in the same change can no longer be
-// read, so its rows post no cleared events.
+// Marks the panel's rows for removeMarkedRows. A panel removed in the same change can no longer
+// be read, so its rows post no cleared events.
 void PanelErrorModel::removePanelErrors(quint32 panelId, Bitvector &goneRows)
 {
     const auto [first, last] = panelRows(panelId);
@@ -246,7 +246,7 @@ void PanelErrorModel::removePanelErrors(quint32 panelId, Bitvector &goneRows)
 }
 
 // Marks the shown rows of errors the panel no longer reports, posting their cleared events; the
-// rows go in removeRows.
+// rows go in removeMarkedRows.
 void PanelErrorModel::markClearedErrors(const Panel &panel, Bitvector &goneRows)
 {
     const auto errors = reportedErrors(panel);
@@ -262,7 +262,7 @@ void PanelErrorModel::markClearedErrors(const Panel &panel, Bitvector &goneRows)
 
 // The marked rows leave in runs of neighbouring rows, one removal each, the last run first: a
 // burst that clears many panels shifts the rows behind each run once, not once per panel.
-void PanelErrorModel::removeRows(const Bitvector &goneRows)
+void PanelErrorModel::removeMarkedRows(const Bitvector &goneRows)
 {
     std::vector<std::pair<int, int>> runs;
     goneRows.forEachRange([&](uint32_t first, uint32_t last) { runs.emplace_back(int(first), int(last)); });
@@ -410,7 +410,7 @@ void PanelErrorModel::onPanelArrayChange(const Archive::ArrayChange<Panel> &chan
         m_warningPanels.reset(removed->id());
         m_errorPanels.reset(removed->id());
     }
-    removeRows(goneRows);
+    removeMarkedRows(goneRows);
     for (const auto &added : change.added) {
         addPanelErrors(*added, true);
         setPanelBits(*added);
@@ -420,7 +420,7 @@ void PanelErrorModel::onPanelArrayChange(const Archive::ArrayChange<Panel> &chan
     goneRows = Bitvector(m_rows.size());
     for (const auto &modified : change.changed)
         markClearedErrors(*modified.newObject, goneRows);
-    removeRows(goneRows);
+    removeMarkedRows(goneRows);
     for (const auto &modified : change.changed) {
         updatePanelErrors(*modified.newObject);
         setPanelBits(*modified.newObject);

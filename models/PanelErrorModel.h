@@ -90,7 +90,7 @@ private:
     void addPanelErrors(const Panel &panel, bool announce);
     void removePanelErrors(quint32 panelId, Bitvector &goneRows);
     void markClearedErrors(const Panel &panel, Bitvector &goneRows);
-    void removeRows(const Bitvector &goneRows);
+    void removeMarkedRows(const Bitvector &goneRows);
     void updatePanelErrors(const Panel &panel);
     void insertError(const Panel &panel, const PID &error, const QByteArray &raw);
     void updateErrorValue(int row, const QByteArray &raw);
