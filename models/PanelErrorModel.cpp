@@ -59,10 +59,10 @@ bool namesInstance(quint16 id)
     return (id >= 2080 && id <= 2084) || (id >= 2305 && id <= 2314) || (id >= 2336 && id <= 2338);
 }
 
+// The address of the receiver card, without the sub slot.
 QString macAddressText(const NodeAddress &address)
 {
-    const MacAddress mac = address.getMacAddress();
-    return QString::asprintf("%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    return NodeAddress(address.value & ~quint64(0xFFFF)).toString();
 }
 
 PanelIdentity identityOf(const Panel &panel)
@@ -179,6 +179,7 @@ std::pair<int, int> PanelErrorModel::panelRows(quint32 panelId) const
 
 void PanelErrorModel::reload()
 {
+    const EventTimeScope eventTimeScope(m_eventTime);
     beginResetModel();
     m_rows.clear();
     try {
@@ -228,52 +229,57 @@ void PanelErrorModel::addPanelErrors(const Panel &panel, bool announce)
                   std::make_move_iterator(entries.end()));
     if (announce)
         endInsertRows();
+    // Once for the panel's new rows: each post would look up the panel's template again.
+    updateNotification(panel);
 }
 
-void PanelErrorModel::removePanelErrors(quint32 panelId)
+// Marks the panel's rows for removeMarkedRows. A panel removed in the same change can no longer
+// be read, so its rows post no cleared events.
+void PanelErrorModel::removePanelErrors(quint32 panelId, Bitvector &goneRows)
 {
     const auto [first, last] = panelRows(panelId);
-    if (first < last) {
-        for (int row = first; row < last; ++row)
-            postErrorCleared(panelId, m_rows[size_t(row)].error);
-        beginRemoveRows(QModelIndex(), first, last - 1);
-        m_rows.erase(m_rows.begin() + first, m_rows.begin() + last);
-        endRemoveRows();
+    for (int row = first; row < last; ++row) {
+        postErrorCleared(panelId, m_rows[size_t(row)].error);
+        goneRows.set(size_t(row));
     }
     removeNotification(panelId);
 }
 
-// The shown rows of the panel against what it reports now: gone errors are removed, repeated
-// ones updated, new ones inserted.
+// Marks the shown rows of errors the panel no longer reports, posting their cleared events; the
+// rows go in removeMarkedRows.
+void PanelErrorModel::markClearedErrors(const Panel &panel, Bitvector &goneRows)
+{
+    const auto errors = reportedErrors(panel);
+    const auto [first, last] = panelRows(panel.id());
+    for (int row = first; row < last; ++row) {
+        const PID &error = m_rows[size_t(row)].error;
+        if (std::none_of(errors.begin(), errors.end(), [&](const auto &e) { return e.first == error; })) {
+            postErrorCleared(panel.id(), error);
+            goneRows.set(size_t(row));
+        }
+    }
+}
+
+// The marked rows leave in runs of neighbouring rows, one removal each, the last run first: a
+// burst that clears many panels shifts the rows behind each run once, not once per panel.
+void PanelErrorModel::removeMarkedRows(const Bitvector &goneRows)
+{
+    std::vector<std::pair<int, int>> runs;
+    goneRows.forEachRange([&](uint32_t first, uint32_t last) { runs.emplace_back(int(first), int(last)); });
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        beginRemoveRows(QModelIndex(), run->first, run->second);
+        m_rows.erase(m_rows.begin() + run->first, m_rows.begin() + run->second + 1);
+        endRemoveRows();
+    }
+}
+
+// The shown rows against what the panel reports now, after its cleared errors were removed:
+// repeated errors updated, new ones inserted, its notice brought up to date.
 void PanelErrorModel::updatePanelErrors(const Panel &panel)
 {
     const auto errors = reportedErrors(panel);
-    const auto reported = [&](const PID &pid) {
-        return std::find_if(errors.begin(), errors.end(), [&](const auto &e) { return e.first == pid; });
-    };
-    // Gone errors leave in runs of neighbouring rows, one removal each, so a burst of clears
-    // shifts the rows behind a panel once per run rather than once per error.
-    {
-        auto [first, last] = panelRows(panel.id());
-        int row = first;
-        while (row < last) {
-            if (reported(m_rows[size_t(row)].error) != errors.end()) {
-                ++row;
-                continue;
-            }
-            int runEnd = row;
-            while (runEnd < last && reported(m_rows[size_t(runEnd)].error) == errors.end())
-                ++runEnd;
-            beginRemoveRows(QModelIndex(), row, runEnd - 1);
-            for (int gone = row; gone < runEnd; ++gone)
-                postErrorCleared(panel.id(), m_rows[size_t(gone)].error);
-            m_rows.erase(m_rows.begin() + row, m_rows.begin() + runEnd);
-            endRemoveRows();
-            last -= runEnd - row;
-        }
-        if (first == last)
-            removeNotification(panel.id());
-    }
+    if (panelRows(panel.id()).first == panelRows(panel.id()).second)
+        removeNotification(panel.id());
     for (const auto &[pid, raw] : errors) {
         const auto [first, last] = panelRows(panel.id());
         const auto shown = std::find_if(m_rows.begin() + first, m_rows.begin() + last,
@@ -311,8 +317,7 @@ PanelErrorEntry PanelErrorModel::makeEntry(const Panel &panel, const PID &error,
 {
     PanelErrorEntry entry{panel.id(), error, decodeValue(error, raw, QVariant()), raw};
     logPanelLine(LogPriorities::Warning, "%s (%s) reported an error: %s", panel, error);
-    updateNotification(panel);
-    postNotificationEvent(DeviceErrorEventPayload(identityOf(panel), error), QDateTime::currentDateTime());
+    postNotificationEvent(DeviceErrorEventPayload(identityOf(panel), error), eventTime());
     return entry;
 }
 
@@ -324,7 +329,7 @@ void PanelErrorModel::postErrorCleared(quint32 panelId, const PID &error)
     if (!panel)
         return;
     logPanelLine(LogPriorities::Info, "%s (%s) cleared an error: %s", *panel, error);
-    postNotificationEvent(DeviceErrorEventClearedPayload(identityOf(*panel), error), QDateTime::currentDateTime());
+    postNotificationEvent(DeviceErrorEventClearedPayload(identityOf(*panel), error), eventTime());
 }
 
 std::optional<Notification> PanelErrorModel::createNotification(const Panel &panel) const
@@ -386,19 +391,36 @@ void PanelErrorModel::setPanelBits(const Panel &panel)
     m_errorPanels[id] = panel.hasErrorOfSeverity(SeverityLevel::Error);
 }
 
+const QDateTime &PanelErrorModel::eventTime()
+{
+    // Reading the local time consults the time zone file each time; one change reads it once.
+    if (!m_eventTime)
+        m_eventTime = QDateTime::currentDateTime();
+    return *m_eventTime;
+}
+
 void PanelErrorModel::onPanelArrayChange(const Archive::ArrayChange<Panel> &change)
 {
+    const EventTimeScope eventTimeScope(m_eventTime);
     const Bitvector oldWarnings = m_warningPanels;
     const Bitvector oldErrors = m_errorPanels;
+    Bitvector goneRows(m_rows.size());
     for (const auto &removed : change.removed) {
-        removePanelErrors(removed->id());
+        removePanelErrors(removed->id(), goneRows);
         m_warningPanels.reset(removed->id());
         m_errorPanels.reset(removed->id());
     }
+    removeMarkedRows(goneRows);
     for (const auto &added : change.added) {
         addPanelErrors(*added, true);
         setPanelBits(*added);
     }
+    // The cleared errors of all modified panels leave together, then each panel's new and
+    // repeated errors are merged in.
+    goneRows = Bitvector(m_rows.size());
+    for (const auto &modified : change.changed)
+        markClearedErrors(*modified.newObject, goneRows);
+    removeMarkedRows(goneRows);
     for (const auto &modified : change.changed) {
         updatePanelErrors(*modified.newObject);
         setPanelBits(*modified.newObject);

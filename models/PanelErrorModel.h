@@ -18,6 +18,7 @@
 #include "zentavo_objects/PID.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QSortFilterProxyModel>
 #include <QVariant>
 
@@ -87,12 +88,16 @@ private:
 
     // Announced as an insertion unless the caller resets the model around it.
     void addPanelErrors(const Panel &panel, bool announce);
-    void removePanelErrors(quint32 panelId);
+    void removePanelErrors(quint32 panelId, Bitvector &goneRows);
+    void markClearedErrors(const Panel &panel, Bitvector &goneRows);
+    void removeMarkedRows(const Bitvector &goneRows);
     void updatePanelErrors(const Panel &panel);
     void insertError(const Panel &panel, const PID &error, const QByteArray &raw);
     void updateErrorValue(int row, const QByteArray &raw);
     PanelErrorEntry makeEntry(const Panel &panel, const PID &error, const QByteArray &raw);
     void postErrorCleared(quint32 panelId, const PID &error);
+    // The time stamp of the events of the change being applied, read once per change.
+    const QDateTime &eventTime();
     void updateNotification(const Panel &panel);
     void removeNotification(quint32 panelId);
     void setPanelBits(const Panel &panel);
@@ -104,6 +109,15 @@ private:
     Bitvector m_warningPanels;
     Bitvector m_errorPanels;
     std::map<quint32, NotificationId> m_notificationIds;
+    std::optional<QDateTime> m_eventTime;
+
+    // Forgets the change's time stamp when the change has been applied.
+    struct EventTimeScope
+    {
+        explicit EventTimeScope(std::optional<QDateTime> &time) : time(time) { }
+        ~EventTimeScope() { time.reset(); }
+        std::optional<QDateTime> &time;
+    };
 };
 
 // One panel's rows (panel id -1: none), errors before warnings, then by error id and instance.

@@ -1,5 +1,11 @@
 #include "appengine/tools/PresetEditor.h"
 
+#include "zentavo_objects/Preset.h"
+#include "zentavo_objects/WellKnownObjects.h"
+
+#include "archive/Archive.h"
+#include "archive/ArchiveException.h"
+
 PresetEditor::PresetEditor(QObject *parent) : CurrentInputLockSource(parent) { }
 
 PresetEditor::~PresetEditor() = default;
@@ -10,4 +16,16 @@ void PresetEditor::setCurrentInputLocked(bool locked)
         return;
     m_inputLocked = locked;
     emit currentInputLockChanged(locked);
+}
+
+ColourPreset PresetEditor::colourSettings() const
+{
+    try {
+        const Archive::ConstObjectPtr object = Archive::getObject(editPresetRef);
+        if (const Preset *preset = object.as<Preset>(); preset && preset->colourPreset)
+            return *preset->colourPreset;
+    } catch (const Archive::archive_exception &) {
+        // No project: the defaults.
+    }
+    return ColourPreset();
 }

@@ -1,12 +1,14 @@
 // The panel error table's handling of a discovery burst: 2,048 panels that each report three
 // errors arrive in one array change, then one change clears every error, beside the engine's
-// 40 ms tick. Each line goes to a counting log sink, each panel gets its on-screen notice and
-// every event is posted (and dropped by the application object between iterations).
+// 40 ms tick. Each line goes to a counting log sink, each panel gets its on-screen notice (its
+// template looked up through the project's usage tracker) and every event is posted (and dropped
+// by the application object between iterations).
 
 #include "models/PanelErrorModel.h"
 
 #include "appengine/notifications/NotificationController.h"
 #include "vortan_core/Log.h"
+#include "zentavo_objects/FixtureUsageTracker.h"
 #include "zentavo_objects/Panel.h"
 #include "zentavo_objects/ProjectStreamVersion.h"
 #include "zentavo_objects/TypeRegistry.h"
@@ -45,9 +47,14 @@ struct Burst
         databaseId = Archive::createDatabase(settings,
                                              {{PANEL_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("panels"), 2048},
                                               {MISC_STATE_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("misc_state"), 32},
+                                              {USAGE_TRACKER_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("trackers"), 8},
                                               {Archive::ArrayDefinition::EndOfTable, 0, QString(), 0}});
         Archive::setCurrentDatabaseId(databaseId);
         Archive::EditTransaction transaction;
+        // As in every project: the notices look the panels' templates up through it.
+        Archive::ObjectId trackerId = fixtureUsageTrackerRef.objectId;
+        Archive::addObject(USAGE_TRACKER_ARRAY_ID, trackerId,
+                           Archive::ObjectPtr(std::make_unique<FixtureUsageTracker>()));
         for (quint32 id = 0; id < PanelCount; ++id) {
             auto reporting = std::make_shared<Panel>(NodeAddress((0x001a2b000000ull + id) << 16), FixTemplateKey());
             reporting->setId(id);

@@ -266,6 +266,12 @@ TEST_F(PanelErrorModelTest, ArrayChanges)
          },
          "5:2369.0= 7:2369.0= 8:2338.0= 8:2305.0=", "w- w+ e-7 e+",
          "-SN7/2338.0@00:1a:2b:00:00:07 +SN7/2369.0@00:1a:2b:00:00:07", 1},
+        {"two panels change at once: the cleared rows of both leave, then the new ones join",
+         [&] {
+             apply({panel(5, {}), panel(8, {{temperature, {}}, {fan, QByteArray::fromHex("00000010")}})});
+         },
+         "7:2369.0= 8:2305.0= 8:2336.0=16", "w- w+ e-8 e+",
+         "-SN5/2369.0@00:1a:2b:00:00:05 -SN8/2338.0@00:1a:2b:00:00:08 +SN8/2336.0@00:1a:2b:00:00:08", 1},
     };
     int noticesShown = 0;
     NotificationController::Transponder counter(

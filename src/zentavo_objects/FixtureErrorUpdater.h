@@ -42,6 +42,8 @@ public:
 
     FixtureErrorType errorType() const { return m_errorType; }
     bool updatePending() const { return m_updateTimer.isActive(); }
+    // The fixtures whose entry of this kind this updater has written and not cleared since.
+    const Bitvector &recordedFixtures() const { return m_recordedFixtures; }
 
 protected:
     void scheduleUpdate();

@@ -16,11 +16,21 @@ MacAddress NodeAddress::getMacAddress() const
     return mac;
 }
 
+// Formatted by hand: the panel error table writes one address per log line and event, and a
+// formatted print costs more than the rest of such a line.
 QString NodeAddress::toString() const
 {
+    static constexpr char digits[] = "0123456789abcdef";
     const MacAddress mac = getMacAddress();
-    QString text = QString::asprintf("%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    char text[17];
+    for (int i = 0; i < 6; ++i) {
+        text[3 * i] = digits[mac[i] >> 4];
+        text[3 * i + 1] = digits[mac[i] & 0x0F];
+        if (i < 5)
+            text[3 * i + 2] = ':';
+    }
+    QString result = QString::fromLatin1(text, int(sizeof text));
     if (subSlot() != 0)
-        text += QString::asprintf(",%d", int(subSlot()));
-    return text;
+        result += QLatin1Char(',') + QString::number(subSlot());
+    return result;
 }
