@@ -64,7 +64,7 @@ public:
     // The I/O card: detection with the MAC table, its type (0 or 1, 15 until detected), the
     // SFP+ identity check, its variant, revision and PHY firmware, its temperatures (PHY 0 and
     // 1, SFP+ 0 to 3) and its reset.
-    virtual bool detectIoCard(const std::array<MacAddress, 8> &macTable, int attempts) = 0;
+    virtual bool detectIoCard(const std::array<MacAddress, 8> &macTable, int flags) = 0;
     virtual uint8_t ioCardType() = 0;
     virtual bool checkSfpIdentity() = 0;
     virtual uint8_t ioCardVariant() = 0;
