@@ -5,7 +5,9 @@
 #include "os/net/NetworkInterfaces.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,40 @@ TEST_F(RawInterfaceTest, SendsFramesOfItsTypeWithTheKernelsHeader)
                                     0x89, 0x44})); // Ethernet type
     EXPECT_EQ(std::vector<uint8_t>(frame.begin() + 14, frame.begin() + 14 + sizeof payload),
               std::vector<uint8_t>(payload, payload + sizeof payload));
+}
+
+// What a real decoder makes of a sent frame: tshark on the far end of the pair.
+TEST_F(RawInterfaceTest, TsharkSeesThePanelTypeAndThePayload)
+{
+    const QString tshark = QStandardPaths::findExecutable(QStringLiteral("tshark"));
+    if (tshark.isEmpty())
+        GTEST_SKIP() << "tshark is not installed";
+    QProcess capture;
+    capture.start(tshark,
+                  {"-i", far, "-f", "ether proto 0x8944", "-c", "1", "-l", "-T", "fields", "-e", "eth.dst", "-e",
+                   "eth.src", "-e", "eth.type", "-e", "data.data"});
+    ASSERT_TRUE(capture.waitForStarted(5000));
+    QByteArray messages;
+    QElapsedTimer waited;
+    waited.start();
+    while (!messages.contains("Capturing on") && waited.elapsed() < 10000 && capture.state() == QProcess::Running) {
+        capture.waitForReadyRead(100);
+        messages += capture.readAllStandardError();
+    }
+    ASSERT_TRUE(messages.contains("Capturing on")) << messages.toStdString();
+    // dumpcap attaches its filter after it says so: send until one frame has been taken.
+    const uint8_t payload[] = {0x01, 0x45, 0x00, 0x0D, 0xC5, 0xFE};
+    for (int i = 0; i < 100 && capture.state() == QProcess::Running; ++i) {
+        ASSERT_TRUE(raw->send({0x02, 0, 0, 0, 0, 0x0b}, payload, sizeof payload));
+        capture.waitForFinished(100);
+    }
+    ASSERT_EQ(capture.state(), QProcess::NotRunning) << (messages + capture.readAllStandardError()).toStdString();
+    const QList<QByteArray> fields = capture.readAllStandardOutput().trimmed().split('\t');
+    ASSERT_EQ(fields.size(), 4);
+    EXPECT_EQ(fields[0], "02:00:00:00:00:0b");
+    EXPECT_EQ(fields[1], "02:00:00:00:00:0a") << "the interface's own address";
+    EXPECT_EQ(fields[2].toUInt(nullptr, 16), 0x8944u);
+    EXPECT_TRUE(fields[3].startsWith("0145000dc5fe")) << fields[3].toStdString();
 }
 
 TEST_F(RawInterfaceTest, DeliversTenDatagramsPerActivation)
