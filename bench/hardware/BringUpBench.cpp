@@ -4,9 +4,14 @@
 
 #include "../../hardware/tests/FakeBoardControllers.h"
 #include "hardware/BringUp.h"
+#include "hardware/CoprocessorLink.h"
 #include "hardware/UnitSeams.h"
 #include "hardware/simulation/Unit.h"
+#include "nerin_ioeth/IoEth.h"
+#include "nerin_ioeth/UnitBoardControllers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -99,7 +104,51 @@ void bringUpWithoutDownload(benchmark::State &state)
         state.SkipWithError("the bring-up reported a failure");
 }
 
+// The same boot through the unit's own controllers: the coprocessor link to the simulated
+// coprocessor (its firmware check with the HDMI microcontroller's query, the record, the FPGA
+// download of the product's image) and the I/O card's configuration.
+struct LinkedBoot
+{
+    explicit LinkedBoot(const QString &root) : unit(coldStart(root)), installed(unit.seams())
+    {
+        Hardware::installBoardControllers(&controllers);
+        QDir().mkpath(unit.path("/usr/local/fw"));
+        QFile phyFirmware(unit.path("/usr/local/fw/88X3220-FW.hdr"));
+        if (phyFirmware.open(QIODevice::WriteOnly))
+            phyFirmware.write(QByteArray(64, '\x5A'));
+    }
+    ~LinkedBoot()
+    {
+        IoEth::closeCardHandles();
+        Hardware::coprocessorLink().stopCommsThread();
+        Hardware::installBoardControllers(nullptr);
+    }
+
+    Simulation::Unit unit;
+    Hardware::ScopedUnitSeams installed;
+    IoEth::UnitBoardControllers controllers;
+};
+
+void bringUpThroughTheUnitsControllers(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    QuietStandardError quiet;
+    uint32_t result = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto boot = std::make_unique<LinkedBoot>(folder.path());
+        state.ResumeTiming();
+        result |= Hardware::bringUp(Hardware::allowedProductTypes(), 0, nullptr, nullptr);
+        state.PauseTiming();
+        boot.reset();
+        state.ResumeTiming();
+    }
+    if (result != 0)
+        state.SkipWithError("the bring-up reported a failure");
+}
+
 BENCHMARK(coldUnit)->Unit(benchmark::kMillisecond);
 BENCHMARK(bringUpWithoutDownload)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(bringUpThroughTheUnitsControllers)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 } // namespace
