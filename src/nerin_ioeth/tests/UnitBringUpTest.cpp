@@ -25,9 +25,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -262,6 +265,28 @@ TEST_F(UnitBringUpTest, BoardServicesAnswerFromTheSimulatedCoprocessor)
     EXPECT_EQ(type, IoEth::OstrelBoard);
     EXPECT_EQ(variant, 2) << "ID byte 0x08: bits 3-4 (1) plus 1 for the Ostrel card";
     EXPECT_EQ(revision, 0) << "ID bits 5-7";
+}
+
+TEST_F(UnitBringUpTest, ButtonsComeAsTheCoprocessorsStatusPackets)
+{
+    static std::atomic<int> changes{0};
+    static std::atomic<int> last{0};
+    changes = 0;
+    UnitBringUp t;
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    Hardware::bringUp(Hardware::allowedProductTypes(), 0, nullptr, [](int which) {
+        last = which;
+        ++changes;
+    });
+    ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+    t.unit.coprocessor().sendStatus({0x00, 0x04});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (changes.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(changes.load(), 1);
+    EXPECT_EQ(last.load(), 1) << "the second byte changed";
 }
 
 // The version-comparing check on its own, against the simulated coprocessor and HDMI
