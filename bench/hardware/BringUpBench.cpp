@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -43,23 +44,27 @@ std::vector<uint8_t> ostrelRecord()
     return record;
 }
 
-// The bring-up's log lines go nowhere while it is timed.
-class QuietStandardError
+// The bring-up's log lines (standard error, and the firmware check's standard output) go nowhere
+// while it is timed.
+class QuietOutput
 {
 public:
-    QuietStandardError() : m_saved(::dup(2))
+    explicit QuietOutput(int descriptor = 2) : m_descriptor(descriptor), m_saved(::dup(descriptor))
     {
+        std::fflush(nullptr);
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        ::dup2(null, 2);
+        ::dup2(null, descriptor);
         ::close(null);
     }
-    ~QuietStandardError()
+    ~QuietOutput()
     {
-        ::dup2(m_saved, 2);
+        std::fflush(nullptr);
+        ::dup2(m_saved, m_descriptor);
         ::close(m_saved);
     }
 
 private:
+    int m_descriptor;
     int m_saved;
 };
 
@@ -89,7 +94,7 @@ struct Boot
 void bringUpWithoutDownload(benchmark::State &state)
 {
     QTemporaryDir folder;
-    QuietStandardError quiet;
+    QuietOutput quiet;
     uint32_t result = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -132,7 +137,8 @@ struct LinkedBoot
 void bringUpThroughTheUnitsControllers(benchmark::State &state)
 {
     QTemporaryDir folder;
-    QuietStandardError quiet;
+    QuietOutput quiet;
+    QuietOutput quietCheck(1);
     uint32_t result = 0;
     for (auto _ : state) {
         state.PauseTiming();
