@@ -3,8 +3,9 @@
 // microcontroller (firmware check, identity, reset reason, DIP switches, sensors, FPGA download,
 // watchdog, LEDs, board reset, buttons) and the Ethernet I/O card behind it (detection, SFP+
 // identity, temperatures, reset). One process-wide instance is installed at start-up, before the
-// bring-up; until one is, every request fails and the coprocessor counts as not usable, which the
-// bring-up reports as the "Coprocessor" failure.
+// bring-up (the unit's own: IoEth::UnitBoardControllers, in src/nerin_ioeth/, which sees both);
+// until one is, every request fails and the coprocessor counts as not usable, which the bring-up
+// reports as the "Coprocessor" failure.
 //
 // Every request blocks its caller until the reply or the reply time-out (ms). Requests may come
 // from any thread; the button handler is called on the coprocessor link's thread.
