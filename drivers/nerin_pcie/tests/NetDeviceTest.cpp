@@ -255,7 +255,7 @@ TEST_F(NetDeviceTest, ReceiveBuffersAreSplitIntoFramesAndGoBackToTheEngine)
     ASSERT_EQ(stack.stop(), 0);
 }
 
-TEST_F(NetDeviceTest, TheStimulusFindsAFilledBufferWhoseInterruptWasLost)
+TEST_F(NetDeviceTest, TheStimulusFindsALostInterruptAndRestartsAStalledEngine)
 {
     ASSERT_EQ(stack.open(), 0);
     receive(0, taggedPanelFrame(60, 42));
@@ -269,6 +269,15 @@ TEST_F(NetDeviceTest, TheStimulusFindsAFilledBufferWhoseInterruptWasLost)
     const size_t logLines = kernel.log().size();
     EXPECT_EQ(stack.runDelayedWork(), 1);
     EXPECT_EQ(kernel.log().size(), logLines);
+    EXPECT_TRUE(stack.workPending());
+
+    // The engine stalled: it is stopped, reset and started on its ring again.
+    kernel.mmioWrite(MSGDMA_DCTRL_STOP, kernel.bar(2) + kRxDispatcher + MSGDMA_DISP_CONTROL);
+    ASSERT_FALSE(rx->running());
+    EXPECT_EQ(stack.runDelayedWork(), 1);
+    EXPECT_TRUE(kernel.logged("nerin_pcie_net RX Stim: DMA engine not busy, attempting restart"));
+    EXPECT_EQ(rx->starts(), 2);
+    EXPECT_TRUE(rx->running());
     EXPECT_TRUE(stack.workPending());
     ASSERT_EQ(stack.stop(), 0);
 }
