@@ -3,8 +3,9 @@
 // microcontroller (firmware check, identity, reset reason, DIP switches, sensors, FPGA download,
 // watchdog, LEDs, board reset, buttons) and the Ethernet I/O card behind it (detection, SFP+
 // identity, temperatures, reset). One process-wide instance is installed at start-up, before the
-// bring-up; until one is, every request fails and the coprocessor counts as not usable, which the
-// bring-up reports as the "Coprocessor" failure.
+// bring-up (the unit's own: IoEth::UnitBoardControllers, in src/nerin_ioeth/, which sees both);
+// until one is, every request fails and the coprocessor counts as not usable, which the bring-up
+// reports as the "Coprocessor" failure.
 //
 // Every request blocks its caller until the reply or the reply time-out (ms). Requests may come
 // from any thread; the button handler is called on the coprocessor link's thread.
@@ -64,7 +65,7 @@ public:
     // The I/O card: detection with the MAC table, its type (0 or 1, 15 until detected), the
     // SFP+ identity check, its variant, revision and PHY firmware, its temperatures (PHY 0 and
     // 1, SFP+ 0 to 3) and its reset.
-    virtual bool detectIoCard(const std::array<MacAddress, 8> &macTable, int attempts) = 0;
+    virtual bool detectIoCard(const std::array<MacAddress, 8> &macTable, int flags) = 0;
     virtual uint8_t ioCardType() = 0;
     virtual bool checkSfpIdentity() = 0;
     virtual uint8_t ioCardVariant() = 0;

@@ -2,6 +2,7 @@
 
 #include "os/net/Interface.h"
 #include "os/net/NetworkInterfaces.h"
+#include "os/threads/Clock.h"
 #include "vortan_core/Log.h"
 
 #include <QSocketNotifier>
@@ -80,17 +81,21 @@ RawInterface::~RawInterface()
 bool RawInterface::send(const MacAddress &destination, const uint8_t *payload, unsigned length)
 {
     const sockaddr_ll to = linkAddress(m_ethertype, m_kernelIndex, destination.data());
+    // The send buffer is full while sendto says EAGAIN: wait for room, SendWaitMs in all, rather
+    // than block the event loop on a stalled interface.
+    const uint64_t deadline = monotonicMs() + SendWaitMs;
     ssize_t sent = -1;
     for (;;) {
         sent = ::sendto(m_descriptor, payload, length, 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
-        if (sent >= 0 || errno != EAGAIN)
+        if (sent >= 0 || (errno != EAGAIN && errno != EINTR))
             break;
-        // The send buffer is full: wait a bounded time for room rather than blocking the loop.
-        pollfd writable{m_descriptor, POLLOUT, 0};
-        const int ready = ::poll(&writable, 1, SendWaitMs);
-        if (ready == 0)
+        const uint64_t now = monotonicMs();
+        if (now >= deadline) {
             errno = ETIMEDOUT;
-        if (ready <= 0)
+            break;
+        }
+        pollfd writable{m_descriptor, POLLOUT, 0};
+        if (::poll(&writable, 1, int(deadline - now)) < 0 && errno != EINTR)
             break;
     }
     if (sent != ssize_t(length)) {

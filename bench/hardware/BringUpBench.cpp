@@ -4,13 +4,19 @@
 
 #include "../../hardware/tests/FakeBoardControllers.h"
 #include "hardware/BringUp.h"
+#include "hardware/CoprocessorLink.h"
 #include "hardware/UnitSeams.h"
 #include "hardware/simulation/Unit.h"
+#include "nerin_ioeth/IoEth.h"
+#include "nerin_ioeth/UnitBoardControllers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -38,23 +44,27 @@ std::vector<uint8_t> ostrelRecord()
     return record;
 }
 
-// The bring-up's log lines go nowhere while it is timed.
-class QuietStandardError
+// The bring-up's log lines (standard error, and the firmware check's standard output) go nowhere
+// while it is timed.
+class QuietOutput
 {
 public:
-    QuietStandardError() : m_saved(::dup(2))
+    explicit QuietOutput(int descriptor = 2) : m_descriptor(descriptor), m_saved(::dup(descriptor))
     {
+        std::fflush(nullptr);
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        ::dup2(null, 2);
+        ::dup2(null, descriptor);
         ::close(null);
     }
-    ~QuietStandardError()
+    ~QuietOutput()
     {
-        ::dup2(m_saved, 2);
+        std::fflush(nullptr);
+        ::dup2(m_saved, m_descriptor);
         ::close(m_saved);
     }
 
 private:
+    int m_descriptor;
     int m_saved;
 };
 
@@ -84,7 +94,7 @@ struct Boot
 void bringUpWithoutDownload(benchmark::State &state)
 {
     QTemporaryDir folder;
-    QuietStandardError quiet;
+    QuietOutput quiet;
     uint32_t result = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -99,7 +109,52 @@ void bringUpWithoutDownload(benchmark::State &state)
         state.SkipWithError("the bring-up reported a failure");
 }
 
+// The same boot through the unit's own controllers: the coprocessor link to the simulated
+// coprocessor (its firmware check with the HDMI microcontroller's query, the record, the FPGA
+// download of the product's image) and the I/O card's configuration.
+struct LinkedBoot
+{
+    explicit LinkedBoot(const QString &root) : unit(coldStart(root)), installed(unit.seams())
+    {
+        Hardware::installBoardControllers(&controllers);
+        QDir().mkpath(unit.path("/usr/local/fw"));
+        QFile phyFirmware(unit.path("/usr/local/fw/88X3220-FW.hdr"));
+        if (phyFirmware.open(QIODevice::WriteOnly))
+            phyFirmware.write(QByteArray(64, '\x5A'));
+    }
+    ~LinkedBoot()
+    {
+        IoEth::closeCardHandles();
+        Hardware::coprocessorLink().stopCommsThread();
+        Hardware::installBoardControllers(nullptr);
+    }
+
+    Simulation::Unit unit;
+    Hardware::ScopedUnitSeams installed;
+    IoEth::UnitBoardControllers controllers;
+};
+
+void bringUpThroughTheUnitsControllers(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    QuietOutput quiet;
+    QuietOutput quietCheck(1);
+    uint32_t result = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto boot = std::make_unique<LinkedBoot>(folder.path());
+        state.ResumeTiming();
+        result |= Hardware::bringUp(Hardware::allowedProductTypes(), 0, nullptr, nullptr);
+        state.PauseTiming();
+        boot.reset();
+        state.ResumeTiming();
+    }
+    if (result != 0)
+        state.SkipWithError("the bring-up reported a failure");
+}
+
 BENCHMARK(coldUnit)->Unit(benchmark::kMillisecond);
 BENCHMARK(bringUpWithoutDownload)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(bringUpThroughTheUnitsControllers)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 } // namespace

@@ -14,11 +14,6 @@
 #include "nerin_net_frame.h"
 #include "nerin_pcie.h"
 
-#include <linux/etherdevice.h>
-#include <linux/netdevice.h>
-#include <linux/skbuff.h>
-#include <linux/workqueue.h>
-
 #define NERIN_NET_TX_DISPATCHER 0x800000
 #define NERIN_NET_TX_PREFETCHER 0x800020
 #define NERIN_NET_RX_DISPATCHER 0x800040

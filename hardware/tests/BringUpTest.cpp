@@ -3,6 +3,7 @@
 // their formats and recovery, and the boot-option parser.
 
 #include "hardware/BringUp.h"
+#include "ColdStartedUnit.h"
 #include "FakeBoardControllers.h"
 #include "hardware/BoardServices.h"
 #include "hardware/BoardState.h"
@@ -30,7 +31,9 @@
 
 namespace {
 
+using testing_support::coldStart;
 using testing_support::FakeBoardControllers;
+using testing_support::ImageGeometry;
 using testing_support::readFileBytes;
 using testing_support::writeFileBytes;
 
@@ -54,35 +57,6 @@ std::vector<uint8_t> manufacturingRecord(uint16_t layout, uint16_t productType, 
     std::memset(record.data() + typeOffset + 2, 0, 30);
     std::memcpy(record.data() + typeOffset + 2, serial, std::strlen(serial));
     return record;
-}
-
-// Image files answer neither size nor geometry requests: the size from fstat, 255 heads of 63.
-class ImageGeometry : public DriveGeometrySource
-{
-public:
-    bool sizeBytes(int descriptor, uint64_t &bytes) const override
-    {
-        struct stat info;
-        if (::fstat(descriptor, &info) != 0)
-            return false;
-        bytes = uint64_t(info.st_size);
-        return true;
-    }
-    bool headsAndSectorsPerTrack(int, uint8_t &heads, uint8_t &sectorsPerTrack) const override
-    {
-        heads = 255;
-        sectorsPerTrack = 63;
-        return true;
-    }
-};
-
-Simulation::UnitOptions coldStart(const QString &root, unsigned productType)
-{
-    Simulation::UnitOptions options;
-    options.productType = productType;
-    options.root = root;
-    options.coldStart = true;
-    return options;
 }
 
 // A cold-started unit with scripted controllers, installed for the object's lifetime.

@@ -93,9 +93,9 @@ public:
         return true;
     }
     void stopCommsThread() override { calls << "stopCommsThread"; }
-    bool detectIoCard(const std::array<MacAddress, 8> &macTable, int attempts) override
+    bool detectIoCard(const std::array<MacAddress, 8> &macTable, int flags) override
     {
-        calls << QStringLiteral("detectIoCard %1").arg(attempts);
+        calls << QStringLiteral("detectIoCard %1").arg(flags);
         detectedWith = macTable;
         return ioCardDetected;
     }

@@ -1,20 +1,25 @@
-// Raw Ethernet frames of one type on a real interface: a veth pair of this test's own, the far
-// end read and written through a packet socket with whole frames. Needs root.
+// Raw Ethernet frames of one type on a real interface: a veth pair of this test's own whose far
+// end lies in a network namespace of its own, read and written there through a packet socket with
+// whole frames (and watched by tshark). Needs root.
 
 #include "hardware/RawInterface.h"
 #include "os/net/NetworkInterfaces.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <fcntl.h>
 #include <linux/if_packet.h>
 #include <memory>
 #include <net/if.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -53,25 +58,22 @@ protected:
         const QString tag = QString::number(getpid());
         near = "cvr" + tag + "a";
         far = "cvr" + tag + "b";
+        farNamespace = "cvr" + tag + "ns";
+        if (!runIp({"netns", "add", farNamespace}))
+            GTEST_SKIP() << "no network namespace could be made (ip netns add failed)";
+        namespaceCreated = true;
         ASSERT_TRUE(runIp({"link", "add", near, "address", "02:00:00:00:00:0a", "type", "veth", "peer", "name", far,
-                           "address", "02:00:00:00:00:0b"}));
+                           "address", "02:00:00:00:00:0b", "netns", farNamespace}));
         created = true;
         // Room for frames longer than the 1,500 bytes that the interface delivers.
         ASSERT_TRUE(runIp({"link", "set", near, "mtu", "2000", "up"}));
-        ASSERT_TRUE(runIp({"link", "set", far, "mtu", "2000", "up"}));
+        ASSERT_TRUE(runIp({"-n", farNamespace, "link", "set", far, "mtu", "2000", "up"}));
         // The interface table is read once; read it again with the pair in it.
         shutdownNetworkInterfaces();
         ASSERT_TRUE(networkInterfacesInit());
         number = findNetworkInterface(near.toStdString());
         ASSERT_GE(number, 0);
-        farSocket = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, htons(kPanelType));
-        ASSERT_GE(farSocket, 0);
-        sockaddr_ll bound{};
-        bound.sll_family = AF_PACKET;
-        bound.sll_protocol = htons(kPanelType);
-        bound.sll_ifindex = int(if_nametoindex(far.toUtf8().constData()));
-        ASSERT_EQ(bind(farSocket, reinterpret_cast<sockaddr *>(&bound), sizeof bound), 0);
-        farIndex = bound.sll_ifindex;
+        ASSERT_NO_FATAL_FAILURE(openFarSocket());
         raw.reset(Hardware::RawInterface::create(number, kPanelType));
         ASSERT_TRUE(raw);
         raw->callback = record;
@@ -85,6 +87,33 @@ protected:
         shutdownNetworkInterfaces();
         if (created)
             runIp({"link", "del", near});
+        if (namespaceCreated)
+            runIp({"netns", "del", farNamespace});
+    }
+
+    // The far end's packet socket, made inside its namespace: a socket stays in the namespace it
+    // was made in, so this thread goes there for the call and comes back.
+    void openFarSocket()
+    {
+        const int home = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+        const int there = ::open(("/run/netns/" + farNamespace).toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(home, 0);
+        ASSERT_GE(there, 0);
+        ASSERT_EQ(setns(there, CLONE_NEWNET), 0) << std::strerror(errno);
+        farSocket = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, htons(kPanelType));
+        sockaddr_ll bound{};
+        bound.sll_family = AF_PACKET;
+        bound.sll_protocol = htons(kPanelType);
+        bound.sll_ifindex = int(if_nametoindex(far.toUtf8().constData()));
+        const int boundResult =
+            farSocket >= 0 ? bind(farSocket, reinterpret_cast<sockaddr *>(&bound), sizeof bound) : -1;
+        const int back = setns(home, CLONE_NEWNET);
+        ::close(there);
+        ::close(home);
+        ASSERT_EQ(back, 0) << std::strerror(errno);
+        ASSERT_GE(farSocket, 0);
+        ASSERT_EQ(boundResult, 0) << std::strerror(errno);
+        farIndex = bound.sll_ifindex;
     }
 
     // A whole frame from the far end to the near one: header, then payload.
@@ -124,7 +153,8 @@ protected:
         return false;
     }
 
-    QString near, far;
+    QString near, far, farNamespace;
+    bool namespaceCreated = false;
     bool created = false;
     int number = -1;
     int farSocket = -1;
@@ -146,6 +176,40 @@ TEST_F(RawInterfaceTest, SendsFramesOfItsTypeWithTheKernelsHeader)
                                     0x89, 0x44})); // Ethernet type
     EXPECT_EQ(std::vector<uint8_t>(frame.begin() + 14, frame.begin() + 14 + sizeof payload),
               std::vector<uint8_t>(payload, payload + sizeof payload));
+}
+
+// What a real decoder makes of a sent frame: tshark on the far end of the pair.
+TEST_F(RawInterfaceTest, TsharkSeesThePanelTypeAndThePayload)
+{
+    const QString tshark = QStandardPaths::findExecutable(QStringLiteral("tshark"));
+    if (tshark.isEmpty())
+        GTEST_SKIP() << "tshark is not installed";
+    QProcess capture;
+    capture.start("ip", {"netns",   "exec", farNamespace, tshark, "-i",       far,  "-f",      "ether proto 0x8944",
+                         "-c",      "1",    "-l",         "-T",   "fields",   "-e", "eth.dst", "-e",
+                         "eth.src", "-e",   "eth.type",   "-e",   "data.data"});
+    ASSERT_TRUE(capture.waitForStarted(5000));
+    QByteArray messages;
+    QElapsedTimer waited;
+    waited.start();
+    while (!messages.contains("Capturing on") && waited.elapsed() < 10000 && capture.state() == QProcess::Running) {
+        capture.waitForReadyRead(100);
+        messages += capture.readAllStandardError();
+    }
+    ASSERT_TRUE(messages.contains("Capturing on")) << messages.toStdString();
+    // dumpcap attaches its filter after it says so: send until one frame has been taken.
+    const uint8_t payload[] = {0x01, 0x45, 0x00, 0x0D, 0xC5, 0xFE};
+    for (int i = 0; i < 100 && capture.state() == QProcess::Running; ++i) {
+        ASSERT_TRUE(raw->send({0x02, 0, 0, 0, 0, 0x0b}, payload, sizeof payload));
+        capture.waitForFinished(100);
+    }
+    ASSERT_EQ(capture.state(), QProcess::NotRunning) << (messages + capture.readAllStandardError()).toStdString();
+    const QList<QByteArray> fields = capture.readAllStandardOutput().trimmed().split('\t');
+    ASSERT_EQ(fields.size(), 4);
+    EXPECT_EQ(fields[0], "02:00:00:00:00:0b");
+    EXPECT_EQ(fields[1], "02:00:00:00:00:0a") << "the interface's own address";
+    EXPECT_EQ(fields[2].toUInt(nullptr, 16), 0x8944u);
+    EXPECT_TRUE(fields[3].startsWith("0145000dc5fe")) << fields[3].toStdString();
 }
 
 TEST_F(RawInterfaceTest, DeliversTenDatagramsPerActivation)

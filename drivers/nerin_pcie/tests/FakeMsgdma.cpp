@@ -190,7 +190,9 @@ void FakeMsgdma::complete()
             for (uint32_t i = 0; i < length; i++)
                 bytes[i] = board[source + i];
         }
-        if (ok && destination < kHostWindow) {
+        if (ok && streamOutput) {
+            streamed.push_back(bytes);
+        } else if (ok && destination < kHostWindow) {
             if (uint8_t *to = host(destination, length))
                 std::memcpy(to, bytes.data(), length);
         } else if (ok) {

@@ -31,6 +31,8 @@ public:
     uint64_t transferUs = 50; // from start to completion; 0 completes inside the write that starts it
     bool completes = true;
     bool streamInput = false; // the engine reads a stream: it only writes to its write address
+    bool streamOutput = false; // the engine writes a stream: what it reads goes to streamed
+    std::vector<std::vector<uint8_t>> streamed; // one entry per transfer to the stream
     std::optional<uint32_t> packetBytes; // a stream packet's size; without one the stream fills the length
     bool busyForever = false;
     bool dispatcherStopWorks = true;

@@ -1,6 +1,7 @@
 #pragma once
-// What the driver asked of its panel-network device in the user-space build, where the glue to
-// the network stack is not built (FakeNetDevice.c).
+// What the driver asked of its panel-network device in the main user-space build, which leaves the
+// device out (FakeNetDevice.c); the device itself is tested on the simulated network stack
+// (FakeNetStack.h, NetDeviceTest.cpp).
 
 #ifdef __cplusplus
 extern "C" {

@@ -604,6 +604,146 @@ struct cpuinfo_x86
 };
 extern struct cpuinfo_x86 boot_cpu_data;
 
+/* Interrupt handlers of a vector have finished (the simulated ones run inside the calls). */
+void synchronize_irq(unsigned int irq);
+
+/* The network stack, for the panel-network device; FakeNetStack.cpp implements it, and only its
+ * test program links that. Spinlocks are flags: the simulated interrupts and the soft interrupts
+ * that a test runs come from the one thread, so taking a held lock (a deadlock) is a fault. */
+typedef struct
+{
+    int fake_held;
+} spinlock_t;
+static inline void spin_lock_init(spinlock_t *lock)
+{
+    lock->fake_held = 0;
+}
+void spin_lock(spinlock_t *lock);
+void spin_unlock(spinlock_t *lock);
+static inline int spin_is_locked(spinlock_t *lock)
+{
+    return lock->fake_held;
+}
+#define spin_lock_irqsave(lock, flags)                                                                                 \
+    do {                                                                                                               \
+        (flags) = 0;                                                                                                   \
+        spin_lock(lock);                                                                                               \
+    } while (0)
+#define spin_unlock_irqrestore(lock, flags)                                                                            \
+    do {                                                                                                               \
+        (void)(flags);                                                                                                 \
+        spin_unlock(lock);                                                                                             \
+    } while (0)
+
+/* Tasklets run when the test runs the soft interrupts; killing a scheduled one runs it first, as
+ * the kernel's wait for it does. */
+struct tasklet_struct
+{
+    void (*callback)(struct tasklet_struct *t);
+    int fake_scheduled;
+};
+#define DECLARE_TASKLET(name, cb) struct tasklet_struct name = {(cb), 0}
+void tasklet_schedule(struct tasklet_struct *t);
+void tasklet_kill(struct tasklet_struct *t);
+
+/* Delayed work runs when the test runs the due work. */
+struct work_struct
+{
+    void (*func)(struct work_struct *work);
+};
+struct delayed_work
+{
+    struct work_struct work;
+    int fake_pending;
+    unsigned long fake_delay;
+};
+#define INIT_DELAYED_WORK(dw, fn)                                                                                      \
+    do {                                                                                                               \
+        (dw)->work.func = (fn);                                                                                        \
+        (dw)->fake_pending = 0;                                                                                        \
+    } while (0)
+static inline struct delayed_work *to_delayed_work(struct work_struct *work)
+{
+    return container_of(work, struct delayed_work, work);
+}
+bool schedule_delayed_work(struct delayed_work *dw, unsigned long delay);
+bool cancel_delayed_work_sync(struct delayed_work *dw);
+
+#define ETH_ALEN 6
+#define IFF_NOARP 0x80
+#define NET_NAME_UNKNOWN 0
+#define CHECKSUM_UNNECESSARY 1
+typedef enum netdev_tx {
+    NETDEV_TX_OK = 0,
+} netdev_tx_t;
+struct ifmap;
+struct net_device_stats
+{
+    unsigned long rx_packets, tx_packets, rx_bytes, tx_bytes, rx_dropped, tx_dropped;
+};
+/* A socket buffer: len bytes, of which the last data_len lie in a fragment apart from data. */
+struct sk_buff
+{
+    unsigned char *data;
+    unsigned int len;
+    unsigned int data_len;
+    unsigned char *fake_fragment;
+    __be16 protocol;
+    u8 ip_summed;
+    struct net_device *dev;
+};
+struct net_device;
+struct net_device_ops
+{
+    int (*ndo_open)(struct net_device *dev);
+    int (*ndo_stop)(struct net_device *dev);
+    netdev_tx_t (*ndo_start_xmit)(struct sk_buff *skb, struct net_device *dev);
+    int (*ndo_set_config)(struct net_device *dev, struct ifmap *map);
+    struct net_device_stats *(*ndo_get_stats)(struct net_device *dev);
+};
+struct net_device
+{
+    char name[16];
+    unsigned int flags;
+    const struct net_device_ops *netdev_ops;
+    u8 dev_addr[ETH_ALEN];
+    struct device *fake_parent;
+    int fake_queue_stopped;
+    int fake_up;
+    void *fake_priv;
+};
+static inline void *netdev_priv(const struct net_device *dev)
+{
+    return dev->fake_priv;
+}
+#define SET_NETDEV_DEV(net, pdev) ((net)->fake_parent = (pdev))
+struct net_device *alloc_netdev(int sizeof_priv, const char *name, unsigned char name_assign_type,
+                                void (*setup)(struct net_device *dev));
+void free_netdev(struct net_device *dev);
+int register_netdev(struct net_device *dev);
+/* Stops an open device first. */
+void unregister_netdev(struct net_device *dev);
+void ether_setup(struct net_device *dev);
+static inline void eth_hw_addr_set(struct net_device *dev, const u8 *addr)
+{
+    memcpy(dev->dev_addr, addr, ETH_ALEN);
+}
+void netif_start_queue(struct net_device *dev);
+void netif_stop_queue(struct net_device *dev);
+void netif_wake_queue(struct net_device *dev);
+static inline bool netif_queue_stopped(const struct net_device *dev)
+{
+    return dev->fake_queue_stopped != 0;
+}
+int netif_rx(struct sk_buff *skb);
+struct sk_buff *netdev_alloc_skb(struct net_device *dev, unsigned int length);
+void *skb_put_data(struct sk_buff *skb, const void *data, unsigned int len);
+__be16 eth_type_trans(struct sk_buff *skb, struct net_device *dev);
+void dev_kfree_skb_any(struct sk_buff *skb);
+int skb_copy_bits(const struct sk_buff *skb, int offset, void *to, int len);
+void *skb_header_pointer(const struct sk_buff *skb, int offset, int len, void *buffer);
+int net_ratelimit(void);
+
 #ifdef __cplusplus
 }
 #endif
