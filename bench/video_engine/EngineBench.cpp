@@ -3,9 +3,9 @@
 // and how many 40 ms deadlines it missed. A tick's work is the time from the end of one grid sleep
 // to the start of the next; a stretch without a sleep longer than the slot is a missed deadline.
 
-#include "bench/video_engine/FixtureProject.h"
 #include "hardware/tests/SimulatedFpga.h"
 #include "video_engine/VideoEngine.h"
+#include "video_engine/tests/FixtureProject.h"
 
 #include "os/threads/Clock.h"
 #include "zentavo_objects/LiveControlProfile.h"
