@@ -6,7 +6,7 @@
 // the output is the weight itself, as grey.
 //
 // Borrows the settings: they must outlive the corrector and stay unchanged while it is used (what
-// is derived from the source and target colours is computed once, at construction).
+// is derived from the colours, tolerances and strength is computed once, at construction).
 
 #include "zentavo_objects/ColourCorrector.h"
 #include "zentavo_objects/ColourReplace.h"
@@ -19,6 +19,9 @@ public:
 
     // The input is clamped to 0 to 1 first (NaN to 0).
     void apply(const Rgbf &in, Rgbf &out) const override;
+    // Neighbouring colours of a lattice share channels: a channel's linear light is computed once
+    // for a run of equal values.
+    void applyAll(const Rgbf *in, Rgbf *out, size_t count) const override;
 
     // How much a clamped colour is selected: 1 inside the tolerances, 0 outside, falling linearly
     // across the soft edge.
@@ -28,9 +31,24 @@ public:
     static constexpr qint16 TransformToColour = 1;
 
 private:
+    // Where a distance stops being selected fully (inner) and at all (outer).
+    struct SoftEdge
+    {
+        float inner = 0.0f;
+        float outer = 0.0f;
+        float at(float distance) const;
+    };
+
+    // The weight of a clamped colour whose channels are already linear light.
+    float weightOfLinear(const Rgbf &linear) const;
+    void applyTo(const Rgbf &clamped, const Rgbf &linear, Rgbf &out) const;
+
     const ColourReplace &m_settings;
     Rgbf m_target;
     CorrectorColour::Lab m_sourceLab;
     CorrectorColour::Hsv m_sourceHsv;
     CorrectorColour::Hsv m_targetHsv;
+    SoftEdge m_colourEdge;
+    SoftEdge m_brightnessEdge;
+    float m_strength;
 };
