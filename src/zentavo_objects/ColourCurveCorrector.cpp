@@ -18,11 +18,25 @@ float clampedCurveValue(double v)
 ColourCurveCorrector::Spline::Spline(const std::vector<CurveControlPoint> &points)
 {
     m_identity = points.size() == 2 && points[0] == SplinePoint{0.0, 0.0} && points[1] == SplinePoint{1.0, 1.0};
-    m_secondDerivatives = naturalSplineSecondDerivatives(points);
-    for (const SplinePoint &point : points) {
-        m_x.push_back(point.x);
-        m_y.push_back(point.y);
+    const std::vector<double> m = naturalSplineSecondDerivatives(points);
+    for (size_t i = 0; i < points.size(); ++i) {
+        m_x.push_back(points[i].x);
+        m_y.push_back(points[i].y);
+        if (i == 0)
+            continue;
+        // ((t³ - t) m1 + (s³ - s) m0) h² / 6 + s y0 + t y1 with t = d / h, s = 1 - t, as a cubic
+        // in d = x - x0.
+        const double h = points[i].x - points[i - 1].x;
+        const double m0 = m[i - 1];
+        const double m1 = m[i];
+        Segment segment;
+        segment.c0 = points[i - 1].y;
+        segment.c1 = (points[i].y - points[i - 1].y) / h - (m1 + 2.0 * m0) * h / 6.0;
+        segment.c2 = m0 / 2.0;
+        segment.c3 = (m1 - m0) / (6.0 * h);
+        m_segments.push_back(segment);
     }
+    m_sorted = std::is_sorted(m_x.begin(), m_x.end());
 }
 
 double ColourCurveCorrector::Spline::valueAt(double x) const
@@ -36,19 +50,24 @@ double ColourCurveCorrector::Spline::valueAt(double x) const
     const size_t n = m_x.size();
     if (n == 0)
         return 0.0;
-    // The first point not left of x (NaN: the first).
-    const size_t i = size_t(std::lower_bound(m_x.begin(), m_x.end(), x) - m_x.begin());
+    // The first point not left of x (NaN: the first). In sorted points that is the number of
+    // points left of x, counted without a branch to mispredict.
+    size_t i = 0;
+    if (m_sorted) {
+        for (const double px : m_x)
+            i += px < x ? 1 : 0;
+    } else {
+        i = size_t(std::lower_bound(m_x.begin(), m_x.end(), x) - m_x.begin());
+    }
     if (i == 0)
         return m_y.front();
     if (i == n)
         return m_y.back();
     if (m_x[i] == x)
         return m_y[i];
-    const double *m = m_secondDerivatives.data();
-    const double h = m_x[i] - m_x[i - 1];
-    const double t = (x - m_x[i - 1]) / h;
-    const double s = 1.0 - t;
-    return ((t * t * t - t) * m[i] + (s * s * s - s) * m[i - 1]) * h * h / 6.0 + s * m_y[i - 1] + t * m_y[i];
+    const Segment &segment = m_segments[i - 1];
+    const double d = x - m_x[i - 1];
+    return segment.c0 + d * (segment.c1 + d * (segment.c2 + d * segment.c3));
 }
 
 ColourCurveCorrector::ColourCurveCorrector(const ColourCurves &settings)

@@ -102,10 +102,12 @@ inline ColourLutData::Position ColourLutData::position(float x, float low, float
         clamped = low;
     else if (clamped > high)
         clamped = high;
-    const float t = (clamped - low) / (high - low);
+    // The default domain of 0 to 1 divides by 1: the clamped value itself.
+    const float t = low == 0.0f && high == 1.0f ? clamped : (clamped - low) / (high - low);
     const float scaled = float(size - 1) * t;
     const uint32_t lastIndex = uint32_t(size - 2);
-    uint32_t index = uint32_t(std::floor(scaled));
+    // scaled is 0 or more: the conversion truncates to its floor.
+    uint32_t index = uint32_t(scaled);
     if (index > lastIndex)
         index = lastIndex;
     // (t - index / (size - 1)) * (size - 1), exact at both ends of a cell.

@@ -67,7 +67,6 @@ void ColourReplaceCorrector::applyTo(const Rgbf &s, const Rgbf &linear, Rgbf &ou
     }
     const Hsv sHsv = rgbToHsv(s);
     const float n = m_strength * w;
-    // Unselected, the target takes no part in the blend.
     Rgbf t = m_target;
     if (m_settings.method == TransformToColour && n != 0.0f) {
         float hueDistance = std::fabs(sHsv.hue - m_sourceHsv.hue);
@@ -80,9 +79,10 @@ void ColourReplaceCorrector::applyTo(const Rgbf &s, const Rgbf &linear, Rgbf &ou
         moved.value = clampUnit(m_targetHsv.value - std::fabs(sHsv.value - m_sourceHsv.value));
         t = hsvToRgb(moved);
     }
-    const Rgbf blend{n * t.red + (1.0f - n) * s.red, n * t.green + (1.0f - n) * s.green,
-                     n * t.blue + (1.0f - n) * s.blue};
-    const Hsv bHsv = rgbToHsv(blend);
+    // Unselected, the blend is the colour itself.
+    const Hsv bHsv = n == 0.0f ? sHsv
+                               : rgbToHsv({n * t.red + (1.0f - n) * s.red, n * t.green + (1.0f - n) * s.green,
+                                           n * t.blue + (1.0f - n) * s.blue});
     out = hsvToRgb({m_settings.applyToHue ? bHsv.hue : sHsv.hue,
                     m_settings.applyToSaturation ? bHsv.saturation : sHsv.saturation,
                     m_settings.applyToBrightness ? bHsv.value : sHsv.value});
