@@ -91,6 +91,21 @@ void ColourCurveCorrector::apply(const Rgbf &in, Rgbf &out) const
 
 void ColourCurveCorrector::applyAll(const Rgbf *in, Rgbf *out, size_t count) const
 {
-    for (size_t i = 0; i < count; ++i)
-        ColourCurveCorrector::apply(in[i], out[i]);
+    // A block's channel curves first, then the master over their values: loops of independent
+    // evaluations, which the processor overlaps.
+    constexpr size_t Block = 256;
+    double channels[Block][3];
+    for (size_t start = 0; start < count; start += Block) {
+        const size_t end = std::min(count, start + Block);
+        for (size_t i = start; i < end; ++i) {
+            channels[i - start][0] = m_red.valueAt(in[i].red);
+            channels[i - start][1] = m_green.valueAt(in[i].green);
+            channels[i - start][2] = m_blue.valueAt(in[i].blue);
+        }
+        for (size_t i = start; i < end; ++i) {
+            out[i].red = clampedCurveValue(m_master.valueAt(channels[i - start][0]));
+            out[i].green = clampedCurveValue(m_master.valueAt(channels[i - start][1]));
+            out[i].blue = clampedCurveValue(m_master.valueAt(channels[i - start][2]));
+        }
+    }
 }

@@ -1,6 +1,10 @@
 #include "zentavo_objects/ColourReplaceCorrector.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 
 using namespace CorrectorColour;
 
@@ -12,17 +16,6 @@ Rgbf fractions(const QColor &colour)
 }
 
 } // namespace
-
-// 1 below the inner radius, falling linearly to 0 at the outer radius. A zero radius selects
-// nothing; inner equal to outer makes a hard edge.
-float ColourReplaceCorrector::SoftEdge::at(float distance) const
-{
-    if (distance < inner)
-        return 1.0f;
-    if (distance < outer)
-        return 1.0f - (distance - inner) / (outer - inner);
-    return 0.0f;
-}
 
 ColourReplaceCorrector::ColourReplaceCorrector(const ColourReplace &settings)
     : m_settings(settings),
@@ -47,20 +40,16 @@ float ColourReplaceCorrector::weight(const Rgbf &clamped) const
 
 float ColourReplaceCorrector::weightOfLinear(const Rgbf &linear) const
 {
-    // The lightness first: a colour outside the brightness edge needs no a* and b*.
-    const LabStart start = labStart(linear);
-    const float brightness = m_brightnessEdge.at(std::fabs(m_sourceLab.lightness - start.lightness()));
-    if (brightness == 0.0f)
-        return 0.0f;
-    const Lab lab = labFrom(start);
+    const Lab lab = linearToLab(linear);
     const float da = lab.a - m_sourceLab.a;
     const float db = lab.b - m_sourceLab.b;
-    return m_colourEdge.at(std::sqrt(da * da + db * db)) * brightness;
+    const float colourDistance = std::sqrt(da * da + db * db);
+    const float brightnessDistance = std::fabs(m_sourceLab.lightness - lab.lightness);
+    return m_colourEdge.at(colourDistance) * m_brightnessEdge.at(brightnessDistance);
 }
 
-void ColourReplaceCorrector::applyTo(const Rgbf &s, const Rgbf &linear, Rgbf &out) const
+void ColourReplaceCorrector::applyWeighted(const Rgbf &s, float w, Rgbf &out) const
 {
-    const float w = weightOfLinear(linear);
     if (m_settings.viewMatte) {
         out = {w, w, w};
         return;
@@ -91,25 +80,37 @@ void ColourReplaceCorrector::applyTo(const Rgbf &s, const Rgbf &linear, Rgbf &ou
 void ColourReplaceCorrector::apply(const Rgbf &in, Rgbf &out) const
 {
     const Rgbf s = clampUnit(in);
-    applyTo(s, {srgbToLinear(s.red), srgbToLinear(s.green), srgbToLinear(s.blue)}, out);
+    applyWeighted(s, weight(s), out);
 }
 
 void ColourReplaceCorrector::applyAll(const Rgbf *in, Rgbf *out, size_t count) const
 {
-    // The last channel value seen and its linear light, per channel (NaN matches nothing).
-    Rgbf last{NAN, NAN, NAN};
-    Rgbf linear;
-    const auto follow = [](float channel, float &lastChannel, float &linearChannel) {
-        if (channel != lastChannel) {
-            lastChannel = channel;
-            linearChannel = srgbToLinear(channel);
+    // The linear light of the channel values seen, in a small table keyed by their bits: a
+    // lattice has few distinct values, so each is computed about once.
+    constexpr size_t Slots = 64;
+    uint32_t keys[Slots];
+    float values[Slots];
+    std::fill(std::begin(keys), std::end(keys), 0xFFFFFFFFu); // a NaN, which a clamped channel never is
+    const auto linear = [&](float channel) {
+        uint32_t bits;
+        std::memcpy(&bits, &channel, sizeof bits);
+        const size_t slot = (bits * 2654435761u) >> 26;
+        if (keys[slot] != bits) {
+            keys[slot] = bits;
+            values[slot] = srgbToLinear(channel);
         }
+        return values[slot];
     };
-    for (size_t i = 0; i < count; ++i) {
-        const Rgbf s = clampUnit(in[i]);
-        follow(s.red, last.red, linear.red);
-        follow(s.green, last.green, linear.green);
-        follow(s.blue, last.blue, linear.blue);
-        applyTo(s, linear, out[i]);
+    // The weights of a block first, in a loop of independent points that the processor overlaps.
+    constexpr size_t Block = 256;
+    float weights[Block];
+    for (size_t start = 0; start < count; start += Block) {
+        const size_t end = std::min(count, start + Block);
+        for (size_t i = start; i < end; ++i) {
+            const Rgbf s = clampUnit(in[i]);
+            weights[i - start] = weightOfLinear({linear(s.red), linear(s.green), linear(s.blue)});
+        }
+        for (size_t i = start; i < end; ++i)
+            applyWeighted(clampUnit(in[i]), weights[i - start], out[i]);
     }
 }

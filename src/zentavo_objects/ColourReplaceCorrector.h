@@ -19,8 +19,8 @@ public:
 
     // The input is clamped to 0 to 1 first (NaN to 0).
     void apply(const Rgbf &in, Rgbf &out) const override;
-    // Neighbouring colours of a lattice share channels: a channel's linear light is computed once
-    // for a run of equal values.
+    // The colours of a lattice share few channel values: each value's linear light is computed
+    // about once.
     void applyAll(const Rgbf *in, Rgbf *out, size_t count) const override;
 
     // How much a clamped colour is selected: 1 inside the tolerances, 0 outside, falling linearly
@@ -36,12 +36,23 @@ private:
     {
         float inner = 0.0f;
         float outer = 0.0f;
-        float at(float distance) const;
+
+        // 1 below the inner radius, falling linearly to 0 at the outer radius. A zero radius
+        // selects nothing; inner equal to outer makes a hard edge.
+        float at(float distance) const
+        {
+            if (distance < inner)
+                return 1.0f;
+            if (distance < outer)
+                return 1.0f - (distance - inner) / (outer - inner);
+            return 0.0f;
+        }
     };
 
     // The weight of a clamped colour whose channels are already linear light.
     float weightOfLinear(const Rgbf &linear) const;
-    void applyTo(const Rgbf &clamped, const Rgbf &linear, Rgbf &out) const;
+    // apply for a clamped colour and its weight.
+    void applyWeighted(const Rgbf &clamped, float weight, Rgbf &out) const;
 
     const ColourReplace &m_settings;
     Rgbf m_target;

@@ -130,43 +130,26 @@ inline float labCurve(float u)
     return u > 0.00885645167f ? cubeRoot(u) : 7.787037f * u + 0.13793103448f;
 }
 
-// CIE 1976 L*a*b* of linear sRGB light with the D65 white (X 95.047, Y 100, Z 108.883), in two
-// steps for callers that may stop at the lightness: LabStart holds the channels scaled to 100
-// and Y's companded ratio, from which the lightness follows; labFrom completes a* and b*.
-struct LabStart
+// CIE 1976 L*a*b* of linear sRGB light of 0 to 1 with the D65 white (X 95.047, Y 100,
+// Z 108.883).
+inline Lab linearToLab(const Rgbf &linear)
 {
-    float r = 0.0f;
-    float g = 0.0f;
-    float b = 0.0f;
-    float fy = 0.0f;
-
-    float lightness() const { return 116.0f * fy - 16.0f; }
-};
-
-inline LabStart labStart(const Rgbf &linear)
-{
-    LabStart start;
-    start.r = linear.red * 100.0f;
-    start.g = linear.green * 100.0f;
-    start.b = linear.blue * 100.0f;
-    const float y = 0.2126f * start.r + 0.7152f * start.g + 0.0722f * start.b;
-    start.fy = labCurve(y / 100.0f);
-    return start;
-}
-
-inline Lab labFrom(const LabStart &start)
-{
-    const float x = 0.4124f * start.r + 0.3576f * start.g + 0.1805f * start.b;
-    const float z = 0.0193f * start.r + 0.1192f * start.g + 0.9505f * start.b;
+    const float r = linear.red * 100.0f;
+    const float g = linear.green * 100.0f;
+    const float b = linear.blue * 100.0f;
+    const float x = 0.4124f * r + 0.3576f * g + 0.1805f * b;
+    const float y = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+    const float z = 0.0193f * r + 0.1192f * g + 0.9505f * b;
     const float fx = labCurve(x / 95.047f);
+    const float fy = labCurve(y / 100.0f);
     const float fz = labCurve(z / 108.883f);
-    return {start.lightness(), 500.0f * (fx - start.fy), 200.0f * (start.fy - fz)};
+    return {116.0f * fy - 16.0f, 500.0f * (fx - fy), 200.0f * (fy - fz)};
 }
 
 // CIE 1976 L*a*b* of an sRGB colour with the D65 white.
 inline Lab rgbToLab(const Rgbf &colour)
 {
-    return labFrom(labStart({srgbToLinear(colour.red), srgbToLinear(colour.green), srgbToLinear(colour.blue)}));
+    return linearToLab({srgbToLinear(colour.red), srgbToLinear(colour.green), srgbToLinear(colour.blue)});
 }
 
 } // namespace CorrectorColour
