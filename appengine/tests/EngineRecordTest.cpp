@@ -26,6 +26,8 @@
 #include "topology/NetworkLoadCalculator.h"
 #include "topology/PanelTopology.h"
 #include "widgets/canvas/CanvasScene.h"
+#include "zentavo_objects/ModelNames.h"
+#include "zentavo_session_data/ProcessorProperties.h"
 
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"
@@ -313,6 +315,15 @@ TEST_F(EngineRecordTest, PlatformReachesTheObjectsThenTheToolsAndTheModelIdTheMa
                      "CanvasScene::setPlatformConfiguration", "CanvasActiveArea::setPlatformConfiguration"}));
     EXPECT_EQ(engine.platformModel, quint32(PlatformType::Orlen));
     EXPECT_EQ(engine.presetEditor->platformDefinition(), configuration.definition());
+
+    // The e-mail handler, built before the platform was known, names the model selected now.
+    // (No test of this program keeps the processor properties between tests.)
+    ProcessorProperties::create();
+    const auto *email = dynamic_cast<const EmailEventHandler *>(engine.eventDispatcher->handlers()[1].get());
+    ASSERT_TRUE(email);
+    EXPECT_TRUE(email->subjectOf(SessionNotificationEventData()).contains(processorModelShortName(6)))
+        << email->subjectOf(SessionNotificationEventData()).toStdString();
+    ProcessorProperties::destroy();
 }
 
 TEST_F(EngineRecordTest, ProjectOpenedAndClosedInOrderWithTheCorrectionsTimerStartedOnce)
