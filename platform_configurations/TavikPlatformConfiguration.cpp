@@ -1,5 +1,6 @@
 #include "platform_configurations/TavikPlatformConfiguration.h"
 
+#include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 
 #include <QAction>
@@ -9,18 +10,18 @@ TavikPlatformConfiguration::TavikPlatformConfiguration(bool variant, bool models
                                                        std::shared_ptr<const PlatformDefinition> definition,
                                                        ProcessorStatusVariant statusVariant, QObject *parent)
     : PlatformConfiguration(variant, modelsEnabled, engine, factory, std::move(definition), parent),
-      m_dviTile(dviKey, engine.toolSet.propertyWidgetList),
-      m_testPatternTile(engine.toolSet.propertyWidgetList, this),
-      m_freezeTile(engine.toolSet.propertyWidgetList),
-      m_blackoutTile(engine.toolSet.propertyWidgetList),
-      m_globalColourTile(engine.toolSet.propertyWidgetList),
-      m_networkTile(engine.toolSet.propertyWidgetList, this),
-      m_controlTile(engine.toolSet.propertyWidgetList)
+      m_dviTile(dviKey, engine.toolSet->propertyWidgetList.get()),
+      m_testPatternTile(engine.toolSet->propertyWidgetList.get(), this),
+      m_freezeTile(engine.toolSet->propertyWidgetList.get()),
+      m_blackoutTile(engine.toolSet->propertyWidgetList.get()),
+      m_globalColourTile(engine.toolSet->propertyWidgetList.get()),
+      m_networkTile(engine.toolSet->propertyWidgetList.get(), this),
+      m_controlTile(engine.toolSet->propertyWidgetList.get())
 {
     m_processorStatusModel = factory.createProcessorStatusPropertyModel(*this, engine.sharedClientInfo, statusVariant);
     if (!modelsEnabled)
         return;
-    m_dviModel = factory.createVideoInputPropertyModel(*this, dviKey, engine.presetEditor);
+    m_dviModel = factory.createVideoInputPropertyModel(*this, dviKey, engine.presetEditor.get());
     m_dviProxy = factory.createVideoInputProxyPropertyModel(*this, m_dviModel);
 }
 

@@ -15,10 +15,21 @@
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
+#include "appengine/engine/PropertyWidgetList.h"
+#include "appengine/engine/StateMachine.h"
+#include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
+#include "appengine/notifications_settings/NotificationsSettings.h"
+#include "appengine/redundancy/ProcessorRedundancyManager.h"
 #include "appengine/selection/IdChangeSet.h"
 #include "appengine/tools/PresetEditor.h"
 #include "hardware/HistogramData.h"
+#include "models/CalvioSupportTracker.h"
+#include "models/RedundancyErrorMonitor.h"
+#include "processor_comms/SharedClientInfo.h"
+#include "topology/NetworkLoadCalculator.h"
+#include "topology/PanelTopology.h"
+#include "widgets/canvas/CanvasActiveArea.h"
 
 #include <QActionGroup>
 #include <QSignalSpy>
@@ -179,33 +190,49 @@ class ConfigurationTest : public ::testing::Test
 protected:
     ConfigurationTest() : factory(log)
     {
-        engine.panelTopology = token<PanelTopology>(0);
-        engine.redundancyErrorMonitor = token<RedundancyErrorMonitor>(1);
-        engine.networkLoadCalculator = token<NetworkLoadCalculator>(2);
-        engine.processorRedundancyManager = token<ProcessorRedundancyManager>(3);
+        engine.panelTopology.reset(token<PanelTopology>(0));
+        engine.redundancyErrorMonitor.reset(token<RedundancyErrorMonitor>(1));
+        engine.networkLoadCalculator.reset(token<NetworkLoadCalculator>(2));
+        engine.redundancyManager.reset(token<ProcessorRedundancyManager>(3));
         engine.fixtureLibrary = token<FixtureLibrary>(4);
-        engine.notificationsSettings = token<NotificationsSettings>(5);
-        engine.toolSet.stateMachine = token<StateMachine>(6);
-        engine.toolSet.propertyWidgetList = token<PropertyWidgetList>(7);
-        engine.toolSet.canvasActiveArea = token<CanvasActiveArea>(8);
-        engine.toolSet.calvioSupportTracker = token<Calvio::SupportTracker>(9);
+        engine.notificationsSettings.reset(token<NotificationsSettings>(5));
+        engine.toolSet = std::make_unique<ToolSet>();
+        engine.toolSet->stateMachine.reset(token<StateMachine>(6));
+        engine.toolSet->propertyWidgetList.reset(token<PropertyWidgetList>(7));
+        engine.toolSet->canvasActiveArea.reset(token<CanvasActiveArea>(8));
+        engine.toolSet->supportTracker.reset(token<Calvio::SupportTracker>(9));
         engine.sharedClientInfo =
             std::shared_ptr<SharedClientInfo>(token<SharedClientInfo>(10), [](SharedClientInfo *) {});
-        engine.presetEditor = &presetEditor;
+        engine.presetEditor.reset(&presetEditor);
         const std::pair<const void *, const char *> labels[] = {
-            {engine.panelTopology, "topology"},
-            {engine.redundancyErrorMonitor, "errorMonitor"},
-            {engine.networkLoadCalculator, "loadCalculator"},
-            {engine.processorRedundancyManager, "redundancyManager"},
+            {engine.panelTopology.get(), "topology"},
+            {engine.redundancyErrorMonitor.get(), "errorMonitor"},
+            {engine.networkLoadCalculator.get(), "loadCalculator"},
+            {engine.redundancyManager.get(), "redundancyManager"},
             {engine.fixtureLibrary, "fixtureLibrary"},
-            {engine.notificationsSettings, "notificationsSettings"},
-            {engine.toolSet.stateMachine, "stateMachine"},
-            {engine.toolSet.calvioSupportTracker, "calvio"},
+            {engine.notificationsSettings.get(), "notificationsSettings"},
+            {engine.toolSet->stateMachine.get(), "stateMachine"},
+            {engine.toolSet->supportTracker.get(), "calvio"},
             {engine.sharedClientInfo.get(), "clientInfo"},
-            {engine.presetEditor, "presetEditor"},
+            {engine.presetEditor.get(), "presetEditor"},
         };
         for (const auto &[pointer, name] : labels)
             factory.label(pointer, name);
+    }
+
+    // The tokens stand for objects that do not exist: the record must not free them.
+    ~ConfigurationTest() override
+    {
+        (void)engine.panelTopology.release();
+        (void)engine.redundancyErrorMonitor.release();
+        (void)engine.networkLoadCalculator.release();
+        (void)engine.redundancyManager.release();
+        (void)engine.notificationsSettings.release();
+        (void)engine.toolSet->stateMachine.release();
+        (void)engine.toolSet->propertyWidgetList.release();
+        (void)engine.toolSet->canvasActiveArea.release();
+        (void)engine.toolSet->supportTracker.release();
+        (void)engine.presetEditor.release();
     }
 
     template<class Configuration> std::unique_ptr<Configuration> make(bool variant = false, bool modelsEnabled = true)
