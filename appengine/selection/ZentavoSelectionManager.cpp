@@ -413,35 +413,27 @@ void ZentavoSelectionManager::updateNodeSelection(quint64 nodeAddress, Selection
 
 void ZentavoSelectionManager::updateFixtureNodes(const Bitvector &fixtureIds, SelectionFlags flags)
 {
-    if (flags & Clear)
-        m_selectedNodes.clear();
-    if (flags == SelectionFlags(Clear))
-        return;
-    for (uint32_t id : fixtureIds) {
-        bool exists = false;
-        const quint64 node = fixtureNode(id, &exists);
-        if (!exists || node == 0)
-            continue;
-        // A toggle follows what the base made of the fixture.
-        if ((flags & Select) && (!(flags & Deselect) || isSelected(Fixtures, id)))
-            m_selectedNodes.insert(node);
-        else if (flags & (Select | Deselect))
-            m_selectedNodes.erase(node);
-    }
+    updateNodes(fixtureIds, flags, Fixtures);
 }
 
 void ZentavoSelectionManager::updatePanelNodes(const Bitvector &panelIds, SelectionFlags flags)
+{
+    updateNodes(panelIds, flags, Panels);
+}
+
+void ZentavoSelectionManager::updateNodes(const Bitvector &ids, SelectionFlags flags, TypeId kind)
 {
     if (flags & Clear)
         m_selectedNodes.clear();
     if (flags == SelectionFlags(Clear))
         return;
-    for (uint32_t id : panelIds) {
+    for (uint32_t id : ids) {
         bool exists = false;
-        const quint64 node = panelNode(id, &exists);
+        const quint64 node = kind == Fixtures ? fixtureNode(id, &exists) : panelNode(id, &exists);
         if (!exists || node == 0)
             continue;
-        if ((flags & Select) && (!(flags & Deselect) || isSelected(Panels, id)))
+        // A toggle follows what the base made of the object.
+        if ((flags & Select) && (!(flags & Deselect) || isSelected(kind, id)))
             m_selectedNodes.insert(node);
         else if (flags & (Select | Deselect))
             m_selectedNodes.erase(node);

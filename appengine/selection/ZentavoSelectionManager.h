@@ -103,6 +103,8 @@ private:
     void updateNodeSelection(quint64 nodeAddress, SelectionFlags flags, TypeId kind);
     void updateFixtureNodes(const Bitvector &fixtureIds, SelectionFlags flags);
     void updatePanelNodes(const Bitvector &panelIds, SelectionFlags flags);
+    // The node step of a bitset of fixtures (kind 2) or panels (kind 6).
+    void updateNodes(const Bitvector &ids, SelectionFlags flags, TypeId kind);
     void selectPanelsOfSelectedNodes();
     void selectFixturesOfSelectedNodes();
     bool isNodeOfSelectedFixture(quint64 nodeAddress) const;
