@@ -53,11 +53,11 @@ CaskoPlatformConfiguration::CaskoPlatformConfiguration(bool variant, bool models
     m_colourCorrectionModel = factory.createColourCorrectionPropertyModel(*this, presetEditor);
     completeTavikModels(engine, factory);
 
-    registerPropertyModel(PropertyId::SdiAInput, m_sdiAProxy);
-    registerPropertyModel(PropertyId::SdiBInput, m_sdiBProxy);
-    registerPropertyModel(PropertyId::ColourReplace, m_colourReplaceModel);
-    registerPropertyModel(PropertyId::ColourCorrection, m_colourCorrectionModel);
-    registerPropertyModel(PropertyId::Scaler, m_scalerProxy);
+    registerPropertyModel(PropertyIds::SdiAInput, m_sdiAProxy);
+    registerPropertyModel(PropertyIds::SdiBInput, m_sdiBProxy);
+    registerPropertyModel(PropertyIds::ColourReplace, m_colourReplaceModel);
+    registerPropertyModel(PropertyIds::ColourCorrection, m_colourCorrectionModel);
+    registerPropertyModel(PropertyIds::Scaler, m_scalerProxy);
 
     m_sdiATile.setModel(m_sdiAModel);
     m_sdiBTile.setModel(m_sdiBModel);

@@ -24,7 +24,7 @@ DunloPlatformConfiguration::DunloPlatformConfiguration(bool variant, bool models
     m_scalerModel = factory.createScalerPropertyModel(*this, engine.presetEditor.get());
     m_scalerProxy = factory.createScalerProxyPropertyModel(*this, m_scalerModel);
     completeTavikModels(engine, factory);
-    registerPropertyModel(PropertyId::Scaler, m_scalerProxy);
+    registerPropertyModel(PropertyIds::Scaler, m_scalerProxy);
     m_scalerTile.setModel(m_scalerProxy);
     hideDviSelectAction();
 }

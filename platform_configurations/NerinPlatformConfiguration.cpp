@@ -63,21 +63,21 @@ void NerinPlatformConfiguration::createPlatformModels(const ZentavoAppEngine &en
     m_hiddenMarkerOverrideModel = f.createHiddenMarkerOverridePropertyModel(*this);
 
     const std::pair<int, AbstractPropertyModel *> entries[] = {
-        {PropertyId::SdiAInput, m_sdiAProxy},
-        {PropertyId::HdmiInput, m_hdmiProxy},
-        {PropertyId::ColourReplace, m_colourReplaceModel},
-        {PropertyId::ColourCorrection, m_colourCorrectionModel},
-        {PropertyId::ColourCurves, m_colourCurvesModel},
-        {PropertyId::ColourLut, m_colourLutModel},
-        {PropertyId::Scaler, m_scalerProxy},
+        {PropertyIds::SdiAInput, m_sdiAProxy},
+        {PropertyIds::HdmiInput, m_hdmiProxy},
+        {PropertyIds::ColourReplace, m_colourReplaceModel},
+        {PropertyIds::ColourCorrection, m_colourCorrectionModel},
+        {PropertyIds::ColourCurves, m_colourCurvesModel},
+        {PropertyIds::ColourLut, m_colourLutModel},
+        {PropertyIds::Scaler, m_scalerProxy},
     };
     for (const auto &[id, model] : entries)
         registerPropertyModel(id, model);
     registerSharedPipelineModels(m_systemColourProxy);
-    registerPropertyModel(PropertyId::HiddenMarkerGlobal, m_hiddenMarkerGlobalModel);
-    registerPropertyModel(PropertyId::HiddenMarkerOverride, m_hiddenMarkerOverrideModel);
-    registerPropertyModel(PropertyId::Network, nullptr);
-    registerPropertyModel(PropertyId::Camera, nullptr);
+    registerPropertyModel(PropertyIds::HiddenMarkerGlobal, m_hiddenMarkerGlobalModel);
+    registerPropertyModel(PropertyIds::HiddenMarkerOverride, m_hiddenMarkerOverrideModel);
+    registerPropertyModel(PropertyIds::Network, nullptr);
+    registerPropertyModel(PropertyIds::Camera, nullptr);
 
     // The SDI A tile follows its model, the HDMI tile the live-control proxy of its model.
     m_sdiATile.setModel(m_sdiAModel);

@@ -15,15 +15,15 @@
 namespace {
 
 // The ids the base registers, in order.
-constexpr int baseRegistryIds[] = {PropertyId::Fixture,
-                                   PropertyId::Group,
-                                   PropertyId::Override,
-                                   PropertyId::ColourOverride,
-                                   PropertyId::Panel,
-                                   PropertyId::Preset,
-                                   PropertyId::Canvas,
-                                   PropertyId::InputColourSpace,
-                                   PropertyId::OutputColourSpace};
+constexpr int baseRegistryIds[] = {PropertyIds::Fixture,
+                                   PropertyIds::Group,
+                                   PropertyIds::Override,
+                                   PropertyIds::ColourOverride,
+                                   PropertyIds::Panel,
+                                   PropertyIds::Preset,
+                                   PropertyIds::Canvas,
+                                   PropertyIds::InputColourSpace,
+                                   PropertyIds::OutputColourSpace};
 
 } // namespace
 
@@ -597,7 +597,7 @@ void PlatformConfiguration::selectObjects(Archive::ArrayId arrayId, const std::v
 
 void PlatformConfiguration::setLiveControlFlag(bool flag)
 {
-    if (AbstractPropertyModel *model = propertyModel(PropertyId::LiveControl))
+    if (AbstractPropertyModel *model = propertyModel(PropertyIds::LiveControl))
         model->setValue(PropertyNumber::LiveControlFlag, flag);
 }
 
@@ -640,13 +640,13 @@ void PlatformConfiguration::createSharedPipelineModels(const ZentavoAppEngine &e
 
 void PlatformConfiguration::registerSharedPipelineModels(SystemColourProxyPropertyModel *systemColourProxy)
 {
-    registerPropertyModel(PropertyId::TestPattern, m_testPatternModel);
-    registerPropertyModel(PropertyId::FallbackFrame, m_fallbackFrameModel);
-    registerPropertyModel(PropertyId::Freeze, m_freezeModel);
-    registerPropertyModel(PropertyId::Blackout, m_blackoutModel);
-    registerPropertyModel(PropertyId::GlobalColour, systemColourProxy);
-    registerPropertyModel(PropertyId::Output, m_outputModel);
-    registerPropertyModel(PropertyId::LiveControl, m_liveControlModel);
+    registerPropertyModel(PropertyIds::TestPattern, m_testPatternModel);
+    registerPropertyModel(PropertyIds::FallbackFrame, m_fallbackFrameModel);
+    registerPropertyModel(PropertyIds::Freeze, m_freezeModel);
+    registerPropertyModel(PropertyIds::Blackout, m_blackoutModel);
+    registerPropertyModel(PropertyIds::GlobalColour, systemColourProxy);
+    registerPropertyModel(PropertyIds::Output, m_outputModel);
+    registerPropertyModel(PropertyIds::LiveControl, m_liveControlModel);
 }
 
 void PlatformConfiguration::bindSharedTiles(TestPatternTile &testPattern, FreezeTile &freeze, BlackoutTile &blackout,

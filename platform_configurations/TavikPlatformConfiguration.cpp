@@ -30,9 +30,9 @@ TavikPlatformConfiguration::~TavikPlatformConfiguration() = default;
 void TavikPlatformConfiguration::completeTavikModels(const ZentavoAppEngine &engine, PlatformModelFactory &factory)
 {
     createSharedPipelineModels(engine, factory, m_systemColourProxy);
-    registerPropertyModel(PropertyId::DviInput, m_dviProxy);
+    registerPropertyModel(PropertyIds::DviInput, m_dviProxy);
     registerSharedPipelineModels(m_systemColourProxy);
-    registerPropertyModel(PropertyId::Network, nullptr);
+    registerPropertyModel(PropertyIds::Network, nullptr);
     m_dviTile.setModel(m_dviModel);
     bindSharedTiles(m_testPatternTile, m_freezeTile, m_blackoutTile, m_globalColourTile, m_networkTile, m_controlTile,
                     m_systemColourProxy);

@@ -16,7 +16,7 @@ VarroPlatformConfiguration::VarroPlatformConfiguration(bool variant, bool models
         return;
     m_failoverModel =
         factory.createFailoverPropertyModel(*this, engine.presetEditor.get(), engine.redundancyManager.get());
-    registerPropertyModel(PropertyId::Failover, m_failoverModel);
+    registerPropertyModel(PropertyIds::Failover, m_failoverModel);
     m_failoverTile.setModel(m_failoverModel);
 }
 

@@ -13,6 +13,7 @@
 // every unpinned id. Id 0 is none and is skipped. Created by the tool set; main thread only.
 
 #include "os/threads/ScopeLockable.h"
+#include "property_models/PropertyId.h"
 
 #include <QList>
 #include <QMetaType>
@@ -23,7 +24,6 @@
 class QAction;
 class StateMachine;
 
-using PropertyId = qint32;
 using PropertyWidgetIdList = QList<PropertyId>;
 
 class PropertyWidgetList : public QObject, public ScopeLockable

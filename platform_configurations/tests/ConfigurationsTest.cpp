@@ -15,13 +15,13 @@
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
-#include "appengine/engine/PropertyWidgetList.h"
-#include "appengine/engine/StateMachine.h"
 #include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
 #include "appengine/redundancy/ProcessorRedundancyManager.h"
 #include "appengine/selection/IdChangeSet.h"
+#include "appengine/selection/PropertyWidgetList.h"
+#include "appengine/state/StateMachine.h"
 #include "appengine/tools/PresetEditor.h"
 #include "hardware/HistogramData.h"
 #include "models/CalvioSupportTracker.h"
@@ -273,9 +273,9 @@ TEST_F(ConfigurationTest, NerinFamilyCreationAndRegistry)
     EXPECT_EQ(registryText(*orlen),
               nerinRegistry +
                   " 28:HiddenMarkerGlobalPropertyModel 29:HiddenMarkerOverridePropertyModel 30:null 31:null");
-    EXPECT_TRUE(orlen->hasPropertyModel(PropertyId::Camera));
-    EXPECT_EQ(orlen->propertyModel(PropertyId::Camera), nullptr);
-    EXPECT_FALSE(orlen->hasPropertyModel(PropertyId::Failover));
+    EXPECT_TRUE(orlen->hasPropertyModel(PropertyIds::Camera));
+    EXPECT_EQ(orlen->propertyModel(PropertyIds::Camera), nullptr);
+    EXPECT_FALSE(orlen->hasPropertyModel(PropertyIds::Failover));
     EXPECT_EQ(orlen->definition()->platformType(), PlatformType::Orlen);
 
     const auto varro = make<VarroPlatformConfiguration>();
@@ -284,7 +284,7 @@ TEST_F(ConfigurationTest, NerinFamilyCreationAndRegistry)
     EXPECT_EQ(registryText(*varro),
               nerinPipelineRegistry + " 25:FailoverPropertyModel " + colourSpaceRegistry +
                   " 28:HiddenMarkerGlobalPropertyModel 29:HiddenMarkerOverridePropertyModel 30:null 31:null");
-    EXPECT_EQ(varro->propertyModel(PropertyId::Failover), factory.model("FailoverPropertyModel"));
+    EXPECT_EQ(varro->propertyModel(PropertyIds::Failover), factory.model("FailoverPropertyModel"));
     EXPECT_EQ(varro->definition()->platformType(), PlatformType::Varro);
 }
 
@@ -332,8 +332,8 @@ TEST_F(ConfigurationTest, TavikFamilyCreationAndRegistry)
           static_cast<PlatformConfiguration *>(dunlo.get())}) {
         for (int id : {10, 11, 15, 16, 25, 28, 29, 31})
             EXPECT_FALSE(configuration->hasPropertyModel(id)) << id;
-        EXPECT_TRUE(configuration->hasPropertyModel(PropertyId::Network));
-        EXPECT_EQ(configuration->propertyModel(PropertyId::Network), nullptr);
+        EXPECT_TRUE(configuration->hasPropertyModel(PropertyIds::Network));
+        EXPECT_EQ(configuration->propertyModel(PropertyIds::Network), nullptr);
     }
 }
 
@@ -814,9 +814,9 @@ TEST_F(ConfigurationTest, WithoutModelsOnlyTheDefinitionAndTheStatusModel)
         ASSERT_EQ(created.size(), 1u);
         EXPECT_EQ(created[0].rfind("ProcessorStatusPropertyModel(clientInfo, ", 0), 0u) << created[0];
         EXPECT_TRUE(configuration->registry().empty());
-        EXPECT_EQ(configuration->propertyModel(PropertyId::Fixture), nullptr);
-        EXPECT_FALSE(configuration->hasPropertyModel(PropertyId::Fixture));
-        EXPECT_FALSE(configuration->propertyValue(PropertyId::Fixture, 1).isValid());
+        EXPECT_EQ(configuration->propertyModel(PropertyIds::Fixture), nullptr);
+        EXPECT_FALSE(configuration->hasPropertyModel(PropertyIds::Fixture));
+        EXPECT_FALSE(configuration->propertyValue(PropertyIds::Fixture, 1).isValid());
         EXPECT_NE(configuration->processorStatusModel(), nullptr);
         EXPECT_EQ(configuration->videoInputPropertyModel(VideoInputKey{VideoInputKey::Dvi, 0}), nullptr);
 
@@ -847,7 +847,7 @@ TEST_F(ConfigurationTest, WithoutModelsOnlyTheDefinitionAndTheStatusModel)
     const auto casko = make<CaskoPlatformConfiguration>(false, false);
     EXPECT_EQ(casko->definition()->outputCount(), 6u) << "the output count is set without models too";
     const auto varro = make<VarroPlatformConfiguration>(false, false);
-    EXPECT_FALSE(varro->hasPropertyModel(PropertyId::Failover));
+    EXPECT_FALSE(varro->hasPropertyModel(PropertyIds::Failover));
     EXPECT_EQ(varro->failoverTile()->model(), nullptr);
 }
 
@@ -970,8 +970,8 @@ TEST_F(ConfigurationTest, VideoInputsByKey)
 
     // The live-control flag is property 18 of the model under id 23.
     orlen->setLiveControlFlag(true);
-    EXPECT_EQ(orlen->propertyValue(PropertyId::LiveControl, PropertyNumber::LiveControlFlag), QVariant(true));
-    EXPECT_FALSE(orlen->propertyValue(PropertyId::Failover, 18).isValid());
+    EXPECT_EQ(orlen->propertyValue(PropertyIds::LiveControl, PropertyNumber::LiveControlFlag), QVariant(true));
+    EXPECT_FALSE(orlen->propertyValue(PropertyIds::Failover, 18).isValid());
 }
 
 TEST_F(ConfigurationTest, ExclusiveInputActions)
