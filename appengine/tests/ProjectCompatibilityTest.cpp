@@ -9,6 +9,8 @@
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/Preset.h"
+#include "zentavo_objects/ProjectStreamVersion.h"
+#include "zentavo_objects/TypeRegistry.h"
 #include "zentavo_objects/VideoInputState.h"
 #include "zentavo_objects/VideoModeState.h"
 #include "zentavo_objects/VideoProperties.h"
@@ -18,7 +20,10 @@
 
 #include "archive/Archive.h"
 #include "archive/ConstArrayIterator.h"
+#include "archive/DatabaseFileSettings.h"
 #include "archive/EditTransaction.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -472,6 +477,63 @@ TEST(ProjectCompatibilityTest, MissingFixedObjectsAreADatabaseError)
     const TestPlatform platform(0);
     Archive::EditTransaction transaction;
     EXPECT_THROW((ProjectCompatibility{&platform, false}.fixUp()), Archive::archive_exception);
+}
+
+TEST(ProjectCompatibilityTest, InputStatesOfTheFixUpsDoNotPileUpInProjectFiles)
+{
+    // The video input array is run-time state: never saved, so every load starts without
+    // input states and the fix-ups add one per input again.
+    ZentavoObjects::registerTypes();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Archive::DatabaseSettings settings;
+    settings.name = QStringLiteral("project");
+    settings.streamVersion = ProjectStreamVersion;
+    settings.binary = true;
+    settings.binarySuffix = QStringLiteral("bin");
+    settings.textSuffix = QStringLiteral("txt");
+    const std::vector<Archive::ArrayDefinition> table{
+        {MISC_ARRAY_ID, 0x80000000u, QStringLiteral("misc"), 21},
+        {FIXTURE_TEMPLATE_ARRAY_ID, 0x80000000u, QStringLiteral("fixture_template"), 128},
+        {FIXTURE_ARRAY_ID, 0x80000000u, QStringLiteral("fixture"), 2200},
+        {PRESET_ARRAY_ID, 0x80000000u, QStringLiteral("preset"), 129},
+        {VIDEO_INPUT_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("video_input"), 20},
+        {MISC_STATE_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("misc_state"), 22},
+        {Archive::ArrayDefinition::EndOfTable, 0, QString(), 0}};
+    const QString path = dir.filePath(QStringLiteral("project.bin"));
+    const TestPlatform platform(0);
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE(load);
+        const Archive::DatabaseId id = Archive::createDatabase(settings, table);
+        Archive::setCurrentDatabaseId(id);
+        Archive::DatabaseFileSettings file;
+        file.path = path;
+        file.streamVersion = ProjectStreamVersion;
+        file.openExisting = load > 0;
+        Archive::openDatabase(file, id);
+        {
+            Archive::EditTransaction transaction(id);
+            // The population step: the fixed objects a load fills in.
+            const auto fill = [](const Archive::ObjectRef &ref, std::unique_ptr<Archive::ObjectBase> object) {
+                if (Archive::getObject(ref))
+                    return;
+                Archive::ObjectId objectId = ref.objectId;
+                Archive::addObject(ref.arrayId, objectId, Archive::ObjectPtr(std::move(object)));
+            };
+            fill(canvasPropertiesRef, std::make_unique<CanvasProperties>());
+            fill(videoPropertiesRef, std::make_unique<VideoProperties>());
+            fill(liveControlProfileRef, std::make_unique<LiveControlProfile>());
+            fill(videoModeStateRef, std::make_unique<VideoModeState>());
+            fill(videoTimingStateRef, std::make_unique<VideoTimingState>());
+            fill(editPresetRef, std::make_unique<Preset>());
+            ProjectCompatibility{&platform, false}.fixUp();
+            transaction.commit();
+        }
+        EXPECT_EQ(Archive::objectCount(VIDEO_INPUT_ARRAY_ID), 2u);
+        ASSERT_TRUE(Archive::saveDatabase(true, id));
+        Archive::destroyDatabase(id);
+        Archive::setCurrentDatabaseId(Archive::INVALID_ID);
+    }
 }
 
 } // namespace
