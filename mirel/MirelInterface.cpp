@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -142,10 +143,13 @@ void MirelInterface::handOver(const ParameterWriteList &list) const
 
 void MirelInterface::redraw(const MirelRedrawRequest &request)
 {
-    // A double outside the int range would reach the drawing as undefined behaviour.
-    const QPointF point = request.cursorPoint;
-    if (std::isfinite(point.x()) && std::isfinite(point.y()) && point.x() >= 0 && point.y() >= 0)
-        m_cursorPoint = point;
+    // The drawing converts the point to ints: a coordinate that is negative, not finite or beyond
+    // the int range keeps the previous point.
+    const auto usable = [](double v) {
+        return std::isfinite(v) && v >= 0 && v <= double(std::numeric_limits<int>::max());
+    };
+    if (usable(request.cursorPoint.x()) && usable(request.cursorPoint.y()))
+        m_cursorPoint = request.cursorPoint;
     if (request.cursorPitch != -1.0) {
         m_previousPitch = m_cursorPitch;
         m_cursorPitch = request.cursorPitch;

@@ -207,13 +207,15 @@ public:
           m_layers(LAYER_ARRAY_ID),
           m_items(MIREL_ITEMS_ARRAY_ID),
           m_adjacent(MISC_STATE_ARRAY_ID, mirelAdjacentFixturesRef.objectId),
-          m_configured(MISC_STATE_ARRAY_ID, configuredFixturesRef.objectId)
+          m_configured(MISC_STATE_ARRAY_ID, configuredFixturesRef.objectId),
+          m_preset(PRESET_ARRAY_ID, editPresetRef.objectId)
     {
         m_fixtures.setCallback(&ChangeDispatch::fixturesChanged, this);
         m_layers.setCallback(&ChangeDispatch::layersChanged, this);
         m_items.setCallback(&ChangeDispatch::itemsChanged, this);
         m_adjacent.setCallback(&ChangeDispatch::adjacentChanged, this);
         m_configured.setCallback(&ChangeDispatch::configuredChanged, this);
+        m_preset.setCallback(&ChangeDispatch::presetChanged, this);
     }
 
     int adjacentChanges = 0;
@@ -245,6 +247,11 @@ private:
         dispatch->m_mirel->onAdjacentFixturesChanged(signal.oldObject.as<MirelAdjacentFixtures>(),
                                                      signal.newObject.as<MirelAdjacentFixtures>());
     }
+    static void presetChanged(void *self, const Archive::ObjectChangeSignal &signal)
+    {
+        static_cast<ChangeDispatch *>(self)->m_mirel->onPresetChanged(signal.oldObject.as<Preset>(),
+                                                                      signal.newObject.as<Preset>());
+    }
     static void configuredChanged(void *, const Archive::ObjectChangeSignal &signal)
     {
         static const std::map<quint32, ConfiguredFixtures::Entry> none;
@@ -268,6 +275,7 @@ private:
     Archive::ArrayTransponder m_items;
     Archive::ObjectTransponder m_adjacent;
     Archive::ObjectTransponder m_configured;
+    Archive::ObjectTransponder m_preset;
 };
 
 // Records the hooks' calls as text; reads are answered from `values` (node -> PID -> bytes),
