@@ -8,11 +8,13 @@
 #include "topology/PanelTopology.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -315,6 +317,166 @@ TEST_F(MirelInterfaceTest, RebuildsTheMembersOfAGroupWhosePlacementChanged)
         EXPECT_EQ(transformNow() == now, c.rebuilt) << c.what;
         EXPECT_EQ(transformNow() == before, !c.rebuilt) << c.what;
     }
+}
+
+// Two 2 x 1 fixtures side by side: the left one's right outline seam (vertical, column 2, index
+// 2) pairs with the right one's left outline seam (column 0, index 0).
+class MirelSeamLinkTest : public MirelInterfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        MirelModeCache::instance().clear();
+        MirelAdjacencyManager::instance()->reset();
+        addProjectObjects();
+        type = addTemplate(2, 1, 64, 32);
+        left = addFixture({type, QPointF(0, 0), 0.0, 0, LeftNode});
+        right = addFixture({type, QPointF(64, 0), 0.0, 0, RightNode});
+        for (const quint64 node : {LeftNode, RightNode}) {
+            const Archive::ObjectId id =
+                addObject(PANEL_ARRAY_ID, std::make_unique<Panel>(NodeAddress(node), FixTemplateKey()));
+            topology.addDevice(*Archive::getObject(PANEL_ARRAY_ID, id).as<Panel>());
+        }
+    }
+
+    // From no adjacency: the pair found and published, the get timer armed.
+    void link()
+    {
+        MirelAdjacencyManager *manager = MirelAdjacencyManager::instance();
+        manager->reset();
+        edit<MirelAdjacentFixtures>(mirelAdjacentFixturesRef, [](MirelAdjacentFixtures &m) {
+            m.adjacency.clear();
+            m.linkItems.clear();
+            m.unlinkItems.clear();
+            m.pendingTransmission.clear();
+            m.parameterTotal = 0;
+            m.parametersSent = 0;
+        });
+        manager->queueAllFixtures();
+        manager->finishAdjustments();
+        ASSERT_EQ(adjacency().linkItems, (std::vector<qint32>{seamOf(left, 2), seamOf(right, 0)}));
+        ASSERT_EQ(mirel.pendingLinkCount(), 1u);
+        ASSERT_TRUE(mirel.adjacencyGetTimer().isActive());
+        ASSERT_EQ(mirel.adjacencyGetTimer().interval(), 1000);
+    }
+    void answer(quint64 node, quint16 id, quint16 instance, const char *hex)
+    {
+        hooks.values[node][PID(id, instance)] = QByteArray::fromHex(hex);
+    }
+};
+
+TEST_F(MirelSeamLinkTest, ReadsBothSeamsAndWritesTheirAverage)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<std::tuple<quint64, quint16, quint16, const char *>> values;
+        Calls written;
+    };
+    for (const Case &c : std::vector<Case>{
+             {"-3 and 0",
+              {{LeftNode, 511, 2, "fffd"}, {RightNode, 511, 0, "0000"}},
+              {"lists 4096: {515,2}=ffff 8192: {515,0}=ffff"}},
+             {"3 and 4",
+              {{LeftNode, 511, 2, "0003"}, {RightNode, 511, 0, "0004"}},
+              {"lists 4096: {515,2}=0003 8192: {515,0}=0003"}},
+             {"32767 twice",
+              {{LeftNode, 511, 2, "7fff"}, {RightNode, 511, 0, "7fff"}},
+              {"lists 4096: {515,2}=7fff 8192: {515,0}=7fff"}},
+             {"three values each",
+              {{LeftNode, 511, 2, "0001"},
+               {LeftNode, 602, 2, "000a"},
+               {LeftNode, 603, 2, "ffff"},
+               {RightNode, 511, 0, "0003"},
+               {RightNode, 602, 0, "0014"},
+               {RightNode, 603, 0, "fffe"}},
+              {"lists 4096: {610,2}=000f {611,2}=ffff 8192: {610,0}=000f {611,0}=ffff"}},
+             {"three and one",
+              {{LeftNode, 511, 2, "0001"},
+               {LeftNode, 602, 2, "000a"},
+               {LeftNode, 603, 2, "ffff"},
+               {RightNode, 511, 0, "0003"}},
+              {"lists 4096: {515,2}=0002 8192: {515,0}=0002"}},
+             {"a value shorter than two bytes", {{LeftNode, 511, 2, "05"}, {RightNode, 511, 0, "0004"}}, {}},
+             {"no answer", {}, {}}}) {
+        SCOPED_TRACE(c.what);
+        mirel.clear(); // the timers of the previous case stopped
+        hooks.values.clear();
+        for (const auto &[node, id, instance, hex] : c.values)
+            answer(node, id, instance, hex);
+        link();
+        EXPECT_EQ(adjacency().parameterTotal, 2u);
+        EXPECT_EQ(adjacency().pendingTransmission.size(), 2u);
+        take();
+
+        mirel.onAdjacencyGetTimerTimeout();
+        EXPECT_EQ(take(), (Calls{"read 4096 {511,2} {602,2} {603,2}", "read 8192 {511,0} {602,0} {603,0}"}));
+        EXPECT_EQ(mirel.pendingLinkCount(), 0u);
+        hooks.deliverReplies();
+        // Any received reply arms the set timer, a short one included; failed ones do not.
+        EXPECT_EQ(mirel.adjacencySetTimer().isActive(), !c.values.empty());
+        mirel.onAdjacencySetTimerTimeout();
+        EXPECT_EQ(take(), c.written);
+        // Both seams counted done, written or not.
+        EXPECT_EQ(adjacency().parametersSent, 2u);
+        EXPECT_TRUE(adjacency().pendingTransmission.empty());
+    }
+}
+
+TEST_F(MirelSeamLinkTest, UnlinksSeamsThatLostTheirPartner)
+{
+    link();
+    mirel.onAdjacencyGetTimerTimeout();
+    hooks.deliverReplies();
+    mirel.onAdjacencySetTimerTimeout();
+    take();
+    QElapsedTimer clock;
+    clock.start();
+    while (mirel.adjacencyGetTimer().isActive() && clock.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    // A change that leaves the lists as they were queues nothing.
+    edit<MirelAdjacentFixtures>(mirelAdjacentFixturesRef, [](MirelAdjacentFixtures &m) { m.fixturesPending = 9; });
+    EXPECT_EQ(mirel.pendingLinkCount(), 0u);
+    EXPECT_FALSE(mirel.adjacencyGetTimer().isActive());
+
+    moveFixture(right, QPointF(300, 0));
+    MirelAdjacencyManager::instance()->onAdjacencyTimerTimeout();
+    EXPECT_EQ(adjacency().unlinkItems, (std::vector<qint32>{seamOf(right, 0), seamOf(left, 2)}));
+    EXPECT_EQ(mirel.pendingUnlinkCount(), 2u);
+    const quint32 sent = adjacency().parametersSent;
+    mirel.onAdjacencyGetTimerTimeout();
+    EXPECT_EQ(take(), (Calls{"one 4096 {515,2}=7fff", "one 8192 {515,0}=7fff"}));
+    EXPECT_EQ(adjacency().parametersSent, sent + 2);
+    EXPECT_EQ(mirel.pendingUnlinkCount(), 0u);
+}
+
+TEST_F(MirelSeamLinkTest, AProjectClosedBeforeTheGetTimerSendsNothing)
+{
+    link();
+    // The remote client closes and opens at once: nothing of the old project may follow.
+    mirel.clear();
+    EXPECT_FALSE(mirel.adjacencyGetTimer().isActive());
+    EXPECT_FALSE(mirel.adjacencySetTimer().isActive());
+    EXPECT_EQ(mirel.pendingLinkCount(), 0u);
+    mirel.onAdjacencyGetTimerTimeout();
+    hooks.deliverReplies();
+    mirel.onAdjacencySetTimerTimeout();
+    EXPECT_EQ(take(), Calls{});
+
+    // Unlinks queued before the close go too.
+    link();
+    mirel.onAdjacencyGetTimerTimeout();
+    hooks.deliverReplies();
+    moveFixture(right, QPointF(300, 0));
+    edit<MirelAdjacentFixtures>(mirelAdjacentFixturesRef,
+                                [](MirelAdjacentFixtures &m) { m.pendingTransmission.clear(); });
+    MirelAdjacencyManager::instance()->onAdjacencyTimerTimeout();
+    ASSERT_EQ(mirel.pendingUnlinkCount(), 2u);
+    take();
+    mirel.clear();
+    mirel.onAdjacencyGetTimerTimeout();
+    mirel.onAdjacencySetTimerTimeout();
+    EXPECT_EQ(take(), Calls{});
 }
 
 } // namespace
