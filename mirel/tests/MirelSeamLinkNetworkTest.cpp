@@ -3,6 +3,7 @@
 // and writes the averages and the unlinked value back to the cards. Needs root (a network
 // namespace with veth pairs).
 
+#include "mirel/tests/ControllerHooks.h"
 #include "mirel/tests/MirelTestProject.h"
 
 #include "panel_comms/tests/PanelTestNetwork.h"
@@ -14,60 +15,12 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
 namespace {
 
 using namespace mirel_test;
 using panel_test::nodeOf;
 
 const FixTemplateKey SeamPanelKey(0x02, 0x01, 0x0ca1);
-
-// The unit's application object as far as the seam links go: the panel parameter hooks forwarded
-// to the panel controller, its replies handed to the main thread.
-class ControllerHooks : public PanelParameterHooks
-{
-public:
-    explicit ControllerHooks(PanelController &controller) : m_controller(controller)
-    {
-        PanelParameterHooks::install(this);
-    }
-    ~ControllerHooks() override { PanelParameterHooks::install(nullptr); }
-
-    void writePanelParameterLists(const ParameterWriteList &list, bool checkValid) override
-    {
-        m_controller.writeParameterList(list, checkValid);
-    }
-    void writePanelParameter(const std::set<quint64> &nodes, const PID &pid, const QByteArray &value,
-                             bool checkValid) override
-    {
-        std::set<NodeAddress> addresses;
-        for (quint64 node : nodes)
-            addresses.insert(NodeAddress(node));
-        m_controller.writeParametersToNodes(addresses, {{pid, value}}, checkValid);
-    }
-    int readPanelParameters(quint64 node, const std::set<PID> &pids, ParameterReadCallback callback) override
-    {
-        m_reads.push_back(callback);
-        return m_controller.readParameters(NodeAddress(node), pids,
-                                           TransactionCallback{&ControllerHooks::replied, &m_reads.back()});
-    }
-
-private:
-    static void replied(const TransactionResult *result)
-    {
-        const ParameterReadCallback callback = *static_cast<const ParameterReadCallback *>(result->context);
-        const quint64 node = result->nodeAddress;
-        const quint32 item = result->item;
-        const quint32 status = result->status;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [=] { callback.function(callback.context, node, item, status); },
-            Qt::QueuedConnection);
-    }
-
-    PanelController &m_controller;
-    std::deque<ParameterReadCallback> m_reads;
-};
 
 // Definitions of the seam parameters of a 2 x 1 grid (vertical instances 0..2, horizontal 0..3).
 std::vector<Parameter> seamDefinitions()
@@ -119,7 +72,7 @@ protected:
         controller = std::make_unique<PanelController>(network->portInterfaces(), 1, &firmware, nullptr, intervals);
         controller->setTemplateLookup(project->lookup());
         ASSERT_TRUE(controller->start(0));
-        hooks = std::make_unique<ControllerHooks>(*controller);
+        hooks = std::make_unique<mirel_test::ControllerHooks>(*controller);
         // The controller makes both fixtures configured once their cards answered.
         ASSERT_TRUE(network->waitUntil([&] { return project->configured().fixtures().size() == 2; }, 8000));
         Archive::ConstArrayIterator panels = Archive::ConstArrayIterator::committed(PANEL_ARRAY_ID);
@@ -179,7 +132,7 @@ protected:
     panel_test::FirmwareTable firmware;
     PanelController::Intervals intervals;
     std::unique_ptr<PanelController> controller;
-    std::unique_ptr<ControllerHooks> hooks;
+    std::unique_ptr<mirel_test::ControllerHooks> hooks;
     quint32 left = 0;
     quint32 right = 0;
 };
