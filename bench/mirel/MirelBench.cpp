@@ -62,18 +62,6 @@ struct WallProject
         MirelModeCache::instance().clear();
     }
 
-    static void forgetAdjacency()
-    {
-        edit<MirelAdjacentFixtures>(mirelAdjacentFixturesRef, [](MirelAdjacentFixtures &m) {
-            m.adjacency.clear();
-            m.linkItems.clear();
-            m.unlinkItems.clear();
-            m.pendingTransmission.clear();
-            m.parameterTotal = 0;
-            m.parametersSent = 0;
-        });
-    }
-
     object_test::ProjectTestDatabase database{mirelArrays()};
 };
 
@@ -117,7 +105,7 @@ void finishAdjustments(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         manager->reset();
-        WallProject::forgetAdjacency();
+        forgetAdjacency();
         manager->queueAllFixtures();
         state.ResumeTiming();
         manager->finishAdjustments();

@@ -344,14 +344,7 @@ protected:
     {
         MirelAdjacencyManager *manager = MirelAdjacencyManager::instance();
         manager->reset();
-        edit<MirelAdjacentFixtures>(mirelAdjacentFixturesRef, [](MirelAdjacentFixtures &m) {
-            m.adjacency.clear();
-            m.linkItems.clear();
-            m.unlinkItems.clear();
-            m.pendingTransmission.clear();
-            m.parameterTotal = 0;
-            m.parametersSent = 0;
-        });
+        forgetAdjacency();
         manager->queueAllFixtures();
         manager->finishAdjustments();
         ASSERT_EQ(adjacency().linkItems, (std::vector<qint32>{seamOf(left, 2), seamOf(right, 0)}));

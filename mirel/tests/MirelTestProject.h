@@ -83,6 +83,19 @@ inline const MirelAdjacentFixtures &adjacency()
     return *Archive::getObject(mirelAdjacentFixturesRef).as<MirelAdjacentFixtures>();
 }
 
+// Back to no adjacency: lists, links and counters emptied.
+inline void forgetAdjacency()
+{
+    edit<MirelAdjacentFixtures>(mirelAdjacentFixturesRef, [](MirelAdjacentFixtures &m) {
+        m.adjacency.clear();
+        m.linkItems.clear();
+        m.unlinkItems.clear();
+        m.pendingTransmission.clear();
+        m.parameterTotal = 0;
+        m.parametersSent = 0;
+    });
+}
+
 // "neighbour:own/other ..." of one fixture's list.
 inline std::string neighboursOf(quint32 fixtureId)
 {
