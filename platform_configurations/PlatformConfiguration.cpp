@@ -7,6 +7,7 @@
 #include "appengine/tools/PresetEditor.h"
 #include "vortan_core/Log.h"
 
+#include <QAbstractItemModel>
 #include <QCoreApplication>
 
 #include <iterator>
@@ -652,7 +653,10 @@ void PlatformConfiguration::bindSharedTiles(TestPatternTile &testPattern, Freeze
                                             SystemColourProxyPropertyModel *systemColourProxy)
 {
     testPattern.setModel(m_testPatternModel);
-    testPattern.setLists({m_fallbackFrameModel, m_testPatternList, m_frameStoreModel, m_framePropertyModel});
+    testPattern.setFallbackFrameModel(m_fallbackFrameModel);
+    testPattern.setTestPatternModel(dynamic_cast<QAbstractItemModel *>(m_testPatternList));
+    testPattern.setFrameStoreModel(dynamic_cast<QAbstractItemModel *>(m_frameStoreModel));
+    testPattern.setFrameModel(dynamic_cast<AbstractPropertyModel *>(m_framePropertyModel));
     freeze.setModel(m_freezeModel);
     blackout.setModel(m_blackoutModel);
     globalColour.setModel(systemColourProxy);

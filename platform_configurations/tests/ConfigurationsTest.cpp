@@ -15,10 +15,12 @@
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
+#include "appengine/engine/PropertyWidgetList.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/selection/IdChangeSet.h"
 #include "appengine/tools/PresetEditor.h"
 #include "hardware/HistogramData.h"
+#include "widgets/canvas/CanvasActiveArea.h"
 
 #include <QActionGroup>
 #include <QSignalSpy>
@@ -186,8 +188,9 @@ protected:
         engine.fixtureLibrary = token<FixtureLibrary>(4);
         engine.notificationsSettings = token<NotificationsSettings>(5);
         engine.toolSet.stateMachine = token<StateMachine>(6);
-        engine.toolSet.propertyWidgetList = token<PropertyWidgetList>(7);
-        engine.toolSet.canvasActiveArea = token<CanvasActiveArea>(8);
+        // The tiles connect to these two.
+        engine.toolSet.propertyWidgetList = &propertyWidgets;
+        engine.toolSet.canvasActiveArea = &activeArea;
         engine.toolSet.calvioSupportTracker = token<Calvio::SupportTracker>(9);
         engine.sharedClientInfo =
             std::shared_ptr<SharedClientInfo>(token<SharedClientInfo>(10), [](SharedClientInfo *) {});
@@ -222,6 +225,8 @@ protected:
 
     Log log;
     RecordingModelFactory factory;
+    PropertyWidgetList propertyWidgets;
+    CanvasActiveArea activeArea;
     PresetEditor presetEditor;
     ZentavoAppEngine engine;
 };
@@ -885,11 +890,15 @@ TEST_F(ConfigurationTest, TileGroupsAndTheVariantFlag)
     EXPECT_EQ(nameOf(groups[3].tiles[2]->model()), "OutputPropertyModel") << "the camera tile";
     const auto *curves = qobject_cast<const ColourCurvesTile *>(groups[1].tiles[3].data());
     ASSERT_NE(curves, nullptr);
-    EXPECT_EQ(curves->curveModel(), orlen->colourCurveModel());
+    EXPECT_EQ(curves->curveModel(), dynamic_cast<AbstractCurveModel *>(orlen->colourCurveModel()));
+    EXPECT_NE(curves->curveModel(), nullptr);
     const auto *pattern = qobject_cast<const TestPatternTile *>(groups[2].tiles[0].data());
     ASSERT_NE(pattern, nullptr);
-    EXPECT_EQ(pattern->lists().testPatterns, orlen->testPatternList());
-    EXPECT_EQ(pattern->lists().frameStore, orlen->frameStoreModel());
+    EXPECT_EQ(pattern->testPatternModel(), dynamic_cast<QAbstractItemModel *>(orlen->testPatternList()));
+    EXPECT_EQ(pattern->frameStoreModel(), dynamic_cast<QAbstractItemModel *>(orlen->frameStoreModel()));
+    EXPECT_NE(pattern->testPatternModel(), nullptr);
+    EXPECT_NE(pattern->frameStoreModel(), nullptr);
+    EXPECT_EQ(pattern->fallbackFrameModel(), orlen->fallbackFrameModel());
     const auto ferro = make<FerroPlatformConfiguration>();
     EXPECT_EQ(nameOf(ferro->videoInputTile(VideoInputKey{VideoInputKey::Dvi, 0})->model()), dvi);
 
