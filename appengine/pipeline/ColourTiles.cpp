@@ -305,6 +305,11 @@ QString GlobalColourTile::title() const
     return QCoreApplication::translate("GlobalColourTile", "Colour");
 }
 
+QString GlobalColourTile::brightnessText() const
+{
+    return QStringLiteral("%1 Nits").arg(std::min(m_level4, m_level6));
+}
+
 void GlobalColourTile::updatePropertyValue(int property, const QVariant &value)
 {
     StackingTile::updatePropertyValue(property, value);
@@ -340,7 +345,7 @@ void GlobalColourTile::paintContent(QPainter *painter, const QRectF &content)
     const qreal lineHeight = QFontMetricsF(painter->font()).height();
     painter->setPen(colours.white);
     painter->drawText(QRectF(content.x(), content.y(), content.width(), lineHeight), Qt::AlignHCenter,
-                      QStringLiteral("%1 Nits").arg(std::min(m_level4, m_level6)));
+                      brightnessText());
     const int x = int(content.x() + dpiScaled(3));
     const double width = content.width() - dpiScaled(6);
     const double top = content.y() + lineHeight + 1;

@@ -110,6 +110,8 @@ class GlobalColourTile : public StackingTile
 public:
     explicit GlobalColourTile(PropertyWidgetList *propertyWidgets);
     QString title() const override;
+    // "<the smaller of the two brightness values> Nits".
+    QString brightnessText() const;
 
 protected:
     void updatePropertyValue(int property, const QVariant &value) override;

@@ -123,6 +123,9 @@ qreal PipelineTile::paintTitle(QPainter *painter)
 
 QRectF PipelineTile::titleBoundingRect() const
 {
+    // Like QPainter::drawText, no rectangle for no text.
+    if (title().isEmpty())
+        return QRectF();
     return QFontMetricsF(m_font).boundingRect(contentRect(), Qt::TextWordWrap | Qt::AlignTop | Qt::AlignHCenter,
                                               title());
 }
