@@ -1,7 +1,7 @@
 #include "appengine/pipeline/PipelineTile.h"
 
 #include "appengine/drawing/DrawingUtilities.h"
-#include "appengine/engine/PropertyWidgetList.h"
+#include "appengine/selection/PropertyWidgetList.h"
 #include "platform_configurations/PlatformDefinition.h"
 #include "widgets/style/ZentavoStyle.h"
 #include "zentavo_objects/StackingTypes.h"

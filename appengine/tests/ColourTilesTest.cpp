@@ -31,7 +31,7 @@ QRectF contentOf(const PipelineTile &tile)
 
 TEST(ColourReplaceTileTest, TheTwoColours)
 {
-    PropertyWidgetList list;
+    PropertyWidgetList list{nullptr};
     ColourReplaceTile tile(&list);
     EXPECT_EQ(tile.objectName(), QStringLiteral("colourReplaceTile"));
     EXPECT_EQ(tile.propertyId(), 13);
@@ -65,7 +65,7 @@ TEST(ColourReplaceTileTest, TheTwoColours)
 
 TEST(ColourCorrectTileTest, VectorsLightTheirDots)
 {
-    PropertyWidgetList list;
+    PropertyWidgetList list{nullptr};
     FakePropertyModel model;
     ColourCorrectTile tile(&list);
     tile.setModel(&model);
@@ -131,7 +131,7 @@ private:
 
 TEST(ColourCurvesTileTest, DrawsAllButTheLastCurveFirstOnTop)
 {
-    PropertyWidgetList list;
+    PropertyWidgetList list{nullptr};
     ColourCurvesTile tile(&list);
     EXPECT_EQ(tile.title(), QStringLiteral("Curves"));
     paintTile(tile); // no curve model: the frame only
@@ -195,7 +195,7 @@ TEST(ColourLutTileTest, LiveAndDimPreviews)
     ASSERT_TRUE(lut->setEntries(2, entries));
     project.add(ColourLutData::TableArrayId, std::move(lut), 0);
 
-    PropertyWidgetList list;
+    PropertyWidgetList list{nullptr};
     ColourLutTile tile(&list);
     EXPECT_EQ(tile.objectName(), QStringLiteral("colourLutTile"));
     EXPECT_EQ(tile.propertyId(), 16);
@@ -238,7 +238,7 @@ TEST(ColourLutTileTest, LiveAndDimPreviews)
 
 TEST(GlobalColourTileTest, NitsAndGainBars)
 {
-    PropertyWidgetList list;
+    PropertyWidgetList list{nullptr};
     GlobalColourTile tile(&list);
     EXPECT_EQ(tile.title(), QStringLiteral("Colour"));
     FakePropertyModel model;

@@ -25,7 +25,7 @@ protected:
         return tile;
     }
 
-    PropertyWidgetList list;
+    PropertyWidgetList list{nullptr};
     FakePropertyModel model;
 };
 

@@ -48,7 +48,7 @@ protected:
 class PipelineTileTest : public ::testing::Test
 {
 protected:
-    PropertyWidgetList list;
+    PropertyWidgetList list{nullptr};
 };
 
 TEST_F(PipelineTileTest, BindingRebindingAndADestroyedModel)

@@ -21,7 +21,7 @@ QColor colourOf(const QPixmap &pixmap)
 
 TEST(FailoverTileTest, RoleStatusAndIndicator)
 {
-    PropertyWidgetList list;
+    PropertyWidgetList list{nullptr};
     FailoverTile tile(&list);
     EXPECT_EQ(tile.objectName(), QStringLiteral("failoverTile"));
     EXPECT_EQ(tile.propertyId(), 25);
@@ -68,7 +68,7 @@ TEST(FailoverTileTest, RoleStatusAndIndicator)
 
 TEST(ControlTileTest, IpLedFollowsTheLastCommandFor500Ms)
 {
-    PropertyWidgetList list;
+    PropertyWidgetList list{nullptr};
     ControlTile tile(&list);
     EXPECT_EQ(tile.objectName(), QStringLiteral("controlTile"));
     EXPECT_EQ(tile.propertyId(), 23);
@@ -112,7 +112,7 @@ TEST(ControlTileTest, IpLedFollowsTheLastCommandFor500Ms)
 
 TEST(ControlTileTest, StackingLine)
 {
-    PropertyWidgetList list;
+    PropertyWidgetList list{nullptr};
     ControlTile tile(&list);
     FakePropertyModel model;
     tile.setModel(&model);
@@ -146,7 +146,7 @@ TEST(ControlTileTest, StackingLine)
 
 TEST(CameraTileTest, RateMultiplierAndShutter)
 {
-    PropertyWidgetList list;
+    PropertyWidgetList list{nullptr};
     CameraTile tile(&list);
     EXPECT_EQ(tile.title(), QStringLiteral("Camera"));
     EXPECT_EQ(tile.objectName(), QStringLiteral("cameraTile"));

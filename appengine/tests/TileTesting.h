@@ -2,7 +2,7 @@
 // What the pipeline tile tests share: a property model of plain values, flags and actions, a tile
 // painted into an image the way its host paints it, and pixel reads of that image.
 
-#include "appengine/engine/PropertyWidgetList.h"
+#include "appengine/selection/PropertyWidgetList.h"
 #include "appengine/pipeline/PipelineTile.h"
 #include "appengine/pipeline/VideoTiles.h"
 

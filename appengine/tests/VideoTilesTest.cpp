@@ -30,7 +30,7 @@ QVariant levelOf(std::optional<quint16> raw)
 
 TEST(VideoInputTileTest, KindsGiveNamesIdsAndConnectors)
 {
-    PropertyWidgetList list;
+    PropertyWidgetList list{nullptr};
     struct Case
     {
         VideoInputKey key;
@@ -87,7 +87,7 @@ protected:
         return QRectF(p.x() + 1, p.y() + p.height() - dpiScaled(14), p.width() - 2, dpiScaled(14) - 1);
     }
 
-    PropertyWidgetList list;
+    PropertyWidgetList list{nullptr};
     FakePropertyModel model;
     VideoInputTile tile{VideoInputKey{VideoInputKey::Hdmi, 0}, &list};
 };
@@ -160,7 +160,7 @@ TEST_F(VideoInputPictureTest, PictureSignalAndStatus)
 
 TEST(ScalerTileTest, RepaintsWhenTheActiveAreaMoves)
 {
-    PropertyWidgetList list;
+    PropertyWidgetList list{nullptr};
     CanvasActiveArea area;
     ScalerTile tile(&area, &list);
     FakePropertyModel model;
@@ -207,7 +207,7 @@ protected:
         return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
     }
 
-    PropertyWidgetList list;
+    PropertyWidgetList list{nullptr};
     FakePropertyModel model;
     FakePropertyModel fallback;
     FakePropertyModel frame;
@@ -316,7 +316,7 @@ TEST_F(TestPatternTileTest, FallbackTextSqueezesFrameAndPreview)
 
 TEST(OverrideTileTest, FreezeAndBlackout)
 {
-    PropertyWidgetList list;
+    PropertyWidgetList list{nullptr};
     FreezeTile freeze(&list);
     BlackoutTile blackout(&list);
     EXPECT_EQ(freeze.objectName(), QStringLiteral("freezeTile"));

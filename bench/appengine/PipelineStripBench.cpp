@@ -7,9 +7,9 @@
 
 #include "../commands/FixtureBenchProject.h"
 
-#include "appengine/engine/PropertyWidgetList.h"
 #include "appengine/pipeline/PipelineTiles.h"
 #include "appengine/progress/ZentavoProgressHandler.h"
+#include "appengine/selection/PropertyWidgetList.h"
 #include "platform_configurations/VarroPlatformDefinition.h"
 #include "widgets/canvas/CanvasActiveArea.h"
 #include "zentavo_objects/ColourLut3dData.h"
@@ -140,7 +140,7 @@ struct VarroStrip
     }
 
     std::shared_ptr<const PlatformDefinition> definition = std::make_shared<VarroPlatformDefinition>();
-    PropertyWidgetList list;
+    PropertyWidgetList list{nullptr};
     CanvasActiveArea area;
     Curves curves;
     std::vector<std::unique_ptr<ValueModel>> models;

@@ -15,9 +15,9 @@
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
-#include "appengine/engine/PropertyWidgetList.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/selection/IdChangeSet.h"
+#include "appengine/selection/PropertyWidgetList.h"
 #include "appengine/tools/PresetEditor.h"
 #include "hardware/HistogramData.h"
 #include "widgets/canvas/CanvasActiveArea.h"
@@ -225,7 +225,7 @@ protected:
 
     Log log;
     RecordingModelFactory factory;
-    PropertyWidgetList propertyWidgets;
+    PropertyWidgetList propertyWidgets{nullptr};
     CanvasActiveArea activeArea;
     PresetEditor presetEditor;
     ZentavoAppEngine engine;

@@ -1,6 +1,8 @@
-#include "appengine/engine/PropertyWidgetList.h"
+#include "appengine/selection/PropertyWidgetList.h"
 
-void PropertyWidgetList::select(const PropertyWidgetIdList &ids, unsigned flags)
+PropertyWidgetList::PropertyWidgetList(StateMachine *, QObject *parent) : QObject(parent) { }
+
+void PropertyWidgetList::select(const PropertyWidgetIdList &ids, uint flags)
 {
     const PropertyWidgetIdList before = m_ids;
     if (flags & 4)
