@@ -48,6 +48,8 @@ const QFont &PipelineTile::sharedTileFont()
 {
     static const QFont font = [] {
         QFont font(QStringLiteral("FreeSans"), 9, 75, false);
+        // Without FreeSans installed the toolkit's matching picks a sans-serif face.
+        font.setStyleHint(QFont::SansSerif);
         return font;
     }();
     return font;

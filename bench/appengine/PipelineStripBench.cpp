@@ -153,6 +153,8 @@ struct VarroStrip
 void BM_PaintVarroPipelineStrip(benchmark::State &state)
 {
     VarroStrip strip;
+    if (PipelineTile::recessPixmap(96).isNull())
+        state.SkipWithError("the tile images are not in the resources");
     for (auto _ : state)
         strip.paint();
     state.counters["tiles"] = double(strip.tiles.size());
