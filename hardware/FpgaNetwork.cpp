@@ -49,15 +49,18 @@ void FpgaNetwork::close()
     m_control.close();
 }
 
-bool FpgaNetwork::waitSchedulerReady(uint32_t count)
+bool FpgaNetwork::waitSchedulerReady(uint32_t count, std::chrono::nanoseconds *waited)
 {
     uint32_t free = 0;
+    const auto began = std::chrono::steady_clock::now();
     const uint64_t start = monotonicMs();
     while (monotonicMs() - start < SchedulerReadyWaitMs) {
         if (m_control.read(DescriptorTablesRegister, free) && free != 0)
             break;
         free = 0;
     }
+    if (waited)
+        *waited = std::chrono::steady_clock::now() - began;
     if (free == 0)
         debugPrintf("Wait for scheduler ready timed out\n");
     if (count == 0)

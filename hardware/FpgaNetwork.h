@@ -14,6 +14,7 @@
 #include "hardware/RegisterHandle.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 
 namespace Hardware {
@@ -73,7 +74,8 @@ public:
     // Waits up to 50 ms for the scheduler to accept new tables (a message when it does not, and
     // goes on), then transfers count descriptors and the output table and announces them, or
     // announces that there are none (count 0). More descriptors than the buffer holds are refused.
-    bool waitSchedulerReady(uint32_t count);
+    // waited, when given, receives how long the wait for the scheduler took (not the transfer).
+    bool waitSchedulerReady(uint32_t count, std::chrono::nanoseconds *waited = nullptr);
 
     bool setPortAddress(uint32_t port, uint32_t value);
     // 8, 10 or 12 bits; anything else writes nothing and is refused.

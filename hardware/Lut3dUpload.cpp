@@ -2,9 +2,12 @@
 
 #include "hardware/WholePages.h"
 
+#include "zentavo_objects/CorrectorLattice.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace Hardware {
 
@@ -31,11 +34,16 @@ uint64_t lut3dEntry(const Rgbf &colour)
 
 void fillLut3d(const ColourCorrectorList &chain, uint64_t *entries)
 {
-    int index = 0;
-    for (int r = 0; r < Lut3dPoints; ++r)
-        for (int g = 0; g < Lut3dPoints; ++g)
-            for (int b = 0; b < Lut3dPoints; ++b)
-                entries[index++] = lut3dEntry(applyColourCorrectors(chain, {r * 0.0625f, g * 0.0625f, b * 0.0625f}));
+    static_assert(Lut3dPoints == CorrectorLatticeSize, "the table is the correctors' lattice");
+    // The lattice stage by stage, as the correctors sample it fastest; the chain's empty places
+    // are skipped.
+    ColourCorrectorList correctors;
+    for (const auto &corrector : chain)
+        if (corrector)
+            correctors.push_back(corrector);
+    const std::vector<Rgbf> lattice = sampleCorrectorLattice(correctors);
+    for (int index = 0; index < Lut3dEntries; ++index)
+        entries[index] = lut3dEntry(lattice[size_t(index)]);
 }
 
 bool Lut3dUpload::allocateLut3dBuffer()

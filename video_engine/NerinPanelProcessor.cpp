@@ -483,5 +483,7 @@ void NerinPanelProcessor::rebuildDescriptors(quint32 portMask)
         logMessage(LogPriorities::Critical,
                    "NerinPanelProcessor: %u fixtures beyond the %u panel descriptors the scheduler holds left out",
                    dropped, MaxDescriptors);
-    scheduler.waitSchedulerReady(count);
+    std::chrono::nanoseconds waited{0};
+    scheduler.waitSchedulerReady(count, &waited);
+    waits.schedulerReady += waited;
 }

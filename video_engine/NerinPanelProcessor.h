@@ -27,6 +27,7 @@
 #include <QImage>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <vector>
@@ -114,6 +115,15 @@ public:
     // The 40 output-table entries as last built (two words each); null before set-up.
     const quint32 *outputTableWords() const { return outputTable; }
 
+    // How long the engine thread has waited on the board since construction: for the scheduler
+    // to take new tables, and for the SID to show a requested mode. Engine thread.
+    struct BoardWaits
+    {
+        std::chrono::nanoseconds schedulerReady{0};
+        std::chrono::nanoseconds sidMode{0};
+    };
+    const BoardWaits &boardWaits() const { return waits; }
+
 public slots:
     void transferMirelImage() override;
 
@@ -170,6 +180,7 @@ private:
     std::atomic<quint32> sidMode{0};
     quint32 bitDepth = 0;
     std::map<quint32, PanelNetworkState::TrunkState> trunkStates;
+    BoardWaits waits;
 
     // What opened; a closed resource is skipped rather than written.
     bool attempted = false;

@@ -190,14 +190,16 @@ void NerinPanelProcessor::waitForModeSwitch()
     if (!sidOpen)
         return;
     const quint32 wanted = sidMode.load();
+    const auto began = std::chrono::steady_clock::now();
     const qint64 start = qint64(elapsedMs());
     while (Hardware::FpgaNetwork::sidMode(sidController) != wanted) {
         if (qint64(elapsedMs()) - start > SidModeWaitMs) {
             debugPrintf("Timed out waiting for SID to switch mode\n");
-            return;
+            break;
         }
         std::this_thread::yield();
     }
+    waits.sidMode += std::chrono::steady_clock::now() - began;
 }
 
 void NerinPanelProcessor::showStillImage(const QByteArray &data, const QSize &requested, quint32 scaleMode,

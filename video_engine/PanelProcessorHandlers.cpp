@@ -357,6 +357,10 @@ void PanelProcessor::onFixtureArrayChange(const Archive::ArrayChangeSignal &sign
                 if (record->nodeAddress != 0)
                     changed = writeFixtureParameters(id, *record, true);
             }
+            // The descriptors name the node's receiver card: a new node needs them rebuilt even
+            // when no parameter changed.
+            if (nodeChanged && now->nodeAddress != 0)
+                changed = true;
             if (before->layerId != now->layerId) {
                 const auto layer = committedObject<Layer>(LAYER_ARRAY_ID, now->layerId);
                 updateFixtureLayer(id, *record, layer && layer->visible);

@@ -161,7 +161,7 @@ TEST_F(VideoInputPictureTest, PictureSignalAndStatus)
 TEST(ScalerTileTest, RepaintsWhenTheActiveAreaMoves)
 {
     PropertyWidgetList list{nullptr};
-    CanvasActiveArea area;
+    CanvasActiveArea area{nullptr};
     ScalerTile tile(&area, &list);
     FakePropertyModel model;
     model.setValue(0, QSize(1920, 1080));

@@ -141,7 +141,7 @@ struct VarroStrip
 
     std::shared_ptr<const PlatformDefinition> definition = std::make_shared<VarroPlatformDefinition>();
     PropertyWidgetList list{nullptr};
-    CanvasActiveArea area;
+    CanvasActiveArea area{nullptr};
     Curves curves;
     std::vector<std::unique_ptr<ValueModel>> models;
     std::vector<std::unique_ptr<VideoInputTile>> inputs;

@@ -2,16 +2,17 @@
 // main thread each tick: how long each tick's work takes (p50, p99 and max, in ms, as counters)
 // and how many 40 ms deadlines it missed. A tick's work is the time from the end of one grid sleep
 // to the start of the next; a stretch without a sleep longer than the slot is a missed deadline.
+// Apart from the work: the panel processor's waits on the board in each tick, for the scheduler
+// to take new tables and for the SID to show a mode (the simulated board answers at once; the
+// unit's scheduler takes tables at a frame boundary). The fixtures are checked to reach the board
+// as 2048 panel descriptors, and the moves to be sent as new tables.
 
-#include "bench/video_engine/FixtureProject.h"
 #include "hardware/tests/SimulatedFpga.h"
 #include "video_engine/VideoEngine.h"
+#include "video_engine/tests/FixtureProject.h"
+#include "video_engine/tests/PanelDescriptors.h"
 
 #include "os/threads/Clock.h"
-#include "zentavo_objects/LiveControlProfile.h"
-#include "zentavo_objects/LiveControlState.h"
-#include "zentavo_objects/PanelNetworkState.h"
-#include "zentavo_objects/VideoModeState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,12 +24,18 @@
 
 namespace {
 
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
 struct TickRecorder
 {
     std::mutex mutex;
     std::condition_variable slept;
     std::vector<double> workMs;
+    std::vector<double> readyWaitMs;
+    std::vector<double> sidWaitMs;
     std::chrono::steady_clock::time_point lastWake;
+    NerinPanelProcessor::BoardWaits lastWaits;
+    const NerinPanelProcessor *panels = nullptr; // its waits are read on the engine thread
     int sleeps = 0;
 
     void sleep(uint32_t ms)
@@ -36,8 +43,13 @@ struct TickRecorder
         const auto now = std::chrono::steady_clock::now();
         {
             std::lock_guard<std::mutex> lock(mutex);
-            if (sleeps > 0)
-                workMs.push_back(std::chrono::duration<double, std::milli>(now - lastWake).count());
+            const NerinPanelProcessor::BoardWaits waits = panels ? panels->boardWaits() : lastWaits;
+            if (sleeps > 0) {
+                workMs.push_back(Milliseconds(now - lastWake).count());
+                readyWaitMs.push_back(Milliseconds(waits.schedulerReady - lastWaits.schedulerReady).count());
+                sidWaitMs.push_back(Milliseconds(waits.sidMode - lastWaits.sidMode).count());
+            }
+            lastWaits = waits;
         }
         sleepMs(ms);
         {
@@ -55,57 +67,61 @@ struct TickRecorder
     }
 };
 
-NerinUnitLinks benchNerinLinks()
+// p50, p99 and max of the values as counters named prefix + "p50_ms" and so on.
+void reportSpread(benchmark::State &state, const std::string &prefix, std::vector<double> values)
 {
-    NerinUnitLinks links;
-    links.panelPortIds = [] { return std::vector<quint16>{0x203, 5, 3, 4, 5, 6, 7, 8}; };
-    links.macAddresses = [] { return std::vector<MacAddress>{}; };
-    links.ioCardType = [] { return quint8(1); };
-    links.setRedundancy = [](quint8) {};
-    links.setTrunkDistributionMode = [](int, int) {};
-    return links;
+    if (values.empty())
+        return;
+    std::sort(values.begin(), values.end());
+    state.counters[prefix + "p50_ms"] = values[values.size() / 2];
+    state.counters[prefix + "p99_ms"] = values[std::min(values.size() - 1, values.size() * 99 / 100)];
+    state.counters[prefix + "max_ms"] = values.back();
 }
 
 void engineTickWith2048FixturesOneMoved(benchmark::State &state)
 {
-    FixtureProject project(2048,
-                           {{LIVE_CONTROL_ARRAY_ID, 0x80000000u, QStringLiteral("control"), 512},
-                            {FRAME_STORE_METADATA_ARRAY_ID, 0x80000000u, QStringLiteral("frame_store_metadata"), 64}});
-    project.database.add(MISC_ARRAY_ID, std::make_unique<LiveControlProfile>(), liveControlProfileRef.objectId);
-    project.database.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoModeState>(), videoModeStateRef.objectId);
-    project.database.add(MISC_STATE_ARRAY_ID, std::make_unique<LiveControlState>(), liveControlStateRef.objectId);
-    auto network = std::make_unique<PanelNetworkState>(0);
-    network->trunks[0].distributionMode = 0;
-    project.database.add(MISC_STATE_ARRAY_ID, std::move(network), panelNetworkStateRef.objectId);
-
+    EngineProject project(2048);
     HardwareTest::SimulatedFpga fpga;
     TickRecorder ticks;
     VideoEngine::Links links;
     links.elapsedMs = [] { return elapsedMs(); };
     links.sleepMs = [&ticks](uint32_t ms) { ticks.sleep(ms); };
-    links.nerin = benchNerinLinks();
+    links.nerin = eightPortUnitLinks();
+    int tablesBefore = 0;
+    int tablesAfter = 0;
+    size_t descriptorsAtStart = 0;
     {
         VideoEngine engine(2, 7, -1, std::move(links));
+        ticks.panels = &engine.panels();
         engine.start();
         engine.video().waitForReconfiguration();
         engine.startThread(project.preset(), [](SharedParameterWriteList) {});
         ticks.waitForSleep();
+        descriptorsAtStart = transferredDescriptors(fpga.board).size();
+        tablesBefore = descriptorTransfers(fpga.board);
         for (auto _ : state) {
             project.moveFixture();
             ticks.waitForSleep();
         }
         engine.stopThread();
+        tablesAfter = descriptorTransfers(fpga.board);
         engine.stop();
     }
-    std::vector<double> work = ticks.workMs;
-    if (work.empty())
+    if (descriptorsAtStart != 2048) {
+        state.SkipWithError("the fixtures did not reach the board as 2048 panel descriptors");
         return;
-    std::sort(work.begin(), work.end());
-    state.counters["p50_ms"] = work[work.size() / 2];
-    state.counters["p99_ms"] = work[std::min(work.size() - 1, work.size() * 99 / 100)];
-    state.counters["max_ms"] = work.back();
+    }
+    if (tablesAfter - tablesBefore < int(state.iterations()) / 2) {
+        state.SkipWithError("the moves did not reach the board as new descriptor tables");
+        return;
+    }
+    std::vector<double> work = ticks.workMs;
+    reportSpread(state, "", work);
     state.counters["missed"] =
         double(std::count_if(work.begin(), work.end(), [](double ms) { return ms > VideoEngine::TickMs; }));
+    reportSpread(state, "ready_wait_", ticks.readyWaitMs);
+    reportSpread(state, "sid_wait_", ticks.sidWaitMs);
+    state.counters["tables_per_tick"] = double(tablesAfter - tablesBefore) / double(std::max<size_t>(1, work.size()));
 }
 BENCHMARK(engineTickWith2048FixturesOneMoved)->Unit(benchmark::kMillisecond)->Iterations(100);
 

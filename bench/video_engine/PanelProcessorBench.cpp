@@ -4,8 +4,8 @@
 // engine thread runs at start. The budget is the engine's 40 ms tick; beside them, the walk over
 // the committed fixtures that any rebuild makes.
 
-#include "bench/video_engine/FixtureProject.h"
 #include "video_engine/PanelProcessor.h"
+#include "video_engine/tests/FixtureProject.h"
 #include "video_engine/tests/InertPanelProcessor.h"
 
 #include "archive/ObjectIterator.h"

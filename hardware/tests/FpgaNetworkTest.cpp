@@ -214,8 +214,11 @@ TEST_F(FpgaNetworkTest, WaitSchedulerReady)
     captureMessages();
     EXPECT_TRUE(network.waitSchedulerReady(3));
     // Told of the new tables, the scheduler takes them within the wait of the next call.
-    EXPECT_TRUE(network.waitSchedulerReady(3));
+    std::chrono::nanoseconds waited{-1};
+    EXPECT_TRUE(network.waitSchedulerReady(3, &waited));
     EXPECT_EQ(messages(), "");
+    EXPECT_GE(waited.count(), 0);
+    EXPECT_LT(waited, std::chrono::milliseconds(FpgaNetwork::SchedulerReadyWaitMs));
     const std::vector<BoardEvent> transfers = dmaEvents();
     ASSERT_EQ(transfers.size(), 4u);
     EXPECT_EQ(transfers[0].address, 0x100000000ull);
@@ -232,8 +235,9 @@ TEST_F(FpgaNetworkTest, WaitSchedulerReady)
     // The scheduler never gets ready: a message, and the tables go anyway.
     fpga.board.stickBits(0, 0x7C, 0xFFFFFFFF, 0);
     captureMessages();
-    EXPECT_TRUE(network.waitSchedulerReady(1));
+    EXPECT_TRUE(network.waitSchedulerReady(1, &waited));
     EXPECT_EQ(messages(), "Wait for scheduler ready timed out\n");
+    EXPECT_GE(waited, std::chrono::milliseconds(FpgaNetwork::SchedulerReadyWaitMs - 1));
     EXPECT_EQ(dmaEvents().size(), 2u);
     fpga.board.unstickBits(0, 0x7C);
 

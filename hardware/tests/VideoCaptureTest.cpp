@@ -421,11 +421,11 @@ TEST_F(VideoCaptureTest, Lut3dOfAChainLandsAtItsLatticeIndices)
                           (Simulation::Lut3dDecoder::Colour{code(r / 16.0), code(g / 16.0), code(b / 16.0)}))
                     << r << " " << g << " " << b;
 
-    // A chain: doubled, inverted (1 - x), then the colour curves stage with its identity curves,
-    // which clamps to [0, 1]: max(0, 1 - 2x). Within one code value, as float steps may round a
-    // half either way.
+    // A chain: doubled, an empty place, inverted (1 - x), then the colour curves stage with its
+    // identity curves, which clamps to [0, 1]: max(0, 1 - 2x). Within one code value, as float
+    // steps may round a half either way.
     ColourCurves curves;
-    const ColourCorrectorList chain{std::make_shared<ScaleCorrector>(2.0f),
+    const ColourCorrectorList chain{std::make_shared<ScaleCorrector>(2.0f), nullptr,
                                     std::make_shared<ScaleCorrector>(-1.0f, 1.0f),
                                     std::make_shared<ColourCurveCorrector>(curves)};
     ASSERT_TRUE(lut.uploadLut3d(chain));

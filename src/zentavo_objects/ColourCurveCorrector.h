@@ -4,12 +4,14 @@
 // 0). The input is not clamped first.
 //
 // The splines are the corrector's own, built from the settings at construction: later edits of
-// the settings do not reach an existing corrector.
+// the settings do not reach an existing corrector. Each is the spline of CubicSplineCurve (the
+// same points, ends and second derivatives), held as one cubic per segment so that evaluating
+// needs no division; a curve through (0, 0) and (1, 1) alone, the identity, is not evaluated.
 
 #include "zentavo_objects/ColourCorrector.h"
 #include "zentavo_objects/ColourCurves.h"
 
-#include "vortan_core/CubicSplineCurve.h"
+#include <vector>
 
 class ColourCurveCorrector : public ColourCorrector
 {
@@ -17,10 +19,33 @@ public:
     explicit ColourCurveCorrector(const ColourCurves &settings);
 
     void apply(const Rgbf &in, Rgbf &out) const override;
+    void applyAll(const Rgbf *in, Rgbf *out, size_t count) const override;
 
 private:
-    CubicSplineCurve m_master;
-    CubicSplineCurve m_red;
-    CubicSplineCurve m_green;
-    CubicSplineCurve m_blue;
+    class Spline
+    {
+    public:
+        explicit Spline(const std::vector<CurveControlPoint> &points);
+        double valueAt(double x) const;
+
+    private:
+        // The cubic c0 + c1 d + c2 d² + c3 d³ of the distance d from the segment's first point.
+        struct Segment
+        {
+            double c0, c1, c2, c3;
+        };
+
+        bool m_identity = false;
+        bool m_sorted = false;
+        std::vector<double> m_x;
+        std::vector<double> m_y;
+        std::vector<Segment> m_segments; // between point i and i + 1
+    };
+
+    float channel(const Spline &curve, float value) const;
+
+    Spline m_master;
+    Spline m_red;
+    Spline m_green;
+    Spline m_blue;
 };

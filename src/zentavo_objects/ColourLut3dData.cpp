@@ -132,3 +132,9 @@ void ColourLut3dData::apply(const Rgbf &in, Rgbf &out) const
     out.green = w0 * c0.green + w1 * c1->green + w2 * c2->green + w3 * c3.green;
     out.blue = w0 * c0.blue + w1 * c1->blue + w2 * c2->blue + w3 * c3.blue;
 }
+
+void ColourLut3dData::applyAll(const Rgbf *in, Rgbf *out, size_t count) const
+{
+    for (size_t i = 0; i < count; ++i)
+        ColourLut3dData::apply(in[i], out[i]);
+}

@@ -33,6 +33,7 @@ public:
     uint64_t size() const override { return m_size; }
     // An empty table copies the input.
     void apply(const Rgbf &in, Rgbf &out) const override;
+    void applyAll(const Rgbf *in, Rgbf *out, size_t count) const override;
 
     // Makes the table N x N x N black entries (N 0 empties it).
     void resize(uint32_t size);

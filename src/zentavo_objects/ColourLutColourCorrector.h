@@ -15,8 +15,12 @@ public:
     ColourLutColourCorrector(std::shared_ptr<const ColourLutData> table, float strength);
 
     void apply(const Rgbf &in, Rgbf &out) const override;
+    void applyAll(const Rgbf *in, Rgbf *out, size_t count) const override;
 
 private:
+    // out := the table's output mixed with the input by the strength.
+    void mix(const Rgbf &in, Rgbf &out) const;
+
     std::shared_ptr<const ColourLutData> m_table;
     float m_strength;
 };

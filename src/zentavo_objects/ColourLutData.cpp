@@ -48,28 +48,6 @@ ColourLutData::Source ColourLutData::source() const
     return fileName.isEmpty() ? Source::Network : Source::File;
 }
 
-ColourLutData::Position ColourLutData::position(float x, float low, float high, uint64_t size)
-{
-    float clamped = x;
-    if (!(clamped >= low)) // below the domain, or NaN
-        clamped = low;
-    else if (clamped > high)
-        clamped = high;
-    const float t = (clamped - low) / (high - low);
-    const float scaled = float(size - 1) * t;
-    const uint32_t lastIndex = uint32_t(size - 2);
-    uint32_t index = uint32_t(std::floor(scaled));
-    if (index > lastIndex)
-        index = lastIndex;
-    // (t - index / (size - 1)) * (size - 1), exact at both ends of a cell.
-    float fraction = scaled - float(index);
-    if (fraction > 1.0f)
-        fraction = 1.0f;
-    else if (!(fraction >= 0.0f))
-        fraction = 0.0f;
-    return {index, fraction};
-}
-
 ColourLutData::EntryReader::EntryReader(InStream &in)
     : m_in(in), m_singlePrecision(in.version() <= LastSinglePrecisionVersion && dynamic_cast<BinaryInStream *>(&in))
 { }

@@ -20,6 +20,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -93,3 +94,27 @@ protected:
     // Reads a table count and checks it against the limits.
     static uint32_t readCount(InStream &in, uint32_t minimum, uint32_t maximum, const char *what);
 };
+
+inline ColourLutData::Position ColourLutData::position(float x, float low, float high, uint64_t size)
+{
+    float clamped = x;
+    if (!(clamped >= low)) // below the domain, or NaN
+        clamped = low;
+    else if (clamped > high)
+        clamped = high;
+    // The default domain of 0 to 1 divides by 1: the clamped value itself.
+    const float t = low == 0.0f && high == 1.0f ? clamped : (clamped - low) / (high - low);
+    const float scaled = float(size - 1) * t;
+    const uint32_t lastIndex = uint32_t(size - 2);
+    // scaled is 0 or more: the conversion truncates to its floor.
+    uint32_t index = uint32_t(scaled);
+    if (index > lastIndex)
+        index = lastIndex;
+    // (t - index / (size - 1)) * (size - 1), exact at both ends of a cell.
+    float fraction = scaled - float(index);
+    if (fraction > 1.0f)
+        fraction = 1.0f;
+    else if (!(fraction >= 0.0f))
+        fraction = 0.0f;
+    return {index, fraction};
+}

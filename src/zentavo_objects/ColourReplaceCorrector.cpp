@@ -1,6 +1,10 @@
 #include "zentavo_objects/ColourReplaceCorrector.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 
 using namespace CorrectorColour;
 
@@ -11,19 +15,6 @@ Rgbf fractions(const QColor &colour)
     return {float(colour.redF()), float(colour.greenF()), float(colour.blueF())};
 }
 
-// 1 below the inner radius, falling linearly to 0 at the outer radius. A zero radius selects
-// nothing; inner equal to outer makes a hard edge.
-float softEdge(float distance, float radius, float softness)
-{
-    const float inner = radius - radius * softness;
-    const float outer = radius + radius * softness;
-    if (distance < inner)
-        return 1.0f;
-    if (distance < outer)
-        return 1.0f - (distance - inner) / (outer - inner);
-    return 0.0f;
-}
-
 } // namespace
 
 ColourReplaceCorrector::ColourReplaceCorrector(const ColourReplace &settings)
@@ -31,33 +22,42 @@ ColourReplaceCorrector::ColourReplaceCorrector(const ColourReplace &settings)
       m_target(fractions(settings.target)),
       m_sourceLab(rgbToLab(fractions(settings.source))),
       m_sourceHsv(rgbToHsv(fractions(settings.source))),
-      m_targetHsv(rgbToHsv(m_target))
-{ }
+      m_targetHsv(rgbToHsv(m_target)),
+      m_strength(float(settings.strength) / 1000.0f)
+{
+    const float softness = float(settings.softness) / 1000.0f;
+    const auto edge = [softness](float radius) {
+        return SoftEdge{radius - radius * softness, radius + radius * softness};
+    };
+    m_colourEdge = edge(2.0f * (float(settings.colourTolerance) / 10.0f));
+    m_brightnessEdge = edge(float(settings.brightnessTolerance) / 10.0f);
+}
 
 float ColourReplaceCorrector::weight(const Rgbf &clamped) const
 {
-    const Lab lab = rgbToLab(clamped);
+    return weightOfLinear({srgbToLinear(clamped.red), srgbToLinear(clamped.green), srgbToLinear(clamped.blue)});
+}
+
+float ColourReplaceCorrector::weightOfLinear(const Rgbf &linear) const
+{
+    const Lab lab = linearToLab(linear);
     const float da = lab.a - m_sourceLab.a;
     const float db = lab.b - m_sourceLab.b;
     const float colourDistance = std::sqrt(da * da + db * db);
     const float brightnessDistance = std::fabs(m_sourceLab.lightness - lab.lightness);
-    const float softness = float(m_settings.softness) / 1000.0f;
-    const float colourRadius = 2.0f * (float(m_settings.colourTolerance) / 10.0f);
-    const float brightnessRadius = float(m_settings.brightnessTolerance) / 10.0f;
-    return softEdge(colourDistance, colourRadius, softness) * softEdge(brightnessDistance, brightnessRadius, softness);
+    return m_colourEdge.at(colourDistance) * m_brightnessEdge.at(brightnessDistance);
 }
 
-void ColourReplaceCorrector::apply(const Rgbf &in, Rgbf &out) const
+void ColourReplaceCorrector::applyWeighted(const Rgbf &s, float w, Rgbf &out) const
 {
-    const Rgbf s = clampUnit(in);
-    const float w = weight(s);
     if (m_settings.viewMatte) {
         out = {w, w, w};
         return;
     }
     const Hsv sHsv = rgbToHsv(s);
+    const float n = m_strength * w;
     Rgbf t = m_target;
-    if (m_settings.method == TransformToColour) {
+    if (m_settings.method == TransformToColour && n != 0.0f) {
         float hueDistance = std::fabs(sHsv.hue - m_sourceHsv.hue);
         hueDistance = std::fmin(hueDistance, std::fabs(hueDistance - 360.0f));
         Hsv moved;
@@ -68,11 +68,49 @@ void ColourReplaceCorrector::apply(const Rgbf &in, Rgbf &out) const
         moved.value = clampUnit(m_targetHsv.value - std::fabs(sHsv.value - m_sourceHsv.value));
         t = hsvToRgb(moved);
     }
-    const float n = (float(m_settings.strength) / 1000.0f) * w;
-    const Rgbf blend{n * t.red + (1.0f - n) * s.red, n * t.green + (1.0f - n) * s.green,
-                     n * t.blue + (1.0f - n) * s.blue};
-    const Hsv bHsv = rgbToHsv(blend);
+    // Unselected, the blend is the colour itself.
+    const Hsv bHsv = n == 0.0f ? sHsv
+                               : rgbToHsv({n * t.red + (1.0f - n) * s.red, n * t.green + (1.0f - n) * s.green,
+                                           n * t.blue + (1.0f - n) * s.blue});
     out = hsvToRgb({m_settings.applyToHue ? bHsv.hue : sHsv.hue,
                     m_settings.applyToSaturation ? bHsv.saturation : sHsv.saturation,
                     m_settings.applyToBrightness ? bHsv.value : sHsv.value});
+}
+
+void ColourReplaceCorrector::apply(const Rgbf &in, Rgbf &out) const
+{
+    const Rgbf s = clampUnit(in);
+    applyWeighted(s, weight(s), out);
+}
+
+void ColourReplaceCorrector::applyAll(const Rgbf *in, Rgbf *out, size_t count) const
+{
+    // The linear light of the channel values seen, in a small table keyed by their bits: a
+    // lattice has few distinct values, so each is computed about once.
+    constexpr size_t Slots = 64;
+    uint32_t keys[Slots];
+    float values[Slots];
+    std::fill(std::begin(keys), std::end(keys), 0xFFFFFFFFu); // a NaN, which a clamped channel never is
+    const auto linear = [&](float channel) {
+        uint32_t bits;
+        std::memcpy(&bits, &channel, sizeof bits);
+        const size_t slot = (bits * 2654435761u) >> 26;
+        if (keys[slot] != bits) {
+            keys[slot] = bits;
+            values[slot] = srgbToLinear(channel);
+        }
+        return values[slot];
+    };
+    // The weights of a block first, in a loop of independent points that the processor overlaps.
+    constexpr size_t Block = 256;
+    float weights[Block];
+    for (size_t start = 0; start < count; start += Block) {
+        const size_t end = std::min(count, start + Block);
+        for (size_t i = start; i < end; ++i) {
+            const Rgbf s = clampUnit(in[i]);
+            weights[i - start] = weightOfLinear({linear(s.red), linear(s.green), linear(s.blue)});
+        }
+        for (size_t i = start; i < end; ++i)
+            applyWeighted(clampUnit(in[i]), weights[i - start], out[i]);
+    }
 }

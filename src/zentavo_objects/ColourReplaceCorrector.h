@@ -6,7 +6,7 @@
 // the output is the weight itself, as grey.
 //
 // Borrows the settings: they must outlive the corrector and stay unchanged while it is used (what
-// is derived from the source and target colours is computed once, at construction).
+// is derived from the colours, tolerances and strength is computed once, at construction).
 
 #include "zentavo_objects/ColourCorrector.h"
 #include "zentavo_objects/ColourReplace.h"
@@ -19,6 +19,9 @@ public:
 
     // The input is clamped to 0 to 1 first (NaN to 0).
     void apply(const Rgbf &in, Rgbf &out) const override;
+    // The colours of a lattice share few channel values: each value's linear light is computed
+    // about once.
+    void applyAll(const Rgbf *in, Rgbf *out, size_t count) const override;
 
     // How much a clamped colour is selected: 1 inside the tolerances, 0 outside, falling linearly
     // across the soft edge.
@@ -28,9 +31,35 @@ public:
     static constexpr qint16 TransformToColour = 1;
 
 private:
+    // Where a distance stops being selected fully (inner) and at all (outer).
+    struct SoftEdge
+    {
+        float inner = 0.0f;
+        float outer = 0.0f;
+
+        // 1 below the inner radius, falling linearly to 0 at the outer radius. A zero radius
+        // selects nothing; inner equal to outer makes a hard edge.
+        float at(float distance) const
+        {
+            if (distance < inner)
+                return 1.0f;
+            if (distance < outer)
+                return 1.0f - (distance - inner) / (outer - inner);
+            return 0.0f;
+        }
+    };
+
+    // The weight of a clamped colour whose channels are already linear light.
+    float weightOfLinear(const Rgbf &linear) const;
+    // apply for a clamped colour and its weight.
+    void applyWeighted(const Rgbf &clamped, float weight, Rgbf &out) const;
+
     const ColourReplace &m_settings;
     Rgbf m_target;
     CorrectorColour::Lab m_sourceLab;
     CorrectorColour::Hsv m_sourceHsv;
     CorrectorColour::Hsv m_targetHsv;
+    SoftEdge m_colourEdge;
+    SoftEdge m_brightnessEdge;
+    float m_strength;
 };

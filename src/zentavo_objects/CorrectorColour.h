@@ -1,11 +1,16 @@
 #pragma once
-// The colour conversions of the colour correctors, in single precision. Pure functions; any
-// thread.
+// The colour conversions of the colour correctors, in single precision, inline so that the
+// correctors' loops over many colours keep them in line. Pure functions; any thread.
 //
 // Hue is in degrees (0 red, 120 green, 240 blue; pure red is 0), saturation and value 0 to 1 for
 // inputs in 0 to 1. Unlike the fixed-point conversions of vortan_core/Hsv.h nothing is clamped here.
 
 #include "zentavo_objects/Rgbf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace CorrectorColour {
 
@@ -23,18 +28,128 @@ struct Lab
     float b = 0.0f;
 };
 
+// The channel in 0 to 1; NaN becomes 0.
+inline float clampUnit(float channel)
+{
+    if (!(channel >= 0.0f))
+        return 0.0f;
+    return channel > 1.0f ? 1.0f : channel;
+}
+
+inline Rgbf clampUnit(const Rgbf &colour)
+{
+    return {clampUnit(colour.red), clampUnit(colour.green), clampUnit(colour.blue)};
+}
+
 // The hexcone model; three equal channels give hue 0, saturation 0.
-Hsv rgbToHsv(const Rgbf &colour);
+inline Hsv rgbToHsv(const Rgbf &c)
+{
+    const float maximum = std::max({c.red, c.green, c.blue});
+    const float minimum = std::min({c.red, c.green, c.blue});
+    Hsv hsv;
+    hsv.value = maximum;
+    if (maximum == minimum)
+        return hsv;
+    const float range = maximum - minimum;
+    hsv.saturation = range / maximum;
+    if (c.red == maximum)
+        hsv.hue = 60.0f * ((c.green - c.blue) / range);
+    else if (c.green == maximum)
+        hsv.hue = 60.0f * ((c.blue - c.red) / range + 2.0f);
+    else
+        hsv.hue = 60.0f * ((c.red - c.green) / range + 4.0f);
+    if (hsv.hue < 0.0f)
+        hsv.hue += 360.0f;
+    return hsv;
+}
+
 // Saturation exactly 0 gives value on every channel; callers pass hues from 0 up to 360.
-Rgbf hsvToRgb(const Hsv &colour);
+inline Rgbf hsvToRgb(const Hsv &c)
+{
+    const float v = c.value;
+    if (c.saturation == 0.0f)
+        return {v, v, v};
+    float h = c.hue / 60.0f;
+    // A hue that rounded up to a full turn is red again, not the magenta end of the last sector.
+    if (h >= 6.0f)
+        h -= 6.0f;
+    const float sector = std::floor(h);
+    const float f = h - sector;
+    const float p = v * (1.0f - c.saturation);
+    const float q = v * (1.0f - c.saturation * f);
+    const float t = v * (1.0f - c.saturation * (1.0f - f));
+    switch (int(sector)) {
+    case 0:
+        return {v, t, p};
+    case 1:
+        return {q, v, p};
+    case 2:
+        return {p, v, t};
+    case 3:
+        return {p, q, v};
+    case 4:
+        return {t, p, v};
+    default:
+        return {v, p, q};
+    }
+}
+
 // The perceived luminance of the colour: the channels raised to 2.35, weighted with the Rec. 709
 // luma weights, summed and raised to 1 / 2.35; at least 0.0001.
 float hsvLuminance(const Hsv &colour);
-// CIE 1976 L*a*b* of an sRGB colour with the D65 white (X 95.047, Y 100, Z 108.883).
-Lab rgbToLab(const Rgbf &colour);
 
-// The channel in 0 to 1; NaN becomes 0.
-float clampUnit(float channel);
-Rgbf clampUnit(const Rgbf &colour);
+// The sRGB transfer curve undone: a channel of 0 to 1 as linear light of 0 to 1.
+inline float srgbToLinear(float channel)
+{
+    return channel <= 0.04045f ? channel / 12.92f : std::pow((channel + 0.055f) / 1.055f, 2.4f);
+}
+
+// The cube root of a positive ratio, correctly rounded but for rare ties: two Halley steps in
+// double precision from an estimate made of the exponent bits, where the C library's cbrtf takes
+// the float apart and rebuilds it through two calls. Infinity and NaN go to the C library.
+inline float cubeRoot(float u)
+{
+    if (!(u < 1.0e30f))
+        return std::cbrt(u);
+    const double x = u;
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits = bits / 3 + 0x2A9F7893782DA1CEull; // within 3.3 % of the root
+    double y;
+    std::memcpy(&y, &bits, sizeof y);
+    for (int step = 0; step < 2; ++step) {
+        const double cube = y * y * y;
+        y *= (cube + 2.0 * x) / (2.0 * cube + x);
+    }
+    return float(y);
+}
+
+// The L*a*b* companding of a ratio to the white.
+inline float labCurve(float u)
+{
+    return u > 0.00885645167f ? cubeRoot(u) : 7.787037f * u + 0.13793103448f;
+}
+
+// CIE 1976 L*a*b* of linear sRGB light of 0 to 1 with the D65 white (X 95.047, Y 100,
+// Z 108.883).
+inline Lab linearToLab(const Rgbf &linear)
+{
+    const float r = linear.red * 100.0f;
+    const float g = linear.green * 100.0f;
+    const float b = linear.blue * 100.0f;
+    const float x = 0.4124f * r + 0.3576f * g + 0.1805f * b;
+    const float y = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+    const float z = 0.0193f * r + 0.1192f * g + 0.9505f * b;
+    const float fx = labCurve(x / 95.047f);
+    const float fy = labCurve(y / 100.0f);
+    const float fz = labCurve(z / 108.883f);
+    return {116.0f * fy - 16.0f, 500.0f * (fx - fy), 200.0f * (fy - fz)};
+}
+
+// CIE 1976 L*a*b* of an sRGB colour with the D65 white.
+inline Lab rgbToLab(const Rgbf &colour)
+{
+    return linearToLab({srgbToLinear(colour.red), srgbToLinear(colour.green), srgbToLinear(colour.blue)});
+}
 
 } // namespace CorrectorColour

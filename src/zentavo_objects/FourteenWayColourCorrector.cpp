@@ -59,3 +59,9 @@ void FourteenWayColourCorrector::apply(const Rgbf &in, Rgbf &out) const
     out.green = channel(a.green, b.green, m_white.green, m_black.green);
     out.blue = channel(a.blue, b.blue, m_white.blue, m_black.blue);
 }
+
+void FourteenWayColourCorrector::applyAll(const Rgbf *in, Rgbf *out, size_t count) const
+{
+    for (size_t i = 0; i < count; ++i)
+        FourteenWayColourCorrector::apply(in[i], out[i]);
+}

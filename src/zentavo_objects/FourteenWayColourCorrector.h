@@ -19,6 +19,7 @@ public:
 
     // The input is clamped to 0 to 1 first (NaN to 0).
     void apply(const Rgbf &in, Rgbf &out) const override;
+    void applyAll(const Rgbf *in, Rgbf *out, size_t count) const override;
 
     // The colour of hue entry n (0 to 11) after its corrections and luminance compensation.
     const Rgbf &anchor(int n) const { return m_anchors[size_t(n)]; }

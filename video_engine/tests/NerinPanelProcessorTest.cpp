@@ -559,6 +559,25 @@ TEST_F(NerinPanelProcessorTest, TarvoStreamPaces)
     }
 }
 
+TEST_F(NerinPanelProcessorTest, SchedulerThatNeverTakesTablesIsWaitedForEachRebuild)
+{
+    start();
+    processor.records()[0] = fixtureRecord(0, 0, 4, 4, 0, 0x10000);
+    processor.rebuildDescriptors(1);
+    const auto ready = processor.boardWaits().schedulerReady;
+    EXPECT_LT(ready, std::chrono::milliseconds(Hardware::FpgaNetwork::SchedulerReadyWaitMs));
+    fpga.board.stickBits(0, 0x7C, 0xFFFFFFFF, 0);
+    testing::internal::CaptureStderr();
+    processor.rebuildDescriptors(1);
+    processor.rebuildDescriptors(1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Wait for scheduler ready timed out\nWait for scheduler ready timed out\n");
+    EXPECT_GE(processor.boardWaits().schedulerReady - ready,
+              2 * std::chrono::milliseconds(Hardware::FpgaNetwork::SchedulerReadyWaitMs - 1));
+    EXPECT_EQ(processor.boardWaits().sidMode.count(), 0);
+    EXPECT_EQ(dmaTransfers(), 6); // the tables go anyway
+}
+
 TEST(StreamBandwidth, AssignsToTheStreamWithFewerPixels)
 {
     StreamBandwidth bandwidth(10);
@@ -796,6 +815,9 @@ TEST_F(NerinPanelProcessorTest, ModeThatNeverFollowsTimesOutOnce)
     const auto waited = std::chrono::steady_clock::now() - begin;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Timed out waiting for SID to switch mode\n");
     EXPECT_GE(waited, std::chrono::milliseconds(43));
+    // The wait is counted apart from the rest of the work.
+    EXPECT_GE(processor.boardWaits().sidMode, std::chrono::milliseconds(43));
+    EXPECT_LE(processor.boardWaits().sidMode, waited);
     // The processor goes on with the mode it asked for.
     EXPECT_EQ(processor.currentSidMode(), 2u);
     EXPECT_EQ(sid()->currentMode(), 0u);

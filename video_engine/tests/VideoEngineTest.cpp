@@ -2,7 +2,8 @@
 // dispatch of drained changes on the simulated unit, the running mark of the free functions, the
 // 40 ms grid with an overrun and across the wrap of the millisecond count, the pause after a
 // freeze ends, a thread that cannot start, and destroying a running engine (also under
-// ThreadSanitizer).
+// ThreadSanitizer); end to end on the simulated unit, edits reaching the colour table, the SID and
+// the panel descriptors, the last tick by tick.
 
 #include "video_engine/VideoEngine.h"
 #include "hardware/simulation/blocks/SchedulerTable.h"
@@ -10,6 +11,8 @@
 #include "hardware/tests/SimulatedFpga.h"
 #include "testing/Bytes.h"
 #include "video_engine/VideoEngineEvents.h"
+#include "video_engine/tests/FixtureProject.h"
+#include "video_engine/tests/PanelDescriptors.h"
 
 #include "archive/EditTransaction.h"
 #include "vortan_core/SoftwareWatchdog.h"
@@ -179,6 +182,16 @@ struct FakeTime
     }
 };
 
+// Commits one edit of the object.
+template<class T> void edit(const Archive::ObjectRef &ref, const std::function<void(T &)> &change)
+{
+    Archive::EditTransaction transaction;
+    T *object = Archive::editObject(ref).as<T>();
+    ASSERT_NE(object, nullptr);
+    change(*object);
+    transaction.commit();
+}
+
 NerinUnitLinks inertNerinLinks()
 {
     NerinUnitLinks links;
@@ -240,15 +253,6 @@ protected:
         EXPECT_TRUE(videoEngine()->isStarted());
         return *videoEngine();
     }
-    template<class T> void edit(const Archive::ObjectRef &ref, const std::function<void(T &)> &change)
-    {
-        Archive::EditTransaction transaction;
-        T *object = Archive::editObject(ref).as<T>();
-        ASSERT_NE(object, nullptr);
-        change(*object);
-        transaction.commit();
-    }
-
     object_test::ProjectTestDatabase db;
     HardwareTest::SimulatedFpga fpga;
     ManualWaitClock clock;
@@ -437,6 +441,155 @@ TEST_F(VideoEngineTest, StoredFrameSelectedAsStillReachesTheSid)
     ASSERT_TRUE(time.waitForSleeps(sleeps + 3));
     haltVideoEngine();
     EXPECT_GT(sidImages->transfers().size(), before);
+}
+
+// A clock the test steps: each sleep of the engine thread waits until the test lets one more tick
+// run, or opens the clock for good.
+struct SteppedTime
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    uint64_t nowMs = 0;
+    size_t entered = 0; // sleeps begun
+    size_t allowed = 0; // sleeps that may end
+    bool open = false;
+
+    uint64_t elapsed()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return nowMs;
+    }
+    void sleep(uint32_t ms)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        const size_t mine = ++entered;
+        changed.notify_all();
+        changed.wait(lock, [&] { return open || allowed >= mine; });
+        nowMs += ms;
+    }
+    bool waitForSleep(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return entered >= count; });
+    }
+    // Lets the sleeping engine thread run one tick and waits until it sleeps again.
+    bool step()
+    {
+        size_t next;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            allowed = entered;
+            next = entered + 1;
+        }
+        changed.notify_all();
+        return waitForSleep(next);
+    }
+    void openForGood()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            open = true;
+        }
+        changed.notify_all();
+    }
+};
+
+// The engine on a project of eight panels of one card, fixture n on output n % 8 of an eight-port
+// unit, its thread held between ticks.
+class VideoEngineProjectTest : public ::testing::Test
+{
+protected:
+    VideoEngineProjectTest() : project(8) { }
+    ~VideoEngineProjectTest() override
+    {
+        time.openForGood();
+        destroyVideoEngine();
+    }
+
+    // Starts the engine and its thread, and waits for the first tick's sleep.
+    void run()
+    {
+        VideoEngine::Links links;
+        links.elapsedMs = [this] { return time.elapsed(); };
+        links.sleepMs = [this](uint32_t ms) { time.sleep(ms); };
+        links.nerin = eightPortUnitLinks();
+        links.clock = &clock;
+        links.pipelineSleep = [this](uint32_t ms) { clock.advanceMs(ms); };
+        createVideoEngine(2, 7, -1, std::move(links));
+        ::testing::internal::CaptureStderr(); // the SDI receivers' microcode is not installed here
+        startVideoEngine();
+        videoEngine()->video().waitForReconfiguration();
+        ::testing::internal::GetCapturedStderr();
+        configureVideoEngine(nullptr);
+        ASSERT_TRUE(time.waitForSleep(1));
+    }
+
+    EngineProject project;
+    HardwareTest::SimulatedFpga fpga;
+    ManualWaitClock clock;
+    SteppedTime time;
+    const std::vector<quint16> ports = eightPortUnitLinks().panelPortIds();
+};
+
+TEST_F(VideoEngineProjectTest, FixtureEditReachesTheDescriptorsOnTheNextTick)
+{
+    run();
+    // The start's tables: one descriptor per fixture, output by output, each at its place.
+    std::vector<PanelDescriptor> shown = transferredDescriptors(fpga.board);
+    ASSERT_EQ(shown.size(), 8u);
+    for (quint32 n = 0; n < 8; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(shown[n].x, qint32(16 * n));
+        EXPECT_EQ(shown[n].y, 0);
+        EXPECT_EQ(shown[n].width, 16u);
+        EXPECT_EQ(shown[n].height, 16u);
+        EXPECT_EQ(shown[n].port, ports[n]);
+        EXPECT_EQ(shown[n].card, 1u); // node 0x10000 + n
+        EXPECT_FALSE(shown[n].followed);
+    }
+    const int transfers = descriptorTransfers(fpga.board);
+
+    // Moved while the engine thread sleeps: nothing reaches the board until the next tick, which
+    // sends the fixture's new place.
+    edit<Fixture>(Archive::ObjectRef(Archive::CURRENT_DATABASE, FIXTURE_ARRAY_ID, 3),
+                  [](Fixture &fixture) { fixture.position += QPointF(5, 7); });
+    EXPECT_EQ(descriptorTransfers(fpga.board), transfers);
+    ASSERT_TRUE(time.step());
+    EXPECT_EQ(descriptorTransfers(fpga.board), transfers + 1);
+    shown = transferredDescriptors(fpga.board);
+    ASSERT_EQ(shown.size(), 8u);
+    EXPECT_EQ(shown[3].x, 48 + 5);
+    EXPECT_EQ(shown[3].y, 7);
+    EXPECT_EQ(shown[2].x, 32);
+
+    // Configured on output 6 instead: at the next tick it is sent there, before fixture 6 of the
+    // same card (node order), which it says follows.
+    edit<ConfiguredFixtures>(configuredFixturesRef, [](ConfiguredFixtures &configured) {
+        ConfiguredFixtures::Entry entry = configured.fixtures().at(3);
+        entry.interface = Panel::Interface(6, 0);
+        configured.setFixture(3, entry);
+    });
+    ASSERT_TRUE(time.step());
+    shown = transferredDescriptors(fpga.board);
+    ASSERT_EQ(shown.size(), 8u);
+    const qint32 xs[] = {0, 16, 32, 64, 80, 48 + 5, 96, 112};
+    const quint16 outputs[] = {0, 1, 2, 4, 5, 6, 6, 7};
+    for (size_t d = 0; d < 8; ++d) {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(shown[d].x, xs[d]);
+        EXPECT_EQ(shown[d].port, ports[outputs[d]]);
+        EXPECT_EQ(shown[d].followed, d == 5);
+    }
+
+    // Assigned to another receiver card: its descriptor names that card from the next tick on
+    // (the gains, which decide the parameter writes, stay as they were).
+    edit<Fixture>(Archive::ObjectRef(Archive::CURRENT_DATABASE, FIXTURE_ARRAY_ID, 7),
+                  [](Fixture &fixture) { fixture.nodeAddress = 0xAABBCC0007ull; });
+    ASSERT_TRUE(time.step());
+    shown = transferredDescriptors(fpga.board);
+    ASSERT_EQ(shown.size(), 8u);
+    EXPECT_EQ(shown[7].card, 0xAABBCCu);
+    EXPECT_EQ(shown[7].x, 112);
 }
 
 } // namespace video_engine_test

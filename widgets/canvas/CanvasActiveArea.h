@@ -1,17 +1,32 @@
 #pragma once
-// The canvas's active area as the views beside the canvas follow it: its rectangle in fractions
-// of the canvas size (x, y, width, height in 0 to 1) and a signal with the old and the new
-// rectangle when it moves. Main thread.
+// The canvas active area as far as the engine's tool set, the eye dropper and the scaler tile use
+// it: built on the preset editor, told of the platform, of a closed project and of a language
+// change; its rectangle in fractions of the canvas size (x, y, width, height in 0 to 1) with a
+// signal of the old and the new rectangle when it moves. This headless form does nothing for the
+// platform, the project or the language; the canvas replaces it. Main thread.
 
 #include <QObject>
 #include <QRectF>
+
+class PlatformConfiguration;
+class PresetEditor;
 
 class CanvasActiveArea : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit CanvasActiveArea(QObject *parent = nullptr) : QObject(parent) { }
+    explicit CanvasActiveArea(PresetEditor *presetEditor, QObject *parent = nullptr)
+        : QObject(parent), m_presetEditor(presetEditor)
+    { }
+    ~CanvasActiveArea() override = default;
+
+    PresetEditor *presetEditor() const { return m_presetEditor; }
+
+    virtual void setPlatformConfiguration(const PlatformConfiguration &) { }
+    // Clears its per-project state.
+    virtual void projectClosed() { }
+    virtual void retranslate() { }
 
     // The whole canvas until set.
     QRectF fractionRect() const { return m_rect; }
@@ -22,5 +37,6 @@ signals:
     void geometryChanged(const QRectF &oldRect, const QRectF &newRect);
 
 private:
+    PresetEditor *m_presetEditor;
     QRectF m_rect{0, 0, 1, 1};
 };

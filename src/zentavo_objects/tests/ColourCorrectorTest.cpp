@@ -10,8 +10,11 @@
 #include "zentavo_objects/CorrectorLattice.h"
 #include "zentavo_objects/FourteenWayColourCorrector.h"
 
+#include "vortan_core/CubicSplineCurve.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <typeinfo>
@@ -280,6 +283,34 @@ TEST(ColourCurveCorrectorTest, ChannelCurvesThenMaster)
     EXPECT_NEAR(out.blue, 0.4f, 1e-6f);
 }
 
+TEST(ColourCurveCorrectorTest, FollowsTheSplinesOfCubicSplineCurve)
+{
+    // Sorted points of a few kinds, and points out of order, which both take as they are.
+    const std::vector<std::vector<CurveControlPoint>> red = {
+        {{0.0, 0.05}, {0.5, 0.55}, {1.0, 0.95}},
+        {{0.1, 0.0}, {0.2, 0.9}, {0.25, 0.2}, {0.7, 0.75}, {0.9, 1.0}},
+        {{0.3, 0.4}},
+        {{0.6, 0.2}, {0.1, 0.9}, {0.9, 0.5}},
+    };
+    const std::vector<CurveControlPoint> master = {{0.0, 0.0}, {0.3, 0.25}, {0.7, 0.8}, {1.0, 1.0}};
+    for (size_t k = 0; k < red.size(); ++k) {
+        SCOPED_TRACE(k);
+        ColourCurves curves;
+        curves.setControlPoints(ColourCurves::Curve::Master, master);
+        curves.setControlPoints(ColourCurves::Curve::Red, red[k]);
+        const ColourCurveCorrector corrector(curves);
+        CubicSplineCurve masterCurve;
+        masterCurve.setPoints(master);
+        CubicSplineCurve redCurve;
+        redCurve.setPoints(red[k]);
+        for (int i = -20; i <= 1020; ++i) {
+            const float x = float(i) / 1000.0f;
+            const double expected = std::clamp(masterCurve.valueAt(redCurve.valueAt(x)), 0.0, 1.0);
+            ASSERT_NEAR(applied(corrector, {x, 0.5f, 0.5f}).red, expected, 1.2e-7) << x;
+        }
+    }
+}
+
 TEST(ColourLutColourCorrectorTest, MixesTableAndInputByStrength)
 {
     auto table = std::make_shared<ColourLut1dData>();
@@ -374,6 +405,49 @@ TEST_F(BuildCorrectorsTest, CorrectorKeepsItsTable)
     }
     EXPECT_FALSE(Archive::getObject(ColourLutData::TableArrayId, 0));
     EXPECT_TRUE(near(applyColourCorrectors(list, {0.25f, 0.5f, 0.75f}), {0.75f, 0.5f, 0.25f}, 1e-6f));
+}
+
+TEST_F(BuildCorrectorsTest, LatticeIsEachPointThroughTheList)
+{
+    const uint32_t n = 9;
+    auto cube = std::make_unique<ColourLut3dData>();
+    cube->resize(n);
+    for (uint32_t r = 0; r < n; ++r)
+        for (uint32_t g = 0; g < n; ++g)
+            for (uint32_t b = 0; b < n; ++b)
+                cube->at(r, g, b) = {std::pow(float(r) / (n - 1), 1.2f), float(g) / (n - 1),
+                                     std::sqrt(float(b) / (n - 1))};
+    database.add(ColourLutData::TableArrayId, std::move(cube), 0);
+    ColourPreset preset;
+    preset.replace.enabled = true;
+    preset.replace.source = QColor(200, 40, 40);
+    preset.replace.target = QColor(40, 40, 200);
+    preset.replace.method = ColourReplaceCorrector::TransformToColour;
+    preset.replace.applyToSaturation = true;
+    preset.correction.enabled = true;
+    for (size_t i = 0; i < preset.correction.colours.size(); ++i)
+        preset.correction.colours[i] = {qint16(i * 10), qint16(-100), qint16(50)};
+    preset.curves.enabled = true;
+    preset.curves.setControlPoints(ColourCurves::Curve::Red, {{0.0, 0.05}, {0.5, 0.55}, {1.0, 0.95}});
+    preset.lut.enabled = true;
+    preset.lut.strength = 800;
+    ColourCorrectorList list;
+    preset.buildColourCorrectors(list);
+    ASSERT_EQ(list.size(), 4u);
+    // Stage by stage over the whole lattice as each point alone through the list, to the bit.
+    const std::vector<Rgbf> lattice = sampleCorrectorLattice(list);
+    int selected = 0;
+    for (int r = 0; r < CorrectorLatticeSize; ++r)
+        for (int g = 0; g < CorrectorLatticeSize; ++g)
+            for (int b = 0; b < CorrectorLatticeSize; ++b) {
+                const Rgbf point{r / 16.0f, g / 16.0f, b / 16.0f};
+                const Rgbf expected = clampUnit(applyColourCorrectors(list, point));
+                ASSERT_EQ(lattice[size_t((r * 17 + g) * 17 + b)], expected) << r << " " << g << " " << b;
+                selected += ColourReplaceCorrector(preset.replace).weight(point) > 0.0f ? 1 : 0;
+            }
+    // Both kinds of point: replaced ones and untouched ones.
+    EXPECT_GT(selected, 0);
+    EXPECT_LT(selected, 17 * 17 * 17);
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 #pragma once
-// A benchmark project of panel fixtures of one 16 x 16 template, 100 to a row, each configured on
-// one of eight outputs, with the objects the panel processor reads; moveFixture moves fixture 0
-// by a pixel in one commit.
+// A project of panel fixtures of one 16 x 16 template, 100 to a row, fixture n at node 0x10000 + n
+// configured on output n % 8, with the objects the panel processor reads; moveFixture moves
+// fixture 0 by a pixel in one commit. EngineProject adds what the video engine reads besides, and
+// eightPortUnitLinks are the unit links of a Brisal unit with eight panel ports.
+// Shared by the tests and the benchmarks of the video engine.
+
+#include "video_engine/NerinPanelProcessor.h"
 
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/ColourPreset.h"
@@ -13,10 +17,14 @@
 #include "zentavo_objects/FixtureUsageTracker.h"
 #include "zentavo_objects/GroupUsageTracker.h"
 #include "zentavo_objects/Layer.h"
+#include "zentavo_objects/LiveControlProfile.h"
+#include "zentavo_objects/LiveControlState.h"
 #include "zentavo_objects/OutputColorimetry.h"
 #include "zentavo_objects/OutputColorimetryState.h"
+#include "zentavo_objects/PanelNetworkState.h"
 #include "zentavo_objects/PanelOutputState.h"
 #include "zentavo_objects/PositionPreset.h"
+#include "zentavo_objects/VideoModeState.h"
 #include "zentavo_objects/VideoProperties.h"
 #include "zentavo_objects/VideoTimingState.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
@@ -114,3 +122,32 @@ struct FixtureProject
     object_test::ProjectTestDatabase database;
     int moves = 0;
 };
+
+// The fixture project with the live-control profile and state, the video mode, the frame store's
+// array and one trunk of the panel network, as the video engine starts on them.
+struct EngineProject : FixtureProject
+{
+    explicit EngineProject(quint32 fixtureCount)
+        : FixtureProject(fixtureCount,
+                         {{LIVE_CONTROL_ARRAY_ID, 0x80000000u, QStringLiteral("control"), 512},
+                          {FRAME_STORE_METADATA_ARRAY_ID, 0x80000000u, QStringLiteral("frame_store_metadata"), 64}})
+    {
+        database.add(MISC_ARRAY_ID, std::make_unique<LiveControlProfile>(), liveControlProfileRef.objectId);
+        database.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoModeState>(), videoModeStateRef.objectId);
+        database.add(MISC_STATE_ARRAY_ID, std::make_unique<LiveControlState>(), liveControlStateRef.objectId);
+        auto network = std::make_unique<PanelNetworkState>(0);
+        network->trunks[0].distributionMode = 0;
+        database.add(MISC_STATE_ARRAY_ID, std::move(network), panelNetworkStateRef.objectId);
+    }
+};
+
+inline NerinUnitLinks eightPortUnitLinks()
+{
+    NerinUnitLinks links;
+    links.panelPortIds = [] { return std::vector<quint16>{0x203, 5, 3, 4, 5, 6, 7, 8}; };
+    links.macAddresses = [] { return std::vector<MacAddress>{}; };
+    links.ioCardType = [] { return quint8(1); };
+    links.setRedundancy = [](quint8) {};
+    links.setTrunkDistributionMode = [](int, int) {};
+    return links;
+}
