@@ -40,7 +40,7 @@ std::optional<bool> changedState(const Archive::ObjectChangeSignal &change)
 void applyToTiles(std::initializer_list<PipelineTile *> tiles, bool active)
 {
     for (PipelineTile *tile : tiles)
-        emit tile->stateChanged(!active);
+        tile->setEnabled(!active);
 }
 
 } // namespace LowLatencyStep

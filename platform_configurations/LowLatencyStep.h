@@ -16,7 +16,7 @@ namespace LowLatencyStep {
 std::optional<bool> projectState();
 // The new state when the change turned low latency on or off; empty otherwise.
 std::optional<bool> changedState(const Archive::ObjectChangeSignal &change);
-// Each tile emits stateChanged with enabled = not active.
+// Each tile is enabled exactly when low latency is not active (it signals only a change).
 void applyToTiles(std::initializer_list<PipelineTile *> tiles, bool active);
 
 } // namespace LowLatencyStep

@@ -2,6 +2,7 @@
 
 #include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
+#include "property_models/AbstractCurveModel.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -86,7 +87,7 @@ void NerinPlatformConfiguration::createPlatformModels(const ZentavoAppEngine &en
     m_colourReplaceTile.setModel(m_colourReplaceModel);
     m_colourCorrectTile.setModel(m_colourCorrectionModel);
     m_colourCurvesTile.setModel(m_colourCurvesModel);
-    m_colourCurvesTile.setCurveModel(colourCurveModel());
+    m_colourCurvesTile.setCurveModel(dynamic_cast<AbstractCurveModel *>(colourCurveModel()));
     m_colourLutTile.setModel(m_colourLutModel);
     bindSharedTiles(m_testPatternTile, m_freezeTile, m_blackoutTile, m_globalColourTile, m_networkTile, m_controlTile,
                     m_systemColourProxy);

@@ -8,6 +8,7 @@
 #include "appengine/tools/PresetEditor.h"
 #include "vortan_core/Log.h"
 
+#include <QAbstractItemModel>
 #include <QCoreApplication>
 
 #include <iterator>
@@ -654,7 +655,10 @@ void PlatformConfiguration::bindSharedTiles(TestPatternTile &testPattern, Freeze
                                             SystemColourProxyPropertyModel *systemColourProxy)
 {
     testPattern.setModel(m_testPatternModel);
-    testPattern.setLists({m_fallbackFrameModel, m_testPatternList, m_frameStoreModel, m_framePropertyModel});
+    testPattern.setFallbackFrameModel(m_fallbackFrameModel);
+    testPattern.setTestPatternModel(dynamic_cast<QAbstractItemModel *>(m_testPatternList));
+    testPattern.setFrameStoreModel(dynamic_cast<QAbstractItemModel *>(m_frameStoreModel));
+    testPattern.setFrameModel(dynamic_cast<AbstractPropertyModel *>(m_framePropertyModel));
     freeze.setModel(m_freezeModel);
     blackout.setModel(m_blackoutModel);
     globalColour.setModel(systemColourProxy);

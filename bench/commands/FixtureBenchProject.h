@@ -131,12 +131,14 @@ public:
         Archive::destroyDatabase(id);
     }
 
-    void attach(bool openExisting)
+    // The load reports to the progress reporter when one is given.
+    void attach(bool openExisting, ProgressReporter *progress = nullptr)
     {
         Archive::DatabaseFileSettings file;
         file.path = m_dir.filePath(QStringLiteral("project.bin"));
         file.streamVersion = ProjectStreamVersion;
         file.openExisting = openExisting;
+        file.progress = progress;
         Archive::openDatabase(file, id);
     }
 

@@ -198,8 +198,9 @@ protected:
         engine.notificationsSettings.reset(token<NotificationsSettings>(5));
         engine.toolSet = std::make_unique<ToolSet>();
         engine.toolSet->stateMachine.reset(token<StateMachine>(6));
-        engine.toolSet->propertyWidgetList.reset(token<PropertyWidgetList>(7));
-        engine.toolSet->canvasActiveArea.reset(token<CanvasActiveArea>(8));
+        // The tiles connect to these two.
+        engine.toolSet->propertyWidgetList.reset(&propertyWidgets);
+        engine.toolSet->canvasActiveArea.reset(&activeArea);
         engine.toolSet->supportTracker.reset(token<Calvio::SupportTracker>(9));
         engine.sharedClientInfo =
             std::shared_ptr<SharedClientInfo>(token<SharedClientInfo>(10), [](SharedClientInfo *) {});
@@ -249,6 +250,8 @@ protected:
 
     Log log;
     RecordingModelFactory factory;
+    PropertyWidgetList propertyWidgets{nullptr};
+    CanvasActiveArea activeArea{&presetEditor};
     PresetEditor presetEditor;
     ZentavoAppEngine engine;
 };
@@ -912,11 +915,15 @@ TEST_F(ConfigurationTest, TileGroupsAndTheVariantFlag)
     EXPECT_EQ(nameOf(groups[3].tiles[2]->model()), "OutputPropertyModel") << "the camera tile";
     const auto *curves = qobject_cast<const ColourCurvesTile *>(groups[1].tiles[3].data());
     ASSERT_NE(curves, nullptr);
-    EXPECT_EQ(curves->curveModel(), orlen->colourCurveModel());
+    EXPECT_EQ(curves->curveModel(), dynamic_cast<AbstractCurveModel *>(orlen->colourCurveModel()));
+    EXPECT_NE(curves->curveModel(), nullptr);
     const auto *pattern = qobject_cast<const TestPatternTile *>(groups[2].tiles[0].data());
     ASSERT_NE(pattern, nullptr);
-    EXPECT_EQ(pattern->lists().testPatterns, orlen->testPatternList());
-    EXPECT_EQ(pattern->lists().frameStore, orlen->frameStoreModel());
+    EXPECT_EQ(pattern->testPatternModel(), dynamic_cast<QAbstractItemModel *>(orlen->testPatternList()));
+    EXPECT_EQ(pattern->frameStoreModel(), dynamic_cast<QAbstractItemModel *>(orlen->frameStoreModel()));
+    EXPECT_NE(pattern->testPatternModel(), nullptr);
+    EXPECT_NE(pattern->frameStoreModel(), nullptr);
+    EXPECT_EQ(pattern->fallbackFrameModel(), orlen->fallbackFrameModel());
     const auto ferro = make<FerroPlatformConfiguration>();
     EXPECT_EQ(nameOf(ferro->videoInputTile(VideoInputKey{VideoInputKey::Dvi, 0})->model()), dvi);
 

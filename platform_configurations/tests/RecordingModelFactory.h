@@ -8,8 +8,10 @@
 #include "platform_configurations/PlatformConfiguration.h"
 
 #include "models/DerivedChanges.h"
+#include "property_models/AbstractCurveModel.h"
 
 #include <QAction>
+#include <QStandardItemModel>
 #include <QString>
 
 #include <map>
@@ -196,13 +198,26 @@ private:
     Log &m_log;
 };
 
-template<class Role> class RecordingItem : public QObject, public Role, public RecordingSteps
+// A model of no values with the curve model's interface.
+class EmptyCurveModel : public AbstractCurveModel
+{
+public:
+    using AbstractCurveModel::AbstractCurveModel;
+
+    unsigned curveCount() const override { return 0; }
+    CubicSplineCurve curve(unsigned) const override { return CubicSplineCurve(); }
+    QColor curveColour(unsigned) const override { return QColor(); }
+    Qt::PenStyle curvePenStyle(unsigned) const override { return Qt::SolidLine; }
+};
+
+// QtBase is the Qt class the model's class derives from beside its role.
+template<class Role, class QtBase = QObject> class RecordingItem : public QtBase, public Role, public RecordingSteps
 {
 public:
     using RoleType = Role;
 
-    RecordingItem(std::string name, Log &log, QObject *parent) : QObject(parent), RecordingSteps(std::move(name), log)
-    { }
+    RecordingItem(std::string name, Log &log, QObject *parent)
+        : QtBase(parent), RecordingSteps(std::move(name), log) { }
 };
 
 template<class Role> class RecordingProperty : public Role, public RecordingSteps
@@ -341,11 +356,13 @@ public:
     }
     TestPatternModel *createTestPatternModel(PlatformConfiguration &configuration, const PlatformDefinition &) override
     {
-        return make<RecordingItem<TestPatternModel>>(std::string("TestPatternModel"), "definition", configuration);
+        return make<RecordingItem<TestPatternModel, QStandardItemModel>>(std::string("TestPatternModel"), "definition",
+                                                                         configuration);
     }
     FrameStoreModel *createFrameStoreModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingItem<FrameStoreModel>>(std::string("FrameStoreModel"), "", configuration);
+        return make<RecordingItem<FrameStoreModel, QStandardItemModel>>(std::string("FrameStoreModel"), "",
+                                                                        configuration);
     }
     FramePropertyModel *createFramePropertyModel(PlatformConfiguration &configuration) override
     {
@@ -509,7 +526,8 @@ public:
     }
     ColourCurveModel *createColourCurveModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingItem<ColourCurveModel>>(std::string("ColourCurveModel"), "", configuration);
+        return make<RecordingItem<ColourCurveModel, EmptyCurveModel>>(std::string("ColourCurveModel"), "",
+                                                                      configuration);
     }
     ColourCurvesPropertyModel *createColourCurvesPropertyModel(PlatformConfiguration &configuration) override
     {

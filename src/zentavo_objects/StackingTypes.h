@@ -3,6 +3,7 @@
 // stack shares, the errors the stacking server reports, their names, and the stream form of a set
 // of groups. Read-only tables: any thread.
 
+#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 
@@ -50,3 +51,5 @@ void setStackGroup(StackGroupSet &groups, int group, bool member);
 // Set block (code 9): uint32 count, one uint8 per group in ascending order. Reading replaces the set.
 void readStackGroups(InStream &in, StackGroupSet &groups);
 void writeStackGroups(OutStream &out, const StackGroupSet &groups);
+
+Q_DECLARE_METATYPE(StackingMode)

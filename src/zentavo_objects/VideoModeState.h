@@ -50,3 +50,7 @@ public:
     bool blackout = false;
     bool mirelVideo = false;
 };
+
+// The still image as property values carry it.
+using TestPatternTypeOrFrame = VideoModeState::StillImage;
+Q_DECLARE_METATYPE(TestPatternTypeOrFrame)

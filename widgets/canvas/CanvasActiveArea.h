@@ -1,18 +1,25 @@
 #pragma once
 // The canvas active area as far as the engine's tool set, the eye dropper and the scaler tile use
 // it: built on the preset editor, told of the platform, of a closed project and of a language
-// change. This headless form does nothing for any of them; the canvas replaces it. Main thread.
+// change; its rectangle in fractions of the canvas size (x, y, width, height in 0 to 1) with a
+// signal of the old and the new rectangle when it moves. This headless form does nothing for the
+// platform, the project or the language; the canvas replaces it. Main thread.
+
+#include <QObject>
+#include <QRectF>
 
 class PlatformConfiguration;
 class PresetEditor;
 
-class CanvasActiveArea
+class CanvasActiveArea : public QObject
 {
+    Q_OBJECT
+
 public:
-    explicit CanvasActiveArea(PresetEditor *presetEditor) : m_presetEditor(presetEditor) { }
-    virtual ~CanvasActiveArea() = default;
-    CanvasActiveArea(const CanvasActiveArea &) = delete;
-    CanvasActiveArea &operator=(const CanvasActiveArea &) = delete;
+    explicit CanvasActiveArea(PresetEditor *presetEditor, QObject *parent = nullptr)
+        : QObject(parent), m_presetEditor(presetEditor)
+    { }
+    ~CanvasActiveArea() override = default;
 
     PresetEditor *presetEditor() const { return m_presetEditor; }
 
@@ -21,6 +28,15 @@ public:
     virtual void projectClosed() { }
     virtual void retranslate() { }
 
+    // The whole canvas until set.
+    QRectF fractionRect() const { return m_rect; }
+    // Emits geometryChanged when the rectangle differs.
+    void setFractionRect(const QRectF &rect);
+
+signals:
+    void geometryChanged(const QRectF &oldRect, const QRectF &newRect);
+
 private:
     PresetEditor *m_presetEditor;
+    QRectF m_rect{0, 0, 1, 1};
 };
