@@ -1,43 +1,109 @@
 #include "commands/ArrayTopology.h"
 
-ArrayTopologyIterator::ArrayTopologyIterator(quint32 firstCount, quint32 secondCount, ArrayTopology topology)
-    : m_topology(topology), m_circle(false), m_total(quint64(firstCount) * secondCount), m_columns(firstCount)
-{ }
+namespace {
+
+int value(ArrayTopology topology)
+{
+    return int(topology);
+}
+
+bool isOneOf(ArrayTopology topology, std::initializer_list<int> values)
+{
+    for (int v : values)
+        if (value(topology) == v)
+            return true;
+    return false;
+}
+
+bool isColumnMajor(ArrayTopology topology)
+{
+    return (value(topology) >= 5 && value(topology) <= 8) || (value(topology) >= 13 && value(topology) <= 16);
+}
+
+} // namespace
+
+ArrayTopologyIterator::ArrayTopologyIterator(quint32 columns, quint32 rows, ArrayTopology topology)
+    : m_topology(topology),
+      m_total(qint64(columns) * rows),
+      m_firstSize(columns),
+      m_secondSize(rows),
+      m_reverseInner(isOneOf(topology, {2, 4, 7, 8, 10, 12, 15, 16, 24})),
+      m_reverseOuter(isOneOf(topology, {3, 4, 6, 8, 11, 12, 14, 16, 22})),
+      m_columnMajor(isColumnMajor(topology)),
+      m_serpentine(value(topology) >= 9 && value(topology) <= 16),
+      m_ringOrder(isOneOf(topology, {23, 24}))
+{
+    m_innerCount = m_columnMajor ? rows : columns;
+    m_outerCount = m_columnMajor ? columns : rows;
+}
 
 ArrayTopologyIterator::ArrayTopologyIterator(quint32 count, ArrayTopology topology)
-    : m_topology(topology), m_circle(true), m_total(count), m_columns(count)
+    : m_topology(topology), m_total(count), m_columnMajor(topology == ArrayTopology::CircleAnticlockwise)
 { }
 
 bool ArrayTopologyIterator::next()
 {
-    if (m_index + 1 >= m_total)
+    const int t = value(m_topology);
+    if (t > 24)
         return false;
     ++m_index;
-    if (m_circle)
-        return true;
-    if (quint8(m_topology) >= quint8(ArrayTopology::NoRadialTopology)) {
-        // Spoke by spoke, each from the outer end (row 0) inwards.
-        const quint64 perSpoke = m_total / m_columns;
-        m_column = quint32(m_index / perSpoke);
-        m_row = quint32(m_index % perSpoke);
+    if (t <= 16)
+        return nextGridCell();
+    if (t <= 19)
+        return m_index < m_total;
+    return nextRadialCell();
+}
+
+bool ArrayTopologyIterator::nextGridCell()
+{
+    if (m_index >= m_innerCount * m_outerCount)
+        return false;
+    m_innerPos = int(m_index % m_innerCount);
+    m_outerPos = int(m_index / m_innerCount);
+    // The serpentine test looks at the line number in walk order, so the first line always runs
+    // the way the order names.
+    bool reverse = m_reverseInner;
+    if (m_serpentine && (m_outerPos & 1) != 0)
+        reverse = !reverse;
+    if (reverse)
+        m_innerPos = int(m_innerCount - 1 - m_innerPos);
+    if (m_reverseOuter)
+        m_outerPos = int(m_outerCount - 1 - m_outerPos);
+    return true;
+}
+
+bool ArrayTopologyIterator::nextRadialCell()
+{
+    if (m_index >= m_firstSize * m_secondSize)
+        return false;
+    if (m_ringOrder) {
+        // Ring by ring from the outermost; each ring starts at spoke 0.
+        m_outerPos = int(m_index / m_firstSize);
+        m_innerPos = int(m_index % m_firstSize);
+        if (m_reverseInner && m_innerPos != 0)
+            m_innerPos = int(m_firstSize - m_innerPos);
     } else {
-        m_column = quint32(m_index % m_columns);
-        m_row = quint32(m_index / m_columns);
+        m_innerPos = int(m_index / m_secondSize);
+        m_outerPos = int(m_index % m_secondSize);
+        if (m_reverseOuter)
+            m_outerPos = int(m_secondSize - 1 - m_outerPos);
     }
     return true;
 }
 
-quint32 ArrayTopologyIterator::circleIndex() const
+int ArrayTopologyIterator::circleIndex() const
 {
-    if (m_topology == ArrayTopology::CircleAnticlockwise && m_index > 0)
-        return quint32(m_total - m_index);
-    return quint32(m_index);
+    if (m_columnMajor && m_index > 0)
+        return int(m_total - m_index);
+    return int(m_index);
 }
 
 bool ArrayTopologyIterator::isJoinedToPrevious() const
 {
-    if (m_index == 0 || m_index == quint64(-1))
+    const int t = value(m_topology);
+    if (t == 0 || t == 17 || t == 20 || t > 24)
         return false;
-    return m_topology != ArrayTopology::NoTopology && m_topology != ArrayTopology::NoCircleTopology &&
-        m_topology != ArrayTopology::NoRadialTopology;
+    if (t == 23 || t == 24)
+        return m_innerPos != 0;
+    return m_index != 0;
 }
