@@ -71,6 +71,14 @@ void RootNodePortUsage::forgetFixture(quint32 id)
     byId.erase(found);
 }
 
+void RootNodePortUsage::setSelectedPort(quint32 rootNodeId, quint8 port)
+{
+    auto &byId = m_records.get<ById>();
+    const auto found = byId.find(rootNodeId);
+    if (found != byId.end())
+        byId.modify(found, [port](PortUsageRecord &r) { r.selectedPort = port; });
+}
+
 void RootNodePortUsage::clear()
 {
     m_records.clear();

@@ -102,6 +102,8 @@ public:
     // Removes a record and its share of its root node's counts; an unknown id changes nothing.
     void forgetFixture(quint32 id);
     void clear();
+    // Stores the port last chosen on a root node (its record's selectedPort).
+    void setSelectedPort(quint32 rootNodeId, quint8 port);
 
     bool isEmpty() const { return m_records.empty(); }
     size_t size() const { return m_records.size(); }
