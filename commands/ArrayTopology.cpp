@@ -22,6 +22,16 @@ bool isColumnMajor(ArrayTopology topology)
 
 } // namespace
 
+ArrayTopologyIterator::Join ArrayTopologyIterator::joinOf(ArrayTopology topology)
+{
+    const int t = value(topology);
+    if (t == 0 || t == 17 || t == 20 || t > 24)
+        return Join::Never;
+    // Every ring of 23 and 24 is a chain of its own that starts at spoke 0; every other order is
+    // one chain, also across the jump at the end of a line of the plain orders.
+    return t == 23 || t == 24 ? Join::WithinRing : Join::AfterFirst;
+}
+
 ArrayTopologyIterator::ArrayTopologyIterator(quint32 columns, quint32 rows, ArrayTopology topology)
     : m_topology(topology),
       m_total(qint64(columns) * rows),
@@ -33,62 +43,30 @@ ArrayTopologyIterator::ArrayTopologyIterator(quint32 columns, quint32 rows, Arra
       m_serpentine(value(topology) >= 9 && value(topology) <= 16),
       m_ringOrder(isOneOf(topology, {23, 24}))
 {
+    m_join = joinOf(topology);
     m_innerCount = m_columnMajor ? rows : columns;
     m_outerCount = m_columnMajor ? columns : rows;
+    const int t = value(topology);
+    if (t <= 16) {
+        m_walk = Walk::Grid;
+        m_fastCount = m_innerCount;
+    } else if (t <= 19) {
+        // A circle order walks the cells as a ring of columns x rows.
+        m_walk = Walk::Circle;
+    } else if (t <= 24) {
+        m_walk = m_ringOrder ? Walk::RadialRings : Walk::RadialSpokes;
+        m_fastCount = m_ringOrder ? m_firstSize : m_secondSize;
+        m_fastIsInner = m_ringOrder;
+        m_ringJump = m_ringOrder && m_reverseInner;
+    }
 }
 
 ArrayTopologyIterator::ArrayTopologyIterator(quint32 count, ArrayTopology topology)
     : m_topology(topology), m_total(count), m_columnMajor(topology == ArrayTopology::CircleAnticlockwise)
-{ }
-
-bool ArrayTopologyIterator::next()
 {
-    const int t = value(m_topology);
-    if (t > 24)
-        return false;
-    ++m_index;
-    if (t <= 16)
-        return nextGridCell();
-    if (t <= 19)
-        return m_index < m_total;
-    return nextRadialCell();
-}
-
-bool ArrayTopologyIterator::nextGridCell()
-{
-    if (m_index >= m_innerCount * m_outerCount)
-        return false;
-    m_innerPos = int(m_index % m_innerCount);
-    m_outerPos = int(m_index / m_innerCount);
-    // The serpentine test looks at the line number in walk order, so the first line always runs
-    // the way the order names.
-    bool reverse = m_reverseInner;
-    if (m_serpentine && (m_outerPos & 1) != 0)
-        reverse = !reverse;
-    if (reverse)
-        m_innerPos = int(m_innerCount - 1 - m_innerPos);
-    if (m_reverseOuter)
-        m_outerPos = int(m_outerCount - 1 - m_outerPos);
-    return true;
-}
-
-bool ArrayTopologyIterator::nextRadialCell()
-{
-    if (m_index >= m_firstSize * m_secondSize)
-        return false;
-    if (m_ringOrder) {
-        // Ring by ring from the outermost; each ring starts at spoke 0.
-        m_outerPos = int(m_index / m_firstSize);
-        m_innerPos = int(m_index % m_firstSize);
-        if (m_reverseInner && m_innerPos != 0)
-            m_innerPos = int(m_firstSize - m_innerPos);
-    } else {
-        m_innerPos = int(m_index / m_secondSize);
-        m_outerPos = int(m_index % m_secondSize);
-        if (m_reverseOuter)
-            m_outerPos = int(m_secondSize - 1 - m_outerPos);
-    }
-    return true;
+    const int t = value(topology);
+    m_walk = t >= 17 && t <= 19 ? Walk::Circle : Walk::None;
+    m_join = joinOf(topology);
 }
 
 int ArrayTopologyIterator::circleIndex() const
@@ -96,14 +74,4 @@ int ArrayTopologyIterator::circleIndex() const
     if (m_columnMajor && m_index > 0)
         return int(m_total - m_index);
     return int(m_index);
-}
-
-bool ArrayTopologyIterator::isJoinedToPrevious() const
-{
-    const int t = value(m_topology);
-    if (t == 0 || t == 17 || t == 20 || t > 24)
-        return false;
-    if (t == 23 || t == 24)
-        return m_innerPos != 0;
-    return m_index != 0;
 }

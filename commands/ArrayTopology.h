@@ -54,22 +54,32 @@ public:
 
     // Advances to the next cell; false once the cells are exhausted (and on every call after), and
     // at once for a value that is no wiring order.
-    bool next();
+    inline bool next();
     // The coordinates of the current cell, meaningful after a next() that returned true.
     int column() const { return m_columnMajor ? m_outerPos : m_innerPos; }
     int row() const { return m_columnMajor ? m_innerPos : m_outerPos; }
     // The position on the ring, counted clockwise from the start angle.
     int circleIndex() const;
     // Whether the current cell is wired to the cell visited before it.
-    bool isJoinedToPrevious() const;
+    bool isJoinedToPrevious() const
+    {
+        return m_join == Join::AfterFirst ? m_index != 0 : m_join == Join::WithinRing && m_innerPos != 0;
+    }
     // The number of cells (columns x rows, or the ring's count).
     qint64 total() const { return m_total; }
 
 private:
-    bool nextGridCell();
-    bool nextRadialCell();
+    enum class Walk : quint8 { None, Grid, Circle, RadialSpokes, RadialRings };
+    // Which cells are joined to the one before: none, all but the first, all but each ring's first.
+    enum class Join : quint8 { Never, AfterFirst, WithinRing };
+
+    // Places the first cell of the line m_slow and the step along it.
+    inline void startLine();
+    static Join joinOf(ArrayTopology topology);
 
     ArrayTopology m_topology;
+    Walk m_walk = Walk::None;
+    Join m_join = Join::Never;
     // A grid's fast and slow coordinate extents (columns and rows, swapped for column orders).
     qint64 m_innerCount = 0;
     qint64 m_outerCount = 0;
@@ -78,8 +88,19 @@ private:
     qint64 m_firstSize = 0;
     qint64 m_secondSize = 0;
     qint64 m_index = -1;
+    // The walk's own counters (the fast one runs 0 .. m_fastCount - 1), kept so that a step needs
+    // no division.
+    qint64 m_fastCount = 0;
+    qint64 m_fast = -1;
+    qint64 m_slow = 0;
     int m_innerPos = -1;
     int m_outerPos = -1;
+    // The step of the fast coordinate along a line, and which coordinate it is (the inner one for
+    // grids and rings, the position along a spoke for spokes). Order 24 jumps from spoke 0 to the
+    // last spoke after the first cell of each ring.
+    int m_fastStep = 1;
+    bool m_fastIsInner = true;
+    bool m_ringJump = false;
     bool m_reverseInner = false;
     bool m_reverseOuter = false;
     // For a circle: anticlockwise.
@@ -87,6 +108,59 @@ private:
     bool m_serpentine = false;
     bool m_ringOrder = false;
 };
+
+inline bool ArrayTopologyIterator::next()
+{
+    if (m_index + 1 >= m_total || m_walk == Walk::None) {
+        if (m_walk != Walk::None && m_index < m_total)
+            ++m_index;
+        return false;
+    }
+    ++m_index;
+    if (m_walk == Walk::Circle)
+        return true;
+    // Within a line only the fast coordinate moves, by one step; a new line is placed afresh.
+    if (++m_fast != m_fastCount && m_index != 0) {
+        if (!m_fastIsInner)
+            m_outerPos += m_fastStep;
+        else if (m_ringJump && m_fast == 1)
+            m_innerPos = int(m_firstSize - 1);
+        else
+            m_innerPos += m_fastStep;
+    } else {
+        if (m_index != 0) {
+            m_fast = 0;
+            ++m_slow;
+        } else {
+            m_fast = 0;
+        }
+        startLine();
+    }
+    return true;
+}
+
+inline void ArrayTopologyIterator::startLine()
+{
+    if (m_walk == Walk::Grid) {
+        // The serpentine test looks at the line number in walk order, so the first line always
+        // runs the way the order names.
+        const bool reverse = m_reverseInner != (m_serpentine && (m_slow & 1) != 0);
+        m_innerPos = int(reverse ? m_innerCount - 1 : 0);
+        m_fastStep = reverse ? -1 : 1;
+        m_outerPos = int(m_reverseOuter ? m_outerCount - 1 - m_slow : m_slow);
+    } else if (m_walk == Walk::RadialRings) {
+        // Ring by ring from the outermost; each ring starts at spoke 0 (24 then goes on with the
+        // last spoke and down).
+        m_outerPos = int(m_slow);
+        m_innerPos = 0;
+        m_fastStep = m_reverseInner ? -1 : 1;
+    } else {
+        // Spoke by spoke.
+        m_innerPos = int(m_slow);
+        m_outerPos = int(m_reverseOuter ? m_secondSize - 1 : 0);
+        m_fastStep = m_reverseOuter ? -1 : 1;
+    }
+}
 
 // The array tool's record of a drawn array, handed to the array creation commands whole.
 struct FixtureArrayProperties

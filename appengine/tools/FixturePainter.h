@@ -104,6 +104,9 @@ public:
     void onFixturesChanged(const std::vector<quint32> &added, const std::vector<quint32> &removed);
     bool addSubFixtures(quint32 rootNodeId);
     bool isTemplateAllowed(const FixTemplateKey &key) const;
+    // Brings the ghost's template, port and link up to date with the port usage; the painter runs
+    // it after nearly every change.
+    void refresh();
     bool hasPlaceableSubFixture(const std::map<FixTemplateKey, qint32> &subDeviceMap) const;
 
     // The lay-out of an associated array's temporary items in walk order (at most maxCells):
@@ -178,7 +181,6 @@ private:
     bool stepRootNodePort(bool backwards);
     bool selectNextPortOrEnd();
     void rebuildTemplateFilter();
-    void refresh();
     void setGhostTemplate(const FixTemplateKey &key);
     void updateGhostVisibility();
     void updateToolTipPlacement();
