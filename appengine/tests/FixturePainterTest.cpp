@@ -8,6 +8,7 @@
 #include "commands/ArchiveCommand.h"
 #include "commands/CommandExecutor.h"
 #include "commands/FixtureCreationCommands.h"
+#include "property_models/AbstractPropertyModel.h"
 
 #include <QAction>
 #include <QGraphicsRectItem>
@@ -133,6 +134,27 @@ public:
     void setAssociation(bool) override { }
     void setIncomingLink(const QPointF &, bool) override { }
     QPointF chainEndPoint() const override { return QPointF(500, 500); }
+};
+
+// The array panel's values by property id.
+class ScriptedArrayModel : public AbstractPropertyModel
+{
+public:
+    std::map<int, QVariant> values;
+    QVariant value(int property) const override
+    {
+        const auto found = values.find(property);
+        return found == values.end() ? QVariant() : found->second;
+    }
+    bool setValue(int property, const QVariant &value) override
+    {
+        values[property] = value;
+        emit valueChanged(property, value);
+        return true;
+    }
+    QAction *action(int) override { return nullptr; }
+    void retranslate() override { }
+    void refresh() override { }
 };
 
 class FixturePainterTest : public ::testing::Test
@@ -382,19 +404,78 @@ TEST_F(FixturePainterTest, ListedPropertyPanelsEndAddingFromTheLibrary)
     EXPECT_EQ(cancel.count(), 7);
 }
 
-TEST_F(FixturePainterTest, AnArrayIsCommittedAsOneCommandAndARefusedOneStaysOnTheCanvas)
+TEST_F(FixturePainterTest, AnArrayWithoutCellsEndsWithoutACommand)
 {
     startAdding();
     auto *tool = new ScriptedArrayTool;
     painter->setArrayTool(tool);
     EXPECT_EQ(tool->maximum, RootNodePortUsage::Unlimited);
     QSignalSpy finished(painter.get(), &FixturePainter::finishDrawArrayRequested);
-    executor.accept = false;
     // Without an array model the counts read 0: nothing to create, the array ends.
     painter->commitArrayTool();
     EXPECT_EQ(finished.count(), 1);
     EXPECT_TRUE(executor.executed.empty());
     painter->setArrayTool(nullptr);
+}
+
+TEST(FixturePainterArrayCommit, EachShapeIsOneCommandAndARefusedOneKeepsTheArray)
+{
+    struct Row
+    {
+        int shape;
+        const char *type;
+    };
+    for (const Row &row :
+         {Row{0, typeid(CreateGridFixturesCommand).name()}, Row{1, typeid(CreateCircleFixturesCommand).name()},
+          Row{2, typeid(CreateRadialFixturesCommand).name()}}) {
+        ScriptedArrayModel model;
+        model.values[FixturePainter::CountProperty] = 3u;
+        model.values[FixturePainter::RowsProperty] = 2u;
+        auto *project = new ScriptedProject;
+        project->templates[PanelKey] = makeTemplate(0, QSizeF(40, 20), 800);
+        FixturePainter painter(&model, std::unique_ptr<FixturePainterProject>(project));
+        RecordingExecutor executor;
+        CommandExecutor::setInstance(&executor);
+        QGraphicsRectItem layer;
+        painter.setLayerItem(&layer, 3);
+        painter.setLibrarySelection(PanelKey);
+        painter.enteredAddOfflineFixtureState();
+        auto *tool = new ScriptedArrayTool;
+        tool->toolShape = row.shape;
+        painter.setArrayTool(tool);
+        QSignalSpy finished(&painter, &FixturePainter::finishDrawArrayRequested);
+
+        executor.accept = false;
+        painter.commitArrayTool();
+        ASSERT_EQ(executor.executed.size(), 1u) << row.shape;
+        EXPECT_EQ(executor.executed[0].type, row.type);
+        EXPECT_EQ(finished.count(), 0) << "a refused array stays";
+        EXPECT_EQ(painter.arrayTool(), tool);
+        EXPECT_EQ(model.values[FixturePainter::CountProperty].toUInt(), 3u);
+
+        executor.accept = true;
+        painter.commitArrayTool();
+        EXPECT_EQ(executor.executed.size(), 2u);
+        EXPECT_EQ(finished.count(), 1);
+        // The next drag starts from one fixture (and one row for grids).
+        EXPECT_EQ(model.values[FixturePainter::CountProperty].toUInt(), 1u);
+        EXPECT_EQ(model.values[FixturePainter::RowsProperty].toUInt(), row.shape == 0 ? 1u : 2u);
+        painter.setArrayTool(nullptr);
+        CommandExecutor::setInstance(nullptr);
+    }
+}
+
+TEST(FixturePainterArrayCommit, TurningTheWheelTurnsTheArray)
+{
+    ScriptedArrayModel model;
+    FixturePainter painter(&model, std::make_unique<ScriptedProject>());
+    painter.setNewFixtureRotation(45);
+    EXPECT_EQ(model.values[FixturePainter::ArrayRotationProperty].toDouble(), 45.0);
+    // A change from the panel turns new fixtures without a signal of the painter.
+    QSignalSpy turned(&painter, &FixturePainter::newFixtureRotationChanged);
+    model.setValue(FixturePainter::ArrayRotationProperty, 30.0);
+    EXPECT_EQ(painter.rotation(), 30.0);
+    EXPECT_EQ(turned.count(), 0);
 }
 
 TEST_F(FixturePainterTest, ARootNodeTemplateNeverStartsAnArray)
