@@ -5,6 +5,7 @@
 #include "commands/helpers/CapacityChecks.h"
 #include "platform_configurations/PlatformDefinition.h"
 #include "property_models/AbstractPropertyModel.h"
+#include "zentavo_objects/CanvasProperties.h"
 
 #include <QAction>
 #include <QBrush>
@@ -136,6 +137,12 @@ void FixturePainter::resetForProject()
         setArrayTool(nullptr);
     if (m_rotation != 0.0)
         setNewFixtureRotation(0.0);
+}
+
+void FixturePainter::onCanvasPropertiesChanged(const CanvasProperties *canvas)
+{
+    m_pixelPitch = canvas && canvas->pixelPitch > 0.0 ? canvas->pixelPitch : 1.0;
+    m_halfPitch = QPointF(m_pixelPitch / 2, m_pixelPitch / 2);
 }
 
 void FixturePainter::setLayerItem(QGraphicsItem *item, quint32 layerObjectId)
@@ -717,7 +724,7 @@ RootNodePortUsage::JoinTarget FixturePainter::createJoinTarget() const
 
 void FixturePainter::createFixtureAtGhost()
 {
-    if (!m_layerItem && m_layerObjectId == 0xFFFFFFFF)
+    if (!m_layerItem)
         return;
     const auto [target, port] = createJoinTarget();
     std::unique_ptr<ArchiveCommand> command = std::make_unique<CreateFixtureCommand>(
@@ -825,7 +832,7 @@ void FixturePainter::commitArrayTool()
 
 bool FixturePainter::commitOfflineArray(ArrayTopology topology)
 {
-    if (m_layerObjectId == 0xFFFFFFFF)
+    if (!m_layerItem)
         return false;
     const auto [target, port] = createJoinTarget();
     const quint32 capacity = m_usage.portCapacity();

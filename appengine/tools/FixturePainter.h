@@ -28,6 +28,7 @@
 #include <vector>
 
 class AbstractPropertyModel;
+class CanvasProperties;
 class FixtureTopology;
 class PlatformDefinition;
 class QAction;
@@ -82,6 +83,9 @@ public:
     void setRotationSupport(const PlatformDefinition &platform);
     void setRotationSupport(qint32 support) { m_rotationSupport = support; }
     void clearLibrarySelection() { setLibrarySelection(FixTemplateKey()); }
+    // The canvas pitch of the project (1.0 without canvas properties); resetForProject reads it
+    // from the open project.
+    void onCanvasPropertiesChanged(const CanvasProperties *canvas);
     void resetForProject();
     void retranslateActions();
 
