@@ -58,6 +58,16 @@ FixturePainter::FixturePainter(AbstractPropertyModel *arrayModel, FixtureTopolog
     : FixturePainter(arrayModel, std::make_unique<ArchivePainterProject>(fixtureTopology), parent)
 { }
 
+FixturePainter::FixturePainter(AbstractPropertyModel *arrayModel, FixtureTopology *fixtureTopology,
+                               AssociationTool *associationTool, StateMachine *stateMachine,
+                               PropertyWidgetList *propertyWidgetList, QObject *parent)
+    : FixturePainter(arrayModel, fixtureTopology, parent)
+{
+    m_associationTool = associationTool;
+    m_stateMachine = stateMachine;
+    m_propertyWidgetList = propertyWidgetList;
+}
+
 FixturePainter::FixturePainter(AbstractPropertyModel *arrayModel, std::unique_ptr<FixturePainterProject> project,
                                QObject *parent)
     : QObject(parent), m_arrayModel(arrayModel), m_project(std::move(project))
@@ -127,6 +137,12 @@ void FixturePainter::setScene(QGraphicsScene *scene)
 void FixturePainter::setRotationSupport(const PlatformDefinition &platform)
 {
     m_rotationSupport = qint32(platform.rotationSupport());
+}
+
+void FixturePainter::setPlatformDefinition(std::shared_ptr<const PlatformDefinition> definition)
+{
+    if (definition)
+        setRotationSupport(*definition);
 }
 
 void FixturePainter::resetForProject()

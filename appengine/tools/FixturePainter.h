@@ -28,6 +28,9 @@
 #include <vector>
 
 class AbstractPropertyModel;
+class AssociationTool;
+class PropertyWidgetList;
+class StateMachine;
 class CanvasProperties;
 class FixtureTopology;
 class PlatformDefinition;
@@ -76,12 +79,22 @@ public:
     FixturePainter(AbstractPropertyModel *arrayModel, FixtureTopology *fixtureTopology, QObject *parent = nullptr);
     FixturePainter(AbstractPropertyModel *arrayModel, std::unique_ptr<FixturePainterProject> project,
                    QObject *parent = nullptr);
+    // The engine's tool set's form. The association tool, state machine and property widget list
+    // are kept for the connections that join them (none is owned).
+    FixturePainter(AbstractPropertyModel *arrayModel, FixtureTopology *fixtureTopology,
+                   AssociationTool *associationTool, StateMachine *stateMachine, PropertyWidgetList *propertyWidgetList,
+                   QObject *parent = nullptr);
     ~FixturePainter() override;
 
     // The scene the ghost, its tool tip and associated items live in (the canvas's).
     void setScene(QGraphicsScene *scene);
     void setRotationSupport(const PlatformDefinition &platform);
     void setRotationSupport(qint32 support) { m_rotationSupport = support; }
+    // The tool set's calls: the platform definition of the project taken on (its rotation
+    // support; none keeps it), the project's close, a language change.
+    void setPlatformDefinition(std::shared_ptr<const PlatformDefinition> definition);
+    void projectClosed() { clearLibrarySelection(); }
+    void retranslate() { retranslateActions(); }
     void clearLibrarySelection() { setLibrarySelection(FixTemplateKey()); }
     // The canvas pitch of the project (1.0 without canvas properties); resetForProject reads it
     // from the open project.
@@ -206,6 +219,9 @@ private:
     QPointF ghostCentre() const;
 
     AbstractPropertyModel *m_arrayModel;
+    AssociationTool *m_associationTool = nullptr;
+    StateMachine *m_stateMachine = nullptr;
+    PropertyWidgetList *m_propertyWidgetList = nullptr;
     std::unique_ptr<FixturePainterProject> m_project;
     RootNodePortUsage m_usage;
     FixTemplateKey m_libraryTemplateKey;
