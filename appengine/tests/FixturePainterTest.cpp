@@ -369,9 +369,30 @@ TEST_F(FixturePainterTest, ARootNodeWithEveryPortFullOffersNoSubFixtures)
     project->addFixture(1, RootKey, QPointF(200, 100));
     project->addFixture(2, SubKey, QPointF(300, 100), 1, 0, 1, 0);
     project->addFixture(3, SubKey, QPointF(320, 100), 1, 0, 2, NoPortNumber);
+    QSignalSpy information(painter.get(), &FixturePainter::informationRequested);
+    QSignalSpy adding(painter.get(), &FixturePainter::addOfflineFixturesRequested);
     EXPECT_FALSE(painter->addSubFixtures(1));
+    ASSERT_EQ(information.count(), 1);
+    EXPECT_EQ(information.at(0).at(0).toString(), QStringLiteral("No space for sub-fixtures"));
+    EXPECT_EQ(information.at(0).at(1).toString(), QStringLiteral("All ports on the selected root node are full."));
+    EXPECT_EQ(adding.count(), 0);
     EXPECT_TRUE(painter->portUsage().isEmpty());
     EXPECT_EQ(painter->rootNodeId(), NoFixtureId);
+}
+
+TEST_F(FixturePainterTest, ARootNodeWithoutSubFixturesInTheLibraryAsksToImportPacks)
+{
+    project->templates[RootKey].subDevices = {{MissingKey, 0}};
+    project->addFixture(1, RootKey, QPointF(200, 100));
+    QSignalSpy question(painter.get(), &FixturePainter::importPacksQuestionRequested);
+    EXPECT_FALSE(painter->addSubFixtures(1));
+    ASSERT_EQ(question.count(), 1);
+    EXPECT_EQ(question.at(0).at(0).toString(), QStringLiteral("No Valid Sub-Fixtures"));
+    EXPECT_TRUE(painter->portUsage().isEmpty());
+    // A fixture that is no root node is ignored.
+    project->addFixture(2, PanelKey, QPointF(0, 0));
+    EXPECT_FALSE(painter->addSubFixtures(2));
+    EXPECT_EQ(question.count(), 1);
 }
 
 TEST_F(FixturePainterTest, EndingAnAddingPeriodForgetsThePortUsage)

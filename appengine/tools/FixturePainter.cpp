@@ -693,8 +693,17 @@ bool FixturePainter::addSubFixtures(quint32 rootNodeId)
 {
     const PainterFixture fixture = m_project->fixture(rootNodeId);
     const PainterTemplate t = fixture.found ? m_project->fixtureTemplate(fixture.templateKey) : PainterTemplate();
-    if (!t.found || t.fixtureClass != PortUsageClass::RootNode || !hasPlaceableSubFixture(t.subDevices))
+    if (!t.found || t.fixtureClass != PortUsageClass::RootNode)
         return false;
+    if (!hasPlaceableSubFixture(t.subDevices)) {
+        emit importPacksQuestionRequested(
+            QCoreApplication::translate("QObject", "No Valid Sub-Fixtures"),
+            QCoreApplication::translate("QObject",
+                                        "There are no sub-fixtures present in the Fixture "
+                                        "Library for this root node. Would you like to "
+                                        "import packs?"));
+        return false;
+    }
     recordFixture(rootNodeId);
     selectRootNode(rootNodeId);
     // Everything already wired to the ports; a damaged project's loop ends at a recorded fixture.
@@ -725,6 +734,8 @@ bool FixturePainter::addSubFixtures(quint32 rootNodeId)
             return true;
         }
     }
+    emit informationRequested(QCoreApplication::translate("QObject", "No space for sub-fixtures"),
+                              QCoreApplication::translate("QObject", "All ports on the selected root node are full."));
     endAdding();
     return false;
 }

@@ -185,6 +185,11 @@ signals:
     // The interface state machine's events the painter sends (the state machine posts them).
     void cancelTaskRequested();
     void addOfflineFixturesRequested();
+    // The two boxes the painter shows on the main window, with their translated title and text:
+    // a question whether to import packs (no sub-fixture of the root node is in the library; Ok
+    // opens the fixture library) and the information that every port is full.
+    void importPacksQuestionRequested(const QString &title, const QString &text);
+    void informationRequested(const QString &title, const QString &text);
     void finishDrawArrayRequested();
     void startDrawArrayRequested(bool gridOnly);
 
