@@ -1,43 +1,77 @@
 #include "commands/ArrayTopology.h"
 
-ArrayTopologyIterator::ArrayTopologyIterator(quint32 firstCount, quint32 secondCount, ArrayTopology topology)
-    : m_topology(topology), m_circle(false), m_total(quint64(firstCount) * secondCount), m_columns(firstCount)
-{ }
+namespace {
+
+int value(ArrayTopology topology)
+{
+    return int(topology);
+}
+
+bool isOneOf(ArrayTopology topology, std::initializer_list<int> values)
+{
+    for (int v : values)
+        if (value(topology) == v)
+            return true;
+    return false;
+}
+
+bool isColumnMajor(ArrayTopology topology)
+{
+    return (value(topology) >= 5 && value(topology) <= 8) || (value(topology) >= 13 && value(topology) <= 16);
+}
+
+} // namespace
+
+ArrayTopologyIterator::Join ArrayTopologyIterator::joinOf(ArrayTopology topology)
+{
+    const int t = value(topology);
+    if (t == 0 || t == 17 || t == 20 || t > 24)
+        return Join::Never;
+    // Every ring of 23 and 24 is a chain of its own that starts at spoke 0; every other order is
+    // one chain, also across the jump at the end of a line of the plain orders.
+    return t == 23 || t == 24 ? Join::WithinRing : Join::AfterFirst;
+}
+
+ArrayTopologyIterator::ArrayTopologyIterator(quint32 columns, quint32 rows, ArrayTopology topology)
+    : m_topology(topology),
+      m_total(qint64(columns) * rows),
+      m_firstSize(columns),
+      m_secondSize(rows),
+      m_reverseInner(isOneOf(topology, {2, 4, 7, 8, 10, 12, 15, 16, 24})),
+      m_reverseOuter(isOneOf(topology, {3, 4, 6, 8, 11, 12, 14, 16, 22})),
+      m_columnMajor(isColumnMajor(topology)),
+      m_serpentine(value(topology) >= 9 && value(topology) <= 16),
+      m_ringOrder(isOneOf(topology, {23, 24}))
+{
+    m_join = joinOf(topology);
+    m_innerCount = m_columnMajor ? rows : columns;
+    m_outerCount = m_columnMajor ? columns : rows;
+    const int t = value(topology);
+    if (t <= 16) {
+        m_walk = Walk::Grid;
+        m_fastCount = m_innerCount;
+    } else if (t <= 19) {
+        // A circle order walks the cells as a ring of columns x rows.
+        m_walk = Walk::Circle;
+    } else if (t <= 24) {
+        m_walk = m_ringOrder ? Walk::RadialRings : Walk::RadialSpokes;
+        m_fastCount = m_ringOrder ? m_firstSize : m_secondSize;
+        m_fastIsInner = m_ringOrder;
+        m_ringJump = m_ringOrder && m_reverseInner;
+    }
+}
 
 ArrayTopologyIterator::ArrayTopologyIterator(quint32 count, ArrayTopology topology)
-    : m_topology(topology), m_circle(true), m_total(count), m_columns(count)
-{ }
-
-bool ArrayTopologyIterator::next()
+    : m_topology(topology), m_total(count), m_columnMajor(topology == ArrayTopology::CircleAnticlockwise)
 {
-    if (m_index + 1 >= m_total)
-        return false;
-    ++m_index;
-    if (m_circle)
-        return true;
-    if (quint8(m_topology) >= quint8(ArrayTopology::NoRadialTopology)) {
-        // Spoke by spoke, each from the outer end (row 0) inwards.
-        const quint64 perSpoke = m_total / m_columns;
-        m_column = quint32(m_index / perSpoke);
-        m_row = quint32(m_index % perSpoke);
-    } else {
-        m_column = quint32(m_index % m_columns);
-        m_row = quint32(m_index / m_columns);
-    }
-    return true;
+    const int t = value(topology);
+    m_walk = t >= 17 && t <= 19 ? Walk::Circle : Walk::None;
+    m_join = joinOf(topology);
 }
 
-quint32 ArrayTopologyIterator::circleIndex() const
+int ArrayTopologyIterator::circleIndex() const
 {
-    if (m_topology == ArrayTopology::CircleAnticlockwise && m_index > 0)
-        return quint32(m_total - m_index);
-    return quint32(m_index);
-}
-
-bool ArrayTopologyIterator::isJoinedToPrevious() const
-{
-    if (m_index == 0 || m_index == quint64(-1))
-        return false;
-    return m_topology != ArrayTopology::NoTopology && m_topology != ArrayTopology::NoCircleTopology &&
-        m_topology != ArrayTopology::NoRadialTopology;
+    if (m_columnMajor && m_index > 0)
+        return int(m_total - m_index);
+    return int(m_index);
 }
