@@ -3,17 +3,18 @@
 // Stand-in until the class itself is built: the constructor and the calls that the engine record and its tool set
 // make, doing nothing. Main thread.
 
-#include <QObject>
+#include "property_models/AbstractPropertyModel.h"
+
 #include <memory>
 
 class PlatformDefinition;
 class StateMachine;
 
-class ArrayToolPropertyModel : public QObject
+class ArrayToolPropertyModel : public AbstractPropertyModel
 {
 public:
     explicit ArrayToolPropertyModel(StateMachine *stateMachine, QObject *parent = nullptr)
-        : QObject(parent), m_stateMachine(stateMachine)
+        : AbstractPropertyModel(parent), m_stateMachine(stateMachine)
     { }
     ~ArrayToolPropertyModel() override = default;
 
@@ -21,7 +22,11 @@ public:
     {
         m_definition = std::move(definition);
     }
-    virtual void retranslate() { }
+    QVariant value(int) const override { return {}; }
+    bool setValue(int, const QVariant &) override { return false; }
+    QAction *action(int) override { return nullptr; }
+    void retranslate() override { }
+    void refresh() override { }
 
 private:
     StateMachine *m_stateMachine;
