@@ -1,0 +1,117 @@
+#pragma once
+// The calibration server: collects the gamut every panel reports in PID {1210, 0} ("Spectrel
+// Achievable Colour"), keeps the distinct gamuts of each panel type in its FixtureTemplateState
+// and the common gamut of all of them, fitted towards the BT.2020 primaries, in SpectrelState;
+// and drives the panels' zebra indications {1205, 0} (out of gamut) and {1206, 0} (overbright)
+// from SpectrelState's two highlight flags, off while the interface is in Mirel mode.
+//
+// Panel reports come in bursts: the templates they touch are collected and recomputed together
+// by a single-shot 1000 ms timer, in one transaction. Panels of the default template key take no
+// part. Parameter writes go to the application object's invokable
+// setPanelParameters(ParameterWriteList, bool checkValid) as queued calls, checkValid false.
+//
+// Main thread only (the change notifications, the timer and the Mirel state).
+
+#include "zentavo_objects/Chromaticities.h"
+#include "zentavo_objects/FixTemplateKey.h"
+#include "zentavo_objects/Panel.h"
+#include "zentavo_objects/ParameterWriteList.h"
+
+#include "archive/ArrayChange.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+class SpectrelState;
+
+// A panel's achievable gamut.
+using SpectrelGamut = Chromaticities;
+
+struct PanelGamutEntry
+{
+    quint64 nodeAddress = 0;
+    quint32 panelId = 0;
+    FixTemplateKey templateKey;
+    std::optional<SpectrelGamut> gamut;
+};
+
+// One entry per known panel, unique by node address and by panel id, and found by template key
+// (entries of one key in insertion order).
+class PanelGamutTable
+{
+public:
+    // False, changing nothing, when the node address or the panel id is already present.
+    bool insert(const PanelGamutEntry &entry);
+    // Null when absent.
+    PanelGamutEntry *findByPanel(quint32 panelId);
+    const PanelGamutEntry *findByPanel(quint32 panelId) const;
+    const PanelGamutEntry *findByNode(quint64 nodeAddress) const;
+    bool eraseByPanel(quint32 panelId);
+    void setTemplateKey(quint32 panelId, const FixTemplateKey &key);
+    // The gamuts of the key's panels that reported one.
+    std::vector<SpectrelGamut> gamutsOf(const FixTemplateKey &key) const;
+    size_t size() const { return m_entries.size(); }
+    void clear();
+
+private:
+    std::map<quint32, PanelGamutEntry> m_entries; // by panel id
+    std::map<quint64, quint32> m_byNode;
+    std::multimap<FixTemplateKey, quint32> m_byTemplate;
+};
+
+class SpectrelServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int RefreshIntervalMs = 1000;
+
+    // application: the receiver of setPanelParameters; not owned.
+    explicit SpectrelServer(QObject *application, QObject *parent = nullptr);
+
+    // A valid value holds at least 21 bytes and its first byte, as a signed byte, is above 0:
+    // then red, green, blue and white x, y as big-endian u16 / 65535 and the luminance as a
+    // big-endian u32 / 256. None otherwise.
+    static std::optional<SpectrelGamut> fromAchievableColour(const QByteArray &value);
+
+    void onPanelsChanged(const Archive::ArrayChange<Panel> &change);
+    // previous is null when the object was just added; nothing happens without current.
+    void onStateChanged(const SpectrelState *previous, const SpectrelState *current);
+    // False while the Mirel mode state is entered: zeros go to every panel; true writes the flags.
+    void setZebraEnabled(bool enabled);
+    // At project set-up: zebra writes enabled again, nothing written.
+    void markProjectLoaded() { m_zebraEnabled = true; }
+    // At project close: the timer stops and the panels and dirty templates of the project are
+    // forgotten, so the next project's panels are collected afresh.
+    void stopRefreshTimer();
+
+    const PanelGamutTable &panelGamuts() const { return m_panelGamuts; }
+    const std::set<FixTemplateKey> &dirtyTemplates() const { return m_dirtyTemplates; }
+    const QTimer &refreshTimer() const { return m_refreshTimer; }
+    bool zebraEnabled() const { return m_zebraEnabled; }
+
+public slots:
+    void refreshDirtyGamuts();
+
+private:
+    enum ZebraMode { Off = 0, On = 1, Unchanged = 2 };
+
+    bool refreshEdit();
+    void updateCommonGamut();
+    void writeZebraParameters(int outOfGamut, int overbright);
+    void applyStateChange(const SpectrelState *previous, const SpectrelState *current);
+    void send(const ParameterWriteList &list);
+
+    QPointer<QObject> m_application;
+    std::set<FixTemplateKey> m_dirtyTemplates;
+    QTimer m_refreshTimer;
+    bool m_zebraEnabled = true;
+    PanelGamutTable m_panelGamuts;
+};
