@@ -2,6 +2,9 @@
 
 #include "mirel/MirelImage.h"
 
+#include "zentavo_objects/MirelModeState.h"
+#include "zentavo_objects/tests/ProjectTestDatabase.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -325,6 +328,32 @@ TEST_F(MirelVideoInterfaceTest, PointerDrawnClippedAndErased)
         EXPECT_EQ(at(100, y), 0) << y;
     EXPECT_EQ(at(95, 0), 3);
     video.drawCursor(3, QPointF(0.5, 0.5), false); // no region
+}
+
+// The image-full flag goes to MirelModeState on the main thread, after the engine thread's call
+// has returned (it may be inside a change notification), and only when it differs.
+TEST_F(MirelVideoInterfaceTest, OverflowFlagIsWrittenLaterOnTheMainThread)
+{
+    object_test::ProjectTestDatabase database;
+    database.add(MISC_STATE_ARRAY_ID, std::make_unique<MirelModeState>(), mirelModeStateRef.objectId);
+    video.setOverflowWriter(nullptr);
+    const auto full = [] { return Archive::getObject(mirelModeStateRef).as<MirelModeState>()->imageActive; };
+    std::thread engine([this] { allocate(1, 5000, 10); });
+    engine.join();
+    EXPECT_FALSE(full());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(full());
+    release(1, 5000, QPoint(0xFFFF, 0xFFFF));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(full());
+    // Without the state object nothing is written and nothing fails.
+    {
+        Archive::EditTransaction transaction;
+        Archive::removeObject(MISC_STATE_ARRAY_ID, Archive::getObject(mirelModeStateRef));
+        transaction.commit();
+    }
+    allocate(2, 5000, 10);
+    QCoreApplication::processEvents();
 }
 
 // Region changes and image clears on an engine thread while the main thread draws and copies the
