@@ -13,6 +13,7 @@
 // region tables, the changed flag, the painter and the pixels; the transfer to the FPGA holds it
 // (lockImage) while it copies. imageUpdated is emitted with the mutex released, so the direct
 // connection on the main thread may take it. The database is never read with the mutex held.
+// Lock order: this mutex is taken last; only the transfer's DMA copy runs while it is held.
 
 #include "mirel/MirelImage.h"
 #include "mirel/MirelImagePainter.h"
