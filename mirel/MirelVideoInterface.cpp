@@ -503,8 +503,8 @@ std::optional<MirelVideoInterface::ModuleGrid> MirelVideoInterface::moduleGrid(q
 
 void MirelVideoInterface::setImageOverflow(bool full)
 {
-    QMetaObject::invokeMethod(
-        this, [this, full] { writeImageOverflow(full); }, Qt::QueuedConnection);
+    // By name: the argument is copied inside Qt's posted-event queue.
+    QMetaObject::invokeMethod(this, "writeImageOverflow", Qt::QueuedConnection, Q_ARG(bool, full));
 }
 
 void MirelVideoInterface::writeImageOverflow(bool full)

@@ -144,7 +144,7 @@ private:
     void drawGridMarks(quint32 fixtureId, int value, const GridMarks &build);
     // Queued to the main thread: the engine thread may be inside a change notification.
     void setImageOverflow(bool full);
-    void writeImageOverflow(bool full);
+    Q_INVOKABLE void writeImageOverflow(bool full);
     std::optional<ModuleGrid> moduleGrid(quint32 fixtureId) const;
     // With the mutex held.
     std::optional<QRect> regionLocked(quint32 fixtureId) const;
