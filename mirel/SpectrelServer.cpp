@@ -1,6 +1,7 @@
 #include "mirel/SpectrelServer.h"
 
 #include "commands/helpers/ProjectTemplates.h"
+#include "topology/UnitApplicationHooks.h"
 #include "vortan_core/Geometry.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/FixtureTemplateState.h"
@@ -59,7 +60,7 @@ QByteArray zebraByte(bool on)
 
 } // namespace
 
-SpectrelServer::SpectrelServer(QObject *application, QObject *parent) : QObject(parent), m_application(application)
+SpectrelServer::SpectrelServer(QObject *parent) : QObject(parent)
 {
     registerParameterWriteListTypes();
     m_refreshTimer.setSingleShot(true);
@@ -192,10 +193,20 @@ void SpectrelServer::writeZebraParameters(int outOfGamut, int overbright)
 
 void SpectrelServer::send(const ParameterWriteList &list)
 {
-    if (list.empty() || !m_application)
+    if (list.empty())
         return;
-    QMetaObject::invokeMethod(m_application, "setPanelParameters", Qt::QueuedConnection,
-                              Q_ARG(ParameterWriteList, list), Q_ARG(bool, false));
+    if (m_application) {
+        QMetaObject::invokeMethod(m_application, "setPanelParameters", Qt::QueuedConnection,
+                                  Q_ARG(ParameterWriteList, list), Q_ARG(bool, false));
+    } else if (UnitApplicationHooks::instance()) {
+        QMetaObject::invokeMethod(this, "deliverToHooks", Qt::QueuedConnection, Q_ARG(ParameterWriteList, list));
+    }
+}
+
+void SpectrelServer::deliverToHooks(const ParameterWriteList &writes)
+{
+    if (UnitApplicationHooks *hooks = UnitApplicationHooks::instance())
+        hooks->setPanelParameters(writes, false);
 }
 
 void SpectrelServer::refreshDirtyGamuts()

@@ -38,8 +38,11 @@ class SpectrelServer : public QObject
 public:
     static constexpr int RefreshIntervalMs = 1000;
 
-    // application: the receiver of setPanelParameters; not owned.
-    explicit SpectrelServer(QObject *application, QObject *parent = nullptr);
+    explicit SpectrelServer(QObject *parent = nullptr);
+
+    // The receiver of setPanelParameters (not owned). Without one the writes go to the installed
+    // UnitApplicationHooks, also as a queued call; with neither they are dropped.
+    void setApplication(QObject *application) { m_application = application; }
 
     // A valid value holds at least 21 bytes and its first byte, as a signed byte, is above 0:
     // then red, green, blue and white x, y as big-endian u16 / 65535 and the luminance as a
@@ -64,6 +67,9 @@ public:
 
 public slots:
     void refreshDirtyGamuts();
+
+private slots:
+    void deliverToHooks(const ParameterWriteList &writes);
 
 private:
     enum ZebraMode { Off = 0, On = 1, Unchanged = 2 };

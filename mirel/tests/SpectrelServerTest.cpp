@@ -7,6 +7,7 @@
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
 #include "archive/EditTransaction.h"
+#include "topology/UnitApplicationHooks.h"
 
 #include <QCoreApplication>
 #include <QtEndian>
@@ -86,8 +87,9 @@ protected:
     SpectrelServerTest()
         : database({{PANEL_ARRAY_ID, 0x80000000u, QStringLiteral("panel"), 2048},
                     {FIXTURE_TEMPLATE_STATE_ARRAY_ID, 0x80000000u, QStringLiteral("fixture_template_state"), 128}}),
-          server(&recorder)
+          server()
     {
+        server.setApplication(&recorder);
         database.add(MISC_STATE_ARRAY_ID, std::make_unique<SpectrelState>(), spectrelStateRef.objectId);
         database.add(FIXTURE_TEMPLATE_STATE_ARRAY_ID, std::make_unique<FixtureTemplateState>(TypeA), 0);
         database.add(FIXTURE_TEMPLATE_STATE_ARRAY_ID, std::make_unique<FixtureTemplateState>(TypeB), 1);
@@ -368,6 +370,37 @@ TEST_F(SpectrelServerTest, CloseAndReopenWithTheSamePanels)
     server.refreshDirtyGamuts();
     EXPECT_TRUE(gamutsOf(0).empty());
     EXPECT_EQ(gamutsOf(1).size(), 1u);
+}
+
+// Without an application object the writes reach the installed application hooks, after the
+// current event.
+TEST_F(SpectrelServerTest, WithoutAnApplicationObjectWritesGoToTheHooks)
+{
+    struct Hooks : UnitApplicationHooks
+    {
+        void setPanelParameters(const ParameterWriteList &writes, bool checkValid) override
+        {
+            calls.emplace_back(writes, checkValid);
+        }
+        void connectToPanel(NodeAddress, bool) override { }
+        QString projectPath() const override { return QString(); }
+        std::vector<std::pair<ParameterWriteList, bool>> calls;
+    } hooks;
+    UnitApplicationHooks::setInstance(&hooks);
+    SpectrelServer plain;
+    setFlags(true, false);
+    Archive::ArrayChange<Panel> change;
+    change.added = {addPanel(1, TypeA, QByteArray())};
+    plain.onPanelsChanged(change);
+    EXPECT_TRUE(hooks.calls.empty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(hooks.calls.size(), 1u);
+    EXPECT_FALSE(hooks.calls[0].second);
+    EXPECT_EQ(hooks.calls[0].first.at(NodeAddress(0x10001)).front().first, PID(1205, 0));
+    UnitApplicationHooks::setInstance(nullptr);
+    plain.setZebraEnabled(false); // no receiver at all: dropped
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hooks.calls.size(), 1u);
 }
 
 } // namespace
