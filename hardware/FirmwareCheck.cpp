@@ -55,11 +55,11 @@ bool readWholeFile(const std::string &path, std::vector<uint8_t> &bytes)
     return !in.bad();
 }
 
-// "major.minor.build" at the start of the line, as "%d.%d.%d" reads it: three decimal numbers
-// (at most nine digits each, so that none overflows) separated by dots; what follows is not
-// looked at.
-bool parseHdmiVersion(const std::string &line, int (&numbers)[3])
+} // namespace
+
+bool parseHdmiVersion(const std::string &line, HdmiVersion &version)
 {
+    int numbers[3] = {};
     size_t at = 0;
     for (int i = 0; i < 3; ++i) {
         if (i > 0) {
@@ -75,10 +75,12 @@ bool parseHdmiVersion(const std::string &line, int (&numbers)[3])
             return false;
         numbers[i] = value;
     }
+    version.major = numbers[0];
+    version.minor = numbers[1];
+    version.build = numbers[2];
+    version.beta = line.find("BETA") != std::string::npos;
     return true;
 }
-
-} // namespace
 
 bool readBuildIdent(const std::string &path, uint32_t offset, BuildIdent &section)
 {
@@ -285,20 +287,18 @@ bool FirmwareCheck::checkHdmi()
         bool reloadUsed = false;
         for (;;) {
             const std::string line = queryHdmi(port);
-            int numbers[3] = {};
+            HdmiVersion running;
             bool parsed = false;
-            bool beta = false;
             if (!line.empty()) {
                 std::printf("hdmi kinetis version: %s\n", line.c_str());
-                beta = line.find("BETA") != std::string::npos;
-                parsed = parseHdmiVersion(line, numbers);
+                parsed = parseHdmiVersion(line, running);
             }
             if (parsed) {
-                m_link.keepHdmiFirmwareVersion(uint8_t(numbers[0]), uint8_t(numbers[1]), uint8_t(numbers[2]),
+                m_link.keepHdmiFirmwareVersion(uint8_t(running.major), uint8_t(running.minor), uint8_t(running.build),
                                                boardRevision);
                 // The build byte's bit 7 marks a beta package; the chip says so with ".BETA".
-                const bool same = numbers[0] == package.major && numbers[1] == package.minor &&
-                    numbers[2] == (package.build & 0x7F) && beta == bool(package.build & 0x80);
+                const bool same = running.major == package.major && running.minor == package.minor &&
+                    running.build == (package.build & 0x7F) && running.beta == bool(package.build & 0x80);
                 if (!havePackage || same) {
                     if (same)
                         std::printf("using correct HDMI fw version\n");

@@ -39,6 +39,19 @@ struct BuildIdent
 // the file cannot be opened, is shorter than offset + 156 or the section's magics don't match.
 bool readBuildIdent(const std::string &path, uint32_t offset, BuildIdent &section);
 
+// The HDMI microcontroller's answer to "v", its line end removed: "major.minor.build" at its start
+// as "%d.%d.%d" reads it (three decimal numbers of at most nine digits each, so that none
+// overflows, separated by dots; what follows is not looked at), beta when the line holds "BETA".
+// False when the three numbers are not there.
+struct HdmiVersion
+{
+    int major = 0;
+    int minor = 0;
+    int build = 0;
+    bool beta = false;
+};
+bool parseHdmiVersion(const std::string &line, HdmiVersion &version);
+
 // The waits of the check; the defaults are the unit's.
 struct FirmwareCheckTiming
 {

@@ -3,6 +3,7 @@
 #include "platform_configurations/CaskoPlatformDefinition.h"
 #include "platform_configurations/LowLatencyStep.h"
 
+#include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 
 #include <QAction>
@@ -28,11 +29,11 @@ CaskoPlatformConfiguration::CaskoPlatformConfiguration(bool variant, bool models
                                                        QObject *parent)
     : TavikPlatformConfiguration(variant, modelsEnabled, engine, factory, definition, ProcessorStatusVariant::Casko,
                                  parent),
-      m_sdiATile(caskoSdiA, engine.toolSet.propertyWidgetList),
-      m_sdiBTile(caskoSdiB, engine.toolSet.propertyWidgetList),
-      m_scalerTile(engine.toolSet.canvasActiveArea, engine.toolSet.propertyWidgetList),
-      m_colourReplaceTile(engine.toolSet.propertyWidgetList),
-      m_colourCorrectTile(engine.toolSet.propertyWidgetList)
+      m_sdiATile(caskoSdiA, engine.toolSet->propertyWidgetList.get()),
+      m_sdiBTile(caskoSdiB, engine.toolSet->propertyWidgetList.get()),
+      m_scalerTile(engine.toolSet->canvasActiveArea.get(), engine.toolSet->propertyWidgetList.get()),
+      m_colourReplaceTile(engine.toolSet->propertyWidgetList.get()),
+      m_colourCorrectTile(engine.toolSet->propertyWidgetList.get())
 {
     // Nobody else sees the definition yet: the one moment it may still change.
     const bool expansionCard = m_processorStatusModel->value(PropertyNumber::EthernetExpansionCard).toBool();
@@ -41,7 +42,7 @@ CaskoPlatformConfiguration::CaskoPlatformConfiguration(bool variant, bool models
     if (!modelsEnabled)
         return;
 
-    PresetEditor *presetEditor = engine.presetEditor;
+    PresetEditor *presetEditor = engine.presetEditor.get();
     m_sdiAModel = factory.createVideoInputPropertyModel(*this, caskoSdiA, presetEditor);
     m_sdiAProxy = factory.createVideoInputProxyPropertyModel(*this, m_sdiAModel);
     m_sdiBModel = factory.createVideoInputPropertyModel(*this, caskoSdiB, presetEditor);
@@ -52,11 +53,11 @@ CaskoPlatformConfiguration::CaskoPlatformConfiguration(bool variant, bool models
     m_colourCorrectionModel = factory.createColourCorrectionPropertyModel(*this, presetEditor);
     completeTavikModels(engine, factory);
 
-    registerPropertyModel(PropertyId::SdiAInput, m_sdiAProxy);
-    registerPropertyModel(PropertyId::SdiBInput, m_sdiBProxy);
-    registerPropertyModel(PropertyId::ColourReplace, m_colourReplaceModel);
-    registerPropertyModel(PropertyId::ColourCorrection, m_colourCorrectionModel);
-    registerPropertyModel(PropertyId::Scaler, m_scalerProxy);
+    registerPropertyModel(PropertyIds::SdiAInput, m_sdiAProxy);
+    registerPropertyModel(PropertyIds::SdiBInput, m_sdiBProxy);
+    registerPropertyModel(PropertyIds::ColourReplace, m_colourReplaceModel);
+    registerPropertyModel(PropertyIds::ColourCorrection, m_colourCorrectionModel);
+    registerPropertyModel(PropertyIds::Scaler, m_scalerProxy);
 
     m_sdiATile.setModel(m_sdiAModel);
     m_sdiBTile.setModel(m_sdiBModel);

@@ -3,6 +3,7 @@
 #include "platform_configurations/DunloPlatformDefinition.h"
 #include "platform_configurations/LowLatencyStep.h"
 
+#include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 
 namespace {
@@ -16,14 +17,14 @@ DunloPlatformConfiguration::DunloPlatformConfiguration(bool variant, bool models
     : TavikPlatformConfiguration(variant, modelsEnabled, engine, factory,
                                  std::make_shared<const DunloPlatformDefinition>(), ProcessorStatusVariant::Selvin,
                                  parent),
-      m_scalerTile(engine.toolSet.canvasActiveArea, engine.toolSet.propertyWidgetList)
+      m_scalerTile(engine.toolSet->canvasActiveArea.get(), engine.toolSet->propertyWidgetList.get())
 {
     if (!modelsEnabled)
         return;
-    m_scalerModel = factory.createScalerPropertyModel(*this, engine.presetEditor);
+    m_scalerModel = factory.createScalerPropertyModel(*this, engine.presetEditor.get());
     m_scalerProxy = factory.createScalerProxyPropertyModel(*this, m_scalerModel);
     completeTavikModels(engine, factory);
-    registerPropertyModel(PropertyId::Scaler, m_scalerProxy);
+    registerPropertyModel(PropertyIds::Scaler, m_scalerProxy);
     m_scalerTile.setModel(m_scalerProxy);
     hideDviSelectAction();
 }

@@ -1,5 +1,6 @@
 #include "platform_configurations/NerinPlatformConfiguration.h"
 
+#include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 
 #include <QAction>
@@ -20,20 +21,20 @@ NerinPlatformConfiguration::NerinPlatformConfiguration(bool variant, bool models
                                                        std::shared_ptr<const PlatformDefinition> definition,
                                                        QObject *parent)
     : PlatformConfiguration(variant, modelsEnabled, engine, factory, std::move(definition), parent),
-      m_sdiATile(nerinSdiA, engine.toolSet.propertyWidgetList),
-      m_hdmiTile(nerinHdmi, engine.toolSet.propertyWidgetList),
-      m_scalerTile(engine.toolSet.canvasActiveArea, engine.toolSet.propertyWidgetList),
-      m_colourReplaceTile(engine.toolSet.propertyWidgetList),
-      m_colourCorrectTile(engine.toolSet.propertyWidgetList),
-      m_colourCurvesTile(engine.toolSet.propertyWidgetList),
-      m_colourLutTile(engine.toolSet.propertyWidgetList),
-      m_testPatternTile(engine.toolSet.propertyWidgetList, this),
-      m_freezeTile(engine.toolSet.propertyWidgetList),
-      m_blackoutTile(engine.toolSet.propertyWidgetList),
-      m_globalColourTile(engine.toolSet.propertyWidgetList),
-      m_networkTile(engine.toolSet.propertyWidgetList, this),
-      m_controlTile(engine.toolSet.propertyWidgetList),
-      m_cameraTile(engine.toolSet.propertyWidgetList)
+      m_sdiATile(nerinSdiA, engine.toolSet->propertyWidgetList.get()),
+      m_hdmiTile(nerinHdmi, engine.toolSet->propertyWidgetList.get()),
+      m_scalerTile(engine.toolSet->canvasActiveArea.get(), engine.toolSet->propertyWidgetList.get()),
+      m_colourReplaceTile(engine.toolSet->propertyWidgetList.get()),
+      m_colourCorrectTile(engine.toolSet->propertyWidgetList.get()),
+      m_colourCurvesTile(engine.toolSet->propertyWidgetList.get()),
+      m_colourLutTile(engine.toolSet->propertyWidgetList.get()),
+      m_testPatternTile(engine.toolSet->propertyWidgetList.get(), this),
+      m_freezeTile(engine.toolSet->propertyWidgetList.get()),
+      m_blackoutTile(engine.toolSet->propertyWidgetList.get()),
+      m_globalColourTile(engine.toolSet->propertyWidgetList.get()),
+      m_networkTile(engine.toolSet->propertyWidgetList.get(), this),
+      m_controlTile(engine.toolSet->propertyWidgetList.get()),
+      m_cameraTile(engine.toolSet->propertyWidgetList.get())
 { }
 
 NerinPlatformConfiguration::~NerinPlatformConfiguration() = default;
@@ -45,7 +46,7 @@ void NerinPlatformConfiguration::createPlatformModels(const ZentavoAppEngine &en
         f.createProcessorStatusPropertyModel(*this, engine.sharedClientInfo, ProcessorStatusVariant::Nerin);
     if (!modelsEnabled())
         return;
-    PresetEditor *presetEditor = engine.presetEditor;
+    PresetEditor *presetEditor = engine.presetEditor.get();
     m_sdiAModel = f.createVideoInputPropertyModel(*this, nerinSdiA, presetEditor);
     m_sdiAProxy = f.createVideoInputProxyPropertyModel(*this, m_sdiAModel);
     m_hdmiModel = f.createVideoInputPropertyModel(*this, nerinHdmi, presetEditor);
@@ -62,21 +63,21 @@ void NerinPlatformConfiguration::createPlatformModels(const ZentavoAppEngine &en
     m_hiddenMarkerOverrideModel = f.createHiddenMarkerOverridePropertyModel(*this);
 
     const std::pair<int, AbstractPropertyModel *> entries[] = {
-        {PropertyId::SdiAInput, m_sdiAProxy},
-        {PropertyId::HdmiInput, m_hdmiProxy},
-        {PropertyId::ColourReplace, m_colourReplaceModel},
-        {PropertyId::ColourCorrection, m_colourCorrectionModel},
-        {PropertyId::ColourCurves, m_colourCurvesModel},
-        {PropertyId::ColourLut, m_colourLutModel},
-        {PropertyId::Scaler, m_scalerProxy},
+        {PropertyIds::SdiAInput, m_sdiAProxy},
+        {PropertyIds::HdmiInput, m_hdmiProxy},
+        {PropertyIds::ColourReplace, m_colourReplaceModel},
+        {PropertyIds::ColourCorrection, m_colourCorrectionModel},
+        {PropertyIds::ColourCurves, m_colourCurvesModel},
+        {PropertyIds::ColourLut, m_colourLutModel},
+        {PropertyIds::Scaler, m_scalerProxy},
     };
     for (const auto &[id, model] : entries)
         registerPropertyModel(id, model);
     registerSharedPipelineModels(m_systemColourProxy);
-    registerPropertyModel(PropertyId::HiddenMarkerGlobal, m_hiddenMarkerGlobalModel);
-    registerPropertyModel(PropertyId::HiddenMarkerOverride, m_hiddenMarkerOverrideModel);
-    registerPropertyModel(PropertyId::Network, nullptr);
-    registerPropertyModel(PropertyId::Camera, nullptr);
+    registerPropertyModel(PropertyIds::HiddenMarkerGlobal, m_hiddenMarkerGlobalModel);
+    registerPropertyModel(PropertyIds::HiddenMarkerOverride, m_hiddenMarkerOverrideModel);
+    registerPropertyModel(PropertyIds::Network, nullptr);
+    registerPropertyModel(PropertyIds::Camera, nullptr);
 
     // The SDI A tile follows its model, the HDMI tile the live-control proxy of its model.
     m_sdiATile.setModel(m_sdiAModel);

@@ -2,6 +2,7 @@
 
 #include "zentavo_objects/WellKnownObjects.h"
 
+#include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/pipeline/PipelineTiles.h"
 #include "appengine/tools/PresetEditor.h"
@@ -14,15 +15,15 @@
 namespace {
 
 // The ids the base registers, in order.
-constexpr int baseRegistryIds[] = {PropertyId::Fixture,
-                                   PropertyId::Group,
-                                   PropertyId::Override,
-                                   PropertyId::ColourOverride,
-                                   PropertyId::Panel,
-                                   PropertyId::Preset,
-                                   PropertyId::Canvas,
-                                   PropertyId::InputColourSpace,
-                                   PropertyId::OutputColourSpace};
+constexpr int baseRegistryIds[] = {PropertyIds::Fixture,
+                                   PropertyIds::Group,
+                                   PropertyIds::Override,
+                                   PropertyIds::ColourOverride,
+                                   PropertyIds::Panel,
+                                   PropertyIds::Preset,
+                                   PropertyIds::Canvas,
+                                   PropertyIds::InputColourSpace,
+                                   PropertyIds::OutputColourSpace};
 
 } // namespace
 
@@ -43,12 +44,13 @@ PlatformConfiguration::PlatformConfiguration(bool variant, bool modelsEnabled, c
     m_maskConstrainer = f.createMaskRectConstrainer(*this, UnknownCanvasDimension, UnknownCanvasDimension);
     m_genlockFrameRateModel = f.createGenlockFrameRateModel(*this);
     m_genlockFrameRateProxyModel = f.createGenlockFrameRateProxyModel(*this, m_genlockFrameRateModel);
-    m_layerPropertyModel = f.createLayerPropertyModel(*this, engine.toolSet.stateMachine);
+    m_layerPropertyModel = f.createLayerPropertyModel(*this, engine.toolSet->stateMachine.get());
     m_liveControlProfileList = f.createLiveControlProfileModel(*this);
-    m_networkTopologyScene = f.createNetworkTopologyScene(*this, engine.panelTopology, engine.redundancyErrorMonitor);
+    m_networkTopologyScene =
+        f.createNetworkTopologyScene(*this, engine.panelTopology.get(), engine.redundancyErrorMonitor.get());
     m_fixtureTemplateList = f.createFixtureTemplateModel(*this);
     m_fixtureErrors = f.createFixtureErrorModel(*this);
-    m_panelList = f.createPanelModel(*this, engine.panelTopology);
+    m_panelList = f.createPanelModel(*this, engine.panelTopology.get());
     m_panelFilter = f.createPanelFilterModel(*this, m_panelList);
     m_panelSelection = f.createPanelSelectionModel(*this, m_panelFilter);
     m_panelErrors = f.createPanelErrorModel(*this);
@@ -61,22 +63,22 @@ PlatformConfiguration::PlatformConfiguration(bool variant, bool modelsEnabled, c
     m_videoInputList = f.createVideoInputModel(*this);
     m_videoInputProxy = f.createVideoInputProxyModel(*this, m_videoInputList);
     m_videoInputSelection = f.createVideoInputSelectionModel(*this, m_videoInputProxy);
-    m_canvasModel = f.createCanvasPropertyModel(*this, engine.presetEditor);
+    m_canvasModel = f.createCanvasPropertyModel(*this, engine.presetEditor.get());
     m_fixtureModel = f.createFixturePropertyModel(*this, engine.fixtureLibrary);
     m_inputColourSpaceModel = f.createInputColourSpacePropertyModel(*this, platform);
     m_outputColourSpaceModel = f.createOutputColourSpacePropertyModel(*this);
     m_inputColourSpaceTargets = f.createInputColourSpaceTargetsLayerModel(*this);
     m_outputColourSpaceTargets = f.createOutputColourSpaceTargetsLayerModel(*this);
     m_gamutTriangles = f.createSpectrelGamutTrianglesLayerModel(*this);
-    m_groupModel = f.createGroupPropertyModel(*this, engine.presetEditor);
+    m_groupModel = f.createGroupPropertyModel(*this, engine.presetEditor.get());
     m_groupProxy = f.createGroupProxyPropertyModel(*this, m_groupModel);
-    m_overridesModel = f.createOverridesPropertyModel(*this, engine.presetEditor);
+    m_overridesModel = f.createOverridesPropertyModel(*this, engine.presetEditor.get());
     m_colourOverrideModel =
-        f.createColourOverridePropertyModel(*this, engine.presetEditor, engine.toolSet.calvioSupportTracker);
+        f.createColourOverridePropertyModel(*this, engine.presetEditor.get(), engine.toolSet->supportTracker.get());
     m_colourOverrideProxy = f.createColourOverrideProxyPropertyModel(*this, m_colourOverrideModel, m_overridesModel);
-    m_panelModel = f.createPanelPropertyModel(*this, engine.panelTopology);
+    m_panelModel = f.createPanelPropertyModel(*this, engine.panelTopology.get());
     m_presetModel = f.createPresetPropertyModel(*this);
-    m_emailSettingsModel = f.createEmailSettingsModel(*this, engine.notificationsSettings);
+    m_emailSettingsModel = f.createEmailSettingsModel(*this, engine.notificationsSettings.get());
 
     AbstractPropertyModel *const baseModels[] = {
         m_fixtureModel, m_groupProxy,  m_overridesModel,        m_colourOverrideProxy,   m_panelModel,
@@ -538,7 +540,7 @@ void PlatformConfiguration::onProjectOpened(const ZentavoAppEngine &engine)
     m_networkTopologyScene->projectOpened();
     m_testPatternList->projectOpened();
 
-    PresetEditor *presetEditor = engine.presetEditor;
+    PresetEditor *presetEditor = engine.presetEditor.get();
     m_frameStoreModel->projectOpened(presetEditor && presetEditor->isCurrentInputLocked());
     m_framePropertyModel->projectOpened(m_variant, platform);
     m_frameUserNumberModel->projectOpened();
@@ -595,7 +597,7 @@ void PlatformConfiguration::selectObjects(Archive::ArrayId arrayId, const std::v
 
 void PlatformConfiguration::setLiveControlFlag(bool flag)
 {
-    if (AbstractPropertyModel *model = propertyModel(PropertyId::LiveControl))
+    if (AbstractPropertyModel *model = propertyModel(PropertyIds::LiveControl))
         model->setValue(PropertyNumber::LiveControlFlag, flag);
 }
 
@@ -629,22 +631,22 @@ void PlatformConfiguration::createSharedPipelineModels(const ZentavoAppEngine &e
     m_freezeModel = factory.createFreezePropertyModel(*this);
     m_blackoutModel = factory.createBlackoutPropertyModel(*this, *m_definition);
     m_systemColourModel =
-        factory.createSystemColourPropertyModel(*this, engine.presetEditor, engine.toolSet.calvioSupportTracker);
+        factory.createSystemColourPropertyModel(*this, engine.presetEditor.get(), engine.toolSet->supportTracker.get());
     systemColourProxy = factory.createSystemColourProxyPropertyModel(*this, m_systemColourModel);
-    m_outputModel =
-        factory.createOutputPropertyModel(*this, engine.networkLoadCalculator, engine.redundancyErrorMonitor);
+    m_outputModel = factory.createOutputPropertyModel(*this, engine.networkLoadCalculator.get(),
+                                                      engine.redundancyErrorMonitor.get());
     m_liveControlModel = factory.createLiveControlProfilePropertyModel(*this);
 }
 
 void PlatformConfiguration::registerSharedPipelineModels(SystemColourProxyPropertyModel *systemColourProxy)
 {
-    registerPropertyModel(PropertyId::TestPattern, m_testPatternModel);
-    registerPropertyModel(PropertyId::FallbackFrame, m_fallbackFrameModel);
-    registerPropertyModel(PropertyId::Freeze, m_freezeModel);
-    registerPropertyModel(PropertyId::Blackout, m_blackoutModel);
-    registerPropertyModel(PropertyId::GlobalColour, systemColourProxy);
-    registerPropertyModel(PropertyId::Output, m_outputModel);
-    registerPropertyModel(PropertyId::LiveControl, m_liveControlModel);
+    registerPropertyModel(PropertyIds::TestPattern, m_testPatternModel);
+    registerPropertyModel(PropertyIds::FallbackFrame, m_fallbackFrameModel);
+    registerPropertyModel(PropertyIds::Freeze, m_freezeModel);
+    registerPropertyModel(PropertyIds::Blackout, m_blackoutModel);
+    registerPropertyModel(PropertyIds::GlobalColour, systemColourProxy);
+    registerPropertyModel(PropertyIds::Output, m_outputModel);
+    registerPropertyModel(PropertyIds::LiveControl, m_liveControlModel);
 }
 
 void PlatformConfiguration::bindSharedTiles(TestPatternTile &testPattern, FreezeTile &freeze, BlackoutTile &blackout,

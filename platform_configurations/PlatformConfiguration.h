@@ -16,6 +16,7 @@
 #include "models/DerivedChanges.h"
 #include "platform_configurations/PlatformDefinition.h"
 #include "platform_configurations/PlatformModelFactory.h"
+#include "property_models/PropertyId.h"
 
 #include "appengine/pipeline/PipelineTile.h"
 
@@ -38,41 +39,6 @@ class NetworkTile;
 class TestPatternTile;
 struct HistogramData;
 struct ZentavoAppEngine;
-
-// The key of the registry, the same id the editor column uses to choose a panel.
-namespace PropertyId {
-constexpr int Fixture = 1;
-constexpr int Group = 2;
-constexpr int Override = 3;
-constexpr int ColourOverride = 4;
-constexpr int Panel = 5;
-constexpr int Preset = 6;
-constexpr int FirstVideoInput = 7; // 7 to 11: one video input each
-constexpr int DviInput = 7;
-constexpr int SdiAInput = 8;
-constexpr int SdiBInput = 9;
-constexpr int HdmiInput = 11;
-constexpr int Scaler = 12;
-constexpr int ColourReplace = 13;
-constexpr int ColourCorrection = 14;
-constexpr int ColourCurves = 15;
-constexpr int ColourLut = 16;
-constexpr int TestPattern = 17;
-constexpr int FallbackFrame = 18;
-constexpr int Freeze = 19;
-constexpr int Blackout = 20;
-constexpr int GlobalColour = 21;
-constexpr int Output = 22;
-constexpr int LiveControl = 23;
-constexpr int Canvas = 24;
-constexpr int Failover = 25;
-constexpr int InputColourSpace = 26;
-constexpr int OutputColourSpace = 27;
-constexpr int HiddenMarkerGlobal = 28;
-constexpr int HiddenMarkerOverride = 29;
-constexpr int Network = 30; // registered null: the editor finds its models itself
-constexpr int Camera = 31; // registered null
-} // namespace PropertyId
 
 // A titled group of pipeline tiles in display order. The title is translated when it is called;
 // the guarded pointers let a holder outlive the configuration's tiles.

@@ -1,5 +1,6 @@
 #include "platform_configurations/TavikPlatformConfiguration.h"
 
+#include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 
 #include <QAction>
@@ -9,18 +10,18 @@ TavikPlatformConfiguration::TavikPlatformConfiguration(bool variant, bool models
                                                        std::shared_ptr<const PlatformDefinition> definition,
                                                        ProcessorStatusVariant statusVariant, QObject *parent)
     : PlatformConfiguration(variant, modelsEnabled, engine, factory, std::move(definition), parent),
-      m_dviTile(dviKey, engine.toolSet.propertyWidgetList),
-      m_testPatternTile(engine.toolSet.propertyWidgetList, this),
-      m_freezeTile(engine.toolSet.propertyWidgetList),
-      m_blackoutTile(engine.toolSet.propertyWidgetList),
-      m_globalColourTile(engine.toolSet.propertyWidgetList),
-      m_networkTile(engine.toolSet.propertyWidgetList, this),
-      m_controlTile(engine.toolSet.propertyWidgetList)
+      m_dviTile(dviKey, engine.toolSet->propertyWidgetList.get()),
+      m_testPatternTile(engine.toolSet->propertyWidgetList.get(), this),
+      m_freezeTile(engine.toolSet->propertyWidgetList.get()),
+      m_blackoutTile(engine.toolSet->propertyWidgetList.get()),
+      m_globalColourTile(engine.toolSet->propertyWidgetList.get()),
+      m_networkTile(engine.toolSet->propertyWidgetList.get(), this),
+      m_controlTile(engine.toolSet->propertyWidgetList.get())
 {
     m_processorStatusModel = factory.createProcessorStatusPropertyModel(*this, engine.sharedClientInfo, statusVariant);
     if (!modelsEnabled)
         return;
-    m_dviModel = factory.createVideoInputPropertyModel(*this, dviKey, engine.presetEditor);
+    m_dviModel = factory.createVideoInputPropertyModel(*this, dviKey, engine.presetEditor.get());
     m_dviProxy = factory.createVideoInputProxyPropertyModel(*this, m_dviModel);
 }
 
@@ -29,9 +30,9 @@ TavikPlatformConfiguration::~TavikPlatformConfiguration() = default;
 void TavikPlatformConfiguration::completeTavikModels(const ZentavoAppEngine &engine, PlatformModelFactory &factory)
 {
     createSharedPipelineModels(engine, factory, m_systemColourProxy);
-    registerPropertyModel(PropertyId::DviInput, m_dviProxy);
+    registerPropertyModel(PropertyIds::DviInput, m_dviProxy);
     registerSharedPipelineModels(m_systemColourProxy);
-    registerPropertyModel(PropertyId::Network, nullptr);
+    registerPropertyModel(PropertyIds::Network, nullptr);
     m_dviTile.setModel(m_dviModel);
     bindSharedTiles(m_testPatternTile, m_freezeTile, m_blackoutTile, m_globalColourTile, m_networkTile, m_controlTile,
                     m_systemColourProxy);

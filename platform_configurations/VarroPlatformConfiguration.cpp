@@ -2,20 +2,21 @@
 
 #include "platform_configurations/VarroPlatformDefinition.h"
 
+#include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 
 VarroPlatformConfiguration::VarroPlatformConfiguration(bool variant, bool modelsEnabled, const ZentavoAppEngine &engine,
                                                        PlatformModelFactory &factory, QObject *parent)
     : NerinPlatformConfiguration(variant, modelsEnabled, engine, factory,
                                  std::make_shared<const VarroPlatformDefinition>(), parent),
-      m_failoverTile(engine.toolSet.propertyWidgetList)
+      m_failoverTile(engine.toolSet->propertyWidgetList.get())
 {
     createPlatformModels(engine, factory);
     if (!modelsEnabled)
         return;
     m_failoverModel =
-        factory.createFailoverPropertyModel(*this, engine.presetEditor, engine.processorRedundancyManager);
-    registerPropertyModel(PropertyId::Failover, m_failoverModel);
+        factory.createFailoverPropertyModel(*this, engine.presetEditor.get(), engine.redundancyManager.get());
+    registerPropertyModel(PropertyIds::Failover, m_failoverModel);
     m_failoverTile.setModel(m_failoverModel);
 }
 

@@ -1,5 +1,7 @@
 #include "appengine/settings/ZentavoPreferences.h"
 
+#include "appengine/actions/ContextMenuActions.h"
+
 #include "zentavo_session_data/ProcessorProperties.h"
 
 #include <QAction>
@@ -68,14 +70,10 @@ ZentavoPreferences::ZentavoPreferences() : Preferences(SoftwareVersion())
     s_snapToFixturesAction = createAction(CanvasSnapToFixture);
     retranslate();
 
-    connect(this, &Preferences::valueChanged, this, [](uint id, const QVariant &value) {
-        QAction *action = id == CanvasShowGrid ? s_showGridAction
-            : id == CanvasSnapToGrid           ? s_snapToGridAction
-            : id == CanvasSnapToFixture        ? s_snapToFixturesAction
-                                               : nullptr;
-        if (action)
-            action->setChecked(value.toBool());
-    });
+    ContextMenuActions::registerAction(ContextMenuActions::ShowGrid, s_showGridAction);
+    ContextMenuActions::registerAction(ContextMenuActions::SnapToGrid, s_snapToGridAction);
+    ContextMenuActions::registerAction(ContextMenuActions::SnapToFixtures, s_snapToFixturesAction);
+    connect(this, &Preferences::valueChanged, this, &ZentavoPreferences::handlePreferenceValueChange);
 
     migrateCrashSettings();
     migrateAutoLoad();
@@ -86,6 +84,16 @@ ZentavoPreferences::~ZentavoPreferences()
     s_showGridAction = nullptr;
     s_snapToGridAction = nullptr;
     s_snapToFixturesAction = nullptr;
+}
+
+void ZentavoPreferences::handlePreferenceValueChange(uint id, const QVariant &value)
+{
+    QAction *action = id == CanvasShowGrid ? s_showGridAction
+        : id == CanvasSnapToGrid           ? s_snapToGridAction
+        : id == CanvasSnapToFixture        ? s_snapToFixturesAction
+                                           : nullptr;
+    if (action)
+        action->setChecked(value.toBool());
 }
 
 QAction *ZentavoPreferences::createAction(uint id)

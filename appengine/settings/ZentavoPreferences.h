@@ -44,6 +44,10 @@ public:
     static QAction *snapToGridAction() { return s_snapToGridAction; }
     static QAction *snapToFixturesAction() { return s_snapToFixturesAction; }
 
+public slots:
+    // Sets the checked state of the action that mirrors the id (ids 2 to 4); others are ignored.
+    void handlePreferenceValueChange(uint id, const QVariant &value);
+
 private:
     ZentavoPreferences();
     ~ZentavoPreferences() override;

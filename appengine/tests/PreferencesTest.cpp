@@ -1,5 +1,7 @@
 #include "appengine/settings/ZentavoPreferences.h"
 
+#include "appengine/actions/ContextMenuActions.h"
+
 #include "SettingsStore.h"
 #include "hardware/UnitSeams.h"
 #include "testing/LogCapture.h"
@@ -305,6 +307,65 @@ TEST(PreferencesStore, UnregisteredIdIsKeptInMemoryButNotStored)
     preferences.registerPreference(1, QStringLiteral("Preferences/X"), 0);
     EXPECT_EQ(preferences.value(1).toInt(), 3);
     EXPECT_EQ(recorder.changes.size(), 1);
+}
+
+// The three canvas actions' checked states as "grid snapGrid snapFixtures", 1 or 0 each.
+std::string actionStates()
+{
+    std::string text;
+    for (QAction *action : {ZentavoPreferences::showGridAction(), ZentavoPreferences::snapToGridAction(),
+                            ZentavoPreferences::snapToFixturesAction()})
+        text += action->isChecked() ? '1' : '0';
+    return text;
+}
+
+TEST_F(PreferencesTest, PreferenceActionsAndPreferencesFollowEachOther)
+{
+    ZentavoPreferences &preferences = *ZentavoPreferences::instance();
+    EXPECT_EQ(actionStates(), "001");
+    EXPECT_EQ(ContextMenuActions::action(ContextMenuActions::ShowGrid), ZentavoPreferences::showGridAction());
+    EXPECT_EQ(ContextMenuActions::action(ContextMenuActions::SnapToFixtures),
+              ZentavoPreferences::snapToFixturesAction());
+    QSignalSpy spy(&preferences, &Preferences::valueChanged);
+
+    // From the action: one signal, the value stored.
+    ZentavoPreferences::snapToFixturesAction()->setChecked(false);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toUInt(), 2u);
+    EXPECT_FALSE(spy.at(0).at(1).toBool());
+    EXPECT_FALSE(QSettings().value("Preferences/CanvasSnapToFixture").toBool());
+    ZentavoPreferences::snapToFixturesAction()->setChecked(true);
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_TRUE(QSettings().value("Preferences/CanvasSnapToFixture").toBool());
+
+    // From the preference: the action follows, still one signal.
+    spy.clear();
+    preferences.setValue(Id::CanvasShowGrid, true);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(actionStates(), "101");
+
+    // An equal value: nothing.
+    preferences.setValue(Id::CanvasSnapToGrid, false);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(actionStates(), "101");
+
+    // Another id changes no action.
+    preferences.setValue(Id::CanvasSelectionMode, 1);
+    EXPECT_EQ(actionStates(), "101");
+
+    ZentavoPreferences::snapToGridAction()->setChecked(true);
+    ZentavoPreferences::snapToFixturesAction()->setChecked(false);
+    EXPECT_EQ(actionStates(), "110");
+    spy.clear();
+    preferences.restoreDefaults();
+    EXPECT_EQ(actionStates(), "001");
+    // One signal per preference that changed: ids 2, 3, 4 and 5.
+    EXPECT_EQ(spy.count(), 4);
+
+    // A new instance starts from what is stored.
+    preferences.setValue(Id::CanvasSnapToGrid, true);
+    rebuilt();
+    EXPECT_EQ(actionStates(), "011");
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"
 
+#include <utility>
+
 PresetEditor::PresetEditor(QObject *parent) : CurrentInputLockSource(parent) { }
 
 PresetEditor::~PresetEditor() = default;
@@ -16,6 +18,16 @@ void PresetEditor::setCurrentInputLocked(bool locked)
         return;
     m_inputLocked = locked;
     emit currentInputLockChanged(locked);
+}
+
+void PresetEditor::setPlatformDefinition(std::shared_ptr<const PlatformDefinition> definition)
+{
+    m_platformDefinition = std::move(definition);
+}
+
+void PresetEditor::projectClosed()
+{
+    setCurrentInputLocked(false);
 }
 
 ColourPreset PresetEditor::colourSettings() const

@@ -2,13 +2,17 @@
 // The preset editor, as far as the platform configurations, the redundancy manager and the Calvio
 // support tracker use it: the current input-lock state, announced on every change; the colour
 // part of the preset being edited; and the announcement that the edited preset changed. Main
-// thread.
+// thread. The platform and the project's closing reach it from the engine record.
 
 #include "appengine/tools/CurrentInputLockSource.h"
 
 #include "zentavo_objects/ColourPreset.h"
 
 #include <QtGlobal>
+
+#include <memory>
+
+class PlatformDefinition;
 
 class PresetEditor : public CurrentInputLockSource
 {
@@ -31,9 +35,15 @@ public:
     // defaults when there is no project or the preset has no colour part.
     ColourPreset colourSettings() const;
 
+    void setPlatformDefinition(std::shared_ptr<const PlatformDefinition> definition);
+    const std::shared_ptr<const PlatformDefinition> &platformDefinition() const { return m_platformDefinition; }
+    // The project closed: the lock of the current input is cleared.
+    void projectClosed();
+
 signals:
     void changed(PresetEditor::ChangeFlags flags);
 
 private:
     bool m_inputLocked = false;
+    std::shared_ptr<const PlatformDefinition> m_platformDefinition;
 };

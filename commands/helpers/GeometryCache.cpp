@@ -60,6 +60,22 @@ QRectF GeometryCache::fixtureRect(const Fixture &fixture) const
     return QRectF(QPointF(0, 0), templateRect(*fixtureTemplate, true).size());
 }
 
+QRectF GeometryCache::fixtureRect(quint32 fixtureId) const
+{
+    const auto fixture = Archive::getObject(FIXTURE_ARRAY_ID, fixtureId).as<Fixture>();
+    if (!fixture)
+        return QRectF();
+    const auto fixtureTemplate =
+        Archive::getObject(FIXTURE_TEMPLATE_ARRAY_ID, fixture->templateId).as<FixtureTemplate>();
+    return fixtureTemplate ? templateRect(*fixtureTemplate, false) : QRectF();
+}
+
+QTransform GeometryCache::fixtureTransform(quint32 fixtureId, bool withGroupAndDrag) const
+{
+    const auto fixture = Archive::getObject(FIXTURE_ARRAY_ID, fixtureId).as<Fixture>();
+    return fixture ? fixtureTransform(*fixture, withGroupAndDrag) : QTransform();
+}
+
 QTransform GeometryCache::fixtureTransform(const Fixture &fixture, bool withGroupAndDrag) const
 {
     // QTransform composes left to right: the left factor applies first.

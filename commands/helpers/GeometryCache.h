@@ -27,10 +27,17 @@ public:
     virtual QRectF templateRect(const FixtureTemplate &fixtureTemplate, bool unscaled) const;
     // The fixture's template pixels at the origin; empty without its template.
     virtual QRectF fixtureRect(const Fixture &fixture) const;
+    // By fixture id, as the seam engine asks: the template's rectangle as the canvas places it
+    // (origin (-0.5, -0.5) in pixels, or the physical rectangle on an interpolated canvas); empty
+    // without the fixture or its template.
+    virtual QRectF fixtureRect(quint32 fixtureId) const;
     // Local to canvas: turned by the fixture's rotation about its position and moved there; with
     // the group part, then by the group's transform (the edit preset's placement; none for a
     // fixture without a group).
     virtual QTransform fixtureTransform(const Fixture &fixture, bool withGroupAndDrag) const;
+    // The same by fixture id (no drag or live-control offset is known here); the identity without
+    // the fixture.
+    virtual QTransform fixtureTransform(quint32 fixtureId, bool withGroupAndDrag) const;
     // The group's frame to canvas, as the commands convert (GroupFrame.h): turned by the edit
     // preset's rotation about the anchor less half the effective pitch, then moved by the offset;
     // the identity for a group without a placement.

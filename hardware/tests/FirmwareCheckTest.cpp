@@ -5,6 +5,7 @@
 // applications for each chip.
 
 #include "hardware/FirmwareCheck.h"
+#include "FirmwarePackage.h"
 #include "hardware/CoprocessorLink.h"
 #include "hardware/UnitSeams.h"
 #include "hardware/simulation/Unit.h"
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -24,43 +24,7 @@ namespace {
 
 using Hardware::BuildIdent;
 using Hardware::FirmwareCheck;
-
-void putWord(std::vector<uint8_t> &bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
-}
-
-// An image of size bytes: an unsecured flash configuration field at 0x400 and the version's
-// build-identification section at identOffset.
-std::vector<uint8_t> packageImage(size_t size, uint32_t identOffset, BuildIdent version)
-{
-    std::vector<uint8_t> bytes(size);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = uint8_t(i * 13 + 7);
-    for (size_t i = 0x400; i < 0x410; ++i)
-        bytes[i] = i == 0x40C ? 0xFE : 0xFF;
-    for (uint32_t at : {0u, 140u})
-        putWord(bytes, identOffset + at, 0x00FFAA55);
-    for (uint32_t at : {4u, 136u})
-        putWord(bytes, identOffset + at, 0x55AAFF00);
-    putWord(bytes, identOffset + 148, 0xA55A0FF0);
-    putWord(bytes, identOffset + 152, 0x0FF0A55A);
-    bytes[identOffset + 144] = version.major;
-    bytes[identOffset + 145] = version.minor;
-    bytes[identOffset + 146] = version.build;
-    return bytes;
-}
-
-// A RAM application for the target in a RAM from ramBase.
-std::vector<uint8_t> packageRamApp(uint32_t target, uint32_t ramBase, uint32_t chunkSize)
-{
-    std::vector<uint8_t> bytes(64, 0);
-    const uint32_t words[7] = {0x7239FFC0,      3 | target << 24, ramBase,       ramBase + 0x100,
-                               ramBase + 0x200, chunkSize,        ramBase + 0x41};
-    std::memcpy(bytes.data(), words, sizeof words);
-    return bytes;
-}
+using testing_support::packageImage;
 
 std::string occurrences(const std::string &text, const std::string &line, int expected)
 {
@@ -73,8 +37,6 @@ std::string occurrences(const std::string &text, const std::string &line, int ex
 class FirmwareCheckTest : public ::testing::Test
 {
 public:
-    static constexpr uint32_t k66Ram = 0x1FFF0000, ke04Ram = 0x1FFFFC00;
-
     static Simulation::UnitOptions options(const QString &root)
     {
         Simulation::UnitOptions options;
@@ -87,19 +49,9 @@ public:
 
     void writeFile(const char *unitPath, const std::vector<uint8_t> &bytes)
     {
-        std::ofstream(unit.path(unitPath).toStdString(), std::ios::binary)
-            .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+        testing_support::writeUnitFile(unit, unitPath, bytes);
     }
-    // The package: both images (3000 and 2000 bytes) and both RAM applications (1024-byte chunks).
-    void package(BuildIdent coprocessor, BuildIdent hdmi)
-    {
-        coprocessorImage = packageImage(3000, FirmwareCheck::coprocessorIdentOffset, coprocessor);
-        hdmiImage = packageImage(2000, FirmwareCheck::hdmiIdentOffset, hdmi);
-        writeFile(FirmwareCheck::coprocessorImage, coprocessorImage);
-        writeFile(FirmwareCheck::hdmiImage, hdmiImage);
-        writeFile(FirmwareCheck::coprocessorRamApp, packageRamApp(0, k66Ram + 0x1000, 1024));
-        writeFile(FirmwareCheck::hdmiRamApp, packageRamApp(1, ke04Ram, 1024));
-    }
+    void package(BuildIdent coprocessor, BuildIdent hdmi) { firmware.write(unit, coprocessor, hdmi); }
     std::string readControl(const char *name)
     {
         QFile file(unit.path(QString("/run/kinetis_gpios/") + name));
@@ -115,15 +67,14 @@ public:
     }
     bool flashHolds(unsigned chip, const std::vector<uint8_t> &bytes)
     {
-        const auto &flash = unit.swdNode().chip(chip).flash();
-        return std::equal(bytes.begin(), bytes.end(), flash.begin());
+        return testing_support::flashHolds(unit, chip, bytes);
     }
 
     QTemporaryDir folder;
     Simulation::Unit unit;
     Hardware::ScopedUnitSeams seams;
     Hardware::CoprocessorLink link;
-    std::vector<uint8_t> coprocessorImage, hdmiImage;
+    testing_support::FirmwarePackage firmware;
     std::string log;
 };
 
@@ -159,8 +110,8 @@ TEST_F(FirmwareCheckTest, DifferentVersionsAreReprogrammed)
     package({2, 8, 3}, {1, 5, 0});
     bool coprocessorGood = false, hdmiGood = false;
     EXPECT_TRUE(check(coprocessorGood, hdmiGood)) << log;
-    EXPECT_TRUE(flashHolds(0, coprocessorImage));
-    EXPECT_TRUE(flashHolds(1, hdmiImage));
+    EXPECT_TRUE(flashHolds(0, firmware.coprocessorImage));
+    EXPECT_TRUE(flashHolds(1, firmware.hdmiImage));
     EXPECT_EQ(link.firmwareVersion(), (std::array<uint8_t, 3>{2, 8, 3}));
     EXPECT_EQ(link.hdmiFirmwareVersion(), (std::array<uint8_t, 3>{1, 5, 0}));
     // 3000 bytes in 1024-byte chunks: three programming steps and the verifying one.
@@ -192,7 +143,7 @@ TEST_F(FirmwareCheckTest, CoprocessorNeverFound)
     EXPECT_EQ(occurrences(log, "Reload completed successfully\n", 10), "") << log;
     EXPECT_EQ(occurrences(log, "Already re-programmed, aborting\n", 10), "");
     EXPECT_EQ(occurrences(log, "Failed to send board rev request\n", 10), "");
-    EXPECT_TRUE(flashHolds(0, coprocessorImage));
+    EXPECT_TRUE(flashHolds(0, firmware.coprocessorImage));
 }
 
 TEST_F(FirmwareCheckTest, CommsVersionMismatchIsNeverReprogrammed)
@@ -265,6 +216,9 @@ TEST_F(FirmwareCheckTest, BetaBuilds)
         EXPECT_TRUE(check(coprocessorGood, hdmiGood)) << log;
         EXPECT_EQ(unit.swdNode().transfers() > transfersBefore, c.reloaded) << log;
         EXPECT_EQ(link.hdmiFirmwareVersion(), (std::array<uint8_t, 3>{3, 1, 4}));
+        const char *packaged =
+            c.package.build & 0x80 ? "Package HDMI fw version 3.1 beta 4\n" : "Package HDMI fw version 3.1 4\n";
+        EXPECT_NE(log.find(packaged), std::string::npos) << log;
         if (c.reloaded) {
             const char *after = c.package.build & 0x80
                 ? "hdmi kinetis version: 3.1.4.BETA\nusing correct HDMI fw version\n"
@@ -326,6 +280,44 @@ TEST(BuildIdentTest, ReadsTheSection)
     EXPECT_FALSE(Hardware::readBuildIdent(path + ".missing", 0x410, section));
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(log, "failed to read entire buildident\nfailed to open file " + path + ".missing\n");
+}
+
+TEST(HdmiVersionLine, Parsing)
+{
+    // Lines as the serial port gives them, their line end removed; what follows the three numbers
+    // is not looked at.
+    const struct
+    {
+        const char *line;
+        int major, minor, build; // -1: refused
+        bool beta;
+    } cases[] = {
+        {"1.4.7", 1, 4, 7, false},
+        {"3.1.4.BETA", 3, 1, 4, true},
+        {"1.4.7\r", 1, 4, 7, false},
+        {"1.4.128", 1, 4, 128, false}, // never equal to a 7-bit build number
+        {"1.4.7.8", 1, 4, 7, false},
+        {"256.0.0", 256, 0, 0, false},
+        {"999999999.0.1", 999999999, 0, 1, false},
+        {"1234567890.0.1", -1, 0, 0, false}, // ten digits
+        {"1.4", -1, 0, 0, false},
+        {"1..7", -1, 0, 0, false},
+        {"a.b.c", -1, 0, 0, false},
+        {"-1.0.0", -1, 0, 0, false},
+        {"BETA", -1, 0, 0, false},
+        {"", -1, 0, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        Hardware::HdmiVersion version;
+        ASSERT_EQ(Hardware::parseHdmiVersion(c.line, version), c.major >= 0);
+        if (c.major >= 0) {
+            EXPECT_EQ(version.major, c.major);
+            EXPECT_EQ(version.minor, c.minor);
+            EXPECT_EQ(version.build, c.build);
+            EXPECT_EQ(version.beta, c.beta);
+        }
+    }
 }
 
 } // namespace

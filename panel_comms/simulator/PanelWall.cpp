@@ -114,6 +114,18 @@ std::optional<SimulatedCard> parseCard(const QJsonObject &object, QString *error
         }
         card.blocks[quint8(subSlot)][quint8(id)] = bytes;
     }
+    const QJsonValue seamGrid = object.value(QStringLiteral("seamGrid"));
+    if (!seamGrid.isUndefined()) {
+        const QJsonObject grid = seamGrid.toObject();
+        int columns = 0, rows = 0, subSlot = 0;
+        if (!parseByte(grid.value(QStringLiteral("columns")), 255, &columns) ||
+            !parseByte(grid.value(QStringLiteral("rows")), 255, &rows) ||
+            !parseByte(grid.value(QStringLiteral("subSlot")), 255, &subSlot)) {
+            *error = QStringLiteral("a seam grid without valid columns, rows and sub slot");
+            return std::nullopt;
+        }
+        addSeamRegisters(card, quint8(subSlot), columns, rows);
+    }
     card.guarded = object.value(QStringLiteral("guarded")).toBool();
     const QJsonValue challenge = object.value(QStringLiteral("challenge"));
     if (!challenge.isUndefined()) {
@@ -137,6 +149,27 @@ std::optional<SimulatedCard> parseCard(const QJsonObject &object, QString *error
 }
 
 } // namespace
+
+void addSeamRegisters(SimulatedCard &card, quint8 subSlot, int columns, int rows)
+{
+    std::map<SimulatedPid, QByteArray> &table = card.parameters[subSlot];
+    const QByteArray zero(2, '\0');
+    const QByteArray unlinked = QByteArray::fromHex("7fff");
+    auto add = [&](int instance, std::initializer_list<quint16> adjusted, std::initializer_list<quint16> linked) {
+        if (instance > 255)
+            return;
+        for (quint16 id : adjusted)
+            table[{id, quint8(instance)}] = zero;
+        for (quint16 id : linked)
+            table[{id, quint8(instance)}] = unlinked;
+    };
+    for (int row = 0; row <= rows; ++row)
+        for (int column = 0; column < columns; ++column)
+            add(column + row * columns, {510, 600, 601}, {514, 608, 609});
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column <= columns; ++column)
+            add(column + row * (columns + 1), {511, 602, 603}, {515, 610, 611});
+}
 
 bool parseHexBytes(const QString &text, QByteArray *bytes)
 {

@@ -8,7 +8,8 @@
 //             "nodes": [{"subSlot": 0, "template": "032c0101"}],
 //             "parameters": [{"pid": 2, "instance": 0, "value": "0102030405060708"}],
 //             "blocks": [{"id": 49, "subSlot": 0, "value": "00ff..."}],
-//             "guarded": false, "challenge": 305419896, "busyReplies": 0, "loopPort": -1}]}
+//             "guarded": false, "challenge": 305419896, "busyReplies": 0, "loopPort": -1,
+//             "seamGrid": {"columns": 2, "rows": 1, "subSlot": 0}}]}
 //
 // "mac" is the card's address; on the wire its first byte is replaced by "subPort" (the sub-port
 // behind a trunk output, 0 on a direct one). "port" is the unit's output port the card sits on. Port statuses are the
@@ -67,6 +68,15 @@ struct PanelWall
 {
     std::vector<SimulatedCard> cards;
 };
+
+// The seam registers of a card whose panel has a module grid of columns x rows, added to the
+// parameter table of the sub slot ("seamGrid" in a wall description). Each seam has its index as
+// the instance: horizontal seams column + row x columns (row 0..rows), vertical ones column +
+// row x (columns + 1) (column 0..columns). Horizontal / vertical: the seam value 510 / 511 and
+// its start and end values 600, 601 / 602, 603, read-write, all 0; the linked values 514 / 515
+// and the linked start and end 608, 609 / 610, 611, written by the unit, 0x7FFF (unlinked). Two
+// bytes each, signed big-endian. Instances above 255 do not fit the frames and are left out.
+void addSeamRegisters(SimulatedCard &card, quint8 subSlot, int columns, int rows);
 
 // Hexadecimal digits, two per byte, into *bytes; false for anything else.
 bool parseHexBytes(const QString &text, QByteArray *bytes);

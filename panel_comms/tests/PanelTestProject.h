@@ -80,7 +80,9 @@ inline Parameter definition(quint16 id, quint8 size, Parameter::Access access, q
 class PanelTestProject
 {
 public:
-    PanelTestProject() : m_database({{PANEL_ARRAY_ID, 0x80000000u, QStringLiteral("panel"), 2048}})
+    // Further arrays (beside the panel array) for the tests of the controller's users.
+    explicit PanelTestProject(std::vector<Archive::ArrayDefinition> further = {})
+        : m_database(withPanelArray(std::move(further)))
     {
         m_database.add(MISC_STATE_ARRAY_ID, std::make_unique<ConfiguredFixtures>(), configuredFixturesRef.objectId);
         m_database.add(MISC_STATE_ARRAY_ID, std::make_unique<PanelProgress>(), panelProgressRef.objectId);
@@ -166,6 +168,12 @@ public:
     }
 
 private:
+    static std::vector<Archive::ArrayDefinition> withPanelArray(std::vector<Archive::ArrayDefinition> arrays)
+    {
+        arrays.insert(arrays.begin(), {PANEL_ARRAY_ID, 0x80000000u, QStringLiteral("panel"), 2048});
+        return arrays;
+    }
+
     object_test::ProjectTestDatabase m_database;
     std::map<FixTemplateKey, FixtureTemplate> m_library;
 };

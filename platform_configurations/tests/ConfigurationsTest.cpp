@@ -15,10 +15,21 @@
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
+#include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
+#include "appengine/notifications_settings/NotificationsSettings.h"
+#include "appengine/redundancy/ProcessorRedundancyManager.h"
 #include "appengine/selection/IdChangeSet.h"
+#include "appengine/selection/PropertyWidgetList.h"
+#include "appengine/state/StateMachine.h"
 #include "appengine/tools/PresetEditor.h"
 #include "hardware/HistogramData.h"
+#include "models/CalvioSupportTracker.h"
+#include "models/RedundancyErrorMonitor.h"
+#include "processor_comms/SharedClientInfo.h"
+#include "topology/NetworkLoadCalculator.h"
+#include "topology/PanelTopology.h"
+#include "widgets/canvas/CanvasActiveArea.h"
 
 #include <QActionGroup>
 #include <QSignalSpy>
@@ -179,33 +190,49 @@ class ConfigurationTest : public ::testing::Test
 protected:
     ConfigurationTest() : factory(log)
     {
-        engine.panelTopology = token<PanelTopology>(0);
-        engine.redundancyErrorMonitor = token<RedundancyErrorMonitor>(1);
-        engine.networkLoadCalculator = token<NetworkLoadCalculator>(2);
-        engine.processorRedundancyManager = token<ProcessorRedundancyManager>(3);
+        engine.panelTopology.reset(token<PanelTopology>(0));
+        engine.redundancyErrorMonitor.reset(token<RedundancyErrorMonitor>(1));
+        engine.networkLoadCalculator.reset(token<NetworkLoadCalculator>(2));
+        engine.redundancyManager.reset(token<ProcessorRedundancyManager>(3));
         engine.fixtureLibrary = token<FixtureLibrary>(4);
-        engine.notificationsSettings = token<NotificationsSettings>(5);
-        engine.toolSet.stateMachine = token<StateMachine>(6);
-        engine.toolSet.propertyWidgetList = token<PropertyWidgetList>(7);
-        engine.toolSet.canvasActiveArea = token<CanvasActiveArea>(8);
-        engine.toolSet.calvioSupportTracker = token<Calvio::SupportTracker>(9);
+        engine.notificationsSettings.reset(token<NotificationsSettings>(5));
+        engine.toolSet = std::make_unique<ToolSet>();
+        engine.toolSet->stateMachine.reset(token<StateMachine>(6));
+        engine.toolSet->propertyWidgetList.reset(token<PropertyWidgetList>(7));
+        engine.toolSet->canvasActiveArea.reset(token<CanvasActiveArea>(8));
+        engine.toolSet->supportTracker.reset(token<Calvio::SupportTracker>(9));
         engine.sharedClientInfo =
             std::shared_ptr<SharedClientInfo>(token<SharedClientInfo>(10), [](SharedClientInfo *) {});
-        engine.presetEditor = &presetEditor;
+        engine.presetEditor.reset(&presetEditor);
         const std::pair<const void *, const char *> labels[] = {
-            {engine.panelTopology, "topology"},
-            {engine.redundancyErrorMonitor, "errorMonitor"},
-            {engine.networkLoadCalculator, "loadCalculator"},
-            {engine.processorRedundancyManager, "redundancyManager"},
+            {engine.panelTopology.get(), "topology"},
+            {engine.redundancyErrorMonitor.get(), "errorMonitor"},
+            {engine.networkLoadCalculator.get(), "loadCalculator"},
+            {engine.redundancyManager.get(), "redundancyManager"},
             {engine.fixtureLibrary, "fixtureLibrary"},
-            {engine.notificationsSettings, "notificationsSettings"},
-            {engine.toolSet.stateMachine, "stateMachine"},
-            {engine.toolSet.calvioSupportTracker, "calvio"},
+            {engine.notificationsSettings.get(), "notificationsSettings"},
+            {engine.toolSet->stateMachine.get(), "stateMachine"},
+            {engine.toolSet->supportTracker.get(), "calvio"},
             {engine.sharedClientInfo.get(), "clientInfo"},
-            {engine.presetEditor, "presetEditor"},
+            {engine.presetEditor.get(), "presetEditor"},
         };
         for (const auto &[pointer, name] : labels)
             factory.label(pointer, name);
+    }
+
+    // The tokens stand for objects that do not exist: the record must not free them.
+    ~ConfigurationTest() override
+    {
+        (void)engine.panelTopology.release();
+        (void)engine.redundancyErrorMonitor.release();
+        (void)engine.networkLoadCalculator.release();
+        (void)engine.redundancyManager.release();
+        (void)engine.notificationsSettings.release();
+        (void)engine.toolSet->stateMachine.release();
+        (void)engine.toolSet->propertyWidgetList.release();
+        (void)engine.toolSet->canvasActiveArea.release();
+        (void)engine.toolSet->supportTracker.release();
+        (void)engine.presetEditor.release();
     }
 
     template<class Configuration> std::unique_ptr<Configuration> make(bool variant = false, bool modelsEnabled = true)
@@ -246,9 +273,9 @@ TEST_F(ConfigurationTest, NerinFamilyCreationAndRegistry)
     EXPECT_EQ(registryText(*orlen),
               nerinRegistry +
                   " 28:HiddenMarkerGlobalPropertyModel 29:HiddenMarkerOverridePropertyModel 30:null 31:null");
-    EXPECT_TRUE(orlen->hasPropertyModel(PropertyId::Camera));
-    EXPECT_EQ(orlen->propertyModel(PropertyId::Camera), nullptr);
-    EXPECT_FALSE(orlen->hasPropertyModel(PropertyId::Failover));
+    EXPECT_TRUE(orlen->hasPropertyModel(PropertyIds::Camera));
+    EXPECT_EQ(orlen->propertyModel(PropertyIds::Camera), nullptr);
+    EXPECT_FALSE(orlen->hasPropertyModel(PropertyIds::Failover));
     EXPECT_EQ(orlen->definition()->platformType(), PlatformType::Orlen);
 
     const auto varro = make<VarroPlatformConfiguration>();
@@ -257,7 +284,7 @@ TEST_F(ConfigurationTest, NerinFamilyCreationAndRegistry)
     EXPECT_EQ(registryText(*varro),
               nerinPipelineRegistry + " 25:FailoverPropertyModel " + colourSpaceRegistry +
                   " 28:HiddenMarkerGlobalPropertyModel 29:HiddenMarkerOverridePropertyModel 30:null 31:null");
-    EXPECT_EQ(varro->propertyModel(PropertyId::Failover), factory.model("FailoverPropertyModel"));
+    EXPECT_EQ(varro->propertyModel(PropertyIds::Failover), factory.model("FailoverPropertyModel"));
     EXPECT_EQ(varro->definition()->platformType(), PlatformType::Varro);
 }
 
@@ -305,8 +332,8 @@ TEST_F(ConfigurationTest, TavikFamilyCreationAndRegistry)
           static_cast<PlatformConfiguration *>(dunlo.get())}) {
         for (int id : {10, 11, 15, 16, 25, 28, 29, 31})
             EXPECT_FALSE(configuration->hasPropertyModel(id)) << id;
-        EXPECT_TRUE(configuration->hasPropertyModel(PropertyId::Network));
-        EXPECT_EQ(configuration->propertyModel(PropertyId::Network), nullptr);
+        EXPECT_TRUE(configuration->hasPropertyModel(PropertyIds::Network));
+        EXPECT_EQ(configuration->propertyModel(PropertyIds::Network), nullptr);
     }
 }
 
@@ -787,9 +814,9 @@ TEST_F(ConfigurationTest, WithoutModelsOnlyTheDefinitionAndTheStatusModel)
         ASSERT_EQ(created.size(), 1u);
         EXPECT_EQ(created[0].rfind("ProcessorStatusPropertyModel(clientInfo, ", 0), 0u) << created[0];
         EXPECT_TRUE(configuration->registry().empty());
-        EXPECT_EQ(configuration->propertyModel(PropertyId::Fixture), nullptr);
-        EXPECT_FALSE(configuration->hasPropertyModel(PropertyId::Fixture));
-        EXPECT_FALSE(configuration->propertyValue(PropertyId::Fixture, 1).isValid());
+        EXPECT_EQ(configuration->propertyModel(PropertyIds::Fixture), nullptr);
+        EXPECT_FALSE(configuration->hasPropertyModel(PropertyIds::Fixture));
+        EXPECT_FALSE(configuration->propertyValue(PropertyIds::Fixture, 1).isValid());
         EXPECT_NE(configuration->processorStatusModel(), nullptr);
         EXPECT_EQ(configuration->videoInputPropertyModel(VideoInputKey{VideoInputKey::Dvi, 0}), nullptr);
 
@@ -820,7 +847,7 @@ TEST_F(ConfigurationTest, WithoutModelsOnlyTheDefinitionAndTheStatusModel)
     const auto casko = make<CaskoPlatformConfiguration>(false, false);
     EXPECT_EQ(casko->definition()->outputCount(), 6u) << "the output count is set without models too";
     const auto varro = make<VarroPlatformConfiguration>(false, false);
-    EXPECT_FALSE(varro->hasPropertyModel(PropertyId::Failover));
+    EXPECT_FALSE(varro->hasPropertyModel(PropertyIds::Failover));
     EXPECT_EQ(varro->failoverTile()->model(), nullptr);
 }
 
@@ -943,8 +970,8 @@ TEST_F(ConfigurationTest, VideoInputsByKey)
 
     // The live-control flag is property 18 of the model under id 23.
     orlen->setLiveControlFlag(true);
-    EXPECT_EQ(orlen->propertyValue(PropertyId::LiveControl, PropertyNumber::LiveControlFlag), QVariant(true));
-    EXPECT_FALSE(orlen->propertyValue(PropertyId::Failover, 18).isValid());
+    EXPECT_EQ(orlen->propertyValue(PropertyIds::LiveControl, PropertyNumber::LiveControlFlag), QVariant(true));
+    EXPECT_FALSE(orlen->propertyValue(PropertyIds::Failover, 18).isValid());
 }
 
 TEST_F(ConfigurationTest, ExclusiveInputActions)

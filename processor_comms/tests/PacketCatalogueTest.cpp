@@ -230,7 +230,7 @@ const GoldenRow goldenRows[] = {
     {"ProcessorStatusRequest", makeEmpty<ProcessorStatusRequestPacket>(), "23052511 0098 0000"},
     {"ProcessorStatusResponse", make<ProcessorStatusResponsePacket>([](auto &p) {
          p.status.productType = 3;
-         p.status.serialNumber = QStringLiteral("S");
+         p.status.setSerialNumber(QStringLiteral("S"));
      }),
      "23052511 0099 0007 03 00000002 0053 # the status record's own stream form"},
     {"ProcessorAttributesRequest", makeEmpty<ProcessorAtrributesRequestPacket>(), "23052511 00d3 0000"},

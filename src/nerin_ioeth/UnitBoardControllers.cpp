@@ -13,10 +13,20 @@ namespace IoEth {
 
 namespace {
 
+// The unit's check: versions compared with the package, chips reprogrammed over serial-wire debug.
+class LinkFirmwareCheck : public Hardware::FirmwareVersionCheck
+{
+public:
+    bool check(Hardware::CoprocessorLink &link, bool &coprocessorUsable, bool &hdmiCoprocessorUsable) override
+    {
+        return link.checkFirmware(coprocessorUsable, hdmiCoprocessorUsable);
+    }
+};
+
 Hardware::FirmwareVersionCheck &defaultCheck()
 {
-    static Hardware::VersionComparingCheck *check = new Hardware::VersionComparingCheck();
-    return *check;
+    static LinkFirmwareCheck check;
+    return check;
 }
 
 template<typename Degrees> Hardware::IoCardTemperature temperature(const std::optional<Degrees> &degrees)

@@ -1,9 +1,10 @@
 #pragma once
 // The unit's board controllers (Hardware::BoardControllers) on the real parts: the coprocessor's
 // requests go over the process-wide coprocessor link, the I/O card's through IoEth, and the
-// start-up firmware check through the FirmwareVersionCheck given at construction (by default the
-// version-comparing one). The start-up installs one before the bring-up; the simulated unit's
-// tests do the same over its seams.
+// start-up firmware check through the FirmwareVersionCheck given at construction (by default
+// CoprocessorLink::checkFirmware, which reprograms a chip whose firmware differs from the package).
+// The start-up installs one before the bring-up; the simulated unit's tests do the same over its
+// seams.
 //
 // Threads: as the link and the card allow (BoardControllers.h); the object holds no state.
 
@@ -19,7 +20,7 @@ namespace IoEth {
 class UnitBoardControllers : public Hardware::BoardControllers
 {
 public:
-    // check null: the version-comparing check. Both must outlive the object.
+    // check null: CoprocessorLink::checkFirmware. Both must outlive the object.
     explicit UnitBoardControllers(Hardware::FirmwareVersionCheck *check = nullptr,
                                   Hardware::CoprocessorLink *link = nullptr);
 

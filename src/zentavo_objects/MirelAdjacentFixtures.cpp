@@ -12,10 +12,10 @@ namespace {
 using Archive::minimumBytes;
 using Archive::TypeBlock;
 
-// A fixture's entry (its id and its record count), one neighbour record (id, first, second) and a
+// A fixture's entry (its id and its record count), one neighbour record (id, own edges, other edges) and a
 // per-fixture entry (the key and an empty id vector).
 constexpr uint64_t FixtureEntryBytes = minimumBytes<quint32, qint32>();
-constexpr uint64_t NeighbourBytes = minimumBytes<quint32, qint32, qint32>();
+constexpr uint64_t AdjacentEdgeBytes = minimumBytes<quint32, qint32, qint32>();
 constexpr uint64_t PerFixtureEntryBytes = minimumBytes<quint32, TypeBlock, quint32>();
 
 // A signed count that stands without a block of its own; a negative one fails the check like an
@@ -54,24 +54,24 @@ void MirelAdjacentFixtures::read(InStream &in)
     for (uint64_t i = 0; i < entries; ++i) {
         quint32 fixtureId = 0;
         in >> fixtureId;
-        const uint64_t records = countOf(in, NeighbourBytes);
-        std::vector<Neighbour> &neighbours = adjacency[fixtureId];
+        const uint64_t records = countOf(in, AdjacentEdgeBytes);
+        std::vector<AdjacentEdge> &neighbours = adjacency[fixtureId];
         for (uint64_t r = 0; r < records; ++r) {
-            Neighbour neighbour;
-            in >> neighbour.fixtureId >> neighbour.first >> neighbour.second;
+            AdjacentEdge neighbour;
+            in >> neighbour.fixtureId >> neighbour.ownEdges >> neighbour.otherEdges;
             neighbours.push_back(neighbour);
         }
     }
-    readIds(in, firstIds);
-    readIds(in, secondIds);
+    readIds(in, linkItems);
+    readIds(in, unlinkItems);
 
-    perFixtureIds.clear();
+    pendingTransmission.clear();
     Archive::readCountedBlock(in, Archive::TypeCode::Map, PerFixtureEntryBytes, [&] {
         quint32 key = 0;
         in >> key;
-        readIds(in, perFixtureIds[key]);
+        readIds(in, pendingTransmission[key]);
     });
-    in >> pendingCount >> doneCount >> busy >> queuedCount;
+    in >> parameterTotal >> parametersSent >> finishRequested >> fixturesPending;
 }
 
 void MirelAdjacentFixtures::write(OutStream &out) const
@@ -79,16 +79,16 @@ void MirelAdjacentFixtures::write(OutStream &out) const
     out << qint32(adjacency.size());
     for (const auto &[fixtureId, neighbours] : adjacency) {
         out << fixtureId << qint32(neighbours.size());
-        for (const Neighbour &neighbour : neighbours)
-            out << neighbour.fixtureId << neighbour.first << neighbour.second;
+        for (const AdjacentEdge &neighbour : neighbours)
+            out << neighbour.fixtureId << neighbour.ownEdges << neighbour.otherEdges;
     }
-    writeIds(out, firstIds);
-    writeIds(out, secondIds);
-    Archive::writeCountedBlock(out, Archive::TypeCode::Map, perFixtureIds, [&](const auto &entry) {
+    writeIds(out, linkItems);
+    writeIds(out, unlinkItems);
+    Archive::writeCountedBlock(out, Archive::TypeCode::Map, pendingTransmission, [&](const auto &entry) {
         out << entry.first;
         writeIds(out, entry.second);
     });
-    out << pendingCount << doneCount << busy << queuedCount;
+    out << parameterTotal << parametersSent << finishRequested << fixturesPending;
 }
 
 std::unique_ptr<Archive::ObjectBase> MirelAdjacentFixtures::clone() const
@@ -96,8 +96,9 @@ std::unique_ptr<Archive::ObjectBase> MirelAdjacentFixtures::clone() const
     return copyWithoutId(*this);
 }
 
-std::vector<MirelAdjacentFixtures::Neighbour> MirelAdjacentFixtures::adjacentTo(quint32 fixtureId) const
+const std::vector<MirelAdjacentFixtures::AdjacentEdge> &MirelAdjacentFixtures::adjacentTo(quint32 fixtureId) const
 {
+    static const std::vector<AdjacentEdge> none;
     const auto found = adjacency.find(fixtureId);
-    return found == adjacency.end() ? std::vector<Neighbour>() : found->second;
+    return found == adjacency.end() ? none : found->second;
 }

@@ -37,6 +37,39 @@ TEST(PanelWall, ReadsACard)
     EXPECT_EQ(card.parameters.at(4).at({700, 1}), QByteArray());
 }
 
+TEST(PanelWall, GivesACardTheSeamRegistersOfItsGrid)
+{
+    QString error;
+    const std::optional<PanelWall> wall = parsePanelWall(R"({"cards": [{"mac": "00:1a:2b:3c:4d:01",
+        "nodes": [{"subSlot": 0, "template": "0ca10102"}], "seamGrid": {"columns": 2, "rows": 1}}]})",
+                                                         &error);
+    ASSERT_TRUE(wall) << error.toStdString();
+    // 2 x 1: horizontal seams 0..3 (two columns, two row boundaries), vertical 0..2.
+    std::string text;
+    for (const auto &[pid, value] : wall->cards[0].parameters.at(0))
+        text += std::to_string(pid.first) + "," + std::to_string(pid.second) + "=" + value.toHex().toStdString() + " ";
+    std::string expected;
+    for (const auto &[ids, count] :
+         std::vector<std::pair<std::vector<std::pair<int, const char *>>, int>>{{{{510, "0000"}}, 4},
+                                                                                {{{511, "0000"}}, 3},
+                                                                                {{{514, "7fff"}}, 4},
+                                                                                {{{515, "7fff"}}, 3},
+                                                                                {{{600, "0000"}}, 4},
+                                                                                {{{601, "0000"}}, 4},
+                                                                                {{{602, "0000"}}, 3},
+                                                                                {{{603, "0000"}}, 3},
+                                                                                {{{608, "7fff"}}, 4},
+                                                                                {{{609, "7fff"}}, 4},
+                                                                                {{{610, "7fff"}}, 3},
+                                                                                {{{611, "7fff"}}, 3}})
+        for (int instance = 0; instance < count; ++instance)
+            expected += std::to_string(ids[0].first) + "," + std::to_string(instance) + "=" + ids[0].second + " ";
+    EXPECT_EQ(text, expected);
+    EXPECT_FALSE(parsePanelWall(R"({"cards": [{"mac": "00:1a:2b:3c:4d:01",
+        "nodes": [{"subSlot": 0, "template": "0ca10102"}], "seamGrid": {"columns": 300, "rows": 1}}]})",
+                                &error));
+}
+
 TEST(PanelWall, RefusesMalformedDescriptions)
 {
     const char *const cases[] = {

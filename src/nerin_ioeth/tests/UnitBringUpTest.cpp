@@ -2,13 +2,16 @@
 // board controllers: the coprocessor link to the simulated coprocessor (firmware check, EEPROM
 // record, DIP switches, reset reason, FPGA download, sensors, watchdog, LEDs) and the I/O card
 // code on the simulated card. Every failure flag that the simulated parts can cause, and the
-// version-comparing firmware check against the simulated coprocessor and HDMI microcontroller.
+// firmware check against the simulated coprocessor and HDMI microcontroller, whose chips are
+// reprogrammed through the simulated serial-wire debug node.
 
 #include "../../../hardware/tests/ColdStartedUnit.h"
+#include "../../../hardware/tests/FirmwarePackage.h"
 #include "hardware/BoardServices.h"
 #include "hardware/BoardState.h"
 #include "hardware/BringUp.h"
 #include "hardware/CoprocessorLink.h"
+#include "hardware/FirmwareCheck.h"
 #include "hardware/FirmwareVersionCheck.h"
 #include "hardware/HardwareTexts.h"
 #include "hardware/UnitSeams.h"
@@ -25,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -39,31 +44,29 @@ using testing_support::coldStart;
 using testing_support::writeFileBytes;
 using namespace Hardware::InitResult;
 
-// A build identification section of the version at offset in a firmware image.
-QByteArray firmwareImage(int offset, uint8_t major, uint8_t minor, uint8_t build)
+using Hardware::BuildIdent;
+
+// The unit's check with short waits, for the cases that wait out all ten attempts for a
+// coprocessor that never connects or never answers.
+class QuickCheck : public Hardware::FirmwareVersionCheck
 {
-    QByteArray image(offset + 156, '\0');
-    auto put32 = [&image](int at, uint32_t value) {
-        for (int i = 0; i < 4; i++)
-            image[at + i] = char(value >> (8 * i));
-    };
-    put32(offset, 0x00FFAA55);
-    put32(offset + 4, 0x55AAFF00);
-    put32(offset + 136, 0x55AAFF00);
-    put32(offset + 140, 0x00FFAA55);
-    image[offset + 144] = char(major);
-    image[offset + 145] = char(minor);
-    image[offset + 146] = char(build);
-    put32(offset + 148, 0xA55A0FF0);
-    put32(offset + 152, 0x0FF0A55A);
-    return image;
-}
+public:
+    bool check(Hardware::CoprocessorLink &link, bool &coprocessorUsable, bool &hdmiCoprocessorUsable) override
+    {
+        Hardware::FirmwareCheckTiming timing;
+        timing.linkPollMs = 5;
+        timing.requestTimeoutMs = 100;
+        return Hardware::FirmwareCheck(link, timing).run(coprocessorUsable, hdmiCoprocessorUsable);
+    }
+};
 
 // A cold-started unit with the unit's board controllers on its seams.
 class UnitBringUp
 {
 public:
-    explicit UnitBringUp(unsigned productType = 7) : unit(coldStart(folder.path(), productType)), installed(seams())
+    // check null: the controllers' own.
+    explicit UnitBringUp(unsigned productType = 7, Hardware::FirmwareVersionCheck *check = nullptr)
+        : unit(coldStart(folder.path(), productType)), installed(seams()), controllers(check)
     {
         Hardware::resetBoardState();
         Hardware::installBoardControllers(&controllers);
@@ -101,10 +104,13 @@ public:
         change(profile);
         unit.coprocessor().setProfile(profile);
     }
-    void packageFirmware(const char *file, int offset, uint8_t major, uint8_t minor, uint8_t build)
+    void package(BuildIdent coprocessor, BuildIdent hdmi) { firmware.write(unit, coprocessor, hdmi); }
+    // The chip's flash holds the firmware it runs (its profile's version).
+    void flashRunning(unsigned chip, BuildIdent version)
     {
-        EXPECT_TRUE(writeFileBytes(unit.path(QStringLiteral("/usr/local/fw/") + file),
-                                   firmwareImage(offset, major, minor, build)));
+        const std::vector<uint8_t> image =
+            testing_support::packageImage(chip == 0 ? 3000 : 2000, chip == 0 ? 0x410 : 0x100, version);
+        std::copy(image.begin(), image.end(), unit.swdNode().chip(chip).flash().begin());
     }
     QString mounted(const char *target) { return unit.mounts().mountedDevice(target); }
     std::string logs() const { return (checkLog + log).toStdString(); }
@@ -114,6 +120,7 @@ public:
     testing_support::ImageGeometry geometry;
     Hardware::ScopedUnitSeams installed;
     IoEth::UnitBoardControllers controllers;
+    testing_support::FirmwarePackage firmware;
     QString log;
     QString checkLog; // the firmware check's, on standard output
 };
@@ -151,11 +158,12 @@ TEST_F(UnitBringUpTest, FailureFlags)
         uint32_t result;
         const char *message;
         bool fpgaConfigured;
+        bool waitsOutEveryAttempt = false; // run with short waits
     };
     const Case cases[] = {
         {"coprocessor never found",
          [](UnitBringUp &t) { t.unit.faults().inject("usb.scan", 1, Simulation::Faults::Always); }, Coprocessor,
-         "Failed to connect to Trevok\n", false},
+         "Failed to connect to Trevok\n", false, true},
         {"comms version 2", [](UnitBringUp &t) { t.setCoprocessor([](auto &p) { p.commsVersion = 2; }); }, Coprocessor,
          "MISMATCHED comms version, comms may not work, aborting\n", false},
         {"board revision 1 has no HDMI microcontroller check",
@@ -221,7 +229,8 @@ TEST_F(UnitBringUpTest, FailureFlags)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        UnitBringUp t;
+        QuickCheck quick;
+        UnitBringUp t(7, c.waitsOutEveryAttempt ? &quick : nullptr);
         c.arrange(t);
         EXPECT_EQ(t.bringUp(), c.result) << t.logs();
         EXPECT_TRUE((t.checkLog + t.log).contains(c.message)) << t.logs();
@@ -289,99 +298,98 @@ TEST_F(UnitBringUpTest, ButtonsComeAsTheCoprocessorsStatusPackets)
     EXPECT_EQ(last.load(), 1) << "the second byte changed";
 }
 
-// The version-comparing check on its own, against the simulated coprocessor and HDMI
-// microcontroller, with and without packaged firmware.
-TEST_F(UnitBringUpTest, VersionComparingCheck)
+// The firmware check as the bring-up runs it, against the simulated coprocessor (2.7 build 12) and
+// HDMI microcontroller (1.4.7), with and without packaged firmware: a chip whose firmware differs
+// from the package is reprogrammed through the serial-wire debug node, and the bring-up goes on
+// with the chip running what its flash now holds.
+TEST_F(UnitBringUpTest, FirmwareCheck)
 {
+    const BuildIdent running{2, 7, 12}, runningHdmi{1, 4, 7};
     struct Case
     {
         const char *what;
         std::function<void(UnitBringUp &)> arrange;
-        bool coprocessor;
-        bool hdmi;
+        uint32_t result;
         const char *message;
+        bool coprocessorReprogrammed, hdmiReprogrammed;
+        bool waitsOutEveryAttempt = false;
     };
     const Case cases[] = {
-        {"no package: taken as correct", [](UnitBringUp &) {}, true, true,
-         "Failed to find fw version of packaged Trevok fw, assuming correct\n"},
-        {"equal versions",
-         [](UnitBringUp &t) {
-             t.packageFirmware("trevok.bin", 0x410, 2, 7, 12);
-             t.packageFirmware("hdmi_edid_manager.bin", 0x100, 1, 4, 7);
+        {"no package: taken as correct", [](UnitBringUp &) {}, 0,
+         "Failed to find fw version of packaged Trevok fw, assuming correct\n", false, false},
+        {"equal versions", [&](UnitBringUp &t) { t.package(running, runningHdmi); }, 0,
+         "using correct trevok version\nWe are using comms version 3\n", false, false},
+        {"older coprocessor firmware is reprogrammed",
+         [&](UnitBringUp &t) {
+             t.flashRunning(0, running);
+             t.package({2, 8, 3}, runningHdmi);
          },
-         true, true, "using correct HDMI fw version\n"},
-        {"older coprocessor firmware is reported and runs on",
-         [](UnitBringUp &t) { t.packageFirmware("trevok.bin", 0x410, 2, 8, 1); }, true, true,
-         "Trevok fw 2.7 12 differs from the packaged 2.8 1: reload required"},
+         0, "Reload completed successfully\nversion_reply: 2.8 3, comms 3, board_rev 3\nusing correct trevok version\n",
+         true, false},
+        {"older HDMI firmware is reprogrammed",
+         [&](UnitBringUp &t) {
+             t.flashRunning(1, runningHdmi);
+             t.package(running, {1, 5, 0});
+         },
+         0, "hdmi kinetis version: 1.4.7\nreload required\n", false, true},
         {"a beta package matches a beta HDMI microcontroller",
-         [](UnitBringUp &t) {
-             t.packageFirmware("hdmi_edid_manager.bin", 0x100, 3, 1, 0x80 | 4);
+         [&](UnitBringUp &t) {
+             t.package(running, {3, 1, 0x80 | 4});
              t.unit.hdmiController().setVersion(3, 1, 4, true);
          },
-         true, true, "using correct HDMI fw version\n"},
-        {"a beta package does not match a release build",
-         [](UnitBringUp &t) { t.packageFirmware("hdmi_edid_manager.bin", 0x100, 1, 4, 0x80 | 7); }, true, true,
-         "HDMI fw 1.4 7 differs from the packaged 1.4 beta 7"},
+         0, "hdmi kinetis version: 3.1.4.BETA\nusing correct HDMI fw version\n", false, false},
+        {"a release build is reprogrammed with a beta package",
+         [&](UnitBringUp &t) {
+             t.package(running, {1, 4, 0x80 | 7});
+         },
+         0, "hdmi kinetis version: 1.4.7.BETA\nusing correct HDMI fw version\n", false, true},
         {"a package with wrong magics is taken as correct",
-         [](UnitBringUp &t) {
-             QByteArray image = firmwareImage(0x410, 9, 9, 9);
+         [&](UnitBringUp &t) {
+             std::vector<uint8_t> image = testing_support::packageImage(3000, 0x410, {9, 9, 9});
              image[0x410] = 0;
-             writeFileBytes(t.unit.path("/usr/local/fw/trevok.bin"), image);
+             testing_support::writeUnitFile(t.unit, Hardware::FirmwareCheck::coprocessorImage, image);
          },
-         true, true, "buildident section's magics don't match\n"},
+         0, "buildident section's magics don't match\n", false, false},
         {"board revision 8 is accepted without a comparison",
-         [](UnitBringUp &t) {
+         [&](UnitBringUp &t) {
              t.setCoprocessor([](auto &p) { p.boardRevision = 8; });
-             t.packageFirmware("trevok.bin", 0x410, 9, 9, 9);
+             t.package({9, 9, 9}, runningHdmi);
          },
-         true, true, "Found unknown board rev, not considering firmware reload\n"},
-        {"a malformed HDMI answer", [](UnitBringUp &t) { t.unit.hdmiController().setAnswer("1.4\n"); }, true, false,
-         "hdmi kinetis version: 1.4\n"},
+         0, "Found unknown board rev, not considering firmware reload\n", false, false},
+        {"a malformed HDMI answer is reprogrammed",
+         [&](UnitBringUp &t) {
+             t.package(running, runningHdmi);
+             t.unit.hdmiController().setAnswer("1.4\n");
+         },
+         0, "hdmi kinetis version: 1.4\nAttempting a fw reload\n", false, true},
+        {"a malformed HDMI answer without a package to reload",
+         [](UnitBringUp &t) { t.unit.hdmiController().setAnswer("1.4\n"); }, HdmiCoprocessor,
+         "hdmi kinetis version: 1.4\nAttempting a fw reload\nfailed to open file ", false, false},
         {"the coprocessor does not answer the version request",
-         [](UnitBringUp &t) { t.unit.faults().inject("coprocessor.silent.31", 1, Simulation::Faults::Always); }, false,
-         false, "Failed to send version request\n"},
+         [](UnitBringUp &t) { t.unit.faults().inject("coprocessor.silent.31", 1, Simulation::Faults::Always); },
+         Coprocessor, "Failed to send version request\n", false, false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        UnitBringUp t;
+        QuickCheck quick;
+        UnitBringUp t(7, c.waitsOutEveryAttempt ? &quick : nullptr);
         c.arrange(t);
-        bool coprocessor = !c.coprocessor;
-        bool hdmi = !c.hdmi;
-        Hardware::VersionComparingCheck check;
-        ::testing::internal::CaptureStdout();
-        const bool both = check.check(Hardware::coprocessorLink(), coprocessor, hdmi);
-        const QString output = QString::fromStdString(::testing::internal::GetCapturedStdout());
-        EXPECT_EQ(coprocessor, c.coprocessor) << output.toStdString();
-        EXPECT_EQ(hdmi, c.hdmi) << output.toStdString();
-        EXPECT_EQ(both, c.coprocessor && c.hdmi);
-        EXPECT_TRUE(output.contains(c.message)) << output.toStdString();
-        EXPECT_EQ(Hardware::coprocessorLink().isConnected(), c.coprocessor);
-    }
-}
-
-TEST(HdmiVersionLine, Parsing)
-{
-    const struct
-    {
-        const char *line;
-        int major, minor, build; // -1: refused
-    } cases[] = {
-        {"1.4.7\n", 1, 4, 7},    {"3.1.4.BETA\n", 3, 1, 0x84}, {"1.4.7\r\n", 1, 4, 7}, {"1.4\n", -1, 0, 0},
-        {"1.4.7", -1, 0, 0},     {"1.4.128\n", -1, 0, 0},      {"1..7\n", -1, 0, 0},   {"a.b.c\n", -1, 0, 0},
-        {"1.4.7.8\n", -1, 0, 0}, {"256.0.0\n", -1, 0, 0},      {"-1.0.0\n", -1, 0, 0}, {"\n", -1, 0, 0},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.line);
-        const std::optional<Hardware::FirmwareVersion> version = Hardware::parseHdmiVersionLine(c.line);
-        ASSERT_EQ(version.has_value(), c.major >= 0);
-        if (version) {
-            EXPECT_EQ(version->major, c.major);
-            EXPECT_EQ(version->minor, c.minor);
-            EXPECT_EQ(version->build, c.build);
+        EXPECT_EQ(t.bringUp(), c.result) << t.logs();
+        EXPECT_TRUE(t.checkLog.contains(c.message)) << t.logs();
+        EXPECT_EQ(t.unit.swdNode().transfers() > 0, c.coprocessorReprogrammed || c.hdmiReprogrammed) << t.logs();
+        if (c.coprocessorReprogrammed) {
+            EXPECT_TRUE(testing_support::flashHolds(t.unit, 0, t.firmware.coprocessorImage));
+        }
+        if (c.hdmiReprogrammed) {
+            EXPECT_TRUE(testing_support::flashHolds(t.unit, 1, t.firmware.hdmiImage));
+        }
+        EXPECT_EQ(t.unit.coprocessor().isFpgaConfigured(), c.result == 0) << "the bring-up goes on";
+        EXPECT_EQ(Hardware::coprocessorLink().isConnected(), c.result != Coprocessor);
+        if (c.result == 0) {
+            EXPECT_EQ(Hardware::coprocessorLink().firmwareVersion(),
+                      (c.coprocessorReprogrammed ? std::array<uint8_t, 3>{2, 8, 3} : std::array<uint8_t, 3>{2, 7, 12}));
         }
     }
-    EXPECT_EQ(Hardware::firmwareVersionText({2, 7, 0x80 | 12}), "2.7 beta 12");
-    EXPECT_EQ(Hardware::firmwareVersionText({2, 7, 12}), "2.7 12");
 }
 
 } // namespace

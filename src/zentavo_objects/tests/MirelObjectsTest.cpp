@@ -305,8 +305,8 @@ std::string describe(const MirelAdjacentFixtures &a)
     QString text = QStringLiteral("adjacency");
     for (const auto &[fixture, neighbours] : a.adjacency) {
         text += QStringLiteral(" %1:").arg(fixture);
-        for (const MirelAdjacentFixtures::Neighbour &n : neighbours)
-            text += QStringLiteral("[%1 %2 %3]").arg(n.fixtureId).arg(n.first).arg(n.second);
+        for (const MirelAdjacentFixtures::AdjacentEdge &n : neighbours)
+            text += QStringLiteral("[%1 %2 %3]").arg(n.fixtureId).arg(n.ownEdges).arg(n.otherEdges);
     }
     auto list = [](const std::vector<qint32> &ids) {
         QString text;
@@ -314,11 +314,15 @@ std::string describe(const MirelAdjacentFixtures &a)
             text += QStringLiteral(" %1").arg(id);
         return text;
     };
-    text += QStringLiteral(" first") + list(a.firstIds) + QStringLiteral(" second") + list(a.secondIds) +
+    text += QStringLiteral(" first") + list(a.linkItems) + QStringLiteral(" second") + list(a.unlinkItems) +
         QStringLiteral(" lists");
-    for (const auto &[key, ids] : a.perFixtureIds)
+    for (const auto &[key, ids] : a.pendingTransmission)
         text += QStringLiteral(" %1:(%2)").arg(key).arg(list(ids).trimmed());
-    text += QStringLiteral(" progress %1 %2 %3 %4").arg(a.pendingCount).arg(a.doneCount).arg(a.busy).arg(a.queuedCount);
+    text += QStringLiteral(" progress %1 %2 %3 %4")
+                .arg(a.parameterTotal)
+                .arg(a.parametersSent)
+                .arg(a.finishRequested)
+                .arg(a.fixturesPending);
     return text.toStdString();
 }
 

@@ -221,10 +221,10 @@ std::vector<Sample> makeSamples()
          [] {
              auto adjacent = std::make_unique<MirelAdjacentFixtures>();
              adjacent->adjacency[3] = {{4, -1, 2}, {5, 0, 0}};
-             adjacent->firstIds = {1, -2};
-             adjacent->perFixtureIds[9] = {7};
-             adjacent->busy = true;
-             adjacent->queuedCount = 2;
+             adjacent->linkItems = {1, -2};
+             adjacent->pendingTransmission[9] = {7};
+             adjacent->finishRequested = true;
+             adjacent->fixturesPending = 2;
              return adjacent;
          }},
         {"ProjectProperties",

@@ -22,6 +22,7 @@
 #include "archive/ArrayChange.h"
 #include "archive/ArrayTransponder.h"
 #include "archive/EditTransaction.h"
+#include "archive/ObjectIterator.h"
 #include "os/util/Bitvector.h"
 
 #include <functional>
@@ -55,6 +56,7 @@ public:
     virtual ~SessionTransaction() = default;
     // Moves the object into the archive under the next free id, which it returns.
     virtual Archive::ObjectId add(T &&object) = 0;
+    // Removes the committed object of that id; nothing when there is none.
     virtual void remove(Archive::ObjectId id) = 0;
     // Runs the function on the transaction's writable copy of the object; NotFound, with nothing
     // run, when no T is stored under the id or it was removed in this transaction.
@@ -82,6 +84,8 @@ public:
     virtual void subscribe(Subscriber subscriber) = 0;
     // The committed object of that id, null when there is none or it is of another class.
     virtual std::shared_ptr<const T> object(Archive::ObjectId id) const = 0;
+    // The ids of the committed objects of type T, as 65535 bits (ids 0 to 65534).
+    virtual Bitvector ids() const = 0;
 };
 
 namespace ArchiveInterface {
@@ -104,8 +108,11 @@ public:
     }
     void remove(Archive::ObjectId id) override
     {
-        Archive::removeObject(sessionArrayOf<T>(), Archive::getObject(sessionArrayOf<T>(), id, m_databaseId),
-                              m_databaseId);
+        // An id that names no committed object has nothing to remove (as modify reports it).
+        Archive::ConstObjectPtr committed = Archive::getObject(sessionArrayOf<T>(), id, m_databaseId);
+        if (!committed)
+            return;
+        Archive::removeObject(sessionArrayOf<T>(), committed, m_databaseId);
     }
     int modify(Archive::ObjectId id, const Modifier &modifier) override
     {
@@ -186,6 +193,18 @@ public:
     {
         return Archive::getObject(sessionArrayOf<T>(), id, m_databaseId).template shareAs<T>();
     }
+    Bitvector ids() const override
+    {
+        Bitvector ids(idBits);
+        Archive::ObjectIterator<T> it(Archive::ConstArrayIterator::committed(sessionArrayOf<T>(), m_databaseId));
+        while (it.next()) {
+            if (it.id() < idBits)
+                ids.set(it.id());
+        }
+        return ids;
+    }
+
+    static constexpr size_t idBits = 65535;
 
 private:
     static void deliver(void *self, const Archive::ArrayChangeSignal &signal)

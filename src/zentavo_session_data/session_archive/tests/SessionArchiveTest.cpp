@@ -115,6 +115,81 @@ TEST(SessionAccessorsTest, TransactionsAddModifyAndCommitTogetherOrNotAtAll)
     EXPECT_EQ(Archive::objectCount(SessionArchive::Detail::notificationSettingsArray, ArchiveId), 0u);
 }
 
+TEST(SessionAccessorsTest, RemovingAnAbsentIdDoesNothing)
+{
+    const SessionArchive archive;
+    DatabaseWrapper::ArchiveInterface::WriteAccessor<SessionNotificationEventData> accessor;
+    Archive::ObjectId kept = Archive::INVALID_OBJECT;
+    {
+        auto transaction = accessor.beginTransaction();
+        kept = transaction->add(SessionNotificationEventData());
+        transaction->commit();
+    }
+    for (const Archive::ObjectId absent : {kept + 1, Archive::ObjectId(65534), Archive::INVALID_OBJECT}) {
+        auto transaction = accessor.beginTransaction();
+        EXPECT_NO_THROW(transaction->remove(absent)) << absent;
+        EXPECT_NO_THROW(transaction->commit()) << absent;
+    }
+    EXPECT_EQ(Archive::objectCount(SessionArchive::Detail::notificationEventsArray, ArchiveId), 1u);
+}
+
+TEST(SessionAccessorsTest, IdsAreTheCommittedObjectsIn65535Bits)
+{
+    const SessionArchive archive;
+    DatabaseWrapper::ArchiveInterface::WriteAccessor<SessionNotificationEventData> writer;
+    const DatabaseWrapper::ArchiveInterface::ReadAccessor<SessionNotificationEventData> reader;
+
+    Bitvector ids = reader.ids();
+    EXPECT_EQ(ids.size(), 65535u);
+    EXPECT_EQ(ids.count(), 0u);
+
+    std::vector<Archive::ObjectId> added;
+    {
+        auto transaction = writer.beginTransaction();
+        for (int i = 0; i < 3; ++i)
+            added.push_back(transaction->add(SessionNotificationEventData()));
+        EXPECT_EQ(reader.ids().count(), 0u) << "pending additions are not committed objects";
+        transaction->commit();
+    }
+    {
+        auto transaction = writer.beginTransaction();
+        transaction->remove(added[1]);
+        transaction->commit();
+    }
+    ids = reader.ids();
+    EXPECT_EQ(ids.size(), 65535u);
+    EXPECT_EQ(ids.count(), 2u);
+    EXPECT_TRUE(ids.test(added[0]));
+    EXPECT_FALSE(ids.test(added[1]));
+    EXPECT_TRUE(ids.test(added[2]));
+}
+
+TEST(SessionAccessorsTest, TwoSubscribersShareOneTransponderInSubscriptionOrder)
+{
+    const SessionArchive archive;
+    DatabaseWrapper::ArchiveInterface::WriteAccessor<SessionNotificationEventData> writer;
+    DatabaseWrapper::ArchiveInterface::ReadAccessor<SessionNotificationEventData> reader;
+    std::vector<std::string> calls;
+    reader.subscribe([&calls](const Archive::ArrayChange<SessionNotificationEventData> &changes) {
+        calls.push_back("first " + std::to_string(changes.added.size()));
+    });
+    reader.subscribe([&calls](const Archive::ArrayChange<SessionNotificationEventData> &changes) {
+        calls.push_back("second " + std::to_string(changes.added.size()));
+    });
+    {
+        auto transaction = writer.beginTransaction();
+        transaction->add(SessionNotificationEventData());
+        transaction->add(SessionNotificationEventData());
+        transaction->commit();
+    }
+    {
+        auto transaction = writer.beginTransaction();
+        transaction->add(SessionNotificationEventData());
+        // Dropped: no change reaches anyone.
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"first 2", "second 2"}));
+}
+
 // The unit's archive behind the processor comms, and a client's replica in the peer program.
 class SessionArchiveReplicationTest : public ::testing::Test
 {

@@ -1,0 +1,170 @@
+#include "appengine/engine/ToolSet.h"
+
+#include "appengine/editing/UndoStack.h"
+#include "appengine/engine/EngineMembers.h"
+#include "appengine/engine/HighlightTool.h"
+#include "appengine/engine/PanelOsdController.h"
+#include "appengine/engine/ZentavoAppEngine.h"
+#include "appengine/selection/PropertyWidgetList.h"
+#include "appengine/state/StateMachine.h"
+#include "appengine/tools/AcceleratedAssociationTool.h"
+#include "appengine/tools/ArrayToolPropertyModel.h"
+#include "appengine/tools/AssociationTool.h"
+#include "appengine/tools/FixturePainter.h"
+#include "appengine/tools/FixtureTopologyCorrectionsTool.h"
+#include "appengine/tools/PresetTool.h"
+#include "appengine/tools/SpectrelTool.h"
+#include "appengine/tools/VideoFrameEyeDropper.h"
+
+#include "models/AddFixtureProxyModel.h"
+#include "models/CalvioSupportTracker.h"
+#include "models/LogFilterModel.h"
+#include "platform_configurations/PlatformConfiguration.h"
+#include "widgets/calvio/AvailableProfiles.h"
+#include "widgets/calvio/ProfiledTypes.h"
+#include "widgets/canvas/CanvasActiveArea.h"
+#include "widgets/canvas/CanvasNavigatorScene.h"
+#include "widgets/canvas/CanvasScene.h"
+#include "widgets/canvas/EditTopologyTool.h"
+
+#include <optional>
+#include <utility>
+
+AcceleratedAssociationTool *ToolSet::acceleratedAssociationAction = nullptr;
+
+using EngineMembers::destroy;
+using EngineMembers::forward;
+using EngineMembers::replace;
+
+ToolSet::ToolSet() = default;
+
+ToolSet::~ToolSet()
+{
+    tearDown();
+}
+
+void ToolSet::initialise(ZentavoAppEngine &engine)
+{
+    PanelTopology *panelTopology = engine.panelTopology.get();
+    FixtureTopology *fixtureTopology = engine.fixtureTopology.get();
+    PresetEditor *presetEditor = engine.presetEditor.get();
+
+    replace("create PanelOsdController", osdController);
+    replace("create LogFilterModel", logFilterModel, engine.logModel.get());
+    replace("create UndoStack", undoStack, std::optional<unsigned>(12));
+    replace("create AcceleratedAssociationTool", acceleratedAssociationTool, panelTopology);
+    acceleratedAssociationAction = acceleratedAssociationTool.get();
+    replace("create StateMachine", stateMachine, undoStack.get(), panelTopology);
+    replace("create PropertyWidgetList", propertyWidgetList, stateMachine.get());
+    replace("create PresetTool", presetTool, presetEditor, stateMachine.get());
+    replace("create SupportTracker", supportTracker, presetEditor);
+    replace("create SpectrelTool", spectrelTool, stateMachine.get());
+    replace("create EditTopologyTool", editTopologyTool, fixtureTopology);
+    replace("create FixtureTopologyCorrectionsTool", topologyCorrectionsTool, fixtureTopology, panelTopology);
+    replace("create HighlightTool", highlightTool, stateMachine.get(), osdController.get(), panelTopology);
+    replace("create ArrayToolPropertyModel", arrayToolModel, stateMachine.get());
+    replace("create AssociationTool", associationTool, arrayToolModel.get(), highlightTool.get(), panelTopology,
+            stateMachine.get());
+    replace("create FixturePainter", fixturePainter, arrayToolModel.get(), fixtureTopology, associationTool.get(),
+            stateMachine.get(), propertyWidgetList.get());
+    replace("create AddFixtureProxyModel", addFixtureProxyModel, panelTopology, fixturePainter.get(),
+            stateMachine.get());
+    replace("create CanvasActiveArea", canvasActiveArea, presetEditor);
+    replace("create VideoFrameEyeDropper", eyeDropper, stateMachine.get(), presetEditor, canvasActiveArea.get());
+    replace("create CanvasScene", canvasScene, std::as_const(engine));
+    associationTool->setCanvasScene(canvasScene.get());
+    replace("create CanvasNavigatorScene", canvasNavigatorScene, canvasActiveArea.get());
+}
+
+void ToolSet::projectOpened(ZentavoAppEngine &)
+{
+    // The Calvio profile models join here once their panels provide them (they may be absent).
+    if (topologyCorrectionsTool && topologyCorrectionsTool->checkTimerId == -1) {
+        EngineTrace::note("FixtureTopologyCorrectionsTool::startTimer");
+        topologyCorrectionsTool->checkTimerId = topologyCorrectionsTool->startTimer(1000, Qt::CoarseTimer);
+    }
+}
+
+void ToolSet::projectClosed()
+{
+    if (supportTracker) {
+        EngineTrace::note("SupportTracker::reset");
+        supportTracker->reset();
+    }
+    destroy("destroy ProfiledTypes", profiledTypes);
+    destroy("destroy AvailableProfiles", availableProfiles);
+    forward("CanvasNavigatorScene::projectClosed", canvasNavigatorScene, [](auto &tool) { tool.projectClosed(); });
+    forward("CanvasScene::projectClosed", canvasScene, [](auto &tool) { tool.projectClosed(); });
+    forward("CanvasActiveArea::projectClosed", canvasActiveArea, [](auto &tool) { tool.projectClosed(); });
+    forward("FixturePainter::projectClosed", fixturePainter, [](auto &tool) { tool.projectClosed(); });
+    forward("SpectrelTool::projectClosed", spectrelTool, [](auto &tool) { tool.projectClosed(); });
+    forward("FixtureTopologyCorrectionsTool::projectClosed", topologyCorrectionsTool,
+            [](auto &tool) { tool.projectClosed(); });
+}
+
+void ToolSet::retranslate()
+{
+    forward("ProfiledTypes::retranslate", profiledTypes, [](auto &model) { model.retranslate(); });
+    forward("AvailableProfiles::retranslate", availableProfiles, [](auto &model) { model.retranslate(); });
+    forward("CanvasScene::retranslate", canvasScene, [](auto &tool) { tool.retranslate(); });
+    forward("SpectrelTool::retranslate", spectrelTool, [](auto &tool) { tool.retranslate(); });
+    forward("StateMachine::retranslateActions", stateMachine, [](auto &tool) { tool.retranslateActions(); });
+    forward("UndoStack::retranslate", undoStack, [](auto &tool) { tool.retranslate(); });
+    forward("FixturePainter::retranslate", fixturePainter, [](auto &tool) { tool.retranslate(); });
+    forward("CanvasActiveArea::retranslate", canvasActiveArea, [](auto &tool) { tool.retranslate(); });
+    forward("PresetTool::retranslate", presetTool, [](auto &tool) { tool.retranslate(); });
+    forward("HighlightTool::retranslate", highlightTool, [](auto &tool) { tool.retranslate(); });
+    forward("VideoFrameEyeDropper::retranslate", eyeDropper, [](auto &tool) { tool.retranslate(); });
+    forward("EditTopologyTool::retranslate", editTopologyTool, [](auto &tool) { tool.retranslate(); });
+    forward("PropertyWidgetList::retranslate", propertyWidgetList, [](auto &tool) { tool.retranslate(); });
+    forward("ArrayToolPropertyModel::retranslate", arrayToolModel, [](auto &tool) { tool.retranslate(); });
+    forward("FixtureTopologyCorrectionsTool::retranslate", topologyCorrectionsTool,
+            [](auto &tool) { tool.retranslate(); });
+}
+
+void ToolSet::setPlatform(const PlatformConfiguration &configuration)
+{
+    const std::shared_ptr<const PlatformDefinition> &definition = configuration.definition();
+    forward("ArrayToolPropertyModel::setRotationSupport", arrayToolModel,
+            [&](auto &tool) { tool.setRotationSupport(definition); });
+    forward("PresetTool::setPlatformDefinition", presetTool,
+            [&](auto &tool) { tool.setPlatformDefinition(definition); });
+    forward("SpectrelTool::setPlatformConfiguration", spectrelTool,
+            [&](auto &tool) { tool.setPlatformConfiguration(configuration); });
+    forward("FixturePainter::setPlatformDefinition", fixturePainter,
+            [&](auto &tool) { tool.setPlatformDefinition(definition); });
+    forward("VideoFrameEyeDropper::setPlatformConfiguration", eyeDropper,
+            [&](auto &tool) { tool.setPlatformConfiguration(configuration); });
+    forward("CanvasScene::setPlatformConfiguration", canvasScene,
+            [&](auto &tool) { tool.setPlatformConfiguration(configuration); });
+    forward("CanvasActiveArea::setPlatformConfiguration", canvasActiveArea,
+            [&](auto &tool) { tool.setPlatformConfiguration(configuration); });
+}
+
+void ToolSet::tearDown()
+{
+    destroy("destroy CanvasNavigatorScene", canvasNavigatorScene);
+    destroy("destroy CanvasScene", canvasScene);
+    destroy("destroy VideoFrameEyeDropper", eyeDropper);
+    destroy("destroy CanvasActiveArea", canvasActiveArea);
+    destroy("destroy AddFixtureProxyModel", addFixtureProxyModel);
+    destroy("destroy FixturePainter", fixturePainter);
+    if (acceleratedAssociationAction == acceleratedAssociationTool.get())
+        acceleratedAssociationAction = nullptr;
+    destroy("destroy AcceleratedAssociationTool", acceleratedAssociationTool);
+    destroy("destroy AssociationTool", associationTool);
+    destroy("destroy ArrayToolPropertyModel", arrayToolModel);
+    destroy("destroy HighlightTool", highlightTool);
+    destroy("destroy FixtureTopologyCorrectionsTool", topologyCorrectionsTool);
+    destroy("destroy EditTopologyTool", editTopologyTool);
+    destroy("destroy SpectrelTool", spectrelTool);
+    destroy("destroy SupportTracker", supportTracker);
+    destroy("destroy ProfiledTypes", profiledTypes);
+    destroy("destroy AvailableProfiles", availableProfiles);
+    destroy("destroy PresetTool", presetTool);
+    destroy("destroy PropertyWidgetList", propertyWidgetList);
+    destroy("destroy StateMachine", stateMachine);
+    destroy("destroy UndoStack", undoStack);
+    destroy("destroy LogFilterModel", logFilterModel);
+    destroy("destroy PanelOsdController", osdController);
+}

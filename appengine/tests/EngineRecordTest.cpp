@@ -1,0 +1,471 @@
+// The engine record and its tool set with the real members that exist (topologies, distribution
+// units, Lomex remapper, preset editor, redundancy manager and error monitor, notification
+// settings and pipeline, session archive, Calvio support tracker, log models) and the stand-ins
+// of the rest: every step in order through the engine trace, and what the real members hold.
+
+#include "appengine/engine/EngineTrace.h"
+#include "appengine/engine/TestEmailResultReceiver.h"
+#include "appengine/engine/ToolSet.h"
+#include "appengine/engine/ZentavoAppEngine.h"
+#include "appengine/notifications_settings/NotificationsSettings.h"
+#include "appengine/tools/AcceleratedAssociationTool.h"
+#include "appengine/tools/AssociationTool.h"
+#include "appengine/tools/FixtureTopologyCorrectionsTool.h"
+#include "appengine/tools/PresetEditor.h"
+
+#include "models/LogFilterModel.h"
+#include "models/LogModel.h"
+#include "notifications_dispatch/EmailEventHandler.h"
+#include "notifications_dispatch/EventDispatcher.h"
+#include "notifications_dispatch/LoggingEventHandler.h"
+#include "platform_configurations/OrlenPlatformConfiguration.h"
+#include "platform_configurations/tests/RecordingModelFactory.h"
+#include "processor_comms/ProcessorStatus.h"
+#include "processor_comms/SharedClientInfo.h"
+#include "session_archive/SessionArchive.h"
+#include "topology/NetworkLoadCalculator.h"
+#include "topology/PanelTopology.h"
+#include "widgets/canvas/CanvasScene.h"
+#include "zentavo_objects/ModelNames.h"
+#include "zentavo_session_data/ProcessorProperties.h"
+
+#include "archive/Archive.h"
+#include "archive/ArchiveException.h"
+#include "testing/LogCapture.h"
+
+#include <QFile>
+#include <QSharedMemory>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Steps = std::vector<std::string>;
+
+// Collects the engine's steps while it lives.
+class TraceRecorder
+{
+public:
+    TraceRecorder()
+    {
+        EngineTrace::setSink([this](const char *step) { m_steps.emplace_back(step); });
+    }
+    ~TraceRecorder() { EngineTrace::setSink(nullptr); }
+
+    // The steps since the last call.
+    Steps take() { return std::exchange(m_steps, {}); }
+
+private:
+    Steps m_steps;
+};
+
+const Steps toolSetCreation = {"create PanelOsdController",
+                               "create LogFilterModel",
+                               "create UndoStack",
+                               "create AcceleratedAssociationTool",
+                               "create StateMachine",
+                               "create PropertyWidgetList",
+                               "create PresetTool",
+                               "create SupportTracker",
+                               "create SpectrelTool",
+                               "create EditTopologyTool",
+                               "create FixtureTopologyCorrectionsTool",
+                               "create HighlightTool",
+                               "create ArrayToolPropertyModel",
+                               "create AssociationTool",
+                               "create FixturePainter",
+                               "create AddFixtureProxyModel",
+                               "create CanvasActiveArea",
+                               "create VideoFrameEyeDropper",
+                               "create CanvasScene",
+                               "create CanvasNavigatorScene"};
+
+const Steps toolSetRetranslation = {"CanvasScene::retranslate",
+                                    "SpectrelTool::retranslate",
+                                    "StateMachine::retranslateActions",
+                                    "UndoStack::retranslate",
+                                    "FixturePainter::retranslate",
+                                    "CanvasActiveArea::retranslate",
+                                    "PresetTool::retranslate",
+                                    "HighlightTool::retranslate",
+                                    "VideoFrameEyeDropper::retranslate",
+                                    "EditTopologyTool::retranslate",
+                                    "PropertyWidgetList::retranslate",
+                                    "ArrayToolPropertyModel::retranslate",
+                                    "FixtureTopologyCorrectionsTool::retranslate"};
+
+Steps joined(std::initializer_list<Steps> parts)
+{
+    Steps all;
+    for (const Steps &part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+class FakeEmailReceiver : public TestEmailResultReceiver
+{
+public:
+    void onTestEmailResult(const QString &smtpServer, const QString &emailAddress, bool result) override
+    {
+        results.push_back((smtpServer + QLatin1Char(' ') + emailAddress + QLatin1Char(' ') +
+                           (result ? QStringLiteral("ok") : QStringLiteral("failed")))
+                              .toStdString());
+    }
+    std::vector<std::string> results;
+};
+
+class EngineRecordTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        engine.notificationsSettingsPath = settingsPath();
+        engine.testEmailReceiver = &receiver;
+    }
+
+    QString settingsPath() const { return folder.filePath(QStringLiteral("notifications_settings.xml")); }
+
+    QTemporaryDir folder;
+    FakeEmailReceiver receiver;
+    TraceRecorder trace;
+    ZentavoAppEngine engine;
+};
+
+TEST_F(EngineRecordTest, InitialiseBuildsTheObjectsInOrderAndTheToolSetLast)
+{
+    EXPECT_EQ(engine.platformModel, 7u);
+    engine.retranslate();
+    EXPECT_EQ(trace.take(), Steps()) << "nothing to retranslate before the tool set exists";
+
+    engine.createLogModel();
+    LogModel *firstLogModel = engine.logModel.get();
+    engine.createLogModel();
+    EXPECT_NE(engine.logModel.get(), nullptr);
+    EXPECT_NE(engine.logModel.get(), firstLogModel);
+    EXPECT_EQ(trace.take(), Steps({"create LogModel", "create LogModel"}));
+
+    engine.initialise();
+    EXPECT_EQ(trace.take(),
+              joined({{"create NetworkLoadCalculator",
+                       "create PanelTopology",
+                       "create FixtureTopology",
+                       "create DorskManager",
+                       "create ArriCameraManager",
+                       "create LomexMacRemapper",
+                       "create PresetEditor",
+                       "create ProcessorRedundancyManager",
+                       "create MirelInterface",
+                       "create PanelImageCache",
+                       "create SpectrelServer",
+                       "create NotificationsSettings",
+                       "create RedundancyErrorMonitor",
+                       "create SessionArchive",
+                       "NotificationsSettings::load",
+                       "NotificationsSettings::createSessionArchiveEntry",
+                       "create EventProcessor",
+                       "create EmailEventHandler",
+                       "create LoggingEventHandler",
+                       "create EventDispatcher",
+                       "create ToolSet"},
+                      toolSetCreation}));
+    EXPECT_TRUE(engine.toolSetReady);
+
+    // The settings are mirrored into the new session archive; the dispatcher logs, then mails.
+    ASSERT_TRUE(engine.sessionArchive);
+    EXPECT_NE(engine.notificationsSettings->sessionObjectId(), NotificationsSettings::InvalidSessionObjectId);
+    EXPECT_EQ(
+        Archive::objectCount(SessionArchive::Detail::notificationSettingsArray, engine.sessionArchive->databaseId()),
+        1u);
+    const auto &handlers = engine.eventDispatcher->handlers();
+    ASSERT_EQ(handlers.size(), 2u);
+    EXPECT_TRUE(dynamic_cast<LoggingEventHandler *>(handlers[0].get()));
+    auto *email = dynamic_cast<EmailEventHandler *>(handlers[1].get());
+    ASSERT_TRUE(email);
+    emit email->testEmailResult(QStringLiteral("smtp.example"), QStringLiteral("a@example.com"), true);
+    EXPECT_EQ(receiver.results, std::vector<std::string>({"smtp.example a@example.com ok"}));
+
+    // The tool set's links: the log filter over the log model, the association tool's scene.
+    ToolSet &tools = *engine.toolSet;
+    EXPECT_EQ(tools.logFilterModel->sourceModel(), engine.logModel.get());
+    EXPECT_EQ(tools.associationTool->canvasScene(), tools.canvasScene.get());
+    EXPECT_EQ(&tools.canvasScene->engine(), &engine);
+    EXPECT_EQ(ToolSet::acceleratedAssociationAction, tools.acceleratedAssociationTool.get());
+    EXPECT_FALSE(tools.profiledTypes);
+    EXPECT_FALSE(tools.availableProfiles);
+    EXPECT_EQ(tools.topologyCorrectionsTool->checkTimerId, -1);
+
+    engine.retranslate();
+    EXPECT_EQ(trace.take(), joined({{"ToolSet::retranslate"}, toolSetRetranslation}))
+        << "the Calvio profile models are absent and skipped";
+}
+
+TEST_F(EngineRecordTest, ShutdownTearsDownInOrderOnceAndLeavesTheProcessorStatus)
+{
+    engine.createLogModel();
+    engine.initialise();
+    engine.setUpProcessorStatus(4);
+    ProcessorStatus *status = engine.processorStatus();
+    int fixtureLibraryToken = 0;
+    engine.fixtureLibrary = reinterpret_cast<FixtureLibrary *>(&fixtureLibraryToken);
+    trace.take();
+
+    engine.shutdown();
+    EXPECT_EQ(trace.take(),
+              (Steps{"destroy ToolSet",
+                     "destroy CanvasNavigatorScene",
+                     "destroy CanvasScene",
+                     "destroy VideoFrameEyeDropper",
+                     "destroy CanvasActiveArea",
+                     "destroy AddFixtureProxyModel",
+                     "destroy FixturePainter",
+                     "destroy AcceleratedAssociationTool",
+                     "destroy AssociationTool",
+                     "destroy ArrayToolPropertyModel",
+                     "destroy HighlightTool",
+                     "destroy FixtureTopologyCorrectionsTool",
+                     "destroy EditTopologyTool",
+                     "destroy SpectrelTool",
+                     "destroy SupportTracker",
+                     "destroy PresetTool",
+                     "destroy PropertyWidgetList",
+                     "destroy StateMachine",
+                     "destroy UndoStack",
+                     "destroy LogFilterModel",
+                     "destroy PanelOsdController",
+                     "destroy EventDispatcher",
+                     "destroy EventProcessor",
+                     "destroy NotificationsSettings",
+                     "SessionArchive::stopSynchronisation",
+                     "destroy SessionArchive",
+                     "destroy SpectrelServer",
+                     "destroy MirelInterface",
+                     "destroy PanelImageCache",
+                     "destroy ProcessorRedundancyManager",
+                     "destroy PresetEditor",
+                     "destroy DorskManager",
+                     "destroy ArriCameraManager",
+                     "destroy LomexMacRemapper",
+                     "destroy FixtureTopology",
+                     "destroy PanelTopology",
+                     "destroy NetworkLoadCalculator",
+                     "destroy LogModel",
+                     "destroy RedundancyErrorMonitor"}));
+    EXPECT_FALSE(engine.toolSetReady);
+    EXPECT_EQ(engine.fixtureLibrary, nullptr);
+    EXPECT_EQ(ToolSet::acceleratedAssociationAction, nullptr);
+    EXPECT_FALSE(
+        Archive::findArray(SessionArchive::Detail::notificationEventsArray, SessionArchive::Detail::databaseId))
+        << "the session archive is gone";
+    EXPECT_EQ(engine.processorStatus(), status) << "the status stays until the record goes";
+
+    engine.shutdown();
+    engine.retranslate();
+    EXPECT_EQ(trace.take(), Steps()) << "a second shutdown finds nothing to do";
+}
+
+TEST_F(EngineRecordTest, AConstructorThatThrowsLeavesWhatWasBuiltForShutdown)
+{
+    // The session archive's database is taken: its constructor throws in the middle of initialise.
+    const SessionArchive occupant;
+    EXPECT_THROW(engine.initialise(), Archive::archive_exception);
+    EXPECT_TRUE(engine.redundancyErrorMonitor);
+    EXPECT_TRUE(engine.notificationsSettings);
+    EXPECT_FALSE(engine.sessionArchive);
+    EXPECT_FALSE(engine.eventProcessor);
+    EXPECT_FALSE(engine.toolSet);
+    EXPECT_FALSE(engine.toolSetReady);
+    trace.take();
+
+    engine.retranslate();
+    engine.shutdown();
+    const Steps steps = trace.take();
+    EXPECT_EQ(steps,
+              (Steps{"destroy NotificationsSettings", "destroy SpectrelServer", "destroy MirelInterface",
+                     "destroy PanelImageCache", "destroy ProcessorRedundancyManager", "destroy PresetEditor",
+                     "destroy DorskManager", "destroy ArriCameraManager", "destroy LomexMacRemapper",
+                     "destroy FixtureTopology", "destroy PanelTopology", "destroy NetworkLoadCalculator",
+                     "destroy RedundancyErrorMonitor"}));
+    EXPECT_TRUE(Archive::findArray(SessionArchive::Detail::notificationEventsArray, SessionArchive::Detail::databaseId))
+        << "the archive that was there before is not touched";
+}
+
+TEST_F(EngineRecordTest, PlatformReachesTheObjectsThenTheToolsAndTheModelIdTheMailer)
+{
+    engine.createLogModel();
+    engine.initialise();
+    configuration_test::Log log;
+    configuration_test::RecordingModelFactory factory(log);
+    OrlenPlatformConfiguration configuration(false, false, engine, factory);
+    trace.take();
+
+    engine.setPlatform(configuration);
+    EXPECT_EQ(trace.take(),
+              (Steps{"NetworkLoadCalculator::setPlatformDefinition", "DorskManager::setPlatformDefinition",
+                     "ArriCameraManager::setPlatformDefinition", "PanelTopology::setPlatformDefinition",
+                     "PresetEditor::setPlatformDefinition", "RedundancyErrorMonitor::setPlatformDefinition",
+                     "ToolSet::setPlatform", "ArrayToolPropertyModel::setRotationSupport",
+                     "PresetTool::setPlatformDefinition", "SpectrelTool::setPlatformConfiguration",
+                     "FixturePainter::setPlatformDefinition", "VideoFrameEyeDropper::setPlatformConfiguration",
+                     "CanvasScene::setPlatformConfiguration", "CanvasActiveArea::setPlatformConfiguration"}));
+    EXPECT_EQ(engine.platformModel, quint32(PlatformType::Orlen));
+    EXPECT_EQ(engine.presetEditor->platformDefinition(), configuration.definition());
+
+    // The e-mail handler, built before the platform was known, names the model selected now.
+    // (No test of this program keeps the processor properties between tests.)
+    ProcessorProperties::create();
+    const auto *email = dynamic_cast<const EmailEventHandler *>(engine.eventDispatcher->handlers()[1].get());
+    ASSERT_TRUE(email);
+    EXPECT_TRUE(email->subjectOf(SessionNotificationEventData()).contains(processorModelShortName(6)))
+        << email->subjectOf(SessionNotificationEventData()).toStdString();
+    ProcessorProperties::destroy();
+}
+
+TEST_F(EngineRecordTest, ProjectOpenedAndClosedInOrderWithTheCorrectionsTimerStartedOnce)
+{
+    engine.createLogModel();
+    engine.initialise();
+    trace.take();
+
+    engine.projectOpened();
+    EXPECT_EQ(trace.take(),
+              (Steps{"LomexMacRemapper::rebuildIndex", "ToolSet::projectOpened",
+                     "FixtureTopologyCorrectionsTool::startTimer"}));
+    const int timerId = engine.toolSet->topologyCorrectionsTool->checkTimerId;
+    EXPECT_GT(timerId, 0);
+    engine.projectOpened();
+    EXPECT_EQ(trace.take(), (Steps{"LomexMacRemapper::rebuildIndex", "ToolSet::projectOpened"}))
+        << "a running check timer is left alone";
+    EXPECT_EQ(engine.toolSet->topologyCorrectionsTool->checkTimerId, timerId);
+
+    engine.presetEditor->setCurrentInputLocked(true);
+    engine.projectClosed();
+    EXPECT_EQ(trace.take(),
+              (Steps{"FixtureTopology::clear", "SpectrelServer::stopRefreshTimer", "PresetEditor::projectClosed",
+                     "DorskManager::reset", "LomexMacRemapper::reset", "PanelTopology::reset",
+                     "NetworkLoadCalculator::reset", "RedundancyErrorMonitor::reset", "ToolSet::projectClosed",
+                     "SupportTracker::reset", "CanvasNavigatorScene::projectClosed", "CanvasScene::projectClosed",
+                     "CanvasActiveArea::projectClosed", "FixturePainter::projectClosed", "SpectrelTool::projectClosed",
+                     "FixtureTopologyCorrectionsTool::projectClosed", "ArriCameraManager::disconnectCamera"}));
+    EXPECT_FALSE(engine.presetEditor->isCurrentInputLocked());
+}
+
+// The status storage: a record of the engine's own without the crash client information, the
+// block at byte 1136 of the segment with it, and the fill for each model.
+TEST_F(EngineRecordTest, ProcessorStatusOnTheHeapOrInTheSharedSegmentFilledByModel)
+{
+    struct Case
+    {
+        quint32 model;
+        quint8 filled;
+    };
+    const Case cases[] = {{0, 0},
+                          {1, 1},
+                          {2, 1},
+                          {3, 2},
+                          {6, 2},
+                          {4, ProcessorStatus::FilledCommon},
+                          {5, ProcessorStatus::NotFilled},
+                          {7, ProcessorStatus::NotFilled},
+                          {8, ProcessorStatus::NotFilled}};
+    for (const Case &c : cases) {
+        engine.setUpProcessorStatus(c.model);
+        ASSERT_TRUE(engine.processorStatus());
+        EXPECT_TRUE(engine.ownsProcessorStatus);
+        EXPECT_EQ(engine.processorStatus()->filled, c.filled) << "model " << c.model;
+    }
+
+    const QString key = QStringLiteral("CorvaneEngineTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    engine.sharedClientInfo = openSharedClientInfo(key);
+    ASSERT_TRUE(engine.sharedClientInfo) << "shared memory is available to any user";
+    engine.setUpProcessorStatus(3);
+    EXPECT_FALSE(engine.ownsProcessorStatus) << "the heap record was freed for the segment";
+    const char *segment = reinterpret_cast<const char *>(engine.sharedClientInfo.get());
+    EXPECT_EQ(reinterpret_cast<const char *>(engine.processorStatus()) - segment, 1136);
+    engine.processorStatus()->setSerialNumber(QStringLiteral("NR-0042"));
+
+    // The crash programs see the block through their own attachment.
+    QSharedMemory reader(key);
+    ASSERT_TRUE(reader.attach(QSharedMemory::ReadOnly));
+    ASSERT_GE(reader.size(), 1920);
+    ProcessorStatus seen;
+    std::memcpy(&seen, static_cast<const char *>(reader.constData()) + 1136, sizeof(seen));
+    EXPECT_EQ(seen.serialNumberText(), QStringLiteral("NR-0042"));
+    EXPECT_EQ(seen.filled, 2);
+
+    engine.setUpProcessorStatus(5);
+    EXPECT_EQ(engine.processorStatus()->filled, 2) << "model 5 fills nothing; the block keeps its values";
+    EXPECT_EQ(engine.processorStatus()->serialNumberText(), QStringLiteral("NR-0042"));
+}
+
+// The notification settings file as initialise finds it.
+TEST_F(EngineRecordTest, NotificationSettingsFileMissingEmptyRecipientsOnlyOrUnreadable)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<QByteArray> content; // none: no file
+        bool recipientsOnly;
+        bool defaults;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, false, true, false},
+        {"empty", QByteArray(), false, true, false},
+        {"recipients only", std::nullopt, true, false, false},
+        {"unreadable", QByteArray("<NotificationsSettings><broken"), false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("notifications_settings.xml"));
+        if (c.content) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*c.content);
+        }
+        if (c.recipientsOnly) {
+            NotificationsSettings settings;
+            ASSERT_FALSE(
+                settings.addEmailSettings({QStringLiteral("smtp.example"), QStringLiteral("a@example.com"), {}}));
+            settings.save(path);
+        }
+        testing_support::LogCapture log;
+        {
+            ZentavoAppEngine record;
+            record.notificationsSettingsPath = path;
+            record.initialise();
+            const NotificationsSettingsData &data = record.notificationsSettings->data();
+            if (c.recipientsOnly) {
+                ASSERT_EQ(data.emailSettings.size(), 1u);
+                EXPECT_EQ(data.emailSettings[0].address, QStringLiteral("a@example.com"));
+            } else {
+                NotificationsSettings defaults;
+                defaults.normalise();
+                EXPECT_EQ(data, defaults.data());
+            }
+        }
+        EXPECT_EQ(log.contains("Issues found when loading notifications settings : \n "), c.defaults) << log.text();
+        EXPECT_EQ(log.contains("New notifications settings file created with default data."), c.defaults);
+        const auto loaded = NotificationsSettings::load(path);
+        EXPECT_TRUE(loaded.second.isEmpty())
+            << "a readable file is in place: " << loaded.second.join(QLatin1Char(';')).toStdString();
+        const QStringList aside =
+            QDir(dir.path()).entryList({QStringLiteral("notifications_settings.xml.unreadable-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), c.keptAside ? 1 : 0);
+        if (c.keptAside) {
+            QFile kept(dir.filePath(aside.front()));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), *c.content) << "the user's file is kept as it was";
+            EXPECT_TRUE(log.contains(("was kept as " + kept.fileName()).toStdString()));
+        }
+    }
+}
+
+} // namespace
