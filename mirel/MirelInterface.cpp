@@ -160,6 +160,9 @@ void MirelInterface::redraw(const MirelRedrawRequest &request)
         m_cursorPitch = request.cursorPitch;
     }
     m_cursorHidden = request.cursorHidden;
+    const auto channel = [](qint32 value) { return value >= 0 && value <= 255; };
+    if (channel(request.red) && channel(request.green) && channel(request.blue))
+        MirelVideoInterface::instance().setImageColour(QColor(request.red, request.green, request.blue));
     m_bandActive = request.bandActive;
     if (m_imageEnabled)
         redrawImage();

@@ -311,6 +311,18 @@ TEST_F(MirelInterfaceTest, DrawsTheSelectionOfTheModeIntoTheImage)
     MirelRedrawRequest away;
     away.cursorPoint = QPointF(1000, 1000);
     mirel.redraw(away);
+    // No request colour (-1): the palette stays; pure green: highlighted marks show white.
+    EXPECT_EQ(MirelImage::paletteEntry(buffer.data(), 0), 0xFFFFFFu);
+    away.red = 0;
+    away.green = 255;
+    away.blue = 0;
+    mirel.redraw(away);
+    EXPECT_EQ(MirelImage::paletteEntry(buffer.data(), 0), 0x00FF00u);
+    EXPECT_EQ(MirelImage::paletteEntry(buffer.data(), 1), 0xFFFFFFu);
+    away.green = 256;
+    away.red = 10;
+    mirel.redraw(away);
+    EXPECT_EQ(MirelImage::paletteEntry(buffer.data(), 0), 0x00FF00u);
     // Vertical seam (1, 2) of the left fixture: modules of 32 x 32, marks of 7 pixels.
     select(left, {seamOf(left, 5)});
     mirel.setAdjustmentMode(8);
