@@ -1,6 +1,7 @@
 #include "mirel/MirelInterface.h"
 
 #include "mirel/MirelModeCache.h"
+#include "mirel/MirelVideoInterface.h"
 
 #include "commands/helpers/GeometryCache.h"
 #include "topology/PanelTopology.h"
@@ -123,7 +124,11 @@ private:
 } // namespace
 
 MirelInterface::MirelInterface(PanelTopology *topology, QObject *parent)
-    : QObject(parent), m_topology(topology), m_adjacencyGetTimer(this), m_adjacencySetTimer(this)
+    : QObject(parent),
+      m_topology(topology),
+      m_imageRedraw(MirelVideoInterface::instance()),
+      m_adjacencyGetTimer(this),
+      m_adjacencySetTimer(this)
 {
     m_adjacencyGetTimer.setSingleShot(true);
     m_adjacencySetTimer.setSingleShot(true);
@@ -155,6 +160,9 @@ void MirelInterface::redraw(const MirelRedrawRequest &request)
         m_cursorPitch = request.cursorPitch;
     }
     m_cursorHidden = request.cursorHidden;
+    const auto channel = [](qint32 value) { return value >= 0 && value <= 255; };
+    if (channel(request.red) && channel(request.green) && channel(request.blue))
+        MirelVideoInterface::instance().setImageColour(QColor(request.red, request.green, request.blue));
     m_bandActive = request.bandActive;
     if (m_imageEnabled)
         redrawImage();
@@ -296,7 +304,53 @@ void MirelInterface::setImageEnabled(bool enabled)
     redrawImage();
 }
 
-void MirelInterface::redrawImage() { }
+void MirelInterface::setAdjustmentMode(quint32 mode)
+{
+    if (mode == m_adjustmentMode)
+        return;
+    m_adjustmentMode = mode;
+    MirelVideoInterface::instance().clearImage();
+    redrawImage();
+}
+
+void MirelInterface::onMirelModeStateChange(const MirelModeState *previous, const MirelModeState *current)
+{
+    // setImageEnabled redraws: switched on, every fixture is drawn afresh.
+    if (const std::optional<bool> active = MirelImageRedraw::modeActiveChange(previous, current))
+        setImageEnabled(*active);
+}
+
+void MirelInterface::redrawImage()
+{
+    MirelImageRedraw::State state;
+    state.imageEnabled = m_imageEnabled;
+    state.adjustmentMode = m_adjustmentMode;
+    state.cursorPoint = m_cursorPoint;
+    state.cursorPitch = m_cursorPitch;
+    state.previousPitch = m_previousPitch;
+    state.bandActive = m_bandActive;
+    state.bandAnchor = m_bandAnchor;
+    state.cursorHidden = m_cursorHidden;
+    const MirelModeCache &cache = MirelModeCache::instance();
+    const auto marks = [&cache](quint32 fixtureId) {
+        const MirelModeCache::Entry &entry = cache.entry(fixtureId);
+        MirelImageRedraw::Marks fixtureMarks;
+        fixtureMarks.seams.reserve(entry.seams.size());
+        for (const MirelModeCache::SeamInfo &seam : entry.seams) {
+            fixtureMarks.seams.push_back(
+                {seam.vertical != 0, seam.column, seam.row, seam.selected != 0, seam.highlighted != 0, seam.edge != 0});
+        }
+        fixtureMarks.modules.reserve(entry.modules.size());
+        for (const MirelModeCache::ModuleInfo &module : entry.modules)
+            fixtureMarks.modules.push_back({module.column, module.row, module.selected != 0, module.highlighted != 0});
+        fixtureMarks.fixtureSelected = entry.fixtureItem.selected != 0;
+        fixtureMarks.fixtureHighlighted = entry.fixtureItem.highlighted != 0;
+        return fixtureMarks;
+    };
+    m_imageRedraw.redraw(state, m_shapes, marks, MirelImageRedraw::canvasPixelPitch());
+    m_bandAnchor = state.bandAnchor;
+    m_previousPitch = state.previousPitch;
+}
 
 void MirelInterface::clear()
 {

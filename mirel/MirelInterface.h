@@ -17,6 +17,7 @@
 // callback included (panel control delivers it there).
 
 #include "mirel/MirelFixtureShape.h"
+#include "mirel/MirelImageRedraw.h"
 
 #include "main/PanelParameterHooks.h"
 #include "zentavo_objects/Fixture.h"
@@ -36,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+class MirelModeState;
 class PanelTopology;
 class Preset;
 
@@ -120,7 +122,11 @@ public:
     void onParameterRead(quint64 nodeAddress, quint32 packedPid, quint32 status);
 
     void setImageEnabled(bool enabled);
-    void setAdjustmentMode(quint32 mode) { m_adjustmentMode = mode; }
+    // A new mode clears the whole image before the redraw: only dirty fixtures get their marks back.
+    void setAdjustmentMode(quint32 mode);
+    // The Mirel-mode flag of MirelModeState turns the image on or off (a missing side counts as
+    // the flag clear).
+    void onMirelModeStateChange(const MirelModeState *previous, const MirelModeState *current);
 
     const std::map<quint32, MirelFixtureShape> &shapes() const { return m_shapes; }
     QPointF cursorPoint() const { return m_cursorPoint; }
@@ -156,6 +162,7 @@ private:
     static void readTrampoline(void *context, quint64 nodeAddress, quint32 packedPid, quint32 status);
 
     PanelTopology *m_topology;
+    MirelImageRedraw m_imageRedraw;
     std::map<quint32, MirelFixtureShape> m_shapes;
     QPointF m_cursorPoint;
     double m_cursorPitch = -1.0;

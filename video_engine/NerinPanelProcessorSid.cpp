@@ -4,6 +4,7 @@
 #include "video_engine/NerinPanelProcessor.h"
 
 #include "hardware/WholePages.h"
+#include "mirel/MirelVideoInterface.h"
 #include "os/threads/Clock.h"
 #include "vortan_core/Log.h"
 
@@ -96,7 +97,11 @@ void NerinPanelProcessor::transferMirelImage()
     const quint32 height = qFromLittleEndian<quint16>(header + 2);
     const quint32 bytes = std::min(Hardware::wholePages(AdjustmentHeaderBytes + width * height), ecoBuffer.size());
     const quint32 address = Hardware::FpgaNetwork::sidBufferAddress(sidController);
-    ecoBuffer.writeToDevice(bytes, 0, SidDeviceBase + address);
+    {
+        // The engine thread may be clearing the image or changing its regions meanwhile.
+        const auto image = MirelVideoInterface::instance().lockImage();
+        ecoBuffer.writeToDevice(bytes, 0, SidDeviceBase + address);
+    }
     Hardware::FpgaNetwork::sidBufferDone(sidController);
 }
 

@@ -333,11 +333,26 @@ void PanelProcessor::initFixtureOutput(quint32 fixtureId, FixtureOutput &record,
     record.horizontalPitch = fixtureTemplate->horizontalPitch();
     record.verticalPitch = fixtureTemplate->verticalPitch();
     const auto layer = committedObject<Layer>(LAYER_ARRAY_ID, fixture.layerId);
-    if (layer && layer->visible) {
-        const QPoint place = mirelVideo->allocateRegion(fixtureId, record.width, record.height);
-        record.adjustmentX = qint16(place.x());
-        record.adjustmentY = qint16(place.y());
-    }
+    if (layer && layer->visible)
+        allocateAdjustmentRegion(fixtureId, record);
+}
+
+void PanelProcessor::allocateAdjustmentRegion(quint32 fixtureId, FixtureOutput &record)
+{
+    quint16 x = quint16(record.adjustmentX);
+    quint16 y = quint16(record.adjustmentY);
+    mirelVideo->allocateRegion(fixtureId, record.width, record.height, x, y);
+    record.adjustmentX = qint16(x);
+    record.adjustmentY = qint16(y);
+}
+
+void PanelProcessor::releaseAdjustmentRegion(quint32 fixtureId, FixtureOutput &record)
+{
+    quint16 x = quint16(record.adjustmentX);
+    quint16 y = quint16(record.adjustmentY);
+    mirelVideo->releaseRegion(fixtureId, record.width, record.height, x, y);
+    record.adjustmentX = qint16(x);
+    record.adjustmentY = qint16(y);
 }
 
 void PanelProcessor::classifyConfiguredPanel(quint32 fixtureId, FixtureOutput &record, const Panel &panel)
@@ -457,7 +472,7 @@ void PanelProcessor::reset()
     onVideoModeStateChange(nullptr);
     outputs.clear();
     clearTemplateLayouts();
-    mirelVideo->clear();
+    mirelVideo->resetRegions();
     rebuildDescriptors(0xFFFFFFFF);
     templatesWithLayout = Bitvector(TemplateBits);
     canvasScale = 0.0;

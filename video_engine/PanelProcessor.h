@@ -352,6 +352,9 @@ protected:
     void updateGroupSlots();
     // Places the fixture in the adjustment image while its layer is shown, else takes its place.
     void updateFixtureLayer(quint32 fixtureId, FixtureOutput &record, bool visible);
+    // The fixture's region of the adjustment image, kept in the record's adjustment place.
+    void allocateAdjustmentRegion(quint32 fixtureId, FixtureOutput &record);
+    void releaseAdjustmentRegion(quint32 fixtureId, FixtureOutput &record);
     // Every committed fixture whose template has a layout, with its record.
     void forEachFixtureWithLayout(const std::function<void(quint32, FixtureOutput &, const Fixture &)> &visit);
     void configureFixture(quint32 fixtureId, const ConfiguredFixtures::Entry &entry, ConfigureContext &context);

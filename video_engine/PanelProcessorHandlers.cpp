@@ -115,14 +115,10 @@ void PanelProcessor::addTemplateState(const FixtureTemplate &fixtureTemplate)
 
 void PanelProcessor::updateFixtureLayer(quint32 fixtureId, FixtureOutput &record, bool visible)
 {
-    if (visible) {
-        const QPoint place = mirelVideo->allocateRegion(fixtureId, record.width, record.height);
-        record.adjustmentX = qint16(place.x());
-        record.adjustmentY = qint16(place.y());
-    } else {
-        mirelVideo->releaseRegion(fixtureId);
-        record.adjustmentX = record.adjustmentY = -1;
-    }
+    if (visible)
+        allocateAdjustmentRegion(fixtureId, record);
+    else
+        releaseAdjustmentRegion(fixtureId, record);
 }
 
 void PanelProcessor::forEachFixtureWithLayout(
@@ -303,7 +299,7 @@ void PanelProcessor::onFixtureArrayChange(const Archive::ArrayChangeSignal &sign
             if (!before && !record->hasFixture())
                 continue;
             mask |= record->portBit();
-            mirelVideo->releaseRegion(id);
+            releaseAdjustmentRegion(id, *record);
             forgetFixtureCache(id);
             *record = FixtureOutput();
             removed = true;
@@ -373,7 +369,7 @@ void PanelProcessor::onFixtureArrayChange(const Archive::ArrayChangeSignal &sign
             mask |= record->portBit();
     }
     if (removed)
-        mirelVideo->redrawImage();
+        mirelVideo->clearImage();
     sendImmediately(batch);
     rebuildDescriptors(mask);
 }

@@ -4,6 +4,10 @@
 
 #include "mirel/tests/MirelTestProject.h"
 
+#include "mirel/MirelImage.h"
+#include "mirel/MirelVideoInterface.h"
+#include "zentavo_objects/MirelModeState.h"
+
 #include "commands/helpers/GeometryCache.h"
 #include "topology/PanelTopology.h"
 
@@ -282,6 +286,71 @@ TEST_F(MirelInterfaceTest, KeepsTheShapesInStepWithTheProject)
     removeObject(MISC_ARRAY_ID, canvasPropertiesRef.objectId);
     mirel.rebuildShapes();
     EXPECT_TRUE(mirel.shapes().empty()) << "no canvas properties";
+}
+
+// The image drawn from the project: the mode cache's selection, the template's module grid and
+// the shapes, on a host buffer with both fixtures placed.
+TEST_F(MirelInterfaceTest, DrawsTheSelectionOfTheModeIntoTheImage)
+{
+    std::vector<uchar> buffer(MirelImage::Bytes, 0);
+    MirelImage::initialise(buffer.data());
+    MirelVideoInterface &video = MirelVideoInterface::instance();
+    video.resetRegions();
+    video.setOverflowWriter([](bool) {});
+    video.setImageBuffer(buffer.data());
+    for (quint32 id : {left, right}) {
+        quint16 x = 0xFFFF;
+        quint16 y = 0xFFFF;
+        video.allocateRegion(id, 64, 96, x, y);
+    }
+    int transfers = 0;
+    const auto connection = QObject::connect(&video, &MirelVideoInterface::imageUpdated, [&] { ++transfers; });
+    const auto valueCount = [&](uchar value) {
+        return size_t(std::count(buffer.begin() + MirelImage::PixelOffset, buffer.end(), value));
+    };
+    MirelRedrawRequest away;
+    away.cursorPoint = QPointF(1000, 1000);
+    mirel.redraw(away);
+    // No request colour (-1): the palette stays; pure green: highlighted marks show white.
+    EXPECT_EQ(MirelImage::paletteEntry(buffer.data(), 0), 0xFFFFFFu);
+    away.red = 0;
+    away.green = 255;
+    away.blue = 0;
+    mirel.redraw(away);
+    EXPECT_EQ(MirelImage::paletteEntry(buffer.data(), 0), 0x00FF00u);
+    EXPECT_EQ(MirelImage::paletteEntry(buffer.data(), 1), 0xFFFFFFu);
+    away.green = 256;
+    away.red = 10;
+    mirel.redraw(away);
+    EXPECT_EQ(MirelImage::paletteEntry(buffer.data(), 0), 0x00FF00u);
+    // Vertical seam (1, 2) of the left fixture: modules of 32 x 32, marks of 7 pixels.
+    select(left, {seamOf(left, 5)});
+    mirel.setAdjustmentMode(8);
+    mirel.interrupt(true);
+    EXPECT_EQ(valueCount(2), 4u * 7u + 4u);
+    EXPECT_EQ(buffer[MirelImage::PixelOffset + 64 * MirelImage::Width + 31], 2); // (31, 64)
+    EXPECT_GE(transfers, 1);
+    // Horizontal seams only: cleared, and nothing dirty to draw again.
+    mirel.setAdjustmentMode(4);
+    EXPECT_EQ(valueCount(2), 0u);
+    const int before = transfers;
+    mirel.redrawImage();
+    EXPECT_EQ(transfers, before);
+    // A missing old object counts as the flag clear.
+    MirelModeState off;
+    mirel.onMirelModeStateChange(nullptr, &off);
+    EXPECT_TRUE(mirel.imageEnabled());
+    mirel.onMirelModeStateChange(&off, nullptr);
+    EXPECT_TRUE(mirel.imageEnabled());
+    MirelModeState on;
+    on.modeActive = true;
+    mirel.onMirelModeStateChange(&on, &off);
+    EXPECT_FALSE(mirel.imageEnabled());
+    QObject::disconnect(connection);
+    video.setImageBuffer(nullptr);
+    video.resetRegions();
+    QCoreApplication::processEvents();
+    video.setOverflowWriter(nullptr);
 }
 
 TEST_F(MirelInterfaceTest, RebuildsTheMembersOfAGroupWhosePlacementChanged)

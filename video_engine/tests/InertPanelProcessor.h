@@ -5,6 +5,8 @@
 
 #include "video_engine/PanelProcessor.h"
 
+#include "mirel/MirelImage.h"
+
 class InertPanelProcessor : public PanelProcessor
 {
 public:
@@ -32,5 +34,5 @@ protected:
     uchar *mirelImage() override { return image; }
 
 private:
-    uchar image[16] = {};
+    uchar image[MirelImage::PixelOffset] = {}; // a header of 0 x 0 pixels
 };

@@ -148,7 +148,7 @@ protected:
               {19, 0x80000000u, QStringLiteral("frame_store_data"), 64}}),
           processor(nullptr, fakeLinks(card, ports))
     {
-        MirelVideoInterface::instance().clear();
+        MirelVideoInterface::instance().resetRegions();
         db.add(MISC_ARRAY_ID, std::make_unique<ProjectProperties>(), projectPropertiesRef.objectId);
         db.add(MISC_ARRAY_ID, std::make_unique<TestPatternProperties>(), testPatternPropertiesRef.objectId);
         db.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoModeState>(), videoModeStateRef.objectId);
@@ -272,7 +272,11 @@ TEST_F(NerinPanelProcessorTest, EcoHeaderAndAdjustmentImageHandOver)
     const uchar *image = MirelVideoInterface::instance().imageBuffer();
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(qFromLittleEndian<quint32>(image), 0x08D41096u);
-    EXPECT_EQ(image[32], 0);
+    // The adjustment interface's palette: entry 0 white, 1 black, 2 grey; 5 onwards black.
+    EXPECT_EQ(qFromLittleEndian<quint32>(image + 32), 0xFFFFFFu);
+    EXPECT_EQ(qFromLittleEndian<quint32>(image + 36), 0u);
+    EXPECT_EQ(qFromLittleEndian<quint32>(image + 40), 0x7D7D7Du);
+    EXPECT_EQ(qFromLittleEndian<quint32>(image + 52), 0u);
     EXPECT_EQ(image[NerinPanelProcessor::EcoBufferBytes - 1], 0);
 }
 
@@ -1189,10 +1193,10 @@ TEST_F(NerinPanelProcessorTest, EngineRebuildTickAndResetOfAnEmptyProject)
 TEST_F(NerinPanelProcessorTest, AdjustmentImageFollowsImageUpdated)
 {
     start();
-    MirelVideoInterface::instance().redrawImage(); // video mode: nothing
+    MirelVideoInterface::instance().clearImage(); // video mode: nothing
     EXPECT_TRUE(sidImages()->transfers().empty());
     processor.setMirelMode(true);
-    MirelVideoInterface::instance().redrawImage();
+    MirelVideoInterface::instance().clearImage();
     EXPECT_EQ(sidImages()->transfers().size(), 1u);
 }
 

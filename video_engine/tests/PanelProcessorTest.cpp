@@ -74,7 +74,7 @@ public:
     std::vector<std::string> calls;
     std::vector<SharedParameterWriteList> batches;
     qint64 interval = 100;
-    uchar image[16] = {};
+    uchar image[MirelImage::PixelOffset] = {}; // a header of 0 x 0 pixels
 
     ParameterWriter recorder()
     {
@@ -178,7 +178,7 @@ protected:
               {PanelArray, 0x80000000u, QStringLiteral("panel"), 2048}})
     {
         Panel::clearLayouts();
-        MirelVideoInterface::instance().clear();
+        MirelVideoInterface::instance().resetRegions();
         db.add(MISC_ARRAY_ID, std::make_unique<CanvasProperties>(), canvasPropertiesRef.objectId);
         db.add(MISC_ARRAY_ID, std::make_unique<VideoProperties>(), videoPropertiesRef.objectId);
         db.add(MISC_ARRAY_ID, std::make_unique<LiveControlProfile>(), liveControlProfileRef.objectId);
