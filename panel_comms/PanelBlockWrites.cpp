@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 
+#include <array>
 #include <cstdio>
 #include <mutex>
 
@@ -53,19 +54,19 @@ void onProfileWritten(const TransactionResult *result)
 
 QByteArray PanelController::RootNodeConfiguration::bytes() const
 {
-    QByteArray out(int(RootNodeConfigurationSize), '\0');
-    auto *bytes = reinterpret_cast<quint8 *>(out.data());
-    for (int i = 0; i < 4; ++i)
+    static_assert(4 + 4 * RootNodeSlots == RootNodeConfigurationSize, "a count and four bytes per slot");
+    std::array<quint8, RootNodeConfigurationSize> bytes{};
+    for (size_t i = 0; i < 4; ++i)
         bytes[i] = quint8(count >> (8 * i));
     for (size_t slot = 0; slot < entries.size(); ++slot) {
         const FixTemplateKey key = PanelNetwork::templateKeyFromValue(entries[slot]);
-        quint8 *at = bytes + 4 + 4 * slot;
-        at[0] = key.productId;
-        at[1] = key.familyId;
-        at[2] = quint8(key.manufacturerId);
-        at[3] = quint8(key.manufacturerId >> 8);
+        const size_t at = 4 + 4 * slot;
+        bytes[at] = key.productId;
+        bytes[at + 1] = key.familyId;
+        bytes[at + 2] = quint8(key.manufacturerId);
+        bytes[at + 3] = quint8(key.manufacturerId >> 8);
     }
-    return out;
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
 }
 
 void PanelController::queueLayoutTransfer(PanelMap::iterator node, int which)
