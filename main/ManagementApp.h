@@ -1,0 +1,187 @@
+#pragma once
+// The application object of the interface program: the QApplication, constructed once before the
+// event loop starts. It owns the engine record, the platform configuration, the project mutex,
+// the translator and the command-line parser, receives the custom events that the engine, the
+// commands and the background threads post to the application, and runs the launch when the
+// ApplicationLaunchedEvent arrives: the progress page, the initialisation, the main window, the
+// start-up hook and the unclean-shutdown notice. It holds the application-wide actions and shows
+// the plain messages of the program.
+//
+// Abstract: the processor-side application derives from it, supplies the pure hooks, creates the
+// one instance (setInstance), adds the command-line options and posts the launch event. The
+// windows are reached only through UserInterface.
+//
+// Main (GUI) thread only. Other threads reach it by posting events (RunOnMainEvent, the video
+// events); the database commit callback queues its call to the main thread and never waits.
+
+#include "appengine/engine/ZentavoAppEngine.h"
+#include "archive/ArchiveTypes.h"
+#include "archive/DatabaseCallbacks.h"
+#include "main/ProjectManagementDelegate.h"
+#include "vortan_core/MessageHandler.h"
+#include "vortan_core/ProgressReporter.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTranslator>
+#include <QUuid>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class FeedbackAction;
+class HistogramEvent;
+class PersistentRecentFiles;
+class PlatformConfiguration;
+class PlatformDefinition;
+class QAction;
+class VideoEvent;
+class VideoPreviewEvent;
+class ZentavoProject;
+class ObjectCreatedEvent;
+class PresetRecordedEvent;
+class FixturesRemovedFromGroupEvent;
+
+namespace Calvio {
+class OperationDelegate;
+}
+
+class ManagementApp : public QApplication, public ProjectManagementDelegate, public MessageHandler
+{
+    Q_OBJECT
+
+public:
+    // The bits of the hardware error code that still count as initialised hardware (0x800,
+    // 0x4000, 0x100000).
+    static constexpr quint32 HardwareInitialisedMask = 0xFFEFB7FF;
+
+    // The application actions, created by the constructor, children of the application object.
+    static QAction *saveAsAction;
+    static QAction *saveCopyAction;
+    static QAction *closeAction;
+    static QAction *shutdownAction;
+    static QAction *mirelAction;
+    static QAction *addSubFixturesAction;
+    static QAction *selectGroupedFixturesAction;
+    static QAction *selectStringAction;
+    static QAction *selectSameTypeAction;
+    static QAction *deleteAction;
+    static FeedbackAction *restoreFactorySettingsAction;
+    static FeedbackAction *formatInternalStorageAction;
+    static QAction *calvioProfilesAction;
+    static QAction *saveLogAction;
+
+    // The one application object, or null.
+    static ManagementApp *instance() { return s_instance; }
+
+    ~ManagementApp() override;
+
+    // The detail alone when the text is empty, else "text (detail)".
+    static QString joinWithDetail(const QString &text, const QString &detail);
+
+    std::shared_ptr<PlatformConfiguration> platformConfiguration() const { return m_platformConfiguration; }
+    std::shared_ptr<const PlatformDefinition> platformDefinition() const;
+    bool isHardwareInitialised() const { return (m_hardwareErrorCode & HardwareInitialisedMask) == 0; }
+    quint32 hardwareErrorCode() const { return m_hardwareErrorCode; }
+    void setHardwareErrorCode(quint32 code) { m_hardwareErrorCode = code; }
+
+    ZentavoAppEngine &engine() { return m_engine; }
+    QCommandLineParser &commandLineParser() { return m_parser; }
+    const std::shared_ptr<std::recursive_timed_mutex> &projectMutex() const { return m_projectMutex; }
+    ProgressReporter &progressHandler() { return m_progressHandler; }
+    QTranslator &translator() { return m_translator; }
+    ZentavoProject *currentProject() const { return m_currentProject.get(); }
+
+    // The callbacks handed to every project database: the commit callback brings the database's
+    // changes to the main thread (queued, never waiting, and nothing while no project is open) and
+    // the watchdog callback marks the interface thread alive.
+    const Archive::DatabaseCallbacks &databaseCallbacks() const { return m_databaseCallbacks; }
+    static void watchdogCallback();
+
+    // The identifier of the unclean-shutdown notification, made once per run.
+    static const QUuid &uncleanShutdownNotificationId();
+
+    // Shows the message once the event loop runs again, after the reporting operation has
+    // returned; messages appear in the order of reporting.
+    void reportMessage(const QString &title, const QString &text);
+
+    bool event(QEvent *event) override;
+
+    // MessageHandler: the text alone behaves as message(text); with a context, showMessage with
+    // the context as title.
+    void report(const QString &text) override;
+    void reportWithContext(const QString &title, const QString &text) override;
+
+    // ProjectManagementDelegate: create, browse and import go to the hooks; the processor side
+    // answers the others.
+    void createProject(const QString &path) override { newProject(path); }
+    void browseAndOpenProject() override;
+    void importProjectFile() override { importProject(); }
+
+    // Hooks (the processor-side application overrides them in this order).
+    virtual void newProject(const QString &path);
+    virtual void promptSaveProjectAs();
+    virtual void closeProject(bool confirm);
+    virtual void importProject() { }
+    virtual bool isBusy() const;
+    virtual Calvio::OperationDelegate *calvioOperationDelegate() = 0;
+    virtual void videoEvent(VideoEvent *event);
+    virtual void histogramEvent(HistogramEvent *event);
+    virtual void retranslateActions();
+    virtual void message(const QString &text);
+    virtual void message(const QString &title, const QString &text);
+    virtual void showMessage(const QString &title, const QString &text);
+    virtual void requestShutdown(bool confirm) = 0;
+    virtual void backupProject();
+    virtual bool canLaunch() { return true; }
+    virtual void onLaunched() { }
+    virtual void beginMirelMode(bool showProgress);
+
+public slots:
+    void spawnCalvioProfilesUploadDialog();
+
+protected:
+    ManagementApp(int &argc, char **argv);
+    // The subclass's creation function registers the one instance.
+    static void setInstance(ManagementApp *app) { s_instance = app; }
+
+    // The launch, run on ApplicationLaunchedEvent.
+    void applicationLaunchedEvent();
+    // The initialisation with the launch's progress handler: true when the hardware and the back
+    // end came up.
+    virtual bool initialise(ProgressReporter &progress);
+    // The interface texts in the current language.
+    virtual void retranslate();
+
+    // The database's commit, on the main thread; does nothing while no project is open.
+    virtual void archiveEditCallback(Archive::DatabaseId databaseId);
+
+private:
+    void createActions();
+    void handleVideoPreview(const VideoPreviewEvent &event);
+    void handleObjectCreated(const ObjectCreatedEvent &event);
+    void handlePresetRecorded(const PresetRecordedEvent &event);
+    void handleFixturesRemovedFromGroup(const FixturesRemovedFromGroupEvent &event);
+    void showUncleanShutdownNotice();
+    void onDatabaseCommit(Archive::DatabaseId databaseId);
+
+    static ManagementApp *s_instance;
+
+    QCommandLineParser m_parser;
+    quint32 m_hardwareErrorCode = 0;
+    ZentavoAppEngine m_engine;
+    std::unique_ptr<ZentavoProject> m_currentProject;
+    bool m_autoSave = false;
+    std::unique_ptr<PersistentRecentFiles> m_recentFiles;
+    std::optional<qint32> m_commonGroup;
+    bool m_inputRateValid = false;
+    bool m_hasConfiguredFixtures = false;
+    Archive::DatabaseCallbacks m_databaseCallbacks;
+    std::shared_ptr<PlatformConfiguration> m_platformConfiguration;
+    ProgressReporter m_progressHandler;
+    std::shared_ptr<std::recursive_timed_mutex> m_projectMutex;
+    bool m_savedLiveControl = false;
+    QTranslator m_translator;
+    bool m_launched = false;
+};

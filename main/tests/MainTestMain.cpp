@@ -1,0 +1,18 @@
+// The test main: the one application object, offscreen, with its settings in a temporary folder.
+#include "main/tests/TestManagementApp.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char **argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QTemporaryDir config;
+    setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    TestManagementApp app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The application object of the tests: supplies the pure hooks and records the other hooks it is
+// asked for, as "<hook>" or "<hook> <argument>".
+
+#include "main/ManagementApp.h"
+
+#include <QStringList>
+
+class TestManagementApp : public ManagementApp
+{
+public:
+    TestManagementApp(int &argc, char **argv) : ManagementApp(argc, argv) { setInstance(this); }
+
+    static TestManagementApp *instance() { return static_cast<TestManagementApp *>(ManagementApp::instance()); }
+
+    Calvio::OperationDelegate *calvioOperationDelegate() override
+    {
+        calls << QStringLiteral("calvioOperationDelegate");
+        return nullptr;
+    }
+    void requestShutdown(bool confirm) override { calls << QStringLiteral("requestShutdown %1").arg(confirm); }
+    void promptSaveProjectAs() override { calls << QStringLiteral("promptSaveProjectAs"); }
+    void backupProject() override { calls << QStringLiteral("backupProject"); }
+    void closeProject(bool confirm) override { calls << QStringLiteral("closeProject %1").arg(confirm); }
+    void beginMirelMode(bool showProgress) override { calls << QStringLiteral("beginMirelMode %1").arg(showProgress); }
+    bool canLaunch() override
+    {
+        calls << QStringLiteral("canLaunch");
+        return launchAllowed;
+    }
+    void onLaunched() override { calls << QStringLiteral("onLaunched"); }
+    void openProjectFile(const QString &) override { }
+    void exportProjectFile(const QString &) override { }
+    void deleteProjectFile(const QString &) override { }
+
+    using ManagementApp::retranslate;
+
+    QStringList calls;
+    bool launchAllowed = true;
+
+protected:
+    bool initialise(ProgressReporter &progress) override
+    {
+        calls << QStringLiteral("initialise ") + progress.text();
+        return ManagementApp::initialise(progress);
+    }
+};
