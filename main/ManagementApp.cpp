@@ -1,14 +1,27 @@
 #include "main/ManagementApp.h"
 
+#include "appengine/actions/ActionManager.h"
 #include "appengine/engine/ToolSet.h"
+#include "appengine/layers/LayerCache.h"
 #include "appengine/notifications/NotificationController.h"
+#include "appengine/notifications_settings/NotificationsSettings.h"
 #include "appengine/object_models/ArchiveObjectEvent.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/settings/PersistentRecentFiles.h"
+#include "appengine/settings/ZentavoPreferences.h"
 #include "appengine/state/StateMachine.h"
+#include "fixture_library/FixtureLibrary.h"
 #include "main/ApplicationEvents.h"
 #include "main/UserInterface.h"
+#include "models/AddFixtureProxyModel.h"
+#include "models/LogFilterModel.h"
+#include "notifications_dispatch/EventProcessor.h"
+#include "platform_configurations/CaskoPlatformConfiguration.h"
+#include "platform_configurations/DunloPlatformConfiguration.h"
+#include "platform_configurations/FerroPlatformConfiguration.h"
+#include "platform_configurations/OrlenPlatformConfiguration.h"
 #include "platform_configurations/PlatformConfiguration.h"
+#include "platform_configurations/VarroPlatformConfiguration.h"
 #include "video_engine/VideoEngineEvents.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/SoftwareWatchdog.h"
@@ -110,6 +123,15 @@ ManagementApp::ManagementApp(int &argc, char **argv)
 
 ManagementApp::~ManagementApp()
 {
+    ActionManager::destroyInstance();
+    ZentavoPreferences::destroyInstance();
+    if (m_createdProcessorProperties)
+        ProcessorProperties::destroy();
+    ZentavoSelectionManager::destroyInstance();
+    m_recentFiles.reset();
+    m_platformConfiguration.reset();
+    m_currentProject.reset();
+    m_engine.shutdown();
     // The actions are children of this object and go with it.
     saveAsAction = saveCopyAction = closeAction = shutdownAction = mirelAction = nullptr;
     addSubFixturesAction = selectGroupedFixturesAction = selectStringAction = selectSameTypeAction = nullptr;
@@ -293,11 +315,124 @@ void ManagementApp::showUncleanShutdownNotice()
 
 bool ManagementApp::initialise(ProgressReporter &progress)
 {
-    // The services, engine and project database are built in their fixed order here; until then
-    // the launch runs with the engine record as constructed.
     progress.beginStage(5);
+    m_engine.createLogModel();
+
+    const bool hardwareReady = initialiseHardware(progress);
+    auto *properties = ProcessorProperties::create();
+    m_createdProcessorProperties = true;
+    connect(properties, &ProcessorProperties::changed, this,
+            [this](ProcessorProperties::Data oldData, ProcessorProperties::Data newData) {
+                processorPropertiesChanged(oldData, newData);
+            });
+    properties->load();
+    progress.advance();
+
+    m_engine.initialise();
+    setLogFilterLevel(properties->data().logLevel);
+    LayerCache::create();
+
+    auto *selection = ZentavoSelectionManager::createInstance(m_engine.toolSet->propertyWidgetList.get(),
+                                                              m_engine.panelTopology.get());
+    connect(LayerCache::instance(), &LayerCache::visibleFixturesChanged, selection,
+            [selection](const Bitvector &, const Bitvector &deselect) {
+                selection->selectFixtures(deselect, SelectionManager::Deselect);
+            });
+
+    m_recentFiles = std::make_unique<PersistentRecentFiles>(QStringLiteral("File/RecentFile"), 5);
+    m_recentFiles->setCaseSensitivity(Qt::CaseInsensitive);
+    m_recentFiles->load();
+
+    progress.advance();
+    progress.setText(tr("Initialising fixture library"));
+    initialiseFixtureLibrary();
+    if (m_engine.fixtureLibrary && m_engine.toolSet->addFixtureProxyModel)
+        m_engine.toolSet->addFixtureProxyModel->setSourceModel(m_engine.fixtureLibrary->fixtureLibraryModel());
+
+    progress.advance();
+    progress.setText(tr("Loading Live Controls"));
+
+    if (m_engine.eventProcessor)
+        installEventFilter(m_engine.eventProcessor.get());
+    applyNotificationSettings();
+    progress.advance();
+    if (auto *settings = m_engine.notificationsSettings.get()) {
+        connect(settings, &NotificationsSettings::changed, this, [this] { applyNotificationSettings(); });
+        connect(settings, &NotificationsSettings::committed, this, [this] { applyNotificationSettings(); });
+    }
+
+    const bool backendReady = startBackend(progress);
     progress.endStage();
-    return true;
+    return hardwareReady && backendReady;
+}
+
+void ManagementApp::setLogFilterLevel(quint32 level)
+{
+    if (m_engine.toolSet && m_engine.toolSet->logFilterModel)
+        m_engine.toolSet->logFilterModel->setLevel(level);
+}
+
+void ManagementApp::processorPropertiesChanged(const ProcessorProperties::Data &oldData,
+                                               const ProcessorProperties::Data &newData)
+{
+    if (oldData.logLevel != newData.logLevel)
+        setLogFilterLevel(newData.logLevel);
+}
+
+void ManagementApp::selectPlatform(quint32 type, bool variant)
+{
+    if (m_platformConfiguration && m_platformConfiguration->definition() &&
+        m_platformConfiguration->definition()->platformType() == PlatformType(type) &&
+        m_platformConfiguration->variant() == variant)
+        return;
+    m_engine.setUpProcessorStatus(type);
+
+    std::shared_ptr<PlatformConfiguration> configuration;
+    if (m_modelFactory) {
+        const bool hardware = isHardwareInitialised();
+        auto &factory = *m_modelFactory;
+        switch (type) {
+        case 0:
+            configuration = std::make_shared<CaskoPlatformConfiguration>(variant, hardware, m_engine, factory, this);
+            break;
+        case 1:
+            configuration = std::make_shared<DunloPlatformConfiguration>(variant, hardware, m_engine, factory, this);
+            break;
+        case 2:
+            configuration = std::make_shared<FerroPlatformConfiguration>(variant, hardware, m_engine, factory, this);
+            break;
+        case 3:
+            configuration = std::make_shared<VarroPlatformConfiguration>(variant, hardware, m_engine, factory, this);
+            break;
+        case 6:
+            configuration = std::make_shared<OrlenPlatformConfiguration>(variant, hardware, m_engine, factory, this);
+            break;
+        default:
+            break;
+        }
+    } else {
+        logMessage(LogPriorities::Error, "No platform configuration for type %u: no model factory", type);
+    }
+    m_platformConfiguration = std::move(configuration);
+    platformConfigurationChanged();
+    if (m_platformConfiguration && isHardwareInitialised())
+        m_engine.setPlatform(*m_platformConfiguration);
+}
+
+void ManagementApp::shutdown()
+{
+    UserInterface::instance().destroyMainWindow();
+    m_engine.shutdown();
+}
+
+void ManagementApp::destroyInstance()
+{
+    ManagementApp *app = s_instance;
+    if (!app)
+        return;
+    app->shutdown();
+    delete app;
+    s_instance = nullptr;
 }
 
 void ManagementApp::retranslate()

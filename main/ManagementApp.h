@@ -20,6 +20,7 @@
 #include "main/ProjectManagementDelegate.h"
 #include "vortan_core/MessageHandler.h"
 #include "vortan_core/ProgressReporter.h"
+#include "zentavo_session_data/ProcessorProperties.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -31,6 +32,7 @@
 #include <optional>
 
 class FeedbackAction;
+class PlatformModelFactory;
 class HistogramEvent;
 class PersistentRecentFiles;
 class PlatformConfiguration;
@@ -75,7 +77,28 @@ public:
     // The one application object, or null.
     static ManagementApp *instance() { return s_instance; }
 
+    // Deletes the application-wide singletons (all but the layer cache, which lives until the
+    // process ends), the recent files and the engine.
     ~ManagementApp() override;
+
+    // After the event loop has returned: the hook shutdown, then the application object goes and
+    // the instance pointer is cleared. Once.
+    static void destroyInstance();
+
+    // The initialisation between the launch event and the main window, in its fixed order, with
+    // the launch's progress handler: true when both initialiseHardware and startBackend answered
+    // true; a false answer does not stop the sequence.
+    bool initialise(ProgressReporter &progress);
+
+    // Keeps the configuration when one of the type and variant exists; otherwise replaces it by a
+    // new configuration of the type (0 Casko, 1 Dunlo, 2 Ferro, 3 Varro, 6 Orlen; other types
+    // none), tells platformConfigurationChanged and, with initialised hardware, the engine.
+    void selectPlatform(quint32 type, bool variant);
+    // The factory of the configurations' models, supplied by the processor side; not owned. Without
+    // one selectPlatform creates no configuration.
+    void setPlatformModelFactory(PlatformModelFactory *factory) { m_modelFactory = factory; }
+
+    PersistentRecentFiles *recentFiles() const { return m_recentFiles.get(); }
 
     // The detail alone when the text is empty, else "text (detail)".
     static QString joinWithDetail(const QString &text, const QString &detail);
@@ -137,6 +160,16 @@ public:
     virtual bool canLaunch() { return true; }
     virtual void onLaunched() { }
     virtual void beginMirelMode(bool showProgress);
+    virtual void initialiseFixtureLibrary() = 0;
+    // Destroys the main window, tears down the engine objects.
+    virtual void shutdown();
+    virtual void platformConfigurationChanged() { }
+    // Follows the log level of the processor properties in the log filter.
+    virtual void processorPropertiesChanged(const ProcessorProperties::Data &oldData,
+                                            const ProcessorProperties::Data &newData);
+    virtual void applyNotificationSettings() { }
+    virtual bool startBackend(ProgressReporter &) { return true; }
+    virtual bool initialiseHardware(ProgressReporter &) { return true; }
 
 public slots:
     void spawnCalvioProfilesUploadDialog();
@@ -148,9 +181,6 @@ protected:
 
     // The launch, run on ApplicationLaunchedEvent.
     void applicationLaunchedEvent();
-    // The initialisation with the launch's progress handler: true when the hardware and the back
-    // end came up.
-    virtual bool initialise(ProgressReporter &progress);
     // The interface texts in the current language.
     virtual void retranslate();
 
@@ -165,6 +195,7 @@ private:
     void handleFixturesRemovedFromGroup(const FixturesRemovedFromGroupEvent &event);
     void showUncleanShutdownNotice();
     void onDatabaseCommit(Archive::DatabaseId databaseId);
+    void setLogFilterLevel(quint32 level);
 
     static ManagementApp *s_instance;
 
@@ -184,4 +215,6 @@ private:
     bool m_savedLiveControl = false;
     QTranslator m_translator;
     bool m_launched = false;
+    PlatformModelFactory *m_modelFactory = nullptr;
+    bool m_createdProcessorProperties = false;
 };

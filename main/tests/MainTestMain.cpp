@@ -13,6 +13,8 @@ int main(int argc, char **argv)
     QTemporaryDir config;
     setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
     ::testing::InitGoogleTest(&argc, argv);
-    TestManagementApp app(argc, argv);
-    return RUN_ALL_TESTS();
+    new TestManagementApp(argc, argv);
+    const int result = RUN_ALL_TESTS();
+    ManagementApp::destroyInstance();
+    return result;
 }

@@ -1,9 +1,13 @@
 #include "main/tests/TestManagementApp.h"
 
+#include "appengine/layers/LayerCache.h"
 #include "appengine/notifications/NotificationController.h"
+#include "appengine/selection/ZentavoSelectionManager.h"
+#include "appengine/settings/PersistentRecentFiles.h"
 #include "hardware/UnitSeams.h"
 #include "main/ApplicationEvents.h"
 #include "main/UserInterface.h"
+#include "platform_configurations/tests/RecordingModelFactory.h"
 #include "video_engine/VideoEngineEvents.h"
 #include "vortan_widgets/FeedbackAction.h"
 #include "zentavo_objects/CanvasCapacity.h"
@@ -53,6 +57,36 @@ template<class T> int metaCompare(const T &a, const T &b)
     int result = 2;
     EXPECT_TRUE(QMetaType::compare(&a, &b, qMetaTypeId<T>(), &result));
     return result;
+}
+
+// The simulated unit's file system for the whole run: its data partition holds the processor
+// properties and the crash marker.
+struct UnitRoot
+{
+    UnitRoot()
+    {
+        Hardware::UnitSeams unit;
+        unit.roots = Hardware::StorageRoots(root.path());
+        seams = std::make_unique<Hardware::ScopedUnitSeams>(unit);
+        QDir().mkpath(dataDirectory() + QStringLiteral("/crash_dumps"));
+        QDir().mkpath(storageDirectory());
+    }
+    QTemporaryDir root;
+    std::unique_ptr<Hardware::ScopedUnitSeams> seams;
+};
+
+UnitRoot &unitRoot()
+{
+    static UnitRoot root;
+    return root;
+}
+
+// Launches the application once per process (the launch runs once).
+void launch()
+{
+    unitRoot();
+    ApplicationLaunchedEvent launched;
+    QCoreApplication::sendEvent(&app(), &launched);
 }
 
 } // namespace
@@ -389,16 +423,13 @@ TEST_F(ManagementAppTest, ReportedMessagesAppearAfterTheOperationInOrder)
     EXPECT_EQ(boxes[1].text, QStringLiteral("second"));
 }
 
-// Runs last among the launch-dependent cases: the launch happens once per process.
+// The first case that launches: the launch happens once per process.
 TEST_F(ManagementAppTest, LaunchRunsOnceAndReportsAnUncleanShutdown)
 {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    Hardware::UnitSeams unit;
-    unit.roots = Hardware::StorageRoots(root.path());
-    Hardware::ScopedUnitSeams seams(unit);
+    unitRoot();
+    if (headless().hasMainWindow())
+        GTEST_SKIP() << "launched by an earlier case";
     const QString marker = dataDirectory() + QStringLiteral("/crash_dumps/.unclean_exit");
-    ASSERT_TRUE(QDir().mkpath(dataDirectory() + QStringLiteral("/crash_dumps")));
     {
         QFile file(marker);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -424,9 +455,9 @@ TEST_F(ManagementAppTest, LaunchRunsOnceAndReportsAnUncleanShutdown)
     app().launchAllowed = true;
     QCoreApplication::postEvent(&app(), new ApplicationLaunchedEvent);
     QCoreApplication::processEvents();
-    EXPECT_EQ(app().calls,
-              (QStringList{QStringLiteral("canLaunch"), QStringLiteral("initialise Starting"),
-                           QStringLiteral("onLaunched")}));
+    EXPECT_EQ(app().calls.join(QStringLiteral(", ")).toStdString(),
+              "canLaunch, initialiseHardware Starting, initialiseFixtureLibrary, applyNotificationSettings, "
+              "startBackend Loading Live Controls, onLaunched");
     EXPECT_EQ(headless().events(),
               (std::vector<QString>{QStringLiteral("create main window"), QStringLiteral("progress page"),
                                     QStringLiteral("engine"), QStringLiteral("hardware state 0"),
@@ -449,4 +480,96 @@ TEST_F(ManagementAppTest, LaunchRunsOnceAndReportsAnUncleanShutdown)
     QCoreApplication::sendEvent(&app(), &again);
     EXPECT_TRUE(app().calls.isEmpty());
     NotificationController::removeListener(listener);
+}
+
+TEST_F(ManagementAppTest, InitialisationCreatesTheSingletonsOnce)
+{
+    launch();
+    ASSERT_TRUE(headless().hasMainWindow());
+    EXPECT_NE(LayerCache::instance(), nullptr);
+    EXPECT_NE(ZentavoSelectionManager::instance(), nullptr);
+    EXPECT_NE(ProcessorProperties::instance(), nullptr);
+    ASSERT_NE(app().recentFiles(), nullptr);
+    EXPECT_EQ(app().recentFiles()->keyPrefix(), QStringLiteral("File/RecentFile"));
+    EXPECT_TRUE(app().engine().toolSetReady);
+    EXPECT_NE(app().engine().logModel, nullptr);
+
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(ProcessorProperties::create(), "Assert: '!instance' is FALSE");
+    EXPECT_DEATH(LayerCache::create(), "Assert: '!instance' is FALSE");
+}
+
+TEST_F(ManagementAppTest, AFailedHardwareHookDoesNotStopTheSequence)
+{
+    // The initialisation runs once per process: a child started afresh runs this one.
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const auto child = [] {
+        unitRoot();
+        app().hardwareAnswer = false;
+        app().calls.clear();
+        ProgressReporter progress;
+        const bool result = app().initialise(progress);
+        const QStringList expected{QStringLiteral("initialiseHardware "), QStringLiteral("initialiseFixtureLibrary"),
+                                   QStringLiteral("applyNotificationSettings"),
+                                   QStringLiteral("startBackend Loading Live Controls")};
+        std::exit(!result && app().calls == expected && LayerCache::instance() ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ManagementAppTest, SelectPlatformKeepsTheSameTypeAndVariant)
+{
+    launch();
+    configuration_test::Log log;
+    configuration_test::RecordingModelFactory factory(log);
+    app().setPlatformModelFactory(&factory);
+
+    const struct
+    {
+        quint32 type;
+        bool variant;
+        // A new configuration (or none) replaced the old one.
+        bool created;
+        bool exists;
+    } rows[] = {
+        {6, false, true, true},  {6, false, false, true}, {6, true, true, true},   {3, true, true, true},
+        {4, false, true, false}, {5, false, true, false}, {7, false, true, false}, {0, false, true, true},
+        {1, false, true, true},  {2, true, true, true},   {2, true, false, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << "type " << row.type << " variant " << row.variant);
+        const auto before = app().platformConfiguration();
+        app().calls.clear();
+        app().selectPlatform(row.type, row.variant);
+        const auto after = app().platformConfiguration();
+        if (!row.created) {
+            EXPECT_EQ(after, before);
+        } else if (row.exists) {
+            EXPECT_NE(after, before);
+        }
+        EXPECT_EQ(app().calls.size(), row.created ? 1 : 0);
+        EXPECT_EQ(bool(after), row.exists);
+        if (after) {
+            EXPECT_EQ(after->definition()->platformType(), PlatformType(row.type));
+            EXPECT_EQ(after->variant(), row.variant);
+            EXPECT_EQ(app().platformDefinition(), after->definition());
+            EXPECT_EQ(app().engine().platformModel, row.type);
+        }
+    }
+    app().setPlatformModelFactory(nullptr);
+    app().selectPlatform(6, true);
+    EXPECT_FALSE(app().platformConfiguration()) << "no factory, no configuration";
+}
+
+TEST_F(ManagementAppTest, DestroyInstanceShutsDownAndLeavesTheLayerCache)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const auto child = [] {
+        launch();
+        ManagementApp::destroyInstance();
+        const bool gone = !ManagementApp::instance() && !ZentavoSelectionManager::instance() &&
+            !headless().hasMainWindow() && LayerCache::instance() && !ManagementApp::saveAsAction;
+        std::exit(gone ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }

@@ -33,15 +33,22 @@ public:
     void exportProjectFile(const QString &) override { }
     void deleteProjectFile(const QString &) override { }
 
+    void initialiseFixtureLibrary() override { calls << QStringLiteral("initialiseFixtureLibrary"); }
+    void platformConfigurationChanged() override { calls << QStringLiteral("platformConfigurationChanged"); }
+    void applyNotificationSettings() override { calls << QStringLiteral("applyNotificationSettings"); }
+    bool startBackend(ProgressReporter &progress) override
+    {
+        calls << QStringLiteral("startBackend ") + progress.text();
+        return true;
+    }
+    bool initialiseHardware(ProgressReporter &progress) override
+    {
+        calls << QStringLiteral("initialiseHardware ") + progress.text();
+        return hardwareAnswer;
+    }
     using ManagementApp::retranslate;
 
     QStringList calls;
     bool launchAllowed = true;
-
-protected:
-    bool initialise(ProgressReporter &progress) override
-    {
-        calls << QStringLiteral("initialise ") + progress.text();
-        return ManagementApp::initialise(progress);
-    }
+    bool hardwareAnswer = true;
 };
