@@ -7,11 +7,14 @@
 #include "appengine/notifications_settings/NotificationsSettings.h"
 #include "appengine/object_models/ArchiveObjectEvent.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
+#include "appengine/settings/ApplicationVersion.h"
 #include "appengine/settings/PersistentRecentFiles.h"
 #include "appengine/settings/ZentavoPreferences.h"
 #include "appengine/state/StateMachine.h"
 #include "fixture_library/FixtureLibrary.h"
 #include "main/ApplicationEvents.h"
+#include "main/CrashClientInfo.h"
+#include "main/QtMessageLog.h"
 #include "main/UserInterface.h"
 #include "models/AddFixtureProxyModel.h"
 #include "models/LogFilterModel.h"
@@ -22,6 +25,7 @@
 #include "platform_configurations/OrlenPlatformConfiguration.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "platform_configurations/VarroPlatformConfiguration.h"
+#include "processor_comms/SharedClientInfo.h"
 #include "video_engine/VideoEngineEvents.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/SoftwareWatchdog.h"
@@ -34,6 +38,7 @@
 #include "zentavo_session_data/ZentavoProject.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QMetaType>
@@ -317,6 +322,8 @@ bool ManagementApp::initialise(ProgressReporter &progress)
 {
     progress.beginStage(5);
     m_engine.createLogModel();
+    qInstallMessageHandler(qtMessageHandler);
+    writeCrashInfo();
 
     const bool hardwareReady = initialiseHardware(progress);
     auto *properties = ProcessorProperties::create();
@@ -327,6 +334,15 @@ bool ManagementApp::initialise(ProgressReporter &progress)
             });
     properties->load();
     progress.advance();
+
+    auto *preferences = ZentavoPreferences::instance();
+    connect(preferences, &Preferences::valueChanged, this, &ManagementApp::handlePreferenceValueChange);
+    if (SharedClientInfo *info = m_engine.sharedClientInfo.get()) {
+        CrashClientInfo::setCrashRestartTimeout(*info,
+                                                preferences->value(ZentavoPreferences::CrashRestartTimeout).toUInt());
+        CrashClientInfo::setShowCrashDialog(*info, preferences->value(ZentavoPreferences::ShowCrashDialog).toBool());
+    }
+    changeAppLanguage(preferences->value(ZentavoPreferences::Language).toString());
 
     m_engine.initialise();
     setLogFilterLevel(properties->data().logLevel);
@@ -362,6 +378,7 @@ bool ManagementApp::initialise(ProgressReporter &progress)
     }
 
     const bool backendReady = startBackend(progress);
+    connect(this, &ManagementApp::onLanguageChange, this, &ManagementApp::retranslate);
     progress.endStage();
     return hardwareReady && backendReady;
 }
@@ -439,6 +456,70 @@ void ManagementApp::retranslate()
 {
     retranslateActions();
     m_engine.retranslate();
+    if (m_platformConfiguration)
+        m_platformConfiguration->retranslate();
+    ActionManager::instance()->retranslate();
+    ZentavoPreferences::instance()->retranslate();
+}
+
+void ManagementApp::changeAppLanguage(const QString &language)
+{
+    const QString file = QStringLiteral(":translations/corvane_%1.qm").arg(language);
+    if (!m_translator.load(file, QString(), QString(), QString()))
+        logMessage(LogPriorities::Warning, "No interface translation %s", qPrintable(file));
+    installTranslator(&m_translator);
+    emit onLanguageChange();
+}
+
+void ManagementApp::handlePreferenceValueChange(uint id, const QVariant &value)
+{
+    SharedClientInfo *info = m_engine.sharedClientInfo.get();
+    switch (id) {
+    case ZentavoPreferences::CrashRestartTimeout:
+        if (info)
+            CrashClientInfo::setCrashRestartTimeout(*info, value.toUInt());
+        break;
+    case ZentavoPreferences::ShowCrashDialog:
+        if (info)
+            CrashClientInfo::setShowCrashDialog(*info, value.toBool());
+        break;
+    case ZentavoPreferences::Language:
+        changeAppLanguage(value.toString());
+        break;
+    default:
+        break;
+    }
+}
+
+void ManagementApp::writeCrashInfo()
+{
+    SharedClientInfo *info = m_engine.sharedClientInfo.get();
+    if (!info)
+        return;
+    const QString folder = dataDirectory() + QStringLiteral("/crash_dumps");
+    if (!QDir(folder).exists() && !QDir().mkpath(folder))
+        logMessage(LogPriorities::Warning, "Could not create %s", qPrintable(folder));
+    CrashClientInfo::write(*info, applicationSoftwareVersion(), buildRevision(), applicationFilePath(), folder);
+}
+
+const QUuid ManagementApp::OldProjectNotificationId(QStringLiteral("{2243AB2A-8490-43D6-A360-D845AEB02A82}"));
+const QUuid
+    ManagementApp::ProjectVersionChangedNotificationId(QStringLiteral("{626F39E4-E340-46E8-96E0-CA74BC3A0890}"));
+
+std::function<QString()> ManagementApp::notificationText(const QUuid &id, const QString &argument)
+{
+    if (id == OldProjectNotificationId)
+        return [] {
+            return tr("This project file was created in an earlier version of software so is not compatible with "
+                      "Umbrel or Zez Odi Duroz.\nTo use these features, please create a new project file using the "
+                      "latest software version.");
+        };
+    if (id == ProjectVersionChangedNotificationId)
+        return [argument] {
+            return tr("The project file version has changed. A backup of the old project (%1) has been created.")
+                .arg(argument);
+        };
+    return [] { return QString(); };
 }
 
 bool ManagementApp::isBusy() const

@@ -27,6 +27,7 @@
 #include <QTranslator>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -122,6 +123,17 @@ public:
     const Archive::DatabaseCallbacks &databaseCallbacks() const { return m_databaseCallbacks; }
     static void watchdogCallback();
 
+    // The two fixed identifiers of the project-version notifications: project too old for the
+    // newer colour features, and project file version changed with a backup made.
+    static const QUuid OldProjectNotificationId;
+    static const QUuid ProjectVersionChangedNotificationId;
+    // The text of a notification raised by identifier, translated on every call; empty for other
+    // identifiers. The argument fills the version-changed text.
+    static std::function<QString()> notificationText(const QUuid &id, const QString &argument);
+
+    // Fills the crash client information of the engine record; nothing without one.
+    void writeCrashInfo();
+
     // The identifier of the unclean-shutdown notification, made once per run.
     static const QUuid &uncleanShutdownNotificationId();
 
@@ -171,8 +183,20 @@ public:
     virtual bool startBackend(ProgressReporter &) { return true; }
     virtual bool initialiseHardware(ProgressReporter &) { return true; }
 
+signals:
+    // After a language switch.
+    void onLanguageChange();
+
 public slots:
     void spawnCalvioProfilesUploadDialog();
+    // Loads ":translations/corvane_<language>.qm" (an empty translator when it cannot) and installs
+    // it, then emits onLanguageChange.
+    void changeAppLanguage(const QString &language);
+    // Preference 7 and 8 into the crash client information, 10 switches the language.
+    void handlePreferenceValueChange(uint id, const QVariant &value);
+    // The interface texts in the current language: the actions, the engine, the platform
+    // configuration, the action manager and the preferences.
+    virtual void retranslate();
 
 protected:
     ManagementApp(int &argc, char **argv);
@@ -181,8 +205,6 @@ protected:
 
     // The launch, run on ApplicationLaunchedEvent.
     void applicationLaunchedEvent();
-    // The interface texts in the current language.
-    virtual void retranslate();
 
     // The database's commit, on the main thread; does nothing while no project is open.
     virtual void archiveEditCallback(Archive::DatabaseId databaseId);

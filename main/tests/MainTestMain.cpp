@@ -14,6 +14,9 @@ int main(int argc, char **argv)
     setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
     ::testing::InitGoogleTest(&argc, argv);
     new TestManagementApp(argc, argv);
+#ifdef CORVANE_TEST_TRANSLATION
+    Q_INIT_RESOURCE(test_translations);
+#endif
     const int result = RUN_ALL_TESTS();
     ManagementApp::destroyInstance();
     return result;

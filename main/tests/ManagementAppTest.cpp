@@ -30,11 +30,6 @@
 
 namespace {
 
-TestManagementApp &app()
-{
-    return *TestManagementApp::instance();
-}
-
 HeadlessUserInterface &headless()
 {
     return static_cast<HeadlessUserInterface &>(UserInterface::instance());

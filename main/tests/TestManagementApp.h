@@ -52,3 +52,9 @@ public:
     bool launchAllowed = true;
     bool hardwareAnswer = true;
 };
+
+// The one application object of the test program.
+inline TestManagementApp &app()
+{
+    return *TestManagementApp::instance();
+}
