@@ -6,11 +6,16 @@
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
 #include "appengine/object_models/ArchiveObjectEvent.h"
+#include "appengine/project_loading/ProjectCompatibility.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/settings/ApplicationVersion.h"
 #include "appengine/settings/PersistentRecentFiles.h"
 #include "appengine/settings/ZentavoPreferences.h"
 #include "appengine/state/StateMachine.h"
+#include "archive/Archive.h"
+#include "archive/ArchiveException.h"
+#include "archive/Database.h"
+#include "archive/EditTransaction.h"
 #include "fixture_library/FixtureLibrary.h"
 #include "main/ApplicationEvents.h"
 #include "main/CrashClientInfo.h"
@@ -368,6 +373,12 @@ bool ManagementApp::initialise(ProgressReporter &progress)
     progress.advance();
     progress.setText(tr("Loading Live Controls"));
 
+    m_projectDatabaseId = Archive::createDatabase(projectDatabaseSettings(), projectDirectoryTable());
+    Archive::database(m_projectDatabaseId).setCallbacks(m_databaseCallbacks);
+    // The project is the current database of every edit, also when another database (the session
+    // archive) was created before it.
+    Archive::setCurrentDatabaseId(m_projectDatabaseId);
+
     if (m_engine.eventProcessor)
         installEventFilter(m_engine.eventProcessor.get());
     applyNotificationSettings();
@@ -381,6 +392,44 @@ bool ManagementApp::initialise(ProgressReporter &progress)
     connect(this, &ManagementApp::onLanguageChange, this, &ManagementApp::retranslate);
     progress.endStage();
     return hardwareReady && backendReady;
+}
+
+std::optional<PlatformInfo> ManagementApp::platformInfo(bool, const NewProjectData *)
+{
+    auto definition = platformDefinition();
+    if (!definition)
+        return std::nullopt;
+    return PlatformInfo{false, true, std::move(definition)};
+}
+
+bool ManagementApp::loadProject(const DatabaseOpenParameters &, const NewProjectData *newProject)
+{
+    const QString title = newProject ? tr("Project cannot be created") : tr("Project cannot be loaded");
+    const auto platform = platformInfo(newProject != nullptr, newProject);
+    if (!platform || !platform->definition) {
+        // Every open would fail without a word on a unit whose product type selects no platform.
+        logMessage(LogPriorities::Error, "Project not loaded: no hardware platform is selected");
+        reportMessage(title, tr("No hardware platform is selected."));
+        return false;
+    }
+    try {
+        Archive::EditTransaction transaction;
+        const ProjectCompatibility checker{platform->definition.get(), platform->checkFlag};
+        QString reason;
+        if (!checker.check(reason)) {
+            logQString(LogPriorities::Warning, title + QStringLiteral(": ") + reason);
+            reportMessage(title, reason);
+            return false;
+        }
+        if (platform->liveProject)
+            checker.fixUp();
+        transaction.commit();
+        return true;
+    } catch (const Archive::archive_exception &error) {
+        logMessage(LogPriorities::Error, "%s: %s", qPrintable(title), error.what());
+        reportMessage(title, QString::fromLocal8Bit(error.what()));
+        return false;
+    }
 }
 
 void ManagementApp::setLogFilterLevel(quint32 level)

@@ -17,6 +17,7 @@
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "archive/ArchiveTypes.h"
 #include "archive/DatabaseCallbacks.h"
+#include "main/ProjectDatabase.h"
 #include "main/ProjectManagementDelegate.h"
 #include "vortan_core/MessageHandler.h"
 #include "vortan_core/ProgressReporter.h"
@@ -101,6 +102,15 @@ public:
 
     PersistentRecentFiles *recentFiles() const { return m_recentFiles.get(); }
 
+    // The project database, created by the initialisation; INVALID_ID before.
+    Archive::DatabaseId projectDatabaseId() const { return m_projectDatabaseId; }
+    // Turns the freshly read (or empty, for a new project) current database into a usable project
+    // in one edit transaction: population, the compatibility check, migration, the fix-ups of a
+    // live project and the new-project choices, committed together. False, with one message
+    // reported after the load, when the hardware cannot show the project, no hardware platform
+    // is selected or the database refuses; the transaction is then rolled back.
+    bool loadProject(const DatabaseOpenParameters &record, const NewProjectData *newProject);
+
     // The detail alone when the text is empty, else "text (detail)".
     static QString joinWithDetail(const QString &text, const QString &detail);
 
@@ -180,6 +190,8 @@ public:
     virtual void processorPropertiesChanged(const ProcessorProperties::Data &oldData,
                                             const ProcessorProperties::Data &newData);
     virtual void applyNotificationSettings() { }
+    // Empty without a platform definition, else {false, true, the definition}.
+    virtual std::optional<PlatformInfo> platformInfo(bool creating, const NewProjectData *newProject);
     virtual bool startBackend(ProgressReporter &) { return true; }
     virtual bool initialiseHardware(ProgressReporter &) { return true; }
 
@@ -239,4 +251,5 @@ private:
     bool m_launched = false;
     PlatformModelFactory *m_modelFactory = nullptr;
     bool m_createdProcessorProperties = false;
+    Archive::DatabaseId m_projectDatabaseId = Archive::INVALID_ID;
 };

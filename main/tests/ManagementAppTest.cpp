@@ -30,11 +30,6 @@
 
 namespace {
 
-HeadlessUserInterface &headless()
-{
-    return static_cast<HeadlessUserInterface &>(UserInterface::instance());
-}
-
 // Marks every text it translates, so a text set without the translation function shows.
 class MarkingTranslator : public QTranslator
 {

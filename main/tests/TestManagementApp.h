@@ -3,6 +3,7 @@
 // asked for, as "<hook>" or "<hook> <argument>".
 
 #include "main/ManagementApp.h"
+#include "main/UserInterface.h"
 
 #include <QStringList>
 
@@ -46,12 +47,26 @@ public:
         calls << QStringLiteral("initialiseHardware ") + progress.text();
         return hardwareAnswer;
     }
+    std::optional<PlatformInfo> platformInfo(bool creating, const NewProjectData *newProject) override
+    {
+        if (platformOverride)
+            return platformOverride;
+        return ManagementApp::platformInfo(creating, newProject);
+    }
+
     using ManagementApp::retranslate;
+    // What platformInfo answers instead of the default, when set.
+    std::optional<PlatformInfo> platformOverride;
 
     QStringList calls;
     bool launchAllowed = true;
     bool hardwareAnswer = true;
 };
+
+inline HeadlessUserInterface &headless()
+{
+    return static_cast<HeadlessUserInterface &>(UserInterface::instance());
+}
 
 // The one application object of the test program.
 inline TestManagementApp &app()
