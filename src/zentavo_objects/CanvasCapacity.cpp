@@ -29,6 +29,19 @@ bool CanvasCapacity::operator==(const CanvasCapacity &other) const
         frameRate == other.frameRate && ultraLowLatency == other.ultraLowLatency;
 }
 
+bool CanvasCapacity::operator<(const CanvasCapacity &other) const
+{
+    if (resolution.width() != other.resolution.width())
+        return resolution.width() < other.resolution.width();
+    if (resolution.height() != other.resolution.height())
+        return resolution.height() < other.resolution.height();
+    if (customResolution != other.customResolution)
+        return customResolution < other.customResolution;
+    if (frameRate < other.frameRate || other.frameRate < frameRate)
+        return frameRate < other.frameRate;
+    return ultraLowLatency < other.ultraLowLatency;
+}
+
 InStream &operator>>(InStream &in, CanvasCapacity &capacity)
 {
     return in >> capacity.resolution >> capacity.customResolution >> capacity.frameRate >> capacity.ultraLowLatency;

@@ -33,6 +33,8 @@ struct CanvasCapacity
 
     bool operator==(const CanvasCapacity &other) const;
     bool operator!=(const CanvasCapacity &other) const { return !(*this == other); }
+    // Orders by width, height, the custom flag, the frame rate, then ultra low latency.
+    bool operator<(const CanvasCapacity &other) const;
 
     QSize resolution = QSize(1920, 1080);
     bool customResolution = false;

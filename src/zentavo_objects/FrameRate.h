@@ -32,6 +32,8 @@ struct FrameRate
     // Exact comparison: a rate that is not in the table matches no entry of it.
     bool operator==(const FrameRate &other) const { return rate == other.rate && fractional == other.fractional; }
     bool operator!=(const FrameRate &other) const { return !(*this == other); }
+    // Orders by the real rate.
+    bool operator<(const FrameRate &other) const { return actualRate() < other.actualRate(); }
 
     // The real rate in Hz.
     constexpr double actualRate() const { return fractional ? rate * FractionalFactor : rate; }

@@ -5,6 +5,7 @@
 
 struct ZentavoAppEngine;
 class PlatformConfiguration;
+class QImage;
 
 class CanvasScene
 {
@@ -17,6 +18,8 @@ public:
     const ZentavoAppEngine &engine() const { return m_engine; }
 
     virtual void setPlatformConfiguration(const PlatformConfiguration &) { }
+    // The video preview frame (32-bit RGB), shown while the scene shows video.
+    virtual void setVideoPreview(const QImage &) { }
     // Drops the scene's project content and its frame image.
     virtual void projectClosed() { }
     virtual void retranslate() { }

@@ -1,0 +1,125 @@
+#include "main/UserInterface.h"
+
+#include "vortan_core/Check.h"
+#include "vortan_core/Log.h"
+
+namespace {
+
+std::unique_ptr<UserInterface> &installed()
+{
+    static std::unique_ptr<UserInterface> implementation;
+    return implementation;
+}
+
+} // namespace
+
+UserInterface &UserInterface::instance()
+{
+    auto &implementation = installed();
+    if (!implementation)
+        implementation = std::make_unique<HeadlessUserInterface>();
+    return *implementation;
+}
+
+std::unique_ptr<UserInterface> UserInterface::install(std::unique_ptr<UserInterface> implementation)
+{
+    auto old = std::move(installed());
+    installed() = implementation ? std::move(implementation) : std::make_unique<HeadlessUserInterface>();
+    return old;
+}
+
+void HeadlessUserInterface::record(const QString &event)
+{
+    logQString(LogPriorities::Info, QStringLiteral("Interface: ") + event);
+    m_events.push_back(event);
+}
+
+void HeadlessUserInterface::createMainWindow()
+{
+    VORTAN_FATAL_CHECK(!m_mainWindow);
+    m_mainWindow = true;
+    record(QStringLiteral("create main window"));
+}
+
+void HeadlessUserInterface::destroyMainWindow()
+{
+    if (!m_mainWindow)
+        return;
+    m_mainWindow = false;
+    m_engine = nullptr;
+    record(QStringLiteral("destroy main window"));
+}
+
+void HeadlessUserInterface::setEngine(ZentavoAppEngine &engine)
+{
+    m_engine = &engine;
+    record(QStringLiteral("engine"));
+}
+
+void HeadlessUserInterface::setHardwareState(quint32 hardwareErrorCode, const PlatformConfiguration *)
+{
+    m_hardwareErrorCode = hardwareErrorCode;
+    record(QStringLiteral("hardware state %1").arg(hardwareErrorCode));
+}
+
+void HeadlessUserInterface::showMainWindow()
+{
+    record(QStringLiteral("show main window"));
+}
+
+void HeadlessUserInterface::showProjectPage()
+{
+    record(QStringLiteral("project page"));
+}
+
+void HeadlessUserInterface::showStartPage()
+{
+    record(QStringLiteral("start page"));
+}
+
+void HeadlessUserInterface::showProgressPage(ProgressReporter &, QObject *)
+{
+    m_progressShown = true;
+    record(QStringLiteral("progress page"));
+}
+
+void HeadlessUserInterface::hideProgressPage()
+{
+    m_progressShown = false;
+    record(QStringLiteral("hide progress page"));
+}
+
+void HeadlessUserInterface::deleteProgressPage()
+{
+    m_progressShown = false;
+    record(QStringLiteral("delete progress page"));
+}
+
+void HeadlessUserInterface::showBox(BoxKind kind, const QString &title, const QString &text)
+{
+    m_boxes.push_back({kind, title, text});
+    record(QStringLiteral("box %1: %2").arg(title, text));
+}
+
+int HeadlessUserInterface::question(const QString &title, const QString &text, int, int defaultButton)
+{
+    m_boxes.push_back({BoxKind::Question, title, text});
+    record(QStringLiteral("question %1: %2").arg(title, text));
+    if (m_answers.empty())
+        return defaultButton;
+    const int answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+}
+
+void HeadlessUserInterface::openCalvioProfilesUpload(Calvio::OperationDelegate *)
+{
+    record(QStringLiteral("calvio upload"));
+}
+
+void HeadlessUserInterface::clear()
+{
+    m_events.clear();
+    m_boxes.clear();
+    m_answers.clear();
+}

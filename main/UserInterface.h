@@ -1,0 +1,120 @@
+#pragma once
+// What the application object asks of the windows of the interface: the main window singleton
+// and its pages, the start-up progress page, the message boxes and the Calvio profile upload
+// dialog. The application object reaches them only through the installed implementation; until
+// the widgets are built, the headless one below stands in: it logs each page and box and answers
+// with the default button (tests script the answers), so the program runs offscreen.
+//
+// Main thread only.
+
+#include <QString>
+#include <QtGlobal>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+class ProgressReporter;
+class PlatformConfiguration;
+class QAction;
+class QObject;
+class QWidget;
+struct ZentavoAppEngine;
+
+namespace Calvio {
+class OperationDelegate;
+}
+
+class UserInterface
+{
+public:
+    enum class BoxKind { Information, Warning, Critical, Question };
+
+    virtual ~UserInterface() = default;
+
+    // The installed implementation; the headless one until another is installed.
+    static UserInterface &instance();
+    // Replaces the implementation (null installs a fresh headless one) and returns the old one.
+    static std::unique_ptr<UserInterface> install(std::unique_ptr<UserInterface> implementation);
+
+    // The main window singleton. Creating it twice is an assertion failure.
+    virtual void createMainWindow() = 0;
+    virtual void destroyMainWindow() = 0;
+    virtual bool hasMainWindow() const = 0;
+    // The parent of the application's boxes and dialogs; null without a window (headless).
+    virtual QWidget *mainWindow() const = 0;
+    // The main window's action that shows the crash reports ("View"); null without a window.
+    virtual QAction *viewCrashReportsAction() const = 0;
+    virtual void setEngine(ZentavoAppEngine &engine) = 0;
+    virtual void setHardwareState(quint32 hardwareErrorCode, const PlatformConfiguration *configuration) = 0;
+    virtual void showMainWindow() = 0;
+    virtual void showProjectPage() = 0;
+    virtual void showStartPage() = 0;
+
+    // The full-screen start-up progress page over the reporter; eventFilter receives the page's
+    // events. One page at a time.
+    virtual void showProgressPage(ProgressReporter &progress, QObject *eventFilter) = 0;
+    virtual void hideProgressPage() = 0;
+    virtual void deleteProgressPage() = 0;
+
+    // A modal box on the main window; returns when it is closed.
+    virtual void showBox(BoxKind kind, const QString &title, const QString &text) = 0;
+    // The clicked standard button of a question with the buttons of the mask.
+    virtual int question(const QString &title, const QString &text, int buttons, int defaultButton) = 0;
+
+    // Opens the modal Calvio profile upload dialog over the delegate; it deletes itself when closed.
+    virtual void openCalvioProfilesUpload(Calvio::OperationDelegate *delegate) = 0;
+};
+
+// Logs every page and box at priority 134 as "Interface: <what>" and records them; a question is
+// answered by the next scripted answer, else by its default button.
+class HeadlessUserInterface : public UserInterface
+{
+public:
+    struct Box
+    {
+        BoxKind kind;
+        QString title;
+        QString text;
+    };
+
+    void createMainWindow() override;
+    void destroyMainWindow() override;
+    bool hasMainWindow() const override { return m_mainWindow; }
+    QWidget *mainWindow() const override { return nullptr; }
+    QAction *viewCrashReportsAction() const override { return nullptr; }
+    void setEngine(ZentavoAppEngine &engine) override;
+    void setHardwareState(quint32 hardwareErrorCode, const PlatformConfiguration *configuration) override;
+    void showMainWindow() override;
+    void showProjectPage() override;
+    void showStartPage() override;
+    void showProgressPage(ProgressReporter &progress, QObject *eventFilter) override;
+    void hideProgressPage() override;
+    void deleteProgressPage() override;
+    void showBox(BoxKind kind, const QString &title, const QString &text) override;
+    int question(const QString &title, const QString &text, int buttons, int defaultButton) override;
+    void openCalvioProfilesUpload(Calvio::OperationDelegate *delegate) override;
+
+    // What was shown, in order: "create main window", "show main window", "progress page",
+    // "hide progress page", "delete progress page", "start page", "project page", "box <title>:
+    // <text>", "question <title>: <text>", "calvio upload", "engine", "hardware state <code>".
+    const std::vector<QString> &events() const { return m_events; }
+    const std::vector<Box> &boxes() const { return m_boxes; }
+    void clear();
+    void scriptAnswer(int button) { m_answers.push_back(button); }
+
+    ZentavoAppEngine *engine() const { return m_engine; }
+    quint32 hardwareErrorCode() const { return m_hardwareErrorCode; }
+    bool progressPageShown() const { return m_progressShown; }
+
+private:
+    void record(const QString &event);
+
+    std::vector<QString> m_events;
+    std::vector<Box> m_boxes;
+    std::deque<int> m_answers;
+    ZentavoAppEngine *m_engine = nullptr;
+    quint32 m_hardwareErrorCode = 0;
+    bool m_mainWindow = false;
+    bool m_progressShown = false;
+};

@@ -1,0 +1,205 @@
+#include "main/tests/TestManagementApp.h"
+
+#include "archive/Archive.h"
+#include "archive/Database.h"
+#include "archive/EditTransaction.h"
+#include "hardware/UnitSeams.h"
+#include "main/ApplicationEvents.h"
+#include "main/UserInterface.h"
+#include "platform_configurations/PlatformDefinition.h"
+#include "zentavo_objects/CanvasProperties.h"
+#include "zentavo_objects/WellKnownObjects.h"
+#include "zentavo_session_data/StorageLocations.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A platform with the features given and nothing else.
+class FeaturePlatform : public PlatformDefinition
+{
+public:
+    explicit FeaturePlatform(quint64 featureBits) { features = featureBits; }
+    PlatformType platformType() const override { return PlatformType::Orlen; }
+    quint32 outputCount() const override { return 4; }
+    bool isVideoInputSupported(const VideoInputKey &) const override { return true; }
+    std::vector<VideoInputKey> videoInputs() const override { return {}; }
+    VideoInputKey defaultVideoInput() const override { return {}; }
+    double minimumFrameRate() const override { return 23.5; }
+    double maximumFrameRate() const override { return 61.0; }
+    quint32 testPatternPixelRate() const override { return 500000000; }
+    std::vector<VideoInputKey> genlockSources() const override { return {}; }
+    VideoInputKey defaultGenlockSource() const override { return VideoInputKey{VideoInputKey::Internal, 0}; }
+    quint32 maximumFrameRateMultiplier() const override { return 1; }
+    bool isCanvasCapacityAllowed(const CanvasCapacity &) const override { return true; }
+    CanvasCapacity defaultCanvasCapacity() const override
+    {
+        return CanvasCapacity(QSize(1920, 1080), FrameRate(60, false));
+    }
+    bool isLowLatencyRequired(const CanvasProperties &) const override { return false; }
+    quint32 maximumFrameDelay() const override { return 5; }
+    quint32 maximumStoredFrames() const override { return 4; }
+};
+
+void launchWithDatabase()
+{
+    static QTemporaryDir root;
+    static std::unique_ptr<Hardware::ScopedUnitSeams> seams;
+    if (!seams) {
+        Hardware::UnitSeams unit;
+        unit.roots = Hardware::StorageRoots(root.path());
+        seams = std::make_unique<Hardware::ScopedUnitSeams>(unit);
+        QDir().mkpath(dataDirectory());
+        QDir().mkpath(storageDirectory());
+    }
+    ApplicationLaunchedEvent launched;
+    QCoreApplication::sendEvent(&app(), &launched);
+}
+
+} // namespace
+
+TEST(ProjectDatabaseTest, DirectoryTableAndSettings)
+{
+    const auto settings = projectDatabaseSettings();
+    EXPECT_EQ(settings.name, QStringLiteral("Corvane"));
+    EXPECT_FALSE(settings.singleFile);
+    EXPECT_TRUE(settings.binary);
+    EXPECT_EQ(settings.binarySuffix, QStringLiteral("zvb"));
+    EXPECT_EQ(settings.textSuffix, QStringLiteral("zvt"));
+    EXPECT_EQ(settings.streamVersion, 502);
+    EXPECT_EQ(settings.autoSaveDelayMs, 5000);
+    EXPECT_EQ(settings.autoSaveMaxDelayMs, 60000);
+
+    std::string rows;
+    for (const auto &entry : projectDirectoryTable())
+        rows += QStringLiteral("%1 %2 %3 %4\n")
+                    .arg(entry.name)
+                    .arg(entry.id)
+                    .arg(entry.format, 8, 16, QLatin1Char('0'))
+                    .arg(entry.capacity)
+                    .toStdString();
+    EXPECT_EQ(rows,
+              "misc 0 80000000 21\n"
+              "fixture_template 1 80000000 128\n"
+              "fixture 2 80000000 2200\n"
+              "group 3 80000000 200\n"
+              "preset 4 80000000 129\n"
+              "layer 10 80000000 999\n"
+              "colour_lut_data 16 80000000 1\n"
+              "spectral_preview_params 20 80000000 2048\n"
+              "frame_store 18 80000000 24\n"
+              "frame_store_data 19 80000001 24\n"
+              "mirel_items 12 3fffffff 2200\n"
+              "control 5 3fffffff 512\n"
+              "panel 6 3fffffff 2048\n"
+              "video_input 8 3fffffff 20\n"
+              "misc_state 9 3fffffff 22\n"
+              "usage_tracker 11 3fffffff 5\n"
+              "fixture_template_state 14 3fffffff 128\n"
+              "output_colorimetry 15 3fffffff 128\n"
+              "calvio_profiles 17 3fffffff 512\n"
+              " 4294967295 00000000 0\n");
+}
+
+TEST(ProjectDatabaseTest, DirectoryVersions)
+{
+    const ArrayVersionMap versions{{300, {2, 3}}, {400, {3, 4}}, {502, {0}}};
+    const struct
+    {
+        Archive::ArrayId array;
+        uint16_t version;
+    } rows[] = {{2, 300}, {3, 300}, {4, 400}, {0, 502}, {10, 502}, {1, 502}};
+    for (const auto &row : rows)
+        EXPECT_EQ(directoryVersion(versions, row.array), row.version) << row.array;
+    EXPECT_EQ(directoryVersion({}, 2), 502);
+}
+
+TEST(ProjectDatabaseTest, InitialisationCreatesTheCurrentProjectDatabase)
+{
+    launchWithDatabase();
+    ASSERT_NE(app().projectDatabaseId(), Archive::INVALID_ID);
+    EXPECT_EQ(Archive::currentDatabaseId(), app().projectDatabaseId());
+    // Capacities are hard limits: id 128 is the last preset, id 998 the last layer.
+    const struct
+    {
+        Archive::ArrayId array;
+        Archive::ObjectId last;
+    } rows[] = {{PRESET_ARRAY_ID, 128}, {LAYER_ARRAY_ID, 998}, {MISC_ARRAY_ID, 20}, {MISC_STATE_ARRAY_ID, 21}};
+    for (const auto &row : rows) {
+        Archive::EditTransaction transaction;
+        Archive::ObjectId last = row.last;
+        Archive::ObjectId beyond = row.last + 1;
+        EXPECT_NO_THROW(Archive::addObject(row.array, last, Archive::ObjectPtr(std::make_unique<CanvasProperties>())))
+            << row.array;
+        EXPECT_THROW(Archive::addObject(row.array, beyond, Archive::ObjectPtr(std::make_unique<CanvasProperties>())),
+                     Archive::archive_exception)
+            << row.array;
+        transaction.abort();
+    }
+}
+
+TEST(ProjectDatabaseTest, LoadWithoutAPlatformReportsIt)
+{
+    launchWithDatabase();
+    headless().clear();
+    app().platformOverride.reset();
+    EXPECT_FALSE(app().loadProject({}, nullptr));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(headless().boxes().size(), 1u);
+    EXPECT_EQ(headless().boxes()[0].title, QStringLiteral("Project cannot be loaded"));
+    EXPECT_EQ(headless().boxes()[0].text, QStringLiteral("No hardware platform is selected."));
+}
+
+TEST(ProjectDatabaseTest, FailedCheckRollsBackAndReportsOnce)
+{
+    launchWithDatabase();
+    auto canvas = std::make_unique<CanvasProperties>();
+    canvas->interpolated = true;
+    {
+        Archive::EditTransaction transaction;
+        Archive::ObjectId id = canvasPropertiesRef.objectId;
+        Archive::addObject(MISC_ARRAY_ID, id, Archive::ObjectPtr(std::move(canvas)));
+        transaction.commit();
+    }
+    app().platformOverride = PlatformInfo{false, false, std::make_shared<FeaturePlatform>(0)};
+    NewProjectData form;
+    const std::vector<const NewProjectData *> forms{nullptr, &form};
+    for (const NewProjectData *newProject : forms) {
+        headless().clear();
+        EXPECT_FALSE(app().loadProject({}, newProject));
+        EXPECT_TRUE(headless().boxes().empty()) << "shown only after the load";
+        QCoreApplication::processEvents();
+        ASSERT_EQ(headless().boxes().size(), 1u);
+        EXPECT_EQ(headless().boxes()[0].title,
+                  newProject ? QStringLiteral("Project cannot be created")
+                             : QStringLiteral("Project cannot be loaded"));
+        EXPECT_EQ(headless().boxes()[0].text, QStringLiteral("This hardware doesn't support pixel interpolation."));
+    }
+
+    // Supported: the load commits.
+    headless().clear();
+    app().platformOverride = PlatformInfo{false, false, std::make_shared<FeaturePlatform>(0x40 | 0x400000)};
+    EXPECT_TRUE(app().loadProject({}, nullptr));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(headless().boxes().empty());
+
+    // A transaction already open on the thread: the database refuses, the load reports it.
+    {
+        Archive::EditTransaction outer;
+        EXPECT_FALSE(app().loadProject({}, nullptr));
+        outer.abort();
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(headless().boxes().size(), 1u);
+    EXPECT_EQ(headless().boxes()[0].title, QStringLiteral("Project cannot be loaded"));
+    EXPECT_FALSE(headless().boxes()[0].text.isEmpty());
+    app().platformOverride.reset();
+    {
+        Archive::EditTransaction transaction;
+        Archive::removeObject(MISC_ARRAY_ID, Archive::getObject(canvasPropertiesRef));
+        transaction.commit();
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The application object of the tests: supplies the pure hooks and records the other hooks it is
+// asked for, as "<hook>" or "<hook> <argument>".
+
+#include "main/ManagementApp.h"
+#include "main/UserInterface.h"
+
+#include <QStringList>
+
+class TestManagementApp : public ManagementApp
+{
+public:
+    TestManagementApp(int &argc, char **argv) : ManagementApp(argc, argv) { setInstance(this); }
+
+    static TestManagementApp *instance() { return static_cast<TestManagementApp *>(ManagementApp::instance()); }
+
+    Calvio::OperationDelegate *calvioOperationDelegate() override
+    {
+        calls << QStringLiteral("calvioOperationDelegate");
+        return nullptr;
+    }
+    void requestShutdown(bool confirm) override { calls << QStringLiteral("requestShutdown %1").arg(confirm); }
+    void promptSaveProjectAs() override { calls << QStringLiteral("promptSaveProjectAs"); }
+    void backupProject() override { calls << QStringLiteral("backupProject"); }
+    void closeProject(bool confirm) override { calls << QStringLiteral("closeProject %1").arg(confirm); }
+    void beginMirelMode(bool showProgress) override { calls << QStringLiteral("beginMirelMode %1").arg(showProgress); }
+    bool canLaunch() override
+    {
+        calls << QStringLiteral("canLaunch");
+        return launchAllowed;
+    }
+    void onLaunched() override { calls << QStringLiteral("onLaunched"); }
+    void openProjectFile(const QString &) override { }
+    void exportProjectFile(const QString &) override { }
+    void deleteProjectFile(const QString &) override { }
+
+    void initialiseFixtureLibrary() override { calls << QStringLiteral("initialiseFixtureLibrary"); }
+    void platformConfigurationChanged() override { calls << QStringLiteral("platformConfigurationChanged"); }
+    void applyNotificationSettings() override { calls << QStringLiteral("applyNotificationSettings"); }
+    bool startBackend(ProgressReporter &progress) override
+    {
+        calls << QStringLiteral("startBackend ") + progress.text();
+        return true;
+    }
+    bool initialiseHardware(ProgressReporter &progress) override
+    {
+        calls << QStringLiteral("initialiseHardware ") + progress.text();
+        return hardwareAnswer;
+    }
+    std::optional<PlatformInfo> platformInfo(bool creating, const NewProjectData *newProject) override
+    {
+        if (platformOverride)
+            return platformOverride;
+        return ManagementApp::platformInfo(creating, newProject);
+    }
+
+    using ManagementApp::retranslate;
+    // What platformInfo answers instead of the default, when set.
+    std::optional<PlatformInfo> platformOverride;
+
+    QStringList calls;
+    bool launchAllowed = true;
+    bool hardwareAnswer = true;
+};
+
+inline HeadlessUserInterface &headless()
+{
+    return static_cast<HeadlessUserInterface &>(UserInterface::instance());
+}
+
+// The one application object of the test program.
+inline TestManagementApp &app()
+{
+    return *TestManagementApp::instance();
+}
