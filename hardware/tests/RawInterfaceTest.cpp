@@ -4,6 +4,7 @@
 
 #include "hardware/RawInterface.h"
 #include "os/net/NetworkInterfaces.h"
+#include "os/net/RawSocket.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -297,15 +298,25 @@ TEST_F(RawInterfaceTest, AnInterfaceHearsNothingOfAnotherPort)
             if (sendto(farSocket, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to) > 0)
                 ++sent;
     });
+    // Both the panel ports' interfaces and the network clients' plain raw sockets.
+    const int otherIndex = int(if_nametoindex(other.toUtf8().constData()));
     std::vector<Delivery> heard;
+    int heardBySockets = 0;
     bool opened = true;
     for (int i = 0; i < 100 && opened; ++i) {
         const std::unique_ptr<Hardware::RawInterface> listener(Hardware::RawInterface::create(otherNumber, kPanelType));
-        opened = listener != nullptr;
-        if (opened) {
+        const int plain = openRawSocket(kPanelType, otherIndex, nullptr);
+        opened = listener != nullptr && plain >= 0;
+        if (listener) {
             listener->callback = record;
             listener->userValue = &heard;
             listener->onActivity();
+        }
+        if (plain >= 0) {
+            char byte;
+            if (recv(plain, &byte, 1, MSG_DONTWAIT) >= 0)
+                ++heardBySockets;
+            close(plain);
         }
     }
     stop = true;
@@ -313,6 +324,7 @@ TEST_F(RawInterfaceTest, AnInterfaceHearsNothingOfAnotherPort)
     EXPECT_TRUE(opened);
     EXPECT_GT(sent.load(), 0);
     EXPECT_TRUE(heard.empty()) << heard.size() << " frames of the near end heard on " << other.toStdString();
+    EXPECT_EQ(heardBySockets, 0);
 }
 
 TEST_F(RawInterfaceTest, AStalledInterfaceFailsTheSendInsteadOfHanging)
