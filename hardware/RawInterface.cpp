@@ -43,7 +43,9 @@ RawInterface *RawInterface::create(int interfaceNumber, uint16_t ethertype)
     Interface *interface = networkInterface(interfaceNumber);
     if (interfaceNumber < 0 || interfaceNumber >= networkInterfaceCount() || !interface)
         return nullptr;
-    const int descriptor = socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, htons(ethertype));
+    // Made for no protocol, so it hears nothing until bound: a socket made for the type hears it on
+    // every interface, and would keep what the other ports received before the bind.
+    const int descriptor = socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (descriptor == -1) {
         logMessage(LogPriorities::Debug, "Failed to create raw socket: %s", std::strerror(errno));
         return nullptr;

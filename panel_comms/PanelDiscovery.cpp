@@ -274,15 +274,18 @@ bool PanelController::processAnnouncedNode(NodeAddress node, const Panel::Interf
         std::vector<Parameter> definitions = builtInParameters(builtInClass);
         bool classOne = false;
         const quint8 protocolVersion = subSlot == 0 ? quint8(version) : rootEntry->second.common->protocolVersion;
+        // An unknown type is flagged from the start, whatever the protocol, as every later
+        // announcement keeps it.
+        const FixtureTemplate *found = findTemplate(key);
+        if (!found)
+            panel->flags |= Panel::NoTemplateFlag;
         if (protocolVersion < 4) {
             panel->flags |= Panel::OldProtocolFlag;
             if (definitions.size() > 3)
                 definitions.resize(3);
-        } else if (const FixtureTemplate *found = findTemplate(key)) {
+        } else if (found) {
             definitions.assign(found->parameters.begin(), found->parameters.end());
             classOne = found->fixtureClass == FixtureClass::RootNode;
-        } else {
-            panel->flags |= Panel::NoTemplateFlag;
         }
         panel->setParameterDefinitions(definitions);
         m_pendingPanels[node] = panel;

@@ -4,6 +4,7 @@
 
 #include "hardware/RawInterface.h"
 #include "os/net/NetworkInterfaces.h"
+#include "os/net/RawSocket.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/if_packet.h>
@@ -21,6 +23,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -31,6 +34,26 @@ constexpr uint16_t kPanelType = 0x8944;
 bool runIp(const QStringList &arguments)
 {
     return QProcess::execute("ip", arguments) == 0;
+}
+
+// Whether an interface that was just set up transmits yet: until the kernel's link watch has seen
+// the carrier come on it keeps the "noop" queueing discipline, which drops every frame sent while
+// the send itself succeeds. That work is deferred and runs late on a loaded processor.
+bool transmits(const QStringList &namespaceArguments, const QString &interface)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 5000) {
+        QProcess tc;
+        tc.start("tc", namespaceArguments + QStringList{"qdisc", "show", "dev", interface});
+        if (tc.waitForFinished(5000) && tc.exitCode() == 0) {
+            const QByteArray shown = tc.readAllStandardOutput();
+            if (!shown.isEmpty() && !shown.contains("qdisc noop"))
+                return true;
+        }
+        usleep(10000);
+    }
+    return false;
 }
 
 struct Delivery
@@ -68,6 +91,8 @@ protected:
         // Room for frames longer than the 1,500 bytes that the interface delivers.
         ASSERT_TRUE(runIp({"link", "set", near, "mtu", "2000", "up"}));
         ASSERT_TRUE(runIp({"-n", farNamespace, "link", "set", far, "mtu", "2000", "up"}));
+        ASSERT_TRUE(transmits({}, near)) << "the near end never carried frames";
+        ASSERT_TRUE(transmits({"-n", farNamespace}, far)) << "the far end never carried frames";
         // The interface table is read once; read it again with the pair in it.
         shutdownNetworkInterfaces();
         ASSERT_TRUE(networkInterfacesInit());
@@ -240,6 +265,66 @@ TEST_F(RawInterfaceTest, LongDatagramsAreCutAndAnEmptyCallbackSwallows)
     sendFromFar(std::vector<uint8_t>(46, 1));
     raw->onActivity();
     EXPECT_EQ(delivered.size(), 1u);
+}
+
+// Frames of the type keep arriving on the near end while interfaces of another port are opened
+// again and again: none of them may hear one.
+TEST_F(RawInterfaceTest, AnInterfaceHearsNothingOfAnotherPort)
+{
+    const QString other = "cvr" + QString::number(getpid()) + "c";
+    ASSERT_TRUE(runIp({"link", "add", other, "type", "veth", "peer", "name", other + "p"}));
+    struct Removal
+    {
+        QString name;
+        ~Removal() { runIp({"link", "del", name}); }
+    } removal{other};
+    ASSERT_TRUE(runIp({"link", "set", other + "p", "up"}));
+    ASSERT_TRUE(runIp({"link", "set", other, "up"}));
+    shutdownNetworkInterfaces();
+    ASSERT_TRUE(networkInterfacesInit());
+    const int otherNumber = findNetworkInterface(other.toStdString());
+    ASSERT_GE(otherNumber, 0);
+
+    std::vector<uint8_t> frame = {0x02, 0, 0, 0, 0, 0x0a, 0x02, 0, 0, 0, 0, 0x0b, 0x89, 0x44};
+    frame.resize(64, 0x33);
+    sockaddr_ll to{};
+    to.sll_family = AF_PACKET;
+    to.sll_ifindex = farIndex;
+    to.sll_halen = 6;
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::thread flood([&] {
+        while (!stop)
+            if (sendto(farSocket, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to) > 0)
+                ++sent;
+    });
+    // Both the panel ports' interfaces and the network clients' plain raw sockets.
+    const int otherIndex = int(if_nametoindex(other.toUtf8().constData()));
+    std::vector<Delivery> heard;
+    int heardBySockets = 0;
+    bool opened = true;
+    for (int i = 0; i < 100 && opened; ++i) {
+        const std::unique_ptr<Hardware::RawInterface> listener(Hardware::RawInterface::create(otherNumber, kPanelType));
+        const int plain = openRawSocket(kPanelType, otherIndex, nullptr);
+        opened = listener != nullptr && plain >= 0;
+        if (listener) {
+            listener->callback = record;
+            listener->userValue = &heard;
+            listener->onActivity();
+        }
+        if (plain >= 0) {
+            char byte;
+            if (recv(plain, &byte, 1, MSG_DONTWAIT) >= 0)
+                ++heardBySockets;
+            close(plain);
+        }
+    }
+    stop = true;
+    flood.join();
+    EXPECT_TRUE(opened);
+    EXPECT_GT(sent.load(), 0);
+    EXPECT_TRUE(heard.empty()) << heard.size() << " frames of the near end heard on " << other.toStdString();
+    EXPECT_EQ(heardBySockets, 0);
 }
 
 TEST_F(RawInterfaceTest, AStalledInterfaceFailsTheSendInsteadOfHanging)

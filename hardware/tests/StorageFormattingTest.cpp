@@ -18,6 +18,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -155,13 +157,66 @@ TEST_F(StorageFormattingTest, DebugfsDump)
     EXPECT_EQ(runner.lines, QStringList{find});
 }
 
+// The calling thread in a mount namespace of its own until destruction, then back in the one it
+// came from (with its working folder). A mount made in the host's namespace is copied into every
+// namespace another process creates meanwhile (the network namespace tests, `ip netns exec`) and
+// stays alive there after it is unmounted here, holding its device busy: mkfs.ext4 then refuses it
+// as "in use by the system". Mounts in a namespace of the test's own are never copied.
+class PrivateMountNamespace
+{
+public:
+    PrivateMountNamespace()
+    {
+        char folder[4096];
+        if (!::getcwd(folder, sizeof folder)) {
+            error = std::string("getcwd: ") + std::strerror(errno);
+            return;
+        }
+        workingFolder = folder;
+        home = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
+        if (home < 0) {
+            error = std::string("opening the mount namespace: ") + std::strerror(errno);
+            return;
+        }
+        if (::unshare(CLONE_NEWNS) != 0) {
+            error = std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
+            return;
+        }
+        entered = true;
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            error = std::string("making / private: ") + std::strerror(errno);
+    }
+    ~PrivateMountNamespace()
+    {
+        if (entered) {
+            EXPECT_EQ(::setns(home, CLONE_NEWNS), 0) << std::strerror(errno);
+            EXPECT_EQ(::chdir(workingFolder.c_str()), 0) << std::strerror(errno);
+        }
+        if (home >= 0)
+            ::close(home);
+    }
+    PrivateMountNamespace(const PrivateMountNamespace &) = delete;
+    PrivateMountNamespace &operator=(const PrivateMountNamespace &) = delete;
+
+    // Empty when the thread is in its own namespace.
+    std::string error;
+
+private:
+    std::string workingFolder;
+    int home = -1;
+    bool entered = false;
+};
+
 // The unit's two data partitions as loop devices over image files, with real mkfs.ext4 and real
-// mounts on folders of the test: the unit paths are translated, nothing of the host is touched.
+// mounts on folders of the test, in a mount namespace of the test's own: the unit paths are
+// translated, nothing of the host is touched.
 class LoopPartitions : public Hardware::SystemMounts, public Hardware::CommandRunner
 {
 public:
     LoopPartitions()
     {
+        if (!own.error.empty())
+            return;
         for (const char *partition : {"/dev/sda2", "/dev/sda3"}) {
             const QString image = folder.filePath(QFileInfo(partition).fileName() + ".img");
             QFile file(image);
@@ -186,7 +241,13 @@ public:
         for (const QString &device : devices)
             QProcess::execute("losetup", {"--detach", device});
     }
-    bool ready() const { return devices.size() == 2; }
+    // Why the partitions could not be set up; empty when they are.
+    QString unavailable() const
+    {
+        if (!own.error.empty())
+            return QString::fromStdString(own.error);
+        return devices.size() == 2 ? QString() : QStringLiteral("no loop device could be set up");
+    }
 
     int mount(const char *source, const char *target, const char *type, unsigned long flags, const void *data) override
     {
@@ -215,6 +276,7 @@ private:
         return arguments;
     }
 
+    PrivateMountNamespace own; // first in, last out: the devices and mounts live inside it
     QTemporaryDir folder;
     QMap<QString, QString> devices; // unit device -> loop device
     QMap<QString, QString> targets; // unit mount point -> folder
@@ -226,8 +288,8 @@ TEST(StorageFormattingOnLoopDevices, FormatsAndMounts)
     if (::geteuid() != 0)
         GTEST_SKIP() << "loop devices and mounts need root";
     LoopPartitions partitions;
-    if (!partitions.ready())
-        GTEST_SKIP() << "no loop device could be set up";
+    if (const QString reason = partitions.unavailable(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
     Hardware::UnitSeams seams;
     seams.mounts = &partitions;
     seams.commands = &partitions;

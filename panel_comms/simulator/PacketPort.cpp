@@ -19,7 +19,9 @@ std::optional<PacketPort> PacketPort::open(const QString &interfaceName, QString
         *error = QStringLiteral("%1: no such interface").arg(interfaceName);
         return std::nullopt;
     }
-    const int descriptor = ::socket(AF_PACKET, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, htons(EtherType));
+    // Made for no protocol, so it hears nothing until bound: made for the type, it would keep what
+    // the other ports received before the bind.
+    const int descriptor = ::socket(AF_PACKET, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (descriptor < 0) {
         *error = QStringLiteral("%1: packet socket: %2").arg(interfaceName, QString::fromLocal8Bit(strerror(errno)));
         return std::nullopt;

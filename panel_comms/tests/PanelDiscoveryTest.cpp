@@ -30,18 +30,31 @@ TEST_F(PanelDiscovery, CardsOfEveryVersionAndTheirSubDevicesBecomeProjectPanels)
         qint32 output;
         quint32 flags; // of the bits 0x84
     };
-    for (const Expected &e :
-         {Expected{nodeOf(1), 1, 0, 0x04}, Expected{nodeOf(2), 2, 0, 0x04}, Expected{nodeOf(2, 2), 2, 0, 0x04},
-          Expected{nodeOf(3), 4, 1, 0x00}, Expected{nodeOf(3, 129), 4, 1, 0x80}}) {
-        const std::optional<PanelController::NodeState> s = state(e.node);
-        ASSERT_TRUE(s) << e.node.toString().toStdString();
-        EXPECT_FALSE(s->pending);
-        EXPECT_EQ(s->protocolVersion, e.version);
-        const std::shared_ptr<const Panel> panel = project_->panelOf(e.node);
-        ASSERT_TRUE(panel);
-        EXPECT_EQ(qint32(panel->id()), s->panelId);
-        EXPECT_EQ(panel->interface, Panel::Interface(e.output, 0));
-        EXPECT_EQ(panel->flags & 0x84, e.flags) << e.node.toString().toStdString();
+    // The sub-device type is not in the library: flagged unknown from its discovery on, whatever
+    // the protocol, and the card's further announcements change none of it.
+    const auto check = [&] {
+        for (const Expected &e :
+             {Expected{nodeOf(1), 1, 0, 0x04}, Expected{nodeOf(2), 2, 0, 0x04}, Expected{nodeOf(2, 2), 2, 0, 0x84},
+              Expected{nodeOf(3), 4, 1, 0x00}, Expected{nodeOf(3, 129), 4, 1, 0x80}}) {
+            const std::optional<PanelController::NodeState> s = state(e.node);
+            ASSERT_TRUE(s) << e.node.toString().toStdString();
+            EXPECT_FALSE(s->pending);
+            EXPECT_EQ(s->protocolVersion, e.version);
+            const std::shared_ptr<const Panel> panel = project_->panelOf(e.node);
+            ASSERT_TRUE(panel);
+            EXPECT_EQ(qint32(panel->id()), s->panelId);
+            EXPECT_EQ(panel->interface, Panel::Interface(e.output, 0));
+            EXPECT_EQ(panel->flags & 0x84, e.flags) << e.node.toString().toStdString();
+        }
+    };
+    {
+        SCOPED_TRACE("discovered");
+        check();
+    }
+    network_->pump(300);
+    {
+        SCOPED_TRACE("after further announcements");
+        check();
     }
     // A version 1 card sends 6 bytes of firmware, the size of the built-in definition.
     EXPECT_EQ(project_->panelOf(nodeOf(1))->parameterValue(PID(2, 0), false).toHex(), "010400000000");

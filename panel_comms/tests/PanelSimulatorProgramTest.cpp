@@ -122,7 +122,12 @@ TEST_F(PanelSimulatorProgram, TheSmallWallIsDiscoveredAssignedAndLostWhenSilent)
 
     ASSERT_EQ(control(QStringLiteral("silence 1 1000000")), QStringLiteral("ok"));
     ASSERT_TRUE(waitUntil([&] { return project_->panelCount() == 3; }, 3000));
-    EXPECT_EQ(notifications.seen.back(), "offline  00:1a:2b:3c:4d:02");
+    // The notification is posted and the unstaged fixture goes at the next commit of the
+    // configured fixtures: both follow the panel's removal.
+    EXPECT_TRUE(
+        waitUntil([&] { return notifications.seen.size() >= 2 && project_->configured().fixtures().empty(); }, 3000));
+    EXPECT_EQ(notifications.seen,
+              std::vector<std::string>({"online  00:1a:2b:3c:4d:02", "offline  00:1a:2b:3c:4d:02"}));
     EXPECT_TRUE(project_->configured().fixtures().empty());
     EXPECT_EQ(control(QStringLiteral("quit")), QStringLiteral("ok"));
 }

@@ -4,6 +4,7 @@
 
 #include "hardware/RawInterface.h"
 #include "os/net/NetworkInterfaces.h"
+#include "simulator/PacketPort.h"
 #include "zentavo_objects/PanelMessage.h"
 
 #include "testing/Bytes.h"
@@ -14,14 +15,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -138,6 +143,55 @@ TEST(PanelNetHarness, ComesUpAndGoesDownWithoutLeftovers)
     EXPECT_FALSE(output(QStringLiteral("ip"), {QStringLiteral("-br"), QStringLiteral("link")})
                      .contains(QLatin1String("nerin0")));
     EXPECT_EQ(output(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("list")}), QString());
+}
+
+// Frames keep arriving on the first card's end while the second card's port is opened again and
+// again: it may hear none of them.
+TEST(PanelNetHarness, ACardPortHearsNothingOfAnotherPort)
+{
+    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
+    ASSERT_TRUE(privateNetwork());
+    const QString script = QStringLiteral(PANEL_NET_SCRIPT);
+    ASSERT_EQ(QProcess::execute(script, {QStringLiteral("up"), QStringLiteral("--ports"), QStringLiteral("2")}), 0);
+    struct Down
+    {
+        QString script;
+        ~Down() { QProcess::execute(script, {QStringLiteral("down")}); }
+    } down{script};
+    QString error;
+    std::optional<PacketPort> unit = PacketPort::open(QStringLiteral("nerin0.tAdirect"), &error);
+    ASSERT_TRUE(unit) << error.toStdString();
+    const int home = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    const int cards = ::open("/run/netns/corvane-panels", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(home, 0);
+    ASSERT_GE(cards, 0);
+    ASSERT_EQ(setns(cards, CLONE_NEWNET), 0) << strerror(errno);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::thread flood([&] {
+        const std::vector<quint8> payload(50, 0x33);
+        while (!stop)
+            if (unit->send(MacAddress{0x02, 0, 0, 0, 0, 0x0a}, CardAddress, payload))
+                ++sent;
+    });
+    int heard = 0;
+    bool opened = true;
+    for (int i = 0; i < 100 && opened; ++i) {
+        std::optional<PacketPort> other = PacketPort::open(QStringLiteral("card1"), &error);
+        opened = other.has_value();
+        if (opened && other->receive())
+            ++heard;
+    }
+    stop = true;
+    flood.join();
+    const int back = setns(home, CLONE_NEWNET);
+    ::close(cards);
+    ::close(home);
+    ASSERT_EQ(back, 0) << strerror(errno);
+    EXPECT_TRUE(opened) << error.toStdString();
+    EXPECT_GT(sent.load(), 0);
+    EXPECT_EQ(heard, 0);
 }
 
 TEST(PanelNetHarness, RunsWithoutRootInAUserNamespace)

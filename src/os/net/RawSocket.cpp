@@ -9,7 +9,9 @@
 
 int openRawSocket(uint16_t ethertype, int kernelIndex, const MacAddress *peer)
 {
-    const int descriptor = socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ethertype));
+    // Made for no protocol, so it hears nothing until bound: a socket made for the type hears it on
+    // every interface, and would keep what the other interfaces received before the bind.
+    const int descriptor = socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (descriptor == -1)
         return -1;
     sockaddr_ll link{};
