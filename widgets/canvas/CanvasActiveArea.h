@@ -1,7 +1,12 @@
 #pragma once
 // The canvas active area as far as the engine's tool set, the eye dropper and the scaler tile use
 // it: built on the preset editor, told of the platform, of a closed project and of a language
-// change. This headless form does nothing for any of them; the canvas replaces it. Main thread.
+// change, and asked for the active area's rectangle in scene and in canvas coordinates. This
+// headless form does nothing for the notices and answers the rectangles it was given; the canvas
+// replaces it. Main thread.
+
+#include <QRect>
+#include <QRectF>
 
 class PlatformConfiguration;
 class PresetEditor;
@@ -21,6 +26,17 @@ public:
     virtual void projectClosed() { }
     virtual void retranslate() { }
 
+    // The active area in canvas scene coordinates and in canvas pixels.
+    virtual QRectF activeSceneRect() const { return m_sceneRect; }
+    virtual QRect activeCanvasRect() const { return m_canvasRect; }
+    void setActiveRects(const QRectF &scene, const QRect &canvas)
+    {
+        m_sceneRect = scene;
+        m_canvasRect = canvas;
+    }
+
 private:
     PresetEditor *m_presetEditor;
+    QRectF m_sceneRect;
+    QRect m_canvasRect;
 };
