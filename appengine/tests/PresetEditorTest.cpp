@@ -13,6 +13,7 @@
 #include "archive/Archive.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUndoCommand>
 
@@ -373,6 +374,37 @@ TEST_F(PresetEditorTest, ARefusedCommandLeavesTheBufferEqualToTheProject)
     ColourCorrection expected = committed.correction;
     expected.colours[6].hue = 1;
     EXPECT_EQ(editor.colourCorrection(), expected);
+}
+
+TEST_F(PresetEditorTest, ResetCommitsThePendingEditFirst)
+{
+    editor.setInputContrast(sdi(3), 40);
+    EXPECT_TRUE(editor.commitPending());
+    QSignalSpy locks(&editor, &PresetEditor::currentInputLockChanged);
+    editor.reset();
+    EXPECT_EQ(executor.classes, std::vector<std::string>{"SetInputPropertiesCommand"});
+    EXPECT_EQ(editor.inputProperties(sdi(3)), nullptr);
+    EXPECT_EQ(editor.currentInput(), VideoInputKey());
+    ASSERT_EQ(locks.count(), 1);
+    EXPECT_FALSE(locks.at(0).at(0).toBool());
+}
+
+// Override edits through the real executor: they land on the selected groups or fixtures.
+TEST(PresetEditorOverrideTest, OverridesGoToTheSelection)
+{
+    SmallProject project;
+    CommandHarness harness;
+    PresetEditor editor;
+    editor.setSelection(3, idSet({project.groupB}));
+    editor.setRedGain(1234, true);
+    editor.setSelection(2, idSet({project.fixtures[0]}));
+    EXPECT_EQ(committedColour().groupGains.at(project.groupB).red, 1234);
+    EXPECT_NE(committedColour().gains.red, 1234);
+    editor.setBlueGain(4321, true);
+    editor.setSelection(-1, Bitvector());
+    ASSERT_EQ(committedColour().fixtureGains.count(project.fixtures[0]), 1u);
+    EXPECT_EQ(committedColour().fixtureGains.at(project.fixtures[0]).blue, 4321);
+    EXPECT_EQ(harness.stack().count(), 2);
 }
 
 } // namespace preset_editor_test
