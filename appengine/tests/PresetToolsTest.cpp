@@ -252,4 +252,24 @@ TEST_F(PresetToolsTest, TargetSwitchKeysAndClicksOutside)
     EXPECT_FALSE(picking());
 }
 
+TEST_F(PresetToolsTest, APendingRequestOfAnotherStaysAsItIs)
+{
+    commitEdit([] {
+        const Archive::ObjectPtr edited = Archive::editObject(videoSnapshotStateRef);
+        edited.as<VideoSnapshotState>()->requestArea(QRect(1, 2, 3, 4));
+    });
+    dropper.setInputLocked(true);
+    VideoFrameEyeDropper::sourceAction()->setChecked(true);
+    machine.processPendingEvents();
+    EXPECT_TRUE(picking());
+    EXPECT_EQ(snapshot().request, VideoSnapshotState::OneArea);
+    EXPECT_EQ(snapshot().firstArea, QRect(1, 2, 3, 4));
+    // A snapshot while not picking is ignored.
+    VideoFrameEyeDropper::sourceAction()->setChecked(false);
+    machine.processPendingEvents();
+    EXPECT_FALSE(picking());
+    deliver(QImage(4, 4, QImage::Format_RGB32));
+    EXPECT_TRUE(dropper.frame().isNull());
+}
+
 } // namespace preset_tools_test
