@@ -1,13 +1,20 @@
 #pragma once
-// The base of every property model: numbered properties with a value each (a QVariant), set
-// through the model, optional actions per property, and the signal valueChanged after a change.
-// Views (pipeline tiles, property panels) bind to one model; the platform configuration keeps
-// them in its registry by PropertyId. Retranslate re-reads the texts, refresh re-reads everything
-// from the project. A QObject of the main thread.
+// The base of every property model: numbered properties with a value each (a QVariant), set or
+// stepped through the model, flags per property (enabled, visible, warnings, highlight), optional
+// actions per property, and the signals valueChanged and flagsChanged after a change. Views
+// (pipeline tiles, property panels) bind to one model; the platform configuration keeps them in
+// its registry by PropertyId. Retranslate re-reads the texts, refresh re-reads everything from
+// the project. A QObject of the main thread.
+//
+// Every operation has a base behaviour, so a model overrides only what it offers: no title, no
+// context, invalid values and descriptions, refused changes and steps, flags enabled and visible,
+// no actions.
 
 #include "models/ModelSteps.h"
 
+#include <QFlags>
 #include <QObject>
+#include <QString>
 #include <QVariant>
 
 class QAction;
@@ -17,16 +24,40 @@ class AbstractPropertyModel : public QObject, public virtual RetranslateStep, pu
     Q_OBJECT
 
 public:
+    enum Flag : uint {
+        Enabled = 0x0001,
+        Visible = 0x0002,
+        Warning = 0x1000,
+        SecondWarning = 0x2000,
+        Highlight = 0x4000,
+    };
+    Q_DECLARE_FLAGS(Flags, Flag)
+
     explicit AbstractPropertyModel(QObject *parent = nullptr);
     ~AbstractPropertyModel() override;
 
+    virtual QString title() const;
+    virtual QObject *context() const;
     // An invalid QVariant for a property the model does not have.
-    virtual QVariant value(int property) const = 0;
+    virtual QVariant value(int property) const;
     // False when the model refuses the value; emits valueChanged after a change.
-    virtual bool setValue(int property, const QVariant &value) = 0;
+    virtual bool setValue(int property, const QVariant &value);
+    // Moves the property by a number of steps; false when the model refuses.
+    virtual bool stepValue(int property, const QVariant &steps);
+    virtual QVariant description(int property) const;
+    // Enabled and visible.
+    virtual Flags flags(int property) const;
     // The property's action, null without one.
-    virtual QAction *action(int property) = 0;
+    virtual QAction *action(int property);
+    void retranslate() override { }
+    void refresh() override { }
 
 signals:
     void valueChanged(int property, const QVariant &value);
+    void flagsChanged(int property, AbstractPropertyModel::Flags flags);
+
+protected:
+    QObject *m_context = nullptr;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(AbstractPropertyModel::Flags)
