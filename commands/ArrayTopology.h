@@ -6,18 +6,40 @@
 // anticlockwise, every other circle value joined clockwise); radial spokes clockwise, each from
 // the outer end inwards (20 unjoined, every other radial value one chain).
 
+#include <QMetaType>
 #include <QPointF>
 #include <QtGlobal>
 
+// The 25 wiring orders: 0 to 16 for grids, 17 to 19 for circles, 20 to 24 for radial arrays.
+// Travels in QVariants and queued signals as the meta type "ArrayTopology".
 enum class ArrayTopology : quint8 {
     NoTopology = 0,
     LtrTtbRow = 1,
+    RtlTtbRow = 2,
+    LtrBttRow = 3,
+    RtlBttRow = 4,
+    TtbLtrColumn = 5,
+    TtbRtlColumn = 6,
+    BttLtrColumn = 7,
+    BttRtlColumn = 8,
+    LtrTtbSnake = 9,
+    RtlTtbSnake = 10,
+    LtrBttSnake = 11,
+    RtlBttSnake = 12,
+    TtbLtrSnake = 13,
+    TtbRtlSnake = 14,
+    BttLtrSnake = 15,
+    BttRtlSnake = 16,
     NoCircleTopology = 17,
     CircleClockwise = 18,
     CircleAnticlockwise = 19,
     NoRadialTopology = 20,
     RadialInward = 21,
+    RadialOutward = 22,
+    RadialClockwise = 23,
+    RadialAnticlockwise = 24,
 };
+Q_DECLARE_METATYPE(ArrayTopology)
 
 class ArrayTopologyIterator
 {

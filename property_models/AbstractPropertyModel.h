@@ -13,6 +13,7 @@
 #include "models/ModelSteps.h"
 
 #include <QFlags>
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -61,3 +62,4 @@ protected:
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(AbstractPropertyModel::Flags)
+Q_DECLARE_METATYPE(AbstractPropertyModel::Flags)
