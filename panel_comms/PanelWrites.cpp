@@ -127,7 +127,7 @@ int PanelController::writeParametersLocked(NodeAddress node, const ParameterWrit
         }
         outgoing.push_back(write);
         const Parameter *definition = fixtureTemplate ? fixtureTemplate->findParameter(write.first) : nullptr;
-        if (definition && definition->hasFlag(Parameter::Persistent)) {
+        if (definition && definition->hasFlag(Parameter::Persistent) && !isHighlightParameter(write.first)) {
             if (!fixture)
                 fixture = Archive::editObject(FIXTURE_ARRAY_ID, Archive::ObjectId(entry.fixtureId)).as<BaseFixture>();
             if (fixture)
@@ -150,7 +150,7 @@ int PanelController::writeParametersLocked(NodeAddress node, const ParameterWrit
     auto *editable = Archive::editObject(PANEL_ARRAY_ID, Archive::ObjectId(entry.panelId)).as<Panel>();
     if (editable)
         for (const PanelNetwork::ParameterWrite &write : outgoing)
-            if (editable->hasParameter(write.first, false))
+            if (editable->hasParameter(write.first, false) && !isHighlightParameter(write.first))
                 editable->setPendingValue(write.first, write.second);
     return number;
 }

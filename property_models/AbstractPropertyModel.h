@@ -6,9 +6,9 @@
 // its registry by PropertyId. Retranslate re-reads the texts, refresh re-reads everything from
 // the project. A QObject of the main thread.
 //
-// Every operation has a base behaviour, so a model overrides only what it offers: no title, no
-// context, invalid values and descriptions, refused changes and steps, flags enabled and visible,
-// no actions.
+// Every operation but retranslate and refresh (the steps each model implements) has a base
+// behaviour, so a model overrides only what it offers: no title, no context, invalid values and
+// descriptions, refused changes and steps, flags enabled and visible, no actions.
 
 #include "models/ModelSteps.h"
 
@@ -50,8 +50,6 @@ public:
     virtual Flags flags(int property) const;
     // The property's action, null without one.
     virtual QAction *action(int property);
-    void retranslate() override { }
-    void refresh() override { }
 
 signals:
     void valueChanged(int property, const QVariant &value);

@@ -424,6 +424,11 @@ void ArrayToolPropertyModel::reset()
 {
     resetValues();
     m_shape = -1;
+    refresh();
+}
+
+void ArrayToolPropertyModel::refresh()
+{
     try {
         const Archive::ConstObjectPtr canvas =
             Archive::getObject(canvasPropertiesRef.arrayId, canvasPropertiesRef.objectId);

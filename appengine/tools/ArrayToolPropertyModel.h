@@ -86,6 +86,8 @@ public:
     Flags flags(int property) const override;
     QAction *action(int id) override;
     void retranslate() override;
+    // Re-reads the canvas settings.
+    void refresh() override;
 
     QAction *findAction(ArrayTopology topology) const;
     void setRotationSupport(const PlatformDefinition &platform);
