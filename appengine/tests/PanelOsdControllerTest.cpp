@@ -135,3 +135,22 @@ TEST_F(PanelOsdControllerTest, SwitchOff)
 
 } // namespace
 } // namespace wall_test
+
+namespace wall_test {
+namespace {
+
+TEST(PanelOsdControllerWithoutProject, CommandsSendNothing)
+{
+    RecordingApp app;
+    SelectionManager selection{{{PANEL_ARRAY_ID, 2048}}};
+    selection.select(PANEL_ARRAY_ID, 1, SelectionManager::Select);
+    PanelOsdController controller(&selection);
+    controller.sendOsdCommand(PanelOsdController::PageCommand, 2);
+    ASSERT_EQ(app.batches.size(), 1u);
+    EXPECT_TRUE(app.batches[0].empty());
+    controller.deactivateAllPanels();
+    EXPECT_TRUE(app.singles.empty());
+}
+
+} // namespace
+} // namespace wall_test

@@ -45,7 +45,12 @@ void PanelOsdController::sendOsdCommand(Command command, quint8 value)
     ParameterWriteList writes;
     if (m_selection) {
         for (uint32_t id : m_selection->selection(PANEL_ARRAY_ID)) {
-            const Archive::ConstObjectPtr object = Archive::getObject(PANEL_ARRAY_ID, id);
+            Archive::ConstObjectPtr object;
+            try {
+                object = Archive::getObject(PANEL_ARRAY_ID, id);
+            } catch (const Archive::archive_exception &) {
+                break; // no project
+            }
             const Panel *panel = object.as<Panel>();
             if (!panel)
                 continue;
@@ -91,8 +96,12 @@ void PanelOsdController::deactivateAllPanels()
 {
     m_osdShown = false;
     std::set<NodeAddress> nodes;
-    Archive::ObjectIterator<Panel> panels(Archive::ConstArrayIterator::committed(PANEL_ARRAY_ID));
-    while (panels.next())
-        nodes.insert(panels.object()->nodeAddress);
+    try {
+        Archive::ObjectIterator<Panel> panels(Archive::ConstArrayIterator::committed(PANEL_ARRAY_ID));
+        while (panels.next())
+            nodes.insert(panels.object()->nodeAddress);
+    } catch (const Archive::archive_exception &) {
+        // No project: no panels.
+    }
     disableOsd(nodes);
 }
