@@ -2,6 +2,7 @@
 // network namespaces, simulated receiver cards): the frames on the wire, one refresh batch per
 // second, and no change of the project's panels or fixtures by the highlight writes.
 
+#include "appengine/engine/ManagementApp.h"
 #include "appengine/selection/SelectionManager.h"
 #include "appengine/wall/HighlightTool.h"
 #include "appengine/wall/PanelOsdController.h"
