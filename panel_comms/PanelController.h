@@ -193,6 +193,14 @@ public:
     // Re-requests after a reply item with error code 1 that made no progress.
     static constexpr int MaximumErrorRepeats = 3;
     static constexpr PID RebootPid{0x7FFF, 0};
+    // The highlight pattern, its gain and the two association codes: what the interface shows on
+    // the wall while panels are added. Written to the cards like any other parameter but never
+    // recorded, neither as a fixture's stored value nor as the panel's written value, so that no
+    // highlight reaches the project file.
+    static bool isHighlightParameter(const PID &pid)
+    {
+        return pid.instance == 0 && (pid.id == 7 || pid.id == 8 || pid.id == 23 || pid.id == 24);
+    }
     static constexpr quint8 RebootValue = 0xC5;
     static constexpr PID SubDeviceMaskPid{0x41B, 0};
     static constexpr quint32 DistributionUnitKey = 0x032CFFFF;

@@ -19,6 +19,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 #include <mutex>
 
 bool PanelController::sendParameterWrite(NodeAddress node, const Panel::Interface &port, quint8 transactionNumber,
@@ -127,7 +129,7 @@ int PanelController::writeParametersLocked(NodeAddress node, const ParameterWrit
         }
         outgoing.push_back(write);
         const Parameter *definition = fixtureTemplate ? fixtureTemplate->findParameter(write.first) : nullptr;
-        if (definition && definition->hasFlag(Parameter::Persistent)) {
+        if (definition && definition->hasFlag(Parameter::Persistent) && !isHighlightParameter(write.first)) {
             if (!fixture)
                 fixture = Archive::editObject(FIXTURE_ARRAY_ID, Archive::ObjectId(entry.fixtureId)).as<BaseFixture>();
             if (fixture)
@@ -147,11 +149,18 @@ int PanelController::writeParametersLocked(NodeAddress node, const ParameterWrit
     }
     if (number < 0)
         return -1;
-    auto *editable = Archive::editObject(PANEL_ARRAY_ID, Archive::ObjectId(entry.panelId)).as<Panel>();
-    if (editable)
-        for (const PanelNetwork::ParameterWrite &write : outgoing)
-            if (editable->hasParameter(write.first, false))
-                editable->setPendingValue(write.first, write.second);
+    // The panel is edited only when a written value is to be recorded: an edit alone changes the
+    // project.
+    const auto recorded = [&](const PanelNetwork::ParameterWrite &write) {
+        return panel->hasParameter(write.first, false) && !isHighlightParameter(write.first);
+    };
+    if (std::any_of(outgoing.begin(), outgoing.end(), recorded)) {
+        if (auto *editable = Archive::editObject(PANEL_ARRAY_ID, Archive::ObjectId(entry.panelId)).as<Panel>()) {
+            for (const PanelNetwork::ParameterWrite &write : outgoing)
+                if (recorded(write))
+                    editable->setPendingValue(write.first, write.second);
+        }
+    }
     return number;
 }
 

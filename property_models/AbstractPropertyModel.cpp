@@ -9,7 +9,37 @@ QString AbstractPropertyModel::title() const
     return QString();
 }
 
+QObject *AbstractPropertyModel::context() const
+{
+    return m_context;
+}
+
+QVariant AbstractPropertyModel::value(int) const
+{
+    return QVariant();
+}
+
+bool AbstractPropertyModel::setValue(int, const QVariant &)
+{
+    return false;
+}
+
+bool AbstractPropertyModel::stepValue(int, const QVariant &)
+{
+    return false;
+}
+
+QVariant AbstractPropertyModel::description(int) const
+{
+    return QVariant();
+}
+
 AbstractPropertyModel::Flags AbstractPropertyModel::flags(int) const
 {
-    return Enabled | Visible;
+    return Flags(Enabled | Visible);
+}
+
+QAction *AbstractPropertyModel::action(int)
+{
+    return nullptr;
 }

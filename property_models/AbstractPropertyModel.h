@@ -1,15 +1,21 @@
 #pragma once
-// The base of every property model: numbered properties with a value each (a QVariant), set
-// through the model, optional actions per property, and the signal valueChanged after a change;
-// each property also has flags (enabled, visible, warnings), signalled by flagsChanged, and the
-// model a title.
-// Views (pipeline tiles, property panels) bind to one model; the platform configuration keeps
-// them in its registry by PropertyId. Retranslate re-reads the texts, refresh re-reads everything
-// from the project. A QObject of the main thread.
+// The base of every property model: numbered properties with a value each (a QVariant), set or
+// stepped through the model, flags per property (enabled, visible, warnings, highlight), optional
+// actions per property, and the signals valueChanged and flagsChanged after a change. Views
+// (pipeline tiles, property panels) bind to one model; the platform configuration keeps them in
+// its registry by PropertyId. Retranslate re-reads the texts, refresh re-reads everything from
+// the project. A QObject of the main thread.
+//
+// Every operation but retranslate and refresh (the steps each model implements) has a base
+// behaviour, so a model overrides only what it offers: no title, no context, invalid values and
+// descriptions, refused changes and steps, flags enabled and visible, no actions.
 
 #include "models/ModelSteps.h"
 
+#include <QFlags>
+#include <QMetaType>
 #include <QObject>
+#include <QString>
 #include <QVariant>
 
 class QAction;
@@ -19,10 +25,9 @@ class AbstractPropertyModel : public QObject, public virtual RetranslateStep, pu
     Q_OBJECT
 
 public:
-    // The flags of one property.
-    enum Flag : quint32 {
-        Enabled = 0x1,
-        Visible = 0x2,
+    enum Flag : uint {
+        Enabled = 0x0001,
+        Visible = 0x0002,
         Warning = 0x1000,
         SecondWarning = 0x2000,
         Highlight = 0x4000,
@@ -32,20 +37,27 @@ public:
     explicit AbstractPropertyModel(QObject *parent = nullptr);
     ~AbstractPropertyModel() override;
 
-    // An invalid QVariant for a property the model does not have.
-    virtual QVariant value(int property) const = 0;
-    // False when the model refuses the value; emits valueChanged after a change.
-    virtual bool setValue(int property, const QVariant &value) = 0;
-    // The property's action, null without one.
-    virtual QAction *action(int property) = 0;
-    // Empty by default.
     virtual QString title() const;
-    // Enabled and visible by default.
+    virtual QObject *context() const;
+    // An invalid QVariant for a property the model does not have.
+    virtual QVariant value(int property) const;
+    // False when the model refuses the value; emits valueChanged after a change.
+    virtual bool setValue(int property, const QVariant &value);
+    // Moves the property by a number of steps; false when the model refuses.
+    virtual bool stepValue(int property, const QVariant &steps);
+    virtual QVariant description(int property) const;
+    // Enabled and visible.
     virtual Flags flags(int property) const;
+    // The property's action, null without one.
+    virtual QAction *action(int property);
 
 signals:
     void valueChanged(int property, const QVariant &value);
     void flagsChanged(int property, AbstractPropertyModel::Flags flags);
+
+protected:
+    QObject *m_context = nullptr;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(AbstractPropertyModel::Flags)
+Q_DECLARE_METATYPE(AbstractPropertyModel::Flags)

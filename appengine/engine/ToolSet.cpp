@@ -2,10 +2,9 @@
 
 #include "appengine/editing/UndoStack.h"
 #include "appengine/engine/EngineMembers.h"
-#include "appengine/engine/HighlightTool.h"
-#include "appengine/engine/PanelOsdController.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/selection/PropertyWidgetList.h"
+#include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/AcceleratedAssociationTool.h"
 #include "appengine/tools/ArrayToolPropertyModel.h"
@@ -15,6 +14,8 @@
 #include "appengine/tools/PresetTool.h"
 #include "appengine/tools/SpectrelTool.h"
 #include "appengine/tools/VideoFrameEyeDropper.h"
+#include "appengine/wall/HighlightTool.h"
+#include "appengine/wall/PanelOsdController.h"
 
 #include "models/AddFixtureProxyModel.h"
 #include "models/CalvioSupportTracker.h"
@@ -49,10 +50,10 @@ void ToolSet::initialise(ZentavoAppEngine &engine)
     FixtureTopology *fixtureTopology = engine.fixtureTopology.get();
     PresetEditor *presetEditor = engine.presetEditor.get();
 
-    replace("create PanelOsdController", osdController);
+    replace("create PanelOsdController", osdController, ZentavoSelectionManager::instance());
     replace("create LogFilterModel", logFilterModel, engine.logModel.get());
     replace("create UndoStack", undoStack, std::optional<unsigned>(12));
-    replace("create AcceleratedAssociationTool", acceleratedAssociationTool, panelTopology);
+    replace("create AcceleratedAssociationTool", acceleratedAssociationTool, *panelTopology);
     acceleratedAssociationAction = acceleratedAssociationTool.get();
     replace("create StateMachine", stateMachine, undoStack.get(), panelTopology);
     replace("create PropertyWidgetList", propertyWidgetList, stateMachine.get());
@@ -61,10 +62,22 @@ void ToolSet::initialise(ZentavoAppEngine &engine)
     replace("create SpectrelTool", spectrelTool, stateMachine.get());
     replace("create EditTopologyTool", editTopologyTool, fixtureTopology);
     replace("create FixtureTopologyCorrectionsTool", topologyCorrectionsTool, fixtureTopology, panelTopology);
-    replace("create HighlightTool", highlightTool, stateMachine.get(), osdController.get(), panelTopology);
-    replace("create ArrayToolPropertyModel", arrayToolModel, stateMachine.get());
+    replace("create HighlightTool", highlightTool, stateMachine->addOnlineFixtureState(), osdController.get(),
+            panelTopology);
+    ArrayShapeStates shapes;
+    shapes.grid = stateMachine->gridArrayState();
+    shapes.circle = stateMachine->circleArrayState();
+    shapes.radial = stateMachine->radialArrayState();
+    shapes.gridEvent = QEvent::Type(StateMachine::gridArrayShapeEvent);
+    shapes.circleEvent = QEvent::Type(StateMachine::circleArrayShapeEvent);
+    shapes.radialEvent = QEvent::Type(StateMachine::radialArrayShapeEvent);
+    replace("create ArrayToolPropertyModel", arrayToolModel, shapes);
+    AssociationEvents associationEvents;
+    associationEvents.machine = stateMachine.get();
+    associationEvents.associateStringEvent = QEvent::Type(StateMachine::associateStringEvent);
+    associationEvents.addOnlineFixturesEvent = QEvent::Type(StateMachine::addOnlineFixturesEvent);
     replace("create AssociationTool", associationTool, arrayToolModel.get(), highlightTool.get(), panelTopology,
-            stateMachine.get());
+            associationEvents);
     replace("create FixturePainter", fixturePainter, arrayToolModel.get(), fixtureTopology, associationTool.get(),
             stateMachine.get(), propertyWidgetList.get());
     replace("create AddFixtureProxyModel", addFixtureProxyModel, panelTopology, fixturePainter.get(),
@@ -125,8 +138,10 @@ void ToolSet::retranslate()
 void ToolSet::setPlatform(const PlatformConfiguration &configuration)
 {
     const std::shared_ptr<const PlatformDefinition> &definition = configuration.definition();
-    forward("ArrayToolPropertyModel::setRotationSupport", arrayToolModel,
-            [&](auto &tool) { tool.setRotationSupport(definition); });
+    forward("ArrayToolPropertyModel::setRotationSupport", arrayToolModel, [&](auto &tool) {
+        if (definition)
+            tool.setRotationSupport(*definition);
+    });
     forward("PresetTool::setPlatformDefinition", presetTool,
             [&](auto &tool) { tool.setPlatformDefinition(definition); });
     forward("SpectrelTool::setPlatformConfiguration", spectrelTool,

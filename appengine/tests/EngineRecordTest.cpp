@@ -193,7 +193,7 @@ TEST_F(EngineRecordTest, InitialiseBuildsTheObjectsInOrderAndTheToolSetLast)
     // The tool set's links: the log filter over the log model, the association tool's scene.
     ToolSet &tools = *engine.toolSet;
     EXPECT_EQ(tools.logFilterModel->sourceModel(), engine.logModel.get());
-    EXPECT_EQ(tools.associationTool->canvasScene(), tools.canvasScene.get());
+    EXPECT_EQ(tools.associationTool->canvasScene(), static_cast<AssociationCanvasScene *>(tools.canvasScene.get()));
     EXPECT_EQ(&tools.canvasScene->engine(), &engine);
     EXPECT_EQ(ToolSet::acceleratedAssociationAction, tools.acceleratedAssociationTool.get());
     EXPECT_FALSE(tools.profiledTypes);

@@ -71,6 +71,44 @@ TEST_F(PanelAssignment, AFixtureOfAnotherTypeIsNotAssigned)
     EXPECT_TRUE(notifications_.seen.empty());
 }
 
+TEST_F(PanelAssignment, HighlightWritesAreNeverRecorded)
+{
+    // A template that flags the highlight parameters persistent, like {700}.
+    const quint32 flags = Parameter::Cacheable | Parameter::Persistent;
+    const Archive::ObjectId type = project_->addTemplate(PanelKey, FixtureClass::Fixture,
+                                                         {definition(7, 1, Parameter::Access::ReadWrite, flags),
+                                                          definition(8, 3, Parameter::Access::ReadWrite, flags),
+                                                          definition(23, 3, Parameter::Access::ReadWrite, flags),
+                                                          definition(24, 2, Parameter::Access::ReadWrite, flags)});
+    const Archive::ObjectId fixtureId = project_->addFixture(type, nodeOf(1).value);
+    ASSERT_NO_FATAL_FAILURE(startWall({testCard(1, 4, 0, PanelKey)}));
+    ASSERT_TRUE(waitForPanels(1));
+    ASSERT_TRUE(network_->waitUntil([&] { return state(nodeOf(1))->fixtureId == qint32(fixtureId); }));
+    network_->frames().clear();
+    const ParameterWrites writes{{PID(7, 0), QByteArray(1, 2)},
+                                 {PID(8, 0), QByteArray::fromHex("102030")},
+                                 {PID(23, 0), QByteArray::fromHex("000102")},
+                                 {PID(24, 0), QByteArray::fromHex("0001")},
+                                 {PID(700, 0), QByteArray::fromHex("012c")}};
+    ASSERT_GE(controller_->writeParameters(nodeOf(1), writes, false), 1);
+    const auto sent = network_->waitFor([](const SentFrame &f) { return isParameterFrame(f, 2); });
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(quint8(sent->payload[7]), 5) << "all five go to the card";
+    ASSERT_TRUE(network_->waitUntil(
+        [&] { return project_->panelOf(nodeOf(1))->parameterValue(PID(700, 0), false).toHex() == "012c"; }));
+
+    const auto fixture = Archive::getObject(FIXTURE_ARRAY_ID, fixtureId).shareAs<BaseFixture>();
+    ASSERT_TRUE(fixture);
+    EXPECT_EQ(fixture->parameterValue(PID(700, 0)).toHex(), "012c") << "a persistent parameter is stored";
+    const auto panel = project_->panelOf(nodeOf(1));
+    for (size_t i = 0; i < 4; ++i) {
+        const PID pid = writes[i].first;
+        EXPECT_TRUE(fixture->parameterValue(pid).isNull()) << pid.id;
+        EXPECT_EQ(panel->pendingValues.count(pid), 0u) << pid.id;
+        EXPECT_NE(panel->parameterValue(pid, true), writes[i].second) << pid.id;
+    }
+}
+
 TEST_F(PanelAssignment, WritesAreFilteredAndNeverReboot)
 {
     project_->addTemplate(PanelKey);

@@ -596,21 +596,24 @@ bool PanelTopology::PanelInfo::isFullyAssociated() const
     const auto *tracker = trackerHolder.as<FixtureUsageTracker>();
     quint32 matched = 0;
     for (const DeviceEntry &entry : entries) {
-        if (!entry.counted)
-            continue;
-        const qint32 fixtureId = fixtureOfNode(tracker, entry.nodeAddress);
-        if (fixtureId == -1)
-            continue;
-        const Archive::ConstObjectPtr fixtureHolder = committedObject(FIXTURE_ARRAY_ID, quint32(fixtureId));
-        const auto *fixture = fixtureHolder.as<Fixture>();
-        if (!fixture)
-            continue;
-        const Archive::ConstObjectPtr templateHolder = committedObject(FIXTURE_TEMPLATE_ARRAY_ID, fixture->templateId);
-        const auto *fixtureTemplate = templateHolder.as<FixtureTemplate>();
-        if (fixtureTemplate && fixtureTemplate->key == entry.templateKey)
+        if (entry.counted && isEntryAssociated(tracker, entry))
             ++matched;
     }
     return matched == countedDevices;
+}
+
+bool PanelTopology::isEntryAssociated(const FixtureUsageTracker *tracker, const DeviceEntry &entry)
+{
+    const qint32 fixtureId = fixtureOfNode(tracker, entry.nodeAddress);
+    if (fixtureId == -1)
+        return false;
+    const Archive::ConstObjectPtr fixtureHolder = committedObject(FIXTURE_ARRAY_ID, quint32(fixtureId));
+    const auto *fixture = fixtureHolder.as<Fixture>();
+    if (!fixture)
+        return false;
+    const Archive::ConstObjectPtr templateHolder = committedObject(FIXTURE_TEMPLATE_ARRAY_ID, fixture->templateId);
+    const auto *fixtureTemplate = templateHolder.as<FixtureTemplate>();
+    return fixtureTemplate && fixtureTemplate->key == entry.templateKey;
 }
 
 const PanelTopology::PanelInfo &PanelTopology::panelInfo(quint32 panelId) const

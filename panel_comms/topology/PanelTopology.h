@@ -37,6 +37,7 @@
 #include <memory>
 #include <set>
 
+class FixtureUsageTracker;
 class PlatformDefinition;
 class ProjectProperties;
 
@@ -109,6 +110,10 @@ public:
 
     PanelTopology();
     ~PanelTopology() override;
+
+    // The entry's node is associated (by the usage tracker, which may be null) with a fixture that
+    // exists and whose template exists with the entry's template key. Committed state.
+    static bool isEntryAssociated(const FixtureUsageTracker *tracker, const DeviceEntry &entry);
 
     // Set-up and the project's life cycle.
     void setPlatformDefinition(std::shared_ptr<const PlatformDefinition> platformDefinition);

@@ -1,17 +1,20 @@
 #pragma once
 // The canvas scene as far as the engine's tool set uses it: built on the engine record, told of
-// the platform, of a closed project and of a language change. This headless form does nothing
-// for any of them; the canvas replaces it with its graphics scene. Main thread.
+// the platform, of a closed project and of a language change, and asked by the association tool
+// for a fixture's item. This headless form does nothing for any of them and has no items; the
+// canvas replaces it with its graphics scene. Main thread.
+
+#include "appengine/tools/AssociationCanvas.h"
 
 struct ZentavoAppEngine;
 class PlatformConfiguration;
 class QImage;
 
-class CanvasScene
+class CanvasScene : public AssociationCanvasScene
 {
 public:
     explicit CanvasScene(const ZentavoAppEngine &engine) : m_engine(engine) { }
-    virtual ~CanvasScene() = default;
+    ~CanvasScene() override = default;
     CanvasScene(const CanvasScene &) = delete;
     CanvasScene &operator=(const CanvasScene &) = delete;
 
@@ -23,6 +26,7 @@ public:
     // Drops the scene's project content and its frame image.
     virtual void projectClosed() { }
     virtual void retranslate() { }
+    AssociationCanvasItem *fixtureItem(qint32) const override { return nullptr; }
 
 private:
     const ZentavoAppEngine &m_engine;

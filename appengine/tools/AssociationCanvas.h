@@ -1,0 +1,86 @@
+#pragma once
+// What the association tool needs of the canvas: of a fixture item its fixture id (-1 for an item
+// that stands for a fixture not yet created, which the tool may delete), template key, layer, the
+// association state bits it paints, its link points and its graphics item (position, rotation,
+// bounding rectangle, scene mapping); of the scene the item of a fixture. The canvas's fixture
+// items and scene implement these. Main thread only.
+
+#include "zentavo_objects/FixTemplateKey.h"
+
+#include <QLineF>
+#include <QPointF>
+#include <QRectF>
+
+#include <map>
+#include <utility>
+
+class QGraphicsItem;
+class QPainter;
+
+class AssociationCanvasItem
+{
+public:
+    // The association state bits.
+    static constexpr qint32 HoveredTarget = 0x10;
+    static constexpr qint32 Proposed = 0x20;
+    static constexpr qint32 LookAhead = 0x40;
+    static constexpr qint32 Associated = 0x80;
+
+    virtual ~AssociationCanvasItem() = default;
+
+    virtual qint32 fixtureId() const = 0;
+    virtual FixTemplateKey templateKey() const = 0;
+    virtual qint32 layerId() const = 0;
+    virtual qint32 state() const = 0;
+    virtual void setState(qint32 mask) = 0;
+    virtual void clearState(qint32 mask) = 0;
+    // In item coordinates; 255 is the default link point.
+    virtual QPointF linkOutPoint(quint8 linkPoint) const = 0;
+    virtual QPointF linkInPoint() const = 0;
+    virtual QGraphicsItem *graphicsItem() = 0;
+};
+
+class AssociationCanvasScene
+{
+public:
+    virtual ~AssociationCanvasScene() = default;
+    // Null when the fixture has no item.
+    virtual AssociationCanvasItem *fixtureItem(qint32 fixtureId) const = 0;
+};
+
+// The links drawn between the entries of an association chain: from a source entry (-1 for the
+// string's parent fixture) at a link point to a target entry, with the link-out to link-in line
+// and the centre-to-centre line in scene coordinates and a confirmed flag (clear for proposals).
+// At most one link per (source, link point) and one into each target.
+class CanvasLinkSet
+{
+public:
+    struct Link
+    {
+        int source = 0;
+        quint8 linkPoint = 255;
+        int target = 0;
+        QLineF linkLine;
+        QLineF centreLine;
+        bool confirmed = false;
+    };
+
+    // Replaces a link from the same (source, link point) or into the same target.
+    void insert(const Link &link);
+    void setConfirmed(int source, quint8 linkPoint, bool confirmed);
+    void removeInto(int target);
+    void removeFrom(int source, quint8 linkPoint);
+    void clear() { m_links.clear(); }
+    bool empty() const { return m_links.empty(); }
+    size_t size() const { return m_links.size(); }
+    // By (source, link point).
+    const std::map<std::pair<int, quint8>, Link> &links() const { return m_links; }
+    // The link into the target, null without one.
+    const Link *linkInto(int target) const;
+
+    // Confirmed links solid, proposals dashed; only those that cross the exposed rectangle.
+    void paint(QPainter &painter, const QRectF &exposed) const;
+
+private:
+    std::map<std::pair<int, quint8>, Link> m_links;
+};
