@@ -22,11 +22,13 @@ using namespace wall_test;
 
 constexpr quint32 PanelCount = 2048;
 
-// Counts what reaches the application object.
-class CountingApp : public ManagementApp
+// Counts what reaches the application object's panel parameter hooks, installed while it lives.
+class CountingApp : public PanelParameterHooks
 {
 public:
-    void setPanelParameters(const ParameterWriteList &writes, bool) override
+    CountingApp() { PanelParameterHooks::install(this); }
+    ~CountingApp() override { PanelParameterHooks::install(nullptr); }
+    void writePanelParameterLists(const ParameterWriteList &writes, bool) override
     {
         ++batches;
         nodes += writes.size();
