@@ -137,10 +137,10 @@ inline Archive::ObjectId addTemplate(quint16 columns, quint16 rows, quint32 hori
     return addObject(FIXTURE_TEMPLATE_ARRAY_ID, std::move(type));
 }
 
-struct FixtureSpec
+struct FixtureSetup
 {
-    FixtureSpec(Archive::ObjectId templateId, const QPointF &position = QPointF(), double rotation = 0.0,
-                quint32 layerId = 0, quint64 node = 0, bool configured = true, bool items = true)
+    FixtureSetup(Archive::ObjectId templateId, const QPointF &position = QPointF(), double rotation = 0.0,
+                 quint32 layerId = 0, quint64 node = 0, bool configured = true, bool items = true)
         : templateId(templateId),
           position(position),
           rotation(rotation),
@@ -161,22 +161,22 @@ struct FixtureSpec
 
 // The fixture, its adjustment items (built from the template's grid) and its configured entry,
 // each committed on its own as the application would.
-inline Archive::ObjectId addFixture(const FixtureSpec &spec)
+inline Archive::ObjectId addFixture(const FixtureSetup &setup)
 {
-    auto fixture = std::make_unique<Fixture>(spec.templateId);
-    fixture->position = spec.position;
-    fixture->rotation = spec.rotation;
-    fixture->layerId = spec.layerId;
-    fixture->nodeAddress = spec.node;
+    auto fixture = std::make_unique<Fixture>(setup.templateId);
+    fixture->position = setup.position;
+    fixture->rotation = setup.rotation;
+    fixture->layerId = setup.layerId;
+    fixture->nodeAddress = setup.node;
     const Archive::ObjectId id = addObject(FIXTURE_ARRAY_ID, std::move(fixture));
-    if (Archive::getObject(LAYER_ARRAY_ID, spec.layerId))
-        edit<Layer>(LAYER_ARRAY_ID, spec.layerId, [&](Layer &layer) { layer.addFixture(id); });
-    if (spec.items) {
-        const auto *type = Archive::getObject(FIXTURE_TEMPLATE_ARRAY_ID, spec.templateId).as<FixtureTemplate>();
+    if (Archive::getObject(LAYER_ARRAY_ID, setup.layerId))
+        edit<Layer>(LAYER_ARRAY_ID, setup.layerId, [&](Layer &layer) { layer.addFixture(id); });
+    if (setup.items) {
+        const auto *type = Archive::getObject(FIXTURE_TEMPLATE_ARRAY_ID, setup.templateId).as<FixtureTemplate>();
         addObject(MIREL_ITEMS_ARRAY_ID,
-                  std::make_unique<MirelItems>(id, spec.templateId, type->horizontalLdms, type->verticalLdms), id);
+                  std::make_unique<MirelItems>(id, setup.templateId, type->horizontalLdms, type->verticalLdms), id);
     }
-    if (spec.configured)
+    if (setup.configured)
         edit<ConfiguredFixtures>(configuredFixturesRef, [&](ConfiguredFixtures &c) {
             c.setFixture(id, ConfiguredFixtures::Entry{0, id, {}, 0.0});
         });
