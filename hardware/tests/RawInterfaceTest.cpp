@@ -5,6 +5,7 @@
 #include "hardware/RawInterface.h"
 #include "os/net/NetworkInterfaces.h"
 #include "os/net/RawSocket.h"
+#include "testing/NetworkCarrier.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,26 +35,6 @@ constexpr uint16_t kPanelType = 0x8944;
 bool runIp(const QStringList &arguments)
 {
     return QProcess::execute("ip", arguments) == 0;
-}
-
-// Whether an interface that was just set up transmits yet: until the kernel's link watch has seen
-// the carrier come on it keeps the "noop" queueing discipline, which drops every frame sent while
-// the send itself succeeds. That work is deferred and runs late on a loaded processor.
-bool transmits(const QStringList &namespaceArguments, const QString &interface)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 5000) {
-        QProcess tc;
-        tc.start("tc", namespaceArguments + QStringList{"qdisc", "show", "dev", interface});
-        if (tc.waitForFinished(5000) && tc.exitCode() == 0) {
-            const QByteArray shown = tc.readAllStandardOutput();
-            if (!shown.isEmpty() && !shown.contains("qdisc noop"))
-                return true;
-        }
-        usleep(10000);
-    }
-    return false;
 }
 
 struct Delivery
@@ -91,8 +72,8 @@ protected:
         // Room for frames longer than the 1,500 bytes that the interface delivers.
         ASSERT_TRUE(runIp({"link", "set", near, "mtu", "2000", "up"}));
         ASSERT_TRUE(runIp({"-n", farNamespace, "link", "set", far, "mtu", "2000", "up"}));
-        ASSERT_TRUE(transmits({}, near)) << "the near end never carried frames";
-        ASSERT_TRUE(transmits({"-n", farNamespace}, far)) << "the far end never carried frames";
+        ASSERT_TRUE(interfaceTransmits({}, near)) << "the near end never carried frames";
+        ASSERT_TRUE(interfaceTransmits({"-n", farNamespace}, far)) << "the far end never carried frames";
         // The interface table is read once; read it again with the pair in it.
         shutdownNetworkInterfaces();
         ASSERT_TRUE(networkInterfacesInit());

@@ -1,5 +1,7 @@
 #include "panel_comms/tests/PanelTestNetwork.h"
 
+#include "testing/NetworkCarrier.h"
+
 #include "os/net/NetworkInterfaces.h"
 
 #include <QCoreApplication>
@@ -51,6 +53,15 @@ PanelTestNetwork::PanelTestNetwork(int ports)
             !run({QStringLiteral("link"), QStringLiteral("set"), unit, QStringLiteral("up")}, &m_error) ||
             !run({QStringLiteral("link"), QStringLiteral("set"), card, QStringLiteral("up")}, &m_error))
             return;
+    }
+    // Frames sent before the kernel sees the carrier are dropped while the send succeeds.
+    for (int port = 0; port < ports; ++port) {
+        for (const QString &end : {unitName(port), QStringLiteral("card%1").arg(port)}) {
+            if (!interfaceTransmits({}, end)) {
+                m_error = end + QStringLiteral(" never carried frames");
+                return;
+            }
+        }
     }
     // The interface table is the process's: made anew for this namespace.
     shutdownNetworkInterfaces();
