@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -146,7 +147,10 @@ TEST_F(MirelImagePainterTest, FillTakesTheWholeImageAndOnlyIt)
 {
     painter.setColour(7);
     painter.fill();
-    EXPECT_EQ(painted().size(), size_t(MirelImage::Width) * MirelImage::Height);
+    // Counted in place: a set of every pixel of the image takes most of a minute under
+    // ThreadSanitizer.
+    const auto pixels = buffer.begin() + MirelImage::PixelOffset;
+    EXPECT_EQ(size_t(std::count(pixels, buffer.end(), uchar(7))), size_t(MirelImage::Width) * MirelImage::Height);
     EXPECT_EQ(MirelImage::paletteEntry(buffer.data(), 255), 0u);
 }
 
