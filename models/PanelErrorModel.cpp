@@ -84,7 +84,7 @@ std::vector<std::pair<PID, QByteArray>> reportedErrors(const Panel &panel)
     std::vector<std::pair<PID, QByteArray>> errors;
     for (const auto &collection : panel.errorStatus)
         for (const auto &[pid, raw] : collection)
-            if (std::none_of(errors.begin(), errors.end(), [&](const auto &e) { return e.first == pid; }))
+            if (std::none_of(errors.begin(), errors.end(), [id = pid](const auto &e) { return e.first == id; }))
                 errors.emplace_back(pid, raw);
     return errors;
 }
@@ -216,7 +216,7 @@ void PanelErrorModel::addPanelErrors(const Panel &panel, bool announce)
     entries.reserve(errors.size());
     for (const auto &[pid, raw] : errors) {
         const bool shown = std::any_of(m_rows.begin() + first, m_rows.begin() + last,
-                                       [&](const PanelErrorEntry &entry) { return entry.error == pid; });
+                                       [id = pid](const PanelErrorEntry &entry) { return entry.error == id; });
         if (!shown)
             entries.push_back(makeEntry(panel, pid, raw));
     }
@@ -283,7 +283,7 @@ void PanelErrorModel::updatePanelErrors(const Panel &panel)
     for (const auto &[pid, raw] : errors) {
         const auto [first, last] = panelRows(panel.id());
         const auto shown = std::find_if(m_rows.begin() + first, m_rows.begin() + last,
-                                        [&](const PanelErrorEntry &entry) { return entry.error == pid; });
+                                        [id = pid](const PanelErrorEntry &entry) { return entry.error == id; });
         if (shown == m_rows.begin() + last)
             insertError(panel, pid, raw);
         else

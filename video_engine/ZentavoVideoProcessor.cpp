@@ -22,6 +22,7 @@
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include <QImage>
+#include <QRunnable>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -42,13 +43,35 @@ constexpr Archive::ObjectId PipelineStateId = 10;
 constexpr Archive::ObjectId TestPatternPropertiesId = 15;
 constexpr Archive::ObjectId FallbackFrameId = 16;
 
-// Orders the job's construction before its run where a race detector can see it: the pool's own
-// queue is invisible to one that is not built into the Qt libraries.
-std::mutex &poolHandOffLock()
+// A job for the global pool whose construction is ordered before its run where a race detector can
+// see it: the pool's own queue is invisible to one that is not built into the Qt libraries. The
+// poster passes the lock after constructing the task, and run() passes it before it touches the
+// job, so the job is read only after the lock has been taken again.
+class HandedOffTask : public QRunnable
 {
-    static std::mutex lock;
-    return lock;
-}
+public:
+    explicit HandedOffTask(std::function<void()> job) : m_job(std::move(job))
+    {
+        std::lock_guard<std::mutex> handOff(lock());
+    }
+
+    void run() override
+    {
+        {
+            std::lock_guard<std::mutex> handOff(lock());
+        }
+        m_job();
+    }
+
+private:
+    static std::mutex &lock()
+    {
+        static std::mutex handOffLock;
+        return handOffLock;
+    }
+
+    std::function<void()> m_job;
+};
 
 // The selection a mode state shows: the fallback frame while the fallback is active.
 StillSelection stillSelectionOf(const VideoModeState &state)
@@ -566,17 +589,11 @@ void ZentavoVideoProcessor::reconfigure()
     auto done = std::make_shared<std::promise<void>>();
     m_reconfigureJob = done->get_future();
     ++m_reconfigurations;
-    std::function<void()> job = [this, done, capacity = m_canvasCapacity, hdr = m_canvasHdr] {
-        {
-            std::lock_guard<std::mutex> handOff(poolHandOffLock());
-        }
-        reconfigureJob(capacity, hdr);
-        done->set_value();
-    };
-    {
-        std::lock_guard<std::mutex> handOff(poolHandOffLock());
-    }
-    QThreadPool::globalInstance()->start(std::move(job));
+    QThreadPool::globalInstance()->start(
+        new HandedOffTask([this, done, capacity = m_canvasCapacity, hdr = m_canvasHdr] {
+            reconfigureJob(capacity, hdr);
+            done->set_value();
+        }));
 }
 
 void ZentavoVideoProcessor::waitForReconfiguration()
