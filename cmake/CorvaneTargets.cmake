@@ -6,6 +6,13 @@ set(CORVANE_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 # Test code is compiled with -Og: it is a quarter cheaper to compile than -O2 and still quick to
 # run. The libraries under test keep the build type's optimisation.
 set(CORVANE_TEST_COMPILE_OPTIONS -Og)
+# Test code carries no debug information in the plain build: line tables cost a fifth of each test
+# translation unit's compile and triple its object. A failing check reports its own file and line,
+# and stack traces keep the function names and the libraries' lines. The sanitizer builds keep
+# them, for the test code's frames in their reports.
+if(NOT CORVANE_SANITIZE)
+    list(APPEND CORVANE_TEST_COMPILE_OPTIONS -g0)
+endif()
 
 # Three precompiled headers are shared by all targets: one for libraries (Qt Core, Boost, the
 # standard library), one for tests (the same plus GoogleTest) and one for GUI tests. A target reuses
