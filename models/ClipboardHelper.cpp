@@ -1,6 +1,6 @@
 #include "models/ClipboardHelper.h"
 
-#include "vortan_core/Check.h"
+#include "vortan_core/Log.h"
 
 #include <QAction>
 #include <QIcon>
@@ -13,7 +13,8 @@ ClipboardHelper *clipboardHelper = nullptr;
 
 ClipboardHelper *ClipboardHelper::create()
 {
-    VORTAN_FATAL_CHECK(!clipboardHelper);
+    if (clipboardHelper)
+        reportFatalError("Assert: '!instance' is FALSE", __LINE__, __FILE__);
     clipboardHelper = new ClipboardHelper;
     return clipboardHelper;
 }
