@@ -136,7 +136,7 @@ ManagementApp::ManagementApp(int &argc, char **argv)
     createActions();
     m_boxes = std::make_unique<UserInterfaceBoxes>();
     MessageBoxes::install(m_boxes.get());
-    m_videoSnapshots = std::make_unique<VideoSnapshotHandler>(this);
+    m_videoSnapshots = std::make_unique<VideoSnapshotHandler>();
     m_videoSnapshots->setMessageDisplay([](const QString &title, const QString &text) {
         UserInterface::instance().messageBox(UserInterface::BoxKind::Warning, title, text, QMessageBox::Ok,
                                              QMessageBox::Ok);
