@@ -8,14 +8,20 @@
 #include "appengine/engine/ToolSet.h"
 #include "appengine/progress/ZentavoProgressHandler.h"
 #include "appengine/state/StateMachine.h"
+#include "archive/Archive.h"
+#include "archive/EditTransaction.h"
 #include "hardware/UnitSeams.h"
 #include "main/ApplicationEvents.h"
+#include "main/PanelParameterHooks.h"
 #include "mirel/SpectrelServer.h"
 #include "models/ClipboardHelper.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "platform_configurations/tests/RecordingModelFactory.h"
 #include "processor_comms/RemoteIoMessageReceivedEvent.h"
 #include "servers/LiveControlLibrary.h"
+#include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/MirelModeData.h"
+#include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_session_data/StorageLocations.h"
 
 #include <QAction>
@@ -74,6 +80,43 @@ public:
     QObject *popoverTarget = nullptr;
     int monitored = 0;
 };
+
+// Records every parameter write list as "<node>: <pid> <value hex>; ...".
+class RecordingParameterHooks : public PanelParameterHooks
+{
+public:
+    RecordingParameterHooks() { PanelParameterHooks::install(this); }
+    ~RecordingParameterHooks() override { PanelParameterHooks::install(nullptr); }
+    void writePanelParameterLists(const ParameterWriteList &list, bool) override
+    {
+        QStringList parts;
+        for (const auto &node : list) {
+            for (const auto &write : node.second)
+                parts << QStringLiteral("%1: %2 %3")
+                             .arg(node.first.value, 0, 16)
+                             .arg(write.first.id)
+                             .arg(QString::fromLatin1(write.second.toHex()));
+        }
+        writes << parts.join(QStringLiteral("; "));
+    }
+    QStringList writes;
+};
+
+Archive::ObjectId addCommitted(Archive::ArrayId array, std::unique_ptr<Archive::ObjectBase> object,
+                               Archive::ObjectId id = Archive::INVALID_OBJECT)
+{
+    Archive::EditTransaction transaction;
+    Archive::addObject(array, id, Archive::ObjectPtr(std::move(object)));
+    transaction.commit();
+    return id;
+}
+
+void removeCommitted(Archive::ArrayId array, Archive::ObjectId id)
+{
+    Archive::EditTransaction transaction;
+    Archive::removeObject(array, Archive::getObject(array, id));
+    transaction.commit();
+}
 
 } // namespace startup_test
 
@@ -137,14 +180,50 @@ TEST_F(InitialisationStepsTest, ActionManagerSignalsReachTheHandlersByName)
                            QStringLiteral("setLayerOfSelectedFixtures 4")}));
 }
 
-TEST_F(InitialisationStepsTest, ConnectionAndRemoteEventsAreTakenWithOrWithoutTheirReceivers)
+TEST_F(InitialisationStepsTest, ConnectedFixturesGetTheMirelCorrectionSwitches)
 {
-    // No Mirel settings in the empty project database, and an empty set: nothing to send, but the
-    // events are taken.
+    RecordingParameterHooks hooks;
+    const auto fixtureAt = [](quint64 node) {
+        auto fixture = std::make_unique<Fixture>();
+        fixture->nodeAddress = node;
+        return addCommitted(FIXTURE_ARRAY_ID, std::move(fixture));
+    };
+    const Archive::ObjectId first = fixtureAt(0x100);
+    const Archive::ObjectId second = fixtureAt(0x200);
+    const Archive::ObjectId withoutPanel = fixtureAt(0);
+
+    // Without the project's Mirel settings nothing is sent.
+    FixtureConnectionEvent beforeSettings({first});
+    EXPECT_TRUE(app().event(&beforeSettings));
+    EXPECT_TRUE(hooks.writes.isEmpty());
+
+    auto settings = std::make_unique<MirelModeData>();
+    settings->seamCorrectionEnabled = true;
+    settings->moduleCmsEnabled = false;
+    addCommitted(MISC_ARRAY_ID, std::move(settings), mirelModeDataRef.objectId);
+
     FixtureConnectionEvent none({});
     EXPECT_TRUE(app().event(&none));
-    FixtureConnectionEvent some({1, 2, 3});
+    EXPECT_TRUE(hooks.writes.isEmpty()) << "an empty set sends nothing, not every fixture";
+
+    FixtureConnectionEvent some({first, withoutPanel});
     EXPECT_TRUE(app().event(&some));
+    EXPECT_EQ(hooks.writes, (QStringList{QStringLiteral("100: 516 0100"), QStringLiteral("100: 580 0000")}));
+
+    hooks.writes.clear();
+    FixtureConnectionEvent both({first, second});
+    EXPECT_TRUE(app().event(&both));
+    EXPECT_EQ(
+        hooks.writes,
+        (QStringList{QStringLiteral("100: 516 0100; 200: 516 0100"), QStringLiteral("100: 580 0000; 200: 580 0000")}));
+
+    removeCommitted(MISC_ARRAY_ID, mirelModeDataRef.objectId);
+    for (const Archive::ObjectId id : {first, second, withoutPanel})
+        removeCommitted(FIXTURE_ARRAY_ID, id);
+}
+
+TEST_F(InitialisationStepsTest, RemoteControlAnswersGoToThePlatformConfiguration)
+{
 
     RemoteIoMessageReceivedEvent withoutPlatform(true);
     EXPECT_TRUE(app().event(&withoutPlatform));
