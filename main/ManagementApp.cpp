@@ -6,11 +6,13 @@
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
 #include "appengine/object_models/ArchiveObjectEvent.h"
+#include "appengine/progress/ZentavoProgressHandler.h"
 #include "appengine/project_loading/ProjectCompatibility.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/settings/ApplicationVersion.h"
 #include "appengine/settings/PersistentRecentFiles.h"
 #include "appengine/settings/ZentavoPreferences.h"
+#include "appengine/snapshots/VideoSnapshotHandler.h"
 #include "appengine/state/StateMachine.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"
@@ -21,7 +23,9 @@
 #include "main/CrashClientInfo.h"
 #include "main/QtMessageLog.h"
 #include "main/UserInterface.h"
+#include "main/UserInterfaceBoxes.h"
 #include "models/AddFixtureProxyModel.h"
+#include "models/ClipboardHelper.h"
 #include "models/LogFilterModel.h"
 #include "notifications_dispatch/EventProcessor.h"
 #include "platform_configurations/CaskoPlatformConfiguration.h"
@@ -30,8 +34,11 @@
 #include "platform_configurations/OrlenPlatformConfiguration.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "platform_configurations/VarroPlatformConfiguration.h"
+#include "processor_comms/RemoteIoMessageReceivedEvent.h"
 #include "processor_comms/SharedClientInfo.h"
+#include "servers/LiveControlLibrary.h"
 #include "video_engine/VideoEngineEvents.h"
+#include "vortan_core/ColourScience.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/SoftwareWatchdog.h"
 #include "vortan_widgets/FeedbackAction.h"
@@ -46,6 +53,7 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QMessageBox>
 #include <QMetaType>
 #include <QStyle>
 #include <QStyleFactory>
@@ -126,6 +134,13 @@ ManagementApp::ManagementApp(int &argc, char **argv)
     setFont(font);
 
     createActions();
+    m_boxes = std::make_unique<UserInterfaceBoxes>();
+    MessageBoxes::install(m_boxes.get());
+    m_videoSnapshots = std::make_unique<VideoSnapshotHandler>();
+    m_videoSnapshots->setMessageDisplay([](const QString &title, const QString &text) {
+        UserInterface::instance().messageBox(UserInterface::BoxKind::Warning, title, text, QMessageBox::Ok,
+                                             QMessageBox::Ok);
+    });
 
     m_databaseCallbacks.commitCallback = [this](Archive::DatabaseId databaseId) { onDatabaseCommit(databaseId); };
     m_databaseCallbacks.objectStarted = kickInterfaceWatchdog;
@@ -134,6 +149,7 @@ ManagementApp::ManagementApp(int &argc, char **argv)
 ManagementApp::~ManagementApp()
 {
     ActionManager::destroyInstance();
+    ClipboardHelper::destroyInstance();
     ZentavoPreferences::destroyInstance();
     if (m_createdProcessorProperties)
         ProcessorProperties::destroy();
@@ -141,7 +157,9 @@ ManagementApp::~ManagementApp()
     m_recentFiles.reset();
     m_platformConfiguration.reset();
     m_currentProject.reset();
+    m_videoSnapshots->setEyeDropper(nullptr);
     m_engine.shutdown();
+    MessageBoxes::install(nullptr);
     // The actions are children of this object and go with it.
     saveAsAction = saveCopyAction = closeAction = shutdownAction = mirelAction = nullptr;
     addSubFixturesAction = selectGroupedFixturesAction = selectStringAction = selectSameTypeAction = nullptr;
@@ -215,6 +233,10 @@ bool ManagementApp::event(QEvent *event)
         handleFixturesRemovedFromGroup(*static_cast<FixturesRemovedFromGroupEvent *>(event));
     } else if (type == ApplicationLaunchedEvent::eventType()) {
         applicationLaunchedEvent();
+    } else if (type == FixtureConnectionEvent::eventType()) {
+        sendMirelModeParameters(*static_cast<FixtureConnectionEvent *>(event));
+    } else if (type == RemoteIoMessageReceivedEvent::eventType()) {
+        handleRemoteIoMessage(event);
     } else {
         return QApplication::event(event);
     }
@@ -291,6 +313,7 @@ void ManagementApp::applicationLaunchedEvent()
 
     progress.setText(tr("Creating User Interface"));
     progress.setDetailText(QString());
+    createLaunchProgressHandler();
 
     ui.setEngine(m_engine);
     ui.setHardwareState(m_hardwareErrorCode, m_platformConfiguration.get());
@@ -352,9 +375,14 @@ bool ManagementApp::initialise(ProgressReporter &progress)
     m_engine.initialise();
     setLogFilterLevel(properties->data().logLevel);
     LayerCache::create();
+    m_videoSnapshots->setEyeDropper(m_engine.toolSet->eyeDropper.get());
+    connectMirelModeToSpectrel();
+    connectApplicationActions();
 
     auto *selection = ZentavoSelectionManager::createInstance(m_engine.toolSet->propertyWidgetList.get(),
                                                               m_engine.panelTopology.get());
+    connectByName(selection, SIGNAL(selectionChanged(IdChangeSet, IdChangeSet)),
+                  SLOT(handleSelectionChange(IdChangeSet, IdChangeSet)));
     connect(LayerCache::instance(), &LayerCache::visibleFixturesChanged, selection,
             [selection](const Bitvector &, const Bitvector &deselect) {
                 selection->selectFixtures(deselect, SelectionManager::Deselect);
@@ -363,7 +391,10 @@ bool ManagementApp::initialise(ProgressReporter &progress)
     m_recentFiles = std::make_unique<PersistentRecentFiles>(QStringLiteral("File/RecentFile"), 5);
     m_recentFiles->setCaseSensitivity(Qt::CaseInsensitive);
     m_recentFiles->load();
+    ClipboardHelper::create();
 
+    const QString builtInLiveControls = resourcesDirectory() + QStringLiteral("/live_controls");
+    const QString userLiveControls = storageDirectory() + QStringLiteral("/live_controls");
     progress.advance();
     progress.setText(tr("Initialising fixture library"));
     initialiseFixtureLibrary();
@@ -372,8 +403,12 @@ bool ManagementApp::initialise(ProgressReporter &progress)
 
     progress.advance();
     progress.setText(tr("Loading Live Controls"));
+    LiveControlLibrary::load(builtInLiveControls, userLiveControls);
 
-    m_projectDatabaseId = Archive::createDatabase(projectDatabaseSettings(), projectDirectoryTable());
+    const auto settings = projectDatabaseSettings();
+    const auto directories = projectDirectoryTable();
+    buildLocusHueTable();
+    m_projectDatabaseId = Archive::createDatabase(settings, directories);
     Archive::database(m_projectDatabaseId).setCallbacks(m_databaseCallbacks);
     // The project is the current database of every edit, also when another database (the session
     // archive) was created before it.
@@ -383,12 +418,13 @@ bool ManagementApp::initialise(ProgressReporter &progress)
         installEventFilter(m_engine.eventProcessor.get());
     applyNotificationSettings();
     progress.advance();
-    if (auto *settings = m_engine.notificationsSettings.get()) {
-        connect(settings, &NotificationsSettings::changed, this, [this] { applyNotificationSettings(); });
-        connect(settings, &NotificationsSettings::committed, this, [this] { applyNotificationSettings(); });
+    if (auto *notificationSettings = m_engine.notificationsSettings.get()) {
+        connect(notificationSettings, &NotificationsSettings::changed, this, [this] { applyNotificationSettings(); });
+        connect(notificationSettings, &NotificationsSettings::committed, this, [this] { applyNotificationSettings(); });
     }
 
     const bool backendReady = startBackend(progress);
+    startArchiveReplication();
     connect(this, &ManagementApp::onLanguageChange, this, &ManagementApp::retranslate);
     progress.endStage();
     return hardwareReady && backendReady;
@@ -488,7 +524,9 @@ void ManagementApp::selectPlatform(quint32 type, bool variant)
 void ManagementApp::shutdown()
 {
     UserInterface::instance().destroyMainWindow();
+    m_videoSnapshots->setEyeDropper(nullptr);
     m_engine.shutdown();
+    stopArchiveReplication();
 }
 
 void ManagementApp::destroyInstance()
@@ -508,6 +546,8 @@ void ManagementApp::retranslate()
     if (m_platformConfiguration)
         m_platformConfiguration->retranslate();
     ActionManager::instance()->retranslate();
+    if (auto *clipboard = ClipboardHelper::instance())
+        clipboard->retranslate();
     ZentavoPreferences::instance()->retranslate();
 }
 
@@ -573,7 +613,7 @@ std::function<QString()> ManagementApp::notificationText(const QUuid &id, const 
 
 bool ManagementApp::isBusy() const
 {
-    return false;
+    return m_launchProgress && m_launchProgress->isBusy();
 }
 
 void ManagementApp::newProject(const QString &) { }

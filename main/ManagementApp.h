@@ -46,6 +46,10 @@ class ZentavoProject;
 class ObjectCreatedEvent;
 class PresetRecordedEvent;
 class FixturesRemovedFromGroupEvent;
+class FixtureConnectionEvent;
+class UserInterfaceBoxes;
+class VideoSnapshotHandler;
+class ZentavoProgressHandler;
 
 namespace Calvio {
 class OperationDelegate;
@@ -252,4 +256,31 @@ private:
     PlatformModelFactory *m_modelFactory = nullptr;
     bool m_createdProcessorProperties = false;
     Archive::DatabaseId m_projectDatabaseId = Archive::INVALID_ID;
+
+    // Initialisation steps, launch progress and event delivery.
+public:
+    // Offers the event to an open popover, then to the eye dropper; either may consume it.
+    // Otherwise QApplication delivers it, and the main window's modifier monitor sees it after.
+    bool notify(QObject *receiver, QEvent *event) override;
+    // The launch's progress handler for the long operations after it; null before the launch.
+    ZentavoProgressHandler *launchProgressHandler() const { return m_launchProgress.get(); }
+    // What becomes of a captured video snapshot; its messages are boxes of the interface.
+    VideoSnapshotHandler &videoSnapshotHandler() { return *m_videoSnapshots; }
+
+private:
+    void connectMirelModeToSpectrel();
+    void connectApplicationActions();
+    // Connects the signal to the slot of that signature of this object when the object has one;
+    // otherwise logs that nothing handles the signal yet.
+    void connectByName(QObject *sender, const char *signal, const char *slot);
+    void startArchiveReplication();
+    void stopArchiveReplication();
+    void createLaunchProgressHandler();
+    void sendMirelModeParameters(const FixtureConnectionEvent &event);
+    void handleRemoteIoMessage(QEvent *event);
+
+    std::unique_ptr<UserInterfaceBoxes> m_boxes;
+    std::unique_ptr<ZentavoProgressHandler> m_launchProgress;
+    std::unique_ptr<VideoSnapshotHandler> m_videoSnapshots;
+    bool m_replicating = false;
 };

@@ -1,5 +1,6 @@
 #include "main/UserInterface.h"
 
+#include "appengine/engine/MessageBoxes.h"
 #include "vortan_core/Check.h"
 #include "vortan_core/Log.h"
 
@@ -115,6 +116,30 @@ int HeadlessUserInterface::question(const QString &title, const QString &text, i
 void HeadlessUserInterface::openCalvioProfilesUpload(Calvio::OperationDelegate *)
 {
     record(QStringLiteral("calvio upload"));
+}
+
+void HeadlessUserInterface::showOperationProgress(quint64 index, quint64 total)
+{
+    record(QStringLiteral("operation progress %1/%2").arg(index).arg(total));
+}
+
+void HeadlessUserInterface::showOperationText(const QString &text)
+{
+    record(QStringLiteral("operation text ") + text);
+}
+
+int HeadlessUserInterface::messageBox(BoxKind kind, const QString &title, const QString &text, int buttons,
+                                      int defaultButton)
+{
+    m_boxes.push_back({kind, title, text});
+    record(QStringLiteral("box %1: %2").arg(title, text));
+    if (!m_answers.empty()) {
+        const int answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+    return MessageBoxes::defaultAnswer(QMessageBox::StandardButtons(buttons),
+                                       QMessageBox::StandardButton(defaultButton));
 }
 
 void HeadlessUserInterface::clear()

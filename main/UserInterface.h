@@ -17,6 +17,7 @@
 class ProgressReporter;
 class PlatformConfiguration;
 class QAction;
+class QEvent;
 class QObject;
 class QWidget;
 struct ZentavoAppEngine;
@@ -64,6 +65,19 @@ public:
 
     // Opens the modal Calvio profile upload dialog over the delegate; it deletes itself when closed.
     virtual void openCalvioProfilesUpload(Calvio::OperationDelegate *delegate) = 0;
+
+    // Launch and event seam of the application object.
+    // The main window's progress display of long operations: pushed when index is 0, removed
+    // when a non-zero index reaches the total; the text shown on it.
+    virtual void showOperationProgress(quint64 index, quint64 total) = 0;
+    virtual void showOperationText(const QString &text) = 0;
+    // Offered every event before it is delivered: true when an open popover consumed it.
+    virtual bool filterPopoverEvent(QObject *receiver, QEvent *event) = 0;
+    // Given every event after it was delivered, for the main window's keyboard-modifier monitor.
+    virtual void monitorEvent(const QEvent *event) = 0;
+    // Every message box of the program (the engine's boxes, the snapshot messages): the clicked
+    // standard button of the mask (QMessageBox::StandardButton values).
+    virtual int messageBox(BoxKind kind, const QString &title, const QString &text, int buttons, int defaultButton) = 0;
 };
 
 // Logs every page and box at priority 134 as "Interface: <what>" and records them; a question is
@@ -94,10 +108,17 @@ public:
     void showBox(BoxKind kind, const QString &title, const QString &text) override;
     int question(const QString &title, const QString &text, int buttons, int defaultButton) override;
     void openCalvioProfilesUpload(Calvio::OperationDelegate *delegate) override;
+    void showOperationProgress(quint64 index, quint64 total) override;
+    void showOperationText(const QString &text) override;
+    bool filterPopoverEvent(QObject *, QEvent *) override { return false; }
+    void monitorEvent(const QEvent *) override { }
+    // Answered by the next scripted answer, else the default button, else the first of the mask.
+    int messageBox(BoxKind kind, const QString &title, const QString &text, int buttons, int defaultButton) override;
 
     // What was shown, in order: "create main window", "show main window", "progress page",
     // "hide progress page", "delete progress page", "start page", "project page", "box <title>:
-    // <text>", "question <title>: <text>", "calvio upload", "engine", "hardware state <code>".
+    // <text>", "question <title>: <text>", "calvio upload", "engine", "hardware state <code>",
+    // "operation progress <index>/<total>", "operation text <text>".
     const std::vector<QString> &events() const { return m_events; }
     const std::vector<Box> &boxes() const { return m_boxes; }
     void clear();

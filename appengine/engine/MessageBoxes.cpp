@@ -32,6 +32,12 @@ QMessageBox::StandardButton MessageBoxes::show(Kind kind, QWidget *, const QStri
 {
     logMessage(kind == Kind::Critical ? LogPriorities::Error : LogPriorities::Notice, "%s box \"%s\": %s",
                kindName(kind), qPrintable(title), qPrintable(text));
+    return defaultAnswer(buttons, defaultButton);
+}
+
+QMessageBox::StandardButton MessageBoxes::defaultAnswer(QMessageBox::StandardButtons buttons,
+                                                        QMessageBox::StandardButton defaultButton)
+{
     if (defaultButton != QMessageBox::NoButton)
         return defaultButton;
     for (uint bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1) {

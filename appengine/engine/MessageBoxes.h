@@ -42,6 +42,11 @@ public:
              QMessageBox::StandardButtons buttons = QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No),
              QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
+    // The answer of a box that nobody clicks: the default button, else the first of the buttons
+    // (in ascending bit order), else none.
+    static QMessageBox::StandardButton defaultAnswer(QMessageBox::StandardButtons buttons,
+                                                     QMessageBox::StandardButton defaultButton);
+
     // The installed boxes, the headless ones when none is installed.
     static MessageBoxes &current();
     // Null returns to the headless boxes; not owned.

@@ -30,6 +30,7 @@ public:
 };
 
 double constructionSeconds = 0;
+double launchSeconds = 0;
 
 void BM_ApplicationConstruction(benchmark::State &state)
 {
@@ -47,11 +48,21 @@ void BM_LaunchToMainWindow(benchmark::State &state)
     QDir().mkpath(dataDirectory());
     QDir().mkpath(storageDirectory());
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         ApplicationLaunchedEvent launched;
         QCoreApplication::sendEvent(ManagementApp::instance(), &launched);
+        launchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 }
 BENCHMARK(BM_LaunchToMainWindow)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The two above together: from the constructor's start to the main window shown.
+void BM_ConstructionToMainWindow(benchmark::State &state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(constructionSeconds + launchSeconds);
+}
+BENCHMARK(BM_ConstructionToMainWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

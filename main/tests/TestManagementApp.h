@@ -9,6 +9,8 @@
 
 class TestManagementApp : public ManagementApp
 {
+    Q_OBJECT
+
 public:
     TestManagementApp(int &argc, char **argv) : ManagementApp(argc, argv) { setInstance(this); }
 
@@ -55,6 +57,16 @@ public:
     }
 
     using ManagementApp::retranslate;
+
+public slots:
+    // Two of the handlers that the initialisation wires to the action manager by name.
+    void groupSelection() { calls << QStringLiteral("groupSelection"); }
+    void setLayerOfSelectedFixtures(int layerId)
+    {
+        calls << QStringLiteral("setLayerOfSelectedFixtures %1").arg(layerId);
+    }
+
+public:
     // What platformInfo answers instead of the default, when set.
     std::optional<PlatformInfo> platformOverride;
 

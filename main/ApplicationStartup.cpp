@@ -1,0 +1,144 @@
+// The application object's initialisation steps beside the sequence itself (the Mirel state
+// hook-up, the action wiring, the archive replication), the launch's progress handler and the
+// delivery of events.
+#include "main/ManagementApp.h"
+
+#include "appengine/actions/ActionManager.h"
+#include "appengine/engine/ToolSet.h"
+#include "appengine/progress/ZentavoProgressHandler.h"
+#include "appengine/state/StateMachine.h"
+#include "appengine/tools/VideoFrameEyeDropper.h"
+#include "archive/Archive.h"
+#include "archive/ArchiveException.h"
+#include "comm/Synchro.h"
+#include "main/ApplicationEvents.h"
+#include "main/UserInterface.h"
+#include "mirel/MirelInterface.h"
+#include "mirel/SpectrelServer.h"
+#include "platform_configurations/PlatformConfiguration.h"
+#include "processor_comms/CommMessageConduit.h"
+#include "processor_comms/LocalProcessorComms.h"
+#include "vortan_core/Log.h"
+#include "zentavo_objects/MirelModeData.h"
+#include "zentavo_objects/WellKnownObjects.h"
+
+#include <QAction>
+#include <QState>
+
+bool ManagementApp::notify(QObject *receiver, QEvent *event)
+{
+    auto &ui = UserInterface::instance();
+    if (ui.filterPopoverEvent(receiver, event))
+        return true;
+    if (m_engine.toolSet && m_engine.toolSet->eyeDropper && m_engine.toolSet->eyeDropper->filterEvent(receiver, event))
+        return true;
+    const bool result = QApplication::notify(receiver, event);
+    ui.monitorEvent(event);
+    return result;
+}
+
+void ManagementApp::connectMirelModeToSpectrel()
+{
+    if (!m_engine.toolSet || !m_engine.toolSet->stateMachine || !m_engine.spectrelServer)
+        return;
+    // The Mirel mode state is parallel: its child is entered and left with it. The zebra
+    // indications would hide the seams being adjusted.
+    auto *spectrelOff = new QState(m_engine.toolSet->stateMachine->mirelModeState());
+    spectrelOff->setObjectName(QStringLiteral("spectrelOffState"));
+    SpectrelServer *server = m_engine.spectrelServer.get();
+    connect(spectrelOff, &QState::entered, server, [server] { server->setZebraEnabled(false); });
+    connect(spectrelOff, &QState::exited, server, [server] { server->setZebraEnabled(true); });
+}
+
+void ManagementApp::connectByName(QObject *sender, const char *signal, const char *slot)
+{
+    // SLOT() prefixes the signature with the method code.
+    const QByteArray signature = QMetaObject::normalizedSignature(slot + 1);
+    if (metaObject()->indexOfSlot(signature.constData()) < 0) {
+        logMessage(LogPriorities::Info, "Application: nothing handles %s yet", signature.constData());
+        return;
+    }
+    connect(sender, signal, this, slot);
+}
+
+void ManagementApp::connectApplicationActions()
+{
+    const struct
+    {
+        int id;
+        const char *slot;
+    } actions[] = {
+        {ActionManager::CommitMirelAdjustments, SLOT(commitMirelMode())},
+        {ActionManager::DiscardMirelAdjustments, SLOT(discardMirelMode())},
+        {ActionManager::GroupFixtures, SLOT(groupSelection())},
+        {ActionManager::Ungroup, SLOT(ungroupSelection())},
+        {ActionManager::RemoveFromGroup, SLOT(removeSelectionFromGroup())},
+        {ActionManager::SendToBack, SLOT(sendSelectionToBack())},
+        {ActionManager::Disassociate, SLOT(disassociateSelection())},
+        {ActionManager::CopyMirelSettings, SLOT(copyMirel())},
+        {ActionManager::PasteMirelSettings, SLOT(pasteMirel())},
+        {ActionManager::ExportMirelSettings, SLOT(exportMirel())},
+        {ActionManager::ImportMirelSettings, SLOT(importMirel())},
+    };
+    ActionManager *manager = ActionManager::instance();
+    for (const auto &action : actions) {
+        if (QAction *managed = manager->action(action.id))
+            connectByName(managed, SIGNAL(triggered()), action.slot);
+    }
+    connectByName(manager, SIGNAL(setLayerOfSelectedFixturesTriggered(int)), SLOT(setLayerOfSelectedFixtures(int)));
+    connectByName(manager, SIGNAL(addToGroupTriggered(QAction *)), SLOT(addSelectionToGroup(QAction *)));
+}
+
+void ManagementApp::startArchiveReplication()
+{
+    // Only the processor side creates its comms; elsewhere there is nothing to replicate over.
+    auto *comms = qobject_cast<LocalProcessorComms *>(ProcessorComms::instance());
+    if (!comms || m_replicating)
+        return;
+    Comm::attachMessageConduit(&comms->commMessageConduit());
+    m_replicating = true;
+}
+
+void ManagementApp::stopArchiveReplication()
+{
+    if (!m_replicating)
+        return;
+    Comm::detachMessageConduit();
+    m_replicating = false;
+}
+
+void ManagementApp::createLaunchProgressHandler()
+{
+    if (m_launchProgress)
+        return;
+    // Each report processes events for at most 100 ms, so the window follows without the
+    // operation stalling behind a burst of input.
+    m_launchProgress = std::make_unique<ZentavoProgressHandler>(QEventLoop::AllEvents, 100);
+    connect(m_launchProgress.get(), &ZentavoProgressHandler::progress, this,
+            [](quint64 index, quint64 total) { UserInterface::instance().showOperationProgress(index, total); });
+    connect(m_launchProgress.get(), &ZentavoProgressHandler::progressInfo, this,
+            [](const QString &text) { UserInterface::instance().showOperationText(text); });
+}
+
+void ManagementApp::sendMirelModeParameters(const FixtureConnectionEvent &event)
+{
+    if (event.fixtureIds.empty() || !m_engine.mirelInterface)
+        return;
+    std::shared_ptr<const MirelModeData> modeData;
+    try {
+        modeData = Archive::getObject(mirelModeDataRef).shareAs<MirelModeData>();
+    } catch (const Archive::archive_exception &error) {
+        logMessage(LogPriorities::Warning, "Mirel mode parameters not sent: %s", error.what());
+        return;
+    }
+    if (!modeData)
+        return;
+    m_engine.mirelInterface->sendModeParameter({event.fixtureIds, true, quint8(modeData->seamCorrectionEnabled)});
+    m_engine.mirelInterface->sendModeParameter({event.fixtureIds, false, quint8(modeData->moduleCmsEnabled)});
+}
+
+void ManagementApp::handleRemoteIoMessage(QEvent *event)
+{
+    if (m_platformConfiguration)
+        QCoreApplication::sendEvent(m_platformConfiguration.get(), event);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The process-wide list of the live-control profile templates the user can choose from, as a list
+// model: row 0 is "None", then one row per template name in the order the names were first seen.
+// Templates come from the built-in folder (resources "/live_controls"), then the user folder
+// (storage "/live_controls", created when missing), both searched recursively for files with the
+// suffix "xml" in any case, and from the open project (addTemplateName). A name seen again
+// replaces the entry in place and keeps its row.
+//
+// This library reads a template file's name only (its "Name" element under the root); the
+// channel list stays empty until the template reader is built. A file that cannot be opened is
+// skipped without a word; one without a name is skipped with the logged line "Error parsing
+// control profile definition <file>: <reason>".
+//
+// Created once by the application's initialisation and kept until the process ends. Main thread
+// only.
+
+#include "zentavo_objects/LiveControlProfileTemplate.h"
+
+#include <QAbstractListModel>
+#include <QString>
+
+#include <vector>
+
+class LiveControlLibrary : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum class Origin : int { BuiltIn = 0, User = 1, Project = 2 };
+
+    struct Entry
+    {
+        LiveControlProfileTemplate profileTemplate;
+        Origin origin = Origin::BuiltIn;
+    };
+
+    // The role of the plain template name (the display role marks user templates with "*").
+    static constexpr int NameRole = Qt::UserRole + 1;
+
+    // Creates the library over the two folders and loads them, unless it exists already (then
+    // nothing happens).
+    static void load(const QString &builtInFolder, const QString &userFolder);
+    // Null before load.
+    static LiveControlLibrary *instance();
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    // Row 0 for an empty name, the entry's row for a listed name, else an invalid index.
+    QModelIndex indexOf(const QString &name) const;
+    // The template of the project: appended with the origin Project when no entry has its name,
+    // otherwise nothing. Writes no file.
+    void addTemplateName(const LiveControlProfileTemplate &profileTemplate);
+
+    const std::vector<Entry> &entries() const { return m_entries; }
+
+private:
+    LiveControlLibrary(const QString &builtInFolder, const QString &userFolder);
+
+    void loadFolders();
+    void loadDirectory(const QString &folder, Origin origin);
+    bool loadFile(const QString &path, Origin origin);
+    void insertOrReplace(const LiveControlProfileTemplate &profileTemplate, Origin origin);
+    int entryIndex(const QString &name) const;
+
+    QString m_builtInFolder;
+    QString m_userFolder;
+    std::vector<Entry> m_entries;
+};

@@ -1,0 +1,81 @@
+#include "servers/LiveControlLibrary.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &contents)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+QByteArray templateNamed(const char *name)
+{
+    return QByteArray("<?xml version=\"1.0\"?>\n<?StreamVersion 60?>\n<Profile><name>") + name +
+        "</name><LiveControls><LiveControl><Type>Hue</Type></LiveControl></LiveControls></Profile>\n";
+}
+
+// The rows in the display role, then in the name role, as one text.
+QString rows(const LiveControlLibrary &library)
+{
+    QStringList shown;
+    for (int row = 0; row < library.rowCount(); ++row) {
+        const QModelIndex index = library.index(row, 0);
+        shown << index.data().toString() + QLatin1Char('/') + index.data(LiveControlLibrary::NameRole).toString();
+    }
+    return shown.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+// The library is process-wide and loads once, so one case walks through it.
+TEST(LiveControlLibraryTest, LoadsBothFoldersRecursivelyAndKeepsRows)
+{
+    QTemporaryDir root;
+    const QString builtIn = root.path() + QStringLiteral("/resources/live_controls");
+    const QString user = root.path() + QStringLiteral("/storage/live_controls");
+    writeFile(builtIn + QStringLiteral("/a.xml"), templateNamed("Alpha"));
+    writeFile(builtIn + QStringLiteral("/nested/deeper/b.XML"), templateNamed("Beta"));
+    writeFile(builtIn + QStringLiteral("/c.xml.bak"), templateNamed("Backup"));
+    writeFile(builtIn + QStringLiteral("/d.xml"), "<Profile><LiveControls/></Profile>");
+    writeFile(builtIn + QStringLiteral("/e.xml"), "<Profile><Name>Broken</Profile>");
+    writeFile(user + QStringLiteral("/mine/a.xml"), templateNamed("Alpha"));
+
+    EXPECT_EQ(LiveControlLibrary::instance(), nullptr);
+    LiveControlLibrary::load(builtIn, user);
+    LiveControlLibrary *library = LiveControlLibrary::instance();
+    ASSERT_NE(library, nullptr);
+    QAbstractItemModelTester tester(library, QAbstractItemModelTester::FailureReportingMode::Warning);
+    // The user's Alpha replaces the built-in one in its row, marked.
+    EXPECT_EQ(rows(*library).toStdString(), "None/None, Alpha*/Alpha, Beta/Beta");
+
+    // A second load does nothing.
+    LiveControlLibrary::load(QString(), QString());
+    EXPECT_EQ(LiveControlLibrary::instance(), library);
+
+    EXPECT_EQ(library->indexOf(QString()).row(), 0);
+    EXPECT_EQ(library->indexOf(QStringLiteral("Beta")).row(), 2);
+    EXPECT_FALSE(library->indexOf(QStringLiteral("beta")).isValid()) << "names compare case-sensitively";
+    EXPECT_FALSE(library->indexOf(QStringLiteral("Backup")).isValid());
+    EXPECT_FALSE(library->data(library->index(0, 0), Qt::ToolTipRole).isValid());
+
+    // The project's template is listed once, after the others, without a mark; a listed name adds
+    // nothing.
+    LiveControlProfileTemplate project;
+    project.name = QStringLiteral("Project Template");
+    library->addTemplateName(project);
+    library->addTemplateName(project);
+    project.name = QStringLiteral("Alpha");
+    library->addTemplateName(project);
+    EXPECT_EQ(rows(*library).toStdString(), "None/None, Alpha*/Alpha, Beta/Beta, Project Template/Project Template");
+    ASSERT_EQ(library->entries().size(), 3u);
+    EXPECT_EQ(library->entries()[2].origin, LiveControlLibrary::Origin::Project);
+}
