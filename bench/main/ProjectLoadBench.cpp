@@ -5,6 +5,8 @@
 // that the watchdog allows a project open; and the commit's change delivery (from the first
 // change signal to the end of the load: every transponder and the commit callback), beside the
 // database's 5,000 us warning.
+#include "bench/main/BenchManagementApp.h"
+
 #include "archive/Archive.h"
 #include "archive/ArrayTransponder.h"
 #include "archive/EditTransaction.h"
@@ -40,25 +42,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int TemplateCount = 128;
 constexpr int FixtureCount = 2200;
 constexpr int FrameCount = 12;
-
-class LoadBenchApp : public ManagementApp
-{
-public:
-    LoadBenchApp(int &argc, char **argv) : ManagementApp(argc, argv) { setInstance(this); }
-    Calvio::OperationDelegate *calvioOperationDelegate() override { return nullptr; }
-    void requestShutdown(bool) override { }
-    void initialiseFixtureLibrary() override { }
-    void openProjectFile(const QString &) override { }
-    void exportProjectFile(const QString &) override { }
-    void deleteProjectFile(const QString &) override { }
-    std::optional<PlatformInfo> platformInfo(bool, const NewProjectData *) override
-    {
-        return PlatformInfo{false, true, m_definition};
-    }
-
-private:
-    std::shared_ptr<const PlatformDefinition> m_definition = std::make_shared<OrlenPlatformDefinition>();
-};
 
 QByteArray frameImage(int index)
 {
@@ -181,7 +164,7 @@ int main(int argc, char **argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QTemporaryDir config;
     setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
-    new project_load_bench::LoadBenchApp(argc, argv);
+    new BenchManagementApp(argc, argv, std::make_shared<OrlenPlatformDefinition>());
     {
         QTemporaryDir root;
         Hardware::UnitSeams unit;
