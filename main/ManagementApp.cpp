@@ -21,6 +21,7 @@
 #include "fixture_library/FixtureLibrary.h"
 #include "main/ApplicationEvents.h"
 #include "main/CrashClientInfo.h"
+#include "main/ProjectPopulation.h"
 #include "main/QtMessageLog.h"
 #include "main/UserInterface.h"
 #include "main/UserInterfaceBoxes.h"
@@ -438,7 +439,7 @@ std::optional<PlatformInfo> ManagementApp::platformInfo(bool, const NewProjectDa
     return PlatformInfo{false, true, std::move(definition)};
 }
 
-bool ManagementApp::loadProject(const DatabaseOpenParameters &, const NewProjectData *newProject)
+bool ManagementApp::loadProject(const DatabaseOpenParameters &record, const NewProjectData *newProject)
 {
     const QString title = newProject ? tr("Project cannot be created") : tr("Project cannot be loaded");
     const auto platform = platformInfo(newProject != nullptr, newProject);
@@ -450,6 +451,7 @@ bool ManagementApp::loadProject(const DatabaseOpenParameters &, const NewProject
     }
     try {
         Archive::EditTransaction transaction;
+        populateProject(record, platform->liveProject, *platform->definition);
         const ProjectCompatibility checker{platform->definition.get(), platform->checkFlag};
         QString reason;
         if (!checker.check(reason)) {
@@ -459,6 +461,8 @@ bool ManagementApp::loadProject(const DatabaseOpenParameters &, const NewProject
         }
         if (platform->liveProject)
             checker.fixUp();
+        if (newProject)
+            applyNewProjectData(*newProject, *platform->definition);
         transaction.commit();
         return true;
     } catch (const Archive::archive_exception &error) {

@@ -1,4 +1,5 @@
 #include "main/tests/TestManagementApp.h"
+#include "main/tests/TestPlatform.h"
 
 #include "archive/Archive.h"
 #include "archive/Database.h"
@@ -6,8 +7,8 @@
 #include "hardware/UnitSeams.h"
 #include "main/ApplicationEvents.h"
 #include "main/UserInterface.h"
-#include "platform_configurations/PlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"
+#include "zentavo_objects/ProjectProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_session_data/StorageLocations.h"
 
@@ -17,32 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A platform with the features given and nothing else.
-class FeaturePlatform : public PlatformDefinition
-{
-public:
-    explicit FeaturePlatform(quint64 featureBits) { features = featureBits; }
-    PlatformType platformType() const override { return PlatformType::Orlen; }
-    quint32 outputCount() const override { return 4; }
-    bool isVideoInputSupported(const VideoInputKey &) const override { return true; }
-    std::vector<VideoInputKey> videoInputs() const override { return {}; }
-    VideoInputKey defaultVideoInput() const override { return {}; }
-    double minimumFrameRate() const override { return 23.5; }
-    double maximumFrameRate() const override { return 61.0; }
-    quint32 testPatternPixelRate() const override { return 500000000; }
-    std::vector<VideoInputKey> genlockSources() const override { return {}; }
-    VideoInputKey defaultGenlockSource() const override { return VideoInputKey{VideoInputKey::Internal, 0}; }
-    quint32 maximumFrameRateMultiplier() const override { return 1; }
-    bool isCanvasCapacityAllowed(const CanvasCapacity &) const override { return true; }
-    CanvasCapacity defaultCanvasCapacity() const override
-    {
-        return CanvasCapacity(QSize(1920, 1080), FrameRate(60, false));
-    }
-    bool isLowLatencyRequired(const CanvasProperties &) const override { return false; }
-    quint32 maximumFrameDelay() const override { return 5; }
-    quint32 maximumStoredFrames() const override { return 4; }
-};
 
 void launchWithDatabase()
 {
@@ -164,7 +139,7 @@ TEST(ProjectDatabaseTest, FailedCheckRollsBackAndReportsOnce)
         Archive::addObject(MISC_ARRAY_ID, id, Archive::ObjectPtr(std::move(canvas)));
         transaction.commit();
     }
-    app().platformOverride = PlatformInfo{false, false, std::make_shared<FeaturePlatform>(0)};
+    app().platformOverride = PlatformInfo{false, false, std::make_shared<TestPlatform>(0)};
     NewProjectData form;
     const std::vector<const NewProjectData *> forms{nullptr, &form};
     for (const NewProjectData *newProject : forms) {
@@ -177,11 +152,15 @@ TEST(ProjectDatabaseTest, FailedCheckRollsBackAndReportsOnce)
                   newProject ? QStringLiteral("Project cannot be created")
                              : QStringLiteral("Project cannot be loaded"));
         EXPECT_EQ(headless().boxes()[0].text, QStringLiteral("This hardware doesn't support pixel interpolation."));
+        // Nothing that the population added stays behind.
+        EXPECT_EQ(Archive::objectCount(MISC_ARRAY_ID), 1u);
+        EXPECT_EQ(Archive::objectCount(LAYER_ARRAY_ID), 0u);
+        EXPECT_EQ(Archive::objectCount(PRESET_ARRAY_ID), 0u);
     }
 
     // Supported: the load commits.
     headless().clear();
-    app().platformOverride = PlatformInfo{false, false, std::make_shared<FeaturePlatform>(0x40 | 0x400000)};
+    app().platformOverride = PlatformInfo{false, false, std::make_shared<TestPlatform>(0x40 | 0x400000)};
     EXPECT_TRUE(app().loadProject({}, nullptr));
     QCoreApplication::processEvents();
     EXPECT_TRUE(headless().boxes().empty());
@@ -202,4 +181,67 @@ TEST(ProjectDatabaseTest, FailedCheckRollsBackAndReportsOnce)
         Archive::removeObject(MISC_ARRAY_ID, Archive::getObject(canvasPropertiesRef));
         transaction.commit();
     }
+}
+
+TEST(ProjectDatabaseTest, LoadPopulatesAnEmptyProjectAndKeepsAPopulatedOne)
+{
+    launchWithDatabase();
+    ASSERT_EQ(Archive::objectCount(MISC_ARRAY_ID), 0u);
+    headless().clear();
+    app().platformOverride = PlatformInfo{false, true, std::make_shared<TestPlatform>()};
+    ASSERT_TRUE(app().loadProject({}, nullptr));
+    // The 17 content singletons, the first layer and the 24 run-time singletons, in one commit.
+    EXPECT_EQ(Archive::objectCount(MISC_ARRAY_ID) + Archive::objectCount(PRESET_ARRAY_ID), 17u);
+    EXPECT_EQ(Archive::objectCount(LAYER_ARRAY_ID), 1u);
+    EXPECT_EQ(Archive::objectCount(MISC_STATE_ARRAY_ID) + Archive::objectCount(USAGE_TRACKER_ARRAY_ID), 24u);
+
+    const Archive::ConstObjectPtr canvas = Archive::getObject(canvasPropertiesRef);
+    const Archive::ConstObjectPtr state = Archive::getObject(cameraStateRef);
+    ASSERT_TRUE(app().loadProject({}, nullptr));
+    EXPECT_EQ(Archive::getObject(canvasPropertiesRef).get(), canvas.get()) << "a present singleton is kept";
+    EXPECT_EQ(Archive::getObject(cameraStateRef).get(), state.get());
+    EXPECT_EQ(Archive::objectCount(LAYER_ARRAY_ID), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(headless().boxes().empty());
+    app().platformOverride.reset();
+}
+
+TEST(ProjectDatabaseTest, NewProjectTakesTheFormsChoices)
+{
+    launchWithDatabase();
+    app().platformOverride = PlatformInfo{false, true, std::make_shared<TestPlatform>()};
+    NewProjectData form;
+    form.processorModel = 6;
+    form.canvasCapacity = CanvasCapacity(QSize(3840, 2160), FrameRate(50, false));
+    ASSERT_TRUE(app().loadProject({}, &form));
+    const Archive::ConstObjectPtr canvas = Archive::getObject(canvasPropertiesRef);
+    ASSERT_TRUE(canvas.as<CanvasProperties>());
+    EXPECT_EQ(canvas.as<CanvasProperties>()->capacity.resolution, QSize(3840, 2160));
+    const Archive::ConstObjectPtr properties = Archive::getObject(projectPropertiesRef);
+    ASSERT_TRUE(properties.as<ProjectProperties>());
+    EXPECT_EQ(properties.as<ProjectProperties>()->testPattern, 6);
+    app().platformOverride.reset();
+}
+
+TEST(ProjectDatabaseTest, APopulationErrorRollsBackAndReportsIt)
+{
+    launchWithDatabase();
+    // An object of another class at the video properties' place: the database refuses the default.
+    {
+        Archive::EditTransaction transaction;
+        Archive::ObjectId id = videoPropertiesRef.objectId;
+        Archive::addObject(MISC_ARRAY_ID, id, Archive::ObjectPtr(std::make_unique<CanvasProperties>()));
+        transaction.commit();
+    }
+    headless().clear();
+    app().platformOverride = PlatformInfo{false, true, std::make_shared<TestPlatform>()};
+    EXPECT_FALSE(app().loadProject({}, nullptr));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(headless().boxes().size(), 1u);
+    EXPECT_EQ(headless().boxes()[0].title, QStringLiteral("Project cannot be loaded"));
+    EXPECT_TRUE(headless().boxes()[0].text.startsWith(QStringLiteral("Archive error")))
+        << headless().boxes()[0].text.toStdString();
+    EXPECT_EQ(Archive::objectCount(MISC_ARRAY_ID), 1u);
+    EXPECT_EQ(Archive::objectCount(MISC_STATE_ARRAY_ID), 0u);
+    app().platformOverride.reset();
 }

@@ -11,7 +11,11 @@ void ColourLut3dData::read(InStream &in)
 {
     ColourLutData::read(in);
     in.beginType(Archive::TypeCode::Vector);
-    const uint32_t n = readCount(in, MinimumSize, MaximumSize, "A 3D look-up table");
+    // An edge of 0 is the empty table, which the writer stores for a project without a table.
+    quint32 n = 0;
+    in >> n;
+    if (n != 0)
+        checkSize(n, MinimumSize, MaximumSize, "A 3D look-up table");
     in.checkCount(uint64_t(n) * n * n, MinimumEntryBytes);
     ColourLut3dData table;
     table.resize(n);

@@ -251,6 +251,12 @@ TEST(ColourLutDataTest, StreamFormsOfBothTables)
     ASSERT_TRUE(read3d);
     EXPECT_EQ(read3d->size(), 3u);
     EXPECT_EQ(read3d->entries(), cube.entries());
+
+    // The empty table that every new project holds reads back as the empty table.
+    const std::unique_ptr<ColourLut3dData> readEmpty = roundTrip(ColourLut3dData());
+    ASSERT_TRUE(readEmpty);
+    EXPECT_EQ(readEmpty->size(), 0u);
+    EXPECT_TRUE(readEmpty->entries().empty());
 }
 
 TEST(ColourLutDataTest, ClonesAreDeepCopiesWithoutId)

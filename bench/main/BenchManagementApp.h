@@ -1,0 +1,34 @@
+#pragma once
+// The application object of the benchmarks: the pure hooks answered with nothing, and the
+// platform information, when one is given, instead of the default's (which needs a selected
+// platform). Main thread.
+
+#include "main/ManagementApp.h"
+
+#include <memory>
+#include <optional>
+
+class BenchManagementApp : public ManagementApp
+{
+public:
+    BenchManagementApp(int &argc, char **argv, std::shared_ptr<const PlatformDefinition> definition = nullptr)
+        : ManagementApp(argc, argv), m_definition(std::move(definition))
+    {
+        setInstance(this);
+    }
+    Calvio::OperationDelegate *calvioOperationDelegate() override { return nullptr; }
+    void requestShutdown(bool) override { }
+    void initialiseFixtureLibrary() override { }
+    void openProjectFile(const QString &) override { }
+    void exportProjectFile(const QString &) override { }
+    void deleteProjectFile(const QString &) override { }
+    std::optional<PlatformInfo> platformInfo(bool creating, const NewProjectData *newProject) override
+    {
+        if (m_definition)
+            return PlatformInfo{false, true, m_definition};
+        return ManagementApp::platformInfo(creating, newProject);
+    }
+
+private:
+    std::shared_ptr<const PlatformDefinition> m_definition;
+};
