@@ -129,10 +129,14 @@ ManagementApp::ManagementApp(int &argc, char **argv)
 
     m_databaseCallbacks.commitCallback = [this](Archive::DatabaseId databaseId) { onDatabaseCommit(databaseId); };
     m_databaseCallbacks.objectStarted = kickInterfaceWatchdog;
+    CommandExecutor::setInstance(this);
 }
 
 ManagementApp::~ManagementApp()
 {
+    if (CommandExecutor::instance() == this)
+        CommandExecutor::setInstance(nullptr);
+    removeArchiveWatches();
     ActionManager::destroyInstance();
     ZentavoPreferences::destroyInstance();
     if (m_createdProcessorProperties)
@@ -189,8 +193,6 @@ void ManagementApp::onDatabaseCommit(Archive::DatabaseId databaseId)
     else
         QMetaObject::invokeMethod(this, deliver, Qt::QueuedConnection);
 }
-
-void ManagementApp::archiveEditCallback(Archive::DatabaseId) { }
 
 bool ManagementApp::event(QEvent *event)
 {
