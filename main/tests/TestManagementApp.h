@@ -54,6 +54,7 @@ public:
         return ManagementApp::platformInfo(creating, newProject);
     }
 
+    using ManagementApp::archiveEditCallback;
     using ManagementApp::retranslate;
     // What platformInfo answers instead of the default, when set.
     std::optional<PlatformInfo> platformOverride;
