@@ -61,8 +61,6 @@
 
 #include <QThread>
 
-using EngineMembers::forward;
-
 namespace ArchiveWatchesDetail {
 
 // A singleton service, skipped while it does not exist.
@@ -126,8 +124,6 @@ constexpr Archive::ArrayId MiscStateArray = 9;
 
 } // namespace ArchiveWatchesDetail
 
-using namespace ArchiveWatchesDetail;
-
 const std::map<Archive::ArrayId, ManagementApp::ArrayHandler> &ManagementApp::arrayHandlers()
 {
     static const std::map<Archive::ArrayId, ArrayHandler> table = {
@@ -153,41 +149,41 @@ const std::map<Archive::ArrayId, ManagementApp::ArrayHandler> &ManagementApp::ar
 const std::map<ManagementApp::ArchiveObjectKey, ManagementApp::ObjectHandler> &ManagementApp::objectHandlers()
 {
     static const std::map<ArchiveObjectKey, ObjectHandler> table = {
-        {{0, MiscArray, 0}, &ManagementApp::onCanvasPropertiesChange},
-        {{0, MiscArray, 1}, &ManagementApp::onVideoPropertiesChange},
-        {{0, MiscArray, 3}, &ManagementApp::onLiveControlProfileChange},
-        {{0, MiscArray, 5}, &ManagementApp::onMirelModeDataChange},
-        {{0, MiscArray, 7}, &ManagementApp::onArchiveImageDataChange},
-        {{0, MiscArray, 9}, &ManagementApp::onDorskConfigurationChange},
-        {{0, MiscArray, 10}, &ManagementApp::onFailoverPropertiesChange},
-        {{0, MiscArray, 12}, &ManagementApp::onIpControlProfileChange},
-        {{0, MiscArray, 13}, &ManagementApp::onStackingPropertiesChange},
-        {{0, MiscArray, 14}, &ManagementApp::onProjectPropertiesChange},
-        {{0, MiscArray, 15}, &ManagementApp::onTestPatternPropertiesChange},
-        {{0, MiscArray, 16}, &ManagementApp::onFallbackFrameChange},
-        {{0, MiscArray, 17}, &ManagementApp::onFrameStoreDirectoryChange},
-        {{0, PresetArray, 0}, &ManagementApp::onEditPresetChange},
-        {{0, MiscStateArray, 0}, &ManagementApp::onVideoModeStateChange},
-        {{0, MiscStateArray, 1}, &ManagementApp::onConfiguredFixturesChange},
-        {{0, MiscStateArray, 2}, &ManagementApp::onPanelProgressChange},
-        {{0, MiscStateArray, 3}, &ManagementApp::onPanelNetworkStateChange},
-        {{0, MiscStateArray, 4}, &ManagementApp::onVideoTimingStateChange},
-        {{0, MiscStateArray, 5}, &ManagementApp::onLiveControlStateChange},
-        {{0, MiscStateArray, 6}, &ManagementApp::onMirelAdjacentFixturesChange},
-        {{0, MiscStateArray, 7}, &ManagementApp::onMirelModeStateChange},
-        {{0, MiscStateArray, 8}, &ManagementApp::onRemoteAppStateChange},
-        {{0, MiscStateArray, 9}, &ManagementApp::onVideoSnapshotStateChange},
-        {{0, MiscStateArray, 10}, &ManagementApp::onVideoPipelineStateChange},
-        {{0, MiscStateArray, 11}, &ManagementApp::onFailoverNetworkStateChange},
-        {{0, MiscStateArray, 12}, &ManagementApp::onSpectrelStateChange},
-        {{0, MiscStateArray, 13}, &ManagementApp::onOutputColorimetryStateChange},
-        {{0, MiscStateArray, 14}, &ManagementApp::onPanelOutputStateChange},
-        {{0, MiscStateArray, 15}, &ManagementApp::onCameraStateChange},
-        {{0, MiscStateArray, 16}, &ManagementApp::onStackingMemberStateChange},
-        {{0, MiscStateArray, 17}, &ManagementApp::onStackingCommunicationStateChange},
-        {{0, MiscStateArray, 18}, &ManagementApp::onFixtureErrorsChange},
-        {{0, MiscStateArray, 20}, &ManagementApp::onSpectralPreviewUiParamsChange},
-        {{0, MiscStateArray, 21}, &ManagementApp::onSpectralPreviewOutputChange},
+        {{0, ArchiveWatchesDetail::MiscArray, 0}, &ManagementApp::onCanvasPropertiesChange},
+        {{0, ArchiveWatchesDetail::MiscArray, 1}, &ManagementApp::onVideoPropertiesChange},
+        {{0, ArchiveWatchesDetail::MiscArray, 3}, &ManagementApp::onLiveControlProfileChange},
+        {{0, ArchiveWatchesDetail::MiscArray, 5}, &ManagementApp::onMirelModeDataChange},
+        {{0, ArchiveWatchesDetail::MiscArray, 7}, &ManagementApp::onArchiveImageDataChange},
+        {{0, ArchiveWatchesDetail::MiscArray, 9}, &ManagementApp::onDorskConfigurationChange},
+        {{0, ArchiveWatchesDetail::MiscArray, 10}, &ManagementApp::onFailoverPropertiesChange},
+        {{0, ArchiveWatchesDetail::MiscArray, 12}, &ManagementApp::onIpControlProfileChange},
+        {{0, ArchiveWatchesDetail::MiscArray, 13}, &ManagementApp::onStackingPropertiesChange},
+        {{0, ArchiveWatchesDetail::MiscArray, 14}, &ManagementApp::onProjectPropertiesChange},
+        {{0, ArchiveWatchesDetail::MiscArray, 15}, &ManagementApp::onTestPatternPropertiesChange},
+        {{0, ArchiveWatchesDetail::MiscArray, 16}, &ManagementApp::onFallbackFrameChange},
+        {{0, ArchiveWatchesDetail::MiscArray, 17}, &ManagementApp::onFrameStoreDirectoryChange},
+        {{0, ArchiveWatchesDetail::PresetArray, 0}, &ManagementApp::onEditPresetChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 0}, &ManagementApp::onVideoModeStateChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 1}, &ManagementApp::onConfiguredFixturesChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 2}, &ManagementApp::onPanelProgressChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 3}, &ManagementApp::onPanelNetworkStateChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 4}, &ManagementApp::onVideoTimingStateChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 5}, &ManagementApp::onLiveControlStateChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 6}, &ManagementApp::onMirelAdjacentFixturesChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 7}, &ManagementApp::onMirelModeStateChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 8}, &ManagementApp::onRemoteAppStateChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 9}, &ManagementApp::onVideoSnapshotStateChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 10}, &ManagementApp::onVideoPipelineStateChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 11}, &ManagementApp::onFailoverNetworkStateChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 12}, &ManagementApp::onSpectrelStateChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 13}, &ManagementApp::onOutputColorimetryStateChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 14}, &ManagementApp::onPanelOutputStateChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 15}, &ManagementApp::onCameraStateChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 16}, &ManagementApp::onStackingMemberStateChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 17}, &ManagementApp::onStackingCommunicationStateChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 18}, &ManagementApp::onFixtureErrorsChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 20}, &ManagementApp::onSpectralPreviewUiParamsChange},
+        {{0, ArchiveWatchesDetail::MiscStateArray, 21}, &ManagementApp::onSpectralPreviewOutputChange},
     };
     return table;
 }
@@ -301,8 +297,8 @@ void ManagementApp::objectTransponderCallbackDispatcher(Archive::ObjectChangeSig
 
 void ManagementApp::archiveEditCallback(Archive::DatabaseId)
 {
-    forward("NetworkLoadCalculator::onArchiveEdit", m_engine.networkLoadCalculator,
-            [](NetworkLoadCalculator &calculator) { calculator.onArchiveEdit(); });
+    EngineMembers::forward("NetworkLoadCalculator::onArchiveEdit", m_engine.networkLoadCalculator,
+                           [](NetworkLoadCalculator &calculator) { calculator.onArchiveEdit(); });
 }
 
 namespace ArchiveWatchesDetail {
@@ -320,150 +316,159 @@ void tellPlatform(const std::shared_ptr<PlatformConfiguration> &platform, const 
 
 void ManagementApp::onFixtureTemplateArrayChange(const Archive::ArrayChangeSignal &signal)
 {
-    const auto changes = typedChanges<FixtureTemplate>(signal);
+    const auto changes = ArchiveWatchesDetail::typedChanges<FixtureTemplate>(signal);
     // The selection's shared template may be one of those changed.
-    tell("ZentavoSelectionManager::handleFixtureTemplateArrayChange", ZentavoSelectionManager::instance(),
-         [&](ZentavoSelectionManager &selection) { selection.handleFixtureTemplateArrayChange(changes); });
+    ArchiveWatchesDetail::tell(
+        "ZentavoSelectionManager::handleFixtureTemplateArrayChange", ZentavoSelectionManager::instance(),
+        [&](ZentavoSelectionManager &selection) { selection.handleFixtureTemplateArrayChange(changes); });
     if (m_engine.toolSet)
-        forward("AddFixtureProxyModel::invalidate", m_engine.toolSet->addFixtureProxyModel,
-                [](AddFixtureProxyModel &model) { model.invalidate(); });
-    forward("NetworkLoadCalculator::onFixtureTemplateArrayChange", m_engine.networkLoadCalculator,
-            [&](NetworkLoadCalculator &calculator) { calculator.onFixtureTemplateArrayChange(signal); });
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onFixtureTemplatesChange",
-                 [&](PlatformConfiguration &platform) { platform.onFixtureTemplatesChange(signal); });
+        EngineMembers::forward("AddFixtureProxyModel::invalidate", m_engine.toolSet->addFixtureProxyModel,
+                               [](AddFixtureProxyModel &model) { model.invalidate(); });
+    EngineMembers::forward("NetworkLoadCalculator::onFixtureTemplateArrayChange", m_engine.networkLoadCalculator,
+                           [&](NetworkLoadCalculator &calculator) { calculator.onFixtureTemplateArrayChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onFixtureTemplatesChange",
+        [&](PlatformConfiguration &platform) { platform.onFixtureTemplatesChange(signal); });
 }
 
 void ManagementApp::onFixtureArrayChange(const Archive::ArrayChangeSignal &signal)
 {
-    const auto changes = typedChanges<Fixture>(signal);
+    const auto changes = ArchiveWatchesDetail::typedChanges<Fixture>(signal);
     auto *selection = ZentavoSelectionManager::instance();
-    tell("ZentavoSelectionManager::handleFixtureArrayChange", selection,
-         [&](ZentavoSelectionManager &manager) { manager.handleFixtureArrayChange(changes); });
+    ArchiveWatchesDetail::tell("ZentavoSelectionManager::handleFixtureArrayChange", selection,
+                               [&](ZentavoSelectionManager &manager) { manager.handleFixtureArrayChange(changes); });
     if (selection && selection->selection(ZentavoSelectionManager::Fixtures).any())
         computeCommonGroup();
-    tell("LayerCache::handleFixtureArrayChange", LayerCache::instance(),
-         [&](LayerCache &cache) { cache.handleFixtureArrayChange(changes); });
-    forward("NetworkLoadCalculator::onFixtureArrayChange", m_engine.networkLoadCalculator,
-            [&](NetworkLoadCalculator &calculator) { calculator.onFixtureArrayChange(changes); });
-    forward("FixtureTopology::applyFixtureChanges", m_engine.fixtureTopology,
-            [&](FixtureTopology &topology) { topology.applyFixtureChanges(changes); });
+    ArchiveWatchesDetail::tell("LayerCache::handleFixtureArrayChange", LayerCache::instance(),
+                               [&](LayerCache &cache) { cache.handleFixtureArrayChange(changes); });
+    EngineMembers::forward("NetworkLoadCalculator::onFixtureArrayChange", m_engine.networkLoadCalculator,
+                           [&](NetworkLoadCalculator &calculator) { calculator.onFixtureArrayChange(changes); });
+    EngineMembers::forward("FixtureTopology::applyFixtureChanges", m_engine.fixtureTopology,
+                           [&](FixtureTopology &topology) { topology.applyFixtureChanges(changes); });
     if (m_engine.toolSet) {
-        forward("FixturePainter::onFixturesChanged", m_engine.toolSet->fixturePainter, [&](FixturePainter &painter) {
-            std::vector<quint32> added;
-            std::vector<quint32> removed;
-            for (const Archive::ArrayObjectChange &change : *signal.changes) {
-                if (!change.oldObject.as<Fixture>() && change.newObject.as<Fixture>())
-                    added.push_back(change.objectId);
-                else if (change.oldObject.as<Fixture>() && !change.newObject.as<Fixture>())
-                    removed.push_back(change.objectId);
-            }
-            painter.onFixturesChanged(added, removed);
-        });
-        forward("SupportTracker::onFixturesChanged", m_engine.toolSet->supportTracker,
-                [&](Calvio::SupportTracker &tracker) { tracker.onFixturesChanged(signal); });
+        EngineMembers::forward("FixturePainter::onFixturesChanged", m_engine.toolSet->fixturePainter,
+                               [&](FixturePainter &painter) {
+                                   std::vector<quint32> added;
+                                   std::vector<quint32> removed;
+                                   for (const Archive::ArrayObjectChange &change : *signal.changes) {
+                                       if (!change.oldObject.as<Fixture>() && change.newObject.as<Fixture>())
+                                           added.push_back(change.objectId);
+                                       else if (change.oldObject.as<Fixture>() && !change.newObject.as<Fixture>())
+                                           removed.push_back(change.objectId);
+                                   }
+                                   painter.onFixturesChanged(added, removed);
+                               });
+        EngineMembers::forward("SupportTracker::onFixturesChanged", m_engine.toolSet->supportTracker,
+                               [&](Calvio::SupportTracker &tracker) { tracker.onFixturesChanged(signal); });
     }
-    tell("MirelAdjacencyManager::handleFixturesChange", MirelAdjacencyManager::instance(),
-         [&](MirelAdjacencyManager &manager) { manager.handleFixturesChange(changes); });
-    forward("MirelInterface::onFixturesChanged", m_engine.mirelInterface,
-            [&](MirelInterface &mirel) { mirel.onFixturesChanged(changes); });
-    forward("LomexMacRemapper::applyFixtureChanges", m_engine.lomexMacRemapper,
-            [&](LomexMacRemapper &remapper) { remapper.applyFixtureChanges(changes); });
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onFixturesChange",
-                 [&](PlatformConfiguration &platform) { platform.onFixturesChange(signal); });
+    ArchiveWatchesDetail::tell("MirelAdjacencyManager::handleFixturesChange", MirelAdjacencyManager::instance(),
+                               [&](MirelAdjacencyManager &manager) { manager.handleFixturesChange(changes); });
+    EngineMembers::forward("MirelInterface::onFixturesChanged", m_engine.mirelInterface,
+                           [&](MirelInterface &mirel) { mirel.onFixturesChanged(changes); });
+    EngineMembers::forward("LomexMacRemapper::applyFixtureChanges", m_engine.lomexMacRemapper,
+                           [&](LomexMacRemapper &remapper) { remapper.applyFixtureChanges(changes); });
+    ArchiveWatchesDetail::tellPlatform(m_platformConfiguration, "PlatformConfiguration::onFixturesChange",
+                                       [&](PlatformConfiguration &platform) { platform.onFixturesChange(signal); });
 }
 
 void ManagementApp::onGroupArrayChange(const Archive::ArrayChangeSignal &signal)
 {
-    tell("ActionManager::handleGroupArrayChange", ActionManager::instance(),
-         [&](ActionManager &actions) { actions.handleGroupArrayChange(signal); });
+    ArchiveWatchesDetail::tell("ActionManager::handleGroupArrayChange", ActionManager::instance(),
+                               [&](ActionManager &actions) { actions.handleGroupArrayChange(signal); });
     if (signal.changes)
-        forward("PresetEditor::removeDeletedGroups", m_engine.presetEditor,
-                [&](PresetEditor &editor) { editor.removeDeletedGroups(*signal.changes); });
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onGroupsChange",
-                 [&](PlatformConfiguration &platform) { platform.onGroupsChange(signal); });
+        EngineMembers::forward("PresetEditor::removeDeletedGroups", m_engine.presetEditor,
+                               [&](PresetEditor &editor) { editor.removeDeletedGroups(*signal.changes); });
+    ArchiveWatchesDetail::tellPlatform(m_platformConfiguration, "PlatformConfiguration::onGroupsChange",
+                                       [&](PlatformConfiguration &platform) { platform.onGroupsChange(signal); });
 }
 
 void ManagementApp::onPresetArrayChange(const Archive::ArrayChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onPresetsChange",
-                 [&](PlatformConfiguration &platform) { platform.onPresetsChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(m_platformConfiguration, "PlatformConfiguration::onPresetsChange",
+                                       [&](PlatformConfiguration &platform) { platform.onPresetsChange(signal); });
 }
 
 void ManagementApp::onLiveControlValueArrayChange(const Archive::ArrayChangeSignal &)
 {
-    forward("NetworkLoadCalculator::onLiveControlChange", m_engine.networkLoadCalculator,
-            [](NetworkLoadCalculator &calculator) { calculator.onLiveControlChange(); });
+    EngineMembers::forward("NetworkLoadCalculator::onLiveControlChange", m_engine.networkLoadCalculator,
+                           [](NetworkLoadCalculator &calculator) { calculator.onLiveControlChange(); });
 }
 
 void ManagementApp::onPanelArrayChange(const Archive::ArrayChangeSignal &signal)
 {
-    const auto changes = typedChanges<Panel>(signal);
-    tell("ZentavoSelectionManager::handlePanelArrayChange", ZentavoSelectionManager::instance(),
-         [&](ZentavoSelectionManager &selection) { selection.handlePanelArrayChange(changes); });
-    forward("DorskManager::applyPanelChanges", m_engine.dorskManager,
-            [&](DorskManager &manager) { manager.applyPanelChanges(changes); });
-    forward("LomexMacRemapper::applyPanelChanges", m_engine.lomexMacRemapper,
-            [&](LomexMacRemapper &remapper) { remapper.applyPanelChanges(changes); });
-    forward("PanelTopology::applyPanelChanges", m_engine.panelTopology,
-            [&](PanelTopology &topology) { topology.applyPanelChanges(changes); });
+    const auto changes = ArchiveWatchesDetail::typedChanges<Panel>(signal);
+    ArchiveWatchesDetail::tell("ZentavoSelectionManager::handlePanelArrayChange", ZentavoSelectionManager::instance(),
+                               [&](ZentavoSelectionManager &selection) { selection.handlePanelArrayChange(changes); });
+    EngineMembers::forward("DorskManager::applyPanelChanges", m_engine.dorskManager,
+                           [&](DorskManager &manager) { manager.applyPanelChanges(changes); });
+    EngineMembers::forward("LomexMacRemapper::applyPanelChanges", m_engine.lomexMacRemapper,
+                           [&](LomexMacRemapper &remapper) { remapper.applyPanelChanges(changes); });
+    EngineMembers::forward("PanelTopology::applyPanelChanges", m_engine.panelTopology,
+                           [&](PanelTopology &topology) { topology.applyPanelChanges(changes); });
     if (m_engine.toolSet) {
-        forward("SupportTracker::onPanelsChanged", m_engine.toolSet->supportTracker,
-                [&](Calvio::SupportTracker &tracker) { tracker.onPanelsChanged(signal); });
-        forward("HighlightTool::applyPanelChanges", m_engine.toolSet->highlightTool,
-                [&](HighlightTool &tool) { tool.applyPanelChanges(changes); });
+        EngineMembers::forward("SupportTracker::onPanelsChanged", m_engine.toolSet->supportTracker,
+                               [&](Calvio::SupportTracker &tracker) { tracker.onPanelsChanged(signal); });
+        EngineMembers::forward("HighlightTool::applyPanelChanges", m_engine.toolSet->highlightTool,
+                               [&](HighlightTool &tool) { tool.applyPanelChanges(changes); });
     }
-    forward("SpectrelServer::onPanelsChanged", m_engine.spectrelServer,
-            [&](SpectrelServer &server) { server.onPanelsChanged(changes); });
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onPanelsChange",
-                 [&](PlatformConfiguration &platform) { platform.onPanelsChange(panelChangesOf(signal)); });
+    EngineMembers::forward("SpectrelServer::onPanelsChanged", m_engine.spectrelServer,
+                           [&](SpectrelServer &server) { server.onPanelsChanged(changes); });
+    ArchiveWatchesDetail::tellPlatform(m_platformConfiguration, "PlatformConfiguration::onPanelsChange",
+                                       [&](PlatformConfiguration &platform) {
+                                           platform.onPanelsChange(ArchiveWatchesDetail::panelChangesOf(signal));
+                                       });
 }
 
 void ManagementApp::onVideoInputArrayChange(const Archive::ArrayChangeSignal &signal)
 {
     if (signal.changes)
-        forward("PresetEditor::updateInputStates", m_engine.presetEditor,
-                [&](PresetEditor &editor) { editor.updateInputStates(*signal.changes); });
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onVideoInputsChange",
-                 [&](PlatformConfiguration &platform) { platform.onVideoInputsChange(signal); });
+        EngineMembers::forward("PresetEditor::updateInputStates", m_engine.presetEditor,
+                               [&](PresetEditor &editor) { editor.updateInputStates(*signal.changes); });
+    ArchiveWatchesDetail::tellPlatform(m_platformConfiguration, "PlatformConfiguration::onVideoInputsChange",
+                                       [&](PlatformConfiguration &platform) { platform.onVideoInputsChange(signal); });
 }
 
 void ManagementApp::onLayerArrayChange(const Archive::ArrayChangeSignal &signal)
 {
-    tell("LayerCache::handleLayerArrayChange", LayerCache::instance(),
-         [&](LayerCache &cache) { cache.handleLayerArrayChange(signal); });
-    tell("MirelAdjacencyManager::handleLayersChange", MirelAdjacencyManager::instance(),
-         [&](MirelAdjacencyManager &manager) { manager.handleLayersChange(signal); });
-    forward("MirelInterface::onLayersChanged", m_engine.mirelInterface,
-            [&](MirelInterface &mirel) { mirel.onLayersChanged(typedChanges<Layer>(signal)); });
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onLayersChange",
-                 [&](PlatformConfiguration &platform) { platform.onLayersChange(signal); });
+    ArchiveWatchesDetail::tell("LayerCache::handleLayerArrayChange", LayerCache::instance(),
+                               [&](LayerCache &cache) { cache.handleLayerArrayChange(signal); });
+    ArchiveWatchesDetail::tell("MirelAdjacencyManager::handleLayersChange", MirelAdjacencyManager::instance(),
+                               [&](MirelAdjacencyManager &manager) { manager.handleLayersChange(signal); });
+    EngineMembers::forward("MirelInterface::onLayersChanged", m_engine.mirelInterface, [&](MirelInterface &mirel) {
+        mirel.onLayersChanged(ArchiveWatchesDetail::typedChanges<Layer>(signal));
+    });
+    ArchiveWatchesDetail::tellPlatform(m_platformConfiguration, "PlatformConfiguration::onLayersChange",
+                                       [&](PlatformConfiguration &platform) { platform.onLayersChange(signal); });
 }
 
 void ManagementApp::onMirelItemsArrayChange(const Archive::ArrayChangeSignal &signal)
 {
-    const auto changes = typedChanges<MirelItems>(signal);
+    const auto changes = ArchiveWatchesDetail::typedChanges<MirelItems>(signal);
     EngineTrace::note("MirelModeCache::applyItemChanges");
     MirelModeCache::instance().applyItemChanges(changes);
-    forward("MirelInterface::onMirelItemsChanged", m_engine.mirelInterface,
-            [&](MirelInterface &mirel) { mirel.onMirelItemsChanged(changes); });
+    EngineMembers::forward("MirelInterface::onMirelItemsChanged", m_engine.mirelInterface,
+                           [&](MirelInterface &mirel) { mirel.onMirelItemsChanged(changes); });
 }
 
 void ManagementApp::onFixtureTemplateStateArrayChange(const Archive::ArrayChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onFixtureTemplateStatesChange",
-                 [&](PlatformConfiguration &platform) { platform.onFixtureTemplateStatesChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onFixtureTemplateStatesChange",
+        [&](PlatformConfiguration &platform) { platform.onFixtureTemplateStatesChange(signal); });
 }
 
 void ManagementApp::onOutputColorimetryArrayChange(const Archive::ArrayChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onOutputColorimetriesChange",
-                 [&](PlatformConfiguration &platform) { platform.onOutputColorimetriesChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onOutputColorimetriesChange",
+        [&](PlatformConfiguration &platform) { platform.onOutputColorimetriesChange(signal); });
 }
 
 void ManagementApp::onColourLutDataArrayChange(const Archive::ArrayChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onColourLutDataChange",
-                 [&](PlatformConfiguration &platform) { platform.onColourLutDataChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onColourLutDataChange",
+        [&](PlatformConfiguration &platform) { platform.onColourLutDataChange(signal); });
 }
 
 void ManagementApp::onCalvioProfileArrayChange(const Archive::ArrayChangeSignal &)
@@ -473,56 +478,63 @@ void ManagementApp::onCalvioProfileArrayChange(const Archive::ArrayChangeSignal 
 
 void ManagementApp::onFrameStoreArrayChange(const Archive::ArrayChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onFramesChange",
-                 [&](PlatformConfiguration &platform) { platform.onFramesChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(m_platformConfiguration, "PlatformConfiguration::onFramesChange",
+                                       [&](PlatformConfiguration &platform) { platform.onFramesChange(signal); });
 }
 
 void ManagementApp::onSpectralPreviewArrayChange(const Archive::ArrayChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onSpectralPreviewPanelsChange",
-                 [&](PlatformConfiguration &platform) { platform.onSpectralPreviewPanelsChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onSpectralPreviewPanelsChange",
+        [&](PlatformConfiguration &platform) { platform.onSpectralPreviewPanelsChange(signal); });
 }
 
 // ---- Object handlers ----
 
 void ManagementApp::onCanvasPropertiesChange(const Archive::ObjectChangeSignal &signal)
 {
-    forward("NetworkLoadCalculator::onCanvasPropertiesChange", m_engine.networkLoadCalculator,
-            [&](NetworkLoadCalculator &calculator) { calculator.onCanvasPropertiesChange(signal); });
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onCanvasPropertiesChange",
-                 [&](PlatformConfiguration &platform) { platform.onCanvasPropertiesChange(signal); });
+    EngineMembers::forward("NetworkLoadCalculator::onCanvasPropertiesChange", m_engine.networkLoadCalculator,
+                           [&](NetworkLoadCalculator &calculator) { calculator.onCanvasPropertiesChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onCanvasPropertiesChange",
+        [&](PlatformConfiguration &platform) { platform.onCanvasPropertiesChange(signal); });
     if (m_engine.toolSet)
-        forward(
-            "FixturePainter::onCanvasPropertiesChanged", m_engine.toolSet->fixturePainter,
-            [&](FixturePainter &painter) { painter.onCanvasPropertiesChanged(objectAfter<CanvasProperties>(signal)); });
+        EngineMembers::forward("FixturePainter::onCanvasPropertiesChanged", m_engine.toolSet->fixturePainter,
+                               [&](FixturePainter &painter) {
+                                   painter.onCanvasPropertiesChanged(
+                                       ArchiveWatchesDetail::objectAfter<CanvasProperties>(signal));
+                               });
 }
 
 void ManagementApp::onVideoPropertiesChange(const Archive::ObjectChangeSignal &signal)
 {
     if (m_engine.toolSet)
-        forward("VideoFrameEyeDropper::onVideoPropertiesChanged", m_engine.toolSet->eyeDropper,
-                [&](VideoFrameEyeDropper &dropper) { dropper.onVideoPropertiesChanged(signal); });
-    forward("NetworkLoadCalculator::onVideoPropertiesChange", m_engine.networkLoadCalculator,
-            [&](NetworkLoadCalculator &calculator) { calculator.onVideoPropertiesChange(signal); });
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onVideoPropertiesChange",
-                 [&](PlatformConfiguration &platform) { platform.onVideoPropertiesChange(signal); });
+        EngineMembers::forward("VideoFrameEyeDropper::onVideoPropertiesChanged", m_engine.toolSet->eyeDropper,
+                               [&](VideoFrameEyeDropper &dropper) { dropper.onVideoPropertiesChanged(signal); });
+    EngineMembers::forward("NetworkLoadCalculator::onVideoPropertiesChange", m_engine.networkLoadCalculator,
+                           [&](NetworkLoadCalculator &calculator) { calculator.onVideoPropertiesChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onVideoPropertiesChange",
+        [&](PlatformConfiguration &platform) { platform.onVideoPropertiesChange(signal); });
 }
 
 void ManagementApp::onLiveControlProfileChange(const Archive::ObjectChangeSignal &signal)
 {
-    if (const auto *profile = objectAfter<LiveControlProfile>(signal)) {
+    if (const auto *profile = ArchiveWatchesDetail::objectAfter<LiveControlProfile>(signal)) {
         EngineTrace::note("LiveControlTracker::rebuildFrom");
         LiveControlTracker::instance().rebuildFrom(*profile);
     }
-    forward("NetworkLoadCalculator::onLiveControlChange", m_engine.networkLoadCalculator,
-            [](NetworkLoadCalculator &calculator) { calculator.onLiveControlChange(); });
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onLiveControlProfileChange",
-                 [&](PlatformConfiguration &platform) { platform.onLiveControlProfileChange(signal); });
+    EngineMembers::forward("NetworkLoadCalculator::onLiveControlChange", m_engine.networkLoadCalculator,
+                           [](NetworkLoadCalculator &calculator) { calculator.onLiveControlChange(); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onLiveControlProfileChange",
+        [&](PlatformConfiguration &platform) { platform.onLiveControlProfileChange(signal); });
 }
 
 void ManagementApp::onMirelModeDataChange(const Archive::ObjectChangeSignal &signal)
 {
-    applyMirelModeData(objectBefore<MirelModeData>(signal), objectAfter<MirelModeData>(signal));
+    applyMirelModeData(ArchiveWatchesDetail::objectBefore<MirelModeData>(signal),
+                       ArchiveWatchesDetail::objectAfter<MirelModeData>(signal));
 }
 
 void ManagementApp::applyMirelModeData(const MirelModeData *oldData, const MirelModeData *newData)
@@ -533,65 +545,74 @@ void ManagementApp::applyMirelModeData(const MirelModeData *oldData, const Mirel
     const auto mode = [](const MirelModeData &data) { return quint16(data.selectionMask); };
     if (oldData && mode(*oldData) == mode(*newData))
         return;
-    forward("MirelInterface::setAdjustmentMode", m_engine.mirelInterface,
-            [&](MirelInterface &mirel) { mirel.setAdjustmentMode(mode(*newData)); });
+    EngineMembers::forward("MirelInterface::setAdjustmentMode", m_engine.mirelInterface,
+                           [&](MirelInterface &mirel) { mirel.setAdjustmentMode(mode(*newData)); });
 }
 
 void ManagementApp::onArchiveImageDataChange(const Archive::ObjectChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onCanvasBackgroundChange",
-                 [&](PlatformConfiguration &platform) { platform.onCanvasBackgroundChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onCanvasBackgroundChange",
+        [&](PlatformConfiguration &platform) { platform.onCanvasBackgroundChange(signal); });
 }
 
 void ManagementApp::onDorskConfigurationChange(const Archive::ObjectChangeSignal &signal)
 {
-    forward("DorskManager::onConfigurationChanged", m_engine.dorskManager,
-            [&](DorskManager &manager) { manager.onConfigurationChanged(signal); });
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onDorskConfigurationChange",
-                 [&](PlatformConfiguration &platform) { platform.onDorskConfigurationChange(signal); });
+    EngineMembers::forward("DorskManager::onConfigurationChanged", m_engine.dorskManager,
+                           [&](DorskManager &manager) { manager.onConfigurationChanged(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onDorskConfigurationChange",
+        [&](PlatformConfiguration &platform) { platform.onDorskConfigurationChange(signal); });
 }
 
 void ManagementApp::onFailoverPropertiesChange(const Archive::ObjectChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onFailoverPropertiesChange",
-                 [&](PlatformConfiguration &platform) { platform.onFailoverPropertiesChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onFailoverPropertiesChange",
+        [&](PlatformConfiguration &platform) { platform.onFailoverPropertiesChange(signal); });
 }
 
 void ManagementApp::onIpControlProfileChange(const Archive::ObjectChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onIpControlProfileChange",
-                 [&](PlatformConfiguration &platform) { platform.onIpControlProfileChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onIpControlProfileChange",
+        [&](PlatformConfiguration &platform) { platform.onIpControlProfileChange(signal); });
 }
 
 void ManagementApp::onStackingPropertiesChange(const Archive::ObjectChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onStackingPropertiesChange",
-                 [&](PlatformConfiguration &platform) { platform.onStackingPropertiesChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onStackingPropertiesChange",
+        [&](PlatformConfiguration &platform) { platform.onStackingPropertiesChange(signal); });
 }
 
 void ManagementApp::onProjectPropertiesChange(const Archive::ObjectChangeSignal &signal)
 {
-    forward("NetworkLoadCalculator::onProjectPropertiesChange", m_engine.networkLoadCalculator,
-            [&](NetworkLoadCalculator &calculator) { calculator.onProjectPropertiesChange(signal); });
-    forward("PanelTopology::onProjectPropertiesChange", m_engine.panelTopology, [&](PanelTopology &topology) {
-        topology.onProjectPropertiesChange(objectAfter<ProjectProperties>(signal));
-    });
-    forward("RedundancyErrorMonitor::onProjectPropertiesChanged", m_engine.redundancyErrorMonitor,
-            [&](RedundancyErrorMonitor &monitor) { monitor.onProjectPropertiesChanged(signal); });
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onProjectPropertiesChange",
-                 [&](PlatformConfiguration &platform) { platform.onProjectPropertiesChange(signal); });
+    EngineMembers::forward("NetworkLoadCalculator::onProjectPropertiesChange", m_engine.networkLoadCalculator,
+                           [&](NetworkLoadCalculator &calculator) { calculator.onProjectPropertiesChange(signal); });
+    EngineMembers::forward(
+        "PanelTopology::onProjectPropertiesChange", m_engine.panelTopology, [&](PanelTopology &topology) {
+            topology.onProjectPropertiesChange(ArchiveWatchesDetail::objectAfter<ProjectProperties>(signal));
+        });
+    EngineMembers::forward("RedundancyErrorMonitor::onProjectPropertiesChanged", m_engine.redundancyErrorMonitor,
+                           [&](RedundancyErrorMonitor &monitor) { monitor.onProjectPropertiesChanged(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onProjectPropertiesChange",
+        [&](PlatformConfiguration &platform) { platform.onProjectPropertiesChange(signal); });
 }
 
 void ManagementApp::onTestPatternPropertiesChange(const Archive::ObjectChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onTestPatternPropertiesChange",
-                 [&](PlatformConfiguration &platform) { platform.onTestPatternPropertiesChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onTestPatternPropertiesChange",
+        [&](PlatformConfiguration &platform) { platform.onTestPatternPropertiesChange(signal); });
 }
 
 void ManagementApp::onFallbackFrameChange(const Archive::ObjectChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onFallbackFrameChange",
-                 [&](PlatformConfiguration &platform) { platform.onFallbackFrameChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onFallbackFrameChange",
+        [&](PlatformConfiguration &platform) { platform.onFallbackFrameChange(signal); });
 }
 
 void ManagementApp::onFrameStoreDirectoryChange(const Archive::ObjectChangeSignal &)
@@ -601,148 +622,168 @@ void ManagementApp::onFrameStoreDirectoryChange(const Archive::ObjectChangeSigna
 
 void ManagementApp::onEditPresetChange(const Archive::ObjectChangeSignal &signal)
 {
-    forward("NetworkLoadCalculator::onCurrentPresetChange", m_engine.networkLoadCalculator,
-            [&](NetworkLoadCalculator &calculator) { calculator.onCurrentPresetChange(signal); });
-    forward("PresetEditor::onEditPresetChanged", m_engine.presetEditor,
-            [](PresetEditor &editor) { editor.onEditPresetChanged(); });
-    forward("MirelInterface::onPresetChanged", m_engine.mirelInterface, [&](MirelInterface &mirel) {
-        mirel.onPresetChanged(objectBefore<Preset>(signal), objectAfter<Preset>(signal));
+    EngineMembers::forward("NetworkLoadCalculator::onCurrentPresetChange", m_engine.networkLoadCalculator,
+                           [&](NetworkLoadCalculator &calculator) { calculator.onCurrentPresetChange(signal); });
+    EngineMembers::forward("PresetEditor::onEditPresetChanged", m_engine.presetEditor,
+                           [](PresetEditor &editor) { editor.onEditPresetChanged(); });
+    EngineMembers::forward("MirelInterface::onPresetChanged", m_engine.mirelInterface, [&](MirelInterface &mirel) {
+        mirel.onPresetChanged(ArchiveWatchesDetail::objectBefore<Preset>(signal),
+                              ArchiveWatchesDetail::objectAfter<Preset>(signal));
     });
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onActivePresetChange",
-                 [&](PlatformConfiguration &platform) { platform.onActivePresetChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(m_platformConfiguration, "PlatformConfiguration::onActivePresetChange",
+                                       [&](PlatformConfiguration &platform) { platform.onActivePresetChange(signal); });
 }
 
 void ManagementApp::onVideoModeStateChange(const Archive::ObjectChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onVideoModeStateChange",
-                 [&](PlatformConfiguration &platform) { platform.onVideoModeStateChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onVideoModeStateChange",
+        [&](PlatformConfiguration &platform) { platform.onVideoModeStateChange(signal); });
 }
 
 void ManagementApp::onPanelProgressChange(const Archive::ObjectChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onPanelProgressChange",
-                 [&](PlatformConfiguration &platform) { platform.onPanelProgressChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onPanelProgressChange",
+        [&](PlatformConfiguration &platform) { platform.onPanelProgressChange(signal); });
 }
 
 void ManagementApp::onPanelNetworkStateChange(const Archive::ObjectChangeSignal &signal)
 {
-    forward("RedundancyErrorMonitor::onPanelNetworkStateChanged", m_engine.redundancyErrorMonitor,
-            [&](RedundancyErrorMonitor &monitor) { monitor.onPanelNetworkStateChanged(signal); });
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onPanelNetworkStateChange",
-                 [&](PlatformConfiguration &platform) { platform.onPanelNetworkStateChange(signal); });
+    EngineMembers::forward("RedundancyErrorMonitor::onPanelNetworkStateChanged", m_engine.redundancyErrorMonitor,
+                           [&](RedundancyErrorMonitor &monitor) { monitor.onPanelNetworkStateChanged(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onPanelNetworkStateChange",
+        [&](PlatformConfiguration &platform) { platform.onPanelNetworkStateChange(signal); });
 }
 
 void ManagementApp::onVideoTimingStateChange(const Archive::ObjectChangeSignal &signal)
 {
-    const auto *timing = objectAfter<VideoTimingState>(signal);
+    const auto *timing = ArchiveWatchesDetail::objectAfter<VideoTimingState>(signal);
     m_inputRateValid = timing &&
         timing->inputFrameRate(VideoInputKey{VideoInputKey::Internal, VideoInputKey::ReferenceInput}) !=
             VideoTimingState::UnknownRate;
-    forward("NetworkLoadCalculator::onVideoTimingStateChange", m_engine.networkLoadCalculator,
-            [&](NetworkLoadCalculator &calculator) { calculator.onVideoTimingStateChange(signal); });
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onVideoTimingStateChange",
-                 [&](PlatformConfiguration &platform) { platform.onVideoTimingStateChange(signal); });
+    EngineMembers::forward("NetworkLoadCalculator::onVideoTimingStateChange", m_engine.networkLoadCalculator,
+                           [&](NetworkLoadCalculator &calculator) { calculator.onVideoTimingStateChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onVideoTimingStateChange",
+        [&](PlatformConfiguration &platform) { platform.onVideoTimingStateChange(signal); });
 }
 
 void ManagementApp::onLiveControlStateChange(const Archive::ObjectChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onLiveControlStateChange",
-                 [&](PlatformConfiguration &platform) { platform.onLiveControlStateChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onLiveControlStateChange",
+        [&](PlatformConfiguration &platform) { platform.onLiveControlStateChange(signal); });
 }
 
 void ManagementApp::onMirelAdjacentFixturesChange(const Archive::ObjectChangeSignal &signal)
 {
-    tell("MirelAdjacencyManager::handleAdjacentFixturesChange", MirelAdjacencyManager::instance(),
-         [&](MirelAdjacencyManager &manager) { manager.handleAdjacentFixturesChange(signal); });
-    forward("MirelInterface::onAdjacentFixturesChanged", m_engine.mirelInterface, [&](MirelInterface &mirel) {
-        mirel.onAdjacentFixturesChanged(objectBefore<MirelAdjacentFixtures>(signal),
-                                        objectAfter<MirelAdjacentFixtures>(signal));
-    });
+    ArchiveWatchesDetail::tell("MirelAdjacencyManager::handleAdjacentFixturesChange", MirelAdjacencyManager::instance(),
+                               [&](MirelAdjacencyManager &manager) { manager.handleAdjacentFixturesChange(signal); });
+    EngineMembers::forward(
+        "MirelInterface::onAdjacentFixturesChanged", m_engine.mirelInterface, [&](MirelInterface &mirel) {
+            mirel.onAdjacentFixturesChanged(ArchiveWatchesDetail::objectBefore<MirelAdjacentFixtures>(signal),
+                                            ArchiveWatchesDetail::objectAfter<MirelAdjacentFixtures>(signal));
+        });
     emit mirelAdjacentFixturesChange(signal);
 }
 
 void ManagementApp::onMirelModeStateChange(const Archive::ObjectChangeSignal &signal)
 {
-    forward("MirelInterface::onMirelModeStateChange", m_engine.mirelInterface, [&](MirelInterface &mirel) {
-        mirel.onMirelModeStateChange(objectBefore<MirelModeState>(signal), objectAfter<MirelModeState>(signal));
-    });
+    EngineMembers::forward("MirelInterface::onMirelModeStateChange", m_engine.mirelInterface,
+                           [&](MirelInterface &mirel) {
+                               mirel.onMirelModeStateChange(ArchiveWatchesDetail::objectBefore<MirelModeState>(signal),
+                                                            ArchiveWatchesDetail::objectAfter<MirelModeState>(signal));
+                           });
 }
 
 void ManagementApp::onRemoteAppStateChange(const Archive::ObjectChangeSignal &) { }
 
 void ManagementApp::onVideoSnapshotStateChange(const Archive::ObjectChangeSignal &signal)
 {
-    tell("VideoSnapshotHandler::onVideoSnapshotStateChange", m_videoSnapshotHandler,
-         [&](VideoSnapshotHandler &handler) { handler.onVideoSnapshotStateChange(signal); });
+    ArchiveWatchesDetail::tell("VideoSnapshotHandler::onVideoSnapshotStateChange", m_videoSnapshotHandler,
+                               [&](VideoSnapshotHandler &handler) { handler.onVideoSnapshotStateChange(signal); });
 }
 
 void ManagementApp::onVideoPipelineStateChange(const Archive::ObjectChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onVideoPipelineStateChange",
-                 [&](PlatformConfiguration &platform) { platform.onVideoPipelineStateChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onVideoPipelineStateChange",
+        [&](PlatformConfiguration &platform) { platform.onVideoPipelineStateChange(signal); });
 }
 
 void ManagementApp::onFailoverNetworkStateChange(const Archive::ObjectChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onFailoverNetworkStateChange",
-                 [&](PlatformConfiguration &platform) { platform.onFailoverNetworkStateChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onFailoverNetworkStateChange",
+        [&](PlatformConfiguration &platform) { platform.onFailoverNetworkStateChange(signal); });
 }
 
 void ManagementApp::onSpectrelStateChange(const Archive::ObjectChangeSignal &signal)
 {
-    forward("SpectrelServer::onStateChanged", m_engine.spectrelServer, [&](SpectrelServer &server) {
-        server.onStateChanged(objectBefore<SpectrelState>(signal), objectAfter<SpectrelState>(signal));
+    EngineMembers::forward("SpectrelServer::onStateChanged", m_engine.spectrelServer, [&](SpectrelServer &server) {
+        server.onStateChanged(ArchiveWatchesDetail::objectBefore<SpectrelState>(signal),
+                              ArchiveWatchesDetail::objectAfter<SpectrelState>(signal));
     });
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onSpectrelStateChange",
-                 [&](PlatformConfiguration &platform) { platform.onSpectrelStateChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onSpectrelStateChange",
+        [&](PlatformConfiguration &platform) { platform.onSpectrelStateChange(signal); });
 }
 
 void ManagementApp::onOutputColorimetryStateChange(const Archive::ObjectChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onOutputColorimetryStateChange",
-                 [&](PlatformConfiguration &platform) { platform.onOutputColorimetryStateChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onOutputColorimetryStateChange",
+        [&](PlatformConfiguration &platform) { platform.onOutputColorimetryStateChange(signal); });
 }
 
 void ManagementApp::onPanelOutputStateChange(const Archive::ObjectChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onPanelOutputStateChange",
-                 [&](PlatformConfiguration &platform) { platform.onPanelOutputStateChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onPanelOutputStateChange",
+        [&](PlatformConfiguration &platform) { platform.onPanelOutputStateChange(signal); });
 }
 
 void ManagementApp::onCameraStateChange(const Archive::ObjectChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onCameraStateChange",
-                 [&](PlatformConfiguration &platform) { platform.onCameraStateChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(m_platformConfiguration, "PlatformConfiguration::onCameraStateChange",
+                                       [&](PlatformConfiguration &platform) { platform.onCameraStateChange(signal); });
 }
 
 void ManagementApp::onStackingMemberStateChange(const Archive::ObjectChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onStackingMemberStateChange",
-                 [&](PlatformConfiguration &platform) { platform.onStackingMemberStateChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onStackingMemberStateChange",
+        [&](PlatformConfiguration &platform) { platform.onStackingMemberStateChange(signal); });
 }
 
 void ManagementApp::onStackingCommunicationStateChange(const Archive::ObjectChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onStackingCommunicationStateChange",
-                 [&](PlatformConfiguration &platform) { platform.onStackingCommunicationStateChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onStackingCommunicationStateChange",
+        [&](PlatformConfiguration &platform) { platform.onStackingCommunicationStateChange(signal); });
 }
 
 void ManagementApp::onFixtureErrorsChange(const Archive::ObjectChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onFixtureErrorsChange",
-                 [&](PlatformConfiguration &platform) { platform.onFixtureErrorsChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onFixtureErrorsChange",
+        [&](PlatformConfiguration &platform) { platform.onFixtureErrorsChange(signal); });
 }
 
 void ManagementApp::onSpectralPreviewUiParamsChange(const Archive::ObjectChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onSpectralPreviewParametersChange",
-                 [&](PlatformConfiguration &platform) { platform.onSpectralPreviewParametersChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onSpectralPreviewParametersChange",
+        [&](PlatformConfiguration &platform) { platform.onSpectralPreviewParametersChange(signal); });
 }
 
 void ManagementApp::onSpectralPreviewOutputChange(const Archive::ObjectChangeSignal &signal)
 {
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onSpectralPreviewOutputChange",
-                 [&](PlatformConfiguration &platform) { platform.onSpectralPreviewOutputChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onSpectralPreviewOutputChange",
+        [&](PlatformConfiguration &platform) { platform.onSpectralPreviewOutputChange(signal); });
 }
 
 // ---- Project opened ----
@@ -758,20 +799,21 @@ void ManagementApp::onProjectOpened(ProgressReporter *progress)
     aboutToActivateProject();
     step(1);
 
-    tell("ActionManager::rebuildGroupActions", ActionManager::instance(),
-         [](ActionManager &actions) { actions.rebuildGroupActions(); });
+    ArchiveWatchesDetail::tell("ActionManager::rebuildGroupActions", ActionManager::instance(),
+                               [](ActionManager &actions) { actions.rebuildGroupActions(); });
     step(2);
 
     if (m_engine.toolSet)
-        forward("AddFixtureProxyModel::invalidate", m_engine.toolSet->addFixtureProxyModel,
-                [](AddFixtureProxyModel &model) { model.invalidate(); });
+        EngineMembers::forward("AddFixtureProxyModel::invalidate", m_engine.toolSet->addFixtureProxyModel,
+                               [](AddFixtureProxyModel &model) { model.invalidate(); });
     step(3);
 
-    forward("PanelTopology::loadProject", m_engine.panelTopology,
-            [](PanelTopology &topology) { topology.loadProject(); });
+    EngineMembers::forward("PanelTopology::loadProject", m_engine.panelTopology,
+                           [](PanelTopology &topology) { topology.loadProject(); });
     step(4);
 
-    const Archive::ConstObjectPtr liveControl = readObject<LiveControlProfile>(liveControlProfileRef);
+    const Archive::ConstObjectPtr liveControl =
+        ArchiveWatchesDetail::readObject<LiveControlProfile>(liveControlProfileRef);
     if (const auto *profile = liveControl.as<LiveControlProfile>()) {
         EngineTrace::note("LiveControlTracker::rebuildFrom");
         LiveControlTracker::instance().rebuildFrom(*profile);
@@ -780,49 +822,52 @@ void ManagementApp::onProjectOpened(ProgressReporter *progress)
 
     EngineTrace::note("MirelModeCache::rebuild");
     MirelModeCache::instance().rebuild();
-    tell("LayerCache::reload", LayerCache::instance(), [](LayerCache &cache) { cache.reload(); });
+    ArchiveWatchesDetail::tell("LayerCache::reload", LayerCache::instance(), [](LayerCache &cache) { cache.reload(); });
     step(6);
 
-    tell("MirelAdjacencyManager::queueAllFixtures", MirelAdjacencyManager::instance(),
-         [](MirelAdjacencyManager &manager) { manager.queueAllFixtures(); });
-    forward("SpectrelServer::markProjectLoaded", m_engine.spectrelServer,
-            [](SpectrelServer &server) { server.markProjectLoaded(); });
-    forward("NetworkLoadCalculator::reload", m_engine.networkLoadCalculator,
-            [](NetworkLoadCalculator &calculator) { calculator.reload(); });
+    ArchiveWatchesDetail::tell("MirelAdjacencyManager::queueAllFixtures", MirelAdjacencyManager::instance(),
+                               [](MirelAdjacencyManager &manager) { manager.queueAllFixtures(); });
+    EngineMembers::forward("SpectrelServer::markProjectLoaded", m_engine.spectrelServer,
+                           [](SpectrelServer &server) { server.markProjectLoaded(); });
+    EngineMembers::forward("NetworkLoadCalculator::reload", m_engine.networkLoadCalculator,
+                           [](NetworkLoadCalculator &calculator) { calculator.reload(); });
     if (m_engine.toolSet)
-        forward("FixturePainter::resetForProject", m_engine.toolSet->fixturePainter,
-                [](FixturePainter &painter) { painter.resetForProject(); });
+        EngineMembers::forward("FixturePainter::resetForProject", m_engine.toolSet->fixturePainter,
+                               [](FixturePainter &painter) { painter.resetForProject(); });
     step(7);
 
-    forward("FixtureTopology::rebuild", m_engine.fixtureTopology,
-            [](FixtureTopology &topology) { topology.rebuild(); });
-    forward("RedundancyErrorMonitor::start", m_engine.redundancyErrorMonitor,
-            [](RedundancyErrorMonitor &monitor) { monitor.start(); });
+    EngineMembers::forward("FixtureTopology::rebuild", m_engine.fixtureTopology,
+                           [](FixtureTopology &topology) { topology.rebuild(); });
+    EngineMembers::forward("RedundancyErrorMonitor::start", m_engine.redundancyErrorMonitor,
+                           [](RedundancyErrorMonitor &monitor) { monitor.start(); });
     step(8);
 
-    forward("PresetEditor::loadInputs", m_engine.presetEditor, [](PresetEditor &editor) { editor.loadInputs(); });
+    EngineMembers::forward("PresetEditor::loadInputs", m_engine.presetEditor,
+                           [](PresetEditor &editor) { editor.loadInputs(); });
     if (m_engine.toolSet) {
-        forward("VideoFrameEyeDropper::readVideoProperties", m_engine.toolSet->eyeDropper,
-                [](VideoFrameEyeDropper &dropper) { dropper.readVideoProperties(); });
-        forward("SupportTracker::start", m_engine.toolSet->supportTracker,
-                [](Calvio::SupportTracker &tracker) { tracker.start(); });
+        EngineMembers::forward("VideoFrameEyeDropper::readVideoProperties", m_engine.toolSet->eyeDropper,
+                               [](VideoFrameEyeDropper &dropper) { dropper.readVideoProperties(); });
+        EngineMembers::forward("SupportTracker::start", m_engine.toolSet->supportTracker,
+                               [](Calvio::SupportTracker &tracker) { tracker.start(); });
     }
     step(9);
 
-    const Archive::ConstObjectPtr configured = readObject<ConfiguredFixtures>(configuredFixturesRef);
+    const Archive::ConstObjectPtr configured =
+        ArchiveWatchesDetail::readObject<ConfiguredFixtures>(configuredFixturesRef);
     const auto *configuredFixtures = configured.as<ConfiguredFixtures>();
     m_hasConfiguredFixtures = configuredFixtures && configuredFixtures->displayFixtureCount() != 0;
-    const Archive::ConstObjectPtr timingHolder = readObject<VideoTimingState>(videoTimingStateRef);
+    const Archive::ConstObjectPtr timingHolder =
+        ArchiveWatchesDetail::readObject<VideoTimingState>(videoTimingStateRef);
     const auto *timing = timingHolder.as<VideoTimingState>();
     m_inputRateValid = timing &&
         timing->inputFrameRate(VideoInputKey{VideoInputKey::Internal, VideoInputKey::ReferenceInput}) !=
             VideoTimingState::UnknownRate;
-    const Archive::ConstObjectPtr mirelData = readObject<MirelModeData>(mirelModeDataRef);
+    const Archive::ConstObjectPtr mirelData = ArchiveWatchesDetail::readObject<MirelModeData>(mirelModeDataRef);
     applyMirelModeData(nullptr, mirelData.as<MirelModeData>());
     step(10);
 
-    tellPlatform(m_platformConfiguration, "PlatformConfiguration::onProjectOpened",
-                 [this](PlatformConfiguration &platform) { platform.onProjectOpened(m_engine); });
+    ArchiveWatchesDetail::tellPlatform(m_platformConfiguration, "PlatformConfiguration::onProjectOpened",
+                                       [this](PlatformConfiguration &platform) { platform.onProjectOpened(m_engine); });
     m_engine.projectOpened();
     UserInterface::instance().showProjectPage();
     step(11);

@@ -3,7 +3,7 @@
 #include <QAbstractItemModel>
 #include <QIODevice>
 
-namespace {
+namespace ModelCsvWriterDetail {
 
 bool isWrittenColumn(const QBitArray &hiddenColumns, int column)
 {
@@ -37,7 +37,7 @@ QByteArray csvLine(const QAbstractItemModel &model, const QBitArray &hiddenColum
     return line;
 }
 
-} // namespace
+} // namespace ModelCsvWriterDetail
 
 bool writeModelAsCsv(QIODevice *device, const QAbstractItemModel *model, Qt::Orientation orientation,
                      const QBitArray &hiddenColumns, int role)
@@ -45,14 +45,15 @@ bool writeModelAsCsv(QIODevice *device, const QAbstractItemModel *model, Qt::Ori
     if (!device || !model || orientation != Qt::Horizontal)
         return true;
     const auto write = [device](const QByteArray &line) { return device->write(line) == line.size(); };
-    if (!write(csvLine(*model, hiddenColumns, [model](int column) {
+    if (!write(ModelCsvWriterDetail::csvLine(*model, hiddenColumns, [model](int column) {
             return model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         })))
         return false;
     const int rows = model->rowCount();
     for (int row = 0; row < rows; ++row) {
-        if (!write(csvLine(*model, hiddenColumns,
-                           [model, row, role](int column) { return model->index(row, column).data(role).toString(); })))
+        if (!write(ModelCsvWriterDetail::csvLine(*model, hiddenColumns, [model, row, role](int column) {
+                return model->index(row, column).data(role).toString();
+            })))
             return false;
     }
     return true;
