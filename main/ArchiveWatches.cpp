@@ -25,6 +25,7 @@
 #include "archive/ArrayChange.h"
 #include "archive/ArrayTransponder.h"
 #include "archive/ObjectTransponder.h"
+#include "fixture_library/DiskFixtureLibrary.h"
 #include "main/UserInterface.h"
 #include "mirel/MirelAdjacencyManager.h"
 #include "mirel/MirelInterface.h"
@@ -329,6 +330,19 @@ void ManagementApp::onFixtureTemplateArrayChange(const Archive::ArrayChangeSigna
     ArchiveWatchesDetail::tellPlatform(
         m_platformConfiguration, "PlatformConfiguration::onFixtureTemplatesChange",
         [&](PlatformConfiguration &platform) { platform.onFixtureTemplatesChange(signal); });
+    if (auto *library = dynamic_cast<DiskFixtureLibrary *>(m_engine.fixtureLibrary)) {
+        EngineTrace::note("DiskFixtureLibrary::updateProjectTemplates");
+        std::vector<FixtureTemplate> added;
+        std::vector<FixtureTemplate> removed;
+        std::vector<FixtureTemplate> changed;
+        for (const auto &fixtureTemplate : changes.added)
+            added.push_back(*fixtureTemplate);
+        for (const auto &fixtureTemplate : changes.removed)
+            removed.push_back(*fixtureTemplate);
+        for (const auto &modification : changes.changed)
+            changed.push_back(*modification.newObject);
+        library->updateProjectTemplates(added, removed, changed);
+    }
 }
 
 void ManagementApp::onFixtureArrayChange(const Archive::ArrayChangeSignal &signal)
@@ -390,8 +404,7 @@ void ManagementApp::onPresetArrayChange(const Archive::ArrayChangeSignal &signal
 
 void ManagementApp::onLiveControlValueArrayChange(const Archive::ArrayChangeSignal &)
 {
-    EngineMembers::forward("NetworkLoadCalculator::onLiveControlChange", m_engine.networkLoadCalculator,
-                           [](NetworkLoadCalculator &calculator) { calculator.onLiveControlChange(); });
+    // The live-control tracker and the geometry cache read the values when they need them.
 }
 
 void ManagementApp::onPanelArrayChange(const Archive::ArrayChangeSignal &signal)

@@ -3,6 +3,7 @@
 #include "appengine/engine/EngineTrace.h"
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
+#include "vortan_core/Log.h"
 #include "vortan_core/ProgressReporter.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
@@ -108,6 +109,17 @@ TEST_F(ArchiveWatchesTest, TheTablesWatchFifteenArraysAndThirtyFiveObjects)
     EXPECT_EQ(objects.front().arrayId, 0u);
     EXPECT_EQ(objects.back().arrayId, 9u);
     EXPECT_EQ(objects.back().objectId, 21u);
+
+    // Every array and object of the tables exists in the project database, so each is watched.
+    QStringList refused;
+    const LogSink sink = [](LogPriority, time_t, const char *text, void *userData) {
+        if (QByteArray(text).contains("is not watched"))
+            *static_cast<QStringList *>(userData) << QString::fromUtf8(text);
+    };
+    addLogSink(sink, &refused);
+    app().installArchiveWatches();
+    removeLogSink(sink, &refused);
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ArchiveWatchesTest, AMainThreadCommitIsHandledBeforeItReturnsInTheFixedOrder)
