@@ -9,6 +9,7 @@
 #include "commands/ArchiveCommand.h"
 #include "models/LogModel.h"
 #include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/Group.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include <QAction>
@@ -232,4 +233,56 @@ TEST_F(CommandExecutorTest, TheLogIsSavedWholeOrNotAtAll)
     headless().scriptSavePath(missing);
     application.saveLog();
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Save log: Failed to save log to ") + missing});
+}
+
+TEST_F(CommandExecutorTest, SelectedGroupsStandForTheirMembersAndPresetsForNothing)
+{
+    auto &application = LaunchedApp::launched();
+    std::vector<Archive::ObjectId> fixtures;
+    Archive::ObjectId groupId = Archive::INVALID_OBJECT;
+    {
+        Archive::EditTransaction transaction;
+        for (int index = 0; index < 3; ++index) {
+            Archive::ObjectId id = Archive::INVALID_OBJECT;
+            Archive::addObject(FIXTURE_ARRAY_ID, id, Archive::ObjectPtr(std::make_unique<Fixture>()));
+            fixtures.push_back(id);
+        }
+        auto group = std::make_unique<Group>();
+        group->addFixture(fixtures[0]);
+        group->addFixture(fixtures[1]);
+        Archive::addObject(GROUP_ARRAY_ID, groupId, Archive::ObjectPtr(std::move(group)));
+        for (int index = 0; index < 2; ++index)
+            Archive::editObject(FIXTURE_ARRAY_ID, fixtures[index]).as<Fixture>()->groupId = groupId;
+        transaction.commit();
+    }
+    auto *selection = ZentavoSelectionManager::instance();
+
+    // Presets selected: the fixture edits have no fixtures to act on.
+    Bitvector presets(129);
+    presets.set(1);
+    selection->selectPresets(presets, SelectionManager::Clear | SelectionManager::Select);
+    ASSERT_EQ(selection->currentKind(), ZentavoSelectionManager::Presets);
+    application.deleteSelection();
+    application.sendSelectionToBack();
+    application.setLayerOfSelectedFixtures(-1);
+    application.ungroupSelection();
+    EXPECT_EQ(activeStack().count(), 0);
+
+    Bitvector groups(200);
+    groups.set(groupId);
+    selection->selectGroups(groups, SelectionManager::Clear | SelectionManager::Select);
+    ASSERT_EQ(selection->currentKind(), ZentavoSelectionManager::Groups);
+    application.deleteSelection();
+    EXPECT_EQ(stackTexts(), QStringList{QStringLiteral("Delete Fixtures")});
+    EXPECT_EQ(Archive::getObject(FIXTURE_ARRAY_ID, fixtures[0]).as<Fixture>(), nullptr);
+    EXPECT_EQ(Archive::getObject(FIXTURE_ARRAY_ID, fixtures[1]).as<Fixture>(), nullptr);
+    EXPECT_NE(Archive::getObject(FIXTURE_ARRAY_ID, fixtures[2]).as<Fixture>(), nullptr) << "not a member";
+
+    selection->clearSelection(ZentavoSelectionManager::NoKind);
+    activeStack().clear();
+    Archive::EditTransaction transaction;
+    Archive::removeObject(FIXTURE_ARRAY_ID, Archive::getObject(FIXTURE_ARRAY_ID, fixtures[2]));
+    if (const Archive::ConstObjectPtr group = Archive::getObject(GROUP_ARRAY_ID, groupId); group.as<Group>())
+        Archive::removeObject(GROUP_ARRAY_ID, group);
+    transaction.commit();
 }
