@@ -10,6 +10,7 @@
 #include "models/LogModel.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/Group.h"
+#include "zentavo_objects/GroupUsageTracker.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include <QAction>
@@ -284,5 +285,57 @@ TEST_F(CommandExecutorTest, SelectedGroupsStandForTheirMembersAndPresetsForNothi
     Archive::removeObject(FIXTURE_ARRAY_ID, Archive::getObject(FIXTURE_ARRAY_ID, fixtures[2]));
     if (const Archive::ConstObjectPtr group = Archive::getObject(GROUP_ARRAY_ID, groupId); group.as<Group>())
         Archive::removeObject(GROUP_ARRAY_ID, group);
+    transaction.commit();
+}
+
+TEST_F(CommandExecutorTest, UngroupingAGroupThatPresetsPlaceAsksFirst)
+{
+    auto &application = LaunchedApp::launched();
+    Archive::ObjectId fixtureId = Archive::INVALID_OBJECT;
+    Archive::ObjectId groupId = Archive::INVALID_OBJECT;
+    {
+        Archive::EditTransaction transaction;
+        Archive::addObject(FIXTURE_ARRAY_ID, fixtureId, Archive::ObjectPtr(std::make_unique<Fixture>()));
+        auto group = std::make_unique<Group>();
+        group->addFixture(fixtureId);
+        Archive::addObject(GROUP_ARRAY_ID, groupId, Archive::ObjectPtr(std::move(group)));
+        Archive::editObject(FIXTURE_ARRAY_ID, fixtureId).as<Fixture>()->groupId = groupId;
+        auto tracker = std::make_unique<GroupUsageTracker>();
+        tracker->presetsOfGroup[groupId] = {1};
+        Archive::ObjectId trackerId = groupUsageTrackerRef.objectId;
+        if (Archive::getObject(groupUsageTrackerRef))
+            Archive::removeObject(USAGE_TRACKER_ARRAY_ID, Archive::getObject(groupUsageTrackerRef));
+        Archive::addObject(USAGE_TRACKER_ARRAY_ID, trackerId, Archive::ObjectPtr(std::move(tracker)));
+        transaction.commit();
+    }
+    auto *selection = ZentavoSelectionManager::instance();
+    Bitvector groups(200);
+    groups.set(groupId);
+    selection->selectGroups(groups, SelectionManager::Clear | SelectionManager::Select);
+
+    const QString question = QStringLiteral("question Ungroup Selection: Ungrouping will delete position preset "
+                                            "information for the group. Continue?");
+    // Cancel, and the box closed without an answer: one question, nothing else, nothing pushed.
+    for (const std::optional<int> answer : {std::optional<int>(QMessageBox::Cancel), std::optional<int>()}) {
+        headless().clear();
+        if (answer)
+            headless().scriptAnswer(*answer);
+        application.ungroupSelection();
+        EXPECT_EQ(headless().events(), std::vector<QString>{question});
+        EXPECT_EQ(activeStack().count(), 0);
+        EXPECT_NE(Archive::getObject(GROUP_ARRAY_ID, groupId).as<Group>(), nullptr);
+    }
+
+    headless().clear();
+    headless().scriptAnswer(QMessageBox::Ok);
+    application.ungroupSelection();
+    EXPECT_EQ(headless().events(), std::vector<QString>{question});
+    EXPECT_EQ(stackTexts(), QStringList{QStringLiteral("Ungroup Fixtures")});
+    EXPECT_EQ(Archive::getObject(GROUP_ARRAY_ID, groupId).as<Group>(), nullptr);
+
+    selection->clearSelection(ZentavoSelectionManager::NoKind);
+    activeStack().clear();
+    Archive::EditTransaction transaction;
+    Archive::removeObject(FIXTURE_ARRAY_ID, Archive::getObject(FIXTURE_ARRAY_ID, fixtureId));
     transaction.commit();
 }
