@@ -142,13 +142,18 @@ ManagementApp::ManagementApp(int &argc, char **argv)
         UserInterface::instance().messageBox(UserInterface::BoxKind::Warning, title, text, QMessageBox::Ok,
                                              QMessageBox::Ok);
     });
+    setVideoSnapshotHandler(m_videoSnapshots.get());
 
     m_databaseCallbacks.commitCallback = [this](Archive::DatabaseId databaseId) { onDatabaseCommit(databaseId); };
     m_databaseCallbacks.objectStarted = kickInterfaceWatchdog;
+    CommandExecutor::setInstance(this);
 }
 
 ManagementApp::~ManagementApp()
 {
+    if (CommandExecutor::instance() == this)
+        CommandExecutor::setInstance(nullptr);
+    removeArchiveWatches();
     ActionManager::destroyInstance();
     ClipboardHelper::destroyInstance();
     ZentavoPreferences::destroyInstance();
@@ -208,8 +213,6 @@ void ManagementApp::onDatabaseCommit(Archive::DatabaseId databaseId)
     else
         QMetaObject::invokeMethod(this, deliver, Qt::QueuedConnection);
 }
-
-void ManagementApp::archiveEditCallback(Archive::DatabaseId) { }
 
 bool ManagementApp::event(QEvent *event)
 {

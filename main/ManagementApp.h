@@ -16,9 +16,13 @@
 
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "archive/ArchiveTypes.h"
+#include "archive/ArrayChangeSignal.h"
 #include "archive/DatabaseCallbacks.h"
+#include "archive/ObjectChangeSignal.h"
+#include "commands/CommandExecutor.h"
 #include "main/ProjectDatabase.h"
 #include "main/ProjectManagementDelegate.h"
+#include "os/util/Bitvector.h"
 #include "vortan_core/MessageHandler.h"
 #include "vortan_core/ProgressReporter.h"
 #include "zentavo_session_data/ProcessorProperties.h"
@@ -28,10 +32,14 @@
 #include <QTranslator>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 class FeedbackAction;
 class PlatformModelFactory;
@@ -50,12 +58,22 @@ class FixtureConnectionEvent;
 class UserInterfaceBoxes;
 class VideoSnapshotHandler;
 class ZentavoProgressHandler;
+class MirelModeData;
+class VideoSnapshotHandler;
+
+namespace Archive {
+class ArrayTransponder;
+class ObjectTransponder;
+} // namespace Archive
 
 namespace Calvio {
 class OperationDelegate;
 }
 
-class ManagementApp : public QApplication, public ProjectManagementDelegate, public MessageHandler
+class ManagementApp : public QApplication,
+                      public ProjectManagementDelegate,
+                      public MessageHandler,
+                      public CommandExecutor
 {
     Q_OBJECT
 
@@ -283,4 +301,164 @@ private:
     std::unique_ptr<ZentavoProgressHandler> m_launchProgress;
     std::unique_ptr<VideoSnapshotHandler> m_videoSnapshots;
     bool m_replicating = false;
+    // ---- Command executor and selection edits; archive change dispatch and watches ----
+public:
+    // The executor of every undoable edit (installed as the process's CommandExecutor while this
+    // object exists): prepare, then push on the active stack of the engine's undo stack, which
+    // runs the command. True only when the command was pushed and its first run succeeded (a
+    // failed run is rolled back and the stack drops the command); the pointer is then empty. A
+    // refused command stays with the caller: with an error text it is shown in a critical box
+    // titled with the command's text, without one nothing is shown. Main thread.
+    bool executeCommand(std::unique_ptr<ArchiveCommand> &command) override;
+    bool executeUndoCommand(std::unique_ptr<QUndoCommand> &command) override;
+
+    // Asks for a file and writes the whole log model to it as CSV; an unwritable file, a failed
+    // write or a failed commit shows "Failed to save log to %1". The old file is replaced only
+    // by a complete new one.
+    void saveLog();
+
+    // Whether every selected fixture shares one group id (-1: none of them is grouped), and that
+    // id; empty when no fixture is selected. Computed from the selection on request.
+    std::optional<qint32> commonGroup() const { return m_commonGroup; }
+    void computeCommonGroup();
+
+    // The snapshot consumer that takes VideoSnapshotState changes; not owned, may be null.
+    void setVideoSnapshotHandler(VideoSnapshotHandler *handler) { m_videoSnapshotHandler = handler; }
+
+    // Run by the subclass after a project was created or opened: every service reloads from the
+    // project (11 steps on the progress handler, when given), then the watches are installed.
+    void onProjectOpened(ProgressReporter *progress = nullptr);
+    // One transponder per watched array and object of the current database, replacing earlier
+    // ones; changes then reach the handlers on the main thread. Queued changes of earlier watches
+    // are dropped from here on.
+    void installArchiveWatches();
+    // Detaches every transponder; changes still queued are dropped when they arrive.
+    void removeArchiveWatches();
+    bool archiveWatchesInstalled() const { return !m_arrayTransponders.empty(); }
+
+    void applyMirelModeData(const MirelModeData *oldData, const MirelModeData *newData);
+    // The Mirel mode tool of the canvas scene; null until the canvas provides one.
+    QObject *mirelModeTool() const { return nullptr; }
+
+    // Run the handler of the signal's array (object); a signal without a handler, or one that
+    // arrives while no watches are installed, is dropped.
+    Q_INVOKABLE void arrayTransponderCallbackDispatcher(Archive::ArrayChangeSignal signal);
+    Q_INVOKABLE void objectTransponderCallbackDispatcher(Archive::ObjectChangeSignal signal);
+
+    // The dispatch tables' keys, in table order.
+    struct ArchiveObjectKey
+    {
+        quint32 databaseId = 0;
+        quint32 arrayId = 0;
+        quint32 objectId = 0;
+        bool operator<(const ArchiveObjectKey &other) const
+        {
+            return std::tie(databaseId, arrayId, objectId) < std::tie(other.databaseId, other.arrayId, other.objectId);
+        }
+    };
+    static std::vector<Archive::ArrayId> watchedArrays();
+    static std::vector<ArchiveObjectKey> watchedObjects();
+
+public slots:
+    void groupSelection();
+    void ungroupSelection();
+    void addSelectionToGroup(QAction *groupAction);
+    void removeSelectionFromGroup();
+    void sendSelectionToBack();
+    void disassociateSelection();
+    void setLayerOfSelectedFixtures(int layerId);
+    void deleteSelection();
+
+protected:
+    virtual void aboutToActivateProject() { }
+    virtual void projectActivated() { }
+
+    // Array handlers.
+    virtual void onFixtureTemplateArrayChange(const Archive::ArrayChangeSignal &signal);
+    void onFixtureArrayChange(const Archive::ArrayChangeSignal &signal);
+    void onGroupArrayChange(const Archive::ArrayChangeSignal &signal);
+    void onPresetArrayChange(const Archive::ArrayChangeSignal &signal);
+    void onLiveControlValueArrayChange(const Archive::ArrayChangeSignal &signal);
+    virtual void onPanelArrayChange(const Archive::ArrayChangeSignal &signal);
+    void onVideoInputArrayChange(const Archive::ArrayChangeSignal &signal);
+    void onLayerArrayChange(const Archive::ArrayChangeSignal &signal);
+    void onMirelItemsArrayChange(const Archive::ArrayChangeSignal &signal);
+    void onFixtureTemplateStateArrayChange(const Archive::ArrayChangeSignal &signal);
+    void onOutputColorimetryArrayChange(const Archive::ArrayChangeSignal &signal);
+    void onColourLutDataArrayChange(const Archive::ArrayChangeSignal &signal);
+    void onCalvioProfileArrayChange(const Archive::ArrayChangeSignal &signal);
+    void onFrameStoreArrayChange(const Archive::ArrayChangeSignal &signal);
+    void onSpectralPreviewArrayChange(const Archive::ArrayChangeSignal &signal);
+
+    // Object handlers.
+    void onCanvasPropertiesChange(const Archive::ObjectChangeSignal &signal);
+    virtual void onVideoPropertiesChange(const Archive::ObjectChangeSignal &signal);
+    void onLiveControlProfileChange(const Archive::ObjectChangeSignal &signal);
+    virtual void onMirelModeDataChange(const Archive::ObjectChangeSignal &signal);
+    void onArchiveImageDataChange(const Archive::ObjectChangeSignal &signal);
+    void onDorskConfigurationChange(const Archive::ObjectChangeSignal &signal);
+    virtual void onFailoverPropertiesChange(const Archive::ObjectChangeSignal &signal);
+    virtual void onIpControlProfileChange(const Archive::ObjectChangeSignal &signal);
+    virtual void onStackingPropertiesChange(const Archive::ObjectChangeSignal &signal);
+    virtual void onProjectPropertiesChange(const Archive::ObjectChangeSignal &signal);
+    void onTestPatternPropertiesChange(const Archive::ObjectChangeSignal &signal);
+    void onFallbackFrameChange(const Archive::ObjectChangeSignal &signal);
+    void onFrameStoreDirectoryChange(const Archive::ObjectChangeSignal &signal);
+    virtual void onEditPresetChange(const Archive::ObjectChangeSignal &signal);
+    virtual void onVideoModeStateChange(const Archive::ObjectChangeSignal &signal);
+    // The configured-fixture change handling.
+    virtual void onConfiguredFixturesChange(const Archive::ObjectChangeSignal &signal);
+    void onPanelProgressChange(const Archive::ObjectChangeSignal &signal);
+    void onPanelNetworkStateChange(const Archive::ObjectChangeSignal &signal);
+    void onVideoTimingStateChange(const Archive::ObjectChangeSignal &signal);
+    void onLiveControlStateChange(const Archive::ObjectChangeSignal &signal);
+    void onMirelAdjacentFixturesChange(const Archive::ObjectChangeSignal &signal);
+    void onMirelModeStateChange(const Archive::ObjectChangeSignal &signal);
+    virtual void onRemoteAppStateChange(const Archive::ObjectChangeSignal &signal);
+    void onVideoSnapshotStateChange(const Archive::ObjectChangeSignal &signal);
+    void onVideoPipelineStateChange(const Archive::ObjectChangeSignal &signal);
+    virtual void onFailoverNetworkStateChange(const Archive::ObjectChangeSignal &signal);
+    virtual void onSpectrelStateChange(const Archive::ObjectChangeSignal &signal);
+    void onOutputColorimetryStateChange(const Archive::ObjectChangeSignal &signal);
+    void onPanelOutputStateChange(const Archive::ObjectChangeSignal &signal);
+    void onCameraStateChange(const Archive::ObjectChangeSignal &signal);
+    virtual void onStackingMemberStateChange(const Archive::ObjectChangeSignal &signal);
+    void onStackingCommunicationStateChange(const Archive::ObjectChangeSignal &signal);
+    void onFixtureErrorsChange(const Archive::ObjectChangeSignal &signal);
+    virtual void onSpectralPreviewUiParamsChange(const Archive::ObjectChangeSignal &signal);
+    void onSpectralPreviewOutputChange(const Archive::ObjectChangeSignal &signal);
+
+    bool inputRateValid() const { return m_inputRateValid; }
+    bool hasConfiguredFixtures() const { return m_hasConfiguredFixtures; }
+
+signals:
+    // After MirelAdjacentFixtures changed, with the change.
+    void mirelAdjacentFixturesChange(const Archive::ObjectChangeSignal &signal);
+
+private:
+    using ArrayHandler = void (ManagementApp::*)(const Archive::ArrayChangeSignal &);
+    using ObjectHandler = void (ManagementApp::*)(const Archive::ObjectChangeSignal &);
+    static const std::map<Archive::ArrayId, ArrayHandler> &arrayHandlers();
+    static const std::map<ArchiveObjectKey, ObjectHandler> &objectHandlers();
+    // The transponders' callbacks, on the committing thread: run the dispatcher at once on the
+    // main thread, else queue a copy of the signal tagged with the watch generation.
+    static void forwardArrayChange(void *userData, const Archive::ArrayChangeSignal &signal);
+    static void forwardObjectChange(void *userData, const Archive::ObjectChangeSignal &signal);
+    template<class Signal> static void forwardChange(const Signal &signal, void (ManagementApp::*dispatcher)(Signal));
+    bool isCurrentWatchGeneration(quint64 generation) const;
+    // The fixtures the selection stands for: members of the selected groups, or the selected
+    // fixtures (also for panels); empty for any other kind.
+    Bitvector fixturesOfSelection() const;
+    bool confirmUngroup();
+    bool confirmRemoveFromGroup();
+    // Runs the command through the executor; a command that was not pushed is destroyed.
+    void executeAndDispose(std::unique_ptr<ArchiveCommand> command);
+
+    std::map<Archive::ArrayId, std::unique_ptr<Archive::ArrayTransponder>> m_arrayTransponders;
+    std::map<ArchiveObjectKey, std::unique_ptr<Archive::ObjectTransponder>> m_objectTransponders;
+    // Tags the watches of one open project: advanced by every install and removal, so a change
+    // queued under earlier watches is recognised and dropped. Read on committing threads.
+    std::atomic<quint64> m_watchGeneration{0};
+    VideoSnapshotHandler *m_videoSnapshotHandler = nullptr;
+    // ---- end of command executor and archive watches ----
 };

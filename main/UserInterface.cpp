@@ -147,4 +147,16 @@ void HeadlessUserInterface::clear()
     m_events.clear();
     m_boxes.clear();
     m_answers.clear();
+    m_savePaths.clear();
+}
+
+QString HeadlessUserInterface::getSaveFileName(const QString &caption, const QString &, const QString &,
+                                               const QString &proposedName, const QString &)
+{
+    record(QStringLiteral("save dialog %1 %2").arg(caption, proposedName));
+    if (m_savePaths.empty())
+        return QString();
+    const QString path = m_savePaths.front();
+    m_savePaths.pop_front();
+    return path;
 }

@@ -78,6 +78,11 @@ public:
     // Every message box of the program (the engine's boxes, the snapshot messages): the clicked
     // standard button of the mask (QMessageBox::StandardButton values).
     virtual int messageBox(BoxKind kind, const QString &title, const QString &text, int buttons, int defaultButton) = 0;
+    // The application's save dialog on the main window: caption, filter description, extension
+    // (without the dot), proposed file name and the settings key of the last folder. The chosen
+    // path (extension appended, overwrite confirmed), or a null string when cancelled.
+    virtual QString getSaveFileName(const QString &caption, const QString &filterDescription, const QString &extension,
+                                    const QString &proposedName, const QString &settingsKey) = 0;
 };
 
 // Logs every page and box at priority 134 as "Interface: <what>" and records them; a question is
@@ -138,4 +143,14 @@ private:
     quint32 m_hardwareErrorCode = 0;
     bool m_mainWindow = false;
     bool m_progressShown = false;
+
+public:
+    // Records "save dialog <caption> <proposed name>" and answers the next scripted path, else a
+    // null string (cancelled).
+    QString getSaveFileName(const QString &caption, const QString &filterDescription, const QString &extension,
+                            const QString &proposedName, const QString &settingsKey) override;
+    void scriptSavePath(const QString &path) { m_savePaths.push_back(path); }
+
+private:
+    std::deque<QString> m_savePaths;
 };

@@ -56,6 +56,7 @@ public:
         return ManagementApp::platformInfo(creating, newProject);
     }
 
+    using ManagementApp::archiveEditCallback;
     using ManagementApp::retranslate;
 
 public slots:
