@@ -576,10 +576,7 @@ bool ManagementApp::isBusy() const
     return false;
 }
 
-void ManagementApp::newProject(const QString &) { }
-void ManagementApp::browseAndOpenProject() { }
 void ManagementApp::promptSaveProjectAs() { }
-void ManagementApp::closeProject(bool) { }
 void ManagementApp::backupProject() { }
 void ManagementApp::beginMirelMode(bool) { }
 

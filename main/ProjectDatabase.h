@@ -6,6 +6,7 @@
 #include "archive/ArchiveTypes.h"
 #include "archive/ArrayDefinition.h"
 #include "archive/DatabaseSettings.h"
+#include "zentavo_objects/NewProjectData.h"
 
 #include <cstdint>
 #include <map>
@@ -36,10 +37,6 @@ struct DatabaseOpenParameters
 {
     ArrayVersionMap arrayVersions;
 };
-
-// The choices of the new-project form; filled by the project life cycle.
-struct NewProjectData
-{ };
 
 // The hardware a project is loaded for: checkFlag goes to the compatibility check; liveProject
 // builds the run-time state objects and runs the fix-ups.

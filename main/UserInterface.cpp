@@ -122,4 +122,15 @@ void HeadlessUserInterface::clear()
     m_events.clear();
     m_boxes.clear();
     m_answers.clear();
+    m_fileNames.clear();
+}
+
+QString HeadlessUserInterface::chooseOpenFileName(const QString &caption, const QString &, const QString &)
+{
+    record(QStringLiteral("open file ") + caption);
+    if (m_fileNames.empty())
+        return QString();
+    QString path = m_fileNames.front();
+    m_fileNames.pop_front();
+    return path;
 }

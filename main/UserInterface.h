@@ -64,6 +64,10 @@ public:
 
     // Opens the modal Calvio profile upload dialog over the delegate; it deletes itself when closed.
     virtual void openCalvioProfilesUpload(Calvio::OperationDelegate *delegate) = 0;
+
+    // The open-file dialog on the main window: the caption, a name filter ("*.zvb") and the
+    // settings key of the remembered folder. The chosen path, or a null string when cancelled.
+    virtual QString chooseOpenFileName(const QString &caption, const QString &filter, const QString &settingsKey) = 0;
 };
 
 // Logs every page and box at priority 134 as "Interface: <what>" and records them; a question is
@@ -94,6 +98,9 @@ public:
     void showBox(BoxKind kind, const QString &title, const QString &text) override;
     int question(const QString &title, const QString &text, int buttons, int defaultButton) override;
     void openCalvioProfilesUpload(Calvio::OperationDelegate *delegate) override;
+    // Records "open file <caption>" and answers the next scripted file name, else a null string.
+    QString chooseOpenFileName(const QString &caption, const QString &filter, const QString &settingsKey) override;
+    void scriptFileName(const QString &path) { m_fileNames.push_back(path); }
 
     // What was shown, in order: "create main window", "show main window", "progress page",
     // "hide progress page", "delete progress page", "start page", "project page", "box <title>:
@@ -113,6 +120,7 @@ private:
     std::vector<QString> m_events;
     std::vector<Box> m_boxes;
     std::deque<int> m_answers;
+    std::deque<QString> m_fileNames;
     ZentavoAppEngine *m_engine = nullptr;
     quint32 m_hardwareErrorCode = 0;
     bool m_mainWindow = false;
