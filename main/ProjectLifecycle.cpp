@@ -153,16 +153,17 @@ QString streamFileIn(const QString &workingFolder)
 }
 
 // Destroys the project object without its working folder: the object deletes its folder when it
-// goes, so the folder steps aside for that moment. The folder keeps its name, so the next open of
-// the same file finds it and asks whether to recover it.
-void destroyKeepingFolder(std::unique_ptr<ZentavoProject> &project)
+// goes, so the folder steps aside for that moment. It then takes the name under which the next
+// open of the project file looks for a leftover folder (a new project's folder is named without
+// the file), so that open offers to recover it.
+void destroyKeepingFolder(std::unique_ptr<ZentavoProject> &project, const QString &keptName)
 {
     const QString folder = project->workingFolder();
-    const QString aside = folder + QStringLiteral(".kept");
     if (folder.isEmpty() || !QFileInfo::exists(folder)) {
         project.reset();
         return;
     }
+    const QString aside = folder + QStringLiteral(".kept");
     if (!QDir().rename(folder, aside)) {
         // The folder is worth more than the few bytes of the object that would delete it.
         logMessage(LogPriorities::Error, "Could not set aside %s: its project object is kept", qPrintable(folder));
@@ -170,8 +171,11 @@ void destroyKeepingFolder(std::unique_ptr<ZentavoProject> &project)
         return;
     }
     project.reset();
-    if (!QDir().rename(aside, folder))
-        logMessage(LogPriorities::Error, "Could not move %s back to %s", qPrintable(aside), qPrintable(folder));
+    const QString target = QFileInfo(folder).path() + QLatin1Char('/') + keptName;
+    if (target != folder)
+        QDir(target).removeRecursively();
+    if (!QDir().rename(aside, target))
+        logMessage(LogPriorities::Error, "Could not move %s to %s", qPrintable(aside), qPrintable(target));
 }
 
 QString indexFileIn(const QString &workingFolder)
@@ -354,7 +358,7 @@ bool ManagementApp::initialiseProject(const QString &path, const NewProjectData 
         if (m_recentFiles)
             m_recentFiles->remove(path);
         if (recoveredLeftover)
-            destroyKeepingFolder(project);
+            destroyKeepingFolder(project, QFileInfo(project->workingFolder()).fileName());
         else
             project.reset();
         endWatchdogOverride();
@@ -606,6 +610,8 @@ void ManagementApp::closeOpenProject()
     setAutoSaveEnabled(false);
 
     const bool kept = !writeBackOnClose();
+    const QString keptName =
+        ProjectWorkingFolder::folderName(m_currentProject->projectFilePath, Archive::databaseUuid());
 
     try {
         Archive::clearDatabase();
@@ -613,7 +619,7 @@ void ManagementApp::closeOpenProject()
         logMessage(LogPriorities::Error, "Clearing the project database failed: %s", error.what());
     }
     if (kept)
-        destroyKeepingFolder(m_currentProject);
+        destroyKeepingFolder(m_currentProject, keptName);
     else
         m_currentProject.reset();
     setProjectFile(QString(), QUuid());

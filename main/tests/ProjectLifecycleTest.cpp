@@ -100,6 +100,45 @@ QString runCommand(const QString &program, const QStringList &arguments)
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
+// The test program itself as a second process that opens the project, edits it, lets the database
+// write into the working folder (no packing) and then waits to be killed.
+class ProjectHolder
+{
+public:
+    bool start(const QString &root, const QString &project)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(ChildRootVariable), root);
+        environment.insert(QLatin1String(ChildProjectVariable), project);
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_also_run_disabled_tests"),
+                         QStringLiteral("--gtest_filter=ProjectLifecycleChild.DISABLED_HoldsTheProjectOpen")});
+        QByteArray output;
+        while (!output.contains("holding\n")) {
+            if (!m_process.waitForReadyRead(30000))
+                return false;
+            output += m_process.readAllStandardOutput();
+        }
+        return true;
+    }
+    // SIGKILL: nothing of the close runs.
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    ~ProjectHolder()
+    {
+        if (m_process.state() != QProcess::NotRunning)
+            kill();
+    }
+
+private:
+    QProcess m_process;
+};
+
 class ProjectLifecycleTest : public ::testing::Test
 {
 protected:
@@ -173,6 +212,26 @@ protected:
     QTemporaryDir m_root;
     std::unique_ptr<Hardware::ScopedUnitSeams> m_seams;
 };
+
+// Run only by ProjectHolder, in a process of its own.
+TEST(ProjectLifecycleChild, DISABLED_HoldsTheProjectOpen)
+{
+    const QString root = qEnvironmentVariable(ChildRootVariable);
+    const QString project = qEnvironmentVariable(ChildProjectVariable);
+    ASSERT_FALSE(root.isEmpty() || project.isEmpty()) << "started by ProjectHolder only";
+    Hardware::UnitSeams unit;
+    unit.roots = Hardware::StorageRoots(root);
+    Hardware::ScopedUnitSeams seams(unit);
+    ZentavoObjects::registerTypes();
+    launchOnce();
+    app().platformOverride = acceptingPlatform();
+    ASSERT_TRUE(app().openProjectFile(project, false, false));
+    addLayers(1, QStringLiteral("unsaved"));
+    ASSERT_TRUE(Archive::saveDatabase(true));
+    std::fputs("holding\n", stdout);
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+}
 
 TEST(ProjectLifecycleRules, VersionRecordAndStreamChecks)
 {
@@ -530,6 +589,129 @@ TEST_F(ProjectLifecycleTest, BrowsingOpensTheChosenFile)
     EXPECT_TRUE(app().isProjectOpen());
     EXPECT_EQ(app().projectPath(), path);
     EXPECT_TRUE(headless().events().front().startsWith(QStringLiteral("open file Select a project to open")));
+}
+
+TEST_F(ProjectLifecycleTest, ALeftoverFolderAfterAKillIsRecoveredOrDiscarded)
+{
+    const QString question = QStringLiteral(
+        "askQuestion Recover Project: It looks like Corvane did not shut down properly. Would you like to recover "
+        "the previous project? 10000");
+    struct Row
+    {
+        const char *name;
+        bool recover;
+        bool discard;
+        int answer;
+        bool asked;
+        uint32_t layers; // 2 in the file, 1 more in the leftover folder
+    };
+    const Row rows[] = {
+        {"recover flag", true, false, 0, false, 3},
+        {"discard flag", false, true, 1, false, 2},
+        {"question answered yes", false, false, 1, true, 3},
+        {"question answered otherwise", false, false, 0, true, 2},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = makeProject(QStringLiteral("show.zvb"), 2);
+        ProjectHolder holder;
+        ASSERT_TRUE(holder.start(m_root.path(), path));
+        holder.kill();
+        ASSERT_EQ(workingFolders().size(), 1) << "the killed process left its folder";
+
+        app().questionAnswer = row.answer;
+        app().calls.clear();
+        ASSERT_TRUE(app().openProjectFile(path, row.recover, row.discard));
+        EXPECT_EQ(app().calls.contains(question), row.asked) << app().calls.join('\n').toStdString();
+        EXPECT_EQ(layerCount(), row.layers);
+        app().closeProjectPrivate();
+        // What was recovered is in the file now.
+        ASSERT_TRUE(app().openProjectFile(path, false, true));
+        EXPECT_EQ(layerCount(), row.layers);
+        app().closeProjectPrivate();
+        QFile::remove(path);
+    }
+}
+
+TEST_F(ProjectLifecycleTest, AFailedLoadKeepsARecoveredLeftover)
+{
+    const QString path = makeProject(QStringLiteral("show.zvb"), 2);
+    ProjectHolder holder;
+    ASSERT_TRUE(holder.start(m_root.path(), path));
+    holder.kill();
+
+    app().platformOverride.reset();
+    EXPECT_FALSE(app().openProjectFile(path, true, false));
+    EXPECT_FALSE(app().isProjectOpen());
+    EXPECT_EQ(workingFolders().size(), 1) << "the only copy of the unsaved work";
+
+    app().platformOverride = acceptingPlatform();
+    ASSERT_TRUE(app().openProjectFile(path, true, false));
+    EXPECT_EQ(layerCount(), 3u);
+}
+
+// The project file on a full or read-only disk: the close cannot pack, keeps the working folder and
+// says so; the next open recovers it.
+TEST_F(ProjectLifecycleTest, AFailedPackingOnCloseKeepsTheWorkingFolder)
+{
+    SKIP_UNLESS_ROOT("mount a small tmpfs");
+    enum class Target { Full, ReadOnly };
+    for (const Target target : {Target::Full, Target::ReadOnly}) {
+        SCOPED_TRACE(target == Target::Full ? "out of space" : "read-only");
+        RUN_ON_PRIVATE_TMPFS(1 << 20, [&](const QString &mountPoint) -> std::string {
+            NewProjectData data;
+            data.filePath = mountPoint + QStringLiteral("/show.zvb");
+            if (!app().newProject(data))
+                return "the small project was not created";
+            const QByteArray before = readFileBytes(data.filePath);
+            addLayers(1);
+            const QString folder = app().currentProject()->workingFolder();
+            const QString big = folder + QStringLiteral("/archive.zvb/big.dat");
+            if (target == Target::Full) {
+                writeFileBytes(big, QByteArray(1536 * 1024, 'b'));
+            } else if (::mount(nullptr, QFile::encodeName(mountPoint).constData(), nullptr, MS_REMOUNT | MS_RDONLY,
+                               nullptr) != 0) {
+                return std::string("remount read-only failed: ") + std::strerror(errno);
+            }
+            headless().clear();
+            app().closeProjectPrivate();
+            const QStringList boxes = shownBoxes();
+            if (app().isProjectOpen())
+                return "still open";
+            if (boxes.size() != 1 ||
+                !boxes.front().startsWith(QStringLiteral("Close Project: The project could not "
+                                                         "be saved to ") +
+                                          data.filePath))
+                return "the user was not told: " + boxes.join('|').toStdString();
+            if (readFileBytes(data.filePath) != before)
+                return "the old file changed";
+            const QStringList kept = workingFolders();
+            if (kept.size() != 1 ||
+                !QFileInfo::exists(workingFoldersRoot() + QLatin1Char('/') + kept.front() +
+                                   QStringLiteral("/archive.zvb/.corvane_project")))
+                return "the working folder was deleted";
+
+            QFile::remove(workingFoldersRoot() + QLatin1Char('/') + kept.front() +
+                          QStringLiteral("/archive.zvb/big.dat"));
+            app().questionAnswer = 1;
+            if (!app().openProjectFile(data.filePath, false, false))
+                return "the reopen failed";
+            const uint32_t layers = layerCount();
+            app().closeProjectPrivate();
+            if (layers != 1)
+                return "the kept changes were not recovered: " + std::to_string(layers) + " layers";
+            if (target == Target::ReadOnly) {
+                NewProjectData other;
+                other.filePath = mountPoint + QStringLiteral("/other.zvb");
+                headless().clear();
+                if (app().newProject(other) || app().isProjectOpen())
+                    return "a project was created on a read-only disk";
+                if (shownBoxes().isEmpty())
+                    return "the failed create said nothing";
+            }
+            return std::string();
+        });
+    }
 }
 
 } // namespace lifecycle_test
