@@ -20,6 +20,7 @@
 #include "main/CrashClientInfo.h"
 #include "main/ManagementApp.h"
 #include "main/UserInterface.h"
+#include "mirel/MirelAdjacencyManager.h"
 #include "mirel/MirelModeCache.h"
 #include "panel_comms/live_control/LiveControlTracker.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -595,6 +596,7 @@ void ManagementApp::closeOpenProject()
     if (auto *actions = ActionManager::instance())
         actions->clearGroupActions();
     MirelModeCache::instance().clear();
+    MirelAdjacencyManager::instance()->reset();
     if (auto *layers = LayerCache::instance())
         layers->clear();
     LiveControlTracker::instance().clear();
