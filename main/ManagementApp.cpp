@@ -623,10 +623,7 @@ bool ManagementApp::isBusy() const
     return m_launchProgress && m_launchProgress->isBusy();
 }
 
-void ManagementApp::newProject(const QString &) { }
-void ManagementApp::browseAndOpenProject() { }
 void ManagementApp::promptSaveProjectAs() { }
-void ManagementApp::closeProject(bool) { }
 void ManagementApp::backupProject() { }
 void ManagementApp::beginMirelMode(bool) { }
 

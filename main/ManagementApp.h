@@ -182,14 +182,12 @@ public:
 
     // ProjectManagementDelegate: create, browse and import go to the hooks; the processor side
     // answers the others.
-    void createProject(const QString &path) override { newProject(path); }
+    void createProject(const QString &path) override;
     void browseAndOpenProject() override;
     void importProjectFile() override { importProject(); }
 
     // Hooks (the processor-side application overrides them in this order).
-    virtual void newProject(const QString &path);
     virtual void promptSaveProjectAs();
-    virtual void closeProject(bool confirm);
     virtual void importProject() { }
     virtual bool isBusy() const;
     virtual Calvio::OperationDelegate *calvioOperationDelegate() = 0;
@@ -461,4 +459,59 @@ private:
     std::atomic<quint64> m_watchGeneration{0};
     VideoSnapshotHandler *m_videoSnapshotHandler = nullptr;
     // ---- end of command executor and archive watches ----
+    // Project life cycle: creating, opening, converting and closing the project. Main thread; one
+    // operation at a time (a request that arrives while the close waits for events is refused).
+public:
+    using ProjectManagementDelegate::openProjectFile;
+
+    // Closes the current project, then creates the project file data.filePath (replacing a file
+    // there once the new one is written) and opens it. True when the project is open.
+    virtual bool newProject(const NewProjectData &data);
+    // openProjectFile with both flags clear.
+    virtual bool openProject(const QString &path, bool recover);
+    // Closes the current project, then opens path: a project file, or a bare database stream that
+    // is converted into a project file at the same path. Opening the open project's path does
+    // nothing and answers true. The flags answer the recovery of a leftover working folder:
+    // recover keeps it, discard extracts the file again; neither asks the user.
+    bool openProjectFile(const QString &path, bool recoverWorkingFolder, bool discardWorkingFolder);
+    // The default closes at once; confirm is for the subclass, which may ask first.
+    virtual void closeProject(bool confirm);
+    // Closes the current project, if any: the final write and compression, then no project.
+    void closeProjectPrivate();
+    // The common core of create (data set) and open (data null); false leaves no project.
+    bool initialiseProject(const QString &path, const NewProjectData *data, bool recover, bool discard,
+                           ProgressReporter *progress);
+    virtual QString projectPath() const;
+    QString projectFileName() const;
+    bool isProjectOpen() const;
+    // Records the project file path and fills the project fields of the crash client information.
+    void setProjectFile(const QString &path, const QUuid &uuid);
+    void finishProjectLoad();
+    // The open-file dialog for project files; a null string when cancelled.
+    QString chooseProjectFile(const QString &caption);
+    // Switches the auto-save of the project on or off.
+    void setAutoSaveEnabled(bool enabled);
+
+protected:
+    // Hooks of the life cycle (defaults: false, 0, nothing; backupOldProject has none).
+    virtual bool isRemoteAppConnected() const;
+    // The answer (a button code) to a question shown at most timeoutMs.
+    virtual int askQuestion(const QString &title, const QString &text, int timeoutMs);
+    virtual void raiseNotification(const QUuid &id, const QString &text, int level);
+    // Keeps a copy of a project saved with older arrays before it is migrated; false refuses the
+    // open. versionText names the old version ("v1.3" or a stream version).
+    virtual bool backupOldProject(const QString &path, const QString &versionText) = 0;
+    virtual void afterProjectCreated(const QString &path, ProgressReporter *progress);
+    virtual void afterProjectOpened(ProgressReporter *progress);
+    virtual void aboutToCloseProject();
+
+private:
+    ProgressReporter &projectProgressHandler();
+    void closeOpenProject();
+    // The final write and compression; false when the working folder must be kept.
+    bool writeBackOnClose();
+    bool refuseWhileProjectOperationWaits(const char *operation) const;
+    void processEventsWhileWaiting();
+
+    bool m_projectOperationWaiting = false;
 };

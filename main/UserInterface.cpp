@@ -148,6 +148,7 @@ void HeadlessUserInterface::clear()
     m_boxes.clear();
     m_answers.clear();
     m_savePaths.clear();
+    m_fileNames.clear();
 }
 
 QString HeadlessUserInterface::getSaveFileName(const QString &caption, const QString &, const QString &,
@@ -158,5 +159,15 @@ QString HeadlessUserInterface::getSaveFileName(const QString &caption, const QSt
         return QString();
     const QString path = m_savePaths.front();
     m_savePaths.pop_front();
+    return path;
+}
+
+QString HeadlessUserInterface::chooseOpenFileName(const QString &caption, const QString &, const QString &)
+{
+    record(QStringLiteral("open file ") + caption);
+    if (m_fileNames.empty())
+        return QString();
+    QString path = m_fileNames.front();
+    m_fileNames.pop_front();
     return path;
 }

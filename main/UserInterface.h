@@ -83,6 +83,9 @@ public:
     // path (extension appended, overwrite confirmed), or a null string when cancelled.
     virtual QString getSaveFileName(const QString &caption, const QString &filterDescription, const QString &extension,
                                     const QString &proposedName, const QString &settingsKey) = 0;
+    // The open-file dialog on the main window: the caption, a name filter ("*.zvb") and the
+    // settings key of the remembered folder. The chosen path, or a null string when cancelled.
+    virtual QString chooseOpenFileName(const QString &caption, const QString &filter, const QString &settingsKey) = 0;
 };
 
 // Logs every page and box at priority 134 as "Interface: <what>" and records them; a question is
@@ -119,6 +122,9 @@ public:
     void monitorEvent(const QEvent *) override { }
     // Answered by the next scripted answer, else the default button, else the first of the mask.
     int messageBox(BoxKind kind, const QString &title, const QString &text, int buttons, int defaultButton) override;
+    // Records "open file <caption>" and answers the next scripted file name, else a null string.
+    QString chooseOpenFileName(const QString &caption, const QString &filter, const QString &settingsKey) override;
+    void scriptFileName(const QString &path) { m_fileNames.push_back(path); }
 
     // What was shown, in order: "create main window", "show main window", "progress page",
     // "hide progress page", "delete progress page", "start page", "project page", "box <title>:
@@ -139,6 +145,7 @@ private:
     std::vector<QString> m_events;
     std::vector<Box> m_boxes;
     std::deque<int> m_answers;
+    std::deque<QString> m_fileNames;
     ZentavoAppEngine *m_engine = nullptr;
     quint32 m_hardwareErrorCode = 0;
     bool m_mainWindow = false;

@@ -1,7 +1,7 @@
 #pragma once
-// The application object of the benchmarks: the pure hooks answered with nothing, and the
-// platform information, when one is given, instead of the default's (which needs a selected
-// platform). Main thread.
+// The application object of the benchmarks: the pure hooks answered with nothing, an old
+// project's backup accepted, and the platform information, when one is given, instead of the
+// default's (which needs a selected platform). Main thread.
 
 #include "main/ManagementApp.h"
 
@@ -19,15 +19,22 @@ public:
     Calvio::OperationDelegate *calvioOperationDelegate() override { return nullptr; }
     void requestShutdown(bool) override { }
     void initialiseFixtureLibrary() override { }
+    using ManagementApp::openProjectFile;
     void openProjectFile(const QString &) override { }
     void exportProjectFile(const QString &) override { }
     void deleteProjectFile(const QString &) override { }
+    bool backupOldProject(const QString &, const QString &) override { return true; }
     std::optional<PlatformInfo> platformInfo(bool creating, const NewProjectData *newProject) override
     {
+        if (platform)
+            return platform;
         if (m_definition)
             return PlatformInfo{false, true, m_definition};
         return ManagementApp::platformInfo(creating, newProject);
     }
+
+    // Answers platformInfo when set, before the definition given to the constructor.
+    std::optional<PlatformInfo> platform;
 
 private:
     std::shared_ptr<const PlatformDefinition> m_definition;

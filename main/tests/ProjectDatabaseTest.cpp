@@ -1,6 +1,7 @@
 #include "main/tests/TestManagementApp.h"
 #include "main/tests/TestPlatform.h"
 
+
 #include "archive/Archive.h"
 #include "archive/Database.h"
 #include "archive/EditTransaction.h"

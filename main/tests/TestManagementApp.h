@@ -24,7 +24,11 @@ public:
     void requestShutdown(bool confirm) override { calls << QStringLiteral("requestShutdown %1").arg(confirm); }
     void promptSaveProjectAs() override { calls << QStringLiteral("promptSaveProjectAs"); }
     void backupProject() override { calls << QStringLiteral("backupProject"); }
-    void closeProject(bool confirm) override { calls << QStringLiteral("closeProject %1").arg(confirm); }
+    void closeProject(bool confirm) override
+    {
+        calls << QStringLiteral("closeProject %1").arg(confirm);
+        ManagementApp::closeProject(confirm);
+    }
     void beginMirelMode(bool showProgress) override { calls << QStringLiteral("beginMirelMode %1").arg(showProgress); }
     bool canLaunch() override
     {
@@ -32,6 +36,7 @@ public:
         return launchAllowed;
     }
     void onLaunched() override { calls << QStringLiteral("onLaunched"); }
+    using ManagementApp::openProjectFile;
     void openProjectFile(const QString &) override { }
     void exportProjectFile(const QString &) override { }
     void deleteProjectFile(const QString &) override { }
@@ -57,6 +62,27 @@ public:
     }
 
     using ManagementApp::archiveEditCallback;
+    bool backupOldProject(const QString &path, const QString &versionText) override
+    {
+        calls << QStringLiteral("backupOldProject %1 %2").arg(path, versionText);
+        return backupAnswer;
+    }
+    int askQuestion(const QString &title, const QString &text, int timeoutMs) override
+    {
+        calls << QStringLiteral("askQuestion %1: %2 %3").arg(title, text).arg(timeoutMs);
+        return questionAnswer;
+    }
+    void raiseNotification(const QUuid &id, const QString &text, int level) override
+    {
+        calls << QStringLiteral("raiseNotification %1 %2 %3").arg(id.toString(), text).arg(level);
+    }
+    void afterProjectCreated(const QString &path, ProgressReporter *) override
+    {
+        calls << QStringLiteral("afterProjectCreated ") + path;
+    }
+    void afterProjectOpened(ProgressReporter *) override { calls << QStringLiteral("afterProjectOpened"); }
+    void aboutToCloseProject() override { calls << QStringLiteral("aboutToCloseProject"); }
+
     using ManagementApp::retranslate;
 
 public slots:
@@ -74,6 +100,8 @@ public:
     QStringList calls;
     bool launchAllowed = true;
     bool hardwareAnswer = true;
+    bool backupAnswer = true;
+    int questionAnswer = 0;
 };
 
 inline HeadlessUserInterface &headless()
