@@ -58,3 +58,9 @@ QEvent::Type ApplicationLaunchedEvent::eventType()
     static const auto type = QEvent::Type(QEvent::registerEventType());
     return type;
 }
+
+QEvent::Type FixtureConnectionEvent::eventType()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}

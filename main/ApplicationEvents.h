@@ -4,8 +4,11 @@
 
 #include <QEvent>
 
+#include <QtGlobal>
+
 #include <functional>
 #include <future>
+#include <set>
 
 // Runs a callable on the main thread. The poster may hand a promise and wait on its future: the
 // promise is fulfilled after the callable has run, and it is failed (broken_promise) when the
@@ -39,4 +42,17 @@ class ApplicationLaunchedEvent : public QEvent
 public:
     ApplicationLaunchedEvent() : QEvent(eventType()) { }
     static QEvent::Type eventType();
+};
+
+// Posted by the configured-fixture handling with the fixtures whose connection changed: the
+// application sends them the seam and module correction switches of the project's Mirel settings.
+class FixtureConnectionEvent : public QEvent
+{
+public:
+    explicit FixtureConnectionEvent(std::set<quint32> fixtureIds)
+        : QEvent(eventType()), fixtureIds(std::move(fixtureIds))
+    { }
+    static QEvent::Type eventType();
+
+    const std::set<quint32> fixtureIds;
 };

@@ -402,7 +402,7 @@ std::optional<PlatformInfo> ManagementApp::platformInfo(bool, const NewProjectDa
     return PlatformInfo{false, true, std::move(definition)};
 }
 
-bool ManagementApp::loadProject(const DatabaseOpenParameters &, const NewProjectData *newProject)
+bool ManagementApp::loadProject(const DatabaseOpenParameters &record, const NewProjectData *newProject)
 {
     const QString title = newProject ? tr("Project cannot be created") : tr("Project cannot be loaded");
     const auto platform = platformInfo(newProject != nullptr, newProject);
@@ -421,9 +421,11 @@ bool ManagementApp::loadProject(const DatabaseOpenParameters &, const NewProject
             reportMessage(title, reason);
             return false;
         }
+        const ProjectMigration::Report migration = migrateProject(record.arrayVersions, *platform->definition);
         if (platform->liveProject)
             checker.fixUp();
         transaction.commit();
+        reportMigration(migration);
         return true;
     } catch (const Archive::archive_exception &error) {
         logMessage(LogPriorities::Error, "%s: %s", qPrintable(title), error.what());

@@ -17,8 +17,11 @@
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "archive/ArchiveTypes.h"
 #include "archive/DatabaseCallbacks.h"
+#include "main/ConfiguredFixtureChanges.h"
+#include "main/LiveControlTemplateCheck.h"
 #include "main/ProjectDatabase.h"
 #include "main/ProjectManagementDelegate.h"
+#include "main/ProjectMigration.h"
 #include "vortan_core/MessageHandler.h"
 #include "vortan_core/ProgressReporter.h"
 #include "zentavo_session_data/ProcessorProperties.h"
@@ -46,6 +49,7 @@ class ZentavoProject;
 class ObjectCreatedEvent;
 class PresetRecordedEvent;
 class FixturesRemovedFromGroupEvent;
+class LiveControlLibrary;
 
 namespace Calvio {
 class OperationDelegate;
@@ -252,4 +256,36 @@ private:
     PlatformModelFactory *m_modelFactory = nullptr;
     bool m_createdProcessorProperties = false;
     Archive::DatabaseId m_projectDatabaseId = Archive::INVALID_ID;
+
+    // Project migration, configured-fixture changes and the live-control template check.
+public:
+    // Adapts the freshly populated project to this program and the platform, inside the load's
+    // edit transaction (database failures throw Archive::archive_exception). What the user is to
+    // be told goes to reportMigration once the load has committed.
+    ProjectMigration::Report migrateProject(const ArrayVersionMap &versions, const PlatformDefinition &definition);
+    // Part of the migration: the project's templates refreshed from the engine's fixture library.
+    void refreshFixtureTemplates(uint16_t version);
+    // Tells the user of frames the migration discarded; nothing when none were.
+    void reportMigration(const ProjectMigration::Report &report);
+
+    // The archive watch's handler of a ConfiguredFixtures change: sets the configured-fixtures flag
+    // and hands the two differences to their receivers in order. Main thread.
+    virtual void onConfiguredFixturesChange(const Archive::ObjectChangeSignal &change);
+    // Hook: the difference of the second fixture map of each change; nothing by default.
+    virtual void configuredFixturesChanged(const ConfiguredFixturesChangeSet &) { }
+    // Whether the committed ConfiguredFixtures counts configured display fixtures.
+    bool hasConfiguredFixtures() const { return m_hasConfiguredFixtures; }
+    // Replaces the receivers of the changes (tests record them); null restores the engine's.
+    void setConfiguredFixtureReceivers(std::unique_ptr<ConfiguredFixtureReceivers> receivers);
+
+    // Adds the open project's live-control template to the template library when the library does
+    // not list its name; the processor side calls it first after a project has opened. A template
+    // so that tests can hand a library of their own.
+    template<class Library = LiveControlLibrary> void ensureLiveControlTemplateListed()
+    {
+        listProjectLiveControlTemplate(Library::instance());
+    }
+
+private:
+    std::unique_ptr<ConfiguredFixtureReceivers> m_configuredFixtureReceivers;
 };

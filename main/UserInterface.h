@@ -19,6 +19,7 @@ class PlatformConfiguration;
 class QAction;
 class QObject;
 class QWidget;
+struct ConfiguredFixturesChangeSet;
 struct ZentavoAppEngine;
 
 namespace Calvio {
@@ -64,6 +65,10 @@ public:
 
     // Opens the modal Calvio profile upload dialog over the delegate; it deletes itself when closed.
     virtual void openCalvioProfilesUpload(Calvio::OperationDelegate *delegate) = 0;
+
+    // The canvas's share of a configured-fixture change: the differences of the first and the
+    // second fixture map. Nothing without a canvas (headless).
+    virtual void configuredFixturesChanged(const ConfiguredFixturesChangeSet &, const ConfiguredFixturesChangeSet &) { }
 };
 
 // Logs every page and box at priority 134 as "Interface: <what>" and records them; a question is

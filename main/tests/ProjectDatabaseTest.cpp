@@ -1,4 +1,4 @@
-#include "main/tests/TestManagementApp.h"
+#include "main/tests/LaunchedApp.h"
 
 #include "archive/Archive.h"
 #include "archive/Database.h"
@@ -46,17 +46,7 @@ public:
 
 void launchWithDatabase()
 {
-    static QTemporaryDir root;
-    static std::unique_ptr<Hardware::ScopedUnitSeams> seams;
-    if (!seams) {
-        Hardware::UnitSeams unit;
-        unit.roots = Hardware::StorageRoots(root.path());
-        seams = std::make_unique<Hardware::ScopedUnitSeams>(unit);
-        QDir().mkpath(dataDirectory());
-        QDir().mkpath(storageDirectory());
-    }
-    ApplicationLaunchedEvent launched;
-    QCoreApplication::sendEvent(&app(), &launched);
+    launchOnce();
 }
 
 } // namespace
