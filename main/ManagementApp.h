@@ -268,9 +268,6 @@ public:
     // Tells the user of frames the migration discarded; nothing when none were.
     void reportMigration(const ProjectMigration::Report &report);
 
-    // The archive watch's handler of a ConfiguredFixtures change: sets the configured-fixtures flag
-    // and hands the two differences to their receivers in order. Main thread.
-    virtual void onConfiguredFixturesChange(const Archive::ObjectChangeSignal &change);
     // Hook: the difference of the second fixture map of each change; nothing by default.
     virtual void configuredFixturesChanged(const ConfiguredFixturesChangeSet &) { }
     // Whether the committed ConfiguredFixtures counts configured display fixtures.
@@ -285,6 +282,11 @@ public:
     {
         listProjectLiveControlTemplate(Library::instance());
     }
+
+protected:
+    // The archive watch's handler of a ConfiguredFixtures change: sets the configured-fixtures flag
+    // and hands the two differences to their receivers in order. Main thread.
+    virtual void onConfiguredFixturesChange(const Archive::ObjectChangeSignal &change);
 
 private:
     std::unique_ptr<ConfiguredFixtureReceivers> m_configuredFixtureReceivers;

@@ -45,6 +45,20 @@ Archive::ObjectChangeSignal changeOf(std::shared_ptr<ConfiguredFixtures> before,
                                        Archive::ConstObjectPtr(std::move(before)));
 }
 
+// The archive watch's way in: the handler is protected, for the watch and the processor side.
+struct HandlerAccess : ManagementApp
+{
+    static void deliver(const Archive::ObjectChangeSignal &change)
+    {
+        (app().*(&HandlerAccess::onConfiguredFixturesChange))(change);
+    }
+};
+
+void deliverChange(const Archive::ObjectChangeSignal &change)
+{
+    HandlerAccess::deliver(change);
+}
+
 std::string keys(const ConfiguredFixturesChangeSet &set)
 {
     std::string text;
@@ -177,8 +191,7 @@ TEST_F(ConfiguredFixtureChangesTest, TheConfiguredSetOverBothMaps)
 TEST_F(ConfiguredFixtureChangesTest, EveryReceiverInOrderEvenForEmptyDifferences)
 {
     ConnectionEvents events;
-    app().onConfiguredFixturesChange(
-        changeOf(configured({{1, onPanel(10, 0, 60.0)}}), configured({{1, onPanel(10, 0, 120.0)}})));
+    deliverChange(changeOf(configured({{1, onPanel(10, 0, 60.0)}}), configured({{1, onPanel(10, 0, 120.0)}})));
     const std::vector<std::string> expected{"load ",      "calvio ", "dorsk ",        "platform 0/0/0/0", "canvas |",
                                             "redundancy", "hook ",   "connections 0", "mirel ",           "images "};
     EXPECT_EQ(receivers->calls, expected);
@@ -190,7 +203,7 @@ TEST_F(ConfiguredFixtureChangesTest, EveryReceiverInOrderEvenForEmptyDifferences
 TEST_F(ConfiguredFixtureChangesTest, TheConnectionEventNamesTheFixturesAddedToTheFirstMap)
 {
     ConnectionEvents events;
-    app().onConfiguredFixturesChange(changeOf(
+    deliverChange(changeOf(
         configured({{1, onPanel(10)}}, {{8, onPanel(30)}}),
         configured({{1, onPanel(12)}, {4, onPanel(11)}, {6, onPanel(13)}}, {{8, onPanel(30)}, {9, onPanel(31)}})));
     EXPECT_EQ(receivers->calls[0], "load +4+6~1");
@@ -218,14 +231,14 @@ TEST_F(ConfiguredFixtureChangesTest, TheFlagFollowsTheCommittedObjectsCount)
             transaction.commit();
         }
         // Created by the commit: no differences, the flag from the object's count of display fixtures.
-        app().onConfiguredFixturesChange(changeOf(nullptr, object));
+        deliverChange(changeOf(nullptr, object));
         EXPECT_EQ(app().hasConfiguredFixtures(), fixtureClass == 0);
         EXPECT_EQ(receivers->calls.size(), 10u);
         EXPECT_EQ(receivers->calls[0], "load ");
         receivers->calls.clear();
     }
     Archive::clearDatabase();
-    app().onConfiguredFixturesChange(changeOf(configured({{1, onPanel(10)}}), nullptr));
+    deliverChange(changeOf(configured({{1, onPanel(10)}}), nullptr));
     EXPECT_FALSE(app().hasConfiguredFixtures());
 }
 
@@ -234,8 +247,7 @@ TEST(ConfiguredFixtureReceiversTest, TheEnginesReceiversTakeAChange)
 {
     launchOnce();
     app().setConfiguredFixtureReceivers(nullptr);
-    EXPECT_NO_THROW(app().onConfiguredFixturesChange(
-        changeOf(configured({{1, onPanel(10)}}), configured({{1, onPanel(10, 0, 30.0)}}))));
+    EXPECT_NO_THROW(deliverChange(changeOf(configured({{1, onPanel(10)}}), configured({{1, onPanel(10, 0, 30.0)}}))));
     QCoreApplication::processEvents();
 }
 
