@@ -60,13 +60,27 @@ void removePending(Archive::ArrayId arrayId, Archive::ObjectId id)
 
 } // namespace
 
-void removeDistributionUnits()
+FixtureSurvey surveyFixtures()
 {
-    std::vector<Archive::ObjectId> units;
-    Archive::ObjectIterator<DorskFixture> fixtures(Archive::ConstArrayIterator::pending(FIXTURE_ARRAY_ID));
-    while (fixtures.next())
-        units.push_back(fixtures.id());
-    for (const Archive::ObjectId id : units)
+    FixtureSurvey survey;
+    Archive::ObjectIterator<BaseFixture> fixtures(Archive::ConstArrayIterator::pending(FIXTURE_ARRAY_ID));
+    while (fixtures.next()) {
+        const BaseFixture *fixture = fixtures.object();
+        if (dynamic_cast<const DorskFixture *>(fixture)) {
+            survey.distributionUnits.push_back(fixtures.id());
+            continue;
+        }
+        if (fixture->templateId < FixtureUsageTracker::TemplateSlots)
+            survey.usedTemplates.set(fixture->templateId);
+        if (const auto *placed = dynamic_cast<const Fixture *>(fixture))
+            survey.layerFixtures[placed->layerId].push_back(fixtures.id());
+    }
+    return survey;
+}
+
+void removeDistributionUnits(const FixtureSurvey &survey)
+{
+    for (const Archive::ObjectId id : survey.distributionUnits)
         removePending(FIXTURE_ARRAY_ID, id);
 }
 
@@ -82,20 +96,9 @@ void removeDistributionUnitTemplates()
         removePending(FIXTURE_TEMPLATE_ARRAY_ID, id);
 }
 
-void refreshFixtureTemplates(uint16_t fixtureVersion, FixtureLibrary *library)
+void refreshFixtureTemplates(uint16_t fixtureVersion, const FixtureSurvey &survey, FixtureLibrary *library)
 {
     const bool dropUnused = fixtureVersion < UnusedTemplatesKeptVersion;
-    Bitvector used(FixtureUsageTracker::TemplateSlots);
-    if (dropUnused) {
-        Archive::ObjectIterator<BaseFixture> fixtures(Archive::ConstArrayIterator::pending(FIXTURE_ARRAY_ID));
-        while (fixtures.next()) {
-            // A damaged file may name a template beyond the slots; it names none of them.
-            const quint32 templateId = fixtures.object()->templateId;
-            if (templateId < FixtureUsageTracker::TemplateSlots)
-                used.set(templateId);
-        }
-    }
-
     Archive::ObjectPtr trackerHolder;
     FixtureUsageTracker *tracker = nullptr;
     if (Archive::getPendingObject(fixtureUsageTrackerRef).as<FixtureUsageTracker>()) {
@@ -111,7 +114,7 @@ void refreshFixtureTemplates(uint16_t fixtureVersion, FixtureLibrary *library)
         const auto *projectTemplate = current.as<FixtureTemplate>();
         if (!projectTemplate)
             continue;
-        if (dropUnused && !used.test(id)) {
+        if (dropUnused && !survey.usedTemplates.test(id)) {
             Archive::removeObject(FIXTURE_TEMPLATE_ARRAY_ID, current);
             continue;
         }
@@ -135,13 +138,9 @@ void refreshFixtureTemplates(uint16_t fixtureVersion, FixtureLibrary *library)
     }
 }
 
-void addLayerMembers()
+void addLayerMembers(const FixtureSurvey &survey)
 {
-    std::map<quint32, std::vector<quint32>> members;
-    Archive::ObjectIterator<Fixture> fixtures(Archive::ConstArrayIterator::pending(FIXTURE_ARRAY_ID));
-    while (fixtures.next())
-        members[fixtures.object()->layerId].push_back(fixtures.id());
-    for (const auto &[layerId, fixtureIds] : members) {
+    for (const auto &[layerId, fixtureIds] : survey.layerFixtures) {
         if (!Archive::getPendingObject(LAYER_ARRAY_ID, layerId).as<Layer>())
             continue;
         const Archive::ObjectPtr edited = Archive::editObject(LAYER_ARRAY_ID, layerId);
@@ -340,11 +339,13 @@ ProjectMigration::Report ManagementApp::migrateProject(const ArrayVersionMap &ve
         return directoryVersion(versions, array) < version;
     };
     Report report;
-    removeDistributionUnits();
+    const FixtureSurvey survey = surveyFixtures();
+    removeDistributionUnits(survey);
     removeDistributionUnitTemplates();
-    refreshFixtureTemplates(directoryVersion(versions, FIXTURE_ARRAY_ID));
+    ProjectMigration::refreshFixtureTemplates(directoryVersion(versions, FIXTURE_ARRAY_ID), survey,
+                                              m_engine.fixtureLibrary);
     if (olderThan(LAYER_ARRAY_ID, LayerMembersVersion))
-        addLayerMembers();
+        addLayerMembers(survey);
     if (olderThan(MISC_ARRAY_ID, EmbeddedImagesVersion))
         takeOverLegacyImages();
     report.frameLimit = definition.maximumStoredFrames();
@@ -363,7 +364,7 @@ ProjectMigration::Report ManagementApp::migrateProject(const ArrayVersionMap &ve
 
 void ManagementApp::refreshFixtureTemplates(uint16_t version)
 {
-    ProjectMigration::refreshFixtureTemplates(version, m_engine.fixtureLibrary);
+    ProjectMigration::refreshFixtureTemplates(version, ProjectMigration::surveyFixtures(), m_engine.fixtureLibrary);
 }
 
 void ManagementApp::reportMigration(const ProjectMigration::Report &report)

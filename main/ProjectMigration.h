@@ -11,10 +11,16 @@
 
 #include "main/ProjectDatabase.h"
 
+#include "zentavo_objects/FixtureUsageTracker.h"
+
+#include "os/util/Bitvector.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <map>
+#include <vector>
 
 class FixtureLibrary;
 
@@ -37,21 +43,31 @@ struct Report
     quint32 frameLimit = 0;
 };
 
-// Every distribution unit (DorskFixture) of the fixture directory is removed.
-void removeDistributionUnits();
+// What the rules need of the fixture directory, gathered in one walk: the distribution units, the
+// template ids the other fixtures use (ids beyond the 128 template slots, as a damaged file may
+// hold, count for none) and each layer's fixtures.
+struct FixtureSurvey
+{
+    std::vector<Archive::ObjectId> distributionUnits;
+    Bitvector usedTemplates = Bitvector(FixtureUsageTracker::TemplateSlots);
+    std::map<quint32, std::vector<quint32>> layerFixtures;
+};
+FixtureSurvey surveyFixtures();
+
+// Every distribution unit (DorskFixture) of the survey is removed.
+void removeDistributionUnits(const FixtureSurvey &survey);
 // Every fixture template of fixture class 3 (distribution unit) is removed.
 void removeDistributionUnitTemplates();
 
-// Walks the templates in ascending id order. Below version 250 a template that no fixture uses is
-// removed (ids beyond the 128 template slots, as a damaged file may hold, count for none). Each
-// other template found in the library (when there is one) takes every field of the library's copy
-// but its id; then its state objects are created through the fixture usage tracker (none without
-// a tracker). When the library is a DiskFixtureLibrary, the refreshed and the unknown templates
-// are added to its project pack.
-void refreshFixtureTemplates(uint16_t fixtureVersion, FixtureLibrary *library);
+// Walks the templates in ascending id order. Below version 250 a template that no fixture of the
+// survey uses is removed. Each other template found in the library (when there is one) takes every field of the
+// library's copy but its id; then its state objects are created through the fixture usage tracker (none without a
+// tracker). When the library is a DiskFixtureLibrary, the refreshed and the unknown templates are added to its project
+// pack.
+void refreshFixtureTemplates(uint16_t fixtureVersion, const FixtureSurvey &survey, FixtureLibrary *library);
 
 // Every fixture's id enters the member set of the layer it names; a missing layer is skipped.
-void addLayerMembers();
+void addLayerMembers(const FixtureSurvey &survey);
 
 // The images that old canvas and video property streams left aside on this thread: the canvas
 // background becomes the bytes of the ArchiveImageData (misc/7), the custom test pattern a stored
