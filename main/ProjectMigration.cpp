@@ -99,14 +99,9 @@ void removeDistributionUnitTemplates()
 void refreshFixtureTemplates(uint16_t fixtureVersion, const FixtureSurvey &survey, FixtureLibrary *library)
 {
     const bool dropUnused = fixtureVersion < UnusedTemplatesKeptVersion;
+    // Edited only when a template is kept: a project without templates leaves it untouched.
     Archive::ObjectPtr trackerHolder;
-    FixtureUsageTracker *tracker = nullptr;
-    if (Archive::getPendingObject(fixtureUsageTrackerRef).as<FixtureUsageTracker>()) {
-        trackerHolder = Archive::editObject(fixtureUsageTrackerRef);
-        tracker = trackerHolder.as<FixtureUsageTracker>();
-    } else {
-        logMessage(LogPriorities::Warning, "The project has no fixture usage tracker; template states not created");
-    }
+    const bool hasTracker = bool(Archive::getPendingObject(fixtureUsageTrackerRef).as<FixtureUsageTracker>());
 
     std::vector<FixtureTemplate> projectPackTemplates;
     for (const Archive::ObjectId id : pendingIds(FIXTURE_TEMPLATE_ARRAY_ID)) {
@@ -128,11 +123,17 @@ void refreshFixtureTemplates(uint16_t fixtureVersion, const FixtureSurvey &surve
         } else {
             projectPackTemplates.push_back(*projectTemplate);
         }
-        if (tracker)
-            addFixtureTemplateStateObjects(projectPackTemplates.back(), *tracker);
+        if (hasTracker) {
+            if (!trackerHolder)
+                trackerHolder = Archive::editObject(fixtureUsageTrackerRef);
+            addFixtureTemplateStateObjects(projectPackTemplates.back(), *trackerHolder.as<FixtureUsageTracker>());
+        }
     }
+    if (!hasTracker && !projectPackTemplates.empty())
+        logMessage(LogPriorities::Warning, "The project has no fixture usage tracker; template states not created");
 
-    if (auto *disk = qobject_cast<DiskFixtureLibrary *>(library)) {
+    auto *disk = qobject_cast<DiskFixtureLibrary *>(library);
+    if (disk && !projectPackTemplates.empty()) {
         ProgressReporter silent;
         disk->addProjectTemplates(projectPackTemplates, silent);
     }
