@@ -462,11 +462,13 @@ bool ManagementApp::loadProject(const DatabaseOpenParameters &record, const NewP
             reportMessage(title, reason);
             return false;
         }
+        const ProjectMigration::Report migration = migrateProject(record.arrayVersions, *platform->definition);
         if (platform->liveProject)
             checker.fixUp();
         if (newProject)
             applyNewProjectData(*newProject, *platform->definition);
         transaction.commit();
+        reportMigration(migration);
         return true;
     } catch (const Archive::archive_exception &error) {
         logMessage(LogPriorities::Error, "%s: %s", qPrintable(title), error.what());

@@ -23,6 +23,11 @@
 #include "main/ProjectDatabase.h"
 #include "main/ProjectManagementDelegate.h"
 #include "os/util/Bitvector.h"
+#include "main/ConfiguredFixtureChanges.h"
+#include "main/LiveControlTemplateCheck.h"
+#include "main/ProjectDatabase.h"
+#include "main/ProjectManagementDelegate.h"
+#include "main/ProjectMigration.h"
 #include "vortan_core/MessageHandler.h"
 #include "vortan_core/ProgressReporter.h"
 #include "zentavo_session_data/ProcessorProperties.h"
@@ -65,6 +70,7 @@ namespace Archive {
 class ArrayTransponder;
 class ObjectTransponder;
 } // namespace Archive
+class LiveControlLibrary;
 
 namespace Calvio {
 class OperationDelegate;
@@ -404,7 +410,8 @@ protected:
     void onFrameStoreDirectoryChange(const Archive::ObjectChangeSignal &signal);
     virtual void onEditPresetChange(const Archive::ObjectChangeSignal &signal);
     virtual void onVideoModeStateChange(const Archive::ObjectChangeSignal &signal);
-    // The configured-fixture change handling.
+    // The configured-fixture change handling: sets the configured-fixtures flag and hands the two
+    // differences to their receivers in order. Main thread.
     virtual void onConfiguredFixturesChange(const Archive::ObjectChangeSignal &signal);
     void onPanelProgressChange(const Archive::ObjectChangeSignal &signal);
     void onPanelNetworkStateChange(const Archive::ObjectChangeSignal &signal);
@@ -427,7 +434,6 @@ protected:
     void onSpectralPreviewOutputChange(const Archive::ObjectChangeSignal &signal);
 
     bool inputRateValid() const { return m_inputRateValid; }
-    bool hasConfiguredFixtures() const { return m_hasConfiguredFixtures; }
 
 signals:
     // After MirelAdjacentFixtures changed, with the change.
@@ -514,4 +520,32 @@ private:
     void processEventsWhileWaiting();
 
     bool m_projectOperationWaiting = false;
+    // Project migration, configured-fixture changes and the live-control template check.
+public:
+    // Adapts the freshly populated project to this program and the platform, inside the load's
+    // edit transaction (database failures throw Archive::archive_exception). What the user is to
+    // be told goes to reportMigration once the load has committed.
+    ProjectMigration::Report migrateProject(const ArrayVersionMap &versions, const PlatformDefinition &definition);
+    // Part of the migration: the project's templates refreshed from the engine's fixture library.
+    void refreshFixtureTemplates(uint16_t version);
+    // Tells the user of frames the migration discarded; nothing when none were.
+    void reportMigration(const ProjectMigration::Report &report);
+
+    // Hook: the difference of the second fixture map of each change; nothing by default.
+    virtual void configuredFixturesChanged(const ConfiguredFixturesChangeSet &) { }
+    // Whether the committed ConfiguredFixtures counts configured display fixtures.
+    bool hasConfiguredFixtures() const { return m_hasConfiguredFixtures; }
+    // Replaces the receivers of the changes (tests record them); null restores the engine's.
+    void setConfiguredFixtureReceivers(std::unique_ptr<ConfiguredFixtureReceivers> receivers);
+
+    // Adds the open project's live-control template to the template library when the library does
+    // not list its name; the processor side calls it first after a project has opened. A template
+    // so that tests can hand a library of their own.
+    template<class Library = LiveControlLibrary> void ensureLiveControlTemplateListed()
+    {
+        listProjectLiveControlTemplate(Library::instance());
+    }
+
+private:
+    std::unique_ptr<ConfiguredFixtureReceivers> m_configuredFixtureReceivers;
 };

@@ -20,6 +20,7 @@ class QAction;
 class QEvent;
 class QObject;
 class QWidget;
+struct ConfiguredFixturesChangeSet;
 struct ZentavoAppEngine;
 
 namespace Calvio {
@@ -86,6 +87,9 @@ public:
     // The open-file dialog on the main window: the caption, a name filter ("*.zvb") and the
     // settings key of the remembered folder. The chosen path, or a null string when cancelled.
     virtual QString chooseOpenFileName(const QString &caption, const QString &filter, const QString &settingsKey) = 0;
+    // The canvas's share of a configured-fixture change: the differences of the first and the
+    // second fixture map. Nothing without a canvas (headless).
+    virtual void configuredFixturesChanged(const ConfiguredFixturesChangeSet &, const ConfiguredFixturesChangeSet &) { }
 };
 
 // Logs every page and box at priority 134 as "Interface: <what>" and records them; a question is

@@ -1,6 +1,5 @@
-#include "main/tests/TestManagementApp.h"
+#include "main/tests/LaunchedApp.h"
 #include "main/tests/TestPlatform.h"
-
 
 #include "archive/Archive.h"
 #include "archive/Database.h"
@@ -22,17 +21,7 @@ namespace {
 
 void launchWithDatabase()
 {
-    static QTemporaryDir root;
-    static std::unique_ptr<Hardware::ScopedUnitSeams> seams;
-    if (!seams) {
-        Hardware::UnitSeams unit;
-        unit.roots = Hardware::StorageRoots(root.path());
-        seams = std::make_unique<Hardware::ScopedUnitSeams>(unit);
-        QDir().mkpath(dataDirectory());
-        QDir().mkpath(storageDirectory());
-    }
-    ApplicationLaunchedEvent launched;
-    QCoreApplication::sendEvent(&app(), &launched);
+    LaunchedApp::launched();
 }
 
 } // namespace
