@@ -90,6 +90,11 @@ public:
     void setHoveredFixture(AssociationCanvasItem *item);
     void setLookAhead(bool on);
     bool canAssociate(const AssociationCanvasItem *item) const;
+    // The fixtures of the chain that its commit would create (items with fixture id -1).
+    quint64 newFixtureCount() const;
+    // Whether the project takes count more fixtures; when not, the checker's text is shown in a
+    // critical box with the title. False without a box when the project cannot be read.
+    static bool newFixturesFit(quint64 count, const QString &boxTitle);
     void reset();
     void paintLinks(QPainter &painter, const QRectF &exposed) const;
 
