@@ -71,7 +71,14 @@ FixturePainter::FixturePainter(AbstractPropertyModel *arrayModel, FixtureTopolog
 FixturePainter::FixturePainter(AbstractPropertyModel *arrayModel, FixtureTopology *fixtureTopology,
                                AssociationTool *associationTool, StateMachine *stateMachine,
                                PropertyWidgetList *propertyWidgetList, QObject *parent)
-    : FixturePainter(arrayModel, fixtureTopology, parent)
+    : FixturePainter(arrayModel, std::make_unique<ArchivePainterProject>(fixtureTopology), associationTool,
+                     stateMachine, propertyWidgetList, parent)
+{ }
+
+FixturePainter::FixturePainter(AbstractPropertyModel *arrayModel, std::unique_ptr<FixturePainterProject> project,
+                               AssociationTool *associationTool, StateMachine *stateMachine,
+                               PropertyWidgetList *propertyWidgetList, QObject *parent)
+    : FixturePainter(arrayModel, std::move(project), parent)
 {
     m_associationTool = associationTool;
     m_stateMachine = stateMachine;

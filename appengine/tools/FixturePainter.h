@@ -94,6 +94,9 @@ public:
     FixturePainter(AbstractPropertyModel *arrayModel, FixtureTopology *fixtureTopology,
                    AssociationTool *associationTool, StateMachine *stateMachine, PropertyWidgetList *propertyWidgetList,
                    QObject *parent = nullptr);
+    FixturePainter(AbstractPropertyModel *arrayModel, std::unique_ptr<FixturePainterProject> project,
+                   AssociationTool *associationTool, StateMachine *stateMachine, PropertyWidgetList *propertyWidgetList,
+                   QObject *parent = nullptr);
     ~FixturePainter() override;
 
     // The scene the ghost and its tool tip live in (the canvas's).
