@@ -5,6 +5,10 @@
 
 #include "appengine/tools/FixturePainter.h"
 
+#include "appengine/editing/UndoStack.h"
+#include "appengine/selection/PropertyWidgetList.h"
+#include "appengine/state/StateMachine.h"
+
 #include "commands/ArchiveCommand.h"
 #include "commands/CommandExecutor.h"
 #include "commands/FixtureCreationCommands.h"
@@ -615,6 +619,49 @@ TEST(FixturePainterArrays, CellCountsDoNotWrapInThirtyTwoBits)
     EXPECT_EQ(FixturePainter::arrayCellCount(0, 65536, 65536), quint64(1) << 32);
     EXPECT_EQ(FixturePainter::arrayCellCount(2, 0xFFFFFFFF, 2), quint64(0xFFFFFFFF) * 2);
     EXPECT_EQ(FixturePainter::arrayCellCount(1, 7, 0), 7u);
+}
+
+// The painter joined to the interface state machine and the side panel's list: its own states
+// follow the adding state, its requests reach the machine as events, and a listed panel in the
+// list before or after a change ends adding from the library.
+TEST(FixturePainterConnections, TheMachineAndThePanelListDriveTheModes)
+{
+    UndoStack undoStack{12u};
+    StateMachine machine(&undoStack, nullptr);
+    machine.processPendingEvents();
+    PropertyWidgetList list(&machine);
+    auto *project = new ScriptedProject;
+    project->templates[PanelKey] = makeTemplate(0, QSizeF(40, 20), 800);
+    FixturePainter painter(nullptr, std::unique_ptr<FixturePainterProject>(project), nullptr, &machine, &list);
+    painter.setLibrarySelection(PanelKey);
+    const auto post = [&machine](int type) {
+        machine.post(type);
+        machine.processPendingEvents();
+    };
+
+    post(StateMachine::addOfflineFixturesEvent);
+    EXPECT_EQ(painter.mode(), PainterMode::AddFromLibrary);
+    EXPECT_EQ(painter.activeTemplateKey(), PanelKey);
+    emit list.changed({PropertyIds::Fixture}, {PropertyIds::Group});
+    machine.processPendingEvents();
+    EXPECT_EQ(painter.mode(), PainterMode::AddFromLibrary) << "other panels end nothing";
+    emit list.changed({PropertyIds::Scaler}, {PropertyIds::Fixture});
+    machine.processPendingEvents();
+    EXPECT_EQ(painter.mode(), PainterMode::Idle) << "a listed panel before the change ends adding";
+    EXPECT_FALSE(painter.activeTemplateKey().isComplete());
+
+    post(StateMachine::addOfflineFixturesEvent);
+    EXPECT_EQ(painter.mode(), PainterMode::AddFromLibrary);
+    emit list.activated(PropertyIds::TestPattern);
+    machine.processPendingEvents();
+    EXPECT_EQ(painter.mode(), PainterMode::Idle);
+
+    post(StateMachine::addOfflineFixturesEvent);
+    painter.finishAction()->trigger();
+    machine.processPendingEvents();
+    EXPECT_EQ(painter.mode(), PainterMode::Idle);
+    post(StateMachine::addOfflineFixturesEvent);
+    EXPECT_EQ(painter.activeTemplateKey(), PanelKey) << "the library selection survives";
 }
 
 } // namespace
