@@ -73,7 +73,8 @@ ArrayTopologyIterator::ArrayTopologyIterator(quint32 count, ArrayTopology topolo
 
 int ArrayTopologyIterator::circleIndex() const
 {
-    if (m_columnMajor && m_index > 0)
-        return int(m_total - m_index);
-    return int(m_index);
+    const qint64 index = m_runEnd - m_left;
+    if (m_columnMajor && index > 0)
+        return int(m_total - index);
+    return int(index);
 }

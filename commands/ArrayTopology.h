@@ -80,9 +80,10 @@ private:
     Walk m_walk = Walk::None;
     Join m_join = Join::Never;
     // The hot part of the state first: cells left in the current run after the current one, the
-    // current cell, the steps along the run and whether a cell within the run is joined.
+    // current cell, the steps along the run and whether a cell within the run is joined. The
+    // running cell number is the number of the run's last cell less the cells left.
     qint64 m_left = 0;
-    qint64 m_index = -1;
+    qint64 m_runEnd = -1;
     int m_column = -1;
     int m_row = -1;
     int m_columnStep = 0;
@@ -111,7 +112,6 @@ inline bool ArrayTopologyIterator::next()
 {
     if (m_left > 0) {
         --m_left;
-        ++m_index;
         m_column += m_columnStep;
         m_row += m_rowStep;
         m_joined = m_joinedInRun;
@@ -122,16 +122,12 @@ inline bool ArrayTopologyIterator::next()
 
 inline bool ArrayTopologyIterator::startRun()
 {
-    if (m_walk == Walk::None)
+    // Past the end the state stays as it is, so that every later call returns false too.
+    const qint64 index = m_runEnd + 1;
+    if (m_walk == Walk::None || index >= m_total)
         return false;
-    if (m_index + 1 >= m_total) {
-        if (m_index < m_total)
-            ++m_index;
-        return false;
-    }
-    ++m_index;
     m_joinedInRun = m_join != Join::Never;
-    m_joined = m_join == Join::AfterFirst && m_index != 0;
+    m_joined = m_join == Join::AfterFirst && index != 0;
     switch (m_walk) {
     case Walk::Grid: {
         // The serpentine test looks at the line number in walk order, so the first line always
@@ -167,6 +163,7 @@ inline bool ArrayTopologyIterator::startRun()
             m_columnStep = -1;
             m_left = m_firstSize - 2;
             m_joined = true;
+            m_runEnd = index + m_left;
             return true;
         }
         m_column = 0;
@@ -178,6 +175,7 @@ inline bool ArrayTopologyIterator::startRun()
     case Walk::None:
         return false;
     }
+    m_runEnd = index + m_left;
     ++m_line;
     return true;
 }

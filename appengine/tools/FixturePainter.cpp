@@ -530,15 +530,23 @@ void FixturePainter::setActiveFixtureTemplateKey(const FixTemplateKey &key)
     if (m_activeTemplateClass == PortUsageClass::NoTemplate) {
         if (m_arrayTool)
             discardArrayTool();
-        if (m_arrayModel)
-            m_arrayModel->setValue(TemplateKeyProperty, QVariant::fromValue(FixTemplateKey()));
+        setArrayModelTemplate(FixTemplateKey());
     } else {
-        if (m_arrayModel)
-            m_arrayModel->setValue(TemplateKeyProperty, QVariant::fromValue(m_activeTemplateKey));
+        setArrayModelTemplate(m_activeTemplateKey);
         updateArrayLimit();
     }
     refresh();
     emit fixtureTemplateChanged(m_activeTemplateKey);
+}
+
+void FixturePainter::setArrayModelTemplate(const FixTemplateKey &key)
+{
+    // The array panel's model takes the template through its own setter (it derives the fixture
+    // size from it); its value 13 cannot be written. A plain model gets the value.
+    if (auto *model = qobject_cast<ArrayToolPropertyModel *>(m_arrayModel))
+        model->setFixtureTemplateKey(key);
+    else if (m_arrayModel)
+        m_arrayModel->setValue(TemplateKeyProperty, QVariant::fromValue(key));
 }
 
 void FixturePainter::setLibrarySelection(const FixTemplateKey &key)

@@ -231,6 +231,7 @@ private:
     void createActions();
     void recordFixture(quint32 id);
     void setPortTemplate(const FixTemplateKey &key);
+    void setArrayModelTemplate(const FixTemplateKey &key);
     void setRootNodeId(quint32 id);
     void setAssociationRootNode(quint32 id);
     void connectStateMachine(StateMachine *stateMachine);
