@@ -8,6 +8,7 @@
 #include "appengine/editing/UndoStack.h"
 #include "appengine/selection/PropertyWidgetList.h"
 #include "appengine/state/StateMachine.h"
+#include "appengine/tools/ArrayToolPropertyModel.h"
 
 #include "commands/ArchiveCommand.h"
 #include "commands/CommandExecutor.h"
@@ -662,6 +663,37 @@ TEST(FixturePainterConnections, TheMachineAndThePanelListDriveTheModes)
     EXPECT_EQ(painter.mode(), PainterMode::Idle);
     post(StateMachine::addOfflineFixturesEvent);
     EXPECT_EQ(painter.activeTemplateKey(), PanelKey) << "the library selection survives";
+}
+
+// The array panel's own model: it takes the active template through its setter, and its commit
+// and discard actions reach the painter and are offered only while an array is drawn.
+TEST(FixturePainterConnections, TheArrayPanelModelFollowsThePainter)
+{
+    ArrayToolPropertyModel model{ArrayShapeStates()};
+    auto *project = new ScriptedProject;
+    project->templates[PanelKey] = makeTemplate(0, QSizeF(40, 20), 800);
+    FixturePainter painter(&model, std::unique_ptr<FixturePainterProject>(project));
+    QGraphicsRectItem layer;
+    painter.setLayerItem(&layer, 3);
+    painter.setLibrarySelection(PanelKey);
+    painter.enteredAddOfflineFixtureState();
+    EXPECT_EQ(model.value(ArrayToolPropertyModel::TemplateKey).value<FixTemplateKey>(), PanelKey);
+
+    QAction *commit = model.action(ArrayToolPropertyModel::CommitAction);
+    QAction *discard = model.action(ArrayToolPropertyModel::DiscardAction);
+    ASSERT_TRUE(commit && discard);
+    auto *tool = new ScriptedArrayTool;
+    painter.setArrayTool(tool);
+    EXPECT_TRUE(commit->isEnabled() && commit->isVisible() && discard->isEnabled());
+    QSignalSpy finished(&painter, &FixturePainter::finishDrawArrayRequested);
+    discard->trigger();
+    EXPECT_EQ(finished.count(), 1);
+    painter.setArrayTool(nullptr);
+    EXPECT_FALSE(commit->isEnabled() || commit->isVisible() || discard->isEnabled());
+
+    painter.setLibrarySelection(MissingKey);
+    EXPECT_FALSE(model.value(ArrayToolPropertyModel::TemplateKey).value<FixTemplateKey>().isComplete())
+        << "a missing template clears the panel's";
 }
 
 } // namespace
