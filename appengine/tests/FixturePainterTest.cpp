@@ -294,7 +294,7 @@ TEST_F(FixturePainterTest, AClickCreatesOneFixtureAtTheGhostLessHalfThePitch)
     ASSERT_EQ(executor.executed.size(), 1u);
     EXPECT_EQ(executor.executed[0].type, typeid(CreateFixtureCommand).name());
     EXPECT_EQ(executor.executed[0].position, QPointF(98, 48));
-    EXPECT_EQ(painter->toolTipText(), QStringLiteral("98.0, 48.0"));
+    EXPECT_EQ(painter->toolTipText(), QStringLiteral("98.00mm,48.00mm"));
 }
 
 TEST_F(FixturePainterTest, ARefusedCreateLeavesTheGhostAndStateAsTheyWere)

@@ -11,6 +11,7 @@
 #include "commands/helpers/CapacityChecks.h"
 #include "platform_configurations/PlatformDefinition.h"
 #include "property_models/AbstractPropertyModel.h"
+#include "vortan_widgets/PositionUnitMapper.h"
 #include "zentavo_objects/CanvasProperties.h"
 
 #include <QAction>
@@ -332,8 +333,7 @@ void FixturePainter::setPosition(const QPointF &position)
 
 QString FixturePainter::toolTipText() const
 {
-    const QPointF p = m_position - m_halfPitch;
-    return QStringLiteral("%1, %2").arg(p.x(), 0, 'f', 1).arg(p.y(), 0, 'f', 1);
+    return PositionUnitMapper::formatPosition(m_position - m_halfPitch);
 }
 
 void FixturePainter::setGhostTemplate(const FixTemplateKey &key)
