@@ -102,6 +102,10 @@ struct Executed
 {
     std::string type;
     QPointF position;
+    // An array's join target, link point and maximum count.
+    quint32 upstream = 0;
+    quint8 linkPoint = 0;
+    quint32 maximum = 0;
 };
 
 class RecordingExecutor : public CommandExecutor
@@ -115,6 +119,11 @@ public:
         Executed e{typeid(*command).name(), QPointF()};
         if (const auto *single = dynamic_cast<const CreateFixtureCommand *>(command.get()))
             e.position = single->position();
+        if (const auto *array = dynamic_cast<const CreateFixturesCommand *>(command.get())) {
+            e.upstream = array->upstreamId();
+            e.linkPoint = array->upstreamLinkPoint();
+            e.maximum = array->maximumCount();
+        }
         executed.push_back(e);
         if (accept)
             command.reset();
@@ -488,6 +497,38 @@ TEST(FixturePainterArrayCommit, EachShapeIsOneCommandAndARefusedOneKeepsTheArray
         EXPECT_EQ(model.values[FixturePainter::RowsProperty].toUInt(), row.shape == 0 ? 1u : 2u);
         painter.setArrayTool(nullptr);
         CommandExecutor::setInstance(nullptr);
+    }
+}
+
+// An array drawn on a port of a root node is joined to the root node at that port and limited to
+// what the port still takes (port 0 is full, port 1 takes its limit of two).
+TEST_F(FixturePainterTest, AnArrayOnARootNodePortIsJoinedToItAndLimitedByThePort)
+{
+    ScriptedArrayModel model;
+    model.values[FixturePainter::CountProperty] = 3u;
+    model.values[FixturePainter::RowsProperty] = 1u;
+    auto *rootProject = new ScriptedProject(*project);
+    painter = std::make_unique<FixturePainter>(&model, std::unique_ptr<FixturePainterProject>(rootProject));
+    rootProject->addFixture(1, RootKey, QPointF(200, 100));
+    rootProject->addFixture(2, SubKey, QPointF(300, 100), 1, 0, 1, 0);
+    rootProject->addFixture(3, SubKey, QPointF(320, 100), 1, 0, 2, NoPortNumber);
+    painter->setLayerItem(&layer, 3);
+    ASSERT_TRUE(painter->addSubFixtures(1));
+    painter->enteredAddOfflineFixtureState();
+    ASSERT_EQ(painter->currentPort(), 1);
+    for (int shape : {0, 1, 2}) {
+        auto *tool = new ScriptedArrayTool;
+        tool->toolShape = shape;
+        painter->setArrayTool(tool);
+        EXPECT_EQ(tool->maximum, 2u) << "the port's room";
+        EXPECT_FALSE(painter->selectNextPort()) << "no port change while an array is drawn";
+        painter->commitArrayTool();
+        ASSERT_EQ(executor.executed.size(), size_t(shape + 1));
+        const Executed &e = executor.executed.back();
+        EXPECT_EQ(e.upstream, 1u) << shape;
+        EXPECT_EQ(e.linkPoint, 1) << shape;
+        EXPECT_EQ(e.maximum, 2u) << shape;
+        painter->setArrayTool(nullptr);
     }
 }
 
