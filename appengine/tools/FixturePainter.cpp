@@ -8,21 +8,18 @@
 
 #include "commands/CommandExecutor.h"
 #include "commands/FixtureCreationCommands.h"
-#include "commands/helpers/CapacityChecks.h"
 #include "platform_configurations/PlatformDefinition.h"
 #include "property_models/AbstractPropertyModel.h"
 #include "vortan_widgets/PositionUnitMapper.h"
 #include "zentavo_objects/CanvasProperties.h"
 
 #include <QAction>
-#include <QBrush>
 #include <QCoreApplication>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSimpleTextItem>
 #include <QIcon>
-#include <QPen>
 #include <QSignalBlocker>
 #include <QState>
 
