@@ -655,6 +655,39 @@ TEST_F(PainterAssociationTest, ADrawnRingIsHandedOverInWiringOrderAndTheLastPane
     }
 }
 
+// The array can hold the panels of one block; at that count the ghost shows the panel after the
+// array, and it is hidden once no panel would be left for it.
+TEST_F(PainterAssociationTest, TheArrayStopsAtTheBlockAndTheGhostShowsWhatFollows)
+{
+    project.add({{1, node(1), panelKey, link(1), link(2)},
+                 {2, node(2), panelKey, link(2), link(3)},
+                 {3, node(3), otherKey, link(3), link(4)}});
+    ASSERT_TRUE(tool.beginAssociation(string(1)));
+    process();
+    painter.enteredAssociateFixtureState();
+    painter.setCursorOnCanvas(true);
+    painter.setGhostShown(true);
+    PainterArray *array = drawCircle(1, ArrayTopology::CircleClockwise);
+    EXPECT_EQ(array->maximum, 2u);
+    painter.onArrayCountChanged(2);
+    EXPECT_EQ(painter.ghostItem()->templateKey(), otherKey);
+    EXPECT_TRUE(painter.isGhostVisible());
+    painter.onArrayCountChanged(1);
+    EXPECT_EQ(painter.ghostItem()->templateKey(), panelKey);
+    EXPECT_TRUE(painter.isGhostVisible());
+    // With the two of the block as the last panels nothing follows the array.
+    painter.exitedAssociateFixtureState();
+    project.addString(11, 2);
+    ASSERT_TRUE(tool.beginAssociation(string(11)));
+    process();
+    painter.enteredAssociateFixtureState();
+    painter.setGhostShown(true);
+    array = drawCircle(1, ArrayTopology::CircleClockwise);
+    EXPECT_EQ(array->maximum, 2u);
+    painter.onArrayCountChanged(2);
+    EXPECT_FALSE(painter.isGhostVisible());
+}
+
 TEST_F(PainterAssociationTest, AFullProjectShowsOneBoxAndKeepsTheArray)
 {
     project.addString(1, 3);

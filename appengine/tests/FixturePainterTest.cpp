@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,12 @@ public:
     void setAssociation(bool) override { }
     void setIncomingLink(const QPointF &, bool) override { }
     QPointF chainEndPoint() const override { return QPointF(500, 500); }
+    void mousePress(QGraphicsSceneMouseEvent *press) override
+    {
+        if (takesPress)
+            press->accept();
+    }
+    bool takesPress = false;
 };
 
 // The array panel's values by property id.
@@ -498,6 +505,37 @@ TEST(FixturePainterArrayCommit, EachShapeIsOneCommandAndARefusedOneKeepsTheArray
         painter.setArrayTool(nullptr);
         CommandExecutor::setInstance(nullptr);
     }
+}
+
+// A press on a handle of the array is the tool's; any other press commits the array and is left
+// to the canvas.
+TEST_F(FixturePainterTest, APressOffTheArrayHandlesCommitsIt)
+{
+    ScriptedArrayModel model;
+    model.values[FixturePainter::CountProperty] = 2u;
+    model.values[FixturePainter::RowsProperty] = 2u;
+    painter =
+        std::make_unique<FixturePainter>(&model, std::unique_ptr<FixturePainterProject>(new ScriptedProject(*project)));
+    startAdding();
+    QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+    EXPECT_FALSE(painter->forwardPressToArrayTool(&press)) << "no array";
+    auto *tool = new ScriptedArrayTool;
+    painter->setArrayTool(tool);
+    tool->takesPress = true;
+    EXPECT_TRUE(painter->forwardPressToArrayTool(&press));
+    EXPECT_TRUE(executor.executed.empty());
+    tool->takesPress = false;
+    press.accept();
+    EXPECT_FALSE(painter->forwardPressToArrayTool(&press));
+    EXPECT_FALSE(press.isAccepted());
+    ASSERT_EQ(executor.executed.size(), 1u);
+    EXPECT_EQ(executor.executed[0].type, typeid(CreateGridFixturesCommand).name());
+    painter->setArrayTool(nullptr);
+
+    // The press that starts a drag puts the ghost's centre into the array's start point.
+    painter->publishArrayStart();
+    EXPECT_EQ(model.values[FixturePainter::StartXProperty].toDouble(), 120.0);
+    EXPECT_EQ(model.values[FixturePainter::StartYProperty].toDouble(), 60.0);
 }
 
 // An array drawn on a port of a root node is joined to the root node at that port and limited to
