@@ -625,6 +625,31 @@ TEST_F(PainterAssociationTest, TheFirstPanelOfABlockLinksFromItsRootNodePort)
     EXPECT_EQ(tool.pendingCount(), 0) << "leaving the mode resets the association";
 }
 
+// Choosing another string while associating re-enters the associating state: the new string's
+// panels stay pending; leaving the state without a new string drops them.
+TEST_F(PainterAssociationTest, ANewStringWhileAssociatingSurvivesTheReentry)
+{
+    project.addString(1, 3);
+    project.addString(11, 2, 1, otherKey);
+    ASSERT_TRUE(tool.beginAssociation(string(11)));
+    process();
+    painter.enteredAssociateFixtureState();
+    drawCircle(2, ArrayTopology::CircleClockwise);
+    ASSERT_TRUE(tool.beginAssociation(string(1)));
+    painter.exitedAssociateFixtureState();
+    EXPECT_EQ(finished.count(), 1) << "the old string's array is discarded";
+    painter.setArrayTool(nullptr);
+    painter.enteredAssociateFixtureState();
+    EXPECT_EQ(tool.pendingCount(), 3);
+    EXPECT_EQ(painter.activeTemplateKey(), panelKey);
+    EXPECT_EQ(painter.rootNodeId(), 1u);
+    EXPECT_EQ(painter.currentPort(), 2);
+    process();
+    painter.exitedAssociateFixtureState();
+    EXPECT_EQ(tool.pendingCount(), 0);
+    EXPECT_EQ(painter.rootNodeId(), FixturePainter::NoFixture);
+}
+
 TEST_F(PainterAssociationTest, ADrawnRingIsHandedOverInWiringOrderAndTheLastPanelCommits)
 {
     struct Row

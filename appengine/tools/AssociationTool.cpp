@@ -246,6 +246,7 @@ bool AssociationTool::beginAssociation(const PanelTopology::PanelInfo &string)
         emit fixtureTemplateChanged(key);
     if (!m_pending.empty())
         updateProgress();
+    ++m_beganCount;
     post(m_events.associateStringEvent);
     return true;
 }

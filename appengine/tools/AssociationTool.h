@@ -103,6 +103,9 @@ public:
     QString currentPanelSerial() const;
     int remainingPanelCount() const;
     int currentRunLength() const;
+    // How many strings were begun; the fixture painter tells a new string begun inside the
+    // associating state (which the state machine re-enters) from leaving it.
+    quint64 beganCount() const { return m_beganCount; }
     unsigned associatedCount() const { return m_associatedCount; }
     unsigned proposalEnd() const { return m_proposalEnd; }
     int pendingCount() const { return int(m_pending.size()); }
@@ -158,6 +161,7 @@ private:
     std::vector<PendingPanel> m_pending;
     std::map<int, Block> m_blocks;
     std::vector<ChainEntry> m_chain;
+    quint64 m_beganCount = 0;
     unsigned m_associatedCount = 0;
     unsigned m_proposalEnd = 0;
     bool m_lookAhead = false;

@@ -1192,6 +1192,7 @@ void FixturePainter::exitedAddOnlineFixtureState()
 void FixturePainter::enteredAssociateFixtureState()
 {
     m_mode = PainterMode::Associate;
+    m_enteredBeganCount = m_associationTool ? m_associationTool->beganCount() : 0;
     setActiveFixtureTemplateKey(m_associationTool ? m_associationTool->templateKeyAt(0) : FixTemplateKey());
     m_ghost->setState(AssociationCanvasItem::HoveredTarget);
     refresh();
@@ -1202,6 +1203,10 @@ void FixturePainter::exitedAssociateFixtureState()
     m_mode = PainterMode::Idle;
     if (m_arrayTool)
         discardArrayTool();
+    // A string chosen while associating re-enters the state at once: its pending panels, and the
+    // root node and ghost its first progress set, must survive the exit.
+    if (m_associationTool && m_associationTool->beganCount() != m_enteredBeganCount)
+        return;
     setRootNodeId(NoFixture);
     m_ghost->clearState(AssociationCanvasItem::HoveredTarget);
     if (m_associationTool)

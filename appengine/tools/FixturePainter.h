@@ -300,6 +300,8 @@ private:
     bool m_subFixtureMode = false;
     bool m_portExhausted = false;
     PainterMode m_mode = PainterMode::Idle;
+    // The association tool's count of begun strings when the associating state was entered.
+    quint64 m_enteredBeganCount = 0;
     QAction *m_joinAction = nullptr;
     QAction *m_previousPortAction = nullptr;
     QAction *m_nextPortAction = nullptr;
