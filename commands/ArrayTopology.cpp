@@ -1,5 +1,8 @@
 #include "commands/ArrayTopology.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 int value(ArrayTopology topology)
@@ -20,6 +23,13 @@ bool isColumnMajor(ArrayTopology topology)
     return (value(topology) >= 5 && value(topology) <= 8) || (value(topology) >= 13 && value(topology) <= 16);
 }
 
+// Two 32-bit sizes multiply into 64 bits without a sign; beyond what a signed count holds the
+// walk is cut there (no array that large can be laid out).
+qint64 cellCount(quint32 first, quint32 second)
+{
+    return qint64(std::min<quint64>(quint64(first) * second, quint64(std::numeric_limits<qint64>::max())));
+}
+
 } // namespace
 
 ArrayTopologyIterator::Join ArrayTopologyIterator::joinOf(ArrayTopology topology)
@@ -33,45 +43,38 @@ ArrayTopologyIterator::Join ArrayTopologyIterator::joinOf(ArrayTopology topology
 }
 
 ArrayTopologyIterator::ArrayTopologyIterator(quint32 columns, quint32 rows, ArrayTopology topology)
-    : m_topology(topology),
-      m_total(qint64(columns) * rows),
-      m_firstSize(columns),
-      m_secondSize(rows),
+    : m_join(joinOf(topology)),
       m_reverseInner(isOneOf(topology, {2, 4, 7, 8, 10, 12, 15, 16, 24})),
       m_reverseOuter(isOneOf(topology, {3, 4, 6, 8, 11, 12, 14, 16, 22})),
       m_columnMajor(isColumnMajor(topology)),
       m_serpentine(value(topology) >= 9 && value(topology) <= 16),
-      m_ringOrder(isOneOf(topology, {23, 24}))
+      m_total(cellCount(columns, rows)),
+      m_firstSize(columns),
+      m_secondSize(rows)
 {
-    m_join = joinOf(topology);
     m_innerCount = m_columnMajor ? rows : columns;
     m_outerCount = m_columnMajor ? columns : rows;
     const int t = value(topology);
-    if (t <= 16) {
+    if (t <= 16)
         m_walk = Walk::Grid;
-        m_fastCount = m_innerCount;
-    } else if (t <= 19) {
+    else if (t <= 19)
         // A circle order walks the cells as a ring of columns x rows.
         m_walk = Walk::Circle;
-    } else if (t <= 24) {
-        m_walk = m_ringOrder ? Walk::RadialRings : Walk::RadialSpokes;
-        m_fastCount = m_ringOrder ? m_firstSize : m_secondSize;
-        m_fastIsInner = m_ringOrder;
-        m_ringJump = m_ringOrder && m_reverseInner;
-    }
+    else if (t <= 24)
+        m_walk = t == 23 || t == 24 ? Walk::RadialRings : Walk::RadialSpokes;
 }
 
 ArrayTopologyIterator::ArrayTopologyIterator(quint32 count, ArrayTopology topology)
-    : m_topology(topology), m_total(count), m_columnMajor(topology == ArrayTopology::CircleAnticlockwise)
+    : m_join(joinOf(topology)), m_columnMajor(topology == ArrayTopology::CircleAnticlockwise), m_total(count)
 {
     const int t = value(topology);
     m_walk = t >= 17 && t <= 19 ? Walk::Circle : Walk::None;
-    m_join = joinOf(topology);
 }
 
 int ArrayTopologyIterator::circleIndex() const
 {
-    if (m_columnMajor && m_index > 0)
-        return int(m_total - m_index);
-    return int(m_index);
+    const qint64 index = m_runEnd - m_left;
+    if (m_columnMajor && index > 0)
+        return int(m_total - index);
+    return int(index);
 }

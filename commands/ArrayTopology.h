@@ -56,15 +56,12 @@ public:
     // at once for a value that is no wiring order.
     inline bool next();
     // The coordinates of the current cell, meaningful after a next() that returned true.
-    int column() const { return m_columnMajor ? m_outerPos : m_innerPos; }
-    int row() const { return m_columnMajor ? m_innerPos : m_outerPos; }
+    int column() const { return m_column; }
+    int row() const { return m_row; }
     // The position on the ring, counted clockwise from the start angle.
     int circleIndex() const;
     // Whether the current cell is wired to the cell visited before it.
-    bool isJoinedToPrevious() const
-    {
-        return m_join == Join::AfterFirst ? m_index != 0 : m_join == Join::WithinRing && m_innerPos != 0;
-    }
+    bool isJoinedToPrevious() const { return m_joined; }
     // The number of cells (columns x rows, or the ring's count).
     qint64 total() const { return m_total; }
 
@@ -73,93 +70,114 @@ private:
     // Which cells are joined to the one before: none, all but the first, all but each ring's first.
     enum class Join : quint8 { Never, AfterFirst, WithinRing };
 
-    // Places the first cell of the line m_slow and the step along it.
-    inline void startLine();
+    // The walk is a sequence of straight runs (a grid's line, a spoke, a ring, the whole circle):
+    // within a run the coordinates move by a fixed step, so that a step is a few additions and no
+    // division; the next run is placed afresh. Order 24 runs each ring in two: spoke 0, then from
+    // the last spoke down.
+    inline bool startRun();
     static Join joinOf(ArrayTopology topology);
 
-    ArrayTopology m_topology;
     Walk m_walk = Walk::None;
     Join m_join = Join::Never;
+    // The hot part of the state first: cells left in the current run after the current one, the
+    // current cell, the steps along the run and whether a cell within the run is joined. The
+    // running cell number is the number of the run's last cell less the cells left.
+    qint64 m_left = 0;
+    qint64 m_runEnd = -1;
+    int m_column = -1;
+    int m_row = -1;
+    int m_columnStep = 0;
+    int m_rowStep = 0;
+    bool m_joined = false;
+    bool m_joinedInRun = false;
+    // Order 24: the second run of the current ring is still to come.
+    bool m_ringTail = false;
+    bool m_reverseInner = false;
+    bool m_reverseOuter = false;
+    // Grids of the column orders; for a circle: anticlockwise.
+    bool m_columnMajor = false;
+    bool m_serpentine = false;
+    qint64 m_total = 0;
     // A grid's fast and slow coordinate extents (columns and rows, swapped for column orders).
     qint64 m_innerCount = 0;
     qint64 m_outerCount = 0;
-    qint64 m_total = 0;
     // The sizes as given: columns and rows, or spokes and positions per spoke.
     qint64 m_firstSize = 0;
     qint64 m_secondSize = 0;
-    qint64 m_index = -1;
-    // The walk's own counters (the fast one runs 0 .. m_fastCount - 1), kept so that a step needs
-    // no division.
-    qint64 m_fastCount = 0;
-    qint64 m_fast = -1;
-    qint64 m_slow = 0;
-    int m_innerPos = -1;
-    int m_outerPos = -1;
-    // The step of the fast coordinate along a line, and which coordinate it is (the inner one for
-    // grids and rings, the position along a spoke for spokes). Order 24 jumps from spoke 0 to the
-    // last spoke after the first cell of each ring.
-    int m_fastStep = 1;
-    bool m_fastIsInner = true;
-    bool m_ringJump = false;
-    bool m_reverseInner = false;
-    bool m_reverseOuter = false;
-    // For a circle: anticlockwise.
-    bool m_columnMajor = false;
-    bool m_serpentine = false;
-    bool m_ringOrder = false;
+    // The number of the next line, spoke or ring in walk order.
+    qint64 m_line = 0;
 };
 
 inline bool ArrayTopologyIterator::next()
 {
-    if (m_index + 1 >= m_total || m_walk == Walk::None) {
-        if (m_walk != Walk::None && m_index < m_total)
-            ++m_index;
-        return false;
-    }
-    ++m_index;
-    if (m_walk == Walk::Circle)
+    if (m_left > 0) {
+        --m_left;
+        m_column += m_columnStep;
+        m_row += m_rowStep;
+        m_joined = m_joinedInRun;
         return true;
-    // Within a line only the fast coordinate moves, by one step; a new line is placed afresh.
-    if (++m_fast != m_fastCount && m_index != 0) {
-        if (!m_fastIsInner)
-            m_outerPos += m_fastStep;
-        else if (m_ringJump && m_fast == 1)
-            m_innerPos = int(m_firstSize - 1);
-        else
-            m_innerPos += m_fastStep;
-    } else {
-        if (m_index != 0) {
-            m_fast = 0;
-            ++m_slow;
-        } else {
-            m_fast = 0;
-        }
-        startLine();
     }
-    return true;
+    return startRun();
 }
 
-inline void ArrayTopologyIterator::startLine()
+inline bool ArrayTopologyIterator::startRun()
 {
-    if (m_walk == Walk::Grid) {
+    // Past the end the state stays as it is, so that every later call returns false too.
+    const qint64 index = m_runEnd + 1;
+    if (m_walk == Walk::None || index >= m_total)
+        return false;
+    m_joinedInRun = m_join != Join::Never;
+    m_joined = m_join == Join::AfterFirst && index != 0;
+    switch (m_walk) {
+    case Walk::Grid: {
         // The serpentine test looks at the line number in walk order, so the first line always
         // runs the way the order names.
-        const bool reverse = m_reverseInner != (m_serpentine && (m_slow & 1) != 0);
-        m_innerPos = int(reverse ? m_innerCount - 1 : 0);
-        m_fastStep = reverse ? -1 : 1;
-        m_outerPos = int(m_reverseOuter ? m_outerCount - 1 - m_slow : m_slow);
-    } else if (m_walk == Walk::RadialRings) {
-        // Ring by ring from the outermost; each ring starts at spoke 0 (24 then goes on with the
-        // last spoke and down).
-        m_outerPos = int(m_slow);
-        m_innerPos = 0;
-        m_fastStep = m_reverseInner ? -1 : 1;
-    } else {
-        // Spoke by spoke.
-        m_innerPos = int(m_slow);
-        m_outerPos = int(m_reverseOuter ? m_secondSize - 1 : 0);
-        m_fastStep = m_reverseOuter ? -1 : 1;
+        const bool reverse = m_reverseInner != (m_serpentine && (m_line & 1) != 0);
+        const int inner = int(reverse ? m_innerCount - 1 : 0);
+        const int outer = int(m_reverseOuter ? m_outerCount - 1 - m_line : m_line);
+        const int step = reverse ? -1 : 1;
+        m_column = m_columnMajor ? outer : inner;
+        m_row = m_columnMajor ? inner : outer;
+        m_columnStep = m_columnMajor ? 0 : step;
+        m_rowStep = m_columnMajor ? step : 0;
+        m_left = m_innerCount - 1;
+        break;
     }
+    case Walk::Circle:
+        m_left = m_total - 1;
+        break;
+    case Walk::RadialSpokes:
+        m_column = int(m_line);
+        m_row = int(m_reverseOuter ? m_secondSize - 1 : 0);
+        m_columnStep = 0;
+        m_rowStep = m_reverseOuter ? -1 : 1;
+        m_left = m_secondSize - 1;
+        break;
+    case Walk::RadialRings:
+        // Ring by ring from the outermost; each ring starts at spoke 0, and 24 goes on with the
+        // last spoke and down.
+        m_rowStep = 0;
+        if (m_ringTail) {
+            m_ringTail = false;
+            m_column = int(m_firstSize - 1);
+            m_columnStep = -1;
+            m_left = m_firstSize - 2;
+            m_joined = true;
+            m_runEnd = index + m_left;
+            return true;
+        }
+        m_column = 0;
+        m_row = int(m_line);
+        m_columnStep = 1;
+        m_ringTail = m_reverseInner && m_firstSize > 1;
+        m_left = m_ringTail ? 0 : m_firstSize - 1;
+        break;
+    case Walk::None:
+        return false;
+    }
+    m_runEnd = index + m_left;
+    ++m_line;
+    return true;
 }
 
 // The array tool's record of a drawn array, handed to the array creation commands whole.

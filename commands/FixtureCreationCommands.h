@@ -108,6 +108,11 @@ public:
     const Bitvector &createdFixtures() const { return m_created; }
     quint32 arrayGroup() const { return m_groupId; }
     const QRectF &bounds() const { return m_bounds; }
+    // The arguments as given: the fixture the first cell is joined to, its link point and the
+    // maximum count.
+    quint32 upstreamId() const { return m_upstreamId; }
+    quint8 upstreamLinkPoint() const { return m_upstreamLinkPoint; }
+    quint32 maximumCount() const { return m_maximumCount; }
 
 protected:
     void redoApply() override;

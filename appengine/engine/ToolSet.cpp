@@ -86,6 +86,7 @@ void ToolSet::initialise(ZentavoAppEngine &engine)
     replace("create VideoFrameEyeDropper", eyeDropper, stateMachine.get(), presetEditor, canvasActiveArea.get());
     replace("create CanvasScene", canvasScene, std::as_const(engine));
     associationTool->setCanvasScene(canvasScene.get());
+    fixturePainter->setCanvasScene(canvasScene.get());
     replace("create CanvasNavigatorScene", canvasNavigatorScene, canvasActiveArea.get());
 }
 

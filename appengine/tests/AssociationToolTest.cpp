@@ -4,6 +4,8 @@
 #include "appengine/selection/SelectionManager.h"
 #include "appengine/tests/WallTesting.h"
 #include "appengine/tools/ArrayToolPropertyModel.h"
+#include "appengine/tools/FixturePainter.h"
+#include "appengine/tools/PlainCanvasFixture.h"
 #include "appengine/wall/HighlightTool.h"
 #include "appengine/wall/PanelOsdController.h"
 
@@ -22,6 +24,8 @@
 #include <QUndoCommand>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace wall_test {
 namespace {
@@ -463,6 +467,318 @@ TEST_F(AssociationToolTest, AStringWithoutAssociableEntries)
     EXPECT_EQ(progress.count(), 0);
     EXPECT_EQ(associateEvents, 1);
     EXPECT_EQ(templates.count(), 0);
+}
+
+// The fixture painter in the association mode, on the tool above: what the painter reads of the
+// project is scripted (the panel templates are 10 x 20, a root node 1 of 4 ports at (200, 100)).
+class PainterProject : public FixturePainterProject
+{
+public:
+    PainterTemplate fixtureTemplate(const FixTemplateKey &key) const override
+    {
+        PainterTemplate t;
+        t.found = key == panelKey || key == otherKey || key == rootKey;
+        t.fixtureClass = key == rootKey ? 1 : 0;
+        t.portCount = key == rootKey ? 4 : 0;
+        t.rect = key == rootKey ? QRectF(0, 0, 60, 80) : QRectF(0, 0, 10, 20);
+        t.linkIn = QPointF(0, 10);
+        t.linkOut = QPointF(10, 10);
+        return t;
+    }
+    PainterFixture fixture(quint32 id) const override
+    {
+        PainterFixture f;
+        f.found = id == 1;
+        f.templateKey = rootKey;
+        f.templateObjectId = 77;
+        f.rect = QRectF(0, 0, 60, 80);
+        f.transform = QTransform::fromTranslate(200, 100);
+        return f;
+    }
+    std::pair<quint32, quint8> feedingPort(quint32) const override { return {0xFFFFFFFF, 255}; }
+    quint32 downstreamFixture(quint32, quint8) const override { return 0xFFFFFFFF; }
+    bool isInLibrary(const FixTemplateKey &) const override { return true; }
+    double pixelPitch() const override { return 1.0; }
+    // The panels of card 1 sit on port 2 of root node 1.
+    std::pair<quint32, quint8> resolveNodeAddress(quint64 address) const override
+    {
+        return address == node(1) ? std::make_pair(1u, quint8(2)) : std::make_pair(0xFFFFFFFFu, quint8(255));
+    }
+};
+
+// The array panel's values as the painter reads them.
+class PainterArrayValues : public AbstractPropertyModel
+{
+public:
+    QVariant value(int property) const override
+    {
+        const auto found = values.find(property);
+        return found == values.end() ? QVariant() : found->second;
+    }
+    bool setValue(int property, const QVariant &value) override
+    {
+        values[property] = value;
+        return true;
+    }
+    QAction *action(int) override { return nullptr; }
+    void retranslate() override { }
+    void refresh() override { }
+    std::map<int, QVariant> values;
+};
+
+class PainterArray : public ArrayTool
+{
+public:
+    int toolShape = 1;
+    ArrayTopology order = ArrayTopology::CircleClockwise;
+    quint32 cells = 3;
+    quint32 maximum = 0;
+    bool associating = false;
+    int shape() const override { return toolShape; }
+    ArrayTopology topology() const override { return order; }
+    quint32 cellCount() const override { return cells; }
+    quint32 wiredCount() const override { return cells; }
+    void setMaximumCount(quint32 count) override { maximum = count; }
+    quint32 maximumCount() const override { return maximum; }
+    void setAssociation(bool on) override { associating = on; }
+    void setIncomingLink(const QPointF &, bool) override { }
+    QPointF chainEndPoint() const override { return QPointF(); }
+};
+
+class PainterAssociationTest : public AssociationToolTest
+{
+protected:
+    PainterAssociationTest()
+    {
+        painter.setLayerItem(&layer, 3);
+        values.values[FixturePainter::RadiusProperty] = 100.0;
+    }
+    ~PainterAssociationTest() override
+    {
+        // The chain's new items are children of the layer: the tool lets go of them first.
+        tool.reset();
+        painter.setArrayTool(nullptr);
+    }
+
+    // Rotations and node addresses (card numbers) of the chain, in chain order.
+    std::string chainText()
+    {
+        std::string text;
+        for (const auto &input : tool.commitList()) {
+            const auto &created = boost::get<AssociateFixturesCommand::NewFixture>(input);
+            text += (text.empty() ? "" : " ") + std::to_string(int(std::lround(created.rotation))) + "@" +
+                std::to_string((created.nodeAddress >> 16) & 0xFFFF);
+        }
+        return text;
+    }
+    PainterArray *drawCircle(quint32 count, ArrayTopology order)
+    {
+        values.values[FixturePainter::CountProperty] = count;
+        values.values[FixturePainter::RowsProperty] = 1u;
+        auto *array = new PainterArray;
+        array->cells = count;
+        array->order = order;
+        painter.setArrayTool(array);
+        return array;
+    }
+
+    QGraphicsRectItem layer;
+    PainterArrayValues values;
+    FixturePainter painter{&values, std::make_unique<PainterProject>(), &tool, nullptr, nullptr};
+    QSignalSpy finished{&painter, &FixturePainter::finishDrawArrayRequested};
+};
+
+TEST_F(PainterAssociationTest, TheFirstPanelOfABlockLinksFromItsRootNodePort)
+{
+    project.addString(1, 3);
+    ASSERT_TRUE(tool.beginAssociation(string(1)));
+    process();
+    painter.enteredAssociateFixtureState();
+    EXPECT_EQ(painter.mode(), PainterMode::Associate);
+    EXPECT_EQ(painter.activeTemplateKey(), panelKey);
+    EXPECT_EQ(painter.rootNodeId(), 1u);
+    EXPECT_EQ(painter.currentPort(), 2);
+    EXPECT_TRUE(painter.ghostItem()->state() & AssociationCanvasItem::HoveredTarget);
+    painter.setCursorOnCanvas(true);
+    painter.setGhostShown(true);
+    EXPECT_TRUE(painter.isGhostVisible());
+    EXPECT_TRUE(painter.isGhostLinkVisible());
+    // The label line of port 2 of four: three quarters across, the middle of the third line.
+    EXPECT_EQ(painter.ghostLinkStart(), QPointF(200 + 45, 100 + 50));
+
+    // The next panel of the block hangs off the one placed before: no root node, no link.
+    auto *placed = new PlainCanvasFixture(&layer, 3);
+    placed->setTemplate(panelKey, PainterProject().fixtureTemplate(panelKey));
+    ASSERT_TRUE(painter.associateItem(placed, false));
+    EXPECT_EQ(painter.rootNodeId(), FixturePainter::NoFixture);
+    EXPECT_FALSE(painter.isGhostLinkVisible());
+    // A wrong template is refused and left to the canvas.
+    PlainCanvasFixture wrong(nullptr, 3);
+    wrong.setTemplate(otherKey, PainterProject().fixtureTemplate(otherKey));
+    EXPECT_FALSE(painter.associateItem(&wrong, false));
+    EXPECT_EQ(tool.associatedCount(), 1u);
+
+    painter.exitedAssociateFixtureState();
+    EXPECT_EQ(painter.mode(), PainterMode::Idle);
+    EXPECT_FALSE(painter.ghostItem()->state() & AssociationCanvasItem::HoveredTarget);
+    EXPECT_FALSE(painter.isGhostVisible());
+    EXPECT_EQ(tool.pendingCount(), 0) << "leaving the mode resets the association";
+}
+
+// Choosing another string while associating re-enters the associating state: the new string's
+// panels stay pending; leaving the state without a new string drops them.
+TEST_F(PainterAssociationTest, ANewStringWhileAssociatingSurvivesTheReentry)
+{
+    project.addString(1, 3);
+    project.addString(11, 2, 1, otherKey);
+    ASSERT_TRUE(tool.beginAssociation(string(11)));
+    process();
+    painter.enteredAssociateFixtureState();
+    drawCircle(2, ArrayTopology::CircleClockwise);
+    ASSERT_TRUE(tool.beginAssociation(string(1)));
+    painter.exitedAssociateFixtureState();
+    EXPECT_EQ(finished.count(), 1) << "the old string's array is discarded";
+    painter.setArrayTool(nullptr);
+    painter.enteredAssociateFixtureState();
+    EXPECT_EQ(tool.pendingCount(), 3);
+    EXPECT_EQ(painter.activeTemplateKey(), panelKey);
+    EXPECT_EQ(painter.rootNodeId(), 1u);
+    EXPECT_EQ(painter.currentPort(), 2);
+    process();
+    painter.exitedAssociateFixtureState();
+    EXPECT_EQ(tool.pendingCount(), 0);
+    EXPECT_EQ(painter.rootNodeId(), FixturePainter::NoFixture);
+}
+
+TEST_F(PainterAssociationTest, ADrawnRingIsHandedOverInWiringOrderAndTheLastPanelCommits)
+{
+    struct Row
+    {
+        quint32 firstCard;
+        ArrayTopology order;
+        const char *chain;
+    };
+    // Angle 0 up and clockwise: each item turns by its place on the ring.
+    for (const Row &row : {Row{1, ArrayTopology::CircleClockwise, "0@1 120@2 240@3"},
+                           Row{11, ArrayTopology::CircleAnticlockwise, "0@11 240@12 120@13"}}) {
+        project.addString(row.firstCard, 3);
+        ASSERT_TRUE(tool.beginAssociation(string(row.firstCard)));
+        process();
+        painter.enteredAssociateFixtureState();
+        PainterArray *array = drawCircle(3, row.order);
+        EXPECT_TRUE(array->associating);
+        EXPECT_EQ(array->maximum, 3u) << "no more cells than panels of the block";
+        const int callsBefore = executor.calls;
+        painter.commitArrayTool();
+        EXPECT_EQ(chainText(), row.chain);
+        EXPECT_EQ(executor.calls, callsBefore + 1) << "the last pending panel commits";
+        EXPECT_EQ(finished.count(), 1);
+        painter.setArrayTool(nullptr);
+        finished.clear();
+        painter.exitedAssociateFixtureState();
+        process();
+    }
+}
+
+// The array can hold the panels of one block; at that count the ghost shows the panel after the
+// array, and it is hidden once no panel would be left for it.
+TEST_F(PainterAssociationTest, TheArrayStopsAtTheBlockAndTheGhostShowsWhatFollows)
+{
+    project.add({{1, node(1), panelKey, link(1), link(2)},
+                 {2, node(2), panelKey, link(2), link(3)},
+                 {3, node(3), otherKey, link(3), link(4)}});
+    ASSERT_TRUE(tool.beginAssociation(string(1)));
+    process();
+    painter.enteredAssociateFixtureState();
+    painter.setCursorOnCanvas(true);
+    painter.setGhostShown(true);
+    PainterArray *array = drawCircle(1, ArrayTopology::CircleClockwise);
+    EXPECT_EQ(array->maximum, 2u);
+    painter.onArrayCountChanged(2);
+    EXPECT_EQ(painter.ghostItem()->templateKey(), otherKey);
+    EXPECT_TRUE(painter.isGhostVisible());
+    painter.onArrayCountChanged(1);
+    EXPECT_EQ(painter.ghostItem()->templateKey(), panelKey);
+    EXPECT_TRUE(painter.isGhostVisible());
+    // With the two of the block as the last panels nothing follows the array.
+    painter.exitedAssociateFixtureState();
+    project.addString(11, 2);
+    ASSERT_TRUE(tool.beginAssociation(string(11)));
+    process();
+    painter.enteredAssociateFixtureState();
+    painter.setGhostShown(true);
+    array = drawCircle(1, ArrayTopology::CircleClockwise);
+    EXPECT_EQ(array->maximum, 2u);
+    painter.onArrayCountChanged(2);
+    EXPECT_FALSE(painter.isGhostVisible());
+}
+
+TEST_F(PainterAssociationTest, AFullProjectShowsOneBoxAndKeepsTheArray)
+{
+    project.addString(1, 3);
+    {
+        Archive::EditTransaction transaction(project.database.id());
+        Archive::ObjectPtr held = Archive::editObject(fixtureUsageTrackerRef);
+        held.as<FixtureUsageTracker>()->fixtureCount = FixtureUsageTracker::FixtureCapacity - 2;
+        transaction.commit();
+    }
+    ASSERT_TRUE(tool.beginAssociation(string(1)));
+    process();
+    painter.enteredAssociateFixtureState();
+    PainterArray *array = drawCircle(3, ArrayTopology::CircleClockwise);
+    painter.commitArrayTool();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].rfind("Associate Fixtures: ", 0), 0u) << boxes.boxes[0];
+    EXPECT_EQ(painter.arrayTool(), array);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(tool.chain().empty());
+    EXPECT_EQ(layer.childItems().size(), 0) << "no temporary item is left behind";
+
+    // Counts whose product does not fit 32 bits fail the check rather than wrap to a small one.
+    values.values[FixturePainter::CountProperty] = 65536u;
+    values.values[FixturePainter::RowsProperty] = 65536u;
+    array->toolShape = 0;
+    array->cells = 0;
+    painter.commitArrayTool();
+    EXPECT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(painter.arrayTool(), array);
+}
+
+TEST_F(PainterAssociationTest, ARefusedAssociationCommitKeepsTheChain)
+{
+    project.addString(1, 2);
+    ASSERT_TRUE(tool.beginAssociation(string(1)));
+    process();
+    painter.enteredAssociateFixtureState();
+    drawCircle(2, ArrayTopology::CircleClockwise);
+    executor.refuse = true;
+    painter.commitArrayTool();
+    EXPECT_EQ(executor.calls, 1);
+    EXPECT_EQ(tool.chain().size(), 2u) << "the user loses nothing";
+}
+
+TEST(PlainCanvasFixture, PlacingDrawsItTranslucentAboveEverything)
+{
+    PlainCanvasFixture item;
+    item.setZValue(4);
+    PainterTemplate t;
+    t.found = true;
+    t.fixtureClass = 2;
+    t.rect = QRectF(0, 0, 30, 10);
+    item.setTemplate(subKey, t);
+    EXPECT_EQ(item.rect(), QRectF(0, 0, 30, 10));
+    EXPECT_EQ(item.templateClass(), 2);
+    item.setState(AssociationCanvasItem::Placing | AssociationCanvasItem::HoveredTarget);
+    EXPECT_EQ(item.opacity(), 0.75);
+    EXPECT_EQ(item.zValue(), PlainCanvasFixture::PlacingZValue);
+    item.clearState(AssociationCanvasItem::Placing);
+    EXPECT_EQ(item.opacity(), 1.0);
+    EXPECT_EQ(item.zValue(), 4);
+    EXPECT_EQ(item.state(), AssociationCanvasItem::HoveredTarget);
+    // An invalid key shows an empty outline of no class.
+    item.setTemplate(FixTemplateKey(), t);
+    EXPECT_TRUE(item.rect().isEmpty());
+    EXPECT_EQ(item.templateClass(), AssociationCanvasItem::NoTemplateClass);
 }
 
 } // namespace

@@ -5,6 +5,11 @@
 
 #include "appengine/tools/FixturePainter.h"
 
+#include "appengine/editing/UndoStack.h"
+#include "appengine/selection/PropertyWidgetList.h"
+#include "appengine/state/StateMachine.h"
+#include "appengine/tools/ArrayToolPropertyModel.h"
+
 #include "commands/ArchiveCommand.h"
 #include "commands/CommandExecutor.h"
 #include "commands/FixtureCreationCommands.h"
@@ -13,6 +18,7 @@
 #include <QAction>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -97,6 +103,10 @@ struct Executed
 {
     std::string type;
     QPointF position;
+    // An array's join target, link point and maximum count.
+    quint32 upstream = 0;
+    quint8 linkPoint = 0;
+    quint32 maximum = 0;
 };
 
 class RecordingExecutor : public CommandExecutor
@@ -110,6 +120,11 @@ public:
         Executed e{typeid(*command).name(), QPointF()};
         if (const auto *single = dynamic_cast<const CreateFixtureCommand *>(command.get()))
             e.position = single->position();
+        if (const auto *array = dynamic_cast<const CreateFixturesCommand *>(command.get())) {
+            e.upstream = array->upstreamId();
+            e.linkPoint = array->upstreamLinkPoint();
+            e.maximum = array->maximumCount();
+        }
         executed.push_back(e);
         if (accept)
             command.reset();
@@ -134,6 +149,12 @@ public:
     void setAssociation(bool) override { }
     void setIncomingLink(const QPointF &, bool) override { }
     QPointF chainEndPoint() const override { return QPointF(500, 500); }
+    void mousePress(QGraphicsSceneMouseEvent *press) override
+    {
+        if (takesPress)
+            press->accept();
+    }
+    bool takesPress = false;
 };
 
 // The array panel's values by property id.
@@ -289,7 +310,7 @@ TEST_F(FixturePainterTest, AClickCreatesOneFixtureAtTheGhostLessHalfThePitch)
     ASSERT_EQ(executor.executed.size(), 1u);
     EXPECT_EQ(executor.executed[0].type, typeid(CreateFixtureCommand).name());
     EXPECT_EQ(executor.executed[0].position, QPointF(98, 48));
-    EXPECT_EQ(painter->toolTipText(), QStringLiteral("98.0, 48.0"));
+    EXPECT_EQ(painter->toolTipText(), QStringLiteral("98.00mm,48.00mm"));
 }
 
 TEST_F(FixturePainterTest, ARefusedCreateLeavesTheGhostAndStateAsTheyWere)
@@ -486,6 +507,69 @@ TEST(FixturePainterArrayCommit, EachShapeIsOneCommandAndARefusedOneKeepsTheArray
     }
 }
 
+// A press on a handle of the array is the tool's; any other press commits the array and is left
+// to the canvas.
+TEST_F(FixturePainterTest, APressOffTheArrayHandlesCommitsIt)
+{
+    ScriptedArrayModel model;
+    model.values[FixturePainter::CountProperty] = 2u;
+    model.values[FixturePainter::RowsProperty] = 2u;
+    painter =
+        std::make_unique<FixturePainter>(&model, std::unique_ptr<FixturePainterProject>(new ScriptedProject(*project)));
+    startAdding();
+    QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+    EXPECT_FALSE(painter->forwardPressToArrayTool(&press)) << "no array";
+    auto *tool = new ScriptedArrayTool;
+    painter->setArrayTool(tool);
+    tool->takesPress = true;
+    EXPECT_TRUE(painter->forwardPressToArrayTool(&press));
+    EXPECT_TRUE(executor.executed.empty());
+    tool->takesPress = false;
+    press.accept();
+    EXPECT_FALSE(painter->forwardPressToArrayTool(&press));
+    EXPECT_FALSE(press.isAccepted());
+    ASSERT_EQ(executor.executed.size(), 1u);
+    EXPECT_EQ(executor.executed[0].type, typeid(CreateGridFixturesCommand).name());
+    painter->setArrayTool(nullptr);
+
+    // The press that starts a drag puts the ghost's centre into the array's start point.
+    painter->publishArrayStart();
+    EXPECT_EQ(model.values[FixturePainter::StartXProperty].toDouble(), 120.0);
+    EXPECT_EQ(model.values[FixturePainter::StartYProperty].toDouble(), 60.0);
+}
+
+// An array drawn on a port of a root node is joined to the root node at that port and limited to
+// what the port still takes (port 0 is full, port 1 takes its limit of two).
+TEST_F(FixturePainterTest, AnArrayOnARootNodePortIsJoinedToItAndLimitedByThePort)
+{
+    ScriptedArrayModel model;
+    model.values[FixturePainter::CountProperty] = 3u;
+    model.values[FixturePainter::RowsProperty] = 1u;
+    auto *rootProject = new ScriptedProject(*project);
+    painter = std::make_unique<FixturePainter>(&model, std::unique_ptr<FixturePainterProject>(rootProject));
+    rootProject->addFixture(1, RootKey, QPointF(200, 100));
+    rootProject->addFixture(2, SubKey, QPointF(300, 100), 1, 0, 1, 0);
+    rootProject->addFixture(3, SubKey, QPointF(320, 100), 1, 0, 2, NoPortNumber);
+    painter->setLayerItem(&layer, 3);
+    ASSERT_TRUE(painter->addSubFixtures(1));
+    painter->enteredAddOfflineFixtureState();
+    ASSERT_EQ(painter->currentPort(), 1);
+    for (int shape : {0, 1, 2}) {
+        auto *tool = new ScriptedArrayTool;
+        tool->toolShape = shape;
+        painter->setArrayTool(tool);
+        EXPECT_EQ(tool->maximum, 2u) << "the port's room";
+        EXPECT_FALSE(painter->selectNextPort()) << "no port change while an array is drawn";
+        painter->commitArrayTool();
+        ASSERT_EQ(executor.executed.size(), size_t(shape + 1));
+        const Executed &e = executor.executed.back();
+        EXPECT_EQ(e.upstream, 1u) << shape;
+        EXPECT_EQ(e.linkPoint, 1) << shape;
+        EXPECT_EQ(e.maximum, 2u) << shape;
+        painter->setArrayTool(nullptr);
+    }
+}
+
 TEST(FixturePainterArrayCommit, TurningTheWheelTurnsTheArray)
 {
     ScriptedArrayModel model;
@@ -615,6 +699,80 @@ TEST(FixturePainterArrays, CellCountsDoNotWrapInThirtyTwoBits)
     EXPECT_EQ(FixturePainter::arrayCellCount(0, 65536, 65536), quint64(1) << 32);
     EXPECT_EQ(FixturePainter::arrayCellCount(2, 0xFFFFFFFF, 2), quint64(0xFFFFFFFF) * 2);
     EXPECT_EQ(FixturePainter::arrayCellCount(1, 7, 0), 7u);
+}
+
+// The painter joined to the interface state machine and the side panel's list: its own states
+// follow the adding state, its requests reach the machine as events, and a listed panel in the
+// list before or after a change ends adding from the library.
+TEST(FixturePainterConnections, TheMachineAndThePanelListDriveTheModes)
+{
+    UndoStack undoStack{12u};
+    StateMachine machine(&undoStack, nullptr);
+    machine.processPendingEvents();
+    PropertyWidgetList list(&machine);
+    auto *project = new ScriptedProject;
+    project->templates[PanelKey] = makeTemplate(0, QSizeF(40, 20), 800);
+    FixturePainter painter(nullptr, std::unique_ptr<FixturePainterProject>(project), nullptr, &machine, &list);
+    painter.setLibrarySelection(PanelKey);
+    const auto post = [&machine](int type) {
+        machine.post(type);
+        machine.processPendingEvents();
+    };
+
+    post(StateMachine::addOfflineFixturesEvent);
+    EXPECT_EQ(painter.mode(), PainterMode::AddFromLibrary);
+    EXPECT_EQ(painter.activeTemplateKey(), PanelKey);
+    emit list.changed({PropertyIds::Fixture}, {PropertyIds::Group});
+    machine.processPendingEvents();
+    EXPECT_EQ(painter.mode(), PainterMode::AddFromLibrary) << "other panels end nothing";
+    emit list.changed({PropertyIds::Scaler}, {PropertyIds::Fixture});
+    machine.processPendingEvents();
+    EXPECT_EQ(painter.mode(), PainterMode::Idle) << "a listed panel before the change ends adding";
+    EXPECT_FALSE(painter.activeTemplateKey().isComplete());
+
+    post(StateMachine::addOfflineFixturesEvent);
+    EXPECT_EQ(painter.mode(), PainterMode::AddFromLibrary);
+    emit list.activated(PropertyIds::TestPattern);
+    machine.processPendingEvents();
+    EXPECT_EQ(painter.mode(), PainterMode::Idle);
+
+    post(StateMachine::addOfflineFixturesEvent);
+    painter.finishAction()->trigger();
+    machine.processPendingEvents();
+    EXPECT_EQ(painter.mode(), PainterMode::Idle);
+    post(StateMachine::addOfflineFixturesEvent);
+    EXPECT_EQ(painter.activeTemplateKey(), PanelKey) << "the library selection survives";
+}
+
+// The array panel's own model: it takes the active template through its setter, and its commit
+// and discard actions reach the painter and are offered only while an array is drawn.
+TEST(FixturePainterConnections, TheArrayPanelModelFollowsThePainter)
+{
+    ArrayToolPropertyModel model{ArrayShapeStates()};
+    auto *project = new ScriptedProject;
+    project->templates[PanelKey] = makeTemplate(0, QSizeF(40, 20), 800);
+    FixturePainter painter(&model, std::unique_ptr<FixturePainterProject>(project));
+    QGraphicsRectItem layer;
+    painter.setLayerItem(&layer, 3);
+    painter.setLibrarySelection(PanelKey);
+    painter.enteredAddOfflineFixtureState();
+    EXPECT_EQ(model.value(ArrayToolPropertyModel::TemplateKey).value<FixTemplateKey>(), PanelKey);
+
+    QAction *commit = model.action(ArrayToolPropertyModel::CommitAction);
+    QAction *discard = model.action(ArrayToolPropertyModel::DiscardAction);
+    ASSERT_TRUE(commit && discard);
+    auto *tool = new ScriptedArrayTool;
+    painter.setArrayTool(tool);
+    EXPECT_TRUE(commit->isEnabled() && commit->isVisible() && discard->isEnabled());
+    QSignalSpy finished(&painter, &FixturePainter::finishDrawArrayRequested);
+    discard->trigger();
+    EXPECT_EQ(finished.count(), 1);
+    painter.setArrayTool(nullptr);
+    EXPECT_FALSE(commit->isEnabled() || commit->isVisible() || discard->isEnabled());
+
+    painter.setLibrarySelection(MissingKey);
+    EXPECT_FALSE(model.value(ArrayToolPropertyModel::TemplateKey).value<FixTemplateKey>().isComplete())
+        << "a missing template clears the panel's";
 }
 
 } // namespace

@@ -2,13 +2,15 @@
 // What the fixture painter needs of the canvas's array tool (the grid, circle or radial tool of
 // the array being drawn): its shape and wiring order, how many cells it shows and how many of them
 // are wired to the port, the maximum the painter allows, the association flag, the incoming link
-// that joins its first cell to the existing chain and the link-out point of its last cell. The
-// canvas implements it; tests script it. A QObject of the main thread.
+// that joins its first cell to the existing chain and the link-out point of its last cell, and the
+// mouse presses it takes. The canvas implements it; tests script it. A QObject of the main thread.
 
 #include "commands/ArrayTopology.h"
 
 #include <QObject>
 #include <QPointF>
+
+class QGraphicsSceneMouseEvent;
 
 class ArrayTool : public QObject
 {
@@ -29,6 +31,9 @@ public:
     virtual void setIncomingLink(const QPointF &start, bool enabled) = 0;
     // The scene position of the last cell's link-out point.
     virtual QPointF chainEndPoint() const = 0;
+    // A mouse press on the canvas; the tool accepts the event when it takes the press (a handle of
+    // the array). By default it takes none.
+    virtual void mousePress(QGraphicsSceneMouseEvent *) { }
 
 signals:
     void countChanged(uint count);

@@ -246,28 +246,39 @@ bool AssociationTool::beginAssociation(const PanelTopology::PanelInfo &string)
         emit fixtureTemplateChanged(key);
     if (!m_pending.empty())
         updateProgress();
+    ++m_beganCount;
     post(m_events.associateStringEvent);
     return true;
 }
 
 // Growing the chain
 
-bool AssociationTool::associate(AssociationCanvasItem *item, int layer, bool accept, bool grouped)
+quint64 AssociationTool::newFixtureCount() const
 {
-    // Only the fixtures the commit would create count against the project's capacity.
     const auto isNew = [](const ChainEntry &entry) { return entry.item->fixtureId() == -1; };
-    const quint64 newFixtures =
-        quint64(std::count_if(m_chain.begin(), m_chain.end(), isNew)) + (item && item->fixtureId() == -1 ? 1 : 0);
+    return quint64(std::count_if(m_chain.begin(), m_chain.end(), isNew));
+}
+
+bool AssociationTool::newFixturesFit(quint64 count, const QString &boxTitle)
+{
     CheckResult capacity = CheckResult(BOOST_OUTCOME_V2_NAMESPACE::success());
     try {
-        capacity = checkFixtureCapacity(newFixtures, 0);
+        capacity = checkFixtureCapacity(count, 0);
     } catch (const Archive::archive_exception &) {
         return false;
     }
     if (!capacity) {
-        MessageBoxes::current().critical(nullptr, QStringLiteral("Association Tool"), capacity.error());
+        MessageBoxes::current().critical(nullptr, boxTitle, capacity.error());
         return false;
     }
+    return true;
+}
+
+bool AssociationTool::associate(AssociationCanvasItem *item, int layer, bool accept, bool grouped)
+{
+    if (!newFixturesFit(newFixtureCount() + (item && item->fixtureId() == -1 ? 1 : 0),
+                        QStringLiteral("Association Tool")))
+        return false;
     if (!canAssociate(item))
         return false;
 

@@ -90,6 +90,11 @@ public:
     void setHoveredFixture(AssociationCanvasItem *item);
     void setLookAhead(bool on);
     bool canAssociate(const AssociationCanvasItem *item) const;
+    // The fixtures of the chain that its commit would create (items with fixture id -1).
+    quint64 newFixtureCount() const;
+    // Whether the project takes count more fixtures; when not, the checker's text is shown in a
+    // critical box with the title. False without a box when the project cannot be read.
+    static bool newFixturesFit(quint64 count, const QString &boxTitle);
     void reset();
     void paintLinks(QPainter &painter, const QRectF &exposed) const;
 
@@ -98,6 +103,9 @@ public:
     QString currentPanelSerial() const;
     int remainingPanelCount() const;
     int currentRunLength() const;
+    // How many strings were begun; the fixture painter tells a new string begun inside the
+    // associating state (which the state machine re-enters) from leaving it.
+    quint64 beganCount() const { return m_beganCount; }
     unsigned associatedCount() const { return m_associatedCount; }
     unsigned proposalEnd() const { return m_proposalEnd; }
     int pendingCount() const { return int(m_pending.size()); }
@@ -153,6 +161,7 @@ private:
     std::vector<PendingPanel> m_pending;
     std::map<int, Block> m_blocks;
     std::vector<ChainEntry> m_chain;
+    quint64 m_beganCount = 0;
     unsigned m_associatedCount = 0;
     unsigned m_proposalEnd = 0;
     bool m_lookAhead = false;

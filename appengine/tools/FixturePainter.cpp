@@ -1,23 +1,31 @@
 #include "appengine/tools/FixturePainter.h"
 
+#include "appengine/engine/MessageBoxes.h"
+#include "appengine/selection/PropertyWidgetList.h"
+#include "appengine/state/StateMachine.h"
+#include "appengine/tools/ArrayToolPropertyModel.h"
+#include "appengine/tools/AssociationTool.h"
+
 #include "commands/CommandExecutor.h"
 #include "commands/FixtureCreationCommands.h"
-#include "commands/helpers/CapacityChecks.h"
 #include "platform_configurations/PlatformDefinition.h"
 #include "property_models/AbstractPropertyModel.h"
+#include "vortan_widgets/PositionUnitMapper.h"
 #include "zentavo_objects/CanvasProperties.h"
 
 #include <QAction>
-#include <QBrush>
 #include <QCoreApplication>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSimpleTextItem>
 #include <QIcon>
-#include <QPen>
 #include <QSignalBlocker>
+#include <QState>
 
+#include <climits>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -61,11 +69,71 @@ FixturePainter::FixturePainter(AbstractPropertyModel *arrayModel, FixtureTopolog
 FixturePainter::FixturePainter(AbstractPropertyModel *arrayModel, FixtureTopology *fixtureTopology,
                                AssociationTool *associationTool, StateMachine *stateMachine,
                                PropertyWidgetList *propertyWidgetList, QObject *parent)
-    : FixturePainter(arrayModel, fixtureTopology, parent)
+    : FixturePainter(arrayModel, std::make_unique<ArchivePainterProject>(fixtureTopology), associationTool,
+                     stateMachine, propertyWidgetList, parent)
+{ }
+
+FixturePainter::FixturePainter(AbstractPropertyModel *arrayModel, std::unique_ptr<FixturePainterProject> project,
+                               AssociationTool *associationTool, StateMachine *stateMachine,
+                               PropertyWidgetList *propertyWidgetList, QObject *parent)
+    : FixturePainter(arrayModel, std::move(project), parent)
 {
     m_associationTool = associationTool;
     m_stateMachine = stateMachine;
     m_propertyWidgetList = propertyWidgetList;
+    if (m_associationTool) {
+        connect(m_associationTool, &AssociationTool::fixtureTemplateChanged, this,
+                &FixturePainter::setActiveFixtureTemplateKey);
+        connect(m_associationTool, &AssociationTool::progress, this,
+                [this](size_t indexInBlock, size_t, size_t, size_t) { onAssociationProgress(indexInBlock); });
+    }
+    if (m_stateMachine)
+        connectStateMachine(m_stateMachine);
+    if (m_propertyWidgetList) {
+        connect(m_propertyWidgetList, &PropertyWidgetList::changed, this, &FixturePainter::filterPropertyWidgetSignals);
+        connect(m_propertyWidgetList, &PropertyWidgetList::activated, this,
+                &FixturePainter::filterPropertyWidgetSignal);
+    }
+    connect(this, &FixturePainter::informationRequested, this, [](const QString &title, const QString &text) {
+        MessageBoxes::current().information(nullptr, title, text);
+    });
+    connect(this, &FixturePainter::importPacksQuestionRequested, this,
+            [this](const QString &title, const QString &text) {
+                const auto answer = MessageBoxes::current().question(
+                    nullptr, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton);
+                if (answer == QMessageBox::Ok)
+                    emit fixtureLibraryRequested();
+            });
+}
+
+void FixturePainter::observeState(QState *state, void (FixturePainter::*entered)(), void (FixturePainter::*exited)())
+{
+    if (!state)
+        return;
+    // A state of the painter's own inside the machine's parallel state: entered and left with it.
+    auto *own = new QState(state);
+    if (entered)
+        connect(own, &QState::entered, this, entered);
+    if (exited)
+        connect(own, &QState::exited, this, exited);
+}
+
+void FixturePainter::connectStateMachine(StateMachine *machine)
+{
+    observeState(machine->addOfflineFixtureState(), &FixturePainter::enteredAddOfflineFixtureState,
+                 &FixturePainter::exitedAddOfflineFixtureState);
+    observeState(machine->associateFixtureState(), &FixturePainter::enteredAssociateFixtureState,
+                 &FixturePainter::exitedAssociateFixtureState);
+    observeState(machine->addOnlineFixtureState(), nullptr, &FixturePainter::exitedAddOnlineFixtureState);
+    connect(this, &FixturePainter::cancelTaskRequested, machine,
+            [machine] { machine->post(StateMachine::cancelTaskEvent); });
+    connect(this, &FixturePainter::addOfflineFixturesRequested, machine,
+            [machine] { machine->post(StateMachine::addOfflineFixturesEvent); });
+    connect(this, &FixturePainter::finishDrawArrayRequested, machine,
+            [machine] { machine->post(StateMachine::finishDrawArrayEvent); });
+    connect(this, &FixturePainter::startDrawArrayRequested, machine, [machine](bool gridOnly) {
+        machine->post(gridOnly ? StateMachine::startGridArrayEvent : StateMachine::startDrawArrayEvent);
+    });
 }
 
 FixturePainter::FixturePainter(AbstractPropertyModel *arrayModel, std::unique_ptr<FixturePainterProject> project,
@@ -73,17 +141,19 @@ FixturePainter::FixturePainter(AbstractPropertyModel *arrayModel, std::unique_pt
     : QObject(parent), m_arrayModel(arrayModel), m_project(std::move(project))
 {
     createActions();
-    m_ghost = new QGraphicsRectItem;
+    m_ghost = new PlainCanvasFixture;
     m_ghost->setVisible(false);
-    m_ghost->setOpacity(0.5);
-    m_ghost->setZValue(1e9);
-    m_ghost->setBrush(QBrush(QColor(255, 255, 255, 96)));
-    m_ghost->setPen(QPen(Qt::white, 0));
+    m_ghost->setState(AssociationCanvasItem::Placing);
     m_toolTip = new QGraphicsSimpleTextItem;
     m_toolTip->setVisible(false);
     m_toolTip->setZValue(1e9 + 1);
-    if (m_arrayModel)
+    if (m_arrayModel) {
         connect(m_arrayModel, &AbstractPropertyModel::valueChanged, this, &FixturePainter::updateRotationValue);
+        if (QAction *commit = m_arrayModel->action(ArrayToolPropertyModel::CommitAction))
+            connect(commit, &QAction::triggered, this, &FixturePainter::commitArrayTool);
+        if (QAction *discard = m_arrayModel->action(ArrayToolPropertyModel::DiscardAction))
+            connect(discard, &QAction::triggered, this, &FixturePainter::discardArrayTool);
+    }
 }
 
 FixturePainter::~FixturePainter()
@@ -149,6 +219,9 @@ void FixturePainter::resetForProject()
 {
     m_pixelPitch = m_project->pixelPitch();
     m_halfPitch = QPointF(m_pixelPitch / 2, m_pixelPitch / 2);
+    m_ghost->relayout();
+    if (auto *model = qobject_cast<ArrayToolPropertyModel *>(m_arrayModel))
+        model->reset();
     if (m_arrayTool)
         setArrayTool(nullptr);
     if (m_rotation != 0.0)
@@ -159,6 +232,10 @@ void FixturePainter::onCanvasPropertiesChanged(const CanvasProperties *canvas)
 {
     m_pixelPitch = canvas && canvas->pixelPitch > 0.0 ? canvas->pixelPitch : 1.0;
     m_halfPitch = QPointF(m_pixelPitch / 2, m_pixelPitch / 2);
+    m_ghost->relayout();
+    auto *model = qobject_cast<ArrayToolPropertyModel *>(m_arrayModel);
+    if (model && canvas)
+        model->updateCanvas(*canvas);
 }
 
 void FixturePainter::setLayerItem(QGraphicsItem *item, quint32 layerObjectId)
@@ -172,6 +249,7 @@ void FixturePainter::setRearView(bool rearView)
     if (rearView == m_rearView)
         return;
     m_rearView = rearView;
+    m_ghost->setRearView(rearView);
     updateToolTipPlacement();
 }
 
@@ -252,8 +330,7 @@ void FixturePainter::setPosition(const QPointF &position)
 
 QString FixturePainter::toolTipText() const
 {
-    const QPointF p = m_position - m_halfPitch;
-    return QStringLiteral("%1, %2").arg(p.x(), 0, 'f', 1).arg(p.y(), 0, 'f', 1);
+    return PositionUnitMapper::formatPosition(m_position - m_halfPitch);
 }
 
 void FixturePainter::setGhostTemplate(const FixTemplateKey &key)
@@ -263,8 +340,7 @@ void FixturePainter::setGhostTemplate(const FixTemplateKey &key)
     if (!key.isComplete())
         return;
     // A template that cannot be found shows an empty outline.
-    const QRectF rect = m_ghostTemplate.found ? m_ghostTemplate.rect : QRectF();
-    m_ghost->setRect(QRectF(QPointF(0, 0), rect.size()));
+    m_ghost->setTemplate(key, m_ghostTemplate);
     m_ghost->setTransformOriginPoint(m_ghost->rect().center());
     m_ghost->setRotation(m_rotation);
     setPosition(centre - m_ghost->rect().center());
@@ -303,6 +379,8 @@ void FixturePainter::setCursorOnCanvas(bool onCanvas)
     m_ghostWanted = true;
     updateGhostVisibility();
     refresh();
+    if (!onCanvas && m_associationTool)
+        m_associationTool->setHoveredFixture(nullptr);
 }
 
 void FixturePainter::setGhostLinkStart(const QPointF &point)
@@ -443,21 +521,29 @@ void FixturePainter::setActiveFixtureTemplateKey(const FixTemplateKey &key)
     if (dropRoot && adding())
         selectRootNode(NoFixture);
     else if (dropRoot && m_mode == PainterMode::Associate)
-        setRootNodeId(NoFixture);
+        setAssociationRootNode(NoFixture);
     setGhostTemplate(m_activeTemplateKey);
     updateGhostVisibility();
     if (m_activeTemplateClass == PortUsageClass::NoTemplate) {
         if (m_arrayTool)
             discardArrayTool();
-        if (m_arrayModel)
-            m_arrayModel->setValue(TemplateKeyProperty, QVariant::fromValue(FixTemplateKey()));
+        setArrayModelTemplate(FixTemplateKey());
     } else {
-        if (m_arrayModel)
-            m_arrayModel->setValue(TemplateKeyProperty, QVariant::fromValue(m_activeTemplateKey));
+        setArrayModelTemplate(m_activeTemplateKey);
         updateArrayLimit();
     }
     refresh();
     emit fixtureTemplateChanged(m_activeTemplateKey);
+}
+
+void FixturePainter::setArrayModelTemplate(const FixTemplateKey &key)
+{
+    // The array panel's model takes the template through its own setter (it derives the fixture
+    // size from it); its value 13 cannot be written. A plain model gets the value.
+    if (auto *model = qobject_cast<ArrayToolPropertyModel *>(m_arrayModel))
+        model->setFixtureTemplateKey(key);
+    else if (m_arrayModel)
+        m_arrayModel->setValue(TemplateKeyProperty, QVariant::fromValue(key));
 }
 
 void FixturePainter::setLibrarySelection(const FixTemplateKey &key)
@@ -784,12 +870,27 @@ void FixturePainter::setArrayTool(ArrayTool *tool)
         updateArrayLink();
     }
     refresh();
+    if (m_arrayModel) {
+        for (int id = ArrayToolPropertyModel::CommitAction; id <= ArrayToolPropertyModel::RadialShapeAction; ++id) {
+            QAction *action = m_arrayModel->action(id);
+            if (!action)
+                continue;
+            action->setEnabled(tool != nullptr);
+            if (id <= ArrayToolPropertyModel::DiscardAction)
+                action->setVisible(tool != nullptr);
+        }
+    }
 }
 
 void FixturePainter::updateArrayLimit()
 {
-    if (m_arrayTool && adding())
+    if (!m_arrayTool)
+        return;
+    if (adding())
         m_arrayTool->setMaximumCount(m_usage.portCapacity());
+    else if (m_mode == PainterMode::Associate && m_associationTool)
+        // No more cells than pending panels in a row share the current one's template.
+        m_arrayTool->setMaximumCount(quint32(std::max(0, m_associationTool->currentRunLength())));
 }
 
 void FixturePainter::updateArrayLink()
@@ -805,8 +906,21 @@ void FixturePainter::updateArrayLink()
     m_arrayTool->setIncomingLink(m_savedLinkStart, joinTarget(currentPort()).first != NoFixture);
 }
 
-void FixturePainter::onArrayCountChanged(uint)
+void FixturePainter::onArrayCountChanged(uint count)
 {
+    if (m_arrayTool && m_mode == PainterMode::Associate && m_associationTool) {
+        if (count >= m_arrayTool->maximumCount()) {
+            // The ghost shows the panel that follows the array, while one remains.
+            const FixTemplateKey following = m_associationTool->templateKeyAt(int(std::min<uint>(count, INT_MAX)));
+            if (following.isComplete())
+                setGhostTemplate(following);
+            m_ghostWanted = qint64(count) < qint64(m_associationTool->remainingPanelCount());
+        } else {
+            setGhostTemplate(m_associationTool->templateKeyAt(0));
+            m_ghostWanted = true;
+        }
+        updateGhostVisibility();
+    }
     refresh();
 }
 
@@ -841,7 +955,7 @@ void FixturePainter::commitArrayTool()
     const FixtureArrayProperties properties = arrayProperties();
     const int shape = m_arrayTool->shape();
     const bool empty = properties.firstCount == 0 || (shape != 1 && properties.secondCount == 0);
-    if (empty || m_mode == PainterMode::Idle) {
+    if ((empty && m_mode != PainterMode::Associate) || m_mode == PainterMode::Idle) {
         finishArray();
         return;
     }
@@ -854,7 +968,89 @@ void FixturePainter::commitArrayTool()
             finishArray();
         return;
     }
+    // Associating: a failed capacity check or a missing template keeps the array for the user to
+    // change; without a layer or with an unknown shape the array ends.
+    if (!empty && m_layerItem && shape >= 0 && shape <= 2 && !associateArray())
+        return;
+    if (m_associationTool && m_associationTool->remainingPanelCount() == 0)
+        m_associationTool->commit();
     finishArray();
+}
+
+bool FixturePainter::associateArray()
+{
+    const FixtureArrayProperties properties = arrayProperties();
+    const int shape = m_arrayTool->shape();
+    // 64 bits: two 32-bit counts and what the tool holds cannot wrap into a small figure.
+    const quint64 cells = arrayCellCount(shape, properties.firstCount, properties.secondCount);
+    const quint64 held = m_associationTool ? m_associationTool->newFixtureCount() : 0;
+    const quint64 wanted =
+        cells > std::numeric_limits<quint64>::max() - held ? std::numeric_limits<quint64>::max() : held + cells;
+    if (!AssociationTool::newFixturesFit(wanted, QStringLiteral("Associate Fixtures")))
+        return false;
+    const PainterTemplate fixtureTemplate = m_project->fixtureTemplate(m_activeTemplateKey);
+    if (!fixtureTemplate.found)
+        return false;
+    const std::vector<ArrayCellPlacement> placements =
+        arrayLayout(shape, properties, m_arrayTool->topology(), fixtureTemplate.rect.size(), m_pixelPitch,
+                    m_arrayTool->cellCount());
+    QList<AssociationCanvasItem *> items;
+    for (const ArrayCellPlacement &cell : placements) {
+        AssociationCanvasItem *item =
+            m_canvasScene ? m_canvasScene->createFixtureItem(m_activeTemplateKey, m_layerItem) : nullptr;
+        if (!item) {
+            auto *plain = new PlainCanvasFixture(m_layerItem, qint32(m_layerObjectId));
+            plain->setTemplate(m_activeTemplateKey, fixtureTemplate);
+            item = plain;
+        }
+        QGraphicsItem *graphics = item->graphicsItem();
+        if (!graphics) {
+            delete item;
+            continue;
+        }
+        graphics->setZValue(PlainCanvasFixture::PlacingZValue);
+        graphics->setPos(cell.position);
+        graphics->setRotation(cell.rotation);
+        items.append(item);
+    }
+    // The association tool takes the items over (it deletes those it drops).
+    if (m_associationTool)
+        m_associationTool->associateFixtures(items, qint32(m_layerObjectId), properties.createGroup);
+    else
+        qDeleteAll(items);
+    return true;
+}
+
+void FixturePainter::publishArrayStart()
+{
+    if (!m_ghostShown || !m_arrayModel)
+        return;
+    const QPointF centre = ghostCentre();
+    m_arrayModel->setValue(StartXProperty, centre.x());
+    m_arrayModel->setValue(StartYProperty, centre.y());
+}
+
+bool FixturePainter::forwardPressToArrayTool(QGraphicsSceneMouseEvent *press)
+{
+    if (!m_arrayTool || !press)
+        return false;
+    press->setAccepted(false);
+    m_arrayTool->mousePress(press);
+    if (press->isAccepted())
+        return true;
+    commitArrayTool();
+    return false;
+}
+
+bool FixturePainter::associateItem(AssociationCanvasItem *item, bool grouped)
+{
+    if (!item || !m_layerItem || m_mode != PainterMode::Associate || !m_associationTool)
+        return false;
+    if (!m_associationTool->associate(item, qint32(m_layerObjectId), false, grouped))
+        return false;
+    if (m_associationTool->remainingPanelCount() == 0)
+        m_associationTool->commit();
+    return true;
 }
 
 bool FixturePainter::commitOfflineArray(ArrayTopology topology)
@@ -993,6 +1189,56 @@ void FixturePainter::exitedAddOnlineFixtureState()
     endAdding();
 }
 
+void FixturePainter::enteredAssociateFixtureState()
+{
+    m_mode = PainterMode::Associate;
+    m_enteredBeganCount = m_associationTool ? m_associationTool->beganCount() : 0;
+    setActiveFixtureTemplateKey(m_associationTool ? m_associationTool->templateKeyAt(0) : FixTemplateKey());
+    m_ghost->setState(AssociationCanvasItem::HoveredTarget);
+    refresh();
+}
+
+void FixturePainter::exitedAssociateFixtureState()
+{
+    m_mode = PainterMode::Idle;
+    if (m_arrayTool)
+        discardArrayTool();
+    // A string chosen while associating re-enters the state at once: its pending panels, and the
+    // root node and ghost its first progress set, must survive the exit.
+    if (m_associationTool && m_associationTool->beganCount() != m_enteredBeganCount)
+        return;
+    setRootNodeId(NoFixture);
+    m_ghost->clearState(AssociationCanvasItem::HoveredTarget);
+    if (m_associationTool)
+        m_associationTool->reset();
+    m_ghostWanted = false;
+    setGhostShown(false);
+}
+
+void FixturePainter::onAssociationProgress(size_t indexInBlock)
+{
+    if (indexInBlock != 0) {
+        setAssociationRootNode(NoFixture);
+    } else {
+        // The first panel of a block is wired to a root node's port (or to none): the ghost link
+        // starts there.
+        const quint64 address = m_associationTool ? m_associationTool->currentPanelAddress() : 0;
+        const auto [root, port] = m_project->resolveNodeAddress(address);
+        setAssociationRootNode(root);
+        m_usage.selection.currentPort = root != NoFixture ? port : NoPort;
+        m_ghostWanted = true;
+        updateGhostVisibility();
+    }
+    setActiveFixtureTemplateKey(m_associationTool ? m_associationTool->templateKeyAt(0) : FixTemplateKey());
+    refresh();
+}
+
+void FixturePainter::setAssociationRootNode(quint32 id)
+{
+    setRootNodeId(id);
+    m_rootNodeTemplateId = id == NoFixture ? NoFixture : m_project->fixture(id).templateObjectId;
+}
+
 void FixturePainter::endAdding()
 {
     m_usage.clear();
@@ -1015,6 +1261,13 @@ void FixturePainter::endAddOfflineFixtures()
     if (m_arrayTool)
         discardArrayTool();
     emit cancelTaskRequested();
+}
+
+void FixturePainter::filterPropertyWidgetSignals(const QList<PropertyId> &oldIds, const QList<PropertyId> &newIds)
+{
+    for (const QList<PropertyId> *ids : {&oldIds, &newIds})
+        for (PropertyId id : *ids)
+            filterPropertyWidgetSignal(id);
 }
 
 void FixturePainter::filterPropertyWidgetSignal(int id)

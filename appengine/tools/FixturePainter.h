@@ -13,11 +13,14 @@
 
 #include "appengine/tools/ArrayTool.h"
 #include "appengine/tools/FixturePainterProject.h"
+#include "appengine/tools/PlainCanvasFixture.h"
 #include "appengine/tools/RootNodePortUsage.h"
 
 #include "commands/ArrayTopology.h"
+#include "property_models/PropertyId.h"
 #include "zentavo_objects/FixTemplateKey.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -28,6 +31,8 @@
 #include <vector>
 
 class AbstractPropertyModel;
+class AssociationCanvasItem;
+class AssociationCanvasScene;
 class AssociationTool;
 class PropertyWidgetList;
 class StateMachine;
@@ -38,7 +43,9 @@ class QAction;
 class QGraphicsItem;
 class QGraphicsRectItem;
 class QGraphicsScene;
+class QGraphicsSceneMouseEvent;
 class QGraphicsSimpleTextItem;
+class QState;
 
 enum class PainterMode { Idle = 0, AddFromLibrary = 1, AddSubFixtures = 2, Associate = 3 };
 
@@ -79,15 +86,24 @@ public:
     FixturePainter(AbstractPropertyModel *arrayModel, FixtureTopology *fixtureTopology, QObject *parent = nullptr);
     FixturePainter(AbstractPropertyModel *arrayModel, std::unique_ptr<FixturePainterProject> project,
                    QObject *parent = nullptr);
-    // The engine's tool set's form. The association tool, state machine and property widget list
-    // are kept for the connections that join them (none is owned).
+    // The engine's tool set's form (none of the arguments is owned; each may be null): the
+    // association tool's pending template and progress drive the association mode; states of the
+    // painter's own inside the state machine's adding and associating states enter and leave the
+    // modes, and the painter's requests are posted to the machine as its events; the side panel's
+    // list ends adding from the library; the two boxes go through MessageBoxes.
     FixturePainter(AbstractPropertyModel *arrayModel, FixtureTopology *fixtureTopology,
+                   AssociationTool *associationTool, StateMachine *stateMachine, PropertyWidgetList *propertyWidgetList,
+                   QObject *parent = nullptr);
+    FixturePainter(AbstractPropertyModel *arrayModel, std::unique_ptr<FixturePainterProject> project,
                    AssociationTool *associationTool, StateMachine *stateMachine, PropertyWidgetList *propertyWidgetList,
                    QObject *parent = nullptr);
     ~FixturePainter() override;
 
-    // The scene the ghost, its tool tip and associated items live in (the canvas's).
+    // The scene the ghost and its tool tip live in (the canvas's).
     void setScene(QGraphicsScene *scene);
+    // The canvas scene that makes the temporary items of an associated array; without one (or
+    // when it makes none) they are the painter's plain items. Not owned.
+    void setCanvasScene(AssociationCanvasScene *scene) { m_canvasScene = scene; }
     void setRotationSupport(const PlatformDefinition &platform);
     void setRotationSupport(qint32 support) { m_rotationSupport = support; }
     // The tool set's calls: the platform definition of the project taken on (its rotation
@@ -114,6 +130,17 @@ public:
     void setLibrarySelection(const FixTemplateKey &key);
     bool startArray();
     void setArrayTool(ArrayTool *tool);
+    // A press in the adding and associating modes: while the ghost is shown its centre becomes
+    // the array's start point.
+    void publishArrayStart();
+    // Every press goes to the array tool first: true when the tool took it; a press the tool does
+    // not take commits the array and is left to the canvas.
+    bool forwardPressToArrayTool(QGraphicsSceneMouseEvent *press);
+    // A release in the association mode without an array: associates the item (made by the canvas
+    // from the pending template at the ghost) with the current discovered panel, and commits the
+    // association after the last one. False outside the association mode, without a layer item or
+    // when the association tool refuses the item (the canvas then deletes it).
+    bool associateItem(AssociationCanvasItem *item, bool grouped);
 
     // Project side: fixtures that appeared or went while adding, and "Add Sub-fixtures" (which
     // records the root node and every fixture wired to its ports, selects the first port with
@@ -147,6 +174,7 @@ public:
     bool portExhausted() const { return m_portExhausted; }
     bool isGhostVisible() const;
     QGraphicsRectItem *ghost() const { return m_ghost; }
+    AssociationCanvasItem *ghostItem() const { return m_ghost; }
     QString toolTipText() const;
     bool isGhostLinkVisible() const { return m_ghostLinkVisible; }
     QPointF ghostLinkStart() const { return m_ghostLinkStart; }
@@ -172,7 +200,11 @@ public slots:
     void enteredAddOfflineFixtureState();
     void exitedAddOfflineFixtureState();
     void exitedAddOnlineFixtureState();
+    void enteredAssociateFixtureState();
+    void exitedAssociateFixtureState();
+    void onAssociationProgress(size_t indexInBlock);
     void endAddOfflineFixtures();
+    void filterPropertyWidgetSignals(const QList<PropertyId> &oldIds, const QList<PropertyId> &newIds);
     void filterPropertyWidgetSignal(int id);
     void joinFixtures();
     void refreshGhostLinkVisible();
@@ -192,12 +224,19 @@ signals:
     void informationRequested(const QString &title, const QString &text);
     void finishDrawArrayRequested();
     void startDrawArrayRequested(bool gridOnly);
+    // Ok to the question whether to import packs: the main window opens the fixture library.
+    void fixtureLibraryRequested();
 
 private:
     void createActions();
     void recordFixture(quint32 id);
     void setPortTemplate(const FixTemplateKey &key);
+    void setArrayModelTemplate(const FixTemplateKey &key);
     void setRootNodeId(quint32 id);
+    void setAssociationRootNode(quint32 id);
+    void connectStateMachine(StateMachine *stateMachine);
+    void observeState(QState *state, void (FixturePainter::*entered)(), void (FixturePainter::*exited)());
+    bool associateArray();
     void readRootNodeTemplate(quint32 fixtureId);
     void selectRootNode(quint32 id);
     bool stepRootNodePort(bool backwards);
@@ -244,7 +283,8 @@ private:
     quint32 m_layerObjectId = 0xFFFFFFFF;
     bool m_rearView = false;
     bool m_cursorOnCanvas = false;
-    QGraphicsRectItem *m_ghost = nullptr;
+    AssociationCanvasScene *m_canvasScene = nullptr;
+    PlainCanvasFixture *m_ghost = nullptr;
     QGraphicsSimpleTextItem *m_toolTip = nullptr;
     int m_toolTipPlacement = 0;
     bool m_ghostWanted = false;
@@ -260,6 +300,8 @@ private:
     bool m_subFixtureMode = false;
     bool m_portExhausted = false;
     PainterMode m_mode = PainterMode::Idle;
+    // The association tool's count of begun strings when the associating state was entered.
+    quint64 m_enteredBeganCount = 0;
     QAction *m_joinAction = nullptr;
     QAction *m_previousPortAction = nullptr;
     QAction *m_nextPortAction = nullptr;

@@ -1,5 +1,6 @@
 #include "appengine/tools/FixturePainterProject.h"
 
+#include "commands/helpers/FixtureEditHelpers.h"
 #include "commands/helpers/GeometryCache.h"
 #include "commands/helpers/ProjectTemplates.h"
 #include "fixture_library/FixtureLibrary.h"
@@ -15,6 +16,11 @@
 #include <QSortFilterProxyModel>
 
 FixturePainterProject::~FixturePainterProject() = default;
+
+std::pair<quint32, quint8> FixturePainterProject::resolveNodeAddress(quint64) const
+{
+    return {0xFFFFFFFF, 255};
+}
 
 namespace {
 
@@ -89,4 +95,17 @@ double ArchivePainterProject::pixelPitch() const
     const Archive::ConstObjectPtr object = Archive::getObject(canvasPropertiesRef);
     const auto *canvas = object.as<CanvasProperties>();
     return canvas && canvas->pixelPitch > 0.0 ? canvas->pixelPitch : 1.0;
+}
+
+std::pair<quint32, quint8> ArchivePainterProject::resolveNodeAddress(quint64 nodeAddress) const
+{
+    SubDeviceLocation location;
+    try {
+        location = locateSubDevice(nodeAddress);
+    } catch (const Archive::archive_exception &) {
+        return {0xFFFFFFFF, 255};
+    }
+    if (location.fixtureId < 0)
+        return {0xFFFFFFFF, 255};
+    return {quint32(location.fixtureId), location.port};
 }

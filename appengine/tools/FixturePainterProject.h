@@ -1,7 +1,8 @@
 #pragma once
 // What the fixture painter reads of the project and the fixture library: a template by key (its
 // class, pixels, port limits, sub-device map and canvas rectangle with its link points), a fixture
-// by id (its template and placement on the canvas) and the root node port that feeds a fixture.
+// by id (its template and placement on the canvas), the root node port that feeds a fixture and
+// the one a discovered panel's address sits on.
 // The default reads the open project, the fixture library and the fixture topology; tests supply
 // their own. Main thread.
 
@@ -56,6 +57,9 @@ public:
     virtual bool isInLibrary(const FixTemplateKey &key) const = 0;
     // The canvas pixel pitch, 1.0 when the project has none.
     virtual double pixelPitch() const = 0;
+    // {root node, port} that a discovered panel's network address sits on; {0xFFFFFFFF, 255} when
+    // no root node fixture is associated with it.
+    virtual std::pair<quint32, quint8> resolveNodeAddress(quint64 nodeAddress) const;
 };
 
 // The open project through the object database, the fixture library and the fixture topology
@@ -70,6 +74,7 @@ public:
     quint32 downstreamFixture(quint32 id, quint8 linkPoint) const override;
     bool isInLibrary(const FixTemplateKey &key) const override;
     double pixelPitch() const override;
+    std::pair<quint32, quint8> resolveNodeAddress(quint64 nodeAddress) const override;
 
 private:
     const FixtureTopology *m_topology;
