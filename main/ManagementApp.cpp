@@ -143,6 +143,7 @@ ManagementApp::ManagementApp(int &argc, char **argv)
                                              QMessageBox::Ok);
     });
     setVideoSnapshotHandler(m_videoSnapshots.get());
+    m_videoSnapshots->setRemoteAppConnectedCheck([this] { return isRemoteAppConnected(); });
 
     m_databaseCallbacks.commitCallback = [this](Archive::DatabaseId databaseId) { onDatabaseCommit(databaseId); };
     m_databaseCallbacks.objectStarted = kickInterfaceWatchdog;
