@@ -4,9 +4,8 @@
 
 #include "zentavo_objects/FixTemplateKey.h"
 
-AddFixtureProxyModel::AddFixtureProxyModel(PanelTopology *panelTopology, FixturePainter *painter,
-                                           StateMachine *stateMachine, QObject *parent)
-    : QSortFilterProxyModel(parent), m_panelTopology(panelTopology), m_painter(painter), m_stateMachine(stateMachine)
+AddFixtureProxyModel::AddFixtureProxyModel(PanelTopology *, FixturePainter *painter, StateMachine *, QObject *parent)
+    : QSortFilterProxyModel(parent), m_painter(painter)
 { }
 
 AddFixtureProxyModel::~AddFixtureProxyModel() = default;

@@ -14,6 +14,8 @@ class AddFixtureProxyModel : public QSortFilterProxyModel
 public:
     static constexpr int TemplateKeyRole = Qt::UserRole;
 
+    // The panel topology and the state machine are for the filters on online types and on the
+    // placing state, which the fixture library's list brings; only the painter filters yet.
     AddFixtureProxyModel(PanelTopology *panelTopology, FixturePainter *painter, StateMachine *stateMachine,
                          QObject *parent = nullptr);
     ~AddFixtureProxyModel() override;
@@ -22,7 +24,5 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
-    PanelTopology *m_panelTopology;
     FixturePainter *m_painter;
-    StateMachine *m_stateMachine;
 };
