@@ -206,7 +206,7 @@ bool ManagementApp::event(QEvent *event)
     } else if (type == ObjectCreatedEvent::eventType()) {
         handleObjectCreated(*static_cast<ObjectCreatedEvent *>(event));
     } else if (type == ObjectRemovedEvent::eventType()) {
-        // Taken here; the selection's removal handling joins with the selection-dependent actions.
+        handleObjectRemovedEvent(*static_cast<ObjectRemovedEvent *>(event));
     } else if (type == PresetRecordedEvent::eventType()) {
         handlePresetRecorded(*static_cast<PresetRecordedEvent *>(event));
     } else if (type == PresetAppliedEvent::eventType()) {
@@ -665,6 +665,7 @@ void ManagementApp::createActions()
     connect(shutdownAction, &QAction::triggered, this, [this] { requestShutdown(true); });
     connect(mirelAction, &QAction::triggered, this, [this] { beginMirelMode(true); });
     connect(calvioProfilesAction, &QAction::triggered, this, &ManagementApp::spawnCalvioProfilesUploadDialog);
+    connectActionHandlers();
 }
 
 void ManagementApp::retranslateActions()

@@ -117,9 +117,44 @@ void HeadlessUserInterface::openCalvioProfilesUpload(Calvio::OperationDelegate *
     record(QStringLiteral("calvio upload"));
 }
 
+int HeadlessUserInterface::showMessageBox(const MessageBoxRequest &request)
+{
+    m_messageBoxes.push_back(request);
+    record(QStringLiteral("message box %1: %2").arg(request.title, request.text));
+    if (m_boxButtons.empty())
+        return request.buttons.empty() ? -1 : 0;
+    const int index = m_boxButtons.front();
+    m_boxButtons.pop_front();
+    return index;
+}
+
+UserInterface::FileChoice HeadlessUserInterface::getSaveFileName(const QString &caption, const QString &,
+                                                                 const QString &, const QString &, const QString &)
+{
+    record(QStringLiteral("save dialog %1").arg(caption));
+    if (m_fileChoices.empty())
+        return {};
+    const FileChoice choice = m_fileChoices.front();
+    m_fileChoices.pop_front();
+    return choice;
+}
+
+QString HeadlessUserInterface::getMirelImportFileName(const QString &caption, const QString &, const QString &)
+{
+    record(QStringLiteral("open dialog %1").arg(caption));
+    if (m_fileChoices.empty())
+        return QString();
+    const FileChoice choice = m_fileChoices.front();
+    m_fileChoices.pop_front();
+    return choice.status == 0 ? choice.path : QString();
+}
+
 void HeadlessUserInterface::clear()
 {
     m_events.clear();
     m_boxes.clear();
     m_answers.clear();
+    m_messageBoxes.clear();
+    m_boxButtons.clear();
+    m_fileChoices.clear();
 }

@@ -7,6 +7,8 @@
 //
 // Main thread only.
 
+#include <QIcon>
+#include <QPixmap>
 #include <QString>
 #include <QtGlobal>
 
@@ -64,6 +66,44 @@ public:
 
     // Opens the modal Calvio profile upload dialog over the delegate; it deletes itself when closed.
     virtual void openCalvioProfilesUpload(Calvio::OperationDelegate *delegate) = 0;
+
+    // The confirmations' boxes, the fixture library page and the Mirel settings file dialogs.
+    struct BoxButton
+    {
+        QString text; // a custom button's text; empty for a standard button
+        int role = 0; // QMessageBox::ButtonRole of a custom button
+        int standardButton = 0; // QMessageBox::StandardButton, 0 for a custom button
+        QIcon icon;
+    };
+    struct MessageBoxRequest
+    {
+        QString title;
+        QString text;
+        QString informativeText;
+        QPixmap icon; // null: none
+        std::vector<BoxButton> buttons;
+    };
+    // What a file dialog chose: status 0 with the path, else cancelled (1), overwrite refused (2)
+    // or the old file not removable (3).
+    struct FileChoice
+    {
+        QString path;
+        int status = 1;
+    };
+    // A modal box with the buttons in order, on the main window; the index of the clicked button,
+    // -1 when it was closed without one.
+    virtual int showMessageBox(const MessageBoxRequest &request) = 0;
+    // The main window's "Fixture Firmware" action, which opens the fixture library page; null
+    // without a window.
+    virtual QAction *fixtureFirmwareAction() const = 0;
+    // The save dialog with the caption, "<description> (*.<extension>)", the proposed name and
+    // the remembered folder under the settings key.
+    virtual FileChoice getSaveFileName(const QString &caption, const QString &filterDescription,
+                                       const QString &extension, const QString &proposedName,
+                                       const QString &settingsKey) = 0;
+    // The Mirel settings import dialog: the chosen file, empty when none.
+    virtual QString getMirelImportFileName(const QString &caption, const QString &filter,
+                                           const QString &settingsKey) = 0;
 };
 
 // Logs every page and box at priority 134 as "Interface: <what>" and records them; a question is
@@ -94,6 +134,15 @@ public:
     void showBox(BoxKind kind, const QString &title, const QString &text) override;
     int question(const QString &title, const QString &text, int buttons, int defaultButton) override;
     void openCalvioProfilesUpload(Calvio::OperationDelegate *delegate) override;
+    // Recorded as "message box <title>: <text>"; answered by the next scripted button index, else
+    // by the first button.
+    int showMessageBox(const MessageBoxRequest &request) override;
+    QAction *fixtureFirmwareAction() const override { return nullptr; }
+    // Recorded as "save dialog <caption>" and "open dialog <caption>"; answered by the next
+    // scripted choice, else cancelled.
+    FileChoice getSaveFileName(const QString &caption, const QString &filterDescription, const QString &extension,
+                               const QString &proposedName, const QString &settingsKey) override;
+    QString getMirelImportFileName(const QString &caption, const QString &filter, const QString &settingsKey) override;
 
     // What was shown, in order: "create main window", "show main window", "progress page",
     // "hide progress page", "delete progress page", "start page", "project page", "box <title>:
@@ -102,6 +151,9 @@ public:
     const std::vector<Box> &boxes() const { return m_boxes; }
     void clear();
     void scriptAnswer(int button) { m_answers.push_back(button); }
+    const std::vector<MessageBoxRequest> &messageBoxes() const { return m_messageBoxes; }
+    void scriptBoxButton(int index) { m_boxButtons.push_back(index); }
+    void scriptFileChoice(const FileChoice &choice) { m_fileChoices.push_back(choice); }
 
     ZentavoAppEngine *engine() const { return m_engine; }
     quint32 hardwareErrorCode() const { return m_hardwareErrorCode; }
@@ -113,6 +165,9 @@ private:
     std::vector<QString> m_events;
     std::vector<Box> m_boxes;
     std::deque<int> m_answers;
+    std::vector<MessageBoxRequest> m_messageBoxes;
+    std::deque<int> m_boxButtons;
+    std::deque<FileChoice> m_fileChoices;
     ZentavoAppEngine *m_engine = nullptr;
     quint32 m_hardwareErrorCode = 0;
     bool m_mainWindow = false;
