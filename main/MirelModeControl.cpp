@@ -248,8 +248,10 @@ void ManagementApp::exportMirelData(const QByteArray &data)
         return;
     const QString caption = tr("Error exporting MIREL Settings", "Dialog caption");
     // Written beside and renamed over the old file: a failed write leaves that file as it was.
+    // Unbuffered, so that a short write (a full disk, a size limit) shows in write's result; a
+    // buffered flush at commit can lose it.
     QSaveFile file(choice.path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         logMessage(LogPriorities::Warning, "Mirel export: cannot open %s: %s", qPrintable(choice.path),
                    qPrintable(file.errorString()));
         app->reportMessage(caption, tr("Failed to open %1", "Dialog text").arg(choice.path));

@@ -258,13 +258,19 @@ void ManagementApp::disableProjectActions()
         setActionEnabled(action, false);
     if (tools && tools->highlightTool)
         tools->highlightTool->clear();
-    for (QAction *action :
-         {addSubFixturesAction, selectGroupedFixturesAction, selectStringAction, selectSameTypeAction, deleteAction})
+    for (QAction *action : {addSubFixturesAction, selectGroupedFixturesAction, selectStringAction, selectSameTypeAction,
+                            deleteAction, calvioProfilesAction})
         setActionEnabled(action, false);
-    for (const auto entry : {ContextMenuActions::Copy, ContextMenuActions::ZoomToFit, ContextMenuActions::ShowRootNodes,
-                             ContextMenuActions::ShowTopology, ContextMenuActions::ShowTopologyErrors,
-                             ContextMenuActions::ShowGroupNames, ContextMenuActions::ShowOnlineState})
+    for (const auto entry :
+         {ContextMenuActions::Copy, ContextMenuActions::ZoomToFit, ContextMenuActions::ZoomToSelection,
+          ContextMenuActions::ShowRootNodes, ContextMenuActions::ShowTopology, ContextMenuActions::ShowTopologyErrors,
+          ContextMenuActions::ShowGroupNames, ContextMenuActions::ShowOnlineState})
         setActionEnabled(ContextMenuActions::action(entry), false);
+    // The selection actions stay off until the next enableProjectActions.
+    ActionManager::instance()->setSelectionActionsEnabled(false);
+    setActionEnabled(managerAction(ActionManager::RemoveFromGroup), false);
+    if (tools && tools->topologyCorrectionsTool)
+        setActionEnabled(tools->topologyCorrectionsTool->associationCorrections().applySelectedAction(), false);
 }
 
 void ManagementApp::handleObjectRemovedEvent(const ObjectRemovedEvent &event)
