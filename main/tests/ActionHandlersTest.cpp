@@ -1,0 +1,132 @@
+#include "main/tests/AppTesting.h"
+
+#include "vortan_widgets/FeedbackAction.h"
+#include "zentavo_objects/Panel.h"
+
+#include <QAction>
+#include <QMessageBox>
+
+namespace {
+
+using namespace app_testing;
+
+class ActionHandlersTest : public AppProjectTest
+{
+protected:
+    static std::string buttonsText(const UserInterface::MessageBoxRequest &request)
+    {
+        std::string text;
+        for (const auto &button : request.buttons)
+            text += (text.empty() ? "" : ", ") +
+                (button.standardButton == QMessageBox::Cancel ? std::string("<Cancel>") : button.text.toStdString());
+        return text;
+    }
+    // Panels 0 and 1 of the panel template, 2 of the root-node template, 3 of an unknown type.
+    void addPanels()
+    {
+        addObject(PANEL_ARRAY_ID, std::make_unique<Panel>(NodeAddress(0x0A00010000), PanelKey), 0);
+        addObject(PANEL_ARRAY_ID, std::make_unique<Panel>(NodeAddress(0x0A00020000), PanelKey), 1);
+        addObject(PANEL_ARRAY_ID, std::make_unique<Panel>(NodeAddress(0x0A00030000), RootKey), 2);
+    }
+};
+
+TEST_F(ActionHandlersTest, TheCloseConfirmation)
+{
+    for (const auto &[button, confirmed] : std::vector<std::pair<int, bool>>{{1, false}, {0, true}}) {
+        headless().clear();
+        headless().scriptBoxButton(button);
+        EXPECT_EQ(app().confirmCloseProject(), confirmed);
+        ASSERT_EQ(headless().messageBoxes().size(), 1u);
+        const auto &box = headless().messageBoxes()[0];
+        EXPECT_EQ(box.title, QStringLiteral("Close Project"));
+        EXPECT_EQ(box.text, QStringLiteral("Are you sure you want to close the project?"));
+        EXPECT_EQ(box.informativeText, QStringLiteral("This action will stop outputting video."));
+        EXPECT_EQ(buttonsText(box), "Close, <Cancel>");
+        EXPECT_EQ(box.buttons[0].role, int(QMessageBox::AcceptRole));
+    }
+}
+
+TEST_F(ActionHandlersTest, TheStorageConfirmations)
+{
+    struct Row
+    {
+        const char *title;
+        QAction *action;
+        std::function<bool()> handler;
+        const char *hook;
+    };
+    const std::vector<Row> rows = {
+        {"Format Internal Storage", ManagementApp::formatInternalStorageAction,
+         [] { return app().confirmFormatInternalStorage(); }, "formatInternalStorage"},
+        {"Restore Factory Settings", ManagementApp::restoreFactorySettingsAction,
+         [] { return app().confirmRestoreFactorySettings(); }, "restoreFactorySettings"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.title);
+        // Declined: nothing done.
+        headless().clear();
+        app().calls.clear();
+        headless().scriptBoxButton(1);
+        EXPECT_FALSE(row.handler());
+        EXPECT_TRUE(app().calls.isEmpty());
+        ASSERT_EQ(headless().messageBoxes().size(), 1u);
+        const auto &box = headless().messageBoxes()[0];
+        EXPECT_EQ(box.title, QString::fromLatin1(row.title));
+        EXPECT_EQ(box.text, row.action->toolTip());
+        EXPECT_EQ(box.informativeText, QStringLiteral("Are you sure?"));
+        EXPECT_EQ(buttonsText(box), "Ok, <Cancel>");
+        EXPECT_TRUE(box.icon.isNull());
+
+        // Confirmed through the action: the hook's answer.
+        headless().clear();
+        headless().scriptBoxButton(0);
+        row.action->trigger();
+        EXPECT_EQ(app().calls, QStringList{QString::fromLatin1(row.hook)});
+    }
+    EXPECT_TRUE(app().confirmFormatInternalStorage()) << "the default box answer is the first button";
+}
+
+TEST_F(ActionHandlersTest, FirmwareReloadAsksByKindAndNeedsALibrary)
+{
+    addPanels();
+    struct Row
+    {
+        const char *name;
+        Bitvector panels;
+        const char *title;
+        const char *kindName;
+    };
+    const std::vector<Row> rows = {
+        {"panels", bits(2048, {0, 1}), "Reload Panel Firmware", "panel"},
+        {"a root node", bits(2048, {2}), "Reload Root Node Firmware", "root node"},
+        {"two kinds", bits(2048, {0, 2}), "Reload Firmware", "device"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        // Cancelled: no hook call, no second box.
+        headless().clear();
+        app().calls.clear();
+        headless().scriptAnswer(QMessageBox::Cancel);
+        EXPECT_FALSE(app().reloadFirmware(row.panels));
+        ASSERT_EQ(headless().boxes().size(), 1u);
+        EXPECT_EQ(headless().boxes()[0].title, QString::fromLatin1(row.title));
+        EXPECT_EQ(headless().boxes()[0].text,
+                  QStringLiteral("This will cause the affected devices to stop displaying video. Are you sure?"));
+
+        // Confirmed with an empty fixture library: refused after the question, no hook call.
+        headless().clear();
+        headless().scriptAnswer(QMessageBox::Yes);
+        EXPECT_FALSE(app().reloadFirmware(row.panels));
+        EXPECT_TRUE(app().calls.isEmpty());
+        ASSERT_EQ(headless().boxes().size(), 2u);
+        EXPECT_EQ(headless().boxes()[1].title, QStringLiteral("Firmware Reload Failed"));
+        EXPECT_EQ(headless().boxes()[1].text.toStdString(),
+                  QStringLiteral("There is no firmware available for the selected %1 because the fixture library is "
+                                 "empty.\n\nPlease import the appropriate fixture pack(s) before attempting to reload "
+                                 "firmware.")
+                      .arg(QString::fromLatin1(row.kindName))
+                      .toStdString());
+    }
+}
+
+} // namespace
