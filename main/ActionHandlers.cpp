@@ -6,8 +6,10 @@
 
 #include "main/UserInterface.h"
 
+#include "appengine/actions/ActionManager.h"
 #include "appengine/drawing/DrawingUtilities.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
+#include "appengine/tools/RootNodeConfigurationCorrections.h"
 #include "commands/helpers/CapacityChecks.h"
 #include "fixture_library/FixtureLibrary.h"
 #include "vortan_core/Log.h"
@@ -113,6 +115,29 @@ void ManagementApp::connectActionHandlers()
     connect(selectSameTypeAction, &QAction::triggered, this, [this] { selectFixturesWithSameType(); });
     connect(formatInternalStorageAction, &QAction::triggered, this, [this] { confirmFormatInternalStorage(); });
     connect(restoreFactorySettingsAction, &QAction::triggered, this, [this] { confirmRestoreFactorySettings(); });
+    // Through the instance: the store's action may outlive a test's application object.
+    RootNodeConfigurationCorrections::setRefreshPanels([](const Bitvector &fixtureIds) {
+        if (ManagementApp *app = ManagementApp::instance())
+            app->refreshPanels(fixtureIds);
+    });
+}
+
+void ManagementApp::connectMirelActions()
+{
+    // The action manager is built with the engine; connecting again is a no-op.
+    ActionManager *actions = ActionManager::instance();
+    const std::pair<int, void (ManagementApp::*)()> mirelSlots[] = {
+        {ActionManager::CommitMirelAdjustments, &ManagementApp::commitMirelMode},
+        {ActionManager::DiscardMirelAdjustments, &ManagementApp::discardMirelMode},
+        {ActionManager::CopyMirelSettings, &ManagementApp::copyMirel},
+        {ActionManager::PasteMirelSettings, &ManagementApp::pasteMirel},
+        {ActionManager::ExportMirelSettings, &ManagementApp::exportMirel},
+        {ActionManager::ImportMirelSettings, &ManagementApp::importMirel},
+    };
+    for (const auto &[id, handler] : mirelSlots) {
+        if (QAction *action = actions->action(id))
+            connect(action, &QAction::triggered, this, handler, Qt::UniqueConnection);
+    }
 }
 
 bool ManagementApp::confirmCloseProject()

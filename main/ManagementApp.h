@@ -326,6 +326,8 @@ signals:
 private:
     // Connects the handlers of the application actions of these shares; once, from createActions.
     void connectActionHandlers();
+    // Connects the action manager's Mirel actions to the slots; again is a no-op.
+    void connectMirelActions();
     // The one selected fixture or panel, as {array id, object id}; empty otherwise.
     std::optional<std::pair<Archive::ArrayId, Archive::ObjectId>> currentSelectionObject() const;
     void writeMirelModeActive(bool active);

@@ -230,6 +230,7 @@ void ManagementApp::enableProjectActions()
     if (auto *selection = ZentavoSelectionManager::instance())
         connect(selection, &SelectionManager::selectionChanged, this, &ManagementApp::handleSelectionChange,
                 Qt::UniqueConnection);
+    connectMirelActions();
     ToolSet *tools = m_engine.toolSet.get();
     if (tools && tools->stateMachine) {
         tools->stateMachine->setFixturesAvailableCheck(&ManagementApp::ensureFixturesAvailable);

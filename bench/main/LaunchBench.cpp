@@ -2,6 +2,7 @@
 // to the main window (headless windows, the engine record, the singletons and the project
 // database), beside the construction of the application object. Both happen once per process:
 // each is one timed iteration. Goal: a few seconds for the whole launch.
+#include "BenchApp.h"
 #include "hardware/UnitSeams.h"
 #include "main/ApplicationEvents.h"
 #include "main/ManagementApp.h"
@@ -17,17 +18,6 @@
 
 namespace {
 
-class BenchApp : public ManagementApp
-{
-public:
-    BenchApp(int &argc, char **argv) : ManagementApp(argc, argv) { setInstance(this); }
-    Calvio::OperationDelegate *calvioOperationDelegate() override { return nullptr; }
-    void requestShutdown(bool) override { }
-    void initialiseFixtureLibrary() override { }
-    void openProjectFile(const QString &) override { }
-    void exportProjectFile(const QString &) override { }
-    void deleteProjectFile(const QString &) override { }
-};
 
 double constructionSeconds = 0;
 

@@ -1,5 +1,10 @@
 #include "main/tests/AppTesting.h"
 
+#include "appengine/actions/ActionManager.h"
+#include "appengine/engine/ToolSet.h"
+#include "appengine/notifications/NotificationController.h"
+#include "appengine/tools/FixtureTopologyCorrectionsTool.h"
+#include "appengine/tools/RootNodeConfigurationCorrections.h"
 #include "vortan_widgets/FeedbackAction.h"
 #include "zentavo_objects/Panel.h"
 
@@ -127,6 +132,41 @@ TEST_F(ActionHandlersTest, FirmwareReloadAsksByKindAndNeedsALibrary)
                       .arg(QString::fromLatin1(row.kindName))
                       .toStdString());
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace app_testing;
+
+class ApplicationHooksTest : public AppProjectTest
+{ };
+
+TEST_F(ApplicationHooksTest, ConfigureRootNodesReachesTheRefreshHook)
+{
+    auto &store = app().engine().toolSet->topologyCorrectionsTool->rootNodeConfigurationCorrections();
+    store.setExpectedSubFixture(5, 1, PanelKey);
+    store.setDiscoveredSubFixture(5, 1, RootKey);
+    store.setRootNodeDiscovered(5);
+    store.updateActions();
+    RootNodeConfigurationCorrections::configureRootNodesAction()->trigger();
+    EXPECT_TRUE(app().calls.contains(QStringLiteral("refreshPanels 5"))) << app().calls.join(", ").toStdString();
+    store.clear();
+    NotificationController::clearAll();
+}
+
+TEST_F(ApplicationHooksTest, TheActionManagersMirelActionsReachTheSlots)
+{
+    app().enableProjectActions();
+    app().enableProjectActions();
+    headless().scriptAnswer(QMessageBox::Ok);
+    ActionManager::instance()->action(ActionManager::CommitMirelAdjustments)->trigger();
+    EXPECT_EQ(app().calls, QStringList{QStringLiteral("finaliseMirelAdjustments 1")}) << "connected once";
+    app().calls.clear();
+    ActionManager::instance()->action(ActionManager::CopyMirelSettings)->trigger();
+    EXPECT_EQ(app().calls, QStringList{QStringLiteral("getMirelParameterData")});
+    app().disableProjectActions();
 }
 
 } // namespace
