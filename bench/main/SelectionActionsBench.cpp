@@ -65,7 +65,7 @@ void BM_SelectionChange2200Fixtures(benchmark::State &state)
     auto *app = ManagementApp::instance();
     auto *selection = ZentavoSelectionManager::instance();
     Bitvector all(FixtureCount);
-    all.set();
+    all.Base::set();
     selection->selectFixtures(all, SelectionManager::Clear | SelectionManager::Select);
     IdChangeSet deselected;
     IdChangeSet selected;
@@ -77,7 +77,7 @@ BENCHMARK(BM_SelectionChange2200Fixtures)->Unit(benchmark::kMicrosecond)->UseRea
 void BM_Walk2200Bits(benchmark::State &state)
 {
     Bitvector all(FixtureCount);
-    all.set();
+    all.Base::set();
     for (auto _ : state) {
         quint64 sum = 0;
         for (const quint32 id : all)
