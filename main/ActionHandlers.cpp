@@ -155,20 +155,14 @@ bool ManagementApp::confirmCloseProject()
 
 bool ManagementApp::confirmFormatInternalStorage()
 {
-    if (m_currentProject)
-        return false;
-    if (!confirmStorageAction(tr("Format Internal Storage"), formatInternalStorageAction))
-        return false;
-    return formatInternalStorage();
+    return !m_currentProject && confirmStorageAction(tr("Format Internal Storage"), formatInternalStorageAction) &&
+        formatInternalStorage();
 }
 
 bool ManagementApp::confirmRestoreFactorySettings()
 {
-    if (m_currentProject)
-        return false;
-    if (!confirmStorageAction(tr("Restore Factory Settings"), restoreFactorySettingsAction))
-        return false;
-    return restoreFactorySettings();
+    return !m_currentProject && confirmStorageAction(tr("Restore Factory Settings"), restoreFactorySettingsAction) &&
+        restoreFactorySettings();
 }
 
 bool ManagementApp::reloadFirmware(Bitvector panelIds)
