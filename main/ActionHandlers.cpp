@@ -2,8 +2,9 @@
 // restoring the factory settings, reloading firmware) and the handlers of the application actions
 // of the selection.
 
-#include "main/ManagementApp.h"
+#include "main/ActionHandlers.h"
 
+#include "main/ManagementApp.h"
 #include "main/UserInterface.h"
 
 #include "appengine/actions/ActionManager.h"
@@ -165,6 +166,31 @@ bool ManagementApp::confirmRestoreFactorySettings()
         restoreFactorySettings();
 }
 
+QStringList dropPanelsWithoutFirmware(Bitvector &panelIds, const FirmwareLookups &lookups)
+{
+    QStringList missing;
+    for (const quint32 panelId : Bitvector(panelIds)) {
+        Archive::ConstObjectPtr object;
+        try {
+            object = Archive::getObject(PANEL_ARRAY_ID, panelId);
+        } catch (const Archive::archive_exception &) {
+            // No project database: no panel.
+        }
+        const auto *panel = object.as<Panel>();
+        if (!panel) {
+            panelIds.reset(panelId);
+            continue;
+        }
+        const FixtureTemplate *fixtureTemplate = lookups.findTemplate ? lookups.findTemplate(panel->key) : nullptr;
+        if (fixtureTemplate && !isMakersOwnKey(panel->key) &&
+            !(lookups.inLoadedPack && lookups.inLoadedPack(panel->key))) {
+            missing << fixtureTemplate->name;
+            panelIds.reset(panelId);
+        }
+    }
+    return missing;
+}
+
 bool ManagementApp::reloadFirmware(Bitvector panelIds)
 {
     int kind = -1;
@@ -190,23 +216,12 @@ bool ManagementApp::reloadFirmware(Bitvector panelIds)
         return false;
     }
 
-    QStringList missing;
-    for (const quint32 panelId : Bitvector(panelIds)) {
-        Archive::ConstObjectPtr object;
-        try {
-            object = Archive::getObject(PANEL_ARRAY_ID, panelId);
-        } catch (const Archive::archive_exception &) { }
-        const auto *panel = object.as<Panel>();
-        if (!panel) {
-            panelIds.reset(panelId);
-            continue;
-        }
-        const FixtureTemplate *fixtureTemplate = library->findFixtureTemplate(panel->key);
-        if (fixtureTemplate && library->packsContainingFixture(panel->key).empty() && !isMakersOwnKey(panel->key)) {
-            missing << fixtureTemplate->name;
-            panelIds.reset(panelId);
-        }
-    }
+    FirmwareLookups lookups;
+    lookups.findTemplate = [library](const FixTemplateKey &key) { return library->findFixtureTemplate(key); };
+    lookups.inLoadedPack = [library](const FixTemplateKey &key) {
+        return !library->packsContainingFixture(key).empty();
+    };
+    const QStringList missing = dropPanelsWithoutFirmware(panelIds, lookups);
     reloadFirmwareOf(panelIds);
     if (!missing.isEmpty())
         ui.showBox(UserInterface::BoxKind::Warning, failedTitle,

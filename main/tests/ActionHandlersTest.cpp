@@ -1,5 +1,7 @@
 #include "main/tests/AppTesting.h"
 
+#include "main/ActionHandlers.h"
+
 #include "appengine/actions/ActionManager.h"
 #include "appengine/engine/ToolSet.h"
 #include "appengine/notifications/NotificationController.h"
@@ -132,6 +134,37 @@ TEST_F(ActionHandlersTest, FirmwareReloadAsksByKindAndNeedsALibrary)
                       .arg(QString::fromLatin1(row.kindName))
                       .toStdString());
     }
+}
+
+TEST_F(ActionHandlersTest, PanelsWithoutFirmwareAreDroppedAndNamed)
+{
+    addPanels();
+    constexpr FixTemplateKey SorelKey{7, 255, 812};
+    constexpr FixTemplateKey UnknownKey{9, 9, 0x1A2};
+    addObject(PANEL_ARRAY_ID, std::make_unique<Panel>(NodeAddress(0x0A00040000), SorelKey), 3);
+    addObject(PANEL_ARRAY_ID, std::make_unique<Panel>(NodeAddress(0x0A00050000), UnknownKey), 4);
+    FixtureTemplate panelTemplate;
+    panelTemplate.name = QStringLiteral("Panel A");
+    FixtureTemplate rootTemplate;
+    rootTemplate.name = QStringLiteral("Root");
+    FixtureTemplate sorelTemplate;
+    sorelTemplate.name = QStringLiteral("Sorel");
+    FirmwareLookups lookups;
+    lookups.findTemplate = [&](const FixTemplateKey &key) -> const FixtureTemplate * {
+        if (key == PanelKey)
+            return &panelTemplate;
+        if (key == RootKey)
+            return &rootTemplate;
+        return key == SorelKey ? &sorelTemplate : nullptr;
+    };
+    lookups.inLoadedPack = [](const FixTemplateKey &key) { return key == RootKey; };
+
+    // 9 has no panel; 0 and 1 have a template in no loaded pack; 2 is in a pack; 3 is the maker's
+    // distribution box; 4's template is unknown.
+    Bitvector panels = bits(2048, {0, 1, 2, 3, 4, 9});
+    const QStringList missing = dropPanelsWithoutFirmware(panels, lookups);
+    EXPECT_EQ(missing, (QStringList{QStringLiteral("Panel A"), QStringLiteral("Panel A")}));
+    EXPECT_EQ(idsText(panels), "2,3,4");
 }
 
 } // namespace
