@@ -1,11 +1,16 @@
 #include "main/tests/AppTesting.h"
 
 #include "appengine/engine/ToolSet.h"
+#include "appengine/layers/LayerCache.h"
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/state/StateMachine.h"
 #include "main/MirelModeControl.h"
+#include "main/PanelParameterHooks.h"
+#include "topology/PanelTopology.h"
+#include "zentavo_objects/Layer.h"
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/MirelModeState.h"
+#include "zentavo_objects/Panel.h"
 #include "zentavo_objects/VideoModeState.h"
 
 #include <QClipboard>
@@ -123,6 +128,60 @@ TEST_F(MirelModeControlTest, EnterAndFinishWithTheQuestion)
     EXPECT_TRUE(headless().boxes().empty());
     EXPECT_FALSE(mirelState().modeActive);
     EXPECT_FALSE(inMirelState());
+}
+
+// Records the single-parameter writes.
+class WriteRecorder : public PanelParameterHooks
+{
+public:
+    void writePanelParameter(const std::set<quint64> &nodes, const PID &pid, const QByteArray &value, bool) override
+    {
+        std::string text = std::to_string(pid.id) + " " + value.toHex().toStdString() + " to";
+        for (quint64 node : nodes)
+            text += " " + QString::number(node >> 16, 16).toStdString();
+        writes.push_back(text);
+    }
+    std::vector<std::string> writes;
+};
+
+TEST_F(MirelModeControlTest, EnteringSwitchesOffTheDisplayOfVisibleKnownPanels)
+{
+    // Fixtures 3 (no panel) and 5 (associated, panel known) on a visible layer; 7 on a hidden one.
+    auto visible = std::make_unique<Layer>();
+    auto hidden = std::make_unique<Layer>();
+    hidden->visible = false;
+    addObject(LAYER_ARRAY_ID, std::move(visible), 0);
+    addObject(LAYER_ARRAY_ID, std::move(hidden), 1);
+    commit([] {
+        for (const auto &[fixtureId, layerId] : {std::pair<quint32, quint32>{3, 0}, {5, 0}, {7, 1}})
+            Archive::editObject(FIXTURE_ARRAY_ID, fixtureId).as<Fixture>()->layerId = layerId;
+    });
+    addObject(PANEL_ARRAY_ID, std::make_unique<Panel>(NodeAddress(AssociatedNode), PanelKey), 0);
+    PanelTopology &topology = *app().engine().panelTopology;
+    topology.addDevice(*Archive::getObject(PANEL_ARRAY_ID, 0).as<Panel>());
+    LayerCache::instance()->reload();
+    WriteRecorder recorder;
+    PanelParameterHooks::install(&recorder);
+
+    app().enterMirelMode();
+    EXPECT_EQ(recorder.writes, std::vector<std::string>{"25 00 to 1020304"});
+    EXPECT_TRUE(mirelState().modeActive);
+
+    // No visible fixture known to the topology: nothing written, the mode still entered.
+    finishMirel();
+    recorder.writes.clear();
+    topology.reset();
+    app().enterMirelMode();
+    EXPECT_TRUE(recorder.writes.empty());
+    EXPECT_TRUE(mirelState().modeActive);
+    EXPECT_TRUE(inMirelState());
+
+    PanelParameterHooks::install(nullptr);
+    LayerCache::instance()->clear();
+    commit([] {
+        for (Archive::ObjectId layerId : {0u, 1u})
+            Archive::removeObject(LAYER_ARRAY_ID, Archive::getObject(LAYER_ARRAY_ID, layerId));
+    });
 }
 
 TEST_F(MirelModeControlTest, TheOverflowNoticeFollowsEntryAndFinish)
