@@ -279,7 +279,7 @@ void SpectrelTool::setTestPattern(TestPatternType type, bool on)
 {
     if (type == TestPatternType(0))
         on = false;
-    const bool committed = Archive::runEditTransaction([&] {
+    Archive::runEditTransaction([&] {
         const auto current = committedObject<VideoModeState>(videoModeStateRef);
         if (!current)
             return false;
@@ -296,8 +296,7 @@ void SpectrelTool::setTestPattern(TestPatternType type, bool on)
         return true;
     });
     // The click flipped the action; an unchanged selection and mode bring no refresh of their
-    // own, so the actions follow the object now.
-    Q_UNUSED(committed);
+    // own, so the actions follow the object now, whether or not the edit committed.
     resyncOutputActions();
 }
 
