@@ -50,6 +50,8 @@ RootNodeConfigurationCorrections::RootNodeConfigurationCorrections()
 {
     m_updateTimer.setInterval(UpdateDelayMs);
     m_updateTimer.setSingleShot(true);
+    // Precise, so that the update follows the burst's first change by the full delay and no less.
+    m_updateTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_updateTimer, &QTimer::timeout, this, &RootNodeConfigurationCorrections::updateActions);
     if (!s_configureRootNodesAction) {
         s_configureRootNodesAction = new QAction(this);
