@@ -50,43 +50,29 @@ void ManagementApp::connectMirelModeToSpectrel()
     connect(spectrelOff, &QState::exited, server, [server] { server->setZebraEnabled(true); });
 }
 
-void ManagementApp::connectByName(QObject *sender, const char *signal, const char *slot)
-{
-    // SLOT() prefixes the signature with the method code.
-    const QByteArray signature = QMetaObject::normalizedSignature(slot + 1);
-    if (metaObject()->indexOfSlot(signature.constData()) < 0) {
-        logMessage(LogPriorities::Info, "Application: nothing handles %s yet", signature.constData());
-        return;
-    }
-    connect(sender, signal, this, slot);
-}
-
 void ManagementApp::connectApplicationActions()
 {
-    const struct
-    {
-        int id;
-        const char *slot;
-    } actions[] = {
-        {ActionManager::CommitMirelAdjustments, SLOT(commitMirelMode())},
-        {ActionManager::DiscardMirelAdjustments, SLOT(discardMirelMode())},
-        {ActionManager::GroupFixtures, SLOT(groupSelection())},
-        {ActionManager::Ungroup, SLOT(ungroupSelection())},
-        {ActionManager::RemoveFromGroup, SLOT(removeSelectionFromGroup())},
-        {ActionManager::SendToBack, SLOT(sendSelectionToBack())},
-        {ActionManager::Disassociate, SLOT(disassociateSelection())},
-        {ActionManager::CopyMirelSettings, SLOT(copyMirel())},
-        {ActionManager::PasteMirelSettings, SLOT(pasteMirel())},
-        {ActionManager::ExportMirelSettings, SLOT(exportMirel())},
-        {ActionManager::ImportMirelSettings, SLOT(importMirel())},
+    const std::pair<int, void (ManagementApp::*)()> actions[] = {
+        {ActionManager::CommitMirelAdjustments, &ManagementApp::commitMirelMode},
+        {ActionManager::DiscardMirelAdjustments, &ManagementApp::discardMirelMode},
+        {ActionManager::GroupFixtures, &ManagementApp::groupSelection},
+        {ActionManager::Ungroup, &ManagementApp::ungroupSelection},
+        {ActionManager::RemoveFromGroup, &ManagementApp::removeSelectionFromGroup},
+        {ActionManager::SendToBack, &ManagementApp::sendSelectionToBack},
+        {ActionManager::Disassociate, &ManagementApp::disassociateSelection},
+        {ActionManager::CopyMirelSettings, &ManagementApp::copyMirel},
+        {ActionManager::PasteMirelSettings, &ManagementApp::pasteMirel},
+        {ActionManager::ExportMirelSettings, &ManagementApp::exportMirel},
+        {ActionManager::ImportMirelSettings, &ManagementApp::importMirel},
     };
     ActionManager *manager = ActionManager::instance();
-    for (const auto &action : actions) {
-        if (QAction *managed = manager->action(action.id))
-            connectByName(managed, SIGNAL(triggered()), action.slot);
+    for (const auto &[id, handler] : actions) {
+        if (QAction *managed = manager->action(id))
+            connect(managed, &QAction::triggered, this, handler);
     }
-    connectByName(manager, SIGNAL(setLayerOfSelectedFixturesTriggered(int)), SLOT(setLayerOfSelectedFixtures(int)));
-    connectByName(manager, SIGNAL(addToGroupTriggered(QAction *)), SLOT(addSelectionToGroup(QAction *)));
+    connect(manager, &ActionManager::setLayerOfSelectedFixturesTriggered, this,
+            &ManagementApp::setLayerOfSelectedFixtures);
+    connect(manager, &ActionManager::addToGroupTriggered, this, &ManagementApp::addSelectionToGroup);
 }
 
 void ManagementApp::startArchiveReplication()

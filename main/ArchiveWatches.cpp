@@ -352,7 +352,7 @@ void ManagementApp::onFixtureArrayChange(const Archive::ArrayChangeSignal &signa
     ArchiveWatchesDetail::tell("ZentavoSelectionManager::handleFixtureArrayChange", selection,
                                [&](ZentavoSelectionManager &manager) { manager.handleFixtureArrayChange(changes); });
     if (selection && selection->selection(ZentavoSelectionManager::Fixtures).any())
-        computeCommonGroup();
+        updateCommonGroup();
     ArchiveWatchesDetail::tell("LayerCache::handleFixtureArrayChange", LayerCache::instance(),
                                [&](LayerCache &cache) { cache.handleFixtureArrayChange(changes); });
     EngineMembers::forward("NetworkLoadCalculator::onFixtureArrayChange", m_engine.networkLoadCalculator,

@@ -70,21 +70,6 @@ void ManagementApp::executeAndDispose(std::unique_ptr<ArchiveCommand> command)
     executeCommand(command);
 }
 
-void ManagementApp::computeCommonGroup()
-{
-    m_commonGroup.reset();
-    auto *selection = ZentavoSelectionManager::instance();
-    if (!selection)
-        return;
-    quint32 groupId = Archive::INVALID_OBJECT;
-    try {
-        if (commonGroupOf(selection->selection(ZentavoSelectionManager::Fixtures), groupId))
-            m_commonGroup = qint32(groupId);
-    } catch (const Archive::archive_exception &) {
-        // No project to read: no common group.
-    }
-}
-
 Bitvector ManagementApp::fixturesOfSelection() const
 {
     auto *selection = ZentavoSelectionManager::instance();
@@ -211,11 +196,12 @@ void ManagementApp::deleteSelection()
 
 void ManagementApp::saveLog()
 {
-    const QString path =
+    const UserInterface::FileChoice choice =
         UserInterface::instance().getSaveFileName(tr("Save log"), tr("CSV files"), QStringLiteral("csv"),
                                                   QStringLiteral("log.csv"), QStringLiteral("File/LastLog"));
-    if (path.isEmpty())
+    if (choice.status != 0 || choice.path.isEmpty())
         return;
+    const QString path = choice.path;
     // The old file is replaced only once the whole log is on disk: a full disk or a failed write
     // leaves it as it was.
     QSaveFile file(path);

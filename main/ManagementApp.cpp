@@ -229,7 +229,7 @@ bool ManagementApp::event(QEvent *event)
     } else if (type == ObjectCreatedEvent::eventType()) {
         handleObjectCreated(*static_cast<ObjectCreatedEvent *>(event));
     } else if (type == ObjectRemovedEvent::eventType()) {
-        // Taken here; the selection's removal handling joins with the selection-dependent actions.
+        handleObjectRemovedEvent(*static_cast<ObjectRemovedEvent *>(event));
     } else if (type == PresetRecordedEvent::eventType()) {
         handlePresetRecorded(*static_cast<PresetRecordedEvent *>(event));
     } else if (type == PresetAppliedEvent::eventType()) {
@@ -386,8 +386,7 @@ bool ManagementApp::initialise(ProgressReporter &progress)
 
     auto *selection = ZentavoSelectionManager::createInstance(m_engine.toolSet->propertyWidgetList.get(),
                                                               m_engine.panelTopology.get());
-    connectByName(selection, SIGNAL(selectionChanged(IdChangeSet, IdChangeSet)),
-                  SLOT(handleSelectionChange(IdChangeSet, IdChangeSet)));
+    connect(selection, &SelectionManager::selectionChanged, this, &ManagementApp::handleSelectionChange);
     connect(LayerCache::instance(), &LayerCache::visibleFixturesChanged, selection,
             [selection](const Bitvector &, const Bitvector &deselect) {
                 selection->selectFixtures(deselect, SelectionManager::Deselect);
@@ -712,6 +711,7 @@ void ManagementApp::createActions()
     connect(shutdownAction, &QAction::triggered, this, [this] { requestShutdown(true); });
     connect(mirelAction, &QAction::triggered, this, [this] { beginMirelMode(true); });
     connect(calvioProfilesAction, &QAction::triggered, this, &ManagementApp::spawnCalvioProfilesUploadDialog);
+    connectActionHandlers();
 }
 
 void ManagementApp::retranslateActions()

@@ -15,6 +15,7 @@
 // events); the database commit callback queues its call to the main thread and never waits.
 
 #include "appengine/engine/ZentavoAppEngine.h"
+#include "appengine/selection/IdChangeSet.h"
 #include "archive/ArchiveTypes.h"
 #include "archive/ArrayChangeSignal.h"
 #include "archive/DatabaseCallbacks.h"
@@ -71,6 +72,8 @@ class ArrayTransponder;
 class ObjectTransponder;
 } // namespace Archive
 class LiveControlLibrary;
+class Bitvector;
+class ObjectRemovedEvent;
 
 namespace Calvio {
 class OperationDelegate;
@@ -292,9 +295,6 @@ public:
 private:
     void connectMirelModeToSpectrel();
     void connectApplicationActions();
-    // Connects the signal to the slot of that signature of this object when the object has one;
-    // otherwise logs that nothing handles the signal yet.
-    void connectByName(QObject *sender, const char *signal, const char *slot);
     void startArchiveReplication();
     void stopArchiveReplication();
     void createLaunchProgressHandler();
@@ -321,10 +321,6 @@ public:
     // by a complete new one.
     void saveLog();
 
-    // Whether every selected fixture shares one group id (-1: none of them is grouped), and that
-    // id; empty when no fixture is selected. Computed from the selection on request.
-    std::optional<qint32> commonGroup() const { return m_commonGroup; }
-    void computeCommonGroup();
 
     // The snapshot consumer that takes VideoSnapshotState changes; not owned, may be null.
     void setVideoSnapshotHandler(VideoSnapshotHandler *handler) { m_videoSnapshotHandler = handler; }
@@ -548,4 +544,78 @@ public:
 
 private:
     std::unique_ptr<ConfiguredFixtureReceivers> m_configuredFixtureReceivers;
+    // Selection-dependent actions, Mirel mode control, confirmations and action handlers.
+public:
+    // The common group of the selected fixtures: set when they all share one (its id, -1 when
+    // none of them is grouped), empty when they differ or none is selected.
+    std::optional<qint32> commonGroup() const { return m_commonGroup; }
+    void updateCommonGroup();
+    // The enabled states of the selection actions from the selection's kind and content.
+    void updateSelectionActions();
+    // A project was opened and activated (or a remote client disconnected), or closed (or a
+    // remote client connected).
+    void enableProjectActions();
+    void disableProjectActions();
+    // Deselects what a command is about to remove, in one selection change.
+    void handleObjectRemovedEvent(const ObjectRemovedEvent &event);
+    // True when the fixture library holds a template; otherwise offers to import packs and
+    // returns false.
+    static bool ensureFixturesAvailable();
+    void selectGroupedFixtures();
+    void selectString();
+    void addSubFixtures();
+
+    // Ends Mirel mode, asking the question first unless it is empty; Cancel changes nothing.
+    void finishMirelMode(bool commit, const QString &question);
+    // Shows the image-overflow notice when the mode is on and the image overflowed, else removes it.
+    void refreshMirelStateNotification(bool modeOn);
+    // Switches the adjustment image, suspending live control while it is on.
+    void setMirelVideoEnabled(bool on);
+    // Completes an export with the delivered data.
+    static void exportMirelData(const QByteArray &data);
+    static const QUuid &mirelStateNotificationId();
+    // Mirel settings files above this size hold no settings block and are refused.
+    static constexpr qint64 MaxMirelFileBytes = 4 * 1024 * 1024;
+
+    // The application-level confirmations; each true when confirmed (and done).
+    bool confirmCloseProject();
+    bool confirmFormatInternalStorage();
+    bool confirmRestoreFactorySettings();
+    // Asks, checks the firmware of the panels (array 6 ids) and hands those with firmware to
+    // reloadFirmwareOf; true when any panel was handed on.
+    bool reloadFirmware(Bitvector panelIds);
+    void selectFixturesWithSameType();
+
+    // Hooks of these shares (the processor-side application overrides them).
+    virtual void refreshPanels(const Bitvector &fixtureIds) { Q_UNUSED(fixtureIds); }
+    virtual void finaliseMirelAdjustments(bool commit) { Q_UNUSED(commit); }
+    virtual void getMirelParameterData(std::function<void(const QByteArray &)> completion) = 0;
+    virtual void pasteMirelParameters(const QByteArray &data) = 0;
+    virtual void reloadFirmwareOf(const Bitvector &panelIds) = 0;
+    virtual bool formatInternalStorage() { return false; }
+    virtual bool restoreFactorySettings() { return false; }
+
+public slots:
+    void handleSelectionChange(const IdChangeSet &deselected, const IdChangeSet &selected);
+    void enterMirelMode();
+    void commitMirelMode();
+    void discardMirelMode();
+    void copyMirel();
+    void pasteMirel();
+    void exportMirel();
+    void importMirel();
+
+signals:
+    // The opposite of the adjustment image's state, for the Mirel tool bar's video button.
+    void pressMirelVideoButton(bool checked);
+
+private:
+    // Connects the handlers of the application actions of these shares; once, from createActions.
+    void connectActionHandlers();
+    // The one selected fixture or panel, as {array id, object id}; empty otherwise.
+    std::optional<std::pair<Archive::ArrayId, Archive::ObjectId>> currentSelectionObject() const;
+    void writeMirelModeActive(bool active);
+
+    // Between enableProjectActions and disableProjectActions.
+    bool m_projectActionsEnabled = false;
 };

@@ -142,24 +142,38 @@ int HeadlessUserInterface::messageBox(BoxKind kind, const QString &title, const 
                                        QMessageBox::StandardButton(defaultButton));
 }
 
+int HeadlessUserInterface::showMessageBox(const MessageBoxRequest &request)
+{
+    m_messageBoxes.push_back(request);
+    record(QStringLiteral("message box %1: %2").arg(request.title, request.text));
+    if (m_boxButtons.empty())
+        return request.buttons.empty() ? -1 : 0;
+    const int index = m_boxButtons.front();
+    m_boxButtons.pop_front();
+    return index;
+}
+
+UserInterface::FileChoice HeadlessUserInterface::getSaveFileName(const QString &caption, const QString &,
+                                                                 const QString &, const QString &proposedName,
+                                                                 const QString &)
+{
+    record(QStringLiteral("save dialog %1 %2").arg(caption, proposedName));
+    if (m_fileChoices.empty())
+        return {};
+    const FileChoice choice = m_fileChoices.front();
+    m_fileChoices.pop_front();
+    return choice;
+}
+
 void HeadlessUserInterface::clear()
 {
     m_events.clear();
     m_boxes.clear();
     m_answers.clear();
-    m_savePaths.clear();
     m_fileNames.clear();
-}
-
-QString HeadlessUserInterface::getSaveFileName(const QString &caption, const QString &, const QString &,
-                                               const QString &proposedName, const QString &)
-{
-    record(QStringLiteral("save dialog %1 %2").arg(caption, proposedName));
-    if (m_savePaths.empty())
-        return QString();
-    const QString path = m_savePaths.front();
-    m_savePaths.pop_front();
-    return path;
+    m_messageBoxes.clear();
+    m_boxButtons.clear();
+    m_fileChoices.clear();
 }
 
 QString HeadlessUserInterface::chooseOpenFileName(const QString &caption, const QString &, const QString &)

@@ -7,6 +7,8 @@
 //
 // Main thread only.
 
+#include <QIcon>
+#include <QPixmap>
 #include <QString>
 #include <QtGlobal>
 
@@ -79,17 +81,47 @@ public:
     // Every message box of the program (the engine's boxes, the snapshot messages): the clicked
     // standard button of the mask (QMessageBox::StandardButton values).
     virtual int messageBox(BoxKind kind, const QString &title, const QString &text, int buttons, int defaultButton) = 0;
-    // The application's save dialog on the main window: caption, filter description, extension
-    // (without the dot), proposed file name and the settings key of the last folder. The chosen
-    // path (extension appended, overwrite confirmed), or a null string when cancelled.
-    virtual QString getSaveFileName(const QString &caption, const QString &filterDescription, const QString &extension,
-                                    const QString &proposedName, const QString &settingsKey) = 0;
     // The open-file dialog on the main window: the caption, a name filter ("*.zvb") and the
     // settings key of the remembered folder. The chosen path, or a null string when cancelled.
     virtual QString chooseOpenFileName(const QString &caption, const QString &filter, const QString &settingsKey) = 0;
     // The canvas's share of a configured-fixture change: the differences of the first and the
     // second fixture map. Nothing without a canvas (headless).
     virtual void configuredFixturesChanged(const ConfiguredFixturesChangeSet &, const ConfiguredFixturesChangeSet &) { }
+    // The confirmations' boxes and the fixture library page.
+    struct BoxButton
+    {
+        QString text; // a custom button's text; empty for a standard button
+        int role = 0; // QMessageBox::ButtonRole of a custom button
+        int standardButton = 0; // QMessageBox::StandardButton, 0 for a custom button
+        QIcon icon;
+    };
+    struct MessageBoxRequest
+    {
+        QString title;
+        QString text;
+        QString informativeText;
+        QPixmap icon; // null: none
+        std::vector<BoxButton> buttons;
+    };
+    // What a file dialog chose: status 0 with the path, else cancelled (1), overwrite refused (2)
+    // or the old file not removable (3).
+    struct FileChoice
+    {
+        QString path;
+        int status = 1;
+    };
+    // A modal box with the buttons in order, on the main window; the index of the clicked button,
+    // -1 when it was closed without one.
+    virtual int showMessageBox(const MessageBoxRequest &request) = 0;
+    // The main window's "Fixture Firmware" action, which opens the fixture library page; null
+    // without a window.
+    virtual QAction *fixtureFirmwareAction() const = 0;
+    // The application's save dialog on the main window: the caption, "<description>
+    // (*.<extension>)", the proposed file name and the remembered folder under the settings key.
+    // The chosen path (extension appended, overwrite confirmed) with status 0, else the status.
+    virtual FileChoice getSaveFileName(const QString &caption, const QString &filterDescription,
+                                       const QString &extension, const QString &proposedName,
+                                       const QString &settingsKey) = 0;
 };
 
 // Logs every page and box at priority 134 as "Interface: <what>" and records them; a question is
@@ -129,6 +161,14 @@ public:
     // Records "open file <caption>" and answers the next scripted file name, else a null string.
     QString chooseOpenFileName(const QString &caption, const QString &filter, const QString &settingsKey) override;
     void scriptFileName(const QString &path) { m_fileNames.push_back(path); }
+    // Recorded as "message box <title>: <text>"; answered by the next scripted button index, else
+    // by the first button.
+    int showMessageBox(const MessageBoxRequest &request) override;
+    QAction *fixtureFirmwareAction() const override { return nullptr; }
+    // Recorded as "save dialog <caption> <proposed name>"; answered by the next scripted choice,
+    // else cancelled.
+    FileChoice getSaveFileName(const QString &caption, const QString &filterDescription, const QString &extension,
+                               const QString &proposedName, const QString &settingsKey) override;
 
     // What was shown, in order: "create main window", "show main window", "progress page",
     // "hide progress page", "delete progress page", "start page", "project page", "box <title>:
@@ -138,6 +178,9 @@ public:
     const std::vector<Box> &boxes() const { return m_boxes; }
     void clear();
     void scriptAnswer(int button) { m_answers.push_back(button); }
+    const std::vector<MessageBoxRequest> &messageBoxes() const { return m_messageBoxes; }
+    void scriptBoxButton(int index) { m_boxButtons.push_back(index); }
+    void scriptFileChoice(const FileChoice &choice) { m_fileChoices.push_back(choice); }
 
     ZentavoAppEngine *engine() const { return m_engine; }
     quint32 hardwareErrorCode() const { return m_hardwareErrorCode; }
@@ -150,18 +193,11 @@ private:
     std::vector<Box> m_boxes;
     std::deque<int> m_answers;
     std::deque<QString> m_fileNames;
+    std::vector<MessageBoxRequest> m_messageBoxes;
+    std::deque<int> m_boxButtons;
+    std::deque<FileChoice> m_fileChoices;
     ZentavoAppEngine *m_engine = nullptr;
     quint32 m_hardwareErrorCode = 0;
     bool m_mainWindow = false;
     bool m_progressShown = false;
-
-public:
-    // Records "save dialog <caption> <proposed name>" and answers the next scripted path, else a
-    // null string (cancelled).
-    QString getSaveFileName(const QString &caption, const QString &filterDescription, const QString &extension,
-                            const QString &proposedName, const QString &settingsKey) override;
-    void scriptSavePath(const QString &path) { m_savePaths.push_back(path); }
-
-private:
-    std::deque<QString> m_savePaths;
 };

@@ -93,10 +93,9 @@ void ToolSet::initialise(ZentavoAppEngine &engine)
 void ToolSet::projectOpened(ZentavoAppEngine &)
 {
     // The Calvio profile models join here once their panels provide them (they may be absent).
-    if (topologyCorrectionsTool && topologyCorrectionsTool->checkTimerId == -1) {
-        EngineTrace::note("FixtureTopologyCorrectionsTool::startTimer");
-        topologyCorrectionsTool->checkTimerId = topologyCorrectionsTool->startTimer(1000, Qt::CoarseTimer);
-    }
+    forward("SpectrelTool::projectLoaded", spectrelTool, [](auto &tool) { tool.projectLoaded(); });
+    forward("FixtureTopologyCorrectionsTool::scheduleCheck", topologyCorrectionsTool,
+            [](auto &tool) { tool.scheduleCheck(); });
 }
 
 void ToolSet::projectClosed()
@@ -111,9 +110,9 @@ void ToolSet::projectClosed()
     forward("CanvasScene::projectClosed", canvasScene, [](auto &tool) { tool.projectClosed(); });
     forward("CanvasActiveArea::projectClosed", canvasActiveArea, [](auto &tool) { tool.projectClosed(); });
     forward("FixturePainter::projectClosed", fixturePainter, [](auto &tool) { tool.projectClosed(); });
-    forward("SpectrelTool::projectClosed", spectrelTool, [](auto &tool) { tool.projectClosed(); });
-    forward("FixtureTopologyCorrectionsTool::projectClosed", topologyCorrectionsTool,
-            [](auto &tool) { tool.projectClosed(); });
+    forward("SpectrelTool::releaseProject", spectrelTool, [](auto &tool) { tool.releaseProject(); });
+    forward("FixtureTopologyCorrectionsTool::clearCorrections", topologyCorrectionsTool,
+            [](auto &tool) { tool.clearCorrections(); });
 }
 
 void ToolSet::retranslate()

@@ -198,7 +198,7 @@ TEST_F(EngineRecordTest, InitialiseBuildsTheObjectsInOrderAndTheToolSetLast)
     EXPECT_EQ(ToolSet::acceleratedAssociationAction, tools.acceleratedAssociationTool.get());
     EXPECT_FALSE(tools.profiledTypes);
     EXPECT_FALSE(tools.availableProfiles);
-    EXPECT_EQ(tools.topologyCorrectionsTool->checkTimerId, -1);
+    EXPECT_EQ(tools.topologyCorrectionsTool->checkTimerId(), -1);
 
     engine.retranslate();
     EXPECT_EQ(trace.take(), joined({{"ToolSet::retranslate"}, toolSetRetranslation}))
@@ -335,13 +335,13 @@ TEST_F(EngineRecordTest, ProjectOpenedAndClosedInOrderWithTheCorrectionsTimerSta
     engine.projectOpened();
     EXPECT_EQ(trace.take(),
               (Steps{"LomexMacRemapper::rebuildIndex", "ToolSet::projectOpened",
-                     "FixtureTopologyCorrectionsTool::startTimer"}));
-    const int timerId = engine.toolSet->topologyCorrectionsTool->checkTimerId;
+                     "SpectrelTool::projectLoaded", "FixtureTopologyCorrectionsTool::scheduleCheck"}));
+    const int timerId = engine.toolSet->topologyCorrectionsTool->checkTimerId();
     EXPECT_GT(timerId, 0);
     engine.projectOpened();
-    EXPECT_EQ(trace.take(), (Steps{"LomexMacRemapper::rebuildIndex", "ToolSet::projectOpened"}))
-        << "a running check timer is left alone";
-    EXPECT_EQ(engine.toolSet->topologyCorrectionsTool->checkTimerId, timerId);
+    EXPECT_EQ(trace.take(), (Steps{"LomexMacRemapper::rebuildIndex", "ToolSet::projectOpened",
+                             "SpectrelTool::projectLoaded", "FixtureTopologyCorrectionsTool::scheduleCheck"}));
+    EXPECT_EQ(engine.toolSet->topologyCorrectionsTool->checkTimerId(), timerId) << "a pending check is not postponed";
 
     engine.presetEditor->setCurrentInputLocked(true);
     engine.projectClosed();
@@ -350,8 +350,8 @@ TEST_F(EngineRecordTest, ProjectOpenedAndClosedInOrderWithTheCorrectionsTimerSta
                      "DorskManager::reset", "LomexMacRemapper::reset", "PanelTopology::reset",
                      "NetworkLoadCalculator::reset", "RedundancyErrorMonitor::reset", "ToolSet::projectClosed",
                      "SupportTracker::reset", "CanvasNavigatorScene::projectClosed", "CanvasScene::projectClosed",
-                     "CanvasActiveArea::projectClosed", "FixturePainter::projectClosed", "SpectrelTool::projectClosed",
-                     "FixtureTopologyCorrectionsTool::projectClosed", "ArriCameraManager::disconnectCamera"}));
+                     "CanvasActiveArea::projectClosed", "FixturePainter::projectClosed", "SpectrelTool::releaseProject",
+                     "FixtureTopologyCorrectionsTool::clearCorrections", "ArriCameraManager::disconnectCamera"}));
     EXPECT_FALSE(engine.presetEditor->isCurrentInputLocked());
 }
 

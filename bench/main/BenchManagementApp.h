@@ -5,6 +5,7 @@
 
 #include "main/ManagementApp.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,9 @@ public:
     void openProjectFile(const QString &) override { }
     void exportProjectFile(const QString &) override { }
     void deleteProjectFile(const QString &) override { }
+    void getMirelParameterData(std::function<void(const QByteArray &)>) override { }
+    void pasteMirelParameters(const QByteArray &) override { }
+    void reloadFirmwareOf(const Bitvector &) override { }
     bool backupOldProject(const QString &, const QString &) override { return true; }
     std::optional<PlatformInfo> platformInfo(bool creating, const NewProjectData *newProject) override
     {

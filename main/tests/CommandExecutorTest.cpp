@@ -195,7 +195,7 @@ TEST_F(CommandExecutorTest, DeletingSelectedFixturesPushesOneEdit)
         selected.set(id);
     selection->selectFixtures(selected, SelectionManager::Clear | SelectionManager::Select);
     // Selected and ungrouped: the common group is "none", which cannot be ungrouped.
-    application.computeCommonGroup();
+    application.updateCommonGroup();
     EXPECT_EQ(application.commonGroup(), std::optional<qint32>(-1));
     application.ungroupSelection();
     EXPECT_EQ(activeStack().count(), 0);
@@ -220,7 +220,7 @@ TEST_F(CommandExecutorTest, TheLogIsSavedWholeOrNotAtAll)
     EXPECT_FALSE(QFile::exists(path));
 
     headless().clear();
-    headless().scriptSavePath(path);
+    headless().scriptFileChoice({path, 0});
     application.saveLog();
     EXPECT_TRUE(headless().boxes().empty());
     QFile written(path);
@@ -231,7 +231,7 @@ TEST_F(CommandExecutorTest, TheLogIsSavedWholeOrNotAtAll)
     // A folder that does not exist: the box names the path.
     headless().clear();
     const QString missing = folder.filePath(QStringLiteral("gone/log.csv"));
-    headless().scriptSavePath(missing);
+    headless().scriptFileChoice({missing, 0});
     application.saveLog();
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Save log: Failed to save log to ") + missing});
 }

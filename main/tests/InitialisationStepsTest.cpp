@@ -4,9 +4,11 @@
 #include "main/tests/TestManagementApp.h"
 
 #include "appengine/actions/ActionManager.h"
+#include "appengine/editing/UndoStack.h"
 #include "appengine/engine/MessageBoxes.h"
 #include "appengine/engine/ToolSet.h"
 #include "appengine/progress/ZentavoProgressHandler.h"
+#include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/state/StateMachine.h"
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
@@ -28,6 +30,7 @@
 #include <QDir>
 #include <QState>
 #include <QTemporaryDir>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -167,17 +170,24 @@ TEST_F(InitialisationStepsTest, MirelModeSwitchesTheSpectrelZebraOffWhileItLasts
     EXPECT_TRUE(server->zebraEnabled());
 }
 
-TEST_F(InitialisationStepsTest, ActionManagerSignalsReachTheHandlersByName)
+TEST_F(InitialisationStepsTest, ActionManagerSignalsReachTheSelectionEdits)
 {
+    Bitvector selected(2200);
+    for (int index = 0; index < 2; ++index)
+        selected.set(addCommitted(FIXTURE_ARRAY_ID, std::make_unique<Fixture>()));
+    auto *selection = ZentavoSelectionManager::instance();
+    selection->selectFixtures(selected, SelectionManager::Clear | SelectionManager::Select);
+    QUndoStack &stack = *app().engine().toolSet->undoStack->activeStack();
+    const int before = stack.count();
+
     ActionManager *manager = ActionManager::instance();
     manager->action(ActionManager::GroupFixtures)->trigger();
+    EXPECT_EQ(stack.count(), before + 1) << "the group action runs groupSelection";
     emit manager->setLayerOfSelectedFixturesTriggered(-1);
-    emit manager->setLayerOfSelectedFixturesTriggered(4);
-    // Without a handler of that name (the test application has none) the action does nothing.
-    manager->action(ActionManager::Ungroup)->trigger();
-    EXPECT_EQ(app().calls,
-              (QStringList{QStringLiteral("groupSelection"), QStringLiteral("setLayerOfSelectedFixtures -1"),
-                           QStringLiteral("setLayerOfSelectedFixtures 4")}));
+    EXPECT_EQ(stack.count(), before + 2) << "the layer signal runs setLayerOfSelectedFixtures";
+
+    selection->clearSelection(ZentavoSelectionManager::NoKind);
+    stack.clear();
 }
 
 TEST_F(InitialisationStepsTest, ConnectedFixturesGetTheMirelCorrectionSwitches)

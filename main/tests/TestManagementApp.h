@@ -7,6 +7,9 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 class TestManagementApp : public ManagementApp
 {
     Q_OBJECT
@@ -82,16 +85,50 @@ public:
     }
     void afterProjectOpened(ProgressReporter *) override { calls << QStringLiteral("afterProjectOpened"); }
     void aboutToCloseProject() override { calls << QStringLiteral("aboutToCloseProject"); }
+    // The hooks of the selection actions, Mirel mode control and confirmations.
+    void refreshPanels(const Bitvector &fixtureIds) override
+    {
+        QStringList ids;
+        for (size_t id = fixtureIds.find_first(); id != Bitvector::npos; id = fixtureIds.find_next(id))
+            ids << QString::number(id);
+        calls << QStringLiteral("refreshPanels ") + ids.join(QLatin1Char(','));
+    }
+    void finaliseMirelAdjustments(bool commit) override
+    {
+        calls << QStringLiteral("finaliseMirelAdjustments %1").arg(commit);
+    }
+    void getMirelParameterData(std::function<void(const QByteArray &)> completion) override
+    {
+        calls << QStringLiteral("getMirelParameterData");
+        mirelCompletion = std::move(completion);
+    }
+    void pasteMirelParameters(const QByteArray &data) override
+    {
+        calls << QStringLiteral("pasteMirelParameters");
+        pastedMirelData.push_back(data);
+    }
+    void reloadFirmwareOf(const Bitvector &panelIds) override
+    {
+        QStringList ids;
+        for (size_t id = panelIds.find_first(); id != Bitvector::npos; id = panelIds.find_next(id))
+            ids << QString::number(id);
+        calls << QStringLiteral("reloadFirmwareOf ") + ids.join(QLatin1Char(','));
+    }
+    bool formatInternalStorage() override
+    {
+        calls << QStringLiteral("formatInternalStorage");
+        return true;
+    }
+    bool restoreFactorySettings() override
+    {
+        calls << QStringLiteral("restoreFactorySettings");
+        return true;
+    }
+    // The last completion handed to getMirelParameterData, and what paste received.
+    std::function<void(const QByteArray &)> mirelCompletion;
+    std::vector<QByteArray> pastedMirelData;
 
     using ManagementApp::retranslate;
-
-public slots:
-    // Two of the handlers that the initialisation wires to the action manager by name.
-    void groupSelection() { calls << QStringLiteral("groupSelection"); }
-    void setLayerOfSelectedFixtures(int layerId)
-    {
-        calls << QStringLiteral("setLayerOfSelectedFixtures %1").arg(layerId);
-    }
 
 public:
     // What platformInfo answers instead of the default, when set.
