@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 class ProgressReporter;
+class ZentavoProgressHandler;
 class PlatformConfiguration;
 class QAction;
 class QObject;
@@ -64,6 +66,19 @@ public:
 
     // Opens the modal Calvio profile upload dialog over the delegate; it deletes itself when closed.
     virtual void openCalvioProfilesUpload(Calvio::OperationDelegate *delegate) = 0;
+
+    // Processor side: the launch and the remote client.
+    // The detail line of the start-up progress page.
+    virtual void setProgressPageDetail(const QString &text) = 0;
+    // The object whose events reach the progress page's event filter (the headless interface has one
+    // stand-in object for its page).
+    virtual QObject *progressPageObject() const = 0;
+    // Shows the processor's progress (the processor progress handler) on the main window.
+    virtual void connectProgressDisplay(ZentavoProgressHandler *handler) = 0;
+    // The initialisation-error page for the hardware error code.
+    virtual void showInitialisationError(quint32 hardwareErrorCode) = 0;
+    // While true the main window shows its remote-control page.
+    virtual void setRemoteControlled(bool remote) = 0;
 };
 
 // Logs every page and box at priority 134 as "Interface: <what>" and records them; a question is
@@ -94,6 +109,14 @@ public:
     void showBox(BoxKind kind, const QString &title, const QString &text) override;
     int question(const QString &title, const QString &text, int buttons, int defaultButton) override;
     void openCalvioProfilesUpload(Calvio::OperationDelegate *delegate) override;
+    // Recorded as "progress detail <text>", "progress display", "initialisation error <code in
+    // hex>" and "remote controlled <0|1>".
+    void setProgressPageDetail(const QString &text) override;
+    QObject *progressPageObject() const override;
+    void connectProgressDisplay(ZentavoProgressHandler *handler) override;
+    void showInitialisationError(quint32 hardwareErrorCode) override;
+    void setRemoteControlled(bool remote) override;
+    bool isRemoteControlled() const { return m_remoteControlled; }
 
     // What was shown, in order: "create main window", "show main window", "progress page",
     // "hide progress page", "delete progress page", "start page", "project page", "box <title>:
@@ -117,4 +140,6 @@ private:
     quint32 m_hardwareErrorCode = 0;
     bool m_mainWindow = false;
     bool m_progressShown = false;
+    bool m_remoteControlled = false;
+    mutable std::unique_ptr<QObject> m_progressPageObject;
 };

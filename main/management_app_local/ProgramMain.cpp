@@ -1,0 +1,23 @@
+// The application program of the unit. With CORVANE_SIMULATED_UNIT set it runs on a simulated
+// unit (hardware/simulation) instead of the hardware.
+#include "management_app_local/ProgramEntry.h"
+
+#include "hardware/simulation/Unit.h"
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QString message;
+    switch (Simulation::installSimulatedUnitFromEnvironment(&message)) {
+    case Simulation::Selection::Invalid:
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        return 2;
+    case Simulation::Selection::Installed:
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        break;
+    case Simulation::Selection::NotSelected:
+        break;
+    }
+    return runProgram(argc, argv);
+}
