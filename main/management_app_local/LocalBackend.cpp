@@ -95,7 +95,7 @@ QTemporaryDir *makeTemporaryFolder(const QString &name)
 
 void logShutdownStep(const char *step)
 {
-    logMessage(LogPriorities::Debug, "Shutdown: %s", step);
+    logMessage(LogPriorities::Info, "Shutdown: %s", step);
 }
 
 } // namespace
@@ -280,6 +280,7 @@ void LocalManagementApp::aboutToCloseProject()
 
 void LocalManagementApp::reconfigureBackend()
 {
+    ++m_backendRestarts;
     if (m_topologyDiscovery)
         m_topologyDiscovery->stop();
     if (m_panelController)
@@ -454,6 +455,12 @@ void LocalManagementApp::shutdownBackend()
 
 void LocalManagementApp::destroyBackendRest()
 {
+    // Deleting the temporary folders removes them from the disk.
+    delete m_importFilesFolder;
+    m_importFilesFolder = nullptr;
+    m_importFolderValid = false;
+    delete m_projectImportExportFolder;
+    m_projectImportExportFolder = nullptr;
     delete m_blockReads;
     m_blockReads = nullptr;
     m_blockTransactions.reset();

@@ -111,8 +111,6 @@ LocalManagementApp::~LocalManagementApp()
     destroyBackendRest();
     m_buttonTimer.stop();
     releaseAutoLoader();
-    delete m_importFilesFolder;
-    delete m_projectImportExportFolder;
     delete m_topologyDiscovery;
     s_takeControlAction = nullptr;
     s_rebootAction = nullptr;

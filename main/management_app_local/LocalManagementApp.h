@@ -144,6 +144,9 @@ public:
     ProgressReporter *backendProgress() const { return m_backendProgress; }
     bool isButtonTimerActive() const { return m_buttonTimer.isActive(); }
     quint32 pendingButtonChanges() const { return m_pendingButtonChanges; }
+    // How often reconfigureBackend has run.
+    int backendRestarts() const { return m_backendRestarts; }
+    quint8 standbyIndication() const { return m_standbyIndication; }
 
     // The settings of the processor comms that startBackend creates (tests put a loopback network
     // in); before startBackend.
@@ -272,6 +275,7 @@ private:
     quint8 m_failoverFlag = 0;
     quint8 m_standbyIndication = 1;
     bool m_importFolderValid = false;
+    int m_backendRestarts = 0;
 
     // Remote clients.
     ProcessorCommsKey m_pendingConnectKey = SocketIds::None;

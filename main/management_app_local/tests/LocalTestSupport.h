@@ -27,6 +27,7 @@ public:
 
     using LocalManagementApp::applyPendingBackendChanges;
     using LocalManagementApp::createAutoLoader;
+    using LocalManagementApp::destroyBackendRest;
     using LocalManagementApp::shutdownBackend;
     using LocalManagementApp::shutdownRemoteSide;
 
