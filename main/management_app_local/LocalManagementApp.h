@@ -184,6 +184,8 @@ public:
     void answerPendingConnect(quint8 code);
     ProcessorCommsKey pendingConnectKey() const { return m_pendingConnectKey; }
     bool isTakeControlTimerRunning() const { return m_takeControlTimerId != -1; }
+    // How long a waiting client waits for the connected client's answer (tests shorten it).
+    void setTakeControlTimeoutMs(int timeoutMs) { m_takeControlTimeoutMs = timeoutMs; }
     bool isRemoteClientConnected() const;
     bool remoteProjectSynced() const { return m_remoteProjectSynced; }
     // The unit's user takes control: a waiting client is refused and the connected one dropped.
@@ -279,6 +281,7 @@ private:
 
     // Remote clients.
     ProcessorCommsKey m_pendingConnectKey = SocketIds::None;
+    int m_takeControlTimeoutMs = TakeControlTimeoutMs;
     ProcessorCommsKey m_countdownRequesterKey = SocketIds::None;
     bool m_remoteProjectSynced = false;
     bool m_projectOpenAtConnect = false;

@@ -343,7 +343,7 @@ void LocalManagementApp::handleConnectRequest(ProcessorCommsKey sender, const Co
     if (!comms->sendPacket(SocketIds::Peer, ask, SendTimeoutMs))
         logMessage(LogPriorities::Warning, "Take-over request could not reach the connected client");
     // Also when the forward failed: the waiting client is answered at the latest after 20 s.
-    m_takeControlTimerId = startTimer(TakeControlTimeoutMs);
+    m_takeControlTimerId = startTimer(m_takeControlTimeoutMs);
 }
 
 void LocalManagementApp::setConnectedPeer(ProcessorCommsKey key, bool restricted)
