@@ -29,7 +29,7 @@ bool claimConsole()
     return true;
 }
 
-int runProgram(int argc, char **argv)
+int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSettings)
 {
     if (!claimConsole())
         exit(-1);
@@ -46,7 +46,7 @@ int runProgram(int argc, char **argv)
     int result = 0;
     {
         CrashHandler crashHandler(settings);
-        LocalManagementApp::create(argc, argv);
+        LocalManagementApp::create(argc, argv)->setProcessorCommsSettings(commsSettings);
         result = QApplication::exec();
         ManagementApp::destroyInstance();
     }

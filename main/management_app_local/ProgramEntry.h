@@ -8,6 +8,8 @@
 // error ("opening console (/dev/tty0)" or "locking console (/dev/tty0/)" with the system's text).
 bool claimConsole();
 
+#include "processor_comms/LocalProcessorComms.h"
+
 // The whole program; the exit code of the event loop. Ends the process with status 255 when the
-// console cannot be claimed.
-int runProgram(int argc, char **argv);
+// console cannot be claimed. The settings go to the processor comms of the back end.
+int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSettings = {});
