@@ -1,13 +1,23 @@
 // The hooks of the application object that do the unit's work beyond the launch and the back end:
-// processor properties and keyboard maps.
+// processor properties, keyboard maps, project backups and the formatting of the internal storage.
 #include "management_app_local/LocalManagementApp.h"
 
 #include "appengine/redundancy/ProcessorRedundancyManager.h"
+#include "appengine/settings/PersistentRecentFiles.h"
 #include "hardware/BoardServices.h"
+#include "hardware/StorageFormatting.h"
 #include "management_app_local/ReplyPackets.h"
 #include "remote_api/RemoteIoController.h"
 #include "vortan_core/Log.h"
+#include "vortan_core/SoftwareWatchdog.h"
+#include "vortan_widgets/FeedbackAction.h"
+#include "zentavo_session_data/ProjectLibrary.h"
+#include "zentavo_session_data/StorageLocations.h"
+#include "zentavo_session_data/ZentavoProject.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 QString LocalManagementApp::keyboardMapFile(quint8 layout)
@@ -49,4 +59,63 @@ void LocalManagementApp::processorPropertiesChanged(const ProcessorProperties::D
         if (m_remoteIo)
             m_remoteIo->setProcessorName(newData.userName);
     }
+}
+
+bool LocalManagementApp::backupOldProject(const QString &sourcePath, const QString &suffix)
+{
+    const QFileInfo source(sourcePath);
+    const QString name = source.completeBaseName() + QStringLiteral(".bck_") + suffix + QLatin1Char('.') +
+        ZentavoProject::fileExtension();
+    const QString target = QDir(projectsDirectory()).filePath(name);
+    // The copy goes to a temporary name first and replaces an older backup only once it is
+    // whole, so a failed copy never loses the backup that was there.
+    const QString partial = target + QStringLiteral(".partial");
+    QFile::remove(partial);
+    beginWatchdogOverride(60);
+    bool copied = QFile::copy(sourcePath, partial);
+    if (copied && QFile::exists(target) && !QFile::remove(target)) {
+        logMessage(LogPriorities::Warning, "Cannot replace the project backup %s", qPrintable(target));
+        copied = false;
+    }
+    if (copied && !QFile::rename(partial, target)) {
+        logMessage(LogPriorities::Warning, "Cannot complete the project backup %s", qPrintable(target));
+        copied = false;
+    }
+    endWatchdogOverride();
+    if (!copied) {
+        QFile::remove(partial);
+        return false;
+    }
+    if (auto *library = ProjectLibrary::instance())
+        library->addFile(target);
+    backupNotifications << name;
+    postBackupNotification(name);
+    return true;
+}
+
+void LocalManagementApp::postBackupNotification(const QString &backupName)
+{
+    // Through the notification hook once the unit's notifications come in; logged until then.
+    logQString(LogPriorities::Info, notificationText(ProjectVersionChangedNotificationId, backupName)());
+}
+
+bool LocalManagementApp::formatInternalStorage()
+{
+    if (currentProject())
+        return false;
+    if (formatInternalStorageAction)
+        formatInternalStorageAction->setState(1);
+    // mkfs of the user partition blocks the main thread for a while.
+    beginWatchdogOverride(60);
+    const bool formatted = Hardware::formatUserPartition();
+    endWatchdogOverride();
+    if (formatted) {
+        if (auto *library = ProjectLibrary::instance())
+            library->reset();
+        if (recentFiles())
+            recentFiles()->clear();
+    }
+    if (formatInternalStorageAction)
+        formatInternalStorageAction->setState(formatted ? 2 : 3);
+    return formatted;
 }

@@ -15,6 +15,7 @@
 #include "archive/ObjectHandle.h"
 #include "main/ManagementApp.h"
 #include "main/PanelParameterHooks.h"
+#include "os/util/Bitvector.h"
 #include "processor_comms/LocalProcessorComms.h"
 #include "processor_comms/ProcessorCommsDelegate.h"
 #include "zentavo_objects/ParameterWriteList.h"
@@ -157,6 +158,16 @@ public:
     // Hands the map to the display platform when it can load one ("EglFSLoadKeymap").
     static void loadKeyboardMap(quint8 layout);
 
+    // A copy of the project file in the project library folder as "<base>.bck_<suffix>.<extension>",
+    // replacing an older one only when the copy is whole; then added to the library. False when
+    // the copy failed (an older backup stays).
+    bool backupOldProject(const QString &sourcePath, const QString &suffix);
+    // Formats the user partition; refused (false) while a project is open. The storage action
+    // shows busy (1), then done (2) or failed (3).
+    bool formatInternalStorage();
+    // The backups announced, by file name (the notification hook joins later).
+    QStringList backupNotifications;
+
     // The file path of the open project; empty when none is open.
     QString openProjectPath() const;
     // The project hooks of the back end: after a project has been loaded and shown, and before
@@ -177,6 +188,10 @@ public:
     void writePanelParameter(const std::set<quint64> &nodes, const PID &pid, const QByteArray &value,
                              bool checkValid) override;
     int readPanelParameters(quint64 nodeAddress, const std::set<PID> &pids, ParameterReadCallback callback) override;
+
+    // Root-node configuration of the fixtures (ids 0 to 2199; larger ids are skipped and logged).
+    void configureRootNodes(const std::set<quint32> &fixtureIds);
+    void configureRootNodeBits(const Bitvector &fixtures);
 
     // Remote clients.
     void handleConnectRequest(ProcessorCommsKey sender, const ConnectRequestPacket &request);
@@ -237,6 +252,7 @@ private:
     void releaseAutoLoader();
     void openAutoLoadedProject(const QString &path);
     void postBootNotification(const QString &processorName, int bootReason, const QDateTime &time);
+    void postBackupNotification(const QString &backupName);
 
     static QAction *s_takeControlAction;
     static QAction *s_rebootAction;

@@ -8,9 +8,11 @@
 #include "hardware/BoardServices.h"
 #include "main/UserInterface.h"
 #include "management_app_local/ReplyPackets.h"
+#include "panel_comms/PanelController.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/FileTransferPackets.h"
 #include "processor_comms/LocalProcessorComms.h"
+#include "processor_comms/PanelPackets.h"
 #include "processor_comms/SharedItemModelServer.h"
 #include "processor_comms/StatusPackets.h"
 #include "processor_comms/SystemPackets.h"
@@ -82,7 +84,46 @@ bool isPlainFileName(const QString &name)
         !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
+std::set<NodeAddress> toNodeAddresses(const std::set<quint64> &nodes)
+{
+    std::set<NodeAddress> addresses;
+    for (quint64 node : nodes)
+        addresses.insert(NodeAddress(node));
+    return addresses;
+}
+
 } // namespace
+
+void LocalManagementApp::configureRootNodeBits(const Bitvector &fixtures)
+{
+    if (!m_panelController)
+        return;
+    PanelController::FixtureIdSet ids;
+    for (size_t id = fixtures.find_first(); id != Bitvector::npos; id = fixtures.find_next(id)) {
+        if (id >= ids.size()) {
+            logMessage(LogPriorities::Warning, "Root node configuration: fixture %zu skipped (at most %zu)", id,
+                       ids.size() - 1);
+            continue;
+        }
+        ids.set(id);
+    }
+    m_panelController->configureRootNodes(ids);
+}
+
+void LocalManagementApp::configureRootNodes(const std::set<quint32> &fixtureIds)
+{
+    Bitvector fixtures(PanelController::FixtureIdSet().size());
+    for (quint32 id : fixtureIds) {
+        if (id >= fixtures.size()) {
+            // The panel controller has room for the fixture slots only.
+            logMessage(LogPriorities::Warning, "Root node configuration: fixture %u skipped (at most %zu)", id,
+                       fixtures.size() - 1);
+            continue;
+        }
+        fixtures.set(id);
+    }
+    configureRootNodeBits(fixtures);
+}
 
 bool LocalManagementApp::isRemoteClientConnected() const
 {
@@ -141,9 +182,18 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
     case 223: // test notification
     case 143: // panel firmware reload
     case 160: // reset panels
-    case 162: // configure root nodes
         if (fromPeer)
             notYetServed(sender, type);
+        return;
+    case ConfigureRootNodePacket::PacketType:
+        if (fromPeer) {
+            const auto &configure = static_cast<const ConfigureRootNodePacket &>(packet);
+            if (configure.byBitSet && configure.panels.any())
+                configureRootNodeBits(configure.panels);
+            else if (m_panelController)
+                m_panelController->writeRootNodeConfigurations(toNodeAddresses(configure.panelIds),
+                                                               configure.configurationData);
+        }
         return;
     case 12: // shutdown
     case 17: // reboot
@@ -180,10 +230,22 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
             ProcessorProperties::instance()->setAuthDigest(
                 static_cast<const SetProcessorAuthPacket &>(packet).passwordDigest);
         return;
-    case 144: // panel parameters to a node set
-    case 167: // panel parameter lists
-        if (fromPeer)
-            notYetServed(sender, type);
+    case SetPanelParametersPacket::PacketType:
+        if (fromPeer) {
+            const auto &set = static_cast<const SetPanelParametersPacket &>(packet);
+            ParameterWriteList list;
+            for (quint64 node : set.panelIds)
+                list[NodeAddress(node)] = set.writes;
+            writePanelParameterLists(list, true);
+        }
+        return;
+    case SetPanelParametersPacket2::PacketType:
+        if (fromPeer) {
+            ParameterWriteList list;
+            for (const auto &[node, writes] : static_cast<const SetPanelParametersPacket2 &>(packet).panelWrites)
+                list[NodeAddress(node)] = writes;
+            writePanelParameterLists(list, true);
+        }
         return;
     case CheckAuthRequestPacket::PacketType:
         if (fromPeer) {
