@@ -28,6 +28,10 @@
 #include <csignal>
 #include <thread>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace {
 
 constexpr uint32_t Loopback = 0x7F000001;
@@ -93,6 +97,10 @@ void BM_ConnectRequestToResponse(benchmark::State &state)
     QObject::connect(comms, &ProcessorComms::peerChanged, app, &LocalManagementApp::onClientChanged);
     auto [client, accepted] = loopbackPair();
     client.setOptions(SocketOption::NonBlocking, 1);
+    // A client sends its requests at once, as the management interface does (no Nagle delay
+    // behind the previous iteration's disconnect).
+    const int on = 1;
+    setsockopt(client.handle(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     comms->addConnection(accepted);
     PacketReader reader;
     const QByteArray request = packetToByteArray(ConnectRequestPacket());
