@@ -1,5 +1,7 @@
 #include "management_app_local/LocalManagementApp.h"
 
+#include "management_app_local/UnitModelFactory.h"
+
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
 #include "appengine/progress/ZentavoProgressHandler.h"
@@ -102,6 +104,9 @@ LocalManagementApp::LocalManagementApp(int &argc, char **argv) : ManagementApp(a
     s_rebootAction->setVisible(false);
 
     createAutoLoader();
+    // The factory outlives the configurations it fills, which go with ManagementApp.
+    static UnitModelFactory modelFactory;
+    setPlatformModelFactory(&modelFactory);
 
     QCoreApplication::postEvent(this, new ApplicationLaunchedEvent, Qt::HighEventPriority);
 }

@@ -4,6 +4,7 @@
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
 #include "appengine/project_loading/ProjectAutoLoader.h"
 #include "appengine/settings/PersistentRecentFiles.h"
+#include "platform_configurations/PlatformConfiguration.h"
 #include "zentavo_objects/AdditionalParameters.h"
 
 #include <QAction>
@@ -188,6 +189,23 @@ TEST_F(AutoLoad, AutoLoadOffLoadsNothing)
     app().recentFiles()->add(recent);
     app().onLaunched();
     EXPECT_TRUE(app().opened.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(LocalLaunch, TheUnitsModelFactoryFillsThePlatformConfiguration)
+{
+    launched();
+    // The simulated unit is a product of type 7: platform 3.
+    ASSERT_NE(app().platformConfiguration(), nullptr);
+    ASSERT_NE(app().platformDefinition(), nullptr);
+    EXPECT_EQ(app().platformDefinition()->platformType(), PlatformType::Varro);
+    app().selectPlatform(6, false);
+    ASSERT_NE(app().platformDefinition(), nullptr);
+    EXPECT_EQ(app().platformDefinition()->platformType(), PlatformType::Orlen);
+    app().selectPlatform(3, false);
 }
 
 } // namespace
