@@ -104,6 +104,9 @@ LocalManagementApp::LocalManagementApp(int &argc, char **argv) : ManagementApp(a
     s_rebootAction->setVisible(false);
 
     createAutoLoader();
+    // The engine objects' panel parameter reads and writes reach the panel controller through
+    // this object.
+    PanelParameterHooks::install(this);
     // The factory outlives the configurations it fills, which go with ManagementApp.
     static UnitModelFactory modelFactory;
     setPlatformModelFactory(&modelFactory);
@@ -113,6 +116,7 @@ LocalManagementApp::LocalManagementApp(int &argc, char **argv) : ManagementApp(a
 
 LocalManagementApp::~LocalManagementApp()
 {
+    PanelParameterHooks::install(nullptr);
     destroyBackendRest();
     m_buttonTimer.stop();
     releaseAutoLoader();

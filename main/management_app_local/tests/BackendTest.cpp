@@ -225,3 +225,17 @@ TEST_F(Buttons, AChangeFromElsewhereDropsAPendingPress)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Backend, TheEnginesPanelParameterHooksAreTheApplicationObject)
+{
+    launched();
+    EXPECT_EQ(&PanelParameterHooks::instance(), static_cast<PanelParameterHooks *>(&app()));
+    // Without a panel controller the hooks do nothing and read nothing.
+    tearDownBackend();
+    EXPECT_EQ(PanelParameterHooks::instance().readPanelParameters(1, {PID(520)}, ParameterReadCallback()), -1);
+    PanelParameterHooks::instance().writePanelParameter({1}, PID(520), QByteArray(2, '\0'), true);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "processor_comms/tests/CommsTestSupport.h"
 #include "zentavo_session_data/StorageLocations.h"
 
+#include <QAction>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -258,6 +259,30 @@ TEST_F(Dispatch, AClientPairedForHeartbeatsWithoutAHeartbeatConnectionIsRefusedA
     EXPECT_TRUE(pumpUntil([&] { return !comms->pairingId(a.key).isNull(); }));
     EXPECT_EQ(connectAnswer(a), LocalManagementApp::Refused);
     EXPECT_TRUE(a.client->waitClosed(3000));
+    EXPECT_EQ(comms->connectedPeer(), SocketIds::None);
+}
+
+TEST_F(Dispatch, AtExitTheConnectedClientIsToldFirst)
+{
+    Client &a = connectClient();
+    ASSERT_EQ(connectAnswer(a), LocalManagementApp::Accepted);
+    app().shutdownRemoteSide();
+    EXPECT_EQ(comms->connectedPeer(), SocketIds::None);
+    EXPECT_TRUE(next<DisconnectPacket>(a));
+    EXPECT_FALSE(headless().isRemoteControlled());
+}
+
+TEST_F(Dispatch, TheUnitsUserTakesControl)
+{
+    Client &a = connectClient();
+    ASSERT_EQ(connectAnswer(a), LocalManagementApp::Accepted);
+    Client &b = connectClient();
+    ASSERT_EQ(connectAnswer(b), LocalManagementApp::TakeOverForwarded);
+    LocalManagementApp::takeControlAction()->trigger();
+    auto refused = next<ConnectResponsePacket>(b);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->result, LocalManagementApp::Refused);
+    EXPECT_TRUE(next<DisconnectPacket>(a));
     EXPECT_EQ(comms->connectedPeer(), SocketIds::None);
 }
 
