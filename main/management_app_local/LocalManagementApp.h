@@ -244,6 +244,8 @@ protected:
     void startPanelNetwork();
     // One row of the dispatch table that a later part of the program serves: logged.
     void notYetServed(ProcessorCommsKey sender, int packetType);
+    // A Mirel request of the connected client (packets 181 to 187) to the engine's MirelInterface.
+    void forwardMirelRequest(const ProcessorCommsPacket &packet);
 
     // A fresh auto-loader and notifier in place of the current ones.
     void createAutoLoader();
@@ -300,6 +302,8 @@ private:
     int m_takeControlTimeoutMs = TakeControlTimeoutMs;
     ProcessorCommsKey m_countdownRequesterKey = SocketIds::None;
     bool m_remoteProjectSynced = false;
+    // The comms whose log forwarding is a log sink while a client is connected.
+    ProcessorComms *m_logSinkComms = nullptr;
     bool m_projectOpenAtConnect = false;
     quint8 m_incomingFileType = 0;
     QByteArray m_incomingExtraData;

@@ -3,15 +3,21 @@
 // and the opening and filling of incoming files.
 #include "management_app_local/LocalManagementApp.h"
 
+#include "appengine/editing/UndoStack.h"
+#include "appengine/engine/ToolSet.h"
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
 #include "appengine/project_loading/ProjectAutoLoader.h"
+#include "appengine/selection/ZentavoSelectionManager.h"
+#include "appengine/state/StateMachine.h"
 #include "hardware/BoardServices.h"
 #include "main/UserInterface.h"
 #include "management_app_local/ReplyPackets.h"
+#include "mirel/MirelInterface.h"
 #include "panel_comms/PanelController.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/FileTransferPackets.h"
 #include "processor_comms/LocalProcessorComms.h"
+#include "processor_comms/MirelPackets.h"
 #include "processor_comms/PanelPackets.h"
 #include "processor_comms/SharedItemModelServer.h"
 #include "processor_comms/StatusPackets.h"
@@ -94,6 +100,53 @@ std::set<NodeAddress> toNodeAddresses(const std::set<quint64> &nodes)
 
 } // namespace
 
+void LocalManagementApp::forwardMirelRequest(const ProcessorCommsPacket &packet)
+{
+    MirelInterface *mirel = engine().mirelInterface.get();
+    if (!mirel)
+        return;
+    switch (packet.type()) {
+    case MirelRedrawPacket::PacketType: {
+        const auto &redraw = static_cast<const MirelRedrawPacket &>(packet);
+        MirelRedrawRequest request;
+        request.cursorPoint = redraw.cursorPoint;
+        request.red = redraw.red;
+        request.green = redraw.green;
+        request.blue = redraw.blue;
+        request.cursorPitch = redraw.cursorPitch;
+        mirel->redraw(request);
+        break;
+    }
+    case MirelSeamAdjustmentPacket::PacketType: {
+        const auto &seam = static_cast<const MirelSeamAdjustmentPacket &>(packet);
+        mirel->applySeamAdjustment(seam.value, seam.adjustmentType);
+        break;
+    }
+    case MirelModuleAdjustmentPacket::PacketType: {
+        const auto &module = static_cast<const MirelModuleAdjustmentPacket &>(packet);
+        mirel->applyModuleAdjustment(module.value, quint16(module.adjustmentType), qint32(module.red),
+                                     qint32(module.green), qint32(module.blue));
+        break;
+    }
+    case MirelFinaliseAdjustmentPacket::PacketType:
+        mirel->finaliseAdjustment(static_cast<const MirelFinaliseAdjustmentPacket &>(packet).flag);
+        break;
+    case MirelResetAdjustmentPacket::PacketType: {
+        const auto &reset = static_cast<const MirelResetAdjustmentPacket &>(packet);
+        mirel->resetAdjustment(reset.adjustmentType, qint32(reset.red), qint32(reset.green), qint32(reset.blue));
+        break;
+    }
+    case MirelResetPacket::PacketType:
+        mirel->reset(static_cast<const MirelResetPacket &>(packet).flag);
+        break;
+    case MirelInterruptPacket::PacketType:
+        mirel->interrupt(static_cast<const MirelInterruptPacket &>(packet).flag);
+        break;
+    default:
+        break;
+    }
+}
+
 void LocalManagementApp::configureRootNodeBits(const Bitvector &fixtures)
 {
     if (!m_panelController)
@@ -171,19 +224,22 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
     case 146: // firmware reload
     case 147: // delete processor firmware
     case 152: // processor status request
-    case 184: // Mirel finalise
-    case 181: // Mirel redraw
-    case 182: // Mirel seam adjustment
-    case 183: // Mirel module adjustment
-    case 185: // Mirel reset adjustment
-    case 186: // Mirel reset
-    case 187: // Mirel interrupt
     case 210: // log synchronisation
     case 223: // test notification
     case 143: // panel firmware reload
     case 160: // reset panels
         if (fromPeer)
             notYetServed(sender, type);
+        return;
+    case MirelRedrawPacket::PacketType:
+    case MirelSeamAdjustmentPacket::PacketType:
+    case MirelModuleAdjustmentPacket::PacketType:
+    case MirelFinaliseAdjustmentPacket::PacketType:
+    case MirelResetAdjustmentPacket::PacketType:
+    case MirelResetPacket::PacketType:
+    case MirelInterruptPacket::PacketType:
+        if (fromPeer)
+            forwardMirelRequest(packet);
         return;
     case ConfigureRootNodePacket::PacketType:
         if (fromPeer) {
@@ -456,11 +512,30 @@ void LocalManagementApp::connectionClosed(ProcessorCommsKey key)
 void LocalManagementApp::onClientChanged()
 {
     const bool connected = isRemoteClientConnected();
+    ProcessorComms *comms = ProcessorComms::instance();
     if (connected) {
         logMessage(LogPriorities::Warning, "Remote app connected\n");
         m_projectOpenAtConnect = currentProject() != nullptr;
+        // Every running tool task of the unit's own screen returns to idle.
+        if (m_projectOpenAtConnect && engine().toolSet && engine().toolSet->stateMachine)
+            engine().toolSet->stateMachine->postEvent(new QEvent(QEvent::Type(StateMachine::cancelTaskEvent)));
+        // The client receives the unit's log lines while it holds the unit.
+        if (m_logSinkComms != comms && dynamic_cast<LocalProcessorComms *>(comms)) {
+            if (m_logSinkComms)
+                removeLogSink(&LocalProcessorComms::logSink, m_logSinkComms);
+            m_logSinkComms = comms;
+            addLogSink(&LocalProcessorComms::logSink, comms);
+        }
+        if (auto *selection = ZentavoSelectionManager::instance())
+            selection->clearSelection(-1);
+        if (engine().toolSet && engine().toolSet->undoStack)
+            engine().toolSet->undoStack->clear();
     } else {
         logMessage(LogPriorities::Warning, "Remote app disconnected\n");
+        if (m_logSinkComms) {
+            removeLogSink(&LocalProcessorComms::logSink, m_logSinkComms);
+            m_logSinkComms = nullptr;
+        }
         if (!m_remoteProjectSynced && !m_projectOpenAtConnect && currentProject())
             ManagementApp::closeProject(false);
     }
