@@ -7,6 +7,7 @@
 #include "hardware/BoardServices.h"
 #include "hardware/StorageFormatting.h"
 #include "management_app_local/ReplyPackets.h"
+#include "processor_comms/MessagePackets.h"
 #include "remote_api/RemoteIoController.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/SoftwareWatchdog.h"
@@ -118,4 +119,22 @@ bool LocalManagementApp::formatInternalStorage()
     if (formatInternalStorageAction)
         formatInternalStorageAction->setState(formatted ? 2 : 3);
     return formatted;
+}
+
+void LocalManagementApp::showMessage(const QString &title, const QString &text)
+{
+    // Before the back end there is nobody to tell: the launch's messages are logged only.
+    auto *comms = ProcessorComms::instance();
+    if (!comms) {
+        logQString(LogPriorities::Warning, joinWithDetail(title, text));
+        return;
+    }
+    if (isRemoteClientConnected()) {
+        AlertMessagePacket alert;
+        alert.title = title;
+        alert.text = text;
+        comms->sendPacket(SocketIds::Peer, alert, SendTimeoutMs);
+        return;
+    }
+    ManagementApp::showMessage(title, text);
 }

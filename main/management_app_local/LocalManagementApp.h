@@ -100,6 +100,9 @@ public:
     Calvio::OperationDelegate *calvioOperationDelegate() override;
     void retranslateActions() override;
     void requestShutdown(bool confirm) override;
+    // An alert: to the connected client when there is one, else on the unit's screen; nothing is
+    // shown before the back end exists (logged).
+    void showMessage(const QString &title, const QString &text) override;
     void onLaunched() override;
     void initialiseFixtureLibrary() override;
     void shutdown() override;

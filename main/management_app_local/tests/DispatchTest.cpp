@@ -4,8 +4,10 @@
 
 #include "appengine/progress/ZentavoProgressHandler.h"
 #include "processor_comms/ConnectionPackets.h"
+#include "processor_comms/MessagePackets.h"
 #include "processor_comms/StatusPackets.h"
 #include "processor_comms/tests/CommsTestSupport.h"
+#include "remote_api/RemoteIoController.h"
 #include "zentavo_session_data/StorageLocations.h"
 
 #include <QAction>
@@ -284,6 +286,33 @@ TEST_F(Dispatch, TheUnitsUserTakesControl)
     EXPECT_EQ(refused->result, LocalManagementApp::Refused);
     EXPECT_TRUE(next<DisconnectPacket>(a));
     EXPECT_EQ(comms->connectedPeer(), SocketIds::None);
+}
+
+TEST_F(Dispatch, AlertsGoToTheConnectedClientInsteadOfTheScreen)
+{
+    headless().clear();
+    app().showMessage(QStringLiteral("Title"), QStringLiteral("On the unit"));
+    EXPECT_EQ(headless().boxes().size(), 1u);
+    Client &a = connectClient();
+    ASSERT_EQ(connectAnswer(a), LocalManagementApp::Accepted);
+    app().showMessage(QStringLiteral("Title"), QStringLiteral("To the client"));
+    auto alert = next<AlertMessagePacket>(a);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title, QStringLiteral("Title"));
+    EXPECT_EQ(alert->text, QStringLiteral("To the client"));
+    EXPECT_EQ(headless().boxes().size(), 1u);
+}
+
+TEST_F(Dispatch, ARemoteControlResultWithoutAClientStillReachesTheApplication)
+{
+    RemoteIoMessageReceivedEvent event(true);
+    app().event(&event);
+    Client &a = connectClient();
+    ASSERT_EQ(connectAnswer(a), LocalManagementApp::Accepted);
+    QCoreApplication::sendEvent(&app(), &event);
+    auto result = next<RemoteIoPacket>(a);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->success);
 }
 
 // Incoming files, through the delegate operations that the transport calls.
