@@ -78,19 +78,16 @@ void ManagementApp::connectApplicationActions()
 void ManagementApp::startArchiveReplication()
 {
     // Only the processor side creates its comms; elsewhere there is nothing to replicate over.
+    // Attaching while a conduit is attached does nothing; the comms detach their own conduit
+    // when they go.
     auto *comms = qobject_cast<LocalProcessorComms *>(ProcessorComms::instance());
-    if (!comms || m_replicating)
-        return;
-    Comm::attachMessageConduit(&comms->commMessageConduit());
-    m_replicating = true;
+    if (comms)
+        Comm::attachMessageConduit(&comms->commMessageConduit());
 }
 
 void ManagementApp::stopArchiveReplication()
 {
-    if (!m_replicating)
-        return;
     Comm::detachMessageConduit();
-    m_replicating = false;
 }
 
 void ManagementApp::createLaunchProgressHandler()

@@ -292,11 +292,15 @@ public:
     // What becomes of a captured video snapshot; its messages are boxes of the interface.
     VideoSnapshotHandler &videoSnapshotHandler() { return *m_videoSnapshots; }
 
+protected:
+    // Replicates the project database over the unit's processor comms while they exist: the
+    // processor side stops it before it destroys the comms and starts it again with new ones.
+    void startArchiveReplication();
+    void stopArchiveReplication();
+
 private:
     void connectMirelModeToSpectrel();
     void connectApplicationActions();
-    void startArchiveReplication();
-    void stopArchiveReplication();
     void createLaunchProgressHandler();
     void sendMirelModeParameters(const FixtureConnectionEvent &event);
     void handleRemoteIoMessage(QEvent *event);
@@ -304,7 +308,6 @@ private:
     std::unique_ptr<UserInterfaceBoxes> m_boxes;
     std::unique_ptr<ZentavoProgressHandler> m_launchProgress;
     std::unique_ptr<VideoSnapshotHandler> m_videoSnapshots;
-    bool m_replicating = false;
     // ---- Command executor and selection edits; archive change dispatch and watches ----
 public:
     // The executor of every undoable edit (installed as the process's CommandExecutor while this

@@ -9,6 +9,7 @@
 
 #include <QIcon>
 #include <QPixmap>
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 class ProgressReporter;
+class ZentavoProgressHandler;
 class PlatformConfiguration;
 class QAction;
 class QEvent;
@@ -122,6 +124,18 @@ public:
     virtual FileChoice getSaveFileName(const QString &caption, const QString &filterDescription,
                                        const QString &extension, const QString &proposedName,
                                        const QString &settingsKey) = 0;
+    // Processor side: the launch and the remote client.
+    // The detail line of the start-up progress page.
+    virtual void setProgressPageDetail(const QString &text) = 0;
+    // The object whose events reach the progress page's event filter (the headless interface has one
+    // stand-in object for its page).
+    virtual QObject *progressPageObject() const = 0;
+    // Shows the processor's progress (the processor progress handler) on the main window.
+    virtual void connectProgressDisplay(ZentavoProgressHandler *handler) = 0;
+    // The initialisation-error page for the hardware error code.
+    virtual void showInitialisationError(quint32 hardwareErrorCode) = 0;
+    // While true the main window shows its remote-control page.
+    virtual void setRemoteControlled(bool remote) = 0;
 };
 
 // Logs every page and box at priority 134 as "Interface: <what>" and records them; a question is
@@ -169,6 +183,14 @@ public:
     // else cancelled.
     FileChoice getSaveFileName(const QString &caption, const QString &filterDescription, const QString &extension,
                                const QString &proposedName, const QString &settingsKey) override;
+    // Recorded as "progress detail <text>", "progress display", "initialisation error <code in
+    // hex>" and "remote controlled <0|1>".
+    void setProgressPageDetail(const QString &text) override;
+    QObject *progressPageObject() const override;
+    void connectProgressDisplay(ZentavoProgressHandler *handler) override;
+    void showInitialisationError(quint32 hardwareErrorCode) override;
+    void setRemoteControlled(bool remote) override;
+    bool isRemoteControlled() const { return m_remoteControlled; }
 
     // What was shown, in order: "create main window", "show main window", "progress page",
     // "hide progress page", "delete progress page", "start page", "project page", "box <title>:
@@ -200,4 +222,6 @@ private:
     quint32 m_hardwareErrorCode = 0;
     bool m_mainWindow = false;
     bool m_progressShown = false;
+    bool m_remoteControlled = false;
+    mutable std::unique_ptr<QObject> m_progressPageObject;
 };

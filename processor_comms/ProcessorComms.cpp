@@ -10,6 +10,8 @@
 #include "processor_comms/ThreadCallQueue.h"
 
 #include "comm/PacketFrame.h"
+#include "comm/Replication.h"
+#include "comm/Synchro.h"
 #include "os/threads/Clock.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/ProgressReporter.h"
@@ -62,6 +64,9 @@ ProcessorComms::ProcessorComms(ProcessorCommsDelegate *delegate, const Processor
 
 ProcessorComms::~ProcessorComms()
 {
+    // Replication must not send through the conduit once it is gone.
+    if (Comm::Replication::instance().conduit() == m_conduit.get())
+        Comm::detachMessageConduit();
     stop();
     HeartbeatManager *heartbeat = m_heartbeat;
     heartbeat->calls().invoke([heartbeat] { heartbeat->shutdown(); });

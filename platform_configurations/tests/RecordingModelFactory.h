@@ -5,6 +5,7 @@
 // models keep their values and emit valueChanged; a video input model's property 0 is its
 // checkable select action.
 
+#include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
 
 #include "models/DerivedChanges.h"
@@ -23,57 +24,7 @@ namespace configuration_test {
 using Log = std::vector<std::string>;
 
 // Implements every step of models/ModelSteps.h by recording it.
-class RecordingSteps : public virtual ProjectOpenedStep,
-                       public virtual DefinitionProjectOpenedStep,
-                       public virtual InputLockProjectOpenedStep,
-                       public virtual VariantProjectOpenedStep,
-                       public virtual ProjectClosedStep,
-                       public virtual RetranslateStep,
-                       public virtual RefreshStep,
-                       public virtual SpectralPreviewRefreshStep,
-                       public virtual InputLockStep,
-                       public virtual SelectionStep,
-                       public virtual ObjectSelectionRequestStep,
-                       public virtual StackingHandlers,
-                       public virtual ActivePresetHandler,
-                       public virtual CameraStateHandler,
-                       public virtual CanvasBackgroundHandler,
-                       public virtual CanvasPropertiesHandler,
-                       public virtual ConfiguredFixturesHandler,
-                       public virtual DorskConfigurationHandler,
-                       public virtual FailoverNetworkStateHandler,
-                       public virtual FailoverPropertiesHandler,
-                       public virtual FallbackFrameHandler,
-                       public virtual FixtureErrorsHandler,
-                       public virtual IpControlProfileHandler,
-                       public virtual LiveControlProfileHandler,
-                       public virtual LiveControlStateHandler,
-                       public virtual OutputColorimetryStateHandler,
-                       public virtual PanelNetworkStateHandler,
-                       public virtual PanelOutputStateHandler,
-                       public virtual PanelProgressHandler,
-                       public virtual ProjectPropertiesHandler,
-                       public virtual SpectrelStateHandler,
-                       public virtual StackingCommunicationStateHandler,
-                       public virtual TestPatternPropertiesHandler,
-                       public virtual VideoModeStateHandler,
-                       public virtual VideoPipelineStateHandler,
-                       public virtual VideoPropertiesHandler,
-                       public virtual VideoTimingStateHandler,
-                       public virtual ColourLutDataArrayHandler,
-                       public virtual FixtureArrayHandler,
-                       public virtual FixtureTemplateArrayHandler,
-                       public virtual FixtureTemplateStateArrayHandler,
-                       public virtual FrameImagesHandler,
-                       public virtual FrameStoreArrayHandler,
-                       public virtual GroupArrayHandler,
-                       public virtual LayerArrayHandler,
-                       public virtual OutputColorimetryArrayHandler,
-                       public virtual PresetArrayHandler,
-                       public virtual SpectralPreviewPanelArrayHandler,
-                       public virtual VideoInputArrayHandler,
-                       public virtual PanelChangesHandler,
-                       public virtual ConfiguredFixtureChangesHandler
+class RecordingSteps : public InertModelSteps
 {
 public:
     RecordingSteps(std::string name, Log &log) : m_name(std::move(name)), m_log(log) { }

@@ -1,0 +1,262 @@
+// The unit program's two figures, each beside its anchor in the same run:
+//  - start-up of corvane-app on the simulated unit, from main until it answers a connect request
+//    on its management port, against the same program started with --help (Qt and the process
+//    alone);
+//  - a connect request to the ConnectResponsePacket over loopback through the unit's application
+//    object and transport, against a raw TCP round trip of the same bytes (goal: within 1 ms).
+#include "management_app_local/LocalManagementApp.h"
+
+#include "hardware/UnitSeams.h"
+#include "hardware/simulation/Unit.h"
+#include "main/UserInterface.h"
+#include "os/net/Socket.h"
+#include "os/net/SocketAddress.h"
+#include "processor_comms/ConnectionPackets.h"
+#include "processor_comms/PacketFraming.h"
+#include "processor_comms/PacketReader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+namespace {
+
+constexpr uint32_t Loopback = 0x7F000001;
+
+class BenchLocalApp : public LocalManagementApp
+{
+public:
+    BenchLocalApp(int &argc, char **argv) : LocalManagementApp(argc, argv) { registerInstance(this); }
+};
+
+bool pumpUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+std::pair<Socket, Socket> loopbackPair()
+{
+    Socket listener;
+    listener.create(true, SocketOption::ReuseAddress);
+    listener.bind(SocketAddress::fromAddressAndPort(Loopback, 0));
+    listener.listen(-1);
+    Socket client;
+    client.create(true, 0);
+    client.connect(SocketAddress::fromAddressAndPort(Loopback, listener.localAddress().port()));
+    SocketAddress from;
+    Socket accepted = listener.accept(&from);
+    listener.close();
+    return {client, accepted};
+}
+
+// Reads packets from the client socket while the event loop runs, until one of the type.
+std::unique_ptr<ProcessorCommsPacket> receiveType(Socket &socket, PacketReader &reader, int type)
+{
+    std::unique_ptr<ProcessorCommsPacket> packet;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 5000) {
+        packet.reset();
+        if (!reader.readPacket(socket, packet))
+            return nullptr;
+        if (packet && packet->type() == type)
+            return packet;
+        if (!packet && !reader.hasBufferedFrame())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return nullptr;
+}
+
+void BM_ConnectRequestToResponse(benchmark::State &state)
+{
+    auto *app = LocalManagementApp::instance();
+    ProcessorComms::destroyInstance();
+    ProcessorCommsSettings settings;
+    settings.heartbeatIntervalMs = 60000;
+    auto *comms = new ProcessorComms(app, settings);
+    QObject::connect(comms, &ProcessorComms::peerChanged, app, &LocalManagementApp::onClientChanged);
+    auto [client, accepted] = loopbackPair();
+    client.setOptions(SocketOption::NonBlocking, 1);
+    // A client sends its requests at once, as the management interface does (no Nagle delay
+    // behind the previous iteration's disconnect).
+    const int on = 1;
+    setsockopt(client.handle(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    comms->addConnection(accepted);
+    PacketReader reader;
+    const QByteArray request = packetToByteArray(ConnectRequestPacket());
+    const QByteArray disconnect = packetToByteArray(DisconnectPacket());
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        client.send(request.constData(), size_t(request.size()));
+        auto response = receiveType(client, reader, ConnectResponsePacket::PacketType);
+        const auto end = std::chrono::steady_clock::now();
+        if (!response) {
+            state.SkipWithError("no ConnectResponsePacket");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        client.send(disconnect.constData(), size_t(disconnect.size()));
+        pumpUntil([&] { return comms->connectedPeer() == SocketIds::None; }, 5000);
+    }
+    state.counters["bytes"] = double(request.size());
+    client.close();
+    ProcessorComms::destroyInstance();
+}
+BENCHMARK(BM_ConnectRequestToResponse)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_RawRoundTrip(benchmark::State &state)
+{
+    auto [client, server] = loopbackPair();
+    const QByteArray bytes = packetToByteArray(ConnectRequestPacket());
+    std::atomic<bool> stop{false};
+    std::thread echo([&, socket = server]() mutable {
+        char buffer[256];
+        bool wouldBlock = false;
+        while (!stop) {
+            const ssize_t got = socket.receive(buffer, sizeof buffer, &wouldBlock);
+            if (got <= 0)
+                break;
+            socket.send(buffer, size_t(got));
+        }
+    });
+    char buffer[256];
+    bool wouldBlock = false;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        client.send(bytes.constData(), size_t(bytes.size()));
+        ssize_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t part = client.receive(buffer, sizeof buffer, &wouldBlock);
+            if (part <= 0)
+                break;
+            got += part;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    stop = true;
+    client.close();
+    echo.join();
+    server.close();
+}
+BENCHMARK(BM_RawRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Starts the program and returns the seconds until it answers a connect request (negative when
+// it did not within 60 s).
+double startUntilServed(const QStringList &arguments, bool waitForClient)
+{
+    QTemporaryDir folder;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CORVANE_SIMULATED_UNIT"), QStringLiteral("7"));
+    environment.insert(QStringLiteral("CORVANE_SIMULATED_ROOT"), folder.filePath(QStringLiteral("unit")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(folder.path());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    const auto start = std::chrono::steady_clock::now();
+    program.start(QStringLiteral(CORVANE_APP), arguments);
+    if (!program.waitForStarted(10000))
+        return -1;
+    if (!waitForClient) {
+        program.waitForFinished(60000);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const QByteArray request = packetToByteArray(ConnectRequestPacket());
+    double seconds = -1;
+    while (seconds < 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60) &&
+           program.state() == QProcess::Running) {
+        for (uint16_t port = 37564; port <= 37580 && seconds < 0; ++port) {
+            Socket client;
+            client.create(true, 0);
+            if (client.connect(SocketAddress::fromAddressAndPort(Loopback, port)) != 1)
+                continue;
+            client.send(request.constData(), size_t(request.size()));
+            client.setOptions(SocketOption::NonBlocking, 1);
+            PacketReader reader;
+            const auto asked = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - asked < std::chrono::seconds(2)) {
+                std::unique_ptr<ProcessorCommsPacket> packet;
+                if (!reader.readPacket(client, packet))
+                    break;
+                if (packet && packet->type() == ConnectResponsePacket::PacketType) {
+                    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                    break;
+                }
+                if (!packet)
+                    client.waitReadable(10);
+            }
+            client.close();
+        }
+        if (seconds < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid_t(program.processId()), SIGTERM);
+    program.waitForFinished(30000);
+    return seconds;
+}
+
+void BM_StartUpToFirstClient(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const double seconds = startUntilServed({}, true);
+        if (seconds < 0) {
+            state.SkipWithError("the program did not serve a client");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_StartUpToFirstClient)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ProgramStartAndExit(benchmark::State &state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(startUntilServed({QStringLiteral("--help")}, false));
+}
+BENCHMARK(BM_ProgramStartAndExit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QTemporaryDir config;
+    setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
+    // The benchmark's own options leave the arguments before the application parses them.
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir root;
+    Simulation::UnitOptions options;
+    options.root = root.path();
+    options.coldStart = true;
+    auto *unit = new Simulation::Unit(options);
+    Hardware::installUnitSeams(unit->seams());
+    auto *app = new BenchLocalApp(argc, argv);
+    // The launch runs from the first events.
+    pumpUntil([app] { return app->processorProgressHandler() != nullptr; }, 120000);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ManagementApp::destroyInstance();
+    return 0;
+}

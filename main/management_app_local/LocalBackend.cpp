@@ -1,0 +1,539 @@
+// The back end of the unit: its start at launch, its per-project start and stop, its restart, the
+// front-panel buttons and the ordered shutdown.
+#include "management_app_local/LocalManagementApp.h"
+
+#include "appengine/fixture_service/ServerFixtureLibrary.h"
+#include "appengine/redundancy/ProcessorRedundancyManager.h"
+#include "archive/Archive.h"
+#include "archive/ArchiveException.h"
+#include "archive/Database.h"
+#include "archive/EditTransaction.h"
+#include "firmware/ProcessorFirmwareLibrary.h"
+#include "fixture_library/FixtureLibrary.h"
+#include "hardware/BoardControllers.h"
+#include "hardware/BoardServices.h"
+#include "management_app_local/ReplyPackets.h"
+#include "notifications_dispatch/EmailClient.h"
+#include "os/mounts/DiskNotification.h"
+#include "panel_comms/BlockReadManager.h"
+#include "panel_comms/PanelController.h"
+#include "platform_configurations/PlatformDefinition.h"
+#include "processor_comms/ConnectionPackets.h"
+#include "processor_comms/SharedItemModelServer.h"
+#include "remote_api/RemoteIoController.h"
+#include "session_archive/SessionArchive.h"
+#include "topology/TopologyDiscovery.h"
+#include "topology/TopologyFrameChannel.h"
+#include "video_engine/VideoEngine.h"
+#include "vortan_core/Log.h"
+#include "vortan_core/LoggingMessageHandler.h"
+#include "vortan_core/SoftwareWatchdog.h"
+#include "zentavo_objects/FailoverNetworkState.h"
+#include "zentavo_objects/FailoverProperties.h"
+#include "zentavo_objects/ProjectProperties.h"
+#include "zentavo_objects/VideoModeState.h"
+#include "zentavo_objects/WellKnownObjects.h"
+#include "zentavo_session_data/ProjectLibrary.h"
+#include "zentavo_session_data/StorageLocations.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+// Topology discovery sends and receives through the panel controller's raw interfaces.
+class PanelControllerChannel : public TopologyFrameChannel
+{
+public:
+    explicit PanelControllerChannel(PanelController &controller) : m_controller(controller) { }
+    bool sendFrame(const MacAddress &destination, const Panel::Interface &through, const quint8 *frame,
+                   int length) override
+    {
+        return m_controller.sendFrame(destination, through, frame, length);
+    }
+    void setTopologyHandler(TopologyHandler handler, void *context) override
+    {
+        m_controller.setTopologyHandler(handler, context);
+    }
+
+private:
+    PanelController &m_controller;
+};
+
+template<class T> std::shared_ptr<const T> committed(const Archive::ObjectRef &ref)
+{
+    try {
+        return Archive::getObject(ref).shareAs<T>();
+    } catch (const Archive::archive_exception &) {
+        return {};
+    }
+}
+
+void processEventsOnly(uint64_t, uint64_t, void *)
+{
+    QCoreApplication::processEvents();
+}
+
+// A temporary folder below /tmp/<name>; null (logged) when the folder cannot be made.
+QTemporaryDir *makeTemporaryFolder(const QString &name)
+{
+    const QString parent = temporaryDirectory() + QLatin1Char('/') + name;
+    if (!QDir().mkpath(parent)) {
+        logMessage(LogPriorities::Error, "Cannot create the folder %s", qPrintable(parent));
+        return nullptr;
+    }
+    auto *folder = new QTemporaryDir(QDir(parent).absolutePath() + QStringLiteral("/XXXXXX"));
+    if (!folder->isValid()) {
+        logMessage(LogPriorities::Error, "Cannot create a temporary folder in %s: %s", qPrintable(parent),
+                   qPrintable(folder->errorString()));
+        delete folder;
+        return nullptr;
+    }
+    return folder;
+}
+
+void logShutdownStep(const char *step)
+{
+    logMessage(LogPriorities::Info, "Shutdown: %s", step);
+}
+
+} // namespace
+
+bool LocalManagementApp::startBackend(ProgressReporter &progress)
+{
+    progress.beginStage(6, 0);
+    const uint16_t productType = Hardware::productType();
+    selectPlatform(productType == 7 ? 3 : productType == 9 ? 6 : 7, false);
+    progress.advance(1);
+
+    if (FixtureLibrary::instance() && m_fixtureLibrary) {
+        LoggingMessageHandler messages(LogPriorities::Warning);
+        m_fixtureLibrary->loadLibrary(progress, &messages);
+    }
+    progress.advance(1);
+
+    const ProcessorProperties::Data properties =
+        ProcessorProperties::instance() ? ProcessorProperties::instance()->data() : ProcessorProperties::Data();
+    auto *comms = LocalProcessorComms::create(m_managementInterfaceIndex, this, properties, m_commsSettings);
+    progress.advance(1);
+    connect(comms, &ProcessorComms::peerChanged, this, &LocalManagementApp::onClientChanged, Qt::UniqueConnection);
+    startArchiveReplication();
+
+    if (engine().sessionArchive)
+        engine().sessionArchive->startSynchronisation();
+    progress.advance(1);
+
+    if (!m_backendProgress)
+        m_backendProgress = new ProgressReporter(processEventsOnly, nullptr, this);
+    ProcessorFirmwareLibrary::createInstance();
+    progress.advance(1);
+
+    if (isHardwareInitialised()) {
+        progress.beginStage(2);
+        const auto definition = platformDefinition();
+        const quint32 mode = definition && definition->platformType() == PlatformType::Varro ? 2 : 1;
+        m_panelController = new PanelController(m_panelInterfaceIndices, mode, nullptr, this);
+        m_blockTransactions = std::make_shared<BlockTransactionManager>(m_panelController);
+        delete m_blockReads;
+        m_blockReads = new ParallelVeridelBlockReadManager(m_blockTransactions);
+        m_topologyChannel = std::make_unique<PanelControllerChannel>(*m_panelController);
+        delete m_topologyDiscovery;
+        m_topologyDiscovery = new TopologyDiscovery(m_topologyChannel.get(), definition, this);
+
+        if (definition && (definition->features & RedundancyTrunkCapability) && engine().redundancyManager) {
+            engine().redundancyManager->openTrunkInterfaces();
+            engine().redundancyManager->setProcessorName(properties.userName);
+        }
+        createVideoEngine(2, productType, m_managementInterfaceIndex);
+        if (m_fixtureLibrary) {
+            if (auto *firmware = ProcessorFirmwareLibrary::instance()) {
+                connect(m_fixtureLibrary, &ServerFixtureLibrary::packsAboutToBeSent, firmware,
+                        &ProcessorFirmwareLibrary::holdIndexingResults, Qt::UniqueConnection);
+                connect(m_fixtureLibrary, &ServerFixtureLibrary::packsSent, firmware,
+                        &ProcessorFirmwareLibrary::releaseIndexingResults, Qt::UniqueConnection);
+            }
+        }
+        if (auto *firmware = ProcessorFirmwareLibrary::instance())
+            m_firmwareLibraryServer = new SharedItemModelServer(firmware, 1, this);
+
+        delete m_importFilesFolder;
+        m_importFilesFolder = makeTemporaryFolder(QStringLiteral("import_files"));
+        m_importFolderValid = m_importFilesFolder != nullptr;
+        delete m_projectImportExportFolder;
+        m_projectImportExportFolder = makeTemporaryFolder(QStringLiteral("project_import_export"));
+
+        progress.setPosition(1);
+        progress.setText(tr("Loading Projects"));
+        if (!ProjectLibrary::instance())
+            ProjectLibrary::create();
+        m_projectLibraryServer = new SharedItemModelServer(
+            ProjectLibrary::instance(), std::vector<int32_t>{Qt::UserRole + 1, Qt::UserRole + 2}, 0, this);
+
+        delete m_remoteIo;
+        m_remoteIo = new RemoteIoController({RemoteIoController::WebServer, RemoteIoController::TelnetServer});
+        m_remoteIo->createServers();
+        m_remoteIo->setProcessorName(properties.userName);
+
+        delete m_emailClient;
+        m_emailClient = new EmailClient;
+        progress.endStage();
+    }
+    progress.advance(1);
+
+    m_tickCounter = 0;
+    if (m_tickTimerId == 0)
+        m_tickTimerId = startTimer(TickIntervalMs, Qt::CoarseTimer);
+    m_backendStarted = true;
+    progress.endStage();
+    return true;
+}
+
+void LocalManagementApp::setPanelParameters(SharedParameterWriteList list)
+{
+    if (list)
+        writePanelParameterLists(*list, true);
+}
+
+namespace {
+
+// The engine thread's parameter lists reach the main thread queued.
+ParameterWriter mainThreadParameterSink(LocalManagementApp *app)
+{
+    return [app](SharedParameterWriteList list) {
+        QMetaObject::invokeMethod(app, "setPanelParameters", Qt::AutoConnection,
+                                  Q_ARG(SharedParameterWriteList, std::move(list)));
+    };
+}
+
+} // namespace
+
+QString LocalManagementApp::openProjectPath() const
+{
+    if (!currentProject() || projectDatabaseId() == Archive::INVALID_ID)
+        return QString();
+    return Archive::database(projectDatabaseId()).filePath();
+}
+
+void LocalManagementApp::projectActivated()
+{
+    if (auto *comms = dynamic_cast<LocalProcessorComms *>(ProcessorComms::instance()))
+        comms->setProjectName(QFileInfo(openProjectPath()).fileName());
+    const auto properties = committed<ProjectProperties>(projectPropertiesRef);
+    const auto definition = platformDefinition();
+    if (properties && definition && (definition->features & FrontPanelButtonsCapability)) {
+        m_buttonsEnabled = properties->buttonsEnabled;
+        m_freezeButtonBehaviour = quint32(properties->freezeButtonBehaviour);
+        m_freezeButtonFrame = properties->freezeButtonFrame;
+    }
+    if (!isRemoteClientConnected()) {
+        startProjectBackend();
+    } else if (auto *comms = ProcessorComms::instance()) {
+        Q_UNUSED(comms);
+        ReplyPackets::sendProjectOpened(SocketIds::Peer, 0, QFileInfo(openProjectPath()).fileName(), SendTimeoutMs);
+    }
+    if (const auto failover = committed<FailoverProperties>(failoverPropertiesRef))
+        m_failoverFlag = failover->enabled ? 1 : 0;
+}
+
+void LocalManagementApp::startPanelNetwork()
+{
+    configureVideoEngine(mainThreadParameterSink(this));
+    const auto properties = committed<ProjectProperties>(projectPropertiesRef);
+    const quint32 loops = properties ? properties->redundantNetworkLoops : 0;
+    if (m_panelController)
+        m_panelController->start(loops);
+    if (m_topologyDiscovery)
+        m_topologyDiscovery->start(loops);
+}
+
+void LocalManagementApp::startProjectBackend()
+{
+    startPanelNetwork();
+    if (engine().redundancyManager)
+        engine().redundancyManager->start();
+}
+
+void LocalManagementApp::aboutToCloseProject()
+{
+    if (m_remoteIo)
+        m_remoteIo->stopSubscriptions();
+    if (m_topologyDiscovery)
+        m_topologyDiscovery->stop();
+    if (engine().redundancyManager)
+        engine().redundancyManager->stop();
+    if (m_panelController)
+        m_panelController->stop();
+    haltVideoEngine();
+    stopVideoEngine();
+    m_remoteProjectSynced = false;
+    m_projectOpenAtConnect = false;
+    m_buttonTimer.stop();
+    m_pendingButtonChanges = 0;
+    m_buttonsEnabled = true;
+    m_freezeButtonBehaviour = 0;
+    m_freezeButtonFrame.reset();
+    m_failoverFlag = 0;
+    m_standbyIndication = 1;
+    if (auto *comms = dynamic_cast<LocalProcessorComms *>(ProcessorComms::instance()))
+        comms->setProjectName(QString());
+}
+
+void LocalManagementApp::reconfigureBackend()
+{
+    ++m_backendRestarts;
+    if (m_topologyDiscovery)
+        m_topologyDiscovery->stop();
+    if (m_panelController)
+        m_panelController->stop();
+    haltVideoEngine();
+    if (currentProject())
+        startPanelNetwork();
+}
+
+void LocalManagementApp::projectPropertiesChange(const Archive::ConstObjectPtr &oldObject,
+                                                 const Archive::ConstObjectPtr &newObject)
+{
+    const auto oldProperties = oldObject.shareAs<ProjectProperties>();
+    const auto newProperties = newObject.shareAs<ProjectProperties>();
+    if (!newProperties)
+        return;
+    const auto definition = platformDefinition();
+    if (definition && (definition->features & FrontPanelButtonsCapability)) {
+        m_buttonsEnabled = newProperties->buttonsEnabled;
+        m_freezeButtonBehaviour = quint32(newProperties->freezeButtonBehaviour);
+        m_freezeButtonFrame = newProperties->freezeButtonFrame;
+    }
+    if (!oldProperties || oldProperties->redundantNetworkLoops != newProperties->redundantNetworkLoops)
+        QMetaObject::invokeMethod(this, "reconfigureBackend", Qt::QueuedConnection);
+    if (m_remoteIo)
+        m_remoteIo->publishChanges();
+}
+
+void LocalManagementApp::failoverPropertiesChange(const Archive::ConstObjectPtr &newObject)
+{
+    if (const auto failover = newObject.shareAs<FailoverProperties>())
+        m_failoverFlag = failover->enabled ? 1 : 0;
+}
+
+void LocalManagementApp::failoverNetworkStateChange(const Archive::ConstObjectPtr &oldObject,
+                                                    const Archive::ConstObjectPtr &newObject)
+{
+    const auto oldState = oldObject.shareAs<FailoverNetworkState>();
+    const auto newState = newObject.shareAs<FailoverNetworkState>();
+    if (!newState)
+        return;
+    // The state is published once the redundancy manager has decided; active is then this unit's
+    // control of the panels.
+    m_standbyIndication = newState->active.value_or(false) ? 0 : 1;
+    if (oldState && oldState->active && newState->active && *oldState->active && !*newState->active)
+        QMetaObject::invokeMethod(this, "reconfigureBackend", Qt::QueuedConnection);
+}
+
+void LocalManagementApp::videoModeStateChange()
+{
+    if (m_remoteIo)
+        m_remoteIo->publishChanges();
+    m_buttonTimer.stop();
+    m_pendingButtonChanges = 0;
+}
+
+void LocalManagementApp::onProjectPropertiesChange(const Archive::ObjectChangeSignal &signal)
+{
+    ManagementApp::onProjectPropertiesChange(signal);
+    projectPropertiesChange(signal.oldObject, signal.newObject);
+}
+
+void LocalManagementApp::onFailoverPropertiesChange(const Archive::ObjectChangeSignal &signal)
+{
+    ManagementApp::onFailoverPropertiesChange(signal);
+    failoverPropertiesChange(signal.newObject);
+}
+
+void LocalManagementApp::onFailoverNetworkStateChange(const Archive::ObjectChangeSignal &signal)
+{
+    ManagementApp::onFailoverNetworkStateChange(signal);
+    failoverNetworkStateChange(signal.oldObject, signal.newObject);
+}
+
+void LocalManagementApp::onVideoModeStateChange(const Archive::ObjectChangeSignal &signal)
+{
+    ManagementApp::onVideoModeStateChange(signal);
+    videoModeStateChange();
+}
+
+void LocalManagementApp::getMirelParameterData(std::function<void(const QByteArray &)>)
+{
+    logMessage(LogPriorities::Info, "Processor: the Mirel parameter copy is not served yet");
+}
+
+void LocalManagementApp::pasteMirelParameters(const QByteArray &)
+{
+    logMessage(LogPriorities::Info, "Processor: the Mirel parameter paste is not served yet");
+}
+
+void LocalManagementApp::reloadFirmwareOf(const Bitvector &)
+{
+    logMessage(LogPriorities::Info, "Processor: the panel firmware reload is not served yet");
+}
+
+void LocalManagementApp::buttonPressCallback(int button)
+{
+    if (!m_buttonsEnabled) {
+        logMessage(LogPriorities::Info, "Front-panel button %d ignored: buttons are disabled", button);
+        return;
+    }
+    m_pendingButtonChanges |= quint32(button);
+    if (!m_buttonTimer.isActive())
+        m_buttonTimer.start();
+}
+
+bool LocalManagementApp::requestFailover()
+{
+    if (!engine().redundancyManager)
+        return false;
+    engine().redundancyManager->requestFailover();
+    return true;
+}
+
+void LocalManagementApp::applyPendingBackendChanges()
+{
+    const quint32 pending = m_pendingButtonChanges;
+    m_pendingButtonChanges = 0;
+    if (pending == 0)
+        return;
+    if (pending == 3) {
+        const auto failover = committed<FailoverProperties>(failoverPropertiesRef);
+        if (failover && failover->mode(FailoverMode::OnButtonPress) && requestFailover())
+            return;
+    }
+    try {
+        Archive::EditTransaction transaction;
+        auto state = Archive::editObject(videoModeStateRef).shareAs<VideoModeState>();
+        if (!state)
+            return;
+        if (pending & 1)
+            state->blackout = !state->blackout;
+        if (pending & 2) {
+            if (m_freezeButtonBehaviour == 0) {
+                state->freeze = !state->freeze;
+            } else if (m_freezeButtonBehaviour == 1 && m_freezeButtonFrame) {
+                const auto *frame = std::get_if<quint32>(&state->stillImage);
+                if (state->testPatternEnabled && frame && *frame == *m_freezeButtonFrame) {
+                    state->setMode(false);
+                } else {
+                    state->stillImage = *m_freezeButtonFrame;
+                    state->setMode(true);
+                }
+            }
+        }
+        transaction.commit();
+    } catch (const Archive::archive_exception &error) {
+        // The press is lost; the operator sees nothing change and can press again.
+        logMessage(LogPriorities::Warning, "Front-panel button change not applied: %s", error.what());
+    }
+}
+
+void LocalManagementApp::shutdown()
+{
+    shutdownRemoteSide();
+    logShutdownStep("application");
+    ManagementApp::shutdown();
+    shutdownBackend();
+}
+
+void LocalManagementApp::shutdownRemoteSide()
+{
+    if (m_remoteIo) {
+        logShutdownStep("remote-control servers");
+        m_remoteIo->removeAllServers();
+        delete m_remoteIo;
+        m_remoteIo = nullptr;
+    }
+    logShutdownStep("video engine");
+    destroyVideoEngine();
+    QCoreApplication::processEvents();
+    if (isRemoteClientConnected()) {
+        logShutdownStep("disconnect client");
+        ProcessorComms::instance()->sendPacket(SocketIds::Peer, DisconnectPacket(), SendTimeoutMs);
+        setConnectedPeer(SocketIds::None, false);
+    }
+}
+
+void LocalManagementApp::shutdownBackend()
+{
+    logShutdownStep("processor comms");
+    stopArchiveReplication();
+    ProcessorComms::destroyInstance();
+    if (m_tickTimerId != 0) {
+        killTimer(m_tickTimerId);
+        m_tickTimerId = 0;
+    }
+    logShutdownStep("hardware");
+    setWatchdogClientEnabled(WatchdogClient::Interface, false);
+    // LEDs 1, 3 and 5 dark, nothing lit; then the coprocessor link stops.
+    Hardware::boardControllers().setLeds(0, 42, 0, 1000);
+    Hardware::boardControllers().stopCommsThread();
+    DiskNotification::stop();
+    logShutdownStep("firmware library");
+    ProcessorFirmwareLibrary::destroyInstance();
+    logShutdownStep("model servers");
+    delete m_firmwareLibraryServer;
+    m_firmwareLibraryServer = nullptr;
+    delete m_projectLibraryServer;
+    m_projectLibraryServer = nullptr;
+    logShutdownStep("panel controller");
+    delete m_topologyDiscovery;
+    m_topologyDiscovery = nullptr;
+    delete m_blockReads;
+    m_blockReads = nullptr;
+    m_blockTransactions.reset();
+    m_topologyChannel.reset();
+    delete m_panelController;
+    m_panelController = nullptr;
+    m_backendStarted = false;
+}
+
+void LocalManagementApp::destroyBackendRest()
+{
+    // Deleting the temporary folders removes them from the disk.
+    delete m_importFilesFolder;
+    m_importFilesFolder = nullptr;
+    m_importFolderValid = false;
+    delete m_projectImportExportFolder;
+    m_projectImportExportFolder = nullptr;
+    delete m_blockReads;
+    m_blockReads = nullptr;
+    m_blockTransactions.reset();
+    delete m_emailClient;
+    m_emailClient = nullptr;
+    delete m_remoteIo;
+    m_remoteIo = nullptr;
+}
+
+// Panel parameter hooks.
+
+void LocalManagementApp::writePanelParameterLists(const ParameterWriteList &list, bool checkValid)
+{
+    if (m_panelController)
+        m_panelController->writeParameterList(list, checkValid);
+}
+
+void LocalManagementApp::writePanelParameter(const std::set<quint64> &nodes, const PID &pid, const QByteArray &value,
+                                             bool checkValid)
+{
+    if (!m_panelController)
+        return;
+    ParameterWriteList list;
+    for (quint64 node : nodes)
+        list[NodeAddress(node)].emplace_back(pid, value);
+    m_panelController->writeParameterList(list, checkValid);
+}
+
+int LocalManagementApp::readPanelParameters(quint64 nodeAddress, const std::set<PID> &pids,
+                                            ParameterReadCallback callback)
+{
+    Q_UNUSED(callback);
+    // The values arrive in the node's Panel object, where the callers read them.
+    return m_panelController ? m_panelController->readParameters(NodeAddress(nodeAddress), pids) : -1;
+}

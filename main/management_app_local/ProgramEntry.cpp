@@ -1,0 +1,54 @@
+#include "management_app_local/ProgramEntry.h"
+
+#include "management_app_local/CrashHandler.h"
+#include "management_app_local/LocalManagementApp.h"
+
+#include "hardware/ConsoleClaim.h"
+#include "hardware/UnitSeams.h"
+
+#include <QtGlobal>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+bool claimConsole()
+{
+    Hardware::ConsoleClaim &console = Hardware::consoleClaim();
+    const int descriptor = console.openConsole();
+    if (descriptor < 0) {
+        perror("opening console (/dev/tty0)");
+        return false;
+    }
+    if (console.lockSwitching(descriptor) < 0) {
+        perror("locking console (/dev/tty0/)");
+        return false;
+    }
+    close(descriptor);
+    return true;
+}
+
+int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSettings)
+{
+    if (!claimConsole())
+        exit(-1);
+
+    CrashHandlerSettings settings;
+    if (argc >= 2) {
+        QString refusal;
+        settings.serverDescriptor = crashServerDescriptor(argc, argv, &refusal);
+        if (settings.serverDescriptor >= 0)
+            qDebug("Got server_fd %d", settings.serverDescriptor);
+        else
+            qWarning("No crash dump server: %s", qPrintable(refusal));
+    }
+    int result = 0;
+    {
+        CrashHandler crashHandler(settings);
+        LocalManagementApp::create(argc, argv)->setProcessorCommsSettings(commsSettings);
+        result = QApplication::exec();
+        ManagementApp::destroyInstance();
+    }
+    return result;
+}

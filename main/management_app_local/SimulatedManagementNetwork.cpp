@@ -1,0 +1,26 @@
+#include "management_app_local/SimulatedManagementNetwork.h"
+
+#include "os/net/NetworkInterfaces.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+SimulatedManagementNetwork::SimulatedManagementNetwork() : m_index(findNetworkInterface("lo"))
+{
+    if (m_index < 0)
+        m_index = 0;
+}
+
+bool SimulatedManagementNetwork::restart(const InterfaceConfig &, InterfaceEventCallback callback)
+{
+    // The loopback interface has its link and its address already; they are reported once the
+    // caller has finished the restart, as the interface's own thread would.
+    if (callback) {
+        const int index = m_index;
+        QTimer::singleShot(0, QCoreApplication::instance(), [callback, index] {
+            callback(index, InterfaceEvent::ETH_LINK_UP);
+            callback(index, InterfaceEvent::IP_ADDRESS_CHANGED);
+        });
+    }
+    return true;
+}

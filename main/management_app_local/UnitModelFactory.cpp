@@ -1,0 +1,1 @@
+#include "management_app_local/UnitModelFactory.h"

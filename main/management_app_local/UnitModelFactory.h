@@ -1,0 +1,350 @@
+#pragma once
+// The model factory of the unit's program, the one ManagementApp::selectPlatform uses: every
+// model, proxy, scene and constrainer of a platform configuration is made as a child of the
+// configuration. Until the interface's own model classes are built, each is an inert
+// implementation of its role: it takes every step and change and shows nothing; property models
+// keep the values they are given. The e-mail settings model is the real one. Never returns null.
+// Main thread.
+
+#include "platform_configurations/InertModelSteps.h"
+#include "platform_configurations/PlatformConfiguration.h"
+
+#include "models/DerivedChanges.h"
+#include "models/EmailSettingsModel.h"
+#include "property_models/AbstractCurveModel.h"
+
+#include <QStandardItemModel>
+
+#include <map>
+
+// A curve model without curves.
+class InertCurveModel : public AbstractCurveModel
+{
+public:
+    using AbstractCurveModel::AbstractCurveModel;
+
+    unsigned curveCount() const override { return 0; }
+    CubicSplineCurve curve(unsigned) const override { return CubicSplineCurve(); }
+    QColor curveColour(unsigned) const override { return QColor(); }
+    Qt::PenStyle curvePenStyle(unsigned) const override { return Qt::SolidLine; }
+};
+
+// QtBase is the Qt class the model's class derives from beside its role.
+template<class Role, class QtBase = QObject> class InertItem : public QtBase, public Role, public InertModelSteps
+{
+public:
+    explicit InertItem(QObject *parent) : QtBase(parent) { }
+};
+
+template<class Role> class InertProperty : public Role, public InertModelSteps
+{
+public:
+    explicit InertProperty(QObject *parent) : Role(parent) { }
+
+    QVariant value(int property) const override
+    {
+        const auto found = m_values.find(property);
+        return found == m_values.end() ? QVariant() : found->second;
+    }
+    bool setValue(int property, const QVariant &value) override
+    {
+        m_values[property] = value;
+        emit this->valueChanged(property, value);
+        return true;
+    }
+
+private:
+    std::map<int, QVariant> m_values;
+};
+
+class UnitModelFactory : public PlatformModelFactory
+{
+public:
+    ViewportRectConstrainer *createViewportRectConstrainer(PlatformConfiguration &configuration, int canvasWidth,
+                                                           int canvasHeight) override
+    {
+        return make<InertItem<ViewportRectConstrainer>>(configuration, canvasWidth, canvasHeight);
+    }
+    ActiveAreaRectConstrainer *createActiveAreaRectConstrainer(PlatformConfiguration &configuration,
+                                                               const ActiveAreaConstrainerState &state) override
+    {
+        return make<InertItem<ActiveAreaRectConstrainer>>(configuration, state);
+    }
+    MaskRectConstrainer *createMaskRectConstrainer(PlatformConfiguration &configuration, int canvasWidth,
+                                                   int canvasHeight) override
+    {
+        return make<InertItem<MaskRectConstrainer>>(configuration, canvasWidth, canvasHeight);
+    }
+    GenlockFrameRateModel *createGenlockFrameRateModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertItem<GenlockFrameRateModel>>(configuration);
+    }
+    GenlockFrameRateProxyModel *createGenlockFrameRateProxyModel(PlatformConfiguration &configuration,
+                                                                 GenlockFrameRateModel *source) override
+    {
+        return make<InertItem<GenlockFrameRateProxyModel>>(configuration, source);
+    }
+    LayerPropertyModel *createLayerPropertyModel(PlatformConfiguration &configuration,
+                                                 StateMachine *stateMachine) override
+    {
+        return make<InertProperty<LayerPropertyModel>>(configuration, stateMachine);
+    }
+    LiveControlProfileModel *createLiveControlProfileModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertItem<LiveControlProfileModel>>(configuration);
+    }
+    NetworkTopologyScene *createNetworkTopologyScene(PlatformConfiguration &configuration, PanelTopology *topology,
+                                                     RedundancyErrorMonitor *errorMonitor) override
+    {
+        return make<InertItem<NetworkTopologyScene>>(configuration, topology, errorMonitor);
+    }
+    FixtureTemplateModel *createFixtureTemplateModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertItem<FixtureTemplateModel>>(configuration);
+    }
+    FixtureErrorModel *createFixtureErrorModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertItem<FixtureErrorModel>>(configuration);
+    }
+    PanelModel *createPanelModel(PlatformConfiguration &configuration, PanelTopology *topology) override
+    {
+        return make<InertItem<PanelModel>>(configuration, topology);
+    }
+    PanelFilterModel *createPanelFilterModel(PlatformConfiguration &configuration, PanelModel *source) override
+    {
+        return make<InertItem<PanelFilterModel>>(configuration, source);
+    }
+    PanelSelectionModel *createPanelSelectionModel(PlatformConfiguration &configuration,
+                                                   PanelFilterModel *filter) override
+    {
+        return make<InertItem<PanelSelectionModel>>(configuration, filter);
+    }
+    PanelErrorModel *createPanelErrorModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertItem<PanelErrorModel>>(configuration);
+    }
+    CombinedPanelErrorModel *createCombinedPanelErrorModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertItem<CombinedPanelErrorModel>>(configuration);
+    }
+    ParameterModel *createParameterModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertItem<ParameterModel>>(configuration);
+    }
+    TestPatternModel *createTestPatternModel(PlatformConfiguration &configuration, const PlatformDefinition &) override
+    {
+        return make<InertItem<TestPatternModel, QStandardItemModel>>(configuration);
+    }
+    FrameStoreModel *createFrameStoreModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertItem<FrameStoreModel, QStandardItemModel>>(configuration);
+    }
+    FramePropertyModel *createFramePropertyModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertItem<FramePropertyModel>>(configuration);
+    }
+    FrameUserNumberModel *createFrameUserNumberModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertItem<FrameUserNumberModel>>(configuration);
+    }
+    VideoInputModel *createVideoInputModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertItem<VideoInputModel>>(configuration);
+    }
+    VideoInputProxyModel *createVideoInputProxyModel(PlatformConfiguration &configuration,
+                                                     VideoInputModel *source) override
+    {
+        return make<InertItem<VideoInputProxyModel>>(configuration, source);
+    }
+    VideoInputSelectionModel *createVideoInputSelectionModel(PlatformConfiguration &configuration,
+                                                             VideoInputProxyModel *proxy) override
+    {
+        return make<InertItem<VideoInputSelectionModel>>(configuration, proxy);
+    }
+    CanvasPropertyModel *createCanvasPropertyModel(PlatformConfiguration &configuration,
+                                                   PresetEditor *presetEditor) override
+    {
+        return make<InertProperty<CanvasPropertyModel>>(configuration, presetEditor);
+    }
+    FixturePropertyModel *createFixturePropertyModel(PlatformConfiguration &configuration,
+                                                     FixtureLibrary *library) override
+    {
+        return make<InertProperty<FixturePropertyModel>>(configuration, library);
+    }
+    InputColourSpacePropertyModel *createInputColourSpacePropertyModel(PlatformConfiguration &configuration,
+                                                                       const PlatformDefinition &) override
+    {
+        return make<InertProperty<InputColourSpacePropertyModel>>(configuration);
+    }
+    OutputColourSpacePropertyModel *createOutputColourSpacePropertyModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertProperty<OutputColourSpacePropertyModel>>(configuration);
+    }
+    InputColourSpaceTargetsLayerModel *
+    createInputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertItem<InputColourSpaceTargetsLayerModel>>(configuration);
+    }
+    OutputColourSpaceTargetsLayerModel *
+    createOutputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertItem<OutputColourSpaceTargetsLayerModel>>(configuration);
+    }
+    SpectrelGamutTrianglesLayerModel *
+    createSpectrelGamutTrianglesLayerModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertItem<SpectrelGamutTrianglesLayerModel>>(configuration);
+    }
+    GroupPropertyModel *createGroupPropertyModel(PlatformConfiguration &configuration,
+                                                 PresetEditor *presetEditor) override
+    {
+        return make<InertProperty<GroupPropertyModel>>(configuration, presetEditor);
+    }
+    GroupProxyPropertyModel *createGroupProxyPropertyModel(PlatformConfiguration &configuration,
+                                                           GroupPropertyModel *model) override
+    {
+        return make<InertProperty<GroupProxyPropertyModel>>(configuration, model);
+    }
+    OverridesPropertyModel *createOverridesPropertyModel(PlatformConfiguration &configuration,
+                                                         PresetEditor *presetEditor) override
+    {
+        return make<InertProperty<OverridesPropertyModel>>(configuration, presetEditor);
+    }
+    ColourOverridePropertyModel *createColourOverridePropertyModel(PlatformConfiguration &configuration,
+                                                                   PresetEditor *presetEditor,
+                                                                   Calvio::SupportTracker *calvio) override
+    {
+        return make<InertProperty<ColourOverridePropertyModel>>(configuration, presetEditor, calvio);
+    }
+    ColourOverrideProxyPropertyModel *createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                             ColourOverridePropertyModel *model,
+                                                                             OverridesPropertyModel *overrides) override
+    {
+        return make<InertProperty<ColourOverrideProxyPropertyModel>>(configuration, model, overrides);
+    }
+    PanelPropertyModel *createPanelPropertyModel(PlatformConfiguration &configuration, PanelTopology *topology) override
+    {
+        return make<InertProperty<PanelPropertyModel>>(configuration, topology);
+    }
+    PresetPropertyModel *createPresetPropertyModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertProperty<PresetPropertyModel>>(configuration);
+    }
+    ProcessorStatusPropertyModel *
+    createProcessorStatusPropertyModel(PlatformConfiguration &configuration,
+                                       const std::shared_ptr<SharedClientInfo> &clientInfo,
+                                       ProcessorStatusVariant variant) override
+    {
+        return make<InertProperty<ProcessorStatusPropertyModel>>(configuration, clientInfo, variant);
+    }
+    VideoInputPropertyModel *createVideoInputPropertyModel(PlatformConfiguration &configuration,
+                                                           const VideoInputKey &key,
+                                                           PresetEditor *presetEditor) override
+    {
+        return make<InertProperty<VideoInputPropertyModel>>(configuration, key, presetEditor);
+    }
+    VideoInputProxyPropertyModel *createVideoInputProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                     VideoInputPropertyModel *model) override
+    {
+        return make<InertProperty<VideoInputProxyPropertyModel>>(configuration, model);
+    }
+    ScalerPropertyModel *createScalerPropertyModel(PlatformConfiguration &configuration,
+                                                   PresetEditor *presetEditor) override
+    {
+        return make<InertProperty<ScalerPropertyModel>>(configuration, presetEditor);
+    }
+    ScalerProxyPropertyModel *createScalerProxyPropertyModel(PlatformConfiguration &configuration,
+                                                             ScalerPropertyModel *model) override
+    {
+        return make<InertProperty<ScalerProxyPropertyModel>>(configuration, model);
+    }
+    ColourReplacePropertyModel *createColourReplacePropertyModel(PlatformConfiguration &configuration,
+                                                                 PresetEditor *presetEditor) override
+    {
+        return make<InertProperty<ColourReplacePropertyModel>>(configuration, presetEditor);
+    }
+    ColourCorrectionPropertyModel *createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
+                                                                       PresetEditor *presetEditor) override
+    {
+        return make<InertProperty<ColourCorrectionPropertyModel>>(configuration, presetEditor);
+    }
+    ColourCurveModel *createColourCurveModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertItem<ColourCurveModel, InertCurveModel>>(configuration);
+    }
+    ColourCurvesPropertyModel *createColourCurvesPropertyModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertProperty<ColourCurvesPropertyModel>>(configuration);
+    }
+    ColourLutPropertyModel *createColourLutPropertyModel(PlatformConfiguration &configuration,
+                                                         PresetEditor *presetEditor) override
+    {
+        return make<InertProperty<ColourLutPropertyModel>>(configuration, presetEditor);
+    }
+    TestPatternPropertyModel *createTestPatternPropertyModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertProperty<TestPatternPropertyModel>>(configuration);
+    }
+    FallbackFramePropertyModel *createFallbackFramePropertyModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertProperty<FallbackFramePropertyModel>>(configuration);
+    }
+    FreezePropertyModel *createFreezePropertyModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertProperty<FreezePropertyModel>>(configuration);
+    }
+    BlackoutPropertyModel *createBlackoutPropertyModel(PlatformConfiguration &configuration,
+                                                       const PlatformDefinition &) override
+    {
+        return make<InertProperty<BlackoutPropertyModel>>(configuration);
+    }
+    SystemColourPropertyModel *createSystemColourPropertyModel(PlatformConfiguration &configuration,
+                                                               PresetEditor *presetEditor,
+                                                               Calvio::SupportTracker *calvio) override
+    {
+        return make<InertProperty<SystemColourPropertyModel>>(configuration, presetEditor, calvio);
+    }
+    SystemColourProxyPropertyModel *createSystemColourProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                         SystemColourPropertyModel *model) override
+    {
+        return make<InertProperty<SystemColourProxyPropertyModel>>(configuration, model);
+    }
+    OutputPropertyModel *createOutputPropertyModel(PlatformConfiguration &configuration,
+                                                   NetworkLoadCalculator *loadCalculator,
+                                                   RedundancyErrorMonitor *errorMonitor) override
+    {
+        return make<InertProperty<OutputPropertyModel>>(configuration, loadCalculator, errorMonitor);
+    }
+    LiveControlProfilePropertyModel *
+    createLiveControlProfilePropertyModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertProperty<LiveControlProfilePropertyModel>>(configuration);
+    }
+    HiddenMarkerGlobalPropertyModel *
+    createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertProperty<HiddenMarkerGlobalPropertyModel>>(configuration);
+    }
+    HiddenMarkerOverridePropertyModel *
+    createHiddenMarkerOverridePropertyModel(PlatformConfiguration &configuration) override
+    {
+        return make<InertProperty<HiddenMarkerOverridePropertyModel>>(configuration);
+    }
+    FailoverPropertyModel *createFailoverPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
+                                                       ProcessorRedundancyManager *redundancyManager) override
+    {
+        return make<InertProperty<FailoverPropertyModel>>(configuration, presetEditor, redundancyManager);
+    }
+    EmailSettingsModel *createEmailSettingsModel(PlatformConfiguration &configuration,
+                                                 NotificationsSettings *settings) override
+    {
+        return new EmailSettingsModel(settings, &configuration);
+    }
+
+private:
+    // The arguments after the configuration are for the real models.
+    template<class Model, class... Unused> Model *make(PlatformConfiguration &configuration, const Unused &...)
+    {
+        return new Model(&configuration);
+    }
+};

@@ -1,0 +1,59 @@
+// The test main: a simulated unit under a temporary root, then the one application object of the
+// unit, offscreen, with its settings in a temporary folder.
+#include "main/management_app_local/tests/LocalTestSupport.h"
+
+#include "hardware/UnitSeams.h"
+#include "hardware/tests/ColdStartedUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<Simulation::Unit> s_unit;
+
+} // namespace
+
+Simulation::Unit &simulatedUnit()
+{
+    return *s_unit;
+}
+
+int main(int argc, char **argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QTemporaryDir config;
+    setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    // Death tests fork the process; the threads of the unit make the re-executing style safer.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir root;
+    // A fresh boot, as the program starts on the unit.
+    s_unit = std::make_unique<Simulation::Unit>(testing_support::coldStart(root.path(), 7));
+    static testing_support::ImageGeometry geometry;
+    Hardware::UnitSeams seams = s_unit->seams();
+    seams.driveGeometry = &geometry;
+    Hardware::installUnitSeams(seams);
+    // The Ostrel card's copper PHYs load their firmware from the package.
+    const QString phyFirmware = s_unit->path(QStringLiteral("/usr/local/fw/88X3220-FW.hdr"));
+    QDir().mkpath(QFileInfo(phyFirmware).absolutePath());
+    QFile phy(phyFirmware);
+    if (phy.open(QIODevice::WriteOnly))
+        phy.write(QByteArray(64, '\x5A'));
+    phy.close();
+    // Reboots and shutdowns asked of the simulated unit end nothing here.
+    s_unit->setProgramEnd([](int) {});
+    new TestLocalManagementApp(argc, argv);
+    const int result = RUN_ALL_TESTS();
+    ManagementApp::destroyInstance();
+    // The unit's threads may still use its seams until the process ends.
+    s_unit.release();
+    return result;
+}

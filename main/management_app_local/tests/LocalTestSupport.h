@@ -1,0 +1,73 @@
+#pragma once
+// The application object of the unit's tests: the unit's own, over a simulated unit, recording the
+// projects it is asked to open.
+
+#include "management_app_local/LocalManagementApp.h"
+
+#include "hardware/simulation/Unit.h"
+#include "main/UserInterface.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <functional>
+
+class TestLocalManagementApp : public LocalManagementApp
+{
+public:
+    TestLocalManagementApp(int &argc, char **argv) : LocalManagementApp(argc, argv) { registerInstance(this); }
+
+    static TestLocalManagementApp *instance()
+    {
+        return static_cast<TestLocalManagementApp *>(ManagementApp::instance());
+    }
+
+    void openProjectFile(const QString &path) override { opened << path; }
+
+    using LocalManagementApp::applyPendingBackendChanges;
+    using LocalManagementApp::createAutoLoader;
+    using LocalManagementApp::destroyBackendRest;
+    using LocalManagementApp::shutdownBackend;
+    using LocalManagementApp::shutdownRemoteSide;
+
+    QStringList opened;
+};
+
+inline TestLocalManagementApp &app()
+{
+    return *TestLocalManagementApp::instance();
+}
+
+inline HeadlessUserInterface &headless()
+{
+    return static_cast<HeadlessUserInterface &>(UserInterface::instance());
+}
+
+// The simulated unit of the whole test program (made by the test main).
+Simulation::Unit &simulatedUnit();
+
+// Pumps the event loop until the condition holds; false after the time.
+inline bool pumpUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Runs the launch once per process (the application posted its launch event when it was made).
+inline void launched()
+{
+    static const bool done = pumpUntil(
+        [] {
+            const auto &events = headless().events();
+            return std::find(events.begin(), events.end(), QStringLiteral("delete progress page")) != events.end();
+        },
+        120000);
+    ASSERT_TRUE(done) << "the launch did not finish";
+}

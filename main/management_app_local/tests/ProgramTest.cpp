@@ -1,0 +1,97 @@
+// The program itself from main on the simulated unit, offscreen, for both products: it starts,
+// serves the management port, admits a scripted client and ends cleanly on SIGTERM.
+#include "main/management_app_local/tests/LocalTestSupport.h"
+
+#include "processor_comms/ConnectionPackets.h"
+#include "processor_comms/tests/CommsTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+
+namespace {
+
+// The TCP ports the process listens on, from its socket descriptors and /proc/net/tcp.
+std::set<uint16_t> listeningPorts(qint64 pid)
+{
+    std::set<QString> inodes;
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &entry : descriptors.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        const QString target = QFile::symLinkTarget(descriptors.filePath(entry));
+        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("socket:\\[(\\d+)\\]")).match(target);
+        if (match.hasMatch())
+            inodes.insert(match.captured(1));
+    }
+    std::set<uint16_t> ports;
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return ports;
+    table.readLine();
+    while (!table.atEnd()) {
+        const QStringList fields = QString::fromLatin1(table.readLine()).simplified().split(QLatin1Char(' '));
+        // local address, remote address, state (0A: listening), ..., inode at field 9.
+        if (fields.size() > 9 && fields[3] == QLatin1String("0A") && inodes.count(fields[9]))
+            ports.insert(uint16_t(fields[1].section(QLatin1Char(':'), 1).toUInt(nullptr, 16)));
+    }
+    return ports;
+}
+
+TEST(Program, StartsOnTheSimulatedUnitAndAdmitsAClient)
+{
+    for (const char *product : {"7", "9"}) {
+        SCOPED_TRACE(product);
+        QTemporaryDir folder;
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CORVANE_SIMULATED_UNIT"), QString::fromLatin1(product));
+        environment.insert(QStringLiteral("CORVANE_SIMULATED_ROOT"), folder.filePath(QStringLiteral("unit")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(folder.path());
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QStringLiteral(CORVANE_APP), QStringList());
+        ASSERT_TRUE(program.waitForStarted(10000));
+
+        // The management port: the first listening port of the range 37564 to 37580.
+        uint16_t port = 0;
+        EXPECT_TRUE(pumpUntil(
+            [&] {
+                for (uint16_t candidate : listeningPorts(program.processId())) {
+                    if (candidate >= 37564 && candidate <= 37580) {
+                        port = candidate;
+                        return true;
+                    }
+                }
+                return program.state() != QProcess::Running;
+            },
+            60000));
+        ASSERT_NE(port, 0) << program.readAll().toStdString();
+
+        comms_test::TestClient client(port);
+        client.send(ConnectRequestPacket());
+        std::unique_ptr<ProcessorCommsPacket> answer;
+        for (int i = 0; i < 20 && (!answer || answer->type() != ConnectResponsePacket::PacketType); ++i)
+            answer = client.receive(3000);
+        ASSERT_TRUE(answer && answer->type() == ConnectResponsePacket::PacketType) << program.readAll().toStdString();
+        const int code = static_cast<ConnectResponsePacket &>(*answer).result;
+        EXPECT_TRUE(code == LocalManagementApp::Accepted || code == LocalManagementApp::AcceptedWithHardwareError)
+            << code;
+        client.send(DisconnectPacket());
+
+        kill(pid_t(program.processId()), SIGTERM);
+        EXPECT_TRUE(program.waitForFinished(30000));
+        const QString output = QString::fromLocal8Bit(program.readAll());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("Internal crash dump generation"))) << output.toStdString();
+    }
+}
+
+} // namespace
