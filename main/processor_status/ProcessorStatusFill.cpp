@@ -4,6 +4,7 @@
 
 #include "hardware/BoardServices.h"
 #include "hardware/FpgaCpuInfo.h"
+#include "hardware/RegisterHandle.h"
 #include "hardware/StoragePaths.h"
 #include "os/net/NetworkInterfaces.h"
 #include "vortan_core/Log.h"
@@ -12,6 +13,10 @@
 #include <cstring>
 
 namespace ProcessorStatusFill {
+
+constexpr uint32_t VersionRegion = 4;
+constexpr uint64_t VersionWindow = 0x100;
+constexpr uint32_t VersionRegister = 4;
 
 uint32_t kib(uint64_t value)
 {
@@ -90,6 +95,14 @@ void ProcessorStatus::fillNerin(const FirmwareIdentity &firmware)
     if (networkInterfaceCount() > 0)
         p.managementMac = networkInterfaceMac(0);
     dipSwitches = uint32_t(Hardware::dipSwitches());
+
+    // The main FPGA's version register: bits 31-16 major, 15-0 minor. Unread, it stays unknown.
+    Hardware::RegisterHandle registers;
+    uint32_t version = 0;
+    if (registers.open(ProcessorStatusFill::VersionRegion, ProcessorStatusFill::VersionWindow, 16) &&
+        registers.read(ProcessorStatusFill::VersionRegister, version))
+        p.mainFpgaVersion = {uint16_t(version >> 16), uint16_t(version & 0xFFFF)};
+
     p.mainBoardRevision = Hardware::boardRevision();
 
     Hardware::FpgaCpuInfo cpu;
