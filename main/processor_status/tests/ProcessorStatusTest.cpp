@@ -2,6 +2,9 @@
 
 #include "archive/BinaryInStream.h"
 #include "archive/BinaryOutStream.h"
+#include "hardware/RegisterHandle.h"
+#include "hardware/UnitSeams.h"
+#include "hardware/simulation/Unit.h"
 #include "testing/Bytes.h"
 
 #include <QBuffer>
@@ -475,4 +478,24 @@ TEST(ProcessorStatusTest, FillsSetTheirFamilyAndKeepTheDefaultsOfWhatCannotBeRea
     EXPECT_EQ(pc.family, ProcessorStatus::NoFamily);
     EXPECT_EQ(QByteArray(pc.buildRevision, 23), QByteArray(23, 'q'));
     EXPECT_EQ(pc.buildRevisionText(), QString(23, 'q'));
+}
+
+// On the simulated board the Nerin fill takes the main FPGA's version from its register (the
+// identity window's word at 4, which keeps what is written).
+TEST(ProcessorStatusTest, NerinFillReadsTheMainFpgaVersionRegister)
+{
+    QTemporaryDir folder;
+    Simulation::UnitOptions options;
+    options.root = folder.path();
+    Simulation::Unit unit(options);
+    Hardware::ScopedUnitSeams installed(unit.seams());
+    {
+        Hardware::RegisterHandle window;
+        ASSERT_TRUE(window.open(4, 0x100, 16));
+        ASSERT_TRUE(window.write(4, 0x00030012));
+    }
+    ProcessorStatus status;
+    status.fillNerin({SoftwareVersion(1, 0, 0), QByteArray()});
+    EXPECT_EQ(status.nerin.mainFpgaVersion.major, 3);
+    EXPECT_EQ(status.nerin.mainFpgaVersion.minor, 0x12);
 }
