@@ -1,6 +1,6 @@
 #include "main/CrashClientInfo.h"
 
-#include "processor_comms/SharedClientInfo.h"
+#include "processor_status/SharedClientInfo.h"
 #include "vortan_core/SoftwareVersion.h"
 
 #include <algorithm>
@@ -10,16 +10,11 @@ namespace CrashClientInfo {
 
 namespace {
 
-char *bytes(SharedClientInfo &info)
+// Copies at most the field's size - 1 bytes; the rest of the field, its last byte included, is 0.
+template<size_t N> void storeText(char (&field)[N], const QByteArray &text)
 {
-    return reinterpret_cast<char *>(&info);
-}
-
-// Copies at most maxLength bytes and terminates them; the field is zeroed first.
-void storeText(SharedClientInfo &info, size_t offset, size_t maxLength, const QByteArray &text)
-{
-    std::memset(bytes(info) + offset, 0, maxLength + 1);
-    std::memcpy(bytes(info) + offset, text.constData(), std::min(size_t(text.size()), maxLength));
+    std::memset(field, 0, N);
+    std::memcpy(field, text.constData(), std::min(size_t(text.size()), N - 1));
 }
 
 } // namespace
@@ -27,7 +22,7 @@ void storeText(SharedClientInfo &info, size_t offset, size_t maxLength, const QB
 QByteArray pathField(const QString &path)
 {
     const QByteArray local = path.toLocal8Bit();
-    if (local.size() > int(PathLength) - 1)
+    if (local.size() > int(SharedClientInfo::PathFieldSize) - 2)
         return {};
     return local;
 }
@@ -35,34 +30,26 @@ QByteArray pathField(const QString &path)
 void write(SharedClientInfo &info, const SoftwareVersion &version, const QByteArray &revision,
            const QString &applicationPath, const QString &crashDumpFolder)
 {
-    bytes(info)[StateOffset] = 0;
-    const QByteArray versionBytes = version.toByteArray();
-    std::memcpy(bytes(info) + VersionOffset, versionBytes.constData(), 4);
-    storeText(info, RevisionOffset, RevisionLength, revision);
-    storeText(info, ProductOffset, ProductLength, QByteArrayLiteral("Corvane"));
-    storeText(info, ApplicationPathOffset, PathLength, pathField(applicationPath));
-    storeText(info, CrashDumpFolderOffset, PathLength, pathField(crashDumpFolder));
-    std::memset(bytes(info) + ReservedOffset, 0, ReservedEnd - ReservedOffset);
+    info.suppressProcessorStatus = 0;
+    info.softwareVersion = version;
+    storeText(info.buildRevision, revision);
+    storeText(info.productName, QByteArrayLiteral("Corvane"));
+    storeText(info.applicationPath, pathField(applicationPath));
+    storeText(info.crashDumpDirectory, pathField(crashDumpFolder));
+    std::memset(info.projectPath, 0, sizeof(info.projectPath));
+    std::memset(info.projectWorkingFolder, 0, sizeof(info.projectWorkingFolder));
+    std::memset(info.projectUuid, 0, sizeof(info.projectUuid));
     info.processorStatus = ProcessorStatus();
 }
 
 void setCrashRestartTimeout(SharedClientInfo &info, uint32_t seconds)
 {
-    std::memcpy(bytes(info) + CrashRestartTimeoutOffset, &seconds, sizeof(seconds));
+    info.crashRestartTimeout = seconds;
 }
 
 void setShowCrashDialog(SharedClientInfo &info, bool show)
 {
-    bytes(info)[ShowCrashDialogOffset] = show ? 1 : 0;
+    info.showCrashDialog = show ? 1 : 0;
 }
 
 } // namespace CrashClientInfo
-
-QByteArray buildRevision()
-{
-#ifdef CORVANE_BUILD_REVISION
-    return QByteArrayLiteral(CORVANE_BUILD_REVISION);
-#else
-    return QByteArrayLiteral("unknown");
-#endif
-}

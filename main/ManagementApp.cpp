@@ -36,7 +36,7 @@
 #include "platform_configurations/PlatformConfiguration.h"
 #include "platform_configurations/VarroPlatformConfiguration.h"
 #include "processor_comms/RemoteIoMessageReceivedEvent.h"
-#include "processor_comms/SharedClientInfo.h"
+#include "processor_status/SharedClientInfo.h"
 #include "servers/LiveControlLibrary.h"
 #include "video_engine/VideoEngineEvents.h"
 #include "vortan_core/ColourScience.h"

@@ -24,7 +24,7 @@
 #include "mirel/MirelModeCache.h"
 #include "panel_comms/live_control/LiveControlTracker.h"
 #include "platform_configurations/PlatformConfiguration.h"
-#include "processor_comms/SharedClientInfo.h"
+#include "processor_status/SharedClientInfo.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/SoftwareWatchdog.h"
 #include "vortan_widgets/FeedbackAction.h"
@@ -123,6 +123,11 @@ QString newerStreamVersionText(const QByteArray &userData, uint16_t fileStreamVe
 }
 
 namespace ProjectCrashInfo {
+
+static_assert(ProjectPathOffset == offsetof(SharedClientInfo, projectPath));
+static_assert(WorkingFolderOffset == offsetof(SharedClientInfo, projectWorkingFolder));
+static_assert(ProjectUuidOffset == offsetof(SharedClientInfo, projectUuid));
+static_assert(PathFieldBytes == SharedClientInfo::PathFieldSize);
 
 void write(SharedClientInfo &info, const QString &projectPath, const QString &workingFolder, const QUuid &uuid)
 {

@@ -13,10 +13,11 @@
 //   168 FAN_STATUS                     bool; bool; uint16; uint16 (not exchanged)
 
 #include "processor_comms/ProcessorCommsPacket.h"
-#include "processor_comms/ProcessorStatus.h"
+#include "processor_status/ProcessorStatus.h"
 
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
+#include "os/threads/Clock.h"
 
 #include <QDateTime>
 #include <QString>
@@ -55,11 +56,13 @@ public:
     }
     bool write(OutStream &out) const override
     {
-        status.write(out);
+        status.write(out, clock());
         return true;
     }
 
     ProcessorStatus status;
+    // The sender's clock stamped into every record sent (the monotonic clock; tests fix it).
+    static inline uint64_t (*clock)() = monotonicMs;
 };
 
 class ProcessorAtrributesRequestPacket : public TypedPacket<211>

@@ -1,7 +1,7 @@
 #include "appengine/engine/ProcessorStatusExport.h"
 
 #include "hardware/StorageFormatting.h"
-#include "processor_comms/ProcessorStatus.h"
+#include "processor_status/ProcessorStatus.h"
 
 #include "vortan_core/FileArchive.h"
 #include "vortan_core/Log.h"

@@ -5,6 +5,7 @@
 #include "appengine/engine/ToolSet.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
 #include "appengine/redundancy/ProcessorRedundancyManager.h"
+#include "appengine/settings/ApplicationVersion.h"
 #include "appengine/tools/PresetEditor.h"
 
 #include "mirel/MirelInterface.h"
@@ -18,8 +19,8 @@
 #include "notifications_dispatch/LoggingEventHandler.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "platform_configurations/PlatformDefinition.h"
-#include "processor_comms/ProcessorStatus.h"
-#include "processor_comms/SharedClientInfo.h"
+#include "processor_status/ProcessorStatus.h"
+#include "processor_status/SharedClientInfo.h"
 #include "servers/ArriCameraManager.h"
 #include "session_archive/SessionAccessors.h"
 #include "session_archive/SessionArchive.h"
@@ -172,20 +173,21 @@ void ZentavoAppEngine::setUpProcessorStatus(quint32 modelId)
     }
     delete previous;
 
+    const ProcessorStatus::FirmwareIdentity firmware{applicationSoftwareVersion(), buildRevision()};
     switch (modelId) {
     case 0:
-        processorStatusStorage->fillFamily0();
+        processorStatusStorage->fillCasko(firmware);
         break;
     case 1:
     case 2:
-        processorStatusStorage->fillFamily1();
+        processorStatusStorage->fillSelvin(firmware);
         break;
     case 3:
     case 6:
-        processorStatusStorage->fillFamily2();
+        processorStatusStorage->fillNerin(firmware);
         break;
     case 4:
-        processorStatusStorage->fillCommon();
+        processorStatusStorage->fillPc(firmware);
         break;
     default:
         break;

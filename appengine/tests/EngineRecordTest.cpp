@@ -8,6 +8,7 @@
 #include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
+#include "appengine/settings/ApplicationVersion.h"
 #include "appengine/tools/AcceleratedAssociationTool.h"
 #include "appengine/tools/AssociationTool.h"
 #include "appengine/tools/FixtureTopologyCorrectionsTool.h"
@@ -20,8 +21,8 @@
 #include "notifications_dispatch/LoggingEventHandler.h"
 #include "platform_configurations/OrlenPlatformConfiguration.h"
 #include "platform_configurations/tests/RecordingModelFactory.h"
-#include "processor_comms/ProcessorStatus.h"
-#include "processor_comms/SharedClientInfo.h"
+#include "processor_status/ProcessorStatus.h"
+#include "processor_status/SharedClientInfo.h"
 #include "session_archive/SessionArchive.h"
 #include "topology/NetworkLoadCalculator.h"
 #include "topology/PanelTopology.h"
@@ -362,22 +363,22 @@ TEST_F(EngineRecordTest, ProcessorStatusOnTheHeapOrInTheSharedSegmentFilledByMod
     struct Case
     {
         quint32 model;
-        quint8 filled;
+        quint8 family;
+        bool filled;
     };
-    const Case cases[] = {{0, 0},
-                          {1, 1},
-                          {2, 1},
-                          {3, 2},
-                          {6, 2},
-                          {4, ProcessorStatus::FilledCommon},
-                          {5, ProcessorStatus::NotFilled},
-                          {7, ProcessorStatus::NotFilled},
-                          {8, ProcessorStatus::NotFilled}};
+    // The PC fill and no fill both leave the default family; the PC fill writes the firmware version.
+    const Case cases[] = {{0, ProcessorStatus::Casko, true},     {1, ProcessorStatus::Selvin, true},
+                          {2, ProcessorStatus::Selvin, true},    {3, ProcessorStatus::Nerin, true},
+                          {6, ProcessorStatus::Nerin, true},     {4, ProcessorStatus::NoFamily, true},
+                          {5, ProcessorStatus::NoFamily, false}, {7, ProcessorStatus::NoFamily, false},
+                          {8, ProcessorStatus::NoFamily, false}};
     for (const Case &c : cases) {
         engine.setUpProcessorStatus(c.model);
         ASSERT_TRUE(engine.processorStatus());
         EXPECT_TRUE(engine.ownsProcessorStatus);
-        EXPECT_EQ(engine.processorStatus()->filled, c.filled) << "model " << c.model;
+        EXPECT_EQ(engine.processorStatus()->family, c.family) << "model " << c.model;
+        EXPECT_EQ(engine.processorStatus()->firmwareVersion == applicationSoftwareVersion(), c.filled)
+            << "model " << c.model;
     }
 
     const QString key = QStringLiteral("CorvaneEngineTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -396,10 +397,11 @@ TEST_F(EngineRecordTest, ProcessorStatusOnTheHeapOrInTheSharedSegmentFilledByMod
     ProcessorStatus seen;
     std::memcpy(&seen, static_cast<const char *>(reader.constData()) + 1136, sizeof(seen));
     EXPECT_EQ(seen.serialNumberText(), QStringLiteral("NR-0042"));
-    EXPECT_EQ(seen.filled, 2);
+    EXPECT_EQ(seen.family, ProcessorStatus::Nerin);
 
     engine.setUpProcessorStatus(5);
-    EXPECT_EQ(engine.processorStatus()->filled, 2) << "model 5 fills nothing; the block keeps its values";
+    EXPECT_EQ(engine.processorStatus()->family, ProcessorStatus::Nerin)
+        << "model 5 fills nothing; the block keeps its values";
     EXPECT_EQ(engine.processorStatus()->serialNumberText(), QStringLiteral("NR-0042"));
 }
 

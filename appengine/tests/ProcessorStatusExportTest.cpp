@@ -4,7 +4,7 @@
 
 #include "appengine/engine/ProcessorStatusExport.h"
 
-#include "processor_comms/ProcessorStatus.h"
+#include "processor_status/ProcessorStatus.h"
 
 #include "testing/LogCapture.h"
 

@@ -12,7 +12,7 @@
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
 
-#include "processor_comms/ProcessorStatus.h"
+#include "processor_status/ProcessorStatus.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "appengine/settings/ApplicationVersion.h"
 #include "main/CrashClientInfo.h"
 #include "main/QtMessageLog.h"
-#include "processor_comms/SharedClientInfo.h"
+#include "processor_status/SharedClientInfo.h"
 #include "testing/LogCapture.h"
 #include "vortan_core/SoftwareVersion.h"
 

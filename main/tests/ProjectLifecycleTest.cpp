@@ -14,7 +14,7 @@
 #include "main/ApplicationEvents.h"
 #include "main/ProjectLifecycle.h"
 #include "platform_configurations/PlatformDefinition.h"
-#include "processor_comms/SharedClientInfo.h"
+#include "processor_status/SharedClientInfo.h"
 #include "testing/Bytes.h"
 #include "testing/Files.h"
 #include "testing/PrivateTmpfs.h"
@@ -284,7 +284,7 @@ TEST(ProjectLifecycleRules, VersionRecordAndStreamChecks)
 TEST(ProjectLifecycleRules, CrashInfoProjectFields)
 {
     auto info = std::make_unique<SharedClientInfo>();
-    std::memset(info->head, 0x5A, sizeof(info->head));
+    std::memset(reinterpret_cast<char *>(info.get()), 0x5A, sizeof(SharedClientInfo));
     const QUuid uuid = QUuid::createUuid();
     ProjectCrashInfo::write(*info, QStringLiteral("/mnt/projects/show.zvb"), QStringLiteral("/mnt/wf/x"), uuid);
     const char *bytes = reinterpret_cast<const char *>(info.get());

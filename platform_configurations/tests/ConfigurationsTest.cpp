@@ -26,7 +26,7 @@
 #include "hardware/HistogramData.h"
 #include "models/CalvioSupportTracker.h"
 #include "models/RedundancyErrorMonitor.h"
-#include "processor_comms/SharedClientInfo.h"
+#include "processor_status/SharedClientInfo.h"
 #include "topology/NetworkLoadCalculator.h"
 #include "topology/PanelTopology.h"
 #include "widgets/canvas/CanvasActiveArea.h"

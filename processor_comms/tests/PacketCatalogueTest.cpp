@@ -229,10 +229,14 @@ const GoldenRow goldenRows[] = {
      "23052511 0097 000d 0000000000258ed0 02932e05 01"},
     {"ProcessorStatusRequest", makeEmpty<ProcessorStatusRequestPacket>(), "23052511 0098 0000"},
     {"ProcessorStatusResponse", make<ProcessorStatusResponsePacket>([](auto &p) {
+         ProcessorStatusResponsePacket::clock = [] { return uint64_t(0x10); };
          p.status.productType = 3;
          p.status.setSerialNumber(QStringLiteral("S"));
      }),
-     "23052511 0099 0007 03 00000002 0053 # the status record's own stream form"},
+     "23052511 0099 003c 0000 00000004 00000000 00 # boot loader, firmware version, build revision\n"
+     "6464 0000000000000010 00000000 0153 # boot source and reason, sender clock, DIP switches, serial\n"
+     "000000000000000000000000 00000000000000000000000000000000 00 # addresses, storage, reserved\n"
+     "03 03 00 00 # family 3 (none), product type, port count, overtemp: no family part"},
     {"ProcessorAttributesRequest", makeEmpty<ProcessorAtrributesRequestPacket>(), "23052511 00d3 0000"},
     {"ProcessorAttributesResponse",
      make<ProcessorAtrributesResponsePacket>([](auto &p) { p.attributes = QStringLiteral("(a=1)"); }),
