@@ -669,9 +669,3 @@ bool ManagementApp::writeBackOnClose()
                       .arg(path, failure));
     return false;
 }
-
-// Only the switch for now: the auto-save itself follows the flag once it is joined.
-void ManagementApp::setAutoSaveEnabled(bool enabled)
-{
-    m_autoSave = enabled;
-}
