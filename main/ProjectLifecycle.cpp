@@ -438,7 +438,11 @@ bool ManagementApp::initialiseProject(const QString &path, const NewProjectData 
         return failed();
     }
 
-    m_currentProject = std::move(project);
+    {
+        // An auto-save asked for before the last close may still look for a project.
+        const std::lock_guard<std::recursive_timed_mutex> lock(*m_projectMutex);
+        m_currentProject = std::move(project);
+    }
     setProjectFile(path, Archive::databaseUuid());
     endWatchdogOverride();
     return true;
