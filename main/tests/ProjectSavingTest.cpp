@@ -177,12 +177,11 @@ private:
     bool m_open = false;
 };
 
-// Refuses to create anything inside a working folder other than the given one: the database
-// cannot be written into a new folder.
+// Refuses to open or make the paths that the predicate names, with EIO.
 class RefusingFileCalls : public FileCalls
 {
 public:
-    explicit RefusingFileCalls(QString keep) : m_keep(std::move(keep)) { }
+    explicit RefusingFileCalls(std::function<bool(const QString &)> refused) : m_refused(std::move(refused)) { }
     int open(const char *path, int flags, mode_t mode) override
     {
         return refused(path) ? fail() : FileCalls::open(path, flags, mode);
@@ -190,17 +189,13 @@ public:
     int mkdir(const char *path, mode_t mode) override { return refused(path) ? fail() : FileCalls::mkdir(path, mode); }
 
 private:
-    bool refused(const char *path) const
-    {
-        const QString name = QFile::decodeName(path);
-        return name.contains(QStringLiteral("/working_folder/")) && !name.startsWith(m_keep);
-    }
+    bool refused(const char *path) const { return m_refused(QFile::decodeName(path)); }
     static int fail()
     {
         errno = EIO;
         return -1;
     }
-    QString m_keep;
+    std::function<bool(const QString &)> m_refused;
 };
 
 class ProjectSavingTest : public ::testing::Test
@@ -577,18 +572,23 @@ TEST_F(ProjectSavingTest, SaveAsContinuesUnderTheNewPath)
 
 TEST_F(ProjectSavingTest, AFailedSaveAsKeepsTheOldProjectWorking)
 {
+    enum class Refuse { Nothing, NewWorkingFolder, ProjectsFolder };
     struct Row
     {
         const char *name;
         const char *target; // in the projects folder
-        bool refuseNewFolder;
+        Refuse refuse;
+        bool existingFile; // the target holds a file that must stay
         const char *logLine;
     };
     const std::vector<Row> rows = {
-        {"the folder of the target does not exist", "missing/other.zvb", false,
+        {"the folder of the target does not exist", "missing/other.zvb", Refuse::Nothing, false,
          "Save As operation failed (could not compress working folder)"},
-        {"the target is a folder", "folder.zvb", false, "Save As operation failed (could not compress working folder)"},
-        {"the database cannot be written into the new folder", "other.zvb", true,
+        {"the target is a folder", "folder.zvb", Refuse::Nothing, false,
+         "Save As operation failed (could not compress working folder)"},
+        {"the new file cannot be written over an existing one", "other.zvb", Refuse::ProjectsFolder, true,
+         "Save As operation failed (could not compress working folder)"},
+        {"the database cannot be written into the new folder", "other.zvb", Refuse::NewWorkingFolder, true,
          "Save As operation failed (an archive exception occurred)"},
     };
     const ScopedConduit conduit;
@@ -600,12 +600,20 @@ TEST_F(ProjectSavingTest, AFailedSaveAsKeepsTheOldProjectWorking)
         const int layers = layersOfOpenProject();
         const QUuid uuid = Archive::databaseUuid();
         const QStringList folders = workingFolders();
+        const QString oldFolder = app().currentProject()->workingFolder();
         const QString target = inProjects(QString::fromUtf8(row.target));
+        if (row.existingFile)
+            writeFileBytes(target, QByteArray("previous"));
         LogCapture log;
         {
-            RefusingFileCalls refusing(app().currentProject()->workingFolder());
+            const QString projects = projectsDirectory() + QLatin1Char('/');
+            RefusingFileCalls refusing([&row, &oldFolder, &projects](const QString &name) {
+                if (row.refuse == Refuse::ProjectsFolder)
+                    return name.startsWith(projects);
+                return name.contains(QStringLiteral("/working_folder/")) && !name.startsWith(oldFolder);
+            });
             std::optional<ScopedFileCalls> installed;
-            if (row.refuseNewFolder)
+            if (row.refuse != Refuse::Nothing)
                 installed.emplace(refusing);
             EXPECT_FALSE(app().saveProjectAs(target));
         }
@@ -617,7 +625,10 @@ TEST_F(ProjectSavingTest, AFailedSaveAsKeepsTheOldProjectWorking)
         EXPECT_EQ(Archive::databaseUuid(), uuid);
         EXPECT_TRUE(replicatingWith(uuid));
         EXPECT_EQ(workingFolders(), folders);
-        EXPECT_FALSE(QFileInfo(target).isFile());
+        if (row.existingFile)
+            EXPECT_EQ(readFileBytes(target), QByteArray("previous"));
+        else
+            EXPECT_FALSE(QFileInfo(target).isFile());
 
         // The old working folder takes the later edits, and its auto-save the old file.
         addLayer();
@@ -652,6 +663,23 @@ TEST_F(ProjectSavingTest, SaveCopyLeavesTheProjectAsItWas)
     EXPECT_FALSE(app().saveProjectCopy(unreachable));
     EXPECT_EQ(boxesShown(), QStringList{QStringLiteral("Save error: %1 failed to save").arg(unreachable)});
     EXPECT_GE(lineIndex(log, "Save Copy operation failed (could not compress working folder)"), 0);
+
+    // The pending changes cannot reach the working folder.
+    headless().clear();
+    addLayer();
+    {
+        const QString folder = app().currentProject()->workingFolder();
+        RefusingFileCalls refusing([&folder](const QString &name) { return name.startsWith(folder); });
+        const ScopedFileCalls installed(refusing);
+        EXPECT_FALSE(app().saveProjectCopy(inProjects(QStringLiteral("other.zvb"))));
+    }
+    const QStringList boxes = boxesShown();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.front().startsWith(
+        QStringLiteral("Save error: %1 failed to save\n").arg(inProjects(QStringLiteral("other.zvb")))))
+        << boxes.front().toStdString();
+    EXPECT_GE(lineIndex(log, "Save Copy operation failed (an archive exception occurred)"), 0);
+    EXPECT_FALSE(QFileInfo::exists(inProjects(QStringLiteral("other.zvb"))));
     EXPECT_EQ(layersInFile(copy), layers);
 }
 
