@@ -442,8 +442,8 @@ bool ManagementApp::initialiseProject(const QString &path, const NewProjectData 
         // An auto-save asked for before the last close may still look for a project.
         const std::lock_guard<std::recursive_timed_mutex> lock(*m_projectMutex);
         m_currentProject = std::move(project);
+        setProjectFile(path, Archive::databaseUuid());
     }
-    setProjectFile(path, Archive::databaseUuid());
     endWatchdogOverride();
     return true;
 }

@@ -729,6 +729,22 @@ TEST_F(ProjectSavingTest, BackupProposesTheProjectsName)
     EXPECT_EQ(app().projectPath(), path);
 }
 
+TEST_F(ProjectSavingTest, TheLocationPromptSavesAsTheChosenPath)
+{
+    const QString path = inProjects(QStringLiteral("show.zvb"));
+    ASSERT_TRUE(openNewProject(path, 1));
+    app().ManagementApp::promptSaveProjectAs();
+    EXPECT_EQ(headless().events(),
+              std::vector<QString>{QStringLiteral("save dialog Choose a location for the project ")});
+    EXPECT_EQ(app().projectPath(), path);
+
+    const QString chosen = inProjects(QStringLiteral("chosen.zvb"));
+    headless().scriptSavePath(chosen);
+    app().ManagementApp::promptSaveProjectAs();
+    EXPECT_EQ(app().projectPath(), chosen);
+    EXPECT_TRUE(QFileInfo(chosen).isFile());
+}
+
 TEST_F(ProjectSavingTest, TheNamePromptBuildsASafeName)
 {
     EXPECT_TRUE(app().promptProjectName(QStringLiteral("Save Project As")).isNull()) << "no project";
