@@ -147,11 +147,14 @@ ManagementApp::ManagementApp(int &argc, char **argv)
 
     m_databaseCallbacks.commitCallback = [this](Archive::DatabaseId databaseId) { onDatabaseCommit(databaseId); };
     m_databaseCallbacks.objectStarted = kickInterfaceWatchdog;
+    m_databaseCallbacks.saveNotify = projectUpdateCallback;
     CommandExecutor::setInstance(this);
 }
 
 ManagementApp::~ManagementApp()
 {
+    // A running auto-save finishes before the project and the engine go.
+    m_autoSaveThread.reset();
     if (CommandExecutor::instance() == this)
         CommandExecutor::setInstance(nullptr);
     removeArchiveWatches();
@@ -625,8 +628,6 @@ bool ManagementApp::isBusy() const
     return m_launchProgress && m_launchProgress->isBusy();
 }
 
-void ManagementApp::promptSaveProjectAs() { }
-void ManagementApp::backupProject() { }
 void ManagementApp::beginMirelMode(bool) { }
 
 // Messages.

@@ -29,6 +29,7 @@
 #include "main/ProjectDatabase.h"
 #include "main/ProjectManagementDelegate.h"
 #include "main/ProjectMigration.h"
+#include "main/ProjectSaving.h"
 #include "vortan_core/MessageHandler.h"
 #include "vortan_core/ProgressReporter.h"
 #include "zentavo_session_data/ProcessorProperties.h"
@@ -39,7 +40,9 @@
 #include <QUuid>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -621,4 +624,59 @@ private:
 
     // Between enableProjectActions and disableProjectActions.
     bool m_projectActionsEnabled = false;
+
+    // ---- Auto-save, save as, save copy and backup (main thread unless said otherwise) ----
+public:
+    // Continues the open project under path: a new working folder and UUID, the folder compressed
+    // into path (a file there is replaced only by the complete new one), replicated afresh. On
+    // failure the project stays as it was: its database writes into the old working folder again
+    // and replication is on. False without an open project.
+    virtual bool saveProjectAs(const QString &path);
+    // Compresses the current state into path under the project mutex; the project stays as it is.
+    bool saveProjectCopy(const QString &path);
+    // Asks for a project name ("zvb" appended, unsafe characters replaced) until one is given; an
+    // existing file of the final name in the project library must be confirmed. A null string
+    // when cancelled or without a project.
+    QString promptProjectName(const QString &title);
+    // Around every write of the project database: before it, waits for a running compression
+    // (kicking the watchdog while it progresses); after it, asks for an auto-save when enabled.
+    Q_INVOKABLE void archiveUpdateCallback(Archive::DatabaseId databaseId, bool beginning);
+    // The auto-save task: compresses the working folder into the project file under the project
+    // mutex. The auto-save thread only.
+    void autoSave();
+    bool autoSaveEnabled() const { return m_autoSave; }
+    void setAutoSaveTiming(const AutoSaveTiming &timing) { m_autoSaveTiming = timing; }
+    // Blocks until no auto-save runs or waits (tests and benchmarks).
+    void waitForAutoSaveIdle();
+    // The notice shown while auto-saves fail.
+    static const QUuid &autoSaveFailureNotificationId();
+
+signals:
+    // After a save as, with the new project file path.
+    void projectNameChanged(const QString &path);
+
+private:
+    // The database's save notification: forwards to the application instance.
+    static void projectUpdateCallback(Archive::DatabaseId databaseId, bool beginning);
+    // Waits until attempt answers true: kicks the watchdog while the compression progresses, then
+    // logs the stall once and leaves the watchdog to expire.
+    void waitForCompression(const std::function<bool(std::chrono::milliseconds)> &attempt);
+    // Runs a compression on a thread of its own (on this thread when none can be started) while
+    // processing events; database writes meanwhile wait until it has finished.
+    bool compressWhileProcessingEvents(ZentavoProject &project, const QString &path);
+    void lockProjectMutexProcessingEvents();
+    // The old working folder takes the database's writes again, with its UUID; replication on.
+    void restoreAfterFailedSaveAs(const QString &oldStreamFile, const QUuid &oldUuid);
+    void enableReplication(Archive::DatabaseId databaseId);
+    // On the main thread, after an auto-save: the failure notice once per failing run, withdrawn
+    // by the next success.
+    void autoSaveFinished(bool succeeded);
+
+    AutoSaveTiming m_autoSaveTiming;
+    CompressionProgress m_compressionProgress;
+    std::unique_ptr<AutoSaveThread> m_autoSaveThread;
+    // The compression of a save as or a save copy while it runs; invalid otherwise.
+    std::shared_future<bool> m_explicitCompression;
+    bool m_autoSaveFailureNoticed = false;
+    // ---- end of auto-save, save as, save copy and backup ----
 };

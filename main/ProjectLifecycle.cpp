@@ -443,8 +443,12 @@ bool ManagementApp::initialiseProject(const QString &path, const NewProjectData 
         return failed();
     }
 
-    m_currentProject = std::move(project);
-    setProjectFile(path, Archive::databaseUuid());
+    {
+        // An auto-save asked for before the last close may still look for a project.
+        const std::lock_guard<std::recursive_timed_mutex> lock(*m_projectMutex);
+        m_currentProject = std::move(project);
+        setProjectFile(path, Archive::databaseUuid());
+    }
     endWatchdogOverride();
     return true;
 }
@@ -673,10 +677,4 @@ bool ManagementApp::writeBackOnClose()
                      "recovery when the project is opened again.")
                       .arg(path, failure));
     return false;
-}
-
-// Only the switch for now: the auto-save itself follows the flag once it is joined.
-void ManagementApp::setAutoSaveEnabled(bool enabled)
-{
-    m_autoSave = enabled;
 }

@@ -174,6 +174,8 @@ void HeadlessUserInterface::clear()
     m_messageBoxes.clear();
     m_boxButtons.clear();
     m_fileChoices.clear();
+    m_texts.clear();
+    m_overwriteChoices.clear();
 }
 
 QString HeadlessUserInterface::chooseOpenFileName(const QString &caption, const QString &, const QString &)
@@ -184,4 +186,28 @@ QString HeadlessUserInterface::chooseOpenFileName(const QString &caption, const 
     QString path = m_fileNames.front();
     m_fileNames.pop_front();
     return path;
+}
+
+namespace HeadlessScripts {
+// The next scripted answer, taken from the queue; the fallback when none is left.
+template<class Answer> Answer takeNext(std::deque<Answer> &queue, Answer fallback)
+{
+    if (queue.empty())
+        return fallback;
+    Answer answer = std::move(queue.front());
+    queue.pop_front();
+    return answer;
+}
+} // namespace HeadlessScripts
+
+QString HeadlessUserInterface::getText(const QString &title, const QString &, int, const QString &text)
+{
+    record(QStringLiteral("text %1: %2").arg(title, text));
+    return HeadlessScripts::takeNext(m_texts, QString());
+}
+
+int HeadlessUserInterface::confirmOverwrite(const QString &name)
+{
+    record(QStringLiteral("confirm overwrite ") + name);
+    return HeadlessScripts::takeNext(m_overwriteChoices, 0);
 }

@@ -136,6 +136,12 @@ public:
     virtual void showInitialisationError(quint32 hardwareErrorCode) = 0;
     // While true the main window shows its remote-control page.
     virtual void setRemoteControlled(bool remote) = 0;
+    // The application's text input dialog on the main window: title, label, maximum length and
+    // initial text (normal echo). The entry, or a null string when cancelled (the default).
+    virtual QString getText(const QString &, const QString &, int, const QString &) { return QString(); }
+    // Asks whether an existing file of that name may be overwritten (no Skip choice): 0 overwrite,
+    // 2 cancelled (the default).
+    virtual int confirmOverwrite(const QString &) { return 2; }
 };
 
 // Logs every page and box at priority 134 as "Interface: <what>" and records them; a question is
@@ -224,4 +230,16 @@ private:
     bool m_progressShown = false;
     bool m_remoteControlled = false;
     mutable std::unique_ptr<QObject> m_progressPageObject;
+
+public:
+    // Record "text <title>: <initial text>" and "confirm overwrite <name>"; answered by the next
+    // scripted entry (else a null string, cancelled) and the next scripted choice (else 0).
+    QString getText(const QString &title, const QString &label, int maxLength, const QString &text) override;
+    int confirmOverwrite(const QString &name) override;
+    void scriptText(const QString &entry) { m_texts.push_back(entry); }
+    void scriptOverwriteChoice(int choice) { m_overwriteChoices.push_back(choice); }
+
+private:
+    std::deque<QString> m_texts;
+    std::deque<int> m_overwriteChoices;
 };

@@ -6,6 +6,12 @@
 #include "main/ManagementApp.h"
 
 #include <functional>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
 #include <memory>
 #include <optional>
 
@@ -43,3 +49,18 @@ public:
 private:
     std::shared_ptr<const PlatformDefinition> m_definition;
 };
+
+// The main of a benchmark program on the application object: the offscreen platform, settings in
+// a temporary folder, the application object, the benchmarks, then the object destroyed.
+inline int runBenchmarksOnApplication(int argc, char **argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QTemporaryDir config;
+    setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
+    new BenchManagementApp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ManagementApp::destroyInstance();
+    return 0;
+}

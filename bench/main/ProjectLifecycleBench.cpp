@@ -173,13 +173,5 @@ BENCHMARK(BM_TarPackWorkingFolder)->UseRealTime()->Unit(benchmark::kMillisecond)
 
 int main(int argc, char **argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QTemporaryDir config;
-    setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
-    new BenchManagementApp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ManagementApp::destroyInstance();
-    return 0;
+    return runBenchmarksOnApplication(argc, argv);
 }

@@ -21,6 +21,7 @@
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/SharedItemModelServer.h"
 #include "remote_api/RemoteIoController.h"
+#include "servers/LiveControlLibrary.h"
 #include "session_archive/SessionArchive.h"
 #include "topology/TopologyDiscovery.h"
 #include "topology/TopologyFrameChannel.h"
@@ -336,6 +337,21 @@ void LocalManagementApp::videoModeStateChange()
         m_remoteIo->publishChanges();
     m_buttonTimer.stop();
     m_pendingButtonChanges = 0;
+}
+
+void LocalManagementApp::afterProjectCreated(const QString &path, ProgressReporter *progress)
+{
+    if (QFileInfo::exists(path) && ProjectLibrary::instance())
+        ProjectLibrary::instance()->addFile(path);
+    onProjectOpened(progress);
+    setAutoSaveEnabled(true);
+}
+
+void LocalManagementApp::afterProjectOpened(ProgressReporter *progress)
+{
+    ensureLiveControlTemplateListed();
+    onProjectOpened(progress);
+    setAutoSaveEnabled(true);
 }
 
 void LocalManagementApp::onProjectPropertiesChange(const Archive::ObjectChangeSignal &signal)

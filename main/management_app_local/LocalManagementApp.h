@@ -177,6 +177,10 @@ public:
     // the open project closes.
     void projectActivated() override;
     void aboutToCloseProject() override;
+    // After a project was created (listed in the project library) or opened: the interface is
+    // built for it, then auto-save is switched on.
+    void afterProjectCreated(const QString &path, ProgressReporter *progress) override;
+    void afterProjectOpened(ProgressReporter *progress) override;
     // Change hooks the back end follows (each after the base handling).
     void projectPropertiesChange(const Archive::ConstObjectPtr &oldObject, const Archive::ConstObjectPtr &newObject);
     void failoverPropertiesChange(const Archive::ConstObjectPtr &newObject);

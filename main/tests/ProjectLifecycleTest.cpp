@@ -3,6 +3,7 @@
 #include "main/tests/TestManagementApp.h"
 
 #include "main/tests/TestPlatform.h"
+#include "main/tests/UnitFileSystem.h"
 
 #include "appengine/settings/ApplicationVersion.h"
 #include "appengine/settings/PersistentRecentFiles.h"
@@ -152,14 +153,8 @@ class ProjectLifecycleTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_root.isValid());
-        Hardware::UnitSeams unit;
-        unit.roots = Hardware::StorageRoots(m_root.path());
-        m_seams = std::make_unique<Hardware::ScopedUnitSeams>(unit);
-        QDir().mkpath(dataDirectory());
-        QDir().mkpath(projectsDirectory());
-        ZentavoObjects::registerTypes();
-        launchOnce();
+        m_unit = std::make_unique<UnitFileSystem>(app());
+        ASSERT_TRUE(m_unit->isValid());
         app().closeProjectPrivate();
         Archive::clearDatabase();
         app().platformOverride = acceptingPlatform();
@@ -176,7 +171,7 @@ protected:
         QCoreApplication::processEvents();
         app().platformOverride.reset();
         headless().clear();
-        m_seams.reset();
+        m_unit.reset();
     }
 
 public:
@@ -217,8 +212,7 @@ public:
     }
 
 protected:
-    QTemporaryDir m_root;
-    std::unique_ptr<Hardware::ScopedUnitSeams> m_seams;
+    std::unique_ptr<UnitFileSystem> m_unit;
 };
 
 // Run only by ProjectHolder, in a process of its own.
@@ -330,11 +324,11 @@ TEST_F(ProjectLifecycleTest, CreateCloseAndReopenKeepTheProject)
 
     // The file is a 22-byte header and a plain tar that bsdtar lists and extracts.
     const QByteArray file = readFileBytes(data.filePath);
-    const QString tarPath = m_root.path() + QStringLiteral("/body.tar.gz");
+    const QString tarPath = m_unit->path() + QStringLiteral("/body.tar.gz");
     ASSERT_TRUE(writeFileBytes(tarPath, file.mid(ZentavoProject::HeaderBytes)));
     const QString listing = runCommand(QStringLiteral("bsdtar"), {QStringLiteral("-tf"), tarPath});
     EXPECT_TRUE(listing.contains(QStringLiteral("archive.zvb/.corvane_project"))) << listing.toStdString();
-    const QString extracted = m_root.path() + QStringLiteral("/extracted");
+    const QString extracted = m_unit->path() + QStringLiteral("/extracted");
     QDir().mkpath(extracted);
     EXPECT_NE(runCommand(QStringLiteral("bsdtar"), {QStringLiteral("-xf"), tarPath, QStringLiteral("-C"), extracted}),
               QStringLiteral("<failed>"));
@@ -623,7 +617,7 @@ TEST_F(ProjectLifecycleTest, ALeftoverFolderAfterAKillIsRecoveredOrDiscarded)
         SCOPED_TRACE(row.name);
         const QString path = makeProject(QStringLiteral("show.zvb"), 2);
         ProjectHolder holder;
-        ASSERT_TRUE(holder.start(m_root.path(), path));
+        ASSERT_TRUE(holder.start(m_unit->path(), path));
         holder.kill();
         ASSERT_EQ(workingFolders().size(), 1) << "the killed process left its folder";
 
@@ -645,7 +639,7 @@ TEST_F(ProjectLifecycleTest, AFailedLoadKeepsARecoveredLeftover)
 {
     const QString path = makeProject(QStringLiteral("show.zvb"), 2);
     ProjectHolder holder;
-    ASSERT_TRUE(holder.start(m_root.path(), path));
+    ASSERT_TRUE(holder.start(m_unit->path(), path));
     holder.kill();
 
     app().platformOverride.reset();

@@ -1,0 +1,201 @@
+// The auto-save of a working folder of 120 MB (100 MB of it incompressible) into the project
+// file, beside a plain `tar -czf` of the same folder; and the main thread while an auto-save of
+// that folder runs: its longest gap between two event-loop passes, and the wait of a database
+// write that meets the compression (the one stall allowed, and logged), beside a 16 ms frame.
+// Goals: within 20 % of tar; no gap over 16 ms but the wait.
+#include "bench/main/BenchManagementApp.h"
+
+#include "archive/Archive.h"
+#include "archive/EditTransaction.h"
+#include "main/tests/TestPlatform.h"
+#include "main/tests/UnitFileSystem.h"
+#include "testing/LogCapture.h"
+#include "zentavo_objects/Layer.h"
+#include "zentavo_objects/WellKnownObjects.h"
+#include "zentavo_session_data/ZentavoProject.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <thread>
+
+namespace auto_save_bench {
+
+constexpr qint64 Megabyte = 1024 * 1024;
+constexpr int IncompressibleMegabytes = 100;
+constexpr int CompressibleMegabytes = 20;
+constexpr double FrameSeconds = 0.016;
+
+BenchManagementApp &benchApp()
+{
+    return *static_cast<BenchManagementApp *>(ManagementApp::instance());
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        std::abort();
+}
+
+void addLayer()
+{
+    Archive::EditTransaction transaction;
+    Archive::ObjectId id = Archive::INVALID_OBJECT;
+    Archive::addObject(LAYER_ARRAY_ID, id, Archive::ObjectPtr(std::make_unique<Layer>()));
+    transaction.commit();
+}
+
+// An open project whose working folder holds, beside the database, 100 files of 1 MB of random
+// bytes and 20 of 1 MB of repeated text in its resources.
+struct BigProject
+{
+    BigProject() : unit(benchApp())
+    {
+        benchApp().platform = PlatformInfo{false, false, std::make_shared<TestPlatform>(0)};
+        NewProjectData data;
+        data.filePath = projectsDirectory() + QStringLiteral("/big.zvb");
+        if (!unit.isValid() || !benchApp().newProject(data))
+            std::abort();
+        folder = benchApp().currentProject()->workingFolder();
+        const QString resources = folder + QStringLiteral("/resources");
+        QDir().mkpath(resources);
+        std::mt19937_64 random(81);
+        QByteArray noise(Megabyte, Qt::Uninitialized);
+        for (int i = 0; i < IncompressibleMegabytes; ++i) {
+            auto *words = reinterpret_cast<quint64 *>(noise.data());
+            for (qint64 w = 0; w < Megabyte / 8; ++w)
+                words[w] = random();
+            writeFile(resources + QStringLiteral("/noise%1.bin").arg(i), noise);
+        }
+        QByteArray text;
+        while (text.size() < Megabyte)
+            text += "fixture 17 on port 3 of root node 2, panel column 41 row 9\n";
+        text.truncate(Megabyte);
+        for (int i = 0; i < CompressibleMegabytes; ++i)
+            writeFile(resources + QStringLiteral("/log%1.txt").arg(i), text);
+    }
+
+    UnitFileSystem unit;
+    QString folder;
+    QTemporaryDir tarTarget;
+};
+
+BigProject &bigProject()
+{
+    static BigProject project;
+    return project;
+}
+
+void BM_AutoSave120MB(benchmark::State &state)
+{
+    bigProject();
+    const QString path = benchApp().currentProject()->projectFilePath;
+    for (auto _ : state)
+        benchApp().autoSave();
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / double(Megabyte);
+}
+BENCHMARK(BM_AutoSave120MB)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_TarCzf120MB(benchmark::State &state)
+{
+    BigProject &project = bigProject();
+    const QString archive = project.tarTarget.filePath(QStringLiteral("big.tar.gz"));
+    for (auto _ : state) {
+        if (QProcess::execute(QStringLiteral("tar"),
+                              {QStringLiteral("-czf"), archive, QStringLiteral("-C"), project.folder,
+                               QStringLiteral("archive.zvb"), QStringLiteral("resources")}) != 0)
+            state.SkipWithError("tar failed");
+    }
+}
+BENCHMARK(BM_TarCzf120MB)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+int lineCount(const testing_support::LogCapture &log, const char *text)
+{
+    int count = 0;
+    for (const std::string &line : log.lines())
+        count += line.find(text) != std::string::npos;
+    return count;
+}
+
+// One auto-save requested as after a database write; the main thread keeps processing events
+// until it has finished. Returns the longest gap between two passes, in seconds.
+double longestGapDuringAutoSave(bool writeMeetsCompression, double &writeWaitSeconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const testing_support::LogCapture log;
+    benchApp().setAutoSaveEnabled(true);
+    addLayer();
+    Archive::saveDatabase(true);
+    writeWaitSeconds = 0;
+    if (writeMeetsCompression) {
+        // The write comes once the compression holds the project mutex.
+        std::recursive_timed_mutex &mutex = *benchApp().projectMutex();
+        while (mutex.try_lock()) {
+            mutex.unlock();
+            std::this_thread::yield();
+        }
+        addLayer();
+        const Clock::time_point start = Clock::now();
+        Archive::saveDatabase(true);
+        writeWaitSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    benchApp().setAutoSaveEnabled(false);
+    // Every request made above ends with its log line; the passes go on until all have.
+    const int expected = writeMeetsCompression ? 2 : 1;
+    double longest = 0;
+    Clock::time_point last = Clock::now();
+    while (lineCount(log, "Auto Save operation succeeded") < expected) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+        last = now;
+    }
+    benchApp().waitForAutoSaveIdle();
+    return longest;
+}
+
+void BM_MainThreadLongestGapDuringAutoSave(benchmark::State &state)
+{
+    bigProject();
+    double wait = 0;
+    for (auto _ : state)
+        state.SetIterationTime(longestGapDuringAutoSave(false, wait));
+}
+BENCHMARK(BM_MainThreadLongestGapDuringAutoSave)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_WriteWaitingForAutoSave(benchmark::State &state)
+{
+    bigProject();
+    double longestOther = 0;
+    for (auto _ : state) {
+        double wait = 0;
+        longestOther = std::max(longestOther, longestGapDuringAutoSave(true, wait));
+        state.SetIterationTime(wait);
+    }
+    state.counters["longest_other_gap_ms"] = longestOther * 1000;
+}
+BENCHMARK(BM_WriteWaitingForAutoSave)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The anchor of the main thread: one frame of the interface.
+void BM_InterfaceFrame(benchmark::State &state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(FrameSeconds);
+}
+BENCHMARK(BM_InterfaceFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace auto_save_bench
+
+int main(int argc, char **argv)
+{
+    return runBenchmarksOnApplication(argc, argv);
+}
