@@ -52,14 +52,14 @@ inline Hsv rgbToHsv(const Rgbf &c)
         return hsv;
     const float range = maximum - minimum;
     hsv.saturation = range / maximum;
-    if (c.red == maximum)
-        hsv.hue = 60.0f * ((c.green - c.blue) / range);
-    else if (c.green == maximum)
-        hsv.hue = 60.0f * ((c.blue - c.red) / range + 2.0f);
-    else
-        hsv.hue = 60.0f * ((c.red - c.green) / range + 4.0f);
-    if (hsv.hue < 0.0f)
-        hsv.hue += 360.0f;
+    // The sector of the largest channel (red first, then green) chosen by selects, not branches,
+    // which a lattice's points would mispredict: the same operations on the same values.
+    const bool redMost = c.red == maximum;
+    const bool greenMost = !redMost && c.green == maximum;
+    const float difference = redMost ? c.green - c.blue : greenMost ? c.blue - c.red : c.red - c.green;
+    const float sector = difference / range;
+    const float hue = 60.0f * (redMost ? sector : sector + (greenMost ? 2.0f : 4.0f));
+    hsv.hue = hue < 0.0f ? hue + 360.0f : hue;
     return hsv;
 }
 
@@ -78,20 +78,12 @@ inline Rgbf hsvToRgb(const Hsv &c)
     const float p = v * (1.0f - c.saturation);
     const float q = v * (1.0f - c.saturation * f);
     const float t = v * (1.0f - c.saturation * (1.0f - f));
-    switch (int(sector)) {
-    case 0:
-        return {v, t, p};
-    case 1:
-        return {q, v, p};
-    case 2:
-        return {p, v, t};
-    case 3:
-        return {p, q, v};
-    case 4:
-        return {t, p, v};
-    default:
-        return {v, p, q};
-    }
+    // Each sector's channels picked from v, p, q and t through a table, not a switch, whose jump
+    // a lattice's points would mispredict; sectors past 4 take the last row.
+    const float values[4] = {v, p, q, t};
+    static constexpr unsigned char Channels[6][3] = {{0, 3, 1}, {2, 0, 1}, {1, 0, 3}, {1, 2, 0}, {3, 1, 0}, {0, 1, 2}};
+    const unsigned row = std::min(unsigned(int(sector)), 5u);
+    return {values[Channels[row][0]], values[Channels[row][1]], values[Channels[row][2]]};
 }
 
 // The perceived luminance of the colour: the channels raised to 2.35, weighted with the Rec. 709
