@@ -31,6 +31,9 @@ ColourReplaceCorrector::ColourReplaceCorrector(const ColourReplace &settings)
     };
     m_colourEdge = edge(2.0f * (float(settings.colourTolerance) / 10.0f));
     m_brightnessEdge = edge(float(settings.brightnessTolerance) / 10.0f);
+    // A distance at or past both radii has weight 0; the estimate's margin is one unit.
+    m_colourReject = std::max(m_colourEdge.inner, m_colourEdge.outer) + 1.0f;
+    m_brightnessReject = std::max(m_brightnessEdge.inner, m_brightnessEdge.outer) + 1.0f;
 }
 
 float ColourReplaceCorrector::weight(const Rgbf &clamped) const
@@ -40,6 +43,15 @@ float ColourReplaceCorrector::weight(const Rgbf &clamped) const
 
 float ColourReplaceCorrector::weightOfLinear(const Rgbf &linear) const
 {
+    // Most colours lie well outside the tolerances: an estimate of L*a*b* tells them apart for
+    // a third of the exact cube roots' cost. Its channels are within 0.03 of the exact ones, so a
+    // colour it puts a whole unit past an edge has weight 0 exactly.
+    const Lab estimate = linearToLabWith<approximateLabCurve>(linear);
+    const float ea = estimate.a - m_sourceLab.a;
+    const float eb = estimate.b - m_sourceLab.b;
+    if (ea * ea + eb * eb > m_colourReject * m_colourReject ||
+        std::fabs(m_sourceLab.lightness - estimate.lightness) > m_brightnessReject)
+        return 0.0f;
     const Lab lab = linearToLab(linear);
     const float da = lab.a - m_sourceLab.a;
     const float db = lab.b - m_sourceLab.b;

@@ -61,5 +61,8 @@ private:
     CorrectorColour::Hsv m_targetHsv;
     SoftEdge m_colourEdge;
     SoftEdge m_brightnessEdge;
+    // Estimated distances past these are certainly outside the soft edges.
+    float m_colourReject = 0.0f;
+    float m_brightnessReject = 0.0f;
     float m_strength;
 };
