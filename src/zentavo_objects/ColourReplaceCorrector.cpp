@@ -41,23 +41,41 @@ float ColourReplaceCorrector::weight(const Rgbf &clamped) const
     return weightOfLinear({srgbToLinear(clamped.red), srgbToLinear(clamped.green), srgbToLinear(clamped.blue)});
 }
 
-float ColourReplaceCorrector::weightOfLinear(const Rgbf &linear) const
+namespace {
+
+// Most colours lie well outside the tolerances: an estimate of L*a*b* tells them apart for a
+// fraction of the exact cube roots' cost. Its channels are within 0.03 of the exact ones, so a
+// colour it puts a whole unit past both radii of an edge has weight 0 exactly. NaN is not
+// certain.
+inline bool estimatedFarOutside(const Rgbf &linear, const Lab &source, float colourReject, float brightnessReject)
 {
-    // Most colours lie well outside the tolerances: an estimate of L*a*b* tells them apart for
-    // a third of the exact cube roots' cost. Its channels are within 0.03 of the exact ones, so a
-    // colour it puts a whole unit past an edge has weight 0 exactly.
-    const Lab estimate = linearToLabWith<approximateLabCurve>(linear);
-    const float ea = estimate.a - m_sourceLab.a;
-    const float eb = estimate.b - m_sourceLab.b;
-    if (ea * ea + eb * eb > m_colourReject * m_colourReject ||
-        std::fabs(m_sourceLab.lightness - estimate.lightness) > m_brightnessReject)
-        return 0.0f;
+    const Lab estimate = linearToLabWith<estimatedLabChannel>(linear);
+    const float ea = estimate.a - source.a;
+    const float eb = estimate.b - source.b;
+    return (ea * ea + eb * eb > colourReject * colourReject) |
+        (std::fabs(source.lightness - estimate.lightness) > brightnessReject);
+}
+
+} // namespace
+
+bool ColourReplaceCorrector::certainlyUnselected(const Rgbf &linear) const
+{
+    return estimatedFarOutside(linear, m_sourceLab, m_colourReject, m_brightnessReject);
+}
+
+float ColourReplaceCorrector::exactWeightOfLinear(const Rgbf &linear) const
+{
     const Lab lab = linearToLab(linear);
     const float da = lab.a - m_sourceLab.a;
     const float db = lab.b - m_sourceLab.b;
     const float colourDistance = std::sqrt(da * da + db * db);
     const float brightnessDistance = std::fabs(m_sourceLab.lightness - lab.lightness);
     return m_colourEdge.at(colourDistance) * m_brightnessEdge.at(brightnessDistance);
+}
+
+float ColourReplaceCorrector::weightOfLinear(const Rgbf &linear) const
+{
+    return certainlyUnselected(linear) ? 0.0f : exactWeightOfLinear(linear);
 }
 
 void ColourReplaceCorrector::applyWeighted(const Rgbf &s, float w, Rgbf &out) const
@@ -113,15 +131,26 @@ void ColourReplaceCorrector::applyAll(const Rgbf *in, Rgbf *out, size_t count) c
         }
         return values[slot];
     };
-    // The weights of a block first, in a loop of independent points that the processor overlaps.
+    // The weights of a block first: the linear light of its colours, the quick test of them all
+    // in a loop the compiler vectorises, then the exact weight of those it leaves.
     constexpr size_t Block = 256;
+    Rgbf linearLight[Block];
+    bool unselected[Block];
     float weights[Block];
     for (size_t start = 0; start < count; start += Block) {
         const size_t end = std::min(count, start + Block);
-        for (size_t i = start; i < end; ++i) {
-            const Rgbf s = clampUnit(in[i]);
-            weights[i - start] = weightOfLinear({linear(s.red), linear(s.green), linear(s.blue)});
+        const size_t length = end - start;
+        for (size_t i = 0; i < length; ++i) {
+            const Rgbf s = clampUnit(in[start + i]);
+            linearLight[i] = {linear(s.red), linear(s.green), linear(s.blue)};
         }
+        const Lab source = m_sourceLab;
+        const float colourReject = m_colourReject;
+        const float brightnessReject = m_brightnessReject;
+        for (size_t i = 0; i < length; ++i)
+            unselected[i] = estimatedFarOutside(linearLight[i], source, colourReject, brightnessReject);
+        for (size_t i = 0; i < length; ++i)
+            weights[i] = unselected[i] ? 0.0f : exactWeightOfLinear(linearLight[i]);
         for (size_t i = start; i < end; ++i)
             applyWeighted(clampUnit(in[i]), weights[i - start], out[i]);
     }

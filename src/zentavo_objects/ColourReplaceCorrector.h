@@ -51,6 +51,10 @@ private:
 
     // The weight of a clamped colour whose channels are already linear light.
     float weightOfLinear(const Rgbf &linear) const;
+    // Whether such a colour's weight is 0 for certain, by a quick estimate; false leaves it open.
+    bool certainlyUnselected(const Rgbf &linear) const;
+    // Its weight, computed in full.
+    float exactWeightOfLinear(const Rgbf &linear) const;
     // apply for a clamped colour and its weight.
     void applyWeighted(const Rgbf &clamped, float weight, Rgbf &out) const;
 
