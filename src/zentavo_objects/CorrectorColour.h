@@ -135,8 +135,8 @@ inline float approximateLabCurve(float u)
     float r;
     std::memcpy(&r, &bits, sizeof r);
     const float third = u * (1.0f / 3.0f);
-    for (int step = 0; step < 2; ++step)
-        r *= 4.0f / 3.0f - third * (r * r * r);
+    r *= 4.0f / 3.0f - third * (r * r * r);
+    r *= 4.0f / 3.0f - third * (r * r * r);
     const float root = u * r * r;
     return u > 0.00885645167f ? root : 7.787037f * u + 0.13793103448f;
 }
