@@ -84,10 +84,16 @@ void ColourReplaceCorrector::applyWeighted(const Rgbf &s, float w, Rgbf &out) co
         out = {w, w, w};
         return;
     }
-    const Hsv sHsv = rgbToHsv(s);
     const float n = m_strength * w;
+    // Unselected, the colour is itself: what its way to HSV and back gives but for rounding,
+    // without the two conversions that most colours of a lattice would pay for.
+    if (n == 0.0f) {
+        out = s;
+        return;
+    }
+    const Hsv sHsv = rgbToHsv(s);
     Rgbf t = m_target;
-    if (m_settings.method == TransformToColour && n != 0.0f) {
+    if (m_settings.method == TransformToColour) {
         float hueDistance = std::fabs(sHsv.hue - m_sourceHsv.hue);
         hueDistance = std::fmin(hueDistance, std::fabs(hueDistance - 360.0f));
         Hsv moved;
@@ -98,10 +104,8 @@ void ColourReplaceCorrector::applyWeighted(const Rgbf &s, float w, Rgbf &out) co
         moved.value = clampUnit(m_targetHsv.value - std::fabs(sHsv.value - m_sourceHsv.value));
         t = hsvToRgb(moved);
     }
-    // Unselected, the blend is the colour itself.
-    const Hsv bHsv = n == 0.0f ? sHsv
-                               : rgbToHsv({n * t.red + (1.0f - n) * s.red, n * t.green + (1.0f - n) * s.green,
-                                           n * t.blue + (1.0f - n) * s.blue});
+    const Hsv bHsv = rgbToHsv(
+        {n * t.red + (1.0f - n) * s.red, n * t.green + (1.0f - n) * s.green, n * t.blue + (1.0f - n) * s.blue});
     out = hsvToRgb({m_settings.applyToHue ? bHsv.hue : sHsv.hue,
                     m_settings.applyToSaturation ? bHsv.saturation : sHsv.saturation,
                     m_settings.applyToBrightness ? bHsv.value : sHsv.value});
