@@ -15,6 +15,13 @@ Rgbf fractions(const QColor &colour)
     return {float(colour.redF()), float(colour.greenF()), float(colour.blueF())};
 }
 
+uint32_t distanceBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 } // namespace
 
 ColourReplaceCorrector::ColourReplaceCorrector(const ColourReplace &settings)
@@ -32,8 +39,11 @@ ColourReplaceCorrector::ColourReplaceCorrector(const ColourReplace &settings)
     m_colourEdge = edge(2.0f * (float(settings.colourTolerance) / 10.0f));
     m_brightnessEdge = edge(float(settings.brightnessTolerance) / 10.0f);
     // A distance at or past both radii has weight 0; the estimate's margin is one unit.
-    m_colourReject = std::max(m_colourEdge.inner, m_colourEdge.outer) + 1.0f;
-    m_brightnessReject = std::max(m_brightnessEdge.inner, m_brightnessEdge.outer) + 1.0f;
+    // A negative radius selects nothing; its bound rejects nothing, and the exact weight is 0.
+    const float colourReject = std::max(m_colourEdge.inner, m_colourEdge.outer) + 1.0f;
+    const float brightnessReject = std::max(m_brightnessEdge.inner, m_brightnessEdge.outer) + 1.0f;
+    m_colourRejectSquaredBits = colourReject > 0.0f ? distanceBits(colourReject * colourReject) : 0xFFFFFFFFu;
+    m_brightnessRejectBits = brightnessReject > 0.0f ? distanceBits(brightnessReject) : 0xFFFFFFFFu;
 }
 
 float ColourReplaceCorrector::weight(const Rgbf &clamped) const
@@ -45,22 +55,29 @@ namespace {
 
 // Most colours lie well outside the tolerances: an estimate of L*a*b* tells them apart for a
 // fraction of the exact cube roots' cost. Its channels are within 0.03 of the exact ones, so a
-// colour it puts a whole unit past both radii of an edge has weight 0 exactly. NaN is not
-// certain.
-inline bool estimatedFarOutside(const Rgbf &linear, const Lab &source, float colourReject, float brightnessReject)
+// colour it puts a whole unit past both radii of an edge has weight 0 exactly. The distances,
+// 0 or more, are compared by their bits (see approximateLabCurve), so that a block's loop
+// vectorises; a NaN distance, which the exact weight gives 0 as well, counts as far.
+inline bool estimatedFarOutside(const Rgbf &linear, const Lab &source, uint32_t colourRejectSquaredBits,
+                                uint32_t brightnessRejectBits)
 {
     const Lab estimate = linearToLabWith<estimatedLabChannel>(linear);
     const float ea = estimate.a - source.a;
     const float eb = estimate.b - source.b;
-    return (ea * ea + eb * eb > colourReject * colourReject) |
-        (std::fabs(source.lightness - estimate.lightness) > brightnessReject);
+    const float colourSquared = ea * ea + eb * eb;
+    const float brightness = std::fabs(source.lightness - estimate.lightness);
+    uint32_t colourBits;
+    uint32_t brightnessBits;
+    std::memcpy(&colourBits, &colourSquared, sizeof colourBits);
+    std::memcpy(&brightnessBits, &brightness, sizeof brightnessBits);
+    return (colourBits > colourRejectSquaredBits) | (brightnessBits > brightnessRejectBits);
 }
 
 } // namespace
 
 bool ColourReplaceCorrector::certainlyUnselected(const Rgbf &linear) const
 {
-    return estimatedFarOutside(linear, m_sourceLab, m_colourReject, m_brightnessReject);
+    return estimatedFarOutside(linear, m_sourceLab, m_colourRejectSquaredBits, m_brightnessRejectBits);
 }
 
 float ColourReplaceCorrector::exactWeightOfLinear(const Rgbf &linear) const
@@ -138,23 +155,28 @@ void ColourReplaceCorrector::applyAll(const Rgbf *in, Rgbf *out, size_t count) c
     // The weights of a block first: the linear light of its colours, the quick test of them all
     // in a loop the compiler vectorises, then the exact weight of those it leaves.
     constexpr size_t Block = 256;
-    Rgbf linearLight[Block];
-    bool unselected[Block];
+    float linearRed[Block];
+    float linearGreen[Block];
+    float linearBlue[Block];
+    uint32_t far[Block];
     float weights[Block];
     for (size_t start = 0; start < count; start += Block) {
         const size_t end = std::min(count, start + Block);
         const size_t length = end - start;
         for (size_t i = 0; i < length; ++i) {
             const Rgbf s = clampUnit(in[start + i]);
-            linearLight[i] = {linear(s.red), linear(s.green), linear(s.blue)};
+            linearRed[i] = linear(s.red);
+            linearGreen[i] = linear(s.green);
+            linearBlue[i] = linear(s.blue);
         }
         const Lab source = m_sourceLab;
-        const float colourReject = m_colourReject;
-        const float brightnessReject = m_brightnessReject;
+        const uint32_t colourReject = m_colourRejectSquaredBits;
+        const uint32_t brightnessReject = m_brightnessRejectBits;
         for (size_t i = 0; i < length; ++i)
-            unselected[i] = estimatedFarOutside(linearLight[i], source, colourReject, brightnessReject);
+            far[i] = estimatedFarOutside({linearRed[i], linearGreen[i], linearBlue[i]}, source, colourReject,
+                                         brightnessReject);
         for (size_t i = 0; i < length; ++i)
-            weights[i] = unselected[i] ? 0.0f : exactWeightOfLinear(linearLight[i]);
+            weights[i] = far[i] ? 0.0f : exactWeightOfLinear({linearRed[i], linearGreen[i], linearBlue[i]});
         for (size_t i = start; i < end; ++i)
             applyWeighted(clampUnit(in[i]), weights[i - start], out[i]);
     }

@@ -12,6 +12,8 @@
 #include "zentavo_objects/ColourReplace.h"
 #include "zentavo_objects/CorrectorColour.h"
 
+#include <cstdint>
+
 class ColourReplaceCorrector : public ColourCorrector
 {
 public:
@@ -65,8 +67,9 @@ private:
     CorrectorColour::Hsv m_targetHsv;
     SoftEdge m_colourEdge;
     SoftEdge m_brightnessEdge;
-    // Estimated distances past these are certainly outside the soft edges.
-    float m_colourReject = 0.0f;
-    float m_brightnessReject = 0.0f;
+    // The bits of the squared colour distance and of the brightness distance past which an
+    // estimate is certainly outside the soft edges (all ones: no estimate is).
+    uint32_t m_colourRejectSquaredBits = 0xFFFFFFFFu;
+    uint32_t m_brightnessRejectBits = 0xFFFFFFFFu;
     float m_strength;
 };

@@ -123,22 +123,36 @@ inline float labCurve(float u)
 }
 
 // labCurve within a relative 2.3e-5, for a quick test before the exact value: Newton's
-// iteration for the inverse cube root, twice from an estimate made of the exponent bits, with
-// neither a division nor a branch, so that loops of it vectorise. The error repeats with every
-// factor of 8; the bound is the most found over every float of 0.00885 to 1.02. Infinity and
-// NaN give NaN.
+// iteration for the inverse cube root, twice from an estimate made of the exponent bits. The
+// error repeats with every factor of 8; the bound is the most found over every float of 0.00885
+// to 1.02. Infinity and NaN give NaN.
+//
+// Written for loops that vectorise with SSE2: a third of the bits is taken in single precision
+// (an integer division by 3 does not vectorise), and the branch of the curve is chosen by the
+// bits, which order as the values for u of 0 and more, and not by a float comparison, which GCC
+// does not turn into a select under its default trapping maths. Negative u take the line.
 inline float approximateLabCurve(float u)
 {
+    constexpr int32_t KneeBits = 0x3C111AA7; // 0.00885645167f
     uint32_t bits;
     std::memcpy(&bits, &u, sizeof bits);
-    bits = 0x54A21D2Au - bits / 3;
+    const uint32_t estimateBits = 0x54A21D2Au - uint32_t(int32_t(float(int32_t(bits)) * (1.0f / 3.0f)));
     float r;
-    std::memcpy(&r, &bits, sizeof r);
+    std::memcpy(&r, &estimateBits, sizeof r);
     const float third = u * (1.0f / 3.0f);
     r *= 4.0f / 3.0f - third * (r * r * r);
     r *= 4.0f / 3.0f - third * (r * r * r);
     const float root = u * r * r;
-    return u > 0.00885645167f ? root : 7.787037f * u + 0.13793103448f;
+    const float line = 7.787037f * u + 0.13793103448f;
+    uint32_t rootBits;
+    uint32_t lineBits;
+    std::memcpy(&rootBits, &root, sizeof rootBits);
+    std::memcpy(&lineBits, &line, sizeof lineBits);
+    const uint32_t takeRoot = 0u - uint32_t(int32_t(bits) > KneeBits);
+    const uint32_t resultBits = (rootBits & takeRoot) | (lineBits & ~takeRoot);
+    float result;
+    std::memcpy(&result, &resultBits, sizeof result);
+    return result;
 }
 
 // The L*a*b* companding of a channel of XYZ to the white's, exactly and as an estimate.
