@@ -39,35 +39,61 @@ ColourCurveCorrector::Spline::Spline(const std::vector<CurveControlPoint> &point
     m_sorted = std::is_sorted(m_x.begin(), m_x.end());
 }
 
-double ColourCurveCorrector::Spline::valueAt(double x) const
+namespace {
+
+// The value at x of the curve through n points x, y with segments between them; sorted points
+// are counted without a branch to mispredict.
+template<typename Segment>
+inline double splineValue(double x, bool identity, bool sorted, const double *px, const double *py,
+                          const Segment *segments, size_t n)
 {
-    if (m_identity) {
+    if (identity) {
         // What the straight line from (0, 0) to (1, 1) gives: x inside, the ends outside, 0 for NaN.
         if (!(x > 0.0))
             return 0.0;
         return x < 1.0 ? x : 1.0;
     }
-    const size_t n = m_x.size();
     if (n == 0)
         return 0.0;
     // The first point not left of x (NaN: the first). In sorted points that is the number of
-    // points left of x, counted without a branch to mispredict.
+    // points left of x.
     size_t i = 0;
-    if (m_sorted) {
-        for (const double px : m_x)
-            i += px < x ? 1 : 0;
+    if (sorted) {
+        for (size_t k = 0; k < n; ++k)
+            i += px[k] < x ? 1 : 0;
     } else {
-        i = size_t(std::lower_bound(m_x.begin(), m_x.end(), x) - m_x.begin());
+        i = size_t(std::lower_bound(px, px + n, x) - px);
     }
     if (i == 0)
-        return m_y.front();
+        return py[0];
     if (i == n)
-        return m_y.back();
-    if (m_x[i] == x)
-        return m_y[i];
-    const Segment &segment = m_segments[i - 1];
-    const double d = x - m_x[i - 1];
+        return py[n - 1];
+    if (px[i] == x)
+        return py[i];
+    const Segment &segment = segments[i - 1];
+    const double d = x - px[i - 1];
     return segment.c0 + d * (segment.c1 + d * (segment.c2 + d * segment.c3));
+}
+
+} // namespace
+
+double ColourCurveCorrector::Spline::valueAt(double x) const
+{
+    return splineValue(x, m_identity, m_sorted, m_x.data(), m_y.data(), m_segments.data(), m_x.size());
+}
+
+void ColourCurveCorrector::Spline::valuesAt(double *values, size_t count) const
+{
+    // The curve's fields held in locals for the whole loop, which the compiler cannot assume of
+    // members while it stores through values.
+    const bool identity = m_identity;
+    const bool sorted = m_sorted;
+    const double *px = m_x.data();
+    const double *py = m_y.data();
+    const Segment *segments = m_segments.data();
+    const size_t n = m_x.size();
+    for (size_t i = 0; i < count; ++i)
+        values[i] = splineValue(values[i], identity, sorted, px, py, segments, n);
 }
 
 ColourCurveCorrector::ColourCurveCorrector(const ColourCurves &settings)
@@ -91,21 +117,22 @@ void ColourCurveCorrector::apply(const Rgbf &in, Rgbf &out) const
 
 void ColourCurveCorrector::applyAll(const Rgbf *in, Rgbf *out, size_t count) const
 {
-    // A block's channel curves first, then the master over their values: loops of independent
-    // evaluations, which the processor overlaps.
+    // A block channel by channel: the channel's curve over all its values, then the master over
+    // theirs, loops of independent evaluations that the processor overlaps.
     constexpr size_t Block = 256;
-    double channels[Block][3];
+    double values[Block];
+    const Spline *curves[3] = {&m_red, &m_green, &m_blue};
+    float Rgbf::*const channels[3] = {&Rgbf::red, &Rgbf::green, &Rgbf::blue};
     for (size_t start = 0; start < count; start += Block) {
-        const size_t end = std::min(count, start + Block);
-        for (size_t i = start; i < end; ++i) {
-            channels[i - start][0] = m_red.valueAt(in[i].red);
-            channels[i - start][1] = m_green.valueAt(in[i].green);
-            channels[i - start][2] = m_blue.valueAt(in[i].blue);
-        }
-        for (size_t i = start; i < end; ++i) {
-            out[i].red = clampedCurveValue(m_master.valueAt(channels[i - start][0]));
-            out[i].green = clampedCurveValue(m_master.valueAt(channels[i - start][1]));
-            out[i].blue = clampedCurveValue(m_master.valueAt(channels[i - start][2]));
+        const size_t length = std::min(count - start, Block);
+        for (size_t c = 0; c < 3; ++c) {
+            float Rgbf::*const channel = channels[c];
+            for (size_t i = 0; i < length; ++i)
+                values[i] = in[start + i].*channel;
+            curves[c]->valuesAt(values, length);
+            m_master.valuesAt(values, length);
+            for (size_t i = 0; i < length; ++i)
+                out[start + i].*channel = clampedCurveValue(values[i]);
         }
     }
 }

@@ -27,6 +27,8 @@ private:
     public:
         explicit Spline(const std::vector<CurveControlPoint> &points);
         double valueAt(double x) const;
+        // valueAt for each of count values, in place.
+        void valuesAt(double *values, size_t count) const;
 
     private:
         // The cubic c0 + c1 d + c2 d² + c3 d³ of the distance d from the segment's first point.

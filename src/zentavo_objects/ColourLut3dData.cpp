@@ -94,44 +94,36 @@ void ColourLut3dData::apply(const Rgbf &in, Rgbf &out) const
     const float fg = g.fraction;
     const float fb = b.fraction;
     const Rgbf *base = &m_entries[index(r.index, g.index, b.index)];
-    // Corner (dr, dg, db) of the lattice cell.
-    const uint64_t stepGreen = m_size;
-    const uint64_t stepBlue = uint64_t(m_size) * m_size;
-    auto corner = [&](unsigned dr, unsigned dg, unsigned db) -> const Rgbf & {
-        return base[dr + dg * stepGreen + db * stepBlue];
-    };
     // The tetrahedron of the cell that holds the point: four corners from (0,0,0) to (1,1,1),
-    // walking the axes in falling order of their fractions. Ties go to the first row that holds.
-    const Rgbf *c1;
-    const Rgbf *c2;
-    float w0, w1, w2, w3;
-    if (fg >= fb && fb >= fr) {
-        c1 = &corner(0, 1, 0);
-        c2 = &corner(0, 1, 1);
-        w0 = 1.0f - fg, w1 = fg - fb, w2 = fb - fr, w3 = fr;
-    } else if (fb > fr && fr > fg) {
-        c1 = &corner(0, 0, 1);
-        c2 = &corner(1, 0, 1);
-        w0 = 1.0f - fb, w1 = fb - fr, w2 = fr - fg, w3 = fg;
-    } else if (fb > fg && fg >= fr) {
-        c1 = &corner(0, 0, 1);
-        c2 = &corner(0, 1, 1);
-        w0 = 1.0f - fb, w1 = fb - fg, w2 = fg - fr, w3 = fr;
-    } else if (fr >= fg && fg > fb) {
-        c1 = &corner(1, 0, 0);
-        c2 = &corner(1, 1, 0);
-        w0 = 1.0f - fr, w1 = fr - fg, w2 = fg - fb, w3 = fb;
-    } else if (fg > fr && fr >= fb) {
-        c1 = &corner(0, 1, 0);
-        c2 = &corner(1, 1, 0);
-        w0 = 1.0f - fg, w1 = fg - fr, w2 = fr - fb, w3 = fb;
-    } else { // fr >= fb >= fg
-        c1 = &corner(1, 0, 0);
-        c2 = &corner(1, 0, 1);
-        w0 = 1.0f - fr, w1 = fr - fb, w2 = fb - fg, w3 = fg;
-    }
-    const Rgbf &c0 = corner(0, 0, 0);
-    const Rgbf &c3 = corner(1, 1, 1);
+    // walking the axes in falling order of their fractions. Ties go to the first of these rows
+    // that holds; the row is picked without a branch, which the processor would mispredict for
+    // about every other point of a lattice.
+    const bool gbr = (fg >= fb) & (fb >= fr);
+    const bool brg = (fb > fr) & (fr > fg);
+    const bool bgr = (fb > fg) & (fg >= fr);
+    const bool rgb = (fr >= fg) & (fg > fb);
+    const bool grb = (fg > fr) & (fr >= fb);
+    unsigned row = 5; // r, b, g
+    row = grb ? 4 : row;
+    row = rgb ? 3 : row;
+    row = bgr ? 2 : row;
+    row = brg ? 1 : row;
+    row = gbr ? 0 : row;
+    // The axes of each row, red 0, green 1, blue 2, by falling fraction.
+    static constexpr unsigned char Axes[6][3] = {{1, 2, 0}, {2, 0, 1}, {2, 1, 0}, {0, 1, 2}, {1, 0, 2}, {0, 2, 1}};
+    const unsigned first = Axes[row][0];
+    const unsigned second = Axes[row][1];
+    const unsigned third = Axes[row][2];
+    const float fraction[3] = {fr, fg, fb};
+    const uint64_t step[3] = {1, m_size, uint64_t(m_size) * m_size};
+    const Rgbf *c1 = base + step[first];
+    const Rgbf *c2 = c1 + step[second];
+    const float w0 = 1.0f - fraction[first];
+    const float w1 = fraction[first] - fraction[second];
+    const float w2 = fraction[second] - fraction[third];
+    const float w3 = fraction[third];
+    const Rgbf &c0 = base[0];
+    const Rgbf &c3 = base[step[0] + step[1] + step[2]];
     out.red = w0 * c0.red + w1 * c1->red + w2 * c2->red + w3 * c3.red;
     out.green = w0 * c0.green + w1 * c1->green + w2 * c2->green + w3 * c3.green;
     out.blue = w0 * c0.blue + w1 * c1->blue + w2 * c2->blue + w3 * c3.blue;

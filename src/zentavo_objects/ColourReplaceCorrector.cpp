@@ -15,6 +15,13 @@ Rgbf fractions(const QColor &colour)
     return {float(colour.redF()), float(colour.greenF()), float(colour.blueF())};
 }
 
+uint32_t distanceBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 } // namespace
 
 ColourReplaceCorrector::ColourReplaceCorrector(const ColourReplace &settings)
@@ -31,6 +38,12 @@ ColourReplaceCorrector::ColourReplaceCorrector(const ColourReplace &settings)
     };
     m_colourEdge = edge(2.0f * (float(settings.colourTolerance) / 10.0f));
     m_brightnessEdge = edge(float(settings.brightnessTolerance) / 10.0f);
+    // A distance at or past both radii has weight 0; the estimate's margin is one unit.
+    // A negative radius selects nothing; its bound rejects nothing, and the exact weight is 0.
+    const float colourReject = std::max(m_colourEdge.inner, m_colourEdge.outer) + 1.0f;
+    const float brightnessReject = std::max(m_brightnessEdge.inner, m_brightnessEdge.outer) + 1.0f;
+    m_colourRejectSquaredBits = colourReject > 0.0f ? distanceBits(colourReject * colourReject) : 0xFFFFFFFFu;
+    m_brightnessRejectBits = brightnessReject > 0.0f ? distanceBits(brightnessReject) : 0xFFFFFFFFu;
 }
 
 float ColourReplaceCorrector::weight(const Rgbf &clamped) const
@@ -38,7 +51,36 @@ float ColourReplaceCorrector::weight(const Rgbf &clamped) const
     return weightOfLinear({srgbToLinear(clamped.red), srgbToLinear(clamped.green), srgbToLinear(clamped.blue)});
 }
 
-float ColourReplaceCorrector::weightOfLinear(const Rgbf &linear) const
+namespace {
+
+// Most colours lie well outside the tolerances: an estimate of L*a*b* tells them apart for a
+// fraction of the exact cube roots' cost. Its channels are within 0.03 of the exact ones, so a
+// colour it puts a whole unit past both radii of an edge has weight 0 exactly. The distances,
+// 0 or more, are compared by their bits (see approximateLabCurve), so that a block's loop
+// vectorises; a NaN distance, which the exact weight gives 0 as well, counts as far.
+inline bool estimatedFarOutside(const Rgbf &linear, const Lab &source, uint32_t colourRejectSquaredBits,
+                                uint32_t brightnessRejectBits)
+{
+    const Lab estimate = linearToLabWith<estimatedLabChannel>(linear);
+    const float ea = estimate.a - source.a;
+    const float eb = estimate.b - source.b;
+    const float colourSquared = ea * ea + eb * eb;
+    const float brightness = std::fabs(source.lightness - estimate.lightness);
+    uint32_t colourBits;
+    uint32_t brightnessBits;
+    std::memcpy(&colourBits, &colourSquared, sizeof colourBits);
+    std::memcpy(&brightnessBits, &brightness, sizeof brightnessBits);
+    return (colourBits > colourRejectSquaredBits) | (brightnessBits > brightnessRejectBits);
+}
+
+} // namespace
+
+bool ColourReplaceCorrector::certainlyUnselected(const Rgbf &linear) const
+{
+    return estimatedFarOutside(linear, m_sourceLab, m_colourRejectSquaredBits, m_brightnessRejectBits);
+}
+
+float ColourReplaceCorrector::exactWeightOfLinear(const Rgbf &linear) const
 {
     const Lab lab = linearToLab(linear);
     const float da = lab.a - m_sourceLab.a;
@@ -48,16 +90,27 @@ float ColourReplaceCorrector::weightOfLinear(const Rgbf &linear) const
     return m_colourEdge.at(colourDistance) * m_brightnessEdge.at(brightnessDistance);
 }
 
+float ColourReplaceCorrector::weightOfLinear(const Rgbf &linear) const
+{
+    return certainlyUnselected(linear) ? 0.0f : exactWeightOfLinear(linear);
+}
+
 void ColourReplaceCorrector::applyWeighted(const Rgbf &s, float w, Rgbf &out) const
 {
     if (m_settings.viewMatte) {
         out = {w, w, w};
         return;
     }
-    const Hsv sHsv = rgbToHsv(s);
     const float n = m_strength * w;
+    // Unselected, the colour is itself: what its way to HSV and back gives but for rounding,
+    // without the two conversions that most colours of a lattice would pay for.
+    if (n == 0.0f) {
+        out = s;
+        return;
+    }
+    const Hsv sHsv = rgbToHsv(s);
     Rgbf t = m_target;
-    if (m_settings.method == TransformToColour && n != 0.0f) {
+    if (m_settings.method == TransformToColour) {
         float hueDistance = std::fabs(sHsv.hue - m_sourceHsv.hue);
         hueDistance = std::fmin(hueDistance, std::fabs(hueDistance - 360.0f));
         Hsv moved;
@@ -68,10 +121,8 @@ void ColourReplaceCorrector::applyWeighted(const Rgbf &s, float w, Rgbf &out) co
         moved.value = clampUnit(m_targetHsv.value - std::fabs(sHsv.value - m_sourceHsv.value));
         t = hsvToRgb(moved);
     }
-    // Unselected, the blend is the colour itself.
-    const Hsv bHsv = n == 0.0f ? sHsv
-                               : rgbToHsv({n * t.red + (1.0f - n) * s.red, n * t.green + (1.0f - n) * s.green,
-                                           n * t.blue + (1.0f - n) * s.blue});
+    const Hsv bHsv = rgbToHsv(
+        {n * t.red + (1.0f - n) * s.red, n * t.green + (1.0f - n) * s.green, n * t.blue + (1.0f - n) * s.blue});
     out = hsvToRgb({m_settings.applyToHue ? bHsv.hue : sHsv.hue,
                     m_settings.applyToSaturation ? bHsv.saturation : sHsv.saturation,
                     m_settings.applyToBrightness ? bHsv.value : sHsv.value});
@@ -101,15 +152,31 @@ void ColourReplaceCorrector::applyAll(const Rgbf *in, Rgbf *out, size_t count) c
         }
         return values[slot];
     };
-    // The weights of a block first, in a loop of independent points that the processor overlaps.
+    // The weights of a block first: the linear light of its colours, the quick test of them all
+    // in a loop the compiler vectorises, then the exact weight of those it leaves.
     constexpr size_t Block = 256;
+    float linearRed[Block];
+    float linearGreen[Block];
+    float linearBlue[Block];
+    uint32_t far[Block];
     float weights[Block];
     for (size_t start = 0; start < count; start += Block) {
         const size_t end = std::min(count, start + Block);
-        for (size_t i = start; i < end; ++i) {
-            const Rgbf s = clampUnit(in[i]);
-            weights[i - start] = weightOfLinear({linear(s.red), linear(s.green), linear(s.blue)});
+        const size_t length = end - start;
+        for (size_t i = 0; i < length; ++i) {
+            const Rgbf s = clampUnit(in[start + i]);
+            linearRed[i] = linear(s.red);
+            linearGreen[i] = linear(s.green);
+            linearBlue[i] = linear(s.blue);
         }
+        const Lab source = m_sourceLab;
+        const uint32_t colourReject = m_colourRejectSquaredBits;
+        const uint32_t brightnessReject = m_brightnessRejectBits;
+        for (size_t i = 0; i < length; ++i)
+            far[i] = estimatedFarOutside({linearRed[i], linearGreen[i], linearBlue[i]}, source, colourReject,
+                                         brightnessReject);
+        for (size_t i = 0; i < length; ++i)
+            weights[i] = far[i] ? 0.0f : exactWeightOfLinear({linearRed[i], linearGreen[i], linearBlue[i]});
         for (size_t i = start; i < end; ++i)
             applyWeighted(clampUnit(in[i]), weights[i - start], out[i]);
     }

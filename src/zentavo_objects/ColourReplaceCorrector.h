@@ -12,6 +12,8 @@
 #include "zentavo_objects/ColourReplace.h"
 #include "zentavo_objects/CorrectorColour.h"
 
+#include <cstdint>
+
 class ColourReplaceCorrector : public ColourCorrector
 {
 public:
@@ -51,6 +53,10 @@ private:
 
     // The weight of a clamped colour whose channels are already linear light.
     float weightOfLinear(const Rgbf &linear) const;
+    // Whether such a colour's weight is 0 for certain, by a quick estimate; false leaves it open.
+    bool certainlyUnselected(const Rgbf &linear) const;
+    // Its weight, computed in full.
+    float exactWeightOfLinear(const Rgbf &linear) const;
     // apply for a clamped colour and its weight.
     void applyWeighted(const Rgbf &clamped, float weight, Rgbf &out) const;
 
@@ -61,5 +67,9 @@ private:
     CorrectorColour::Hsv m_targetHsv;
     SoftEdge m_colourEdge;
     SoftEdge m_brightnessEdge;
+    // The bits of the squared colour distance and of the brightness distance past which an
+    // estimate is certainly outside the soft edges (all ones: no estimate is).
+    uint32_t m_colourRejectSquaredBits = 0xFFFFFFFFu;
+    uint32_t m_brightnessRejectBits = 0xFFFFFFFFu;
     float m_strength;
 };

@@ -52,14 +52,14 @@ inline Hsv rgbToHsv(const Rgbf &c)
         return hsv;
     const float range = maximum - minimum;
     hsv.saturation = range / maximum;
-    if (c.red == maximum)
-        hsv.hue = 60.0f * ((c.green - c.blue) / range);
-    else if (c.green == maximum)
-        hsv.hue = 60.0f * ((c.blue - c.red) / range + 2.0f);
-    else
-        hsv.hue = 60.0f * ((c.red - c.green) / range + 4.0f);
-    if (hsv.hue < 0.0f)
-        hsv.hue += 360.0f;
+    // The sector of the largest channel (red first, then green) chosen by selects, not branches,
+    // which a lattice's points would mispredict: the same operations on the same values.
+    const bool redMost = c.red == maximum;
+    const bool greenMost = !redMost && c.green == maximum;
+    const float difference = redMost ? c.green - c.blue : greenMost ? c.blue - c.red : c.red - c.green;
+    const float sector = difference / range;
+    const float hue = 60.0f * (redMost ? sector : sector + (greenMost ? 2.0f : 4.0f));
+    hsv.hue = hue < 0.0f ? hue + 360.0f : hue;
     return hsv;
 }
 
@@ -78,20 +78,12 @@ inline Rgbf hsvToRgb(const Hsv &c)
     const float p = v * (1.0f - c.saturation);
     const float q = v * (1.0f - c.saturation * f);
     const float t = v * (1.0f - c.saturation * (1.0f - f));
-    switch (int(sector)) {
-    case 0:
-        return {v, t, p};
-    case 1:
-        return {q, v, p};
-    case 2:
-        return {p, v, t};
-    case 3:
-        return {p, q, v};
-    case 4:
-        return {t, p, v};
-    default:
-        return {v, p, q};
-    }
+    // Each sector's channels picked from v, p, q and t through a table, not a switch, whose jump
+    // a lattice's points would mispredict; sectors past 4 take the last row.
+    const float values[4] = {v, p, q, t};
+    static constexpr unsigned char Channels[6][3] = {{0, 3, 1}, {2, 0, 1}, {1, 0, 3}, {1, 2, 0}, {3, 1, 0}, {0, 1, 2}};
+    const unsigned row = std::min(unsigned(int(sector)), 5u);
+    return {values[Channels[row][0]], values[Channels[row][1]], values[Channels[row][2]]};
 }
 
 // The perceived luminance of the colour: the channels raised to 2.35, weighted with the Rec. 709
@@ -130,9 +122,53 @@ inline float labCurve(float u)
     return u > 0.00885645167f ? cubeRoot(u) : 7.787037f * u + 0.13793103448f;
 }
 
+// labCurve within a relative 2.3e-5, for a quick test before the exact value: Newton's
+// iteration for the inverse cube root, twice from an estimate made of the exponent bits. The
+// error repeats with every factor of 8; the bound is the most found over every float of 0.00885
+// to 1.02. Infinity and NaN give NaN.
+//
+// Written for loops that vectorise with SSE2: a third of the bits is taken in single precision
+// (an integer division by 3 does not vectorise), and the branch of the curve is chosen by the
+// bits, which order as the values for u of 0 and more, and not by a float comparison, which GCC
+// does not turn into a select under its default trapping maths. Negative u take the line.
+inline float approximateLabCurve(float u)
+{
+    constexpr int32_t KneeBits = 0x3C111AA7; // 0.00885645167f
+    uint32_t bits;
+    std::memcpy(&bits, &u, sizeof bits);
+    const uint32_t estimateBits = 0x54A21D2Au - uint32_t(int32_t(float(int32_t(bits)) * (1.0f / 3.0f)));
+    float r;
+    std::memcpy(&r, &estimateBits, sizeof r);
+    const float third = u * (1.0f / 3.0f);
+    r *= 4.0f / 3.0f - third * (r * r * r);
+    r *= 4.0f / 3.0f - third * (r * r * r);
+    const float root = u * r * r;
+    const float line = 7.787037f * u + 0.13793103448f;
+    uint32_t rootBits;
+    uint32_t lineBits;
+    std::memcpy(&rootBits, &root, sizeof rootBits);
+    std::memcpy(&lineBits, &line, sizeof lineBits);
+    const uint32_t takeRoot = 0u - uint32_t(int32_t(bits) > KneeBits);
+    const uint32_t resultBits = (rootBits & takeRoot) | (lineBits & ~takeRoot);
+    float result;
+    std::memcpy(&result, &resultBits, sizeof result);
+    return result;
+}
+
+// The L*a*b* companding of a channel of XYZ to the white's, exactly and as an estimate.
+inline float labChannel(float value, float white)
+{
+    return labCurve(value / white);
+}
+
+inline float estimatedLabChannel(float value, float white)
+{
+    return approximateLabCurve(value * (1.0f / white));
+}
+
 // CIE 1976 L*a*b* of linear sRGB light of 0 to 1 with the D65 white (X 95.047, Y 100,
-// Z 108.883).
-inline Lab linearToLab(const Rgbf &linear)
+// Z 108.883), companded by Channel (labChannel, or estimatedLabChannel for an estimate).
+template<float (*Channel)(float, float)> inline Lab linearToLabWith(const Rgbf &linear)
 {
     const float r = linear.red * 100.0f;
     const float g = linear.green * 100.0f;
@@ -140,10 +176,15 @@ inline Lab linearToLab(const Rgbf &linear)
     const float x = 0.4124f * r + 0.3576f * g + 0.1805f * b;
     const float y = 0.2126f * r + 0.7152f * g + 0.0722f * b;
     const float z = 0.0193f * r + 0.1192f * g + 0.9505f * b;
-    const float fx = labCurve(x / 95.047f);
-    const float fy = labCurve(y / 100.0f);
-    const float fz = labCurve(z / 108.883f);
+    const float fx = Channel(x, 95.047f);
+    const float fy = Channel(y, 100.0f);
+    const float fz = Channel(z, 108.883f);
     return {116.0f * fy - 16.0f, 500.0f * (fx - fy), 200.0f * (fy - fz)};
+}
+
+inline Lab linearToLab(const Rgbf &linear)
+{
+    return linearToLabWith<labChannel>(linear);
 }
 
 // CIE 1976 L*a*b* of an sRGB colour with the D65 white.

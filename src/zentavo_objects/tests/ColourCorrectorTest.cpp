@@ -109,6 +109,29 @@ TEST(CorrectorColourTest, SrgbToLabMatchesPublishedValues)
     }
 }
 
+// The replacement stage rejects colours by an estimate of L*a*b* with a margin of one unit; the
+// estimate must stay well inside it over the whole colour cube, dark colours included.
+TEST(CorrectorColourTest, EstimatedLabStaysWithinItsMargin)
+{
+    constexpr int N = 65;
+    float worst = 0.0f;
+    for (int r = 0; r < N; ++r)
+        for (int g = 0; g < N; ++g)
+            for (int b = 0; b < N; ++b) {
+                const Rgbf linear{srgbToLinear(r / float(N - 1)), srgbToLinear(g / float(N - 1)),
+                                  srgbToLinear(b / float(N - 1))};
+                const Lab exact = linearToLab(linear);
+                const Lab estimate = linearToLabWith<estimatedLabChannel>(linear);
+                worst = std::max({worst, std::fabs(exact.lightness - estimate.lightness),
+                                  std::fabs(exact.a - estimate.a), std::fabs(exact.b - estimate.b)});
+            }
+    EXPECT_LT(worst, 0.03f);
+    EXPECT_EQ(approximateLabCurve(0.005f), labCurve(0.005f));
+    for (const float u : {0.01f, 0.2f, 1.0f, 8.0f, 1000.0f})
+        EXPECT_NEAR(approximateLabCurve(u), labCurve(u), 2.3e-5f * labCurve(u)) << u;
+    EXPECT_TRUE(std::isnan(approximateLabCurve(std::numeric_limits<float>::quiet_NaN())));
+}
+
 TEST(ColourReplaceCorrectorTest, WeightsFollowTheTolerancesAndSoftEdge)
 {
     ColourReplace settings;
