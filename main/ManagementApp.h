@@ -149,7 +149,7 @@ public:
     static QString joinWithDetail(const QString &text, const QString &detail);
 
     std::shared_ptr<PlatformConfiguration> platformConfiguration() const { return m_platformConfiguration; }
-    std::shared_ptr<const PlatformDefinition> platformDefinition() const;
+    std::shared_ptr<const PlatformDefinition> platformDefinition() const override;
     bool isHardwareInitialised() const { return (m_hardwareErrorCode & HardwareInitialisedMask) == 0; }
     quint32 hardwareErrorCode() const { return m_hardwareErrorCode; }
     void setHardwareErrorCode(quint32 code) { m_hardwareErrorCode = code; }

@@ -156,7 +156,12 @@ void SlpServiceAgent::stop()
     if (!m_running)
         return;
     m_stop = true;
-    m_socket.close();
+    {
+        // Closing wakes a thread that waits; one that is answering finishes first, so the
+        // descriptor is never closed under its receive or send.
+        std::lock_guard<std::mutex> lock(m_socketLock);
+        m_socket.close();
+    }
     m_thread.join();
     m_socket = Socket();
     m_running = false;
@@ -320,6 +325,9 @@ void SlpServiceAgent::serve()
             break;
         if (ready <= 0)
             continue;
+        std::lock_guard<std::mutex> lock(m_socketLock);
+        if (m_stop || !m_socket.isValid())
+            break;
         SocketAddress source;
         const ssize_t received = m_socket.receiveFrom(buffer.data(), size_t(buffer.size()), &source);
         if (received <= 0)

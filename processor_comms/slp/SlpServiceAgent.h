@@ -92,6 +92,8 @@ private:
     Socket m_socket;
     Thread m_thread;
     std::atomic<bool> m_stop{false};
+    // Held while the thread receives and answers, and while stop closes the socket.
+    std::mutex m_socketLock;
     bool m_running = false;
     uint16_t m_boundPort = 0;
 };
