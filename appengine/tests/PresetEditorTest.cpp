@@ -138,7 +138,8 @@ TEST_F(PresetEditorTest, TenGainCallsWithinTheIntervalGiveOneCommitWithTheLastVa
     }
     QTest::qWait(400);
     ASSERT_EQ(executor.classes, std::vector<std::string>{"SetRedGainCommand"});
-    EXPECT_GE(executor.times[0], 240);
+    // Timed from the first call; a coarse timer may fire up to 5 % of its 250 ms early.
+    EXPECT_GE(executor.times[0], 237);
     const auto *command = static_cast<const SetRedGainCommand *>(executor.commands[0].get());
     const quint32 firstKey = command->mergeKey();
     EXPECT_GE(editor.colourGains().red, 1000);

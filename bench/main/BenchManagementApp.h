@@ -3,15 +3,19 @@
 // project's backup accepted, and the platform information, when one is given, instead of the
 // default's (which needs a selected platform). Main thread.
 
+#include "hardware/UnitSeams.h"
+#include "main/ApplicationEvents.h"
 #include "main/ManagementApp.h"
+#include "zentavo_session_data/StorageLocations.h"
 
-#include <functional>
+#include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,16 +55,32 @@ private:
 };
 
 // The main of a benchmark program on the application object: the offscreen platform, settings in
-// a temporary folder, the application object, the benchmarks, then the object destroyed.
-inline int runBenchmarksOnApplication(int argc, char **argv)
+// a temporary folder, the application object (with the platform definition, when given), when
+// launch is set the launch over a simulated unit's temporary file system, the benchmarks, then the
+// object destroyed.
+inline int runBenchmarksOnApplication(int argc, char **argv, bool launch = false,
+                                      std::shared_ptr<const PlatformDefinition> definition = nullptr)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QTemporaryDir config;
     setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
-    new BenchManagementApp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    new BenchManagementApp(argc, argv, std::move(definition));
+    {
+        QTemporaryDir root;
+        std::unique_ptr<Hardware::ScopedUnitSeams> seams;
+        if (launch) {
+            Hardware::UnitSeams unit;
+            unit.roots = Hardware::StorageRoots(root.path());
+            seams = std::make_unique<Hardware::ScopedUnitSeams>(unit);
+            QDir().mkpath(dataDirectory());
+            QDir().mkpath(storageDirectory());
+            ApplicationLaunchedEvent launched;
+            QCoreApplication::sendEvent(ManagementApp::instance(), &launched);
+        }
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
     ManagementApp::destroyInstance();
     return 0;
 }

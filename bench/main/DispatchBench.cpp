@@ -4,6 +4,7 @@
 // warning budget of 5,000 us for the transponders of one commit.
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
+#include "bench/main/BenchManagementApp.h"
 #include "hardware/UnitSeams.h"
 #include "main/ApplicationEvents.h"
 #include "main/ManagementApp.h"
@@ -21,18 +22,6 @@
 namespace DispatchBenchSupport {
 
 constexpr int FixtureCount = 2200;
-
-class DispatchApp : public ManagementApp
-{
-public:
-    DispatchApp(int &argc, char **argv) : ManagementApp(argc, argv) { setInstance(this); }
-    Calvio::OperationDelegate *calvioOperationDelegate() override { return nullptr; }
-    void requestShutdown(bool) override { }
-    void initialiseFixtureLibrary() override { }
-    void openProjectFile(const QString &) override { }
-    void exportProjectFile(const QString &) override { }
-    void deleteProjectFile(const QString &) override { }
-};
 
 // The launched application with a full fixture array in its project database.
 struct Project
@@ -109,13 +98,5 @@ BENCHMARK(BM_TransponderWarningBudget)->Iterations(1)->UseManualTime()->Unit(ben
 
 int main(int argc, char **argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QTemporaryDir config;
-    setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
-    new DispatchBenchSupport::DispatchApp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ManagementApp::destroyInstance();
-    return 0;
+    return runBenchmarksOnApplication(argc, argv);
 }

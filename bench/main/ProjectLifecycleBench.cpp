@@ -68,6 +68,9 @@ struct ShowSetup
             Archive::addObject(FIXTURE_TEMPLATE_ARRAY_ID, templateId, Archive::ObjectPtr(std::move(panelType)));
         }
         for (quint32 id = 0; id < ShowLayers; ++id) {
+            // A new project already has its first layer.
+            if (Archive::getPendingObject(LAYER_ARRAY_ID, id))
+                continue;
             Archive::ObjectId layerId = id;
             Archive::addObject(LAYER_ARRAY_ID, layerId, Archive::ObjectPtr(std::make_unique<Layer>()));
         }

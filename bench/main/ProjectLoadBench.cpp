@@ -161,23 +161,5 @@ BENCHMARK(BM_WatchdogOverride)->Iterations(1)->UseManualTime()->Unit(benchmark::
 
 int main(int argc, char **argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QTemporaryDir config;
-    setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
-    new BenchManagementApp(argc, argv, std::make_shared<OrlenPlatformDefinition>());
-    {
-        QTemporaryDir root;
-        Hardware::UnitSeams unit;
-        unit.roots = Hardware::StorageRoots(root.path());
-        Hardware::ScopedUnitSeams seams(unit);
-        QDir().mkpath(dataDirectory());
-        QDir().mkpath(storageDirectory());
-        ApplicationLaunchedEvent launched;
-        QCoreApplication::sendEvent(ManagementApp::instance(), &launched);
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    ManagementApp::destroyInstance();
-    return 0;
+    return runBenchmarksOnApplication(argc, argv, true, std::make_shared<OrlenPlatformDefinition>());
 }
