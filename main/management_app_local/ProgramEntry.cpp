@@ -3,6 +3,8 @@
 #include "management_app_local/CrashHandler.h"
 #include "management_app_local/LocalManagementApp.h"
 
+#include "processor_status/SharedClientInfo.h"
+
 #include "hardware/ConsoleClaim.h"
 #include "hardware/UnitSeams.h"
 
@@ -46,7 +48,12 @@ int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSe
     int result = 0;
     {
         CrashHandler crashHandler(settings);
-        LocalManagementApp::create(argc, argv)->setProcessorCommsSettings(commsSettings);
+        LocalManagementApp *app = LocalManagementApp::create(argc, argv);
+        app->setProcessorCommsSettings(commsSettings);
+        // The crash monitor and the crash reporter read the crash client information from the
+        // process's segment, which stays attached until the process ends.
+        if (SharedClientInfo *info = sharedClientInfo())
+            app->engine().sharedClientInfo = std::shared_ptr<SharedClientInfo>(info, [](SharedClientInfo *) {});
         result = QApplication::exec();
         ManagementApp::destroyInstance();
     }
