@@ -8,6 +8,7 @@
 #include "hardware/BoardState.h"
 #include "platform_configurations/PlatformDefinition.h"
 #include "processor_comms/CalvioPackets.h"
+#include "processor_comms/FixtureLibraryPackets.h"
 #include "processor_comms/PropertiesPackets.h"
 #include "processor_comms/tests/CommsTestSupport.h"
 #include "vortan_core/FileArchive.h"
@@ -397,6 +398,16 @@ TEST_F(FirmwareUpload, OtherFileTypes)
     QFile::remove(incoming + QStringLiteral("/profiles.kvb"));
     ASSERT_TRUE(upload(3, package("profiles.kvb"), QByteArray()));
     EXPECT_FALSE(QFile::exists(incoming + QStringLiteral("/profiles.kvb"))) << "type 3 is dropped";
+
+    // A fixture pack goes to the fixture library, which refuses one without a pack id and
+    // removes it.
+    for (quint8 type : {quint8(5), quint8(14)}) {
+        ASSERT_TRUE(upload(type, package("profiles.kvb"), QByteArray("short")));
+        auto reply = next<FixtureLibAddPackReplyPacket>();
+        ASSERT_TRUE(reply) << int(type);
+        EXPECT_EQ(reply->valid, 0) << int(type);
+        EXPECT_TRUE(pumpUntil([&] { return !QFile::exists(incoming + QStringLiteral("/profiles.kvb")); }));
+    }
 }
 
 } // namespace
