@@ -4,7 +4,6 @@
 
 #include "management_app_local/LocalManagementApp.h"
 
-#include "hardware/UnitSeams.h"
 #include "hardware/simulation/Unit.h"
 #include "vortan_core/FileArchive.h"
 #include "zentavo_session_data/StorageLocations.h"
@@ -13,29 +12,20 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
+
+// The simulated unit of the benchmark program (its main).
+Simulation::Unit &benchUnit();
 
 namespace {
 
 constexpr qint64 KernelBytes = qint64(8) << 20;
 constexpr qint64 RootfsBytes = qint64(192) << 20;
-
-class BenchReloadApp : public LocalManagementApp
-{
-public:
-    BenchReloadApp(int &argc, char **argv) : LocalManagementApp(argc, argv) { registerInstance(this); }
-};
-
-Simulation::Unit *s_unit = nullptr;
-QString s_package;
 
 // Images that compress about as firmware does: noise with zero-filled stretches.
 QByteArray imageBytes(qint64 size, quint32 seed)
@@ -58,22 +48,41 @@ bool buildPackage(const QString &path)
         archive.addData(imageBytes(RootfsBytes, 5), QStringLiteral("rootfs.bin")) && archive.close();
 }
 
+// The package, built once.
+const QString &package()
+{
+    static QTemporaryDir folder;
+    static const QString path = [] {
+        const QString file = folder.filePath(QStringLiteral("update.fw"));
+        return buildPackage(file) ? file : QString();
+    }();
+    return path;
+}
+
 // The reboot at the end of a reload unmounts the system partition; the next run needs it.
 void remountSystemPartition(const QString &device)
 {
-    if (s_unit->mounts().mountedDevice(QStringLiteral("/data")).isEmpty()) {
-        const QByteArray type = s_unit->mounts().deviceType(device).toLatin1();
-        s_unit->mounts().mount(device.toLatin1().constData(), "/data", type.constData(), 0, nullptr);
+    if (benchUnit().mounts().mountedDevice(QStringLiteral("/data")).isEmpty()) {
+        const QByteArray type = benchUnit().mounts().deviceType(device).toLatin1();
+        benchUnit().mounts().mount(device.toLatin1().constData(), "/data", type.constData(), 0, nullptr);
     }
 }
 
 void BM_FirmwareReload(benchmark::State &state)
 {
     auto *app = LocalManagementApp::instance();
-    const QString device = s_unit->mounts().mountedDevice(QStringLiteral("/data"));
+    for (int waited = 0; !app->isBackendStarted() && waited < 120000; waited += 10)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QDir().mkpath(benchUnit().path(QStringLiteral("/boot/boot")));
+    const QString packagePath = package();
+    if (packagePath.isEmpty()) {
+        state.SkipWithError("the package could not be built");
+        return;
+    }
+    const QString device = benchUnit().mounts().mountedDevice(QStringLiteral("/data"));
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const bool installed = app->reloadProcessorFirmwarePrivate(s_package, true);
+        const bool installed = app->reloadProcessorFirmwarePrivate(packagePath, true);
         const auto end = std::chrono::steady_clock::now();
         remountSystemPartition(device);
         if (!installed) {
@@ -82,19 +91,20 @@ void BM_FirmwareReload(benchmark::State &state)
         }
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(s_package).size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(packagePath).size());
 }
 BENCHMARK(BM_FirmwareReload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The anchor: GNU tar unpacking the same package into the reload's folder.
 void BM_TarExtractPackage(benchmark::State &state)
 {
+    const QString packagePath = package();
     const QString folder = temporaryDirectory() + QStringLiteral("/expanded_firmware");
     for (auto _ : state) {
         QDir().mkpath(folder);
         QProcess tar;
         const auto start = std::chrono::steady_clock::now();
-        tar.start(QStringLiteral("tar"), {QStringLiteral("-xzf"), s_package, QStringLiteral("-C"), folder});
+        tar.start(QStringLiteral("tar"), {QStringLiteral("-xzf"), packagePath, QStringLiteral("-C"), folder});
         const bool ok = tar.waitForFinished(600000) && tar.exitStatus() == QProcess::NormalExit && tar.exitCode() == 0;
         const auto end = std::chrono::steady_clock::now();
         QDir(folder).removeRecursively();
@@ -104,39 +114,8 @@ void BM_TarExtractPackage(benchmark::State &state)
         }
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(s_package).size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(packagePath).size());
 }
 BENCHMARK(BM_TarExtractPackage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QTemporaryDir config;
-    setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir root;
-    Simulation::UnitOptions options;
-    options.root = root.path();
-    options.coldStart = true;
-    s_unit = new Simulation::Unit(options);
-    // The reboot that ends each reload ends nothing here.
-    s_unit->setProgramEnd([](int) {});
-    Hardware::installUnitSeams(s_unit->seams());
-    auto *app = new BenchReloadApp(argc, argv);
-    QElapsedTimer launch;
-    launch.start();
-    while (!app->isBackendStarted() && launch.elapsed() < 120000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QDir().mkpath(s_unit->path(QStringLiteral("/boot/boot")));
-    QTemporaryDir packages;
-    s_package = packages.filePath(QStringLiteral("update.fw"));
-    if (app->isBackendStarted() && buildPackage(s_package))
-        benchmark::RunSpecifiedBenchmarks();
-    else
-        std::fprintf(stderr, "The unit did not start or the package could not be built\n");
-    benchmark::Shutdown();
-    ManagementApp::destroyInstance();
-    return 0;
-}
