@@ -238,20 +238,22 @@ bool LocalManagementApp::reloadProcessorFirmwarePrivate(const QString &path, boo
         const int modelId = definition ? int(definition->platformType()) : -1;
         QFile file(path);
         bool readable = file.open(QIODevice::ReadOnly);
-        if (readable && file.read(2) != QByteArray("\x1F\x8B", 2)) {
+        if (!readable) {
+            logMessage(LogPriorities::Critical, "Failed to reload firmware - cannot read %s", qPrintable(path));
+        } else if (file.read(2) != QByteArray("\x1F\x8B", 2)) {
             file.seek(0);
             const QByteArray tag = file.read(4);
             quint32 value = 0;
             for (int i = 0; i < tag.size(); ++i)
                 value |= quint32(quint8(tag[i])) << (8 * i);
             readable = tag.size() == 4 && value == firmwareSignature(modelId);
-        } else if (readable) {
+            if (!readable)
+                logMessage(LogPriorities::Critical, "Failed to reload firmware - %s is not a firmware file of model %d",
+                           qPrintable(QFileInfo(path).fileName()), modelId);
+        } else {
             file.seek(0);
         }
-        if (!readable) {
-            logMessage(LogPriorities::Critical, "Failed to reload firmware - %s is not a firmware file of this model",
-                       qPrintable(QFileInfo(path).fileName()));
-        } else {
+        if (readable) {
             // The whole package is checked for this model whatever path it came by; a refused one
             // ends as a failed extraction. The extraction stops before the archive outgrows the
             // free space of the temporary folder.
