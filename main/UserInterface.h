@@ -142,6 +142,11 @@ public:
     // Asks whether an existing file of that name may be overwritten (no Skip choice): 0 overwrite,
     // 2 cancelled (the default).
     virtual int confirmOverwrite(const QString &) { return 2; }
+    // The main window's prompt page: the text, the picture, one button unless the button text is
+    // empty, and with seconds above 0 a countdown that closes the page and fills "%1" of the text
+    // with the seconds left, once a second. Returns when the button or the countdown closed the
+    // page (at once without a window).
+    virtual void showPrompt(const QString &, const QString &, const QString &, unsigned) { }
 };
 
 // Logs every page and box at priority 134 as "Interface: <what>" and records them; a question is
@@ -238,6 +243,11 @@ public:
     int confirmOverwrite(const QString &name) override;
     void scriptText(const QString &entry) { m_texts.push_back(entry); }
     void scriptOverwriteChoice(int choice) { m_overwriteChoices.push_back(choice); }
+    // Recorded as "prompt <text> <seconds>s" (the text unfilled) and closed at once.
+    void showPrompt(const QString &text, const QString &, const QString &, unsigned seconds) override
+    {
+        record(QStringLiteral("prompt ") + text + QLatin1Char(' ') + QString::number(seconds) + QLatin1Char('s'));
+    }
 
 private:
     std::deque<QString> m_texts;

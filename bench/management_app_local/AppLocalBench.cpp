@@ -237,7 +237,14 @@ void BM_ProgramStartAndExit(benchmark::State &state)
 }
 BENCHMARK(BM_ProgramStartAndExit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+Simulation::Unit *s_benchUnit = nullptr;
+
 } // namespace
+
+Simulation::Unit &benchUnit()
+{
+    return *s_benchUnit;
+}
 
 int main(int argc, char **argv)
 {
@@ -251,6 +258,9 @@ int main(int argc, char **argv)
     options.root = root.path();
     options.coldStart = true;
     auto *unit = new Simulation::Unit(options);
+    s_benchUnit = unit;
+    // The reboot that ends a firmware reload ends nothing here.
+    unit->setProgramEnd([](int) {});
     Hardware::installUnitSeams(unit->seams());
     auto *app = new BenchLocalApp(argc, argv);
     // The launch runs from the first events.

@@ -127,6 +127,9 @@ bool LocalManagementApp::startBackend(ProgressReporter &progress)
 
     if (!m_backendProgress)
         m_backendProgress = new ProgressReporter(processEventsOnly, nullptr, this);
+    // Firmware packages are checked for the model of this unit.
+    if (const auto model = platformDefinition())
+        ProcessorFirmwareLibrary::setModelIdProvider([id = int(model->platformType())] { return id; });
     ProcessorFirmwareLibrary::createInstance();
     progress.advance(1);
 

@@ -18,6 +18,7 @@
 #include "os/util/Bitvector.h"
 #include "processor_comms/LocalProcessorComms.h"
 #include "processor_comms/ProcessorCommsDelegate.h"
+#include "vortan_core/SoftwareVersion.h"
 #include "zentavo_objects/ParameterWriteList.h"
 #include "zentavo_session_data/ProcessorProperties.h"
 
@@ -338,4 +339,53 @@ private:
         qint64 lastMs = 0;
     };
     std::map<quint32, AuthFailures> m_authFailures;
+
+    // Incoming files and processor firmware reload.
+public:
+    // The signatures that open a firmware file which is not a gzip archive, by model id:
+    // 06 06 06 2A for 0 to 2, 16 07 16 2B for 3 and 6, 0 for every other model.
+    static quint32 firmwareSignature(int modelId);
+    // False with the reason when the hardware runs no older software than the version: 3.4.0
+    // BETA8 and later with COM module type 2 and above, 3.4.0 BETA9 and later from board
+    // revision 6.
+    static bool isFirmwareVersionSupported(const SoftwareVersion &version, int comModuleType, int boardRevision,
+                                           QString *reason);
+    bool isFirmwareVersionSupported(const SoftwareVersion &version, QString *reason) const;
+    // A whole upload (projects aside) of the file type given at its start: committed and handed on
+    // by type; a type nothing takes is dropped uncommitted.
+    void handleIncomingFile(std::shared_ptr<QSaveFile> file);
+    // Firmware requests of the connected client: a reload or the deletion of library packages,
+    // each named by its plain file name in the firmware library.
+    void handleFirmwareReloadPacket(const QString &fileName);
+    void handleDeleteProcessorFirmwarePacket(const QStringList &fileNames);
+    // The firmware operations of the unit's screen: a chosen file (imported into the library or
+    // only validated), a library package after a confirmation, the deletion of a library package.
+    void reloadFirmwareFromFile();
+    void reloadFirmware(const QString &path);
+    void deleteFirmware(const QString &path, bool skipConfirmation);
+    std::optional<QString> importFirmwareForReload(const QString &path, ProgressReporter &progress);
+    bool validateFirmwareForReload(const QString &path, ProgressReporter &progress);
+    // Validates, extracts and installs the package on the boot storage with the remote clients
+    // stopped and the watchdog overridden, then prompts for the reboot and reboots. silent keeps
+    // failures off the screen (logged only). Null progress: the application's own reporter. True
+    // when the package was installed.
+    bool reloadProcessorFirmwarePrivate(const QString &path, bool silent, ProgressReporter *progress = nullptr);
+
+protected:
+    // The Calvio profile store's import of a bundle file; false until the store serves it.
+    virtual bool importCalvioProfileBundle(const QString &path);
+
+private:
+    void handleIncomingProcessorFirmware();
+    void handleIncomingFixturePack();
+    bool handleIncomingCalvioProfile(QSaveFile &file);
+    void showFirmwarePrompt(const QString &text, const QString &buttonText = QString(), int countdownSeconds = 0);
+    // OK on the box with the title, the text, "Are you sure?" and the icon.
+    bool confirmFirmwareOperation(const QString &title, const QString &text, const QString &icon);
+
+    // A committed upload waiting for its queued handling, with the transfer's extra data.
+    std::shared_ptr<QSaveFile> m_incomingFirmwareFile;
+    QByteArray m_incomingFirmwareExtraData;
+    // Kept until the next pack: the fixture library installs it later, queued.
+    std::shared_ptr<QSaveFile> m_incomingPackFile;
 };

@@ -19,6 +19,7 @@
 #include "processor_comms/LocalProcessorComms.h"
 #include "processor_comms/MirelPackets.h"
 #include "processor_comms/PanelPackets.h"
+#include "processor_comms/PropertiesPackets.h"
 #include "processor_comms/SharedItemModelServer.h"
 #include "processor_comms/StatusPackets.h"
 #include "processor_comms/SystemPackets.h"
@@ -221,8 +222,6 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
     case 133: // save project as
     case 138: // processor properties
     case 142: // delete projects
-    case 146: // firmware reload
-    case 147: // delete processor firmware
     case 152: // processor status request
     case 210: // log synchronisation
     case 223: // test notification
@@ -240,6 +239,14 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
     case MirelInterruptPacket::PacketType:
         if (fromPeer)
             forwardMirelRequest(packet);
+        return;
+    case FirmwareReloadPacket::PacketType:
+        if (fromPeer)
+            handleFirmwareReloadPacket(static_cast<const FirmwareReloadPacket &>(packet).name);
+        return;
+    case DeleteProcessorFirmwarePacket::PacketType:
+        if (fromPeer)
+            handleDeleteProcessorFirmwarePacket(static_cast<const DeleteProcessorFirmwarePacket &>(packet).names);
         return;
     case ConfigureRootNodePacket::PacketType:
         if (fromPeer) {
@@ -634,12 +641,10 @@ void LocalManagementApp::endFileReceive(bool success)
         file->cancelWriting();
         return;
     }
-    // Committing and handing on the file by type belongs to the incoming-file handling; types
-    // other than projects are dropped here.
     if (m_incomingFileType == 0) {
         if (!file->commit())
             logMessage(LogPriorities::Warning, "Incoming project %s not saved", qPrintable(file->fileName()));
     } else {
-        file->cancelWriting();
+        handleIncomingFile(std::move(file));
     }
 }

@@ -48,3 +48,14 @@ void beginWatchdogOverride(uint32_t seconds);
 // Closes the innermost override; the outermost end restores the normal time-out. An end without
 // an open override is ignored.
 void endWatchdogOverride();
+
+// An override of the given time-out for the lifetime of the object, ended on every path out of its
+// scope. Interface thread only, like the functions above.
+class ScopedWatchdogOverride
+{
+public:
+    explicit ScopedWatchdogOverride(uint32_t seconds = LongOperationWatchdogSeconds) { beginWatchdogOverride(seconds); }
+    ~ScopedWatchdogOverride() { endWatchdogOverride(); }
+    ScopedWatchdogOverride(const ScopedWatchdogOverride &) = delete;
+    ScopedWatchdogOverride &operator=(const ScopedWatchdogOverride &) = delete;
+};
