@@ -211,3 +211,23 @@ int HeadlessUserInterface::confirmOverwrite(const QString &name)
     record(QStringLiteral("confirm overwrite ") + name);
     return HeadlessScripts::takeNext(m_overwriteChoices, 0);
 }
+
+int HeadlessUserInterface::showTimedMessageBox(const MessageBoxRequest &request, int closeAfterMs)
+{
+    m_messageBoxes.push_back(request);
+    record(QStringLiteral("message box %1: %2").arg(request.title, request.text));
+    if (m_whileBoxOpen) {
+        // The handler may open another box: it runs once per box.
+        const std::function<void()> handler = std::move(m_whileBoxOpen);
+        m_whileBoxOpen = nullptr;
+        handler();
+    }
+    if (!m_boxButtons.empty()) {
+        const int index = m_boxButtons.front();
+        m_boxButtons.pop_front();
+        return index;
+    }
+    if (closeAfterMs > 0)
+        return -1;
+    return request.buttons.empty() ? -1 : 0;
+}

@@ -14,6 +14,7 @@
 #include <QtGlobal>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,9 @@ public:
     // Asks whether an existing file of that name may be overwritten (no Skip choice): 0 overwrite,
     // 2 cancelled (the default).
     virtual int confirmOverwrite(const QString &) { return 2; }
+    // Reboot and shutdown: a box like showMessageBox that closes by itself after closeAfterMs
+    // (0: only when answered), answering -1 then.
+    virtual int showTimedMessageBox(const MessageBoxRequest &request, int closeAfterMs) = 0;
 };
 
 // Logs every page and box at priority 134 as "Interface: <what>" and records them; a question is
@@ -242,4 +246,14 @@ public:
 private:
     std::deque<QString> m_texts;
     std::deque<int> m_overwriteChoices;
+
+public:
+    // Recorded as showMessageBox records; while the box is "open" the handler set here runs (the
+    // box's nested event loop), then the box answers the next scripted button index, else -1 when
+    // it closes by itself, else the first button.
+    int showTimedMessageBox(const MessageBoxRequest &request, int closeAfterMs) override;
+    void setWhileBoxOpen(std::function<void()> handler) { m_whileBoxOpen = std::move(handler); }
+
+private:
+    std::function<void()> m_whileBoxOpen;
 };

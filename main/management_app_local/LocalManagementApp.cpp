@@ -208,11 +208,11 @@ void LocalManagementApp::timerEvent(QTimerEvent *event)
     } else if (id == m_shutdownCountdownTimerId) {
         killTimer(id);
         m_shutdownCountdownTimerId = -1;
-        logMessage(LogPriorities::Info, "Remote shutdown countdown ended");
+        shutdownCountdownExpired();
     } else if (id == m_rebootCountdownTimerId) {
         killTimer(id);
         m_rebootCountdownTimerId = -1;
-        logMessage(LogPriorities::Info, "Remote reboot countdown ended");
+        rebootCountdownExpired();
     } else {
         ManagementApp::timerEvent(event);
     }
@@ -350,12 +350,6 @@ void LocalManagementApp::retranslateActions()
         s_rebootAction->setToolTip(tr("Reboot the processor"));
     }
     ManagementApp::retranslateActions();
-}
-
-void LocalManagementApp::requestShutdown(bool confirm)
-{
-    logMessage(LogPriorities::Info, "Shutdown requested (confirm %d); the unit's shutdown is not built yet",
-               int(confirm));
 }
 
 void LocalManagementApp::openProjectFile(const QString &path)

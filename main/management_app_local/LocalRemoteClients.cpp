@@ -251,12 +251,20 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
                                                                configure.configurationData);
         }
         return;
-    case 12: // shutdown
-    case 17: // reboot
+    case ShutdownPacket::PacketType:
+        handleShutdownRequest(sender);
+        return;
+    case RebootPacket::PacketType:
+        handleRebootRequest(sender);
+        return;
+    case ShutdownPasswordPacket::PacketType:
+        handleShutdownPasswordRequest(sender, static_cast<const ShutdownPasswordPacket &>(packet).passwordDigest);
+        return;
+    case RebootPasswordPacket::PacketType:
+        handleRebootPasswordRequest(sender, static_cast<const RebootPasswordPacket &>(packet).passwordDigest);
+        return;
     case 188: // Mirel copy request (the handler checks the sender)
     case 189: // Mirel copy data
-    case 200: // reboot password
-    case 201: // shutdown password
     case 209: // status export
         notYetServed(sender, type);
         return;
@@ -321,16 +329,7 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
             if (!static_cast<const RemoteTakeControlResponsePacket &>(packet).declined) {
                 answerPendingConnect(TakeOverAllowed);
             } else {
-                if (m_shutdownCountdownTimerId != -1) {
-                    killTimer(m_shutdownCountdownTimerId);
-                    m_shutdownCountdownTimerId = -1;
-                    reply(m_countdownRequesterKey, CancelShutdownPacket());
-                }
-                if (m_rebootCountdownTimerId != -1) {
-                    killTimer(m_rebootCountdownTimerId);
-                    m_rebootCountdownTimerId = -1;
-                    reply(m_countdownRequesterKey, CancelRebootPacket());
-                }
+                cancelCountdowns();
                 answerPendingConnect(TakeOverRefused);
             }
         }
@@ -484,6 +483,7 @@ void LocalManagementApp::answerPendingConnect(quint8 code)
 
 void LocalManagementApp::takeControl()
 {
+    cancelCountdowns();
     answerPendingConnect(Refused);
     if (isRemoteClientConnected()) {
         logMessage(LogPriorities::Warning, "The unit's user took control from the remote client");
