@@ -231,3 +231,23 @@ int HeadlessUserInterface::showTimedMessageBox(const MessageBoxRequest &request,
         return -1;
     return request.buttons.empty() ? -1 : 0;
 }
+
+QStringList HeadlessUserInterface::chooseOpenFileNames(const QString &caption, const QString &, const QString &)
+{
+    record(QStringLiteral("open files ") + caption);
+    if (m_fileNameLists.empty())
+        return {};
+    const QStringList paths = m_fileNameLists.front();
+    m_fileNameLists.pop_front();
+    return paths;
+}
+
+int HeadlessUserInterface::confirmOverwriteOrSkip(const QString &name)
+{
+    record(QStringLiteral("confirm overwrite or skip ") + name);
+    if (m_overwriteChoices.empty())
+        return 2;
+    const int choice = m_overwriteChoices.front();
+    m_overwriteChoices.pop_front();
+    return choice;
+}
