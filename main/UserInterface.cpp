@@ -176,6 +176,7 @@ void HeadlessUserInterface::clear()
     m_fileChoices.clear();
     m_texts.clear();
     m_overwriteChoices.clear();
+    m_fileNameLists.clear();
 }
 
 QString HeadlessUserInterface::chooseOpenFileName(const QString &caption, const QString &, const QString &)

@@ -8,8 +8,8 @@
 // Main thread only.
 
 #include <QIcon>
-#include <QPixmap>
 #include <QObject>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -262,8 +262,7 @@ public:
     void setWhileBoxOpen(std::function<void()> handler) { m_whileBoxOpen = std::move(handler); }
     // Recorded as "open files <caption>" and "confirm overwrite or skip <name>"; answered by the
     // next scripted list (else none, cancelled) and the next scripted overwrite choice (else 2).
-    QStringList chooseOpenFileNames(const QString &caption, const QString &filter,
-                                    const QString &settingsKey) override;
+    QStringList chooseOpenFileNames(const QString &caption, const QString &filter, const QString &settingsKey) override;
     int confirmOverwriteOrSkip(const QString &name) override;
     void scriptFileNames(const QStringList &paths) { m_fileNameLists.push_back(paths); }
 

@@ -357,11 +357,6 @@ void LocalManagementApp::openProjectFile(const QString &path)
     logMessage(LogPriorities::Info, "Open project %s: the project service is not built yet", qPrintable(path));
 }
 
-void LocalManagementApp::exportProjectFile(const QString &path)
-{
-    logMessage(LogPriorities::Info, "Export project %s: the project export is not built yet", qPrintable(path));
-}
-
 void LocalManagementApp::deleteProjectFile(const QString &path)
 {
     logMessage(LogPriorities::Info, "Delete project %s: the project service is not built yet", qPrintable(path));

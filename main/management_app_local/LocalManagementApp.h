@@ -361,11 +361,11 @@ public:
 
     // The remote requests (packets 12, 17, 201, 200) of any client; a null digest is a plain
     // request. Answered with RebootShutdownResponsePacket, then a countdown the user in charge can
-    // cancel. Main thread.
-    void handleShutdownRequest(ProcessorCommsKey sender);
-    void handleRebootRequest(ProcessorCommsKey sender);
-    void handleShutdownPasswordRequest(ProcessorCommsKey sender, const QByteArray &digest);
-    void handleRebootPasswordRequest(ProcessorCommsKey sender, const QByteArray &digest);
+    // cancel. Main thread, queued by the dispatcher.
+    Q_INVOKABLE void handleShutdownRequest(ProcessorCommsKey sender);
+    Q_INVOKABLE void handleRebootRequest(ProcessorCommsKey sender);
+    Q_INVOKABLE void handleShutdownPasswordRequest(ProcessorCommsKey sender, const QByteArray &digest);
+    Q_INVOKABLE void handleRebootPasswordRequest(ProcessorCommsKey sender, const QByteArray &digest);
     // Closes the project and ends the event loop; with confirm (and hardware that came up) the
     // user is asked first, and Cancel answers false.
     bool shutdownProcessor(bool confirm);
@@ -397,4 +397,15 @@ private:
     int m_countdownMs = CountdownMs;
     int m_rebootBoxCloseMs = RebootBoxCloseMs;
     LedFeedbackRequest m_ledFeedback;
+
+    // Project import and export.
+public:
+    // Copies the project files the user picks into the project library, one copy task at a time
+    // while the event loop turns; an existing project is replaced only by a whole copy.
+    void importProject() override;
+    // Copies the library project of that file name to a location the user picks.
+    void exportProject(const QString &name);
+    // Commits a project file a remote client has sent (created at its library path), lists it
+    // and answers the connected client with ProjectImportedPacket.
+    void handleIncomingProject(const std::shared_ptr<QSaveFile> &file);
 };

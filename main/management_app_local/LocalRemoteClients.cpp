@@ -251,17 +251,24 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
                                                                configure.configurationData);
         }
         return;
+    // Reboot and shutdown requests are queued: their box runs a nested event loop, in which
+    // further requests arrive and are answered busy.
     case ShutdownPacket::PacketType:
-        handleShutdownRequest(sender);
+        QMetaObject::invokeMethod(this, "handleShutdownRequest", Qt::QueuedConnection,
+                                  Q_ARG(ProcessorCommsKey, sender));
         return;
     case RebootPacket::PacketType:
-        handleRebootRequest(sender);
+        QMetaObject::invokeMethod(this, "handleRebootRequest", Qt::QueuedConnection, Q_ARG(ProcessorCommsKey, sender));
         return;
     case ShutdownPasswordPacket::PacketType:
-        handleShutdownPasswordRequest(sender, static_cast<const ShutdownPasswordPacket &>(packet).passwordDigest);
+        QMetaObject::invokeMethod(
+            this, "handleShutdownPasswordRequest", Qt::QueuedConnection, Q_ARG(ProcessorCommsKey, sender),
+            Q_ARG(QByteArray, static_cast<const ShutdownPasswordPacket &>(packet).passwordDigest));
         return;
     case RebootPasswordPacket::PacketType:
-        handleRebootPasswordRequest(sender, static_cast<const RebootPasswordPacket &>(packet).passwordDigest);
+        QMetaObject::invokeMethod(this, "handleRebootPasswordRequest", Qt::QueuedConnection,
+                                  Q_ARG(ProcessorCommsKey, sender),
+                                  Q_ARG(QByteArray, static_cast<const RebootPasswordPacket &>(packet).passwordDigest));
         return;
     case 188: // Mirel copy request (the handler checks the sender)
     case 189: // Mirel copy data
@@ -637,8 +644,7 @@ void LocalManagementApp::endFileReceive(bool success)
     // Committing and handing on the file by type belongs to the incoming-file handling; types
     // other than projects are dropped here.
     if (m_incomingFileType == 0) {
-        if (!file->commit())
-            logMessage(LogPriorities::Warning, "Incoming project %s not saved", qPrintable(file->fileName()));
+        handleIncomingProject(file);
     } else {
         file->cancelWriting();
     }

@@ -1,13 +1,11 @@
 // Reboot and shutdown over loopback: the password answers, the busy answer while a request's box
 // is open, the countdown and who can cancel it, its expiry, and the front-panel buttons.
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "main/management_app_local/tests/LoopbackClients.h"
 
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
 #include "processor_comms/ConnectionPackets.h"
-#include "processor_comms/ProcessorCommsSettings.h"
 #include "processor_comms/SystemPackets.h"
-#include "processor_comms/tests/CommsTestSupport.h"
 #include "zentavo_objects/MirelModeState.h"
 #include "zentavo_objects/ProjectProperties.h"
 #include "zentavo_objects/VideoModeState.h"
@@ -18,12 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <deque>
+#include <optional>
 
 namespace {
-
-using comms_test::TestClient;
-using comms_test::TestListener;
 
 constexpr int Reboot = LocalManagementApp::RebootRequest;
 constexpr int Shutdown = LocalManagementApp::ShutdownRequest;
@@ -34,12 +29,8 @@ protected:
     void SetUp() override
     {
         launched();
-        ProcessorComms::destroyInstance();
-        // Slow heartbeats: the scripted clients never answer them, and a silent peer is dropped
-        // after four.
-        ProcessorCommsSettings settings = comms_test::fastSettings();
-        settings.heartbeatIntervalMs = 5000;
-        comms = new ProcessorComms(&app(), settings);
+        loopback.emplace();
+        comms = loopback->comms;
         ProcessorProperties::instance()->setAuthDigest(QByteArray());
         headless().clear();
         app().quits = 0;
@@ -53,26 +44,11 @@ protected:
         if (app().backendProgress())
             app().backendProgress()->resetCancel();
         simulatedUnit().setProgramEnd([](int) {});
-        clients.clear();
-        ProcessorComms::destroyInstance();
+        loopback.reset();
     }
 
-    // One loopback connection and its key on the unit.
-    struct Client
-    {
-        std::unique_ptr<TestClient> client;
-        SocketId key;
-    };
-
-    // A new connection; as the peer it holds the unit.
-    Client &connectClient(bool asPeer = false)
-    {
-        SocketId key = SocketIds::None;
-        std::unique_ptr<TestClient> connection = listener.connect(*comms, &key);
-        if (asPeer)
-            comms->setConnectedPeer(key, false);
-        return clients.emplace_back(Client{std::move(connection), key});
-    }
+    using Client = LoopbackClients::Client;
+    Client &connectClient(bool asPeer = false) { return loopback->connect(asPeer); }
 
     // The packets of the client within the time, heartbeat requests left out, as "type" or
     // "199:result,kind" or "156:reason".
@@ -117,9 +93,8 @@ protected:
         }
     }
 
-    TestListener listener;
+    std::optional<LoopbackClients> loopback;
     ProcessorComms *comms = nullptr;
-    std::deque<Client> clients;
     // Set from the simulated coprocessor's thread.
     std::atomic<int> programEnd{-1};
 };
@@ -165,9 +140,8 @@ TEST_F(RebootShutdown, ARequestWhileTheBoxIsOpenIsBusyAndTheNextOneIsServed)
     Client &client = connectClient();
     std::vector<std::string> whileOpen;
     headless().setWhileBoxOpen([&] {
-        // The transport holds back packets while one is handled, so the second request comes as
-        // the dispatcher's call from the box's event loop.
-        app().handleShutdownRequest(client.key);
+        // The second request is dispatched from the box's event loop.
+        request(client, Shutdown, nullptr);
         whileOpen = received(client);
     });
     request(client, Reboot, nullptr);
