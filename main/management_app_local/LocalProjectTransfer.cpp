@@ -1,5 +1,6 @@
 // Project files into and out of the unit's project library: the import of files the user picks,
 // the export of one library project, and the project a remote client has sent.
+#include "management_app_local/LocalProjectTransfer.h"
 #include "management_app_local/LocalManagementApp.h"
 
 #include "appengine/engine/ToolSet.h"
@@ -16,20 +17,15 @@
 #include <QFileInfo>
 
 #include <chrono>
-#include <functional>
-#include <future>
 
 namespace project_transfer {
 
 constexpr int ExportWatchdogSeconds = 60;
 constexpr qint64 CopyChunkBytes = 1 << 20;
 
-// Runs the task on a thread of its own while the event loop turns. The default launch policy
-// falls back to running it here, on collecting the result, when no thread can be started. An
-// exception of the task is thrown again here.
-bool runWhileEventsTurn(const std::function<bool()> &task)
+bool runWhileEventsTurn(const std::function<bool()> &task, std::launch policy)
 {
-    std::future<bool> future = std::async(task);
+    std::future<bool> future = std::async(policy, task);
     if (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::deferred) {
         while (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
             QCoreApplication::processEvents();
