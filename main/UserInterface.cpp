@@ -176,6 +176,7 @@ void HeadlessUserInterface::clear()
     m_fileChoices.clear();
     m_texts.clear();
     m_overwriteChoices.clear();
+    m_fileNameLists.clear();
 }
 
 QString HeadlessUserInterface::chooseOpenFileName(const QString &caption, const QString &, const QString &)
@@ -210,4 +211,44 @@ int HeadlessUserInterface::confirmOverwrite(const QString &name)
 {
     record(QStringLiteral("confirm overwrite ") + name);
     return HeadlessScripts::takeNext(m_overwriteChoices, 0);
+}
+
+int HeadlessUserInterface::showTimedMessageBox(const MessageBoxRequest &request, int closeAfterMs)
+{
+    m_messageBoxes.push_back(request);
+    record(QStringLiteral("message box %1: %2").arg(request.title, request.text));
+    if (m_whileBoxOpen) {
+        // The handler may open another box: it runs once per box.
+        const std::function<void()> handler = std::move(m_whileBoxOpen);
+        m_whileBoxOpen = nullptr;
+        handler();
+    }
+    if (!m_boxButtons.empty()) {
+        const int index = m_boxButtons.front();
+        m_boxButtons.pop_front();
+        return index;
+    }
+    if (closeAfterMs > 0)
+        return -1;
+    return request.buttons.empty() ? -1 : 0;
+}
+
+QStringList HeadlessUserInterface::chooseOpenFileNames(const QString &caption, const QString &, const QString &)
+{
+    record(QStringLiteral("open files ") + caption);
+    if (m_fileNameLists.empty())
+        return {};
+    const QStringList paths = m_fileNameLists.front();
+    m_fileNameLists.pop_front();
+    return paths;
+}
+
+int HeadlessUserInterface::confirmOverwriteOrSkip(const QString &name)
+{
+    record(QStringLiteral("confirm overwrite or skip ") + name);
+    if (m_overwriteChoices.empty())
+        return 2;
+    const int choice = m_overwriteChoices.front();
+    m_overwriteChoices.pop_front();
+    return choice;
 }

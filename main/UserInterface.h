@@ -8,12 +8,14 @@
 // Main thread only.
 
 #include <QIcon>
-#include <QPixmap>
 #include <QObject>
+#include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -147,6 +149,15 @@ public:
     // with the seconds left, once a second. Returns when the button or the countdown closed the
     // page (at once without a window).
     virtual void showPrompt(const QString &, const QString &, const QString &, unsigned) { }
+    // Reboot and shutdown: a box like showMessageBox that closes by itself after closeAfterMs
+    // (0: only when answered), answering -1 then. Without a timer of its own it is a plain box.
+    virtual int showTimedMessageBox(const MessageBoxRequest &request, int) { return showMessageBox(request); }
+    // Project import and export: the multi-file open dialog on the main window (caption, name
+    // filter, settings key of the remembered folder), the full paths chosen, empty when cancelled
+    // (the default); and whether an existing file of that name may be overwritten, with a Skip
+    // choice: 0 overwrite, 1 skip, 2 cancel (the default).
+    virtual QStringList chooseOpenFileNames(const QString &, const QString &, const QString &) { return {}; }
+    virtual int confirmOverwriteOrSkip(const QString &) { return 2; }
 };
 
 // Logs every page and box at priority 134 as "Interface: <what>" and records them; a question is
@@ -252,4 +263,20 @@ public:
 private:
     std::deque<QString> m_texts;
     std::deque<int> m_overwriteChoices;
+
+public:
+    // Recorded as showMessageBox records; while the box is "open" the handler set here runs (the
+    // box's nested event loop), then the box answers the next scripted button index, else -1 when
+    // it closes by itself, else the first button.
+    int showTimedMessageBox(const MessageBoxRequest &request, int closeAfterMs) override;
+    void setWhileBoxOpen(std::function<void()> handler) { m_whileBoxOpen = std::move(handler); }
+    // Recorded as "open files <caption>" and "confirm overwrite or skip <name>"; answered by the
+    // next scripted list (else none, cancelled) and the next scripted overwrite choice (else 2).
+    QStringList chooseOpenFileNames(const QString &caption, const QString &filter, const QString &settingsKey) override;
+    int confirmOverwriteOrSkip(const QString &name) override;
+    void scriptFileNames(const QStringList &paths) { m_fileNameLists.push_back(paths); }
+
+private:
+    std::function<void()> m_whileBoxOpen;
+    std::deque<QStringList> m_fileNameLists;
 };

@@ -4,10 +4,8 @@
 //    alone);
 //  - a connect request to the ConnectResponsePacket over loopback through the unit's application
 //    object and transport, against a raw TCP round trip of the same bytes (goal: within 1 ms).
-#include "management_app_local/LocalManagementApp.h"
+#include "bench/management_app_local/BenchLocalApp.h"
 
-#include "hardware/UnitSeams.h"
-#include "hardware/simulation/Unit.h"
 #include "main/UserInterface.h"
 #include "os/net/Socket.h"
 #include "os/net/SocketAddress.h"
@@ -35,24 +33,6 @@
 namespace {
 
 constexpr uint32_t Loopback = 0x7F000001;
-
-class BenchLocalApp : public LocalManagementApp
-{
-public:
-    BenchLocalApp(int &argc, char **argv) : LocalManagementApp(argc, argv) { registerInstance(this); }
-};
-
-bool pumpUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
 
 std::pair<Socket, Socket> loopbackPair()
 {
@@ -248,25 +228,13 @@ Simulation::Unit &benchUnit()
 
 int main(int argc, char **argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QTemporaryDir config;
-    setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
     // The benchmark's own options leave the arguments before the application parses them.
     benchmark::Initialize(&argc, argv);
-    QTemporaryDir root;
-    Simulation::UnitOptions options;
-    options.root = root.path();
-    options.coldStart = true;
-    auto *unit = new Simulation::Unit(options);
-    s_benchUnit = unit;
-    // The reboot that ends a firmware reload ends nothing here.
-    unit->setProgramEnd([](int) {});
-    Hardware::installUnitSeams(unit->seams());
-    auto *app = new BenchLocalApp(argc, argv);
+    BenchUnitRun run(argc, argv, false);
+    s_benchUnit = run.unit;
     // The launch runs from the first events.
-    pumpUntil([app] { return app->processorProgressHandler() != nullptr; }, 120000);
+    pumpUntil([&run] { return run.app->processorProgressHandler() != nullptr; }, 120000);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    ManagementApp::destroyInstance();
     return 0;
 }

@@ -396,17 +396,6 @@ void LocalManagementApp::reloadFirmwareOf(const Bitvector &)
     logMessage(LogPriorities::Info, "Processor: the panel firmware reload is not served yet");
 }
 
-void LocalManagementApp::buttonPressCallback(int button)
-{
-    if (!m_buttonsEnabled) {
-        logMessage(LogPriorities::Info, "Front-panel button %d ignored: buttons are disabled", button);
-        return;
-    }
-    m_pendingButtonChanges |= quint32(button);
-    if (!m_buttonTimer.isActive())
-        m_buttonTimer.start();
-}
-
 bool LocalManagementApp::requestFailover()
 {
     if (!engine().redundancyManager)

@@ -208,11 +208,11 @@ void LocalManagementApp::timerEvent(QTimerEvent *event)
     } else if (id == m_shutdownCountdownTimerId) {
         killTimer(id);
         m_shutdownCountdownTimerId = -1;
-        logMessage(LogPriorities::Info, "Remote shutdown countdown ended");
+        shutdownCountdownExpired();
     } else if (id == m_rebootCountdownTimerId) {
         killTimer(id);
         m_rebootCountdownTimerId = -1;
-        logMessage(LogPriorities::Info, "Remote reboot countdown ended");
+        rebootCountdownExpired();
     } else {
         ManagementApp::timerEvent(event);
     }
@@ -352,20 +352,9 @@ void LocalManagementApp::retranslateActions()
     ManagementApp::retranslateActions();
 }
 
-void LocalManagementApp::requestShutdown(bool confirm)
-{
-    logMessage(LogPriorities::Info, "Shutdown requested (confirm %d); the unit's shutdown is not built yet",
-               int(confirm));
-}
-
 void LocalManagementApp::openProjectFile(const QString &path)
 {
     logMessage(LogPriorities::Info, "Open project %s: the project service is not built yet", qPrintable(path));
-}
-
-void LocalManagementApp::exportProjectFile(const QString &path)
-{
-    logMessage(LogPriorities::Info, "Export project %s: the project export is not built yet", qPrintable(path));
 }
 
 void LocalManagementApp::deleteProjectFile(const QString &path)

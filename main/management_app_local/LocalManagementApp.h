@@ -388,4 +388,74 @@ private:
     QByteArray m_incomingFirmwareExtraData;
     // Kept until the next pack: the fixture library installs it later, queued.
     std::shared_ptr<QSaveFile> m_incomingPackFile;
+
+    // Reboot and shutdown.
+public:
+    static constexpr int CountdownMs = 10000;
+    static constexpr int RebootBoxCloseMs = 11000;
+    // RebootShutdownResponsePacket: the kind, and the result.
+    enum RebootShutdownKind : quint8 { RebootRequest = 0, ShutdownRequest = 1 };
+    enum RebootShutdownResult : quint8 {
+        RebootShutdownPasswordRequired = 0,
+        RebootShutdownPasswordWrong = 1,
+        RebootShutdownAccepted = 2,
+        RebootShutdownBusy = 3,
+    };
+    // A front-panel LED to flash: the LED bits and how often; the processor tick flashes it and
+    // clears the request.
+    struct LedFeedbackRequest
+    {
+        quint32 ledBits = 0;
+        int count = 0;
+    };
+
+    // The remote requests (packets 12, 17, 201, 200) of any client; a null digest is a plain
+    // request. Answered with RebootShutdownResponsePacket, then a countdown the user in charge can
+    // cancel. Main thread, queued by the dispatcher.
+    Q_INVOKABLE void handleShutdownRequest(ProcessorCommsKey sender);
+    Q_INVOKABLE void handleRebootRequest(ProcessorCommsKey sender);
+    Q_INVOKABLE void handleShutdownPasswordRequest(ProcessorCommsKey sender, const QByteArray &digest);
+    Q_INVOKABLE void handleRebootPasswordRequest(ProcessorCommsKey sender, const QByteArray &digest);
+    // Closes the project and ends the event loop; with confirm (and hardware that came up) the
+    // user is asked first, and Cancel answers false.
+    bool shutdownProcessor(bool confirm);
+    // Stops the running countdowns and tells their requester (shutdown first).
+    void cancelCountdowns();
+    bool isShutdownCountdownRunning() const { return m_shutdownCountdownTimerId != -1; }
+    bool isRebootCountdownRunning() const { return m_rebootCountdownTimerId != -1; }
+    // The countdown and the reboot box's self-close, in ms (tests shorten them).
+    void setCountdownTimes(int countdownMs, int rebootBoxCloseMs);
+    LedFeedbackRequest ledFeedbackRequest() const { return m_ledFeedback; }
+    void clearLedFeedbackRequest() { m_ledFeedback = {}; }
+
+protected:
+    // Ends the Qt event loop, after which the program leaves through its exit path.
+    virtual void quitProgram();
+
+private:
+    void handleRebootShutdownRequest(ProcessorCommsKey sender, RebootShutdownKind kind, const QByteArray *digest);
+    // Answers the sender; true when the request may go on to its countdown.
+    bool authoriseRebootShutdownRequest(ProcessorCommsKey sender, bool idle, RebootShutdownKind kind,
+                                        const QByteArray *digest);
+    void startCountdown(ProcessorCommsKey sender, RebootShutdownKind kind);
+    void shutdownCountdownExpired();
+    void rebootCountdownExpired();
+    void leaveMirelModeForExit();
+
+    // Set while one request is handled (its box may run a nested event loop).
+    bool m_rebootShutdownBusy = false;
+    int m_countdownMs = CountdownMs;
+    int m_rebootBoxCloseMs = RebootBoxCloseMs;
+    LedFeedbackRequest m_ledFeedback;
+
+    // Project import and export.
+public:
+    // Copies the project files the user picks into the project library, one copy task at a time
+    // while the event loop turns; an existing project is replaced only by a whole copy.
+    void importProject() override;
+    // Copies the library project of that file name to a location the user picks.
+    void exportProject(const QString &name);
+    // Commits a project file a remote client has sent (created at its library path), lists it
+    // and answers the connected client with ProjectImportedPacket.
+    void handleIncomingProject(const std::shared_ptr<QSaveFile> &file);
 };

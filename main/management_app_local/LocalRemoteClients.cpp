@@ -26,6 +26,7 @@
 #include "processor_comms/slp/SlpAttributes.h"
 #include "vortan_core/Log.h"
 #include "zentavo_session_data/ProjectLibrary.h"
+#include "zentavo_session_data/StorageLocations.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -258,12 +259,27 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
                                                                configure.configurationData);
         }
         return;
-    case 12: // shutdown
-    case 17: // reboot
+    // Reboot and shutdown requests are queued: their box runs a nested event loop, in which
+    // further requests arrive and are answered busy.
+    case ShutdownPacket::PacketType:
+        QMetaObject::invokeMethod(this, "handleShutdownRequest", Qt::QueuedConnection,
+                                  Q_ARG(ProcessorCommsKey, sender));
+        return;
+    case RebootPacket::PacketType:
+        QMetaObject::invokeMethod(this, "handleRebootRequest", Qt::QueuedConnection, Q_ARG(ProcessorCommsKey, sender));
+        return;
+    case ShutdownPasswordPacket::PacketType:
+        QMetaObject::invokeMethod(
+            this, "handleShutdownPasswordRequest", Qt::QueuedConnection, Q_ARG(ProcessorCommsKey, sender),
+            Q_ARG(QByteArray, static_cast<const ShutdownPasswordPacket &>(packet).passwordDigest));
+        return;
+    case RebootPasswordPacket::PacketType:
+        QMetaObject::invokeMethod(this, "handleRebootPasswordRequest", Qt::QueuedConnection,
+                                  Q_ARG(ProcessorCommsKey, sender),
+                                  Q_ARG(QByteArray, static_cast<const RebootPasswordPacket &>(packet).passwordDigest));
+        return;
     case 188: // Mirel copy request (the handler checks the sender)
     case 189: // Mirel copy data
-    case 200: // reboot password
-    case 201: // shutdown password
     case 209: // status export
         notYetServed(sender, type);
         return;
@@ -328,16 +344,7 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
             if (!static_cast<const RemoteTakeControlResponsePacket &>(packet).declined) {
                 answerPendingConnect(TakeOverAllowed);
             } else {
-                if (m_shutdownCountdownTimerId != -1) {
-                    killTimer(m_shutdownCountdownTimerId);
-                    m_shutdownCountdownTimerId = -1;
-                    reply(m_countdownRequesterKey, CancelShutdownPacket());
-                }
-                if (m_rebootCountdownTimerId != -1) {
-                    killTimer(m_rebootCountdownTimerId);
-                    m_rebootCountdownTimerId = -1;
-                    reply(m_countdownRequesterKey, CancelRebootPacket());
-                }
+                cancelCountdowns();
                 answerPendingConnect(TakeOverRefused);
             }
         }
@@ -491,6 +498,7 @@ void LocalManagementApp::answerPendingConnect(quint8 code)
 
 void LocalManagementApp::takeControl()
 {
+    cancelCountdowns();
     answerPendingConnect(Refused);
     if (isRemoteClientConnected()) {
         logMessage(LogPriorities::Warning, "The unit's user took control from the remote client");
@@ -642,8 +650,7 @@ void LocalManagementApp::endFileReceive(bool success)
         return;
     }
     if (m_incomingFileType == 0) {
-        if (!file->commit())
-            logMessage(LogPriorities::Warning, "Incoming project %s not saved", qPrintable(file->fileName()));
+        handleIncomingProject(file);
     } else {
         handleIncomingFile(std::move(file));
     }

@@ -32,6 +32,10 @@ public:
     using LocalManagementApp::shutdownRemoteSide;
 
     QStringList opened;
+
+    // Reboot and shutdown: the end of the event loop is counted, not done.
+    void quitProgram() override { ++quits; }
+    int quits = 0;
 };
 
 inline TestLocalManagementApp &app()
