@@ -36,6 +36,9 @@
 class BlockTransactionManager;
 class ConnectRequestPacket;
 class EmailClient;
+class LocalCalvioDelegate;
+class LocalMirelTransfer;
+class MirelCopyDataPacket;
 class PanelController;
 class ParallelVeridelBlockReadManager;
 class ProjectAutoLoadNotifier;
@@ -186,8 +189,8 @@ public:
     void failoverPropertiesChange(const Archive::ConstObjectPtr &newObject);
     void failoverNetworkStateChange(const Archive::ConstObjectPtr &oldObject, const Archive::ConstObjectPtr &newObject);
     void videoModeStateChange();
-    // The Mirel parameter copy and paste and the panel firmware reload of the unit; logged until
-    // the processor serves them.
+    // The Mirel parameter copy and paste (through mirelTransfer) and the panel firmware reload of
+    // the unit (logged until the processor serves it).
     void getMirelParameterData(std::function<void(const QByteArray &)> completion) override;
     void pasteMirelParameters(const QByteArray &data) override;
     void reloadFirmwareOf(const Bitvector &panelIds) override;
@@ -338,4 +341,31 @@ private:
         qint64 lastMs = 0;
     };
     std::map<quint32, AuthFailures> m_authFailures;
+
+    // Mirel parameter transfer between clients and the Calvio profile delegate.
+public:
+    // Packets 188 and 189: served for the connected client only (others are reported and dropped).
+    void handleMirelCopyRequest(ProcessorCommsKey sender);
+    void handleMirelCopyData(ProcessorCommsKey sender, const MirelCopyDataPacket &packet);
+    // Packets 206 and 207: the named cached profile removed or uploaded to the packet's panels.
+    void handleCalvioProfilePacket(const ProcessorCommsPacket &packet);
+    // The pending copy reads, made on first use.
+    LocalMirelTransfer &mirelTransfer();
+    // The unit's Calvio delegate, made on first use.
+    LocalCalvioDelegate &calvioDelegate();
+    // storageDirectory + "/calvio": the stored profile bundles.
+    static QString calvioProfileFolder();
+    // Creates the profile folder when missing and caches every bundle in it in the project.
+    void loadStoredProfiles();
+
+public slots:
+    // Sends MirelCopyDataPacket with the data to the connected client.
+    void sendMirelCopyResponse(const QByteArray &data);
+
+private:
+    // The sink of a client's copy: queues sendMirelCopyResponse on the application object.
+    static void queueMirelCopyResponse(const QByteArray &data);
+    bool isMirelCopyPeer(ProcessorCommsKey sender) const;
+    std::unique_ptr<LocalMirelTransfer> m_mirelTransfer;
+    std::unique_ptr<LocalCalvioDelegate> m_calvioDelegate;
 };
