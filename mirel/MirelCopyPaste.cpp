@@ -22,7 +22,7 @@ const std::set<quint16> &MirelInterface::copyParameterIds()
     return ids;
 }
 
-std::optional<MirelCopySource> MirelInterface::copyParameters(QString &error) const
+std::optional<MirelCopySource> MirelInterface::copyParameters(QString &error)
 {
     const MirelModeCache::ModuleLists &selected = MirelModeCache::instance().selectedModules();
     const auto isSelection = [](const auto &entry) { return !entry.second.empty(); };
@@ -45,7 +45,7 @@ std::optional<MirelCopySource> MirelInterface::copyParameters(QString &error) co
     return source;
 }
 
-MirelPasteTargets MirelInterface::pasteParameters() const
+MirelPasteTargets MirelInterface::pasteParameters()
 {
     MirelPasteTargets targets;
     for (const auto &[fixtureId, modules] : MirelModeCache::instance().selectedModules()) {

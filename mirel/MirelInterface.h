@@ -121,10 +121,10 @@ public:
     // The one selected module of the mode cache (whatever the adjustment mode). Refused (nullopt,
     // the message in error) when not exactly one module is selected in the project, or when its
     // fixture no longer exists.
-    std::optional<MirelCopySource> copyParameters(QString &error) const;
+    static std::optional<MirelCopySource> copyParameters(QString &error);
     // The selected modules of every existing fixture, by node address; a fixture whose entry is
     // empty is listed with an empty list.
-    MirelPasteTargets pasteParameters() const;
+    static MirelPasteTargets pasteParameters();
     // At project close: the seam link state (queues, reads, values and both timers) and the
     // shapes are dropped, so that nothing of the old project reaches the next one.
     void clear();

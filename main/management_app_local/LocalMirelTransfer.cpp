@@ -140,11 +140,8 @@ LocalMirelTransfer &LocalManagementApp::mirelTransfer()
 
 void LocalManagementApp::getMirelParameterData(std::function<void(const QByteArray &)> completion)
 {
-    MirelInterface *mirel = engine().mirelInterface.get();
-    if (!mirel)
-        return;
     QString error;
-    const std::optional<MirelCopySource> source = mirel->copyParameters(error);
+    const std::optional<MirelCopySource> source = MirelInterface::copyParameters(error);
     if (!source) {
         logMessage(LogPriorities::Info, "Mirel copy refused: %s", qPrintable(error));
         return;
@@ -154,11 +151,8 @@ void LocalManagementApp::getMirelParameterData(std::function<void(const QByteArr
 
 void LocalManagementApp::pasteMirelParameters(const QByteArray &data)
 {
-    MirelInterface *mirel = engine().mirelInterface.get();
-    if (!mirel)
-        return;
     QString error;
-    if (!LocalMirelTransfer::paste(mirel->pasteParameters(), data, error))
+    if (!LocalMirelTransfer::paste(MirelInterface::pasteParameters(), data, error))
         reportMessage(tr("Import Error"), error);
 }
 

@@ -11,7 +11,10 @@
 #include "archive/EditTransaction.h"
 #include "fixture_library/CalvioProfileBundle.h"
 #include "fixture_library/CalvioProfiles.h"
+#include "processor_comms/ConnectionPackets.h"
+#include "processor_comms/MessagePackets.h"
 #include "processor_comms/MirelPackets.h"
+#include "processor_comms/tests/CommsTestSupport.h"
 #include "zentavo_objects/CachedProfile.h"
 #include "zentavo_objects/ProjectStreamVersion.h"
 #include "zentavo_objects/TypeRegistry.h"
@@ -20,12 +23,14 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -208,6 +213,74 @@ TEST_F(MirelTransfer, CopyPacketsOfAConnectionThatIsNotThePeerAreDropped)
     EXPECT_EQ(app().mirelTransfer().pendingReads(), pending);
     EXPECT_TRUE(hooks.reads.empty());
     EXPECT_TRUE(hooks.writes.empty());
+}
+
+// The copy packets of the connected client over loopback.
+class MirelPackets : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        comms = loopbackComms();
+        client = listener.connect(*comms, &key);
+        client->send(ConnectRequestPacket());
+        ASSERT_TRUE(next<ConnectResponsePacket>());
+        ASSERT_TRUE(pumpUntil([&] { return comms->connectedPeer() == key; }));
+    }
+    void TearDown() override
+    {
+        client.reset();
+        ProcessorComms::destroyInstance();
+    }
+
+    // The next packet of the type; null after the time.
+    template<class P> std::unique_ptr<P> next(int timeoutMs = 3000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            std::unique_ptr<ProcessorCommsPacket> packet = client->receive(int(timeoutMs - timer.elapsed()));
+            if (!packet)
+                return nullptr;
+            if (packet->type() == P::PacketType)
+                return std::unique_ptr<P>(static_cast<P *>(packet.release()));
+        }
+        return nullptr;
+    }
+
+    comms_test::TestListener listener;
+    ProcessorComms *comms = nullptr;
+    std::unique_ptr<comms_test::TestClient> client;
+    SocketId key = SocketIds::None;
+};
+
+TEST_F(MirelPackets, UndecodablePasteDataIsAnsweredWithAnImportErrorAndACopyWithoutAModuleWithNothing)
+{
+    TransferHooks hooks;
+    QByteArray newer = writeMirelColourData({{PID(520, 0), QByteArray("xy")}});
+    newer[3] = 2;
+    MirelCopyDataPacket paste;
+    paste.data = newer;
+    client->send(paste);
+    const auto alert = next<AlertMessagePacket>();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title, QStringLiteral("Import Error"));
+    EXPECT_TRUE(alert->text.startsWith(QStringLiteral("This MIREL colour data file can not be read")));
+    EXPECT_TRUE(hooks.writes.empty());
+
+    // No module selected: the copy ends before any read, and nothing comes back.
+    client->send(MirelCopyRequestPacket());
+    EXPECT_FALSE(next<MirelCopyDataPacket>(300));
+    EXPECT_TRUE(hooks.reads.empty());
+}
+
+TEST_F(MirelPackets, TheCopyResponseGoesToTheConnectedClient)
+{
+    const QByteArray data = writeMirelColourData({{PID(520, 3), QByteArray::fromHex("0102")}});
+    app().sendMirelCopyResponse(data);
+    const auto response = next<MirelCopyDataPacket>();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->data, data);
 }
 
 // The profile folder and the cached profiles of a database of its own.
