@@ -37,6 +37,7 @@
 #include "zentavo_session_data/ProjectLibrary.h"
 #include "zentavo_session_data/StorageLocations.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -548,11 +549,17 @@ ParameterReadCallback *lastingReadCallback(const ParameterReadCallback &callback
     return &callbacks.emplace(std::make_pair(callback.function, callback.context), callback).first->second;
 }
 
-// One PID's transaction result, to the read callback it carries.
+// One PID's transaction result, to the read callback it carries, on the main thread once the
+// panel controller's transaction handling has returned.
 void deliverParameterRead(const TransactionResult *result)
 {
     const auto *callback = static_cast<const ParameterReadCallback *>(result->context);
-    callback->function(callback->context, result->nodeAddress, result->item, result->status);
+    const quint64 node = result->nodeAddress;
+    const quint32 item = result->item;
+    const quint32 status = result->status;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [=] { callback->function(callback->context, node, item, status); },
+        Qt::QueuedConnection);
 }
 
 } // namespace local_backend
