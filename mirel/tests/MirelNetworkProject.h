@@ -19,16 +19,18 @@ namespace mirel_test {
 
 struct MirelNetworkProject
 {
-    // The network with one port per card, the project and the engine objects; a template of the
-    // key with a columns x rows module grid and the definitions.
+    // The network with one port per card, the project (with any further arrays) and the engine
+    // objects; a template of the key with a columns x rows module grid and the definitions.
     void create(int ports, const FixTemplateKey &key, const std::vector<Parameter> &definitions, quint16 columns,
-                quint16 rows)
+                quint16 rows, const std::vector<Archive::ArrayDefinition> &furtherArrays = {})
     {
         network = std::make_unique<panel_test::PanelTestNetwork>(ports);
         ASSERT_TRUE(network->ok()) << network->error().toStdString();
-        project = std::make_unique<panel_test::PanelTestProject>(std::vector<Archive::ArrayDefinition>{
+        std::vector<Archive::ArrayDefinition> arrays{
             {LAYER_ARRAY_ID, 0x80000000u, QStringLiteral("layer"), 100},
-            {MIREL_ITEMS_ARRAY_ID, 0x80000000u, QStringLiteral("mirel_items"), 2200}});
+            {MIREL_ITEMS_ARRAY_ID, 0x80000000u, QStringLiteral("mirel_items"), 2200}};
+        arrays.insert(arrays.end(), furtherArrays.begin(), furtherArrays.end());
+        project = std::make_unique<panel_test::PanelTestProject>(arrays);
         MirelModeCache::instance().clear();
         MirelAdjacencyManager::instance()->reset();
         mirel = std::make_unique<MirelInterface>(&topology);

@@ -1,12 +1,19 @@
 // Mirel copy and paste end to end: one module's 26 colour parameters read from a simulated
-// receiver card through the panel controller, and pasted onto two other modules of the card.
+// receiver card through the panel controller, and pasted onto two other modules of the card; a
+// Calvio profile uploaded to the card.
 // Needs root (a network namespace with veth pairs).
 #include "main/management_app_local/tests/LocalTestSupport.h"
 
+#include "main/management_app_local/tests/CalvioTestBundles.h"
+
+#include "management_app_local/LocalCalvioDelegate.h"
 #include "management_app_local/LocalMirelTransfer.h"
+#include "zentavo_objects/CachedProfile.h"
 
 #include "mirel/tests/MirelNetworkProject.h"
 #include "testing/Bytes.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +50,9 @@ protected:
     {
         SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
         launched();
-        ASSERT_NO_FATAL_FAILURE(create(1, CmsPanelKey, cmsDefinitions(), Columns, Rows));
+        ASSERT_NO_FATAL_FAILURE(create(1, CmsPanelKey, cmsDefinitions(), Columns, Rows,
+                                       {{Calvio::CachedProfilesArrayId, 0x3FFFFFFFu, QStringLiteral("calvio_profiles"),
+                                         Calvio::CachedProfilesArrayCapacity}}));
         fixture = addFixture({type, QPointF(0, 0), 0.0, 0, nodeOf(1).value, false});
         SimulatedCard card = panel_test::testCard(1, 4, 0, CmsPanelKey);
         for (quint16 id : MirelInterface::copyParameterIds())
@@ -104,6 +113,30 @@ TEST_F(MirelTransferNetwork, CopiesModule7AndPastesItOntoModules0And5)
         EXPECT_EQ(reg(0, pid, 5), cardValue(pid, 7)) << pid;
         EXPECT_EQ(reg(0, pid, 6), cardValue(pid, 6)) << "a module not pasted onto";
     }
+}
+
+TEST_F(MirelTransferNetwork, ACalvioProfileIsUploadedToTheGivenPanelsCards)
+{
+    QTemporaryDir storage;
+    const QString folder = QDir(storage.path()).filePath(QStringLiteral("calvio"));
+    LocalCalvioDelegate delegate(app().engine(), folder, [&] { return controller.get(); });
+    delegate.loadStoredProfiles();
+    const QByteArray curves(1500, 'p');
+    ASSERT_TRUE(delegate.importProfileBundle(writeProfileBundle(QDir(storage.path()), QStringLiteral("Warm"), curves)));
+    Archive::ConstArrayIterator profiles = Archive::ConstArrayIterator::committed(Calvio::CachedProfilesArrayId);
+    ASSERT_TRUE(profiles.next());
+    const auto &profile = *profiles.object().as<Calvio::CachedProfile>();
+
+    Bitvector panels;
+    panels.set(topology.panelIdForNode(nodeOf(1).value), true);
+    delegate.uploadProfile(panels, profile);
+    ASSERT_TRUE(network->waitUntil(
+        [&] {
+            return network->simulator()->wall().cards[0].blocks.count(0) &&
+                network->simulator()->wall().cards[0].blocks.at(0).count(48) &&
+                network->simulator()->wall().cards[0].blocks.at(0).at(48) == curves;
+        },
+        5000));
 }
 
 } // namespace

@@ -3,13 +3,14 @@
 // profile folder on a database of its own.
 #include "main/management_app_local/tests/LocalTestSupport.h"
 
+#include "main/management_app_local/tests/CalvioTestBundles.h"
+
 #include "management_app_local/LocalCalvioDelegate.h"
 #include "management_app_local/LocalMirelTransfer.h"
 
 #include "archive/Archive.h"
 #include "archive/DatabaseSettings.h"
 #include "archive/EditTransaction.h"
-#include "fixture_library/CalvioProfileBundle.h"
 #include "fixture_library/CalvioProfiles.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/MessagePackets.h"
@@ -309,21 +310,7 @@ protected:
 
     QString bundleFile(const QString &name)
     {
-        Calvio::ProfileBundle bundle;
-        bundle.metadata.name = name;
-        bundle.metadata.id = QUuid::createUuid();
-        bundle.metadata.identity = FixTemplateKey(10, 1, 0x032C);
-        bundle.metadata.softwareVersion = SoftwareVersion(2, 1, 0, 0x43);
-        bundle.metadata.firmwareVersion = SoftwareVersion(1, 4, 2);
-        bundle.metadata.timestamp = QDateTime(QDate(2024, 2, 3), QTime(4, 5, 6), Qt::UTC);
-        bundle.curves = QByteArray(64, 'c');
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        EXPECT_TRUE(bundle.save(buffer));
-        const QString path = files.filePath(name + QStringLiteral(".kvp"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-        return path;
+        return writeProfileBundle(QDir(files.path()), name, QByteArray(64, 'c'));
     }
     QStringList stored() const { return QDir(folder).entryList({QStringLiteral("profile-*.kvp")}, QDir::Files); }
     std::vector<Archive::ObjectId> profiles() const
