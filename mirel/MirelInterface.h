@@ -30,9 +30,11 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QString>
 #include <QTimer>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -74,6 +76,17 @@ struct MirelRedrawRequest
     double cursorPitch = -1.0; // -1.0: none given
 };
 
+// The module whose colour adjustments a copy reads: its receiver card and the PIDs of its 26
+// stored colour values (ids 520 to 545, instance = the module's index).
+struct MirelCopySource
+{
+    quint64 nodeAddress = 0;
+    std::set<PID> pids;
+};
+
+// Where a paste writes: card node address -> the selected module indexes on it, in selection order.
+using MirelPasteTargets = std::map<quint64, std::vector<quint32>>;
+
 struct MirelModeParameterRequest
 {
     std::set<quint32> fixtureIds; // empty: every fixture
@@ -102,6 +115,16 @@ public:
     void reset(bool seams);
     void interrupt(bool enable);
     void sendModeParameter(const MirelModeParameterRequest &request);
+
+    // The stored colour values of a module, in the order they are copied (520 to 545).
+    static const std::set<quint16> &copyParameterIds();
+    // The one selected module of the mode cache (whatever the adjustment mode). Refused (nullopt,
+    // the message in error) when not exactly one module is selected in the project, or when its
+    // fixture no longer exists.
+    static std::optional<MirelCopySource> copyParameters(QString &error);
+    // The selected modules of every existing fixture, by node address; a fixture whose entry is
+    // empty is listed with an empty list.
+    static MirelPasteTargets pasteParameters();
     // At project close: the seam link state (queues, reads, values and both timers) and the
     // shapes are dropped, so that nothing of the old project reaches the next one.
     void clear();

@@ -37,6 +37,7 @@
 #include "zentavo_session_data/ProjectLibrary.h"
 #include "zentavo_session_data/StorageLocations.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -346,6 +347,7 @@ void LocalManagementApp::afterProjectCreated(const QString &path, ProgressReport
 {
     if (QFileInfo::exists(path) && ProjectLibrary::instance())
         ProjectLibrary::instance()->addFile(path);
+    loadStoredProfiles();
     onProjectOpened(progress);
     setAutoSaveEnabled(true);
 }
@@ -353,6 +355,7 @@ void LocalManagementApp::afterProjectCreated(const QString &path, ProgressReport
 void LocalManagementApp::afterProjectOpened(ProgressReporter *progress)
 {
     ensureLiveControlTemplateListed();
+    loadStoredProfiles();
     onProjectOpened(progress);
     setAutoSaveEnabled(true);
 }
@@ -379,16 +382,6 @@ void LocalManagementApp::onVideoModeStateChange(const Archive::ObjectChangeSigna
 {
     ManagementApp::onVideoModeStateChange(signal);
     videoModeStateChange();
-}
-
-void LocalManagementApp::getMirelParameterData(std::function<void(const QByteArray &)>)
-{
-    logMessage(LogPriorities::Info, "Processor: the Mirel parameter copy is not served yet");
-}
-
-void LocalManagementApp::pasteMirelParameters(const QByteArray &)
-{
-    logMessage(LogPriorities::Info, "Processor: the Mirel parameter paste is not served yet");
 }
 
 void LocalManagementApp::reloadFirmwareOf(const Bitvector &)
@@ -538,10 +531,40 @@ void LocalManagementApp::writePanelParameter(const std::set<quint64> &nodes, con
     m_panelController->writeParameterList(list, checkValid);
 }
 
+namespace local_backend {
+
+// A read callback with an address that outlives the panel transactions carrying it: each distinct
+// callback is kept once for the life of the program (the readers are few and fixed).
+ParameterReadCallback *lastingReadCallback(const ParameterReadCallback &callback)
+{
+    static std::map<std::pair<decltype(callback.function), void *>, ParameterReadCallback> callbacks;
+    return &callbacks.emplace(std::make_pair(callback.function, callback.context), callback).first->second;
+}
+
+// One PID's transaction result, to the read callback it carries, on the main thread once the
+// panel controller's transaction handling has returned.
+void deliverParameterRead(const TransactionResult *result)
+{
+    const auto *callback = static_cast<const ParameterReadCallback *>(result->context);
+    const quint64 node = result->nodeAddress;
+    const quint32 item = result->item;
+    const quint32 status = result->status;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [=] { callback->function(callback->context, node, item, status); },
+        Qt::QueuedConnection);
+}
+
+} // namespace local_backend
+
 int LocalManagementApp::readPanelParameters(quint64 nodeAddress, const std::set<PID> &pids,
                                             ParameterReadCallback callback)
 {
-    Q_UNUSED(callback);
-    // The values arrive in the node's Panel object, where the callers read them.
-    return m_panelController ? m_panelController->readParameters(NodeAddress(nodeAddress), pids) : -1;
+    // The values arrive in the node's Panel object, where the callers read them once the
+    // callback has heard of each.
+    if (!m_panelController)
+        return -1;
+    TransactionCallback done;
+    if (callback.function)
+        done = {&local_backend::deliverParameterRead, local_backend::lastingReadCallback(callback)};
+    return m_panelController->readParameters(NodeAddress(nodeAddress), pids, done);
 }

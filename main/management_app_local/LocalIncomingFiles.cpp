@@ -1,6 +1,7 @@
 // The end of an upload from the remote client (projects aside): the file is committed and handed
 // to the part of the system that takes it, and the client is answered where the protocol has an
 // answer.
+#include "management_app_local/LocalCalvioDelegate.h"
 #include "management_app_local/LocalManagementApp.h"
 
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
@@ -65,16 +66,9 @@ bool LocalManagementApp::handleIncomingCalvioProfile(QSaveFile &file)
         logMessage(LogPriorities::Warning, "Incoming Calvio profile bundle %s not saved", qPrintable(file.fileName()));
         return false;
     }
-    const bool added = importCalvioProfileBundle(file.fileName());
+    const bool added = calvioDelegate().importProfileBundle(file.fileName());
     QFile::remove(file.fileName());
     return added;
-}
-
-bool LocalManagementApp::importCalvioProfileBundle(const QString &path)
-{
-    logMessage(LogPriorities::Warning, "Calvio profile bundle %s not imported: no profile store",
-               qPrintable(QFileInfo(path).fileName()));
-    return false;
 }
 
 void LocalManagementApp::handleIncomingProcessorFirmware()

@@ -1,5 +1,8 @@
 #include "management_app_local/LocalManagementApp.h"
 
+#include "management_app_local/LocalCalvioDelegate.h"
+#include "management_app_local/LocalMirelTransfer.h"
+
 #include "management_app_local/UnitModelFactory.h"
 
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
@@ -331,12 +334,6 @@ bool LocalManagementApp::isBusy() const
     if (ManagementApp::isBusy())
         return true;
     return m_processorProgressHandler && m_processorProgressHandler->isBusy();
-}
-
-Calvio::OperationDelegate *LocalManagementApp::calvioOperationDelegate()
-{
-    // The unit's Calvio delegate comes with the Calvio profile store.
-    return nullptr;
 }
 
 void LocalManagementApp::retranslateActions()

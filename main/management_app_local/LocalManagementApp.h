@@ -37,6 +37,9 @@
 class BlockTransactionManager;
 class ConnectRequestPacket;
 class EmailClient;
+class LocalCalvioDelegate;
+class LocalMirelTransfer;
+class MirelCopyDataPacket;
 class PanelController;
 class ParallelVeridelBlockReadManager;
 class ProjectAutoLoadNotifier;
@@ -187,8 +190,8 @@ public:
     void failoverPropertiesChange(const Archive::ConstObjectPtr &newObject);
     void failoverNetworkStateChange(const Archive::ConstObjectPtr &oldObject, const Archive::ConstObjectPtr &newObject);
     void videoModeStateChange();
-    // The Mirel parameter copy and paste and the panel firmware reload of the unit; logged until
-    // the processor serves them.
+    // The Mirel parameter copy and paste (through mirelTransfer) and the panel firmware reload of
+    // the unit (logged until the processor serves it).
     void getMirelParameterData(std::function<void(const QByteArray &)> completion) override;
     void pasteMirelParameters(const QByteArray &data) override;
     void reloadFirmwareOf(const Bitvector &panelIds) override;
@@ -371,10 +374,6 @@ public:
     // when the package was installed.
     bool reloadProcessorFirmwarePrivate(const QString &path, bool silent, ProgressReporter *progress = nullptr);
 
-protected:
-    // The Calvio profile store's import of a bundle file; false until the store serves it.
-    virtual bool importCalvioProfileBundle(const QString &path);
-
 private:
     void handleIncomingProcessorFirmware();
     void handleIncomingFixturePack();
@@ -458,4 +457,31 @@ public:
     // Commits a project file a remote client has sent (created at its library path), lists it
     // and answers the connected client with ProjectImportedPacket.
     void handleIncomingProject(const std::shared_ptr<QSaveFile> &file);
+
+    // Mirel parameter transfer between clients and the Calvio profile delegate.
+public:
+    // Packets 188 and 189: served for the connected client only (others are reported and dropped).
+    void handleMirelCopyRequest(ProcessorCommsKey sender);
+    void handleMirelCopyData(ProcessorCommsKey sender, const MirelCopyDataPacket &packet);
+    // Packets 206 and 207: the named cached profile removed or uploaded to the packet's panels.
+    void handleCalvioProfilePacket(const ProcessorCommsPacket &packet);
+    // The pending copy reads, made on first use.
+    LocalMirelTransfer &mirelTransfer();
+    // The unit's Calvio delegate, made on first use.
+    LocalCalvioDelegate &calvioDelegate();
+    // storageDirectory + "/calvio": the stored profile bundles.
+    static QString calvioProfileFolder();
+    // Creates the profile folder when missing and caches every bundle in it in the project.
+    void loadStoredProfiles();
+
+public slots:
+    // Sends MirelCopyDataPacket with the data to the connected client.
+    void sendMirelCopyResponse(const QByteArray &data);
+
+private:
+    // The sink of a client's copy: queues sendMirelCopyResponse on the application object.
+    static void queueMirelCopyResponse(const QByteArray &data);
+    bool isMirelCopyPeer(ProcessorCommsKey sender) const;
+    std::unique_ptr<LocalMirelTransfer> m_mirelTransfer;
+    std::unique_ptr<LocalCalvioDelegate> m_calvioDelegate;
 };

@@ -14,6 +14,7 @@
 #include "management_app_local/ReplyPackets.h"
 #include "mirel/MirelInterface.h"
 #include "panel_comms/PanelController.h"
+#include "processor_comms/CalvioPackets.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/FileTransferPackets.h"
 #include "processor_comms/LocalProcessorComms.h"
@@ -278,13 +279,21 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
                                   Q_ARG(ProcessorCommsKey, sender),
                                   Q_ARG(QByteArray, static_cast<const RebootPasswordPacket &>(packet).passwordDigest));
         return;
-    case 188: // Mirel copy request (the handler checks the sender)
-    case 189: // Mirel copy data
+    case MirelCopyRequestPacket::PacketType:
+        handleMirelCopyRequest(sender);
+        return;
+    case MirelCopyDataPacket::PacketType:
+        handleMirelCopyData(sender, static_cast<const MirelCopyDataPacket &>(packet));
+        return;
     case 209: // status export
         notYetServed(sender, type);
         return;
-    case 206: // Calvio profile remove
-    case 207: // Calvio profile upload
+    case CalvioProfileRemovePacket::PacketType:
+    case CalvioProfileUploadPacket::PacketType:
+        // These change the unit: with a password only the client that holds the unit is served.
+        if (fromPeer || !passwordProtected)
+            handleCalvioProfilePacket(packet);
+        return;
     case 221: // session data request
         // These change the unit: with a password only the client that holds the unit is served.
         if (fromPeer || !passwordProtected)

@@ -3,13 +3,9 @@
 // and writes the averages and the unlinked value back to the cards. Needs root (a network
 // namespace with veth pairs).
 
-#include "mirel/tests/ControllerHooks.h"
-#include "mirel/tests/MirelTestProject.h"
+#include "mirel/tests/MirelNetworkProject.h"
 
-#include "panel_comms/tests/PanelTestNetwork.h"
-#include "panel_comms/tests/PanelTestProject.h"
 #include "testing/Bytes.h"
-#include "topology/PanelTopology.h"
 
 #include <QCoreApplication>
 
@@ -38,27 +34,13 @@ std::vector<Parameter> seamDefinitions()
     return definitions;
 }
 
-class MirelSeamLinkNetworkTest : public ::testing::Test
+class MirelSeamLinkNetworkTest : public ::testing::Test, protected MirelNetworkProject
 {
 protected:
     void SetUp() override
     {
         SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
-        network = std::make_unique<panel_test::PanelTestNetwork>(2);
-        ASSERT_TRUE(network->ok()) << network->error().toStdString();
-        project = std::make_unique<panel_test::PanelTestProject>(std::vector<Archive::ArrayDefinition>{
-            {LAYER_ARRAY_ID, 0x80000000u, QStringLiteral("layer"), 100},
-            {MIREL_ITEMS_ARRAY_ID, 0x80000000u, QStringLiteral("mirel_items"), 2200}});
-        MirelModeCache::instance().clear();
-        MirelAdjacencyManager::instance()->reset();
-        mirel = std::make_unique<MirelInterface>(&topology);
-        dispatch = std::make_unique<ChangeDispatch>(mirel.get());
-        addProjectObjects();
-        const Archive::ObjectId type = project->addTemplate(SeamPanelKey, FixtureClass::Fixture, seamDefinitions());
-        edit<FixtureTemplate>(FIXTURE_TEMPLATE_ARRAY_ID, type, [](FixtureTemplate &t) {
-            t.setLdmCounts(2, 1);
-            t.setDimensions(64, 32, 64, 32);
-        });
+        ASSERT_NO_FATAL_FAILURE(create(2, SeamPanelKey, seamDefinitions(), 2, 1));
         left = addFixture({type, QPointF(0, 0), 0.0, 0, nodeOf(1).value, false});
         right = addFixture({type, QPointF(64, 0), 0.0, 0, nodeOf(2).value, false});
 
@@ -66,37 +48,11 @@ protected:
                                          panel_test::testCard(2, 4, 1, SeamPanelKey)};
         for (SimulatedCard &card : cards)
             addSeamRegisters(card, 0, 2, 1);
-        PanelWall wall;
-        wall.cards = std::move(cards);
-        network->attachSimulator(std::make_unique<PanelSimulator>(wall), 50);
-        controller = std::make_unique<PanelController>(network->portInterfaces(), 1, &firmware, nullptr, intervals);
-        controller->setTemplateLookup(project->lookup());
-        ASSERT_TRUE(controller->start(0));
-        hooks = std::make_unique<mirel_test::ControllerHooks>(*controller);
         // The controller makes both fixtures configured once their cards answered.
-        ASSERT_TRUE(network->waitUntil([&] { return project->configured().fixtures().size() == 2; }, 8000));
-        Archive::ConstArrayIterator panels = Archive::ConstArrayIterator::committed(PANEL_ARRAY_ID);
-        while (panels.next())
-            topology.addDevice(*panels.object().as<Panel>());
+        ASSERT_NO_FATAL_FAILURE(start(std::move(cards), 2));
     }
-    void TearDown() override
-    {
-        hooks.reset();
-        MirelAdjacencyManager::instance()->reset();
-        if (mirel)
-            mirel->clear();
-        dispatch.reset();
-        mirel.reset();
-        controller.reset();
-        project.reset();
-        network.reset();
-        MirelModeCache::instance().clear();
-    }
+    void TearDown() override { tearDown(); }
 
-    QByteArray reg(size_t card, quint16 id, quint8 instance)
-    {
-        return network->simulator()->wall().cards[card].parameters.at(0).at({id, instance});
-    }
     void setReg(size_t card, quint16 id, quint8 instance, const char *hex)
     {
         network->simulator()->card(card).parameters[0][{id, instance}] = QByteArray::fromHex(hex);
@@ -117,15 +73,6 @@ protected:
         EXPECT_EQ(adjacency().parameterTotal, 2u);
     }
 
-    PanelTopology topology;
-    std::unique_ptr<panel_test::PanelTestNetwork> network;
-    std::unique_ptr<panel_test::PanelTestProject> project;
-    std::unique_ptr<MirelInterface> mirel;
-    std::unique_ptr<ChangeDispatch> dispatch;
-    panel_test::FirmwareTable firmware;
-    PanelController::Intervals intervals;
-    std::unique_ptr<PanelController> controller;
-    std::unique_ptr<mirel_test::ControllerHooks> hooks;
     quint32 left = 0;
     quint32 right = 0;
 };

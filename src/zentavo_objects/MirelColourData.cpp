@@ -24,7 +24,8 @@ MirelColourValues readMirelColourData(const QByteArray &blob, QString &error)
     QDataStream in(blob);
     qint32 version = 0;
     in >> version;
-    if (in.status() == QDataStream::Ok && version > FormatVersion) {
+    // The version is unsigned: one with the top bit set is newer, not older.
+    if (in.status() == QDataStream::Ok && quint32(version) > quint32(FormatVersion)) {
         error = QCoreApplication::translate("QObject",
                                             "This MIREL colour data file can not be read as it is in a format only "
                                             "supported by newer versions of processor firmware.") +

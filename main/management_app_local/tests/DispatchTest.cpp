@@ -28,15 +28,7 @@ using comms_test::TestListener;
 class Dispatch : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        launched();
-        // The launch's comms serve the unit's management interface; these serve loopback.
-        ProcessorComms::destroyInstance();
-        comms = new ProcessorComms(&app(), comms_test::fastSettings());
-        QObject::connect(comms, &ProcessorComms::peerChanged, &app(), &LocalManagementApp::onClientChanged);
-        ProcessorProperties::instance()->setAuthDigest(QByteArray());
-    }
+    void SetUp() override { comms = loopbackComms(); }
     void TearDown() override
     {
         clients.clear();

@@ -385,7 +385,7 @@ TEST_F(FirmwareUpload, StoringOverALibraryPackageThatTheUserKeepsSendsNothing)
 
 TEST_F(FirmwareUpload, OtherFileTypes)
 {
-    // A Calvio bundle without a profile store is answered false; type 3 is dropped.
+    // A Calvio upload that is no profile bundle is answered false; type 3 is dropped.
     ASSERT_TRUE(writePackage(package("profiles.kvb"), "1.0"));
     ASSERT_TRUE(upload(12, package("profiles.kvb"), QByteArray()));
     auto answer = next<CalvioProfileAddResponsePacket>();

@@ -6,6 +6,7 @@
 
 #include "hardware/simulation/Unit.h"
 #include "main/UserInterface.h"
+#include "processor_comms/tests/CommsTestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -74,4 +75,16 @@ inline void launched()
         },
         120000);
     ASSERT_TRUE(done) << "the launch did not finish";
+}
+
+// After the launch: comms that serve loopback in place of the launch's (which serve the unit's
+// management interface), followed by the application, with no password set.
+inline ProcessorComms *loopbackComms()
+{
+    launched();
+    ProcessorComms::destroyInstance();
+    auto *comms = new ProcessorComms(&app(), comms_test::fastSettings());
+    QObject::connect(comms, &ProcessorComms::peerChanged, &app(), &LocalManagementApp::onClientChanged);
+    ProcessorProperties::instance()->setAuthDigest(QByteArray());
+    return comms;
 }

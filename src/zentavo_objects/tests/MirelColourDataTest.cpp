@@ -119,6 +119,7 @@ TEST(MirelColourDataTest, RefusesNewerFormatsAndDamagedBlobs)
     } cases[] = {
         {"version 2", bytes({0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00}), newer},
         {"version 2 alone", bytes({0x00, 0x00, 0x00, 0x02}), newer},
+        {"a version with the top bit set", bytes({0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}), newer},
         {"cut in a pair's raw value", whole.left(whole.size() - 3), invalid},
         {"cut in a pair's key", whole.left(10), invalid},
         {"cut before the count", whole.left(6), invalid},
