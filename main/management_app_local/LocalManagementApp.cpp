@@ -117,6 +117,8 @@ LocalManagementApp::LocalManagementApp(int &argc, char **argv) : ManagementApp(a
 
 LocalManagementApp::~LocalManagementApp()
 {
+    // The project service's pool tasks call back into this object.
+    waitForProjectServiceTasks();
     PanelParameterHooks::install(nullptr);
     destroyBackendRest();
     m_buttonTimer.stop();
@@ -358,17 +360,7 @@ void LocalManagementApp::requestShutdown(bool confirm)
                int(confirm));
 }
 
-void LocalManagementApp::openProjectFile(const QString &path)
-{
-    logMessage(LogPriorities::Info, "Open project %s: the project service is not built yet", qPrintable(path));
-}
-
 void LocalManagementApp::exportProjectFile(const QString &path)
 {
     logMessage(LogPriorities::Info, "Export project %s: the project export is not built yet", qPrintable(path));
-}
-
-void LocalManagementApp::deleteProjectFile(const QString &path)
-{
-    logMessage(LogPriorities::Info, "Delete project %s: the project service is not built yet", qPrintable(path));
 }
