@@ -39,6 +39,7 @@
 #include <QKeyEvent>
 #include <QMetaType>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 QAction *LocalManagementApp::s_takeControlAction = nullptr;
@@ -193,7 +194,9 @@ bool LocalManagementApp::eventFilter(QObject *watched, QEvent *event)
 
 bool LocalManagementApp::notify(QObject *receiver, QEvent *event)
 {
-    if (m_autoLoadNotifier)
+    // Events of other threads pass here too; the notifier belongs to this thread and watches the
+    // user's input, which arrives only here.
+    if (QThread::currentThread() == thread() && m_autoLoadNotifier)
         m_autoLoadNotifier->filterEvent(event);
     return ManagementApp::notify(receiver, event);
 }
