@@ -144,6 +144,7 @@ protected:
 
 TEST_F(ProjectService, ANewProjectIsToldWhenLoadedAndOpeningItAgainDoesNotReload)
 {
+    openProject();
     const QString name = QStringLiteral("service-new.zvb");
     QFile::remove(library->filePath(name));
     connectClient();
@@ -168,6 +169,13 @@ TEST_F(ProjectService, ANewProjectIsToldWhenLoadedAndOpeningItAgainDoesNotReload
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->result, ProjectOpenedPacket::OpenFailed);
     EXPECT_TRUE(missing->fileName.isEmpty());
+
+    // Another library project: the open one closes, the other is told once loaded.
+    auto other = ask<ProjectOpenedPacket>(named<OpenProjectPacket>(OpenName), 20000);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->result, ProjectOpenedPacket::Opened);
+    EXPECT_EQ(other->fileName, OpenName);
+    EXPECT_EQ(app().projectPath(), library->filePath(OpenName));
 }
 
 TEST_F(ProjectService, NamesOutsideTheLibraryAreRefusedWithTheFailureAnswers)
@@ -326,7 +334,7 @@ TEST_F(ProjectService, DeletingRemovesLibraryFilesButNotTheOpenProject)
     EXPECT_TRUE(app().isProjectOpen()) << "deleting the open project's file closed it";
 }
 
-TEST_F(ProjectService, ClosingWithoutConfiguredFixturesDoesNotAskAndUnknownNamesDoNotOpen)
+TEST_F(ProjectService, ClosingWithoutConfiguredFixturesDoesNotAskAndOpeningByNameUsesTheLibrary)
 {
     openProject();
     ASSERT_FALSE(app().hasConfiguredFixtures());
@@ -338,6 +346,9 @@ TEST_F(ProjectService, ClosingWithoutConfiguredFixturesDoesNotAskAndUnknownNames
 
     EXPECT_FALSE(app().openProject(QStringLiteral("not-in-library.zvb"), false));
     EXPECT_FALSE(app().isProjectOpen());
+    // A library name opens the library's file.
+    EXPECT_TRUE(app().openProject(OpenName, false));
+    EXPECT_EQ(app().projectPath(), library->filePath(OpenName));
 }
 
 TEST_F(ProjectService, SaveCopyOffersInternalAndUsbAndCopiesToTheChosenFile)
