@@ -24,9 +24,14 @@
 
 #include <QAction>
 #include <QState>
+#include <QThread>
 
 bool ManagementApp::notify(QObject *receiver, QEvent *event)
 {
+    // Events of other threads pass here too; the popovers, the eye dropper and the modifier
+    // monitor belong to this thread and watch the user's input, which arrives only here.
+    if (QThread::currentThread() != thread())
+        return QApplication::notify(receiver, event);
     auto &ui = UserInterface::instance();
     if (ui.filterPopoverEvent(receiver, event))
         return true;

@@ -215,9 +215,8 @@ ParameterWriter mainThreadParameterSink(LocalManagementApp *app)
 
 QString LocalManagementApp::openProjectPath() const
 {
-    if (!currentProject() || projectDatabaseId() == Archive::INVALID_ID)
-        return QString();
-    return Archive::database(projectDatabaseId()).filePath();
+    // The project file, not the database's file in the working folder.
+    return isProjectOpen() ? projectPath() : QString();
 }
 
 void LocalManagementApp::projectActivated()
@@ -236,6 +235,8 @@ void LocalManagementApp::projectActivated()
     } else if (auto *comms = ProcessorComms::instance()) {
         Q_UNUSED(comms);
         ReplyPackets::sendProjectOpened(SocketIds::Peer, 0, QFileInfo(openProjectPath()).fileName(), SendTimeoutMs);
+        // The connected client asks for the new project next.
+        saveTemporaryCopy();
     }
     if (const auto failover = committed<FailoverProperties>(failoverPropertiesRef))
         m_failoverFlag = failover->enabled ? 1 : 0;
@@ -272,6 +273,7 @@ void LocalManagementApp::aboutToCloseProject()
     haltVideoEngine();
     stopVideoEngine();
     m_remoteProjectSynced = false;
+    resetTemporaryCopy();
     m_projectOpenAtConnect = false;
     m_buttonTimer.stop();
     m_pendingButtonChanges = 0;

@@ -42,6 +42,7 @@
 #include <QKeyEvent>
 #include <QMetaType>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 QAction *LocalManagementApp::s_takeControlAction = nullptr;
@@ -120,6 +121,8 @@ LocalManagementApp::LocalManagementApp(int &argc, char **argv) : ManagementApp(a
 
 LocalManagementApp::~LocalManagementApp()
 {
+    // The project service's pool tasks call back into this object.
+    waitForProjectServiceTasks();
     PanelParameterHooks::install(nullptr);
     destroyBackendRest();
     m_buttonTimer.stop();
@@ -194,7 +197,9 @@ bool LocalManagementApp::eventFilter(QObject *watched, QEvent *event)
 
 bool LocalManagementApp::notify(QObject *receiver, QEvent *event)
 {
-    if (m_autoLoadNotifier)
+    // Events of other threads pass here too; the notifier belongs to this thread and watches the
+    // user's input, which arrives only here.
+    if (QThread::currentThread() == thread() && m_autoLoadNotifier)
         m_autoLoadNotifier->filterEvent(event);
     return ManagementApp::notify(receiver, event);
 }
@@ -347,14 +352,4 @@ void LocalManagementApp::retranslateActions()
         s_rebootAction->setToolTip(tr("Reboot the processor"));
     }
     ManagementApp::retranslateActions();
-}
-
-void LocalManagementApp::openProjectFile(const QString &path)
-{
-    logMessage(LogPriorities::Info, "Open project %s: the project service is not built yet", qPrintable(path));
-}
-
-void LocalManagementApp::deleteProjectFile(const QString &path)
-{
-    logMessage(LogPriorities::Info, "Delete project %s: the project service is not built yet", qPrintable(path));
 }

@@ -23,19 +23,24 @@
 #include "zentavo_session_data/ProcessorProperties.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <vector>
 
 class BlockTransactionManager;
 class ConnectRequestPacket;
+class NewProjectPacket;
+class SaveProjectAsPacket;
 class EmailClient;
 class LocalCalvioDelegate;
 class LocalMirelTransfer;
@@ -46,6 +51,7 @@ class ProjectAutoLoadNotifier;
 class ProjectAutoLoader;
 class QAction;
 class QTemporaryDir;
+class QTemporaryFile;
 class RemoteIoController;
 class ServerFixtureLibrary;
 class SharedItemModelServer;
@@ -484,4 +490,63 @@ private:
     bool isMirelCopyPeer(ProcessorCommsKey sender) const;
     std::unique_ptr<LocalMirelTransfer> m_mirelTransfer;
     std::unique_ptr<LocalCalvioDelegate> m_calvioDelegate;
+
+    // ---- Project service for the remote client ----
+public:
+    // The temporary copy of the open project sent to clients: an empty pointer when there is none
+    // or it failed; the file is removed when the last reference goes.
+    using ProjectCopy = std::shared_ptr<QTemporaryFile>;
+    static constexpr int FilePendingIntervalMs = 500;
+
+    // The connected client's requests (main thread). A name is a plain file name of the project
+    // library; any other name is refused with the request's failure answer and logged.
+    // New: ProjectOpenedPacket 2 on failure; success is told by projectActivated.
+    void handleNewRequest(ProcessorCommsKey sender, const NewProjectPacket &packet);
+    // Open: 0 with the name when that project is open already, 1 on failure.
+    void handleOpenRequest(ProcessorCommsKey sender, const QString &name);
+    // Save as: ProjectSavedPacket 0 for an existing name, 1 failed, 2 saved; the client's copy is
+    // then out of step (remoteProjectSynced false).
+    void handleSaveAsRequest(ProcessorCommsKey sender, const SaveProjectAsPacket &packet);
+    // current: the open project, from the temporary copy, with FilePendingPacket every 500 ms
+    // until it is ready (on a pool thread; returns at once); else the named library file at once.
+    void handleProjectRequest(ProcessorCommsKey sender, bool current, const QString &path);
+    // Deletes library projects and drops them from the recent files; the open project stays open.
+    void deleteProjects(const QStringList &names);
+    void sendFilePending(ProcessorCommsKey sender);
+    // File type 0, with the firmware library's updates held back meanwhile.
+    void sendProjectFile(ProcessorCommsKey sender, const QString &path);
+    // Starts a new temporary copy in the background (the database saved first), or drops it.
+    void saveTemporaryCopy();
+    void resetTemporaryCopy();
+    QFuture<ProjectCopy> temporaryCopy() const { return m_temporaryCopy; }
+    // Blocks until no copy or request task of the service runs (destruction, tests).
+    void waitForProjectServiceTasks();
+
+    // A relative path is a library name (false when the library does not hold it).
+    bool openProject(const QString &path, bool recover) override;
+    // Also lists a file of the library and announces the new name.
+    bool saveProjectAs(const QString &path) override;
+    void promptSaveProjectAs() override;
+    // Asks first only when confirm is set and the project has configured fixtures.
+    void closeProject(bool confirm) override;
+    // Save a copy: to the library ("Internal") or a chosen file ("USB").
+    void backupProject() override;
+
+private:
+    struct ServiceTasks
+    {
+        void begin();
+        void end();
+        void waitUntilIdle();
+        std::mutex mutex;
+        std::condition_variable idle;
+        int running = 0;
+    };
+    template<class Function> auto runServiceTask(Function function);
+    // The copy task: packs the working folder into a new temporary file under the project mutex.
+    ProjectCopy writeTemporaryCopy(const QString &folder, std::recursive_timed_mutex &mutex);
+
+    QFuture<ProjectCopy> m_temporaryCopy;
+    ServiceTasks m_serviceTasks;
+    // ---- end of project service ----
 };

@@ -20,6 +20,7 @@
 #include "processor_comms/LocalProcessorComms.h"
 #include "processor_comms/MirelPackets.h"
 #include "processor_comms/PanelPackets.h"
+#include "processor_comms/ProjectPackets.h"
 #include "processor_comms/PropertiesPackets.h"
 #include "processor_comms/SharedItemModelServer.h"
 #include "processor_comms/StatusPackets.h"
@@ -216,14 +217,37 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
         if (fromPeer && m_backendProgress && m_backendProgress->cancelFlag())
             m_backendProgress->cancelFlag()->store(true);
         return;
+    case NewProjectPacket::PacketType:
+        if (fromPeer)
+            handleNewRequest(sender, static_cast<const NewProjectPacket &>(packet));
+        return;
+    case OpenProjectPacket::PacketType:
+        // Opening processes events: run after the packet's delivery has returned.
+        if (fromPeer) {
+            const QString name = static_cast<const OpenProjectPacket &>(packet).name;
+            QMetaObject::invokeMethod(
+                this, [this, sender, name] { handleOpenRequest(sender, name); }, Qt::QueuedConnection);
+        }
+        return;
+    case ProjectRequestPacket::PacketType:
+        if (fromPeer) {
+            const QString name = static_cast<const ProjectRequestPacket &>(packet).name;
+            QMetaObject::invokeMethod(
+                this, [this, sender, name] { handleProjectRequest(sender, name.isEmpty(), name); },
+                Qt::QueuedConnection);
+        }
+        return;
+    case SaveProjectAsPacket::PacketType:
+        if (fromPeer)
+            handleSaveAsRequest(sender, static_cast<const SaveProjectAsPacket &>(packet));
+        return;
+    case DeleteProjectsPacket::PacketType:
+        if (fromPeer)
+            deleteProjects(static_cast<const DeleteProjectsPacket &>(packet).names);
+        return;
     case 9: // restore factory settings
     case 10: // format the internal storage
-    case 128: // new project
-    case 129: // open project
-    case 131: // project request
-    case 133: // save project as
     case 138: // processor properties
-    case 142: // delete projects
     case 152: // processor status request
     case 210: // log synchronisation
     case 223: // test notification
@@ -554,6 +578,8 @@ void LocalManagementApp::onClientChanged()
             selection->clearSelection(-1);
         if (engine().toolSet && engine().toolSet->undoStack)
             engine().toolSet->undoStack->clear();
+        // The client asks for the open project next: its copy starts now.
+        saveTemporaryCopy();
     } else {
         logMessage(LogPriorities::Warning, "Remote app disconnected\n");
         if (m_logSinkComms) {
@@ -562,6 +588,7 @@ void LocalManagementApp::onClientChanged()
         }
         if (!m_remoteProjectSynced && !m_projectOpenAtConnect && currentProject())
             ManagementApp::closeProject(false);
+        resetTemporaryCopy();
     }
     m_remoteProjectSynced = false;
     UserInterface::instance().setRemoteControlled(connected);
