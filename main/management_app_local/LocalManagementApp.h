@@ -15,7 +15,9 @@
 #include "archive/ObjectHandle.h"
 #include "main/ManagementApp.h"
 #include "main/PanelParameterHooks.h"
+#include "management_app_local/LocalProcessorTick.h"
 #include "os/util/Bitvector.h"
+#include "platform_configurations/HardwareStateUpdateStrategy.h"
 #include "processor_comms/LocalProcessorComms.h"
 #include "processor_comms/ProcessorCommsDelegate.h"
 #include "zentavo_objects/ParameterWriteList.h"
@@ -338,4 +340,30 @@ private:
         qint64 lastMs = 0;
     };
     std::map<quint32, AuthFailures> m_authFailures;
+
+    // Processor tick and front-panel LEDs.
+public:
+    // The LED request of this tick: heartbeat and traffic, then the project's LEDs.
+    void updateFrontPanelLeds();
+    // The engine's processor status re-reads its changing values (Nerin family).
+    void refreshProcessorStatus();
+    // A press that was not taken: LED bit 128 (Blackout) or 256 (Freeze) blinks three times.
+    void startLedFeedback(quint32 ledBit);
+    // Where the tick reads the interface counters ("/proc/net/dev"; tests put fixtures there).
+    void setNetDevPath(const QString &path) { m_netDevPath = path; }
+    int tickCounter() const { return m_tickCounter; }
+    // How often the tick wrote the panel network state and refreshed the status.
+    int panelStateUpdates() const { return m_panelStateUpdates; }
+    int statusRefreshes() const { return m_statusRefreshes; }
+
+private:
+    void updatePanelNetworkState();
+    std::optional<FrontPanelLeds::ProjectInputs> frontPanelInputs() const;
+
+    QString m_netDevPath = QStringLiteral("/proc/net/dev");
+    FrontPanelLeds::NetCounters m_lastNetCounters;
+    FrontPanelLeds::Feedback m_ledFeedback;
+    std::unique_ptr<HardwareStateUpdateStrategy> m_stateUpdateStrategy;
+    int m_panelStateUpdates = 0;
+    int m_statusRefreshes = 0;
 };
