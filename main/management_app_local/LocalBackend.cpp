@@ -404,14 +404,6 @@ void LocalManagementApp::buttonPressCallback(int button)
         m_buttonTimer.start();
 }
 
-bool LocalManagementApp::requestFailover()
-{
-    if (!engine().redundancyManager)
-        return false;
-    engine().redundancyManager->requestFailover();
-    return true;
-}
-
 void LocalManagementApp::applyPendingBackendChanges()
 {
     const quint32 pending = m_pendingButtonChanges;

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
+#include <QUuid>
 
 #include <cstdint>
 #include <map>
@@ -366,4 +367,36 @@ private:
     std::unique_ptr<HardwareStateUpdateStrategy> m_stateUpdateStrategy;
     int m_panelStateUpdates = 0;
     int m_statusRefreshes = 0;
+
+    // Processor properties, peer requests, notifications and prompts.
+public:
+    // The client's processor properties: every setting but the digest, saved and announced.
+    void handleProcessorPropertiesPrivate(const ProcessorProperties::Data &data);
+    // Refused (false) while a project is open. Formats both partitions, then resets the
+    // properties, the preferences and the notification settings; a reset that changes the network
+    // settings drops the client first. The factory-reset action shows busy, done or failed.
+    bool restoreFactorySettings() override;
+    // The client's reset or format, answered with the result when it is still connected.
+    void restoreFactorySettingsFromPeer();
+    void formatInternalStorageFromPeer();
+    // A notification: to the connected client when there is one, else on the unit's own list.
+    void postNotification(const QUuid &id, const QString &text, qint32 value);
+    // Asks the connected client; true when its answer came within the prompt time (30 s).
+    bool promptRemoteUser(const QString &title, const QString &text);
+    // The answer of the last prompt when it was prompted and answered (then cleared), else 0.
+    quint32 takePromptAnswer(bool prompted);
+    void setPromptTimeoutMs(int timeoutMs) { m_promptTimeoutMs = timeoutMs; }
+    // A test e-mail's result: to the connected client, else to the unit's own settings page.
+    void handleTestEmailResult(const QString &smtpServer, const QString &emailAddress, bool result);
+    // The log model's lines to the connected client, oldest first, between a start and an end.
+    void handleLogSyncRequest();
+    // The refreshed processor status to the sender.
+    void handleProcessorStatusRequest(ProcessorCommsKey sender);
+
+signals:
+    void testEmailResult(const QString &smtpServer, const QString &emailAddress, bool result);
+
+private:
+    static constexpr int PromptTimeoutMs = 30000;
+    int m_promptTimeoutMs = PromptTimeoutMs;
 };

@@ -17,8 +17,10 @@
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/FileTransferPackets.h"
 #include "processor_comms/LocalProcessorComms.h"
+#include "processor_comms/MessagePackets.h"
 #include "processor_comms/MirelPackets.h"
 #include "processor_comms/PanelPackets.h"
+#include "processor_comms/PropertiesPackets.h"
 #include "processor_comms/SharedItemModelServer.h"
 #include "processor_comms/StatusPackets.h"
 #include "processor_comms/SystemPackets.h"
@@ -213,18 +215,37 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
         if (fromPeer && m_backendProgress && m_backendProgress->cancelFlag())
             m_backendProgress->cancelFlag()->store(true);
         return;
-    case 9: // restore factory settings
-    case 10: // format the internal storage
+    case RestoreFactorySettingsPacket::PacketType:
+        if (fromPeer)
+            QMetaObject::invokeMethod(this, &LocalManagementApp::restoreFactorySettingsFromPeer, Qt::QueuedConnection);
+        return;
+    case FormatInternalStoragePacket::PacketType:
+        if (fromPeer)
+            QMetaObject::invokeMethod(this, &LocalManagementApp::formatInternalStorageFromPeer, Qt::QueuedConnection);
+        return;
+    case ProcessorPropertiesPacket::PacketType:
+        if (fromPeer) {
+            const ProcessorProperties::Data data = static_cast<const ProcessorPropertiesPacket &>(packet).properties;
+            QMetaObject::invokeMethod(
+                this, [this, data] { handleProcessorPropertiesPrivate(data); }, Qt::QueuedConnection);
+        }
+        return;
+    case ProcessorStatusRequestPacket::PacketType:
+        if (fromPeer)
+            handleProcessorStatusRequest(sender);
+        return;
+    case LogSyncPacket::PacketType:
+        // Phases 1 and 2 are the unit's own answer; only a request starts a synchronisation.
+        if (fromPeer && static_cast<const LogSyncPacket &>(packet).phase == 0)
+            handleLogSyncRequest();
+        return;
     case 128: // new project
     case 129: // open project
     case 131: // project request
     case 133: // save project as
-    case 138: // processor properties
     case 142: // delete projects
     case 146: // firmware reload
     case 147: // delete processor firmware
-    case 152: // processor status request
-    case 210: // log synchronisation
     case 223: // test notification
     case 143: // panel firmware reload
     case 160: // reset panels
@@ -480,16 +501,6 @@ void LocalManagementApp::answerPendingConnect(quint8 code)
     }
     sendConnectResponse(m_pendingConnectKey, code);
     m_pendingConnectKey = SocketIds::None;
-}
-
-void LocalManagementApp::takeControl()
-{
-    answerPendingConnect(Refused);
-    if (isRemoteClientConnected()) {
-        logMessage(LogPriorities::Warning, "The unit's user took control from the remote client");
-        reply(SocketIds::Peer, DisconnectPacket());
-        setConnectedPeer(SocketIds::None, false);
-    }
 }
 
 void LocalManagementApp::connectionClosed(ProcessorCommsKey key)
