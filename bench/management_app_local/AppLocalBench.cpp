@@ -3,7 +3,8 @@
 //    on its management port, against the same program started with --help (Qt and the process
 //    alone);
 //  - a connect request to the ConnectResponsePacket over loopback through the unit's application
-//    object and transport, against a raw TCP round trip of the same bytes (goal: within 1 ms).
+//    object and transport, against a raw TCP round trip of the same bytes (goal: within 1 ms);
+//  - one processor tick's main-thread time, against its one read of "/proc/net/dev".
 #include "management_app_local/LocalManagementApp.h"
 
 #include "hardware/UnitSeams.h"
@@ -14,6 +15,7 @@
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/PacketFraming.h"
 #include "processor_comms/PacketReader.h"
+#include "zentavo_session_data/StorageLocations.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +42,7 @@ class BenchLocalApp : public LocalManagementApp
 {
 public:
     BenchLocalApp(int &argc, char **argv) : LocalManagementApp(argc, argv) { registerInstance(this); }
+    using LocalManagementApp::processorTick;
 };
 
 bool pumpUntil(const std::function<bool()> &condition, int timeoutMs)
@@ -123,6 +126,31 @@ void BM_ConnectRequestToResponse(benchmark::State &state)
     ProcessorComms::destroyInstance();
 }
 BENCHMARK(BM_ConnectRequestToResponse)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One processor tick on the main thread with a project open, averaged over the ticks (the panel
+// state on every 10th, the status refresh on every 20th), against the one read of
+// "/proc/net/dev" that every tick makes. Goal: under 1 ms, beside the 100 ms period.
+void BM_ProcessorTick(benchmark::State &state)
+{
+    auto *app = static_cast<BenchLocalApp *>(LocalManagementApp::instance());
+    NewProjectData data;
+    data.filePath = projectsDirectory() + QStringLiteral("/tick_bench.zvb");
+    if (!app->newProject(data)) {
+        state.SkipWithError("no project");
+        return;
+    }
+    for (auto _ : state)
+        app->processorTick();
+    app->closeProjectPrivate();
+}
+BENCHMARK(BM_ProcessorTick)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadNetDev(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FrontPanelLeds::readNetDevCounters(QStringLiteral("/proc/net/dev")));
+}
+BENCHMARK(BM_ReadNetDev)->Unit(benchmark::kMicrosecond);
 
 void BM_RawRoundTrip(benchmark::State &state)
 {

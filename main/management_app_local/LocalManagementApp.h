@@ -392,6 +392,10 @@ public:
     void handleLogSyncRequest();
     // The refreshed processor status to the sender.
     void handleProcessorStatusRequest(ProcessorCommsKey sender);
+    // The client takes the notification settings: they follow the session archive's mirror, and
+    // the sender learns the archive's id. The disconnect gives them back to the unit.
+    void handleSessionDataRequest(ProcessorCommsKey sender);
+    void useLocalNotificationSettings();
 
 signals:
     void testEmailResult(const QString &smtpServer, const QString &emailAddress, bool result);

@@ -19,6 +19,8 @@
 #include "processor_comms/MessagePackets.h"
 #include "processor_comms/StatusPackets.h"
 #include "processor_comms/SystemPackets.h"
+#include "session_archive/SessionAccessors.h"
+#include "session_archive/SessionArchive.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/SoftwareWatchdog.h"
 #include "vortan_widgets/FeedbackAction.h"
@@ -226,4 +228,34 @@ void LocalManagementApp::takeControl()
         setConnectedPeer(SocketIds::None, false);
     }
     answerPendingConnect(Refused);
+}
+
+void LocalManagementApp::handleSessionDataRequest(ProcessorCommsKey sender)
+{
+    SessionArchive *archive = engine().sessionArchive.get();
+    if (!archive)
+        return;
+    const Archive::DatabaseId sessionId = archive->databaseId();
+    // From now on the client edits the settings' mirror and the unit follows it.
+    if (NotificationsSettings *settings = engine().notificationsSettings.get()) {
+        settings->setDatabaseWriteInterface(nullptr);
+        settings->setDatabaseReadInterface(
+            std::make_unique<DatabaseWrapper::ArchiveInterface::ReadAccessor<SessionNotificationsSettings>>(sessionId));
+    }
+    SessionDataInfoPacket info;
+    info.sessionDataId = Archive::databaseUuid(sessionId);
+    if (auto *comms = ProcessorComms::instance())
+        comms->sendPacket(sender, info, SendTimeoutMs);
+}
+
+void LocalManagementApp::useLocalNotificationSettings()
+{
+    SessionArchive *archive = engine().sessionArchive.get();
+    NotificationsSettings *settings = engine().notificationsSettings.get();
+    if (!archive || !settings)
+        return;
+    settings->setDatabaseReadInterface(nullptr);
+    settings->setDatabaseWriteInterface(
+        std::make_unique<DatabaseWrapper::ArchiveInterface::WriteAccessor<SessionNotificationsSettings>>(
+            archive->databaseId()));
 }

@@ -283,10 +283,13 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
         return;
     case 206: // Calvio profile remove
     case 207: // Calvio profile upload
-    case 221: // session data request
         // These change the unit: with a password only the client that holds the unit is served.
         if (fromPeer || !passwordProtected)
             notYetServed(sender, type);
+        return;
+    case SessionDataRequestPacket::PacketType:
+        if (fromPeer || !passwordProtected)
+            handleSessionDataRequest(sender);
         return;
     case ReplyPackets::ProjectSynced:
         if (fromPeer && currentProject()) {
@@ -543,6 +546,7 @@ void LocalManagementApp::onClientChanged()
             engine().toolSet->undoStack->clear();
     } else {
         logMessage(LogPriorities::Warning, "Remote app disconnected\n");
+        useLocalNotificationSettings();
         if (m_logSinkComms) {
             removeLogSink(&LocalProcessorComms::logSink, m_logSinkComms);
             m_logSinkComms = nullptr;

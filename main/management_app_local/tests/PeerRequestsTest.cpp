@@ -4,18 +4,24 @@
 #include "main/management_app_local/tests/LoopbackClientTest.h"
 
 #include "appengine/notifications/NotificationController.h"
+#include "appengine/notifications_settings/NotificationsSettings.h"
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
+#include "archive/ObjectIterator.h"
 #include "hardware/simulation/Faults.h"
 #include "hardware/simulation/Mounts.h"
 #include "models/LogModel.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/MessagePackets.h"
+#include "processor_comms/ProjectPackets.h"
 #include "processor_comms/PropertiesPackets.h"
 #include "processor_comms/StatusPackets.h"
 #include "processor_comms/SystemPackets.h"
 #include "processor_comms/tests/CommsTestSupport.h"
 #include "processor_status/ProcessorStatus.h"
+#include "session_archive/SessionAccessors.h"
+#include "session_archive/SessionArchive.h"
+#include "session_archive/SessionNotificationsSettings.h"
 #include "vortan_core/SoftwareWatchdog.h"
 #include "vortan_widgets/FeedbackAction.h"
 #include "zentavo_objects/FailoverNetworkState.h"
@@ -304,6 +310,64 @@ TEST_F(PeerRequests, APromptIsAnsweredTimesOutOrHasNobodyToAsk)
     EXPECT_FALSE(timedOut);
     EXPECT_EQ(app().takePromptAnswer(timedOut), 0u);
     app().setPromptTimeoutMs(30000);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PeerRequests, AfterSessionDataTheSettingsFollowTheArchiveUntilTheDisconnect)
+{
+    ZentavoAppEngine &engine = app().engine();
+    ASSERT_TRUE(engine.sessionArchive);
+    ASSERT_TRUE(engine.notificationsSettings);
+    const Archive::DatabaseId session = engine.sessionArchive->databaseId();
+    NotificationsSettings &settings = *engine.notificationsSettings;
+    auto mirror = [session] {
+        Archive::ObjectIterator<SessionNotificationsSettings> it(Archive::ConstArrayIterator::committed(
+            DatabaseWrapper::sessionArrayOf<SessionNotificationsSettings>(), session));
+        return it.next() ? it.object()->settings : NotificationsSettingsData();
+    };
+    // The unit's own change, committed: true when it changed the settings.
+    bool flag = false;
+    auto changeLocally = [&] {
+        const NotificationsSettingsData before = settings.data();
+        flag = !flag;
+        settings.setNotifyOnErrorCleared(flag, Condition::PanelOffline);
+        settings.commit();
+        return settings.data() != before;
+    };
+    ASSERT_TRUE(changeLocally());
+    EXPECT_EQ(mirror(), settings.data()) << "the unit writes the mirror";
+
+    connectPeer();
+    client->send(SessionDataRequestPacket());
+    auto info = next<SessionDataInfoPacket>();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->sessionDataId, Archive::databaseUuid(session));
+    ASSERT_TRUE(changeLocally());
+    EXPECT_NE(mirror(), settings.data()) << "the client holds the mirror";
+
+    client->send(DisconnectPacket());
+    ASSERT_TRUE(pumpUntil([] { return !app().isRemoteClientConnected(); }, 3000));
+    ASSERT_TRUE(changeLocally());
+    EXPECT_EQ(mirror(), settings.data()) << "the unit writes the mirror again";
+}
+
+TEST_F(PeerRequests, ThePanelStateWaitsForTheClientsCopyOfTheProject)
+{
+    openProject();
+    connectPeer();
+    const int before = app().panelStateUpdates();
+    for (int i = 0; i < 20; ++i)
+        app().processorTick();
+    EXPECT_EQ(app().panelStateUpdates(), before);
+    client->send(ProjectSyncedPacket());
+    ASSERT_TRUE(pumpUntil([] { return app().remoteProjectSynced(); }, 3000));
+    const int synced = app().panelStateUpdates();
+    for (int i = 0; i < 20; ++i)
+        app().processorTick();
+    EXPECT_EQ(app().panelStateUpdates(), synced + 2);
 }
 
 } // namespace
