@@ -15,6 +15,7 @@
 #include "archive/ObjectHandle.h"
 #include "main/ManagementApp.h"
 #include "main/PanelParameterHooks.h"
+#include "management_app_local/LocalPeerRequests.h"
 #include "management_app_local/LocalProcessorTick.h"
 #include "os/util/Bitvector.h"
 #include "platform_configurations/HardwareStateUpdateStrategy.h"
@@ -396,6 +397,8 @@ public:
     // the sender learns the archive's id. The disconnect gives them back to the unit.
     void handleSessionDataRequest(ProcessorCommsKey sender);
     void useLocalNotificationSettings();
+    // A test e-mail to the address through the server, as a test notification event.
+    void raiseTestNotification(const QString &smtpServer, const QString &emailAddress);
 
 signals:
     void testEmailResult(const QString &smtpServer, const QString &emailAddress, bool result);
@@ -403,4 +406,5 @@ signals:
 private:
     static constexpr int PromptTimeoutMs = 30000;
     int m_promptTimeoutMs = PromptTimeoutMs;
+    LocalTestEmailForwarder m_testEmailForwarder{*this};
 };

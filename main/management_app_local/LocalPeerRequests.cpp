@@ -2,6 +2,8 @@
 // and a format of the internal storage, a failover to the redundant partner, the processor status
 // and the log. In the other direction the unit's notifications and prompts go to the client while
 // one is connected.
+#include "management_app_local/LocalPeerRequests.h"
+
 #include "management_app_local/LocalManagementApp.h"
 
 #include "appengine/engine/ToolSet.h"
@@ -14,6 +16,8 @@
 #include "archive/ArchiveException.h"
 #include "hardware/StorageFormatting.h"
 #include "models/LogModel.h"
+#include "notifications_system/NotificationEvent.h"
+#include "notifications_system/TestNotificationEventPayload.h"
 #include "platform_configurations/PlatformDefinition.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/MessagePackets.h"
@@ -60,6 +64,22 @@ bool resetStorageAndSettings(LocalManagementApp &app)
 }
 
 } // namespace
+
+LocalTestEmailForwarder::LocalTestEmailForwarder(LocalManagementApp &app) : m_app(app)
+{
+    m_app.engine().testEmailReceiver = this;
+}
+
+LocalTestEmailForwarder::~LocalTestEmailForwarder()
+{
+    if (m_app.engine().testEmailReceiver == this)
+        m_app.engine().testEmailReceiver = nullptr;
+}
+
+void LocalTestEmailForwarder::onTestEmailResult(const QString &smtpServer, const QString &emailAddress, bool result)
+{
+    m_app.handleTestEmailResult(smtpServer, emailAddress, result);
+}
 
 void LocalManagementApp::handleProcessorPropertiesPrivate(const ProcessorProperties::Data &data)
 {
@@ -258,4 +278,9 @@ void LocalManagementApp::useLocalNotificationSettings()
     settings->setDatabaseWriteInterface(
         std::make_unique<DatabaseWrapper::ArchiveInterface::WriteAccessor<SessionNotificationsSettings>>(
             archive->databaseId()));
+}
+
+void LocalManagementApp::raiseTestNotification(const QString &smtpServer, const QString &emailAddress)
+{
+    postNotificationEvent(TestNotificationEventPayload(smtpServer, emailAddress));
 }

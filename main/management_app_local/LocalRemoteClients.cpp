@@ -234,6 +234,12 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
         if (fromPeer)
             handleProcessorStatusRequest(sender);
         return;
+    case TestNotificationEventRequestPacket::PacketType:
+        if (fromPeer) {
+            const auto &request = static_cast<const TestNotificationEventRequestPacket &>(packet);
+            raiseTestNotification(request.smtpServer, request.emailAddress);
+        }
+        return;
     case LogSyncPacket::PacketType:
         // Phases 1 and 2 are the unit's own answer; only a request starts a synchronisation.
         if (fromPeer && static_cast<const LogSyncPacket &>(packet).phase == 0)
@@ -246,7 +252,6 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
     case 142: // delete projects
     case 146: // firmware reload
     case 147: // delete processor firmware
-    case 223: // test notification
     case 143: // panel firmware reload
     case 160: // reset panels
         if (fromPeer)

@@ -268,7 +268,10 @@ TEST_F(PeerRequests, NotificationsAndTestEmailResultsGoToTheClientThenLocallyAft
     EXPECT_EQ(notification->notificationId, remote);
     EXPECT_EQ(notification->value, 3);
     EXPECT_FALSE(NotificationController::contains(remote));
-    app().handleTestEmailResult(QStringLiteral("smtp.example.org"), QStringLiteral("ops@example.org"), true);
+    // The engine's result receiver forwards to the application object.
+    ASSERT_TRUE(app().engine().testEmailReceiver);
+    app().engine().testEmailReceiver->onTestEmailResult(QStringLiteral("smtp.example.org"),
+                                                        QStringLiteral("ops@example.org"), true);
     auto result = next<TestNotificationResponsePacket>();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->smtpServer, QStringLiteral("smtp.example.org"));
@@ -368,6 +371,50 @@ TEST_F(PeerRequests, ThePanelStateWaitsForTheClientsCopyOfTheProject)
     for (int i = 0; i < 20; ++i)
         app().processorTick();
     EXPECT_EQ(app().panelStateUpdates(), synced + 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PeerRequests, AClientsTestEmailRequestComesBackWithItsResult)
+{
+    connectPeer();
+    TestNotificationEventRequestPacket request;
+    request.smtpServer = QStringLiteral("127.0.0.1:1");
+    request.emailAddress = QStringLiteral("ops@example.org");
+    client->send(request);
+    auto result = next<TestNotificationResponsePacket>(20000);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->emailAddress, request.emailAddress);
+    EXPECT_FALSE(result->result) << "nothing listens on port 1";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PeerRequests, AStorageFormatIsAnsweredWithItsResult)
+{
+    simulatedUnit().mounts().unmount("/mnt");
+    const struct
+    {
+        const char *name;
+        bool projectOpen;
+        int result;
+    } cases[] = {
+        {"no project", false, 1},
+        {"a project open", true, 0},
+    };
+    connectPeer();
+    for (const auto &row : cases) {
+        if (row.projectOpen)
+            openProject();
+        client->send(FormatInternalStoragePacket());
+        auto answer = next<FormatInternalStorageResponsePacket>(30000);
+        ASSERT_TRUE(answer) << row.name;
+        EXPECT_EQ(answer->result, row.result) << row.name;
+    }
 }
 
 } // namespace
