@@ -5,6 +5,7 @@
 
 #include "hardware/ConsoleClaim.h"
 #include "hardware/UnitSeams.h"
+#include "processor_status/SharedClientInfo.h"
 
 #include <QtGlobal>
 
@@ -46,7 +47,13 @@ int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSe
     int result = 0;
     {
         CrashHandler crashHandler(settings);
-        LocalManagementApp::create(argc, argv)->setProcessorCommsSettings(commsSettings);
+        LocalManagementApp *app = LocalManagementApp::create(argc, argv);
+        app->setProcessorCommsSettings(commsSettings);
+        // The crash client information segment, shared with the crash monitor and the crash
+        // reporter: the application fills it and the engine keeps the processor status record in
+        // it. The segment object belongs to the process and outlives the application.
+        if (SharedClientInfo *info = sharedClientInfo())
+            app->engine().sharedClientInfo = std::shared_ptr<SharedClientInfo>(info, [](SharedClientInfo *) {});
         result = QApplication::exec();
         ManagementApp::destroyInstance();
     }
