@@ -397,6 +397,9 @@ public:
     // the sender learns the archive's id. The disconnect gives them back to the unit.
     void handleSessionDataRequest(ProcessorCommsKey sender);
     void useLocalNotificationSettings();
+    // The management interface's address, netmask and gateway (0 while the link is down) into the
+    // processor status record that status requests send.
+    void managementAddressChanged(quint32 address, quint32 netmask, quint32 gateway);
     // A test e-mail to the address through the server, as a test notification event.
     void raiseTestNotification(const QString &smtpServer, const QString &emailAddress);
 

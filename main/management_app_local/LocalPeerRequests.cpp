@@ -23,6 +23,7 @@
 #include "processor_comms/MessagePackets.h"
 #include "processor_comms/StatusPackets.h"
 #include "processor_comms/SystemPackets.h"
+#include "processor_status/ProcessorStatus.h"
 #include "session_archive/SessionAccessors.h"
 #include "session_archive/SessionArchive.h"
 #include "vortan_core/Log.h"
@@ -283,4 +284,14 @@ void LocalManagementApp::useLocalNotificationSettings()
 void LocalManagementApp::raiseTestNotification(const QString &smtpServer, const QString &emailAddress)
 {
     postNotificationEvent(TestNotificationEventPayload(smtpServer, emailAddress));
+}
+
+void LocalManagementApp::managementAddressChanged(quint32 address, quint32 netmask, quint32 gateway)
+{
+    ProcessorStatus *status = engine().processorStatus();
+    if (!status)
+        return;
+    status->managementIp = address;
+    status->managementSubnetMask = netmask;
+    status->managementGateway = gateway;
 }

@@ -573,6 +573,7 @@ void LocalManagementApp::interfaceAddressesChanged(uint32_t address, uint32_t ne
 {
     logMessage(LogPriorities::Info, "Management address %s/%s gateway %s", qPrintable(addressText(address)),
                qPrintable(addressText(netmask)), qPrintable(addressText(gateway)));
+    managementAddressChanged(address, netmask, gateway);
 }
 
 // Incoming files.

@@ -418,3 +418,31 @@ TEST_F(PeerRequests, AStorageFormatIsAnsweredWithItsResult)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PeerRequests, TheManagementAddressGoesOutWithTheStatus)
+{
+    const struct
+    {
+        const char *name;
+        quint32 address;
+        quint32 netmask;
+        quint32 gateway;
+    } cases[] = {
+        {"link up", 0xC0A8000A, 0xFFFFFF00, 0xC0A80001},
+        {"link down", 0, 0, 0},
+    };
+    connectPeer();
+    for (const auto &row : cases) {
+        app().interfaceAddressesChanged(row.address, row.netmask, row.gateway);
+        client->send(ProcessorStatusRequestPacket());
+        auto status = next<ProcessorStatusResponsePacket>();
+        ASSERT_TRUE(status) << row.name;
+        EXPECT_EQ(status->status.managementIp, row.address) << row.name;
+        EXPECT_EQ(status->status.managementSubnetMask, row.netmask) << row.name;
+        EXPECT_EQ(status->status.managementGateway, row.gateway) << row.name;
+    }
+}
+
+} // namespace
