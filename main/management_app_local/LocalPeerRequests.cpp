@@ -18,12 +18,14 @@
 #include "models/LogModel.h"
 #include "notifications_system/NotificationEvent.h"
 #include "notifications_system/TestNotificationEventPayload.h"
+#include "platform_configurations/PlatformConfiguration.h"
 #include "platform_configurations/PlatformDefinition.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/MessagePackets.h"
 #include "processor_comms/StatusPackets.h"
 #include "processor_comms/SystemPackets.h"
 #include "processor_status/ProcessorStatus.h"
+#include "property_models/ProcessorStatusRecordModel.h"
 #include "session_archive/SessionAccessors.h"
 #include "session_archive/SessionArchive.h"
 #include "vortan_core/Log.h"
@@ -288,10 +290,12 @@ void LocalManagementApp::raiseTestNotification(const QString &smtpServer, const 
 
 void LocalManagementApp::managementAddressChanged(quint32 address, quint32 netmask, quint32 gateway)
 {
-    ProcessorStatus *status = engine().processorStatus();
-    if (!status)
+    // The status model stores them in the record and tells its views of a change.
+    const auto configuration = platformConfiguration();
+    ProcessorStatusPropertyModel *model = configuration ? configuration->processorStatusModel() : nullptr;
+    if (!model)
         return;
-    status->managementIp = address;
-    status->managementSubnetMask = netmask;
-    status->managementGateway = gateway;
+    model->setValue(ProcessorStatusRecordModel::ManagementAddress, QVariant(uint(address)));
+    model->setValue(ProcessorStatusRecordModel::ManagementNetmask, QVariant(uint(netmask)));
+    model->setValue(ProcessorStatusRecordModel::ManagementGateway, QVariant(uint(gateway)));
 }

@@ -9,6 +9,7 @@
 #include "hardware/BoardServices.h"
 #include "management_app_local/LocalManagementApp.h"
 #include "panel_comms/PanelController.h"
+#include "platform_configurations/PlatformConfiguration.h"
 #include "processor_status/ProcessorStatus.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/SoftwareWatchdog.h"
@@ -159,9 +160,10 @@ void LocalManagementApp::updatePanelNetworkState()
 void LocalManagementApp::refreshProcessorStatus()
 {
     ++m_statusRefreshes;
-    ProcessorStatus *status = engine().processorStatus();
-    if (status && status->family == ProcessorStatus::Nerin)
-        status->refresh(ProcessorStatus::EngineTiming());
+    // The status model re-reads the record's changing values for its family.
+    const auto configuration = platformConfiguration();
+    if (ProcessorStatusPropertyModel *model = configuration ? configuration->processorStatusModel() : nullptr)
+        model->refresh();
 }
 
 std::optional<FrontPanelLeds::ProjectInputs> LocalManagementApp::frontPanelInputs() const
