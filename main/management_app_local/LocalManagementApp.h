@@ -402,6 +402,13 @@ public:
     void managementAddressChanged(quint32 address, quint32 netmask, quint32 gateway);
     // A test e-mail to the address through the server, as a test notification event.
     void raiseTestNotification(const QString &smtpServer, const QString &emailAddress);
+    // The application's notifications and questions: to the connected client while there is one
+    // (a question without its time-out), else as the application shows them.
+    void raiseNotification(const QUuid &id, const QString &text, int level) override;
+    int askQuestion(const QString &title, const QString &text, int timeoutMs) override;
+    // A new platform configuration: the test e-mails of its e-mail settings page raise test
+    // notification events.
+    void platformConfigurationChanged() override;
 
 signals:
     void testEmailResult(const QString &smtpServer, const QString &emailAddress, bool result);

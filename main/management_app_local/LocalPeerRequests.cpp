@@ -15,6 +15,7 @@
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"
 #include "hardware/StorageFormatting.h"
+#include "models/EmailSettingsModel.h"
 #include "models/LogModel.h"
 #include "notifications_system/NotificationEvent.h"
 #include "notifications_system/TestNotificationEventPayload.h"
@@ -298,4 +299,24 @@ void LocalManagementApp::managementAddressChanged(quint32 address, quint32 netma
     model->setValue(ProcessorStatusRecordModel::ManagementAddress, QVariant(uint(address)));
     model->setValue(ProcessorStatusRecordModel::ManagementNetmask, QVariant(uint(netmask)));
     model->setValue(ProcessorStatusRecordModel::ManagementGateway, QVariant(uint(gateway)));
+}
+
+void LocalManagementApp::raiseNotification(const QUuid &id, const QString &text, int level)
+{
+    postNotification(id, text, level);
+}
+
+int LocalManagementApp::askQuestion(const QString &title, const QString &text, int timeoutMs)
+{
+    if (!isRemoteClientConnected())
+        return ManagementApp::askQuestion(title, text, timeoutMs);
+    return int(takePromptAnswer(promptRemoteUser(title, text)));
+}
+
+void LocalManagementApp::platformConfigurationChanged()
+{
+    const auto configuration = platformConfiguration();
+    if (EmailSettingsModel *email = configuration ? configuration->emailSettingsModel() : nullptr)
+        connect(email, &EmailSettingsModel::testNotificationEventRequested, this,
+                &LocalManagementApp::raiseTestNotification, Qt::UniqueConnection);
 }

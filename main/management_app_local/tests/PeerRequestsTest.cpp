@@ -10,7 +10,9 @@
 #include "archive/ObjectIterator.h"
 #include "hardware/simulation/Faults.h"
 #include "hardware/simulation/Mounts.h"
+#include "models/EmailSettingsModel.h"
 #include "models/LogModel.h"
+#include "platform_configurations/PlatformConfiguration.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/MessagePackets.h"
 #include "processor_comms/ProjectPackets.h"
@@ -443,6 +445,49 @@ TEST_F(PeerRequests, TheManagementAddressGoesOutWithTheStatus)
         EXPECT_EQ(status->status.managementSubnetMask, row.netmask) << row.name;
         EXPECT_EQ(status->status.managementGateway, row.gateway) << row.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PeerRequests, TheApplicationsNotificationsAndQuestionsGoToTheClientWhileOneIsConnected)
+{
+    const QUuid local = QUuid::createUuid();
+    const QUuid remote = QUuid::createUuid();
+    app().raiseNotification(local, QStringLiteral("on the unit"), 1);
+    EXPECT_TRUE(NotificationController::contains(local));
+    EXPECT_EQ(app().askQuestion(QStringLiteral("Recover Project"), QStringLiteral("Nobody asked"), 10000), 0);
+
+    connectPeer();
+    app().raiseNotification(remote, QStringLiteral("for the client"), 1);
+    auto notification = next<NotificationPacket>();
+    ASSERT_TRUE(notification);
+    EXPECT_EQ(notification->notificationId, remote);
+    EXPECT_FALSE(NotificationController::contains(remote));
+
+    QTimer::singleShot(50, [this] {
+        PromptMessageResponsePacket answer;
+        answer.answer = 1;
+        client->send(answer);
+    });
+    EXPECT_EQ(app().askQuestion(QStringLiteral("Recover Project"), QStringLiteral("Recover?"), 10000), 1);
+    auto prompt = next<PromptMessagePacket>();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->title, QStringLiteral("Recover Project"));
+}
+
+TEST_F(PeerRequests, ATestEmailFromTheUnitsSettingsPageComesBackToThePage)
+{
+    ASSERT_TRUE(app().platformConfiguration());
+    EmailSettingsModel *email = app().platformConfiguration()->emailSettingsModel();
+    ASSERT_TRUE(email);
+    QSignalSpy results(&app(), &LocalManagementApp::testEmailResult);
+    emit email->testNotificationEventRequested(QStringLiteral("127.0.0.1:1"), QStringLiteral("ops@example.org"));
+    ASSERT_TRUE(pumpUntil([&] { return results.count() > 0; }, 20000));
+    ASSERT_EQ(results.count(), 1);
+    EXPECT_EQ(results.at(0).at(1).toString(), QStringLiteral("ops@example.org"));
+    EXPECT_FALSE(results.at(0).at(2).toBool()) << "nothing listens on port 1";
 }
 
 } // namespace
