@@ -7,6 +7,8 @@
 #include "platform_configurations/PlatformConfiguration.h"
 #include "processor_status/ProcessorStatus.h"
 #include "property_models/ProcessorStatusRecordModel.h"
+#include "video_engine/NerinPanelProcessor.h"
+#include "video_engine/VideoEngine.h"
 
 #include <QSignalSpy>
 
@@ -84,10 +86,13 @@ TEST_F(StatusModel, ARefreshReReadsTheChangingValuesAndReportsWhatChanged)
 
     status->overtempState = 0xDEAD;
     status->nerin.fanSpeed[0] = 0xBEEF;
+    status->nerin.maxFrameTime[3] = 0xABCD;
     status->managementGateway = 2;
     model->refresh();
     EXPECT_EQ(status->overtempState, uint32_t(Hardware::overtempState()));
     EXPECT_EQ(status->nerin.fanSpeed[0], Hardware::fanSpeed(0).rpm);
+    ASSERT_TRUE(videoEngine());
+    EXPECT_EQ(status->nerin.maxFrameTime[3], videoEngine()->panels().maxFrameTime(3));
     ASSERT_EQ(changes.count(), 1);
     EXPECT_EQ(changes.at(0).at(0).toInt(), ProcessorStatusRecordModel::ManagementGateway);
     EXPECT_EQ(changes.at(0).at(1).toUInt(), 2u);
