@@ -60,13 +60,12 @@ TEST(ProgramSegment, TheRunningProgramFillsTheCrashClientInformation)
     ASSERT_TRUE(info);
     // The identity comes from the application at start, the processor status from the engine once
     // the platform is chosen.
-    const bool filled = pumpUntil(
-        [&] {
-            return (std::strncmp(info->productName, "Corvane", sizeof info->productName) == 0 &&
-                    info->processorStatus.productType == 7) ||
-                program.state() != QProcess::Running;
-        },
-        60000);
+    auto filled = [&] {
+        return std::strncmp(info->productName, "Corvane", sizeof info->productName) == 0 &&
+            info->processorStatus.productType == 7;
+    };
+    pumpUntil([&] { return filled() || program.state() != QProcess::Running; }, 60000);
+    const bool wasFilled = filled();
     const QString crashFolder = QString::fromLocal8Bit(
         info->crashDumpDirectory, int(qstrnlen(info->crashDumpDirectory, SharedClientInfo::PathFieldSize)));
     const uint8_t productType = info->processorStatus.productType;
@@ -75,8 +74,7 @@ TEST(ProgramSegment, TheRunningProgramFillsTheCrashClientInformation)
     kill(pid_t(program.processId()), SIGTERM);
     EXPECT_TRUE(program.waitForFinished(30000));
     const std::string output = program.readAll().toStdString();
-    ASSERT_TRUE(filled) << output;
-    EXPECT_EQ(productType, 7);
+    ASSERT_TRUE(wasFilled) << "product type " << int(productType) << "\n" << output;
     EXPECT_TRUE(crashFolder.endsWith(QStringLiteral("/crash_dumps"))) << crashFolder.toStdString();
     EXPECT_TRUE(showCrashDialog) << "preference 8 defaults to true";
 }
