@@ -3,15 +3,21 @@
 //    on its management port, against the same program started with --help (Qt and the process
 //    alone);
 //  - a connect request to the ConnectResponsePacket over loopback through the unit's application
-//    object and transport, against a raw TCP round trip of the same bytes (goal: within 1 ms).
+//    object and transport, against a raw TCP round trip of the same bytes (goal: within 1 ms);
+//  - one processor tick's main-thread time, against its one read of "/proc/net/dev";
+//  - a log synchronisation of 10,000 lines to a client over loopback, against a raw TCP copy of
+//    the same bytes.
 #include "bench/management_app_local/BenchLocalApp.h"
 
 #include "main/UserInterface.h"
+#include "models/LogModel.h"
 #include "os/net/Socket.h"
 #include "os/net/SocketAddress.h"
 #include "processor_comms/ConnectionPackets.h"
+#include "processor_comms/MessagePackets.h"
 #include "processor_comms/PacketFraming.h"
 #include "processor_comms/PacketReader.h"
+#include "zentavo_session_data/StorageLocations.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +28,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -67,14 +75,21 @@ std::unique_ptr<ProcessorCommsPacket> receiveType(Socket &socket, PacketReader &
     return nullptr;
 }
 
-void BM_ConnectRequestToResponse(benchmark::State &state)
+// Replaces the launch's processor comms with ones that serve loopback (heartbeats out of the way).
+ProcessorComms *loopbackComms(LocalManagementApp *app)
 {
-    auto *app = LocalManagementApp::instance();
     ProcessorComms::destroyInstance();
     ProcessorCommsSettings settings;
     settings.heartbeatIntervalMs = 60000;
     auto *comms = new ProcessorComms(app, settings);
     QObject::connect(comms, &ProcessorComms::peerChanged, app, &LocalManagementApp::onClientChanged);
+    return comms;
+}
+
+void BM_ConnectRequestToResponse(benchmark::State &state)
+{
+    auto *app = LocalManagementApp::instance();
+    auto *comms = loopbackComms(app);
     auto [client, accepted] = loopbackPair();
     client.setOptions(SocketOption::NonBlocking, 1);
     // A client sends its requests at once, as the management interface does (no Nagle delay
@@ -103,6 +118,143 @@ void BM_ConnectRequestToResponse(benchmark::State &state)
     ProcessorComms::destroyInstance();
 }
 BENCHMARK(BM_ConnectRequestToResponse)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One processor tick on the main thread with a project open, averaged over the ticks (the panel
+// state on every 10th, the status refresh on every 20th), against the one read of
+// "/proc/net/dev" that every tick makes. Goal: under 1 ms, beside the 100 ms period.
+void BM_ProcessorTick(benchmark::State &state)
+{
+    auto *app = static_cast<BenchLocalApp *>(LocalManagementApp::instance());
+    NewProjectData data;
+    data.filePath = projectsDirectory() + QStringLiteral("/tick_bench.zvb");
+    if (!app->newProject(data)) {
+        state.SkipWithError("no project");
+        return;
+    }
+    for (auto _ : state)
+        app->processorTick();
+    app->closeProjectPrivate();
+}
+BENCHMARK(BM_ProcessorTick)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadNetDev(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FrontPanelLeds::readNetDevCounters(QStringLiteral("/proc/net/dev")));
+}
+BENCHMARK(BM_ReadNetDev)->Unit(benchmark::kMicrosecond);
+
+// The bytes of one log synchronisation of the last run, for its anchor.
+size_t s_logSyncBytes = 0;
+
+// A log synchronisation of 10,000 lines over loopback: from the client's request to the end
+// marker, the client reading on its own thread as a management interface does.
+void BM_LogSync10000Lines(benchmark::State &state)
+{
+    auto *app = LocalManagementApp::instance();
+    LogModel &log = *app->engine().logModel;
+    const QDateTime time = QDateTime::currentDateTime();
+    while (log.rowCount() < 10000)
+        log.prependMessage(134, QStringLiteral("Panel network port %1 link up at 1 Gbit/s").arg(log.rowCount() % 8),
+                           time);
+    auto *comms = loopbackComms(app);
+    auto [client, accepted] = loopbackPair();
+    comms->addConnection(accepted);
+    const QByteArray connect = packetToByteArray(ConnectRequestPacket());
+    client.send(connect.constData(), size_t(connect.size()));
+    if (!pumpUntil([&] { return comms->connectedPeer() != SocketIds::None; }, 5000)) {
+        state.SkipWithError("the client was not admitted");
+        return;
+    }
+    const QByteArray request = packetToByteArray(LogSyncPacket());
+    PacketReader reader;
+    size_t lines = 0;
+    for (auto _ : state) {
+        std::atomic<bool> done{false};
+        std::atomic<bool> complete{false};
+        const auto start = std::chrono::steady_clock::now();
+        client.send(request.constData(), size_t(request.size()));
+        std::thread receiver([&, socket = client]() mutable {
+            lines = 0;
+            while (true) {
+                std::unique_ptr<ProcessorCommsPacket> packet;
+                if (!reader.readPacket(socket, packet))
+                    break;
+                if (!packet)
+                    continue;
+                if (packet->type() == LogMessagePacket::PacketType)
+                    ++lines;
+                if (packet->type() == LogSyncPacket::PacketType && static_cast<LogSyncPacket &>(*packet).phase == 2) {
+                    complete = true;
+                    break;
+                }
+            }
+            done = true;
+        });
+        pumpUntil([&] { return done.load(); }, 60000);
+        const auto end = std::chrono::steady_clock::now();
+        receiver.join();
+        if (!complete) {
+            state.SkipWithError("no end of the log synchronisation");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    // What the unit sent: the start, one packet per line and the end.
+    LogSyncPacket marker;
+    marker.count = quint32(lines);
+    s_logSyncBytes = size_t(packetToByteArray(marker).size()) * 2;
+    for (int row = 0; row < log.rowCount() && size_t(row) < lines; ++row) {
+        LogMessagePacket line;
+        line.priority = log.index(row, LogModel::TimestampColumn).data(LogModel::PriorityRole).toUInt();
+        line.time = log.index(row, LogModel::TimestampColumn).data().toDateTime();
+        line.text = log.index(row, LogModel::MessageColumn).data().toString();
+        s_logSyncBytes += size_t(packetToByteArray(line).size());
+    }
+    state.counters["lines"] = double(lines);
+    state.counters["bytes"] = double(s_logSyncBytes);
+    client.close();
+    ProcessorComms::destroyInstance();
+}
+BENCHMARK(BM_LogSync10000Lines)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The anchor: the same number of bytes through a raw loopback TCP connection.
+void BM_RawLogSyncBytes(benchmark::State &state)
+{
+    if (s_logSyncBytes == 0) {
+        state.SkipWithError("no log synchronisation ran");
+        return;
+    }
+    auto [client, server] = loopbackPair();
+    const std::vector<char> chunk(65536, 'x');
+    std::vector<char> buffer(65536);
+    bool wouldBlock = false;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::thread sender([&, socket = server]() mutable {
+            size_t left = s_logSyncBytes;
+            while (left > 0) {
+                const ssize_t sent = socket.send(chunk.data(), std::min(left, chunk.size()));
+                if (sent <= 0)
+                    break;
+                left -= size_t(sent);
+            }
+        });
+        size_t got = 0;
+        while (got < s_logSyncBytes) {
+            const ssize_t part = client.receive(buffer.data(), buffer.size(), &wouldBlock);
+            if (part <= 0)
+                break;
+            got += size_t(part);
+        }
+        sender.join();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["bytes"] = double(s_logSyncBytes);
+    client.close();
+    server.close();
+}
+BENCHMARK(BM_RawLogSyncBytes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_RawRoundTrip(benchmark::State &state)
 {

@@ -22,6 +22,7 @@ class BenchLocalApp : public LocalManagementApp
 {
 public:
     BenchLocalApp(int &argc, char **argv) : LocalManagementApp(argc, argv) { registerInstance(this); }
+    using LocalManagementApp::processorTick;
 };
 
 // Processes events until the condition holds; false after the time.

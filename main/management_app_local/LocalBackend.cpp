@@ -391,14 +391,6 @@ void LocalManagementApp::reloadFirmwareOf(const Bitvector &)
     logMessage(LogPriorities::Info, "Processor: the panel firmware reload is not served yet");
 }
 
-bool LocalManagementApp::requestFailover()
-{
-    if (!engine().redundancyManager)
-        return false;
-    engine().redundancyManager->requestFailover();
-    return true;
-}
-
 void LocalManagementApp::applyPendingBackendChanges()
 {
     const quint32 pending = m_pendingButtonChanges;

@@ -226,12 +226,6 @@ void LocalManagementApp::timerEvent(QTimerEvent *event)
     }
 }
 
-void LocalManagementApp::processorTick()
-{
-    m_tickCounter = (m_tickCounter + 1) % 100;
-    kickWatchdog(WatchdogClient::Interface);
-}
-
 // Launch hooks.
 
 bool LocalManagementApp::initialiseHardware(ProgressReporter &progress)

@@ -15,7 +15,10 @@
 #include "archive/ObjectHandle.h"
 #include "main/ManagementApp.h"
 #include "main/PanelParameterHooks.h"
+#include "management_app_local/LocalPeerRequests.h"
+#include "management_app_local/LocalProcessorTick.h"
 #include "os/util/Bitvector.h"
+#include "platform_configurations/HardwareStateUpdateStrategy.h"
 #include "processor_comms/LocalProcessorComms.h"
 #include "processor_comms/ProcessorCommsDelegate.h"
 #include "vortan_core/SoftwareVersion.h"
@@ -27,6 +30,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
+#include <QUuid>
 
 #include <condition_variable>
 #include <cstdint>
@@ -406,14 +410,6 @@ public:
         RebootShutdownAccepted = 2,
         RebootShutdownBusy = 3,
     };
-    // A front-panel LED to flash: the LED bits and how often; the processor tick flashes it and
-    // clears the request.
-    struct LedFeedbackRequest
-    {
-        quint32 ledBits = 0;
-        int count = 0;
-    };
-
     // The remote requests (packets 12, 17, 201, 200) of any client; a null digest is a plain
     // request. Answered with RebootShutdownResponsePacket, then a countdown the user in charge can
     // cancel. Main thread, queued by the dispatcher.
@@ -430,8 +426,9 @@ public:
     bool isRebootCountdownRunning() const { return m_rebootCountdownTimerId != -1; }
     // The countdown and the reboot box's self-close, in ms (tests shorten them).
     void setCountdownTimes(int countdownMs, int rebootBoxCloseMs);
-    LedFeedbackRequest ledFeedbackRequest() const { return m_ledFeedback; }
-    void clearLedFeedbackRequest() { m_ledFeedback = {}; }
+    // The LED blink of a press that was not taken, which the processor tick shows.
+    FrontPanelLeds::Feedback ledFeedback() const { return m_ledFeedback; }
+    void clearLedFeedback() { m_ledFeedback = {}; }
 
 protected:
     // Ends the Qt event loop, after which the program leaves through its exit path.
@@ -451,7 +448,6 @@ private:
     bool m_rebootShutdownBusy = false;
     int m_countdownMs = CountdownMs;
     int m_rebootBoxCloseMs = RebootBoxCloseMs;
-    LedFeedbackRequest m_ledFeedback;
 
     // Project import and export.
 public:
@@ -549,4 +545,79 @@ private:
     QFuture<ProjectCopy> m_temporaryCopy;
     ServiceTasks m_serviceTasks;
     // ---- end of project service ----
+
+    // Processor tick and front-panel LEDs.
+public:
+    // The LED request of this tick: heartbeat and traffic, then the project's LEDs.
+    void updateFrontPanelLeds();
+    // The engine's processor status re-reads its changing values (Nerin family).
+    void refreshProcessorStatus();
+    // A press that was not taken: LED bit 128 (Blackout) or 256 (Freeze) blinks three times.
+    void startLedFeedback(quint32 ledBit);
+    // Where the tick reads the interface counters ("/proc/net/dev"; tests put fixtures there).
+    void setNetDevPath(const QString &path) { m_netDevPath = path; }
+    int tickCounter() const { return m_tickCounter; }
+    // How often the tick wrote the panel network state and refreshed the status.
+    int panelStateUpdates() const { return m_panelStateUpdates; }
+    int statusRefreshes() const { return m_statusRefreshes; }
+
+private:
+    void updatePanelNetworkState();
+    std::optional<FrontPanelLeds::ProjectInputs> frontPanelInputs() const;
+
+    QString m_netDevPath = QStringLiteral("/proc/net/dev");
+    FrontPanelLeds::NetCounters m_lastNetCounters;
+    FrontPanelLeds::Feedback m_ledFeedback;
+    std::unique_ptr<HardwareStateUpdateStrategy> m_stateUpdateStrategy;
+    int m_panelStateUpdates = 0;
+    int m_statusRefreshes = 0;
+
+    // Processor properties, peer requests, notifications and prompts.
+public:
+    // The client's processor properties: every setting but the digest, saved and announced.
+    void handleProcessorPropertiesPrivate(const ProcessorProperties::Data &data);
+    // Refused (false) while a project is open. Formats both partitions, then resets the
+    // properties, the preferences and the notification settings; a reset that changes the network
+    // settings drops the client first. The factory-reset action shows busy, done or failed.
+    bool restoreFactorySettings() override;
+    // The client's reset or format, answered with the result when it is still connected.
+    void restoreFactorySettingsFromPeer();
+    void formatInternalStorageFromPeer();
+    // A notification: to the connected client when there is one, else on the unit's own list.
+    void postNotification(const QUuid &id, const QString &text, qint32 value);
+    // Asks the connected client; true when its answer came within the prompt time (30 s).
+    bool promptRemoteUser(const QString &title, const QString &text);
+    // The answer of the last prompt when it was prompted and answered (then cleared), else 0.
+    quint32 takePromptAnswer(bool prompted);
+    void setPromptTimeoutMs(int timeoutMs) { m_promptTimeoutMs = timeoutMs; }
+    // A test e-mail's result: to the connected client, else to the unit's own settings page.
+    void handleTestEmailResult(const QString &smtpServer, const QString &emailAddress, bool result);
+    // The log model's lines to the connected client, oldest first, between a start and an end.
+    void handleLogSyncRequest();
+    // The refreshed processor status to the sender.
+    void handleProcessorStatusRequest(ProcessorCommsKey sender);
+    // The client takes the notification settings: they follow the session archive's mirror, and
+    // the sender learns the archive's id. The disconnect gives them back to the unit.
+    void handleSessionDataRequest(ProcessorCommsKey sender);
+    void useLocalNotificationSettings();
+    // The management interface's address, netmask and gateway (0 while the link is down) into the
+    // processor status record that status requests send.
+    void managementAddressChanged(quint32 address, quint32 netmask, quint32 gateway);
+    // A test e-mail to the address through the server, as a test notification event.
+    void raiseTestNotification(const QString &smtpServer, const QString &emailAddress);
+    // The application's notifications and questions: to the connected client while there is one
+    // (a question without its time-out), else as the application shows them.
+    void raiseNotification(const QUuid &id, const QString &text, int level) override;
+    int askQuestion(const QString &title, const QString &text, int timeoutMs) override;
+    // A new platform configuration: the test e-mails of its e-mail settings page raise test
+    // notification events.
+    void platformConfigurationChanged() override;
+
+signals:
+    void testEmailResult(const QString &smtpServer, const QString &emailAddress, bool result);
+
+private:
+    static constexpr int PromptTimeoutMs = 30000;
+    int m_promptTimeoutMs = PromptTimeoutMs;
+    LocalTestEmailForwarder m_testEmailForwarder{*this};
 };

@@ -259,7 +259,7 @@ void LocalManagementApp::buttonPressCallback(int button)
     }
     // The press does nothing but flash its button's LED.
     if (button == 1)
-        m_ledFeedback = {0x80, 6};
+        startLedFeedback(0x80);
     else if (button == 2)
-        m_ledFeedback = {0x100, 6};
+        startLedFeedback(0x100);
 }

@@ -18,6 +18,7 @@
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/FileTransferPackets.h"
 #include "processor_comms/LocalProcessorComms.h"
+#include "processor_comms/MessagePackets.h"
 #include "processor_comms/MirelPackets.h"
 #include "processor_comms/PanelPackets.h"
 #include "processor_comms/ProjectPackets.h"
@@ -245,12 +246,36 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
         if (fromPeer)
             deleteProjects(static_cast<const DeleteProjectsPacket &>(packet).names);
         return;
-    case 9: // restore factory settings
-    case 10: // format the internal storage
-    case 138: // processor properties
-    case 152: // processor status request
-    case 210: // log synchronisation
-    case 223: // test notification
+    case RestoreFactorySettingsPacket::PacketType:
+        if (fromPeer)
+            QMetaObject::invokeMethod(this, &LocalManagementApp::restoreFactorySettingsFromPeer, Qt::QueuedConnection);
+        return;
+    case FormatInternalStoragePacket::PacketType:
+        if (fromPeer)
+            QMetaObject::invokeMethod(this, &LocalManagementApp::formatInternalStorageFromPeer, Qt::QueuedConnection);
+        return;
+    case ProcessorPropertiesPacket::PacketType:
+        if (fromPeer) {
+            const ProcessorProperties::Data data = static_cast<const ProcessorPropertiesPacket &>(packet).properties;
+            QMetaObject::invokeMethod(
+                this, [this, data] { handleProcessorPropertiesPrivate(data); }, Qt::QueuedConnection);
+        }
+        return;
+    case ProcessorStatusRequestPacket::PacketType:
+        if (fromPeer)
+            handleProcessorStatusRequest(sender);
+        return;
+    case TestNotificationEventRequestPacket::PacketType:
+        if (fromPeer) {
+            const auto &request = static_cast<const TestNotificationEventRequestPacket &>(packet);
+            raiseTestNotification(request.smtpServer, request.emailAddress);
+        }
+        return;
+    case LogSyncPacket::PacketType:
+        // Phases 1 and 2 are the unit's own answer; only a request starts a synchronisation.
+        if (fromPeer && static_cast<const LogSyncPacket &>(packet).phase == 0)
+            handleLogSyncRequest();
+        return;
     case 143: // panel firmware reload
     case 160: // reset panels
         if (fromPeer)
@@ -318,10 +343,9 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
         if (fromPeer || !passwordProtected)
             handleCalvioProfilePacket(packet);
         return;
-    case 221: // session data request
-        // These change the unit: with a password only the client that holds the unit is served.
+    case SessionDataRequestPacket::PacketType:
         if (fromPeer || !passwordProtected)
-            notYetServed(sender, type);
+            handleSessionDataRequest(sender);
         return;
     case ReplyPackets::ProjectSynced:
         if (fromPeer && currentProject()) {
@@ -529,17 +553,6 @@ void LocalManagementApp::answerPendingConnect(quint8 code)
     m_pendingConnectKey = SocketIds::None;
 }
 
-void LocalManagementApp::takeControl()
-{
-    cancelCountdowns();
-    answerPendingConnect(Refused);
-    if (isRemoteClientConnected()) {
-        logMessage(LogPriorities::Warning, "The unit's user took control from the remote client");
-        reply(SocketIds::Peer, DisconnectPacket());
-        setConnectedPeer(SocketIds::None, false);
-    }
-}
-
 void LocalManagementApp::connectionClosed(ProcessorCommsKey key)
 {
     auto *comms = ProcessorComms::instance();
@@ -582,6 +595,7 @@ void LocalManagementApp::onClientChanged()
         saveTemporaryCopy();
     } else {
         logMessage(LogPriorities::Warning, "Remote app disconnected\n");
+        useLocalNotificationSettings();
         if (m_logSinkComms) {
             removeLogSink(&LocalProcessorComms::logSink, m_logSinkComms);
             m_logSinkComms = nullptr;
@@ -604,6 +618,7 @@ void LocalManagementApp::interfaceAddressesChanged(uint32_t address, uint32_t ne
 {
     logMessage(LogPriorities::Info, "Management address %s/%s gateway %s", qPrintable(addressText(address)),
                qPrintable(addressText(netmask)), qPrintable(addressText(gateway)));
+    managementAddressChanged(address, netmask, gateway);
 }
 
 // Incoming files.

@@ -7,6 +7,7 @@
 
 #include "hardware/ConsoleClaim.h"
 #include "hardware/UnitSeams.h"
+#include "processor_status/SharedClientInfo.h"
 
 #include <QtGlobal>
 
@@ -50,8 +51,9 @@ int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSe
         CrashHandler crashHandler(settings);
         LocalManagementApp *app = LocalManagementApp::create(argc, argv);
         app->setProcessorCommsSettings(commsSettings);
-        // The crash monitor and the crash reporter read the crash client information from the
-        // process's segment, which stays attached until the process ends.
+        // The crash client information segment, shared with the crash monitor and the crash
+        // reporter: the application fills it and the engine keeps the processor status record in
+        // it. The segment object belongs to the process and outlives the application.
         if (SharedClientInfo *info = sharedClientInfo())
             app->engine().sharedClientInfo = std::shared_ptr<SharedClientInfo>(info, [](SharedClientInfo *) {});
         result = QApplication::exec();

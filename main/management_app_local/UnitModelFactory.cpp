@@ -1,1 +1,28 @@
 #include "management_app_local/UnitModelFactory.h"
+
+#include "main/ManagementApp.h"
+#include "property_models/ProcessorStatusRecordModel.h"
+#include "video_engine/NerinPanelProcessor.h"
+#include "video_engine/VideoEngine.h"
+
+ProcessorStatusPropertyModel *UnitModelFactory::createProcessorStatusPropertyModel(
+    PlatformConfiguration &configuration, const std::shared_ptr<SharedClientInfo> &, ProcessorStatusVariant variant)
+{
+    auto record = []() -> ProcessorStatus * {
+        ManagementApp *app = ManagementApp::instance();
+        return app ? app->engine().processorStatus() : nullptr;
+    };
+    // The panel output's frame times and buffer flip delay, read from its registers; 0 without an
+    // engine or when a read fails.
+    auto timing = [] {
+        ProcessorStatus::EngineTiming timing;
+        if (VideoEngine *engine = videoEngine()) {
+            for (quint32 port = 0; port < 4; ++port)
+                timing.maxFrameTimeNs[port] = engine->panels().maxFrameTime(port);
+            const qint64 flip = engine->panels().bufferFlipDelay();
+            timing.bufferFlipDelayNs = flip > 0 ? uint32_t(flip) : 0;
+        }
+        return timing;
+    };
+    return new ProcessorStatusRecordModel(record, variant, &configuration, timing);
+}

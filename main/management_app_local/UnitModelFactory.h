@@ -3,7 +3,8 @@
 // model, proxy, scene and constrainer of a platform configuration is made as a child of the
 // configuration. Until the interface's own model classes are built, each is an inert
 // implementation of its role: it takes every step and change and shows nothing; property models
-// keep the values they are given. The e-mail settings model is the real one. Never returns null.
+// keep the values they are given. The e-mail settings model and the processor status model are
+// the real ones. Never returns null.
 // Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
@@ -230,13 +231,11 @@ public:
     {
         return make<InertProperty<PresetPropertyModel>>(configuration);
     }
+    // The real one over the engine's processor status record, wherever the engine keeps it.
     ProcessorStatusPropertyModel *
     createProcessorStatusPropertyModel(PlatformConfiguration &configuration,
                                        const std::shared_ptr<SharedClientInfo> &clientInfo,
-                                       ProcessorStatusVariant variant) override
-    {
-        return make<InertProperty<ProcessorStatusPropertyModel>>(configuration, clientInfo, variant);
-    }
+                                       ProcessorStatusVariant variant) override;
     VideoInputPropertyModel *createVideoInputPropertyModel(PlatformConfiguration &configuration,
                                                            const VideoInputKey &key,
                                                            PresetEditor *presetEditor) override

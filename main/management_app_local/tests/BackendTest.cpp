@@ -193,11 +193,15 @@ TEST_F(Buttons, BothButtonsAskForFailoverAndToggleNeither)
 {
     {
         Archive::EditTransaction transaction;
-        Archive::editObject(failoverPropertiesRef)
-            .shareAs<FailoverProperties>()
-            ->setMode(FailoverMode::OnButtonPress, true);
+        auto failover = Archive::editObject(failoverPropertiesRef).shareAs<FailoverProperties>();
+        failover->setMode(FailoverMode::OnButtonPress, true);
+        // A failover needs it enabled and a partner that is present.
+        failover->enabled = true;
         transaction.commit();
     }
+    auto network = std::make_unique<FailoverNetworkState>();
+    network->setPartnerRole(FailoverRole::Backup);
+    place(failoverNetworkStateRef, std::move(network));
     app().buttonPressCallback(1);
     app().buttonPressCallback(2);
     elapse();

@@ -1,6 +1,6 @@
 // Remote management clients over loopback TCP: admission with its codes, take-over by a second
 // client, the dispatch of the connected client's packets, and incoming files.
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "main/management_app_local/tests/LoopbackClientTest.h"
 
 #include "appengine/progress/ZentavoProgressHandler.h"
 #include "processor_comms/ConnectionPackets.h"
@@ -23,16 +23,14 @@
 namespace {
 
 using comms_test::TestClient;
-using comms_test::TestListener;
 
-class Dispatch : public ::testing::Test
+class Dispatch : public LoopbackClientTest
 {
 protected:
-    void SetUp() override { comms = loopbackComms(); }
     void TearDown() override
     {
         clients.clear();
-        ProcessorComms::destroyInstance();
+        LoopbackClientTest::TearDown();
     }
 
     struct Client
@@ -52,16 +50,7 @@ protected:
     // The next packet of the type, skipping heartbeat requests; null after the time.
     template<class P> std::unique_ptr<P> next(Client &client, int timeoutMs = 3000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeoutMs) {
-            std::unique_ptr<ProcessorCommsPacket> packet = client.client->receive(int(timeoutMs - timer.elapsed()));
-            if (!packet)
-                return nullptr;
-            if (packet->type() == P::PacketType)
-                return std::unique_ptr<P>(static_cast<P *>(packet.release()));
-        }
-        return nullptr;
+        return nextOf<P>(*client.client, timeoutMs);
     }
 
     // Sends a connect request and returns the first answer's code (-1: none).
@@ -75,8 +64,6 @@ protected:
         return response ? int(response->result) : -1;
     }
 
-    TestListener listener;
-    ProcessorComms *comms = nullptr;
     std::deque<Client> clients;
     ConnectResponsePacket lastResponse;
 };

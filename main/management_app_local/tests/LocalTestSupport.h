@@ -29,6 +29,7 @@ public:
     using LocalManagementApp::applyPendingBackendChanges;
     using LocalManagementApp::createAutoLoader;
     using LocalManagementApp::destroyBackendRest;
+    using LocalManagementApp::processorTick;
     using LocalManagementApp::shutdownBackend;
     using LocalManagementApp::shutdownRemoteSide;
 

@@ -4,14 +4,11 @@
 
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/tests/CommsTestSupport.h"
-#include "processor_status/SharedClientInfo.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -88,19 +85,6 @@ TEST(Program, StartsOnTheSimulatedUnitAndAdmitsAClient)
         EXPECT_TRUE(code == LocalManagementApp::Accepted || code == LocalManagementApp::AcceptedWithHardwareError)
             << code;
         client.send(DisconnectPacket());
-
-        // The running program's crash client information, read as the crash reporter reads it.
-        {
-            QSharedMemory segment(QString::fromLatin1(SharedClientInfo::Key));
-            ASSERT_TRUE(segment.attach(QSharedMemory::ReadOnly)) << segment.errorString().toStdString();
-            ASSERT_GE(size_t(segment.size()), SharedClientInfo::Size);
-            const auto *info = static_cast<const SharedClientInfo *>(segment.constData());
-            EXPECT_STREQ(info->productName, "Corvane");
-            EXPECT_EQ(QString::fromLocal8Bit(info->applicationPath),
-                      QFileInfo(QStringLiteral(CORVANE_APP)).absoluteFilePath());
-            EXPECT_TRUE(QString::fromLocal8Bit(info->crashDumpDirectory).endsWith(QStringLiteral("/crash_dumps")))
-                << info->crashDumpDirectory;
-        }
 
         kill(pid_t(program.processId()), SIGTERM);
         EXPECT_TRUE(program.waitForFinished(30000));

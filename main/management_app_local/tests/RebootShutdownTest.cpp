@@ -300,7 +300,7 @@ TEST_F(RebootShutdown, FrontPanelPressesChangeTheVideoOrFlashTheirLed)
     // No project: nothing happens.
     app().buttonPressCallback(1);
     EXPECT_EQ(app().pendingButtonChanges(), 0u);
-    EXPECT_EQ(app().ledFeedbackRequest().count, 0);
+    EXPECT_EQ(app().ledFeedback().count, 0);
 
     placeObject(videoModeStateRef, std::make_unique<VideoModeState>());
     const auto setButtonsEnabled = [](bool enabled) {
@@ -331,12 +331,12 @@ TEST_F(RebootShutdown, FrontPanelPressesChangeTheVideoOrFlashTheirLed)
         setButtonsEnabled(row.enabled);
         setMirelVideo(row.mirel);
         app().videoModeStateChange();
-        app().clearLedFeedbackRequest();
+        app().clearLedFeedback();
         app().buttonPressCallback(row.button);
         EXPECT_EQ(app().pendingButtonChanges(), row.pending);
         EXPECT_EQ(app().isButtonTimerActive(), row.pending != 0);
-        EXPECT_EQ(app().ledFeedbackRequest().ledBits, row.ledBits);
-        EXPECT_EQ(app().ledFeedbackRequest().count, row.ledBits ? 6 : 0);
+        EXPECT_EQ(app().ledFeedback().ledBit, row.ledBits);
+        EXPECT_EQ(app().ledFeedback().count, row.ledBits ? 6 : 0);
     }
     setButtonsEnabled(true);
 }

@@ -1,0 +1,46 @@
+#pragma once
+// A test fixture whose processor comms serve loopback TCP in place of the unit's management
+// interface, with a wait for the next packet of a type that a test client receives.
+
+#include "main/management_app_local/tests/LocalTestSupport.h"
+
+#include "processor_comms/tests/CommsTestSupport.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class LoopbackClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        launched();
+        // The launch's comms serve the unit's management interface; these serve loopback.
+        ProcessorComms::destroyInstance();
+        comms = new ProcessorComms(&app(), comms_test::fastSettings());
+        QObject::connect(comms, &ProcessorComms::peerChanged, &app(), &LocalManagementApp::onClientChanged);
+        ProcessorProperties::instance()->setAuthDigest(QByteArray());
+    }
+    void TearDown() override { ProcessorComms::destroyInstance(); }
+
+    // The next packet of the type, skipping others; null after the time.
+    template<class P> static std::unique_ptr<P> nextOf(comms_test::TestClient &client, int timeoutMs = 3000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            std::unique_ptr<ProcessorCommsPacket> packet = client.receive(int(timeoutMs - timer.elapsed()));
+            if (!packet)
+                return nullptr;
+            if (packet->type() == P::PacketType)
+                return std::unique_ptr<P>(static_cast<P *>(packet.release()));
+        }
+        return nullptr;
+    }
+
+    comms_test::TestListener listener;
+    ProcessorComms *comms = nullptr;
+};

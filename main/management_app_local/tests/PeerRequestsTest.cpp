@@ -1,0 +1,493 @@
+// What the connected client asks of the unit over loopback TCP: the processor properties and the
+// password, the factory reset, the status and the log; the failover conditions; and the
+// notifications, prompts and test e-mail results that go to the client instead of the screen.
+#include "main/management_app_local/tests/LoopbackClientTest.h"
+
+#include "appengine/notifications/NotificationController.h"
+#include "appengine/notifications_settings/NotificationsSettings.h"
+#include "archive/Archive.h"
+#include "archive/EditTransaction.h"
+#include "archive/ObjectIterator.h"
+#include "hardware/simulation/Faults.h"
+#include "hardware/simulation/Mounts.h"
+#include "models/EmailSettingsModel.h"
+#include "models/LogModel.h"
+#include "platform_configurations/PlatformConfiguration.h"
+#include "processor_comms/ConnectionPackets.h"
+#include "processor_comms/MessagePackets.h"
+#include "processor_comms/ProjectPackets.h"
+#include "processor_comms/PropertiesPackets.h"
+#include "processor_comms/StatusPackets.h"
+#include "processor_comms/SystemPackets.h"
+#include "processor_comms/tests/CommsTestSupport.h"
+#include "processor_status/ProcessorStatus.h"
+#include "session_archive/SessionAccessors.h"
+#include "session_archive/SessionArchive.h"
+#include "session_archive/SessionNotificationsSettings.h"
+#include "vortan_core/SoftwareWatchdog.h"
+#include "vortan_widgets/FeedbackAction.h"
+#include "zentavo_objects/FailoverNetworkState.h"
+#include "zentavo_objects/FailoverProperties.h"
+#include "zentavo_objects/WellKnownObjects.h"
+#include "zentavo_session_data/StorageLocations.h"
+
+#include <QCryptographicHash>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using comms_test::TestClient;
+
+class PeerRequests : public LoopbackClientTest
+{
+protected:
+    void TearDown() override
+    {
+        client.reset();
+        LoopbackClientTest::TearDown();
+        app().closeProjectPrivate();
+        simulatedUnit().faults().clearAll();
+    }
+
+    // A client that holds the unit.
+    void connectPeer()
+    {
+        client = listener.connect(*comms, &key);
+        client->send(ConnectRequestPacket());
+        auto response = next<ConnectResponsePacket>();
+        ASSERT_TRUE(response);
+        ASSERT_EQ(response->result, LocalManagementApp::Accepted);
+    }
+
+    template<class P> std::unique_ptr<P> next(int timeoutMs = 3000) { return nextOf<P>(*client, timeoutMs); }
+
+    void openProject()
+    {
+        NewProjectData data;
+        data.filePath = projectsDirectory() + QStringLiteral("/peer.zvb");
+        ASSERT_TRUE(app().newProject(data));
+    }
+
+    std::unique_ptr<TestClient> client;
+    SocketId key = SocketIds::None;
+};
+
+// Changes the object at its fixed place in the project database, made first when missing.
+template<class T> void change(const Archive::ObjectRef &ref, const std::function<void(T &)> &edit)
+{
+    Archive::EditTransaction transaction;
+    if (!Archive::getObject(ref)) {
+        Archive::ObjectId id = ref.objectId;
+        Archive::addObject(ref.arrayId, id, Archive::ObjectPtr(std::make_unique<T>()));
+    }
+    edit(*Archive::editObject(ref).shareAs<T>());
+    transaction.commit();
+}
+
+QByteArray digestOf(const char *password)
+{
+    return QCryptographicHash::hash(password, QCryptographicHash::Md5);
+}
+
+TEST_F(PeerRequests, TheClientSetsThePropertiesAndThePasswordAndChecksIt)
+{
+    connectPeer();
+    ProcessorPropertiesPacket properties;
+    properties.properties = ProcessorProperties::instance()->data();
+    properties.properties.userName = QStringLiteral("Stage left");
+    properties.properties.autoLoadTimeoutSecs = 42;
+    client->send(properties);
+    ASSERT_TRUE(pumpUntil([] { return ProcessorProperties::instance()->data().userName == "Stage left"; }, 3000));
+    EXPECT_EQ(ProcessorProperties::instance()->data().autoLoadTimeoutSecs, 42u);
+
+    SetProcessorAuthPacket password;
+    password.passwordDigest = digestOf("secret");
+    client->send(password);
+    ASSERT_TRUE(pumpUntil([] { return ProcessorProperties::instance()->data().hasPassword; }, 3000));
+    const struct
+    {
+        const char *name;
+        QByteArray digest;
+        bool matches;
+    } checks[] = {
+        {"right", digestOf("secret"), true},
+        {"wrong", digestOf("guess"), false},
+        {"empty", QByteArray(), false},
+    };
+    for (const auto &row : checks) {
+        CheckAuthRequestPacket check;
+        check.passwordDigest = row.digest;
+        client->send(check);
+        auto answer = next<CheckAuthResponsePacket>();
+        ASSERT_TRUE(answer) << row.name;
+        EXPECT_EQ(answer->matches, row.matches) << row.name;
+    }
+}
+
+TEST_F(PeerRequests, AFactoryResetWithAProjectOpenAnswers0AndChangesNothing)
+{
+    openProject();
+    connectPeer();
+    ManagementApp::restoreFactorySettingsAction->setState(0);
+    const ProcessorProperties::Data before = ProcessorProperties::instance()->data();
+    client->send(RestoreFactorySettingsPacket());
+    auto answer = next<RestoreFactorySettingsResponsePacket>();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->result, 0);
+    EXPECT_EQ(ManagementApp::restoreFactorySettingsAction->state(), 0);
+    EXPECT_EQ(ProcessorProperties::instance()->data(), before);
+    EXPECT_TRUE(app().currentProject());
+}
+
+TEST_F(PeerRequests, AFactoryResetAnswersTheClientUnlessItChangedTheNetwork)
+{
+    const struct
+    {
+        const char *name;
+        bool changeNetwork;
+        bool failFormat;
+        int reply; // -1 none
+        bool disconnected;
+        int actionState;
+    } cases[] = {
+        {"same network", false, false, 1, false, 2},
+        {"a failing format", false, true, 0, false, 3},
+        {"another network", true, false, -1, true, 2},
+    };
+    // The user partition is formatted unmounted.
+    simulatedUnit().mounts().unmount("/mnt");
+    for (const auto &row : cases) {
+        ProcessorProperties::Data current;
+        current.userName = QStringLiteral("Before");
+        if (row.changeNetwork)
+            current.ipAddress = 0x0A000005;
+        ProcessorProperties::instance()->setData(current);
+        if (row.failFormat)
+            simulatedUnit().faults().inject("command.mkfs.ext4", 1, Simulation::Faults::Always);
+        connectPeer();
+        client->send(RestoreFactorySettingsPacket());
+        auto answer = next<RestoreFactorySettingsResponsePacket>(row.reply < 0 ? 1000 : 30000);
+        EXPECT_EQ(answer ? int(answer->result) : -1, row.reply) << row.name;
+        EXPECT_EQ(client->closed || !app().isRemoteClientConnected(), row.disconnected) << row.name;
+        EXPECT_EQ(ManagementApp::restoreFactorySettingsAction->state(), row.actionState) << row.name;
+        EXPECT_EQ(ProcessorProperties::instance()->data().userName,
+                  row.actionState == 2 ? QString() : QStringLiteral("Before"))
+            << row.name;
+        // The override of the long format ended on every path.
+        EXPECT_LT(simulatedUnit().coprocessor().watchdogTimeoutMs(), LongOperationWatchdogSeconds * 1000) << row.name;
+        simulatedUnit().faults().clearAll();
+        client.reset();
+        pumpUntil([] { return !app().isRemoteClientConnected(); }, 3000);
+    }
+}
+
+TEST_F(PeerRequests, TheStatusIsRefreshedAndSentAndTheLogOldestFirst)
+{
+    connectPeer();
+    const int refreshes = app().statusRefreshes();
+    client->send(ProcessorStatusRequestPacket());
+    auto status = next<ProcessorStatusResponsePacket>();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(app().statusRefreshes(), refreshes + 1);
+    ASSERT_TRUE(app().engine().processorStatus());
+    EXPECT_EQ(status->status.family, app().engine().processorStatus()->family);
+
+    LogModel &log = *app().engine().logModel;
+    const QDateTime time = QDateTime::currentDateTime();
+    log.prependMessage(131, QStringLiteral("older"), time.addSecs(-1));
+    log.prependMessage(134, QStringLiteral("newer"), time);
+    const int rows = log.rowCount();
+    // Phases 1 and 2 are answers, never requests.
+    for (quint8 phase : {quint8(1), quint8(2)}) {
+        LogSyncPacket ignored;
+        ignored.phase = phase;
+        client->send(ignored);
+    }
+    const std::vector<int> types = client->receiveTypes(300);
+    EXPECT_EQ(std::count(types.begin(), types.end(), int(LogSyncPacket::PacketType)), 0);
+    client->send(LogSyncPacket());
+    auto start = next<LogSyncPacket>();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->phase, 1);
+    EXPECT_EQ(start->count, quint32(rows));
+    std::vector<std::unique_ptr<LogMessagePacket>> lines;
+    for (int i = 0; i < rows; ++i) {
+        lines.push_back(next<LogMessagePacket>());
+        ASSERT_TRUE(lines.back()) << "line " << i;
+    }
+    EXPECT_EQ(lines[rows - 2]->text, QStringLiteral("older"));
+    EXPECT_EQ(lines[rows - 2]->priority, 131u);
+    EXPECT_EQ(lines[rows - 1]->text, QStringLiteral("newer"));
+    EXPECT_EQ(lines[rows - 1]->time, time);
+    auto end = next<LogSyncPacket>();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->phase, 2);
+    EXPECT_EQ(end->count, quint32(rows));
+}
+
+TEST_F(PeerRequests, AFailoverNeedsItEnabledAndAPresentPartner)
+{
+    openProject();
+    const struct
+    {
+        const char *name;
+        bool enabled;
+        bool partner;
+        quint32 partnerField;
+        bool requested;
+    } cases[] = {
+        {"disabled", false, true, 0, false},
+        {"no partner record", true, false, 0, false},
+        {"partner field not 0", true, true, 5, false},
+        {"enabled, partner field 0", true, true, 0, true},
+    };
+    for (const auto &row : cases) {
+        change<FailoverProperties>(failoverPropertiesRef,
+                                   [&](FailoverProperties &failover) { failover.enabled = row.enabled; });
+        change<FailoverNetworkState>(failoverNetworkStateRef, [&](FailoverNetworkState &network) {
+            network.partner.reset();
+            if (row.partner) {
+                network.setPartnerRole(FailoverRole::Backup);
+                network.setPartnerAbsenceDuration(row.partnerField);
+            }
+        });
+        EXPECT_EQ(app().requestFailover(), row.requested) << row.name;
+    }
+}
+
+TEST_F(PeerRequests, NotificationsAndTestEmailResultsGoToTheClientThenLocallyAfterTheDisconnect)
+{
+    const QUuid remote = QUuid::createUuid();
+    const QUuid local = QUuid::createUuid();
+    QSignalSpy results(&app(), &LocalManagementApp::testEmailResult);
+    connectPeer();
+    app().postNotification(remote, QStringLiteral("for the client"), 3);
+    auto notification = next<NotificationPacket>();
+    ASSERT_TRUE(notification);
+    EXPECT_EQ(notification->notificationId, remote);
+    EXPECT_EQ(notification->value, 3);
+    EXPECT_FALSE(NotificationController::contains(remote));
+    // The engine's result receiver forwards to the application object.
+    ASSERT_TRUE(app().engine().testEmailReceiver);
+    app().engine().testEmailReceiver->onTestEmailResult(QStringLiteral("smtp.example.org"),
+                                                        QStringLiteral("ops@example.org"), true);
+    auto result = next<TestNotificationResponsePacket>();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->smtpServer, QStringLiteral("smtp.example.org"));
+    EXPECT_EQ(result->emailAddress, QStringLiteral("ops@example.org"));
+    EXPECT_TRUE(result->result);
+    EXPECT_EQ(results.count(), 0);
+
+    client->send(DisconnectPacket());
+    ASSERT_TRUE(pumpUntil([] { return !app().isRemoteClientConnected(); }, 3000));
+    app().postNotification(local, QStringLiteral("on the unit"), 2);
+    EXPECT_TRUE(NotificationController::contains(local));
+    app().handleTestEmailResult(QStringLiteral("smtp.example.org"), QStringLiteral("ops@example.org"), false);
+    ASSERT_EQ(results.count(), 1);
+    EXPECT_FALSE(results.at(0).at(2).toBool());
+}
+
+TEST_F(PeerRequests, APromptIsAnsweredTimesOutOrHasNobodyToAsk)
+{
+    EXPECT_FALSE(app().promptRemoteUser(QStringLiteral("Title"), QStringLiteral("Nobody")));
+    EXPECT_EQ(app().takePromptAnswer(false), 0u);
+
+    connectPeer();
+    QTimer::singleShot(50, [this] {
+        PromptMessageResponsePacket answer;
+        answer.answer = 7;
+        client->send(answer);
+    });
+    const bool answered = app().promptRemoteUser(QStringLiteral("Title"), QStringLiteral("Continue?"));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(app().takePromptAnswer(answered), 7u);
+    EXPECT_EQ(app().takePromptAnswer(answered), 0u) << "the answer is taken once";
+    auto prompt = next<PromptMessagePacket>();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->title, QStringLiteral("Title"));
+    EXPECT_EQ(prompt->text, QStringLiteral("Continue?"));
+
+    app().setPromptTimeoutMs(200);
+    const bool timedOut = app().promptRemoteUser(QStringLiteral("Title"), QStringLiteral("Silence"));
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(app().takePromptAnswer(timedOut), 0u);
+    app().setPromptTimeoutMs(30000);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PeerRequests, AfterSessionDataTheSettingsFollowTheArchiveUntilTheDisconnect)
+{
+    ZentavoAppEngine &engine = app().engine();
+    ASSERT_TRUE(engine.sessionArchive);
+    ASSERT_TRUE(engine.notificationsSettings);
+    const Archive::DatabaseId session = engine.sessionArchive->databaseId();
+    NotificationsSettings &settings = *engine.notificationsSettings;
+    auto mirror = [session] {
+        Archive::ObjectIterator<SessionNotificationsSettings> it(Archive::ConstArrayIterator::committed(
+            DatabaseWrapper::sessionArrayOf<SessionNotificationsSettings>(), session));
+        return it.next() ? it.object()->settings : NotificationsSettingsData();
+    };
+    // The unit's own change, committed: true when it changed the settings.
+    bool flag = false;
+    auto changeLocally = [&] {
+        const NotificationsSettingsData before = settings.data();
+        flag = !flag;
+        settings.setNotifyOnErrorCleared(flag, Condition::PanelOffline);
+        settings.commit();
+        return settings.data() != before;
+    };
+    ASSERT_TRUE(changeLocally());
+    EXPECT_EQ(mirror(), settings.data()) << "the unit writes the mirror";
+
+    connectPeer();
+    client->send(SessionDataRequestPacket());
+    auto info = next<SessionDataInfoPacket>();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->sessionDataId, Archive::databaseUuid(session));
+    ASSERT_TRUE(changeLocally());
+    EXPECT_NE(mirror(), settings.data()) << "the client holds the mirror";
+
+    client->send(DisconnectPacket());
+    ASSERT_TRUE(pumpUntil([] { return !app().isRemoteClientConnected(); }, 3000));
+    ASSERT_TRUE(changeLocally());
+    EXPECT_EQ(mirror(), settings.data()) << "the unit writes the mirror again";
+}
+
+TEST_F(PeerRequests, ThePanelStateWaitsForTheClientsCopyOfTheProject)
+{
+    openProject();
+    connectPeer();
+    const int before = app().panelStateUpdates();
+    for (int i = 0; i < 20; ++i)
+        app().processorTick();
+    EXPECT_EQ(app().panelStateUpdates(), before);
+    client->send(ProjectSyncedPacket());
+    ASSERT_TRUE(pumpUntil([] { return app().remoteProjectSynced(); }, 3000));
+    const int synced = app().panelStateUpdates();
+    for (int i = 0; i < 20; ++i)
+        app().processorTick();
+    EXPECT_EQ(app().panelStateUpdates(), synced + 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PeerRequests, AClientsTestEmailRequestComesBackWithItsResult)
+{
+    connectPeer();
+    TestNotificationEventRequestPacket request;
+    request.smtpServer = QStringLiteral("127.0.0.1:1");
+    request.emailAddress = QStringLiteral("ops@example.org");
+    client->send(request);
+    auto result = next<TestNotificationResponsePacket>(20000);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->emailAddress, request.emailAddress);
+    EXPECT_FALSE(result->result) << "nothing listens on port 1";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PeerRequests, AStorageFormatIsAnsweredWithItsResult)
+{
+    simulatedUnit().mounts().unmount("/mnt");
+    const struct
+    {
+        const char *name;
+        bool projectOpen;
+        int result;
+    } cases[] = {
+        {"no project", false, 1},
+        {"a project open", true, 0},
+    };
+    connectPeer();
+    for (const auto &row : cases) {
+        if (row.projectOpen)
+            openProject();
+        client->send(FormatInternalStoragePacket());
+        auto answer = next<FormatInternalStorageResponsePacket>(30000);
+        ASSERT_TRUE(answer) << row.name;
+        EXPECT_EQ(answer->result, row.result) << row.name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PeerRequests, TheManagementAddressGoesOutWithTheStatus)
+{
+    const struct
+    {
+        const char *name;
+        quint32 address;
+        quint32 netmask;
+        quint32 gateway;
+    } cases[] = {
+        {"link up", 0xC0A8000A, 0xFFFFFF00, 0xC0A80001},
+        {"link down", 0, 0, 0},
+    };
+    connectPeer();
+    for (const auto &row : cases) {
+        app().interfaceAddressesChanged(row.address, row.netmask, row.gateway);
+        client->send(ProcessorStatusRequestPacket());
+        auto status = next<ProcessorStatusResponsePacket>();
+        ASSERT_TRUE(status) << row.name;
+        EXPECT_EQ(status->status.managementIp, row.address) << row.name;
+        EXPECT_EQ(status->status.managementSubnetMask, row.netmask) << row.name;
+        EXPECT_EQ(status->status.managementGateway, row.gateway) << row.name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PeerRequests, TheApplicationsNotificationsAndQuestionsGoToTheClientWhileOneIsConnected)
+{
+    const QUuid local = QUuid::createUuid();
+    const QUuid remote = QUuid::createUuid();
+    app().raiseNotification(local, QStringLiteral("on the unit"), 1);
+    EXPECT_TRUE(NotificationController::contains(local));
+    EXPECT_EQ(app().askQuestion(QStringLiteral("Recover Project"), QStringLiteral("Nobody asked"), 10000), 0);
+
+    connectPeer();
+    app().raiseNotification(remote, QStringLiteral("for the client"), 1);
+    auto notification = next<NotificationPacket>();
+    ASSERT_TRUE(notification);
+    EXPECT_EQ(notification->notificationId, remote);
+    EXPECT_FALSE(NotificationController::contains(remote));
+
+    QTimer::singleShot(50, [this] {
+        PromptMessageResponsePacket answer;
+        answer.answer = 1;
+        client->send(answer);
+    });
+    EXPECT_EQ(app().askQuestion(QStringLiteral("Recover Project"), QStringLiteral("Recover?"), 10000), 1);
+    auto prompt = next<PromptMessagePacket>();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->title, QStringLiteral("Recover Project"));
+}
+
+TEST_F(PeerRequests, ATestEmailFromTheUnitsSettingsPageComesBackToThePage)
+{
+    ASSERT_TRUE(app().platformConfiguration());
+    EmailSettingsModel *email = app().platformConfiguration()->emailSettingsModel();
+    ASSERT_TRUE(email);
+    QSignalSpy results(&app(), &LocalManagementApp::testEmailResult);
+    emit email->testNotificationEventRequested(QStringLiteral("127.0.0.1:1"), QStringLiteral("ops@example.org"));
+    ASSERT_TRUE(pumpUntil([&] { return results.count() > 0; }, 20000));
+    ASSERT_EQ(results.count(), 1);
+    EXPECT_EQ(results.at(0).at(1).toString(), QStringLiteral("ops@example.org"));
+    EXPECT_FALSE(results.at(0).at(2).toBool()) << "nothing listens on port 1";
+}
+
+} // namespace
