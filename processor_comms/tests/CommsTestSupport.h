@@ -173,6 +173,19 @@ public:
             }
         }
     }
+    // The next packet of the type within the time, passing over others; null when none came.
+    template<class P> std::unique_ptr<P> receiveType(int timeoutMs = 3000)
+    {
+        const uint64_t endMs = monotonicMs() + uint64_t(timeoutMs);
+        while (monotonicMs() < endMs) {
+            std::unique_ptr<ProcessorCommsPacket> packet = receive(int(endMs - monotonicMs()));
+            if (!packet)
+                return nullptr;
+            if (packet->type() == P::PacketType)
+                return std::unique_ptr<P>(static_cast<P *>(packet.release()));
+        }
+        return nullptr;
+    }
     // The types of the packets that come within the time.
     std::vector<int> receiveTypes(int timeoutMs)
     {

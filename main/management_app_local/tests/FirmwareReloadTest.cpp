@@ -317,19 +317,7 @@ protected:
         ProcessorComms::destroyInstance();
         FirmwareReload::TearDown();
     }
-    template<class P> std::unique_ptr<P> next(int timeoutMs = 3000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeoutMs) {
-            std::unique_ptr<ProcessorCommsPacket> packet = client->receive(int(timeoutMs - timer.elapsed()));
-            if (!packet)
-                return nullptr;
-            if (packet->type() == P::PacketType)
-                return std::unique_ptr<P>(static_cast<P *>(packet.release()));
-        }
-        return nullptr;
-    }
+    template<class P> std::unique_ptr<P> next(int timeoutMs = 3000) { return client->receiveType<P>(timeoutMs); }
     bool upload(quint8 type, const QString &path, const QByteArray &extra)
     {
         QFile file(path);

@@ -6,8 +6,6 @@
 
 #include "processor_comms/tests/CommsTestSupport.h"
 
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -29,16 +27,7 @@ protected:
     // The next packet of the type, skipping others; null after the time.
     template<class P> static std::unique_ptr<P> nextOf(comms_test::TestClient &client, int timeoutMs = 3000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeoutMs) {
-            std::unique_ptr<ProcessorCommsPacket> packet = client.receive(int(timeoutMs - timer.elapsed()));
-            if (!packet)
-                return nullptr;
-            if (packet->type() == P::PacketType)
-                return std::unique_ptr<P>(static_cast<P *>(packet.release()));
-        }
-        return nullptr;
+        return client.receiveType<P>(timeoutMs);
     }
 
     comms_test::TestListener listener;

@@ -24,7 +24,6 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -235,19 +234,7 @@ protected:
     }
 
     // The next packet of the type; null after the time.
-    template<class P> std::unique_ptr<P> next(int timeoutMs = 3000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeoutMs) {
-            std::unique_ptr<ProcessorCommsPacket> packet = client->receive(int(timeoutMs - timer.elapsed()));
-            if (!packet)
-                return nullptr;
-            if (packet->type() == P::PacketType)
-                return std::unique_ptr<P>(static_cast<P *>(packet.release()));
-        }
-        return nullptr;
-    }
+    template<class P> std::unique_ptr<P> next(int timeoutMs = 3000) { return client->receiveType<P>(timeoutMs); }
 
     comms_test::TestListener listener;
     ProcessorComms *comms = nullptr;

@@ -78,19 +78,7 @@ protected:
     }
 
     // The next packet of the type within the time (others are passed over); null when none came.
-    template<class P> std::unique_ptr<P> next(int timeoutMs = 5000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeoutMs) {
-            std::unique_ptr<ProcessorCommsPacket> packet = client->receive(int(timeoutMs - timer.elapsed()));
-            if (!packet)
-                return nullptr;
-            if (packet->type() == P::PacketType)
-                return std::unique_ptr<P>(static_cast<P *>(packet.release()));
-        }
-        return nullptr;
-    }
+    template<class P> std::unique_ptr<P> next(int timeoutMs = 5000) { return client->receiveType<P>(timeoutMs); }
 
     // Sends the request and waits for the answer of the type.
     template<class Answer> std::unique_ptr<Answer> ask(const ProcessorCommsPacket &request, int timeoutMs = 5000)
