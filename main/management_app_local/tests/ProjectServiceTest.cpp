@@ -3,11 +3,14 @@
 #include "main/management_app_local/tests/LocalTestSupport.h"
 
 #include "archive/Archive.h"
+#include "archive/EditTransaction.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/FileTransferPackets.h"
 #include "processor_comms/ProjectPackets.h"
 #include "processor_comms/StatusPackets.h"
 #include "processor_comms/tests/CommsTestSupport.h"
+#include "zentavo_objects/ConfiguredFixtures.h"
+#include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_session_data/ProjectLibrary.h"
 #include "zentavo_session_data/StorageLocations.h"
 #include "zentavo_session_data/ZentavoProject.h"
@@ -338,6 +341,34 @@ TEST_F(ProjectService, ClosingWithoutConfiguredFixturesDoesNotAskAndOpeningByNam
     // A library name opens the library's file.
     EXPECT_TRUE(app().openProject(OpenName, false));
     EXPECT_EQ(app().projectPath(), library->filePath(OpenName));
+}
+
+TEST_F(ProjectService, ClosingWithConfiguredFixturesAsksAndCancelKeepsTheProject)
+{
+    openProject();
+    {
+        Archive::EditTransaction transaction;
+        auto fixtures = Archive::editObject(configuredFixturesRef).shareAs<ConfiguredFixtures>();
+        ASSERT_TRUE(fixtures);
+        ConfiguredFixtures::Entry entry;
+        entry.fixtureClass = 0;
+        entry.panelId = 10;
+        fixtures->setFixture(1, entry);
+        transaction.commit();
+    }
+    ASSERT_TRUE(pumpUntil([] { return app().hasConfiguredFixtures(); }));
+
+    // Cancel on the question keeps the project open; Close closes it.
+    headless().clear();
+    headless().scriptBoxButton(1);
+    app().closeProject(true);
+    ASSERT_EQ(headless().messageBoxes().size(), 1u);
+    EXPECT_EQ(headless().messageBoxes().front().title, QStringLiteral("Close Project"));
+    EXPECT_TRUE(app().isProjectOpen());
+    headless().scriptBoxButton(0);
+    app().closeProject(true);
+    EXPECT_EQ(headless().messageBoxes().size(), 2u);
+    EXPECT_FALSE(app().isProjectOpen());
 }
 
 TEST_F(ProjectService, SaveCopyOffersInternalAndUsbAndCopiesToTheChosenFile)
