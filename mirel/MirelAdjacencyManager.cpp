@@ -57,16 +57,6 @@ void removeNaming(EdgeList &list, quint32 fixtureId)
         list.end());
 }
 
-// Watchdog override for the duration of a long main-thread computation, ended on every path.
-class WatchdogOverride
-{
-public:
-    WatchdogOverride() { beginWatchdogOverride(LongOperationWatchdogSeconds); }
-    ~WatchdogOverride() { endWatchdogOverride(); }
-    WatchdogOverride(const WatchdogOverride &) = delete;
-    WatchdogOverride &operator=(const WatchdogOverride &) = delete;
-};
-
 } // namespace
 
 MirelAdjacencyManager *MirelAdjacencyManager::instance()
@@ -388,7 +378,7 @@ void MirelAdjacencyManager::finishAdjustments()
     if (!configured || !adjacent)
         return;
     // Every pending fixture in one go: up to n squared candidate tests on the main thread.
-    const WatchdogOverride watchdog;
+    const ScopedWatchdogOverride watchdog;
     if (m_adjacencyTimer.isActive())
         m_adjacencyTimer.stop();
     const quint32 total = adjacent->parameterTotal;

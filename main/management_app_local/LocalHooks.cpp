@@ -106,9 +106,10 @@ bool LocalManagementApp::formatInternalStorage()
         return false;
     if (formatInternalStorageAction)
         formatInternalStorageAction->setState(1);
-    // mkfs of the user partition blocks the main thread for a while.
+    // mkfs of the user partition blocks the main thread for a while; "/mnt" is unmounted for it
+    // and mounted again.
     beginWatchdogOverride(60);
-    const bool formatted = Hardware::formatUserPartition();
+    const bool formatted = Hardware::reformatUserPartition();
     endWatchdogOverride();
     if (formatted) {
         if (auto *library = ProjectLibrary::instance())

@@ -157,8 +157,6 @@ TEST_F(PeerRequests, AFactoryResetAnswersTheClientUnlessItChangedTheNetwork)
         {"a failing format", false, true, 0, false, 3},
         {"another network", true, false, -1, true, 2},
     };
-    // The user partition is formatted unmounted.
-    simulatedUnit().mounts().unmount("/mnt");
     for (const auto &row : cases) {
         ProcessorProperties::Data current;
         current.userName = QStringLiteral("Before");
@@ -178,6 +176,10 @@ TEST_F(PeerRequests, AFactoryResetAnswersTheClientUnlessItChangedTheNetwork)
             << row.name;
         // The override of the long format ended on every path.
         EXPECT_LT(simulatedUnit().coprocessor().watchdogTimeoutMs(), LongOperationWatchdogSeconds * 1000) << row.name;
+        // A failed format leaves the user partition unmounted; a successful one mounts it again.
+        EXPECT_EQ(simulatedUnit().mounts().mountedDevice(QStringLiteral("/mnt")).isEmpty(), row.failFormat) << row.name;
+        if (row.failFormat)
+            simulatedUnit().mounts().mount("/dev/sda3", "/mnt", "ext4", 0, nullptr);
         simulatedUnit().faults().clearAll();
         client.reset();
         pumpUntil([] { return !app().isRemoteClientConnected(); }, 3000);
@@ -398,7 +400,6 @@ namespace {
 
 TEST_F(PeerRequests, AStorageFormatIsAnsweredWithItsResult)
 {
-    simulatedUnit().mounts().unmount("/mnt");
     const struct
     {
         const char *name;
@@ -416,6 +417,9 @@ TEST_F(PeerRequests, AStorageFormatIsAnsweredWithItsResult)
         auto answer = next<FormatInternalStorageResponsePacket>(30000);
         ASSERT_TRUE(answer) << row.name;
         EXPECT_EQ(answer->result, row.result) << row.name;
+        // The mounted user partition is unmounted for the format and mounted again.
+        EXPECT_EQ(simulatedUnit().mounts().mountedDevice(QStringLiteral("/mnt")), QStringLiteral("/dev/sda3"))
+            << row.name;
     }
 }
 
