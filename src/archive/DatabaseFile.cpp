@@ -286,16 +286,25 @@ bool Database::save(bool force)
         fail(FileSaveError);
     if (m_callbacks.saveNotify)
         m_callbacks.saveNotify(m_id, true);
+    // The end is told on every path: a failed write must not leave what the start began (the
+    // application's long watchdog override) open.
+    const auto notifyEnd = [this] {
+        if (m_callbacks.saveNotify)
+            m_callbacks.saveNotify(m_id, false);
+    };
     try {
         if (m_singleFile)
             writeStreamFile(m_filePath, m_binary, m_streamVersion, uuid(), force, std::nullopt);
         else
             writeDirectory(m_filePath, m_streamVersion, force, uuid(), true, std::nullopt);
     } catch (const std::runtime_error &) {
+        notifyEnd();
         fail(FileSaveError);
+    } catch (...) {
+        notifyEnd();
+        throw;
     }
-    if (m_callbacks.saveNotify)
-        m_callbacks.saveNotify(m_id, false);
+    notifyEnd();
     // Still under writeLock: a commit that comes after the save marks the database again.
     m_modified = false;
     return true;

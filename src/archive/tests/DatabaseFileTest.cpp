@@ -85,6 +85,16 @@ size_t savesFinished()
     return count;
 }
 
+// Every save that was told to start was told to end.
+bool savesBalanced()
+{
+    std::lock_guard<std::mutex> lock(saveNotesMutex);
+    long open = 0;
+    for (const auto &note : saveNotes)
+        open += note.second ? 1 : -1;
+    return open == 0;
+}
+
 class DatabaseFileTest : public ::testing::Test
 {
 protected:
@@ -447,6 +457,8 @@ TEST_F(DatabaseFileTest, FullDiskKeepsTheLastGoodProject)
             transaction.commit();
             if (codeOf([&] { Archive::saveDatabase(false, databaseId); }) != Archive::FileSaveError)
                 return std::string("a save larger than the disk did not fail for ") + name;
+            if (!savesBalanced())
+                return std::string("a failed save did not tell its end for ") + name;
             if (!Archive::isDatabaseModified(databaseId))
                 return "a failed save cleared modified";
             if (Archive::exportDatabase(mount + "/export.corvane_project", 502, 1, 2, databaseId))
