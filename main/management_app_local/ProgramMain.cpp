@@ -5,6 +5,7 @@
 #include "management_app_local/SimulatedManagementNetwork.h"
 
 #include "hardware/simulation/Unit.h"
+#include "vortan_core/Log.h"
 
 #include <cstdio>
 
@@ -22,6 +23,8 @@ int main(int argc, char **argv)
         // announcement stays off the host's network.
         comms.network = std::make_shared<SimulatedManagementNetwork>();
         comms.slpPort = 0;
+        // A development machine has no system log of the unit: the log goes to standard error.
+        addLogSink(standardErrorSink, nullptr);
         break;
     case Simulation::Selection::NotSelected:
         break;
