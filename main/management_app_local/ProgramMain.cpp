@@ -2,6 +2,7 @@
 // unit (hardware/simulation) instead of the hardware.
 #include "management_app_local/ProgramEntry.h"
 
+#include "management_app_local/DevelopmentRun.h"
 #include "management_app_local/SimulatedManagementNetwork.h"
 
 #include "hardware/simulation/Unit.h"
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
         comms.slpPort = 0;
         // A development machine has no system log of the unit: the log goes to standard error.
         addLogSink(standardErrorSink, nullptr);
+        installDevelopmentRunFromEnvironment();
         break;
     case Simulation::Selection::NotSelected:
         break;
