@@ -47,6 +47,7 @@
 #include "zentavo_objects/CanvasCapacity.h"
 #include "zentavo_objects/FrameRate.h"
 #include "zentavo_objects/ParameterWriteList.h"
+#include "zentavo_objects/TypeRegistry.h"
 #include "zentavo_session_data/StorageLocations.h"
 #include "zentavo_session_data/ZentavoProject.h"
 
@@ -113,6 +114,8 @@ ManagementApp::ManagementApp(int &argc, char **argv)
     QMetaType::registerComparators<CanvasCapacity>();
     qRegisterMetaType<FrameRate>("FrameRate");
     QMetaType::registerComparators<FrameRate>();
+    // The project's stored classes, so that a saved project and a client's database read back.
+    ZentavoObjects::registerTypes();
 
     m_hardwareErrorCode = 0;
     setOrganizationName(QStringLiteral("RezoziDezinology"));

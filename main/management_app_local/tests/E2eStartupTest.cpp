@@ -58,6 +58,33 @@ TEST(E2eStartup, EachProfileStartsToTheStartPageAndStopsInOrderOnSigterm)
     }
 }
 
+// A project made at one start (as an operator makes one on the start page) is the unit's at the
+// next: it opens whole and the engine runs on it.
+TEST(E2eStartup, AProjectMadeAtOneStartOpensAtTheNext)
+{
+    e2e::UnitFolder folder;
+    const std::map<QString, QString> environment = {
+        {QStringLiteral("CORVANE_PROJECT_AT_START"), QStringLiteral("show")},
+        {QStringLiteral("CORVANE_STATUS_LOG_SECONDS"), QStringLiteral("1")}};
+    for (const char *run : {"creating", "opening"}) {
+        SCOPED_TRACE(run);
+        UnitProgram unit(folder, 7, environment);
+        ASSERT_TRUE(unit.started());
+        // The project page, or the box of a project that failed to load.
+        const QRegularExpressionMatch shown = unit.waitForMatch(
+            QRegularExpression(QStringLiteral("Interface: (project page|box [^\\n]*)")), StartTimeoutMs);
+        ASSERT_EQ(shown.captured(1).toStdString(), "project page") << unit.output().toStdString();
+        EXPECT_TRUE(unit.waitForText(QStringLiteral("Engine ticks: "), StartTimeoutMs)) << unit.output().toStdString();
+        ASSERT_TRUE(unit.signalAndWait(SIGTERM, StopTimeoutMs)) << unit.output().toStdString();
+        const QString output = unit.output();
+        EXPECT_TRUE(output.contains(QStringLiteral(" the project ") + folder.root() +
+                                    QStringLiteral("/mnt/projects/show.zvb at start")))
+            << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("failed to load"))) << output.toStdString();
+        EXPECT_EQ(unit.process().exitCode(), 0) << output.toStdString();
+    }
+}
+
 bool linkExists(const QString &name)
 {
     return QFileInfo::exists(QStringLiteral("/sys/class/net/") + name);

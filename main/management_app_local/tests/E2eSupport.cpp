@@ -107,18 +107,32 @@ QString ReadProcess::output()
     return m_output;
 }
 
-UnitProgram::UnitProgram(int productType, const std::map<QString, QString> &extra)
-    : m_root(m_folder.filePath(QStringLiteral("unit")))
+UnitFolder::UnitFolder()
 {
-    preparePackageFiles(m_root);
+    preparePackageFiles(root());
+}
+
+UnitProgram::UnitProgram(const UnitFolder &folder, int productType, const std::map<QString, QString> &extra)
+{
+    start(folder, productType, extra);
+}
+
+UnitProgram::UnitProgram(int productType, const std::map<QString, QString> &extra)
+    : m_ownFolder(std::make_unique<UnitFolder>())
+{
+    start(*m_ownFolder, productType, extra);
+}
+
+void UnitProgram::start(const UnitFolder &folder, int productType, const std::map<QString, QString> &extra)
+{
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CORVANE_SIMULATED_UNIT"), QString::number(productType));
-    environment.insert(QStringLiteral("CORVANE_SIMULATED_ROOT"), m_root);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("CORVANE_SIMULATED_ROOT"), folder.root());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path() + QStringLiteral("/config"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (const auto &entry : extra)
         environment.insert(entry.first, entry.second);
-    m_started = start(QStringLiteral(CORVANE_APP), {}, environment, m_folder.path());
+    m_started = ReadProcess::start(QStringLiteral(CORVANE_APP), {}, environment, folder.path());
 }
 
 uint16_t UnitProgram::waitForManagementPort(int timeoutMs)

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace e2e {
@@ -52,21 +53,36 @@ private:
     QString m_output;
 };
 
-// corvane-app on a fresh simulated unit of the product type (7 or 9) in a temporary folder, with
-// the extra environment on top (e.g. CORVANE_STATUS_LOG_SECONDS).
+// A temporary folder with what the program keeps across its runs on one simulated unit: the
+// unit's root ("unit", with the package files) and the settings ("config").
+class UnitFolder
+{
+public:
+    UnitFolder();
+    QString path() const { return m_folder.path(); }
+    QString root() const { return m_folder.filePath(QStringLiteral("unit")); }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+// corvane-app on the simulated unit of the product type (7 or 9) in the folder, with the extra
+// environment on top (e.g. CORVANE_STATUS_LOG_SECONDS).
 class UnitProgram : public ReadProcess
 {
 public:
+    UnitProgram(const UnitFolder &folder, int productType, const std::map<QString, QString> &extra = {});
+    // On a fresh unit of its own.
     explicit UnitProgram(int productType, const std::map<QString, QString> &extra = {});
     bool started() const { return m_started; }
-    const QString &root() const { return m_root; }
     // The port of "Management clients connect on TCP port N", once the process listens on it; 0
     // when it did not within the time.
     uint16_t waitForManagementPort(int timeoutMs);
 
 private:
-    QTemporaryDir m_folder;
-    QString m_root;
+    void start(const UnitFolder &folder, int productType, const std::map<QString, QString> &extra);
+
+    std::unique_ptr<UnitFolder> m_ownFolder;
     bool m_started = false;
 };
 
