@@ -1,7 +1,8 @@
 // The whole program from main on the simulated unit as the unit starts it: both profiles start to
-// the start page with no initialisation error and stop on SIGTERM in the back end's order; and
-// scripts/run-unit (what `make run` runs) comes up with the demo wall and, interrupted as by
-// Ctrl-C, leaves no process, network namespace or link behind.
+// the start page with no initialisation error and stop on SIGTERM in the back end's order; a
+// project made at one start opens at the next; and scripts/run-unit (what `make run` runs) comes
+// up with the demo wall on both profiles and, interrupted as by Ctrl-C, leaves no process,
+// network namespace or link behind.
 #include "main/management_app_local/tests/E2eSupport.h"
 
 #include "testing/Bytes.h"
@@ -100,8 +101,15 @@ bool processExists(pid_t pid)
     return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH);
 }
 
-const QStringList UnitPorts = {QStringLiteral("nerin0.tAdirect"), QStringLiteral("nerin0.tBdirect"),
-                               QStringLiteral("nerin0.tCdirect"), QStringLiteral("nerin0.tDdirect")};
+// The unit's port interfaces as the product names them.
+QStringList unitPorts(int product)
+{
+    QStringList names;
+    for (int n = 0; n < 4; ++n)
+        names << (product == 9 ? QStringLiteral("nerin0.port%1").arg(n + 1)
+                               : QStringLiteral("nerin0.t%1direct").arg(QChar(char('A' + n))));
+    return names;
+}
 
 // Whatever a failed case left: the script's process group, its programs, the network.
 struct RunUnitLeftovers
@@ -126,13 +134,10 @@ struct RunUnitLeftovers
     }
 };
 
-TEST(E2eStartup, RunUnitShowsTheWallAndLeavesNothingBehindOnInterrupt)
+// scripts/run-unit for the product, until it is interrupted.
+void runUnitUntilInterrupted(int product)
 {
-    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
-    for (const QString &port : UnitPorts)
-        if (linkExists(port))
-            GTEST_SKIP() << "the panel network's interface " << port.toStdString()
-                         << " is in use on this machine (another run of the unit?)";
+    const QStringList ports = unitPorts(product);
     const QString scripts = QStringLiteral(CORVANE_SOURCE_DIR "/scripts");
     // The build folder of the programs: corvane-app lies in <build>/main/management_app_local.
     const QString build = QFileInfo(QStringLiteral(CORVANE_APP)).dir().absoluteFilePath(QStringLiteral("../.."));
@@ -149,8 +154,8 @@ TEST(E2eStartup, RunUnitShowsTheWallAndLeavesNothingBehindOnInterrupt)
     // and nothing of the test's.
     ASSERT_TRUE(script.start(QStringLiteral("setsid"),
                              {scripts + QStringLiteral("/run-unit"), QStringLiteral("--build"), build,
-                              QStringLiteral("--namespace"), networkNamespace, QStringLiteral("--root"),
-                              folder.filePath(QStringLiteral("unit"))},
+                              QStringLiteral("--product"), QString::number(product), QStringLiteral("--namespace"),
+                              networkNamespace, QStringLiteral("--root"), folder.filePath(QStringLiteral("unit"))},
                              environment, folder.path()));
 
     const QRegularExpressionMatch simulator = script.waitForMatch(
@@ -175,7 +180,7 @@ TEST(E2eStartup, RunUnitShowsTheWallAndLeavesNothingBehindOnInterrupt)
     EXPECT_TRUE(
         script.waitForMatch(QRegularExpression(QStringLiteral("Engine ticks: \\d+ in")), StartTimeoutMs).hasMatch())
         << script.output().toStdString();
-    for (const QString &port : UnitPorts)
+    for (const QString &port : ports)
         EXPECT_TRUE(linkExists(port)) << port.toStdString();
     EXPECT_TRUE(namespaceExists(networkNamespace));
 
@@ -189,9 +194,24 @@ TEST(E2eStartup, RunUnitShowsTheWallAndLeavesNothingBehindOnInterrupt)
     EXPECT_TRUE(output.contains(QStringLiteral("run-unit: panel network removed"))) << output.toStdString();
     for (const pid_t pid : leftovers.programs)
         EXPECT_FALSE(processExists(pid)) << pid;
-    for (const QString &port : UnitPorts)
+    for (const QString &port : ports)
         EXPECT_FALSE(linkExists(port)) << port.toStdString();
     EXPECT_FALSE(namespaceExists(networkNamespace));
+}
+
+TEST(E2eStartup, RunUnitShowsTheWallAndLeavesNothingBehindOnInterrupt)
+{
+    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
+    for (const int product : {7, 9}) {
+        for (const QString &port : unitPorts(product))
+            if (linkExists(port))
+                GTEST_SKIP() << "the panel network's interface " << port.toStdString()
+                             << " is in use on this machine (another run of the unit?)";
+    }
+    for (const int product : {7, 9}) {
+        SCOPED_TRACE(product);
+        runUnitUntilInterrupted(product);
+    }
 }
 
 } // namespace
