@@ -1,9 +1,9 @@
 // The engine's tick statistics: one report per period, its percentiles and the overrun count.
 #include "video_engine/EngineTickStatistics.h"
 
-#include <gtest/gtest.h>
+#include "testing/Environment.h"
 
-#include <cstdlib>
+#include <gtest/gtest.h>
 
 TEST(EngineTickStatistics, ReportsOncePerPeriodWithPercentilesAndOverruns)
 {
@@ -42,11 +42,7 @@ TEST(EngineTickStatistics, PeriodComesFromTheEnvironmentWithinItsRange)
                  {"-2", std::nullopt}, {"five", std::nullopt}, {nullptr, std::nullopt}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value ? c.value : "unset");
-        if (c.value)
-            setenv("CORVANE_STATUS_LOG_SECONDS", c.value, 1);
-        else
-            unsetenv("CORVANE_STATUS_LOG_SECONDS");
+        const testing_support::ScopedEnvironment environment("CORVANE_STATUS_LOG_SECONDS", c.value);
         EXPECT_EQ(EngineTickStatistics::periodFromEnvironment(), c.period);
     }
-    unsetenv("CORVANE_STATUS_LOG_SECONDS");
 }

@@ -2,9 +2,9 @@
 // name in the projects folder, never a path.
 #include "management_app_local/DevelopmentRun.h"
 
-#include <gtest/gtest.h>
+#include "testing/Environment.h"
 
-#include <cstdlib>
+#include <gtest/gtest.h>
 
 TEST(DevelopmentRun, TheProjectAtStartIsAPlainFileName)
 {
@@ -25,11 +25,7 @@ TEST(DevelopmentRun, TheProjectAtStartIsAPlainFileName)
                  {nullptr, ""}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value ? c.value : "unset");
-        if (c.value)
-            setenv("CORVANE_PROJECT_AT_START", c.value, 1);
-        else
-            unsetenv("CORVANE_PROJECT_AT_START");
+        const testing_support::ScopedEnvironment environment("CORVANE_PROJECT_AT_START", c.value);
         EXPECT_EQ(projectAtStartName().toStdString(), c.name);
     }
-    unsetenv("CORVANE_PROJECT_AT_START");
 }
