@@ -1,4 +1,5 @@
-# Entry points: `make test` sets up, builds and runs every test; `make bench` runs the benchmarks.
+# Entry points: `make test` sets up, builds and runs every test; `make bench` runs the benchmarks;
+# `make run` runs the unit on this machine.
 
 BUILD ?= build
 TSAN_BUILD ?= build-tsan-clang
@@ -10,6 +11,7 @@ FUZZ_JOBS ?= 2
 FUZZ_TARGETS ?=
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PRODUCT ?= 7
 
 # ccache keys paths relative to the checkout, so another clone of the tree hits the same cache.
 export CCACHE_BASEDIR := $(CURDIR)
@@ -20,7 +22,7 @@ export CCACHE_MAXSIZE ?= 30G
 # ThreadSanitizer's shadow memory does not fit the kernel's widest address randomisation.
 SETARCH := $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
 
-.PHONY: all deps configure build test unit-tests tsan-tests fuzz-build fuzz-tests fuzz bench format build-times clean
+.PHONY: all deps configure build run test unit-tests tsan-tests fuzz-build fuzz-tests fuzz bench format build-times clean
 
 all: build
 
@@ -32,6 +34,12 @@ configure: deps
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The unit on the simulated hardware with the show-sized demo wall on a simulated panel network
+# (scripts/run-unit); PRODUCT=9 for the second profile. Builds the two programs only.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target corvane-app corvane-panel-sim
+	scripts/run-unit --build $(BUILD) --product $(PRODUCT)
 
 test: unit-tests tsan-tests fuzz-tests
 

@@ -84,14 +84,15 @@ function(corvane_library name)
     endif()
 endfunction()
 
-# corvane_tests(<name> SOURCES <files...> [DEPS <libs...>] [LABELS <labels...>] [GUI] [TIMEOUT <s>])
-# GUI tests get a QApplication on the offscreen platform, the others a QCoreApplication.
+# corvane_tests(<name> SOURCES <files...> [DEPS <libs...>] [LABELS <labels...>] [GUI] [SERIAL] [TIMEOUT <s>])
+# GUI tests get a QApplication on the offscreen platform, the others a QCoreApplication. SERIAL
+# tests run alone (they use what the machine has once, such as the panel network's interfaces).
 # The label "tsan" marks concurrency tests that also run in the ThreadSanitizer build.
 function(corvane_tests name)
     if(NOT CORVANE_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;SERIAL" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
     if(CORVANE_TESTS_ONLY_LABEL AND NOT CORVANE_TESTS_ONLY_LABEL IN_LIST ARG_LABELS)
         return()
     endif()
@@ -115,6 +116,9 @@ function(corvane_tests name)
     set(properties TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
     if(ARG_LABELS)
         list(APPEND properties LABELS "${ARG_LABELS}")
+    endif()
+    if(ARG_SERIAL)
+        list(APPEND properties RUN_SERIAL TRUE)
     endif()
     # Listing the tests of a large program on a busy machine can take longer than CTest's 5 s.
     gtest_discover_tests(${name}

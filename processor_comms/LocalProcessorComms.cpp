@@ -203,6 +203,8 @@ bool LocalProcessorComms::listenOn(uint16_t port)
     m_listenNotifier = new QSocketNotifier(socket.handle(), QSocketNotifier::Read, this);
     connect(m_listenNotifier, &QSocketNotifier::activated, this, &LocalProcessorComms::handleConnectRequest);
     m_tcpPort = port;
+    logMessage(LogPriorities::Info, "Management clients connect on TCP port %u (heartbeats on port %u)", port,
+               heartbeat);
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "zentavo_objects/TestPatternProperties.h"
 #include "zentavo_objects/VideoInputPreset.h"
 #include "zentavo_objects/VideoInputState.h"
+#include "zentavo_objects/VideoInputUsageTracker.h"
 #include "zentavo_objects/VideoModeState.h"
 
 #include "archive/ObjectIterator.h"

@@ -1,5 +1,6 @@
 #include "video_engine/VideoEngine.h"
 
+#include "video_engine/EngineTickStatistics.h"
 #include "video_engine/VideoEngineEvents.h"
 
 #include "archive/Archive.h"
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -240,7 +242,16 @@ void VideoEngine::run()
     videoProcessor->applyPreset(preset);
     uint64_t now = links.elapsedMs();
     uint32_t deadline = uint32_t(now) + TickMs;
+    std::optional<EngineTickStatistics> statistics;
+    if (const std::optional<int64_t> period = EngineTickStatistics::periodFromEnvironment())
+        statistics.emplace(*period, int64_t(TickMs) * 1000);
+    const auto steadyUs = [] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
     while (!stopRequested.load()) {
+        const int64_t tickStartUs = statistics ? steadyUs() : 0;
         kickWatchdog(WatchdogClient::VideoEngine);
         drainArchiveChanges();
         liveControl->update();
@@ -248,6 +259,10 @@ void VideoEngine::run()
         panelProcessor->tick(qint64(now), preset);
         videoProcessor->thumbnailTick();
         videoProcessor->histogramTick();
+        if (statistics) {
+            if (const std::optional<QString> line = statistics->add(tickStartUs, steadyUs()))
+                logQString(LogPriorities::Info, *line);
+        }
         // The grid is fixed: after an overrun the next ticks start at once until one ends in
         // time. The signed 32-bit difference holds across the wrap of the count.
         for (;;) {

@@ -1,5 +1,7 @@
 #include "appengine/project_loading/ProjectAutoLoader.h"
 
+#include "vortan_core/Log.h"
+
 #include <QFileInfo>
 #include <QTimerEvent>
 
@@ -13,6 +15,7 @@ void ProjectAutoLoader::start(const QString &path, int seconds)
     // A second start replaces the running countdown rather than adding a second timer.
     stopTimer();
     m_timerId = startTimer(m_tickIntervalMs, Qt::CoarseTimer);
+    logMessage(LogPriorities::Info, "Auto-load of %s in %d s", qPrintable(m_fileName), seconds);
     emit countdown(uint(seconds));
 }
 

@@ -244,6 +244,8 @@ void LocalManagementApp::projectActivated()
 
 void LocalManagementApp::startPanelNetwork()
 {
+    // The engine follows the open project: started on it here, stopped when it closes.
+    startVideoEngine();
     configureVideoEngine(mainThreadParameterSink(this));
     const auto properties = committed<ProjectProperties>(projectPropertiesRef);
     const quint32 loops = properties ? properties->redundantNetworkLoops : 0;

@@ -2,9 +2,11 @@
 // unit (hardware/simulation) instead of the hardware.
 #include "management_app_local/ProgramEntry.h"
 
+#include "management_app_local/DevelopmentRun.h"
 #include "management_app_local/SimulatedManagementNetwork.h"
 
 #include "hardware/simulation/Unit.h"
+#include "vortan_core/Log.h"
 
 #include <cstdio>
 
@@ -22,6 +24,9 @@ int main(int argc, char **argv)
         // announcement stays off the host's network.
         comms.network = std::make_shared<SimulatedManagementNetwork>();
         comms.slpPort = 0;
+        // A development machine has no system log of the unit: the log goes to standard error.
+        addLogSink(standardErrorSink, nullptr);
+        installDevelopmentRunFromEnvironment();
         break;
     case Simulation::Selection::NotSelected:
         break;
