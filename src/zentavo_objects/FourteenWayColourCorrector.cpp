@@ -2,6 +2,8 @@
 
 #include "zentavo_objects/CorrectorColour.h"
 
+#include <algorithm>
+
 using namespace CorrectorColour;
 
 namespace {
@@ -40,18 +42,25 @@ FourteenWayColourCorrector::FourteenWayColourCorrector(const ColourCorrection &s
     m_black = {float(black.red) * 0.001f, float(black.green) * 0.001f, float(black.blue) * 0.001f};
 }
 
-void FourteenWayColourCorrector::apply(const Rgbf &in, Rgbf &out) const
+// Selects only, no branch, so that a loop over many colours vectorises.
+inline FourteenWayColourCorrector::HueAnchorPosition
+FourteenWayColourCorrector::hueAnchorPosition(float red, float green, float blue)
 {
-    const Hsv hsv = rgbToHsv(clampUnit(in));
-    int lower = int(hsv.hue / 30.0f);
-    if (lower > ColourCorrection::HueCount - 1)
-        lower = ColourCorrection::HueCount - 1;
-    const int upper = (lower + 1) % ColourCorrection::HueCount;
+    const Hsv hsv = rgbToHsv(clampUnit(Rgbf{red, green, blue}));
+    int32_t lower = int32_t(hsv.hue / 30.0f);
+    lower = lower > ColourCorrection::HueCount - 1 ? ColourCorrection::HueCount - 1 : lower;
     const float u = float(double(hsv.hue) / 30.0 - lower);
-    const Rgbf &a = m_anchors[size_t(lower)];
+    return {lower, u, hsv.saturation, hsv.value};
+}
+
+void FourteenWayColourCorrector::blend(const HueAnchorPosition &at, Rgbf &out) const
+{
+    const int upper = (at.lower + 1) % ColourCorrection::HueCount;
+    const Rgbf &a = m_anchors[size_t(at.lower)];
     const Rgbf &b = m_anchors[size_t(upper)];
-    const float s = hsv.saturation;
-    const float v = hsv.value;
+    const float u = at.u;
+    const float s = at.saturation;
+    const float v = at.value;
     auto channel = [&](float anchorLower, float anchorUpper, float white, float black) {
         return v * (s * ((1.0f - u) * anchorLower + u * anchorUpper) + white * (1.0f - s)) + black * (1.0f - v);
     };
@@ -60,8 +69,34 @@ void FourteenWayColourCorrector::apply(const Rgbf &in, Rgbf &out) const
     out.blue = channel(a.blue, b.blue, m_white.blue, m_black.blue);
 }
 
+void FourteenWayColourCorrector::apply(const Rgbf &in, Rgbf &out) const
+{
+    blend(hueAnchorPosition(in.red, in.green, in.blue), out);
+}
+
 void FourteenWayColourCorrector::applyAll(const Rgbf *in, Rgbf *out, size_t count) const
 {
-    for (size_t i = 0; i < count; ++i)
-        FourteenWayColourCorrector::apply(in[i], out[i]);
+    // A block at a time: the hue positions in a loop the compiler vectorises, then the anchors
+    // read and blended colour by colour.
+    constexpr size_t Block = 256;
+    float reds[Block];
+    float greens[Block];
+    float blues[Block];
+    int32_t lowers[Block];
+    float us[Block];
+    float saturations[Block];
+    float values[Block];
+    for (size_t start = 0; start < count; start += Block) {
+        const size_t length = std::min(count - start, Block);
+        splitChannels(in + start, length, reds, greens, blues);
+        for (size_t i = 0; i < length; ++i) {
+            const HueAnchorPosition at = hueAnchorPosition(reds[i], greens[i], blues[i]);
+            lowers[i] = at.lower;
+            us[i] = at.u;
+            saturations[i] = at.saturation;
+            values[i] = at.value;
+        }
+        for (size_t i = 0; i < length; ++i)
+            blend({lowers[i], us[i], saturations[i], values[i]}, out[start + i]);
+    }
 }
