@@ -75,6 +75,53 @@ inline double splineValue(double x, bool identity, bool sorted, const double *px
     return segment.c0 + d * (segment.c1 + d * (segment.c2 + d * segment.c3));
 }
 
+// splineValue of sorted curves of N points (2 or more) for count values in place, by selects in
+// one loop the compiler unrolls over the points and vectorises over the values: each point in
+// turn takes the segment right of it, and values at a point or outside the points take that
+// point's value.
+template<size_t N, typename Segment>
+void sortedSplineValues(const double *px, const double *py, const Segment *segments, double *values, size_t count)
+{
+    double x[N];
+    double y[N];
+    double c0[N - 1];
+    double c1[N - 1];
+    double c2[N - 1];
+    double c3[N - 1];
+    for (size_t k = 0; k < N; ++k) {
+        x[k] = px[k];
+        y[k] = py[k];
+    }
+    for (size_t k = 0; k + 1 < N; ++k) {
+        c0[k] = segments[k].c0;
+        c1[k] = segments[k].c1;
+        c2[k] = segments[k].c2;
+        c3[k] = segments[k].c3;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const double value = values[i];
+        double a = c0[0];
+        double b = c1[0];
+        double c = c2[0];
+        double d = c3[0];
+        double left = x[0];
+        for (size_t k = 1; k + 1 < N; ++k) {
+            const bool right = x[k] < value;
+            a = right ? c0[k] : a;
+            b = right ? c1[k] : b;
+            c = right ? c2[k] : c;
+            d = right ? c3[k] : d;
+            left = right ? x[k] : left;
+        }
+        const double distance = value - left;
+        double result = a + distance * (b + distance * (c + distance * d));
+        for (size_t k = N; k-- > 0;)
+            result = value == x[k] ? y[k] : result;
+        result = x[N - 1] < value ? y[N - 1] : result;
+        values[i] = x[0] < value ? result : y[0];
+    }
+}
+
 } // namespace
 
 double ColourCurveCorrector::Spline::valueAt(double x) const
@@ -92,6 +139,22 @@ void ColourCurveCorrector::Spline::valuesAt(double *values, size_t count) const
     const double *py = m_y.data();
     const Segment *segments = m_segments.data();
     const size_t n = m_x.size();
+    if (!identity && sorted) {
+        switch (n) {
+        case 2:
+            return sortedSplineValues<2>(px, py, segments, values, count);
+        case 3:
+            return sortedSplineValues<3>(px, py, segments, values, count);
+        case 4:
+            return sortedSplineValues<4>(px, py, segments, values, count);
+        case 5:
+            return sortedSplineValues<5>(px, py, segments, values, count);
+        case 6:
+            return sortedSplineValues<6>(px, py, segments, values, count);
+        default:
+            break;
+        }
+    }
     for (size_t i = 0; i < count; ++i)
         values[i] = splineValue(values[i], identity, sorted, px, py, segments, n);
 }
