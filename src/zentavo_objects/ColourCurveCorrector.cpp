@@ -41,18 +41,21 @@ ColourCurveCorrector::Spline::Spline(const std::vector<CurveControlPoint> &point
 
 namespace {
 
+// What the straight line from (0, 0) to (1, 1) gives: x inside, the ends outside, 0 for NaN.
+inline double identityValue(double x)
+{
+    const double below = x < 1.0 ? x : 1.0;
+    return x > 0.0 ? below : 0.0;
+}
+
 // The value at x of the curve through n points x, y with segments between them; sorted points
 // are counted without a branch to mispredict.
 template<typename Segment>
 inline double splineValue(double x, bool identity, bool sorted, const double *px, const double *py,
                           const Segment *segments, size_t n)
 {
-    if (identity) {
-        // What the straight line from (0, 0) to (1, 1) gives: x inside, the ends outside, 0 for NaN.
-        if (!(x > 0.0))
-            return 0.0;
-        return x < 1.0 ? x : 1.0;
-    }
+    if (identity)
+        return identityValue(x);
     if (n == 0)
         return 0.0;
     // The first point not left of x (NaN: the first). In sorted points that is the number of
@@ -139,7 +142,12 @@ void ColourCurveCorrector::Spline::valuesAt(double *values, size_t count) const
     const double *py = m_y.data();
     const Segment *segments = m_segments.data();
     const size_t n = m_x.size();
-    if (!identity && sorted) {
+    if (identity) {
+        for (size_t i = 0; i < count; ++i)
+            values[i] = identityValue(values[i]);
+        return;
+    }
+    if (sorted) {
         switch (n) {
         case 2:
             return sortedSplineValues<2>(px, py, segments, values, count);

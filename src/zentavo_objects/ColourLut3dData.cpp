@@ -130,9 +130,14 @@ inline LutTetrahedron lutTetrahedron(int32_t ri, int32_t gi, int32_t bi, float f
     order = pickOrder(bgr, {fb, fg, fr, blueStep, blueStep + greenStep}, order);
     order = pickOrder(brg, {fb, fr, fg, blueStep, blueStep + 1}, order);
     order = pickOrder(gbr, {fg, fb, fr, greenStep, greenStep + blueStep}, order);
-    return {
-        (bi * size + gi) * size + ri, order.firstStep, order.bothSteps, 1.0f - order.first, order.first - order.second,
-        order.second - order.third,   order.third};
+    // The index in single precision, where SSE2 has no 32-bit integer product: exact, as every
+    // index is below 2^24.
+    const float edge = float(size);
+    const int32_t base = int32_t((float(bi) * edge + float(gi)) * edge + float(ri));
+    const float w0 = 1.0f - order.first;
+    const float w1 = order.first - order.second;
+    const float w2 = order.second - order.third;
+    return {base, order.firstStep, order.bothSteps, w0, w1, w2, order.third};
 }
 
 inline void blendTetrahedron(const Rgbf *entries, const LutTetrahedron &t, int32_t farStep, Rgbf &out)

@@ -53,6 +53,17 @@ FourteenWayColourCorrector::hueAnchorPosition(float red, float green, float blue
     return {lower, u, hsv.saturation, hsv.value};
 }
 
+namespace {
+
+// A channel of the colour at u of the way from the lower anchor to the upper one, with its
+// saturation s and value v, and the white gain and black offset of the channel.
+inline float anchorBlend(float lower, float upper, float u, float s, float v, float white, float black)
+{
+    return v * (s * ((1.0f - u) * lower + u * upper) + white * (1.0f - s)) + black * (1.0f - v);
+}
+
+} // namespace
+
 void FourteenWayColourCorrector::blend(const HueAnchorPosition &at, Rgbf &out) const
 {
     const int upper = (at.lower + 1) % ColourCorrection::HueCount;
@@ -61,12 +72,9 @@ void FourteenWayColourCorrector::blend(const HueAnchorPosition &at, Rgbf &out) c
     const float u = at.u;
     const float s = at.saturation;
     const float v = at.value;
-    auto channel = [&](float anchorLower, float anchorUpper, float white, float black) {
-        return v * (s * ((1.0f - u) * anchorLower + u * anchorUpper) + white * (1.0f - s)) + black * (1.0f - v);
-    };
-    out.red = channel(a.red, b.red, m_white.red, m_black.red);
-    out.green = channel(a.green, b.green, m_white.green, m_black.green);
-    out.blue = channel(a.blue, b.blue, m_white.blue, m_black.blue);
+    out.red = anchorBlend(a.red, b.red, u, s, v, m_white.red, m_black.red);
+    out.green = anchorBlend(a.green, b.green, u, s, v, m_white.green, m_black.green);
+    out.blue = anchorBlend(a.blue, b.blue, u, s, v, m_white.blue, m_black.blue);
 }
 
 void FourteenWayColourCorrector::apply(const Rgbf &in, Rgbf &out) const
@@ -76,8 +84,8 @@ void FourteenWayColourCorrector::apply(const Rgbf &in, Rgbf &out) const
 
 void FourteenWayColourCorrector::applyAll(const Rgbf *in, Rgbf *out, size_t count) const
 {
-    // A block at a time: the hue positions in a loop the compiler vectorises, then the anchors
-    // read and blended colour by colour.
+    // A block at a time: the hue positions in a loop the compiler vectorises, the anchors read
+    // colour by colour, blended in a vectorised loop again, and the channels put back together.
     constexpr size_t Block = 256;
     float reds[Block];
     float greens[Block];
@@ -86,6 +94,9 @@ void FourteenWayColourCorrector::applyAll(const Rgbf *in, Rgbf *out, size_t coun
     float us[Block];
     float saturations[Block];
     float values[Block];
+    float anchors[6][Block];
+    const Rgbf white = m_white;
+    const Rgbf black = m_black;
     for (size_t start = 0; start < count; start += Block) {
         const size_t length = std::min(count - start, Block);
         splitChannels(in + start, length, reds, greens, blues);
@@ -96,7 +107,25 @@ void FourteenWayColourCorrector::applyAll(const Rgbf *in, Rgbf *out, size_t coun
             saturations[i] = at.saturation;
             values[i] = at.value;
         }
+        for (size_t i = 0; i < length; ++i) {
+            const Rgbf &a = m_anchors[size_t(lowers[i])];
+            const Rgbf &b = m_anchors[size_t((lowers[i] + 1) % ColourCorrection::HueCount)];
+            anchors[0][i] = a.red;
+            anchors[1][i] = a.green;
+            anchors[2][i] = a.blue;
+            anchors[3][i] = b.red;
+            anchors[4][i] = b.green;
+            anchors[5][i] = b.blue;
+        }
+        for (size_t i = 0; i < length; ++i) {
+            const float u = us[i];
+            const float s = saturations[i];
+            const float v = values[i];
+            reds[i] = anchorBlend(anchors[0][i], anchors[3][i], u, s, v, white.red, black.red);
+            greens[i] = anchorBlend(anchors[1][i], anchors[4][i], u, s, v, white.green, black.green);
+            blues[i] = anchorBlend(anchors[2][i], anchors[5][i], u, s, v, white.blue, black.blue);
+        }
         for (size_t i = 0; i < length; ++i)
-            blend({lowers[i], us[i], saturations[i], values[i]}, out[start + i]);
+            out[start + i] = {reds[i], greens[i], blues[i]};
     }
 }
