@@ -79,9 +79,9 @@ inline double splineValue(double x, bool identity, bool sorted, const double *px
 }
 
 // splineValue of sorted curves of N points (2 or more) for count values in place, by selects in
-// one loop the compiler unrolls over the points and vectorises over the values: each point in
-// turn takes the segment right of it, and values at a point or outside the points take that
-// point's value.
+// one loop the compiler unrolls over the points and vectorises over the values: every segment's
+// cubic is evaluated and the one of the last point left of the value taken, and values at a point
+// or outside the points take that point's value.
 template<size_t N, typename Segment>
 void sortedSplineValues(const double *px, const double *py, const Segment *segments, double *values, size_t count)
 {
@@ -103,22 +103,14 @@ void sortedSplineValues(const double *px, const double *py, const Segment *segme
     }
     for (size_t i = 0; i < count; ++i) {
         const double value = values[i];
-        double a = c0[0];
-        double b = c1[0];
-        double c = c2[0];
-        double d = c3[0];
-        double left = x[0];
-        for (size_t k = 1; k + 1 < N; ++k) {
-            const bool right = x[k] < value;
-            a = right ? c0[k] : a;
-            b = right ? c1[k] : b;
-            c = right ? c2[k] : c;
-            d = right ? c3[k] : d;
-            left = right ? x[k] : left;
+        double result = 0.0;
+        for (size_t k = 0; k + 1 < N; ++k) {
+            const double d = value - x[k];
+            const double cubic = c0[k] + d * (c1[k] + d * (c2[k] + d * c3[k]));
+            result = k == 0 || x[k] < value ? cubic : result;
         }
-        const double distance = value - left;
-        double result = a + distance * (b + distance * (c + distance * d));
-        for (size_t k = N; k-- > 0;)
+        // At an inner or the last point, the first point there; the first point is the left end.
+        for (size_t k = N - 1; k > 0; --k)
             result = value == x[k] ? y[k] : result;
         result = x[N - 1] < value ? y[N - 1] : result;
         values[i] = x[0] < value ? result : y[0];
