@@ -41,18 +41,21 @@ ColourCurveCorrector::Spline::Spline(const std::vector<CurveControlPoint> &point
 
 namespace {
 
+// What the straight line from (0, 0) to (1, 1) gives: x inside, the ends outside, 0 for NaN.
+inline double identityValue(double x)
+{
+    const double below = x < 1.0 ? x : 1.0;
+    return x > 0.0 ? below : 0.0;
+}
+
 // The value at x of the curve through n points x, y with segments between them; sorted points
 // are counted without a branch to mispredict.
 template<typename Segment>
 inline double splineValue(double x, bool identity, bool sorted, const double *px, const double *py,
                           const Segment *segments, size_t n)
 {
-    if (identity) {
-        // What the straight line from (0, 0) to (1, 1) gives: x inside, the ends outside, 0 for NaN.
-        if (!(x > 0.0))
-            return 0.0;
-        return x < 1.0 ? x : 1.0;
-    }
+    if (identity)
+        return identityValue(x);
     if (n == 0)
         return 0.0;
     // The first point not left of x (NaN: the first). In sorted points that is the number of
@@ -75,6 +78,45 @@ inline double splineValue(double x, bool identity, bool sorted, const double *px
     return segment.c0 + d * (segment.c1 + d * (segment.c2 + d * segment.c3));
 }
 
+// splineValue of sorted curves of N points (2 or more) for count values in place, by selects in
+// one loop the compiler unrolls over the points and vectorises over the values: every segment's
+// cubic is evaluated and the one of the last point left of the value taken, and values at a point
+// or outside the points take that point's value.
+template<size_t N, typename Segment>
+void sortedSplineValues(const double *px, const double *py, const Segment *segments, double *values, size_t count)
+{
+    double x[N];
+    double y[N];
+    double c0[N - 1];
+    double c1[N - 1];
+    double c2[N - 1];
+    double c3[N - 1];
+    for (size_t k = 0; k < N; ++k) {
+        x[k] = px[k];
+        y[k] = py[k];
+    }
+    for (size_t k = 0; k + 1 < N; ++k) {
+        c0[k] = segments[k].c0;
+        c1[k] = segments[k].c1;
+        c2[k] = segments[k].c2;
+        c3[k] = segments[k].c3;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const double value = values[i];
+        double result = 0.0;
+        for (size_t k = 0; k + 1 < N; ++k) {
+            const double d = value - x[k];
+            const double cubic = c0[k] + d * (c1[k] + d * (c2[k] + d * c3[k]));
+            result = k == 0 || x[k] < value ? cubic : result;
+        }
+        // At an inner or the last point, the first point there; the first point is the left end.
+        for (size_t k = N - 1; k > 0; --k)
+            result = value == x[k] ? y[k] : result;
+        result = x[N - 1] < value ? y[N - 1] : result;
+        values[i] = x[0] < value ? result : y[0];
+    }
+}
+
 } // namespace
 
 double ColourCurveCorrector::Spline::valueAt(double x) const
@@ -92,6 +134,27 @@ void ColourCurveCorrector::Spline::valuesAt(double *values, size_t count) const
     const double *py = m_y.data();
     const Segment *segments = m_segments.data();
     const size_t n = m_x.size();
+    if (identity) {
+        for (size_t i = 0; i < count; ++i)
+            values[i] = identityValue(values[i]);
+        return;
+    }
+    if (sorted) {
+        switch (n) {
+        case 2:
+            return sortedSplineValues<2>(px, py, segments, values, count);
+        case 3:
+            return sortedSplineValues<3>(px, py, segments, values, count);
+        case 4:
+            return sortedSplineValues<4>(px, py, segments, values, count);
+        case 5:
+            return sortedSplineValues<5>(px, py, segments, values, count);
+        case 6:
+            return sortedSplineValues<6>(px, py, segments, values, count);
+        default:
+            break;
+        }
+    }
     for (size_t i = 0; i < count; ++i)
         values[i] = splineValue(values[i], identity, sorted, px, py, segments, n);
 }

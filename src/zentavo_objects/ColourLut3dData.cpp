@@ -1,9 +1,12 @@
 #include "zentavo_objects/ColourLut3dData.h"
 
+#include "zentavo_objects/CorrectorColour.h"
+
 #include "archive/InStream.h"
 #include "archive/OutStream.h"
 #include "archive/TypeCodes.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -81,56 +84,132 @@ bool ColourLut3dData::setEntries(uint32_t size, std::vector<Rgbf> entries)
     return true;
 }
 
+namespace {
+
+// Where a point falls in the table: the first corner of its cell, the offsets of the tetrahedron's
+// second and third corners from it, and the four corners' weights.
+struct LutTetrahedron
+{
+    int32_t base;
+    int32_t second;
+    int32_t third;
+    float w0, w1, w2, w3;
+};
+
+// The axes' fractions in falling order, and the steps to the second corner and to the third.
+struct TetrahedronOrder
+{
+    float first, second, third;
+    int32_t firstStep, bothSteps;
+};
+
+inline TetrahedronOrder pickOrder(bool take, const TetrahedronOrder &row, const TetrahedronOrder &other)
+{
+    return {take ? row.first : other.first, take ? row.second : other.second, take ? row.third : other.third,
+            take ? row.firstStep : other.firstStep, take ? row.bothSteps : other.bothSteps};
+}
+
+// The tetrahedron of the cell that holds the point: four corners from (0,0,0) to (1,1,1), walking
+// the axes in falling order of their fractions. Ties go to the first of these rows that holds:
+// green blue red, blue red green, blue green red, red green blue, green red blue, else red blue
+// green. Written as selects, without a branch, which the processor would mispredict for about
+// every other point of a lattice, and so that a loop over many points vectorises.
+inline LutTetrahedron lutTetrahedron(int32_t ri, int32_t gi, int32_t bi, float fr, float fg, float fb, int32_t size)
+{
+    const int32_t greenStep = size;
+    const int32_t blueStep = size * size;
+    const bool gbr = (fg >= fb) & (fb >= fr);
+    const bool brg = (fb > fr) & (fr > fg);
+    const bool bgr = (fb > fg) & (fg >= fr);
+    const bool rgb = (fr >= fg) & (fg > fb);
+    const bool grb = (fg > fr) & (fr >= fb);
+    // Red blue green, then each row that holds over the last.
+    TetrahedronOrder order{fr, fb, fg, 1, 1 + blueStep};
+    order = pickOrder(grb, {fg, fr, fb, greenStep, greenStep + 1}, order);
+    order = pickOrder(rgb, {fr, fg, fb, 1, 1 + greenStep}, order);
+    order = pickOrder(bgr, {fb, fg, fr, blueStep, blueStep + greenStep}, order);
+    order = pickOrder(brg, {fb, fr, fg, blueStep, blueStep + 1}, order);
+    order = pickOrder(gbr, {fg, fb, fr, greenStep, greenStep + blueStep}, order);
+    // The index in single precision, where SSE2 has no 32-bit integer product: exact, as every
+    // index is below 2^24.
+    const float edge = float(size);
+    const int32_t base = int32_t((float(bi) * edge + float(gi)) * edge + float(ri));
+    const float w0 = 1.0f - order.first;
+    const float w1 = order.first - order.second;
+    const float w2 = order.second - order.third;
+    return {base, order.firstStep, order.bothSteps, w0, w1, w2, order.third};
+}
+
+inline void blendTetrahedron(const Rgbf *entries, const LutTetrahedron &t, int32_t farStep, Rgbf &out)
+{
+    const Rgbf &c0 = entries[t.base];
+    const Rgbf &c1 = entries[t.base + t.second];
+    const Rgbf &c2 = entries[t.base + t.third];
+    const Rgbf &c3 = entries[t.base + farStep];
+    out.red = t.w0 * c0.red + t.w1 * c1.red + t.w2 * c2.red + t.w3 * c3.red;
+    out.green = t.w0 * c0.green + t.w1 * c1.green + t.w2 * c2.green + t.w3 * c3.green;
+    out.blue = t.w0 * c0.blue + t.w1 * c1.blue + t.w2 * c2.blue + t.w3 * c3.blue;
+}
+
+} // namespace
+
+// The table holds at most 256³ entries: every index fits 32 bits.
 void ColourLut3dData::apply(const Rgbf &in, Rgbf &out) const
 {
     if (m_size < MinimumSize) {
         out = in;
         return;
     }
+    const int32_t size = int32_t(m_size);
     const Position r = position(in.red, domainMin.red, domainMax.red, m_size);
     const Position g = position(in.green, domainMin.green, domainMax.green, m_size);
     const Position b = position(in.blue, domainMin.blue, domainMax.blue, m_size);
-    const float fr = r.fraction;
-    const float fg = g.fraction;
-    const float fb = b.fraction;
-    const Rgbf *base = &m_entries[index(r.index, g.index, b.index)];
-    // The tetrahedron of the cell that holds the point: four corners from (0,0,0) to (1,1,1),
-    // walking the axes in falling order of their fractions. Ties go to the first of these rows
-    // that holds; the row is picked without a branch, which the processor would mispredict for
-    // about every other point of a lattice.
-    const bool gbr = (fg >= fb) & (fb >= fr);
-    const bool brg = (fb > fr) & (fr > fg);
-    const bool bgr = (fb > fg) & (fg >= fr);
-    const bool rgb = (fr >= fg) & (fg > fb);
-    const bool grb = (fg > fr) & (fr >= fb);
-    unsigned row = 5; // r, b, g
-    row = grb ? 4 : row;
-    row = rgb ? 3 : row;
-    row = bgr ? 2 : row;
-    row = brg ? 1 : row;
-    row = gbr ? 0 : row;
-    // The axes of each row, red 0, green 1, blue 2, by falling fraction.
-    static constexpr unsigned char Axes[6][3] = {{1, 2, 0}, {2, 0, 1}, {2, 1, 0}, {0, 1, 2}, {1, 0, 2}, {0, 2, 1}};
-    const unsigned first = Axes[row][0];
-    const unsigned second = Axes[row][1];
-    const unsigned third = Axes[row][2];
-    const float fraction[3] = {fr, fg, fb};
-    const uint64_t step[3] = {1, m_size, uint64_t(m_size) * m_size};
-    const Rgbf *c1 = base + step[first];
-    const Rgbf *c2 = c1 + step[second];
-    const float w0 = 1.0f - fraction[first];
-    const float w1 = fraction[first] - fraction[second];
-    const float w2 = fraction[second] - fraction[third];
-    const float w3 = fraction[third];
-    const Rgbf &c0 = base[0];
-    const Rgbf &c3 = base[step[0] + step[1] + step[2]];
-    out.red = w0 * c0.red + w1 * c1->red + w2 * c2->red + w3 * c3.red;
-    out.green = w0 * c0.green + w1 * c1->green + w2 * c2->green + w3 * c3.green;
-    out.blue = w0 * c0.blue + w1 * c1->blue + w2 * c2->blue + w3 * c3.blue;
+    const LutTetrahedron t =
+        lutTetrahedron(int32_t(r.index), int32_t(g.index), int32_t(b.index), r.fraction, g.fraction, b.fraction, size);
+    blendTetrahedron(m_entries.data(), t, 1 + size + size * size, out);
 }
 
 void ColourLut3dData::applyAll(const Rgbf *in, Rgbf *out, size_t count) const
 {
-    for (size_t i = 0; i < count; ++i)
-        ColourLut3dData::apply(in[i], out[i]);
+    if (m_size < MinimumSize) {
+        std::copy(in, in + count, out);
+        return;
+    }
+    // A block at a time: the cells and weights of its points in a loop the compiler vectorises,
+    // then the corners read and blended point by point.
+    const int32_t size = int32_t(m_size);
+    const Rgbf low = domainMin;
+    const Rgbf high = domainMax;
+    const Rgbf *entries = m_entries.data();
+    const int32_t farStep = 1 + size + size * size;
+    constexpr size_t Block = 256;
+    int32_t bases[Block];
+    int32_t seconds[Block];
+    int32_t thirds[Block];
+    float weights[4][Block];
+    float reds[Block];
+    float greens[Block];
+    float blues[Block];
+    for (size_t start = 0; start < count; start += Block) {
+        const size_t length = std::min(count - start, Block);
+        CorrectorColour::splitChannels(in + start, length, reds, greens, blues);
+        for (size_t i = 0; i < length; ++i) {
+            const Position r = position(reds[i], low.red, high.red, uint64_t(size));
+            const Position g = position(greens[i], low.green, high.green, uint64_t(size));
+            const Position b = position(blues[i], low.blue, high.blue, uint64_t(size));
+            const LutTetrahedron t = lutTetrahedron(int32_t(r.index), int32_t(g.index), int32_t(b.index), r.fraction,
+                                                    g.fraction, b.fraction, size);
+            bases[i] = t.base;
+            seconds[i] = t.second;
+            thirds[i] = t.third;
+            weights[0][i] = t.w0;
+            weights[1][i] = t.w1;
+            weights[2][i] = t.w2;
+            weights[3][i] = t.w3;
+        }
+        for (size_t i = 0; i < length; ++i)
+            blendTetrahedron(
+                entries, {bases[i], seconds[i], thirds[i], weights[0][i], weights[1][i], weights[2][i], weights[3][i]},
+                farStep, out[start + i]);
+    }
 }

@@ -4,12 +4,20 @@ ColourLutColourCorrector::ColourLutColourCorrector(std::shared_ptr<const ColourL
     : m_table(std::move(table)), m_strength(strength)
 { }
 
+namespace {
+
+inline void mixByStrength(float strength, float keep, const Rgbf &in, Rgbf &out)
+{
+    out.red = strength * out.red + keep * in.red;
+    out.green = strength * out.green + keep * in.green;
+    out.blue = strength * out.blue + keep * in.blue;
+}
+
+} // namespace
+
 void ColourLutColourCorrector::mix(const Rgbf &in, Rgbf &out) const
 {
-    const float keep = 1.0f - m_strength;
-    out.red = m_strength * out.red + keep * in.red;
-    out.green = m_strength * out.green + keep * in.green;
-    out.blue = m_strength * out.blue + keep * in.blue;
+    mixByStrength(m_strength, 1.0f - m_strength, in, out);
 }
 
 void ColourLutColourCorrector::apply(const Rgbf &in, Rgbf &out) const
@@ -21,6 +29,10 @@ void ColourLutColourCorrector::apply(const Rgbf &in, Rgbf &out) const
 void ColourLutColourCorrector::applyAll(const Rgbf *in, Rgbf *out, size_t count) const
 {
     m_table->applyAll(in, out, count);
+    // The strength in locals, which the compiler cannot assume of a member while it stores
+    // through out: the loop vectorises.
+    const float strength = m_strength;
+    const float keep = 1.0f - strength;
     for (size_t i = 0; i < count; ++i)
-        mix(in[i], out[i]);
+        mixByStrength(strength, keep, in[i], out[i]);
 }

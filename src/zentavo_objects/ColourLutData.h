@@ -97,24 +97,20 @@ protected:
 
 inline ColourLutData::Position ColourLutData::position(float x, float low, float high, uint64_t size)
 {
-    float clamped = x;
-    if (!(clamped >= low)) // below the domain, or NaN
-        clamped = low;
-    else if (clamped > high)
-        clamped = high;
-    // The default domain of 0 to 1 divides by 1: the clamped value itself.
-    const float t = low == 0.0f && high == 1.0f ? clamped : (clamped - low) / (high - low);
+    // Written as selects, without a branch, so that loops over many colours vectorise.
+    // Below the domain, or NaN, is its low end.
+    float clamped = x >= low ? x : low;
+    clamped = clamped > high ? high : clamped;
+    // The default domain of 0 to 1 gives the clamped value itself, exactly.
+    const float t = (clamped - low) / (high - low);
     const float scaled = float(size - 1) * t;
-    const uint32_t lastIndex = uint32_t(size - 2);
-    // scaled is 0 or more: the conversion truncates to its floor.
-    uint32_t index = uint32_t(scaled);
-    if (index > lastIndex)
-        index = lastIndex;
+    const int32_t lastIndex = int32_t(size - 2);
+    // scaled is 0 or more and below 2^31: the conversion truncates to its floor.
+    int32_t index = int32_t(scaled);
+    index = index > lastIndex ? lastIndex : index;
     // (t - index / (size - 1)) * (size - 1), exact at both ends of a cell.
     float fraction = scaled - float(index);
-    if (fraction > 1.0f)
-        fraction = 1.0f;
-    else if (!(fraction >= 0.0f))
-        fraction = 0.0f;
-    return {index, fraction};
+    fraction = fraction > 1.0f ? 1.0f : fraction;
+    fraction = fraction >= 0.0f ? fraction : 0.0f;
+    return {uint32_t(index), fraction};
 }

@@ -155,16 +155,19 @@ void ColourReplaceCorrector::applyAll(const Rgbf *in, Rgbf *out, size_t count) c
     // The weights of a block first: the linear light of its colours, the quick test of them all
     // in a loop the compiler vectorises, then the exact weight of those it leaves.
     constexpr size_t Block = 256;
+    Rgbf clamped[Block];
     float linearRed[Block];
     float linearGreen[Block];
     float linearBlue[Block];
     uint32_t far[Block];
     float weights[Block];
+    const bool matte = m_settings.viewMatte;
     for (size_t start = 0; start < count; start += Block) {
         const size_t end = std::min(count, start + Block);
         const size_t length = end - start;
         for (size_t i = 0; i < length; ++i) {
             const Rgbf s = clampUnit(in[start + i]);
+            clamped[i] = s;
             linearRed[i] = linear(s.red);
             linearGreen[i] = linear(s.green);
             linearBlue[i] = linear(s.blue);
@@ -177,7 +180,12 @@ void ColourReplaceCorrector::applyAll(const Rgbf *in, Rgbf *out, size_t count) c
                                          brightnessReject);
         for (size_t i = 0; i < length; ++i)
             weights[i] = far[i] ? 0.0f : exactWeightOfLinear({linearRed[i], linearGreen[i], linearBlue[i]});
-        for (size_t i = start; i < end; ++i)
-            applyWeighted(clampUnit(in[i]), weights[i - start], out[i]);
+        // A colour of weight 0 is itself (applyWeighted's first case), without the call.
+        for (size_t i = 0; i < length; ++i) {
+            if (!matte && weights[i] == 0.0f)
+                out[start + i] = clamped[i];
+            else
+                applyWeighted(clamped[i], weights[i], out[start + i]);
+        }
     }
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -39,6 +40,17 @@ inline float clampUnit(float channel)
 inline Rgbf clampUnit(const Rgbf &colour)
 {
     return {clampUnit(colour.red), clampUnit(colour.green), clampUnit(colour.blue)};
+}
+
+// The colours' channels each into an array of its own, for loops that vectorise: SSE2 cannot
+// take three interleaved channels apart.
+inline void splitChannels(const Rgbf *colours, size_t count, float *red, float *green, float *blue)
+{
+    for (size_t i = 0; i < count; ++i) {
+        red[i] = colours[i].red;
+        green[i] = colours[i].green;
+        blue[i] = colours[i].blue;
+    }
 }
 
 // The hexcone model; three equal channels give hue 0, saturation 0.

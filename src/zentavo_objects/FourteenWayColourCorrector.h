@@ -11,6 +11,7 @@
 #include "zentavo_objects/ColourCorrector.h"
 
 #include <array>
+#include <cstdint>
 
 class FourteenWayColourCorrector : public ColourCorrector
 {
@@ -25,6 +26,21 @@ public:
     const Rgbf &anchor(int n) const { return m_anchors[size_t(n)]; }
 
 private:
+    // Where a colour falls between the hue anchors: the lower anchor, the fraction of the way to
+    // the next one, and the colour's saturation and value.
+    struct HueAnchorPosition
+    {
+        int32_t lower;
+        float u;
+        float saturation;
+        float value;
+    };
+
+    // The position of a colour, clamped first.
+    static HueAnchorPosition hueAnchorPosition(float red, float green, float blue);
+    // The colour between the two anchors next to its hue, from its position among them.
+    void blend(const HueAnchorPosition &at, Rgbf &out) const;
+
     std::array<Rgbf, ColourCorrection::HueCount> m_anchors;
     Rgbf m_white;
     Rgbf m_black;

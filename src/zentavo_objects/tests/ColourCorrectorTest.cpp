@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <typeinfo>
 
@@ -342,6 +343,88 @@ TEST(ColourLutColourCorrectorTest, MixesTableAndInputByStrength)
     EXPECT_EQ(applied(ColourLutColourCorrector(table, 0.0f), in), in);
     EXPECT_TRUE(near(applied(ColourLutColourCorrector(table, 1.0f), in), {0.8f, 0.5f, 0.0f}, 1e-6f));
     EXPECT_TRUE(near(applied(ColourLutColourCorrector(table, 0.25f), in), {0.35f, 0.5f, 0.75f}, 1e-6f));
+}
+
+// Channel values on and between the curves' points, at and past the ends, and NaN.
+std::vector<Rgbf> manyColours()
+{
+    const float values[] = {NaN,  -0.1f, 0.0f,  0.05f, 0.1f, 0.15f, 0.2f,   0.25f, 0.3f, 0.4f,
+                            0.5f, 0.6f,  0.65f, 0.7f,  0.8f, 0.9f,  0.999f, 1.0f,  1.2f};
+    constexpr size_t N = sizeof values / sizeof values[0];
+    std::vector<Rgbf> colours;
+    // More than one block's worth, every value in every channel.
+    for (size_t i = 0; i < 700; ++i)
+        colours.push_back({values[i % N], values[(i / N + 3 * i) % N], values[(i / 7 + 5 * i) % N]});
+    return colours;
+}
+
+bool sameBits(const Rgbf &a, const Rgbf &b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(ColourCorrectorTest, ManyColoursAtOnceAreEachColourAlone)
+{
+    ColourCurves curves;
+    curves.setControlPoints(ColourCurves::Curve::Master, {{0.0, 0.0}, {0.3, 0.25}, {0.7, 0.8}, {1.0, 1.0}});
+    curves.setControlPoints(ColourCurves::Curve::Red,
+                            {{0.1, 0.0}, {0.2, 0.9}, {0.25, 0.2}, {0.7, 0.75}, {0.9, 1.0}, {0.95, 0.9}});
+    curves.setControlPoints(ColourCurves::Curve::Green,
+                            {{0.0, 0.1},
+                             {0.1, 0.2},
+                             {0.2, 0.25},
+                             {0.3, 0.4},
+                             {0.4, 0.5},
+                             {0.5, 0.7},
+                             {0.6, 0.65},
+                             {0.8, 0.9},
+                             {1.0, 0.95}});
+    curves.setControlPoints(ColourCurves::Curve::Blue, {{0.6, 0.2}, {0.1, 0.9}, {0.9, 0.5}});
+    ColourCurves twoPoints;
+    twoPoints.setControlPoints(ColourCurves::Curve::Master, {{0.1, 0.2}, {0.9, 0.7}});
+    twoPoints.setControlPoints(ColourCurves::Curve::Red, {{0.5, 0.5}});
+    ColourCorrection correction;
+    for (size_t i = 0; i < correction.colours.size(); ++i)
+        correction.colours[i] = {qint16(i * 37 - 200), qint16(-100 + 20 * int(i)), qint16(50)};
+    ColourReplace replace;
+    replace.enabled = true;
+    replace.source = QColor(200, 40, 40);
+    replace.target = QColor(40, 40, 200);
+    replace.method = ColourReplaceCorrector::TransformToColour;
+    replace.applyToSaturation = true;
+    const auto makeTable = [] {
+        auto table = std::make_shared<ColourLut3dData>();
+        const uint32_t n = 5;
+        table->resize(n);
+        for (uint32_t r = 0; r < n; ++r)
+            for (uint32_t g = 0; g < n; ++g)
+                for (uint32_t b = 0; b < n; ++b)
+                    table->at(r, g, b) = {float(g * g) / 16.0f, float(r) / 4.0f + 0.1f, float(b + r) / 8.0f};
+        return table;
+    };
+    const std::shared_ptr<ColourLut3dData> table = makeTable();
+    const std::shared_ptr<ColourLut3dData> domainTable = makeTable();
+    domainTable->domainMin = {-0.1f, 0.2f, 0.0f};
+    domainTable->domainMax = {1.2f, 0.9f, 0.5f};
+    const std::vector<std::shared_ptr<const ColourCorrector>> correctors = {
+        std::make_shared<ColourCurveCorrector>(curves),
+        std::make_shared<ColourCurveCorrector>(twoPoints),
+        std::make_shared<ColourCurveCorrector>(ColourCurves()),
+        std::make_shared<FourteenWayColourCorrector>(correction),
+        std::make_shared<ColourReplaceCorrector>(replace),
+        table,
+        domainTable,
+        std::make_shared<ColourLutColourCorrector>(table, 0.7f),
+    };
+    const std::vector<Rgbf> in = manyColours();
+    for (size_t k = 0; k < correctors.size(); ++k) {
+        SCOPED_TRACE(k);
+        std::vector<Rgbf> out(in.size());
+        correctors[k]->applyAll(in.data(), out.data(), in.size());
+        for (size_t i = 0; i < in.size(); ++i)
+            ASSERT_TRUE(sameBits(out[i], applied(*correctors[k], in[i])))
+                << i << ": " << in[i].red << " " << in[i].green << " " << in[i].blue;
+    }
 }
 
 class BuildCorrectorsTest : public ::testing::Test
