@@ -1,5 +1,6 @@
 // The program itself from main on the simulated unit, offscreen, for both products: it starts,
 // serves the management port, admits a scripted client and ends cleanly on SIGTERM.
+#include "main/management_app_local/tests/ListeningPorts.h"
 #include "main/management_app_local/tests/LocalTestSupport.h"
 
 #include "processor_comms/ConnectionPackets.h"
@@ -17,31 +18,6 @@
 #include <set>
 
 namespace {
-
-// The TCP ports the process listens on, from its socket descriptors and /proc/net/tcp.
-std::set<uint16_t> listeningPorts(qint64 pid)
-{
-    std::set<QString> inodes;
-    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString &entry : descriptors.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
-        const QString target = QFile::symLinkTarget(descriptors.filePath(entry));
-        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("socket:\\[(\\d+)\\]")).match(target);
-        if (match.hasMatch())
-            inodes.insert(match.captured(1));
-    }
-    std::set<uint16_t> ports;
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
-        return ports;
-    table.readLine();
-    while (!table.atEnd()) {
-        const QStringList fields = QString::fromLatin1(table.readLine()).simplified().split(QLatin1Char(' '));
-        // local address, remote address, state (0A: listening), ..., inode at field 9.
-        if (fields.size() > 9 && fields[3] == QLatin1String("0A") && inodes.count(fields[9]))
-            ports.insert(uint16_t(fields[1].section(QLatin1Char(':'), 1).toUInt(nullptr, 16)));
-    }
-    return ports;
-}
 
 TEST(Program, StartsOnTheSimulatedUnitAndAdmitsAClient)
 {
