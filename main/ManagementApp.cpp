@@ -47,6 +47,7 @@
 #include "zentavo_objects/CanvasCapacity.h"
 #include "zentavo_objects/FrameRate.h"
 #include "zentavo_objects/ParameterWriteList.h"
+#include "zentavo_objects/TypeRegistry.h"
 #include "zentavo_session_data/StorageLocations.h"
 #include "zentavo_session_data/ZentavoProject.h"
 
@@ -107,6 +108,8 @@ ManagementApp::ManagementApp(int &argc, char **argv)
 {
     qputenv("QT_HIGHDPI_DISABLE_2X_IMAGE_LOADING", "1");
 
+    // The archived object classes, before any project database is read.
+    ZentavoObjects::registerTypes();
     qRegisterMetaType<Archive::DatabaseId>("Archive::DatabaseId");
     registerParameterWriteListTypes();
     qRegisterMetaType<CanvasCapacity>("CanvasCapacity");

@@ -211,9 +211,10 @@ ParameterWriter mainThreadParameterSink(LocalManagementApp *app)
 
 QString LocalManagementApp::openProjectPath() const
 {
+    // The project file that clients know, not the database's stream inside the working folder.
     if (!currentProject() || projectDatabaseId() == Archive::INVALID_ID)
         return QString();
-    return Archive::database(projectDatabaseId()).filePath();
+    return projectPath();
 }
 
 void LocalManagementApp::projectActivated()

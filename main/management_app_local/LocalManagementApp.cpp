@@ -360,7 +360,10 @@ void LocalManagementApp::requestShutdown(bool confirm)
 
 void LocalManagementApp::openProjectFile(const QString &path)
 {
-    logMessage(LogPriorities::Info, "Open project %s: the project service is not built yet", qPrintable(path));
+    // The plain open of the application object, until the project service for remote clients
+    // takes this over.
+    if (!ManagementApp::openProjectFile(path, false, false))
+        logMessage(LogPriorities::Error, "Opening project %s failed", qPrintable(path));
 }
 
 void LocalManagementApp::exportProjectFile(const QString &path)

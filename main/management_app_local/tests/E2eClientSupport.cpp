@@ -7,6 +7,7 @@
 #include <QHostAddress>
 
 #include <csignal>
+#include <sys/prctl.h>
 
 namespace e2e_client {
 
@@ -151,6 +152,11 @@ void ManagementClient::disconnect()
     m_socket.disconnectFromHost();
     if (m_socket.state() != QAbstractSocket::UnconnectedState)
         m_socket.waitForDisconnected(5000);
+}
+
+void ChildProcess::setupChildProcess()
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
 UnitProcess::UnitProcess(const QString &product, const std::function<void(QProcessEnvironment &)> &adjust)

@@ -127,6 +127,14 @@ private:
     FrameDecoder m_decoder;
 };
 
+// A process that dies with the one that started it, so that no program outlives a test that
+// failed or was killed.
+class ChildProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override;
+};
+
 // corvane-app on the simulated unit under a root of its own, offscreen.
 class UnitProcess
 {
@@ -151,7 +159,7 @@ public:
 private:
     QTemporaryDir m_folder;
     QProcessEnvironment m_environment;
-    QProcess m_process;
+    ChildProcess m_process;
     uint16_t m_port = 0;
 };
 
