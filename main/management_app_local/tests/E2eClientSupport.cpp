@@ -109,6 +109,9 @@ bool ManagementClient::waitFor(uint16_t type, Frame &frame, int timeoutMs)
         while (m_decoder.next(frame)) {
             if (frame.type == type)
                 return true;
+            // A client answers the unit's heartbeats, or the unit drops it.
+            if (frame.type == HeartbeatRequest)
+                send(HeartbeatResponse);
         }
         const qint64 left = timeoutMs - timer.elapsed();
         if (left <= 0 || !readSome(int(left)))

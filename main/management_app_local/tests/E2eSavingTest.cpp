@@ -4,6 +4,8 @@
 #include "main/management_app_local/tests/LocalTestSupport.h"
 
 #include "appengine/settings/VersionedSettings.h"
+#include "testing/Bytes.h"
+#include "testing/PrivateTmpfs.h"
 #include "zentavo_objects/NewProjectData.h"
 #include "zentavo_session_data/StorageLocations.h"
 
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -80,10 +84,18 @@ public:
     }
 
     // Starts the program and waits until it has auto-loaded the project, then admits a client.
-    std::unique_ptr<ManagementClient> startWithProjectOpen()
+    // Without `why` a failure is the test's; with it (in a forked child) the reason goes there.
+    // `extracted`, when given, runs as soon as the project's working folder is there, before the
+    // program writes its database.
+    std::unique_ptr<ManagementClient> startWithProjectOpen(std::string *why = nullptr,
+                                                           const std::function<void()> &extracted = {})
     {
         const auto fail = [&](const std::string &reason) {
-            ADD_FAILURE() << reason << "\n" << process.output().toStdString();
+            const std::string text = reason + "\n" + process.output().toStdString();
+            if (why)
+                *why = text;
+            else
+                ADD_FAILURE() << text;
         };
         const QDateTime started = QDateTime::currentDateTime();
         if (!process.start()) {
@@ -94,13 +106,15 @@ public:
         // written once the back end runs, which dates the index of its working folder.
         QElapsedTimer timer;
         timer.start();
-        while (!databaseWrittenSince(started)) {
+        while (extracted ? !hasWorkingFolder() : !databaseWrittenSince(started)) {
             if (timer.elapsed() > 60000 || !process.isRunning()) {
                 fail("the project was not auto-loaded");
                 return nullptr;
             }
             usleep(50000);
         }
+        if (extracted)
+            extracted();
         // The load may still run; the unit names the open project in its answer once it is open.
         QString answered;
         while (timer.elapsed() < 60000) {
@@ -126,6 +140,13 @@ public:
     UnitProcess process;
 
 private:
+    bool hasWorkingFolder() const
+    {
+        return !QDir(dataPartition() + QStringLiteral("/working_folder"))
+                    .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                    .isEmpty();
+    }
+
     bool databaseWrittenSince(const QDateTime &time) const
     {
         const QDir folders(dataPartition() + QStringLiteral("/working_folder"));
@@ -162,6 +183,64 @@ TEST(E2eSaving, KilledInTheMiddleOfASaveKeepsThePreviousProject)
     // The next start opens the project again.
     client = unit.startWithProjectOpen();
     EXPECT_TRUE(client);
+}
+
+// The unit's data partition on a small tmpfs (above the 64 MB that opening a project keeps free),
+// filled up while the project is open: the save on close fails, the client is told so, and the
+// project file stays as it was.
+TEST(E2eSaving, FullDataPartitionFailsTheSaveAndKeepsTheOldFile)
+{
+    SKIP_UNLESS_ROOT("a tmpfs as the unit's data partition");
+    UnitUnderTest unit;
+    unit.bootOnceAndSeedProject();
+    const QByteArray before = contentOf(unit.projectFile());
+    ASSERT_FALSE(before.isEmpty());
+    const QString partition = QFileInfo(unit.dataPartition()).canonicalFilePath();
+
+    const auto body = [&](const QString &mountPoint) -> std::string {
+        // What the partition holds moves onto the tmpfs, which then stands in its place.
+        if (QProcess::execute(QStringLiteral("cp"),
+                              {QStringLiteral("-a"), partition + QStringLiteral("/."), mountPoint}) != 0)
+            return "copying the data partition failed";
+        if (mount(qPrintable(mountPoint), qPrintable(partition), nullptr, MS_BIND, nullptr) != 0)
+            return "bind mount over the data partition failed";
+        // The disk fills up while the project opens, before its database is written.
+        bool filled = false;
+        const auto fill = [&] {
+            QFile filler(mountPoint + QStringLiteral("/filler"));
+            if (!filler.open(QIODevice::WriteOnly))
+                return;
+            const QByteArray block(64 * 1024, '\x55');
+            while (filler.write(block) == block.size() && filler.flush()) { }
+            filled = true;
+        };
+        std::string why;
+        auto client = unit.startWithProjectOpen(&why, fill);
+        if (!client)
+            return "on the tmpfs: " + why;
+        if (!filled)
+            return "no filler file";
+
+        client->send(ProjectClosed);
+        Frame alert;
+        if (!client->waitFor(AlertMessage, alert, 30000))
+            return "no message about the failed save\n" + unit.process.output().toStdString();
+        PayloadReader reader(alert.payload);
+        const QString title = reader.read<QString>();
+        const QString text = reader.read<QString>();
+        std::string failure;
+        if (!text.contains(ProjectName))
+            failure = "the message does not name the project: " + title.toStdString() + ": " + text.toStdString();
+        if (contentOf(partition + QStringLiteral("/projects/") + ProjectName) != before)
+            failure += "\nthe project file changed";
+        unit.process.kill(SIGKILL);
+        unit.process.waitForExit();
+        return failure;
+    };
+    const testing_support::PrivateTmpfsRun run = testing_support::runOnPrivateTmpfs(uint64_t(96) << 20, body, 150000);
+    if (run.outcome == testing_support::PrivateTmpfsRun::Outcome::Unavailable)
+        GTEST_SKIP() << "no private tmpfs: " << run.message;
+    EXPECT_EQ(run.outcome, testing_support::PrivateTmpfsRun::Outcome::Passed) << run.message;
 }
 
 } // namespace
