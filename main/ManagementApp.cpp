@@ -108,14 +108,14 @@ ManagementApp::ManagementApp(int &argc, char **argv)
 {
     qputenv("QT_HIGHDPI_DISABLE_2X_IMAGE_LOADING", "1");
 
+    // The archived object classes, before any project database is read.
+    ZentavoObjects::registerTypes();
     qRegisterMetaType<Archive::DatabaseId>("Archive::DatabaseId");
     registerParameterWriteListTypes();
     qRegisterMetaType<CanvasCapacity>("CanvasCapacity");
     QMetaType::registerComparators<CanvasCapacity>();
     qRegisterMetaType<FrameRate>("FrameRate");
     QMetaType::registerComparators<FrameRate>();
-    // The project model's stream codes: a saved project cannot be read back without them.
-    ZentavoObjects::registerTypes();
 
     m_hardwareErrorCode = 0;
     setOrganizationName(QStringLiteral("RezoziDezinology"));

@@ -10,6 +10,11 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFileInfo>
+#include <QtGlobal>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -20,6 +25,19 @@ const char ProjectIndexFile[] = ".corvane_project";
 QString projectFileText(const char *text)
 {
     return QCoreApplication::translate("ZentavoProject", text);
+}
+
+// Test hook: with CORVANE_TEST_PAUSE_SAVE_BETWEEN_FILES_MS set, every project save stops for that
+// many milliseconds once the database is in the file and before the rest follows, and says so on
+// stderr, so that a test can end the program in the middle of a save.
+void pauseSaveBetweenFilesForTests()
+{
+    static const int pauseMs = qEnvironmentVariableIntValue("CORVANE_TEST_PAUSE_SAVE_BETWEEN_FILES_MS");
+    if (pauseMs <= 0)
+        return;
+    std::fprintf(stderr, "Project save paused between files for %d ms\n", pauseMs);
+    std::fflush(stderr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
 }
 
 } // namespace
@@ -128,6 +146,8 @@ bool ZentavoProject::writeContent(QIODevice *device, ProgressReporter *progress)
         return false;
     }
     bool written = archive.addPath(workingFolder() + "/" + ProjectDatabaseFolder);
+    if (written)
+        pauseSaveBetweenFilesForTests();
     const QString resources = workingFolder() + "/" + ProjectResourcesFolder;
     if (written && QFileInfo::exists(resources))
         written = archive.addPath(resources);

@@ -1,0 +1,238 @@
+#include "main/management_app_local/tests/E2eClientSupport.h"
+#include "main/management_app_local/tests/E2eSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace e2e_client {
+
+namespace {
+
+const char FrameMagic[4] = {'\x23', '\x05', '\x25', '\x11'};
+constexpr int FrameHeaderSize = 8;
+
+// The first and last port that the unit's management server tries.
+constexpr uint16_t FirstManagementPort = 37564;
+constexpr uint16_t LastManagementPort = 37580;
+
+void configureStream(QDataStream &stream)
+{
+    stream.setByteOrder(QDataStream::BigEndian);
+}
+
+} // namespace
+
+QByteArray encodeFrame(uint16_t type, const QByteArray &payload)
+{
+    QByteArray frame(FrameMagic, sizeof FrameMagic);
+    frame.append(char(type >> 8)).append(char(type & 0xFF));
+    const auto length = uint16_t(payload.size());
+    frame.append(char(length >> 8)).append(char(length & 0xFF));
+    return frame + payload;
+}
+
+bool FrameDecoder::next(Frame &frame)
+{
+    for (;;) {
+        if (m_buffer.size() < FrameHeaderSize)
+            return false;
+        if (!m_buffer.startsWith(QByteArray::fromRawData(FrameMagic, sizeof FrameMagic))) {
+            m_buffer.remove(0, 4);
+            continue;
+        }
+        const auto byte = [this](int index) { return uint16_t(uint8_t(m_buffer[index])); };
+        const int length = (byte(6) << 8) | byte(7);
+        if (m_buffer.size() < FrameHeaderSize + length)
+            return false;
+        frame.type = uint16_t((byte(4) << 8) | byte(5));
+        frame.payload = m_buffer.mid(FrameHeaderSize, length);
+        m_buffer.remove(0, FrameHeaderSize + length);
+        return true;
+    }
+}
+
+PayloadWriter::PayloadWriter() : m_stream(&m_bytes, QIODevice::WriteOnly)
+{
+    configureStream(m_stream);
+}
+
+PayloadReader::PayloadReader(const QByteArray &payload) : m_bytes(payload), m_stream(m_bytes)
+{
+    configureStream(m_stream);
+}
+
+QByteArray connectRequest(bool systemOnly, const QByteArray &passwordDigest)
+{
+    return (PayloadWriter() << systemOnly << passwordDigest).bytes();
+}
+
+QByteArray takeControlResponse(bool declined)
+{
+    return (PayloadWriter() << declined).bytes();
+}
+
+ManagementClient::ManagementClient(uint16_t port)
+{
+    m_socket.connectToHost(QHostAddress::LocalHost, port);
+    m_socket.waitForConnected(10000);
+}
+
+bool ManagementClient::sendRaw(const QByteArray &bytes)
+{
+    if (!isConnected() || m_socket.write(bytes) != bytes.size())
+        return false;
+    while (m_socket.bytesToWrite() > 0) {
+        if (!m_socket.waitForBytesWritten(5000))
+            return false;
+    }
+    return true;
+}
+
+bool ManagementClient::readSome(int timeoutMs)
+{
+    if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(timeoutMs))
+        return false;
+    m_decoder.append(m_socket.readAll());
+    return true;
+}
+
+bool ManagementClient::waitFor(uint16_t type, Frame &frame, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        while (m_decoder.next(frame)) {
+            if (frame.type == type)
+                return true;
+            // A client answers the unit's heartbeats, or the unit drops it.
+            if (frame.type == HeartbeatRequest)
+                send(HeartbeatResponse);
+        }
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (left <= 0 || !readSome(int(left)))
+            return false;
+    }
+}
+
+bool ManagementClient::receives(uint16_t type, int timeoutMs)
+{
+    Frame frame;
+    return waitFor(type, frame, timeoutMs);
+}
+
+int ManagementClient::nextConnectResult(int timeoutMs)
+{
+    Frame frame;
+    if (!waitFor(ConnectResponse, frame, timeoutMs) || frame.payload.isEmpty())
+        return -1;
+    return PayloadReader(frame.payload).read<quint8>();
+}
+
+int ManagementClient::connect()
+{
+    if (!send(ConnectRequest, connectRequest()))
+        return -1;
+    return nextConnectResult();
+}
+
+int ManagementClient::connectAfterOtherLeft()
+{
+    const int result = connect();
+    if (result != WaitForController)
+        return result;
+    const int answer = nextConnectResult();
+    return answer == TakeOverAllowed ? connect() : answer;
+}
+
+void ManagementClient::disconnect()
+{
+    send(Disconnect);
+    m_socket.disconnectFromHost();
+    if (m_socket.state() != QAbstractSocket::UnconnectedState)
+        m_socket.waitForDisconnected(5000);
+}
+
+void ChildProcess::setupChildProcess()
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+UnitProcess::UnitProcess(const QString &product, const std::function<void(QProcessEnvironment &)> &adjust)
+{
+    m_environment = QProcessEnvironment::systemEnvironment();
+    m_environment.insert(QStringLiteral("CORVANE_SIMULATED_UNIT"), product);
+    m_environment.insert(QStringLiteral("CORVANE_SIMULATED_ROOT"), root());
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (adjust)
+        adjust(m_environment);
+    m_process.setProcessEnvironment(m_environment);
+    m_process.setWorkingDirectory(m_folder.path());
+    // Into a file, so that a full pipe never holds the program up while a test looks elsewhere.
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setStandardOutputFile(filePath(QStringLiteral("output.log")), QIODevice::Append);
+}
+
+UnitProcess::~UnitProcess()
+{
+    if (isRunning()) {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+}
+
+bool UnitProcess::start(int timeoutMs)
+{
+    m_port = 0;
+    m_process.start(QStringLiteral(CORVANE_APP), QStringList());
+    if (!m_process.waitForStarted(10000))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs && isRunning()) {
+        for (uint16_t candidate : e2e::listeningPorts(pid())) {
+            if (candidate >= FirstManagementPort && candidate <= LastManagementPort) {
+                m_port = candidate;
+                return true;
+            }
+        }
+        m_process.waitForFinished(100);
+    }
+    return false;
+}
+
+QString UnitProcess::output()
+{
+    QFile log(filePath(QStringLiteral("output.log")));
+    return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+}
+
+bool UnitProcess::waitForOutput(const QString &text, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!output().contains(text)) {
+        if (!isRunning() || timer.elapsed() > timeoutMs)
+            return false;
+        m_process.waitForFinished(200);
+    }
+    return true;
+}
+
+void UnitProcess::kill(int signal)
+{
+    if (isRunning())
+        ::kill(pid_t(pid()), signal);
+}
+
+bool UnitProcess::waitForExit(int timeoutMs)
+{
+    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+}
+
+} // namespace e2e_client

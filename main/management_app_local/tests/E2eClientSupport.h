@@ -1,0 +1,169 @@
+// A management client of its own for the end-to-end tests: it frames and reads the packets of the
+// management protocol itself, byte by byte, so that the unit is checked against the wire format
+// rather than against its own packet classes. Beside it, the program started as a process.
+#pragma once
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QProcess>
+#include <QString>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace e2e_client {
+
+// Type ids of the packets these tests speak.
+enum PacketId : uint16_t {
+    ConnectRequest = 1,
+    ConnectResponse = 2,
+    Disconnect = 3,
+    AlertMessage = 8,
+    HeartbeatRequest = 15,
+    HeartbeatResponse = 16,
+    ProjectClosed = 135,
+    ProjectClosedAck = 154,
+    RemoteTakeControlRequest = 156,
+    RemoteTakeControlResponse = 157,
+    CancelRemoteTakeControl = 158,
+};
+
+// Result codes of a connect response.
+enum ConnectResult : uint8_t {
+    WaitForController = 0,
+    TakeOverAllowed = 5,
+    TakeOverDeclined = 6,
+    Refused = 7,
+    Accepted = 3,
+    AcceptedWithHardwareError = 4,
+};
+
+// One frame: 4 magic bytes, big-endian type and payload length, then the payload.
+struct Frame
+{
+    uint16_t type = 0;
+    QByteArray payload;
+};
+
+QByteArray encodeFrame(uint16_t type, const QByteArray &payload = QByteArray());
+
+// Reads frames from a byte stream that arrives in pieces, as the unit's peers must: a wrong magic
+// drops its four bytes, a partial frame waits for the rest.
+class FrameDecoder
+{
+public:
+    void append(const QByteArray &bytes) { m_buffer.append(bytes); }
+    // The next complete frame, or false when none is complete yet.
+    bool next(Frame &frame);
+
+private:
+    QByteArray m_buffer;
+};
+
+// A payload in the protocol's field encoding (Qt's data stream, big-endian, newest version).
+class PayloadWriter
+{
+public:
+    PayloadWriter();
+    template<typename T> PayloadWriter &operator<<(const T &value)
+    {
+        m_stream << value;
+        return *this;
+    }
+    const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+    QDataStream m_stream;
+};
+
+class PayloadReader
+{
+public:
+    explicit PayloadReader(const QByteArray &payload);
+    template<typename T> T read()
+    {
+        T value{};
+        m_stream >> value;
+        return value;
+    }
+
+private:
+    QByteArray m_bytes;
+    QDataStream m_stream;
+};
+
+QByteArray connectRequest(bool systemOnly = false, const QByteArray &passwordDigest = QByteArray());
+QByteArray takeControlResponse(bool declined);
+
+// One blocking client connection over loopback TCP.
+class ManagementClient
+{
+public:
+    explicit ManagementClient(uint16_t port);
+    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    bool sendRaw(const QByteArray &bytes);
+    bool send(uint16_t type, const QByteArray &payload = QByteArray()) { return sendRaw(encodeFrame(type, payload)); }
+    // The next frame of the given type, skipping others (heartbeats, replication, status); false
+    // when none comes within the time or the unit closes the connection.
+    bool waitFor(uint16_t type, Frame &frame, int timeoutMs = 15000);
+    // Whether a frame of the given type comes within the time (for checks that one does not).
+    bool receives(uint16_t type, int timeoutMs);
+    // Connect request and its answer: the result code (-1 when no answer came).
+    int connect();
+    // Connects right after another client has left: the unit may still see the other one, and then
+    // lets this one through once the departure has come in.
+    int connectAfterOtherLeft();
+    // The result code of the next connect response (-1 when none came).
+    int nextConnectResult(int timeoutMs = 15000);
+    // Ends the session as a client does: a disconnect packet, then the socket is closed.
+    void disconnect();
+
+private:
+    bool readSome(int timeoutMs);
+
+    QTcpSocket m_socket;
+    FrameDecoder m_decoder;
+};
+
+// A process that dies with the one that started it, so that no program outlives a test that
+// failed or was killed.
+class ChildProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override;
+};
+
+// corvane-app on the simulated unit under a root of its own, offscreen.
+class UnitProcess
+{
+public:
+    explicit UnitProcess(const QString &product = QStringLiteral("7"),
+                         const std::function<void(QProcessEnvironment &)> &adjust = {});
+    ~UnitProcess();
+    // Starts the program (again, on the same root) and waits for its management port.
+    bool start(int timeoutMs = 90000);
+    uint16_t port() const { return m_port; }
+    qint64 pid() const { return m_process.processId(); }
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // Everything the program printed so far, over all its starts.
+    QString output();
+    // Waits until the output holds the text; false when the program ends first or time runs out.
+    bool waitForOutput(const QString &text, int timeoutMs = 60000);
+    void kill(int signal);
+    bool waitForExit(int timeoutMs = 30000);
+    QString root() const { return m_folder.filePath(QStringLiteral("unit")); }
+    QString filePath(const QString &name) const { return m_folder.filePath(name); }
+
+private:
+    QTemporaryDir m_folder;
+    QProcessEnvironment m_environment;
+    ChildProcess m_process;
+    uint16_t m_port = 0;
+};
+
+} // namespace e2e_client

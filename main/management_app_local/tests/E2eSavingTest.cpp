@@ -1,0 +1,246 @@
+// Losing nothing: the program on the simulated unit, killed in the middle of a project save, keeps
+// the project file that was there before and opens it at the next start.
+#include "main/management_app_local/tests/E2eClientSupport.h"
+#include "main/management_app_local/tests/LocalTestSupport.h"
+
+#include "appengine/settings/VersionedSettings.h"
+#include "testing/Bytes.h"
+#include "testing/PrivateTmpfs.h"
+#include "zentavo_objects/NewProjectData.h"
+#include "zentavo_session_data/StorageLocations.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace e2e_client;
+
+const QString ProjectName = QStringLiteral("show.zvb");
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A unit of its own for the program, with the copper PHYs' firmware (without it the hardware
+// reports an initialisation error and nothing is auto-loaded).
+class UnitUnderTest
+{
+public:
+    explicit UnitUnderTest(const QString &extraVariable = QString(), const QString &extraValue = QString())
+        : process(QStringLiteral("7"), [&](QProcessEnvironment &environment) {
+              if (!extraVariable.isEmpty())
+                  environment.insert(extraVariable, extraValue);
+          })
+    {
+        const QString phyFirmware = process.root() + QStringLiteral("/usr/local/fw/88X3220-FW.hdr");
+        QDir().mkpath(QFileInfo(phyFirmware).absolutePath());
+        QFile phy(phyFirmware);
+        if (phy.open(QIODevice::WriteOnly))
+            phy.write(QByteArray(64, '\x5A'));
+    }
+
+    QString dataPartition() const { return process.root() + QStringLiteral("/mnt"); }
+    QString projectFile() const { return m_projectFile; }
+
+    // The first boot sets the unit's partitions up; a project made by this test program's own
+    // application object then goes onto its data partition as the most recent project.
+    void bootOnceAndSeedProject()
+    {
+        ASSERT_TRUE(process.start()) << process.output().toStdString();
+        process.kill(SIGTERM);
+        ASSERT_TRUE(process.waitForExit()) << process.output().toStdString();
+        const QString projects = QFileInfo(dataPartition() + QStringLiteral("/projects")).canonicalFilePath();
+        ASSERT_FALSE(projects.isEmpty()) << "no data partition after the first boot";
+        m_projectFile = projects + QLatin1Char('/') + ProjectName;
+
+        launched();
+        NewProjectData data;
+        data.filePath = projectsDirectory() + QLatin1Char('/') + ProjectName;
+        ASSERT_TRUE(app().newProject(data));
+        app().closeProjectPrivate();
+        ASSERT_TRUE(QFile::copy(data.filePath, m_projectFile));
+
+        // The program keeps its settings on the unit's /data.
+        QSettings settings(process.root() + QStringLiteral("/data/.config/RezoziDezinology/Corvane.conf"),
+                           QSettings::IniFormat);
+        settings.setValue(VersionedSettings::instance()->versionedKey(QStringLiteral("File/RecentFile1")),
+                          m_projectFile);
+        settings.sync();
+        ASSERT_EQ(settings.status(), QSettings::NoError);
+    }
+
+    // Starts the program and waits until it has auto-loaded the project, then admits a client.
+    // Without `why` a failure is the test's; with it (in a forked child) the reason goes there.
+    // `extracted`, when given, runs as soon as the project's working folder is there, before the
+    // program writes its database.
+    std::unique_ptr<ManagementClient> startWithProjectOpen(std::string *why = nullptr,
+                                                           const std::function<void()> &extracted = {})
+    {
+        const auto fail = [&](const std::string &reason) {
+            const std::string text = reason + "\n" + process.output().toStdString();
+            if (why)
+                *why = text;
+            else
+                ADD_FAILURE() << text;
+        };
+        const QDateTime started = QDateTime::currentDateTime();
+        if (!process.start()) {
+            fail("the program did not serve its port");
+            return nullptr;
+        }
+        // A client that connects stops the auto-load countdown. An opened project's database is
+        // written once the back end runs, which dates the index of its working folder.
+        QElapsedTimer timer;
+        timer.start();
+        while (extracted ? !hasWorkingFolder() : !databaseWrittenSince(started)) {
+            if (timer.elapsed() > 60000 || !process.isRunning()) {
+                fail("the project was not auto-loaded");
+                return nullptr;
+            }
+            usleep(50000);
+        }
+        if (extracted)
+            extracted();
+        // The load may still run; the unit names the open project in its answer once it is open.
+        QString answered;
+        while (timer.elapsed() < 60000) {
+            auto client = std::make_unique<ManagementClient>(process.port());
+            if (!client->send(ConnectRequest, connectRequest()))
+                break;
+            Frame answer;
+            if (!client->waitFor(ConnectResponse, answer))
+                break;
+            PayloadReader reader(answer.payload);
+            const int result = reader.read<quint8>();
+            answered = QStringLiteral("%1 %2").arg(result).arg(
+                result == AcceptedWithHardwareError ? QString::number(reader.read<quint32>()) : reader.read<QString>());
+            if (answered == QStringLiteral("%1 %2").arg(int(Accepted)).arg(ProjectName))
+                return client;
+            client->disconnect();
+            usleep(100000);
+        }
+        fail("the program did not report the project open; its last answer: " + answered.toStdString());
+        return nullptr;
+    }
+
+    UnitProcess process;
+
+private:
+    bool hasWorkingFolder() const
+    {
+        return !QDir(dataPartition() + QStringLiteral("/working_folder"))
+                    .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                    .isEmpty();
+    }
+
+    bool databaseWrittenSince(const QDateTime &time) const
+    {
+        const QDir folders(dataPartition() + QStringLiteral("/working_folder"));
+        for (const QString &folder : folders.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QFileInfo index(folders.filePath(folder + QStringLiteral("/archive.zvb/.corvane_project")));
+            if (index.exists() && index.lastModified() > time)
+                return true;
+        }
+        return false;
+    }
+
+    QString m_projectFile;
+};
+
+TEST(E2eSaving, KilledInTheMiddleOfASaveKeepsThePreviousProject)
+{
+    UnitUnderTest unit(QStringLiteral("CORVANE_TEST_PAUSE_SAVE_BETWEEN_FILES_MS"), QStringLiteral("60000"));
+    unit.bootOnceAndSeedProject();
+    const QByteArray before = contentOf(unit.projectFile());
+    ASSERT_FALSE(before.isEmpty());
+
+    auto client = unit.startWithProjectOpen();
+    ASSERT_TRUE(client);
+    // The client closes the project, which the unit writes back into its file; whichever save runs
+    // first (this one or the auto-save after the load) stops half-way, and the program is killed.
+    ASSERT_TRUE(client->send(ProjectClosed));
+    ASSERT_TRUE(unit.process.waitForOutput(QStringLiteral("Project save paused between files"), 60000))
+        << unit.process.output().toStdString();
+    unit.process.kill(SIGKILL);
+    ASSERT_TRUE(unit.process.waitForExit());
+    client.reset();
+
+    EXPECT_EQ(contentOf(unit.projectFile()), before) << "the project file changed";
+    // The next start opens the project again.
+    client = unit.startWithProjectOpen();
+    EXPECT_TRUE(client);
+}
+
+// The unit's data partition on a small tmpfs (above the 64 MB that opening a project keeps free),
+// filled up while the project is open: the save on close fails, the client is told so, and the
+// project file stays as it was.
+TEST(E2eSaving, FullDataPartitionFailsTheSaveAndKeepsTheOldFile)
+{
+    SKIP_UNLESS_ROOT("a tmpfs as the unit's data partition");
+    UnitUnderTest unit;
+    unit.bootOnceAndSeedProject();
+    const QByteArray before = contentOf(unit.projectFile());
+    ASSERT_FALSE(before.isEmpty());
+    const QString partition = QFileInfo(unit.dataPartition()).canonicalFilePath();
+
+    const auto body = [&](const QString &mountPoint) -> std::string {
+        // What the partition holds moves onto the tmpfs, which then stands in its place.
+        if (QProcess::execute(QStringLiteral("cp"),
+                              {QStringLiteral("-a"), partition + QStringLiteral("/."), mountPoint}) != 0)
+            return "copying the data partition failed";
+        if (mount(qPrintable(mountPoint), qPrintable(partition), nullptr, MS_BIND, nullptr) != 0)
+            return "bind mount over the data partition failed";
+        // The disk fills up while the project opens, before its database is written.
+        bool filled = false;
+        const auto fill = [&] {
+            QFile filler(mountPoint + QStringLiteral("/filler"));
+            if (!filler.open(QIODevice::WriteOnly))
+                return;
+            const QByteArray block(64 * 1024, '\x55');
+            while (filler.write(block) == block.size() && filler.flush()) { }
+            filled = true;
+        };
+        std::string why;
+        auto client = unit.startWithProjectOpen(&why, fill);
+        if (!client)
+            return "on the tmpfs: " + why;
+        if (!filled)
+            return "no filler file";
+
+        client->send(ProjectClosed);
+        Frame alert;
+        if (!client->waitFor(AlertMessage, alert, 30000))
+            return "no message about the failed save\n" + unit.process.output().toStdString();
+        PayloadReader reader(alert.payload);
+        const QString title = reader.read<QString>();
+        const QString text = reader.read<QString>();
+        std::string failure;
+        if (!text.contains(ProjectName))
+            failure = "the message does not name the project: " + title.toStdString() + ": " + text.toStdString();
+        if (contentOf(partition + QStringLiteral("/projects/") + ProjectName) != before)
+            failure += "\nthe project file changed";
+        unit.process.kill(SIGKILL);
+        unit.process.waitForExit();
+        return failure;
+    };
+    const testing_support::PrivateTmpfsRun run = testing_support::runOnPrivateTmpfs(uint64_t(96) << 20, body, 150000);
+    if (run.outcome == testing_support::PrivateTmpfsRun::Outcome::Unavailable)
+        GTEST_SKIP() << "no private tmpfs: " << run.message;
+    EXPECT_EQ(run.outcome, testing_support::PrivateTmpfsRun::Outcome::Passed) << run.message;
+}
+
+} // namespace
