@@ -1,15 +1,19 @@
 // The application program of the unit. With CORVANE_SIMULATED_UNIT set it runs on a simulated
-// unit (hardware/simulation) instead of the hardware.
+// unit (hardware/simulation) instead of the hardware. With CORVANE_LOG_TO_STDERR set the unit's log
+// lines also go to standard error, as "Log[<level>] <text>", for the tests that run the program.
 #include "management_app_local/ProgramEntry.h"
 
 #include "management_app_local/SimulatedManagementNetwork.h"
 
 #include "hardware/simulation/Unit.h"
+#include "vortan_core/Log.h"
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsSet("CORVANE_LOG_TO_STDERR"))
+        addLogSink(standardErrorSink, nullptr);
     QString message;
     LocalProcessorCommsSettings comms;
     switch (Simulation::installSimulatedUnitFromEnvironment(&message)) {
