@@ -25,23 +25,23 @@ namespace {
 constexpr int SoakMs = 60000;
 constexpr int CommandPeriodMs = 50; // 20 commands a second
 constexpr int SteadyAfterMs = 10000;
-// The receiver card that joins and leaves on the second port.
-const char JoiningCard[] =
-    R"({"mac": "00:1a:2b:3c:4d:11", "port": 1, "version": 4, "linkA": "0x0", "linkB": "0x0", "statusA": 129,)"
-    R"( "statusB": 0, "nodes": [{"subSlot": 0, "template": "0ca10101"}],)"
-    R"( "parameters": [{"pid": 0, "value": "00"}, {"pid": 28, "value": "00000411"}, {"pid": 700, "value": "0000"}]})";
-
-// A card that joins once the churn is over.
-const char LateCard[] =
-    R"({"mac": "00:1a:2b:3c:4d:21", "port": 0, "version": 4, "linkA": "0x0", "linkB": "0x0", "statusA": 129,)"
-    R"( "statusB": 0, "nodes": [{"subSlot": 0, "template": "0ca10101"}],)"
-    R"( "parameters": [{"pid": 0, "value": "00"}, {"pid": 28, "value": "00000421"}, {"pid": 700, "value": "0000"}]})";
+// The receiver cards that take turns on the second port: each is there for 5 s and away for 20 s,
+// longer than the unit takes to find a silent card gone, so each return is a new card to it.
+constexpr int JoiningCards = 5;
+QString joiningCard(int turn)
+{
+    const int last = 0x11 + turn % JoiningCards;
+    return QStringLiteral(R"({"mac": "00:1a:2b:3c:4d:%1", "port": 1, "version": 4, "linkA": "0x0", "linkB": "0x0", )"
+                          R"("statusA": 129, "statusB": 0, "nodes": [{"subSlot": 0, "template": "0ca10101"}], )"
+                          R"("parameters": [{"pid": 0, "value": "00"}, {"pid": 700, "value": "0000"}]})")
+        .arg(last, 2, 16, QLatin1Char('0'));
+}
 
 // The node ids of the panels: the card's wire address above the sub slot.
 std::map<quint64, PanelPacketForms::ParameterWrites> writesToAllPanels(const QByteArray &value)
 {
     std::map<quint64, PanelPacketForms::ParameterWrites> writes;
-    for (quint64 last : {0x01, 0x02, 0x03, 0x04, 0x11})
+    for (quint64 last : {0x01, 0x02, 0x03, 0x04, 0x11, 0x12, 0x13, 0x14, 0x15})
         writes[(0x001A2B3C4D00ull | last) << 16] = {{PID(700, 0), value}};
     return writes;
 }
@@ -144,38 +144,44 @@ protected:
         client.connection().send(ProjectSyncedPacket());
     }
 
-    // Pumps the client until the unit has read the card (it answered a parameter request).
-    bool cardRead(SoakClient &client, int card, int timeoutMs)
+    // Pumps the client until the unit has read the card (it answered more than `answered` of its
+    // parameter requests).
+    bool cardRead(SoakClient &client, int card, int timeoutMs, int answered = 0)
     {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < timeoutMs) {
-            if (m_simulator.requestsOf(card) > 0)
+            if (m_simulator.requestsOf(card) > answered)
                 return true;
             client.drainUntil(clock.elapsed() + 100, clock);
         }
         return false;
     }
 
-    // The panel network's churn at a step of the soak: the first port's link goes down for 2 s of
-    // every 8, the joining card comes for 2.5 s of every 5, the chain's last card is silent for
-    // 2 s of every 7. What failed, empty when all went.
-    QString churn(int step)
+    // The panel network's churn at a step of the soak (50 ms each); what failed, empty when all
+    // went. Every 5 s the joining card leaves, once the unit has read it, and the next comes. The
+    // chain's last card is silent from 5 s to 25 s. The chain's link is pulled for 2 s of every 8
+    // up to 28 s, then for 16 s from 30 s: long enough for the unit to lose every card on it.
+    QString churn(int step, SoakClient &client)
     {
-        if (step % 160 == 40 && !m_network.setUnitLink(0, false))
-            return m_network.error();
-        if (step % 160 == 80 && !m_network.setUnitLink(0, true))
-            return m_network.error();
         if (step % 100 == 10) {
+            if (m_joinedIndex >= 0) {
+                if (!cardRead(client, m_joinedIndex, 10000))
+                    return QStringLiteral("the joining card was never read:\n") + m_simulator.listing();
+                if (m_simulator.control(QStringLiteral("remove %1").arg(m_joinedIndex)) != "ok")
+                    return QStringLiteral("the joining card could not leave");
+            }
             bool ok = false;
-            m_joinedIndex = m_simulator.control(QStringLiteral("add ") + QLatin1String(JoiningCard)).toInt(&ok);
+            m_joinedIndex = m_simulator.control(QStringLiteral("add ") + joiningCard(step / 100)).toInt(&ok);
             if (!ok)
                 return QStringLiteral("the simulator refused the joining card");
         }
-        if (step % 100 == 60 && m_simulator.control(QStringLiteral("remove %1").arg(m_joinedIndex)) != "ok")
-            return QStringLiteral("the joining card could not leave");
-        if (step % 140 == 100 && m_simulator.control(QStringLiteral("silence 3 20")) != "ok")
+        if (step == 100 && m_simulator.control(QStringLiteral("silence 3 200")) != "ok")
             return QStringLiteral("the last card could not go silent");
+        const bool pull = (step < 560 && step % 160 == 40) || step == 600;
+        const bool restore = (step < 560 && step % 160 == 80) || step == 920;
+        if ((pull || restore) && !m_network.setUnitLink(0, restore))
+            return m_network.error();
         return QString();
     }
 
@@ -192,10 +198,13 @@ TEST_F(SoakTest, AMinuteOfChurnLeavesTheProgramAnsweringWithSteadyMemory)
     SoakClient &client = *connected;
     ASSERT_NO_FATAL_FAILURE(openProject(client));
     // The panel network runs: the unit reads every card of the wall.
-    for (int card = 0; card < 4; ++card)
+    std::vector<int> answered;
+    for (int card = 0; card < 4; ++card) {
         ASSERT_TRUE(cardRead(client, card, 30000)) << card << "\n"
                                                    << m_simulator.listing().toStdString() << "\n"
                                                    << m_program.output().toStdString();
+        answered.push_back(m_simulator.requestsOf(card));
+    }
 
     client.connection().send(ProcessorPropertiesRequestPacket());
     auto properties = client.waitFor<ProcessorPropertiesPacket>(10000);
@@ -210,7 +219,8 @@ TEST_F(SoakTest, AMinuteOfChurnLeavesTheProgramAnsweringWithSteadyMemory)
     for (; clock.elapsed() < SoakMs; ++step) {
         ASSERT_TRUE(m_program.running()) << "the program ended during the soak\n" << m_program.output().toStdString();
         ASSERT_FALSE(client.connection().closed) << "the unit dropped the client\n" << m_program.output().toStdString();
-        ASSERT_EQ(churn(step), QString());
+        const QString failed = churn(step, client);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
         // The client's edits, one command each period.
         switch (step % 4) {
@@ -246,14 +256,15 @@ TEST_F(SoakTest, AMinuteOfChurnLeavesTheProgramAnsweringWithSteadyMemory)
     ASSERT_TRUE(m_program.running()) << m_program.output().toStdString();
     const qint64 endKb = m_program.residentKb();
 
-    // Everything restored, the unit still serves the panel network and its client: a card that
-    // joins now is read, every status request is answered, and the unit holds the last name.
+    // Everything back, the unit still serves the panel network and its client: it read every
+    // card of the chain again when it returned, answers every status request, and holds the
+    // last name.
     ASSERT_TRUE(m_network.setUnitLink(0, true));
-    bool added = false;
-    const int newcomer = m_simulator.control(QStringLiteral("add ") + QLatin1String(LateCard)).toInt(&added);
-    ASSERT_TRUE(added);
-    EXPECT_TRUE(cardRead(client, newcomer, 20000)) << m_simulator.listing().toStdString() << "\n"
-                                                   << m_program.output().toStdString();
+    for (int card = 0; card < 4; ++card)
+        EXPECT_TRUE(cardRead(client, card, 20000, answered[size_t(card)]))
+            << card << "\n"
+            << m_simulator.listing().toStdString() << "\n"
+            << m_program.output().toStdString();
     client.connection().send(ProcessorPropertiesRequestPacket());
     auto after = client.waitFor<ProcessorPropertiesPacket>(10000);
     ASSERT_TRUE(after);
@@ -265,7 +276,8 @@ TEST_F(SoakTest, AMinuteOfChurnLeavesTheProgramAnsweringWithSteadyMemory)
     EXPECT_EQ(client.statusAnswers, statusRequests);
 
     std::cout << "Resident memory after " << SteadyAfterMs / 1000 << " s: " << steadyKb << " kB, after "
-              << SoakMs / 1000 << " s: " << endKb << " kB (" << step << " commands)" << std::endl;
+              << SoakMs / 1000 << " s: " << endKb << " kB (" << step << " commands)\n"
+              << m_simulator.listing().toStdString() << std::endl;
     RecordProperty("steady_kb", int(steadyKb));
     RecordProperty("end_kb", int(endKb));
     ASSERT_GT(steadyKb, 0);
