@@ -65,8 +65,10 @@ bool SoakNetwork::create(int ports)
             return false;
         m_ports = port + 1;
         if (!ip({QStringLiteral("link"), QStringLiteral("set"), card, QStringLiteral("up")}) ||
-            !setUnitLink(port, true) || !interfaceTransmits({}, card)) {
-            m_error += card + QStringLiteral(" never carried frames");
+            !setUnitLink(port, true))
+            return false;
+        if (!interfaceTransmits({}, card)) {
+            m_error = card + QStringLiteral(" never carried frames");
             return false;
         }
     }
@@ -86,7 +88,11 @@ bool SoakNetwork::setUnitLink(int port, bool up)
     const QString name = unitInterface(port);
     if (!ip({QStringLiteral("link"), QStringLiteral("set"), name, up ? QStringLiteral("up") : QStringLiteral("down")}))
         return false;
-    return !up || interfaceTransmits({}, name);
+    if (up && !interfaceTransmits({}, name)) {
+        m_error = name + QStringLiteral(" never carried frames");
+        return false;
+    }
+    return true;
 }
 
 SoakPanelSimulator::~SoakPanelSimulator()

@@ -1,7 +1,8 @@
 // The whole program on the simulated unit for a minute of show-like churn: receiver cards of the
 // panel network simulator join and leave, the panel link is pulled and restored, and a management
-// client edits at 20 commands a second. The program must stay up, answer every request, log no
-// error beyond the ones the churn itself causes, keep its memory, and end cleanly on SIGTERM.
+// client edits at 20 commands a second. The program must stay up, read every card that comes back,
+// answer every request, log no error beyond a first start's own, keep its memory, and end cleanly
+// on SIGTERM.
 #include "main/management_app_local/tests/E2eSoakSupport.h"
 #include "main/management_app_local/tests/LocalTestSupport.h"
 
@@ -222,7 +223,9 @@ TEST_F(SoakTest, AMinuteOfChurnLeavesTheProgramAnsweringWithSteadyMemory)
         const QString failed = churn(step, client);
         ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
-        // The client's edits, one command each period.
+        // The client's edits, one command each period. The unit knows no fixture pack for the
+        // wall's panel type, so its panel controller takes the parameter writes but sends the
+        // cards none of them (a panel is written only the parameters its type lists).
         switch (step % 4) {
         case 0: {
             SetPanelParametersPacket2 writes;
