@@ -1,5 +1,6 @@
 #include "main/management_app_local/tests/E2eSoakSupport.h"
 
+#include "fixture_library/tests/PackBuilder.h"
 #include "testing/NetworkCarrier.h"
 
 #include "os/net/Socket.h"
@@ -25,6 +26,44 @@ namespace {
 QString unitInterface(int port)
 {
     return QStringLiteral("nerin0.t%1direct").arg(QChar(char('A' + port)));
+}
+
+// A built-in fixture pack with the demo walls' panel type ("0ca10101"), whose one read-write
+// parameter 700 the unit reads from the cards and lets a client write.
+bool writeWallPack(const QString &bundlePath, const QString &workFolder)
+{
+    const FixTemplateKey key(0x01, 0x01, 0x0ca1);
+    FixturePack pack = pack_test::packRecord();
+    pack.id =
+        FixturePack::Id(QUuid(QStringLiteral("{3c9e5a1b-7f24-4d6e-9a83-5b0c2d4e6f71}")), SoftwareVersion(1, 0, 0), 1);
+    pack.name = QStringLiteral("Demo wall panels");
+    pack.fixtures.clear();
+    pack.files.clear();
+    FixturePack::FixtureEntry entry;
+    entry.key = key;
+    entry.name = QStringLiteral("Demo panel");
+    entry.toolVersion = SoftwareVersion(2, 0, 0);
+    entry.revision = 7;
+    pack.fixtures[key] = entry;
+    pack.files.insert(pack_test::definitionFile(key));
+    pack.manufacturers.clear();
+    pack.manufacturers.insert(ManufacturerNames::value_type(key.manufacturerId, QStringLiteral("Corvane")));
+
+    FixtureTemplate panel = pack_test::panelTemplate(key, entry.name);
+    panel.addParameter(Parameter::define(PID(700, 0), 2, Parameter::Access::ReadWrite, Parameter::Type::ByteArray,
+                                         Parameter::Unit::Dimensionless, Parameter::Cacheable, Parameter::Scope::All),
+                       false);
+    const QDir source(workFolder);
+    QDir().mkpath(source.path());
+    const bool written =
+        pack_test::saveXml(FixturePackStreamer(), source.filePath(QStringLiteral("manifest.xml")), pack) &&
+        pack_test::saveXml(ManufacturersXmlStreamer(), source.filePath(QStringLiteral("manufacturers.xml")),
+                           pack.manufacturers) &&
+        pack_test::writeBytes(source.filePath(QStringLiteral("revision_log.xml")), "<RevisionLog/>\n") &&
+        pack_test::saveXml(FixtureTemplateStreamer(),
+                           source.filePath(fixTemplateFileName(key, FileType::FixtureDefinition)), panel);
+    const QByteArray archive = written ? pack_test::archiveOf(source.path(), FileArchive::TarGzip) : QByteArray();
+    return !archive.isEmpty() && pack_test::writeBytes(bundlePath, pack_test::bundleHeader(1, pack.id) + archive);
 }
 
 } // namespace
@@ -169,7 +208,8 @@ bool SoakProgram::start()
     if (!m_folder.isValid())
         return false;
     // The unit's storage with the firmware of the Ostrel card's copper PHYs, which the hardware
-    // start-up loads; without it the unit starts with a hardware error and no panel network.
+    // start-up loads (without it the unit starts with a hardware error and no panel network), and
+    // a built-in fixture pack with the wall's panel type, which the unit installs at its first start.
     const QString root = m_folder.filePath(QStringLiteral("unit"));
     const QString firmware = root + QStringLiteral("/usr/local/fw/88X3220-FW.hdr");
     QDir().mkpath(QFileInfo(firmware).absolutePath());
@@ -177,6 +217,9 @@ bool SoakProgram::start()
     if (!phy.open(QIODevice::WriteOnly) || phy.write(QByteArray(64, '\x5A')) != 64)
         return false;
     phy.close();
+    if (!writeWallPack(root + QStringLiteral("/usr/local/zentavo/resources/builtin_fixture_packs/demo-wall.ldx"),
+                       m_folder.filePath(QStringLiteral("pack"))))
+        return false;
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CORVANE_SIMULATED_UNIT"), QStringLiteral("7"));

@@ -58,7 +58,8 @@ private:
     QString m_errors;
 };
 
-// corvane-app on the simulated unit of product type 7, offscreen, its log on standard error.
+// corvane-app on a fresh simulated unit of product type 7 with a fixture pack for the demo walls,
+// offscreen, its log on standard error.
 class SoakProgram
 {
 public:

@@ -1,8 +1,8 @@
 // The whole program on the simulated unit for a minute of show-like churn: receiver cards of the
 // panel network simulator join and leave, the panel link is pulled and restored, and a management
-// client edits at 20 commands a second. The program must stay up, read every card that comes back,
-// answer every request, log no error beyond a first start's own, keep its memory, and end cleanly
-// on SIGTERM.
+// client edits at 20 commands a second, writing panel parameters among other things. The program
+// must stay up, read every card that comes, write to every card that came back, answer every
+// request, log no error beyond a first start's own, keep its memory, and end cleanly on SIGTERM.
 #include "main/management_app_local/tests/E2eSoakSupport.h"
 #include "main/management_app_local/tests/LocalTestSupport.h"
 
@@ -145,16 +145,30 @@ protected:
         client.connection().send(ProjectSyncedPacket());
     }
 
-    // Pumps the client until the unit has read the card (it answered more than `answered` of its
-    // parameter requests).
-    bool cardRead(SoakClient &client, int card, int timeoutMs, int answered = 0)
+    // Pumps the client until the unit has read the card (it answered a request of the unit).
+    bool cardRead(SoakClient &client, int card, int timeoutMs)
     {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < timeoutMs) {
-            if (m_simulator.requestsOf(card) > answered)
+            if (m_simulator.requestsOf(card) > 0)
                 return true;
             client.drainUntil(clock.elapsed() + 100, clock);
+        }
+        return false;
+    }
+
+    // Pumps the client until the card holds the value in its parameter 700.
+    bool cardHolds(SoakClient &client, int card, const QByteArray &value, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const QString expected = QString::fromLatin1(value.toHex());
+        const QString query = QStringLiteral("get %1 0 700 0").arg(card);
+        while (clock.elapsed() < timeoutMs) {
+            if (m_simulator.control(query) == expected)
+                return true;
+            client.drainUntil(clock.elapsed() + 50, clock);
         }
         return false;
     }
@@ -199,13 +213,16 @@ TEST_F(SoakTest, AMinuteOfChurnLeavesTheProgramAnsweringWithSteadyMemory)
     SoakClient &client = *connected;
     ASSERT_NO_FATAL_FAILURE(openProject(client));
     // The panel network runs: the unit reads every card of the wall.
-    std::vector<int> answered;
-    for (int card = 0; card < 4; ++card) {
+    for (int card = 0; card < 4; ++card)
         ASSERT_TRUE(cardRead(client, card, 30000)) << card << "\n"
                                                    << m_simulator.listing().toStdString() << "\n"
                                                    << m_program.output().toStdString();
-        answered.push_back(m_simulator.requestsOf(card));
-    }
+    // A client's write reaches the card.
+    SetPanelParametersPacket2 first;
+    first.panelWrites = writesToAllPanels(counterValue(0));
+    client.connection().send(first);
+    ASSERT_TRUE(cardHolds(client, 1, counterValue(0), 20000)) << m_simulator.listing().toStdString() << "\n"
+                                                              << m_program.output().toStdString();
 
     client.connection().send(ProcessorPropertiesRequestPacket());
     auto properties = client.waitFor<ProcessorPropertiesPacket>(10000);
@@ -223,9 +240,7 @@ TEST_F(SoakTest, AMinuteOfChurnLeavesTheProgramAnsweringWithSteadyMemory)
         const QString failed = churn(step, client);
         ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
-        // The client's edits, one command each period. The unit knows no fixture pack for the
-        // wall's panel type, so its panel controller takes the parameter writes but sends the
-        // cards none of them (a panel is written only the parameters its type lists).
+        // The client's edits, one command each period.
         switch (step % 4) {
         case 0: {
             SetPanelParametersPacket2 writes;
@@ -259,15 +274,16 @@ TEST_F(SoakTest, AMinuteOfChurnLeavesTheProgramAnsweringWithSteadyMemory)
     ASSERT_TRUE(m_program.running()) << m_program.output().toStdString();
     const qint64 endKb = m_program.residentKb();
 
-    // Everything back, the unit still serves the panel network and its client: it read every
-    // card of the chain again when it returned, answers every status request, and holds the
-    // last name.
+    // Everything back, the unit still serves the panel network and its client: every card of the
+    // chain, lost and found again, takes a last write; every status request is answered; the
+    // unit holds the last name.
     ASSERT_TRUE(m_network.setUnitLink(0, true));
+    const QByteArray last = QByteArray::fromHex("beef");
+    SetPanelParametersPacket2 final;
+    final.panelWrites = writesToAllPanels(last);
+    client.connection().send(final);
     for (int card = 0; card < 4; ++card)
-        EXPECT_TRUE(cardRead(client, card, 20000, answered[size_t(card)]))
-            << card << "\n"
-            << m_simulator.listing().toStdString() << "\n"
-            << m_program.output().toStdString();
+        EXPECT_TRUE(cardHolds(client, card, last, 20000)) << card << "\n" << m_simulator.listing().toStdString();
     client.connection().send(ProcessorPropertiesRequestPacket());
     auto after = client.waitFor<ProcessorPropertiesPacket>(10000);
     ASSERT_TRUE(after);
