@@ -15,8 +15,10 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace soak_e2e {
@@ -67,6 +69,12 @@ bool writeWallPack(const QString &bundlePath, const QString &workFolder)
 }
 
 } // namespace
+
+void SoakChildProcess::setupChildProcess()
+{
+    // Tied to the thread that forks, the main thread, which lives as long as the test process.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
 
 SoakNetwork::~SoakNetwork()
 {

@@ -13,6 +13,13 @@
 
 namespace soak_e2e {
 
+// A child that the kernel kills when the test process ends, also when a time-out kills the test.
+class SoakChildProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override;
+};
+
 // veth pairs in a fresh network and mount namespace: the unit's ends named as the unit names its
 // trunk interfaces ("nerin0.tAdirect", ...), the cards' ends "card0", ...; loopback up for the
 // management client. The links go when the object does.
@@ -54,7 +61,7 @@ public:
     QString output();
 
 private:
-    QProcess m_process;
+    SoakChildProcess m_process;
     QString m_errors;
 };
 
@@ -84,7 +91,7 @@ public:
 
 private:
     QTemporaryDir m_folder;
-    QProcess m_process;
+    SoakChildProcess m_process;
     QString m_output;
 };
 
