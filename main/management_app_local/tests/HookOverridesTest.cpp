@@ -1,0 +1,295 @@
+// The unit's own prompt box, what formatting the internal storage does around the format, and the
+// client's panel firmware reload and panel reset requests.
+#include "main/management_app_local/tests/LoopbackClientTest.h"
+
+#include "appengine/fixture_service/ServerFixtureLibrary.h"
+#include "archive/EditTransaction.h"
+#include "firmware/ProcessorFirmwareLibrary.h"
+#include "hardware/simulation/Unit.h"
+#include "panel_comms/PanelController.h"
+#include "processor_comms/ConnectionPackets.h"
+#include "processor_comms/PanelPackets.h"
+#include "remote_api/RemoteIoController.h"
+#include "servers/LiveControlLibrary.h"
+#include "testing/LogCapture.h"
+#include "vortan_widgets/FeedbackAction.h"
+#include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/IpControlProfile.h"
+#include "zentavo_objects/MirelModeData.h"
+#include "zentavo_objects/StackingProperties.h"
+#include "zentavo_objects/WellKnownObjects.h"
+#include "zentavo_session_data/StorageLocations.h"
+
+#include <QMessageBox>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(UnitPrompt, WithoutAClientTheUnitsBoxAnswersAndClosesByItselfAsCancel)
+{
+    launched();
+    ASSERT_FALSE(app().isRemoteClientConnected());
+    const struct
+    {
+        const char *name;
+        int timeoutMs;
+        std::optional<int> button; // the scripted button index; none: the box closes by itself
+        int closeAfterMs;
+        int answer;
+    } cases[] = {
+        {"Ok", 5000, 0, 5000, 1},
+        {"Cancel", 5000, 1, 5000, 2},
+        {"closed by its time-out", 5000, std::nullopt, 5000, 2},
+        {"no time-out, Ok", 0, 0, 0, 1},
+        {"no time-out, closed without a button", 0, -1, 0, 0},
+        {"a negative time-out counts as none", -20, 1, 0, 2},
+    };
+    for (const auto &row : cases) {
+        headless().clear();
+        if (row.button)
+            headless().scriptBoxButton(*row.button);
+        EXPECT_EQ(app().askQuestion(QStringLiteral("Title"), QStringLiteral("Question?"), row.timeoutMs), row.answer)
+            << row.name;
+        ASSERT_EQ(headless().messageBoxes().size(), 1u) << row.name;
+        const UserInterface::MessageBoxRequest &box = headless().messageBoxes().back();
+        EXPECT_EQ(box.title, QStringLiteral("Title"));
+        EXPECT_EQ(box.text, QStringLiteral("Question?"));
+        ASSERT_EQ(box.buttons.size(), 2u);
+        EXPECT_EQ(box.buttons[0].standardButton, int(QMessageBox::Ok));
+        EXPECT_EQ(box.buttons[1].standardButton, int(QMessageBox::Cancel));
+        EXPECT_EQ(headless().lastBoxCloseAfterMs(), row.closeAfterMs) << row.name;
+    }
+}
+
+// The libraries that live on the user partition, watched through one format.
+class StorageFormat : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        launched();
+        ASSERT_NE(app().fixtureLibraryService(), nullptr);
+        ASSERT_NE(ProcessorFirmwareLibrary::instance(), nullptr);
+        ASSERT_NE(LiveControlLibrary::instance(), nullptr);
+        const auto note = [this](const char *what) {
+            const bool mounted = !simulatedUnit().mounts().mountedDevice(QStringLiteral("/mnt")).isEmpty();
+            order << QString::fromLatin1(what) + (mounted ? QStringLiteral(" mounted") : QStringLiteral(" unmounted"));
+        };
+        FixtureLibrary *fixtures = app().fixtureLibraryService();
+        connections << QObject::connect(fixtures, &FixtureLibrary::libraryCleaned, [note] { note("cleaned"); });
+        connections << QObject::connect(fixtures, &FixtureLibrary::libraryLoaded, [note] { note("loaded"); });
+        connections << QObject::connect(ProcessorFirmwareLibrary::instance(), &QAbstractItemModel::modelReset,
+                                        [note] { note("firmware reset"); });
+        connections << QObject::connect(LiveControlLibrary::instance(), &QAbstractItemModel::modelReset,
+                                        [note] { note("live controls reset"); });
+    }
+    void TearDown() override
+    {
+        for (const auto &connection : connections)
+            QObject::disconnect(connection);
+        simulatedUnit().faults().clearAll();
+        if (simulatedUnit().mounts().mountedDevice(QStringLiteral("/mnt")).isEmpty())
+            simulatedUnit().mounts().mount("/dev/sda3", "/mnt", "ext4", 0, nullptr);
+    }
+
+    QStringList order;
+    QList<QMetaObject::Connection> connections;
+};
+
+TEST_F(StorageFormat, ThePacksGoBeforeTheFormatAndTheDefaultsComeBackAfterIt)
+{
+    // A loaded library has packs to let go of.
+    app().fixtureLibraryService()->loadLibrary(app().progressHandler(), nullptr);
+    order.clear();
+    ASSERT_TRUE(app().formatInternalStorage());
+    EXPECT_EQ(ManagementApp::formatInternalStorageAction->state(), 2);
+    EXPECT_EQ(order.join(QStringLiteral(", ")).toStdString(),
+              "firmware reset mounted, live controls reset mounted, loaded mounted");
+}
+
+TEST_F(StorageFormat, AFailedFormatKeepsTheListsAndStillRestoresTheDefaults)
+{
+    app().fixtureLibraryService()->loadLibrary(app().progressHandler(), nullptr);
+    order.clear();
+    simulatedUnit().faults().inject("command.mkfs.ext4", 1, Simulation::Faults::Always);
+    EXPECT_FALSE(app().formatInternalStorage());
+    EXPECT_EQ(ManagementApp::formatInternalStorageAction->state(), 3);
+    EXPECT_EQ(order.join(QStringLiteral(", ")).toStdString(), "loaded unmounted");
+}
+
+class PanelRequests : public LoopbackClientTest
+{
+protected:
+    void SetUp() override
+    {
+        LoopbackClientTest::SetUp();
+        app().firmwareReloads.clear();
+        app().panelResets.clear();
+    }
+    void TearDown() override
+    {
+        peer.reset();
+        stranger.reset();
+        LoopbackClientTest::TearDown();
+    }
+
+    std::unique_ptr<comms_test::TestClient> peer;
+    std::unique_ptr<comms_test::TestClient> stranger;
+};
+
+TEST_F(PanelRequests, OnlyTheConnectedClientsReloadsAndResetsReachThePanels)
+{
+    SocketId peerKey = SocketIds::None;
+    SocketId strangerKey = SocketIds::None;
+    peer = listener.connect(*comms, &peerKey);
+    peer->send(ConnectRequestPacket());
+    auto response = nextOf<ConnectResponsePacket>(*peer);
+    ASSERT_TRUE(response);
+    ASSERT_EQ(response->result, LocalManagementApp::Accepted);
+    stranger = listener.connect(*comms, &strangerKey);
+
+    ReloadPanelFirmwarePacket reload;
+    reload.panels = Bitvector(16);
+    reload.panels.set(3);
+    reload.panels.set(11);
+    ResetPanelsPacket reset;
+    reset.panelIds = {0x0100000001ull, 0x0200000003ull};
+    stranger->send(reload);
+    stranger->send(reset);
+    peer->send(reload);
+    peer->send(reset);
+    ASSERT_TRUE(pumpUntil([] { return !app().panelResets.empty(); }, 3000));
+    ASSERT_EQ(app().firmwareReloads.size(), 1u);
+    EXPECT_EQ(app().firmwareReloads.front(), reload.panels);
+    ASSERT_EQ(app().panelResets.size(), 1u);
+    EXPECT_EQ(app().panelResets.front(), reset.panelIds);
+}
+
+TEST_F(PanelRequests, APanelIdBeyondTheControllersRangeIsSkippedAndLogged)
+{
+    ASSERT_NE(app().panelController(), nullptr);
+    Bitvector ids(PanelController::MaximumNodes + 8);
+    ids.set(2);
+    ids.set(PanelController::MaximumNodes + 3);
+    testing_support::LogCapture log;
+    app().reloadFirmwareOf(ids);
+    EXPECT_NE(log.text().find("panel id 2051 is beyond the last (2047)"), std::string::npos) << log.text();
+    // Nodes the controller does not know are passed over.
+    app().resetPanels({0x7700000001ull});
+}
+
+// Records the parameter lists that reach the panels.
+class ListRecorder : public PanelParameterHooks
+{
+public:
+    void writePanelParameterLists(const ParameterWriteList &list, bool) override
+    {
+        for (const auto &[node, writes] : list)
+            for (const auto &write : writes)
+                seen << QStringLiteral("%1 %2=%3")
+                            .arg(node.value, 0, 16)
+                            .arg(write.first.id)
+                            .arg(QString::fromLatin1(write.second.toHex()));
+    }
+    QStringList seen;
+};
+
+class RemoteControlChanges : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        launched();
+        ASSERT_NE(app().remoteIoController(), nullptr);
+        NewProjectData data;
+        data.filePath = projectsDirectory() + QStringLiteral("/changes.zvb");
+        ASSERT_TRUE(app().newProject(data));
+        Archive::EditTransaction transaction;
+        auto fixture = std::make_unique<Fixture>();
+        fixture->nodeAddress = 0x0100000000ull;
+        Archive::ObjectId id = 4;
+        Archive::addObject(FIXTURE_ARRAY_ID, id, Archive::ObjectPtr(std::move(fixture)));
+        transaction.commit();
+        PanelParameterHooks::install(&recorder);
+    }
+    void TearDown() override
+    {
+        PanelParameterHooks::install(&app());
+        app().closeProjectPrivate();
+    }
+
+    // Edits the project's Mirel mode data, then lets the queued follow-ups run.
+    void editMirelMode(const std::function<void(MirelModeData &)> &edit)
+    {
+        {
+            Archive::EditTransaction transaction;
+            auto data = Archive::editObject(mirelModeDataRef).shareAs<MirelModeData>();
+            ASSERT_TRUE(data);
+            edit(*data);
+            transaction.commit();
+        }
+        pumpUntil([this] { return !recorder.seen.isEmpty(); }, 500);
+    }
+
+    int callsOf(const char *call) const
+    {
+        return int(app().remoteIoController()->calls().count(QString::fromLatin1(call)));
+    }
+
+    ListRecorder recorder;
+};
+
+TEST_F(RemoteControlChanges, TheSeamSwitchGoesFirstThenTheModuleSwitch)
+{
+    const struct
+    {
+        const char *name;
+        bool seamBefore, moduleBefore, seamAfter, moduleAfter;
+        const char *writes;
+    } cases[] = {
+        {"seam correction on", false, false, true, false, "100000000 516=0100"},
+        {"seam correction off", true, true, false, true, "100000000 516=0000"},
+        {"module colour on", false, false, false, true, "100000000 580=0100"},
+        {"module colour off", true, true, true, false, "100000000 580=0000"},
+        {"both change: the seam switch alone", true, true, false, false, "100000000 516=0000"},
+        {"neither switch", true, true, true, true, ""},
+    };
+    for (const auto &row : cases) {
+        editMirelMode([&row](MirelModeData &data) {
+            data.seamCorrectionEnabled = row.seamBefore;
+            data.moduleCmsEnabled = row.moduleBefore;
+        });
+        QCoreApplication::processEvents();
+        recorder.seen.clear();
+        editMirelMode([&row](MirelModeData &data) {
+            data.seamCorrectionEnabled = row.seamAfter;
+            data.moduleCmsEnabled = row.moduleAfter;
+            data.selectionMask ^= 1;
+        });
+        EXPECT_EQ(recorder.seen.join(QStringLiteral(", ")).toStdString(), row.writes) << row.name;
+    }
+}
+
+TEST_F(RemoteControlChanges, TheProfileAndTheStackingSettingsReachTheController)
+{
+    const int profiles = callsOf("ipControlProfileChanged");
+    const int stacking = callsOf("stackingPropertiesChanged");
+    {
+        Archive::EditTransaction transaction;
+        auto profile = Archive::editObject(ipControlProfileRef).shareAs<IpControlProfile>();
+        auto stacking = Archive::editObject(stackingPropertiesRef).shareAs<StackingProperties>();
+        ASSERT_TRUE(profile && stacking);
+        profile->enabled = !profile->enabled;
+        stacking->stackingId = quint8(stacking->stackingId + 1);
+        transaction.commit();
+    }
+    EXPECT_EQ(callsOf("ipControlProfileChanged"), profiles + 1);
+    // The stacking handling runs after the change.
+    EXPECT_EQ(callsOf("stackingPropertiesChanged"), stacking);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(callsOf("stackingPropertiesChanged"), stacking + 1);
+}
+
+} // namespace
