@@ -25,6 +25,7 @@
 #include "notifications_system/ProcessorBootEventPayload.h"
 #include "os/mounts/DiskNotification.h"
 #include "os/net/NetworkInterfaces.h"
+#include "panel_comms/topology/TopologyDiscovery.h"
 #include "panel_comms/topology/TopologyFrameChannel.h"
 #include "processor_comms/RemoteIoMessageReceivedEvent.h"
 #include "processor_comms/StatusPackets.h"

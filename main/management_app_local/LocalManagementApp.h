@@ -50,6 +50,7 @@ class LocalCalvioDelegate;
 class LocalMirelTransfer;
 class MirelCopyDataPacket;
 class MirelModeData;
+class RemoteAppState;
 class PanelController;
 class ParallelVeridelBlockReadManager;
 class ProjectAutoLoadNotifier;
@@ -644,7 +645,24 @@ protected:
     void onStackingPropertiesChange(const Archive::ObjectChangeSignal &signal) override;
     void onMirelModeDataChange(const Archive::ObjectChangeSignal &signal) override;
 
+public:
+    // While the client holds the unit and has the project: thumbnails (kind 0) and histograms go
+    // to it when its view state wants them, else nowhere; otherwise the unit shows them.
+    void videoEvent(VideoEvent *event) override;
+    void histogramEvent(HistogramEvent *event) override;
+
+protected:
+    // The client's view state is stored and the inputs' histograms follow it.
+    void onRemoteAppStateChange(const Archive::ObjectChangeSignal &signal) override;
+    // Before a project is shown: its usage trackers rebuilt, the video engine started, the stored
+    // view state read and applied.
+    void aboutToActivateProject() override;
+
 private:
     // Lets the remote-control controller send the stacked peers what changed.
     void publishRemoteChanges();
+    // Each committed video input's histogram on exactly when the stored view state wants it.
+    void applyRemoteAppState();
+
+    std::shared_ptr<const RemoteAppState> m_remoteAppState;
 };

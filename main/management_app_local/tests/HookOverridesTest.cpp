@@ -9,13 +9,17 @@
 #include "panel_comms/PanelController.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/PanelPackets.h"
+#include "processor_comms/ProjectPackets.h"
+#include "processor_comms/VideoPackets.h"
 #include "remote_api/RemoteIoController.h"
 #include "servers/LiveControlLibrary.h"
 #include "testing/LogCapture.h"
+#include "video_engine/VideoEngineEvents.h"
 #include "vortan_widgets/FeedbackAction.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/IpControlProfile.h"
 #include "zentavo_objects/MirelModeData.h"
+#include "zentavo_objects/RemoteAppState.h"
 #include "zentavo_objects/StackingProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_session_data/StorageLocations.h"
@@ -290,6 +294,131 @@ TEST_F(RemoteControlChanges, TheProfileAndTheStackingSettingsReachTheController)
     EXPECT_EQ(callsOf("stackingPropertiesChanged"), stacking);
     QCoreApplication::processEvents();
     EXPECT_EQ(callsOf("stackingPropertiesChanged"), stacking + 1);
+}
+
+// Thumbnails and histograms while a client holds the unit and has the project.
+class VideoPreviews : public LoopbackClientTest
+{
+protected:
+    void SetUp() override
+    {
+        LoopbackClientTest::SetUp();
+        NewProjectData data;
+        data.filePath = projectsDirectory() + QStringLiteral("/previews.zvb");
+        ASSERT_TRUE(app().newProject(data));
+        SocketId key = SocketIds::None;
+        client = listener.connect(*comms, &key);
+        client->send(ConnectRequestPacket());
+        auto response = nextOf<ConnectResponsePacket>(*client);
+        ASSERT_TRUE(response);
+        ASSERT_EQ(response->result, LocalManagementApp::Accepted);
+    }
+    void TearDown() override
+    {
+        client.reset();
+        LoopbackClientTest::TearDown();
+        app().closeProjectPrivate();
+    }
+
+    void sync()
+    {
+        client->send(ProjectSyncedPacket());
+        ASSERT_TRUE(pumpUntil([] { return app().remoteProjectSynced(); }, 3000))
+            << "the client was dropped: " << client->closed;
+    }
+
+    // The client's view state, as the client writes it into the session.
+    void setViewState(bool thumbnails, bool active, bool waiting, bool histogramOfInput)
+    {
+        Archive::EditTransaction transaction;
+        std::shared_ptr<RemoteAppState> state;
+        try {
+            state = Archive::editObject(remoteAppStateRef).shareAs<RemoteAppState>();
+        } catch (const Archive::archive_exception &) { }
+        if (!state) {
+            Archive::ObjectId id = remoteAppStateRef.objectId;
+            Archive::addObject(remoteAppStateRef.arrayId, id, Archive::ObjectPtr(std::make_unique<RemoteAppState>()));
+            state = Archive::editObject(remoteAppStateRef).shareAs<RemoteAppState>();
+        }
+        ASSERT_TRUE(state);
+        state->thumbnailsVisible = thumbnails;
+        state->active = active;
+        state->waitingForFile = waiting;
+        state->setInputThumbnail(Input, histogramOfInput);
+        transaction.commit();
+    }
+
+    void sendThumbnail(quint32 kind, const QVariant &image)
+    {
+        VideoEvent event(Input, image);
+        event.word = kind;
+        QCoreApplication::sendEvent(&app(), &event);
+    }
+    void sendHistogram()
+    {
+        HistogramEvent event(Input, std::make_shared<HistogramData>());
+        QCoreApplication::sendEvent(&app(), &event);
+    }
+
+    static constexpr VideoInputKey Input{VideoInputKey::Hdmi, 1};
+    std::unique_ptr<comms_test::TestClient> client;
+};
+
+TEST_F(VideoPreviews, TheClientGetsWhatItsViewStateWantsOnceItHasTheProject)
+{
+    const QImage image(8, 6, QImage::Format_RGB32);
+    setViewState(true, true, false, true);
+    // Before the client has the project the unit shows them.
+    sendThumbnail(0, image);
+    sendHistogram();
+    const std::vector<int> types = client->receiveTypes(200);
+    EXPECT_EQ(std::count(types.begin(), types.end(), int(VideoThumbnailPacket::PacketType)), 0);
+    EXPECT_EQ(std::count(types.begin(), types.end(), int(HistogramDataPacket::PacketType)), 0);
+
+    ASSERT_NO_FATAL_FAILURE(sync());
+    const struct
+    {
+        const char *name;
+        bool thumbnails, active, waiting, histogram;
+        bool thumbnailSent, histogramSent;
+    } cases[] = {
+        {"both wanted", true, true, false, true, true, true},
+        {"the histogram of another input", true, true, false, false, true, false},
+        {"thumbnails hidden", false, true, false, true, false, true},
+        {"inactive", true, false, false, true, false, false},
+        {"waiting for a file", true, true, true, true, false, false},
+    };
+    for (const auto &row : cases) {
+        // The client's heartbeat answer keeps the connection over the waits for nothing.
+        client->send(HeartbeatResponsePacket());
+        setViewState(row.thumbnails, row.active, row.waiting, row.histogram);
+        // The wait for one type passes over the others: one at a time.
+        sendThumbnail(0, image);
+        auto thumbnail = nextOf<VideoThumbnailPacket>(*client, row.thumbnailSent ? 3000 : 200);
+        EXPECT_EQ(bool(thumbnail), row.thumbnailSent) << row.name;
+        client->send(HeartbeatResponsePacket());
+        if (thumbnail) {
+            EXPECT_EQ(thumbnail->key, Input) << row.name;
+            EXPECT_EQ(thumbnail->image.size(), image.size()) << row.name;
+        }
+        sendHistogram();
+        auto histogram = nextOf<HistogramDataPacket>(*client, row.histogramSent ? 3000 : 200);
+        EXPECT_EQ(bool(histogram), row.histogramSent) << row.name;
+        if (histogram) {
+            EXPECT_EQ(histogram->key, Input) << row.name;
+        }
+    }
+
+    // A thumbnail of another kind, and one that is no image, do not go as thumbnails of the input.
+    client->send(HeartbeatResponsePacket());
+    setViewState(true, true, false, true);
+    sendThumbnail(1, image);
+    EXPECT_FALSE(nextOf<VideoThumbnailPacket>(*client, 200));
+    client->send(HeartbeatResponsePacket());
+    sendThumbnail(0, QVariant(42));
+    auto empty = nextOf<VideoThumbnailPacket>(*client);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->image.isNull());
 }
 
 } // namespace
