@@ -1,11 +1,21 @@
 // The change hooks that the remote-control controller follows: after the application's own
 // handling, the stacked peers are sent what changed, and the IP control profile, the stacking
-// settings and the Mirel switches are applied.
+// settings and the Mirel switches are applied. And the unit's way into Mirel mode.
 #include "management_app_local/LocalManagementApp.h"
 
+#include "archive/Archive.h"
+#include "archive/ArchiveException.h"
+#include "archive/EditTransaction.h"
+#include "main/MirelAdjacencyProgressDialog.h"
+#include "main/UserInterface.h"
 #include "mirel/MirelInterface.h"
 #include "remote_api/RemoteIoController.h"
+#include "vortan_core/Log.h"
+#include "zentavo_objects/MirelAdjacentFixtures.h"
 #include "zentavo_objects/MirelModeData.h"
+#include "zentavo_objects/WellKnownObjects.h"
+
+#include <QCoreApplication>
 
 void LocalManagementApp::publishRemoteChanges()
 {
@@ -79,4 +89,25 @@ void LocalManagementApp::sendMirelSwitchChange(const MirelModeData &oldData, con
         return;
     }
     mirel->sendModeParameter(request);
+}
+
+void LocalManagementApp::beginMirelMode(bool showProgress)
+{
+    // The client runs Mirel mode on its own screen.
+    if (isRemoteClientConnected())
+        return;
+    // The adjacency computation is asked to complete now; without the object nothing is pending.
+    try {
+        Archive::EditTransaction transaction;
+        if (auto adjacent = Archive::editObject(mirelAdjacentFixturesRef).shareAs<MirelAdjacentFixtures>()) {
+            adjacent->finishRequested = true;
+            transaction.commit();
+        }
+    } catch (const Archive::archive_exception &error) {
+        logMessage(LogPriorities::Warning, "Mirel mode: the adjacency computation was not asked to finish: %s",
+                   error.what());
+    }
+    QCoreApplication::processEvents();
+    if (!showProgress || MirelAdjacencyProgressDialog::exec(UserInterface::instance().mainWindow()))
+        enterMirelMode();
 }

@@ -650,6 +650,9 @@ public:
     // to it when its view state wants them, else nowhere; otherwise the unit shows them.
     void videoEvent(VideoEvent *event) override;
     void histogramEvent(HistogramEvent *event) override;
+    // Only without a client: the adjacency computation is asked to finish, then Mirel mode is
+    // entered, with showProgress once the progress dialog was accepted.
+    void beginMirelMode(bool showProgress) override;
 
 protected:
     // The client's view state is stored and the inputs' histograms follow it.

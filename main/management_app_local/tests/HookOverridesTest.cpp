@@ -6,6 +6,7 @@
 #include "archive/EditTransaction.h"
 #include "firmware/ProcessorFirmwareLibrary.h"
 #include "hardware/simulation/Unit.h"
+#include "main/MirelAdjacencyProgressDialog.h"
 #include "panel_comms/PanelController.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/PanelPackets.h"
@@ -18,7 +19,9 @@
 #include "vortan_widgets/FeedbackAction.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/IpControlProfile.h"
+#include "zentavo_objects/MirelAdjacentFixtures.h"
 #include "zentavo_objects/MirelModeData.h"
+#include "zentavo_objects/MirelModeState.h"
 #include "zentavo_objects/RemoteAppState.h"
 #include "zentavo_objects/StackingProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"
@@ -419,6 +422,90 @@ TEST_F(VideoPreviews, TheClientGetsWhatItsViewStateWantsOnceItHasTheProject)
     auto empty = nextOf<VideoThumbnailPacket>(*client);
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->image.isNull());
+}
+
+// The unit's way into Mirel mode, with and without the adjacency progress dialog.
+class MirelModeEntry : public LoopbackClientTest
+{
+protected:
+    void SetUp() override
+    {
+        LoopbackClientTest::SetUp();
+        NewProjectData data;
+        data.filePath = projectsDirectory() + QStringLiteral("/mirel.zvb");
+        ASSERT_TRUE(app().newProject(data));
+    }
+    void TearDown() override
+    {
+        MirelAdjacencyProgressDialog::setRunner({});
+        client.reset();
+        LoopbackClientTest::TearDown();
+        app().closeProjectPrivate();
+    }
+
+    // Puts the object in place with the given state, replacing what was there.
+    template<class T> void reset(const Archive::ObjectRef &ref, const std::function<void(T &)> &change)
+    {
+        Archive::EditTransaction transaction;
+        std::shared_ptr<T> object;
+        try {
+            object = Archive::editObject(ref).shareAs<T>();
+        } catch (const Archive::archive_exception &) { }
+        if (!object) {
+            Archive::ObjectId id = ref.objectId;
+            Archive::addObject(ref.arrayId, id, Archive::ObjectPtr(std::make_unique<T>()));
+            object = Archive::editObject(ref).shareAs<T>();
+        }
+        ASSERT_TRUE(object);
+        change(*object);
+        transaction.commit();
+    }
+    template<class T> std::shared_ptr<const T> committed(const Archive::ObjectRef &ref)
+    {
+        return Archive::getObject(ref).shareAs<T>();
+    }
+
+    std::unique_ptr<comms_test::TestClient> client;
+};
+
+TEST_F(MirelModeEntry, TheDialogDecidesAndAClientKeepsTheUnitOut)
+{
+    const struct
+    {
+        const char *name;
+        bool clientConnected;
+        bool showProgress;
+        bool accepted;
+        bool dialogShown, modeActive;
+    } cases[] = {
+        {"without the dialog", false, false, false, false, true},
+        {"the dialog accepted", false, true, true, true, true},
+        {"the dialog cancelled", false, true, false, true, false},
+        {"a client holds the unit", true, true, true, false, false},
+    };
+    for (const auto &row : cases) {
+        reset<MirelAdjacentFixtures>(mirelAdjacentFixturesRef,
+                                     [](MirelAdjacentFixtures &m) { m.finishRequested = false; });
+        reset<MirelModeState>(mirelModeStateRef, [](MirelModeState &m) { m.modeActive = false; });
+        if (row.clientConnected) {
+            SocketId key = SocketIds::None;
+            client = listener.connect(*comms, &key);
+            client->send(ConnectRequestPacket());
+            auto response = nextOf<ConnectResponsePacket>(*client);
+            ASSERT_TRUE(response && response->result == LocalManagementApp::Accepted) << row.name;
+        }
+        bool shown = false;
+        MirelAdjacencyProgressDialog::setRunner([&shown, &row](QWidget *) {
+            shown = true;
+            return row.accepted;
+        });
+        app().beginMirelMode(row.showProgress);
+        EXPECT_EQ(shown, row.dialogShown) << row.name;
+        if (row.clientConnected) {
+            EXPECT_FALSE(committed<MirelAdjacentFixtures>(mirelAdjacentFixturesRef)->finishRequested) << row.name;
+        }
+        EXPECT_EQ(committed<MirelModeState>(mirelModeStateRef)->modeActive, row.modeActive) << row.name;
+    }
 }
 
 } // namespace
