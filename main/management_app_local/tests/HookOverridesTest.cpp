@@ -299,6 +299,24 @@ TEST_F(RemoteControlChanges, TheProfileAndTheStackingSettingsReachTheController)
     EXPECT_EQ(callsOf("stackingPropertiesChanged"), stacking + 1);
 }
 
+// Edits the project's object at its fixed place in one transaction, adding it first when missing.
+template<class T> void editOrAdd(const Archive::ObjectRef &ref, const std::function<void(T &)> &change)
+{
+    Archive::EditTransaction transaction;
+    std::shared_ptr<T> object;
+    try {
+        object = Archive::editObject(ref).shareAs<T>();
+    } catch (const Archive::archive_exception &) { }
+    if (!object) {
+        Archive::ObjectId id = ref.objectId;
+        Archive::addObject(ref.arrayId, id, Archive::ObjectPtr(std::make_unique<T>()));
+        object = Archive::editObject(ref).shareAs<T>();
+    }
+    ASSERT_TRUE(object);
+    change(*object);
+    transaction.commit();
+}
+
 // Thumbnails and histograms while a client holds the unit and has the project.
 class VideoPreviews : public LoopbackClientTest
 {
@@ -333,22 +351,12 @@ protected:
     // The client's view state, as the client writes it into the session.
     void setViewState(bool thumbnails, bool active, bool waiting, bool histogramOfInput)
     {
-        Archive::EditTransaction transaction;
-        std::shared_ptr<RemoteAppState> state;
-        try {
-            state = Archive::editObject(remoteAppStateRef).shareAs<RemoteAppState>();
-        } catch (const Archive::archive_exception &) { }
-        if (!state) {
-            Archive::ObjectId id = remoteAppStateRef.objectId;
-            Archive::addObject(remoteAppStateRef.arrayId, id, Archive::ObjectPtr(std::make_unique<RemoteAppState>()));
-            state = Archive::editObject(remoteAppStateRef).shareAs<RemoteAppState>();
-        }
-        ASSERT_TRUE(state);
-        state->thumbnailsVisible = thumbnails;
-        state->active = active;
-        state->waitingForFile = waiting;
-        state->setInputThumbnail(Input, histogramOfInput);
-        transaction.commit();
+        editOrAdd<RemoteAppState>(remoteAppStateRef, [&](RemoteAppState &state) {
+            state.thumbnailsVisible = thumbnails;
+            state.active = active;
+            state.waitingForFile = waiting;
+            state.setInputThumbnail(Input, histogramOfInput);
+        });
     }
 
     void sendThumbnail(quint32 kind, const QVariant &image)
@@ -443,23 +451,6 @@ protected:
         app().closeProjectPrivate();
     }
 
-    // Puts the object in place with the given state, replacing what was there.
-    template<class T> void reset(const Archive::ObjectRef &ref, const std::function<void(T &)> &change)
-    {
-        Archive::EditTransaction transaction;
-        std::shared_ptr<T> object;
-        try {
-            object = Archive::editObject(ref).shareAs<T>();
-        } catch (const Archive::archive_exception &) { }
-        if (!object) {
-            Archive::ObjectId id = ref.objectId;
-            Archive::addObject(ref.arrayId, id, Archive::ObjectPtr(std::make_unique<T>()));
-            object = Archive::editObject(ref).shareAs<T>();
-        }
-        ASSERT_TRUE(object);
-        change(*object);
-        transaction.commit();
-    }
     template<class T> std::shared_ptr<const T> committed(const Archive::ObjectRef &ref)
     {
         return Archive::getObject(ref).shareAs<T>();
@@ -484,9 +475,9 @@ TEST_F(MirelModeEntry, TheDialogDecidesAndAClientKeepsTheUnitOut)
         {"a client holds the unit", true, true, true, false, false},
     };
     for (const auto &row : cases) {
-        reset<MirelAdjacentFixtures>(mirelAdjacentFixturesRef,
-                                     [](MirelAdjacentFixtures &m) { m.finishRequested = false; });
-        reset<MirelModeState>(mirelModeStateRef, [](MirelModeState &m) { m.modeActive = false; });
+        editOrAdd<MirelAdjacentFixtures>(mirelAdjacentFixturesRef,
+                                         [](MirelAdjacentFixtures &m) { m.finishRequested = false; });
+        editOrAdd<MirelModeState>(mirelModeStateRef, [](MirelModeState &m) { m.modeActive = false; });
         if (row.clientConnected) {
             SocketId key = SocketIds::None;
             client = listener.connect(*comms, &key);
