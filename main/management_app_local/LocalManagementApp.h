@@ -23,6 +23,7 @@
 #include "processor_comms/ProcessorCommsDelegate.h"
 #include "vortan_core/SoftwareVersion.h"
 #include "zentavo_objects/ParameterWriteList.h"
+#include "zentavo_objects/VeridelParameters.h"
 #include "zentavo_session_data/ProcessorProperties.h"
 
 #include <QByteArray>
@@ -51,6 +52,7 @@ class LocalMirelTransfer;
 class MirelCopyDataPacket;
 class MirelModeData;
 class RemoteAppState;
+class SpectralPreviewUiParams;
 class PanelController;
 class ParallelVeridelBlockReadManager;
 class ProjectAutoLoadNotifier;
@@ -644,6 +646,10 @@ protected:
     // The controller's stacking handling and the Mirel switches run after the change.
     void onStackingPropertiesChange(const Archive::ObjectChangeSignal &signal) override;
     void onMirelModeDataChange(const Archive::ObjectChangeSignal &signal) override;
+    // The spectral preview of the active preset's changed settings entries, and of all of them for
+    // new preview parameters; the active preset's change is published too.
+    void onEditPresetChange(const Archive::ObjectChangeSignal &signal) override;
+    void onSpectralPreviewUiParamsChange(const Archive::ObjectChangeSignal &signal) override;
 
 public:
     // While the client holds the unit and has the project: thumbnails (kind 0) and histograms go
@@ -666,6 +672,9 @@ private:
     void publishRemoteChanges();
     // Each committed video input's histogram on exactly when the stored view state wants it.
     void applyRemoteAppState();
+    // Runs the spectral preview of the entries after the current change.
+    void queueSpectralPreview(std::map<quint32, VeridelParameters> entries,
+                              std::shared_ptr<const SpectralPreviewUiParams> parameters);
 
     std::shared_ptr<const RemoteAppState> m_remoteAppState;
 };

@@ -22,7 +22,10 @@
 #include "zentavo_objects/MirelAdjacentFixtures.h"
 #include "zentavo_objects/MirelModeData.h"
 #include "zentavo_objects/MirelModeState.h"
+#include "zentavo_objects/Preset.h"
 #include "zentavo_objects/RemoteAppState.h"
+#include "zentavo_objects/SpectralPreviewOutput.h"
+#include "zentavo_objects/SpectralPreviewUiParams.h"
 #include "zentavo_objects/StackingProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_session_data/StorageLocations.h"
@@ -497,6 +500,60 @@ TEST_F(MirelModeEntry, TheDialogDecidesAndAClientKeepsTheUnitOut)
         }
         EXPECT_EQ(committed<MirelModeState>(mirelModeStateRef)->modeActive, row.modeActive) << row.name;
     }
+}
+
+class SpectralPreview : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        launched();
+        NewProjectData data;
+        data.filePath = projectsDirectory() + QStringLiteral("/spectral.zvb");
+        ASSERT_TRUE(app().newProject(data));
+        editOrAdd<SpectralPreviewUiParams>(spectralPreviewUiParamsRef, [](SpectralPreviewUiParams &) {});
+        editOrAdd<SpectralPreviewOutput>(spectralPreviewOutputRef,
+                                         [](SpectralPreviewOutput &output) { output.groups.clear(); });
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override { app().closeProjectPrivate(); }
+
+    void editPreset(const std::function<void(ColourPreset &)> &change)
+    {
+        Archive::EditTransaction transaction;
+        auto preset = Archive::editObject(editPresetRef).shareAs<Preset>();
+        ASSERT_TRUE(preset && preset->colourPreset);
+        change(*preset->colourPreset);
+        transaction.commit();
+    }
+    std::shared_ptr<const SpectralPreviewOutput> output()
+    {
+        return Archive::getObject(spectralPreviewOutputRef).shareAs<SpectralPreviewOutput>();
+    }
+};
+
+TEST_F(SpectralPreview, ChangedEntriesOfThePresetAndNewParametersAreComputedAgain)
+{
+    // A group's new settings are computed; the global drives stay as they were.
+    const Veridel::Gains globalBefore = output()->global;
+    editPreset([](ColourPreset &colour) {
+        colour.groupVeridel[7].spectralBoost = 1.5;
+        colour.groupVeridel[7].spectralPreference = 40.0;
+    });
+    ASSERT_TRUE(pumpUntil([this] { return output()->groups.count(7) == 1; }, 2000));
+    EXPECT_EQ(output()->global, globalBefore);
+
+    // An unchanged preset computes nothing: a group dropped from the output stays dropped.
+    editOrAdd<SpectralPreviewOutput>(spectralPreviewOutputRef, [](SpectralPreviewOutput &o) { o.groups.clear(); });
+    editPreset([](ColourPreset &colour) { colour.gains = colour.gains; });
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(output()->groups.count(7), 0u);
+
+    // New parameters compute every entry.
+    editOrAdd<SpectralPreviewUiParams>(spectralPreviewUiParamsRef,
+                                       [](SpectralPreviewUiParams &ui) { ui.temperature = 3200; });
+    EXPECT_TRUE(pumpUntil([this] { return output()->groups.count(7) == 1; }, 2000));
 }
 
 } // namespace
