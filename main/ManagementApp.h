@@ -47,6 +47,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -679,4 +680,9 @@ private:
     std::shared_future<bool> m_explicitCompression;
     bool m_autoSaveFailureNoticed = false;
     // ---- end of auto-save, save as, save copy and backup ----
+
+    // Panel requests that the processor side serves.
+public:
+    // Reboots the receiver cards at the node addresses; nothing here.
+    virtual void resetPanels(const std::set<quint64> &nodes) { Q_UNUSED(nodes); }
 };

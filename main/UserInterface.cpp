@@ -216,6 +216,7 @@ int HeadlessUserInterface::confirmOverwrite(const QString &name)
 int HeadlessUserInterface::showTimedMessageBox(const MessageBoxRequest &request, int closeAfterMs)
 {
     m_messageBoxes.push_back(request);
+    m_lastBoxCloseAfterMs = closeAfterMs;
     record(QStringLiteral("message box %1: %2").arg(request.title, request.text));
     if (m_whileBoxOpen) {
         // The handler may open another box: it runs once per box.

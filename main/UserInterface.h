@@ -279,4 +279,11 @@ public:
 private:
     std::function<void()> m_whileBoxOpen;
     std::deque<QStringList> m_fileNameLists;
+
+public:
+    // The time after which the last timed box would have closed by itself (0: only when answered).
+    int lastBoxCloseAfterMs() const { return m_lastBoxCloseAfterMs; }
+
+private:
+    int m_lastBoxCloseAfterMs = 0;
 };

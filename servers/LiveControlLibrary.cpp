@@ -61,6 +61,16 @@ LiveControlLibrary *LiveControlLibrary::instance()
     return libraryInstance().get();
 }
 
+void LiveControlLibrary::reset()
+{
+    beginResetModel();
+    m_resetting = true;
+    m_entries.clear();
+    loadFolders();
+    m_resetting = false;
+    endResetModel();
+}
+
 void LiveControlLibrary::loadFolders()
 {
     if (!m_builtInFolder.isEmpty())
@@ -117,6 +127,11 @@ void LiveControlLibrary::insertOrReplace(const LiveControlProfileTemplate &profi
     const int existing = entryIndex(profileTemplate.name);
     if (existing >= 0) {
         m_entries[size_t(existing)] = {profileTemplate, origin};
+        return;
+    }
+    // Inside a model reset the rows are announced by the reset itself.
+    if (m_resetting) {
+        m_entries.push_back({profileTemplate, origin});
         return;
     }
     const int row = int(m_entries.size()) + 1;

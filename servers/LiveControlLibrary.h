@@ -54,6 +54,10 @@ public:
 
     const std::vector<Entry> &entries() const { return m_entries; }
 
+    // Inside one model reset: forgets every entry (the project's too) and loads the two folders
+    // again, as after the storage was formatted.
+    void reset();
+
 private:
     LiveControlLibrary(const QString &builtInFolder, const QString &userFolder);
 
@@ -66,4 +70,5 @@ private:
     QString m_builtInFolder;
     QString m_userFolder;
     std::vector<Entry> m_entries;
+    bool m_resetting = false;
 };

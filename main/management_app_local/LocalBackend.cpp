@@ -388,11 +388,6 @@ void LocalManagementApp::onVideoModeStateChange(const Archive::ObjectChangeSigna
     videoModeStateChange();
 }
 
-void LocalManagementApp::reloadFirmwareOf(const Bitvector &)
-{
-    logMessage(LogPriorities::Info, "Processor: the panel firmware reload is not served yet");
-}
-
 void LocalManagementApp::applyPendingBackendChanges()
 {
     const quint32 pending = m_pendingButtonChanges;

@@ -2,14 +2,18 @@
 // processor properties, keyboard maps, project backups and the formatting of the internal storage.
 #include "management_app_local/LocalManagementApp.h"
 
+#include "appengine/fixture_service/ServerFixtureLibrary.h"
 #include "appengine/redundancy/ProcessorRedundancyManager.h"
 #include "appengine/settings/PersistentRecentFiles.h"
+#include "firmware/ProcessorFirmwareLibrary.h"
 #include "hardware/BoardServices.h"
 #include "hardware/StorageFormatting.h"
 #include "management_app_local/ReplyPackets.h"
 #include "processor_comms/MessagePackets.h"
 #include "remote_api/RemoteIoController.h"
+#include "servers/LiveControlLibrary.h"
 #include "vortan_core/Log.h"
+#include "vortan_core/LoggingMessageHandler.h"
 #include "vortan_core/SoftwareWatchdog.h"
 #include "vortan_widgets/FeedbackAction.h"
 #include "zentavo_session_data/ProjectLibrary.h"
@@ -106,6 +110,9 @@ bool LocalManagementApp::formatInternalStorage()
         return false;
     if (formatInternalStorageAction)
         formatInternalStorageAction->setState(1);
+    // The user packs live on the partition: the library lets go of them first.
+    if (m_fixtureLibrary)
+        m_fixtureLibrary->cleanLibrary();
     // mkfs of the user partition blocks the main thread for a while; "/mnt" is unmounted for it
     // and mounted again.
     beginWatchdogOverride(60);
@@ -116,9 +123,21 @@ bool LocalManagementApp::formatInternalStorage()
             library->reset();
         if (recentFiles())
             recentFiles()->clear();
+        if (auto *firmware = ProcessorFirmwareLibrary::instance())
+            firmware->clear();
+        if (auto *liveControls = LiveControlLibrary::instance())
+            liveControls->reset();
     }
     if (formatInternalStorageAction)
         formatInternalStorageAction->setState(formatted ? 2 : 3);
+    // Whatever the format did, the library comes back with its built-in packs.
+    if (m_fixtureLibrary) {
+        LoggingMessageHandler messages(LogPriorities::Warning);
+        if (!m_fixtureLibrary->restoreDefaults(true, progressHandler(), &messages))
+            logMessage(LogPriorities::Warning,
+                       "Formatting the internal storage: the fixture library defaults could "
+                       "not be restored");
+    }
     return formatted;
 }
 

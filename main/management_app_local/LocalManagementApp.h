@@ -23,6 +23,7 @@
 #include "processor_comms/ProcessorCommsDelegate.h"
 #include "vortan_core/SoftwareVersion.h"
 #include "zentavo_objects/ParameterWriteList.h"
+#include "zentavo_objects/VeridelParameters.h"
 #include "zentavo_session_data/ProcessorProperties.h"
 
 #include <QByteArray>
@@ -49,6 +50,9 @@ class EmailClient;
 class LocalCalvioDelegate;
 class LocalMirelTransfer;
 class MirelCopyDataPacket;
+class MirelModeData;
+class RemoteAppState;
+class SpectralPreviewUiParams;
 class PanelController;
 class ParallelVeridelBlockReadManager;
 class ProjectAutoLoadNotifier;
@@ -201,7 +205,7 @@ public:
     void failoverNetworkStateChange(const Archive::ConstObjectPtr &oldObject, const Archive::ConstObjectPtr &newObject);
     void videoModeStateChange();
     // The Mirel parameter copy and paste (through mirelTransfer) and the panel firmware reload of
-    // the unit (logged until the processor serves it).
+    // the panels of the set (by panel id, through the panel controller).
     void getMirelParameterData(std::function<void(const QByteArray &)> completion) override;
     void pasteMirelParameters(const QByteArray &data) override;
     void reloadFirmwareOf(const Bitvector &panelIds) override;
@@ -620,4 +624,57 @@ private:
     static constexpr int PromptTimeoutMs = 30000;
     int m_promptTimeoutMs = PromptTimeoutMs;
     LocalTestEmailForwarder m_testEmailForwarder{*this};
+
+    // Prompts on the unit and the panel requests of the client.
+public:
+    // Without a connected client: a box with Ok and Cancel over the main window, which closes by
+    // itself after timeoutMs (above 0) as if Cancel had been pressed. 1 for Ok, 2 for Cancel (also
+    // when it closed by itself), 0 when it was closed otherwise.
+    int promptLocalUser(const QString &title, const QString &text, int timeoutMs);
+    // Reboots the panels at the node addresses (unknown nodes are skipped).
+    void resetPanels(const std::set<quint64> &nodes) override;
+    // A change of the seam correction switch, else of the module colour correction switch, to
+    // every fixture (through MirelInterface); nothing when neither changed.
+    void sendMirelSwitchChange(const MirelModeData &oldData, const MirelModeData &newData);
+
+protected:
+    // The changes the remote-control controller follows, each after the base handling.
+    void onFixtureTemplateArrayChange(const Archive::ArrayChangeSignal &signal) override;
+    void onSpectrelStateChange(const Archive::ObjectChangeSignal &signal) override;
+    void onVideoPropertiesChange(const Archive::ObjectChangeSignal &signal) override;
+    void onIpControlProfileChange(const Archive::ObjectChangeSignal &signal) override;
+    // The controller's stacking handling and the Mirel switches run after the change.
+    void onStackingPropertiesChange(const Archive::ObjectChangeSignal &signal) override;
+    void onMirelModeDataChange(const Archive::ObjectChangeSignal &signal) override;
+    // The spectral preview of the active preset's changed settings entries, and of all of them for
+    // new preview parameters; the active preset's change is published too.
+    void onEditPresetChange(const Archive::ObjectChangeSignal &signal) override;
+    void onSpectralPreviewUiParamsChange(const Archive::ObjectChangeSignal &signal) override;
+
+public:
+    // While the client holds the unit and has the project: thumbnails (kind 0) and histograms go
+    // to it when its view state wants them, else nowhere; otherwise the unit shows them.
+    void videoEvent(VideoEvent *event) override;
+    void histogramEvent(HistogramEvent *event) override;
+    // Only without a client: the adjacency computation is asked to finish, then Mirel mode is
+    // entered, with showProgress once the progress dialog was accepted.
+    void beginMirelMode(bool showProgress) override;
+
+protected:
+    // The client's view state is stored and the inputs' histograms follow it.
+    void onRemoteAppStateChange(const Archive::ObjectChangeSignal &signal) override;
+    // Before a project is shown: its usage trackers rebuilt, the video engine started, the stored
+    // view state read and applied.
+    void aboutToActivateProject() override;
+
+private:
+    // Lets the remote-control controller send the stacked peers what changed.
+    void publishRemoteChanges();
+    // Each committed video input's histogram on exactly when the stored view state wants it.
+    void applyRemoteAppState();
+    // Runs the spectral preview of the entries after the current change.
+    void queueSpectralPreview(std::map<quint32, VeridelParameters> entries,
+                              std::shared_ptr<const SpectralPreviewUiParams> parameters);
+
+    std::shared_ptr<const RemoteAppState> m_remoteAppState;
 };

@@ -298,7 +298,7 @@ void LocalManagementApp::raiseNotification(const QUuid &id, const QString &text,
 int LocalManagementApp::askQuestion(const QString &title, const QString &text, int timeoutMs)
 {
     if (!isRemoteClientConnected())
-        return ManagementApp::askQuestion(title, text, timeoutMs);
+        return promptLocalUser(title, text, timeoutMs);
     return int(takePromptAnswer(promptRemoteUser(title, text)));
 }
 

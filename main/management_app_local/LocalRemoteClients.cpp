@@ -276,10 +276,13 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
         if (fromPeer && static_cast<const LogSyncPacket &>(packet).phase == 0)
             handleLogSyncRequest();
         return;
-    case 143: // panel firmware reload
-    case 160: // reset panels
+    case ReloadPanelFirmwarePacket::PacketType:
         if (fromPeer)
-            notYetServed(sender, type);
+            reloadFirmwareOf(static_cast<const ReloadPanelFirmwarePacket &>(packet).panels);
+        return;
+    case ResetPanelsPacket::PacketType:
+        if (fromPeer)
+            resetPanels(static_cast<const ResetPanelsPacket &>(packet).panelIds);
         return;
     case MirelRedrawPacket::PacketType:
     case MirelSeamAdjustmentPacket::PacketType:

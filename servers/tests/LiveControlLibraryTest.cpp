@@ -78,4 +78,14 @@ TEST(LiveControlLibraryTest, LoadsBothFoldersRecursivelyAndKeepsRows)
     EXPECT_EQ(rows(*library).toStdString(), "None/None, Alpha*/Alpha, Beta/Beta, Project Template/Project Template");
     ASSERT_EQ(library->entries().size(), 3u);
     EXPECT_EQ(library->entries()[2].origin, LiveControlLibrary::Origin::Project);
+
+    // A reset after the storage was formatted: the user's folder is gone, so the built-in Alpha is
+    // back, the project's template is forgotten, and the user folder exists again.
+    ASSERT_TRUE(QDir(root.path() + QStringLiteral("/storage")).removeRecursively());
+    int resets = 0;
+    QObject::connect(library, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    library->reset();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(rows(*library).toStdString(), "None/None, Alpha/Alpha, Beta/Beta");
+    EXPECT_TRUE(QDir(user).exists());
 }

@@ -38,6 +38,20 @@ public:
     // Reboot and shutdown: the end of the event loop is counted, not done.
     void quitProgram() override { ++quits; }
     int quits = 0;
+
+    // The client's panel requests: recorded, then served.
+    void reloadFirmwareOf(const Bitvector &panelIds) override
+    {
+        firmwareReloads.push_back(panelIds);
+        LocalManagementApp::reloadFirmwareOf(panelIds);
+    }
+    void resetPanels(const std::set<quint64> &nodes) override
+    {
+        panelResets.push_back(nodes);
+        LocalManagementApp::resetPanels(nodes);
+    }
+    std::vector<Bitvector> firmwareReloads;
+    std::vector<std::set<quint64>> panelResets;
 };
 
 inline TestLocalManagementApp &app()

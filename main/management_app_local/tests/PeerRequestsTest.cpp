@@ -461,7 +461,10 @@ TEST_F(PeerRequests, TheApplicationsNotificationsAndQuestionsGoToTheClientWhileO
     const QUuid remote = QUuid::createUuid();
     app().raiseNotification(local, QStringLiteral("on the unit"), 1);
     EXPECT_TRUE(NotificationController::contains(local));
-    EXPECT_EQ(app().askQuestion(QStringLiteral("Recover Project"), QStringLiteral("Nobody asked"), 10000), 0);
+    // Without a client the unit's own box answers: here its time-out closes it, which is Cancel.
+    headless().clear();
+    EXPECT_EQ(app().askQuestion(QStringLiteral("Recover Project"), QStringLiteral("On the unit"), 10000), 2);
+    EXPECT_EQ(headless().messageBoxes().size(), 1u);
 
     connectPeer();
     app().raiseNotification(remote, QStringLiteral("for the client"), 1);
@@ -479,6 +482,7 @@ TEST_F(PeerRequests, TheApplicationsNotificationsAndQuestionsGoToTheClientWhileO
     auto prompt = next<PromptMessagePacket>();
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->title, QStringLiteral("Recover Project"));
+    EXPECT_EQ(headless().messageBoxes().size(), 1u) << "the client is asked, not the unit";
 }
 
 TEST_F(PeerRequests, ATestEmailFromTheUnitsSettingsPageComesBackToThePage)

@@ -1,0 +1,113 @@
+// The change hooks that the remote-control controller follows: after the application's own
+// handling, the stacked peers are sent what changed, and the IP control profile, the stacking
+// settings and the Mirel switches are applied. And the unit's way into Mirel mode.
+#include "management_app_local/LocalManagementApp.h"
+
+#include "archive/Archive.h"
+#include "archive/ArchiveException.h"
+#include "archive/EditTransaction.h"
+#include "main/MirelAdjacencyProgressDialog.h"
+#include "main/UserInterface.h"
+#include "mirel/MirelInterface.h"
+#include "remote_api/RemoteIoController.h"
+#include "vortan_core/Log.h"
+#include "zentavo_objects/MirelAdjacentFixtures.h"
+#include "zentavo_objects/MirelModeData.h"
+#include "zentavo_objects/WellKnownObjects.h"
+
+#include <QCoreApplication>
+
+void LocalManagementApp::publishRemoteChanges()
+{
+    if (m_remoteIo)
+        m_remoteIo->publishChanges();
+}
+
+void LocalManagementApp::onFixtureTemplateArrayChange(const Archive::ArrayChangeSignal &signal)
+{
+    ManagementApp::onFixtureTemplateArrayChange(signal);
+    publishRemoteChanges();
+}
+
+void LocalManagementApp::onSpectrelStateChange(const Archive::ObjectChangeSignal &signal)
+{
+    ManagementApp::onSpectrelStateChange(signal);
+    publishRemoteChanges();
+}
+
+void LocalManagementApp::onVideoPropertiesChange(const Archive::ObjectChangeSignal &signal)
+{
+    ManagementApp::onVideoPropertiesChange(signal);
+    publishRemoteChanges();
+}
+
+void LocalManagementApp::onIpControlProfileChange(const Archive::ObjectChangeSignal &signal)
+{
+    ManagementApp::onIpControlProfileChange(signal);
+    if (m_remoteIo)
+        m_remoteIo->ipControlProfileChanged();
+}
+
+void LocalManagementApp::onStackingPropertiesChange(const Archive::ObjectChangeSignal &signal)
+{
+    ManagementApp::onStackingPropertiesChange(signal);
+    // Reconfiguring stacking edits the archive: after the change that is being delivered.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_remoteIo)
+                m_remoteIo->stackingPropertiesChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+void LocalManagementApp::onMirelModeDataChange(const Archive::ObjectChangeSignal &signal)
+{
+    ManagementApp::onMirelModeDataChange(signal);
+    publishRemoteChanges();
+    const auto oldData = signal.oldObject.shareAs<MirelModeData>();
+    const auto newData = signal.newObject.shareAs<MirelModeData>();
+    if (!oldData || !newData)
+        return;
+    QMetaObject::invokeMethod(
+        this, [this, oldData, newData] { sendMirelSwitchChange(*oldData, *newData); }, Qt::QueuedConnection);
+}
+
+void LocalManagementApp::sendMirelSwitchChange(const MirelModeData &oldData, const MirelModeData &newData)
+{
+    MirelInterface *mirel = engine().mirelInterface.get();
+    if (!mirel)
+        return;
+    MirelModeParameterRequest request;
+    if (oldData.seamCorrectionEnabled != newData.seamCorrectionEnabled) {
+        request.seamSwitch = true;
+        request.value = newData.seamCorrectionEnabled ? 1 : 0;
+    } else if (oldData.moduleCmsEnabled != newData.moduleCmsEnabled) {
+        request.seamSwitch = false;
+        request.value = newData.moduleCmsEnabled ? 1 : 0;
+    } else {
+        return;
+    }
+    mirel->sendModeParameter(request);
+}
+
+void LocalManagementApp::beginMirelMode(bool showProgress)
+{
+    // The client runs Mirel mode on its own screen.
+    if (isRemoteClientConnected())
+        return;
+    // The adjacency computation is asked to complete now; without the object nothing is pending.
+    try {
+        Archive::EditTransaction transaction;
+        if (auto adjacent = Archive::editObject(mirelAdjacentFixturesRef).shareAs<MirelAdjacentFixtures>()) {
+            adjacent->finishRequested = true;
+            transaction.commit();
+        }
+    } catch (const Archive::archive_exception &error) {
+        logMessage(LogPriorities::Warning, "Mirel mode: the adjacency computation was not asked to finish: %s",
+                   error.what());
+    }
+    QCoreApplication::processEvents();
+    if (!showProgress || MirelAdjacencyProgressDialog::exec(UserInterface::instance().mainWindow()))
+        enterMirelMode();
+}

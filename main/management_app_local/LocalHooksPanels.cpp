@@ -1,0 +1,66 @@
+// The unit's own prompt box, and the panel requests of the client that go to the panel controller:
+// the firmware reload and the panel reset.
+#include "management_app_local/LocalManagementApp.h"
+
+#include "main/UserInterface.h"
+#include "panel_comms/PanelController.h"
+#include "vortan_core/Log.h"
+
+#include <QMessageBox>
+
+namespace local_hooks {
+
+UserInterface::BoxButton standardButton(QMessageBox::StandardButton standard)
+{
+    UserInterface::BoxButton button;
+    button.standardButton = int(standard);
+    return button;
+}
+
+} // namespace local_hooks
+
+int LocalManagementApp::promptLocalUser(const QString &title, const QString &text, int timeoutMs)
+{
+    UserInterface::MessageBoxRequest box;
+    box.title = title;
+    box.text = text;
+    box.buttons = {local_hooks::standardButton(QMessageBox::Ok), local_hooks::standardButton(QMessageBox::Cancel)};
+    const int timeout = timeoutMs > 0 ? timeoutMs : 0;
+    switch (UserInterface::instance().showTimedMessageBox(box, timeout)) {
+    case 0:
+        return 1;
+    case 1:
+        return 2;
+    case -1:
+        // A box that closed by itself answers as Cancel.
+        return timeout > 0 ? 2 : 0;
+    default:
+        return 0;
+    }
+}
+
+void LocalManagementApp::reloadFirmwareOf(const Bitvector &panelIds)
+{
+    if (!m_panelController)
+        return;
+    PanelController::IdSet ids;
+    for (size_t id = panelIds.find_first(); id != Bitvector::npos; id = panelIds.find_next(id)) {
+        if (id >= ids.size()) {
+            logMessage(LogPriorities::Warning, "Panel firmware reload: panel id %zu is beyond the last (%zu), skipped",
+                       id, ids.size() - 1);
+            break;
+        }
+        ids.set(id);
+    }
+    m_panelController->reloadFirmware(ids);
+}
+
+void LocalManagementApp::resetPanels(const std::set<quint64> &nodes)
+{
+    if (!m_panelController || nodes.empty())
+        return;
+    std::set<NodeAddress> addresses;
+    for (quint64 node : nodes)
+        addresses.insert(NodeAddress(node));
+    m_panelController->rebootPanels(addresses);
+}
