@@ -311,6 +311,7 @@ void LocalManagementApp::onLaunched()
     }
     if (m_autoLoader && !m_autoLoader->isCounting())
         releaseAutoLoader();
+    createProjectFromEnvironment();
 
     const QString name = properties.userName;
     const int reason = Hardware::bootReason();

@@ -338,4 +338,11 @@ private:
         qint64 lastMs = 0;
     };
     std::map<quint32, AuthFailures> m_authFailures;
+
+    // End-to-end test hooks of the whole program (LocalE2eHooks.cpp).
+public:
+    // With CORVANE_E2E_NEW_PROJECT naming a project file and no project open after the launch, a
+    // new project is created there, as an operator would, so the panel network starts without a
+    // management client.
+    void createProjectFromEnvironment();
 };

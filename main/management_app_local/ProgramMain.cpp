@@ -1,7 +1,7 @@
 // The application program of the unit. With CORVANE_SIMULATED_UNIT set it runs on a simulated
 // unit (hardware/simulation) instead of the hardware.
 #include "management_app_local/ProgramEntry.h"
-
+#include "management_app_local/ProgramLogEcho.h"
 #include "management_app_local/SimulatedManagementNetwork.h"
 
 #include "hardware/simulation/Unit.h"
@@ -10,6 +10,7 @@
 
 int main(int argc, char **argv)
 {
+    echoLogToStandardErrorFromEnvironment();
     QString message;
     LocalProcessorCommsSettings comms;
     switch (Simulation::installSimulatedUnitFromEnvironment(&message)) {
