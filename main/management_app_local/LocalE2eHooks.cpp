@@ -1,15 +1,82 @@
-// Hooks through which the end-to-end tests drive the whole program without a window.
+// Hooks through which the end-to-end tests drive the whole program without a window or a client.
 #include "management_app_local/LocalManagementApp.h"
 
+#include "commands/FixtureAssociationCommands.h"
 #include "vortan_core/Log.h"
+#include "zentavo_objects/BaseFixture.h"
+#include "zentavo_objects/Panel.h"
+#include "zentavo_objects/WellKnownObjects.h"
 
+#include "archive/Archive.h"
+#include "archive/ConstArrayIterator.h"
+
+#include <QTimer>
 #include <QtGlobal>
 
-void LocalManagementApp::createProjectFromEnvironment()
+#include <list>
+#include <set>
+
+namespace {
+
+constexpr int PanelPlacementIntervalMs = 250;
+// Fixtures of the placed panels stand this far apart on the canvas, left to right.
+constexpr double PlacementSpacing = 200.0;
+
+} // namespace
+
+void LocalManagementApp::startEndToEndHooks()
 {
     const QString path = qEnvironmentVariable("CORVANE_E2E_NEW_PROJECT");
-    if (path.isEmpty() || currentProject() || hardwareErrorCode() != 0)
+    if (!path.isEmpty() && !currentProject() && hardwareErrorCode() == 0) {
+        logMessage(LogPriorities::Info, "Creating project %s", qPrintable(path));
+        createProject(path);
+    }
+    if (qEnvironmentVariableIsSet("CORVANE_E2E_PLACE_PANELS") && !m_panelPlacementTimer) {
+        m_panelPlacementTimer = new QTimer(this);
+        m_panelPlacementTimer->setInterval(PanelPlacementIntervalMs);
+        connect(m_panelPlacementTimer, &QTimer::timeout, this, &LocalManagementApp::placeDiscoveredPanels);
+        m_panelPlacementTimer->start();
+    }
+}
+
+void LocalManagementApp::placeDiscoveredPanels()
+{
+    if (!currentProject() || Archive::inTransaction())
         return;
-    logMessage(LogPriorities::Info, "Creating project %s", qPrintable(path));
-    createProject(path);
+    try {
+        std::set<quint64> bound;
+        int placed = 0;
+        for (auto fixtures = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); fixtures.next();) {
+            if (const auto *fixture = fixtures.object().as<BaseFixture>()) {
+                ++placed;
+                if (fixture->nodeAddress != 0)
+                    bound.insert(fixture->nodeAddress);
+            }
+        }
+        Archive::ObjectId layerId = Archive::INVALID_OBJECT;
+        for (auto layers = Archive::ConstArrayIterator::committed(LAYER_ARRAY_ID); layers.next();) {
+            layerId = layers.id();
+            break;
+        }
+        std::list<AssociateFixturesCommand::Input> fixtures;
+        for (auto panels = Archive::ConstArrayIterator::committed(PANEL_ARRAY_ID); panels.next();) {
+            const auto *panel = panels.object().as<Panel>();
+            logMessage(LogPriorities::Info, "DEBUG panel %p flags %x layer %u key %s", (void*)panel, panel ? panel->flags : 0, layerId, panel ? qPrintable(panel->key.toHexString()) : "");
+            if (!panel || bound.count(panel->nodeAddress.value) || (panel->flags & Panel::NoTemplateFlag))
+                continue;
+            const QPointF position(PlacementSpacing * (placed + int(fixtures.size())), 0.0);
+            fixtures.push_back(AssociateFixturesCommand::NewFixture{panel->key, quint32(layerId), -1, position, 0.0,
+                                                                    panel->nodeAddress.value});
+        }
+        if (fixtures.empty() || layerId == Archive::INVALID_OBJECT)
+            return;
+        const size_t count = fixtures.size();
+        std::unique_ptr<ArchiveCommand> command = std::make_unique<AssociateFixturesCommand>(fixtures, false);
+        if (executeCommand(command))
+            logMessage(LogPriorities::Info, "Placed %zu discovered panels", count);
+        else
+            logMessage(LogPriorities::Warning, "Placing %zu discovered panels was refused", count);
+    } catch (const Archive::archive_exception &error) {
+        logMessage(LogPriorities::Warning, "Placing discovered panels failed: %s", error.what());
+    }
 }

@@ -311,7 +311,7 @@ void LocalManagementApp::onLaunched()
     }
     if (m_autoLoader && !m_autoLoader->isCounting())
         releaseAutoLoader();
-    createProjectFromEnvironment();
+    startEndToEndHooks();
 
     const QString name = properties.userName;
     const int reason = Hardware::bootReason();

@@ -339,10 +339,16 @@ private:
     };
     std::map<quint32, AuthFailures> m_authFailures;
 
-    // End-to-end test hooks of the whole program (LocalE2eHooks.cpp).
+    // End-to-end test hooks of the whole program (LocalE2eHooks.cpp), each off unless its
+    // environment variable is set. CORVANE_E2E_NEW_PROJECT names a project file: with no project
+    // open after the launch, a new one is created there, as an operator would, so the panel network
+    // starts without a management client. CORVANE_E2E_PLACE_PANELS: every project panel that no
+    // fixture is bound to gets a new fixture of its type bound to it, on the first layer in a row,
+    // as a client associating discovered panels does.
 public:
-    // With CORVANE_E2E_NEW_PROJECT naming a project file and no project open after the launch, a
-    // new project is created there, as an operator would, so the panel network starts without a
-    // management client.
-    void createProjectFromEnvironment();
+    void startEndToEndHooks();
+
+private:
+    void placeDiscoveredPanels();
+    QTimer *m_panelPlacementTimer = nullptr;
 };

@@ -1,0 +1,87 @@
+// The whole program with panels: corvane-app on a simulated unit in a network namespace of its
+// own, the demo wall's cards played by corvane-panel-sim on the far ends of scripts/panel-net.
+// The cards are announced, read and become project panels; fixtures are bound to them as a client
+// associating panels does, and the cards are assigned.
+#include "main/management_app_local/tests/E2ePanelsSupport.h"
+
+#include "testing/Bytes.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace e2e_panels;
+
+constexpr int StartTimeoutMs = 120000;
+constexpr int NetworkTimeoutMs = 60000;
+const FixTemplateKey DemoPanelKey(1, 1, 0x0CA1); // the small wall's "0ca10101"
+
+bool pumpFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+QString smallWall()
+{
+    return QStringLiteral(CORVANE_SOURCE_DIR "/panel_comms/simulator/walls/small.json");
+}
+
+TEST(E2ePanels, TheSmallWallIsDiscoveredAssignedAndWritten)
+{
+    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
+    NetworkNamespace unit(QStringLiteral("corvane-e2e-unit"));
+    ASSERT_TRUE(unit.isValid());
+    PanelNetwork network(unit, 1);
+    ASSERT_TRUE(network.isValid()) << network.error().toStdString();
+    PanelSimulatorProcess cards;
+    ASSERT_TRUE(cards.start(network, smallWall()));
+
+    UnitProgram program;
+    ASSERT_TRUE(program.addBuiltInPack({DemoPanelKey}));
+    QProcessEnvironment hooks;
+    hooks.insert(QStringLiteral("CORVANE_E2E_NEW_PROJECT"), program.folder() + QStringLiteral("/wall.zpj"));
+    hooks.insert(QStringLiteral("CORVANE_E2E_PLACE_PANELS"), QStringLiteral("1"));
+    ASSERT_TRUE(program.start(unit, 7, hooks));
+
+    // Announced, read, project panels: the program binds a fixture to each of the four.
+    int placed = 0;
+    while (placed < 4) {
+        const auto line =
+            program.waitForLine(QRegularExpression(QStringLiteral("Placed (\\d+) discovered panels")), StartTimeoutMs);
+        ASSERT_TRUE(line) << program.output().toStdString();
+        placed += line->captured(1).toInt();
+    }
+    EXPECT_EQ(placed, 4);
+
+    // Every card is assigned its fixture.
+    std::vector<PanelSimulatorProcess::Card> seen;
+    EXPECT_TRUE(pumpFor(
+        [&] {
+            seen = cards.cards();
+            return seen.size() == 4 &&
+                std::all_of(seen.begin(), seen.end(), [](const auto &card) { return card.assigned; });
+        },
+        NetworkTimeoutMs))
+        << cards.control(QStringLiteral("list")).join(QLatin1Char('\n')).toStdString();
+    for (const auto &card : seen) {
+        SCOPED_TRACE(card.mac.toStdString());
+        EXPECT_GE(card.requests, 1);
+        EXPECT_GE(card.assignments, 1);
+    }
+
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+}
+
+} // namespace
