@@ -291,10 +291,25 @@ bool UnitProgram::addBuiltInPack(const std::vector<FixTemplateKey> &keys)
     }
     pack.manufacturers.clear();
     pack.manufacturers.insert(ManufacturerNames::value_type(maker, QStringLiteral("Demo Walls")));
-    pack_test::PackManagerFolders folders;
-    return folders.writeBundle(root() + QStringLiteral("/usr/local/zentavo/resources/builtin_fixture_packs/") +
-                                   pack.id.toString() + QStringLiteral(".ldx"),
-                               pack);
+    // The templates as the pack builder writes them, each with one read-write parameter more.
+    QTemporaryDir source;
+    if (!source.isValid() || !pack_test::writePackDirectory(source.path(), pack))
+        return false;
+    for (const FixTemplateKey &key : keys) {
+        FixtureTemplate withParameter = pack_test::panelTemplate(key, pack.fixtures[key].name);
+        withParameter.addParameter(Parameter::define(PID(WritableParameterId), 2, Parameter::Access::ReadWrite,
+                                                     Parameter::Type::ByteArray, Parameter::Unit::Dimensionless,
+                                                     Parameter::Custom, Parameter::Scope::All),
+                                   false);
+        if (!pack_test::saveXml(FixtureTemplateStreamer(),
+                                source.filePath(fixTemplateFileName(key, FileType::FixtureDefinition)), withParameter))
+            return false;
+    }
+    const QByteArray archive = pack_test::archiveOf(source.path(), FileArchive::TarGzip);
+    return !archive.isEmpty() &&
+        pack_test::writeBytes(root() + QStringLiteral("/usr/local/zentavo/resources/builtin_fixture_packs/") +
+                                  pack.id.toString() + QStringLiteral(".ldx"),
+                              pack_test::bundleHeader(1, pack.id) + archive);
 }
 
 bool UnitProgram::start(const NetworkNamespace &space, unsigned productType, const QProcessEnvironment &environment)

@@ -150,6 +150,8 @@ class UnitProgram : public ChildProcess
 {
 public:
     UnitProgram();
+    // A read-write parameter of two bytes that the templates of addBuiltInPack define.
+    static constexpr quint16 WritableParameterId = 600;
     // Writes a built-in pack with templates of the panel types into the unit's root; call before
     // start.
     bool addBuiltInPack(const std::vector<FixTemplateKey> &keys);

@@ -1,8 +1,14 @@
 // The whole program with panels: corvane-app on a simulated unit in a network namespace of its
 // own, the demo wall's cards played by corvane-panel-sim on the far ends of scripts/panel-net.
 // The cards are announced, read and become project panels; fixtures are bound to them as a client
-// associating panels does, and the cards are assigned.
+// associating panels does, and the cards are assigned; a parameter written by a management client
+// reaches the card.
 #include "main/management_app_local/tests/E2ePanelsSupport.h"
+
+#include "management_app_local/LocalManagementApp.h"
+#include "processor_comms/ConnectionPackets.h"
+#include "processor_comms/PanelPackets.h"
+#include "processor_comms/tests/CommsTestSupport.h"
 
 #include "testing/Bytes.h"
 
@@ -20,6 +26,7 @@ using namespace e2e_panels;
 constexpr int StartTimeoutMs = 120000;
 constexpr int NetworkTimeoutMs = 60000;
 const FixTemplateKey DemoPanelKey(1, 1, 0x0CA1); // the small wall's "0ca10101"
+constexpr quint16 WrittenId = UnitProgram::WritableParameterId;
 
 bool pumpFor(const std::function<bool()> &condition, int timeoutMs)
 {
@@ -80,6 +87,48 @@ TEST(E2ePanels, TheSmallWallIsDiscoveredAssignedAndWritten)
         EXPECT_GE(card.requests, 1);
         EXPECT_GE(card.assignments, 1);
     }
+
+    // A management client writes a parameter to all four; each card holds the value.
+    const uint16_t port = program.waitForManagementPort(StartTimeoutMs);
+    ASSERT_NE(port, 0) << program.output().toStdString();
+    std::unique_ptr<comms_test::TestClient> client;
+    {
+        EnteredNamespace inUnit(unit);
+        ASSERT_TRUE(inUnit.isEntered());
+        client = std::make_unique<comms_test::TestClient>(port);
+    }
+    client->send(ConnectRequestPacket());
+    std::unique_ptr<ProcessorCommsPacket> answer;
+    for (int i = 0; i < 20 && (!answer || answer->type() != ConnectResponsePacket::PacketType); ++i)
+        answer = client->receive(3000);
+    ASSERT_TRUE(answer && answer->type() == ConnectResponsePacket::PacketType) << program.output().toStdString();
+    const int code = static_cast<ConnectResponsePacket &>(*answer).result;
+    ASSERT_TRUE(code == LocalManagementApp::Accepted || code == LocalManagementApp::AcceptedWithHardwareError) << code;
+
+    // The demo cards hold the parameter from the start, as cards in a show that uses it do.
+    for (const auto &card : seen)
+        ASSERT_EQ(cards.control(QStringLiteral("set %1 0 %2 0 0000").arg(card.index).arg(WrittenId)),
+                  QStringList{QStringLiteral("ok")});
+    SetPanelParametersPacket write;
+    for (const auto &card : seen)
+        write.panelIds.insert(nodeAddressOf(card.mac));
+    write.writes.push_back({PID(WrittenId, 0), QByteArray::fromHex("1234")});
+    client->send(write);
+    for (const auto &card : seen) {
+        SCOPED_TRACE(card.mac.toStdString());
+        QString value;
+        EXPECT_TRUE(pumpFor(
+            [&] {
+                client->receive(0);
+                const QStringList answerLines =
+                    cards.control(QStringLiteral("get %1 0 %2 0").arg(card.index).arg(WrittenId));
+                value = answerLines.value(0);
+                return value == QLatin1String("1234");
+            },
+            20000))
+            << value.toStdString();
+    }
+    client->send(DisconnectPacket());
 
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
