@@ -4,6 +4,7 @@
 #include "commands/FixtureAssociationCommands.h"
 #include "vortan_core/Log.h"
 #include "zentavo_objects/BaseFixture.h"
+#include "zentavo_objects/FailoverProperties.h"
 #include "zentavo_objects/Panel.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
@@ -24,12 +25,44 @@ constexpr double PlacementSpacing = 200.0;
 
 } // namespace
 
+namespace {
+
+void enableFailoverFromEnvironment()
+{
+    const QString role = qEnvironmentVariable("CORVANE_E2E_FAILOVER_ROLE");
+    if (role.isEmpty())
+        return;
+    try {
+        Archive::EditTransaction transaction;
+        auto *properties = Archive::editObject(failoverPropertiesRef).as<FailoverProperties>();
+        if (!properties)
+            return;
+        properties->enabled = true;
+        properties->role = role == QLatin1String("backup") ? FailoverRole::Backup : FailoverRole::Primary;
+        properties->setMode(FailoverMode::OnPartnerFail, true);
+        transaction.commit();
+        logMessage(LogPriorities::Info, "Failover enabled as %s", qPrintable(role));
+    } catch (const Archive::archive_exception &error) {
+        logMessage(LogPriorities::Warning, "Enabling failover failed: %s", error.what());
+    }
+}
+
+} // namespace
+
+void LocalManagementApp::logFailoverControl(std::optional<bool> wasActive, std::optional<bool> isActive)
+{
+    if (isActive && wasActive != isActive)
+        logMessage(LogPriorities::Notice,
+                   *isActive ? "Failover: this unit is in control of the panels" : "Failover: this unit is on standby");
+}
+
 void LocalManagementApp::startEndToEndHooks()
 {
     const QString path = qEnvironmentVariable("CORVANE_E2E_NEW_PROJECT");
     if (!path.isEmpty() && !currentProject() && hardwareErrorCode() == 0) {
         logMessage(LogPriorities::Info, "Creating project %s", qPrintable(path));
         createProject(path);
+        enableFailoverFromEnvironment();
     }
     if (qEnvironmentVariableIsSet("CORVANE_E2E_PLACE_PANELS") && !m_panelPlacementTimer) {
         m_panelPlacementTimer = new QTimer(this);
@@ -61,7 +94,8 @@ void LocalManagementApp::placeDiscoveredPanels()
         std::list<AssociateFixturesCommand::Input> fixtures;
         for (auto panels = Archive::ConstArrayIterator::committed(PANEL_ARRAY_ID); panels.next();) {
             const auto *panel = panels.object().as<Panel>();
-            logMessage(LogPriorities::Info, "DEBUG panel %p flags %x layer %u key %s", (void*)panel, panel ? panel->flags : 0, layerId, panel ? qPrintable(panel->key.toHexString()) : "");
+            logMessage(LogPriorities::Info, "DEBUG panel %p flags %x layer %u key %s", (void *)panel,
+                       panel ? panel->flags : 0, layerId, panel ? qPrintable(panel->key.toHexString()) : "");
             if (!panel || bound.count(panel->nodeAddress.value) || (panel->flags & Panel::NoTemplateFlag))
                 continue;
             const QPointF position(PlacementSpacing * (placed + int(fixtures.size())), 0.0);

@@ -1,6 +1,6 @@
 #include "main/management_app_local/tests/E2ePanelsSupport.h"
 
-#include "fixture_library/tests/PackManagerFolders.h"
+#include "fixture_library/tests/PackBuilder.h"
 #include "hardware/IoEthNames.h"
 #include "testing/NetworkCarrier.h"
 
@@ -145,6 +145,28 @@ QStringList PanelNetwork::cardInterfaces() const
     return names;
 }
 
+QString linkNamespaces(const NetworkNamespace &a, const NetworkNamespace &b, const QString &name)
+{
+    for (const QStringList &step :
+         {QStringList{QStringLiteral("-n"), a.name(), QStringLiteral("link"), QStringLiteral("add"), name,
+                      QStringLiteral("type"), QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"),
+                      name, QStringLiteral("netns"), b.name()},
+          QStringList{QStringLiteral("-n"), a.name(), QStringLiteral("link"), QStringLiteral("set"), name,
+                      QStringLiteral("up")},
+          QStringList{QStringLiteral("-n"), b.name(), QStringLiteral("link"), QStringLiteral("set"), name,
+                      QStringLiteral("up")}}) {
+        const auto done = runCommand(QStringLiteral("ip"), step);
+        if (!done || done->exitCode != 0)
+            return QStringLiteral("ip ") + step.join(QLatin1Char(' ')) + QStringLiteral(": ") +
+                (done ? done->output : QStringLiteral("time-out"));
+    }
+    for (const NetworkNamespace *space : {&a, &b}) {
+        if (!interfaceTransmits({QStringLiteral("-n"), space->name()}, name, 10000))
+            return name + QStringLiteral(" does not transmit in ") + space->name();
+    }
+    return QString();
+}
+
 ChildProcess::ChildProcess()
 {
     QObject::connect(&m_process, &QProcess::readyReadStandardError,
@@ -274,7 +296,11 @@ UnitProgram::UnitProgram()
 bool UnitProgram::addBuiltInPack(const std::vector<FixTemplateKey> &keys)
 {
     constexpr quint16 maker = 0x0CA1;
-    FixturePack pack = pack_test::packWithId(quint8(0x40 + m_packs), 1, 1, QStringLiteral("Wall %1").arg(m_packs));
+    FixturePack pack = pack_test::packRecord();
+    QByteArray uuid = pack_test::PackUuid.toRfc4122();
+    uuid[15] = char(0x40 + m_packs);
+    pack.id = FixturePack::Id(QUuid::fromRfc4122(uuid), SoftwareVersion(3, 1, 0), 1);
+    pack.name = QStringLiteral("Wall %1").arg(m_packs);
     ++m_packs;
     pack.builtIn = true;
     pack.fixtures.clear();

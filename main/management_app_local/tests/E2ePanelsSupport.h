@@ -90,6 +90,10 @@ private:
     QString m_error;
 };
 
+// A veth pair between two namespaces, both ends named `name` and up, waiting until both transmit;
+// empty, or what failed. The pair goes with either namespace.
+QString linkNamespaces(const NetworkNamespace &a, const NetworkNamespace &b, const QString &name);
+
 // A started process whose output is kept as it comes; killed (and reaped) with the object.
 class ChildProcess
 {

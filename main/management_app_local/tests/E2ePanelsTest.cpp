@@ -19,7 +19,7 @@
 
 #include <functional>
 
-namespace {
+namespace e2e_panels_test {
 
 using namespace e2e_panels;
 
@@ -133,4 +133,4 @@ TEST(E2ePanels, TheSmallWallIsDiscoveredAssignedAndWritten)
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
 }
 
-} // namespace
+} // namespace e2e_panels_test
