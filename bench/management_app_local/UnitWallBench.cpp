@@ -29,7 +29,8 @@ struct Wall
 };
 
 // The template keys of the wall's cards' first nodes ("0ca10101": manufacturer, family, product)
-// and how many cards carry one of them (the others, of unknown types, are never assigned).
+// and how many cards the simulator reports assigned once the program has bound them: those of a
+// known type that speak protocol version 4 (it reports no assignment for the older versions).
 int assignableCards(const QString &wallFile, std::vector<FixTemplateKey> *keys)
 {
     QFile file(wallFile);
@@ -49,10 +50,11 @@ int assignableCards(const QString &wallFile, std::vector<FixTemplateKey> *keys)
         const quint16 maker = quint16(value >> 16);
         if (maker == 0x032C) // the wall's hub type, which the demo pack does not describe
             continue;
+        const bool current = card.toObject().value(QStringLiteral("version")).toInt() >= 4;
         const FixTemplateKey fixtureKey(quint8(value), quint8(value >> 8), maker);
         if (std::find(keys->begin(), keys->end(), fixtureKey) == keys->end())
             keys->push_back(fixtureKey);
-        ++assignable;
+        assignable += current ? 1 : 0;
     }
     return assignable;
 }
@@ -94,14 +96,20 @@ void startToAllAssigned(benchmark::State &state, const Wall &wall)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         const auto end = std::chrono::steady_clock::now();
-        program.terminate();
         if (assigned < expected) {
-            state.SkipWithError("not every card was assigned");
+            for (const auto &card : cards.cards())
+                if (!card.assigned)
+                    std::fprintf(stderr, "unassigned: %s requests %d assignments %d\n", qPrintable(card.mac),
+                                 card.requests, card.assignments);
+            std::fprintf(stderr, "%s\n", qPrintable(program.output().right(3000)));
+            program.terminate();
+            state.SkipWithError(qPrintable(QStringLiteral("%1 of %2 cards assigned").arg(assigned).arg(expected)));
             break;
         }
+        program.terminate();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    state.counters["cards"] = double(expected);
+    state.counters["assigned_cards"] = double(expected);
 }
 
 void BM_ShowWallStartToAllAssigned(benchmark::State &state)

@@ -20,8 +20,11 @@
 namespace {
 
 constexpr int PanelPlacementIntervalMs = 250;
-// Fixtures of the placed panels stand this far apart on the canvas, left to right.
-constexpr double PlacementSpacing = 200.0;
+// Fixtures of the placed panels stand in rows on the canvas, this far apart (pixels), so that a
+// show-sized wall stays within the canvas.
+constexpr int PlacementColumns = 32;
+constexpr double PlacementSpacingX = 80.0;
+constexpr double PlacementSpacingY = 40.0;
 
 } // namespace
 
@@ -94,11 +97,11 @@ void LocalManagementApp::placeDiscoveredPanels()
         std::list<AssociateFixturesCommand::Input> fixtures;
         for (auto panels = Archive::ConstArrayIterator::committed(PANEL_ARRAY_ID); panels.next();) {
             const auto *panel = panels.object().as<Panel>();
-            logMessage(LogPriorities::Info, "DEBUG panel %p flags %x layer %u key %s", (void *)panel,
-                       panel ? panel->flags : 0, layerId, panel ? qPrintable(panel->key.toHexString()) : "");
             if (!panel || bound.count(panel->nodeAddress.value) || (panel->flags & Panel::NoTemplateFlag))
                 continue;
-            const QPointF position(PlacementSpacing * (placed + int(fixtures.size())), 0.0);
+            const int slot = placed + int(fixtures.size());
+            const QPointF position(PlacementSpacingX * (slot % PlacementColumns),
+                                   PlacementSpacingY * (slot / PlacementColumns));
             fixtures.push_back(AssociateFixturesCommand::NewFixture{panel->key, quint32(layerId), -1, position, 0.0,
                                                                     panel->nodeAddress.value});
         }
