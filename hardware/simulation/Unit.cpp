@@ -26,10 +26,17 @@ QString rootFor(const UnitOptions &options)
     return QDir::cleanPath(options.root.isEmpty() ? Unit::defaultRoot() : QDir(options.root).absolutePath());
 }
 
-UnitProfile profileFor(unsigned productType)
+UnitProfile profileFor(const UnitOptions &options)
 {
-    std::optional<UnitProfile> profile = UnitProfile::forProductType(productType);
-    return profile ? *profile : *UnitProfile::forProductType(UnitProfile::DefaultProductType);
+    std::optional<UnitProfile> profile = UnitProfile::forProductType(options.productType);
+    UnitProfile chosen = profile ? *profile : *UnitProfile::forProductType(UnitProfile::DefaultProductType);
+    if (!options.serialNumber.isEmpty()) {
+        // The serial number lives in the manufacturing record of the coprocessor's EEPROM too.
+        chosen.serialNumber = options.serialNumber;
+        const std::vector<uint8_t> record = chosen.manufacturingRecord();
+        std::copy(record.begin(), record.end(), chosen.coprocessor.eeprom.begin());
+    }
+    return chosen;
 }
 
 bool writeIfMissing(const QString &path, const QByteArray &content)
@@ -90,7 +97,7 @@ QString Unit::defaultRoot()
     return QDir::tempPath() + QString("/corvane-simulated-unit-%1").arg(getuid());
 }
 
-Unit::Unit(const UnitOptions &options) : m_profile(profileFor(options.productType)), m_root(rootFor(options))
+Unit::Unit(const UnitOptions &options) : m_profile(profileFor(options)), m_root(rootFor(options))
 {
     QDir().mkpath(m_root);
     m_swd = std::make_unique<SwdNode>(path("/run/kinetis_gpios").toStdString(), m_faults);
@@ -366,6 +373,7 @@ Selection installSimulatedUnitFromEnvironment(QString *message)
     UnitOptions options;
     options.productType = productType;
     options.root = qEnvironmentVariable("CORVANE_SIMULATED_ROOT");
+    options.serialNumber = qEnvironmentVariable("CORVANE_SIMULATED_SERIAL");
     options.coldStart = true;
     // The unit lives as long as the process: threads may use its seams until the very end.
     Unit *unit = new Unit(options);

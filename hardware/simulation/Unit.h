@@ -10,7 +10,8 @@
 // The program selects a simulated unit with the environment variable CORVANE_SIMULATED_UNIT (the
 // product type: 7, the default when it is empty, or 9) and places it with CORVANE_SIMULATED_ROOT
 // (default: "corvane-simulated-unit" in $XDG_RUNTIME_DIR, else "corvane-simulated-unit-<uid>" in
-// the temporary folder).
+// the temporary folder). CORVANE_SIMULATED_SERIAL, when set, replaces the profile's serial
+// number (two simulated units of a redundant pair must differ).
 //
 // Settings of the simulation:
 // - A cold start (the program's) is a fresh boot: every mount point unmounted, the FPGA not
@@ -87,6 +88,7 @@ struct UnitOptions
     unsigned productType = UnitProfile::DefaultProductType;
     QString root; // empty: Unit::defaultRoot()
     bool coldStart = false;
+    QString serialNumber; // empty: the profile's
 };
 
 class Unit

@@ -332,6 +332,7 @@ void LocalManagementApp::failoverNetworkStateChange(const Archive::ConstObjectPt
     const auto newState = newObject.shareAs<FailoverNetworkState>();
     if (!newState)
         return;
+    logFailoverControl(oldState ? oldState->active : std::nullopt, newState->active);
     // The state is published once the redundancy manager has decided; active is then this unit's
     // control of the panels.
     m_standbyIndication = newState->active.value_or(false) ? 0 : 1;
@@ -374,6 +375,10 @@ void LocalManagementApp::onFailoverPropertiesChange(const Archive::ObjectChangeS
 {
     ManagementApp::onFailoverPropertiesChange(signal);
     failoverPropertiesChange(signal.newObject);
+    // Failover enabled, its role or its settings changed while a project is open: the redundancy
+    // manager restarts or applies them now, not at the next project open.
+    if (engine().redundancyManager)
+        engine().redundancyManager->failoverPropertiesChanged(signal);
 }
 
 void LocalManagementApp::onFailoverNetworkStateChange(const Archive::ObjectChangeSignal &signal)

@@ -315,6 +315,7 @@ void LocalManagementApp::onLaunched()
     }
     if (m_autoLoader && !m_autoLoader->isCounting())
         releaseAutoLoader();
+    startEndToEndHooks();
 
     const QString name = properties.userName;
     const int reason = Hardware::bootReason();

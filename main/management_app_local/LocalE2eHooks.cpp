@@ -1,0 +1,119 @@
+// Hooks through which the end-to-end tests drive the whole program without a window or a client.
+#include "management_app_local/LocalManagementApp.h"
+
+#include "commands/FixtureAssociationCommands.h"
+#include "vortan_core/Log.h"
+#include "zentavo_objects/BaseFixture.h"
+#include "zentavo_objects/FailoverProperties.h"
+#include "zentavo_objects/Panel.h"
+#include "zentavo_objects/WellKnownObjects.h"
+
+#include "archive/Archive.h"
+#include "archive/ConstArrayIterator.h"
+
+#include <QTimer>
+#include <QtGlobal>
+
+#include <list>
+#include <set>
+
+namespace {
+
+constexpr int PanelPlacementIntervalMs = 250;
+// Fixtures of the placed panels stand in rows on the canvas, this far apart (pixels), so that a
+// show-sized wall stays within the canvas.
+constexpr int PlacementColumns = 32;
+constexpr double PlacementSpacingX = 80.0;
+constexpr double PlacementSpacingY = 40.0;
+
+} // namespace
+
+namespace {
+
+void enableFailoverFromEnvironment()
+{
+    const QString role = qEnvironmentVariable("CORVANE_E2E_FAILOVER_ROLE");
+    if (role.isEmpty())
+        return;
+    try {
+        Archive::EditTransaction transaction;
+        auto *properties = Archive::editObject(failoverPropertiesRef).as<FailoverProperties>();
+        if (!properties)
+            return;
+        properties->enabled = true;
+        properties->role = role == QLatin1String("backup") ? FailoverRole::Backup : FailoverRole::Primary;
+        properties->setMode(FailoverMode::OnPartnerFail, true);
+        transaction.commit();
+        logMessage(LogPriorities::Info, "Failover enabled as %s", qPrintable(role));
+    } catch (const Archive::archive_exception &error) {
+        logMessage(LogPriorities::Warning, "Enabling failover failed: %s", error.what());
+    }
+}
+
+} // namespace
+
+void LocalManagementApp::logFailoverControl(std::optional<bool> wasActive, std::optional<bool> isActive)
+{
+    if (isActive && wasActive != isActive)
+        logMessage(LogPriorities::Notice,
+                   *isActive ? "Failover: this unit is in control of the panels" : "Failover: this unit is on standby");
+}
+
+void LocalManagementApp::startEndToEndHooks()
+{
+    const QString path = qEnvironmentVariable("CORVANE_E2E_NEW_PROJECT");
+    if (!path.isEmpty() && !currentProject() && hardwareErrorCode() == 0) {
+        logMessage(LogPriorities::Info, "Creating project %s", qPrintable(path));
+        createProject(path);
+        enableFailoverFromEnvironment();
+    }
+    if (qEnvironmentVariableIsSet("CORVANE_E2E_PLACE_PANELS") && !m_panelPlacementTimer) {
+        m_panelPlacementTimer = new QTimer(this);
+        m_panelPlacementTimer->setInterval(PanelPlacementIntervalMs);
+        connect(m_panelPlacementTimer, &QTimer::timeout, this, &LocalManagementApp::placeDiscoveredPanels);
+        m_panelPlacementTimer->start();
+    }
+}
+
+void LocalManagementApp::placeDiscoveredPanels()
+{
+    if (!currentProject() || Archive::inTransaction())
+        return;
+    try {
+        std::set<quint64> bound;
+        int placed = 0;
+        for (auto fixtures = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); fixtures.next();) {
+            if (const auto *fixture = fixtures.object().as<BaseFixture>()) {
+                ++placed;
+                if (fixture->nodeAddress != 0)
+                    bound.insert(fixture->nodeAddress);
+            }
+        }
+        Archive::ObjectId layerId = Archive::INVALID_OBJECT;
+        for (auto layers = Archive::ConstArrayIterator::committed(LAYER_ARRAY_ID); layers.next();) {
+            layerId = layers.id();
+            break;
+        }
+        std::list<AssociateFixturesCommand::Input> fixtures;
+        for (auto panels = Archive::ConstArrayIterator::committed(PANEL_ARRAY_ID); panels.next();) {
+            const auto *panel = panels.object().as<Panel>();
+            if (!panel || bound.count(panel->nodeAddress.value) || (panel->flags & Panel::NoTemplateFlag))
+                continue;
+            const int slot = placed + int(fixtures.size());
+            const QPointF position(PlacementSpacingX * (slot % PlacementColumns),
+                                   PlacementSpacingY * (slot / PlacementColumns));
+            fixtures.push_back(AssociateFixturesCommand::NewFixture{panel->key, quint32(layerId), -1, position, 0.0,
+                                                                    panel->nodeAddress.value});
+        }
+        if (fixtures.empty() || layerId == Archive::INVALID_OBJECT)
+            return;
+        const size_t count = fixtures.size();
+        std::unique_ptr<ArchiveCommand> command = std::make_unique<AssociateFixturesCommand>(fixtures, false);
+        if (executeCommand(command))
+            logMessage(LogPriorities::Info, "Placed %zu discovered panels", count);
+        else
+            logMessage(LogPriorities::Warning, "Placing %zu discovered panels was refused", count);
+    } catch (const Archive::archive_exception &error) {
+        logMessage(LogPriorities::Warning, "Placing discovered panels failed: %s", error.what());
+    }
+}

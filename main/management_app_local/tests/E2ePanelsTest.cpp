@@ -1,0 +1,136 @@
+// The whole program with panels: corvane-app on a simulated unit in a network namespace of its
+// own, the demo wall's cards played by corvane-panel-sim on the far ends of scripts/panel-net.
+// The cards are announced, read and become project panels; fixtures are bound to them as a client
+// associating panels does, and the cards are assigned; a parameter written by a management client
+// reaches the card.
+#include "main/management_app_local/tests/E2ePanelsSupport.h"
+
+#include "management_app_local/LocalManagementApp.h"
+#include "processor_comms/ConnectionPackets.h"
+#include "processor_comms/PanelPackets.h"
+#include "processor_comms/tests/CommsTestSupport.h"
+
+#include "testing/Bytes.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace e2e_panels_test {
+
+using namespace e2e_panels;
+
+constexpr int StartTimeoutMs = 120000;
+constexpr int NetworkTimeoutMs = 60000;
+const FixTemplateKey DemoPanelKey(1, 1, 0x0CA1); // the small wall's "0ca10101"
+constexpr quint16 WrittenId = UnitProgram::WritableParameterId;
+
+bool pumpFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+QString smallWall()
+{
+    return QStringLiteral(CORVANE_SOURCE_DIR "/panel_comms/simulator/walls/small.json");
+}
+
+TEST(E2ePanels, TheSmallWallIsDiscoveredAssignedAndWritten)
+{
+    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
+    NetworkNamespace unit(QStringLiteral("corvane-e2e-unit"));
+    ASSERT_TRUE(unit.isValid());
+    PanelNetwork network(unit, 1);
+    ASSERT_TRUE(network.isValid()) << network.error().toStdString();
+    PanelSimulatorProcess cards;
+    ASSERT_TRUE(cards.start(network, smallWall()));
+
+    UnitProgram program;
+    ASSERT_TRUE(program.addBuiltInPack({DemoPanelKey}));
+    QProcessEnvironment hooks;
+    hooks.insert(QStringLiteral("CORVANE_E2E_NEW_PROJECT"), program.folder() + QStringLiteral("/wall.zpj"));
+    hooks.insert(QStringLiteral("CORVANE_E2E_PLACE_PANELS"), QStringLiteral("1"));
+    ASSERT_TRUE(program.start(unit, 7, hooks));
+
+    // Announced, read, project panels: the program binds a fixture to each of the four.
+    int placed = 0;
+    while (placed < 4) {
+        const auto line =
+            program.waitForLine(QRegularExpression(QStringLiteral("Placed (\\d+) discovered panels")), StartTimeoutMs);
+        ASSERT_TRUE(line) << program.output().toStdString();
+        placed += line->captured(1).toInt();
+    }
+    EXPECT_EQ(placed, 4);
+
+    // Every card is assigned its fixture.
+    std::vector<PanelSimulatorProcess::Card> seen;
+    EXPECT_TRUE(pumpFor(
+        [&] {
+            seen = cards.cards();
+            return seen.size() == 4 &&
+                std::all_of(seen.begin(), seen.end(), [](const auto &card) { return card.assigned; });
+        },
+        NetworkTimeoutMs))
+        << cards.control(QStringLiteral("list")).join(QLatin1Char('\n')).toStdString();
+    for (const auto &card : seen) {
+        SCOPED_TRACE(card.mac.toStdString());
+        EXPECT_GE(card.requests, 1);
+        EXPECT_GE(card.assignments, 1);
+    }
+
+    // A management client writes a parameter to all four; each card holds the value.
+    const uint16_t port = program.waitForManagementPort(StartTimeoutMs);
+    ASSERT_NE(port, 0) << program.output().toStdString();
+    std::unique_ptr<comms_test::TestClient> client;
+    {
+        EnteredNamespace inUnit(unit);
+        ASSERT_TRUE(inUnit.isEntered());
+        client = std::make_unique<comms_test::TestClient>(port);
+    }
+    client->send(ConnectRequestPacket());
+    std::unique_ptr<ProcessorCommsPacket> answer;
+    for (int i = 0; i < 20 && (!answer || answer->type() != ConnectResponsePacket::PacketType); ++i)
+        answer = client->receive(3000);
+    ASSERT_TRUE(answer && answer->type() == ConnectResponsePacket::PacketType) << program.output().toStdString();
+    const int code = static_cast<ConnectResponsePacket &>(*answer).result;
+    ASSERT_TRUE(code == LocalManagementApp::Accepted || code == LocalManagementApp::AcceptedWithHardwareError) << code;
+
+    // The demo cards hold the parameter from the start, as cards in a show that uses it do.
+    for (const auto &card : seen)
+        ASSERT_EQ(cards.control(QStringLiteral("set %1 0 %2 0 0000").arg(card.index).arg(WrittenId)),
+                  QStringList{QStringLiteral("ok")});
+    SetPanelParametersPacket write;
+    for (const auto &card : seen)
+        write.panelIds.insert(nodeAddressOf(card.mac));
+    write.writes.push_back({PID(WrittenId, 0), QByteArray::fromHex("1234")});
+    client->send(write);
+    for (const auto &card : seen) {
+        SCOPED_TRACE(card.mac.toStdString());
+        QString value;
+        EXPECT_TRUE(pumpFor(
+            [&] {
+                client->receive(0);
+                const QStringList answerLines =
+                    cards.control(QStringLiteral("get %1 0 %2 0").arg(card.index).arg(WrittenId));
+                value = answerLines.value(0);
+                return value == QLatin1String("1234");
+            },
+            20000))
+            << value.toStdString();
+    }
+    client->send(DisconnectPacket());
+
+    EXPECT_TRUE(program.terminate()) << program.output().toStdString();
+}
+
+} // namespace e2e_panels_test
