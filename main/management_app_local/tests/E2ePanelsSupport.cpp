@@ -1,4 +1,5 @@
 #include "main/management_app_local/tests/E2ePanelsSupport.h"
+#include "main/management_app_local/tests/E2eSupport.h"
 
 #include "fixture_library/tests/PackBuilder.h"
 #include "hardware/IoEthNames.h"
@@ -361,7 +362,7 @@ uint16_t UnitProgram::waitForManagementPort(int timeoutMs)
     uint16_t port = 0;
     pumpEventsUntil(
         [&] {
-            for (uint16_t candidate : listeningPortsOf(pid())) {
+            for (uint16_t candidate : e2e::listeningPorts(pid())) {
                 if (candidate >= 37564 && candidate <= 37580) {
                     port = candidate;
                     return true;
@@ -371,31 +372,6 @@ uint16_t UnitProgram::waitForManagementPort(int timeoutMs)
         },
         timeoutMs);
     return port;
-}
-
-std::set<uint16_t> listeningPortsOf(qint64 pid)
-{
-    std::set<QString> inodes;
-    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
-    const QRegularExpression socketLink(QStringLiteral("socket:\\[(\\d+)\\]"));
-    for (const QString &entry : descriptors.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
-        const QRegularExpressionMatch match = socketLink.match(QFile::symLinkTarget(descriptors.filePath(entry)));
-        if (match.hasMatch())
-            inodes.insert(match.captured(1));
-    }
-    std::set<uint16_t> ports;
-    // The process's own table: it may live in another network namespace than the test.
-    QFile table(QStringLiteral("/proc/%1/net/tcp").arg(pid));
-    if (!table.open(QIODevice::ReadOnly))
-        return ports;
-    table.readLine();
-    while (!table.atEnd()) {
-        const QStringList fields = QString::fromLatin1(table.readLine()).simplified().split(QLatin1Char(' '));
-        // local address, remote address, state (0A: listening), ..., inode at field 9.
-        if (fields.size() > 9 && fields[3] == QLatin1String("0A") && inodes.count(fields[9]))
-            ports.insert(uint16_t(fields[1].section(QLatin1Char(':'), 1).toUInt(nullptr, 16)));
-    }
-    return ports;
 }
 
 quint64 nodeAddressOf(const QString &mac)

@@ -171,9 +171,6 @@ private:
     int m_packs = 0;
 };
 
-// The TCP ports on which the process listens, read from its own namespace's table.
-std::set<uint16_t> listeningPortsOf(qint64 pid);
-
 // The node address of a card's first node: its MAC address shifted left by 16.
 quint64 nodeAddressOf(const QString &mac);
 

@@ -21,7 +21,8 @@ std::set<uint16_t> listeningPorts(qint64 pid)
             inodes.insert(match.captured(1));
     }
     std::set<uint16_t> ports;
-    QFile table(QStringLiteral("/proc/net/tcp"));
+    // The process's own table: it may live in another network namespace than the test.
+    QFile table(QStringLiteral("/proc/%1/net/tcp").arg(pid));
     if (!table.open(QIODevice::ReadOnly))
         return ports;
     table.readLine();
