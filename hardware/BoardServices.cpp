@@ -42,7 +42,8 @@ constexpr int kTemperatureStateOffset = 8;
 int watchdogSeconds()
 {
     const BoardState &state = boardState();
-    return state.watchdogOverrideSeconds ? state.watchdogOverrideSeconds : state.watchdogDefaultSeconds;
+    const int overrideSeconds = state.watchdogOverrideSeconds;
+    return overrideSeconds ? overrideSeconds : state.watchdogDefaultSeconds.load();
 }
 
 bool sendWatchdog(uint16_t timeoutMs)

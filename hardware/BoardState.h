@@ -2,7 +2,8 @@
 // The process-wide state of the board services: the identity and the results that the bring-up
 // learns, the watchdog settings, the last sensor readings with the time of the next poll, and the
 // LED blink toggle. The bring-up writes it once on the main thread; the board services read and
-// update it on the main thread. Not locked.
+// update it on the main thread. Not locked, except the watchdog settings, which the watchdog kicks
+// of other threads (the video engine's) read while the main thread changes them.
 
 #include "hardware/BoardControllers.h"
 #include "os/net/MacAddress.h"
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace Hardware {
@@ -26,6 +28,29 @@ struct ManufacturingSettings
     std::array<char, 30> serialNumber{}; // NUL-terminated when shorter
 };
 
+// A value read and written by several threads, copied as the value it holds.
+template<class T> class SharedValue
+{
+public:
+    SharedValue(T value = T()) : m_value(value) { }
+    SharedValue(const SharedValue &other) : m_value(other.load()) { }
+    SharedValue &operator=(const SharedValue &other)
+    {
+        m_value.store(other.load());
+        return *this;
+    }
+    SharedValue &operator=(T value)
+    {
+        m_value.store(value);
+        return *this;
+    }
+    T load() const { return m_value.load(); }
+    operator T() const { return load(); }
+
+private:
+    std::atomic<T> m_value;
+};
+
 constexpr int NotSetYet = 100; // boot source and boot reason until the bring-up sets them
 
 struct BoardState
@@ -37,9 +62,9 @@ struct BoardState
     int bootReason = NotSetYet;
     int dipSwitches = 0;
 
-    int watchdogDefaultSeconds = 10;
-    bool watchdogEnabled = true;
-    int watchdogOverrideSeconds = 0; // 0: none
+    SharedValue<int> watchdogDefaultSeconds = 10;
+    SharedValue<bool> watchdogEnabled = true;
+    SharedValue<int> watchdogOverrideSeconds = 0; // 0: none
 
     SensorBlock sensors{};
     std::array<int, 2> hwmonTemperatures{}; // eighths of a degree
