@@ -2,10 +2,14 @@
 #include "main/management_app_local/tests/E2eSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QSize>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -76,6 +80,31 @@ QByteArray takeControlResponse(bool declined)
     return (PayloadWriter() << declined).bytes();
 }
 
+QByteArray newProjectRequest(const QString &name)
+{
+    // Element tags: the new project data, and the canvas capacity inside it.
+    constexpr quint16 NewProjectDataTag = 172;
+    constexpr quint16 CanvasCapacityTag = 205;
+    PayloadWriter payload;
+    payload << NewProjectDataTag << quint8(0) << name;
+    // Resolution, custom resolution, frame rate (nominal, fractional), ultra-low latency.
+    payload << CanvasCapacityTag << QSize(1920, 1080) << false << 60.0 << false << false;
+    // Four choices of the form, redundant network loops, failover default state.
+    payload << false << false << false << false << quint32(0) << quint8(0);
+    return payload.bytes();
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray nameRequest(const QString &name)
+{
+    return (PayloadWriter() << name).bytes();
+}
+
 ManagementClient::ManagementClient(uint16_t port)
 {
     m_socket.connectToHost(QHostAddress::LocalHost, port);
@@ -101,22 +130,65 @@ bool ManagementClient::readSome(int timeoutMs)
     return true;
 }
 
-bool ManagementClient::waitFor(uint16_t type, Frame &frame, int timeoutMs)
+bool ManagementClient::nextFrame(Frame &frame, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
     for (;;) {
         while (m_decoder.next(frame)) {
-            if (frame.type == type)
-                return true;
             // A client answers the unit's heartbeats, or the unit drops it.
-            if (frame.type == HeartbeatRequest)
-                send(HeartbeatResponse);
+            if (frame.type != HeartbeatRequest)
+                return true;
+            send(HeartbeatResponse);
         }
         const qint64 left = timeoutMs - timer.elapsed();
         if (left <= 0 || !readSome(int(left)))
             return false;
     }
+}
+
+bool ManagementClient::waitFor(uint16_t type, Frame &frame, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (nextFrame(frame, int(std::max<qint64>(0, timeoutMs - timer.elapsed())))) {
+        if (frame.type == type)
+            return true;
+    }
+    return false;
+}
+
+bool ManagementClient::receiveFile(ReceivedFile &file, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const auto left = [&] { return int(std::max<qint64>(0, timeoutMs - timer.elapsed())); };
+    file = ReceivedFile();
+    Frame frame;
+    for (;;) {
+        if (!nextFrame(frame, left()))
+            return false;
+        if (frame.type == FilePending)
+            ++file.pendingNotices;
+        if (frame.type == FileHeader)
+            break;
+    }
+    PayloadReader header(frame.payload);
+    file.type = header.read<quint8>();
+    file.name = header.read<QString>();
+    file.size = header.read<quint32>();
+    uint16_t expectedIndex = 0;
+    while (quint32(file.data.size()) < file.size) {
+        if (!waitFor(FileChunk, frame, left()) || frame.payload.size() < 4)
+            return false;
+        PayloadReader chunk(frame.payload);
+        const auto index = chunk.read<quint16>();
+        const auto length = chunk.read<quint16>();
+        if (index != expectedIndex++ || length > 1024 || frame.payload.size() != 4 + length)
+            return false;
+        file.data.append(frame.payload.mid(4));
+    }
+    return quint32(file.data.size()) == file.size;
 }
 
 bool ManagementClient::receives(uint16_t type, int timeoutMs)
@@ -233,6 +305,15 @@ void UnitProcess::kill(int signal)
 bool UnitProcess::waitForExit(int timeoutMs)
 {
     return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+}
+
+void provideCopperPhyFirmware(const UnitProcess &unit)
+{
+    const QString phyFirmware = unit.root() + QStringLiteral("/usr/local/fw/88X3220-FW.hdr");
+    QDir().mkpath(QFileInfo(phyFirmware).absolutePath());
+    QFile phy(phyFirmware);
+    if (phy.open(QIODevice::WriteOnly))
+        phy.write(QByteArray(64, '\x5A'));
 }
 
 } // namespace e2e_client

@@ -22,14 +22,37 @@ enum PacketId : uint16_t {
     ConnectRequest = 1,
     ConnectResponse = 2,
     Disconnect = 3,
+    FileHeader = 4,
+    FileChunk = 5,
     AlertMessage = 8,
     HeartbeatRequest = 15,
     HeartbeatResponse = 16,
+    NewProject = 128,
+    OpenProject = 129,
+    ProjectOpened = 130,
+    ProjectRequest = 131,
+    SaveProjectAs = 133,
+    ProjectSaved = 134,
     ProjectClosed = 135,
     ProjectClosedAck = 154,
     RemoteTakeControlRequest = 156,
     RemoteTakeControlResponse = 157,
     CancelRemoteTakeControl = 158,
+    FilePending = 203,
+};
+
+// Results of a project opened answer.
+enum ProjectOpenedResult : uint8_t {
+    ProjectIsOpen = 0,
+    OpenFailed = 1,
+    CreateFailed = 2,
+};
+
+// Results of a project saved answer.
+enum ProjectSavedResult : uint8_t {
+    NameExists = 0,
+    SaveFailed = 1,
+    Saved = 2,
 };
 
 // Result codes of a connect response.
@@ -99,6 +122,25 @@ private:
 
 QByteArray connectRequest(bool systemOnly = false, const QByteArray &passwordDigest = QByteArray());
 QByteArray takeControlResponse(bool declined);
+// A new project of the given library name: a full HD canvas at 60 frames per second, every other
+// choice at the new-project form's default.
+QByteArray newProjectRequest(const QString &name);
+// A payload of one string: the project name of an open, save as or project file request.
+QByteArray nameRequest(const QString &name);
+
+// The whole content of a file; empty when it cannot be read.
+QByteArray contentOf(const QString &path);
+
+// A file that the unit sent: its header's fields, the data of its chunks, and how many pending
+// notices came before it.
+struct ReceivedFile
+{
+    uint8_t type = 0;
+    QString name;
+    quint32 size = 0;
+    QByteArray data;
+    int pendingNotices = 0;
+};
 
 // One blocking client connection over loopback TCP.
 class ManagementClient
@@ -111,6 +153,11 @@ public:
     // The next frame of the given type, skipping others (heartbeats, replication, status); false
     // when none comes within the time or the unit closes the connection.
     bool waitFor(uint16_t type, Frame &frame, int timeoutMs = 15000);
+    // The next frame other than a heartbeat request (which is answered); false when none comes.
+    bool nextFrame(Frame &frame, int timeoutMs = 15000);
+    // Receives a file the unit sends: its header, then its chunks in order up to the announced
+    // size. False when the transfer does not come whole or a chunk is out of order.
+    bool receiveFile(ReceivedFile &file, int timeoutMs = 30000);
     // Whether a frame of the given type comes within the time (for checks that one does not).
     bool receives(uint16_t type, int timeoutMs);
     // Connect request and its answer: the result code (-1 when no answer came).
@@ -165,5 +212,9 @@ private:
     ChildProcess m_process;
     uint16_t m_port = 0;
 };
+
+// Puts the copper PHYs' firmware onto the unit: without it the hardware reports an initialisation
+// error, and the unit serves neither its project library nor auto-load.
+void provideCopperPhyFirmware(const UnitProcess &unit);
 
 } // namespace e2e_client
