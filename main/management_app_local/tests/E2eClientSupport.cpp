@@ -94,6 +94,16 @@ QByteArray newProjectRequest(const QString &name)
     return payload.bytes();
 }
 
+QByteArray deleteProjectsRequest(const QStringList &names)
+{
+    constexpr quint16 StringListTag = 7;
+    PayloadWriter payload;
+    payload << StringListTag << quint32(names.size());
+    for (const QString &name : names)
+        payload << name;
+    return payload.bytes();
+}
+
 QByteArray contentOf(const QString &path)
 {
     QFile file(path);

@@ -7,6 +7,7 @@
 #include <QDataStream>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -34,6 +35,7 @@ enum PacketId : uint16_t {
     SaveProjectAs = 133,
     ProjectSaved = 134,
     ProjectClosed = 135,
+    DeleteProjects = 142,
     ProjectClosedAck = 154,
     RemoteTakeControlRequest = 156,
     RemoteTakeControlResponse = 157,
@@ -125,6 +127,8 @@ QByteArray takeControlResponse(bool declined);
 // A new project of the given library name: a full HD canvas at 60 frames per second, every other
 // choice at the new-project form's default.
 QByteArray newProjectRequest(const QString &name);
+// The names of library projects to delete, in a string list element.
+QByteArray deleteProjectsRequest(const QStringList &names);
 // A payload of one string: the project name of an open, save as or project file request.
 QByteArray nameRequest(const QString &name);
 

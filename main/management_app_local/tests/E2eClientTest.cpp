@@ -398,4 +398,43 @@ TEST_F(E2eClient, RefusesProjectNamesOutsideTheLibrary)
     client->disconnect();
 }
 
+TEST_F(E2eClient, DeletesLibraryProjectsAndNothingOutsideTheLibrary)
+{
+    const QString outside = QFileInfo(library()).absolutePath() + QStringLiteral("/outside-delete.zvb");
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not for clients");
+    }
+    auto client = this->client();
+    ASSERT_TRUE(accepted(client->connectAfterOtherLeft())) << log();
+    ASSERT_TRUE(client->send(NewProject, newProjectRequest(QStringLiteral("e2e-kept.zvb"))));
+    ASSERT_EQ(nextProjectOpened(*client).result, ProjectIsOpen) << log();
+    ASSERT_EQ(saveAs(*client, QStringLiteral("e2e-doomed.zvb")).result, Saved) << log();
+    const QString doomed = QDir(library()).filePath(QStringLiteral("e2e-doomed.zvb"));
+    ASSERT_TRUE(QFileInfo::exists(doomed));
+
+    // Requests are served in order: the first file that comes is the one asked for last, so the
+    // deleted file was not sent.
+    ASSERT_TRUE(client->send(
+        DeleteProjects,
+        deleteProjectsRequest({QStringLiteral("../outside-delete.zvb"), outside, QStringLiteral("e2e-doomed.zvb")})));
+    ASSERT_TRUE(client->send(ProjectRequest, nameRequest(QStringLiteral("e2e-doomed.zvb"))));
+    ASSERT_TRUE(client->send(ProjectRequest, nameRequest(QStringLiteral("e2e-kept.zvb"))));
+    ReceivedFile file;
+    ASSERT_TRUE(client->receiveFile(file)) << log();
+    EXPECT_EQ(file.name, QStringLiteral("e2e-kept.zvb"));
+    EXPECT_FALSE(QFileInfo::exists(doomed));
+    EXPECT_TRUE(QFileInfo::exists(outside));
+
+    // The open project's file went, the project stays open and is served from its copy.
+    ASSERT_TRUE(client->send(ProjectRequest, nameRequest(QString())));
+    ASSERT_TRUE(client->receiveFile(file)) << log();
+    EXPECT_FALSE(projectEntries(file.data).empty());
+
+    ASSERT_TRUE(client->send(ProjectClosed));
+    EXPECT_TRUE(client->receives(ProjectClosedAck, 15000)) << log();
+    client->disconnect();
+}
+
 } // namespace
