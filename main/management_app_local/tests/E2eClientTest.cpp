@@ -392,6 +392,11 @@ TEST_F(E2eClient, RefusesProjectNamesOutsideTheLibrary)
     }
     EXPECT_EQ(contentOf(outside), outsideContent);
     EXPECT_FALSE(QFileInfo::exists(QDir(library()).filePath(QStringLiteral("sub"))));
+    // The refusals left the open project open: its copy is still served.
+    ASSERT_TRUE(client->send(ProjectRequest, nameRequest(QString())));
+    ReceivedFile current;
+    ASSERT_TRUE(client->receiveFile(current)) << log();
+    EXPECT_FALSE(projectEntries(current.data).empty());
 
     ASSERT_TRUE(client->send(ProjectClosed));
     EXPECT_TRUE(client->receives(ProjectClosedAck, 15000)) << log();
