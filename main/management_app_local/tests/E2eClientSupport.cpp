@@ -2,11 +2,13 @@
 #include "main/management_app_local/tests/E2eSupport.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QPointF>
 #include <QSize>
 
 #include <algorithm>
@@ -103,6 +105,36 @@ QByteArray deleteProjectsRequest(const QStringList &names)
         payload << name;
     return payload.bytes();
 }
+
+namespace replication {
+
+QByteArray message(const QUuid &database, Kind kind, const QByteArray &fields)
+{
+    return (PayloadWriter() << database << quint32(kind)).bytes() + fields;
+}
+
+QByteArray commitOf(quint32 key, Operation operation, quint32 sequence, const QByteArray &objectElement)
+{
+    const auto commitTime = quint32(QDateTime::currentSecsSinceEpoch());
+    PayloadWriter fields;
+    fields << commitTime << key << quint8(operation) << sequence;
+    return fields.bytes() + objectElement + (PayloadWriter() << EndOfList).bytes();
+}
+
+QByteArray fixtureElement(quint32 templateId, double x, double y)
+{
+    constexpr quint16 FixtureType = 100;
+    constexpr quint16 MapTag = 8;
+    constexpr quint32 None = 0xFFFFFFFF;
+    PayloadWriter element;
+    // Type, panel type, empty link map, node address, empty parameter map.
+    element << FixtureType << templateId << MapTag << quint32(0) << quint64(0) << MapTag << quint32(0);
+    // Position, rotation, stacking order, group, layer, locked.
+    element << QPointF(x, y) << 0.0 << qint32(0) << None << None << false;
+    return element.bytes();
+}
+
+} // namespace replication
 
 QByteArray contentOf(const QString &path)
 {
@@ -229,6 +261,35 @@ int ManagementClient::connectAfterOtherLeft()
         return result;
     const int answer = nextConnectResult();
     return answer == TakeOverAllowed ? connect() : answer;
+}
+
+bool ManagementClient::sendReplication(const QByteArray &message)
+{
+    return send(CommMessage, (PayloadWriter() << QUuid::createUuid() << quint32(message.size()) << message).bytes());
+}
+
+bool ManagementClient::waitForReplicationReply(replication::Kind kind, quint32 requestId, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Frame frame;
+    while (waitFor(CommMessage, frame, int(std::max<qint64>(0, timeoutMs - timer.elapsed())))) {
+        PayloadReader chunk(frame.payload);
+        const auto id = chunk.read<QUuid>();
+        const auto total = chunk.read<quint32>();
+        QByteArray &bytes = m_partialMessages[id];
+        bytes.append(chunk.read<QByteArray>());
+        if (quint32(bytes.size()) < total)
+            continue;
+        PayloadReader message(bytes);
+        message.read<QUuid>();
+        const auto receivedKind = message.read<quint32>();
+        const auto receivedRequest = message.read<quint32>();
+        m_partialMessages.erase(id);
+        if (receivedKind == kind && receivedRequest == requestId)
+            return true;
+    }
+    return false;
 }
 
 void ManagementClient::disconnect()

@@ -1,7 +1,8 @@
 // A management client of its own, over loopback TCP, against the whole program on the simulated
 // unit: admission of one client at a time, a second client's take-over request and its answers,
 // the unit's reader staying in step with what a client sends, and the project library as a client
-// uses it: create, save under a new name, close, open again and fetch the project file.
+// uses it: create, save under a new name, close, open again, fetch the project file and delete, and
+// fixtures added and moved through the client's replica of the project database.
 #include "main/management_app_local/tests/E2eClientSupport.h"
 
 #include <QDir>
@@ -436,6 +437,55 @@ TEST_F(E2eClient, DeletesLibraryProjectsAndNothingOutsideTheLibrary)
     ASSERT_TRUE(client->send(ProjectRequest, nameRequest(QString())));
     ASSERT_TRUE(client->receiveFile(file)) << log();
     EXPECT_FALSE(projectEntries(file.data).empty());
+
+    ASSERT_TRUE(client->send(ProjectClosed));
+    EXPECT_TRUE(client->receives(ProjectClosedAck, 15000)) << log();
+    client->disconnect();
+}
+
+TEST_F(E2eClient, FixturesAddedAndMovedThroughTheReplicaSurviveSaveCloseAndReopen)
+{
+    using namespace replication;
+    auto client = this->client();
+    ASSERT_TRUE(accepted(client->connectAfterOtherLeft())) << log();
+    ASSERT_TRUE(client->send(NewProject, newProjectRequest(QStringLiteral("e2e-fixtures.zvb"))));
+    ASSERT_EQ(nextProjectOpened(*client).result, ProjectIsOpen) << log();
+    // The id of the project database that the replica names in every message.
+    const SavedAnswer saved = saveAs(*client, QStringLiteral("e2e-fixtures-saved.zvb"));
+    ASSERT_EQ(saved.result, Saved) << log();
+    const QUuid database = saved.database;
+
+    // The client's replica adds a fixture as its edits do (the id first, then the commit), and
+    // then moves it.
+    const quint32 fixture = key(FixtureArray, 0);
+    const QByteArray placed = fixtureElement(0, 120.0, 40.0);
+    const QByteArray moved = fixtureElement(0, 320.0, 200.0);
+    ASSERT_TRUE(client->sendReplication(message(database, IdAllocated, (PayloadWriter() << fixture).bytes())));
+    ASSERT_TRUE(client->sendReplication(message(database, Commit, commitOf(fixture, Added, 1, placed))));
+    ASSERT_TRUE(client->sendReplication(message(database, Commit, commitOf(fixture, Modified, 2, moved))));
+
+    // The unit answers a synchronisation in the order of the messages before it: once it has,
+    // the edits are in its database.
+    constexpr quint32 Request = 1;
+    ASSERT_TRUE(
+        client->sendReplication(message(database, StateRequest, (PayloadWriter() << Request << EndOfList).bytes())));
+    ASSERT_TRUE(client->waitForReplicationReply(StateReply, Request)) << log();
+    ASSERT_TRUE(client->sendReplication(message(database, SyncComplete, (PayloadWriter() << Request).bytes())));
+    ASSERT_TRUE(client->waitForReplicationReply(SyncCompleteReply, Request)) << log();
+
+    // Closing saves; opened again, the project holds the fixture where it was moved to.
+    ASSERT_TRUE(client->send(ProjectClosed));
+    ASSERT_TRUE(client->receives(ProjectClosedAck, 15000)) << log();
+    ASSERT_TRUE(client->send(OpenProject, nameRequest(QStringLiteral("e2e-fixtures-saved.zvb"))));
+    ASSERT_EQ(nextProjectOpened(*client).result, ProjectIsOpen) << log();
+    ASSERT_TRUE(client->send(ProjectRequest, nameRequest(QString())));
+    ReceivedFile current;
+    ASSERT_TRUE(client->receiveFile(current)) << log();
+    const std::map<std::string, QByteArray> entries = projectEntries(current.data);
+    const auto fixtures = entries.find("archive.zvb/fixture.zvb");
+    ASSERT_NE(fixtures, entries.end());
+    EXPECT_TRUE(fixtures->second.contains(moved)) << fixtures->second.toHex().toStdString();
+    EXPECT_FALSE(fixtures->second.contains(placed));
 
     ASSERT_TRUE(client->send(ProjectClosed));
     EXPECT_TRUE(client->receives(ProjectClosedAck, 15000)) << log();
