@@ -98,6 +98,17 @@ std::map<std::string, QByteArray> withoutEditPresetCounters(std::map<std::string
     return entries;
 }
 
+// A synchronisation round with the unit's replication: the unit answers it after every message
+// that came before it, so once it has, those are applied (or dropped).
+bool synchronised(ManagementClient &client, const QUuid &database, quint32 request)
+{
+    using namespace replication;
+    return client.sendReplication(message(database, StateRequest, (PayloadWriter() << request << EndOfList).bytes())) &&
+        client.waitForReplicationReply(StateReply, request) &&
+        client.sendReplication(message(database, SyncComplete, (PayloadWriter() << request).bytes())) &&
+        client.waitForReplicationReply(SyncCompleteReply, request);
+}
+
 struct OpenedAnswer
 {
     int result = -1;
@@ -464,14 +475,8 @@ TEST_F(E2eClient, FixturesAddedAndMovedThroughTheReplicaSurviveSaveCloseAndReope
     ASSERT_TRUE(client->sendReplication(message(database, Commit, commitOf(fixture, Added, 1, placed))));
     ASSERT_TRUE(client->sendReplication(message(database, Commit, commitOf(fixture, Modified, 2, moved))));
 
-    // The unit answers a synchronisation in the order of the messages before it: once it has,
-    // the edits are in its database.
-    constexpr quint32 Request = 1;
-    ASSERT_TRUE(
-        client->sendReplication(message(database, StateRequest, (PayloadWriter() << Request << EndOfList).bytes())));
-    ASSERT_TRUE(client->waitForReplicationReply(StateReply, Request)) << log();
-    ASSERT_TRUE(client->sendReplication(message(database, SyncComplete, (PayloadWriter() << Request).bytes())));
-    ASSERT_TRUE(client->waitForReplicationReply(SyncCompleteReply, Request)) << log();
+    // Once a synchronisation is answered, the edits are in the unit's database.
+    ASSERT_TRUE(synchronised(*client, database, 1)) << log();
 
     // Closing saves; opened again, the project holds the fixture where it was moved to.
     ASSERT_TRUE(client->send(ProjectClosed));
@@ -489,6 +494,63 @@ TEST_F(E2eClient, FixturesAddedAndMovedThroughTheReplicaSurviveSaveCloseAndReope
 
     ASSERT_TRUE(client->send(ProjectClosed));
     EXPECT_TRUE(client->receives(ProjectClosedAck, 15000)) << log();
+    client->disconnect();
+}
+
+TEST_F(E2eClient, ReplicaMessagesThatDoNotFitAreDroppedAndReplicationGoesOn)
+{
+    using namespace replication;
+    auto client = this->client();
+    ASSERT_TRUE(accepted(client->connectAfterOtherLeft())) << log();
+    ASSERT_TRUE(client->send(NewProject, newProjectRequest(QStringLiteral("e2e-replica.zvb"))));
+    ASSERT_EQ(nextProjectOpened(*client).result, ProjectIsOpen) << log();
+    const SavedAnswer saved = saveAs(*client, QStringLiteral("e2e-replica-saved.zvb"));
+    ASSERT_EQ(saved.result, Saved) << log();
+
+    const quint32 fixture = key(FixtureArray, 3);
+    const QByteArray element = fixtureElement(0, 10.0, 10.0);
+    // The same object under type code 9999, which no class has.
+    QByteArray unknownType = element;
+    unknownType[0] = char(0x27);
+    unknownType[1] = char(0x0F);
+    const QByteArray commit = message(saved.database, Commit, commitOf(fixture, Added, 1, element));
+    struct Case
+    {
+        const char *name;
+        QByteArray message;
+    };
+    const Case cases[] = {
+        {"an object of a type without class",
+         message(saved.database, Commit, commitOf(fixture, Added, 1, unknownType))},
+        {"a commit cut short", commit.left(commit.size() - 9)},
+        {"an addition out of sequence", message(saved.database, Commit, commitOf(fixture, Added, 7, element))},
+        {"a change of an object that is not there",
+         message(saved.database, Commit, commitOf(fixture, Modified, 2, element))},
+        {"a database the unit does not know",
+         message(QUuid::createUuid(), Commit, commitOf(fixture, Added, 1, element))},
+        {"a kind without meaning", message(saved.database, Kind(77), QByteArray(12, '\x01'))},
+        {"only part of the database id", commit.left(9)},
+    };
+    quint32 request = 10;
+    for (const Case &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        ASSERT_TRUE(client->sendReplication(entry.message));
+        // The unit answers the next request: the message did not stop its replication.
+        ASSERT_TRUE(synchronised(*client, saved.database, ++request)) << log();
+    }
+
+    // None of them took the fixture's slot: a proper addition there is taken, and saved.
+    ASSERT_TRUE(client->sendReplication(message(saved.database, IdAllocated, (PayloadWriter() << fixture).bytes())));
+    ASSERT_TRUE(client->sendReplication(commit));
+    ASSERT_TRUE(synchronised(*client, saved.database, ++request)) << log();
+    ASSERT_TRUE(client->send(ProjectClosed));
+    ASSERT_TRUE(client->receives(ProjectClosedAck, 15000)) << log();
+    const QByteArray file = contentOf(QDir(library()).filePath(QStringLiteral("e2e-replica-saved.zvb")));
+    const std::map<std::string, QByteArray> entries = projectEntries(file);
+    const auto fixtures = entries.find("archive.zvb/fixture.zvb");
+    ASSERT_NE(fixtures, entries.end());
+    EXPECT_TRUE(fixtures->second.contains(element)) << fixtures->second.toHex().toStdString();
+    EXPECT_TRUE(s_unit->isRunning());
     client->disconnect();
 }
 
