@@ -2,10 +2,16 @@
 #include "main/management_app_local/tests/E2eSupport.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QPointF>
+#include <QSize>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -76,6 +82,71 @@ QByteArray takeControlResponse(bool declined)
     return (PayloadWriter() << declined).bytes();
 }
 
+QByteArray newProjectRequest(const QString &name)
+{
+    // Element tags: the new project data, and the canvas capacity inside it.
+    constexpr quint16 NewProjectDataTag = 172;
+    constexpr quint16 CanvasCapacityTag = 205;
+    PayloadWriter payload;
+    payload << NewProjectDataTag << quint8(0) << name;
+    // Resolution, custom resolution, frame rate (nominal, fractional), ultra-low latency.
+    payload << CanvasCapacityTag << QSize(1920, 1080) << false << 60.0 << false << false;
+    // Four choices of the form, redundant network loops, failover default state.
+    payload << false << false << false << false << quint32(0) << quint8(0);
+    return payload.bytes();
+}
+
+QByteArray deleteProjectsRequest(const QStringList &names)
+{
+    constexpr quint16 StringListTag = 7;
+    PayloadWriter payload;
+    payload << StringListTag << quint32(names.size());
+    for (const QString &name : names)
+        payload << name;
+    return payload.bytes();
+}
+
+namespace replication {
+
+QByteArray message(const QUuid &database, Kind kind, const QByteArray &fields)
+{
+    return (PayloadWriter() << database << quint32(kind)).bytes() + fields;
+}
+
+QByteArray commitOf(quint32 key, Operation operation, quint32 sequence, const QByteArray &objectElement)
+{
+    const auto commitTime = quint32(QDateTime::currentSecsSinceEpoch());
+    PayloadWriter fields;
+    fields << commitTime << key << quint8(operation) << sequence;
+    return fields.bytes() + objectElement + (PayloadWriter() << EndOfList).bytes();
+}
+
+QByteArray fixtureElement(quint32 templateId, double x, double y)
+{
+    constexpr quint16 FixtureType = 100;
+    constexpr quint16 MapTag = 8;
+    constexpr quint32 None = 0xFFFFFFFF;
+    PayloadWriter element;
+    // Type, panel type, empty link map, node address, empty parameter map.
+    element << FixtureType << templateId << MapTag << quint32(0) << quint64(0) << MapTag << quint32(0);
+    // Position, rotation, stacking order, group, layer, locked.
+    element << QPointF(x, y) << 0.0 << qint32(0) << None << None << false;
+    return element.bytes();
+}
+
+} // namespace replication
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray nameRequest(const QString &name)
+{
+    return (PayloadWriter() << name).bytes();
+}
+
 ManagementClient::ManagementClient(uint16_t port)
 {
     m_socket.connectToHost(QHostAddress::LocalHost, port);
@@ -101,22 +172,65 @@ bool ManagementClient::readSome(int timeoutMs)
     return true;
 }
 
-bool ManagementClient::waitFor(uint16_t type, Frame &frame, int timeoutMs)
+bool ManagementClient::nextFrame(Frame &frame, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
     for (;;) {
         while (m_decoder.next(frame)) {
-            if (frame.type == type)
-                return true;
             // A client answers the unit's heartbeats, or the unit drops it.
-            if (frame.type == HeartbeatRequest)
-                send(HeartbeatResponse);
+            if (frame.type != HeartbeatRequest)
+                return true;
+            send(HeartbeatResponse);
         }
         const qint64 left = timeoutMs - timer.elapsed();
         if (left <= 0 || !readSome(int(left)))
             return false;
     }
+}
+
+bool ManagementClient::waitFor(uint16_t type, Frame &frame, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (nextFrame(frame, int(std::max<qint64>(0, timeoutMs - timer.elapsed())))) {
+        if (frame.type == type)
+            return true;
+    }
+    return false;
+}
+
+bool ManagementClient::receiveFile(ReceivedFile &file, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const auto left = [&] { return int(std::max<qint64>(0, timeoutMs - timer.elapsed())); };
+    file = ReceivedFile();
+    Frame frame;
+    for (;;) {
+        if (!nextFrame(frame, left()))
+            return false;
+        if (frame.type == FilePending)
+            ++file.pendingNotices;
+        if (frame.type == FileHeader)
+            break;
+    }
+    PayloadReader header(frame.payload);
+    file.type = header.read<quint8>();
+    file.name = header.read<QString>();
+    file.size = header.read<quint32>();
+    uint16_t expectedIndex = 0;
+    while (quint32(file.data.size()) < file.size) {
+        if (!waitFor(FileChunk, frame, left()) || frame.payload.size() < 4)
+            return false;
+        PayloadReader chunk(frame.payload);
+        const auto index = chunk.read<quint16>();
+        const auto length = chunk.read<quint16>();
+        if (index != expectedIndex++ || length > 1024 || frame.payload.size() != 4 + length)
+            return false;
+        file.data.append(frame.payload.mid(4));
+    }
+    return quint32(file.data.size()) == file.size;
 }
 
 bool ManagementClient::receives(uint16_t type, int timeoutMs)
@@ -147,6 +261,35 @@ int ManagementClient::connectAfterOtherLeft()
         return result;
     const int answer = nextConnectResult();
     return answer == TakeOverAllowed ? connect() : answer;
+}
+
+bool ManagementClient::sendReplication(const QByteArray &message)
+{
+    return send(CommMessage, (PayloadWriter() << QUuid::createUuid() << quint32(message.size()) << message).bytes());
+}
+
+bool ManagementClient::waitForReplicationReply(replication::Kind kind, quint32 requestId, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Frame frame;
+    while (waitFor(CommMessage, frame, int(std::max<qint64>(0, timeoutMs - timer.elapsed())))) {
+        PayloadReader chunk(frame.payload);
+        const auto id = chunk.read<QUuid>();
+        const auto total = chunk.read<quint32>();
+        QByteArray &bytes = m_partialMessages[id];
+        bytes.append(chunk.read<QByteArray>());
+        if (quint32(bytes.size()) < total)
+            continue;
+        PayloadReader message(bytes);
+        message.read<QUuid>();
+        const auto receivedKind = message.read<quint32>();
+        const auto receivedRequest = message.read<quint32>();
+        m_partialMessages.erase(id);
+        if (receivedKind == kind && receivedRequest == requestId)
+            return true;
+    }
+    return false;
 }
 
 void ManagementClient::disconnect()
@@ -233,6 +376,15 @@ void UnitProcess::kill(int signal)
 bool UnitProcess::waitForExit(int timeoutMs)
 {
     return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+}
+
+void provideCopperPhyFirmware(const UnitProcess &unit)
+{
+    const QString phyFirmware = unit.root() + QStringLiteral("/usr/local/fw/88X3220-FW.hdr");
+    QDir().mkpath(QFileInfo(phyFirmware).absolutePath());
+    QFile phy(phyFirmware);
+    if (phy.open(QIODevice::WriteOnly))
+        phy.write(QByteArray(64, '\x5A'));
 }
 
 } // namespace e2e_client

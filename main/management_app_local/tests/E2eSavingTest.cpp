@@ -29,12 +29,6 @@ using namespace e2e_client;
 
 const QString ProjectName = QStringLiteral("show.zvb");
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A unit of its own for the program, with the copper PHYs' firmware (without it the hardware
 // reports an initialisation error and nothing is auto-loaded).
 class UnitUnderTest
@@ -46,11 +40,7 @@ public:
                   environment.insert(extraVariable, extraValue);
           })
     {
-        const QString phyFirmware = process.root() + QStringLiteral("/usr/local/fw/88X3220-FW.hdr");
-        QDir().mkpath(QFileInfo(phyFirmware).absolutePath());
-        QFile phy(phyFirmware);
-        if (phy.open(QIODevice::WriteOnly))
-            phy.write(QByteArray(64, '\x5A'));
+        provideCopperPhyFirmware(process);
     }
 
     QString dataPartition() const { return process.root() + QStringLiteral("/mnt"); }
