@@ -54,11 +54,14 @@ TEST_F(PanelOnline, ACardWithSubDevicesGoesAsAWholeWithOneNotificationPerFixture
     const Archive::ObjectId onTwo = project_->addFixture(sub, nodeOf(1, 2).value);
     ASSERT_NO_FATAL_FAILURE(startWall({testCard(1, 4, 0, PanelKey, {1, 2}, SubKey)}));
     ASSERT_TRUE(network_->waitUntil([&] { return project_->configured().fixtures().size() == 2; }));
+    // Notifications are posted events: they may arrive a little after the state they report.
+    ASSERT_TRUE(network_->waitUntil([&] { return !notifications_.seen.empty(); }));
     notifications_.seen.clear();
 
     simulator().silence(0, 1000000);
     ASSERT_TRUE(network_->waitUntil([&] { return controller_->nodeAddresses().empty(); }, 1000));
     EXPECT_EQ(project_->panelCount(), 0u);
+    ASSERT_TRUE(network_->waitUntil([&] { return notifications_.seen.size() >= 2; }));
     EXPECT_EQ(notifications_.seen,
               (std::vector<std::string>{"offline SN1 00:1a:2b:3c:4d:01", "offline SN1 00:1a:2b:3c:4d:01"}));
     ASSERT_TRUE(network_->waitUntil([&] { return project_->configured().fixtures().empty(); }));
@@ -71,6 +74,7 @@ TEST_F(PanelOnline, ACardWithSubDevicesGoesAsAWholeWithOneNotificationPerFixture
     simulator().silence(0, 0);
     ASSERT_TRUE(network_->waitUntil([&] { return project_->configured().fixtures().size() == 2; }));
     EXPECT_EQ(state(nodeOf(1, 2))->fixtureId, qint32(onTwo));
+    ASSERT_TRUE(network_->waitUntil([&] { return !notifications_.seen.empty(); }));
     EXPECT_EQ(notifications_.seen, std::vector<std::string>{"online SN1 00:1a:2b:3c:4d:01"});
     EXPECT_TRUE(controller_->fixtureNodes().empty());
 }
