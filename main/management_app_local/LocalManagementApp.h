@@ -636,10 +636,15 @@ public:
     // A change of the seam correction switch, else of the module colour correction switch, to
     // every fixture (through MirelInterface); nothing when neither changed.
     void sendMirelSwitchChange(const MirelModeData &oldData, const MirelModeData &newData);
+    // The remote-control controller recounts the configured fixtures.
+    void configuredFixturesChanged(const ConfiguredFixturesChangeSet &secondary) override;
 
 protected:
     // The changes the remote-control controller follows, each after the base handling.
     void onFixtureTemplateArrayChange(const Archive::ArrayChangeSignal &signal) override;
+    // Added and changed panels have their spectral parameter blocks read again; the controller
+    // recounts its panel figures.
+    void onPanelArrayChange(const Archive::ArrayChangeSignal &signal) override;
     void onSpectrelStateChange(const Archive::ObjectChangeSignal &signal) override;
     void onVideoPropertiesChange(const Archive::ObjectChangeSignal &signal) override;
     void onIpControlProfileChange(const Archive::ObjectChangeSignal &signal) override;
