@@ -38,6 +38,16 @@ void RemoteIoController::notifyValue(quint32 valueId)
     record(QStringLiteral("notifyValue %1").arg(valueId));
 }
 
+void RemoteIoController::onPanelsChanged()
+{
+    record(QStringLiteral("onPanelsChanged"));
+}
+
+void RemoteIoController::onConfiguredFixturesChanged()
+{
+    record(QStringLiteral("onConfiguredFixturesChanged"));
+}
+
 void RemoteIoController::ipControlProfileChanged()
 {
     record(QStringLiteral("ipControlProfileChanged"));
@@ -48,4 +58,3 @@ void RemoteIoController::stackingPropertiesChanged()
 {
     record(QStringLiteral("stackingPropertiesChanged"));
 }
-

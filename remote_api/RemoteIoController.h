@@ -2,13 +2,14 @@
 // What the application object asks of the remote-control controller: it is made with the set of
 // protocol-server kinds to run, creates and removes those servers, follows the processor name,
 // stops the subscriptions of a closed project, publishes changes to stacked peers, notifies its
-// subscribers of changed remote-control values and takes the project's IP control profile and
-// stacking settings.
+// subscribers of changed remote-control values, recounts its panel and configured-fixture figures
+// and takes the project's IP control profile and stacking settings.
 //
 // This implementation serves no protocol yet: it records every call as a line ("createServers",
 // "removeAllServers", "processorName <name>", "stopSubscriptions", "publishChanges",
-// "notifyValue <id>", "ipControlProfileChanged", "stackingPropertiesChanged"), so the application's
-// use of it can be checked; the controller of the remote-control endpoints replaces the bodies.
+// "notifyValue <id>", "onPanelsChanged", "onConfiguredFixturesChanged", "ipControlProfileChanged",
+// "stackingPropertiesChanged"), so the application's use of it can be checked; the controller of
+// the remote-control endpoints replaces the bodies.
 //
 // Main thread.
 
@@ -42,6 +43,12 @@ public:
     // Sends the stacked peers what changed, when the stacking server runs.
     virtual void publishChanges();
     virtual void notifyValue(quint32 valueId);
+    // Recounts the two panel figures over the project's Panel objects: value 230 is notified when
+    // the first changed (or was not counted yet), value 111 when the second did.
+    virtual void onPanelsChanged();
+    // Recounts the configured fixtures: value 2 is notified when the count differs from the one
+    // last reported.
+    virtual void onConfiguredFixturesChanged();
     virtual void ipControlProfileChanged();
     virtual void stackingPropertiesChanged();
 
@@ -56,4 +63,3 @@ private:
     QString m_processorName;
     QStringList m_calls;
 };
-

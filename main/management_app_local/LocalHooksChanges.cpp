@@ -1,18 +1,23 @@
 // The change hooks that the remote-control controller follows: after the application's own
-// handling, the stacked peers are sent what changed, and the IP control profile, the stacking
-// settings and the Mirel switches are applied. And the unit's way into Mirel mode.
+// handling, the stacked peers are sent what changed, the panel and configured-fixture figures are
+// recounted (changed panels also have their spectral blocks read again), and the IP control
+// profile, the stacking settings and the Mirel switches are applied. And the unit's way into Mirel
+// mode.
 #include "management_app_local/LocalManagementApp.h"
 
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"
+#include "archive/ArrayChange.h"
 #include "archive/EditTransaction.h"
 #include "main/MirelAdjacencyProgressDialog.h"
 #include "main/UserInterface.h"
 #include "mirel/MirelInterface.h"
+#include "panel_comms/BlockReadManager.h"
 #include "remote_api/RemoteIoController.h"
 #include "vortan_core/Log.h"
 #include "zentavo_objects/MirelAdjacentFixtures.h"
 #include "zentavo_objects/MirelModeData.h"
+#include "zentavo_objects/Panel.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include <QCoreApplication>
@@ -27,6 +32,27 @@ void LocalManagementApp::onFixtureTemplateArrayChange(const Archive::ArrayChange
 {
     ManagementApp::onFixtureTemplateArrayChange(signal);
     publishRemoteChanges();
+}
+
+void LocalManagementApp::onPanelArrayChange(const Archive::ArrayChangeSignal &signal)
+{
+    ManagementApp::onPanelArrayChange(signal);
+    if (m_blockReads && signal.changes) {
+        const auto changes = Archive::ArrayChange<Panel>::fromChangeSet(*signal.changes);
+        for (const auto &panel : changes.added)
+            m_blockReads->refresh(*panel);
+        for (const auto &change : changes.changed)
+            m_blockReads->refresh(*change.newObject);
+    }
+    if (m_remoteIo)
+        m_remoteIo->onPanelsChanged();
+}
+
+void LocalManagementApp::configuredFixturesChanged(const ConfiguredFixturesChangeSet &secondary)
+{
+    ManagementApp::configuredFixturesChanged(secondary);
+    if (m_remoteIo)
+        m_remoteIo->onConfiguredFixturesChanged();
 }
 
 void LocalManagementApp::onSpectrelStateChange(const Archive::ObjectChangeSignal &signal)

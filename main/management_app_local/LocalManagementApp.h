@@ -281,8 +281,6 @@ protected:
     // Its panel-network part: engine thread, panel controller and discovery with the project's
     // redundant loops.
     void startPanelNetwork();
-    // One row of the dispatch table that a later part of the program serves: logged.
-    void notYetServed(ProcessorCommsKey sender, int packetType);
     // A Mirel request of the connected client (packets 181 to 187) to the engine's MirelInterface.
     void forwardMirelRequest(const ProcessorCommsPacket &packet);
 
@@ -548,6 +546,8 @@ private:
 
     QFuture<ProjectCopy> m_temporaryCopy;
     ServiceTasks m_serviceTasks;
+    // Set while a file goes to a client; a status export ready meanwhile waits for it.
+    bool m_sendingFile = false;
     // ---- end of project service ----
 
     // Processor tick and front-panel LEDs.
@@ -600,6 +600,10 @@ public:
     void handleLogSyncRequest();
     // The refreshed processor status to the sender.
     void handleProcessorStatusRequest(ProcessorCommsKey sender);
+    // The processor status bundle, built on a pool thread (its driver listing waits for commands),
+    // goes to the connected client as file type 13 with its file name as extra data, whoever
+    // asked; the bundle is removed once sent (or not).
+    void handleStatusExportRequest();
     // The client takes the notification settings: they follow the session archive's mirror, and
     // the sender learns the archive's id. The disconnect gives them back to the unit.
     void handleSessionDataRequest(ProcessorCommsKey sender);
@@ -621,6 +625,10 @@ signals:
     void testEmailResult(const QString &smtpServer, const QString &emailAddress, bool result);
 
 private:
+    // A bundle ready while another file goes to a client waits for it: the other transfer
+    // processes events between its chunks, and a second file would interleave with it.
+    void sendStatusExport(const QString &path);
+    static constexpr int StatusExportRetryMs = 100;
     static constexpr int PromptTimeoutMs = 30000;
     int m_promptTimeoutMs = PromptTimeoutMs;
     LocalTestEmailForwarder m_testEmailForwarder{*this};
@@ -636,10 +644,15 @@ public:
     // A change of the seam correction switch, else of the module colour correction switch, to
     // every fixture (through MirelInterface); nothing when neither changed.
     void sendMirelSwitchChange(const MirelModeData &oldData, const MirelModeData &newData);
+    // The remote-control controller recounts the configured fixtures.
+    void configuredFixturesChanged(const ConfiguredFixturesChangeSet &secondary) override;
 
 protected:
     // The changes the remote-control controller follows, each after the base handling.
     void onFixtureTemplateArrayChange(const Archive::ArrayChangeSignal &signal) override;
+    // Added and changed panels have their spectral parameter blocks read again; the controller
+    // recounts its panel figures.
+    void onPanelArrayChange(const Archive::ArrayChangeSignal &signal) override;
     void onSpectrelStateChange(const Archive::ObjectChangeSignal &signal) override;
     void onVideoPropertiesChange(const Archive::ObjectChangeSignal &signal) override;
     void onIpControlProfileChange(const Archive::ObjectChangeSignal &signal) override;

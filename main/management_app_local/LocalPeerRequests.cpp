@@ -1,11 +1,12 @@
 // What the connected client asks of the unit itself: the processor properties, a factory reset
-// and a format of the internal storage, a failover to the redundant partner, the processor status
-// and the log. In the other direction the unit's notifications and prompts go to the client while
-// one is connected.
+// and a format of the internal storage, a failover to the redundant partner, the processor status,
+// the status export and the log. In the other direction the unit's notifications and prompts go to
+// the client while one is connected.
 #include "management_app_local/LocalPeerRequests.h"
 
 #include "management_app_local/LocalManagementApp.h"
 
+#include "appengine/engine/ProcessorStatusExport.h"
 #include "appengine/engine/ToolSet.h"
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
@@ -34,7 +35,12 @@
 #include "vortan_widgets/FeedbackAction.h"
 #include "zentavo_objects/FailoverNetworkState.h"
 #include "zentavo_objects/FailoverProperties.h"
+#include "zentavo_objects/FileType.h"
 #include "zentavo_objects/WellKnownObjects.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
@@ -224,6 +230,38 @@ void LocalManagementApp::handleProcessorStatusRequest(ProcessorCommsKey sender)
         response.status = *status;
     if (auto *comms = ProcessorComms::instance())
         comms->sendPacket(sender, response, SendTimeoutMs);
+}
+
+void LocalManagementApp::handleStatusExportRequest()
+{
+    const ProcessorStatus *status = engine().processorStatus();
+    if (!status) {
+        logMessage(LogPriorities::Warning, "Processor status export not made: the unit has no processor status");
+        return;
+    }
+    exportProcessorStatusInBackground(*status, this, [this](const QString &path) {
+        // A failed export has logged its reason and left nothing behind.
+        if (!path.isNull())
+            sendStatusExport(path);
+    });
+}
+
+void LocalManagementApp::sendStatusExport(const QString &path)
+{
+    if (m_sendingFile) {
+        QTimer::singleShot(StatusExportRetryMs, this, [this, path] { sendStatusExport(path); });
+        return;
+    }
+    auto *comms = ProcessorComms::instance();
+    const QString name = QFileInfo(path).fileName();
+    // Without a progress reporter nothing cancels it and no events are processed meanwhile.
+    m_sendingFile = true;
+    const bool sent =
+        comms && comms->sendFile(SocketIds::Peer, quint8(FileType::ProcessorStatus), path, name.toUtf8(), nullptr);
+    m_sendingFile = false;
+    if (!sent)
+        logMessage(LogPriorities::Warning, "The processor status export %s was not sent", qPrintable(name));
+    QFile::remove(path);
 }
 
 void LocalManagementApp::takeControl()

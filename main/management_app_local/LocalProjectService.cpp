@@ -212,8 +212,10 @@ void LocalManagementApp::sendProjectFile(ProcessorCommsKey sender, const QString
     ProcessorFirmwareLibrary *firmware = ProcessorFirmwareLibrary::instance();
     if (firmware)
         firmware->holdIndexingResults();
+    m_sendingFile = true;
     if (!comms->sendFile(sender, 0, path, QByteArray(), m_backendProgress))
         logMessage(LogPriorities::Warning, "The project file %s was not sent", qPrintable(QFileInfo(path).fileName()));
+    m_sendingFile = false;
     if (firmware)
         firmware->releaseIndexingResults();
 }

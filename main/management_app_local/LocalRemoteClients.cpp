@@ -189,12 +189,6 @@ bool LocalManagementApp::isRemoteClientConnected() const
     return comms && comms->connectedPeer() != SocketIds::None;
 }
 
-void LocalManagementApp::notYetServed(ProcessorCommsKey sender, int packetType)
-{
-    logMessage(LogPriorities::Info, "Packet %d from connection %d: not served by this unit's software yet", packetType,
-               int(sender));
-}
-
 void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, const ProcessorCommsPacket &packet)
 {
     auto *comms = ProcessorComms::instance();
@@ -337,8 +331,8 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
     case MirelCopyDataPacket::PacketType:
         handleMirelCopyData(sender, static_cast<const MirelCopyDataPacket &>(packet));
         return;
-    case 209: // status export
-        notYetServed(sender, type);
+    case StatusExportDataRequestPacket::PacketType:
+        handleStatusExportRequest();
         return;
     case CalvioProfileRemovePacket::PacketType:
     case CalvioProfileUploadPacket::PacketType:

@@ -7,6 +7,7 @@
 #include "firmware/ProcessorFirmwareLibrary.h"
 #include "hardware/simulation/Unit.h"
 #include "main/MirelAdjacencyProgressDialog.h"
+#include "panel_comms/BlockReadManager.h"
 #include "panel_comms/PanelController.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/PanelPackets.h"
@@ -17,11 +18,13 @@
 #include "testing/LogCapture.h"
 #include "video_engine/VideoEngineEvents.h"
 #include "vortan_widgets/FeedbackAction.h"
+#include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/IpControlProfile.h"
 #include "zentavo_objects/MirelAdjacentFixtures.h"
 #include "zentavo_objects/MirelModeData.h"
 #include "zentavo_objects/MirelModeState.h"
+#include "zentavo_objects/Panel.h"
 #include "zentavo_objects/Preset.h"
 #include "zentavo_objects/RemoteAppState.h"
 #include "zentavo_objects/SpectralPreviewOutput.h"
@@ -318,6 +321,67 @@ template<class T> void editOrAdd(const Archive::ObjectRef &ref, const std::funct
     ASSERT_TRUE(object);
     change(*object);
     transaction.commit();
+}
+
+// A discovered panel whose batch hash ({1222, 0}, big-endian) is the given one; 0: none.
+std::unique_ptr<Panel> panelAt(NodeAddress node, quint32 hash)
+{
+    auto panel = std::make_unique<Panel>(node, FixTemplateKey(0x07, 0x01, 0x0ca1));
+    if (hash != 0) {
+        QByteArray value(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            value[i] = char(hash >> (24 - 8 * i));
+        panel->parameters[ParallelVeridelBlockReadManager::BatchHashPid] = {0, value};
+    }
+    return panel;
+}
+
+TEST_F(RemoteControlChanges, PanelAndConfiguredFixtureChangesAreRecountedAndChangedPanelsRead)
+{
+    ASSERT_NE(app().blockReadManager(), nullptr);
+    const NodeAddress unhashed(0x0a0000010000ull), removed(0x0a0000020000ull), added(0x0a0000030000ull);
+    // None of these cards is on the panel network: the controller refuses each read at once, and
+    // the refusal is logged with the node.
+    const auto readOf = [](NodeAddress node) { return "Block read failed for node: " + node.toString().toStdString(); };
+    testing_support::LogCapture log;
+    const int panelCounts = callsOf("onPanelsChanged");
+    {
+        Archive::EditTransaction transaction;
+        Archive::ObjectId first = 1, second = 2;
+        Archive::addObject(PANEL_ARRAY_ID, first, Archive::ObjectPtr(panelAt(unhashed, 0)));
+        Archive::addObject(PANEL_ARRAY_ID, second, Archive::ObjectPtr(panelAt(removed, 0xAABB0001)));
+        transaction.commit();
+    }
+    EXPECT_EQ(callsOf("onPanelsChanged"), panelCounts + 1);
+    EXPECT_FALSE(log.contains(readOf(unhashed))) << "a panel without a batch hash has nothing to read";
+    EXPECT_TRUE(log.contains(readOf(removed))) << log.text();
+
+    log.clear();
+    {
+        Archive::EditTransaction transaction;
+        Archive::ObjectId third = 3;
+        Archive::addObject(PANEL_ARRAY_ID, third, Archive::ObjectPtr(panelAt(added, 0xAABB0002)));
+        // The panel's new state holds a hash now.
+        auto changed = Archive::editObject(PANEL_ARRAY_ID, 1).shareAs<Panel>();
+        ASSERT_TRUE(changed);
+        changed->parameters = panelAt(unhashed, 0xAABB0003)->parameters;
+        Archive::removeObject(PANEL_ARRAY_ID, Archive::getObject(PANEL_ARRAY_ID, 2));
+        transaction.commit();
+    }
+    EXPECT_EQ(callsOf("onPanelsChanged"), panelCounts + 2);
+    EXPECT_TRUE(log.contains(readOf(added))) << log.text();
+    EXPECT_TRUE(log.contains(readOf(unhashed))) << log.text();
+    EXPECT_FALSE(log.contains(readOf(removed))) << "a removed panel is not read";
+
+    const int fixtureCounts = callsOf("onConfiguredFixturesChanged");
+    editOrAdd<ConfiguredFixtures>(configuredFixturesRef, [](ConfiguredFixtures &configured) {
+        ConfiguredFixtures::Entry entry;
+        entry.fixtureClass = 0;
+        entry.panelId = 3;
+        configured.setFixture(4, entry);
+    });
+    EXPECT_EQ(callsOf("onConfiguredFixturesChanged"), fixtureCounts + 1);
+    EXPECT_EQ(callsOf("onPanelsChanged"), panelCounts + 2);
 }
 
 // Thumbnails and histograms while a client holds the unit and has the project.

@@ -14,6 +14,7 @@
 #include "models/LogModel.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "processor_comms/ConnectionPackets.h"
+#include "processor_comms/FileTransferPackets.h"
 #include "processor_comms/MessagePackets.h"
 #include "processor_comms/ProjectPackets.h"
 #include "processor_comms/PropertiesPackets.h"
@@ -24,6 +25,7 @@
 #include "session_archive/SessionAccessors.h"
 #include "session_archive/SessionArchive.h"
 #include "session_archive/SessionNotificationsSettings.h"
+#include "testing/LogCapture.h"
 #include "vortan_core/SoftwareWatchdog.h"
 #include "vortan_widgets/FeedbackAction.h"
 #include "zentavo_objects/FailoverNetworkState.h"
@@ -32,8 +34,16 @@
 #include "zentavo_session_data/StorageLocations.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QRegularExpression>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryFile>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <atomic>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +95,86 @@ template<class T> void change(const Archive::ObjectRef &ref, const std::function
     }
     edit(*Archive::editObject(ref).shareAs<T>());
     transaction.commit();
+}
+
+// The simulated driver listing of the status export. The thread that ran it is noted; while held,
+// it waits until released (at most 10 s).
+class DriverListing
+{
+public:
+    DriverListing()
+    {
+        simulatedUnit().commands().answer("find", {}, [this](const Simulation::CommandRunner::CommandLine &) {
+            m_thread = QThread::currentThread();
+            if (m_held) {
+                m_waiting = true;
+                m_gate.tryAcquire(1, 10000);
+            }
+            return Simulation::CommandRunner::exited(0, "==> /sys/kernel/debug/nerin/maindma/reset <==\n0\n");
+        });
+    }
+    ~DriverListing()
+    {
+        m_gate.release();
+        QThreadPool::globalInstance()->waitForDone(10000);
+        simulatedUnit().commands().removeAnswers("find");
+        simulatedUnit().commands().answer("find", 0);
+    }
+    void hold() { m_held = true; }
+    void release() { m_gate.release(); }
+    bool waiting() const { return m_waiting; }
+    QThread *thread() const { return m_thread; }
+
+private:
+    std::atomic<QThread *> m_thread{nullptr};
+    std::atomic<bool> m_held{false};
+    std::atomic<bool> m_waiting{false};
+    QSemaphore m_gate;
+};
+
+struct ReceivedFile
+{
+    quint8 fileType = 0;
+    QString name;
+    QByteArray extraData;
+    QByteArray data;
+};
+
+// The next file the client is sent, whole; another file's header before the data is complete
+// fails the test.
+std::optional<ReceivedFile> receiveFile(TestClient &client, int timeoutMs = 5000)
+{
+    auto header = client.receiveType<FileHeaderPacket>(timeoutMs);
+    if (!header)
+        return std::nullopt;
+    ReceivedFile file{header->fileType, header->fileName, header->extraData, QByteArray()};
+    while (quint32(file.data.size()) < header->fileSize) {
+        std::unique_ptr<ProcessorCommsPacket> packet = client.receive(3000);
+        if (!packet) {
+            ADD_FAILURE() << "the file " << file.name.toStdString() << " stopped";
+            return std::nullopt;
+        }
+        if (packet->type() == FileHeaderPacket::PacketType) {
+            ADD_FAILURE() << "another file began inside " << file.name.toStdString();
+            return std::nullopt;
+        }
+        if (packet->type() == FileChunkPacket::PacketType)
+            file.data += static_cast<const FileChunkPacket &>(*packet).data;
+    }
+    return file;
+}
+
+// A status export bundle as it arrives: file type 13, its name as extra data, a zip archive of
+// the listing and the state.
+void expectStatusExport(const ReceivedFile &file)
+{
+    EXPECT_EQ(file.fileType, 13);
+    EXPECT_TRUE(file.name.contains(QStringLiteral("_processor_status_"))) << file.name.toStdString();
+    EXPECT_TRUE(file.name.endsWith(QStringLiteral(".zip"))) << file.name.toStdString();
+    EXPECT_EQ(file.extraData, file.name.toUtf8());
+    EXPECT_TRUE(file.data.startsWith("PK\x03\x04"));
+    EXPECT_TRUE(file.data.contains("_debugfs.txt"));
+    EXPECT_TRUE(file.data.contains("_state.xml"));
 }
 
 QByteArray digestOf(const char *password)
@@ -496,6 +586,90 @@ TEST_F(PeerRequests, ATestEmailFromTheUnitsSettingsPageComesBackToThePage)
     ASSERT_EQ(results.count(), 1);
     EXPECT_EQ(results.at(0).at(1).toString(), QStringLiteral("ops@example.org"));
     EXPECT_FALSE(results.at(0).at(2).toBool()) << "nothing listens on port 1";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PeerRequests, AStatusExportGoesToTheConnectedClientWhoeverAsksAndIsRemovedAfterwards)
+{
+    DriverListing listing;
+    connectPeer();
+    SocketId strangerKey = SocketIds::None;
+    std::unique_ptr<TestClient> stranger = listener.connect(*comms, &strangerKey);
+    const struct
+    {
+        const char *asker;
+        TestClient *connection;
+    } askers[] = {{"the connected client", client.get()}, {"another connection", stranger.get()}};
+    for (const auto &row : askers) {
+        row.connection->send(StatusExportDataRequestPacket());
+        const std::optional<ReceivedFile> file = receiveFile(*client);
+        ASSERT_TRUE(file) << row.asker;
+        expectStatusExport(*file);
+        EXPECT_NE(listing.thread(), nullptr) << row.asker;
+        EXPECT_NE(listing.thread(), QCoreApplication::instance()->thread())
+            << "the listing waits for its commands: not on the main thread";
+        const QString path = QDir::temp().filePath(file->name);
+        EXPECT_TRUE(pumpUntil([&] { return !QFile::exists(path); }, 3000)) << row.asker << ": the bundle stayed";
+    }
+    const std::vector<int> types = stranger->receiveTypes(300);
+    EXPECT_EQ(std::count(types.begin(), types.end(), int(FileHeaderPacket::PacketType)), 0)
+        << "the bundle goes to the connected client only";
+}
+
+TEST_F(PeerRequests, AStatusExportWithoutAConnectedClientIsBuiltAndRemoved)
+{
+    DriverListing listing;
+    SocketId strangerKey = SocketIds::None;
+    std::unique_ptr<TestClient> stranger = listener.connect(*comms, &strangerKey);
+    testing_support::LogCapture log;
+    stranger->send(StatusExportDataRequestPacket());
+    ASSERT_TRUE(pumpUntil([&] { return log.contains(" was not sent"); }, 5000)) << log.text();
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("processor status export (\\S+) was not sent"))
+            .match(QString::fromStdString(log.text()));
+    ASSERT_TRUE(match.hasMatch()) << log.text();
+    EXPECT_FALSE(QFile::exists(QDir::temp().filePath(match.captured(1))));
+    const std::vector<int> types = stranger->receiveTypes(300);
+    EXPECT_EQ(std::count(types.begin(), types.end(), int(FileHeaderPacket::PacketType)), 0);
+}
+
+TEST_F(PeerRequests, AStatusExportReadyDuringAnotherTransferFollowsIt)
+{
+    DriverListing listing;
+    listing.hold();
+    connectPeer();
+    QTemporaryFile project;
+    ASSERT_TRUE(project.open());
+    QByteArray content(256 * 1024, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char(i * 7);
+    ASSERT_EQ(project.write(content), content.size());
+    project.close();
+
+    client->send(StatusExportDataRequestPacket());
+    ASSERT_TRUE(pumpUntil([&] { return listing.waiting(); }, 5000));
+    // While the project file is sent the main loop turns between its chunks: there the bundle is
+    // finished and handed back.
+    bool handedBack = false;
+    QTimer::singleShot(0, &app(), [&] {
+        listing.release();
+        QThreadPool::globalInstance()->waitForDone(10000);
+        QCoreApplication::processEvents();
+        handedBack = true;
+    });
+    app().sendProjectFile(key, project.fileName());
+    ASSERT_TRUE(handedBack) << "the transfer turned no event loop";
+
+    const std::optional<ReceivedFile> first = receiveFile(*client);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->fileType, 0);
+    EXPECT_EQ(first->data, content);
+    const std::optional<ReceivedFile> second = receiveFile(*client);
+    ASSERT_TRUE(second);
+    expectStatusExport(*second);
 }
 
 } // namespace
