@@ -174,16 +174,16 @@ TEST_F(LocalMessageConduitTest, EachMessageIsReadFromItsFirstByteWithAFreshStrea
         };
         void receiveMessage(Comm::ReceivedMessage &message, const QVariant &) override
         {
-            Seen seen{message.buffer().pos(),
-                      message.in().isOpen(),
-                      message.in().floatingPointPrecision(),
-                      message.in().version(),
-                      message.in().context(0).isValid(),
-                      QUuid(),
-                      0,
-                      message.buffer().data()};
-            message.in() >> seen.database >> seen.kind;
-            this->seen.push_back(seen);
+            Seen now{message.buffer().pos(),
+                     message.in().isOpen(),
+                     message.in().floatingPointPrecision(),
+                     message.in().version(),
+                     message.in().context(0).isValid(),
+                     QUuid(),
+                     0,
+                     message.buffer().data()};
+            message.in() >> now.database >> now.kind;
+            seen.push_back(now);
             message.in().setFloatingPointPrecision(QDataStream::SinglePrecision);
             message.in().setVersion(3);
             message.in().setContext(0, QVariant(17));
