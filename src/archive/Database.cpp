@@ -10,6 +10,7 @@
 #include "vortan_core/Log.h"
 
 #include <QDateTime>
+#include <QThread>
 
 #include <algorithm>
 #include <climits>
@@ -105,7 +106,7 @@ void Database::initialise(const DatabaseSettings &settings, const std::vector<Ar
         INT_MAX, std::max<int64_t>(4 * int64_t(settings.autoSaveDelayMs), settings.autoSaveMaxDelayMs)));
     m_safeWrite = settings.safeWrite;
     // A change marked on another thread starts the timers on the database's own thread.
-    connect(this, &Database::requestAutoSaveTimer, this, &Database::startAutoSaveTimer);
+    connect(this, &Database::requestAutoSaveTimer, this, &Database::routeAutoSaveRequest, Qt::DirectConnection);
     m_clock = settings.clock ? settings.clock : &systemWaitClock();
     // An advance of a clock that runs only when advanced looks at the deadlines on our thread.
     m_clockWakeUpId =
@@ -194,6 +195,26 @@ void Database::markModified()
 {
     m_modified = true;
     emit requestAutoSaveTimer();
+}
+
+void Database::routeAutoSaveRequest()
+{
+    if (QThread::currentThread() == thread()) {
+        startAutoSaveTimer();
+        return;
+    }
+    // One posted request stands for every change marked until it is handled: it starts the timers
+    // from the time it runs, after all of them, as one request per change would.
+    if (!m_autoSaveRequestPosted.exchange(true))
+        QMetaObject::invokeMethod(
+            this, [this] { takePostedAutoSaveRequest(); }, Qt::QueuedConnection);
+}
+
+void Database::takePostedAutoSaveRequest()
+{
+    // Cleared before the timers start: a change marked from now on posts a request of its own.
+    m_autoSaveRequestPosted.store(false);
+    startAutoSaveTimer();
 }
 
 void Database::arrayChecksums(std::vector<std::pair<ArrayId, uint32_t>> &checksums)

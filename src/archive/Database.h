@@ -250,6 +250,9 @@ public:
     uint32_t lastModified() const;
 
 signals:
+    // Emitted by every change marked modified, on the marking thread. It reaches
+    // startAutoSaveTimer on the database's thread: at once from that thread, else through one
+    // posted request for all the changes marked until it is handled.
     void requestAutoSaveTimer();
 
 public slots:
@@ -304,6 +307,10 @@ private:
     QUuid writeCopy(const QString &target, uint16_t version, FileChoices choices, const QUuid *uuid = nullptr);
     void armAutoSaveTimer();
     void stopAutoSaveTimers();
+    // Runs on the thread that marked the change: starts the timers there when it is the
+    // database's own thread, else posts one request to it unless one waits already.
+    void routeAutoSaveRequest();
+    void takePostedAutoSaveRequest();
 
     bool m_initialised = false;
     DatabaseId m_id = INVALID_ID;
@@ -342,6 +349,8 @@ private:
     uint64_t m_quietDeadlineMs = 0;
     uint64_t m_maxDeadlineMs = 0;
     QTimer m_autoSaveTimer{this};
+    // A request posted from another thread waits to be handled on the database's thread.
+    std::atomic<bool> m_autoSaveRequestPosted{false};
 };
 
 } // namespace Archive

@@ -102,6 +102,7 @@ public:
     // Setting grows the list (new entries invalid); reading beyond the end gives an invalid value.
     void setContext(int index, const QVariant &value);
     QVariant context(int index) const;
+    void clearContext() { m_context.clear(); }
 
 private:
     uint16_t m_version = NewestVersion;

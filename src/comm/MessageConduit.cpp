@@ -25,9 +25,9 @@ void MessageConduit::deliver(const QByteArray &message, const QVariant &peer)
     std::lock_guard<std::mutex> guard(m_receiverMutex);
     if (!m_receiver)
         return;
-    ReceivedMessage received;
-    loadReceivedData(received, message);
-    m_receiver->receiveMessage(received, peer);
+    loadReceivedData(m_received, message);
+    m_receiver->receiveMessage(m_received, peer);
+    clearReceivedData(m_received);
 }
 
 } // namespace Comm

@@ -6,6 +6,8 @@
 // send may be called from any thread. Received messages go to the attached receiver on the
 // conduit's receiving thread; messages that arrive while none is attached are dropped.
 
+#include "comm/ReceivedMessage.h"
+
 #include <QByteArray>
 #include <QVariant>
 
@@ -37,8 +39,12 @@ protected:
     void deliver(const QByteArray &message, const QVariant &peer);
 
 private:
+    // Guards the receiver and the message below; lock order: before the receiver's own locks.
     mutable std::mutex m_receiverMutex;
     MessageReceiver *m_receiver = nullptr;
+    // Every delivery loads its message into this one object (built on the conduit's owning thread,
+    // used under the receiver lock): a buffer and a stream per message cost more than reading it.
+    ReceivedMessage m_received;
 };
 
 } // namespace Comm

@@ -6,7 +6,11 @@ namespace {
 
 void load(ReceivedMessage &message, const QByteArray &data, qint64 position)
 {
+    // Attaching the device resets the data stream; what a reader set on the stream itself goes
+    // too.
     message.in().setDevice(nullptr);
+    message.in().setVersion(InStream::NewestVersion);
+    message.in().clearContext();
     message.buffer().close();
     message.buffer().setData(data);
     message.buffer().open(QIODevice::ReadOnly);
@@ -28,6 +32,13 @@ void loadReceivedData(ReceivedMessage &message, const QByteArray &data)
 void loadReceivedData(ReceivedMessage &message, const QByteArray &data, qint64 position)
 {
     load(message, data, position);
+}
+
+void clearReceivedData(ReceivedMessage &message)
+{
+    message.in().setDevice(nullptr);
+    message.buffer().close();
+    message.buffer().setData(QByteArray());
 }
 
 void copyReceivedMessage(ReceivedMessage &destination, const QBuffer &source)

@@ -1,7 +1,8 @@
 #pragma once
 // One received replication message: its bytes in a read-only buffer and the message stream that
 // reads them. The conduit loads each complete message into one; the receiver and every waiting
-// synchronisation request take copies that go on reading where the original stopped.
+// synchronisation request take copies that go on reading where the original stopped. One object
+// may serve message after message: each load gives it a fresh stream.
 //
 // One thread at a time.
 
@@ -29,10 +30,14 @@ private:
     MessageInImpl m_in;
 };
 
-// Makes the bytes the message's content; reading starts at the first byte.
+// Makes the bytes the message's content; reading starts at the first byte, with the stream as a
+// new one has it (status, byte order, precision, version, context), whatever read before.
 void loadReceivedData(ReceivedMessage &message, const QByteArray &data);
 // The same, reading on from the given position.
 void loadReceivedData(ReceivedMessage &message, const QByteArray &data, qint64 position);
+// Lets go of the bytes (the message reads nothing until loaded again), so that an object kept for
+// the next message does not hold on to a large one.
+void clearReceivedData(ReceivedMessage &message);
 // Gives the destination the source's bytes (shared, not copied) and positions it where the
 // source stands, so that the copy reads on from there.
 void copyReceivedMessage(ReceivedMessage &destination, const QBuffer &source);

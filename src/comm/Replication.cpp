@@ -390,6 +390,8 @@ void Replication::synchroLoop()
         m_queueChanged.notify_all();
     });
     uint64_t nextHoldCheckMs = clock.nowMs() + HoldCheckIntervalMs;
+    // Made on this thread and loaded with each queued message in turn.
+    ReceivedMessage message;
     for (;;) {
         std::unique_ptr<QueuedMessage> next;
         {
@@ -412,7 +414,7 @@ void Replication::synchroLoop()
         }
         if (next) {
             m_queueChanged.notify_all();
-            handleQueued(*next);
+            handleQueued(*next, message);
         }
         if (m_flushWanted.exchange(false)) {
             for (auto &controller : controllers())
@@ -427,7 +429,7 @@ void Replication::synchroLoop()
     clock.removeWakeUp(wakeUpId);
 }
 
-void Replication::handleQueued(QueuedMessage &queued)
+void Replication::handleQueued(QueuedMessage &queued, ReceivedMessage &message)
 {
     std::shared_ptr<NetController> controller = queued.controller.lock();
     if (!controller)
@@ -435,7 +437,6 @@ void Replication::handleQueued(QueuedMessage &queued)
     // The database may have gone meanwhile; every handler reaches it by id.
     if (findDatabase(controller->databaseId()) == nullptr)
         return;
-    ReceivedMessage message;
     loadReceivedData(message, queued.bytes, queued.position);
     try {
         switch (queued.kind) {
@@ -461,6 +462,7 @@ void Replication::handleQueued(QueuedMessage &queued)
     } catch (const std::exception &error) {
         debugPrintf("Replication message of database %u dropped: %s\n", controller->databaseId(), error.what());
     }
+    clearReceivedData(message);
 }
 
 std::vector<std::shared_ptr<NetController>> Replication::controllers() const

@@ -147,7 +147,8 @@ private:
                       const std::shared_ptr<NetController> &controller);
     static void synchroMain(void *self);
     void synchroLoop();
-    void handleQueued(QueuedMessage &queued);
+    // Loads the queued message into the thread's message object and runs its handler.
+    void handleQueued(QueuedMessage &queued, ReceivedMessage &message);
     void releaseAbandonedHolds();
     std::vector<std::shared_ptr<NetController>> controllers() const;
     static void resyncMain(void *self);

@@ -16,7 +16,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -63,17 +62,13 @@ bool waitFor(int fd, short events, int timeoutMs)
 
 } // namespace
 
-TcpMessageConduit::TcpMessageConduit(uint32_t maxMessageBytes)
-    : m_reassembler(maxMessageBytes), m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
-{ }
+TcpMessageConduit::TcpMessageConduit(uint32_t maxMessageBytes) : m_reassembler(maxMessageBytes) { }
 
 TcpMessageConduit::~TcpMessageConduit()
 {
     disconnect();
     if (m_listenFd >= 0)
         close(m_listenFd);
-    if (m_wakeFd >= 0)
-        close(m_wakeFd);
 }
 
 uint16_t TcpMessageConduit::listen(const QString &address)
@@ -154,17 +149,12 @@ void TcpMessageConduit::disconnect()
     if (fd < 0)
         return;
     m_connected.store(false);
+    // Ends the receiving thread's blocking recv (it returns 0 on a socket shut down for reading).
     shutdown(fd, SHUT_RDWR);
-    const uint64_t one = 1;
-    if (m_wakeFd >= 0 && write(m_wakeFd, &one, sizeof one) < 0)
-        debugPrintf("tcp conduit: cannot wake the receiving thread\n");
     if (m_threadStarted) {
         m_thread.join();
         m_threadStarted = false;
     }
-    uint64_t drained = 0;
-    if (m_wakeFd >= 0 && read(m_wakeFd, &drained, sizeof drained) < 0)
-        drained = 0;
     std::lock_guard<std::mutex> guard(m_sendMutex);
     m_fd.store(-1);
     close(fd);
@@ -236,13 +226,9 @@ void TcpMessageConduit::receiveLoop()
     const int fd = m_fd.load();
     QByteArray inbound;
     char chunk[ReadChunkBytes];
+    // One blocking recv per read: disconnect's shutdown of the socket ends it with 0, so nothing
+    // else needs watching.
     for (;;) {
-        pollfd entries[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        const int ready = poll(entries, 2, -1);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0 || (entries[1].revents & POLLIN))
-            break;
         const ssize_t received = recv(fd, chunk, sizeof chunk, 0);
         if (received < 0 && errno == EINTR)
             continue;

@@ -68,7 +68,6 @@ private:
     MessageReassembler m_reassembler;
     int m_listenFd = -1;
     std::atomic<int> m_fd{-1};
-    int m_wakeFd = -1;
     std::atomic<bool> m_connected{false};
     mutable std::mutex m_peerMutex;
     QString m_peerName;

@@ -8,10 +8,17 @@
 #include "archive/ConstArrayIterator.h"
 #include "archive/Controller.h"
 #include "archive/Database.h"
+#include "archive/DatabaseFileSettings.h"
 #include "archive/EditTransaction.h"
 #include "archive/ObjectTransponder.h"
 
 #include "os/threads/Event.h"
+#include "os/threads/WaitClock.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -470,6 +477,89 @@ TEST_F(ConcurrencyTest, TranspondersComeAndGoWhileCommitsDeliver)
                         churn,
                     });
     EXPECT_EQ(arrayDeliveries.load(), Commits);
+}
+
+// Counts the queued calls that reach an object on its own thread.
+class QueuedCallCounter : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+ManualWaitClock autoSaveClock;
+std::atomic<int> autoSavesFinished{0};
+
+TEST_F(ConcurrencyTest, ChangesOnAnotherThreadPostOneAutoSaveRequestUntilItIsHandled)
+{
+    // A database of this thread that auto-saves to a file 100 ms (on the test's clock) after the
+    // latest change.
+    Archive::DatabaseSettings settings = testSettings();
+    settings.autoSaveDelayMs = 100;
+    settings.clock = &autoSaveClock;
+    destroyAllDatabases();
+    databaseId = Archive::createDatabase(settings, testTable());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Archive::DatabaseCallbacks callbacks;
+    callbacks.saveNotify = [](Archive::DatabaseId, bool starting) {
+        if (!starting)
+            ++autoSavesFinished;
+    };
+    Archive::DatabaseFileSettings file;
+    file.path = dir.filePath(QStringLiteral("show.bin"));
+    file.streamVersion = 502;
+    file.openExisting = false;
+    file.callbacks = &callbacks;
+    Archive::openDatabase(file, databaseId);
+    // The new file's own auto-save first, so that the timers are stopped when the test begins.
+    autoSaveClock.advanceMs(100);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(autoSavesFinished.load(), 1);
+    autoSavesFinished = 0;
+    QueuedCallCounter posted;
+    db().installEventFilter(&posted);
+    QSignalSpy requests(&db(), &Archive::Database::requestAutoSaveTimer);
+    auto commitOnAnotherThread = [&](int commits) {
+        std::thread([&] {
+            for (int i = 0; i < commits; ++i)
+                addCommitted({i});
+        }).join();
+    };
+
+    commitOnAnotherThread(5);
+    EXPECT_EQ(requests.count(), 5) << "every change asks for the timers";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(posted.count, 1) << "one request waited for all five";
+    autoSaveClock.advanceMs(99);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(autoSavesFinished.load(), 0);
+    autoSaveClock.advanceMs(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(autoSavesFinished.load(), 1) << "the handled request started the timers";
+
+    // Once handled, the next change posts a request of its own.
+    const int before = posted.count;
+    commitOnAnotherThread(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(posted.count, before + 1);
+    autoSaveClock.advanceMs(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(autoSavesFinished.load(), 2);
+
+    // On the database's own thread the timers start at once, with nothing posted.
+    const int onOwnThread = posted.count;
+    addCommitted({9});
+    EXPECT_EQ(posted.count, onOwnThread);
+    autoSaveClock.advanceMs(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(autoSavesFinished.load(), 3);
+    db().removeEventFilter(&posted);
 }
 
 } // namespace

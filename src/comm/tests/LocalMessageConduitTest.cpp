@@ -155,4 +155,72 @@ TEST_F(LocalMessageConduitTest, DetachingWaitsForADeliveryInProgress)
     EXPECT_TRUE(slow.finished);
 }
 
+TEST_F(LocalMessageConduitTest, EachMessageIsReadFromItsFirstByteWithAFreshStream)
+{
+    // Reads each message's envelope, records what the stream stood at, then leaves the stream as
+    // badly as a receiver can: its precision, version and context changed, read past the end.
+    struct SpoilingReader : Comm::MessageReceiver
+    {
+        struct Seen
+        {
+            qint64 position;
+            bool open;
+            QDataStream::FloatingPointPrecision precision;
+            uint16_t version;
+            bool hasContext;
+            QUuid database;
+            quint32 kind;
+            QByteArray bytes;
+        };
+        void receiveMessage(Comm::ReceivedMessage &message, const QVariant &) override
+        {
+            Seen now{message.buffer().pos(),
+                     message.in().isOpen(),
+                     message.in().floatingPointPrecision(),
+                     message.in().version(),
+                     message.in().context(0).isValid(),
+                     QUuid(),
+                     0,
+                     message.buffer().data()};
+            message.in() >> now.database >> now.kind;
+            seen.push_back(now);
+            message.in().setFloatingPointPrecision(QDataStream::SinglePrecision);
+            message.in().setVersion(3);
+            message.in().setContext(0, QVariant(17));
+            try {
+                QByteArray rest(int(message.buffer().size()) + 1, '\0');
+                message.in().readRaw(rest.data(), uint32_t(rest.size()));
+            } catch (const std::exception &) {
+                // Past the end, as intended.
+            }
+        }
+        std::vector<Seen> seen;
+    } reader;
+    b.setReceiver(&reader);
+    // Shorter, longer and empty-bodied messages after one another.
+    const int bodies[] = {40, 3, 200, 0};
+    std::vector<QByteArray> sent;
+    for (quint32 kind = 0; kind < 4; ++kind) {
+        Comm::MessageWriter writer;
+        buildMessage(writer, Database, kind + 1, bodies[kind], char('a' + kind));
+        sent.push_back(Comm::joinedMessage(writer.buffer()));
+        ASSERT_TRUE(a.send(QVariant(), writer));
+    }
+    ASSERT_TRUE(b.waitUntilIdle(WaitMs));
+    b.setReceiver(nullptr);
+    ASSERT_EQ(reader.seen.size(), 4u);
+    for (size_t index = 0; index < reader.seen.size(); ++index) {
+        const auto &seen = reader.seen[index];
+        SCOPED_TRACE("message " + std::to_string(index));
+        EXPECT_EQ(seen.position, 0);
+        EXPECT_TRUE(seen.open);
+        EXPECT_EQ(seen.precision, QDataStream::DoublePrecision);
+        EXPECT_EQ(seen.version, InStream::NewestVersion);
+        EXPECT_FALSE(seen.hasContext);
+        EXPECT_EQ(seen.database, Database);
+        EXPECT_EQ(seen.kind, quint32(index + 1));
+        EXPECT_TRUE(seen.bytes == sent[index]) << "the message's own bytes, nothing of the one before";
+    }
+}
+
 } // namespace

@@ -305,4 +305,28 @@ TEST_F(TcpMessageConduitTest, SendFailsOnceThePeerIsGone)
     EXPECT_TRUE(atServer.waitForCount(1, TcpWaitMs));
 }
 
+TEST_F(TcpMessageConduitTest, DisconnectEndsTheReceivingThreadWhileThePeerStaysSilent)
+{
+    {
+        RawPeer peer(port);
+        ASSERT_TRUE(peer.connected());
+        ASSERT_TRUE(server.acceptPeer(TcpWaitMs));
+        // One message, then nothing: the receiving thread waits in its next read.
+        ASSERT_TRUE(peer.write(Comm::MessagePacket::frame(QUuid::createUuid(), 2, "ok", 2)));
+        ASSERT_TRUE(atServer.waitForCount(1, TcpWaitMs));
+        sleepMs(20);
+        // Returns once the thread has ended; the peer, which never closed, sees the end.
+        server.disconnect();
+        EXPECT_FALSE(server.isConnected());
+        EXPECT_TRUE(peer.closedByPeer(TcpWaitMs));
+    }
+    // The next peer is served by a new receiving thread.
+    RawPeer next(port);
+    ASSERT_TRUE(next.connected());
+    ASSERT_TRUE(server.acceptPeer(TcpWaitMs));
+    ASSERT_TRUE(next.write(Comm::MessagePacket::frame(QUuid::createUuid(), 4, "next", 4)));
+    ASSERT_TRUE(atServer.waitForCount(2, TcpWaitMs));
+    EXPECT_EQ(atServer.messages()[1].first, QByteArray("next"));
+}
+
 } // namespace
