@@ -427,6 +427,7 @@ std::vector<quint8> PanelSimulator::parameterReply(size_t card, const quint8 *fr
     if (operation == WriteOperation)
         c.writeTransaction = transaction;
     if (rebooting) {
+        ++states_[card].rebootsReceived;
         reboot(card);
         return {};
     }

@@ -59,6 +59,7 @@ public:
         std::vector<quint8> assignment;
         int assignmentsReceived = 0;
         int requestsReceived = 0;
+        int rebootsReceived = 0;
         // Data chunks of block writes taken since the card last fell off (dropAfterChunks).
         int chunksTaken = 0;
     };

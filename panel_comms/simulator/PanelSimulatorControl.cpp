@@ -77,14 +77,15 @@ QString runControlCommand(PanelSimulator &simulator, const QString &line, bool *
             const PanelSimulator::CardState &state = simulator.state(i);
             if (state.removed)
                 continue;
-            lines << QStringLiteral("%1 %2 port %3 version %4 assigned %5 requests %6 assignments %7")
+            lines << QStringLiteral("%1 %2 port %3 version %4 assigned %5 requests %6 assignments %7 reboots %8")
                          .arg(i)
                          .arg(macText(card.wireAddress()))
                          .arg(card.port)
                          .arg(card.version)
                          .arg(state.assigned ? 1 : 0)
                          .arg(state.requestsReceived)
-                         .arg(state.assignmentsReceived);
+                         .arg(state.assignmentsReceived)
+                         .arg(state.rebootsReceived);
         }
         return lines.join(QLatin1Char('\n'));
     }

@@ -2,8 +2,8 @@
 // The line-based control channel of a running simulator, for tests and people:
 //
 //   list                                      one line per card on the network: index, address,
-//                                             port, version, assigned, requests and assignments
-//                                             received
+//                                             port, version, assigned, requests, assignments and
+//                                             reboots received
 //   add <card>                                puts a card on the network, announced from the
 //                                             next round; <card> is one JSON object as in the
 //                                             wall description's "cards"; answers its index

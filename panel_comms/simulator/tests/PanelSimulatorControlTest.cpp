@@ -30,8 +30,8 @@ TEST(PanelSimulatorControl, AnswersEachCommand)
 {
     const ControlCase cases[] = {
         {"list",
-         "0 00:1a:2b:3c:4d:01 port 0 version 4 assigned 0 requests 0 assignments 0\n"
-         "1 00:1a:2b:3c:4d:02 port 1 version 4 assigned 0 requests 0 assignments 0"},
+         "0 00:1a:2b:3c:4d:01 port 0 version 4 assigned 0 requests 0 assignments 0 reboots 0\n"
+         "1 00:1a:2b:3c:4d:02 port 1 version 4 assigned 0 requests 0 assignments 0 reboots 0"},
         {"get 1 0 700 0", "0000"},
         {"set 1 0 0x2bc 0 012c", "ok"},
         {"get 1 0 700 0", "012c"},
@@ -108,8 +108,8 @@ TEST(PanelSimulatorControl, AddsAndRemovesCards)
         {"get 0 0 700 0", "error: unknown command or card: get 0 0 700 0"},
         {"remove 3", "error: unknown command or card: remove 3"},
         {"list",
-         "1 00:1a:2b:3c:4d:02 port 1 version 4 assigned 0 requests 0 assignments 0\n"
-         "2 00:1a:2b:3c:4d:03 port 2 version 3 assigned 0 requests 0 assignments 0"},
+         "1 00:1a:2b:3c:4d:02 port 1 version 4 assigned 0 requests 0 assignments 0 reboots 0\n"
+         "2 00:1a:2b:3c:4d:03 port 2 version 3 assigned 0 requests 0 assignments 0 reboots 0"},
     };
     PanelSimulator simulator = twoCards();
     for (const ControlCase &c : cases) {

@@ -291,6 +291,7 @@ TEST(PanelSimulatorParameters, RebootSilencesTheCardAndItComesBackUnassigned)
     const std::vector<PanelSimulator::Frame> back = simulator.announcementRound();
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].bytes[23] & 0x01, 0);
+    EXPECT_EQ(simulator.state(0).rebootsReceived, 1);
 }
 
 TEST(PanelSimulatorAssignment, IsConfirmedByTheNextAnnouncement)
@@ -528,6 +529,7 @@ TEST(PanelSimulatorBlocks, CardDroppingOffAfterChunksGoesSilentUntilToldBack)
     for (int round = 0; round < 20; ++round)
         EXPECT_TRUE(simulator.announcementRound().empty());
     EXPECT_FALSE(simulator.wall().cards[0].blocks.count(0));
+    EXPECT_EQ(simulator.state(0).rebootsReceived, 0);
 
     // Plugged in again it comes back unassigned and takes a whole write.
     simulator.silence(0, 0);
