@@ -16,6 +16,7 @@
 #include "notifications_dispatch/EmailClient.h"
 #include "os/mounts/DiskNotification.h"
 #include "panel_comms/BlockReadManager.h"
+#include "panel_comms/FixtureLibraryPanelFirmware.h"
 #include "panel_comms/PanelController.h"
 #include "platform_configurations/PlatformDefinition.h"
 #include "processor_comms/ConnectionPackets.h"
@@ -138,7 +139,9 @@ bool LocalManagementApp::startBackend(ProgressReporter &progress)
         progress.beginStage(2);
         const auto definition = platformDefinition();
         const quint32 mode = definition && definition->platformType() == PlatformType::Varro ? 2 : 1;
-        m_panelController = new PanelController(m_panelInterfaceIndices, mode, nullptr, this);
+        // The controller takes the panel firmware it delivers from the packs of the fixture library.
+        m_panelFirmware = std::make_unique<FixtureLibraryPanelFirmware>(m_fixtureLibrary);
+        m_panelController = new PanelController(m_panelInterfaceIndices, mode, m_panelFirmware.get(), this);
         m_blockTransactions = std::make_shared<BlockTransactionManager>(m_panelController);
         delete m_blockReads;
         m_blockReads = new ParallelVeridelBlockReadManager(m_blockTransactions);
@@ -488,6 +491,7 @@ void LocalManagementApp::shutdownBackend()
     m_topologyChannel.reset();
     delete m_panelController;
     m_panelController = nullptr;
+    m_panelFirmware.reset();
     m_backendStarted = false;
 }
 

@@ -18,6 +18,7 @@
 #include "management_app_local/LocalPeerRequests.h"
 #include "management_app_local/LocalProcessorTick.h"
 #include "os/util/Bitvector.h"
+#include "panel_comms/PanelFirmwareLibrary.h"
 #include "platform_configurations/HardwareStateUpdateStrategy.h"
 #include "processor_comms/LocalProcessorComms.h"
 #include "processor_comms/ProcessorCommsDelegate.h"
@@ -299,6 +300,8 @@ private:
     int m_managementInterfaceIndex = 0;
     std::vector<int> m_panelInterfaceIndices;
     PanelController *m_panelController = nullptr;
+    // What the controller delivers as panel firmware; lives as long as the controller.
+    std::unique_ptr<PanelFirmwareLibrary> m_panelFirmware;
     TopologyDiscovery *m_topologyDiscovery = nullptr;
     QTemporaryDir *m_projectImportExportFolder = nullptr;
     QTemporaryDir *m_importFilesFolder = nullptr;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -124,8 +124,19 @@ void PanelSimulator::removeCard(size_t card)
     states_.at(card).removed = true;
     stored_[card].clear();
     writes_[card].clear();
+    dropHeldReplies(card);
+}
+
+void PanelSimulator::dropHeldReplies(size_t card)
+{
     held_.erase(std::remove_if(held_.begin(), held_.end(), [&](const HeldReply &h) { return h.card == card; }),
                 held_.end());
+}
+
+void PanelSimulator::hold(size_t card, qint64 dueUs, Frame frame)
+{
+    const auto at = std::find_if(held_.begin(), held_.end(), [&](const HeldReply &h) { return h.dueUs > dueUs; });
+    held_.insert(at, HeldReply{dueUs, card, std::move(frame)});
 }
 
 std::vector<PanelSimulator::Frame> PanelSimulator::advanceClock(qint64 toUs)
@@ -208,34 +219,32 @@ std::vector<PanelSimulator::Frame> PanelSimulator::receive(int port, const MacAd
     }
     if (!acceptable(frame, size, wall_.cards[*card].version))
         return {};
-    std::vector<Frame> replies;
+    std::vector<TimedReply> timed;
     switch (frame[1] & 0x0F) {
     case AssignmentType:
         assignment(*card, frame, size);
         break;
-    case ParameterType: {
-        std::vector<quint8> reply = parameterReply(*card, frame, size);
-        applyReplyFaults(*card, reply);
-        if (!reply.empty())
-            replies.push_back(padded(port, wall_.cards[*card].wireAddress(), unitAddress, std::move(reply)));
+    case ParameterType:
+        timed.push_back({0, parameterReply(*card, frame, size)});
         break;
-    }
     case BlockType:
-        for (std::vector<quint8> &reply : blockReplies(*card, frame, size)) {
-            applyReplyFaults(*card, reply);
-            replies.push_back(padded(port, wall_.cards[*card].wireAddress(), unitAddress, std::move(reply)));
-        }
+        timed = blockReplies(*card, frame, size);
         break;
     default:
         break;
     }
-    if (const int delay = faults_[*card].delayMs; delay > 0 && !replies.empty()) {
-        // Held back behind the replies already waiting that fall due no later.
-        const qint64 due = clockUs_ + qint64(delay) * 1000;
-        auto at = std::find_if(held_.begin(), held_.end(), [&](const HeldReply &h) { return h.dueUs > due; });
-        for (Frame &reply : replies)
-            at = std::next(held_.insert(at, HeldReply{due, *card, std::move(reply)}));
-        return {};
+    // Late replies wait behind the replies already waiting that fall due no later.
+    const qint64 delayUs = qint64(faults_[*card].delayMs) * 1000;
+    std::vector<Frame> replies;
+    for (TimedReply &reply : timed) {
+        applyReplyFaults(*card, reply.bytes);
+        if (reply.bytes.empty())
+            continue;
+        Frame sent = padded(port, wall_.cards[*card].wireAddress(), unitAddress, std::move(reply.bytes));
+        if (delayUs + reply.afterUs > 0)
+            hold(*card, clockUs_ + delayUs + reply.afterUs, std::move(sent));
+        else
+            replies.push_back(std::move(sent));
     }
     return replies;
 }
@@ -288,6 +297,16 @@ void PanelSimulator::reboot(size_t card)
     state.silentRounds = RebootSilence;
     stored_[card].clear();
     writes_[card].clear();
+}
+
+void PanelSimulator::dropOff(size_t card)
+{
+    reboot(card);
+    CardState &state = states_[card];
+    state.silentRounds = std::numeric_limits<int>::max();
+    state.chunksTaken = 0;
+    wall_.cards[card].dropAfterChunks = -1;
+    dropHeldReplies(card);
 }
 
 void PanelSimulator::applyReplyFaults(size_t card, std::vector<quint8> &reply) const
@@ -408,6 +427,7 @@ std::vector<quint8> PanelSimulator::parameterReply(size_t card, const quint8 *fr
     if (operation == WriteOperation)
         c.writeTransaction = transaction;
     if (rebooting) {
+        ++states_[card].rebootsReceived;
         reboot(card);
         return {};
     }
@@ -419,7 +439,7 @@ std::vector<quint8> PanelSimulator::parameterReply(size_t card, const quint8 *fr
 // Block requests and replies in the long layout of versions 3 and 4 and the short one of versions
 // 0 to 2, which lacks bytes 8-10: the status at 11 (short 8), the challenge and its answer at 12
 // (9), the offset at 16 (13), the count or total at 20 (17) and the data from 20 (17).
-std::vector<std::vector<quint8>> PanelSimulator::blockReplies(size_t card, const quint8 *frame, size_t size)
+std::vector<PanelSimulator::TimedReply> PanelSimulator::blockReplies(size_t card, const quint8 *frame, size_t size)
 {
     SimulatedCard &c = wall_.cards[card];
     const bool shortLayout = c.version <= 2;
@@ -429,9 +449,14 @@ std::vector<std::vector<quint8>> PanelSimulator::blockReplies(size_t card, const
     const quint8 subSlot = frame[5];
     if (length < header || frame[6] > BlockWriteData || !hasNode(card, subSlot))
         return {};
-    ++states_[card].requestsReceived;
+    CardState &state = states_[card];
+    ++state.requestsReceived;
     if (const StoredReply *previous = storedReply(card, subSlot, BlockReplyKey, transaction))
-        return {previous->bytes};
+        return {{0, previous->bytes}};
+    if (frame[6] == BlockWriteData && c.dropAfterChunks >= 0 && state.chunksTaken >= c.dropAfterChunks) {
+        dropOff(card);
+        return {};
+    }
     c.writeTransaction = transaction;
 
     QByteArray data;
@@ -451,17 +476,21 @@ std::vector<std::vector<quint8>> PanelSimulator::blockReplies(size_t card, const
     if (status == BlockChallenge) {
         // Not kept: the unit answers with the same request and a new number.
         writeBig32(&reply[statusByte + 1], c.challenge);
-        return {reply};
+        return {{0, reply}};
     }
-    std::vector<std::vector<quint8>> replies;
+    if (frame[6] == BlockWriteData && status == BlockAcknowledged)
+        ++state.chunksTaken;
+    // The card works busyIntervalMs before each progress report and before the reply.
+    const qint64 intervalUs = qint64(c.busyIntervalMs) * 1000;
+    std::vector<TimedReply> replies;
     for (int k = 1; k <= c.busyReplies; ++k) {
         std::vector<quint8> busy(reply.begin(), reply.begin() + std::ptrdiff_t(header));
         setPanelFrameLength(busy.data(), busy.size(), int(header));
         busy[statusByte] = quint8(k * 100 / (c.busyReplies + 1));
-        replies.push_back(std::move(busy));
+        replies.push_back({k * intervalUs, std::move(busy)});
     }
     storeReply(card, subSlot, BlockReplyKey, transaction, reply);
-    replies.push_back(std::move(reply));
+    replies.push_back({(c.busyReplies + 1) * intervalUs, std::move(reply)});
     return replies;
 }
 
@@ -477,6 +506,8 @@ quint8 PanelSimulator::blockStatus(size_t card, const quint8 *frame, size_t leng
         return BlockUnknown;
     if (!states_[card].assigned)
         return BlockNotAssigned;
+    if (c.refusesAnswers)
+        return BlockChallenge;
     if (c.guarded) {
         MacAddress mac = c.mac;
         mac[0] = 0;

@@ -59,6 +59,9 @@ public:
         std::vector<quint8> assignment;
         int assignmentsReceived = 0;
         int requestsReceived = 0;
+        int rebootsReceived = 0;
+        // Data chunks of block writes taken since the card last fell off (dropAfterChunks).
+        int chunksTaken = 0;
     };
 
     // Faults a card can be told to show, for tests of the unit's error paths.
@@ -129,8 +132,15 @@ private:
         QByteArray data;
     };
 
+    // A reply and how long after the request the card sends it (before any delay fault).
+    struct TimedReply
+    {
+        qint64 afterUs = 0;
+        std::vector<quint8> bytes;
+    };
+
     std::vector<quint8> parameterReply(size_t card, const quint8 *frame, size_t size);
-    std::vector<std::vector<quint8>> blockReplies(size_t card, const quint8 *frame, size_t size);
+    std::vector<TimedReply> blockReplies(size_t card, const quint8 *frame, size_t size);
     quint8 blockStatus(size_t card, const quint8 *frame, size_t length, bool shortLayout, QByteArray *data);
     bool hasNode(size_t card, quint8 subSlot) const;
     const StoredReply *storedReply(size_t card, quint8 subSlot, quint8 operation, quint8 transaction) const;
@@ -140,6 +150,12 @@ private:
                                     const quint8 *frame, size_t size);
     void assignment(size_t card, const quint8 *frame, size_t size);
     void reboot(size_t card);
+    // The card loses power in the middle of its work: silent until told otherwise, unassigned,
+    // its writes under way and its waiting replies lost.
+    void dropOff(size_t card);
+    void dropHeldReplies(size_t card);
+    // Queues a reply of the card to leave at dueUs, behind the replies that fall due no later.
+    void hold(size_t card, qint64 dueUs, Frame frame);
     void applyReplyFaults(size_t card, std::vector<quint8> &reply) const;
 
     struct HeldReply

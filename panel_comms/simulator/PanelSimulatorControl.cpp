@@ -21,12 +21,20 @@ QString macText(const MacAddress &mac)
     return QString::asprintf("%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
 }
 
-QString setFault(PanelSimulator::CardFaults &faults, const QString &name, const QString &valueText)
+QString setFault(PanelSimulator::CardFaults &faults, SimulatedCard &card, const QString &name, const QString &valueText)
 {
     bool ok = false;
     const int value = valueText.toInt(&ok, 0);
     const bool flag = ok && (value == 0 || value == 1);
-    if (name == QLatin1String("drop") && ok && value >= 0)
+    if (name == QLatin1String("refuse") && flag)
+        card.refusesAnswers = value;
+    else if (name == QLatin1String("busy") && ok && value >= 0 && value <= 99)
+        card.busyReplies = value;
+    else if (name == QLatin1String("busyinterval") && ok && value >= 0 && value <= SimulatedCard::MaximumBusyIntervalMs)
+        card.busyIntervalMs = value;
+    else if (name == QLatin1String("dropafter") && ok && value >= -1 && value <= SimulatedCard::MaximumDropAfterChunks)
+        card.dropAfterChunks = value;
+    else if (name == QLatin1String("drop") && ok && value >= 0)
         faults.dropRequests = value;
     else if (name == QLatin1String("errors") && flag)
         faults.errorEveryReply = value;
@@ -69,14 +77,15 @@ QString runControlCommand(PanelSimulator &simulator, const QString &line, bool *
             const PanelSimulator::CardState &state = simulator.state(i);
             if (state.removed)
                 continue;
-            lines << QStringLiteral("%1 %2 port %3 version %4 assigned %5 requests %6 assignments %7")
+            lines << QStringLiteral("%1 %2 port %3 version %4 assigned %5 requests %6 assignments %7 reboots %8")
                          .arg(i)
                          .arg(macText(card.wireAddress()))
                          .arg(card.port)
                          .arg(card.version)
                          .arg(state.assigned ? 1 : 0)
                          .arg(state.requestsReceived)
-                         .arg(state.assignmentsReceived);
+                         .arg(state.assignmentsReceived)
+                         .arg(state.rebootsReceived);
         }
         return lines.join(QLatin1Char('\n'));
     }
@@ -130,7 +139,17 @@ QString runControlCommand(PanelSimulator &simulator, const QString &line, bool *
         return QStringLiteral("error: no such node");
     }
     if (command == QLatin1String("fault") && words.size() == 4)
-        return setFault(simulator.faults(card), words[2], words[3]);
+        return setFault(simulator.faults(card), simulator.card(card), words[2], words[3]);
+    if (command == QLatin1String("block") && words.size() == 4) {
+        uint slot = 0, block = 0;
+        if (!number(words[2], 255, &slot) || !number(words[3], 255, &block))
+            return QStringLiteral("error: bad sub slot or block id");
+        const auto &blocks = simulator.card(card).blocks;
+        const auto held = blocks.find(quint8(slot));
+        if (held == blocks.end() || !held->second.count(quint8(block)))
+            return QStringLiteral("error: no such block");
+        return QString::fromLatin1(held->second.at(quint8(block)).toHex());
+    }
     uint subSlot = 0, pid = 0, instance = 0;
     const bool get = command == QLatin1String("get") && words.size() == 5;
     const bool set = command == QLatin1String("set") && words.size() == 6;

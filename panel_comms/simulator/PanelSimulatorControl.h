@@ -2,8 +2,8 @@
 // The line-based control channel of a running simulator, for tests and people:
 //
 //   list                                      one line per card on the network: index, address,
-//                                             port, version, assigned, requests and assignments
-//                                             received
+//                                             port, version, assigned, requests, assignments and
+//                                             reboots received
 //   add <card>                                puts a card on the network, announced from the
 //                                             next round; <card> is one JSON object as in the
 //                                             wall description's "cards"; answers its index
@@ -19,7 +19,14 @@
 //                                             transaction <offset> | subslot <offset> |
 //                                             truncate <0|1> | overlength <0|1> |
 //                                             version <0-15, or -1 for the card's own> |
-//                                             delay <milliseconds, 0 for none>
+//                                             delay <milliseconds, 0 for none> |
+//                                             refuse <0|1> | busy <busy replies, 0-99> |
+//                                             busyinterval <milliseconds> |
+//                                             dropafter <chunks, -1 never>
+//                                             (the last four are the wall description's
+//                                             refusesAnswers, busyReplies, busyIntervalMs and
+//                                             dropAfterChunks)
+//   block <card> <sub slot> <block id>        the block the card holds, in hexadecimal
 //   quit                                      ends the program
 //
 // Numbers are decimal or 0x-prefixed hexadecimal. Every command answers one line ("ok", a value,

@@ -127,6 +127,7 @@ std::optional<SimulatedCard> parseCard(const QJsonObject &object, QString *error
         addSeamRegisters(card, quint8(subSlot), columns, rows);
     }
     card.guarded = object.value(QStringLiteral("guarded")).toBool();
+    card.refusesAnswers = object.value(QStringLiteral("refusesAnswers")).toBool();
     const QJsonValue challenge = object.value(QStringLiteral("challenge"));
     if (!challenge.isUndefined()) {
         const double number = challenge.toDouble(-1);
@@ -141,8 +142,16 @@ std::optional<SimulatedCard> parseCard(const QJsonObject &object, QString *error
         *error = QStringLiteral("loopPort out of range");
         return std::nullopt;
     }
-    if (!parseByte(object.value(QStringLiteral("busyReplies")), 99, &card.busyReplies)) {
-        *error = QStringLiteral("busyReplies out of range");
+    if (!parseByte(object.value(QStringLiteral("busyReplies")), 99, &card.busyReplies) ||
+        !parseByte(object.value(QStringLiteral("busyIntervalMs")), SimulatedCard::MaximumBusyIntervalMs,
+                   &card.busyIntervalMs)) {
+        *error = QStringLiteral("busyReplies or busyIntervalMs out of range");
+        return std::nullopt;
+    }
+    const QJsonValue dropAfter = object.value(QStringLiteral("dropAfterChunks"));
+    if (!dropAfter.isUndefined() && dropAfter.toInt(-2) != -1 &&
+        !parseByte(dropAfter, SimulatedCard::MaximumDropAfterChunks, &card.dropAfterChunks)) {
+        *error = QStringLiteral("dropAfterChunks out of range");
         return std::nullopt;
     }
     return card;

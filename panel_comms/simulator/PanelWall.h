@@ -8,13 +8,19 @@
 //             "nodes": [{"subSlot": 0, "template": "032c0101"}],
 //             "parameters": [{"pid": 2, "instance": 0, "value": "0102030405060708"}],
 //             "blocks": [{"id": 49, "subSlot": 0, "value": "00ff..."}],
-//             "guarded": false, "challenge": 305419896, "busyReplies": 0, "loopPort": -1,
+//             "guarded": false, "challenge": 305419896, "refusesAnswers": false,
+//             "busyReplies": 0, "busyIntervalMs": 0, "dropAfterChunks": -1, "loopPort": -1,
 //             "seamGrid": {"columns": 2, "rows": 1, "subSlot": 0}}]}
 //
 // "mac" is the card's address; on the wire its first byte is replaced by "subPort" (the sub-port
 // behind a trunk output, 0 on a direct one). "port" is the unit's output port the card sits on. Port statuses are the
 // bytes as the card's protocol version sends them. Templates are FixTemplateKey hex forms; values are hexadecimal
-// bytes.
+// bytes. A guarded card answers a block request whose challenge answer is wrong with its challenge;
+// one that refuses answers challenges every block request, whatever it holds. A card with busy
+// replies reports its progress that many times before its reply to a block request, each report and
+// the reply busyIntervalMs after the one before (at once with 0). A card with dropAfterChunks n >= 0
+// takes n data chunks of block writes and falls off the network at the next one (it neither
+// announces nor answers until it is silenced for 0 rounds); it then takes chunks again.
 
 #include "os/net/MacAddress.h"
 #include "zentavo_objects/FixTemplateKey.h"
@@ -38,6 +44,10 @@ using SimulatedPid = std::pair<quint16, quint8>;
 
 struct SimulatedCard
 {
+    // The bounds of busyIntervalMs and dropAfterChunks.
+    static constexpr int MaximumBusyIntervalMs = 60000;
+    static constexpr int MaximumDropAfterChunks = 1 << 20;
+
     MacAddress mac{};
     quint8 subPort = 0;
     int port = 0;
@@ -56,7 +66,10 @@ struct SimulatedCard
     std::map<quint8, std::map<quint8, QByteArray>> blocks;
     bool guarded = false;
     quint32 challenge = 0x12345678;
+    bool refusesAnswers = false;
     int busyReplies = 0;
+    int busyIntervalMs = 0;
+    int dropAfterChunks = -1;
     int loopPort = -1;
 
     // The source address of the card's frames: the MAC with its first byte replaced by the

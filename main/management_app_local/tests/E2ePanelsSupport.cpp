@@ -3,6 +3,9 @@
 
 #include "fixture_library/tests/PackBuilder.h"
 #include "hardware/IoEthNames.h"
+#include "management_app_local/LocalManagementApp.h"
+#include "processor_comms/ConnectionPackets.h"
+#include "processor_comms/tests/CommsTestSupport.h"
 #include "testing/NetworkCarrier.h"
 
 #include <QCoreApplication>
@@ -26,6 +29,8 @@ int &namespaceCounter()
     return counter;
 }
 
+} // namespace
+
 bool pumpEventsUntil(const std::function<bool()> &condition, int timeoutMs)
 {
     QElapsedTimer timer;
@@ -37,8 +42,6 @@ bool pumpEventsUntil(const std::function<bool()> &condition, int timeoutMs)
     }
     return true;
 }
-
-} // namespace
 
 std::optional<CommandResult> runCommand(const QString &program, const QStringList &arguments, int timeoutMs)
 {
@@ -269,10 +272,10 @@ QStringList PanelSimulatorProcess::control(const QString &command)
 
 std::vector<PanelSimulatorProcess::Card> PanelSimulatorProcess::cards()
 {
-    // "<index> <mac> port <n> version <n> assigned <0|1> requests <n> assignments <n>"
+    // "<index> <mac> port <n> version <n> assigned <0|1> requests <n> assignments <n> reboots <n>"
     std::vector<Card> cards;
-    const QRegularExpression form(
-        QStringLiteral("^(\\d+) (\\S+) port \\d+ version \\d+ assigned (\\d+) requests (\\d+) assignments (\\d+)"));
+    const QRegularExpression form(QStringLiteral(
+        "^(\\d+) (\\S+) port \\d+ version \\d+ assigned (\\d+) requests (\\d+) assignments (\\d+) reboots (\\d+)"));
     for (const QString &line : control(QStringLiteral("list"))) {
         const QRegularExpressionMatch match = form.match(line);
         if (!match.hasMatch())
@@ -283,10 +286,20 @@ std::vector<PanelSimulatorProcess::Card> PanelSimulatorProcess::cards()
         card.assigned = match.captured(3) != QLatin1String("0");
         card.requests = match.captured(4).toInt();
         card.assignments = match.captured(5).toInt();
+        card.reboots = match.captured(6).toInt();
         cards.push_back(card);
     }
     return cards;
 }
+
+namespace {
+
+QString sectionFileName(const FixTemplateKey &key, const UnitProgram::FirmwareSection &section)
+{
+    return key.toHexString() + QStringLiteral("_%1_%2.bin").arg(section.sectionType).arg(section.cardType);
+}
+
+} // namespace
 
 UnitProgram::UnitProgram()
 {
@@ -294,7 +307,7 @@ UnitProgram::UnitProgram()
     pack_test::writeBytes(root() + QStringLiteral("/usr/local/fw/88X3220-FW.hdr"), QByteArray(64, '\x5A'));
 }
 
-bool UnitProgram::addBuiltInPack(const std::vector<FixTemplateKey> &keys)
+bool UnitProgram::addBuiltInPack(const std::vector<FixTemplateKey> &keys, const std::vector<FirmwareSection> &firmware)
 {
     constexpr quint16 maker = 0x0CA1;
     FixturePack pack = pack_test::packRecord();
@@ -313,6 +326,12 @@ bool UnitProgram::addBuiltInPack(const std::vector<FixTemplateKey> &keys)
         entry.name = QStringLiteral("Panel %1").arg(key.toHexString());
         entry.toolVersion = SoftwareVersion(2, 0, 0);
         entry.revision = 7;
+        for (const FirmwareSection &section : firmware) {
+            FixturePack::FirmwarePart part;
+            part.sectionType = section.sectionType;
+            part.options = {{section.cardType, sectionFileName(key, section)}};
+            entry.parts.push_back(part);
+        }
         pack.fixtures[key] = entry;
         pack.files.insert(pack_test::definitionFile(key));
     }
@@ -331,6 +350,9 @@ bool UnitProgram::addBuiltInPack(const std::vector<FixTemplateKey> &keys)
         if (!pack_test::saveXml(FixtureTemplateStreamer(),
                                 source.filePath(fixTemplateFileName(key, FileType::FixtureDefinition)), withParameter))
             return false;
+        for (const FirmwareSection &section : firmware)
+            if (!pack_test::writeBytes(source.filePath(sectionFileName(key, section)), section.bytes))
+                return false;
     }
     const QByteArray archive = pack_test::archiveOf(source.path(), FileArchive::TarGzip);
     return !archive.isEmpty() &&
@@ -372,6 +394,33 @@ uint16_t UnitProgram::waitForManagementPort(int timeoutMs)
         },
         timeoutMs);
     return port;
+}
+
+std::unique_ptr<comms_test::TestClient> connectClient(const NetworkNamespace &unit, uint16_t port, QString *why)
+{
+    std::unique_ptr<comms_test::TestClient> client;
+    {
+        EnteredNamespace inUnit(unit);
+        if (!inUnit.isEntered()) {
+            *why = QStringLiteral("cannot enter the namespace %1").arg(unit.name());
+            return nullptr;
+        }
+        client = std::make_unique<comms_test::TestClient>(port);
+    }
+    client->send(ConnectRequestPacket());
+    std::unique_ptr<ProcessorCommsPacket> answer;
+    for (int i = 0; i < 20 && (!answer || answer->type() != ConnectResponsePacket::PacketType); ++i)
+        answer = client->receive(3000);
+    if (!answer || answer->type() != ConnectResponsePacket::PacketType) {
+        *why = QStringLiteral("no connect response");
+        return nullptr;
+    }
+    const int code = static_cast<ConnectResponsePacket &>(*answer).result;
+    if (code != LocalManagementApp::Accepted && code != LocalManagementApp::AcceptedWithHardwareError) {
+        *why = QStringLiteral("connection refused with %1").arg(code);
+        return nullptr;
+    }
+    return client;
 }
 
 quint64 nodeAddressOf(const QString &mac)

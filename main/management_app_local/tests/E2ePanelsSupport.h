@@ -17,12 +17,20 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <vector>
 
+namespace comms_test {
+class TestClient;
+}
+
 namespace e2e_panels {
+
+// Pumps the event loop until the condition holds; false after the time.
+bool pumpEventsUntil(const std::function<bool()> &condition, int timeoutMs);
 
 // The program's exit code and output (merged), or nullopt when it did not end within the time.
 struct CommandResult
@@ -140,6 +148,7 @@ public:
         bool assigned = false;
         int requests = 0;
         int assignments = 0;
+        int reboots = 0;
     };
     std::vector<Card> cards();
 
@@ -156,9 +165,16 @@ public:
     UnitProgram();
     // A read-write parameter of two bytes that the templates of addBuiltInPack define.
     static constexpr quint16 WritableParameterId = 600;
-    // Writes a built-in pack with templates of the panel types into the unit's root; call before
-    // start.
-    bool addBuiltInPack(const std::vector<FixTemplateKey> &keys);
+    // A firmware section that the pack gives each of its panel types for one receiver card type.
+    struct FirmwareSection
+    {
+        quint32 sectionType = 1;
+        qint32 cardType = 3;
+        QByteArray bytes;
+    };
+    // Writes a built-in pack with templates of the panel types, and the firmware sections, into
+    // the unit's root; call before start.
+    bool addBuiltInPack(const std::vector<FixTemplateKey> &keys, const std::vector<FirmwareSection> &firmware = {});
     bool start(const NetworkNamespace &space, unsigned productType,
                const QProcessEnvironment &environment = QProcessEnvironment());
     QString root() const { return m_folder.filePath(QStringLiteral("unit")); }
@@ -173,5 +189,9 @@ private:
 
 // The node address of a card's first node: its MAC address shifted left by 16.
 quint64 nodeAddressOf(const QString &mac);
+
+// A management client in the unit's namespace, connected to the program on the port and accepted
+// (with or without a hardware error); null, with the reason in *why, otherwise.
+std::unique_ptr<comms_test::TestClient> connectClient(const NetworkNamespace &unit, uint16_t port, QString *why);
 
 } // namespace e2e_panels

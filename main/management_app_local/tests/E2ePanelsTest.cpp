@@ -5,7 +5,6 @@
 // reaches the card.
 #include "main/management_app_local/tests/E2ePanelsSupport.h"
 
-#include "management_app_local/LocalManagementApp.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/PanelPackets.h"
 #include "processor_comms/tests/CommsTestSupport.h"
@@ -13,11 +12,8 @@
 #include "testing/Bytes.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace e2e_panels_test {
 
@@ -27,18 +23,6 @@ constexpr int StartTimeoutMs = 120000;
 constexpr int NetworkTimeoutMs = 60000;
 const FixTemplateKey DemoPanelKey(1, 1, 0x0CA1); // the small wall's "0ca10101"
 constexpr quint16 WrittenId = UnitProgram::WritableParameterId;
-
-bool pumpFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
 
 QString smallWall()
 {
@@ -74,7 +58,7 @@ TEST(E2ePanels, TheSmallWallIsDiscoveredAssignedAndWritten)
 
     // Every card is assigned its fixture.
     std::vector<PanelSimulatorProcess::Card> seen;
-    EXPECT_TRUE(pumpFor(
+    EXPECT_TRUE(pumpEventsUntil(
         [&] {
             seen = cards.cards();
             return seen.size() == 4 &&
@@ -91,19 +75,9 @@ TEST(E2ePanels, TheSmallWallIsDiscoveredAssignedAndWritten)
     // A management client writes a parameter to all four; each card holds the value.
     const uint16_t port = program.waitForManagementPort(StartTimeoutMs);
     ASSERT_NE(port, 0) << program.output().toStdString();
-    std::unique_ptr<comms_test::TestClient> client;
-    {
-        EnteredNamespace inUnit(unit);
-        ASSERT_TRUE(inUnit.isEntered());
-        client = std::make_unique<comms_test::TestClient>(port);
-    }
-    client->send(ConnectRequestPacket());
-    std::unique_ptr<ProcessorCommsPacket> answer;
-    for (int i = 0; i < 20 && (!answer || answer->type() != ConnectResponsePacket::PacketType); ++i)
-        answer = client->receive(3000);
-    ASSERT_TRUE(answer && answer->type() == ConnectResponsePacket::PacketType) << program.output().toStdString();
-    const int code = static_cast<ConnectResponsePacket &>(*answer).result;
-    ASSERT_TRUE(code == LocalManagementApp::Accepted || code == LocalManagementApp::AcceptedWithHardwareError) << code;
+    QString why;
+    const std::unique_ptr<comms_test::TestClient> client = connectClient(unit, port, &why);
+    ASSERT_TRUE(client) << why.toStdString() << "\n" << program.output().toStdString();
 
     // The demo cards hold the parameter from the start, as cards in a show that uses it do.
     for (const auto &card : seen)
@@ -117,7 +91,7 @@ TEST(E2ePanels, TheSmallWallIsDiscoveredAssignedAndWritten)
     for (const auto &card : seen) {
         SCOPED_TRACE(card.mac.toStdString());
         QString value;
-        EXPECT_TRUE(pumpFor(
+        EXPECT_TRUE(pumpEventsUntil(
             [&] {
                 client->receive(0);
                 const QStringList answerLines =

@@ -30,8 +30,8 @@ TEST(PanelSimulatorControl, AnswersEachCommand)
 {
     const ControlCase cases[] = {
         {"list",
-         "0 00:1a:2b:3c:4d:01 port 0 version 4 assigned 0 requests 0 assignments 0\n"
-         "1 00:1a:2b:3c:4d:02 port 1 version 4 assigned 0 requests 0 assignments 0"},
+         "0 00:1a:2b:3c:4d:01 port 0 version 4 assigned 0 requests 0 assignments 0 reboots 0\n"
+         "1 00:1a:2b:3c:4d:02 port 1 version 4 assigned 0 requests 0 assignments 0 reboots 0"},
         {"get 1 0 700 0", "0000"},
         {"set 1 0 0x2bc 0 012c", "ok"},
         {"get 1 0 700 0", "012c"},
@@ -56,14 +56,31 @@ TEST(PanelSimulatorControl, AnswersEachCommand)
         {"fault 1 version -1", "ok"},
         {"fault 1 delay 5", "ok"},
         {"fault 1 delay -1", "error: unknown fault or value: delay -1"},
+        {"fault 0 refuse 1", "ok"},
+        {"fault 0 refuse 2", "error: unknown fault or value: refuse 2"},
+        {"fault 0 busy 7", "ok"},
+        {"fault 0 busy 100", "error: unknown fault or value: busy 100"},
+        {"fault 0 busyinterval 800", "ok"},
+        {"fault 0 busyinterval 60001", "error: unknown fault or value: busyinterval 60001"},
+        {"fault 0 dropafter 2", "ok"},
+        {"fault 0 dropafter -2", "error: unknown fault or value: dropafter -2"},
+        {"block 0 0 0", "error: no such block"},
+        {"block 0 0 256", "error: bad sub slot or block id"},
+        {"block 1 0 49", "00ff10"},
     };
     PanelSimulator simulator = twoCards();
+    simulator.card(1).blocks[0][49] = QByteArray::fromHex("00ff10");
     for (const ControlCase &c : cases) {
         SCOPED_TRACE(c.line);
         bool quit = false;
         EXPECT_EQ(runControlCommand(simulator, QString::fromLatin1(c.line), &quit), QString::fromLatin1(c.answer));
         EXPECT_FALSE(quit);
     }
+    const SimulatedCard &told = simulator.wall().cards[0];
+    EXPECT_TRUE(told.refusesAnswers);
+    EXPECT_EQ(told.busyReplies, 7);
+    EXPECT_EQ(told.busyIntervalMs, 800);
+    EXPECT_EQ(told.dropAfterChunks, 2);
     // The silenced card sits out its rounds; the other one has moved and changed its type.
     const std::vector<PanelSimulator::Frame> round = simulator.announcementRound();
     ASSERT_EQ(round.size(), 1u);
@@ -91,8 +108,8 @@ TEST(PanelSimulatorControl, AddsAndRemovesCards)
         {"get 0 0 700 0", "error: unknown command or card: get 0 0 700 0"},
         {"remove 3", "error: unknown command or card: remove 3"},
         {"list",
-         "1 00:1a:2b:3c:4d:02 port 1 version 4 assigned 0 requests 0 assignments 0\n"
-         "2 00:1a:2b:3c:4d:03 port 2 version 3 assigned 0 requests 0 assignments 0"},
+         "1 00:1a:2b:3c:4d:02 port 1 version 4 assigned 0 requests 0 assignments 0 reboots 0\n"
+         "2 00:1a:2b:3c:4d:03 port 2 version 3 assigned 0 requests 0 assignments 0 reboots 0"},
     };
     PanelSimulator simulator = twoCards();
     for (const ControlCase &c : cases) {

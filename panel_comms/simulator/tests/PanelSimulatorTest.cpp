@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -289,6 +291,7 @@ TEST(PanelSimulatorParameters, RebootSilencesTheCardAndItComesBackUnassigned)
     const std::vector<PanelSimulator::Frame> back = simulator.announcementRound();
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].bytes[23] & 0x01, 0);
+    EXPECT_EQ(simulator.state(0).rebootsReceived, 1);
 }
 
 TEST(PanelSimulatorAssignment, IsConfirmedByTheNextAnnouncement)
@@ -472,6 +475,72 @@ TEST(PanelSimulatorBlocks, BusyStatusesComeBeforeTheFinalOne)
     EXPECT_EQ(replies[0].bytes[11], 33);
     EXPECT_EQ(replies[1].bytes[11], 66);
     EXPECT_EQ(replies[2].bytes[11], 100);
+}
+
+TEST(PanelSimulatorBlocks, BusyCardWorksBetweenItsReports)
+{
+    SimulatedCard card = makeCard(4);
+    card.busyReplies = 2;
+    card.busyIntervalMs = 800;
+    PanelSimulator simulator(wallOf({card}));
+    assign(simulator);
+    simulator.advanceClock(1000000);
+    EXPECT_TRUE(ask(simulator, blockRequest(3, 1, 0, 0, 0, bytes({0, 0, 0, 1}))).isEmpty());
+    EXPECT_EQ(simulator.nextDue(), std::optional<qint64>(1800000));
+    EXPECT_TRUE(simulator.advanceClock(1799999).empty());
+    // A report every 800 ms, the reply 800 ms after the last one.
+    for (const auto &[atUs, status] : {std::pair{1800000, 33}, std::pair{2600000, 66}, std::pair{3400000, 100}}) {
+        SCOPED_TRACE(atUs);
+        const std::vector<PanelSimulator::Frame> due = simulator.advanceClock(atUs);
+        ASSERT_EQ(due.size(), 1u);
+        EXPECT_EQ(due[0].bytes[11], status);
+    }
+    EXPECT_FALSE(simulator.nextDue());
+    // A challenge is answered at once: the card has not started working.
+    simulator.card(0).guarded = true;
+    EXPECT_EQ(quint8(ask(simulator, blockRequest(4, 2, 0, 0, 0, bytes({1})))[11]), 127);
+}
+
+TEST(PanelSimulatorBlocks, RefusingCardChallengesEveryAnswer)
+{
+    SimulatedCard card = makeCard(4);
+    card.refusesAnswers = true;
+    card.blocks[0][49] = QByteArray::fromHex("0102");
+    PanelSimulator simulator(wallOf({card}));
+    assign(simulator);
+    const quint32 answer = panelChallengeAnswer({0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x01}, 49, card.challenge);
+    for (quint32 given : {0u, answer}) {
+        SCOPED_TRACE(given);
+        EXPECT_EQ(quint8(ask(simulator, blockRequest(1, 0, 49, given, 0, bytes({0, 0, 0, 2})))[11]), 127);
+    }
+}
+
+TEST(PanelSimulatorBlocks, CardDroppingOffAfterChunksGoesSilentUntilToldBack)
+{
+    SimulatedCard card = makeCard(4);
+    card.dropAfterChunks = 1;
+    PanelSimulator simulator(wallOf({card}));
+    assign(simulator);
+    EXPECT_EQ(quint8(ask(simulator, blockRequest(1, 1, 0, 0, 0, bytes({0, 0, 0, 4})))[11]), 100);
+    EXPECT_EQ(quint8(ask(simulator, blockRequest(2, 2, 0, 0, 0, bytes({1, 2})))[11]), 100);
+    // The second chunk finds the card gone: no reply, no announcement, nothing stored.
+    EXPECT_TRUE(ask(simulator, blockRequest(3, 2, 0, 0, 2, bytes({3, 4}))).isEmpty());
+    EXPECT_TRUE(ask(simulator, blockRequest(3, 2, 0, 0, 2, bytes({3, 4}))).isEmpty());
+    for (int round = 0; round < 20; ++round)
+        EXPECT_TRUE(simulator.announcementRound().empty());
+    EXPECT_FALSE(simulator.wall().cards[0].blocks.count(0));
+    EXPECT_EQ(simulator.state(0).rebootsReceived, 0);
+
+    // Plugged in again it comes back unassigned and takes a whole write.
+    simulator.silence(0, 0);
+    EXPECT_EQ(simulator.announcementRound().size(), 1u);
+    EXPECT_FALSE(simulator.state(0).assigned);
+    EXPECT_EQ(simulator.wall().cards[0].dropAfterChunks, -1);
+    assign(simulator);
+    ask(simulator, blockRequest(4, 1, 0, 0, 0, bytes({0, 0, 0, 4})));
+    ask(simulator, blockRequest(5, 2, 0, 0, 0, bytes({1, 2})));
+    EXPECT_EQ(quint8(ask(simulator, blockRequest(6, 2, 0, 0, 2, bytes({3, 4})))[11]), 100);
+    EXPECT_EQ(simulator.wall().cards[0].blocks.at(0).at(0), QByteArray::fromHex("01020304"));
 }
 
 TEST(PanelSimulatorBlocks, RepeatedTransactionIsNotWrittenTwice)

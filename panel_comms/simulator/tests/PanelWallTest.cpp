@@ -17,7 +17,8 @@ TEST(PanelWall, ReadsACard)
         "linkA": "0x001a2b3c4d000000", "statusA": 129, "codeListFlags": 1, "readZero": true,
         "writeTransaction": 9,
         "nodes": [{"subSlot": 0, "template": "0ca10102"}, {"subSlot": 4, "template": "0ca10205"}],
-        "parameters": [{"pid": 2, "value": "0102"}, {"pid": 700, "instance": 1, "subSlot": 4, "value": ""}]}]})",
+        "parameters": [{"pid": 2, "value": "0102"}, {"pid": 700, "instance": 1, "subSlot": 4, "value": ""}],
+        "refusesAnswers": true, "busyReplies": 7, "busyIntervalMs": 800, "dropAfterChunks": 2}]})",
                                                          &error);
     ASSERT_TRUE(wall) << error.toStdString();
     ASSERT_EQ(wall->cards.size(), 1u);
@@ -35,6 +36,17 @@ TEST(PanelWall, ReadsACard)
     EXPECT_EQ(card.nodes[1].key, FixTemplateKey(0x05, 0x02, 0x0ca1));
     EXPECT_EQ(card.parameters.at(0).at({2, 0}), QByteArray::fromHex("0102"));
     EXPECT_EQ(card.parameters.at(4).at({700, 1}), QByteArray());
+    EXPECT_TRUE(card.refusesAnswers);
+    EXPECT_EQ(card.busyReplies, 7);
+    EXPECT_EQ(card.busyIntervalMs, 800);
+    EXPECT_EQ(card.dropAfterChunks, 2);
+    // Without them a card takes every answer, works at once and stays.
+    const std::optional<PanelWall> plain =
+        parsePanelWall(R"({"cards": [{"mac": "00:1a:2b:3c:4d:01", "nodes": [{"template": "0ca10102"}]}]})", &error);
+    ASSERT_TRUE(plain) << error.toStdString();
+    EXPECT_FALSE(plain->cards[0].refusesAnswers);
+    EXPECT_EQ(plain->cards[0].busyIntervalMs, 0);
+    EXPECT_EQ(plain->cards[0].dropAfterChunks, -1);
 }
 
 TEST(PanelWall, GivesACardTheSeamRegistersOfItsGrid)
@@ -89,6 +101,9 @@ TEST(PanelWall, RefusesMalformedDescriptions)
             "parameters": [{"pid": 2, "value": "0"}]}]})",
         R"({"cards": [{"mac": "00:1a:2b:3c:4d:01", "nodes": [{"template": "0ca10102"}]},
                       {"mac": "00:1a:2b:3c:4d:01", "nodes": [{"template": "0ca10102"}]}]})",
+        R"({"cards": [{"mac": "00:1a:2b:3c:4d:01", "nodes": [{"template": "0ca10102"}], "busyIntervalMs": 60001}]})",
+        R"({"cards": [{"mac": "00:1a:2b:3c:4d:01", "nodes": [{"template": "0ca10102"}], "dropAfterChunks": -2}]})",
+        R"({"cards": [{"mac": "00:1a:2b:3c:4d:01", "nodes": [{"template": "0ca10102"}], "dropAfterChunks": 1.5}]})",
     };
     for (const char *text : cases) {
         SCOPED_TRACE(text);
