@@ -51,7 +51,7 @@ std::map<quint64, PanelPacketForms::ParameterWrites> writesToAllPanels(const QBy
 QByteArray counterValue(int n)
 {
     const quint16 value = quint16(0x1000 + n);
-    return QByteArray{char(value >> 8), char(value & 0xFF)};
+    return testing_support::bytes({value >> 8, value & 0xFF});
 }
 
 // The connected management client: the unit's own packet classes over loopback TCP, answering
