@@ -161,34 +161,47 @@ void ProjectCompatibility::fixUp() const
     // 3. Test pattern.
     writable<VideoModeState>(videoModeStateRef).stillImage = TestPatternType(platform->defaultTestPattern());
 
-    // 4. Edit preset.
+    // 4. Edit preset; one writable copy taken at the first change. A preset the platform fits is
+    // left as stored: a copy would give it a new sequence and stamp and so rewrite the project.
     {
-        Preset &preset = writable<Preset>(editPresetRef);
+        const auto stored = pending<Preset>(editPresetRef);
+        if (!stored)
+            missing(editPresetRef);
+        const Preset *current = stored.get();
+        Preset *edited = nullptr;
+        const auto edit = [&]() -> Preset & {
+            if (!edited) {
+                edited = &writable<Preset>(editPresetRef);
+                current = edited;
+            }
+            return *edited;
+        };
         for (const VideoInputKey &key : platform->videoInputs()) {
-            if (VideoInputPreset *input = preset.videoInputPreset(key)) {
+            if (const VideoInputPreset *input = current->videoInputPreset(key)) {
                 if (!(features & DmxSourceFeature) && needsDmxFeature(input->colourSpace)) {
                     auto copy = std::make_unique<VideoInputPreset>(*input);
                     copy->colourSpace = 3;
-                    preset.setVideoInputPreset(copy);
+                    edit().setVideoInputPreset(copy);
                 }
             } else {
                 auto added = std::make_unique<VideoInputPreset>(key);
-                preset.setVideoInputPreset(added);
+                edit().setVideoInputPreset(added);
             }
-            if (!preset.spectrelPreset) {
+            if (!current->spectrelPreset) {
                 auto targets = std::make_unique<SpectrelPreset>();
-                preset.setSpectrelPreset(targets);
+                edit().setSpectrelPreset(targets);
             }
-            if (!preset.spectrelPreset->findInput(key))
-                preset.spectrelPreset->inputs.emplace(key, Spectrel::InputTargets());
+            if (!current->spectrelPreset->findInput(key))
+                edit().spectrelPreset->inputs.emplace(key, Spectrel::InputTargets());
             auto state = std::make_unique<VideoInputState>();
             state->key = key;
             Archive::ObjectId stateId = Archive::INVALID_OBJECT;
             Archive::addObject(VIDEO_INPUT_ARRAY_ID, stateId, Archive::ObjectPtr(std::move(state)));
         }
-        if (!platform->isVideoInputSupported(preset.videoInput))
-            preset.setVideoInput(platform->defaultVideoInput());
-        if (preset.activeAreaPreset && beyondCanvas(preset.activeAreaPreset->area, canvasSize)) {
+        if (!platform->isVideoInputSupported(current->videoInput))
+            edit().setVideoInput(platform->defaultVideoInput());
+        if (current->activeAreaPreset && beyondCanvas(current->activeAreaPreset->area, canvasSize)) {
+            Preset &preset = edit();
             preset.activeAreaPreset->area = QRect(QPoint(0, 0), canvasSize);
             preset.activeAreaPreset->modeByte = 0;
         }

@@ -375,6 +375,45 @@ TEST(ProjectCompatibilityTest, EditPresetFixUps)
     EXPECT_EQ(committed<Preset>(editPresetRef).videoInputPreset(Sdi)->colourSpace, 0u);
 }
 
+// A project opened a second time: the first load's fix-ups made its edit preset fit, so the next
+// load takes no writable copy of it, which would move its sequence and stamp and make the close
+// write the project back.
+TEST(ProjectCompatibilityTest, AnEditPresetThePlatformFitsStaysAsStored)
+{
+    struct Row
+    {
+        const char *name;
+        quint64 features;
+        quint32 selector;
+    };
+    const Row rows[] = {
+        {"without the DMX bit, a selector it replaced", 0, 2},
+        {"with the DMX bit, a selector it keeps", 0x2, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        CompatibilityProject project;
+        edit<Preset>(editPresetRef, [&](Preset &preset) {
+            auto sdi = std::make_unique<VideoInputPreset>(Sdi);
+            sdi->colourSpace = row.selector;
+            preset.setVideoInputPreset(sdi);
+            auto area = std::make_unique<ActiveAreaPreset>();
+            area->area = QRect(QPoint(0, 0), QPoint(1920, 1080));
+            preset.setActiveAreaPreset(area);
+            preset.setVideoInput(Dvi);
+        });
+        const TestPlatform platform(row.features);
+        fixUp(platform);
+        const Archive::ConstObjectPtr fitted = Archive::getObject(editPresetRef);
+
+        fixUp(platform);
+        const Archive::ConstObjectPtr again = Archive::getObject(editPresetRef);
+        EXPECT_EQ(again.shared(), fitted.shared()) << "the edit preset was copied";
+        EXPECT_EQ(again.sequence(), fitted.sequence());
+        EXPECT_EQ(again.stamp(), fitted.stamp());
+    }
+}
+
 TEST(ProjectCompatibilityTest, PresetAvailability)
 {
     CompatibilityProject project;

@@ -79,7 +79,7 @@ void startToAllAssigned(benchmark::State &state, const Wall &wall)
             break;
         }
         QProcessEnvironment hooks;
-        hooks.insert(QStringLiteral("CORVANE_E2E_NEW_PROJECT"), program.folder() + QStringLiteral("/wall.zpj"));
+        hooks.insert(QStringLiteral("CORVANE_PROJECT_AT_START"), QStringLiteral("wall"));
         hooks.insert(QStringLiteral("CORVANE_E2E_PLACE_PANELS"), QStringLiteral("1"));
         const auto start = std::chrono::steady_clock::now();
         if (!program.start(unit, 7, hooks)) {

@@ -94,6 +94,8 @@ void startProjectAtStart()
             logMessage(LogPriorities::Info, "Creating the project %s at start", qPrintable(path));
             app->createProject(path);
         }
+        if (app->isProjectOpen())
+            app->applyEndToEndProjectHooks();
     });
     timer->start(100);
 }

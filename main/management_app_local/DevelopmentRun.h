@@ -7,7 +7,8 @@
 //   (EngineTickStatistics).
 // - CORVANE_PROJECT_AT_START (a file name, no folder): once the launch has ended with no project
 //   open and none counting down to auto-load, the project of that name in the projects folder is
-//   opened, or created when there is none, as an operator would on the start page.
+//   opened, or created when there is none, as an operator would on the start page; once it is
+//   open, the end-to-end hooks that act on a project run (LocalManagementApp::applyEndToEndProjectHooks).
 //
 // Threads: main thread.
 

@@ -4,6 +4,7 @@
 
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
 #include "appengine/redundancy/ProcessorRedundancyManager.h"
+#include "appengine/settings/PersistentRecentFiles.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"
 #include "archive/Database.h"
@@ -226,6 +227,9 @@ void LocalManagementApp::projectActivated()
 {
     if (auto *comms = dynamic_cast<LocalProcessorComms *>(ProcessorComms::instance()))
         comms->setProjectName(QFileInfo(openProjectPath()).fileName());
+    // The most recent entry is the project the next start auto-loads.
+    if (recentFiles() && !openProjectPath().isEmpty())
+        recentFiles()->add(openProjectPath());
     const auto properties = committed<ProjectProperties>(projectPropertiesRef);
     const auto definition = platformDefinition();
     if (properties && definition && (definition->features & FrontPanelButtonsCapability)) {

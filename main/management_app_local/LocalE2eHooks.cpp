@@ -28,9 +28,7 @@ constexpr double PlacementSpacingY = 40.0;
 
 } // namespace
 
-namespace {
-
-void enableFailoverFromEnvironment()
+void LocalManagementApp::applyEndToEndProjectHooks()
 {
     const QString role = qEnvironmentVariable("CORVANE_E2E_FAILOVER_ROLE");
     if (role.isEmpty())
@@ -50,8 +48,6 @@ void enableFailoverFromEnvironment()
     }
 }
 
-} // namespace
-
 void LocalManagementApp::logFailoverControl(std::optional<bool> wasActive, std::optional<bool> isActive)
 {
     if (isActive && wasActive != isActive)
@@ -61,12 +57,6 @@ void LocalManagementApp::logFailoverControl(std::optional<bool> wasActive, std::
 
 void LocalManagementApp::startEndToEndHooks()
 {
-    const QString path = qEnvironmentVariable("CORVANE_E2E_NEW_PROJECT");
-    if (!path.isEmpty() && !currentProject() && hardwareErrorCode() == 0) {
-        logMessage(LogPriorities::Info, "Creating project %s", qPrintable(path));
-        createProject(path);
-        enableFailoverFromEnvironment();
-    }
     if (qEnvironmentVariableIsSet("CORVANE_E2E_PLACE_PANELS") && !m_panelPlacementTimer) {
         m_panelPlacementTimer = new QTimer(this);
         m_panelPlacementTimer->setInterval(PanelPlacementIntervalMs);

@@ -695,15 +695,16 @@ private:
     std::shared_ptr<const RemoteAppState> m_remoteAppState;
 
     // End-to-end test hooks of the whole program (LocalE2eHooks.cpp), each off unless its
-    // environment variable is set. CORVANE_E2E_NEW_PROJECT names a project file: with no project
-    // open after the launch, a new one is created there, as an operator would, so the panel network
-    // starts without a management client. CORVANE_E2E_PLACE_PANELS: every project panel that no
-    // fixture is bound to gets a new fixture of its type bound to it, on the first layer in a row,
-    // as a client associating discovered panels does. CORVANE_E2E_FAILOVER_ROLE ("primary" or
-    // "backup"): the new project has failover enabled in that role. Changes of this unit's control
-    // in a redundant pair are logged either way.
+    // environment variable is set; the tests make their project through CORVANE_PROJECT_AT_START
+    // (DevelopmentRun.h), so the panel network starts without a management client.
+    // CORVANE_E2E_PLACE_PANELS: every project panel that no fixture is bound to gets a new fixture
+    // of its type bound to it, on the first layer in a row, as a client associating discovered
+    // panels does. CORVANE_E2E_FAILOVER_ROLE ("primary" or "backup"): the project opened or made
+    // at start has failover enabled in that role (applyEndToEndProjectHooks, called once it is
+    // open). Changes of this unit's control in a redundant pair are logged either way.
 public:
     void startEndToEndHooks();
+    void applyEndToEndProjectHooks();
     static void logFailoverControl(std::optional<bool> wasActive, std::optional<bool> isActive);
 
 private:

@@ -387,4 +387,13 @@ void provideCopperPhyFirmware(const UnitProcess &unit)
         phy.write(QByteArray(64, '\x5A'));
 }
 
+bool synchronised(ManagementClient &client, const QUuid &database, quint32 request)
+{
+    using namespace replication;
+    return client.sendReplication(message(database, StateRequest, (PayloadWriter() << request << EndOfList).bytes())) &&
+        client.waitForReplicationReply(StateReply, request) &&
+        client.sendReplication(message(database, SyncComplete, (PayloadWriter() << request).bytes())) &&
+        client.waitForReplicationReply(SyncCompleteReply, request);
+}
+
 } // namespace e2e_client

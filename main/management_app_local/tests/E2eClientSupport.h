@@ -229,6 +229,10 @@ private:
     std::map<QUuid, QByteArray> m_partialMessages;
 };
 
+// A synchronisation round with the unit's replication: the unit answers it after every message
+// that came before it, so once it has, those are applied (or dropped).
+bool synchronised(ManagementClient &client, const QUuid &database, quint32 request);
+
 // A process that dies with the one that started it, so that no program outlives a test that
 // failed or was killed.
 class ChildProcess : public QProcess

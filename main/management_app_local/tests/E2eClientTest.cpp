@@ -84,31 +84,6 @@ std::vector<std::string> differingEntries(const std::map<std::string, QByteArray
     return differing;
 }
 
-// The entries with the change counters of the edit preset cleared. The unit rewrites the edit
-// preset (the live settings, object 0 of the preset directory) when it opens a project, which moves
-// that object's sequence and stamp; they follow the stream header (8 bytes of magic, version,
-// 4-byte marker), the directory's tag and count and the object's tag and index.
-std::map<std::string, QByteArray> withoutEditPresetCounters(std::map<std::string, QByteArray> entries)
-{
-    constexpr int CountersAt = 8 + 2 + 4 + 2 + 4 + 2 + 4;
-    constexpr int CountersSize = 4 + 4;
-    const auto preset = entries.find("archive.zvb/preset.zvb");
-    if (preset != entries.end() && preset->second.size() >= CountersAt + CountersSize)
-        preset->second.replace(CountersAt, CountersSize, QByteArray(CountersSize, '\0'));
-    return entries;
-}
-
-// A synchronisation round with the unit's replication: the unit answers it after every message
-// that came before it, so once it has, those are applied (or dropped).
-bool synchronised(ManagementClient &client, const QUuid &database, quint32 request)
-{
-    using namespace replication;
-    return client.sendReplication(message(database, StateRequest, (PayloadWriter() << request << EndOfList).bytes())) &&
-        client.waitForReplicationReply(StateReply, request) &&
-        client.sendReplication(message(database, SyncComplete, (PayloadWriter() << request).bytes())) &&
-        client.waitForReplicationReply(SyncCompleteReply, request);
-}
-
 struct OpenedAnswer
 {
     int result = -1;
@@ -345,9 +320,7 @@ TEST_F(E2eClient, CreatesSavesAsReopensAndFetchesAProject)
     ASSERT_TRUE(client->receiveFile(current)) << log();
     EXPECT_EQ(current.type, 0);
     EXPECT_EQ(current.data.left(ProjectHeaderSize), savedFile.left(ProjectHeaderSize));
-    EXPECT_EQ(differingEntries(withoutEditPresetCounters(projectEntries(current.data)),
-                               withoutEditPresetCounters(savedEntries)),
-              std::vector<std::string>());
+    EXPECT_EQ(differingEntries(projectEntries(current.data), savedEntries), std::vector<std::string>());
 
     // A library file by its name comes as it stands on disk.
     ASSERT_TRUE(client->send(ProjectRequest, nameRequest(QStringLiteral("e2e-saved.zvb"))));

@@ -29,10 +29,10 @@ constexpr qint64 SchedulingSlackMs = 750;
 const QRegularExpression InControl(QStringLiteral("Failover: this unit is in control of the panels"));
 const QRegularExpression OnStandby(QStringLiteral("Failover: this unit is on standby"));
 
-QProcessEnvironment failoverHooks(const UnitProgram &program, const char *role)
+QProcessEnvironment failoverHooks(const char *role)
 {
     QProcessEnvironment hooks;
-    hooks.insert(QStringLiteral("CORVANE_E2E_NEW_PROJECT"), program.folder() + QStringLiteral("/pair.zpj"));
+    hooks.insert(QStringLiteral("CORVANE_PROJECT_AT_START"), QStringLiteral("pair"));
     hooks.insert(QStringLiteral("CORVANE_E2E_FAILOVER_ROLE"), QString::fromLatin1(role));
     // A unit ignores frames of its own serial number as its own come back through a loop.
     hooks.insert(QStringLiteral("CORVANE_SIMULATED_SERIAL"), QStringLiteral("SIM7-%1").arg(QLatin1String(role)));
@@ -49,11 +49,11 @@ TEST(E2eFailover, TheBackupTakesControlWhenThePrimaryIsKilled)
     ASSERT_TRUE(linked.isEmpty()) << linked.toStdString();
 
     UnitProgram primary;
-    ASSERT_TRUE(primary.start(primarySide, 7, failoverHooks(primary, "primary")));
+    ASSERT_TRUE(primary.start(primarySide, 7, failoverHooks("primary")));
     ASSERT_TRUE(primary.waitForLine(InControl, StartTimeoutMs)) << primary.output().toStdString();
 
     UnitProgram backup;
-    ASSERT_TRUE(backup.start(backupSide, 7, failoverHooks(backup, "backup")));
+    ASSERT_TRUE(backup.start(backupSide, 7, failoverHooks("backup")));
     ASSERT_TRUE(backup.waitForLine(OnStandby, StartTimeoutMs)) << backup.output().toStdString();
     // While it hears the primary the backup stays on standby, well past the partner time-out.
     EXPECT_FALSE(backup.waitForLine(InControl, int(3 * PartnerTimeoutMs))) << backup.output().toStdString();

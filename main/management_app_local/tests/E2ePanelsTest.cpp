@@ -42,7 +42,7 @@ TEST(E2ePanels, TheSmallWallIsDiscoveredAssignedAndWritten)
     UnitProgram program;
     ASSERT_TRUE(program.addBuiltInPack({DemoPanelKey}));
     QProcessEnvironment hooks;
-    hooks.insert(QStringLiteral("CORVANE_E2E_NEW_PROJECT"), program.folder() + QStringLiteral("/wall.zpj"));
+    hooks.insert(QStringLiteral("CORVANE_PROJECT_AT_START"), QStringLiteral("wall"));
     hooks.insert(QStringLiteral("CORVANE_E2E_PLACE_PANELS"), QStringLiteral("1"));
     ASSERT_TRUE(program.start(unit, 7, hooks));
 

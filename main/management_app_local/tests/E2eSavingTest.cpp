@@ -4,13 +4,12 @@
 #include "main/management_app_local/tests/LocalTestSupport.h"
 
 #include "appengine/settings/VersionedSettings.h"
+#include "archive/Archive.h"
 #include "testing/Bytes.h"
 #include "testing/PrivateTmpfs.h"
 #include "zentavo_objects/NewProjectData.h"
 #include "zentavo_session_data/StorageLocations.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +28,18 @@ using namespace e2e_client;
 
 const QString ProjectName = QStringLiteral("show.zvb");
 
+// An edit of the open project as a client makes one: a fixture added through its replica, in the
+// unit's database once a synchronisation is answered. It gives the close something to write.
+bool addFixture(ManagementClient &client, const QUuid &database)
+{
+    using namespace replication;
+    const quint32 fixture = key(FixtureArray, 0);
+    return client.sendReplication(message(database, IdAllocated, (PayloadWriter() << fixture).bytes())) &&
+        client.sendReplication(
+            message(database, Commit, commitOf(fixture, Added, 1, fixtureElement(0, 120.0, 40.0)))) &&
+        synchronised(client, database, 1);
+}
+
 // A unit of its own for the program, with the copper PHYs' firmware (without it the hardware
 // reports an initialisation error and nothing is auto-loaded).
 class UnitUnderTest
@@ -45,6 +56,8 @@ public:
 
     QString dataPartition() const { return process.root() + QStringLiteral("/mnt"); }
     QString projectFile() const { return m_projectFile; }
+    // The project database's id, which the client's replica names in its messages.
+    QUuid database() const { return m_database; }
 
     // The first boot sets the unit's partitions up; a project made by this test program's own
     // application object then goes onto its data partition as the most recent project.
@@ -61,6 +74,7 @@ public:
         NewProjectData data;
         data.filePath = projectsDirectory() + QLatin1Char('/') + ProjectName;
         ASSERT_TRUE(app().newProject(data));
+        m_database = Archive::databaseUuid();
         app().closeProjectPrivate();
         ASSERT_TRUE(QFile::copy(data.filePath, m_projectFile));
 
@@ -75,10 +89,10 @@ public:
 
     // Starts the program and waits until it has auto-loaded the project, then admits a client.
     // Without `why` a failure is the test's; with it (in a forked child) the reason goes there.
-    // `extracted`, when given, runs as soon as the project's working folder is there, before the
-    // program writes its database.
+    // `loading`, when given, runs as soon as the auto-load begins; the open writes nothing of an
+    // unchanged project, so the database is first written after the client's edit.
     std::unique_ptr<ManagementClient> startWithProjectOpen(std::string *why = nullptr,
-                                                           const std::function<void()> &extracted = {})
+                                                           const std::function<void()> &loading = {})
     {
         const auto fail = [&](const std::string &reason) {
             const std::string text = reason + "\n" + process.output().toStdString();
@@ -87,24 +101,25 @@ public:
             else
                 ADD_FAILURE() << text;
         };
-        const QDateTime started = QDateTime::currentDateTime();
+        // The output holds every start's: this one's auto-load is the next line of its kind.
+        const QString autoLoading = QStringLiteral("Auto-loading project ");
+        const int autoLoadsBefore = process.output().count(autoLoading);
         if (!process.start()) {
             fail("the program did not serve its port");
             return nullptr;
         }
-        // A client that connects stops the auto-load countdown. An opened project's database is
-        // written once the back end runs, which dates the index of its working folder.
+        // A client that connects stops the auto-load countdown: it connects once the load began.
         QElapsedTimer timer;
         timer.start();
-        while (extracted ? !hasWorkingFolder() : !databaseWrittenSince(started)) {
+        while (process.output().count(autoLoading) == autoLoadsBefore) {
             if (timer.elapsed() > 60000 || !process.isRunning()) {
                 fail("the project was not auto-loaded");
                 return nullptr;
             }
             usleep(50000);
         }
-        if (extracted)
-            extracted();
+        if (loading)
+            loading();
         // The load may still run; the unit names the open project in its answer once it is open.
         QString answered;
         while (timer.elapsed() < 60000) {
@@ -130,25 +145,8 @@ public:
     UnitProcess process;
 
 private:
-    bool hasWorkingFolder() const
-    {
-        return !QDir(dataPartition() + QStringLiteral("/working_folder"))
-                    .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-                    .isEmpty();
-    }
-
-    bool databaseWrittenSince(const QDateTime &time) const
-    {
-        const QDir folders(dataPartition() + QStringLiteral("/working_folder"));
-        for (const QString &folder : folders.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QFileInfo index(folders.filePath(folder + QStringLiteral("/archive.zvb/.corvane_project")));
-            if (index.exists() && index.lastModified() > time)
-                return true;
-        }
-        return false;
-    }
-
     QString m_projectFile;
+    QUuid m_database;
 };
 
 TEST(E2eSaving, KilledInTheMiddleOfASaveKeepsThePreviousProject)
@@ -160,8 +158,10 @@ TEST(E2eSaving, KilledInTheMiddleOfASaveKeepsThePreviousProject)
 
     auto client = unit.startWithProjectOpen();
     ASSERT_TRUE(client);
-    // The client closes the project, which the unit writes back into its file; whichever save runs
-    // first (this one or the auto-save after the load) stops half-way, and the program is killed.
+    // The client edits and closes the project, which the unit writes back into its file; whichever
+    // save runs first (this one or the auto-save after the edit) stops half-way, and the program
+    // is killed.
+    ASSERT_TRUE(addFixture(*client, unit.database())) << unit.process.output().toStdString();
     ASSERT_TRUE(client->send(ProjectClosed));
     ASSERT_TRUE(unit.process.waitForOutput(QStringLiteral("Project save paused between files"), 60000))
         << unit.process.output().toStdString();
@@ -194,7 +194,7 @@ TEST(E2eSaving, FullDataPartitionFailsTheSaveAndKeepsTheOldFile)
             return "copying the data partition failed";
         if (mount(qPrintable(mountPoint), qPrintable(partition), nullptr, MS_BIND, nullptr) != 0)
             return "bind mount over the data partition failed";
-        // The disk fills up while the project opens, before its database is written.
+        // The disk fills up while the project opens, before the client's edit is written.
         bool filled = false;
         const auto fill = [&] {
             QFile filler(mountPoint + QStringLiteral("/filler"));
@@ -211,6 +211,8 @@ TEST(E2eSaving, FullDataPartitionFailsTheSaveAndKeepsTheOldFile)
         if (!filled)
             return "no filler file";
 
+        if (!addFixture(*client, unit.database()))
+            return "the client's edit was not applied\n" + unit.process.output().toStdString();
         client->send(ProjectClosed);
         Frame alert;
         if (!client->waitFor(AlertMessage, alert, 30000))

@@ -51,7 +51,7 @@ std::map<quint64, PanelPacketForms::ParameterWrites> writesToAllPanels(const QBy
 QByteArray counterValue(int n)
 {
     const quint16 value = quint16(0x1000 + n);
-    return QByteArray{char(value >> 8), char(value & 0xFF)};
+    return testing_support::bytes({value >> 8, value & 0xFF});
 }
 
 // The connected management client: the unit's own packet classes over loopback TCP, answering
@@ -217,12 +217,13 @@ TEST_F(SoakTest, AMinuteOfChurnLeavesTheProgramAnsweringWithSteadyMemory)
         ASSERT_TRUE(cardRead(client, card, 30000)) << card << "\n"
                                                    << m_simulator.listing().toStdString() << "\n"
                                                    << m_program.output().toStdString();
-    // A client's write reaches the card.
+    // A client's write reaches the card: the counter's first value, its two bytes high first.
     SetPanelParametersPacket2 first;
     first.panelWrites = writesToAllPanels(counterValue(0));
     client.connection().send(first);
-    ASSERT_TRUE(cardHolds(client, 1, counterValue(0), 20000)) << m_simulator.listing().toStdString() << "\n"
-                                                              << m_program.output().toStdString();
+    ASSERT_TRUE(cardHolds(client, 1, testing_support::hexBytes("10 00"), 20000))
+        << m_simulator.listing().toStdString() << "\n"
+        << m_program.output().toStdString();
 
     client.connection().send(ProcessorPropertiesRequestPacket());
     auto properties = client.waitFor<ProcessorPropertiesPacket>(10000);

@@ -60,15 +60,30 @@ TEST(E2eStartup, EachProfileStartsToTheStartPageAndStopsInOrderOnSigterm)
 }
 
 // A project made at one start (as an operator makes one on the start page) is the unit's at the
-// next: it opens whole and the engine runs on it.
+// next: as the most recent project it is auto-loaded after the countdown, opens whole and the
+// engine runs on it.
 TEST(E2eStartup, AProjectMadeAtOneStartOpensAtTheNext)
 {
     e2e::UnitFolder folder;
     const std::map<QString, QString> environment = {
         {QStringLiteral("CORVANE_PROJECT_AT_START"), QStringLiteral("show")},
         {QStringLiteral("CORVANE_STATUS_LOG_SECONDS"), QStringLiteral("1")}};
-    for (const char *run : {"creating", "opening"}) {
-        SCOPED_TRACE(run);
+    // The recent files hold the project's canonical path, on the data partition's device.
+    const struct
+    {
+        const char *run;
+        QRegularExpression logged;
+    } runs[] = {
+        {"creating",
+         QRegularExpression(
+             QStringLiteral("Creating the project %1 at start")
+                 .arg(QRegularExpression::escape(folder.root() + QStringLiteral("/mnt/projects/show.zvb"))))},
+        {"auto-loading",
+         QRegularExpression(QStringLiteral("Auto-loading project %1/\\S+/projects/show\\.zvb\\n")
+                                .arg(QRegularExpression::escape(folder.root())))},
+    };
+    for (const auto &row : runs) {
+        SCOPED_TRACE(row.run);
         UnitProgram unit(folder, 7, environment);
         ASSERT_TRUE(unit.started());
         // The project page, or the box of a project that failed to load.
@@ -78,9 +93,7 @@ TEST(E2eStartup, AProjectMadeAtOneStartOpensAtTheNext)
         EXPECT_TRUE(unit.waitForText(QStringLiteral("Engine ticks: "), StartTimeoutMs)) << unit.output().toStdString();
         ASSERT_TRUE(unit.signalAndWait(SIGTERM, StopTimeoutMs)) << unit.output().toStdString();
         const QString output = unit.output();
-        EXPECT_TRUE(output.contains(QStringLiteral(" the project ") + folder.root() +
-                                    QStringLiteral("/mnt/projects/show.zvb at start")))
-            << output.toStdString();
+        EXPECT_TRUE(row.logged.match(output).hasMatch()) << output.toStdString();
         EXPECT_FALSE(output.contains(QStringLiteral("failed to load"))) << output.toStdString();
         EXPECT_EQ(unit.process().exitCode(), 0) << output.toStdString();
     }

@@ -2,6 +2,7 @@
 // name and deletes library projects, and receives the open project from the temporary copy.
 #include "main/management_app_local/tests/LocalTestSupport.h"
 
+#include "appengine/settings/PersistentRecentFiles.h"
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
 #include "processor_comms/ConnectionPackets.h"
@@ -9,6 +10,7 @@
 #include "processor_comms/ProjectPackets.h"
 #include "processor_comms/StatusPackets.h"
 #include "processor_comms/tests/CommsTestSupport.h"
+#include "testing/Bytes.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_session_data/ProjectLibrary.h"
@@ -95,6 +97,12 @@ protected:
         packet.name = name;
         return packet;
     }
+    static NewProjectPacket creating(const QString &name)
+    {
+        NewProjectPacket packet;
+        packet.data.filePath = name;
+        return packet;
+    }
 
     // A whole file transfer: the header, then its chunks; empty when no header came in time.
     QByteArray receiveFile(int timeoutMs, QString *fileName = nullptr)
@@ -140,10 +148,7 @@ TEST_F(ProjectService, ANewProjectIsToldWhenLoadedAndOpeningItAgainDoesNotReload
     const QString name = QStringLiteral("service-new.zvb");
     QFile::remove(library->filePath(name));
     connectClient();
-    NewProjectPacket create;
-    create.data.filePath = name;
-    client->send(create);
-    auto created = next<ProjectOpenedPacket>(20000);
+    auto created = ask<ProjectOpenedPacket>(creating(name), 20000);
     ASSERT_TRUE(created);
     EXPECT_EQ(created->result, ProjectOpenedPacket::Opened);
     EXPECT_EQ(created->fileName, name);
@@ -183,9 +188,7 @@ TEST_F(ProjectService, NamesOutsideTheLibraryAreRefusedWithTheFailureAnswers)
     const ZentavoProject *project = app().currentProject();
     for (const QString &name : unsafeNames()) {
         SCOPED_TRACE(name.toStdString());
-        NewProjectPacket create;
-        create.data.filePath = name;
-        auto created = ask<ProjectOpenedPacket>(create);
+        auto created = ask<ProjectOpenedPacket>(creating(name));
         ASSERT_TRUE(created);
         EXPECT_EQ(created->result, ProjectOpenedPacket::CreateFailed);
         auto opened = ask<ProjectOpenedPacket>(named<OpenProjectPacket>(name));
@@ -369,6 +372,68 @@ TEST_F(ProjectService, ClosingWithConfiguredFixturesAsksAndCancelKeepsTheProject
     app().closeProject(true);
     EXPECT_EQ(headless().messageBoxes().size(), 2u);
     EXPECT_FALSE(app().isProjectOpen());
+}
+
+// The recent files are what the next start auto-loads from: every project the unit creates or
+// opens, on its own or for a client, comes first.
+TEST_F(ProjectService, TheProjectsItCreatesAndOpensComeFirstInTheRecentFiles)
+{
+    PersistentRecentFiles *recent = app().recentFiles();
+    ASSERT_TRUE(recent);
+    const QString first = QStringLiteral("service-recent-first.zvb");
+    const QString second = QStringLiteral("service-recent-second.zvb");
+    const QString byClient = QStringLiteral("service-recent-client.zvb");
+    for (const QString &name : {first, second, byClient})
+        QFile::remove(library->filePath(name));
+    // The list holds canonical paths.
+    const auto path = [&](const QString &name) { return QFileInfo(library->filePath(name)).canonicalFilePath(); };
+    const auto leading = [&] { return recent->files().mid(0, 2).join(QLatin1Char(' ')).toStdString(); };
+    const auto paths = [&](const QString &newer, const QString &older) {
+        return (path(newer) + QLatin1Char(' ') + path(older)).toStdString();
+    };
+
+    openProject(first);
+    EXPECT_EQ(recent->files().value(0).toStdString(), path(first).toStdString());
+    openProject(second);
+    EXPECT_EQ(leading(), paths(second, first));
+    ASSERT_TRUE(app().openProject(first, false));
+    EXPECT_EQ(leading(), paths(first, second));
+
+    connectClient();
+    auto created = ask<ProjectOpenedPacket>(creating(byClient), 20000);
+    ASSERT_TRUE(created);
+    ASSERT_EQ(created->result, ProjectOpenedPacket::Opened);
+    EXPECT_EQ(leading(), paths(byClient, first));
+    auto opened = ask<ProjectOpenedPacket>(named<OpenProjectPacket>(second), 20000);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->result, ProjectOpenedPacket::Opened);
+    EXPECT_EQ(leading(), paths(second, byClient));
+}
+
+// A project opened and closed again without an edit is not written back: its file stays byte for
+// byte as it was, also after a second round.
+TEST_F(ProjectService, OpeningAndClosingWithoutAnEditLeavesTheProjectFileAsItWas)
+{
+    const QString name = QStringLiteral("service-unchanged.zvb");
+    const QString path = library->filePath(name);
+    QFile::remove(path);
+    openProject(name);
+    app().closeProject(false);
+    ASSERT_FALSE(app().isProjectOpen());
+    const auto content = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = content();
+    ASSERT_FALSE(before.isEmpty());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(app().openProject(name, false));
+        app().waitForAutoSaveIdle();
+        app().closeProject(false);
+        ASSERT_FALSE(app().isProjectOpen());
+        EXPECT_BYTES(content(), before);
+    }
 }
 
 TEST_F(ProjectService, SaveCopyOffersInternalAndUsbAndCopiesToTheChosenFile)
