@@ -337,11 +337,17 @@ bool UnitProcess::start(int timeoutMs)
         return false;
     QElapsedTimer timer;
     timer.start();
+    // The management interface may come up and change its address right after the launch, and
+    // each change restarts the server: a client is served for sure once the boot notification,
+    // posted 2 s after the launch, has been logged.
+    const int bootLinesBefore = output().count(QStringLiteral("Processor Boot."));
     while (timer.elapsed() < timeoutMs && isRunning()) {
-        for (uint16_t candidate : e2e::listeningPorts(pid())) {
-            if (candidate >= FirstManagementPort && candidate <= LastManagementPort) {
-                m_port = candidate;
-                return true;
+        if (output().count(QStringLiteral("Processor Boot.")) > bootLinesBefore) {
+            for (uint16_t candidate : e2e::listeningPorts(pid())) {
+                if (candidate >= FirstManagementPort && candidate <= LastManagementPort) {
+                    m_port = candidate;
+                    return true;
+                }
             }
         }
         m_process.waitForFinished(100);

@@ -99,7 +99,7 @@ TEST(E2eFirmware, APanelImageReachesTheCardsOfItsTypeAndEachFailureIsReported)
     const QByteArray section = sectionBytes();
     ASSERT_TRUE(program.addBuiltInPack({PanelKey}, {{1, Lomex, section}}));
     QProcessEnvironment hooks;
-    hooks.insert(QStringLiteral("CORVANE_E2E_NEW_PROJECT"), program.folder() + QStringLiteral("/firmware.zpj"));
+    hooks.insert(QStringLiteral("CORVANE_PROJECT_AT_START"), QStringLiteral("firmware"));
     hooks.insert(QStringLiteral("CORVANE_E2E_PLACE_PANELS"), QStringLiteral("1"));
     ASSERT_TRUE(program.start(unit, 7, hooks));
 
