@@ -174,4 +174,24 @@ private:
 // The node address of a card's first node: its MAC address shifted left by 16.
 quint64 nodeAddressOf(const QString &mac);
 
+// The scheduler's tables as the simulated unit's board last decoded them, from the file that
+// CORVANE_E2E_DESCRIPTOR_FILE names (PanelDescriptorDecoder.h's describedTables).
+struct BoardDescriptor
+{
+    int output = -1;
+    quint32 card = 0; // the card's MAC bytes 3 to 5: (node address >> 16) & 0xFFFFFF
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+struct BoardTables
+{
+    int commits = 0; // announcements of tables so far
+    std::vector<BoardDescriptor> descriptors;
+    QStringList problems;
+};
+// Nullopt while the file does not exist yet or does not read as tables.
+std::optional<BoardTables> readBoardTables(const QString &path);
+
 } // namespace e2e_panels
