@@ -279,14 +279,12 @@ bool ShowWallSession::readFixture(quint32 index)
 {
     using namespace e2e_client::replication;
     constexpr quint32 RequestId = 1000;
-    constexpr quint32 ObjectExchange = 5;
-    constexpr quint32 ObjectExchangeReply = 6;
     e2e_client::PayloadWriter request;
     const quint32 requestId = RequestId + index;
     request << requestId << FixtureArray << index << quint32(0) << false << EndOfList << EndOfList;
     QByteArray reply;
-    if (!client->sendReplication(message(database, Kind(ObjectExchange), request.bytes())) ||
-        !client->waitForReplicationReply(Kind(ObjectExchangeReply), requestId, 15000, &reply))
+    if (!client->sendReplication(message(database, ObjectExchange, request.bytes())) ||
+        !client->waitForReplicationReply(ObjectExchangeReply, requestId, 15000, &reply))
         return false;
     // Database id, kind, request id, array id, index, sequence, stamp, the element; then the ends
     // of the slot and array lists and the status.

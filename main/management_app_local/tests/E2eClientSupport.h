@@ -147,6 +147,8 @@ enum Kind : quint32 {
     IdAllocated = 1,
     StateRequest = 3,
     StateReply = 4,
+    ObjectExchange = 5,
+    ObjectExchangeReply = 6,
     SyncComplete = 7,
     SyncCompleteReply = 8,
 };
