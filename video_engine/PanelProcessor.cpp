@@ -473,7 +473,10 @@ void PanelProcessor::reset()
     outputs.clear();
     clearTemplateLayouts();
     mirelVideo->resetRegions();
-    rebuildDescriptors(0xFFFFFFFF);
+    // Only a built processor has put tables on the scheduler; before, there is nothing to clear,
+    // and the rebuild would report a failure (no bit depth yet) at every start without a project.
+    if (initialised)
+        rebuildDescriptors(0xFFFFFFFF);
     templatesWithLayout = Bitvector(TemplateBits);
     canvasScale = 0.0;
     physicalScaling = false;

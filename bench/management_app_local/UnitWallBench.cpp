@@ -2,7 +2,13 @@
 // simulated unit until every card of the show-sized demo wall (208 cards on four ports) is
 // assigned its fixture, beside the same for the small demo wall (four cards on one port). The
 // cards are played by corvane-panel-sim on a namespace network; the program places the panels it
-// discovers (CORVANE_E2E_PLACE_PANELS). Needs root; without it the benchmarks report an error.
+// discovers (CORVANE_E2E_PLACE_PANELS). Then, on the show wall with every card assigned, a
+// management client moves a card-bound fixture through its replica of the project database, and
+// the time until the simulated board holds the changed panel descriptor (its decoder's tables,
+// written by CORVANE_E2E_DESCRIPTOR_FILE) is taken, beside the same client's processor status
+// request and its answer. Needs root; without it the benchmarks report an error.
+#include "bench/ManualTimes.h"
+#include "main/management_app_local/tests/E2eClientSupport.h"
 #include "main/management_app_local/tests/E2ePanelsSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +20,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <random>
 
 #include <unistd.h>
 
@@ -124,6 +133,266 @@ void BM_SmallWallStartToAllAssigned(benchmark::State &state)
 }
 BENCHMARK(BM_SmallWallStartToAllAssigned)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// ---- A client on the show wall ----
+
+constexpr int MoveIterations = 50;
+constexpr int BoardTimeoutMs = 5000;
+constexpr quint32 ProcessorStatusRequest = 152;
+constexpr quint32 ProcessorStatusResponse = 153;
+constexpr quint32 FixtureType = 100;
+// The fixed fields that end a fixture's element: position (two doubles), rotation (double),
+// stacking order, group, layer (32 bits each) and the locked flag.
+constexpr int FixtureTailBytes = 16 + 8 + 4 + 4 + 4 + 1;
+
+// A fixture of the project as the unit's replica holds it, bound to a card.
+struct BoundFixture
+{
+    quint32 key = 0;
+    quint32 sequence = 0;
+    QByteArray element;
+    quint32 card = 0; // MAC bytes 3 to 5 of its node address
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// The show wall with every card assigned and a management client connected; made by the first
+// benchmark that needs it and kept for the next, so that both time the same client.
+class ShowWallSession
+{
+public:
+    ShowWallSession() : unit(QStringLiteral("corvane-bench-unit")), network(unit, 4) { m_error = start(); }
+
+    const QString &error() const { return m_error; }
+
+    // The change of the fixture's place to (x, y) committed through the replica.
+    bool commitPlace(double x, double y)
+    {
+        using namespace e2e_client::replication;
+        QByteArray element = fixture.element;
+        element.replace(element.size() - FixtureTailBytes, 16, (e2e_client::PayloadWriter() << QPointF(x, y)).bytes());
+        return client->sendReplication(
+            message(database, Commit, commitOf(fixture.key, Modified, ++fixture.sequence, element)));
+    }
+
+    // Whether the board's tables hold the fixture's card at (x, y).
+    bool boardShows(int x, int y) const
+    {
+        const std::optional<BoardTables> tables = readBoardTables(descriptorFile);
+        if (!tables)
+            return false;
+        return std::any_of(tables->descriptors.begin(), tables->descriptors.end(),
+                           [&](const BoardDescriptor &d) { return d.card == fixture.card && d.x == x && d.y == y; });
+    }
+
+    // Reads what the unit sends (answering its heartbeats) for about a millisecond.
+    void serviceClient()
+    {
+        e2e_client::Frame frame;
+        client->nextFrame(frame, 1);
+    }
+
+    NetworkNamespace unit;
+    PanelNetwork network;
+    PanelSimulatorProcess cards;
+    UnitProgram program;
+    QString descriptorFile;
+    std::unique_ptr<e2e_client::ManagementClient> client;
+    QUuid database;
+    BoundFixture fixture;
+
+private:
+    QString start();
+    bool readFixture(quint32 index);
+
+    QString m_error;
+};
+
+QString ShowWallSession::start()
+{
+    if (geteuid() != 0)
+        return QStringLiteral("needs root for network namespaces and veth pairs");
+    const QString wallFile = QStringLiteral(CORVANE_SOURCE_DIR "/panel_comms/simulator/walls/show.json");
+    std::vector<FixTemplateKey> keys;
+    const int expected = assignableCards(wallFile, &keys);
+    if (!network.isValid() || !cards.start(network, wallFile) || !program.addBuiltInPack(keys))
+        return QStringLiteral("no panel network");
+    descriptorFile = program.folder() + QStringLiteral("/descriptors.txt");
+    QProcessEnvironment hooks;
+    hooks.insert(QStringLiteral("CORVANE_E2E_NEW_PROJECT"), program.folder() + QStringLiteral("/wall.zpj"));
+    hooks.insert(QStringLiteral("CORVANE_E2E_PLACE_PANELS"), QStringLiteral("1"));
+    hooks.insert(QStringLiteral("CORVANE_E2E_DESCRIPTOR_FILE"), descriptorFile);
+    if (!program.start(unit, 7, hooks))
+        return QStringLiteral("the program did not start");
+
+    // Every assignable card assigned, and a descriptor for each on the board.
+    QElapsedTimer waited;
+    waited.start();
+    auto ready = [&] {
+        int assigned = 0;
+        for (const auto &card : cards.cards())
+            assigned += card.assigned ? 1 : 0;
+        const std::optional<BoardTables> tables = readBoardTables(descriptorFile);
+        return assigned >= expected && tables && int(tables->descriptors.size()) >= expected;
+    };
+    while (!ready()) {
+        if (waited.elapsed() > 180000 || !program.isRunning())
+            return QStringLiteral("the wall was not assigned and on the board in time");
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+
+    const uint16_t port = program.waitForManagementPort(60000);
+    if (port == 0)
+        return QStringLiteral("no management port");
+    {
+        EnteredNamespace inUnit(unit);
+        if (!inUnit.isEntered())
+            return QStringLiteral("the unit's namespace cannot be entered");
+        client = std::make_unique<e2e_client::ManagementClient>(port);
+    }
+    const int result = client->connect();
+    if (result != e2e_client::Accepted && result != e2e_client::AcceptedWithHardwareError)
+        return QStringLiteral("the client was not admitted (%1)").arg(result);
+    // The id of the project database that the replica names in every message.
+    e2e_client::Frame frame;
+    if (!client->send(e2e_client::SaveProjectAs, e2e_client::nameRequest(QStringLiteral("bench-wall.zvb"))) ||
+        !client->waitFor(e2e_client::ProjectSaved, frame))
+        return QStringLiteral("the project was not saved");
+    e2e_client::PayloadReader saved(frame.payload);
+    const auto savedResult = saved.read<quint8>();
+    saved.read<QString>();
+    database = saved.read<QUuid>();
+    if (savedResult != e2e_client::Saved)
+        return QStringLiteral("the project was not saved (%1)").arg(savedResult);
+    // The first fixture of a receiver card (the distribution unit's is of another kind).
+    constexpr quint32 SlotsLookedAt = 16;
+    quint32 slot = 0;
+    while (slot < SlotsLookedAt && !readFixture(slot))
+        ++slot;
+    if (slot == SlotsLookedAt)
+        return QStringLiteral("no card-bound panel fixture among the first slots");
+    return QString();
+}
+
+// The fixture of the slot as the unit holds it, asked for by an object exchange in which the
+// client has nothing newer.
+bool ShowWallSession::readFixture(quint32 index)
+{
+    using namespace e2e_client::replication;
+    constexpr quint32 RequestId = 1000;
+    e2e_client::PayloadWriter request;
+    const quint32 requestId = RequestId + index;
+    request << requestId << FixtureArray << index << quint32(0) << false << EndOfList << EndOfList;
+    QByteArray reply;
+    if (!client->sendReplication(message(database, ObjectExchange, request.bytes())) ||
+        !client->waitForReplicationReply(ObjectExchangeReply, requestId, 15000, &reply))
+        return false;
+    // Database id, kind, request id, array id, index, sequence, stamp, the element; then the ends
+    // of the slot and array lists and the status.
+    constexpr int ElementAt = 16 + 4 * 6;
+    constexpr int AfterElement = 4 + 4 + 4;
+    if (reply.size() < ElementAt + AfterElement + 2 + 4 + 6 + 8 + FixtureTailBytes)
+        return false;
+    e2e_client::PayloadReader head(reply);
+    head.read<QUuid>();
+    for (int i = 0; i < 4; ++i)
+        head.read<quint32>();
+    fixture.sequence = head.read<quint32>();
+    fixture.key = key(FixtureArray, index);
+    fixture.element = reply.mid(ElementAt, reply.size() - ElementAt - AfterElement);
+    e2e_client::PayloadReader element(fixture.element);
+    const auto type = element.read<quint16>();
+    element.read<quint32>(); // panel type
+    element.read<quint16>();
+    const auto links = element.read<quint32>();
+    const auto node = element.read<quint64>();
+    if (type != FixtureType || links != 0 || node == 0)
+        return false;
+    fixture.card = quint32(node >> 16) & 0xFFFFFF;
+    e2e_client::PayloadReader tail(fixture.element.right(FixtureTailBytes));
+    const auto place = tail.read<QPointF>();
+    fixture.x = place.x();
+    fixture.y = place.y();
+    return boardShows(int(fixture.x), int(fixture.y));
+}
+
+std::unique_ptr<ShowWallSession> &showWall()
+{
+    static std::unique_ptr<ShowWallSession> session;
+    return session;
+}
+
+ShowWallSession *startedShowWall(benchmark::State &state)
+{
+    if (!showWall())
+        showWall() = std::make_unique<ShowWallSession>();
+    if (!showWall()->error().isEmpty()) {
+        state.SkipWithError(qPrintable(showWall()->error()));
+        return nullptr;
+    }
+    return showWall().get();
+}
+
+void BM_ShowWallClientMoveToBoardDescriptor(benchmark::State &state)
+{
+    ShowWallSession *session = startedShowWall(state);
+    if (!session)
+        return;
+    ManualTimes times(state);
+    int moves = 0;
+    // The engine takes a change at its next 40 ms tick: each move is made at a point of the period
+    // of its own (after a pause of 0 to 39 ms), not in step with the ticks.
+    std::minstd_rand phases(90);
+    for (auto _ : state) {
+        QElapsedTimer paused;
+        paused.start();
+        const int pauseMs = std::uniform_int_distribution<int>(0, 39)(phases);
+        while (paused.elapsed() < pauseMs)
+            session->serviceClient();
+        // A pixel to the right and back again.
+        const double x = session->fixture.x + (moves++ % 2 == 0 ? 1.0 : 0.0);
+        const auto start = std::chrono::steady_clock::now();
+        if (!session->commitPlace(x, session->fixture.y)) {
+            state.SkipWithError("the client's commit was not sent");
+            break;
+        }
+        QElapsedTimer waited;
+        waited.start();
+        bool shown = false;
+        while (!(shown = session->boardShows(int(x), int(session->fixture.y))) && waited.elapsed() < BoardTimeoutMs)
+            session->serviceClient();
+        const auto end = std::chrono::steady_clock::now();
+        if (!shown) {
+            state.SkipWithError("the move did not reach the board's descriptors");
+            break;
+        }
+        times.add(start, end);
+    }
+}
+BENCHMARK(BM_ShowWallClientMoveToBoardDescriptor)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(MoveIterations);
+
+void BM_ShowWallClientStatusRoundTrip(benchmark::State &state)
+{
+    ShowWallSession *session = startedShowWall(state);
+    if (!session)
+        return;
+    ManualTimes times(state);
+    for (auto _ : state) {
+        e2e_client::Frame frame;
+        const auto start = std::chrono::steady_clock::now();
+        if (!session->client->send(ProcessorStatusRequest) ||
+            !session->client->waitFor(ProcessorStatusResponse, frame, BoardTimeoutMs)) {
+            state.SkipWithError("no processor status answer");
+            break;
+        }
+        const auto end = std::chrono::steady_clock::now();
+        times.add(start, end);
+    }
+}
+BENCHMARK(BM_ShowWallClientStatusRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(MoveIterations);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -132,6 +401,12 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    if (showWall()) {
+        if (showWall()->client)
+            showWall()->client->disconnect();
+        showWall()->program.terminate();
+        showWall().reset();
+    }
     benchmark::Shutdown();
     return 0;
 }

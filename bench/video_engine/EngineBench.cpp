@@ -7,10 +7,10 @@
 // unit's scheduler takes tables at a frame boundary). The fixtures are checked to reach the board
 // as 2048 panel descriptors, and the moves to be sent as new tables.
 
+#include "hardware/simulation/blocks/PanelDescriptorDecoder.h"
 #include "hardware/tests/SimulatedFpga.h"
 #include "video_engine/VideoEngine.h"
 #include "video_engine/tests/FixtureProject.h"
-#include "video_engine/tests/PanelDescriptors.h"
 
 #include "os/threads/Clock.h"
 
@@ -82,6 +82,8 @@ void engineTickWith2048FixturesOneMoved(benchmark::State &state)
 {
     EngineProject project(2048);
     HardwareTest::SimulatedFpga fpga;
+    const auto board =
+        fpga.board.dma().decoderAt<Simulation::PanelDescriptorDecoder>(Simulation::PanelDescriptorDecoder::Base);
     TickRecorder ticks;
     VideoEngine::Links links;
     links.elapsedMs = [] { return elapsedMs(); };
@@ -97,14 +99,14 @@ void engineTickWith2048FixturesOneMoved(benchmark::State &state)
         engine.video().waitForReconfiguration();
         engine.startThread(project.preset(), [](SharedParameterWriteList) {});
         ticks.waitForSleep();
-        descriptorsAtStart = transferredDescriptors(fpga.board).size();
-        tablesBefore = descriptorTransfers(fpga.board);
+        descriptorsAtStart = board->tables().descriptors.size();
+        tablesBefore = board->announcements();
         for (auto _ : state) {
             project.moveFixture();
             ticks.waitForSleep();
         }
         engine.stopThread();
-        tablesAfter = descriptorTransfers(fpga.board);
+        tablesAfter = board->announcements();
         engine.stop();
     }
     if (descriptorsAtStart != 2048) {

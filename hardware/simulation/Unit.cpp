@@ -3,11 +3,13 @@
 #include "hardware/StorageRoots.h"
 #include "hardware/simulation/blocks/ComponentWindow.h"
 #include "hardware/simulation/blocks/MdioMaster.h"
+#include "hardware/simulation/blocks/PanelDescriptorDecoder.h"
 #include "hardware/simulation/blocks/StandardBlocks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cstdio>
 #include <unistd.h>
@@ -37,6 +39,18 @@ UnitProfile profileFor(const UnitOptions &options)
         std::copy(record.begin(), record.end(), chosen.coprocessor.eeprom.begin());
     }
     return chosen;
+}
+
+// Each commit's tables replace the file whole, so that a reader never sees half of them.
+void writeDescriptorsTo(const QString &path, PanelDescriptorDecoder &decoder)
+{
+    decoder.setListener([path](const PanelDescriptorDecoder::Tables &tables) {
+        QSaveFile file(path);
+        const std::string text = describedTables(tables);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
+            !file.commit())
+            std::fprintf(stderr, "Simulated unit: panel descriptors not written to %s\n", qPrintable(path));
+    });
 }
 
 bool writeIfMissing(const QString &path, const QByteArray &content)
@@ -103,6 +117,9 @@ Unit::Unit(const UnitOptions &options) : m_profile(profileFor(options)), m_root(
     m_swd = std::make_unique<SwdNode>(path("/run/kinetis_gpios").toStdString(), m_faults);
     m_board = std::make_unique<Board>(m_profile.board);
     attachStandardBlocks(*m_board);
+    if (!options.descriptorFile.isEmpty())
+        writeDescriptorsTo(options.descriptorFile,
+                           *m_board->dma().decoderAt<PanelDescriptorDecoder>(PanelDescriptorDecoder::Base));
     m_node = std::make_unique<DeviceNode>(*m_board, m_faults);
     m_coprocessor = std::make_unique<Coprocessor>(m_profile.coprocessor, m_faults);
     m_idExpander = std::make_shared<GpioExpander>(m_profile.ioCardId);
@@ -374,6 +391,7 @@ Selection installSimulatedUnitFromEnvironment(QString *message)
     options.productType = productType;
     options.root = qEnvironmentVariable("CORVANE_SIMULATED_ROOT");
     options.serialNumber = qEnvironmentVariable("CORVANE_SIMULATED_SERIAL");
+    options.descriptorFile = qEnvironmentVariable("CORVANE_E2E_DESCRIPTOR_FILE");
     options.coldStart = true;
     // The unit lives as long as the process: threads may use its seams until the very end.
     Unit *unit = new Unit(options);

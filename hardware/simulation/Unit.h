@@ -11,7 +11,10 @@
 // product type: 7, the default when it is empty, or 9) and places it with CORVANE_SIMULATED_ROOT
 // (default: "corvane-simulated-unit" in $XDG_RUNTIME_DIR, else "corvane-simulated-unit-<uid>" in
 // the temporary folder). CORVANE_SIMULATED_SERIAL, when set, replaces the profile's serial
-// number (two simulated units of a redundant pair must differ).
+// number (two simulated units of a redundant pair must differ). CORVANE_E2E_DESCRIPTOR_FILE, a
+// hook of the end-to-end tests, names a file into which the board writes the scheduler's panel
+// descriptors as decoded (describedTables, PanelDescriptorDecoder.h) after every commit of new
+// tables, replacing the file whole.
 //
 // Settings of the simulation:
 // - A cold start (the program's) is a fresh boot: every mount point unmounted, the FPGA not
@@ -89,6 +92,7 @@ struct UnitOptions
     QString root; // empty: Unit::defaultRoot()
     bool coldStart = false;
     QString serialNumber; // empty: the profile's
+    QString descriptorFile; // empty: none
 };
 
 class Unit
@@ -182,7 +186,8 @@ private:
 
 enum class Selection { NotSelected, Installed, Invalid };
 
-// Reads CORVANE_SIMULATED_UNIT and CORVANE_SIMULATED_ROOT: without the first nothing happens and
+// Reads CORVANE_SIMULATED_UNIT, CORVANE_SIMULATED_ROOT, CORVANE_SIMULATED_SERIAL and
+// CORVANE_E2E_DESCRIPTOR_FILE: without the first nothing happens and
 // the real seams stay; with a known product type a unit is made (a cold start) and its seams are
 // installed for the rest of the process; an unknown one gives Invalid and a message for the user.
 // Called once at start-up, before anything uses the seams.

@@ -1190,6 +1190,20 @@ TEST_F(NerinPanelProcessorTest, EngineRebuildTickAndResetOfAnEmptyProject)
     EXPECT_EQ(MirelVideoInterface::instance().imageBuffer(), nullptr);
 }
 
+TEST_F(NerinPanelProcessorTest, AShutdownWithoutARebuildReportsNoFailure)
+{
+    // Set up and shut down without ever being built, as an engine that ran without a project: the
+    // scheduler never received tables, so the shutdown clears none and reports nothing.
+    processor.attachPlatform();
+    setNetworkState({{0, 0}});
+    fpga.board.log().clear();
+    testing_support::LogCapture log;
+    processor.shutdown();
+    EXPECT_FALSE(log.contains("failed to rebuild descriptors"));
+    EXPECT_TRUE(writes(0x7C, 0x80).empty());
+    EXPECT_EQ(MirelVideoInterface::instance().imageBuffer(), nullptr);
+}
+
 TEST_F(NerinPanelProcessorTest, AdjustmentImageFollowsImageUpdated)
 {
     start();

@@ -6,13 +6,13 @@
 // the panel descriptors, the last tick by tick.
 
 #include "video_engine/VideoEngine.h"
+#include "hardware/simulation/blocks/PanelDescriptorDecoder.h"
 #include "hardware/simulation/blocks/SchedulerTable.h"
 #include "hardware/simulation/blocks/SidController.h"
 #include "hardware/tests/SimulatedFpga.h"
 #include "testing/Bytes.h"
 #include "video_engine/VideoEngineEvents.h"
 #include "video_engine/tests/FixtureProject.h"
-#include "video_engine/tests/PanelDescriptors.h"
 
 #include "archive/EditTransaction.h"
 #include "vortan_core/SoftwareWatchdog.h"
@@ -526,16 +526,27 @@ protected:
 
     EngineProject project;
     HardwareTest::SimulatedFpga fpga;
+    // The scheduler's tables as the board decodes them.
+    const std::shared_ptr<Simulation::PanelDescriptorDecoder> board =
+        fpga.board.dma().decoderAt<Simulation::PanelDescriptorDecoder>(Simulation::PanelDescriptorDecoder::Base);
     ManualWaitClock clock;
     SteppedTime time;
     const std::vector<quint16> ports = eightPortUnitLinks().panelPortIds();
+
+    std::vector<Simulation::PanelDescriptorDecoder::Descriptor> shownDescriptors()
+    {
+        const Simulation::PanelDescriptorDecoder::Tables tables = board->tables();
+        for (const std::string &problem : tables.problems)
+            ADD_FAILURE() << problem;
+        return tables.descriptors;
+    }
 };
 
 TEST_F(VideoEngineProjectTest, FixtureEditReachesTheDescriptorsOnTheNextTick)
 {
     run();
     // The start's tables: one descriptor per fixture, output by output, each at its place.
-    std::vector<PanelDescriptor> shown = transferredDescriptors(fpga.board);
+    std::vector<Simulation::PanelDescriptorDecoder::Descriptor> shown = shownDescriptors();
     ASSERT_EQ(shown.size(), 8u);
     for (quint32 n = 0; n < 8; ++n) {
         SCOPED_TRACE(n);
@@ -545,18 +556,19 @@ TEST_F(VideoEngineProjectTest, FixtureEditReachesTheDescriptorsOnTheNextTick)
         EXPECT_EQ(shown[n].height, 16u);
         EXPECT_EQ(shown[n].port, ports[n]);
         EXPECT_EQ(shown[n].card, 1u); // node 0x10000 + n
+        EXPECT_EQ(shown[n].output, int(n));
         EXPECT_FALSE(shown[n].followed);
     }
-    const int transfers = descriptorTransfers(fpga.board);
+    const int transfers = board->announcements();
 
     // Moved while the engine thread sleeps: nothing reaches the board until the next tick, which
     // sends the fixture's new place.
     edit<Fixture>(Archive::ObjectRef(Archive::CURRENT_DATABASE, FIXTURE_ARRAY_ID, 3),
                   [](Fixture &fixture) { fixture.position += QPointF(5, 7); });
-    EXPECT_EQ(descriptorTransfers(fpga.board), transfers);
+    EXPECT_EQ(board->announcements(), transfers);
     ASSERT_TRUE(time.step());
-    EXPECT_EQ(descriptorTransfers(fpga.board), transfers + 1);
-    shown = transferredDescriptors(fpga.board);
+    EXPECT_EQ(board->announcements(), transfers + 1);
+    shown = shownDescriptors();
     ASSERT_EQ(shown.size(), 8u);
     EXPECT_EQ(shown[3].x, 48 + 5);
     EXPECT_EQ(shown[3].y, 7);
@@ -570,7 +582,7 @@ TEST_F(VideoEngineProjectTest, FixtureEditReachesTheDescriptorsOnTheNextTick)
         configured.setFixture(3, entry);
     });
     ASSERT_TRUE(time.step());
-    shown = transferredDescriptors(fpga.board);
+    shown = shownDescriptors();
     ASSERT_EQ(shown.size(), 8u);
     const qint32 xs[] = {0, 16, 32, 64, 80, 48 + 5, 96, 112};
     const quint16 outputs[] = {0, 1, 2, 4, 5, 6, 6, 7};
@@ -586,7 +598,7 @@ TEST_F(VideoEngineProjectTest, FixtureEditReachesTheDescriptorsOnTheNextTick)
     edit<Fixture>(Archive::ObjectRef(Archive::CURRENT_DATABASE, FIXTURE_ARRAY_ID, 7),
                   [](Fixture &fixture) { fixture.nodeAddress = 0xAABBCC0007ull; });
     ASSERT_TRUE(time.step());
-    shown = transferredDescriptors(fpga.board);
+    shown = shownDescriptors();
     ASSERT_EQ(shown.size(), 8u);
     EXPECT_EQ(shown[7].card, 0xAABBCCu);
     EXPECT_EQ(shown[7].x, 112);

@@ -2,6 +2,8 @@
 
 namespace Simulation {
 
+SchedulerControl::SchedulerControl(std::shared_ptr<PanelDescriptorDecoder> tables) : m_tables(std::move(tables)) { }
+
 void SchedulerControl::setAcceptReads(int reads)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -49,6 +51,8 @@ void SchedulerControl::write(uint64_t offset, uint32_t value)
         }
     }
     StoredRegisterBlock::write(offset, value);
+    if (offset == TablesRegister && m_tables && (value == 0 || value == 1))
+        m_tables->announced(value == 1);
 }
 
 } // namespace Simulation

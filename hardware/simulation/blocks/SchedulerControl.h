@@ -8,13 +8,18 @@
 // output enable and a port flag, and never show in the reads. Every other register keeps what is
 // written.
 //
+// Each write to 0x7C is told to the panel descriptor decoder given (PanelDescriptorDecoder.h),
+// which then holds the tables the scheduler shows.
+//
 // Settings of the simulation: the scheduler takes announced tables at the second read of 0x7C
 // after the announcement (a test can change the count); port period maxima 0 until a test sets
 // them.
 
 #include "hardware/simulation/RegisterBlock.h"
+#include "hardware/simulation/blocks/PanelDescriptorDecoder.h"
 
 #include <array>
+#include <memory>
 #include <mutex>
 
 namespace Simulation {
@@ -28,6 +33,8 @@ public:
     static constexpr uint64_t TablesRegister = 0x7C;
     static constexpr uint64_t FirstPeriodRegister = 0x24;
 
+    explicit SchedulerControl(std::shared_ptr<PanelDescriptorDecoder> tables = nullptr);
+
     void setAcceptReads(int reads);
     void setPortPeriodMax(unsigned port, uint32_t nanoseconds);
     // Announcements of new tables (writes of 1 to 0x7C) so far.
@@ -39,6 +46,7 @@ public:
     void write(uint64_t offset, uint32_t value) override;
 
 private:
+    const std::shared_ptr<PanelDescriptorDecoder> m_tables;
     mutable std::mutex m_lock;
     int m_acceptReads = 2;
     int m_readsUntilAccepted = 0; // 0: nothing waiting

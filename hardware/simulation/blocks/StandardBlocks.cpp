@@ -10,6 +10,7 @@
 #include "hardware/simulation/blocks/IdentWindow.h"
 #include "hardware/simulation/blocks/Lut3dDecoder.h"
 #include "hardware/simulation/blocks/MdioMaster.h"
+#include "hardware/simulation/blocks/PanelDescriptorDecoder.h"
 #include "hardware/simulation/blocks/RasterReaderBlock.h"
 #include "hardware/simulation/blocks/SchedulerControl.h"
 #include "hardware/simulation/blocks/SchedulerTable.h"
@@ -50,8 +51,10 @@ void attachCaptureBlocks(Board &board)
 void attachStandardBlocks(Board &board)
 {
     board.attach(IdentWindow::Bar, IdentWindow::Offset, IdentWindow::Bytes, std::make_shared<IdentWindow>());
+    auto descriptors = std::make_shared<PanelDescriptorDecoder>();
+    board.dma().attach(PanelDescriptorDecoder::Base, PanelDescriptorDecoder::Bytes, descriptors);
     board.attach(SchedulerControl::Bar, SchedulerControl::Offset, SchedulerControl::Bytes,
-                 std::make_shared<SchedulerControl>());
+                 std::make_shared<SchedulerControl>(descriptors));
     board.attach(SchedulerTable::Bar, SchedulerTable::Offset, SchedulerTable::Bytes,
                  std::make_shared<SchedulerTable>());
     board.attach(SidController::Bar, SidController::Offset, SidController::Bytes, std::make_shared<SidController>());

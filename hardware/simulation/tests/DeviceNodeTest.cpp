@@ -241,8 +241,8 @@ TEST_F(SimulatedNodeTest, AStuckBitMakesAWaitOnItTimeOut)
 TEST_F(SimulatedNodeTest, DmaMovesBytesIntoTheBoardAndDecodersSeeThem)
 {
     auto decoder = std::make_shared<RecordingDecoder>();
-    ASSERT_TRUE(board.dma().attach(kBoardMemory + 0x8000, 0x100, decoder));
-    EXPECT_FALSE(board.dma().attach(kBoardMemory + 0x80F0, 0x20, decoder)) << "regions do not overlap";
+    ASSERT_TRUE(board.dma().attach(kBoardMemory + 0x18000, 0x100, decoder));
+    EXPECT_FALSE(board.dma().attach(kBoardMemory + 0x180F0, 0x20, decoder)) << "regions do not overlap";
 
     const int descriptor = open();
     ASSERT_EQ(request(descriptor, dmaRequest(8192)), 0);
@@ -252,16 +252,16 @@ TEST_F(SimulatedNodeTest, DmaMovesBytesIntoTheBoardAndDecodersSeeThem)
         buffer[i] = uint8_t(i);
 
     // 64 bytes that start 32 bytes before the decoded region: the decoder gets the last 32.
-    EXPECT_EQ(transfer(descriptor, 64, NERIN_DMA_MEMORY_TO_DEVICE, 0, kBoardMemory + 0x7FE0), 0);
+    EXPECT_EQ(transfer(descriptor, 64, NERIN_DMA_MEMORY_TO_DEVICE, 0, kBoardMemory + 0x17FE0), 0);
     ASSERT_EQ(decoder->writes.size(), 1u);
     EXPECT_EQ(decoder->writes[0].first, 0u);
     EXPECT_EQ(decoder->writes[0].second.size(), 32u);
     EXPECT_EQ(decoder->writes[0].second.front(), 32);
-    EXPECT_EQ(board.dma().bytes(kBoardMemory + 0x7FE0, 2), (std::vector<uint8_t>{0, 1}));
+    EXPECT_EQ(board.dma().bytes(kBoardMemory + 0x17FE0, 2), (std::vector<uint8_t>{0, 1}));
 
     // Back into the buffer: plain memory as stored, the decoded region as its decoder answers,
     // memory never written as zeros.
-    EXPECT_EQ(transfer(descriptor, 64, NERIN_DMA_DEVICE_TO_MEMORY, kBoardMemory + 0x7FE0, 4096), 0);
+    EXPECT_EQ(transfer(descriptor, 64, NERIN_DMA_DEVICE_TO_MEMORY, kBoardMemory + 0x17FE0, 4096), 0);
     EXPECT_EQ(std::memcmp(buffer + 4096, buffer, 32), 0);
     EXPECT_EQ(buffer[4096 + 32], 0xA0);
     EXPECT_EQ(transfer(descriptor, 16, NERIN_DMA_DEVICE_TO_MEMORY, 0x4000000000000000ull, 0), 0);
@@ -270,7 +270,7 @@ TEST_F(SimulatedNodeTest, DmaMovesBytesIntoTheBoardAndDecodersSeeThem)
     std::vector<BoardEvent> events = board.log().events();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].kind, BoardEvent::Kind::DmaToDevice);
-    EXPECT_EQ(events[0].address, kBoardMemory + 0x7FE0);
+    EXPECT_EQ(events[0].address, kBoardMemory + 0x17FE0);
     EXPECT_EQ(events[0].value, 64u);
     EXPECT_EQ(events[1].kind, BoardEvent::Kind::DmaFromDevice);
 }

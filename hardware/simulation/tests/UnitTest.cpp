@@ -11,6 +11,7 @@
 #include "hardware/FpgaDevice.h"
 #include "hardware/SystemMounts.h"
 #include "hardware/UnitSeams.h"
+#include "hardware/simulation/blocks/PanelDescriptorDecoder.h"
 #include "testing/Bytes.h"
 #include "testing/Files.h"
 
@@ -230,6 +231,38 @@ TEST_F(ColdStartTest, APartitionKeepsItsFilesAcrossBoots)
     EXPECT_EQ(again.mounts().mountedDevice("/data"), QString()) << "a new boot mounts nothing";
     ASSERT_EQ(again.mounts().mount("/dev/sda2", "/data", "ext4", 0, nullptr), 0);
     EXPECT_EQ(testing_support::readFileBytes(again.path("/data/.config/kept")), "1");
+}
+
+TEST(SimulatedUnitDescriptors, EveryCommitReplacesTheDescriptorFile)
+{
+    QTemporaryDir folder;
+    UnitOptions options;
+    options.root = folder.filePath(QStringLiteral("unit"));
+    options.descriptorFile = folder.filePath(QStringLiteral("descriptors.txt"));
+    Unit unit(options);
+    EXPECT_FALSE(QFileInfo::exists(options.descriptorFile)) << "nothing before the first commit";
+    // One fixture at (80, 0), 16 x 16, port 0x201, card 2B:01:00, on output 0; then none.
+    const uint8_t descriptor[16] = {
+        0x00, 0x40, 0x00, 0x01, // 16 x 16, no turn, last of its card
+        0x00, 0x86, 0xC2, 0x00, // x - 2048 = -1968, y - 2048 = -2048
+        0x08, 0x80, 0x00, 0x18, // port bits 3-0 = 1, gains 2048
+        0x20, 0x00, 0x01, 0x2B, // card 2B:01:00, port bits 11-4 = 0x20
+    };
+    const uint8_t output[8] = {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x14, 0x00};
+    std::vector<uint8_t> outputs(PanelDescriptorDecoder::OutputTableBytes, 0);
+    std::copy(output, output + 8, outputs.begin());
+    for (size_t t = 1; t < size_t(PanelDescriptorDecoder::Outputs); ++t)
+        outputs[8 * t + 3] = 1; // start 1, no pixels
+    unit.board().dma().write(PanelDescriptorDecoder::Base, descriptor, sizeof descriptor);
+    unit.board().dma().write(PanelDescriptorDecoder::Base + PanelDescriptorDecoder::OutputTableOffset, outputs.data(),
+                             outputs.size());
+    const auto control = unit.board().blockAt<RegisterBlock>(0, 0);
+    control->write(0x7C, 1);
+    EXPECT_EQ(testing_support::readFileBytes(options.descriptorFile),
+              "tables 1 fixtures 1 problems 0\n"
+              "descriptor 0 2b0100 80 0 16 16 0 201\n");
+    control->write(0x7C, 0);
+    EXPECT_EQ(testing_support::readFileBytes(options.descriptorFile), "tables 2 fixtures 0 problems 0\n");
 }
 
 TEST(SimulatedOrlen, IsTheSecondProductWithItsBrisalCard)

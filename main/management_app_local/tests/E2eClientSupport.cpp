@@ -268,7 +268,8 @@ bool ManagementClient::sendReplication(const QByteArray &message)
     return send(CommMessage, (PayloadWriter() << QUuid::createUuid() << quint32(message.size()) << message).bytes());
 }
 
-bool ManagementClient::waitForReplicationReply(replication::Kind kind, quint32 requestId, int timeoutMs)
+bool ManagementClient::waitForReplicationReply(replication::Kind kind, quint32 requestId, int timeoutMs,
+                                               QByteArray *received)
 {
     QElapsedTimer timer;
     timer.start();
@@ -285,9 +286,13 @@ bool ManagementClient::waitForReplicationReply(replication::Kind kind, quint32 r
         message.read<QUuid>();
         const auto receivedKind = message.read<quint32>();
         const auto receivedRequest = message.read<quint32>();
-        m_partialMessages.erase(id);
-        if (receivedKind == kind && receivedRequest == requestId)
+        if (receivedKind == kind && receivedRequest == requestId) {
+            if (received)
+                *received = bytes;
+            m_partialMessages.erase(id);
             return true;
+        }
+        m_partialMessages.erase(id);
     }
     return false;
 }

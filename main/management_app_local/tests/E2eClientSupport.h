@@ -147,6 +147,8 @@ enum Kind : quint32 {
     IdAllocated = 1,
     StateRequest = 3,
     StateReply = 4,
+    ObjectExchange = 5,
+    ObjectExchangeReply = 6,
     SyncComplete = 7,
     SyncCompleteReply = 8,
 };
@@ -206,8 +208,10 @@ public:
     // Sends one replication message, in one chunk.
     bool sendReplication(const QByteArray &message);
     // Waits for the unit's replication message of the kind that answers the request id, putting
-    // the chunks of its messages together; false when none comes within the time.
-    bool waitForReplicationReply(replication::Kind kind, quint32 requestId, int timeoutMs = 15000);
+    // the chunks of its messages together; false when none comes within the time. received, when
+    // given, gets the whole message.
+    bool waitForReplicationReply(replication::Kind kind, quint32 requestId, int timeoutMs = 15000,
+                                 QByteArray *received = nullptr);
     // Whether a frame of the given type comes within the time (for checks that one does not).
     bool receives(uint16_t type, int timeoutMs);
     // Connect request and its answer: the result code (-1 when no answer came).

@@ -430,4 +430,41 @@ quint64 nodeAddressOf(const QString &mac)
     return ok ? value << 16 : 0;
 }
 
+std::optional<BoardTables> readBoardTables(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    static const QRegularExpression head(QStringLiteral("^tables (\\d+) fixtures (\\d+) problems (\\d+)$"));
+    static const QRegularExpression entry(
+        QStringLiteral("^descriptor (-?\\d+) ([0-9a-f]{6}) (-?\\d+) (-?\\d+) (\\d+) (\\d+) \\d+ [0-9a-f]+$"));
+    const QRegularExpressionMatch first = head.match(lines.value(0));
+    if (!first.hasMatch())
+        return std::nullopt;
+    BoardTables tables;
+    tables.commits = first.captured(1).toInt();
+    for (const QString &line : lines.mid(1)) {
+        if (line.startsWith(QLatin1String("problem "))) {
+            tables.problems << line.mid(8);
+            continue;
+        }
+        const QRegularExpressionMatch match = entry.match(line);
+        if (!match.hasMatch())
+            return std::nullopt;
+        BoardDescriptor descriptor;
+        descriptor.output = match.captured(1).toInt();
+        descriptor.card = match.captured(2).toUInt(nullptr, 16);
+        descriptor.x = match.captured(3).toInt();
+        descriptor.y = match.captured(4).toInt();
+        descriptor.width = match.captured(5).toInt();
+        descriptor.height = match.captured(6).toInt();
+        tables.descriptors.push_back(descriptor);
+    }
+    if (int(tables.descriptors.size()) != first.captured(2).toInt() ||
+        tables.problems.size() != first.captured(3).toInt())
+        return std::nullopt;
+    return tables;
+}
+
 } // namespace e2e_panels

@@ -1,8 +1,8 @@
 // The whole program with panels: corvane-app on a simulated unit in a network namespace of its
 // own, the demo wall's cards played by corvane-panel-sim on the far ends of scripts/panel-net.
 // The cards are announced, read and become project panels; fixtures are bound to them as a client
-// associating panels does, and the cards are assigned; a parameter written by a management client
-// reaches the card.
+// associating panels does, and the cards are assigned; the engine's panel descriptors for them reach
+// the simulated board; a parameter written by a management client reaches the card.
 #include "main/management_app_local/tests/E2ePanelsSupport.h"
 
 #include "processor_comms/ConnectionPackets.h"
@@ -14,6 +14,9 @@
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
 
 namespace e2e_panels_test {
 
@@ -44,6 +47,8 @@ TEST(E2ePanels, TheSmallWallIsDiscoveredAssignedAndWritten)
     QProcessEnvironment hooks;
     hooks.insert(QStringLiteral("CORVANE_PROJECT_AT_START"), QStringLiteral("wall"));
     hooks.insert(QStringLiteral("CORVANE_E2E_PLACE_PANELS"), QStringLiteral("1"));
+    const QString descriptorFile = program.folder() + QStringLiteral("/descriptors.txt");
+    hooks.insert(QStringLiteral("CORVANE_E2E_DESCRIPTOR_FILE"), descriptorFile);
     ASSERT_TRUE(program.start(unit, 7, hooks));
 
     // Announced, read, project panels: the program binds a fixture to each of the four.
@@ -71,6 +76,31 @@ TEST(E2ePanels, TheSmallWallIsDiscoveredAssignedAndWritten)
         EXPECT_GE(card.requests, 1);
         EXPECT_GE(card.assignments, 1);
     }
+
+    // The engine's panel descriptors for the four reach the simulated board: one per card, each at
+    // the place its fixture was given, as the board's decoder reads them back.
+    std::optional<BoardTables> shown;
+    EXPECT_TRUE(pumpFor(
+        [&] {
+            shown = readBoardTables(descriptorFile);
+            return shown && shown->descriptors.size() == 4;
+        },
+        NetworkTimeoutMs))
+        << (shown ? shown->descriptors.size() : 0) << " descriptors\n"
+        << program.output().toStdString();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->problems.isEmpty()) << shown->problems.join(QLatin1Char('\n')).toStdString();
+    std::set<quint32> shownCards;
+    std::set<std::pair<int, int>> places;
+    for (const BoardDescriptor &descriptor : shown->descriptors) {
+        shownCards.insert(descriptor.card);
+        places.insert({descriptor.x, descriptor.y});
+    }
+    std::set<quint32> wallCards;
+    for (const auto &card : seen)
+        wallCards.insert(quint32(nodeAddressOf(card.mac) >> 16) & 0xFFFFFF);
+    EXPECT_EQ(shownCards, wallCards);
+    EXPECT_EQ(places, (std::set<std::pair<int, int>>{{0, 0}, {80, 0}, {160, 0}, {240, 0}}));
 
     // A management client writes a parameter to all four; each card holds the value.
     const uint16_t port = program.waitForManagementPort(StartTimeoutMs);

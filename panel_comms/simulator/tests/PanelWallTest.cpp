@@ -119,14 +119,18 @@ struct ShippedWall
     size_t minimumCards;
     int ports;
     int distributionUnits;
+    size_t minimumAssignable; // receiver cards of protocol version 4, which the unit assigns
+    std::set<int> olderVersions; // the older protocol versions among the cards
 };
 
 // The walls the project ships, one file at a time: the small one for tests, the show-sized one
-// for development machines and benchmarks.
+// for development machines and benchmarks (at least 200 cards to assign, and a card of each older
+// protocol version, which the unit finds and does not assign).
 TEST(PanelWall, ShippedWallsLoad)
 {
     const FixTemplateKey distributionUnit(0xFF, 0xFF, 0x032c);
-    const ShippedWall walls[] = {{"../walls/small.json", 4, 1, 0}, {"../walls/show.json", 200, 4, 1}};
+    const ShippedWall walls[] = {{"../walls/small.json", 4, 1, 0, 4, {}},
+                                 {"../walls/show.json", 200, 4, 1, 200, {0, 1, 2, 3}}};
     for (const ShippedWall &shipped : walls) {
         SCOPED_TRACE(shipped.name);
         QString error;
@@ -134,13 +138,21 @@ TEST(PanelWall, ShippedWallsLoad)
         ASSERT_TRUE(wall) << error.toStdString();
         EXPECT_GE(wall->cards.size(), shipped.minimumCards);
         std::set<int> ports;
+        std::set<int> older;
         int units = 0;
+        size_t assignable = 0;
         for (const SimulatedCard &card : wall->cards) {
             ports.insert(card.port);
-            units += card.nodes[0].key == distributionUnit ? 1 : 0;
+            const bool unit = card.nodes[0].key == distributionUnit;
+            units += unit ? 1 : 0;
+            assignable += !unit && card.version == 4 ? 1 : 0;
+            if (card.version < 4)
+                older.insert(card.version);
         }
         EXPECT_EQ(int(ports.size()), shipped.ports);
         EXPECT_EQ(units, shipped.distributionUnits);
+        EXPECT_GE(assignable, shipped.minimumAssignable);
+        EXPECT_EQ(older, shipped.olderVersions);
     }
 }
 
