@@ -1,9 +1,10 @@
 #pragma once
-// Reads the binary stream encoding (BinaryStreamFormat.h) from a stream file or from an outside
-// device (a buffer holding a packet). Unlike a bare QDataStream it never hands out zeros for data
-// that is not there: a read past the end, corrupt data and counts larger than the bytes left
-// throw std::runtime_error. Variants are read by VariantReader, which says which types are read
-// and the rule every reader of outside data follows.
+// Reads the binary stream encoding (BinaryStreamFormat.h) from a stream file, from bytes in
+// memory (a packet's payload) or from an outside device (a buffer holding a message). Unlike a
+// bare QDataStream it never hands out zeros for data that is not there: a read past the end,
+// corrupt data and counts larger than the bytes left throw std::runtime_error. Variants are read
+// by VariantReader, which says which types are read and the rule every reader of outside data
+// follows.
 //
 // A file (up to 1 GiB) is read whole into memory when opened. Numbers, flags, strings, byte arrays and type
 // codes are decoded straight from the bytes in memory (the file's, bytes given to setBytes, or an
