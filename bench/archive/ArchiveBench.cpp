@@ -324,7 +324,7 @@ void BM_StreamDecode(benchmark::State &state)
 }
 BENCHMARK(BM_StreamDecode)->Unit(benchmark::kMillisecond);
 
-// The same bytes decoded through an outside QBuffer, as a packet is read: the buffer's position is
+// The same bytes decoded through an outside QBuffer, as a received message is read: its position is
 // put back after every value (a seek each), so that its owner sees where the stream stands.
 void BM_StreamDecodeBuffer(benchmark::State &state)
 {
