@@ -57,12 +57,9 @@ std::unique_ptr<ProcessorCommsPacket> packetFromPayload(int type, const QByteArr
     if (!packet || payload.isEmpty())
         return packet;
     try {
-        QByteArray bytes(payload);
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
         BinaryInStream in;
         in.setVersion(InStream::NewestVersion);
-        in.setDevice(&buffer);
+        in.setBytes(payload);
         if (!packet->read(in))
             return nullptr;
     } catch (const std::runtime_error &) {

@@ -309,8 +309,24 @@ void BM_StreamSave(benchmark::State &state)
 }
 BENCHMARK(BM_StreamSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The codec alone: the objects decoded from the bytes in memory.
+// The codec alone: the objects decoded from the bytes in memory, as a loaded file's bytes are
+// (the load below is this plus opening the file and reading it whole).
 void BM_StreamDecode(benchmark::State &state)
+{
+    registerBenchObject();
+    const QByteArray &data = streamBytes();
+    for (auto _ : state) {
+        BinaryInStream in;
+        in.setBytes(data);
+        readObjects(in);
+    }
+    countStreamed(state, data.size());
+}
+BENCHMARK(BM_StreamDecode)->Unit(benchmark::kMillisecond);
+
+// The same bytes decoded through an outside QBuffer, as a received message is read: its position is
+// put back after every value (a seek each), so that its owner sees where the stream stands.
+void BM_StreamDecodeBuffer(benchmark::State &state)
 {
     registerBenchObject();
     const QByteArray &data = streamBytes();
@@ -324,9 +340,9 @@ void BM_StreamDecode(benchmark::State &state)
     }
     countStreamed(state, data.size());
 }
-BENCHMARK(BM_StreamDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamDecodeBuffer)->Unit(benchmark::kMillisecond);
 
-// Opening the stream file (in the page cache) and reading every object.
+// Opening the stream file (in the page cache), reading it whole and decoding every object.
 void BM_StreamLoad(benchmark::State &state)
 {
     registerBenchObject();

@@ -39,13 +39,30 @@ constexpr qint64 MaxFileBytesInMemory = qint64(1) << 30;
 }
 
 // A failed allocation of a value's buffer is the stream's error.
-template<class Resize> void resizeOrFail(Resize resize)
+template<class Make> auto makeOrFail(Make make)
 {
     try {
-        resize();
+        return make();
     } catch (const std::bad_alloc &) {
         throw std::runtime_error("Not enough memory for the data in the stream");
     }
+}
+
+// Big-endian UTF-16 code units into a string's own, in a loop the compiler unrolls and
+// vectorises (Qt's swap costs a call and set-up per string, more than a short name's units).
+void fromBigEndianUnits(const char *source, int count, QChar *destination)
+{
+    for (int i = 0; i < count; ++i)
+        destination[i] = QChar(qFromBigEndian<quint16>(source + 2 * i));
+}
+
+// Out of line, so that the opening of every type block stays a few instructions.
+[[noreturn]] Q_NEVER_INLINE void failTagMismatch(uint32_t code)
+{
+    throw std::runtime_error(QStringLiteral("Tag mismatch when trying to read opening tag %1")
+                                 .arg(Archive::ClassRegistry::instance().tagName(code))
+                                 .toLatin1()
+                                 .toStdString());
 }
 
 [[noreturn]] void failInvalidFormat()
@@ -67,8 +84,7 @@ BinaryInStream::~BinaryInStream()
 
 void BinaryInStream::open(const QString &path, uint16_t maxVersion, QByteArray *userData)
 {
-    close();
-    m_device = nullptr;
+    detach();
     m_file.setFileName(path);
     if (!m_file.exists())
         throw std::runtime_error("Unable to open file, file doesn't exist");
@@ -76,9 +92,7 @@ void BinaryInStream::open(const QString &path, uint16_t maxVersion, QByteArray *
         throw std::runtime_error("Unable to open file");
     m_fileSize = m_file.size();
     m_data.setDevice(&m_file);
-    BinaryStreamFormat::resetDataStream(m_data);
-    m_doublePrecision = true;
-    m_failed = false;
+    resetDecoding();
     readHeader(userData);
     if (version() > maxVersion)
         throw version_exception(maxVersion, version());
@@ -91,11 +105,24 @@ void BinaryInStream::open(const QString &path, uint16_t maxVersion, QByteArray *
     } catch (const std::bad_alloc &) {
         throw std::runtime_error("Not enough memory for the data in the stream");
     }
+    decodeBytes();
+}
+
+void BinaryInStream::decodeBytes()
+{
     m_memory.setBuffer(&m_bytes);
     m_memory.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     m_data.setDevice(&m_memory);
     m_view = &m_memory;
     m_position = 0;
+    updateFastPath();
+}
+
+void BinaryInStream::updateFastPath()
+{
+    const bool fast = m_view == &m_memory && !m_failed;
+    m_fastData = fast ? m_bytes.constData() : nullptr;
+    m_fastEnd = fast ? m_bytes.size() : -1;
 }
 
 void BinaryInStream::readHeader(QByteArray *userData)
@@ -121,32 +148,56 @@ void BinaryInStream::readHeader(QByteArray *userData)
 
 void BinaryInStream::setDevice(QIODevice *device)
 {
-    close();
+    detach();
     m_device = device;
     m_data.setDevice(device);
+    resetDecoding();
+    // A QBuffer's bytes are decoded where they lie; a subclass may read differently.
+    m_view = device && device->metaObject() == &QBuffer::staticMetaObject ? static_cast<QBuffer *>(device) : nullptr;
+    updateFastPath();
+}
+
+void BinaryInStream::setBytes(const QByteArray &bytes)
+{
+    detach();
+    m_bytes = bytes;
+    decodeBytes();
+    resetDecoding();
+    m_device = &m_memory;
+}
+
+void BinaryInStream::resetDecoding()
+{
     BinaryStreamFormat::resetDataStream(m_data);
     m_doublePrecision = true;
     m_failed = false;
-    // A QBuffer's bytes are decoded where they lie; a subclass may read differently.
-    m_view = device && device->metaObject() == &QBuffer::staticMetaObject ? static_cast<QBuffer *>(device) : nullptr;
+    updateFastPath();
 }
 
 void BinaryInStream::close()
 {
-    if (!m_file.isOpen())
-        return;
+    if (m_file.isOpen())
+        detach();
+}
+
+void BinaryInStream::detach()
+{
     m_data.setDevice(nullptr);
+    m_device = nullptr;
     m_view = nullptr;
     m_memory.close();
     m_bytes.clear();
     m_position = 0;
-    m_file.close();
+    updateFastPath();
+    if (m_file.isOpen())
+        m_file.close();
 }
 
 QDataStream &BinaryInStream::dataStream()
 {
     syncBeforeDataStream();
     m_view = nullptr;
+    updateFastPath();
     return m_data;
 }
 
@@ -220,6 +271,7 @@ template<class T> InStream &BinaryInStream::readValue(T &value)
     m_data >> value;
     syncAfterDataStream();
     m_failed = m_data.status() != QDataStream::Ok;
+    updateFastPath();
     throwOnFailedRead();
     return *this;
 }
@@ -263,10 +315,11 @@ void BinaryInStream::failShortRead()
 {
     m_data.setStatus(QDataStream::ReadPastEnd);
     m_failed = true;
+    updateFastPath();
     failPastEnd();
 }
 
-template<class T> InStream &BinaryInStream::readNumber(T &value)
+template<class T> InStream &BinaryInStream::readNumberChecked(T &value)
 {
     if (!m_view)
         return readValue(value);
@@ -378,8 +431,7 @@ InStream &BinaryInStream::operator>>(QByteArray &value)
     // A length of 0 is an empty array, not a null one.
     if (m_view) {
         checkLength(length);
-        QByteArray bytes;
-        resizeOrFail([&bytes, length] { bytes = QByteArray(int(length), Qt::Uninitialized); });
+        QByteArray bytes = makeOrFail([length] { return QByteArray(int(length), Qt::Uninitialized); });
         std::memcpy(bytes.data(), take(length), length);
         value = bytes;
         return *this;
@@ -487,9 +539,8 @@ QString BinaryInStream::readString()
         // Sized once the length has passed the checks, then swapped straight from memory (an
         // empty string is not a null one).
         checkLength(byteLength);
-        QString text;
-        resizeOrFail([&text, byteLength] { text = QString(int(byteLength / 2), Qt::Uninitialized); });
-        qFromBigEndian<quint16>(take(byteLength), text.size(), text.data());
+        QString text = makeOrFail([byteLength] { return QString(int(byteLength / 2), Qt::Uninitialized); });
+        fromBigEndianUnits(take(byteLength), text.size(), text.data());
         return text;
     }
     QString text(QLatin1String(""));
@@ -501,11 +552,8 @@ QString BinaryInStream::readString()
     return text;
 }
 
-void BinaryInStream::checkLength(quint32 length) const
+void BinaryInStream::checkLengthFully(quint32 length) const
 {
-    // A file's bytes in memory answer at once; any length they cannot hold takes the full checks.
-    if (m_view == &m_memory && !m_failed && qint64(length) <= m_bytes.size() - m_position)
-        return;
     if (length > uint32_t(INT_MAX))
         failCorrupt();
     checkCount(length, 1);
@@ -552,10 +600,7 @@ uint32_t BinaryInStream::beginType(uint32_t code)
     quint16 found = 0;
     readNumber(found);
     if (found != code)
-        throw std::runtime_error(QStringLiteral("Tag mismatch when trying to read opening tag %1")
-                                     .arg(Archive::ClassRegistry::instance().tagName(code))
-                                     .toLatin1()
-                                     .toStdString());
+        failTagMismatch(code);
     return code;
 }
 
@@ -579,11 +624,17 @@ void BinaryInStream::readRaw(char *destination, uint32_t length)
 uint16_t BinaryInStream::peekType()
 {
     checkStatus();
-    if (holdsPosition()) {
+    if (m_fastEnd - m_position >= 2)
+        return qFromBigEndian<quint16>(m_fastData + m_position);
+    if (m_view == &m_memory)
+        return m_bytes.size() - m_position < 2 ? 0 : qFromBigEndian<quint16>(m_bytes.constData() + m_position);
+    // An outside buffer is peeked where its bytes lie, not through the device's read and seek.
+    if (m_view) {
         const QByteArray &bytes = m_view->data();
-        if (!m_view->isReadable() || bytes.size() - m_position < 2)
+        const qint64 position = holdsPosition() ? m_position : m_view->pos();
+        if (!m_view->isReadable() || bytes.size() - position < 2)
             return 0;
-        return qFromBigEndian<quint16>(bytes.constData() + m_position);
+        return qFromBigEndian<quint16>(bytes.constData() + position);
     }
     QIODevice *device = m_data.device();
     if (!device)
@@ -604,6 +655,8 @@ void BinaryInStream::checkStatus()
 
 uint64_t BinaryInStream::bytesLeft() const
 {
+    if (m_view == &m_memory)
+        return uint64_t(m_bytes.size() - m_position);
     if (m_device) {
         if (m_device->isSequential())
             return UnknownLength;
@@ -612,8 +665,6 @@ uint64_t BinaryInStream::bytesLeft() const
     }
     if (!m_file.isOpen())
         return 0;
-    if (m_view == &m_memory)
-        return uint64_t(m_bytes.size() - m_position);
     const QIODevice *source = m_data.device();
     if (source == &m_memory)
         return uint64_t(qMax(qint64(0), m_memory.size() - m_memory.pos()));

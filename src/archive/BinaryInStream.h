@@ -1,14 +1,15 @@
 #pragma once
-// Reads the binary stream encoding (BinaryStreamFormat.h) from a stream file or from an outside
-// device (a buffer holding a packet). Unlike a bare QDataStream it never hands out zeros for data
-// that is not there: a read past the end, corrupt data and counts larger than the bytes left
-// throw std::runtime_error. Variants are read by VariantReader, which says which types are read
-// and the rule every reader of outside data follows.
+// Reads the binary stream encoding (BinaryStreamFormat.h) from a stream file, from bytes in
+// memory (a packet's payload) or from an outside device (a buffer holding a message). Unlike a
+// bare QDataStream it never hands out zeros for data that is not there: a read past the end,
+// corrupt data and counts larger than the bytes left throw std::runtime_error. Variants are read
+// by VariantReader, which says which types are read and the rule every reader of outside data
+// follows.
 //
 // A file (up to 1 GiB) is read whole into memory when opened. Numbers, flags, strings, byte arrays and type
-// codes are decoded straight from the bytes in memory (the file's, or an outside QBuffer's, whose
-// position follows every value read); the other values, and any other outside device, go through
-// QDataStream.
+// codes are decoded straight from the bytes in memory (the file's, bytes given to setBytes, or an
+// outside QBuffer's, whose position follows every value read and so costs a seek per value); the
+// other values, and any other outside device, go through QDataStream.
 //
 // One thread at a time.
 
@@ -18,6 +19,7 @@
 #include <QByteArray>
 #include <QDataStream>
 #include <QFile>
+#include <QtEndian>
 
 class QIODevice;
 
@@ -35,6 +37,10 @@ public:
     // Reads from an outside device (not owned, must outlive the stream) instead of a file; no
     // header is read and the version stays as set.
     void setDevice(QIODevice *device);
+    // Reads a stream held in memory (a packet's payload, a file's bytes) as an opened file's bytes
+    // are read, from a shared copy of bytes; no header is read and the version stays as set. It
+    // counts as an outside device: isOpen is true and close leaves it.
+    void setBytes(const QByteArray &bytes);
     void close();
 
     // Floats are read as 8-byte doubles unless switched to single precision (old streams).
@@ -85,13 +91,23 @@ public:
 
 private:
     template<class T> InStream &readValue(T &value);
-    // A fixed-size big-endian number, from memory when it can be.
-    template<class T> InStream &readNumber(T &value);
+    // A fixed-size big-endian number, straight from bytes in memory when they hold it, else by
+    // readNumberChecked.
+    template<class T> InStream &readNumber(T &value)
+    {
+        if (m_fastEnd - m_position >= qint64(sizeof(T))) {
+            value = qFromBigEndian<T>(m_fastData + m_position);
+            m_position += qint64(sizeof(T));
+            return *this;
+        }
+        return readNumberChecked(value);
+    }
+    template<class T> InStream &readNumberChecked(T &value);
     // The next length bytes in memory, consumed; throws as a failed read of the data stream would.
     const char *take(quint32 length)
     {
-        if (!m_failed && m_view == &m_memory && m_bytes.size() - m_position >= qint64(length)) {
-            const char *at = m_bytes.constData() + m_position;
+        if (m_fastEnd - m_position >= qint64(length)) {
+            const char *at = m_fastData + m_position;
             m_position += length;
             return at;
         }
@@ -120,26 +136,46 @@ private:
     };
     // Throws when the data stream has run past the end or met corrupt data.
     void throwOnFailedRead();
+    // Leaves the file, the bytes or the outside device read so far.
+    void detach();
+    // The data stream in the encoding's settings, its status cleared.
+    void resetDecoding();
+    // Decodes m_bytes from its start, straight from memory.
+    void decodeBytes();
+    // Sets m_fastData and m_fastEnd after m_view or m_failed changed.
+    void updateFastPath();
     void readHeader(QByteArray *userData);
     void readStringList(QStringList &value);
     template<class List, class ReadElement>
     void readCountedList(List &list, uint64_t minimumBytesEach, ReadElement readElement);
     QString readString();
     // Throws for a length that cannot be a value's: beyond an int, or beyond the bytes left.
-    void checkLength(quint32 length) const;
+    // Bytes in memory that hold the length answer at once; any other length takes the full checks.
+    void checkLength(quint32 length) const
+    {
+        if (qint64(length) > m_fastEnd - m_position)
+            checkLengthFully(length);
+    }
+    void checkLengthFully(quint32 length) const;
     // Reads length bytes into the buffer that resize(size) makes room for and returns.
     template<class Resize> void readLengthPrefixed(quint32 length, Resize resize);
 
     QFile m_file;
+    // The outside device, or &m_memory for bytes given to setBytes.
     QIODevice *m_device = nullptr;
     QDataStream m_data;
-    // A file's bytes after its header, and the buffer the data stream reads them through.
+    // A file's bytes after its header (or the bytes given to setBytes), and the buffer the data
+    // stream reads them through.
     QByteArray m_bytes;
     QBuffer m_memory;
     // Where values are decoded from: &m_memory (position m_position), an outside QBuffer (its own
     // position), or null (through the data stream).
     QBuffer *m_view = nullptr;
     qint64 m_position = 0;
+    // While values are decoded from m_bytes and no read has failed: its bytes and their count.
+    // Otherwise m_fastEnd is -1, so that no length passes the one comparison of the fast paths.
+    const char *m_fastData = nullptr;
+    qint64 m_fastEnd = -1;
     // Depth of OneValue scopes.
     int m_nesting = 0;
     bool m_doublePrecision = true;

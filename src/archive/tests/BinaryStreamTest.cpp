@@ -321,6 +321,72 @@ TEST(BinaryStreamTest, TypeBlocksAndPeeking)
 
     BytesInStream empty{QByteArray()};
     EXPECT_EQ(empty.stream().peekType(), 0);
+
+    BinaryInStream inMemory;
+    inMemory.setBytes(bytes({0x00, 0x66, 0x01}));
+    EXPECT_EQ(inMemory.peekType(), 0x66);
+    EXPECT_EQ(inMemory.bytesLeft(), 3u);
+    inMemory.beginType(0x66);
+    EXPECT_EQ(inMemory.peekType(), 0);
+    EXPECT_EQ(failure([&] { inMemory.beginType(0x66); }), "Read past the end of the data");
+}
+
+// Bytes given to the stream are read as an opened file's, but count as an outside device.
+TEST(BinaryStreamTest, BytesInMemory)
+{
+    QByteArray data = bytes({0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x02, 0x00, 0x41, 0x00, 0x00, 0x00, 0x05});
+    BinaryInStream in;
+    in.setVersion(450);
+    in.setBytes(data);
+    // The stream reads its own copy: the caller's bytes may change.
+    data[3] = 0x08;
+    EXPECT_TRUE(in.isOpen());
+    EXPECT_EQ(in.version(), 450);
+    in.checkStatus();
+    in.close();
+    EXPECT_TRUE(in.isOpen());
+    qint32 number = 0;
+    in >> number;
+    EXPECT_EQ(number, 7);
+    QString text;
+    in >> text;
+    EXPECT_EQ(text, QStringLiteral("A"));
+    // The data stream takes over where the stream stands, and the rest goes through it.
+    qint16 zero = -1;
+    in.dataStream() >> zero;
+    EXPECT_EQ(zero, 0);
+    qint16 five = 0;
+    in >> five;
+    EXPECT_EQ(five, 5);
+    EXPECT_EQ(in.bytesLeft(), 0u);
+    EXPECT_EQ(failure([&] { in >> five; }), "Read past the end of the data");
+
+    // After a short read every later read fails, as the data stream's do.
+    in.setBytes(bytes({0x00, 0x01, 0x02}));
+    qint32 tooLong = 0;
+    EXPECT_EQ(failure([&] { in >> tooLong; }), "Read past the end of the data");
+    EXPECT_EQ(in.bytesLeft(), 0u);
+    EXPECT_EQ(failure([&] { in >> zero; }), "Read past the end of the data");
+
+    // Opening a file, or an outside device, leaves the bytes.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("after.bin");
+    {
+        BinaryOutStream out(502, false);
+        out.open(path);
+        out << qint32(9);
+        out.close();
+    }
+    in.setBytes(bytes({0x00, 0x00, 0x00, 0x01}));
+    in.open(path, 502);
+    in >> number;
+    EXPECT_EQ(number, 9);
+    in.setBytes(bytes({0x00, 0x00, 0x00, 0x03}));
+    in >> number;
+    EXPECT_EQ(number, 3);
+    in.setDevice(nullptr);
+    EXPECT_FALSE(in.isOpen());
+    EXPECT_EQ(failure([&] { in >> number; }), "Error reading from file");
 }
 
 TEST(BinaryStreamTest, DataThatIsNotThereIsAnErrorNotZeros)
@@ -399,6 +465,10 @@ TEST(BinaryStreamTest, DataThatIsNotThereIsAnErrorNotZeros)
         SCOPED_TRACE(c.name);
         BytesInStream in(c.data);
         EXPECT_EQ(failure([&] { c.read(in.stream()); }), c.error);
+        // The same checks where the bytes are decoded in memory.
+        BinaryInStream inMemory;
+        inMemory.setBytes(c.data);
+        EXPECT_EQ(failure([&] { c.read(inMemory); }), c.error);
     }
 }
 
@@ -484,8 +554,8 @@ TEST(BinaryStreamTest, ContextValues)
 
 // Every kind of value, many times over (beyond a file stream's 64 KiB buffer, strings beyond one
 // swap chunk), mixing those the streams encode themselves with those QDataStream encodes: a file,
-// an outside buffer and a bare QDataStream hold the same bytes, and both readers give the values
-// back, an outside buffer's position following every value.
+// an outside buffer and a bare QDataStream hold the same bytes, and the file's, the bytes' and the
+// buffer's readers give the values back, an outside buffer's position following every value.
 TEST(BinaryStreamTest, FilesAndBuffersHoldTheDataStreamsBytes)
 {
     const QString longText(700, QChar(0x263A));
@@ -587,6 +657,13 @@ TEST(BinaryStreamTest, FilesAndBuffersHoldTheDataStreamsBytes)
     {
         BinaryInStream in;
         in.open(path, 502);
+        readAll(
+            in, [](int) {}, [](int) {});
+        EXPECT_EQ(in.bytesLeft(), 0u);
+    }
+    {
+        BinaryInStream in;
+        in.setBytes(expected);
         readAll(
             in, [](int) {}, [](int) {});
         EXPECT_EQ(in.bytesLeft(), 0u);
