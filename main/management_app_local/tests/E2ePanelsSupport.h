@@ -190,11 +190,10 @@ private:
 // The node address of a card's first node: its MAC address shifted left by 16.
 quint64 nodeAddressOf(const QString &mac);
 
-<<<<<<< HEAD
 // A management client in the unit's namespace, connected to the program on the port and accepted
 // (with or without a hardware error); null, with the reason in *why, otherwise.
 std::unique_ptr<comms_test::TestClient> connectClient(const NetworkNamespace &unit, uint16_t port, QString *why);
-=======
+
 // The scheduler's tables as the simulated unit's board last decoded them, from the file that
 // CORVANE_E2E_DESCRIPTOR_FILE names (PanelDescriptorDecoder.h's describedTables).
 struct BoardDescriptor
@@ -214,6 +213,5 @@ struct BoardTables
 };
 // Nullopt while the file does not exist yet or does not read as tables.
 std::optional<BoardTables> readBoardTables(const QString &path);
->>>>>>> issue-90desc
 
 } // namespace e2e_panels

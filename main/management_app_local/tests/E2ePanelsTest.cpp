@@ -80,7 +80,7 @@ TEST(E2ePanels, TheSmallWallIsDiscoveredAssignedAndWritten)
     // The engine's panel descriptors for the four reach the simulated board: one per card, each at
     // the place its fixture was given, as the board's decoder reads them back.
     std::optional<BoardTables> shown;
-    EXPECT_TRUE(pumpFor(
+    EXPECT_TRUE(pumpEventsUntil(
         [&] {
             shown = readBoardTables(descriptorFile);
             return shown && shown->descriptors.size() == 4;
