@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 #include <future>
@@ -511,7 +512,8 @@ bool DiskFixtureLibrary::exportPack(const FixturePack::Id &id, const QFileInfo &
     const auto exporting = m_exportingPacks.insert(id);
     auto copied = std::make_shared<std::promise<bool>>();
     std::future<bool> result = copied->get_future();
-    QThreadPool::globalInstance()->start([copied, source, target] { copied->set_value(QFile::copy(source, target)); });
+    QtConcurrent::run(QThreadPool::globalInstance(),
+                      [copied, source, target] { copied->set_value(QFile::copy(source, target)); });
     while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         handler.advance();
         std::this_thread::sleep_for(std::chrono::microseconds(100));

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 #include <cstdio>
@@ -218,7 +219,8 @@ bool FixturePackManager::checkCopyFile(const QString &source, const QString &tar
 
     auto copied = std::make_shared<std::promise<bool>>();
     std::future<bool> result = copied->get_future();
-    QThreadPool::globalInstance()->start([copied, source, target] { copied->set_value(QFile::copy(source, target)); });
+    QtConcurrent::run(QThreadPool::globalInstance(),
+                      [copied, source, target] { copied->set_value(QFile::copy(source, target)); });
     ProgressReporter::ScopedStage stage(&progress);
     while (result.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
         progress.advance();
@@ -236,7 +238,7 @@ void FixturePackManager::syncFileSystem(ProgressReporter &progress)
     QEventLoop loop;
     QObject finishedReceiver;
     bool finished = false;
-    QThreadPool::globalInstance()->start([flush = m_flush, receiver = &finishedReceiver, &loop, &finished] {
+    QtConcurrent::run(QThreadPool::globalInstance(), [flush = m_flush, receiver = &finishedReceiver, &loop, &finished] {
         flush();
         // The loop runs until this call arrives, so the receiver lives until it is delivered.
         QMetaObject::invokeMethod(
