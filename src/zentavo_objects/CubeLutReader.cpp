@@ -153,6 +153,22 @@ const char *readPlainDecimal(const char *at, const char *limit, double &number)
     return at;
 }
 
+// The token from `start` (cut at white space or `limit`) read by from_chars; kept out of line so
+// that the common path of readNumber below needs no registers saved.
+[[gnu::noinline]] bool readTokenNumber(const char *&at, const char *start, const char *limit, float &value)
+{
+    const char *tokenEnd = start;
+    while (tokenEnd < limit && !isAsciiSpace(*tokenEnd))
+        ++tokenEnd;
+    double number = 0.0;
+    const std::from_chars_result result = std::from_chars(start, tokenEnd, number);
+    if (result.ec != std::errc() || result.ptr == start)
+        return false;
+    at = result.ptr;
+    value = float(number);
+    return true;
+}
+
 bool readNumber(const char *&at, const char *end, float &value)
 {
     const char *start = at;
@@ -161,19 +177,11 @@ bool readNumber(const char *&at, const char *end, float &value)
     if (start < end && *start == '+')
         ++start;
     const char *limit = end - start > 64 ? start + 64 : end;
-    double number = 0.0;
-    if (const char *numberEnd = readPlainDecimal(start, limit, number)) {
-        at = numberEnd;
-        value = float(number);
-        return true;
-    }
-    const char *tokenEnd = start;
-    while (tokenEnd < limit && !isAsciiSpace(*tokenEnd))
-        ++tokenEnd;
-    const std::from_chars_result result = std::from_chars(start, tokenEnd, number);
-    if (result.ec != std::errc() || result.ptr == start)
-        return false;
-    at = result.ptr;
+    double number;
+    const char *numberEnd = readPlainDecimal(start, limit, number);
+    if (!numberEnd)
+        return readTokenNumber(at, start, limit, value);
+    at = numberEnd;
     value = float(number);
     return true;
 }
