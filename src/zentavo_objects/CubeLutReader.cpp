@@ -69,6 +69,11 @@ bool isAsciiSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 // The powers of ten a double holds exactly.
 constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -131,8 +136,10 @@ const char *readPlainDecimal(const char *at, const char *limit, double &number)
     at += negative;
     uint64_t digits = 0;
     const char *const first = at;
-    at = readDigits(at, limit, digits);
-    if (!at)
+    // Most numbers of a table have one digit before the point.
+    if (at < limit && isDigit(*at) && (at + 1 == limit || !isDigit(at[1])))
+        digits = uint64_t(*at++ - '0');
+    else if (!(at = readDigits(at, limit, digits)))
         return nullptr;
     ptrdiff_t count = at - first;
     ptrdiff_t fraction = 0;
