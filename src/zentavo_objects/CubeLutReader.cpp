@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -67,14 +69,101 @@ bool isAsciiSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-bool readNumber(const char *&at, const char *end, float &value)
+bool isDigit(char c)
 {
-    while (at < end && isAsciiSpace(*at))
-        ++at;
-    const char *start = at;
-    if (start < end && *start == '+')
-        ++start;
-    const char *limit = end - start > 64 ? start + 64 : end;
+    return c >= '0' && c <= '9';
+}
+
+// The powers of ten a double holds exactly.
+constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t WholePowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// How many decimal digits the eight bytes at `at` begin with (0 to 8), and their value, eight
+// bytes at a time. The eight bytes must be readable; those after the digits do not matter.
+int leadingDigits(const char *at, uint64_t &value)
+{
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    // Digits become the bytes 0 to 9; a byte is another character where adding 0x76 or the byte
+    // itself sets its top bit. A carry only leaves a byte that is no digit, so every byte up to
+    // the first such byte is judged right.
+    const uint64_t offsets = word ^ 0x3030303030303030u;
+    const uint64_t others = ((offsets + 0x7676767676767676u) | offsets) & 0x8080808080808080u;
+    const int count = others ? __builtin_ctzll(others) / 8 : 8;
+    if (count == 0) {
+        value = 0;
+        return 0;
+    }
+    // The digits to the top bytes, zeros before them, then pairs, fours and the eight combined
+    // (the first byte is the most significant digit).
+    uint64_t v = offsets << (8 * (8 - count));
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+         (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+        32;
+    value = uint32_t(v);
+    return count;
+}
+
+// The digits from `at` on, appended to `digits` (wrapping past 19 digits); the end of the digits,
+// or null when they run past `limit`. Inlined in both its uses so that the values stay in registers.
+[[gnu::always_inline]] inline const char *readDigits(const char *at, const char *limit, uint64_t &digits)
+{
+    uint64_t value = digits;
+    for (;;) {
+        uint64_t chunk = 0;
+        const int count = leadingDigits(at, chunk);
+        if (count > limit - at)
+            return nullptr;
+        value = value * WholePowersOfTen[count] + chunk;
+        at += count;
+        if (count < 8) {
+            digits = value;
+            return at;
+        }
+    }
+}
+
+// The common form of a data number, an optional '-', digits and an optional point with more
+// digits, no exponent, up to `limit`; the 8 bytes from `limit` on must be readable. Where it has
+// at most 19 digits, their value fits in 53 bits and the power of ten is exact, so one division
+// (correctly rounded, like from_chars) gives the value from_chars gives. Null when the text has
+// another form or more digits, or its digits run to `limit`: from_chars then reads it.
+const char *readPlainDecimal(const char *at, const char *limit, double &number)
+{
+    const bool negative = at < limit && *at == '-';
+    at += negative;
+    uint64_t digits = 0;
+    const char *const first = at;
+    // Most numbers of a table have one digit before the point.
+    if (at < limit && isDigit(*at) && (at + 1 == limit || !isDigit(at[1])))
+        digits = uint64_t(*at++ - '0');
+    else if (!(at = readDigits(at, limit, digits)))
+        return nullptr;
+    ptrdiff_t count = at - first;
+    ptrdiff_t fraction = 0;
+    if (at < limit && *at == '.') {
+        const char *const point = at;
+        at = readDigits(at + 1, limit, digits);
+        if (!at)
+            return nullptr;
+        fraction = at - point - 1;
+        count += fraction;
+    }
+    if (count == 0 || count > 19 || digits > (uint64_t(1) << 53) || (at < limit && (*at == 'e' || *at == 'E')))
+        return nullptr;
+    static_assert(std::size(ExactPowersOfTen) > 19, "every fraction of up to 19 digits is exact");
+    number = double(digits) / ExactPowersOfTen[fraction];
+    if (negative)
+        number = -number;
+    return at;
+}
+
+// The token from `start` (cut at white space or `limit`) read by from_chars; kept out of line so
+// that the common path of readNumber below needs no registers saved.
+[[gnu::noinline]] bool readTokenNumber(const char *&at, const char *start, const char *limit, float &value)
+{
     const char *tokenEnd = start;
     while (tokenEnd < limit && !isAsciiSpace(*tokenEnd))
         ++tokenEnd;
@@ -87,42 +176,89 @@ bool readNumber(const char *&at, const char *end, float &value)
     return true;
 }
 
+bool readNumber(const char *&at, const char *end, float &value)
+{
+    const char *start = at;
+    while (start < end && isAsciiSpace(*start))
+        ++start;
+    if (start < end && *start == '+')
+        ++start;
+    const char *limit = end - start > 64 ? start + 64 : end;
+    double number;
+    const char *numberEnd = readPlainDecimal(start, limit, number);
+    if (!numberEnd)
+        return readTokenNumber(at, start, limit, value);
+    at = numberEnd;
+    value = float(number);
+    return true;
+}
+
+// The 8 bytes from `end` on must be readable.
 bool readThree(const char *at, const char *end, Rgbf &entry)
 {
     return readNumber(at, end, entry.red) && readNumber(at, end, entry.green) && readNumber(at, end, entry.blue);
 }
 
+// The first byte of [from, end) at or above 0x80, or end; eight bytes a step.
+const char *firstNonAscii(const char *from, const char *end)
+{
+    constexpr uint64_t highBits = 0x8080808080808080u;
+    for (; end - from >= 8; from += 8) {
+        uint64_t word;
+        std::memcpy(&word, from, sizeof word);
+        if (word & highBits)
+            break;
+    }
+    while (from < end && uchar(*from) < 0x80)
+        ++from;
+    return from;
+}
+
 // The data lines of a device read as bytes, a chunk at a time, split as QTextStream splits
 // lines: at each '\n', a '\r' before it (or at the very end) dropped, the last line unterminated.
+// Each byte is searched once for the line end and once for characters outside ASCII, however
+// long its line.
 class ByteLines
 {
 public:
     explicit ByteLines(QIODevice &device) : m_device(device) { }
 
-    // False at the end of the input, or when reading failed (then failed()).
-    bool next(const char *&begin, const char *&end)
+    // False at the end of the input, or when reading failed (then failed()). `ascii` tells
+    // whether the line holds only ASCII characters. At least 8 bytes after `end` are readable.
+    bool next(const char *&begin, const char *&end, bool &ascii)
     {
         for (;;) {
             const char *data = m_buffer.data();
             const void *newline =
-                m_at < m_buffer.size() ? std::memchr(data + m_at, '\n', m_buffer.size() - m_at) : nullptr;
+                m_searched < m_size ? std::memchr(data + m_searched, '\n', m_size - m_searched) : nullptr;
             if (newline || m_ended) {
-                if (!newline && m_at >= m_buffer.size())
+                if (!newline && m_at >= m_size)
                     return false;
                 begin = data + m_at;
-                end = newline ? static_cast<const char *>(newline) : data + m_buffer.size();
+                end = newline ? static_cast<const char *>(newline) : data + m_size;
                 m_at = size_t(end - data) + (newline ? 1 : 0);
-                m_consumed += qint64(end - begin) + (newline ? 1 : 0);
+                m_searched = m_at;
+                m_consumed += qint64(m_at) - qint64(begin - data);
+                ascii = data + m_nonAscii >= end;
+                if (m_nonAscii < m_at)
+                    m_nonAscii = size_t(firstNonAscii(data + m_at, data + m_size) - data);
                 if (end > begin && end[-1] == '\r')
                     --end;
                 return true;
             }
+            m_buffer.resize(m_size);
             m_buffer.erase(0, m_at);
+            m_searched = m_size - m_at;
+            m_nonAscii -= m_at;
             m_at = 0;
             const size_t kept = m_buffer.size();
             m_buffer.resize(kept + ChunkBytes);
             const qint64 got = m_device.read(&m_buffer[kept], qint64(ChunkBytes));
-            m_buffer.resize(kept + size_t(std::max<qint64>(got, 0)));
+            m_size = kept + size_t(std::max<qint64>(got, 0));
+            m_buffer.resize(m_size);
+            m_buffer.append(Padding, '\0');
+            if (m_nonAscii == kept)
+                m_nonAscii = size_t(firstNonAscii(m_buffer.data() + kept, m_buffer.data() + m_size) - m_buffer.data());
             if (got < 0)
                 m_failed = true;
             if (got <= 0)
@@ -135,10 +271,18 @@ public:
 
 private:
     static constexpr size_t ChunkBytes = 1 << 20;
+    // Zero bytes after the data, so that numbers are read eight bytes at a time up to a line's end.
+    static constexpr size_t Padding = 16;
 
     QIODevice &m_device;
+    // m_size bytes of input, then the padding.
     std::string m_buffer;
+    size_t m_size = 0;
+    // The next line begins at m_at; m_at to m_searched holds no line end; m_nonAscii is the first
+    // byte from m_at on at or above 0x80, or m_size.
     size_t m_at = 0;
+    size_t m_searched = 0;
+    size_t m_nonAscii = 0;
     qint64 m_consumed = 0;
     bool m_ended = false;
     bool m_failed = false;
@@ -290,14 +434,12 @@ bool CubeLutReader::readDataBytes(QTextStream &text, std::vector<Rgbf> &table, u
     ByteLines lines(*device);
     const char *begin = nullptr;
     const char *end = nullptr;
+    bool ascii = true;
     uint64_t i = 0;
-    while (i < count && lines.next(begin, end)) {
+    while (i < count && lines.next(begin, end, ascii)) {
         if (begin == end || *begin == comment)
             continue;
         Rgbf entry;
-        bool ascii = true;
-        for (const char *c = begin; c < end && ascii; ++c)
-            ascii = uchar(*c) < 0x80;
         // A line with other characters is decoded and read as the text stream would.
         const bool read =
             ascii ? readThree(begin, end, entry) : readThree(codec->toUnicode(begin, int(end - begin)), entry);

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -224,6 +227,11 @@ TEST(CubeLutReaderTest, BytesAndTextReadTheDataAlike)
         {"a word instead of a number", "0 0 0\nred 1 1\n"},
         {"too few lines", "0 0 0\n"},
         {"nan, inf and out of range", "nan inf -inf\n1e999 0 0\n"},
+        {"signs, points and exponents run together", "1-2+3 .5.5\n1e5e5 0 0\n"},
+        {"digits up to the 64th character and past it",
+         "0." + QByteArray(61, '0') + "15 0\n" + QByteArray(63, '0') + "12 0\n"},
+        {"more digits than an exact value holds",
+         "12345678901234567890 9007199254740993 0.1234567890123456789012\n0 0 0\n"},
     };
     for (const auto &c : cases) {
         const QByteArray text = "LUT_1D_SIZE 2\n" + c.data;
@@ -245,6 +253,122 @@ TEST(CubeLutReaderTest, BytesAndTextReadTheDataAlike)
             // Bit for bit, NaN included.
             EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << c.what << ", entry " << i;
         }
+    }
+}
+
+// Float values from the exact double value of each number's text, as from_chars reads it:
+// tokens around the shortcuts for short plain decimals (19 digits, 2^53, exponents, signs).
+TEST(CubeLutReaderTest, NumbersReadAsFromChars)
+{
+    const char *const tokens[] = {
+        "0",
+        "-0",
+        "+0",
+        "1",
+        "-1",
+        "+1",
+        ".5",
+        "5.",
+        "-.5",
+        "+.5",
+        "-5.",
+        "0.1",
+        "0.30000000000000004",
+        "1e-5",
+        "1E5",
+        "1.5e-3",
+        "-2.5E+2",
+        "1e",
+        "1e+",
+        "00000000000000000000000001.5",
+        "1.00000000000000000000",
+        "123456789012345678",
+        "1234567890123456789",
+        "12345678901234567890",
+        "9007199254740992",
+        "9007199254740993",
+        "0.000000000000000000001",
+        "0.0000000000000000000000000000001",
+        "3.4028235e38",
+        "1.17549435e-38",
+        "2.2250738585072014e-308",
+        "0.999999940395355",
+        "0.99999997",
+        "16777217",
+        "0.00000000000000000000000000000000000000000000000000000000000001",
+        "inf",
+        "-inf",
+        "nan",
+        "infinity",
+        "0x10",
+        "1.2.3",
+        "1-2",
+        "--1",
+        "++1",
+        "+-1",
+        "-+1",
+        "1,5",
+        "7.f",
+        "..5",
+        "-",
+        "+",
+        ".",
+        "e5",
+    };
+    for (const char *token : tokens) {
+        const QByteArray text = QByteArray("LUT_1D_SIZE 2\n0 0 0\n") + token + " 0 0\n";
+        CubeLutReader reader;
+        QByteArray bytes = text;
+        QTextStream stream(&bytes, QIODevice::ReadOnly);
+        reader.parse(stream);
+        const char *end = token + std::strlen(token);
+        const char *start = *token == '+' ? token + 1 : token;
+        double number = 0.0;
+        const std::from_chars_result result = std::from_chars(start, end, number);
+        if (result.ec != std::errc() || result.ptr == start) {
+            EXPECT_EQ(reader.status, CubeLutReader::BadData) << token;
+        } else if (result.ptr == end) {
+            ASSERT_EQ(reader.status, CubeLutReader::Complete) << token;
+            const float expected = float(number);
+            EXPECT_EQ(std::memcmp(&reader.table1d[1].red, &expected, sizeof expected), 0) << token;
+        }
+    }
+}
+
+// Many generated plain decimals, of every length of up to 24 digits with and without a point,
+// read from bytes give the values from_chars gives.
+TEST(CubeLutReaderTest, GeneratedDecimalsReadAsFromChars)
+{
+    std::mt19937 random(25);
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 30000; ++i) {
+        std::string token = random() % 4 == 0 ? "-" : "";
+        const int digits = 1 + int(random() % 24);
+        const int point = int(random() % (digits + 2)) - 1; // -1: no point
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                token += '.';
+            token += char('0' + random() % (d == 0 && random() % 2 ? 1 : 10));
+        }
+        if (point == digits)
+            token += '.';
+        tokens.push_back(token);
+    }
+    const size_t entries = tokens.size() / 3;
+    QByteArray text = "LUT_1D_SIZE " + QByteArray::number(qulonglong(entries)) + "\n";
+    for (size_t i = 0; i < entries * 3; i += 3)
+        text += QByteArray::fromStdString(tokens[i] + " " + tokens[i + 1] + '\t' + tokens[i + 2] + "\r\n");
+    CubeLutReader reader;
+    QTextStream stream(&text, QIODevice::ReadOnly);
+    ASSERT_EQ(reader.parse(stream), CubeLutReader::Complete) << reader.errorText().toStdString();
+    ASSERT_EQ(reader.table1d.size(), entries);
+    for (size_t i = 0; i < entries * 3; ++i) {
+        double number = 0.0;
+        std::from_chars(tokens[i].data(), tokens[i].data() + tokens[i].size(), number);
+        const float expected = float(number);
+        const Rgbf &entry = reader.table1d[i / 3];
+        const float got = i % 3 == 0 ? entry.red : i % 3 == 1 ? entry.green : entry.blue;
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << tokens[i];
     }
 }
 
