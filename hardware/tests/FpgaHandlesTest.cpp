@@ -170,7 +170,7 @@ TEST_F(FpgaHandlesTest, DmaTransfers)
     // Closing unmaps the buffer: the driver lets go of the file.
     const int unmapsBefore = fpga.shim.unmaps;
     handle.close();
-    EXPECT_EQ(fpga.shim.unmaps, unmapsBefore + 1);
+    EXPECT_EQ(fpga.shim.unmaps.load(), unmapsBefore + 1);
     EXPECT_EQ(fpga.node.heldFiles(), 0u);
     EXPECT_EQ(handle.buffer(), nullptr);
     captureMessages();
@@ -188,7 +188,7 @@ TEST_F(FpgaHandlesTest, DestroyedHandlesGiveEverythingBack)
         EXPECT_EQ(fpga.node.heldFiles(), 2u);
     }
     EXPECT_EQ(fpga.node.heldFiles(), 0u);
-    EXPECT_EQ(fpga.shim.unmaps, 4);
+    EXPECT_EQ(fpga.shim.unmaps.load(), 4);
 }
 
 TEST_F(FpgaHandlesTest, PushRingOpen)
@@ -208,13 +208,13 @@ TEST_F(FpgaHandlesTest, PushRingOpen)
     captureMessages();
     EXPECT_FALSE(handle.open(0, 4096, 2));
     EXPECT_EQ(messages(), "Error: Failed to mmap async push buffer 1\n");
-    EXPECT_EQ(fpga.shim.unmaps, 1);
+    EXPECT_EQ(fpga.shim.unmaps.load(), 1);
     EXPECT_EQ(fpga.node.heldFiles(), 0u);
     fpga.shim.failMapNumber = 0;
 
     fpga.shim.maps = 0;
     ASSERT_TRUE(handle.open(0, 4096, 2));
-    EXPECT_EQ(fpga.shim.maps, 2);
+    EXPECT_EQ(fpga.shim.maps.load(), 2);
     captureMessages();
     EXPECT_FALSE(handle.open(0, 4096, 2));
     EXPECT_EQ(messages(), "Error: Async push handle already initialised\n");

@@ -55,8 +55,9 @@ public:
     }
 
     int failMapNumber = 0; // 1-based; 0 never
-    int maps = 0;
-    int unmaps = 0;
+    // Counted from every thread that opens or closes a handle.
+    std::atomic<int> maps{0};
+    std::atomic<int> unmaps{0};
     std::atomic<int> dmaInside{0};
     std::atomic<int> mostDmaInside{0};
 
