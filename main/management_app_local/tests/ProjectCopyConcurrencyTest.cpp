@@ -28,6 +28,18 @@ void commitLayer()
     transaction.commit();
 }
 
+// A project file with its gzip header's write time (seconds) cleared: two packings of the same
+// working folder differ in it alone when they fall into different seconds. The project header
+// (magic, format version, project id) comes before the gzip stream.
+QByteArray withoutWriteTime(QByteArray projectFile)
+{
+    constexpr int ProjectHeaderSize = 4 + 2 + 16;
+    constexpr int GzipTimeOffset = ProjectHeaderSize + 4;
+    if (projectFile.size() >= GzipTimeOffset + 4)
+        projectFile.replace(GzipTimeOffset, 4, QByteArray(4, '\0'));
+    return projectFile;
+}
+
 TEST(ProjectCopyConcurrency, CopiesMadeWhileTheProjectIsEditedAndAutoSavedHoldTheSavedState)
 {
     launched();
@@ -61,7 +73,8 @@ TEST(ProjectCopyConcurrency, CopiesMadeWhileTheProjectIsEditedAndAutoSavedHoldTh
         const std::lock_guard<std::recursive_timed_mutex> lock(*app().projectMutex());
         ASSERT_TRUE(app().currentProject()->writeProjectFile(&now));
     }
-    EXPECT_TRUE(written.readAll() == now.data()) << "the copy is not the project's saved state";
+    EXPECT_TRUE(withoutWriteTime(written.readAll()) == withoutWriteTime(now.data()))
+        << "the copy is not the project's saved state";
     app().waitForProjectServiceTasks();
 
     // Dropping the copy removes its file once nothing holds it.
