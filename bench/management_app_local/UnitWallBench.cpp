@@ -218,7 +218,7 @@ QString ShowWallSession::start()
         return QStringLiteral("no panel network");
     descriptorFile = program.folder() + QStringLiteral("/descriptors.txt");
     QProcessEnvironment hooks;
-    hooks.insert(QStringLiteral("CORVANE_E2E_NEW_PROJECT"), program.folder() + QStringLiteral("/wall.zpj"));
+    hooks.insert(QStringLiteral("CORVANE_PROJECT_AT_START"), QStringLiteral("wall"));
     hooks.insert(QStringLiteral("CORVANE_E2E_PLACE_PANELS"), QStringLiteral("1"));
     hooks.insert(QStringLiteral("CORVANE_E2E_DESCRIPTOR_FILE"), descriptorFile);
     if (!program.start(unit, 7, hooks))
