@@ -19,10 +19,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include <unistd.h>
@@ -137,6 +139,10 @@ BENCHMARK(BM_SmallWallStartToAllAssigned)->UseManualTime()->Unit(benchmark::kMil
 
 constexpr int MoveIterations = 50;
 constexpr int BoardTimeoutMs = 5000;
+// The period of the engine's tick statistics in the program's log.
+constexpr int StatusWindowMs = 5000;
+// A client editing at 20 commands per second.
+constexpr int EditIntervalMs = 50;
 constexpr quint32 ProcessorStatusRequest = 152;
 constexpr quint32 ProcessorStatusResponse = 153;
 constexpr quint32 FixtureType = 100;
@@ -221,6 +227,7 @@ QString ShowWallSession::start()
     hooks.insert(QStringLiteral("CORVANE_PROJECT_AT_START"), QStringLiteral("wall"));
     hooks.insert(QStringLiteral("CORVANE_E2E_PLACE_PANELS"), QStringLiteral("1"));
     hooks.insert(QStringLiteral("CORVANE_E2E_DESCRIPTOR_FILE"), descriptorFile);
+    hooks.insert(QStringLiteral("CORVANE_STATUS_LOG_SECONDS"), QString::number(StatusWindowMs / 1000));
     if (!program.start(unit, 7, hooks))
         return QStringLiteral("the program did not start");
 
@@ -392,6 +399,61 @@ void BM_ShowWallClientStatusRoundTrip(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ShowWallClientStatusRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(MoveIterations);
+
+// The engine's tick work over one whole window of its statistics (the program's log line "Engine
+// ticks: ... work median ... ms, 99th percentile ... ms, longest ... ms"), with the client moving
+// its fixture back and forth at 20 commands per second or silent. The window under way when this
+// starts is partial: the next line ends it, and the line after that is the one measured.
+void tickWorkOverOneWindow(benchmark::State &state, bool editing)
+{
+    ShowWallSession *session = startedShowWall(state);
+    if (!session)
+        return;
+    static const QRegularExpression statistics(QStringLiteral(
+        "work median ([0-9.]+) ms, 99th percentile ([0-9.]+) ms, longest ([0-9.]+) ms, (\\d+) over the"));
+    for (auto _ : state) {
+        QElapsedTimer window;
+        window.start();
+        int edits = 0;
+        int lines = 0;
+        std::optional<QRegularExpressionMatch> found;
+        while (lines < 2 && window.elapsed() < 3 * StatusWindowMs) {
+            if (editing && window.elapsed() >= qint64(edits) * EditIntervalMs) {
+                const double x = session->fixture.x + (edits++ % 2 == 0 ? 1.0 : 0.0);
+                if (!session->commitPlace(x, session->fixture.y)) {
+                    state.SkipWithError("the client's commit was not sent");
+                    return;
+                }
+            }
+            session->serviceClient();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            if ((found = session->program.waitForLine(statistics, 0)))
+                ++lines;
+        }
+        if (lines < 2 || !found) {
+            state.SkipWithError("no whole window of the engine's tick statistics");
+            return;
+        }
+        state.SetIterationTime(double(StatusWindowMs) / 1000.0);
+        state.counters["median_ms"] = found->captured(1).toDouble();
+        state.counters["p99_ms"] = found->captured(2).toDouble();
+        state.counters["max_ms"] = found->captured(3).toDouble();
+        state.counters["overruns"] = found->captured(4).toDouble();
+        state.counters["edits"] = edits;
+    }
+}
+
+void BM_ShowWallTickWorkWhileAClientEdits(benchmark::State &state)
+{
+    tickWorkOverOneWindow(state, true);
+}
+BENCHMARK(BM_ShowWallTickWorkWhileAClientEdits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ShowWallTickWorkWithoutEdits(benchmark::State &state)
+{
+    tickWorkOverOneWindow(state, false);
+}
+BENCHMARK(BM_ShowWallTickWorkWithoutEdits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
