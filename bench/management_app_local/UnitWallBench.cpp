@@ -412,6 +412,10 @@ void tickWorkOverOneWindow(benchmark::State &state, bool editing)
     static const QRegularExpression statistics(QStringLiteral(
         "work median ([0-9.]+) ms, 99th percentile ([0-9.]+) ms, longest ([0-9.]+) ms, (\\d+) over the"));
     for (auto _ : state) {
+        // Lines logged before this point (during the benchmarks before, say) belong to no window
+        // of this one: they are read and passed over.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (session->program.waitForLine(statistics, 0)) { }
         QElapsedTimer window;
         window.start();
         int edits = 0;
