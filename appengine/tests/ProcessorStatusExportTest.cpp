@@ -238,9 +238,12 @@ TEST_F(ProcessorStatusExportTest, MoveReplacesTheTargetOrWithANullTargetOnlyRemo
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList({"chosen.zip"}));
 
     // A target that cannot be written keeps the source.
+    // (Compared with its own bytes: an export made in another second differs in its zip times.)
     const QString third = exportProcessorStatus(status, options());
+    const QByteArray thirdBytes = contentOf(third);
+    ASSERT_FALSE(thirdBytes.isEmpty());
     EXPECT_FALSE(moveProcessorStatusExport(third, folder.filePath(QStringLiteral("absent/chosen.zip"))));
-    EXPECT_EQ(contentOf(third), bytes);
+    EXPECT_EQ(contentOf(third), thirdBytes);
 }
 
 TEST_F(ProcessorStatusExportTest, StateXmlAloneOrNothingForACancelledChoice)
