@@ -22,7 +22,8 @@ export CCACHE_MAXSIZE ?= 30G
 # ThreadSanitizer's shadow memory does not fit the kernel's widest address randomisation.
 SETARCH := $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
 
-.PHONY: all deps configure build run test unit-tests tsan-tests fuzz-build fuzz-tests fuzz bench format build-times clean
+.PHONY: all deps configure build run test unit-tests unit-run tsan-tests tsan-configure tsan-compile tsan-run \
+        fuzz-build fuzz-configure fuzz-compile fuzz-tests fuzz-run fuzz bench format build-times clean
 
 all: build
 
@@ -41,31 +42,54 @@ run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target corvane-app corvane-panel-sim
 	scripts/run-unit --build $(BUILD) --product $(PRODUCT)
 
-test: unit-tests tsan-tests fuzz-tests
+# The unit tests leave much of the machine idle while they wait on timers, sockets and child
+# processes: `make test` compiles the ThreadSanitizer and fuzz builds beside them at idle priority
+# (scripts/test-all), so a test that wakes takes its core back at once. Each part on its own:
+# unit-tests, tsan-tests, fuzz-tests.
+test: build tsan-configure fuzz-configure
+	MAKE="$(MAKE)" scripts/test-all
 
 unit-tests: build
+	$(MAKE) --no-print-directory unit-run
+
+unit-run:
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 # The concurrency tests (label "tsan") again, built and run under ThreadSanitizer. With clang: it
 # compiles this second copy of the libraries a quarter faster than g++.
-tsan-tests: deps
+tsan-tests: tsan-configure
+	$(MAKE) --no-print-directory tsan-compile tsan-run
+
+tsan-configure: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	      -DCORVANE_SANITIZE=thread -DCORVANE_TESTS_ONLY_LABEL=tsan \
 	      -DCORVANE_BUILD_KERNEL_MODULES=OFF $(CMAKE_FLAGS)
+
+tsan-compile:
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
+
+tsan-run:
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/testing/tsan.supp" \
 	    $(SETARCH) ctest --test-dir $(TSAN_BUILD) --output-on-failure -L tsan -j $(JOBS)
 
 # The fuzz targets (fuzz/), built with clang under AddressSanitizer and UndefinedBehaviorSanitizer:
 # unoptimised for the test run, whose cold build is half as long, optimised for fuzzing, which then
 # runs twice as many inputs a second.
-fuzz-build: deps
+fuzz-build: fuzz-configure
+	$(MAKE) --no-print-directory fuzz-compile
+
+fuzz-configure: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	      -DCORVANE_SANITIZE=fuzzer -DCORVANE_FUZZ_OPTIMIZATION=-O0 $(CMAKE_FLAGS)
+
+fuzz-compile:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 # Every fuzz target once over its seed corpus and regression inputs.
 fuzz-tests: fuzz-build
+	$(MAKE) --no-print-directory fuzz-run
+
+fuzz-run:
 	scripts/fuzz check $(FUZZ_BUILD)/fuzz/corvane_fuzz fuzz
 
 # Fuzzes each target (or those in FUZZ_TARGETS) for FUZZ_SECONDS, FUZZ_JOBS at a time; what they
