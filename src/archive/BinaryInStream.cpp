@@ -579,13 +579,20 @@ QString BinaryInStream::decodeString(const char *source, quint32 byteLength)
         return text;
     }
     DecodedString &kept = m_decoded[(byteLength / 2) % KeptStrings];
-    if (kept.byteLength == byteLength && std::memcmp(kept.bytes, source, byteLength) == 0)
+    if (kept.byteLength == byteLength && std::memcmp(kept.bytes, source, byteLength) == 0) {
+        kept.misses = 0;
         return kept.text;
+    }
     QString text = makeOrFail([byteLength] { return QString(int(byteLength / 2), Qt::Uninitialized); });
     fromBigEndianUnits(source, text.size(), text.data());
-    kept.byteLength = byteLength;
-    std::memcpy(kept.bytes, source, byteLength);
-    kept.text = text;
+    // A slot whose strings keep changing (names that are all different) is refreshed only now
+    // and then, so that such strings cost little more than the comparison.
+    if (kept.misses < RefreshedMisses || kept.misses % RefreshEvery == 0) {
+        kept.byteLength = byteLength;
+        std::memcpy(kept.bytes, source, byteLength);
+        kept.text = text;
+    }
+    ++kept.misses;
     return text;
 }
 

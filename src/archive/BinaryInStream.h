@@ -94,6 +94,10 @@ private:
     // The strings decoded from memory that are kept for their repeats: how many, and the longest.
     static constexpr int KeptStrings = 4;
     static constexpr quint32 KeptStringBytes = 64;
+    // A slot takes every new string until it missed this many times in a row, then every
+    // RefreshEvery-th.
+    static constexpr quint32 RefreshedMisses = 8;
+    static constexpr quint32 RefreshEvery = 16;
 
     template<class T> InStream &readValue(T &value);
     // A fixed-size big-endian number, straight from bytes in memory when they hold it, else by
@@ -198,6 +202,8 @@ private:
     struct DecodedString
     {
         quint32 byteLength = 0;
+        // Strings of this slot's lengths decoded since its last repeat.
+        quint32 misses = 0;
         char bytes[KeptStringBytes];
         QString text;
     };
