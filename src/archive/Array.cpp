@@ -626,15 +626,15 @@ void Array::readContents(InStream &in)
         in >> index >> sequence >> stamp;
         // The object's reader learns its own id from context value 0.
         in.setContext(0, QVariant(index));
-        std::unique_ptr<ObjectBase> object;
+        std::shared_ptr<ObjectBase> object;
         try {
-            object = readObjectElement(in);
+            object = readSharedObjectElement(in);
         } catch (...) {
             in.setContext(0, QVariant());
             throw;
         }
         in.setContext(0, QVariant());
-        setLoadedSlot(index, std::shared_ptr<ObjectBase>(std::move(object)), sequence, stamp);
+        setLoadedSlot(index, std::move(object), sequence, stamp);
         in.endType(TypeCode::ObjectBase);
     });
 }

@@ -105,6 +105,8 @@ void BinaryInStream::open(const QString &path, uint16_t maxVersion, QByteArray *
     } catch (const std::bad_alloc &) {
         throw std::runtime_error("Not enough memory for the data in the stream");
     }
+    // Nothing reads the file after this, so its state is settled.
+    m_fileRead = m_file.error() == QFileDevice::NoError;
     decodeBytes();
 }
 
@@ -189,6 +191,7 @@ void BinaryInStream::detach()
     m_bytes.clear();
     m_position = 0;
     updateFastPath();
+    m_fileRead = false;
     if (m_file.isOpen())
         m_file.close();
 }
@@ -277,8 +280,9 @@ template<class T> InStream &BinaryInStream::readValue(T &value)
 }
 
 // As the data stream does: after one failed read every later one fails, and a short read consumes
-// what was left.
-const char *BinaryInStream::takeChecked(quint32 length)
+// what was left. Out of line, as the other slow paths below, so that the fast paths of the
+// header's inline readers need no stack frame.
+Q_NEVER_INLINE const char *BinaryInStream::takeChecked(quint32 length)
 {
     if (m_failed)
         throwOnFailedRead();
@@ -319,7 +323,7 @@ void BinaryInStream::failShortRead()
     failPastEnd();
 }
 
-template<class T> InStream &BinaryInStream::readNumberChecked(T &value)
+template<class T> Q_NEVER_INLINE InStream &BinaryInStream::readNumberChecked(T &value)
 {
     if (!m_view)
         return readValue(value);
@@ -402,6 +406,11 @@ InStream &BinaryInStream::operator>>(bool &value)
 
 InStream &BinaryInStream::operator>>(QString &value)
 {
+    // The file's or the given bytes: the position is held here already.
+    if (m_view == &m_memory) {
+        value = readString();
+        return *this;
+    }
     const OneValue one(*this);
     value = readString();
     return *this;
@@ -529,6 +538,16 @@ InStream &BinaryInStream::operator>>(QStringList &value)
 
 QString BinaryInStream::readString()
 {
+    // A string the bytes in memory hold whole (the null length is odd, so not among them); any
+    // other takes the checks below.
+    if (m_fastEnd - m_position >= 4) {
+        const quint32 length = qFromBigEndian<quint32>(m_fastData + m_position);
+        if (length % 2 == 0 && qint64(length) <= m_fastEnd - m_position - 4) {
+            const char *source = m_fastData + m_position + 4;
+            m_position += 4 + qint64(length);
+            return decodeString(source, length);
+        }
+    }
     quint32 byteLength = 0;
     readNumber(byteLength);
     if (byteLength == NullLength)
@@ -539,9 +558,7 @@ QString BinaryInStream::readString()
         // Sized once the length has passed the checks, then swapped straight from memory (an
         // empty string is not a null one).
         checkLength(byteLength);
-        QString text = makeOrFail([byteLength] { return QString(int(byteLength / 2), Qt::Uninitialized); });
-        fromBigEndianUnits(take(byteLength), text.size(), text.data());
-        return text;
+        return decodeString(take(byteLength), byteLength);
     }
     QString text(QLatin1String(""));
     readLengthPrefixed(byteLength, [&text](int size) {
@@ -549,6 +566,33 @@ QString BinaryInStream::readString()
         return reinterpret_cast<char *>(text.data());
     });
     qFromBigEndian<quint16>(text.constData(), text.size(), text.data());
+    return text;
+}
+
+QString BinaryInStream::decodeString(const char *source, quint32 byteLength)
+{
+    if (byteLength == 0)
+        return QString(QLatin1String(""));
+    if (byteLength > KeptStringBytes) {
+        QString text = makeOrFail([byteLength] { return QString(int(byteLength / 2), Qt::Uninitialized); });
+        fromBigEndianUnits(source, text.size(), text.data());
+        return text;
+    }
+    DecodedString &kept = m_decoded[(byteLength / 2) % KeptStrings];
+    if (kept.byteLength == byteLength && std::memcmp(kept.bytes, source, byteLength) == 0) {
+        kept.misses = 0;
+        return kept.text;
+    }
+    QString text = makeOrFail([byteLength] { return QString(int(byteLength / 2), Qt::Uninitialized); });
+    fromBigEndianUnits(source, text.size(), text.data());
+    // A slot whose strings keep changing (names that are all different) is refreshed only now
+    // and then, so that such strings cost little more than the comparison.
+    if (kept.misses < RefreshedMisses || kept.misses % RefreshEvery == 0) {
+        kept.byteLength = byteLength;
+        std::memcpy(kept.bytes, source, byteLength);
+        kept.text = text;
+    }
+    ++kept.misses;
     return text;
 }
 
@@ -597,6 +641,13 @@ void BinaryInStream::readCountedList(List &list, uint64_t minimumBytesEach, Read
 
 uint32_t BinaryInStream::beginType(uint32_t code)
 {
+    if (m_fastEnd - m_position >= 2) {
+        const quint16 found = qFromBigEndian<quint16>(m_fastData + m_position);
+        m_position += 2;
+        if (found != code)
+            failTagMismatch(code);
+        return code;
+    }
     quint16 found = 0;
     readNumber(found);
     if (found != code)
@@ -623,6 +674,9 @@ void BinaryInStream::readRaw(char *destination, uint32_t length)
 
 uint16_t BinaryInStream::peekType()
 {
+    // Bytes in memory, given or of a file read whole without an error: checkStatus would pass.
+    if (m_fastEnd - m_position >= 2 && (m_device || m_fileRead))
+        return qFromBigEndian<quint16>(m_fastData + m_position);
     checkStatus();
     if (m_fastEnd - m_position >= 2)
         return qFromBigEndian<quint16>(m_fastData + m_position);
@@ -647,7 +701,7 @@ uint16_t BinaryInStream::peekType()
 
 void BinaryInStream::checkStatus()
 {
-    if (m_device)
+    if (m_device || m_fileRead)
         return;
     if (!m_file.isOpen() || m_file.error() != QFileDevice::NoError)
         failRead();

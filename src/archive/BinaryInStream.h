@@ -86,10 +86,19 @@ public:
     // At the end of the data: 0.
     uint16_t peekType() override;
     // Throws "Error reading from file" when reading a file that is not open or reports an error.
-    void checkStatus() override;
+    // Final: peekType skips it where it has nothing to ask.
+    void checkStatus() final;
     uint64_t bytesLeft() const override;
 
 private:
+    // The strings decoded from memory that are kept for their repeats: how many, and the longest.
+    static constexpr int KeptStrings = 4;
+    static constexpr quint32 KeptStringBytes = 64;
+    // A slot takes every new string until it missed this many times in a row, then every
+    // RefreshEvery-th.
+    static constexpr quint32 RefreshedMisses = 8;
+    static constexpr quint32 RefreshEvery = 16;
+
     template<class T> InStream &readValue(T &value);
     // A fixed-size big-endian number, straight from bytes in memory when they hold it, else by
     // readNumberChecked.
@@ -157,6 +166,9 @@ private:
             checkLengthFully(length);
     }
     void checkLengthFully(quint32 length) const;
+    // A string of byteLength bytes at source, decoded from memory: the one decoded last with the
+    // same bytes when there is one, else a new one, which is kept for the next.
+    QString decodeString(const char *source, quint32 byteLength);
     // Reads length bytes into the buffer that resize(size) makes room for and returns.
     template<class Resize> void readLengthPrefixed(quint32 length, Resize resize);
 
@@ -182,4 +194,18 @@ private:
     // The data stream's status is not Ok (kept here, read for every value).
     bool m_failed = false;
     qint64 m_fileSize = 0;
+    // The file is open and was read whole without an error (checkStatus has nothing to ask it).
+    bool m_fileRead = false;
+    // Strings decoded from memory, one per slot chosen by their length, kept with a copy of their
+    // bytes: the objects of an array repeat names and texts, and a repeat shares the string kept
+    // (one allocation less per object) instead of making its own.
+    struct DecodedString
+    {
+        quint32 byteLength = 0;
+        // Strings of this slot's lengths decoded since its last repeat.
+        quint32 misses = 0;
+        char bytes[KeptStringBytes];
+        QString text;
+    };
+    DecodedString m_decoded[KeptStrings];
 };

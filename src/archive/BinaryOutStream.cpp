@@ -16,6 +16,16 @@ constexpr quint32 NullLength = 0xFFFFFFFFu;
 // A file stream's buffer: the file device's own buffer size, so that each flush goes straight to
 // the file.
 constexpr size_t PendingBytes = 64 * 1024;
+// A string reaches an outside device in writes of its length and up to this many code units.
+constexpr int ChunkUnits = 512;
+
+// UTF-16 code units big-endian, in a loop the compiler unrolls and vectorises (Qt's swap costs a
+// call and set-up per string, more than a short name's units).
+void toBigEndianUnits(const QChar *source, int count, char *destination)
+{
+    for (int i = 0; i < count; ++i)
+        qToBigEndian<quint16>(source[i].unicode(), destination + 2 * i);
+}
 
 } // namespace
 
@@ -42,7 +52,8 @@ void BinaryOutStream::openFile(const QString &path, RenameJournal *journal)
     m_encodeHere = true;
     m_failed = false;
     m_pending.resize(PendingBytes);
-    m_pendingBytes = 0;
+    m_putAt = m_pending.data();
+    updateRoom();
 }
 
 void BinaryOutStream::open(const QString &path, const QByteArray *userData, RenameJournal *journal)
@@ -66,7 +77,8 @@ void BinaryOutStream::setDevice(QIODevice *device)
     m_failed = false;
     m_pending.clear();
     m_pending.shrink_to_fit();
-    m_pendingBytes = 0;
+    m_putAt = nullptr;
+    updateRoom();
 }
 
 void BinaryOutStream::close()
@@ -76,6 +88,8 @@ void BinaryOutStream::close()
     flushPending();
     m_pending.clear();
     m_pending.shrink_to_fit();
+    m_putAt = nullptr;
+    updateRoom();
     const bool written = m_data.status() == QDataStream::Ok;
     m_data.setDevice(nullptr);
     m_file.commit(written);
@@ -85,6 +99,7 @@ QDataStream &BinaryOutStream::dataStream()
 {
     flushPending();
     m_encodeHere = false;
+    updateRoom();
     return m_data;
 }
 
@@ -93,42 +108,41 @@ bool BinaryOutStream::isOpen() const
     return m_file.isOpen() && m_file.device().isWritable();
 }
 
+void BinaryOutStream::updateRoom()
+{
+    m_putEnd = m_encodeHere && !m_failed && !m_pending.empty() ? m_pending.data() + m_pending.size() : m_putAt;
+}
+
 void BinaryOutStream::flushPending()
 {
-    if (m_pendingBytes == 0)
+    const qint64 length = m_putAt - m_pending.data();
+    if (length == 0)
         return;
-    const qint64 length = qint64(m_pendingBytes);
-    m_pendingBytes = 0;
+    m_putAt = m_pending.data();
+    updateRoom();
     QIODevice *device = m_data.device();
     if (!m_failed && (!device || device->write(m_pending.data(), length) != length))
         failWrite();
 }
 
-void BinaryOutStream::put(const char *data, int length)
-{
-    if (m_pendingBytes + size_t(length) <= m_pending.size() && !m_failed) {
-        std::memcpy(m_pending.data() + m_pendingBytes, data, size_t(length));
-        m_pendingBytes += size_t(length);
-        return;
-    }
-    putChecked(data, length);
-}
-
-void BinaryOutStream::putChecked(const char *data, int length)
+// Out of line, as putNumberChecked, so that the fast paths in the header need no stack frame.
+Q_NEVER_INLINE void BinaryOutStream::putChecked(const char *data, int length)
 {
     if (m_failed)
         return;
     if (!m_pending.empty()) {
-        if (m_pendingBytes + size_t(length) > m_pending.size()) {
+        if (size_t(m_pending.data() + m_pending.size() - m_putAt) < size_t(length)) {
             flushPending();
+            if (m_failed)
+                return;
             if (size_t(length) > m_pending.size()) {
                 if (!m_failed && m_data.device()->write(data, length) != length)
                     failWrite();
                 return;
             }
         }
-        std::memcpy(m_pending.data() + m_pendingBytes, data, size_t(length));
-        m_pendingBytes += size_t(length);
+        std::memcpy(m_putAt, data, size_t(length));
+        m_putAt += length;
         return;
     }
     QIODevice *device = m_data.device();
@@ -140,18 +154,13 @@ void BinaryOutStream::failWrite()
 {
     m_data.setStatus(QDataStream::WriteFailed);
     m_failed = true;
+    updateRoom();
 }
 
-template<class T> OutStream &BinaryOutStream::putNumber(T value)
+template<class T> Q_NEVER_INLINE OutStream &BinaryOutStream::putNumberChecked(T value)
 {
     if (!m_encodeHere)
         return putThroughDataStream(value);
-    // Straight into a file stream's buffer when it has room.
-    if (m_pendingBytes + sizeof(T) <= m_pending.size() && !m_failed) {
-        qToBigEndian(value, m_pending.data() + m_pendingBytes);
-        m_pendingBytes += sizeof(T);
-        return *this;
-    }
     uchar bytes[sizeof(T)];
     qToBigEndian(value, bytes);
     putChecked(reinterpret_cast<const char *>(bytes), int(sizeof(T)));
@@ -163,6 +172,7 @@ template<class T> OutStream &BinaryOutStream::putThroughDataStream(const T &valu
     flushPending();
     m_data << value;
     m_failed = m_data.status() != QDataStream::Ok;
+    updateRoom();
     return *this;
 }
 
@@ -244,20 +254,32 @@ OutStream &BinaryOutStream::operator<<(const QString &value)
         return putNumber(NullLength);
     const int units = value.size();
     const quint32 byteLength = quint32(units) * 2u;
-    putNumber(byteLength);
-    if (m_pendingBytes + byteLength <= m_pending.size() && !m_failed) {
-        qToBigEndian<quint16>(value.constData(), units, m_pending.data() + m_pendingBytes);
-        m_pendingBytes += byteLength;
+    if (size_t(m_putEnd - m_putAt) >= sizeof byteLength + byteLength) {
+        qToBigEndian(byteLength, m_putAt);
+        toBigEndianUnits(value.constData(), units, m_putAt + sizeof byteLength);
+        m_putAt += sizeof byteLength + byteLength;
         return *this;
     }
-    constexpr int ChunkUnits = 512;
-    quint16 swapped[ChunkUnits];
-    for (int done = 0; done < units; done += ChunkUnits) {
-        const int part = qMin(ChunkUnits, units - done);
-        qToBigEndian<quint16>(value.constData() + done, part, swapped);
-        put(reinterpret_cast<const char *>(swapped), part * 2);
-    }
+    putStringChecked(value);
     return *this;
+}
+
+// In chunks, the length in front of the first: a short string reaches a device in one write.
+Q_NEVER_INLINE void BinaryOutStream::putStringChecked(const QString &value)
+{
+    const int units = value.size();
+    const quint32 byteLength = quint32(units) * 2u;
+    char chunk[sizeof byteLength + 2 * ChunkUnits];
+    qToBigEndian(byteLength, chunk);
+    int chunkBytes = int(sizeof byteLength);
+    int done = 0;
+    do {
+        const int part = qMin(ChunkUnits, units - done);
+        toBigEndianUnits(value.constData() + done, part, chunk + chunkBytes);
+        put(chunk, chunkBytes + part * 2);
+        chunkBytes = 0;
+        done += part;
+    } while (done < units);
 }
 
 OutStream &BinaryOutStream::operator<<(const QPoint &value)
@@ -351,6 +373,7 @@ void BinaryOutStream::writeRaw(const char *source, uint32_t length)
     if (!m_encodeHere) {
         m_data.writeRawData(source, int(length));
         m_failed = m_data.status() != QDataStream::Ok;
+        updateRoom();
         return;
     }
     put(source, int(length));

@@ -15,7 +15,9 @@
 #include "archive/OutStreamFile.h"
 
 #include <QDataStream>
+#include <QtEndian>
 
+#include <cstring>
 #include <vector>
 
 class RenameJournal;
@@ -91,9 +93,31 @@ private:
     void writeHeader(const QByteArray *userData);
     // Hands one encoded value to the buffer (file) or the device; nothing after a failed write,
     // as QDataStream does.
-    void put(const char *data, int length);
+    void put(const char *data, int length)
+    {
+        if (size_t(m_putEnd - m_putAt) >= size_t(length)) {
+            std::memcpy(m_putAt, data, size_t(length));
+            m_putAt += length;
+            return;
+        }
+        putChecked(data, length);
+    }
     void putChecked(const char *data, int length);
-    template<class T> OutStream &putNumber(T value);
+    // A string that does not fit the buffer's room, or any string for an outside device.
+    void putStringChecked(const QString &value);
+    // A number big-endian, straight into the buffer when it has room.
+    template<class T> OutStream &putNumber(T value)
+    {
+        if (size_t(m_putEnd - m_putAt) >= sizeof(T)) {
+            qToBigEndian(value, m_putAt);
+            m_putAt += sizeof(T);
+            return *this;
+        }
+        return putNumberChecked(value);
+    }
+    template<class T> OutStream &putNumberChecked(T value);
+    // Sets m_putEnd after the buffer, m_failed or m_encodeHere changed.
+    void updateRoom();
     // Written by QDataStream: what is buffered goes first.
     template<class T> OutStream &putThroughDataStream(const T &value);
     // Writes the buffer out; a short write fails the data stream's status.
@@ -104,9 +128,13 @@ private:
     OutStreamFile m_file;
     QIODevice *m_device = nullptr;
     QDataStream m_data;
-    // The encoded bytes of a file stream not yet handed to the file.
+    // The encoded bytes of a file stream not yet handed to the file: those before m_putAt.
     std::vector<char> m_pending;
-    size_t m_pendingBytes = 0;
+    char *m_putAt = nullptr;
+    // The end of the room the fast paths may fill: the buffer's end while values are encoded here
+    // into it and no write has failed, else m_putAt, so that every value takes the checked path.
+    // Never before m_putAt.
+    char *m_putEnd = nullptr;
     // Values are encoded here; false once dataStream() was handed out, whose settings may then
     // differ from the encoding's, until the next open or setDevice.
     bool m_encodeHere = true;

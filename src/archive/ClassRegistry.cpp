@@ -67,7 +67,7 @@ void ClassRegistry::registerClass(Entry entry)
 
 void ClassRegistry::registerAbstract(uint32_t code, const QString &tagName)
 {
-    registerClass(Entry{code, tagName, nullptr, typeid(void)});
+    registerClass(Entry{code, tagName, nullptr, typeid(void), nullptr});
 }
 
 bool ClassRegistry::contains(uint32_t code) const
@@ -122,6 +122,14 @@ QString ClassRegistry::tagName(uint32_t code) const
 uint32_t ClassRegistry::codeForTag(const QString &tagName) const
 {
     return findByTag(tagName, "string").code;
+}
+
+std::shared_ptr<ObjectBase> ClassRegistry::createShared(uint32_t code) const
+{
+    const Entry &entry = findByCode(code, "id");
+    if (entry.sharedFactory)
+        return entry.sharedFactory();
+    return std::shared_ptr<ObjectBase>(static_cast<ObjectBase *>(make(entry, objectBaseType())));
 }
 
 void *ClassRegistry::make(const Entry &entry, std::type_index wanted) const

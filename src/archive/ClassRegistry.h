@@ -30,6 +30,9 @@ public:
         std::function<void *()> factory;
         // What the factory's pointer points at: create<T> checks it against T.
         std::type_index createdType = typeid(void);
+        // An object class's object in one allocation with its shared owner's count; null for the
+        // other entries, whose createShared makes the object with factory.
+        std::function<std::shared_ptr<ObjectBase>()> sharedFactory;
     };
 
     static ClassRegistry &instance();
@@ -40,12 +43,12 @@ public:
     template<class T> void registerObjectClass(uint32_t code, const QString &tagName)
     {
         registerClass(Entry{code, tagName, [] { return static_cast<void *>(static_cast<ObjectBase *>(new T)); },
-                            objectBaseType()});
+                            objectBaseType(), [] { return std::shared_ptr<ObjectBase>(std::make_shared<T>()); }});
     }
     // Any other creatable kind, created as itself.
     template<class T> void registerValueClass(uint32_t code, const QString &tagName)
     {
-        registerClass(Entry{code, tagName, [] { return static_cast<void *>(new T); }, typeid(T)});
+        registerClass(Entry{code, tagName, [] { return static_cast<void *>(new T); }, typeid(T), nullptr});
     }
 
     bool contains(uint32_t code) const;
@@ -56,6 +59,9 @@ public:
     {
         return std::unique_ptr<T>(static_cast<T *>(make(findByCode(code, "id"), typeid(T))));
     }
+    // An object as create<ObjectBase> makes it, held shared: for an object class, in one allocation
+    // with the count of its owners. Fails as create does.
+    std::shared_ptr<ObjectBase> createShared(uint32_t code) const;
     template<class T = ObjectBase> std::unique_ptr<T> createFromTag(const QString &tagName) const
     {
         return std::unique_ptr<T>(static_cast<T *>(make(findByTag(tagName, "tag"), typeid(T))));

@@ -19,7 +19,10 @@ void writeObjectElement(OutStream &out, const ObjectBase *object)
     out.endType(code);
 }
 
-std::unique_ptr<ObjectBase> readObjectElement(InStream &in)
+namespace {
+
+// The element read with the object that create(code) makes.
+template<class Create> auto readElementWith(InStream &in, Create create) -> decltype(create(0u))
 {
     const uint32_t code = in.peekType();
     if (code == TypeCode::Null) {
@@ -27,11 +30,23 @@ std::unique_ptr<ObjectBase> readObjectElement(InStream &in)
         in.endType(TypeCode::Null);
         return nullptr;
     }
-    std::unique_ptr<ObjectBase> object = ClassRegistry::instance().create<ObjectBase>(code);
+    auto object = create(code);
     in.beginType(code);
     object->read(in);
     in.endType(code);
     return object;
+}
+
+} // namespace
+
+std::unique_ptr<ObjectBase> readObjectElement(InStream &in)
+{
+    return readElementWith(in, [](uint32_t code) { return ClassRegistry::instance().create<ObjectBase>(code); });
+}
+
+std::shared_ptr<ObjectBase> readSharedObjectElement(InStream &in)
+{
+    return readElementWith(in, [](uint32_t code) { return ClassRegistry::instance().createShared(code); });
 }
 
 } // namespace Archive

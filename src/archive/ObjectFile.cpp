@@ -31,7 +31,7 @@ ConstObjectPtr readObjectFile(const QString &path, bool binary, uint16_t maxVers
     try {
         std::unique_ptr<InStream> in = openInStreamFile(path, binary, maxVersion);
         in->beginType(TypeCode::ArchiveFileObjectPtr);
-        std::shared_ptr<const ObjectBase> object = readObjectElement(*in);
+        std::shared_ptr<const ObjectBase> object = readSharedObjectElement(*in);
         in->endType(TypeCode::ArchiveFileObjectPtr);
         return ConstObjectPtr(std::move(object));
     } catch (const std::runtime_error &) {

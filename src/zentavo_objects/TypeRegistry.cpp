@@ -117,9 +117,7 @@ namespace {
 template<class T> void object(const char *name)
 {
     static_assert(std::is_base_of_v<Archive::ObjectBase, T>);
-    registerObjectType(
-        T::staticTypeId(), name, [] { return static_cast<void *>(static_cast<Archive::ObjectBase *>(new T)); },
-        typeid(Archive::ObjectBase));
+    Archive::ClassRegistry::instance().registerObjectClass<T>(T::staticTypeId(), QString::fromLatin1(name));
 }
 
 // A value type, created as itself.
@@ -261,7 +259,7 @@ void registerObjectType(uint32_t code, const char *latin1Name, std::function<voi
                         std::type_index createdType)
 {
     Archive::ClassRegistry::instance().registerClass(
-        Archive::ClassRegistry::Entry{code, QString::fromLatin1(latin1Name), std::move(factory), createdType});
+        Archive::ClassRegistry::Entry{code, QString::fromLatin1(latin1Name), std::move(factory), createdType, nullptr});
 }
 
 namespace ZentavoObjects {

@@ -4,12 +4,17 @@
 #include "archive/BinaryOutStream.h"
 #include "archive/BinaryStreamFormat.h"
 #include "archive/OldBinaryOutStream.h"
+#include "archive/TypeCodes.h"
 #include "archive/VersionException.h"
 
+#include "os/files/FileCalls.h"
+
 #include "testing/Bytes.h"
+#include "testing/FaultyFileCalls.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -329,6 +334,119 @@ TEST(BinaryStreamTest, TypeBlocksAndPeeking)
     inMemory.beginType(0x66);
     EXPECT_EQ(inMemory.peekType(), 0);
     EXPECT_EQ(failure([&] { inMemory.beginType(0x66); }), "Read past the end of the data");
+}
+
+// Repeated strings may share what was decoded before: every string still reads back as written,
+// null and empty ones stay apart, and changing one read string changes no other.
+TEST(BinaryStreamTest, RepeatedStringsReadBackAsWritten)
+{
+    const QString kept(32, QChar(0x263A)); // 64 bytes, the longest kept for its repeats
+    const QString longer(33, QChar(0x263A));
+    const QStringList texts{
+        QStringLiteral("fixture"),
+        QStringLiteral("fixture"),
+        QStringLiteral("fixturf"),
+        QStringLiteral("fixture"),
+        QString(),
+        QString(QLatin1String("")),
+        QString(),
+        QString(QLatin1String("")),
+        QStringLiteral("ab"),
+        QStringLiteral("abcdef"),
+        QStringLiteral("ab"),
+        QStringLiteral("abcdef"),
+        kept,
+        kept,
+        longer,
+        longer,
+        QStringLiteral("fixture"),
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("strings.bin");
+    {
+        BinaryOutStream out(502, false);
+        out.open(path);
+        for (const QString &text : texts)
+            out << text;
+        out.close();
+    }
+    constexpr int HeaderBytes = 8 + 2 + 4;
+    const QByteArray data = fileBytes(path).mid(HeaderBytes);
+    const auto readAll = [&](InStream &in, const char *source) {
+        std::vector<QString> read(size_t(texts.size()));
+        for (QString &text : read)
+            in >> text;
+        for (int i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(read[size_t(i)], texts[i]) << source << " string " << i;
+            EXPECT_EQ(read[size_t(i)].isNull(), texts[i].isNull()) << source << " string " << i;
+        }
+        read[0][0] = QLatin1Char('m');
+        EXPECT_EQ(read[0], QStringLiteral("mixture")) << source;
+        EXPECT_EQ(read[1], QStringLiteral("fixture")) << source;
+        EXPECT_EQ(read[16], QStringLiteral("fixture")) << source;
+        EXPECT_EQ(in.bytesLeft(), 0u) << source;
+    };
+    {
+        BinaryInStream in;
+        in.open(path, 502);
+        readAll(in, "file");
+    }
+    {
+        BinaryInStream in;
+        in.setBytes(data);
+        readAll(in, "bytes");
+    }
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    BinaryInStream in;
+    in.setDevice(&buffer);
+    readAll(in, "buffer");
+}
+
+// A file stream's buffer that fails to reach the file takes no more values: every kind written
+// after the failed write is dropped, and close reports the failure.
+TEST(BinaryStreamTest, NothingIsBufferedAfterAFailedWrite)
+{
+    const QString text = QStringLiteral("fixture");
+    const QString longText(700, QChar(0x263A));
+    const struct
+    {
+        const char *name;
+        std::function<void(OutStream &)> write;
+    } cases[] = {
+        {"numbers", [](OutStream &out) { out << quint32(1) << qint64(2) << 3.5 << true; }},
+        {"strings", [&](OutStream &out) { out << text << QString() << longText; }},
+        {"byte arrays", [](OutStream &out) { out << QByteArray("raw") << QByteArray(70000, 'x'); }},
+        {"raw bytes and type blocks",
+         [](OutStream &out) {
+             out.beginType(Archive::TypeCode::ObjectBase, true);
+             out.writeRaw("raw", 3);
+             out.endType(Archive::TypeCode::ObjectBase);
+         }},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString("failed %1.bin").arg(c.name));
+        testing_support::FaultyFileCalls calls;
+        const ScopedFileCalls installed(calls);
+        BinaryOutStream out(502, false);
+        out.open(path);
+        // The next file call is the write of the full buffer.
+        calls.failAt(calls.calls() + 1);
+        // Until the write failed, then past the buffer's 64 KiB many times over.
+        int afterFailure = 0;
+        for (int i = 0; i < 1000000 && afterFailure < 10000; ++i) {
+            c.write(out);
+            if (!calls.injected().empty())
+                ++afterFailure;
+        }
+        EXPECT_EQ(afterFailure, 10000);
+        EXPECT_EQ(failure([&] { out.checkStatus(); }), "Error writing to file");
+        EXPECT_EQ(failure([&] { out.close(); }), "Error writing to file");
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
 }
 
 // Bytes given to the stream are read as an opened file's, but count as an outside device.

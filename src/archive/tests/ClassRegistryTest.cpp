@@ -1,3 +1,4 @@
+#include "ProbeObject.h"
 #include "StreamTestSupport.h"
 
 #include "archive/ClassRegistry.h"
@@ -46,6 +47,8 @@ TEST(ClassRegistryTest, FailedLookupsThrowTheirTexts)
     EXPECT_EQ(failure([&] { registry.tagName(17); }), "Bad registry lookup, number 17");
     EXPECT_EQ(failure([&] { registry.create<Probe>(60000); }), "Bad registry lookup, id 60000");
     EXPECT_EQ(failure([&] { registry.create<Probe>(50); }), "Trying to make an abstract object, id 50");
+    EXPECT_EQ(failure([&] { registry.createShared(60000); }), "Bad registry lookup, id 60000");
+    EXPECT_EQ(failure([&] { registry.createShared(50); }), "Trying to make an abstract object, id 50");
     EXPECT_EQ(failure([&] { registry.codeForTag(QStringLiteral("Map")); }), "Bad registry lookup, string Map");
     EXPECT_EQ(failure([&] { registry.createFromTag<Probe>(QStringLiteral("Nope")); }), "Bad registry lookup, tag Nope");
     EXPECT_EQ(failure([&] { registry.createFromTag<Probe>(QStringLiteral("map")); }),
@@ -62,6 +65,16 @@ TEST(ClassRegistryTest, CreatesRegisteredClassesByCodeAndTag)
     EXPECT_TRUE(registry.createFromTag<Probe>(QStringLiteral("TestProbe")));
     // Asking for another kind than the entry creates is refused rather than miscast.
     EXPECT_THROW(registry.create<OtherProbe>(60001), std::runtime_error);
+    EXPECT_EQ(failure([&] { registry.createShared(60001); }),
+              "Registry code 60001 (TestProbe) does not create this kind of value");
+
+    // An object class made shared is the class made by create, with one owner.
+    archive_test::ProbeObject::registerClass();
+    const std::shared_ptr<Archive::ObjectBase> shared = registry.createShared(archive_test::ProbeObject::Code);
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared.use_count(), 1);
+    EXPECT_EQ(shared->typeId(), archive_test::ProbeObject::Code);
+    EXPECT_EQ(typeid(*shared), typeid(*registry.create<Archive::ObjectBase>(archive_test::ProbeObject::Code)));
 }
 
 TEST(ClassRegistryTest, DuplicateCodeIsRefusedAndFirstTagWins)
