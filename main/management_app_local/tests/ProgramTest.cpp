@@ -32,10 +32,17 @@ TEST(Program, StartsOnTheSimulatedUnitAndAdmitsAClient)
         program.start(QStringLiteral(CORVANE_APP), QStringList());
         ASSERT_TRUE(program.waitForStarted(10000));
 
-        // The management port: the first listening port of the range 37564 to 37580.
+        // The management port: the first listening port of the range 37564 to 37580. The
+        // management interface may change its address right after the launch, and each change
+        // restarts the server: a client is served for sure once the boot notification, posted 2 s
+        // after the launch, has been logged.
+        QByteArray output;
         uint16_t port = 0;
         EXPECT_TRUE(pumpUntil(
             [&] {
+                output += program.readAll();
+                if (!output.contains("Processor Boot."))
+                    return program.state() != QProcess::Running;
                 for (uint16_t candidate : e2e::listeningPorts(program.processId())) {
                     if (candidate >= 37564 && candidate <= 37580) {
                         port = candidate;
@@ -45,14 +52,15 @@ TEST(Program, StartsOnTheSimulatedUnitAndAdmitsAClient)
                 return program.state() != QProcess::Running;
             },
             60000));
-        ASSERT_NE(port, 0) << program.readAll().toStdString();
+        ASSERT_NE(port, 0) << output.toStdString();
 
         comms_test::TestClient client(port);
         client.send(ConnectRequestPacket());
         std::unique_ptr<ProcessorCommsPacket> answer;
         for (int i = 0; i < 20 && (!answer || answer->type() != ConnectResponsePacket::PacketType); ++i)
             answer = client.receive(3000);
-        ASSERT_TRUE(answer && answer->type() == ConnectResponsePacket::PacketType) << program.readAll().toStdString();
+        ASSERT_TRUE(answer && answer->type() == ConnectResponsePacket::PacketType)
+            << (output + program.readAll()).toStdString();
         const int code = static_cast<ConnectResponsePacket &>(*answer).result;
         EXPECT_TRUE(code == LocalManagementApp::Accepted || code == LocalManagementApp::AcceptedWithHardwareError)
             << code;
@@ -60,9 +68,9 @@ TEST(Program, StartsOnTheSimulatedUnitAndAdmitsAClient)
 
         kill(pid_t(program.processId()), SIGTERM);
         EXPECT_TRUE(program.waitForFinished(30000));
-        const QString output = QString::fromLocal8Bit(program.readAll());
+        output += program.readAll();
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("Internal crash dump generation"))) << output.toStdString();
+        EXPECT_TRUE(output.contains("Internal crash dump generation")) << output.toStdString();
     }
 }
 
