@@ -383,6 +383,10 @@ TEST(ColourCorrectorTest, ManyColoursAtOnceAreEachColourAlone)
     ColourCurves twoPoints;
     twoPoints.setControlPoints(ColourCurves::Curve::Master, {{0.1, 0.2}, {0.9, 0.7}});
     twoPoints.setControlPoints(ColourCurves::Curve::Red, {{0.5, 0.5}});
+    // Sorted, with two points at one x.
+    ColourCurves sharedX;
+    sharedX.setControlPoints(ColourCurves::Curve::Master, {{0.0, 0.1}, {0.3, 0.25}, {0.3, 0.4}, {1.0, 0.9}});
+    sharedX.setControlPoints(ColourCurves::Curve::Green, {{0.2, 0.0}, {0.5, 0.6}, {0.5, 0.5}, {0.5, 0.7}, {0.8, 1.0}});
     ColourCorrection correction;
     for (size_t i = 0; i < correction.colours.size(); ++i)
         correction.colours[i] = {qint16(i * 37 - 200), qint16(-100 + 20 * int(i)), qint16(50)};
@@ -409,6 +413,7 @@ TEST(ColourCorrectorTest, ManyColoursAtOnceAreEachColourAlone)
     const std::vector<std::shared_ptr<const ColourCorrector>> correctors = {
         std::make_shared<ColourCurveCorrector>(curves),
         std::make_shared<ColourCurveCorrector>(twoPoints),
+        std::make_shared<ColourCurveCorrector>(sharedX),
         std::make_shared<ColourCurveCorrector>(ColourCurves()),
         std::make_shared<FourteenWayColourCorrector>(correction),
         std::make_shared<ColourReplaceCorrector>(replace),
