@@ -57,6 +57,8 @@ private:
     bool certainlyUnselected(const Rgbf &linear) const;
     // Its weight, computed in full.
     float exactWeightOfLinear(const Rgbf &linear) const;
+    // That weight from the colour's L*a*b*.
+    float weightOfLab(const CorrectorColour::Lab &lab) const;
     // apply for a clamped colour and its weight.
     void applyWeighted(const Rgbf &clamped, float weight, Rgbf &out) const;
 

@@ -108,19 +108,21 @@ inline float srgbToLinear(float channel)
     return channel <= 0.04045f ? channel / 12.92f : std::pow((channel + 0.055f) / 1.055f, 2.4f);
 }
 
-// The cube root of a positive ratio, correctly rounded but for rare ties: two Halley steps in
-// double precision from an estimate made of the exponent bits, where the C library's cbrtf takes
-// the float apart and rebuilds it through two calls. Infinity and NaN go to the C library.
-inline float cubeRoot(float u)
+// The cube root of a normal, finite positive float, correctly rounded but for rare ties: two
+// Halley steps in double precision from an estimate made of the exponent bits, where the C
+// library's cbrtf takes the float apart and rebuilds it through two calls. Every float of
+// labCurve's knee to 1.02 gives the correctly rounded root. Without a branch, and the estimate
+// taken in single precision (a third of the bits by a product, not an integer division), so
+// that a loop over many ratios vectorises.
+inline float cubeRootOfNormal(float u)
 {
-    if (!(u < 1.0e30f))
-        return std::cbrt(u);
+    uint32_t bits;
+    std::memcpy(&bits, &u, sizeof bits);
+    const uint32_t estimateBits = uint32_t(int32_t(float(int32_t(bits)) * (1.0f / 3.0f))) + 0x2A512000u;
+    float estimate; // within 3.3 % of the root
+    std::memcpy(&estimate, &estimateBits, sizeof estimate);
     const double x = u;
-    uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    bits = bits / 3 + 0x2A9F7893782DA1CEull; // within 3.3 % of the root
-    double y;
-    std::memcpy(&y, &bits, sizeof y);
+    double y = estimate;
     for (int step = 0; step < 2; ++step) {
         const double cube = y * y * y;
         y *= (cube + 2.0 * x) / (2.0 * cube + x);
@@ -128,36 +130,17 @@ inline float cubeRoot(float u)
     return float(y);
 }
 
-// The L*a*b* companding of a ratio to the white.
-inline float labCurve(float u)
-{
-    return u > 0.00885645167f ? cubeRoot(u) : 7.787037f * u + 0.13793103448f;
-}
-
-// labCurve within a relative 2.3e-5, for a quick test before the exact value: Newton's
-// iteration for the inverse cube root, twice from an estimate made of the exponent bits. The
-// error repeats with every factor of 8; the bound is the most found over every float of 0.00885
-// to 1.02. Infinity and NaN give NaN.
-//
-// Written for loops that vectorise with SSE2: a third of the bits is taken in single precision
-// (an integer division by 3 does not vectorise), and the branch of the curve is chosen by the
-// bits, which order as the values for u of 0 and more, and not by a float comparison, which GCC
-// does not turn into a select under its default trapping maths. Negative u take the line.
-inline float approximateLabCurve(float u)
+// root where u lies above the L*a*b* knee, line elsewhere, chosen by the bits of u, which order
+// as the values for u of 0 and more (negative u take the line), and not by a float comparison,
+// which GCC turns into a select under its default trapping maths only where neither side
+// computes: a loop over many ratios vectorises.
+inline float aboveKnee(float u, float root, float line)
 {
     constexpr int32_t KneeBits = 0x3C111AA7; // 0.00885645167f
     uint32_t bits;
-    std::memcpy(&bits, &u, sizeof bits);
-    const uint32_t estimateBits = 0x54A21D2Au - uint32_t(int32_t(float(int32_t(bits)) * (1.0f / 3.0f)));
-    float r;
-    std::memcpy(&r, &estimateBits, sizeof r);
-    const float third = u * (1.0f / 3.0f);
-    r *= 4.0f / 3.0f - third * (r * r * r);
-    r *= 4.0f / 3.0f - third * (r * r * r);
-    const float root = u * r * r;
-    const float line = 7.787037f * u + 0.13793103448f;
     uint32_t rootBits;
     uint32_t lineBits;
+    std::memcpy(&bits, &u, sizeof bits);
     std::memcpy(&rootBits, &root, sizeof rootBits);
     std::memcpy(&lineBits, &line, sizeof lineBits);
     const uint32_t takeRoot = 0u - uint32_t(int32_t(bits) > KneeBits);
@@ -167,10 +150,52 @@ inline float approximateLabCurve(float u)
     return result;
 }
 
+// The L*a*b* companding of a ratio to the white: the line below the knee, the cube root above,
+// both worked out and one taken, for u below 1e30.
+inline float labCurveOfRatio(float u)
+{
+    return aboveKnee(u, cubeRootOfNormal(u), 7.787037f * u + 0.13793103448f);
+}
+
+// labCurveOfRatio for any float: infinity and the largest floats to the C library, NaN to NaN.
+inline float labCurve(float u)
+{
+    if (u < 1.0e30f)
+        return labCurveOfRatio(u);
+    return u > 0.00885645167f ? std::cbrt(u) : 7.787037f * u + 0.13793103448f;
+}
+
+// labCurve within a relative 2.3e-5, for a quick test before the exact value: Newton's
+// iteration for the inverse cube root, twice from an estimate made of the exponent bits. The
+// error repeats with every factor of 8; the bound is the most found over every float of 0.00885
+// to 1.02. Infinity and NaN give NaN.
+//
+// Written for loops that vectorise with SSE2: a third of the bits is taken in single precision
+// (an integer division by 3 does not vectorise), and the branch of the curve is chosen by
+// aboveKnee. Negative u take the line.
+inline float approximateLabCurve(float u)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &u, sizeof bits);
+    const uint32_t estimateBits = 0x54A21D2Au - uint32_t(int32_t(float(int32_t(bits)) * (1.0f / 3.0f)));
+    float r;
+    std::memcpy(&r, &estimateBits, sizeof r);
+    const float third = u * (1.0f / 3.0f);
+    r *= 4.0f / 3.0f - third * (r * r * r);
+    r *= 4.0f / 3.0f - third * (r * r * r);
+    return aboveKnee(u, u * r * r, 7.787037f * u + 0.13793103448f);
+}
+
 // The L*a*b* companding of a channel of XYZ to the white's, exactly and as an estimate.
 inline float labChannel(float value, float white)
 {
     return labCurve(value / white);
+}
+
+// labChannel of a value below 1e30 times the white, as linear light of 0 to 1 gives.
+inline float labChannelOfRatio(float value, float white)
+{
+    return labCurveOfRatio(value / white);
 }
 
 inline float estimatedLabChannel(float value, float white)
@@ -179,7 +204,8 @@ inline float estimatedLabChannel(float value, float white)
 }
 
 // CIE 1976 L*a*b* of linear sRGB light of 0 to 1 with the D65 white (X 95.047, Y 100,
-// Z 108.883), companded by Channel (labChannel, or estimatedLabChannel for an estimate).
+// Z 108.883), companded by Channel (labChannel, labChannelOfRatio for linear light, or estimatedLabChannel for an
+// estimate).
 template<float (*Channel)(float, float)> inline Lab linearToLabWith(const Rgbf &linear)
 {
     const float r = linear.red * 100.0f;

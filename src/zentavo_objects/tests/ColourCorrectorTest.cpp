@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <typeinfo>
@@ -108,6 +109,45 @@ TEST(CorrectorColourTest, SrgbToLabMatchesPublishedValues)
         EXPECT_NEAR(lab.a, c.lab.a, 0.05f);
         EXPECT_NEAR(lab.b, c.lab.b, 0.05f);
     }
+}
+
+// The companding with its own cube root against the plain formula with the correctly rounded
+// root, to the bit: every seventh float from below the knee to past the largest ratio linear
+// light gives (1.0001), every float at the knee, and the ends of the float range.
+TEST(CorrectorColourTest, LabCurveIsThePlainFormulaToTheBit)
+{
+    const auto plain = [](float u) {
+        return u > 0.00885645167f ? float(std::cbrt(static_cast<long double>(u))) : 7.787037f * u + 0.13793103448f;
+    };
+    const auto bitsOf = [](float u) {
+        uint32_t bits;
+        std::memcpy(&bits, &u, sizeof bits);
+        return bits;
+    };
+    const auto floatOf = [](uint32_t bits) {
+        float u;
+        std::memcpy(&u, &bits, sizeof u);
+        return u;
+    };
+    const uint32_t knee = bitsOf(0.00885645167f);
+    uint32_t differing = 0;
+    float first = 0.0f;
+    const auto check = [&](float u) {
+        if (bitsOf(labCurve(u)) == bitsOf(plain(u)) && bitsOf(labCurveOfRatio(u)) == bitsOf(labCurve(u)))
+            return;
+        if (differing++ == 0)
+            first = u;
+    };
+    for (uint32_t bits = bitsOf(0.008f); bits <= bitsOf(1.02f); bits += 7)
+        check(floatOf(bits));
+    for (uint32_t bits = knee - 64; bits <= knee + 64; ++bits)
+        check(floatOf(bits));
+    for (const float u : {0.0f, -0.0f, -1.0f, std::numeric_limits<float>::denorm_min(), 1e-30f, 8.0f, 1e29f})
+        check(u);
+    EXPECT_EQ(differing, 0u) << "first at " << first;
+    EXPECT_EQ(labCurve(std::numeric_limits<float>::max()), std::cbrt(std::numeric_limits<float>::max()));
+    EXPECT_EQ(labCurve(std::numeric_limits<float>::infinity()), std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(labCurve(NaN)));
 }
 
 // The replacement stage rejects colours by an estimate of L*a*b* with a margin of one unit; the
@@ -396,6 +436,8 @@ TEST(ColourCorrectorTest, ManyColoursAtOnceAreEachColourAlone)
     replace.target = QColor(40, 40, 200);
     replace.method = ColourReplaceCorrector::TransformToColour;
     replace.applyToSaturation = true;
+    ColourReplace matte = replace;
+    matte.viewMatte = true;
     const auto makeTable = [] {
         auto table = std::make_shared<ColourLut3dData>();
         const uint32_t n = 5;
@@ -417,6 +459,7 @@ TEST(ColourCorrectorTest, ManyColoursAtOnceAreEachColourAlone)
         std::make_shared<ColourCurveCorrector>(ColourCurves()),
         std::make_shared<FourteenWayColourCorrector>(correction),
         std::make_shared<ColourReplaceCorrector>(replace),
+        std::make_shared<ColourReplaceCorrector>(matte),
         table,
         domainTable,
         std::make_shared<ColourLutColourCorrector>(table, 0.7f),
