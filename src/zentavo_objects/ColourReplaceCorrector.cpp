@@ -99,6 +99,32 @@ float ColourReplaceCorrector::weightOfLinear(const Rgbf &linear) const
     return certainlyUnselected(linear) ? 0.0f : exactWeightOfLinear(linear);
 }
 
+// Selects only, the settings' too, no branch, so that a loop over many colours vectorises.
+inline Rgbf ColourReplaceCorrector::replaced(const Rgbf &s, float n) const
+{
+    const Hsv sHsv = rgbToHsv(s);
+    // The shorter way round; of two hue distances (never NaN for a clamped colour) the smaller by
+    // a select, which std::fmin, bound to give the other of a NaN, calls the C library for.
+    const float direct = std::fabs(sHsv.hue - m_sourceHsv.hue);
+    const float around = std::fabs(direct - 360.0f);
+    const float hueDistance = around < direct ? around : direct;
+    Hsv moved;
+    const float hue = m_targetHsv.hue - hueDistance;
+    moved.hue = hue < 0.0f ? hue + 360.0f : hue;
+    moved.saturation = clampUnit(m_targetHsv.saturation - std::fabs(sHsv.saturation - m_sourceHsv.saturation));
+    moved.value = clampUnit(m_targetHsv.value - std::fabs(sHsv.value - m_sourceHsv.value));
+    // The target transformed, or as it is, by a select.
+    const Rgbf transformed = hsvToRgb(moved);
+    const bool transform = m_settings.method == TransformToColour;
+    const Rgbf t{pick(transform, transformed.red, m_target.red), pick(transform, transformed.green, m_target.green),
+                 pick(transform, transformed.blue, m_target.blue)};
+    const Hsv bHsv = rgbToHsv(
+        {n * t.red + (1.0f - n) * s.red, n * t.green + (1.0f - n) * s.green, n * t.blue + (1.0f - n) * s.blue});
+    return hsvToRgb({pick(m_settings.applyToHue, bHsv.hue, sHsv.hue),
+                     pick(m_settings.applyToSaturation, bHsv.saturation, sHsv.saturation),
+                     pick(m_settings.applyToBrightness, bHsv.value, sHsv.value)});
+}
+
 void ColourReplaceCorrector::applyWeighted(const Rgbf &s, float w, Rgbf &out) const
 {
     if (m_settings.viewMatte) {
@@ -112,28 +138,7 @@ void ColourReplaceCorrector::applyWeighted(const Rgbf &s, float w, Rgbf &out) co
         out = s;
         return;
     }
-    const Hsv sHsv = rgbToHsv(s);
-    Rgbf t = m_target;
-    if (m_settings.method == TransformToColour) {
-        // The shorter way round; of two hue distances (never NaN for a clamped colour) the
-        // smaller by a select, which std::fmin, bound to give the other of a NaN, calls the C
-        // library for.
-        const float direct = std::fabs(sHsv.hue - m_sourceHsv.hue);
-        const float around = std::fabs(direct - 360.0f);
-        const float hueDistance = around < direct ? around : direct;
-        Hsv moved;
-        moved.hue = m_targetHsv.hue - hueDistance;
-        if (moved.hue < 0.0f)
-            moved.hue += 360.0f;
-        moved.saturation = clampUnit(m_targetHsv.saturation - std::fabs(sHsv.saturation - m_sourceHsv.saturation));
-        moved.value = clampUnit(m_targetHsv.value - std::fabs(sHsv.value - m_sourceHsv.value));
-        t = hsvToRgb(moved);
-    }
-    const Hsv bHsv = rgbToHsv(
-        {n * t.red + (1.0f - n) * s.red, n * t.green + (1.0f - n) * s.green, n * t.blue + (1.0f - n) * s.blue});
-    out = hsvToRgb({m_settings.applyToHue ? bHsv.hue : sHsv.hue,
-                    m_settings.applyToSaturation ? bHsv.saturation : sHsv.saturation,
-                    m_settings.applyToBrightness ? bHsv.value : sHsv.value});
+    out = replaced(s, n);
 }
 
 void ColourReplaceCorrector::apply(const Rgbf &in, Rgbf &out) const
@@ -180,8 +185,10 @@ void ColourReplaceCorrector::applyAll(const Rgbf *in, Rgbf *out, size_t count) c
     float labA[Block];
     float labB[Block];
     uint32_t selected[Block];
+    float amounts[Block];
     float weights[Block];
     const bool matte = m_settings.viewMatte;
+    const float strength = m_strength;
     const Lab source = m_sourceLab;
     const uint32_t colourReject = m_colourRejectSquaredBits;
     const uint32_t brightnessReject = m_brightnessRejectBits;
@@ -237,9 +244,24 @@ void ColourReplaceCorrector::applyAll(const Rgbf *in, Rgbf *out, size_t count) c
         // A colour of weight 0 is itself (applyWeighted's first case), without the call.
         for (size_t i = 0; i < length; ++i)
             block[i] = {reds[i], greens[i], blues[i]};
+        // The colours of weight above 0 into arrays of their own and replaced in a loop that
+        // vectorises; a strength of 0 keeps them (applyWeighted's first case again).
         for (size_t k = 0; k < selectedCount; ++k) {
             const uint32_t i = selected[k];
-            applyWeighted({reds[i], greens[i], blues[i]}, weights[i], block[i]);
+            openRed[k] = reds[i];
+            openGreen[k] = greens[i];
+            openBlue[k] = blues[i];
+            amounts[k] = strength * weights[i];
         }
+        for (size_t k = 0; k < selectedCount; ++k) {
+            const Rgbf s{openRed[k], openGreen[k], openBlue[k]};
+            const Rgbf r = replaced(s, amounts[k]);
+            const bool keep = amounts[k] == 0.0f;
+            openRed[k] = pick(keep, s.red, r.red);
+            openGreen[k] = pick(keep, s.green, r.green);
+            openBlue[k] = pick(keep, s.blue, r.blue);
+        }
+        for (size_t k = 0; k < selectedCount; ++k)
+            block[selected[k]] = {openRed[k], openGreen[k], openBlue[k]};
     }
 }

@@ -61,6 +61,9 @@ private:
     float weightOfLab(const CorrectorColour::Lab &lab) const;
     // apply for a clamped colour and its weight.
     void applyWeighted(const Rgbf &clamped, float weight, Rgbf &out) const;
+    // A clamped colour moved n (its weight times the strength, 0 to 1) of the way to its
+    // replacement, by way of HSV.
+    Rgbf replaced(const Rgbf &clamped, float n) const;
 
     const ColourReplace &m_settings;
     Rgbf m_target;

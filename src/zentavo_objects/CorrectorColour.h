@@ -75,27 +75,53 @@ inline Hsv rgbToHsv(const Rgbf &c)
     return hsv;
 }
 
+// a where take holds, else b, by the bits: a select that no pass of the compiler turns back into
+// branches (as GCC does with chains of float selects, which then do not vectorise).
+inline float pick(bool take, float a, float b)
+{
+    uint32_t aBits;
+    uint32_t bBits;
+    std::memcpy(&aBits, &a, sizeof aBits);
+    std::memcpy(&bBits, &b, sizeof bBits);
+    const uint32_t mask = 0u - uint32_t(take);
+    const uint32_t bits = (aBits & mask) | (bBits & ~mask);
+    float result;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+}
+
 // Saturation exactly 0 gives value on every channel; callers pass hues from 0 up to 360.
 inline Rgbf hsvToRgb(const Hsv &c)
 {
     const float v = c.value;
-    if (c.saturation == 0.0f)
-        return {v, v, v};
-    float h = c.hue / 60.0f;
+    const float turn = c.hue / 60.0f;
     // A hue that rounded up to a full turn is red again, not the magenta end of the last sector.
-    if (h >= 6.0f)
-        h -= 6.0f;
-    const float sector = std::floor(h);
+    const float h = pick(turn >= 6.0f, turn - 6.0f, turn);
+    // The floor by a truncation and a step down, which SSE2 vectorises (it has no rounding to an
+    // integral float); the same as std::floor for these hues.
+    const float truncated = float(int32_t(h));
+    const float sector = pick(truncated > h, truncated - 1.0f, truncated);
     const float f = h - sector;
     const float p = v * (1.0f - c.saturation);
     const float q = v * (1.0f - c.saturation * f);
     const float t = v * (1.0f - c.saturation * (1.0f - f));
-    // Each sector's channels picked from v, p, q and t through a table, not a switch, whose jump
-    // a lattice's points would mispredict; sectors past 4 take the last row.
-    const float values[4] = {v, p, q, t};
-    static constexpr unsigned char Channels[6][3] = {{0, 3, 1}, {2, 0, 1}, {1, 0, 3}, {1, 2, 0}, {3, 1, 0}, {0, 1, 2}};
-    const unsigned row = std::min(unsigned(int(sector)), 5u);
-    return {values[Channels[row][0]], values[Channels[row][1]], values[Channels[row][2]]};
+    // Each sector's channels picked from v, p, q and t by selects, not a switch, whose jump a
+    // lattice's points would mispredict, and not a table, which does not vectorise; sectors past
+    // 4 take the last one's. Over the sectors red is v q p p t v, green t v v q p p and blue
+    // p p t v v q.
+    const int32_t row = int32_t(sector);
+    const bool grey = c.saturation == 0.0f;
+    float red = pick(row >= 1, q, v);
+    red = pick(row >= 2, p, red);
+    red = pick(row >= 4, t, red);
+    red = pick((row >= 5) | (row < 0) | grey, v, red);
+    float green = pick(row >= 1, v, t);
+    green = pick(row >= 3, q, green);
+    green = pick((row >= 4) | (row < 0), p, green);
+    float blue = pick(row >= 2, t, p);
+    blue = pick(row >= 3, v, blue);
+    blue = pick((row >= 5) | (row < 0), q, blue);
+    return {red, pick(grey, v, green), pick(grey, v, blue)};
 }
 
 // The perceived luminance of the colour: the channels raised to 2.35, weighted with the Rec. 709
@@ -138,16 +164,8 @@ inline float aboveKnee(float u, float root, float line)
 {
     constexpr int32_t KneeBits = 0x3C111AA7; // 0.00885645167f
     uint32_t bits;
-    uint32_t rootBits;
-    uint32_t lineBits;
     std::memcpy(&bits, &u, sizeof bits);
-    std::memcpy(&rootBits, &root, sizeof rootBits);
-    std::memcpy(&lineBits, &line, sizeof lineBits);
-    const uint32_t takeRoot = 0u - uint32_t(int32_t(bits) > KneeBits);
-    const uint32_t resultBits = (rootBits & takeRoot) | (lineBits & ~takeRoot);
-    float result;
-    std::memcpy(&result, &resultBits, sizeof result);
-    return result;
+    return pick(int32_t(bits) > KneeBits, root, line);
 }
 
 // The L*a*b* companding of a ratio to the white: the line below the knee, the cube root above,

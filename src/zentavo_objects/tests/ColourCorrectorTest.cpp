@@ -111,6 +111,55 @@ TEST(CorrectorColourTest, SrgbToLabMatchesPublishedValues)
     }
 }
 
+// The hexcone's way back by selects against its plain form (a floor and a switch on the sector),
+// to the bit: hues in steps of 0.01 degrees and the floats either side of each sector's start.
+TEST(CorrectorColourTest, HsvToRgbIsThePlainFormToTheBit)
+{
+    const auto plain = [](const Hsv &c) {
+        const float v = c.value;
+        if (c.saturation == 0.0f)
+            return Rgbf{v, v, v};
+        float h = c.hue / 60.0f;
+        if (h >= 6.0f)
+            h -= 6.0f;
+        const float sector = std::floor(h);
+        const float f = h - sector;
+        const float p = v * (1.0f - c.saturation);
+        const float q = v * (1.0f - c.saturation * f);
+        const float t = v * (1.0f - c.saturation * (1.0f - f));
+        switch (int(sector)) {
+        case 0:
+            return Rgbf{v, t, p};
+        case 1:
+            return Rgbf{q, v, p};
+        case 2:
+            return Rgbf{p, v, t};
+        case 3:
+            return Rgbf{p, q, v};
+        case 4:
+            return Rgbf{t, p, v};
+        default:
+            return Rgbf{v, p, q};
+        }
+    };
+    std::vector<float> hues;
+    for (int i = 0; i <= 36000; ++i)
+        hues.push_back(float(i) / 100.0f);
+    for (int sector = 0; sector <= 6; ++sector) {
+        const float start = 60.0f * float(sector);
+        hues.push_back(std::nextafter(start, 0.0f));
+        hues.push_back(std::nextafter(start, 400.0f));
+    }
+    hues.push_back(-0.0f);
+    for (const float hue : hues)
+        for (const float saturation : {0.0f, 1e-7f, 0.3f, 1.0f})
+            for (const float value : {0.0f, 0.45f, 1.0f}) {
+                const Rgbf fast = hsvToRgb({hue, saturation, value});
+                const Rgbf expected = plain({hue, saturation, value});
+                ASSERT_EQ(std::memcmp(&fast, &expected, sizeof fast), 0) << hue << " " << saturation << " " << value;
+            }
+}
+
 // The companding with its own cube root against the plain formula with the correctly rounded
 // root, to the bit: every seventh float from below the knee to past the largest ratio linear
 // light gives (1.0001), every float at the knee, and the ends of the float range.
