@@ -3,6 +3,9 @@
 #include "vortan_core/CubicSplineCurve.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <type_traits>
 
 namespace {
 
@@ -37,6 +40,11 @@ ColourCurveCorrector::Spline::Spline(const std::vector<CurveControlPoint> &point
         m_segments.push_back(segment);
     }
     m_sorted = std::is_sorted(m_x.begin(), m_x.end());
+    const auto finite = [](const Segment &c) {
+        return std::isfinite(c.c0) && std::isfinite(c.c1) && std::isfinite(c.c2) && std::isfinite(c.c3);
+    };
+    m_distinct = std::adjacent_find(m_x.begin(), m_x.end(), std::greater_equal<double>()) == m_x.end() &&
+        std::all_of(m_segments.begin(), m_segments.end(), finite);
 }
 
 namespace {
@@ -81,8 +89,10 @@ inline double splineValue(double x, bool identity, bool sorted, const double *px
 // splineValue of sorted curves of N points (2 or more) for count values in place, by selects in
 // one loop the compiler unrolls over the points and vectorises over the values: every segment's
 // cubic is evaluated and the one of the last point left of the value taken, and values at a point
-// or outside the points take that point's value.
-template<size_t N, typename Segment>
+// or outside the points take that point's value. Where no two points share an x (Distinct), a
+// value at an inner point takes the cubic of the segment it starts, whose value there is the
+// point's own exactly (the distance is 0), with no comparison for each point.
+template<size_t N, bool Distinct, typename Segment>
 void sortedSplineValues(const double *px, const double *py, const Segment *segments, double *values, size_t count)
 {
     double x[N];
@@ -107,12 +117,16 @@ void sortedSplineValues(const double *px, const double *py, const Segment *segme
         for (size_t k = 0; k + 1 < N; ++k) {
             const double d = value - x[k];
             const double cubic = c0[k] + d * (c1[k] + d * (c2[k] + d * c3[k]));
-            result = k == 0 || x[k] < value ? cubic : result;
+            const bool right = Distinct ? x[k] <= value : x[k] < value;
+            result = k == 0 || right ? cubic : result;
         }
         // At an inner or the last point, the first point there; the first point is the left end.
-        for (size_t k = N - 1; k > 0; --k)
-            result = value == x[k] ? y[k] : result;
-        result = x[N - 1] < value ? y[N - 1] : result;
+        if (!Distinct) {
+            for (size_t k = N - 1; k > 0; --k)
+                result = value == x[k] ? y[k] : result;
+        }
+        const bool last = Distinct ? x[N - 1] <= value : x[N - 1] < value;
+        result = last ? y[N - 1] : result;
         values[i] = x[0] < value ? result : y[0];
     }
 }
@@ -140,17 +154,24 @@ void ColourCurveCorrector::Spline::valuesAt(double *values, size_t count) const
         return;
     }
     if (sorted) {
+        const auto sortedValues = [&](auto points) {
+            constexpr size_t N = decltype(points)::value;
+            if (m_distinct)
+                sortedSplineValues<N, true>(px, py, segments, values, count);
+            else
+                sortedSplineValues<N, false>(px, py, segments, values, count);
+        };
         switch (n) {
         case 2:
-            return sortedSplineValues<2>(px, py, segments, values, count);
+            return sortedValues(std::integral_constant<size_t, 2>());
         case 3:
-            return sortedSplineValues<3>(px, py, segments, values, count);
+            return sortedValues(std::integral_constant<size_t, 3>());
         case 4:
-            return sortedSplineValues<4>(px, py, segments, values, count);
+            return sortedValues(std::integral_constant<size_t, 4>());
         case 5:
-            return sortedSplineValues<5>(px, py, segments, values, count);
+            return sortedValues(std::integral_constant<size_t, 5>());
         case 6:
-            return sortedSplineValues<6>(px, py, segments, values, count);
+            return sortedValues(std::integral_constant<size_t, 6>());
         default:
             break;
         }

@@ -39,6 +39,9 @@ private:
 
         bool m_identity = false;
         bool m_sorted = false;
+        // Sorted with no two points at one x, every cubic finite: a segment's cubic is its first
+        // point's value there exactly.
+        bool m_distinct = false;
         std::vector<double> m_x;
         std::vector<double> m_y;
         std::vector<Segment> m_segments; // between point i and i + 1

@@ -7,8 +7,10 @@
 #include "archive/TypeCodes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 void ColourLut3dData::read(InStream &in)
 {
@@ -190,13 +192,21 @@ void ColourLut3dData::applyAll(const Rgbf *in, Rgbf *out, size_t count) const
     float reds[Block];
     float greens[Block];
     float blues[Block];
-    for (size_t start = 0; start < count; start += Block) {
-        const size_t length = std::min(count - start, Block);
-        CorrectorColour::splitChannels(in + start, length, reds, greens, blues);
+    // The domain of 0 to 1 (+0, not -0: to the bit), which most tables have, as constants: the
+    // compiler drops the shift and the division by the domain's width (1), which give the
+    // clamped value itself.
+    const Rgbf unitLow{0.0f, 0.0f, 0.0f};
+    const Rgbf unitHigh{1.0f, 1.0f, 1.0f};
+    const bool unitDomain =
+        std::memcmp(&low, &unitLow, sizeof low) == 0 && std::memcmp(&high, &unitHigh, sizeof high) == 0;
+    const auto cells = [&](auto unit, size_t length) {
+        constexpr bool Unit = decltype(unit)::value;
+        const Rgbf l = Unit ? Rgbf{0.0f, 0.0f, 0.0f} : low;
+        const Rgbf h = Unit ? Rgbf{1.0f, 1.0f, 1.0f} : high;
         for (size_t i = 0; i < length; ++i) {
-            const Position r = position(reds[i], low.red, high.red, uint64_t(size));
-            const Position g = position(greens[i], low.green, high.green, uint64_t(size));
-            const Position b = position(blues[i], low.blue, high.blue, uint64_t(size));
+            const Position r = position(reds[i], l.red, h.red, uint64_t(size));
+            const Position g = position(greens[i], l.green, h.green, uint64_t(size));
+            const Position b = position(blues[i], l.blue, h.blue, uint64_t(size));
             const LutTetrahedron t = lutTetrahedron(int32_t(r.index), int32_t(g.index), int32_t(b.index), r.fraction,
                                                     g.fraction, b.fraction, size);
             bases[i] = t.base;
@@ -207,6 +217,14 @@ void ColourLut3dData::applyAll(const Rgbf *in, Rgbf *out, size_t count) const
             weights[2][i] = t.w2;
             weights[3][i] = t.w3;
         }
+    };
+    for (size_t start = 0; start < count; start += Block) {
+        const size_t length = std::min(count - start, Block);
+        CorrectorColour::splitChannels(in + start, length, reds, greens, blues);
+        if (unitDomain)
+            cells(std::true_type(), length);
+        else
+            cells(std::false_type(), length);
         for (size_t i = 0; i < length; ++i)
             blendTetrahedron(
                 entries, {bases[i], seconds[i], thirds[i], weights[0][i], weights[1][i], weights[2][i], weights[3][i]},

@@ -82,7 +82,11 @@ bool ColourReplaceCorrector::certainlyUnselected(const Rgbf &linear) const
 
 float ColourReplaceCorrector::exactWeightOfLinear(const Rgbf &linear) const
 {
-    const Lab lab = linearToLab(linear);
+    return weightOfLab(linearToLabWith<labChannelOfRatio>(linear));
+}
+
+float ColourReplaceCorrector::weightOfLab(const Lab &lab) const
+{
     const float da = lab.a - m_sourceLab.a;
     const float db = lab.b - m_sourceLab.b;
     const float colourDistance = std::sqrt(da * da + db * db);
@@ -93,6 +97,32 @@ float ColourReplaceCorrector::exactWeightOfLinear(const Rgbf &linear) const
 float ColourReplaceCorrector::weightOfLinear(const Rgbf &linear) const
 {
     return certainlyUnselected(linear) ? 0.0f : exactWeightOfLinear(linear);
+}
+
+// Selects only, the settings' too, no branch, so that a loop over many colours vectorises.
+inline Rgbf ColourReplaceCorrector::replaced(const Rgbf &s, float n) const
+{
+    const Hsv sHsv = rgbToHsv(s);
+    // The shorter way round; of two hue distances (never NaN for a clamped colour) the smaller by
+    // a select, which std::fmin, bound to give the other of a NaN, calls the C library for.
+    const float direct = std::fabs(sHsv.hue - m_sourceHsv.hue);
+    const float around = std::fabs(direct - 360.0f);
+    const float hueDistance = around < direct ? around : direct;
+    Hsv moved;
+    const float hue = m_targetHsv.hue - hueDistance;
+    moved.hue = hue < 0.0f ? hue + 360.0f : hue;
+    moved.saturation = clampUnit(m_targetHsv.saturation - std::fabs(sHsv.saturation - m_sourceHsv.saturation));
+    moved.value = clampUnit(m_targetHsv.value - std::fabs(sHsv.value - m_sourceHsv.value));
+    // The target transformed, or as it is, by a select.
+    const Rgbf transformed = hsvToRgb(moved);
+    const bool transform = m_settings.method == TransformToColour;
+    const Rgbf t{pick(transform, transformed.red, m_target.red), pick(transform, transformed.green, m_target.green),
+                 pick(transform, transformed.blue, m_target.blue)};
+    const Hsv bHsv = rgbToHsv(
+        {n * t.red + (1.0f - n) * s.red, n * t.green + (1.0f - n) * s.green, n * t.blue + (1.0f - n) * s.blue});
+    return hsvToRgb({pick(m_settings.applyToHue, bHsv.hue, sHsv.hue),
+                     pick(m_settings.applyToSaturation, bHsv.saturation, sHsv.saturation),
+                     pick(m_settings.applyToBrightness, bHsv.value, sHsv.value)});
 }
 
 void ColourReplaceCorrector::applyWeighted(const Rgbf &s, float w, Rgbf &out) const
@@ -108,24 +138,7 @@ void ColourReplaceCorrector::applyWeighted(const Rgbf &s, float w, Rgbf &out) co
         out = s;
         return;
     }
-    const Hsv sHsv = rgbToHsv(s);
-    Rgbf t = m_target;
-    if (m_settings.method == TransformToColour) {
-        float hueDistance = std::fabs(sHsv.hue - m_sourceHsv.hue);
-        hueDistance = std::fmin(hueDistance, std::fabs(hueDistance - 360.0f));
-        Hsv moved;
-        moved.hue = m_targetHsv.hue - hueDistance;
-        if (moved.hue < 0.0f)
-            moved.hue += 360.0f;
-        moved.saturation = clampUnit(m_targetHsv.saturation - std::fabs(sHsv.saturation - m_sourceHsv.saturation));
-        moved.value = clampUnit(m_targetHsv.value - std::fabs(sHsv.value - m_sourceHsv.value));
-        t = hsvToRgb(moved);
-    }
-    const Hsv bHsv = rgbToHsv(
-        {n * t.red + (1.0f - n) * s.red, n * t.green + (1.0f - n) * s.green, n * t.blue + (1.0f - n) * s.blue});
-    out = hsvToRgb({m_settings.applyToHue ? bHsv.hue : sHsv.hue,
-                    m_settings.applyToSaturation ? bHsv.saturation : sHsv.saturation,
-                    m_settings.applyToBrightness ? bHsv.value : sHsv.value});
+    out = replaced(s, n);
 }
 
 void ColourReplaceCorrector::apply(const Rgbf &in, Rgbf &out) const
@@ -152,40 +165,103 @@ void ColourReplaceCorrector::applyAll(const Rgbf *in, Rgbf *out, size_t count) c
         }
         return values[slot];
     };
-    // The weights of a block first: the linear light of its colours, the quick test of them all
-    // in a loop the compiler vectorises, then the exact weight of those it leaves.
+    // A block at a time: its colours clamped and their linear light; the quick test of them all in
+    // a loop the compiler vectorises; the exact weights of the few it leaves, listed without a
+    // branch per colour; every colour copied as itself, and then those of weight above 0 (or all,
+    // for the matte) replaced.
     constexpr size_t Block = 256;
-    Rgbf clamped[Block];
+    float reds[Block];
+    float greens[Block];
+    float blues[Block];
     float linearRed[Block];
     float linearGreen[Block];
     float linearBlue[Block];
     uint32_t far[Block];
+    uint32_t open[Block];
+    float openRed[Block];
+    float openGreen[Block];
+    float openBlue[Block];
+    float lightness[Block];
+    float labA[Block];
+    float labB[Block];
+    uint32_t selected[Block];
+    float amounts[Block];
     float weights[Block];
     const bool matte = m_settings.viewMatte;
+    const float strength = m_strength;
+    const Lab source = m_sourceLab;
+    const uint32_t colourReject = m_colourRejectSquaredBits;
+    const uint32_t brightnessReject = m_brightnessRejectBits;
     for (size_t start = 0; start < count; start += Block) {
-        const size_t end = std::min(count, start + Block);
-        const size_t length = end - start;
+        const size_t length = std::min(count - start, Block);
+        splitChannels(in + start, length, reds, greens, blues);
         for (size_t i = 0; i < length; ++i) {
-            const Rgbf s = clampUnit(in[start + i]);
-            clamped[i] = s;
-            linearRed[i] = linear(s.red);
-            linearGreen[i] = linear(s.green);
-            linearBlue[i] = linear(s.blue);
+            reds[i] = clampUnit(reds[i]);
+            greens[i] = clampUnit(greens[i]);
+            blues[i] = clampUnit(blues[i]);
         }
-        const Lab source = m_sourceLab;
-        const uint32_t colourReject = m_colourRejectSquaredBits;
-        const uint32_t brightnessReject = m_brightnessRejectBits;
+        for (size_t i = 0; i < length; ++i) {
+            linearRed[i] = linear(reds[i]);
+            linearGreen[i] = linear(greens[i]);
+            linearBlue[i] = linear(blues[i]);
+        }
         for (size_t i = 0; i < length; ++i)
             far[i] = estimatedFarOutside({linearRed[i], linearGreen[i], linearBlue[i]}, source, colourReject,
                                          brightnessReject);
-        for (size_t i = 0; i < length; ++i)
-            weights[i] = far[i] ? 0.0f : exactWeightOfLinear({linearRed[i], linearGreen[i], linearBlue[i]});
-        // A colour of weight 0 is itself (applyWeighted's first case), without the call.
+        size_t openCount = 0;
         for (size_t i = 0; i < length; ++i) {
-            if (!matte && weights[i] == 0.0f)
-                out[start + i] = clamped[i];
-            else
-                applyWeighted(clamped[i], weights[i], out[start + i]);
+            open[openCount] = uint32_t(i);
+            openCount += far[i] ? 0 : 1;
         }
+        // Their L*a*b* in a loop of their own, which vectorises, cube roots and all.
+        for (size_t k = 0; k < openCount; ++k) {
+            const uint32_t i = open[k];
+            openRed[k] = linearRed[i];
+            openGreen[k] = linearGreen[i];
+            openBlue[k] = linearBlue[i];
+        }
+        for (size_t k = 0; k < openCount; ++k) {
+            const Lab lab = linearToLabWith<labChannelOfRatio>({openRed[k], openGreen[k], openBlue[k]});
+            lightness[k] = lab.lightness;
+            labA[k] = lab.a;
+            labB[k] = lab.b;
+        }
+        std::fill(weights, weights + length, 0.0f);
+        size_t selectedCount = 0;
+        for (size_t k = 0; k < openCount; ++k) {
+            const uint32_t i = open[k];
+            const float w = weightOfLab({lightness[k], labA[k], labB[k]});
+            weights[i] = w;
+            selected[selectedCount] = i;
+            selectedCount += w != 0.0f ? 1 : 0;
+        }
+        Rgbf *const block = out + start;
+        if (matte) {
+            for (size_t i = 0; i < length; ++i)
+                block[i] = {weights[i], weights[i], weights[i]};
+            continue;
+        }
+        // A colour of weight 0 is itself (applyWeighted's first case), without the call.
+        for (size_t i = 0; i < length; ++i)
+            block[i] = {reds[i], greens[i], blues[i]};
+        // The colours of weight above 0 into arrays of their own and replaced in a loop that
+        // vectorises; a strength of 0 keeps them (applyWeighted's first case again).
+        for (size_t k = 0; k < selectedCount; ++k) {
+            const uint32_t i = selected[k];
+            openRed[k] = reds[i];
+            openGreen[k] = greens[i];
+            openBlue[k] = blues[i];
+            amounts[k] = strength * weights[i];
+        }
+        for (size_t k = 0; k < selectedCount; ++k) {
+            const Rgbf s{openRed[k], openGreen[k], openBlue[k]};
+            const Rgbf r = replaced(s, amounts[k]);
+            const bool keep = amounts[k] == 0.0f;
+            openRed[k] = pick(keep, s.red, r.red);
+            openGreen[k] = pick(keep, s.green, r.green);
+            openBlue[k] = pick(keep, s.blue, r.blue);
+        }
+        for (size_t k = 0; k < selectedCount; ++k)
+            block[selected[k]] = {openRed[k], openGreen[k], openBlue[k]};
     }
 }

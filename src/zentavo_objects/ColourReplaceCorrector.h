@@ -57,8 +57,13 @@ private:
     bool certainlyUnselected(const Rgbf &linear) const;
     // Its weight, computed in full.
     float exactWeightOfLinear(const Rgbf &linear) const;
+    // That weight from the colour's L*a*b*.
+    float weightOfLab(const CorrectorColour::Lab &lab) const;
     // apply for a clamped colour and its weight.
     void applyWeighted(const Rgbf &clamped, float weight, Rgbf &out) const;
+    // A clamped colour moved n (its weight times the strength, 0 to 1) of the way to its
+    // replacement, by way of HSV.
+    Rgbf replaced(const Rgbf &clamped, float n) const;
 
     const ColourReplace &m_settings;
     Rgbf m_target;

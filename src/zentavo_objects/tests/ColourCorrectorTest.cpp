@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <typeinfo>
@@ -108,6 +109,94 @@ TEST(CorrectorColourTest, SrgbToLabMatchesPublishedValues)
         EXPECT_NEAR(lab.a, c.lab.a, 0.05f);
         EXPECT_NEAR(lab.b, c.lab.b, 0.05f);
     }
+}
+
+// The hexcone's way back by selects against its plain form (a floor and a switch on the sector),
+// to the bit: hues in steps of 0.01 degrees and the floats either side of each sector's start.
+TEST(CorrectorColourTest, HsvToRgbIsThePlainFormToTheBit)
+{
+    const auto plain = [](const Hsv &c) {
+        const float v = c.value;
+        if (c.saturation == 0.0f)
+            return Rgbf{v, v, v};
+        float h = c.hue / 60.0f;
+        if (h >= 6.0f)
+            h -= 6.0f;
+        const float sector = std::floor(h);
+        const float f = h - sector;
+        const float p = v * (1.0f - c.saturation);
+        const float q = v * (1.0f - c.saturation * f);
+        const float t = v * (1.0f - c.saturation * (1.0f - f));
+        switch (int(sector)) {
+        case 0:
+            return Rgbf{v, t, p};
+        case 1:
+            return Rgbf{q, v, p};
+        case 2:
+            return Rgbf{p, v, t};
+        case 3:
+            return Rgbf{p, q, v};
+        case 4:
+            return Rgbf{t, p, v};
+        default:
+            return Rgbf{v, p, q};
+        }
+    };
+    std::vector<float> hues;
+    for (int i = 0; i <= 36000; ++i)
+        hues.push_back(float(i) / 100.0f);
+    for (int sector = 0; sector <= 6; ++sector) {
+        const float start = 60.0f * float(sector);
+        hues.push_back(std::nextafter(start, 0.0f));
+        hues.push_back(std::nextafter(start, 400.0f));
+    }
+    hues.push_back(-0.0f);
+    for (const float hue : hues)
+        for (const float saturation : {0.0f, 1e-7f, 0.3f, 1.0f})
+            for (const float value : {0.0f, 0.45f, 1.0f}) {
+                const Rgbf fast = hsvToRgb({hue, saturation, value});
+                const Rgbf expected = plain({hue, saturation, value});
+                ASSERT_EQ(std::memcmp(&fast, &expected, sizeof fast), 0) << hue << " " << saturation << " " << value;
+            }
+}
+
+// The companding with its own cube root against the plain formula with the correctly rounded
+// root, to the bit: every seventh float from below the knee to past the largest ratio linear
+// light gives (1.0001), every float at the knee, and the ends of the float range.
+TEST(CorrectorColourTest, LabCurveIsThePlainFormulaToTheBit)
+{
+    const auto plain = [](float u) {
+        return u > 0.00885645167f ? float(std::cbrt(static_cast<long double>(u))) : 7.787037f * u + 0.13793103448f;
+    };
+    const auto bitsOf = [](float u) {
+        uint32_t bits;
+        std::memcpy(&bits, &u, sizeof bits);
+        return bits;
+    };
+    const auto floatOf = [](uint32_t bits) {
+        float u;
+        std::memcpy(&u, &bits, sizeof u);
+        return u;
+    };
+    const uint32_t knee = bitsOf(0.00885645167f);
+    uint32_t differing = 0;
+    float first = 0.0f;
+    const auto check = [&](float u) {
+        if (bitsOf(labCurve(u)) == bitsOf(plain(u)) && bitsOf(labCurveOfRatio(u)) == bitsOf(labCurve(u)))
+            return;
+        if (differing++ == 0)
+            first = u;
+    };
+    for (uint32_t bits = bitsOf(0.008f); bits <= bitsOf(1.02f); bits += 7)
+        check(floatOf(bits));
+    for (uint32_t bits = knee - 64; bits <= knee + 64; ++bits)
+        check(floatOf(bits));
+    for (const float u : {0.0f, -0.0f, -1.0f, std::numeric_limits<float>::denorm_min(), 1e-30f, 8.0f, 1e29f})
+        check(u);
+    EXPECT_EQ(differing, 0u) << "first at " << first;
+    EXPECT_EQ(labCurve(std::numeric_limits<float>::max()), std::cbrt(std::numeric_limits<float>::max()));
+    EXPECT_EQ(labCurve(std::numeric_limits<float>::infinity()), std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(labCurve(NaN)));
 }
 
 // The replacement stage rejects colours by an estimate of L*a*b* with a margin of one unit; the
@@ -383,6 +472,10 @@ TEST(ColourCorrectorTest, ManyColoursAtOnceAreEachColourAlone)
     ColourCurves twoPoints;
     twoPoints.setControlPoints(ColourCurves::Curve::Master, {{0.1, 0.2}, {0.9, 0.7}});
     twoPoints.setControlPoints(ColourCurves::Curve::Red, {{0.5, 0.5}});
+    // Sorted, with two points at one x.
+    ColourCurves sharedX;
+    sharedX.setControlPoints(ColourCurves::Curve::Master, {{0.0, 0.1}, {0.3, 0.25}, {0.3, 0.4}, {1.0, 0.9}});
+    sharedX.setControlPoints(ColourCurves::Curve::Green, {{0.2, 0.0}, {0.5, 0.6}, {0.5, 0.5}, {0.5, 0.7}, {0.8, 1.0}});
     ColourCorrection correction;
     for (size_t i = 0; i < correction.colours.size(); ++i)
         correction.colours[i] = {qint16(i * 37 - 200), qint16(-100 + 20 * int(i)), qint16(50)};
@@ -392,6 +485,8 @@ TEST(ColourCorrectorTest, ManyColoursAtOnceAreEachColourAlone)
     replace.target = QColor(40, 40, 200);
     replace.method = ColourReplaceCorrector::TransformToColour;
     replace.applyToSaturation = true;
+    ColourReplace matte = replace;
+    matte.viewMatte = true;
     const auto makeTable = [] {
         auto table = std::make_shared<ColourLut3dData>();
         const uint32_t n = 5;
@@ -409,9 +504,11 @@ TEST(ColourCorrectorTest, ManyColoursAtOnceAreEachColourAlone)
     const std::vector<std::shared_ptr<const ColourCorrector>> correctors = {
         std::make_shared<ColourCurveCorrector>(curves),
         std::make_shared<ColourCurveCorrector>(twoPoints),
+        std::make_shared<ColourCurveCorrector>(sharedX),
         std::make_shared<ColourCurveCorrector>(ColourCurves()),
         std::make_shared<FourteenWayColourCorrector>(correction),
         std::make_shared<ColourReplaceCorrector>(replace),
+        std::make_shared<ColourReplaceCorrector>(matte),
         table,
         domainTable,
         std::make_shared<ColourLutColourCorrector>(table, 0.7f),
