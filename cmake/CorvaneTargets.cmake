@@ -84,15 +84,22 @@ function(corvane_library name)
     endif()
 endfunction()
 
-# corvane_tests(<name> SOURCES <files...> [DEPS <libs...>] [LABELS <labels...>] [GUI] [SERIAL] [TIMEOUT <s>])
-# GUI tests get a QApplication on the offscreen platform, the others a QCoreApplication. SERIAL
-# tests run alone (they use what the machine has once, such as the panel network's interfaces).
-# The label "tsan" marks concurrency tests that also run in the ThreadSanitizer build.
+# corvane_tests(<name> SOURCES <files...> [DEPS <libs...>] [LABELS <labels...>] [GUI] [SERIAL <regex>]
+#               [COSTS <regex> <s> [<regex> <s>...]] [LOCKS <regex> <resource> [...]] [TIMEOUT <s>])
+# GUI tests get a QApplication on the offscreen platform, the others a QCoreApplication. The cases
+# whose names match the SERIAL regex run alone (they use what the machine has once, such as the
+# panel network's interfaces in its own network namespace). COSTS gives cases whose names match
+# their expected seconds, so that a run without the timings of an earlier one (a fresh build
+# folder) starts them first instead of ending with them; CTest orders such a case by this figure
+# in every run, and by its measured times only the cases without one. LOCKS names a resource that
+# the matching cases hold while they run (CTest's RESOURCE_LOCK): no two cases of one resource
+# overlap, across programs too. The label "tsan" marks concurrency tests that also run in the
+# ThreadSanitizer build.
 function(corvane_tests name)
     if(NOT CORVANE_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "GUI;SERIAL" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "TIMEOUT;SERIAL" "SOURCES;DEPS;LABELS;COSTS;LOCKS" ${ARGN})
     if(CORVANE_TESTS_ONLY_LABEL AND NOT CORVANE_TESTS_ONLY_LABEL IN_LIST ARG_LABELS)
         return()
     endif()
@@ -117,15 +124,48 @@ function(corvane_tests name)
     if(ARG_LABELS)
         list(APPEND properties LABELS "${ARG_LABELS}")
     endif()
-    if(ARG_SERIAL)
-        list(APPEND properties RUN_SERIAL TRUE)
-    endif()
     # Listing the tests of a large program on a busy machine can take longer than CTest's 5 s.
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 120
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
         PROPERTIES ${properties})
+    # The properties of single cases are set once CTest has the discovered names: the discovery's
+    # include file, added to the folder's list just before this one, sets <name>_TESTS.
+    if(ARG_SERIAL OR ARG_COSTS OR ARG_LOCKS)
+        set(script "foreach(test IN LISTS ${name}_TESTS)\n    set(locks \"\")\n")
+        if(ARG_SERIAL)
+            string(APPEND script "    if(test MATCHES [==[${ARG_SERIAL}]==])\n"
+                                 "        set_tests_properties(\"\${test}\" PROPERTIES RUN_SERIAL TRUE)\n"
+                                 "    endif()\n")
+        endif()
+        foreach(option COSTS LOCKS)
+            list(LENGTH ARG_${option} length)
+            math(EXPR odd "${length} % 2")
+            if(odd)
+                message(FATAL_ERROR "corvane_tests(${name}): ${option} takes pairs of a regex and a value")
+            endif()
+        endforeach()
+        while(ARG_COSTS)
+            list(POP_FRONT ARG_COSTS pattern cost)
+            string(APPEND script "    if(test MATCHES [==[${pattern}]==])\n"
+                                 "        set_tests_properties(\"\${test}\" PROPERTIES COST ${cost})\n"
+                                 "    endif()\n")
+        endwhile()
+        while(ARG_LOCKS)
+            list(POP_FRONT ARG_LOCKS pattern resource)
+            string(APPEND script "    if(test MATCHES [==[${pattern}]==])\n"
+                                 "        list(APPEND locks ${resource})\n"
+                                 "    endif()\n")
+        endwhile()
+        string(APPEND script "    if(locks)\n"
+                             "        set_tests_properties(\"\${test}\" PROPERTIES RESOURCE_LOCK \"\${locks}\")\n"
+                             "    endif()\n"
+                             "endforeach()\n")
+        set(file "${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.cmake")
+        file(CONFIGURE OUTPUT ${file} CONTENT "${script}" @ONLY)
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+    endif()
 endfunction()
 
 # corvane_benchmark(<name> SOURCES <files...> [DEPS <libs...>]): a Google Benchmark program,

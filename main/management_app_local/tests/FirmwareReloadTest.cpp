@@ -363,9 +363,13 @@ TEST_F(FirmwareUpload, StoringOverALibraryPackageThatTheUserKeepsSendsNothing)
     ASSERT_TRUE(writePackage(package("kept.fw"), "3.5.0"));
     ASSERT_TRUE(library->importFile(package("kept.fw")));
     ASSERT_TRUE(writePackage(package("kept.fw"), "3.6.0"));
-    // Without a script the question is not answered with OK.
+    // Without a script the question is not answered with OK: the client's prompt, asked as the
+    // received file is handled while the test waits for an answer, times out (here after a short
+    // time, on a unit after 30 s).
+    app().setPromptTimeoutMs(200);
     ASSERT_TRUE(upload(1, package("kept.fw"), storeFlag(true)));
     EXPECT_FALSE(next<FirmwareImportedPacket>(500));
+    app().setPromptTimeoutMs(30000);
     EXPECT_NE(watchdogNow(), 60000);
     EXPECT_TRUE(promptsShown().empty());
     library->removeFiles({QStringLiteral("kept.fw")});
