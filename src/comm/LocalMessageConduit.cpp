@@ -122,6 +122,12 @@ uint64_t LocalMessageConduit::deliveredCount() const
     return m_delivered;
 }
 
+size_t LocalMessageConduit::pendingCount() const
+{
+    std::lock_guard<std::mutex> guard(m_queueMutex);
+    return m_queue.size() + (m_delivering ? 1 : 0);
+}
+
 void LocalMessageConduit::deliveryMain(void *self)
 {
     static_cast<LocalMessageConduit *>(self)->deliveryLoop();

@@ -53,6 +53,8 @@ public:
     // time-out.
     bool waitUntilIdle(int timeoutMs);
     uint64_t deliveredCount() const;
+    // The messages handed to this end and not yet delivered (dropped copies never count).
+    size_t pendingCount() const;
 
 private:
     struct Link;

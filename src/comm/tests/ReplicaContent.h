@@ -134,12 +134,17 @@ inline void removeProbe(Archive::DatabaseId databaseId, Archive::ObjectId id, Ar
     edit(databaseId, [&] { Archive::removeObject(arrayId, Archive::getObject(arrayId, id, databaseId), databaseId); });
 }
 
-// Commits on one side as fast as it can, changing a few objects in turn, until stopped.
+// Commits on one side as fast as it can, changing a few objects in turn, until stopped. A writer
+// given mayCommit waits while it says no, as a writer on a real link waits while its socket's
+// buffers are full.
 class Writer
 {
 public:
-    Writer(Archive::DatabaseId databaseId, std::vector<Archive::ObjectId> ids)
-        : m_databaseId(databaseId), m_ids(std::move(ids)), m_thread([this] { run(); })
+    Writer(Archive::DatabaseId databaseId, std::vector<Archive::ObjectId> ids, std::function<bool()> mayCommit = {})
+        : m_databaseId(databaseId),
+          m_ids(std::move(ids)),
+          m_mayCommit(std::move(mayCommit)),
+          m_thread([this] { run(); })
     { }
     ~Writer() { stop(); }
     void stop()
@@ -154,12 +159,15 @@ private:
     void run()
     {
         for (qint32 value = 100; !m_stop.load(); ++value) {
+            while (m_mayCommit && !m_mayCommit() && !m_stop.load())
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
             setProbe(m_databaseId, m_ids[size_t(value) % m_ids.size()], value);
             ++m_commits;
         }
     }
     Archive::DatabaseId m_databaseId;
     std::vector<Archive::ObjectId> m_ids;
+    std::function<bool()> m_mayCommit;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_commits{0};
     std::thread m_thread;

@@ -752,14 +752,18 @@ TEST_F(ReplicationTest, FullQueueHoldsTheConduitThreadAndStopHandlesWhatIsQueued
 // The link is cut while A's writer commits and rebuilt while it goes on: the commits B missed
 // make it refuse what follows. B logs the refusals once per burst, asks for one synchronisation
 // and converges once the writer stops; a synchronisation run meanwhile returns within its bound.
+// The writer waits while B holds MaxBacklog messages undelivered, as it would on a real link
+// whose buffers are full: the in-process link has no bound, and a writer that outran B on a busy
+// machine left it more to drain after the stop than the wait allows.
 TEST_F(ReplicationTest, ALinkCutAndRebuiltWhileAWriterCommits)
 {
+    constexpr size_t MaxBacklog = 2000;
     std::vector<Archive::ObjectId> ids;
     for (qint32 value = 1; value <= 8; ++value)
         ids.push_back(addProbe(a.databaseId, value));
     ASSERT_TRUE(convergeWithin());
     testing_support::LogCapture log;
-    Writer writer(a.databaseId, ids);
+    Writer writer(a.databaseId, ids, [&] { return b.conduit.pendingCount() < MaxBacklog; });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     a.conduit.disconnect();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -774,12 +778,18 @@ TEST_F(ReplicationTest, ALinkCutAndRebuiltWhileAWriterCommits)
     EXPECT_LE(tookMs, Comm::Replication::SyncAttempts * 3 * stepTimeoutMs + 1000) << "result " << result;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     writer.stop();
+    const size_t backlog = b.conduit.pendingCount();
+    const auto stopped = std::chrono::steady_clock::now();
     EXPECT_GT(writer.commits(), 100);
     EXPECT_TRUE(convergeWithin(15000));
+    const auto convergedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopped).count();
     const size_t refusals = linesContaining(log, "refused");
     EXPECT_LE(refusals, 20u) << log.text().substr(0, 4000);
-    std::printf("%d commits, synchronise %d in %lld ms, %zu refusal lines, %zu log lines\n", writer.commits(), result,
-                static_cast<long long>(tookMs), refusals, log.lines().size());
+    std::printf("%d commits, synchronise %d in %lld ms, %zu undelivered at the stop, converged in %lld ms, %zu refusal "
+                "lines, %zu log lines\n",
+                writer.commits(), result, static_cast<long long>(tookMs), backlog, static_cast<long long>(convergedMs),
+                refusals, log.lines().size());
 }
 
 // A send that blocks (a link whose buffers are full) holds the send lock: a step waits for it no
