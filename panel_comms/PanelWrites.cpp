@@ -114,6 +114,18 @@ int PanelController::writeParametersLocked(NodeAddress node, const ParameterWrit
         return -1;
     const FixtureTemplate *fixtureTemplate = fixtureTemplateOf(entry.fixtureId);
 
+    // A value too long for its length byte refuses the whole list before anything is kept or sent.
+    for (const PanelNetwork::ParameterWrite &write : writes) {
+        if (write.second.size() > PanelNetwork::MaximumValueSize) {
+            logMessage(LogPriorities::Warning,
+                       "Panel %s: value of parameter %u,%u is %d bytes long, more than the %d a panel accepts; "
+                       "nothing written",
+                       qPrintable(node.toString()), write.first.id, write.first.instance, int(write.second.size()),
+                       PanelNetwork::MaximumValueSize);
+            return -1;
+        }
+    }
+
     std::lock_guard<RecursiveMutex> archiveLocked(m_archiveMutex);
     ParameterWrites outgoing;
     BaseFixture *fixture = nullptr;
@@ -122,11 +134,6 @@ int PanelController::writeParametersLocked(NodeAddress node, const ParameterWrit
             continue;
         if (onlyKnown && !panel->hasParameter(write.first, false))
             continue;
-        if (write.second.size() > PanelNetwork::MaximumValueSize) {
-            logMessage(LogPriorities::Warning, "Panel %s: value of parameter %u,%u is %d bytes long, not written",
-                       qPrintable(node.toString()), write.first.id, write.first.instance, int(write.second.size()));
-            return -1;
-        }
         outgoing.push_back(write);
         const Parameter *definition = fixtureTemplate ? fixtureTemplate->findParameter(write.first) : nullptr;
         if (definition && definition->hasFlag(Parameter::Persistent) && !isHighlightParameter(write.first)) {

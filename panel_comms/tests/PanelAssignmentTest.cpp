@@ -148,8 +148,21 @@ TEST_F(PanelAssignment, ListsAreLimitedBy255EntriesAndSplitAt1500Bytes)
     EXPECT_EQ(controller_->writeParameters(nodeOf(1), many, false), -1);
     many.pop_back();
     EXPECT_GE(controller_->writeParameters(nodeOf(1), many, false), 1);
-    // Values over 255 bytes cannot be sent: the list is refused.
-    EXPECT_EQ(controller_->writeParameters(nodeOf(1), {{PID(700, 0), QByteArray(256, 'x')}}, false), -1);
+    // A value of 255 bytes or more cannot be sent (its length byte of 255 would read as the error
+    // marker): the whole list is refused and nothing goes out.
+    network_->frames().clear();
+    for (const int tooLong : {255, 256}) {
+        EXPECT_EQ(controller_->writeParameters(nodeOf(1), {{PID(700, 0), QByteArray(tooLong, 'x')}}, false), -1)
+            << tooLong;
+        EXPECT_EQ(controller_->writeParameters(
+                      nodeOf(1), {{PID(701, 0), QByteArray(1, 'x')}, {PID(700, 0), QByteArray(tooLong, 'x')}}, false),
+                  -1)
+            << tooLong;
+    }
+    for (const SentFrame &frame : requestsTo(nodeOf(1), 2))
+        EXPECT_TRUE(frame.payload.mid(8, 2) != hexBytes("02 BC") && frame.payload.mid(8, 2) != hexBytes("02 BD"))
+            << "a write of parameter 700 or 701 went out";
+    EXPECT_GE(controller_->writeParameters(nodeOf(1), {{PID(700, 0), QByteArray(254, 'x')}}, false), 1);
     // Seven 250-byte values make two requests, each within 1500 bytes.
     network_->frames().clear();
     ParameterWrites large;
