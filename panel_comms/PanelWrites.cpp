@@ -126,6 +126,7 @@ int PanelController::writeParametersLocked(NodeAddress node, const ParameterWrit
         }
     }
 
+    const FixtureTemplate *panelType = onlyKnown ? findTemplate(panel->key) : nullptr;
     std::lock_guard<RecursiveMutex> archiveLocked(m_archiveMutex);
     ParameterWrites outgoing;
     BaseFixture *fixture = nullptr;
@@ -134,6 +135,15 @@ int PanelController::writeParametersLocked(NodeAddress node, const ParameterWrit
             continue;
         if (onlyKnown && !panel->hasParameter(write.first, false))
             continue;
+        // A value belongs to its parameter only when it has the parameter's size.
+        const Parameter *known = panelType ? panelType->findParameter(write.first) : nullptr;
+        if (known && write.second.size() != int(known->size)) {
+            logMessage(LogPriorities::Warning,
+                       "Panel %s: value of parameter %u,%u is %d bytes long, not the parameter's %d; not written",
+                       qPrintable(node.toString()), write.first.id, write.first.instance, int(write.second.size()),
+                       int(known->size));
+            continue;
+        }
         outgoing.push_back(write);
         const Parameter *definition = fixtureTemplate ? fixtureTemplate->findParameter(write.first) : nullptr;
         if (definition && definition->hasFlag(Parameter::Persistent) && !isHighlightParameter(write.first)) {
