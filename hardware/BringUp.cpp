@@ -724,8 +724,11 @@ bool readManufacturingSettings(int layout)
     for (int entry = 0; entry < record.macEntries; ++entry)
         std::memcpy(settings.macTable[size_t(entry)].data(), bytes + 44 + 6 * entry, 6);
     settings.productType = littleEndian16(bytes + record.productTypeOffset);
-    std::memcpy(settings.serialNumber.data(), bytes + record.serialOffset, settings.serialNumber.size());
-    boardState().serialNumberText.clear();
+    {
+        std::lock_guard<std::mutex> lock(serialNumberMutex());
+        std::memcpy(settings.serialNumber.data(), bytes + record.serialOffset, settings.serialNumber.size());
+        boardState().serialNumberText.clear();
+    }
     return true;
 }
 
