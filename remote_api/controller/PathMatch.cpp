@@ -109,6 +109,9 @@ PathMatch resolvePath(const PathTree &tree, const PathElementList &elements, boo
 
 PathMatch locateEndPoint(const PathTree &tree, const EndPointId &id, bool tracking)
 {
+    // Every inner node carries the id of no endpoint; it names no leaf.
+    if (id == NoEndPoint)
+        return PathMatch();
     const Binding empty;
     PathMatch match(collectSubtree(tree, nullptr), tracking ? &empty : nullptr);
     while (match.next()) {

@@ -2,6 +2,7 @@
 // two-way tables, and the device and panel-type keys over a project database.
 
 #include "remote_api/registry/RegistryTables.h"
+#include "remote_api/controller/EndPointRegistry.h"
 #include "remote_api/endpoints/EndPointHandlers.h"
 #include "remote_api/endpoints/HandlerTables.h"
 #include "remote_api/registry/Enumerations.h"
@@ -415,4 +416,31 @@ TEST(CollectionKeysWithoutDatabaseTest, NothingIsFoundAndNothingThrows)
     EXPECT_EQ(listDeviceKeys(keys).effectiveCode(), Code::NoProjectLoaded);
     EXPECT_FALSE(deviceKeyFromText(QStringLiteral("abc")).isValid());
     EXPECT_EQ(panelTypeKeyToText(QVariant(1u)), QString());
+}
+
+TEST_F(CollectionKeysTest, ASerialHoldingASlashRoundTripsThroughItsPath)
+{
+    addPanel(6, "AB/12");
+    initialiseRegistry();
+    const PathMatch items =
+        resolvePath(registry(), splitPath(QStringLiteral("devices/items"), QLatin1Char('/')), true, nullptr);
+    ASSERT_FALSE(items.isEmpty());
+    ASSERT_TRUE(items.current()->collection);
+    const CollectionHandler &devices = *items.current()->collection;
+    QList<QVariant> keys;
+    ASSERT_EQ(devices.listKeys(keys), Code::Ok);
+    ASSERT_EQ(keys, QList<QVariant>{6u});
+    const QString element = devices.keyToText(keys.first());
+    EXPECT_EQ(element, QStringLiteral("ab%2f12"));
+
+    // As a client sends it back, written in any case.
+    PathElementList request = splitPath(QStringLiteral("Devices/Items/AB%2F12/Firmware"), QLatin1Char('/'));
+    normalisePath(request);
+    const PathMatch match = resolvePath(registry(), request, true, nullptr);
+    ASSERT_EQ(match.nodes.size(), 1u);
+    EXPECT_EQ(match.binding.group, 17);
+    ASSERT_EQ(match.binding.keys, QList<QVariant>{6u});
+    const QList<QVariant> texts = {devices.keyToText(match.binding.keys.first())};
+    EXPECT_EQ(joinPath(match.current()->path(), &texts, QLatin1Char('/')),
+              QStringLiteral("devices/items/ab%2f12/firmware"));
 }
