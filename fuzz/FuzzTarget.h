@@ -36,6 +36,7 @@ struct Target
 std::vector<Target> archiveTargets();
 std::vector<Target> commTargets();
 std::vector<Target> objectTargets();
+std::vector<Target> remoteApiTargets();
 std::vector<Target> systemTargets();
 
 // A failure of a target's own check: prints the reason and aborts, so libFuzzer keeps the input.
