@@ -444,3 +444,42 @@ TEST_F(CollectionKeysTest, ASerialHoldingASlashRoundTripsThroughItsPath)
     EXPECT_EQ(joinPath(match.current()->path(), &texts, QLatin1Char('/')),
               QStringLiteral("devices/items/ab%2f12/firmware"));
 }
+
+TEST(EndPointDescriptorTest, CodesAndConstruction)
+{
+    const std::vector<std::pair<ValueType, const char *>> words = {
+        {Type::String, "String"},
+        {Type::Boolean, "Boolean"},
+        {Type::Integer, "Integer"},
+        {Type::Float, "Float"},
+        {Type::ByteArray, "ByteArray"},
+        {Type::Enum, "Enum"},
+        {Type::Array, "Array"},
+        {Type::TestPatternType, "TestPatternType"},
+        {8, ""},
+        {255, ""},
+    };
+    for (const auto &[type, word] : words)
+        EXPECT_EQ(valueTypeWord(type).toStdString(), word) << int(type);
+    EXPECT_EQ(accessText(AccessCode::ReadWrite), QStringLiteral("R/W"));
+    EXPECT_EQ(accessText(AccessCode::ReadOnly), QStringLiteral("R/O"));
+    EXPECT_EQ(accessText(AccessCode::WriteOnly), QStringLiteral("W/O"));
+    EXPECT_EQ(accessText(3), QString());
+
+    // In the order the tables write them: id, title, type, access, summary, details, getter,
+    // setter, enumeration, range, precision.
+    const EndPointDescriptor typed(323, QStringLiteral("Test Pattern Type"), Type::TestPatternType,
+                                   AccessCode::ReadWrite, QStringLiteral("s"), QStringLiteral("d"), getOverrideSettings,
+                                   setOverrideSettings, EnumKindOf<TestPatternType>::value,
+                                   {QVariant(1), QVariant(50)});
+    EXPECT_EQ(typed.enumKind, 10);
+    EXPECT_TRUE(typed.hasRange());
+    EXPECT_EQ(typed.precision, -1);
+    EXPECT_EQ(typed.getter(QVariant(), 323).results.at(323).code, Code::NotImplemented);
+    const EndPointDescriptor plain(0, QStringLiteral("Active Preset Name"), Type::String, AccessCode::ReadOnly,
+                                   QString(), QString());
+    EXPECT_FALSE(plain.getter);
+    EXPECT_FALSE(plain.setter);
+    EXPECT_FALSE(plain.hasRange());
+    EXPECT_EQ(plain.enumKind, NoEnum);
+}
