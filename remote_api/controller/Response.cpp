@@ -3,9 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace RemoteApi {
 
 const QString &assignmentSeparator()
@@ -55,14 +52,15 @@ QString numberText(double value)
 {
     // "%g" keeps six significant digits, which cuts the values of endpoints reported with more
     // (a Float of four decimals above 100, an uptime in seconds). Widen until the text reads back
-    // as the same number; values that six digits hold keep the exact "%g" text.
-    char text[40];
+    // as the same number; values that six digits hold keep the exact "%g" text. QString's
+    // conversions do not follow the process's numeric locale, which Qt takes from the environment.
+    QString text;
     for (int digits = 6; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value)
+        text = QString::number(value, 'g', digits);
+        if (text.toDouble() == value)
             break;
     }
-    return QString::fromLatin1(text);
+    return text;
 }
 
 namespace {

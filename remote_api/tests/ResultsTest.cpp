@@ -246,6 +246,8 @@ TEST(ResponseTest, NumberTexts)
         {0.123456, "0.123456"},
         {1234.56789, "1234.56789"},
         {1e21, "1e+21"},
+        {-0.25, "-0.25"},
+        {0.1 + 0.2, "0.30000000000000004"},
     };
     for (const auto &[value, text] : cases)
         EXPECT_EQ(numberText(value).toStdString(), text) << value;
