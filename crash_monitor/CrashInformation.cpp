@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <QTimeZone>
 
 bool writeCrashInformation(QIODevice *device, const CrashInformation &information)
 {
@@ -16,6 +17,10 @@ bool readCrashInformation(QIODevice *device, CrashInformation &information)
     QDataStream in(device);
     in >> information.dumpPath >> information.crashTime;
     if (in.status() != QDataStream::Ok)
+        return false;
+    // A time in a zone that this system does not know reads as a date-time without a zone, which
+    // Qt then cannot even write.
+    if (information.crashTime.timeSpec() == Qt::TimeZone && !information.crashTime.timeZone().isValid())
         return false;
     // The list is read string by string: the stream's own list reader reserves the claimed count
     // before it reads a single string, which a damaged file turns into gigabytes.

@@ -80,7 +80,9 @@ std::vector<ProcessMapping> parseProcessMaps(const QByteArray &text)
     std::vector<ProcessMapping> mappings;
     for (const QByteArray &line : text.split('\n')) {
         ProcessMapping mapping;
-        if (parseLine(line, mapping))
+        // The kernel lists the mappings in ascending order without overlaps; a line out of that
+        // order is not from it.
+        if (parseLine(line, mapping) && (mappings.empty() || mapping.start >= mappings.back().end))
             mappings.push_back(mapping);
     }
     return mappings;

@@ -1,7 +1,8 @@
 #pragma once
 // The memory map of a process as /proc/<pid>/maps gives it, and the program files mapped in it.
 // Lines: "start-end perms offset major:minor inode [path]", hexadecimal numbers. The parser takes
-// any text: a line it cannot read is passed over. Any thread; plain values.
+// any text: a line it cannot read, and one that does not start past the end of the mapping before
+// it, is passed over. Any thread; plain values.
 
 #include <QByteArray>
 

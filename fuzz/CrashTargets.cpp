@@ -9,8 +9,11 @@
 #include "crash_monitor/ProcessMaps.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
+#include <QDataStream>
 #include <QFile>
+
+#include <cstring>
+#include <elf.h>
 
 namespace fuzz {
 namespace {
@@ -57,6 +60,16 @@ std::vector<NamedInput> crashInformationSeeds()
     return {{QStringLiteral("crash"), bytes(crash)}, {QStringLiteral("without-dump"), bytes(withoutDump)}};
 }
 
+std::vector<NamedInput> crashInformationRegressions()
+{
+    // A crash time in a zone the system does not know: Qt reads it, then cannot write it.
+    QByteArray unknownZone;
+    QDataStream out(&unknownZone, QIODevice::WriteOnly);
+    out << QString() << QDate(2026, 2, 3) << QTime(9, 5, 7) << qint8(Qt::TimeZone) << QStringLiteral("No/Such_Zone")
+        << quint32(0);
+    return {{QStringLiteral("unknown-zone"), unknownZone}};
+}
+
 // ---- process-maps: every mapping read lies inside its bounds, every module on its mappings.
 
 void runProcessMaps(const uint8_t *data, size_t size)
@@ -77,15 +90,26 @@ void runProcessMaps(const uint8_t *data, size_t size)
 
 std::vector<NamedInput> processMapsSeeds()
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    QByteArray own;
-    if (maps.open(QIODevice::ReadOnly))
-        own = maps.readAll();
-    return {{QStringLiteral("own"), own},
-            {QStringLiteral("small"),
-             QByteArray("55d0c0a00000-55d0c0a02000 r--p 00000000 08:01 1234 /usr/bin/prog\n"
-                        "55d0c0a02000-55d0c0a05000 r-xp 00002000 08:01 1234 /usr/bin/prog\n"
-                        "7ffd00000000-7ffd00021000 rw-p 00000000 00:00 0   [stack]\n")}};
+    return {{QStringLiteral("program"),
+             QByteArray("55d0c0a00000-55d0c0a02000 r--p 00000000 08:01 1234 /usr/bin/corvane-app\n"
+                        "55d0c0a02000-55d0c0a05000 r-xp 00002000 08:01 1234 /usr/bin/corvane-app\n"
+                        "55d0c0a05000-55d0c0a06000 rw-p 00005000 08:01 1234 /usr/bin/corvane-app\n"
+                        "55d0c1000000-55d0c1021000 rw-p 00000000 00:00 0          [heap]\n"
+                        "7f0000000000-7f0000028000 r--p 00000000 fe:00 332       /usr/lib/x86_64-linux-gnu/libc.so.6\n"
+                        "7f0000028000-7f000019d000 r-xp 00028000 fe:00 332       /usr/lib/x86_64-linux-gnu/libc.so.6\n"
+                        "7f00001a0000-7f00001a2000 r-xp 00000000 00:00 0          [vdso]\n"
+                        "7f0000200000-7f0000201000 r-xp 00000000 08:01 77 /tmp/gone.so (deleted)\n"
+                        "7ffd00000000-7ffd00021000 rw-p 00000000 00:00 0          [stack]\n")}};
+}
+
+std::vector<NamedInput> processMapsRegressions()
+{
+    // Mappings out of order: a module's base then lies in an earlier mapping.
+    return {{QStringLiteral("overlapping"),
+             QByteArray("7fff7000-8fff7000 rw-p 00000000 00:00 0 \n"
+                        "8fff7000-2008fff7000 ---p 00000000 00:00 0 \n"
+                        "1000-9000 r-xp 00000000 08:01 7 /lib/a.so\n"
+                        "7fff8000-7fff9000 r--p 00000000 08:01 8 /lib/b.so\n")}};
 }
 
 // ---- elf-build-id: any bytes as a program file.
@@ -100,14 +124,33 @@ void runElfBuildId(const uint8_t *data, size_t size)
         fail("an identifier longer than the file");
 }
 
+// A minimal 64-bit ELF file: the header, one PT_NOTE program header and the GNU build-id note.
 std::vector<NamedInput> elfBuildIdSeeds()
 {
-    // The head of the fuzzer's own program: its headers and notes lie in the first pages.
-    QFile self(QCoreApplication::applicationFilePath());
-    QByteArray head;
-    if (self.open(QIODevice::ReadOnly))
-        head = self.read(16384);
-    return {{QStringLiteral("program-head"), head}};
+    QByteArray file(64 + 56, '\0');
+    Elf64_Ehdr header{};
+    std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+    header.e_ident[EI_CLASS] = ELFCLASS64;
+    header.e_ident[EI_DATA] = ELFDATA2LSB;
+    header.e_ident[EI_VERSION] = EV_CURRENT;
+    header.e_type = ET_DYN;
+    header.e_machine = EM_X86_64;
+    header.e_version = EV_CURRENT;
+    header.e_phoff = 64;
+    header.e_ehsize = 64;
+    header.e_phentsize = sizeof(Elf64_Phdr);
+    header.e_phnum = 1;
+    std::memcpy(file.data(), &header, sizeof header);
+    const QByteArray id = QByteArray::fromHex("0f1e2d3c4b5a69788796a5b4c3d2e1f001234567");
+    Elf64_Nhdr note{4, uint32_t(id.size()), NT_GNU_BUILD_ID};
+    QByteArray notes(reinterpret_cast<const char *>(&note), sizeof note);
+    notes += QByteArray("GNU\0", 4) + id;
+    Elf64_Phdr program{};
+    program.p_type = PT_NOTE;
+    program.p_offset = uint64_t(file.size());
+    program.p_filesz = uint64_t(notes.size());
+    std::memcpy(file.data() + 64, &program, sizeof program);
+    return {{QStringLiteral("build-id-note"), file + notes}};
 }
 
 } // namespace
@@ -115,8 +158,8 @@ std::vector<NamedInput> elfBuildIdSeeds()
 std::vector<Target> crashTargets()
 {
     return {
-        {"crash-information", runCrashInformation, crashInformationSeeds, nullptr},
-        {"process-maps", runProcessMaps, processMapsSeeds, nullptr},
+        {"crash-information", runCrashInformation, crashInformationSeeds, crashInformationRegressions},
+        {"process-maps", runProcessMaps, processMapsSeeds, processMapsRegressions},
         {"elf-build-id", runElfBuildId, elfBuildIdSeeds, nullptr},
     };
 }

@@ -74,6 +74,15 @@ TEST(CrashInformationFile, ACutOrDamagedFileIsRefused)
         out << information.dumpPath << information.crashTime << quint32(1000) << QStringLiteral("only one");
     }
     EXPECT_FALSE(readBack(beyond, back));
+
+    // A crash time in a zone this system does not know.
+    QByteArray unknownZone;
+    {
+        QDataStream out(&unknownZone, QIODevice::WriteOnly);
+        out << information.dumpPath << QDate(2026, 2, 3) << QTime(9, 5, 7) << qint8(Qt::TimeZone)
+            << QStringLiteral("No/Such_Zone") << quint32(0);
+    }
+    EXPECT_FALSE(readBack(unknownZone, back));
 }
 
 } // namespace

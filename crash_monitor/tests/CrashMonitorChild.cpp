@@ -4,7 +4,8 @@
 //   lines <n> <end>  writes n lines "line <i>", then ends as <end> says: "segv" (a fault inside
 //                    crashMonitorChildFault, called through crashMonitorChildOuter), "exit" (0),
 //                    "kill" (SIGKILL, which leaves no dump), "threads" (a fault while a second
-//                    thread waits)
+//                    thread waits), "stamped" (writes "fault at <ns>", the CLOCK_REALTIME
+//                    nanoseconds, then faults as "segv")
 //   nul              writes "before", a zero byte and "after" on one line and exits 0
 #include "management_app_local/CrashHandler.h"
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <thread>
 
@@ -50,6 +52,12 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     const char *end = argv[4];
     if (std::strcmp(end, "segv") == 0) {
+        crashMonitorChildOuter(0);
+    } else if (std::strcmp(end, "stamped") == 0) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::printf("fault at %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        std::fflush(stdout);
         crashMonitorChildOuter(0);
     } else if (std::strcmp(end, "kill") == 0) {
         std::raise(SIGKILL);

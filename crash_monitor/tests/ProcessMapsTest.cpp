@@ -15,6 +15,7 @@ const char Maps[] = "55d0c0a00000-55d0c0a02000 r--p 00000000 08:01 1234 /usr/bin
                     "55d0c0a02000-55d0c0a05000 r-xp 00002000 08:01 1234 /usr/bin/prog\n"
                     "55d0c0a05000-55d0c0a06000 rw-p 00005000 08:01 1234 /usr/bin/prog\n"
                     "55d0c1000000-55d0c1021000 rw-p 00000000 00:00 0          [heap]\n"
+                    "55d0c1010000-55d0c1011000 r--p 00000000 08:01 5 /inside/the/heap\n"
                     "7f0000000000-7f0000001000 r--p 00001000 08:01 99 /usr/lib/libmid.so\n"
                     "7f0000100000-7f0000101000 r-xp 00000000 08:01 77 /tmp/gone.so (deleted)\n"
                     "7f0000200000-7f0000201000 r-xp 00000000 08:01 55 /usr/lib/lib with space.so\n"
