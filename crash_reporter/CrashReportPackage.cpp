@@ -1,5 +1,6 @@
 #include "crash_reporter/CrashReportPackage.h"
 
+#include "crash_reporter/ProjectSnapshotCopy.h"
 #include "processor_status/SharedClientInfo.h"
 #include "vortan_core/FileArchive.h"
 #include "zentavo_session_data/ZentavoProject.h"
@@ -7,6 +8,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUuid>
 #include <QXmlStreamWriter>
@@ -58,9 +60,18 @@ std::unique_ptr<QTemporaryFile> createProjectSnapshotFile(const SharedClientInfo
         QByteArray::fromRawData(reinterpret_cast<const char *>(info->projectUuid), sizeof info->projectUuid));
     if (!ZentavoProject::writeProjectHeader(snapshot.get(), projectId))
         qDebug("Error: cannot write project snapshot header");
+    // The database goes in as a copy without its credentials; when no such copy can be made the
+    // snapshot keeps its header only.
+    QTemporaryDir copyFolder;
+    const QString copy = copyFolder.filePath(QStringLiteral("archive.zvb"));
+    QString error;
+    const bool copied = copyFolder.isValid() &&
+        copyProjectDatabaseWithoutCredentials(workingFolder + QStringLiteral("/archive.zvb"), copy, &error);
+    if (!copied)
+        qDebug("Error: cannot copy the project database: %s", qPrintable(error));
     FileArchive archive;
     if (archive.open(FileArchive::Write, snapshot.get(), FileArchive::TarGzip)) {
-        if (!archive.addPath(workingFolder + QStringLiteral("/archive.zvb")))
+        if (copied && !archive.addPathAs(copy, QStringLiteral("archive.zvb")))
             qDebug("Error: cannot add the project database to the snapshot");
         if (!archive.close())
             qDebug("Error: cannot write project snapshot");

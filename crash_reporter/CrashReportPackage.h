@@ -5,8 +5,9 @@
 // package's base name).
 //
 // The project snapshot is a project file (ZentavoProject.h): the 22-byte header with the project
-// id of the shared client information, then a gzip-compressed GNU tar archive of the working
-// folder's "archive.zvb" under its own name.
+// id of the shared client information, then a gzip-compressed GNU tar archive of a copy of the
+// working folder's project database "archive.zvb" under that name, with the credentials blanked
+// (ProjectSnapshotCopy.h); a database that cannot be copied so is left out.
 //
 // A package is written to a temporary name beside the target and put in place by a rename once
 // whole: a failed package leaves nothing behind and the earlier file at the target stays as it

@@ -2,9 +2,16 @@
 // inner archive, packages without a dump, and failures that leave nothing behind.
 #include "crash_reporter/CrashReportPackage.h"
 
+#include "archive/Archive.h"
+#include "archive/EditTransaction.h"
+#include "main/ProjectDatabase.h"
 #include "processor_status/SharedClientInfo.h"
 #include "testing/Bytes.h"
 #include "testing/PrivateTmpfs.h"
+#include "zentavo_objects/ProjectStreamVersion.h"
+#include "zentavo_objects/TypeRegistry.h"
+#include "zentavo_objects/VideoProperties.h"
+#include "zentavo_objects/WellKnownObjects.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +84,49 @@ QStringList tarList(const QString &path, const QStringList &extra = {})
     return QString::fromLocal8Bit(tar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// Runs the body on a project database of its own, current meanwhile, at the folder: a new one
+// when create, else the one stored there.
+template<typename Body> void onProjectDatabase(const QString &folder, bool create, Body body)
+{
+    ZentavoObjects::registerTypes();
+    const Archive::DatabaseId previous = Archive::currentDatabaseId();
+    const Archive::DatabaseId id = Archive::createDatabase(projectDatabaseSettings(), projectDirectoryTable());
+    Archive::setCurrentDatabaseId(id);
+    Archive::DatabaseFileSettings settings;
+    settings.path = folder;
+    settings.streamVersion = ProjectStreamVersion;
+    settings.openExisting = !create;
+    Archive::openDatabase(settings, id);
+    body(id);
+    Archive::destroyDatabase(id);
+    Archive::setCurrentDatabaseId(previous);
+}
+
+// A project database whose camera synchronisation has the password.
+void storeProject(const QString &folder, const QString &cameraPassword)
+{
+    onProjectDatabase(folder, true, [&](Archive::DatabaseId id) {
+        auto video = std::make_unique<VideoProperties>();
+        video->quentSettings.cameraPassword = cameraPassword;
+        Archive::EditTransaction transaction;
+        Archive::ObjectId objectId = videoPropertiesRef.objectId;
+        Archive::addObject(MISC_ARRAY_ID, objectId, Archive::ObjectPtr(std::move(video)));
+        transaction.commit();
+        Archive::saveDatabase(true, id);
+    });
+}
+
+QString storedCameraPassword(const QString &folder)
+{
+    QString password = QStringLiteral("(no video properties)");
+    onProjectDatabase(folder, false, [&](Archive::DatabaseId) {
+        const Archive::ConstObjectPtr stored = Archive::getObject(videoPropertiesRef);
+        if (const auto *video = stored.as<VideoProperties>())
+            password = video->quentSettings.cameraPassword;
+    });
+    return password;
+}
+
 // A unit that crashed with a project open: the shared client information, a dump and the
 // project's working folder with its database.
 class CrashedUnit : public ::testing::Test
@@ -89,10 +139,9 @@ protected:
         putText(info.productName, "Corvane");
         putText(info.buildRevision, "a1b2c3d");
         info.softwareVersion = SoftwareVersion::fromString(QStringLiteral("7.2"));
-        const QString working = folder.filePath(QStringLiteral("working"));
-        ASSERT_TRUE(QDir().mkpath(working + QStringLiteral("/archive.zvb")));
-        ASSERT_TRUE(writeFile(working + QStringLiteral("/archive.zvb/.corvane_project"), "index"));
-        ASSERT_TRUE(writeFile(working + QStringLiteral("/archive.zvb/objects"), QByteArray(5000, 'o')));
+        working = folder.filePath(QStringLiteral("working"));
+        ASSERT_TRUE(QDir().mkpath(working));
+        storeProject(working + QStringLiteral("/archive.zvb"), QStringLiteral("camera-secret"));
         putText(info.projectWorkingFolder, working.toUtf8());
         std::memcpy(info.projectUuid, projectId.toRfc4122().constData(), 16);
         dumpPath = folder.filePath(QStringLiteral("5b0e9f0c.dmp"));
@@ -113,6 +162,7 @@ protected:
     }
 
     QTemporaryDir folder;
+    QString working;
     SharedClientInfo info;
     const QUuid projectId = QUuid(QStringLiteral("{0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0}"));
     QString dumpPath;
@@ -146,10 +196,33 @@ TEST_F(CrashedUnit, TheSnapshotIsAProjectFileOfTheProjectsDatabase)
     const QString inner = folder.filePath(QStringLiteral("inner.tar.gz"));
     ASSERT_TRUE(writeFile(inner, bytes.mid(22)));
     QStringList entries = tarList(inner);
-    entries.sort();
-    EXPECT_EQ(entries,
-              (QStringList{QStringLiteral("archive.zvb/"), QStringLiteral("archive.zvb/.corvane_project"),
-                           QStringLiteral("archive.zvb/objects")}));
+    EXPECT_TRUE(entries.contains(QStringLiteral("archive.zvb/"))) << qPrintable(entries.join(QLatin1Char(' ')));
+    EXPECT_TRUE(entries.contains(QStringLiteral("archive.zvb/.corvane_project")))
+        << qPrintable(entries.join(QLatin1Char(' ')));
+
+    // The copy in the snapshot has no camera password; the stored project keeps it.
+    const QString unpacked = folder.filePath(QStringLiteral("unpacked"));
+    ASSERT_TRUE(QDir().mkpath(unpacked));
+    QProcess tar;
+    tar.start(QStringLiteral("tar"), {QStringLiteral("xzf"), inner, QStringLiteral("-C"), unpacked});
+    ASSERT_TRUE(tar.waitForFinished(60000));
+    ASSERT_EQ(tar.exitCode(), 0);
+    EXPECT_EQ(storedCameraPassword(unpacked + QStringLiteral("/archive.zvb")), QString());
+    EXPECT_EQ(storedCameraPassword(working + QStringLiteral("/archive.zvb")), QStringLiteral("camera-secret"));
+}
+
+TEST_F(CrashedUnit, ADatabaseThatCannotBeReadLeavesTheSnapshotWithItsHeaderOnly)
+{
+    ASSERT_TRUE(writeFile(working + QStringLiteral("/archive.zvb/.corvane_project"), "damaged"));
+    snapshot = createProjectSnapshotFile(&info);
+    ASSERT_TRUE(snapshot);
+    QFile file(snapshot->fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GT(bytes.size(), 22);
+    const QString inner = folder.filePath(QStringLiteral("inner.tar.gz"));
+    ASSERT_TRUE(writeFile(inner, bytes.mid(22)));
+    EXPECT_EQ(tarList(inner), QStringList());
 }
 
 TEST_F(CrashedUnit, WithoutAnOpenProjectThereIsNoSnapshotAndNoSnapshotMember)
