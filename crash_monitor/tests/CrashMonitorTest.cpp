@@ -7,10 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -133,6 +137,28 @@ TEST(CrashMonitor, ALineIsKeptUpToAZeroByte)
     const QString output = monitor.output();
     EXPECT_TRUE(output.contains(QStringLiteral("before\n")));
     EXPECT_FALSE(output.contains(QStringLiteral("after")));
+}
+
+TEST(CrashMonitor, DestroyingTheApplicationObjectAfterACrashDeletesTheDump)
+{
+    QTemporaryDir tmp;
+    QProcess lifetime;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), tmp.path());
+    lifetime.setProcessEnvironment(environment);
+    lifetime.setProcessChannelMode(QProcess::MergedChannels);
+    const QStringList arguments{QStringLiteral(CRASH_MONITOR_CHILD), QStringLiteral("lines"), QStringLiteral("1"),
+                                QStringLiteral("segv")};
+    if (geteuid() == 0)
+        lifetime.start(QStringLiteral("unshare"),
+                       QStringList{QStringLiteral("--ipc"), QStringLiteral(CRASH_MONITOR_LIFETIME)} + arguments);
+    else
+        lifetime.start(QStringLiteral(CRASH_MONITOR_LIFETIME), arguments);
+    ASSERT_TRUE(lifetime.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(lifetime.readAll());
+    const QRegularExpressionMatch dump = QRegularExpression(QStringLiteral("dump=(/tmp/\\S+\\.dmp)")).match(output);
+    ASSERT_TRUE(dump.hasMatch()) << qPrintable(output);
+    EXPECT_FALSE(QFile::exists(dump.captured(1)));
 }
 
 // lldb reads the dump with the crashing thread's registers and stack and the modules' files.
