@@ -129,6 +129,24 @@ struct ThreadRecord
     QByteArray stack;
 };
 
+// A thread in an uninterruptible sleep stops only when it wakes: the dump goes on without it
+// rather than wait for it.
+constexpr int ThreadStopTimeoutMs = 2000;
+
+bool waitForStop(pid_t thread)
+{
+    for (int waitedMs = 0; waitedMs <= ThreadStopTimeoutMs; ++waitedMs) {
+        int status = 0;
+        const pid_t waited = waitpid(thread, &status, __WALL | WNOHANG);
+        if (waited == thread)
+            return WIFSTOPPED(status);
+        if (waited < 0 && errno != EINTR)
+            return false;
+        usleep(1000);
+    }
+    return false;
+}
+
 // The other threads of the process, held in ptrace stops while the dump is written.
 class StoppedThreads
 {
@@ -147,12 +165,7 @@ public:
             m_threads.push_back(thread);
             if (ptrace(PTRACE_INTERRUPT, thread, nullptr, nullptr) != 0)
                 continue;
-            int status = 0;
-            pid_t waited;
-            do {
-                waited = waitpid(thread, &status, __WALL);
-            } while (waited < 0 && errno == EINTR);
-            if (waited == thread && WIFSTOPPED(status))
+            if (waitForStop(thread))
                 m_stopped.push_back(thread);
         }
     }

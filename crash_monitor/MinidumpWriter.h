@@ -1,10 +1,11 @@
 #pragma once
 // Writes the minidump of a crashed process that the crash-dump server holds: the crashing
 // thread's state from the client's message, every other thread stopped with ptrace for the time
-// of the dump (seized and interrupted, never sent a stop signal, and let go again), each thread's
-// stack from its stack pointer up (at most StackBytes), the program files mapped as modules with
-// their build identifiers, the exception (signal number, code and address), the system
-// information and the process's maps and status texts.
+// of the dump (seized and interrupted, never sent a stop signal, left out when it does not stop
+// within 2 s, and let go again), each thread's stack from its stack pointer up (at most
+// StackBytes), the program files mapped as modules with their build identifiers, the exception
+// (signal number, code and address), the system information and the process's maps and status
+// texts.
 //
 // The process's memory is read with process_vm_readv, so the server needs the right to trace it
 // (the monitor is the parent of the application). The file is created new (mode 0600: it holds
