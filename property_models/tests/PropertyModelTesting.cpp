@@ -55,6 +55,11 @@ std::string SignalRecord::take()
     return joined;
 }
 
+Archive::ObjectChangeSignal changeTo(std::shared_ptr<const Archive::ObjectBase> object)
+{
+    return Archive::ObjectChangeSignal(1, 0, 0, Archive::ConstObjectPtr(std::move(object)), {});
+}
+
 ObjectFollower::ObjectFollower(const Archive::ObjectRef &ref,
                                std::function<void(const Archive::ObjectChangeSignal &)> handler)
     : m_transponder(ref.arrayId, ref.objectId)

@@ -37,6 +37,9 @@ private:
     QMetaObject::Connection m_flags;
 };
 
+// A change signal whose new object is the given one (null: removed), for handlers fed by hand.
+Archive::ObjectChangeSignal changeTo(std::shared_ptr<const Archive::ObjectBase> object);
+
 // Calls the handler with every committed change of the object while it lives.
 class ObjectFollower
 {
