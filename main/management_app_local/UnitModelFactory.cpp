@@ -1,6 +1,7 @@
 #include "management_app_local/UnitModelFactory.h"
 
 #include "main/ManagementApp.h"
+#include "property_models/FixturePropertyModel.h"
 #include "property_models/ProcessorStatusRecordModel.h"
 #include "video_engine/NerinPanelProcessor.h"
 #include "video_engine/VideoEngine.h"
@@ -25,4 +26,10 @@ ProcessorStatusPropertyModel *UnitModelFactory::createProcessorStatusPropertyMod
         return timing;
     };
     return new ProcessorStatusRecordModel(record, variant, &configuration, timing);
+}
+
+FixtureModelRole *UnitModelFactory::createFixturePropertyModel(PlatformConfiguration &configuration,
+                                                               FixtureLibrary *library)
+{
+    return new FixturePropertyModel(library, &configuration);
 }

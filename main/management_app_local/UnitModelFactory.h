@@ -171,10 +171,8 @@ public:
     {
         return make<InertProperty<CanvasPropertyModel>>(configuration, presetEditor);
     }
-    FixtureModelRole *createFixturePropertyModel(PlatformConfiguration &configuration, FixtureLibrary *library) override
-    {
-        return make<InertProperty<FixtureModelRole>>(configuration, library);
-    }
+    FixtureModelRole *createFixturePropertyModel(PlatformConfiguration &configuration,
+                                                 FixtureLibrary *library) override;
     InputColourSpacePropertyModel *createInputColourSpacePropertyModel(PlatformConfiguration &configuration,
                                                                        const PlatformDefinition &) override
     {
