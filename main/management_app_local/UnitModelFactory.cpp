@@ -3,6 +3,8 @@
 #include "main/ManagementApp.h"
 #include "property_models/FixturePropertyModel.h"
 #include "property_models/ProcessorStatusRecordModel.h"
+#include "property_models/ScalerPropertyModel.h"
+#include "property_models/ScalerProxyPropertyModel.h"
 #include "video_engine/NerinPanelProcessor.h"
 #include "video_engine/VideoEngine.h"
 
@@ -32,4 +34,16 @@ FixtureModelRole *UnitModelFactory::createFixturePropertyModel(PlatformConfigura
                                                                FixtureLibrary *library)
 {
     return new FixturePropertyModel(library, &configuration);
+}
+
+ScalerModelRole *UnitModelFactory::createScalerPropertyModel(PlatformConfiguration &configuration,
+                                                             PresetEditor *presetEditor)
+{
+    return new ScalerPropertyModel(configuration.definition().get(), presetEditor, &configuration);
+}
+
+ScalerProxyModelRole *UnitModelFactory::createScalerProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                       ScalerModelRole *model)
+{
+    return new ScalerProxyPropertyModel(model, &configuration);
 }

@@ -249,15 +249,9 @@ public:
         return make<InertProperty<VideoInputProxyPropertyModel>>(configuration, model);
     }
     ScalerModelRole *createScalerPropertyModel(PlatformConfiguration &configuration,
-                                               PresetEditor *presetEditor) override
-    {
-        return make<InertProperty<ScalerModelRole>>(configuration, presetEditor);
-    }
+                                               PresetEditor *presetEditor) override;
     ScalerProxyModelRole *createScalerProxyPropertyModel(PlatformConfiguration &configuration,
-                                                         ScalerModelRole *model) override
-    {
-        return make<InertProperty<ScalerProxyModelRole>>(configuration, model);
-    }
+                                                         ScalerModelRole *model) override;
     ColourReplacePropertyModel *createColourReplacePropertyModel(PlatformConfiguration &configuration,
                                                                  PresetEditor *presetEditor) override
     {
