@@ -132,14 +132,14 @@ TEST_F(PanelAssignment, WritesAreFilteredAndNeverReboot)
     // The card acknowledges: the written value is the reported one.
     ASSERT_TRUE(network_->waitUntil(
         [&] { return project_->panelOf(nodeOf(1))->parameterValue(PID(700, 0), false).toHex() == "012c"; }));
-    // With onlyKnown a value goes only with the size of its parameter (2 bytes for {700} and {701}).
+    // With onlyKnown a value longer than its parameter (2-byte fields {700} and {701}) is not written.
     network_->frames().clear();
     testing_support::LogCapture log;
     EXPECT_EQ(controller_->writeParameters(nodeOf(1), {{PID(700, 0), QByteArray(18, '\x11')}}, true), -1);
     EXPECT_TRUE(log.contains("value of parameter 700,0 is 18 bytes long, not the parameter's 2; not written"))
         << log.text();
     ASSERT_GE(controller_->writeParameters(
-                  nodeOf(1), {{PID(700, 0), QByteArray(1, '\x11')}, {PID(701, 0), hexBytes("00 05")}}, true),
+                  nodeOf(1), {{PID(700, 0), QByteArray(3, '\x11')}, {PID(701, 0), hexBytes("00 05")}}, true),
               1);
     sent = network_->waitFor([](const SentFrame &f) { return isParameterFrame(f, 2); });
     ASSERT_TRUE(sent);
