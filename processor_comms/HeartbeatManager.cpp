@@ -48,7 +48,8 @@ uint16_t HeartbeatManager::startListening(uint16_t startPort, uint16_t endPort)
         Socket socket;
         if (!socket.create(true, SocketOption::ReuseAddress))
             return 0;
-        if (socket.bind(SocketAddress::fromAddressAndPort(0, uint16_t(port))) && socket.listen(-1)) {
+        if (socket.bind(SocketAddress::fromAddressAndPort(m_settings.listenAddress, uint16_t(port))) &&
+            socket.listen(-1)) {
             socket.setOptions(SocketOption::NonBlocking, 1);
             m_listenSocket = socket;
             m_listenNotifier = new QSocketNotifier(socket.handle(), QSocketNotifier::Read, this);
