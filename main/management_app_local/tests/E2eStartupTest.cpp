@@ -56,6 +56,12 @@ TEST(E2eStartup, EachProfileStartsToTheStartPageAndStopsInOrderOnSigterm)
         EXPECT_EQ(e2e::shutdownSteps(output).join(QStringLiteral(", ")).toStdString(),
                   TeardownOrder.join(QStringLiteral(", ")).toStdString())
             << output.toStdString();
+        // The management interface came up once: one port line, one address, one registration
+        // (no project opened to register again).
+        for (const QString &once :
+             {QStringLiteral("Management clients connect on TCP port"), QStringLiteral("Management address 127.0.0.1/"),
+              QStringLiteral("Registered service: ")})
+            EXPECT_EQ(output.count(once), 1) << once.toStdString() << "\n" << output.toStdString();
     }
 }
 
