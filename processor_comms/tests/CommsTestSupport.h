@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
+
 namespace comms_test {
 
 constexpr uint32_t Loopback = 0x7F000001;
@@ -206,6 +208,15 @@ public:
         while (!closed && monotonicMs() < endMs)
             receive(int(endMs - monotonicMs()));
         return closed;
+    }
+
+    // Ends the connection with a reset rather than an orderly close, as a client that crashed or
+    // lost its network would.
+    void reset()
+    {
+        const linger abort{1, 0};
+        EXPECT_EQ(::setsockopt(m_socket.handle(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+        m_socket.close();
     }
 
     Socket &socket() { return m_socket; }

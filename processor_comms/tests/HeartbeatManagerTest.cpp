@@ -71,6 +71,35 @@ protected:
     uint16_t heartbeatPort = 0;
 };
 
+// As on the management connections: a close is a close, a reset an error with its own number.
+TEST_F(HeartbeatManagerTest, AClosedHeartbeatConnectionIsLoggedAsACloseAndABrokenOneWithItsError)
+{
+    const struct
+    {
+        const char *name;
+        bool reset;
+        const char *logged;
+        const char *notLogged;
+    } cases[] = {
+        {"closed", false, "The heartbeat connection on socket", "A network error occurred"},
+        {"reset", true, "A network error occurred on heartbeat socket: 104 (Connection reset by peer)",
+         "closed by the other end"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        testing_support::LogCapture log;
+        TestClient client(heartbeatPort);
+        ASSERT_TRUE(waitUntil([&] { return heartbeatConnections() == 1; }));
+        if (row.reset)
+            client.reset();
+        else
+            client.socket().close();
+        ASSERT_TRUE(waitUntil([&] { return heartbeatConnections() == 0; }));
+        EXPECT_TRUE(log.contains(row.logged)) << log.text();
+        EXPECT_FALSE(log.contains(row.notLogged)) << log.text();
+    }
+}
+
 TEST_F(HeartbeatManagerTest, ListeningTakesTheFirstFreePortOfTheRange)
 {
     EXPECT_EQ(comms.startHeartbeatListening(5000, 5000), 0);
