@@ -74,30 +74,16 @@ protected:
 // As on the management connections: a close is a close, a reset an error with its own number.
 TEST_F(HeartbeatManagerTest, AClosedHeartbeatConnectionIsLoggedAsACloseAndABrokenOneWithItsError)
 {
-    const struct
-    {
-        const char *name;
-        bool reset;
-        const char *logged;
-        const char *notLogged;
-    } cases[] = {
-        {"closed", false, "The heartbeat connection on socket", "A network error occurred"},
-        {"reset", true, "A network error occurred on heartbeat socket: 104 (Connection reset by peer)",
-         "closed by the other end"},
-    };
-    for (const auto &row : cases) {
-        SCOPED_TRACE(row.name);
-        testing_support::LogCapture log;
-        TestClient client(heartbeatPort);
-        ASSERT_TRUE(waitUntil([&] { return heartbeatConnections() == 1; }));
-        if (row.reset)
-            client.reset();
-        else
-            client.socket().close();
-        ASSERT_TRUE(waitUntil([&] { return heartbeatConnections() == 0; }));
-        EXPECT_TRUE(log.contains(row.logged)) << log.text();
-        EXPECT_FALSE(log.contains(row.notLogged)) << log.text();
-    }
+    expectConnectionEndsLogged(
+        {{"closed", false, "The heartbeat connection on socket", "A network error occurred"},
+         {"reset", true, "A network error occurred on heartbeat socket: 104 (Connection reset by peer)",
+          "closed by the other end"}},
+        [&] {
+            auto client = std::make_unique<TestClient>(heartbeatPort);
+            EXPECT_TRUE(waitUntil([&] { return heartbeatConnections() == 1; }));
+            return client;
+        },
+        [&] { return heartbeatConnections() == 0; });
 }
 
 TEST_F(HeartbeatManagerTest, ListeningTakesTheFirstFreePortOfTheRange)

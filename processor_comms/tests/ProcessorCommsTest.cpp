@@ -498,32 +498,14 @@ TEST_F(ProcessorCommsTest, ReadErrorsCloseTheConnectionAndTellTheDelegate)
 // error with the error of the receive that failed, never a stale one.
 TEST_F(ProcessorCommsTest, AClosedConnectionIsLoggedAsACloseAndABrokenOneWithItsError)
 {
-    const struct
-    {
-        const char *name;
-        bool reset;
-        const char *logged;
-        const char *notLogged;
-    } cases[] = {
-        {"closed", false, "was closed by the other end", "A network error occurred"},
-        {"reset", true, "A network error occurred: 104 (Connection reset by peer)", "closed by the other end"},
-    };
-    for (const auto &row : cases) {
-        SCOPED_TRACE(row.name);
-        testing_support::LogCapture log;
-        SocketId id = -1;
-        auto client = connectPeer(&id);
-        if (row.reset)
-            client->reset();
-        else
-            client->socket().close();
-        ASSERT_TRUE(waitUntil([&] { return comms.connections().empty(); }));
-        EXPECT_TRUE(log.contains(row.logged)) << log.text();
-        EXPECT_FALSE(log.contains(row.notLogged)) << log.text();
-        if (!row.reset) {
-            EXPECT_TRUE(log.contains("The connection on socket " + std::to_string(id))) << log.text();
-        }
-    }
+    expectConnectionEndsLogged(
+        {{"closed", false, "was closed by the other end", "A network error occurred"},
+         {"reset", true, "A network error occurred: 104 (Connection reset by peer)", "closed by the other end"}},
+        [&] {
+            SocketId id = -1;
+            return connectPeer(&id);
+        },
+        [&] { return comms.connections().empty(); });
 }
 
 TEST_F(ProcessorCommsTest, ReplicationChunksGoToTheReceiverOnlyFromAFullPeer)
