@@ -118,9 +118,10 @@ QPixmap ZentavoStyle::processorRender(int model)
     const int key = path.endsWith(QLatin1String("outline.png")) ? -1 : model;
     auto found = m_renders.find(key);
     if (found == m_renders.end()) {
-        ++m_renderLoads;
         QPixmap pixmap(hiDpiFilePath(path));
-        pixmap.setDevicePixelRatio(pixmap.width() > 640 ? 2.0 : 1.0);
+        // The interface scales its own lengths (dpiScaled): a double-resolution file is shown at
+        // its pixel size.
+        pixmap.setDevicePixelRatio(1.0);
         found = m_renders.emplace(key, pixmap).first;
     }
     return found->second;

@@ -58,8 +58,6 @@ public:
     // The 640 x 180 picture of a processor model (0, 1, 2, 3 and 6); the outline for any other.
     // Loaded once per model (the double-resolution file on dense screens).
     QPixmap processorRender(int model);
-    // How many pictures were loaded from their files so far (each model once).
-    int processorRenderLoads() const { return m_renderLoads; }
 
     void polish(QWidget *widget) override;
     using QProxyStyle::polish;
@@ -68,5 +66,4 @@ private:
     ZentavoStyle();
 
     std::map<int, QPixmap> m_renders;
-    int m_renderLoads = 0;
 };
