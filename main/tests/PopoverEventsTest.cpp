@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+// The cases share one named namespace with their fixtures: a case outside the anonymous
+// namespace of its fixture trips GCC's subobject-linkage check.
+namespace popover_events_test {
 
 class PopoverEvents : public ::testing::Test
 {
@@ -43,8 +45,6 @@ protected:
     QPushButton *anchor = nullptr;
     QPushButton *other = nullptr;
 };
-
-} // namespace
 
 TEST_F(PopoverEvents, PressesThroughNotify)
 {
@@ -97,3 +97,5 @@ TEST_F(PopoverEvents, EscapeClosesTheTopOneAndResizeAll)
     EXPECT_FALSE(first.isVisible());
     EXPECT_FALSE(second.isVisible());
 }
+
+} // namespace popover_events_test

@@ -27,6 +27,10 @@
 
 #include <memory>
 
+// The cases share one named namespace with their fixtures: a case outside the anonymous
+// namespace of its fixture trips GCC's subobject-linkage check.
+namespace labels_test {
+
 TEST(BetaWarningLabel, CreatedForPreReleaseBuildsOnly)
 {
     struct Case
@@ -97,8 +101,6 @@ TEST(ZentavoStyle, HighlightAnimationMixesFromHighlightToBase)
     EXPECT_EQ(ZentavoStyle::animatedColour(animation, QColor(0, 0, 0, 0), QColor(0, 0, 0, 0)).alpha(), 0);
 }
 
-namespace {
-
 QImage renderFile(const QString &name)
 {
     return QImage(hiDpiFilePath(QStringLiteral(":/images/processors/") + name));
@@ -136,16 +138,14 @@ protected:
     ZentavoAppEngine engine;
 };
 
-} // namespace
-
 TEST_F(DeviceRenderLabelTest, PicturePerModelVariantAndMissingConfiguration)
 {
     DeviceRenderLabel label;
     EXPECT_EQ(label.platformModel(), 7);
-    ASSERT_NE(label.pixmap(), nullptr);
-    EXPECT_TRUE(Grabs::sameImage(label.pixmap()->toImage(), renderFile("render_outline.png"), "render-outline"));
+    ASSERT_FALSE(label.pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_TRUE(Grabs::sameImage(label.pixmap(Qt::ReturnByValue).toImage(), renderFile("render_outline.png"), "render-outline"));
     const QSize expectedSize = QSize(640, 180) * int(dpiScaled(1));
-    EXPECT_EQ(label.pixmap()->size(), expectedSize);
+    EXPECT_EQ(label.pixmap(Qt::ReturnByValue).size(), expectedSize);
 
     struct Case
     {
@@ -162,13 +162,13 @@ TEST_F(DeviceRenderLabelTest, PicturePerModelVariantAndMissingConfiguration)
         label.setPlatform(platform);
         EXPECT_EQ(label.platformModel(), int(c.model));
         EXPECT_EQ(label.variant(), c.variant);
-        EXPECT_TRUE(Grabs::sameImage(label.pixmap()->toImage(), renderFile(c.file),
+        EXPECT_TRUE(Grabs::sameImage(label.pixmap(Qt::ReturnByValue).toImage(), renderFile(c.file),
                                      QStringLiteral("render-%1-%2").arg(c.model).arg(c.variant)));
     }
     label.setPlatform(nullptr);
     EXPECT_EQ(label.platformModel(), 7);
     EXPECT_TRUE(label.variant());
-    EXPECT_TRUE(Grabs::sameImage(label.pixmap()->toImage(), renderFile("render_outline.png"), "render-null"));
+    EXPECT_TRUE(Grabs::sameImage(label.pixmap(Qt::ReturnByValue).toImage(), renderFile("render_outline.png"), "render-null"));
 }
 
 TEST_F(DeviceRenderLabelTest, SamePlatformDoesNotReload)
@@ -178,12 +178,10 @@ TEST_F(DeviceRenderLabelTest, SamePlatformDoesNotReload)
     label.setPlatform(platform);
     label.setPixmap(QPixmap()); // a reload would put the picture back
     label.setPlatform(configuration(3, false));
-    EXPECT_TRUE(label.pixmap() == nullptr || label.pixmap()->isNull());
+    EXPECT_TRUE(label.pixmap(Qt::ReturnByValue).isNull());
     label.setPlatform(configuration(2, false));
-    EXPECT_FALSE(label.pixmap()->isNull());
+    EXPECT_FALSE(label.pixmap(Qt::ReturnByValue).isNull());
 }
-
-namespace {
 
 class CornerButtonTest : public ::testing::Test
 {
@@ -224,8 +222,6 @@ protected:
     QWidget window;
     CornerIndicatorButton *button = nullptr;
 };
-
-} // namespace
 
 TEST_F(CornerButtonTest, TabSizesWithAndWithoutText)
 {
@@ -289,3 +285,5 @@ TEST_F(CornerButtonTest, ClickTable)
     EXPECT_EQ(clicked.count(), 0);
     EXPECT_FALSE(button->isChecked());
 }
+
+} // namespace labels_test

@@ -18,7 +18,9 @@
 
 #include <map>
 
-namespace {
+// The cases share one named namespace with their fixtures: a case outside the anonymous
+// namespace of its fixture trips GCC's subobject-linkage check.
+namespace progress_widget_test {
 
 class PaintCounter : public QObject
 {
@@ -71,8 +73,6 @@ protected:
     QPushButton *cancel = nullptr;
 };
 
-} // namespace
-
 TEST_F(ProgressWidgetTest, NewPageShowsTheOutlineWithoutHeadingOrPercentage)
 {
     EXPECT_FALSE(heading->isVisible());
@@ -99,11 +99,13 @@ TEST_F(ProgressWidgetTest, Percentages)
         nowMs += 100;
         page.setProgress(c.done, c.total);
         EXPECT_EQ(percentage->isVisible(), c.shown != nullptr);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(percentage->text(), QString::fromLatin1(c.shown));
+        }
         EXPECT_EQ(quint64(bar->maximum()), c.total);
-        if (c.done <= c.total) // the bar itself refuses a value past its maximum
+        if (c.done <= c.total) { // the bar itself refuses a value past its maximum
             EXPECT_EQ(quint64(bar->value()), c.done);
+        }
     }
 }
 
@@ -186,8 +188,6 @@ TEST_F(ProgressWidgetTest, LanguageChangeSetsTheCancelTextAgain)
     EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
 }
 
-namespace {
-
 class StartupPageTest : public ::testing::Test
 {
 protected:
@@ -209,8 +209,6 @@ protected:
     ProgressReporter reporter;
     InitialisationProgressWidget page{&reporter};
 };
-
-} // namespace
 
 TEST_F(StartupPageTest, TextsJoinTheDetailAndCancelIsNeverShown)
 {
@@ -253,3 +251,5 @@ TEST_F(StartupPageTest, QueuedTimersRunDuringReports)
     EXPECT_TRUE(ran);
     reporter.endStage();
 }
+
+} // namespace progress_widget_test

@@ -17,6 +17,10 @@
 
 #include <memory>
 
+// The cases share one named namespace with their fixtures: a case outside the anonymous
+// namespace of its fixture trips GCC's subobject-linkage check.
+namespace translatable_widget_test {
+
 namespace Ui {
 // What uic makes of a form with one label.
 struct TestForm
@@ -30,8 +34,6 @@ struct TestForm
     void retranslateUi(QWidget *) { heading->setText(QCoreApplication::translate("TestForm", "Form heading")); }
 };
 } // namespace Ui
-
-namespace {
 
 class TestPanel : public TranslatableWidget<QWidget, Ui::TestForm>
 {
@@ -126,8 +128,6 @@ QStringList textsOf(const QComboBox *combo)
     return texts;
 }
 
-} // namespace
-
 TEST_F(TranslatableWidgetTest, FormAndEnumerationCombosAreFilledBeforeFirstShow)
 {
     TestPanel panel;
@@ -204,5 +204,7 @@ TEST_F(TranslatableWidgetTest, StyledFrameLines)
         EXPECT_EQ(frame.frameStyle(), style);
     }
 }
+
+} // namespace translatable_widget_test
 
 #include "TranslatableWidgetTest.moc"

@@ -25,7 +25,9 @@
 
 #include <functional>
 
-namespace {
+// The cases share one named namespace with their fixtures: a case outside the anonymous
+// namespace of its fixture trips GCC's subobject-linkage check.
+namespace zentavo_dialog_test {
 
 const QRect StartGeometry(200, 200, 300, 200);
 
@@ -56,8 +58,6 @@ int edgeWidth()
 {
     return int(dpiScaled(4));
 }
-
-} // namespace
 
 TEST_F(DialogDrags, PressesAndDragsAtEveryEdgeCornerAndTheTitleBand)
 {
@@ -250,8 +250,6 @@ TEST(ZentavoDialog, HighlightFlashesFromTheFrameColourBackToTheBody)
     }
 }
 
-namespace {
-
 struct Answer
 {
     const char *name;
@@ -262,8 +260,6 @@ struct Answer
 
 class InputDialogAnswers : public ::testing::TestWithParam<Answer>
 { };
-
-} // namespace
 
 TEST_P(InputDialogAnswers, GetTextAnswers)
 {
@@ -297,14 +293,10 @@ TEST_P(InputDialogAnswers, GetTextAnswers)
     EXPECT_EQ(text.isNull(), !answer.ok);
 }
 
-namespace {
-
 QPushButton *button(ZentavoInputDialog *dialog, QDialogButtonBox::StandardButton which)
 {
     return dialog->findChild<QDialogButtonBox *>(QStringLiteral("inputButtons"))->button(which);
 }
-
-} // namespace
 
 INSTANTIATE_TEST_SUITE_P(
     ZentavoInputDialog, InputDialogAnswers,
@@ -333,3 +325,5 @@ TEST(ZentavoInputDialog, IsApplicationModalWithAMinimumWidth)
     dialog.accept();
     EXPECT_TRUE(dialog.isVisible());
 }
+
+} // namespace zentavo_dialog_test

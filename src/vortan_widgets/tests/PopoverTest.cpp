@@ -16,7 +16,9 @@
 
 #include <memory>
 
-namespace {
+// The cases share one named namespace with their fixtures: a case outside the anonymous
+// namespace of its fixture trips GCC's subobject-linkage check.
+namespace popover_test {
 
 class SizedContent : public QWidget
 {
@@ -99,8 +101,6 @@ void PrintTo(const PlacementCase &c, std::ostream *os)
 
 class PopoverPlacement : public ::testing::TestWithParam<PlacementCase>
 { };
-
-} // namespace
 
 TEST_P(PopoverPlacement, PlacesNextToTheAnchor)
 {
@@ -210,8 +210,6 @@ TEST_F(PopoverTest, ContentGoesBackToItsParentHidden)
     EXPECT_FALSE(handle.isOpen() && handle.content());
 }
 
-namespace {
-
 // Three popovers, each anchored on a button of the window and holding a button of its own.
 struct ThreePopovers
 {
@@ -238,8 +236,6 @@ struct ThreePopovers
     QPushButton *contents[3];
     PopoverHandle handles[3];
 };
-
-} // namespace
 
 TEST_F(PopoverTest, EscapeClosesOnlyTheTopPopover)
 {
@@ -385,3 +381,5 @@ TEST(PopoverExit, ApplicationObjectsMayGoWithAPopoverOpen)
     QEvent event(QEvent::User);
     EXPECT_FALSE(Popover::filterEvent(qApp, &event));
 }
+
+} // namespace popover_test
