@@ -172,6 +172,10 @@ void PopoverWidget::reposition()
 bool PopoverWidget::event(QEvent *event)
 {
     if (event->type() == QEvent::LayoutRequest) {
+        // A closed popover waiting for its deletion has nothing to place (and its delegate may be
+        // gone); Popover::show places a new one itself before showing it.
+        if (!isVisible())
+            return true;
         const QSize before = size();
         adjustSize();
         if (size() != before)

@@ -5,8 +5,11 @@
 #include "vortan_widgets/Popover.h"
 #include "vortan_widgets/PopoverWidget.h"
 
+#include "testing/Grabs.h"
+
 #include <QApplication>
 #include <QComboBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -102,6 +105,17 @@ void PrintTo(const PlacementCase &c, std::ostream *os)
 class PopoverPlacement : public ::testing::TestWithParam<PlacementCase>
 { };
 
+// Paints the whole popover in one colour and records the edges it is told.
+struct MarkingDelegate : Popover::WidgetDelegate
+{
+    void setEdge(int edge) override { edges.push_back(edge); }
+    void paint(QPainter *painter, const QRect &rect, int, int, bool, bool) override
+    {
+        painter->fillRect(rect, QColor(255, 0, 255));
+    }
+    std::vector<int> edges;
+};
+
 TEST_P(PopoverPlacement, PlacesNextToTheAnchor)
 {
     const PlacementCase &c = GetParam();
@@ -114,7 +128,9 @@ TEST_P(PopoverPlacement, PlacesNextToTheAnchor)
     anchor.setGeometry(c.anchor.translated(-5, -5).adjusted(0, 0, 10, 10));
     anchor.show();
     auto *content = new SizedContent(c.hint, c.minimum);
-    const PopoverHandle handle = Popover::show(content, &anchor, QRect(QPoint(5, 5), c.anchor.size()), c.side, true);
+    MarkingDelegate delegate;
+    const PopoverHandle handle =
+        Popover::show(content, &anchor, QRect(QPoint(5, 5), c.anchor.size()), c.side, true, &delegate);
     ASSERT_TRUE(handle.isOpen());
     auto *popover = popoverOf(window);
     ASSERT_NE(popover, nullptr);
@@ -123,6 +139,16 @@ TEST_P(PopoverPlacement, PlacesNextToTheAnchor)
     EXPECT_EQ(popover->geometry(), c.geometry);
     EXPECT_EQ(popover->arrowOffset(), c.arrowOffset);
     EXPECT_EQ(handle.content(), content);
+    ASSERT_FALSE(delegate.edges.empty());
+    EXPECT_EQ(delegate.edges.back(), c.edge);
+    // The window's grab shows the popover where it was placed, and only there.
+    const QImage grab = window.grab().toImage();
+    EXPECT_TRUE(Grabs::regionIs(grab, c.geometry, QColor(255, 0, 255), QStringLiteral("popover-%1").arg(c.name)));
+    const QRect around = c.geometry.adjusted(-1, -1, 1, 1) & window.rect();
+    for (const QPoint &corner : {around.topLeft(), around.topRight(), around.bottomLeft(), around.bottomRight()})
+        if (!c.geometry.contains(corner)) {
+            EXPECT_NE(QColor(grab.pixel(corner)), QColor(255, 0, 255)) << corner.x() << "," << corner.y();
+        }
     Popover::closeAll();
     delete content;
 }
@@ -380,6 +406,39 @@ TEST(PopoverExit, ApplicationObjectsMayGoWithAPopoverOpen)
     EXPECT_FALSE(handle.isOpen());
     QEvent event(QEvent::User);
     EXPECT_FALSE(Popover::filterEvent(qApp, &event));
+}
+
+} // namespace popover_test
+
+namespace popover_test {
+
+TEST_F(PopoverTest, AClosedPopoverLeavesItsDelegateAlone)
+{
+    // A popover closes at once but is deleted later; its layout may still ask for a new size in
+    // between, and the delegate (the caller's) may be gone by then.
+    struct CountingDelegate : Popover::WidgetDelegate
+    {
+        void setEdge(int) override { ++*calls; }
+        QMargins contentsMargins(bool) override
+        {
+            ++*calls;
+            return QMargins();
+        }
+        int *calls;
+    };
+    int calls = 0;
+    auto delegate = std::make_unique<CountingDelegate>();
+    delegate->calls = &calls;
+    SizedContent content({100, 50}, {50, 30});
+    PopoverHandle handle =
+        Popover::show(&content, &window, QRect(150, 10, 50, 20), Qt::BottomEdge, true, delegate.get());
+    Popover::closeAll();
+    const int callsWhenClosed = calls;
+    delegate.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(calls, callsWhenClosed);
+    EXPECT_FALSE(handle.isOpen());
 }
 
 } // namespace popover_test
