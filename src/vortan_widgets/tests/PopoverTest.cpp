@@ -402,10 +402,15 @@ TEST(PopoverExit, ApplicationObjectsMayGoWithAPopoverOpen)
     auto *content = new SizedContent({50, 50}, {10, 10});
     const PopoverHandle handle = Popover::show(content, window.get(), QRect(10, 10, 10, 10), Qt::BottomEdge, true);
     ASSERT_TRUE(handle.isOpen());
+    const QPointer<QWidget> contentGuard(content);
     window.reset();
     EXPECT_FALSE(handle.isOpen());
     QEvent event(QEvent::User);
     EXPECT_FALSE(Popover::filterEvent(qApp, &event));
+    // The window hid the popover on its way out, which gave the content back to its owner.
+    ASSERT_FALSE(contentGuard.isNull());
+    EXPECT_EQ(contentGuard->parentWidget(), nullptr);
+    delete contentGuard.data();
 }
 
 } // namespace popover_test
