@@ -3,6 +3,8 @@
 //  - the time from a kill -9 of the active unit to the other one taking control, beside its
 //    anchor, a Backup alone taking control after the same time-out (goal: at most the time-out
 //    plus two ticks, 1500 ms);
+//  - the same from a cut of the cable between them, twenty times, the pair settling back to one
+//    active unit after each (same anchor and goal);
 //  - the time during which both units, or neither, are active around a requested failover (goal:
 //    at most one tick).
 // Times are those of the harness's own clock when the units' lines arrive.
@@ -74,6 +76,46 @@ void BM_TakeoverAfterKillOfTheActiveUnit(benchmark::State &state)
     state.counters["goal_ms"] = 1500;
 }
 BENCHMARK(BM_TakeoverAfterKillOfTheActiveUnit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The cable between the two cut twenty times, each time restored once the standby took control
+// and the pair settled to one active unit again: the time from the cut to the take-over.
+void BM_TakeoverAfterACutCable(benchmark::State &state)
+{
+    if (unavailable(state))
+        return;
+    CabledPair pair;
+    if (!pair.ok) {
+        state.SkipWithError("the pair did not come up");
+        return;
+    }
+    RedundancyNode *active = pair.primary.get();
+    RedundancyNode *standby = pair.backup.get();
+    for (auto _ : state) {
+        const int activeFrom = active->process.lineCount();
+        const int standbyFrom = standby->process.lineCount();
+        const qint64 cutMs = harnessMs();
+        if (!pair.primary->process.ip({"link", "set", "nerin0.tAp", "down"})) {
+            state.SkipWithError("the cable could not be cut");
+            return;
+        }
+        const int taken = standby->waitForActive(true, 5000, standbyFrom);
+        if (taken < 0) {
+            state.SkipWithError("the standby never took control");
+            return;
+        }
+        state.SetIterationTime(double(standby->process.lines()[size_t(taken)].stampMs - cutMs) / 1000.0);
+        if (!pair.primary->process.ip({"link", "set", "nerin0.tAp", "up"}) ||
+            active->waitForActive(false, 5000, activeFrom) < 0) {
+            state.SkipWithError("the pair did not settle after the cable came back");
+            return;
+        }
+        std::swap(active, standby);
+    }
+    state.counters["timeout_ms"] = 1000;
+    state.counters["tick_ms"] = 250;
+    state.counters["goal_ms"] = 1500;
+}
+BENCHMARK(BM_TakeoverAfterACutCable)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The anchor: the configured time-out alone, as a Backup that never hears a partner sees it.
 void BM_PartnerTimeoutOfALoneBackup(benchmark::State &state)
