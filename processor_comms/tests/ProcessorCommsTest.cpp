@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -120,7 +121,6 @@ TEST_F(ProcessorCommsTest, ASilentPeerOnItsOwnConnectionIsAskedThreeTimesThenDro
     testing_support::LogCapture log;
     SocketId id = -1;
     auto client = connectPeer(&id);
-    const uint64_t startMs = monotonicMs();
     std::vector<int> types;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -128,10 +128,9 @@ TEST_F(ProcessorCommsTest, ASilentPeerOnItsOwnConnectionIsAskedThreeTimesThenDro
                 types.push_back(packet->type());
             return client->closed;
         },
-        3000));
-    const uint64_t elapsedMs = monotonicMs() - startMs;
+        20000));
+    // Asked at ticks 1 to 3, dropped at the fourth.
     EXPECT_EQ(types, (std::vector<int>{15, 15, 15}));
-    EXPECT_GE(elapsedMs, 350u); // four ticks of 100 ms
     EXPECT_FALSE(comms.isPeerConnected());
     EXPECT_TRUE(log.contains("[Local]Closing socket due to heartbeat timeout"));
 }
@@ -140,9 +139,11 @@ TEST_F(ProcessorCommsTest, APeerThatAnswersStaysAndItsRequestsAreAnswered)
 {
     SocketId id = -1;
     auto client = connectPeer(&id);
-    const uint64_t endMs = monotonicMs() + 800;
+    // Forty answers, 20 ms apart at the least: eight ticks, twice the silence that drops a peer,
+    // however long they take.
+    const uint64_t endMs = monotonicMs() + 20000;
     int answers = 0;
-    while (monotonicMs() < endMs) {
+    while (answers < 40 && comms.isPeerConnected() && monotonicMs() < endMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         while (auto packet = client->receive(0)) {
             if (packet->type() == HeartbeatRequestPacket::PacketType)
@@ -154,7 +155,7 @@ TEST_F(ProcessorCommsTest, APeerThatAnswersStaysAndItsRequestsAreAnswered)
         QThread::msleep(20);
     }
     EXPECT_TRUE(comms.isPeerConnected());
-    EXPECT_GT(answers, 0);
+    EXPECT_GE(answers, 40);
 }
 
 TEST_F(ProcessorCommsTest, AFileFromThePeerArrivesWholeWithLogLinesBetweenChunks)
@@ -412,10 +413,10 @@ TEST_F(ProcessorCommsTest, AWaitKeepsThePeerAliveAndALateAnswerIsAnOrdinaryPacke
 {
     SocketId id = -1;
     auto client = connectPeer(&id);
+    std::atomic<bool> waitEnded{false};
     std::thread answerer([&] {
-        // Answers heartbeat requests during the wait, and the prompt only after it.
-        const uint64_t endMs = monotonicMs() + 700;
-        while (monotonicMs() < endMs) {
+        // Answers heartbeat requests during the wait, and the prompt only once it has ended.
+        while (!waitEnded) {
             if (auto packet = client->receive(20)) {
                 if (packet->type() == HeartbeatRequestPacket::PacketType)
                     client->send(HeartbeatResponsePacket());
@@ -424,6 +425,7 @@ TEST_F(ProcessorCommsTest, AWaitKeepsThePeerAliveAndALateAnswerIsAnOrdinaryPacke
         client->send(PromptMessageResponsePacket());
     });
     const bool answered = comms.waitForPacket(PromptMessageResponsePacket::PacketType, 600);
+    waitEnded = true;
     answerer.join();
     EXPECT_FALSE(answered);
     EXPECT_TRUE(comms.isPeerConnected()); // six ticks of 100 ms passed

@@ -34,6 +34,7 @@ protected:
         ProcessorProperties::instance()->setAuthDigest(QByteArray());
         headless().clear();
         app().quits = 0;
+        app().clearLedFeedback();
         simulatedUnit().setProgramEnd([this](int code) { programEnd = code; });
     }
     void TearDown() override
@@ -45,6 +46,15 @@ protected:
             app().backendProgress()->resetCancel();
         simulatedUnit().setProgramEnd([](int) {});
         loopback.reset();
+        // The objects a case put at their fixed places: the next case in this process starts
+        // without a project's state, as one in a process of its own does.
+        for (const Archive::ObjectRef &ref : {videoModeStateRef, mirelModeStateRef}) {
+            if (const Archive::ConstObjectPtr object = Archive::getObject(ref)) {
+                Archive::EditTransaction transaction;
+                Archive::removeObject(ref.arrayId, object);
+                transaction.commit();
+            }
+        }
     }
 
     using Client = LoopbackClients::Client;
