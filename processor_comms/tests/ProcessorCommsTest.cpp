@@ -209,6 +209,34 @@ const BrokenUpload brokenUploads[] = {
          chunk.data = "x";
          client.send(chunk);
      }},
+    // Chunks in every wrong order after a first good one: none may be taken as the next part.
+    {"ChunkRepeated",
+     [](TestClient &client) {
+         FileChunkPacket chunk;
+         chunk.data = QByteArray(1000, 'x');
+         client.send(chunk);
+         client.send(chunk);
+     }},
+    {"ChunkMissing",
+     [](TestClient &client) {
+         FileChunkPacket chunk;
+         chunk.data = QByteArray(1000, 'x');
+         client.send(chunk);
+         chunk.chunkIndex = 2;
+         client.send(chunk);
+     }},
+    {"ChunksSwapped",
+     [](TestClient &client) {
+         FileChunkPacket chunk;
+         chunk.data = QByteArray(500, 'x');
+         client.send(chunk);
+         chunk.chunkIndex = 2;
+         client.send(chunk);
+         chunk.chunkIndex = 1;
+         client.send(chunk);
+         chunk.chunkIndex = 3;
+         client.send(chunk);
+     }},
     {"ChunkLongerThanTheFile",
      [](TestClient &client) {
          FileChunkPacket chunk;
