@@ -524,16 +524,19 @@ TEST_F(ProcessorCommsTest, ReadErrorsCloseTheConnectionAndTellTheDelegate)
     EXPECT_FALSE(comms.isPeerConnected());
 }
 
+// The replication chunks handed on, as "total:data".
+struct RecordingChunks : CommMessageReceiver
+{
+    void receive(const QUuid &, uint32_t total, const QByteArray &chunk) override
+    {
+        received.push_back(std::to_string(total) + ":" + chunk.toStdString());
+    }
+    std::vector<std::string> received;
+};
+
 TEST_F(ProcessorCommsTest, ReplicationChunksGoToTheReceiverOnlyFromAFullPeer)
 {
-    struct Chunks : CommMessageReceiver
-    {
-        void receive(const QUuid &, uint32_t total, const QByteArray &chunk) override
-        {
-            received.push_back(std::to_string(total) + ":" + chunk.toStdString());
-        }
-        std::vector<std::string> received;
-    } chunks;
+    RecordingChunks chunks;
     comms.setCommMessageReceiver(&chunks);
     SocketId other = -1;
     auto otherClient = connect(&other);
@@ -548,6 +551,33 @@ TEST_F(ProcessorCommsTest, ReplicationChunksGoToTheReceiverOnlyFromAFullPeer)
     QCoreApplication::processEvents();
     EXPECT_EQ(chunks.received, std::vector<std::string>{"3:abc"});
     EXPECT_TRUE(delegate.typesFrom(other).empty());
+    comms.setCommMessageReceiver(nullptr);
+}
+
+// What a system-only peer may not do is refused where it arrives, not only never sent to it: its
+// replication chunks are dropped, and the same chunk from a full peer is taken.
+TEST_F(ProcessorCommsTest, ReplicationChunksOfASystemOnlyPeerAreDroppedWhenTheyArrive)
+{
+    RecordingChunks chunks;
+    comms.setCommMessageReceiver(&chunks);
+    SocketId peer = -1;
+    auto client = connectPeer(&peer, true);
+    CommMessagePacket message;
+    message.totalLength = 3;
+    message.data = "abc";
+    client->send(message);
+    // A connection's packets are handled in order: once the log line after the chunk is in, the
+    // chunk was handled.
+    client->send(LogMessagePacket());
+    ASSERT_TRUE(waitUntil([&] { return delegate.typesFrom(peer).size() == 2; }));
+    EXPECT_EQ(delegate.typesFrom(peer), (std::vector<int>{1, 140}));
+    EXPECT_TRUE(chunks.received.empty());
+
+    SocketId full = -1;
+    auto fullClient = connectPeer(&full);
+    fullClient->send(message);
+    ASSERT_TRUE(waitUntil([&] { return !chunks.received.empty(); }));
+    EXPECT_EQ(chunks.received, std::vector<std::string>{"3:abc"});
     comms.setCommMessageReceiver(nullptr);
 }
 
