@@ -188,6 +188,21 @@ private:
     std::thread m_thread;
 };
 
+// The manager with its trunks open, hearing every committed change of the project's
+// FailoverProperties from inside the commit's delivery, as the unit wires it.
+struct WatchedManager
+{
+    explicit WatchedManager(Redundancy::Timing timing = Redundancy::Timing())
+        : manager(nullptr, timing), watch(MISC_ARRAY_ID, failoverPropertiesRef.objectId)
+    {
+        manager.openTrunkInterfaces();
+        QObject::connect(&watch, &Archive::ObjectTransponder::objectChanged, &manager,
+                         &ProcessorRedundancyManager::failoverPropertiesChanged, Qt::DirectConnection);
+    }
+    ProcessorRedundancyManager manager;
+    Archive::ObjectTransponder watch;
+};
+
 void setSerialNumber(const char *serial)
 {
     auto &field = Hardware::boardState().manufacturing.serialNumber;
@@ -222,13 +237,9 @@ TEST(ProcessorRedundancyManager, ChangesHeardInsideTheirCommitsDeliveryWhileTheW
     Redundancy::Timing timing;
     timing.tickMs = 2;
     timing.lockRetryMs = 1;
-    ProcessorRedundancyManager manager(nullptr, timing);
-    manager.openTrunkInterfaces();
+    WatchedManager watched(timing);
+    ProcessorRedundancyManager &manager = watched.manager;
     ASSERT_EQ(manager.trunkInterfaceCount(), 2);
-
-    Archive::ObjectTransponder watch(MISC_ARRAY_ID, failoverPropertiesRef.objectId);
-    QObject::connect(&watch, &Archive::ObjectTransponder::objectChanged, &manager,
-                     &ProcessorRedundancyManager::failoverPropertiesChanged, Qt::DirectConnection);
     FramePartner partner;
     ASSERT_TRUE(partner.isOpen());
     Redundancy::StatusFrame frame;
@@ -333,12 +344,9 @@ TEST(ProcessorRedundancyManager, ATimeOutChangedAloneWhileRunningTakesEffect)
         properties.partnerVideoTimeout = 60;
         properties.setMode(FailoverMode::OnPartnerVideoFail, c.videoMode);
         RedundancyProject project(properties);
-        ProcessorRedundancyManager manager(nullptr);
-        manager.openTrunkInterfaces();
+        WatchedManager watched;
+        ProcessorRedundancyManager &manager = watched.manager;
         ASSERT_EQ(manager.trunkInterfaceCount(), 2);
-        Archive::ObjectTransponder watch(MISC_ARRAY_ID, failoverPropertiesRef.objectId);
-        QObject::connect(&watch, &Archive::ObjectTransponder::objectChanged, &manager,
-                         &ProcessorRedundancyManager::failoverPropertiesChanged, Qt::DirectConnection);
         FramePartner partner;
         ASSERT_TRUE(partner.isOpen());
         Redundancy::StatusFrame frame;

@@ -52,6 +52,19 @@ struct CabledPair
     bool ok = false;
 };
 
+// Waits for the unit to take control after line `from` and sets the iteration's time from sinceMs
+// to then; false, with the iteration skipped, when it never does.
+bool timeTakeover(benchmark::State &state, RedundancyNode &unit, int from, qint64 sinceMs)
+{
+    const int taken = unit.waitForActive(true, 5000, from);
+    if (taken < 0) {
+        state.SkipWithError("the standby never took control");
+        return false;
+    }
+    state.SetIterationTime(double(unit.process.lines()[size_t(taken)].stampMs - sinceMs) / 1000.0);
+    return true;
+}
+
 void BM_TakeoverAfterKillOfTheActiveUnit(benchmark::State &state)
 {
     if (unavailable(state))
@@ -65,12 +78,8 @@ void BM_TakeoverAfterKillOfTheActiveUnit(benchmark::State &state)
         const int from = pair.backup->process.lineCount();
         const qint64 killedMs = harnessMs();
         pair.primary->process.signal(SIGKILL);
-        const int taken = pair.backup->waitForActive(true, 5000, from);
-        if (taken < 0) {
-            state.SkipWithError("the backup never took control");
+        if (!timeTakeover(state, *pair.backup, from, killedMs))
             return;
-        }
-        state.SetIterationTime(double(pair.backup->process.lines()[size_t(taken)].stampMs - killedMs) / 1000.0);
     }
     state.counters["timeout_ms"] = 1000;
     state.counters["goal_ms"] = 1500;
@@ -98,12 +107,8 @@ void BM_TakeoverAfterACutCable(benchmark::State &state)
             state.SkipWithError("the cable could not be cut");
             return;
         }
-        const int taken = standby->waitForActive(true, 5000, standbyFrom);
-        if (taken < 0) {
-            state.SkipWithError("the standby never took control");
+        if (!timeTakeover(state, *standby, standbyFrom, cutMs))
             return;
-        }
-        state.SetIterationTime(double(standby->process.lines()[size_t(taken)].stampMs - cutMs) / 1000.0);
         if (!pair.primary->process.ip({"link", "set", "nerin0.tAp", "up"}) ||
             active->waitForActive(false, 5000, activeFrom) < 0) {
             state.SkipWithError("the pair did not settle after the cable came back");
