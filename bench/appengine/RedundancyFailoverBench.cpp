@@ -52,6 +52,19 @@ struct CabledPair
     bool ok = false;
 };
 
+// A converged pair, or null with the benchmark skipped.
+std::unique_ptr<CabledPair> cabledPair(benchmark::State &state)
+{
+    if (unavailable(state))
+        return nullptr;
+    auto pair = std::make_unique<CabledPair>();
+    if (!pair->ok) {
+        state.SkipWithError("the pair did not come up");
+        return nullptr;
+    }
+    return pair;
+}
+
 // Waits for the unit to take control after line `from` and sets the iteration's time from sinceMs
 // to then; false, with the iteration skipped, when it never does.
 bool timeTakeover(benchmark::State &state, RedundancyNode &unit, int from, qint64 sinceMs)
@@ -90,13 +103,10 @@ BENCHMARK(BM_TakeoverAfterKillOfTheActiveUnit)->UseManualTime()->Unit(benchmark:
 // and the pair settled to one active unit again: the time from the cut to the take-over.
 void BM_TakeoverAfterACutCable(benchmark::State &state)
 {
-    if (unavailable(state))
+    const std::unique_ptr<CabledPair> cabled = cabledPair(state);
+    if (!cabled)
         return;
-    CabledPair pair;
-    if (!pair.ok) {
-        state.SkipWithError("the pair did not come up");
-        return;
-    }
+    CabledPair &pair = *cabled;
     RedundancyNode *active = pair.primary.get();
     RedundancyNode *standby = pair.backup.get();
     for (auto _ : state) {
@@ -151,13 +161,10 @@ BENCHMARK(BM_PartnerTimeoutOfALoneBackup)->UseManualTime()->Unit(benchmark::kMil
 
 void BM_BothOrNeitherActiveAroundARequestedFailover(benchmark::State &state)
 {
-    if (unavailable(state))
+    const std::unique_ptr<CabledPair> cabled = cabledPair(state);
+    if (!cabled)
         return;
-    CabledPair pair;
-    if (!pair.ok) {
-        state.SkipWithError("the pair did not come up");
-        return;
-    }
+    CabledPair &pair = *cabled;
     RedundancyNode *active = pair.primary.get();
     RedundancyNode *standby = pair.backup.get();
     qint64 bothActiveMs = 0;
