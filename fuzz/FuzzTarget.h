@@ -37,6 +37,7 @@ std::vector<Target> archiveTargets();
 std::vector<Target> commTargets();
 std::vector<Target> objectTargets();
 std::vector<Target> systemTargets();
+std::vector<Target> processorCommsTargets();
 
 // A failure of a target's own check: prints the reason and aborts, so libFuzzer keeps the input.
 [[noreturn]] void fail(const char *reason);
