@@ -38,6 +38,7 @@ std::vector<Target> commTargets();
 std::vector<Target> objectTargets();
 std::vector<Target> systemTargets();
 std::vector<Target> processorCommsTargets();
+std::vector<Target> firmwareTargets();
 
 // A failure of a target's own check: prints the reason and aborts, so libFuzzer keeps the input.
 [[noreturn]] void fail(const char *reason);
