@@ -30,8 +30,8 @@ const std::vector<Target> &allTargets()
 {
     static const std::vector<Target> targets = [] {
         std::vector<Target> all;
-        for (auto group :
-             {archiveTargets, commTargets, objectTargets, systemTargets, processorCommsTargets, firmwareTargets}) {
+        for (auto group : {archiveTargets, commTargets, objectTargets, systemTargets, processorCommsTargets,
+                           firmwareTargets, fixtureLibraryTargets}) {
             for (const Target &target : group())
                 all.push_back(target);
         }
