@@ -111,6 +111,16 @@ std::vector<NamedInput> panelTemplateSeeds()
     return seeds;
 }
 
+// A version-60 template without its identity once loaded under the default key, and its saved
+// form did not load again.
+std::vector<NamedInput> panelTemplateRegressions()
+{
+    return {{QStringLiteral("no-identity"),
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?StreamVersion 60?>\n<Fixture "
+             "ManufacturerId='1' FamilyId='2' ProductId='3'><Name>Test panel</Name><OperatingModes><OperatingMode>"
+             "<Id>0</Id><Description>Only</Description></OperatingMode></OperatingModes></Fixture>\n"}};
+}
+
 // ---- pack-manifest: a pack's manifest.
 
 FixturePackStreamer manifestStreamer()
@@ -124,6 +134,18 @@ void runPackManifest(const uint8_t *data, size_t size)
 }
 
 const QUuid PackSource(QStringLiteral("{6b1f3c2a-9d4e-4f7a-8b21-0c5d3e7f9a10}"));
+
+// Issue 30 was written as "#" and read back as 255; a PackId issue of 300 was cut to 44.
+std::vector<NamedInput> packManifestRegressions()
+{
+    return {{QStringLiteral("issue-30"),
+             "<?xml version=\"1.0\"?>\n<?StreamVersion 60?>\n<FixturePackage FormatVersion='3'><MetaData>"
+             "<PackId SourceUUID='{6b1f3c2a-9d4e-4f7a-8b21-0c5d3e7f9a10}' FirmwareVersion='3.7.1' Issue='30'/>"
+             "<Name>P</Name><Issue>#</Issue></MetaData></FixturePackage>\n"},
+            {QStringLiteral("issue-300"),
+             "<?xml version=\"1.0\"?>\n<?StreamVersion 60?>\n<FixturePackage><MetaData><PackId Issue='300'/>"
+             "<Name>P</Name></MetaData></FixturePackage>\n"}};
+}
 
 std::vector<NamedInput> packManifestSeeds()
 {
@@ -366,8 +388,8 @@ std::vector<NamedInput> packBundleSeeds()
 std::vector<Target> fixtureLibraryTargets()
 {
     return {
-        {"panel-template", runPanelTemplate, panelTemplateSeeds, nullptr},
-        {"pack-manifest", runPackManifest, packManifestSeeds, nullptr},
+        {"panel-template", runPanelTemplate, panelTemplateSeeds, panelTemplateRegressions},
+        {"pack-manifest", runPackManifest, packManifestSeeds, packManifestRegressions},
         {"manufacturer-list", runManufacturerList, manufacturerListSeeds, nullptr},
         {"pack-order", runPackOrder, packOrderSeeds, nullptr},
         {"pack-preferences", runPackPreferences, packPreferenceSeeds, nullptr},
