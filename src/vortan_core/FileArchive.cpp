@@ -940,8 +940,10 @@ bool FileArchive::addFile(const QString &filePath, const QString &parentInArchiv
     const QString entryPath = joinEntryPath(parentInArchive, nameOrFileName(nameInArchive, filePath));
     ProgressReporter::ScopedStage stage(m_state->reporter);
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_state->lastError = QStringLiteral("Unable to open %1: %2").arg(filePath, file.errorString());
         return false;
+    }
     const qint64 size = file.size();
     if (!writeHeader(entryPath, AE_IFREG, 0644, size, false))
         return false;

@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -634,6 +635,27 @@ TEST(FileArchiveTest, AddingEntries)
     EXPECT_EQ(entries[4], "parent/N-source");
     EXPECT_EQ(entries[7], "deep/er/two");
     EXPECT_EQ(entries[8], "renamed");
+}
+
+TEST(FileArchiveTest, AFileThatCannotBeOpenedIsNamedWithTheReason)
+{
+    QTemporaryDir dir;
+    // A file its owner may not read; for root, whom permission bits do not stop, a kernel setting
+    // that only takes writes.
+    QString path = dir.filePath("locked");
+    ASSERT_TRUE(writeFileBytes(path, "x"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    if (::geteuid() == 0)
+        path = QStringLiteral("/proc/sys/vm/drop_caches");
+    QFile probe(path);
+    if (probe.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no unreadable file can be made here";
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    FileArchive archive;
+    ASSERT_TRUE(archive.open(FileArchive::Write, &buffer, FileArchive::TarGzip));
+    EXPECT_FALSE(archive.addFile(path, QString(), "locked"));
+    EXPECT_EQ(archive.errorString().toStdString(), ("Unable to open " + path + ": Permission denied").toStdString());
 }
 
 TEST(FileArchiveTest, DataCountersResetOnOpen)
