@@ -41,6 +41,7 @@ std::vector<Target> processorCommsTargets();
 std::vector<Target> firmwareTargets();
 std::vector<Target> fixtureLibraryTargets();
 std::vector<Target> sessionTargets();
+std::vector<Target> hardwareTargets();
 
 // A failure of a target's own check: prints the reason and aborts, so libFuzzer keeps the input.
 [[noreturn]] void fail(const char *reason);
