@@ -35,7 +35,9 @@ struct Target
 // The targets of each group, in the order they are listed.
 std::vector<Target> archiveTargets();
 std::vector<Target> commTargets();
+std::vector<Target> crashTargets();
 std::vector<Target> objectTargets();
+std::vector<Target> remoteApiTargets();
 std::vector<Target> systemTargets();
 std::vector<Target> processorCommsTargets();
 std::vector<Target> firmwareTargets();

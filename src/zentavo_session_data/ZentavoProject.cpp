@@ -89,6 +89,11 @@ bool ZentavoProject::clearCachedData(const QString &folderPath, QString &errorTe
 
 bool ZentavoProject::writeHeader(QIODevice *device, const QUuid &uuid)
 {
+    return writeProjectHeader(device, uuid);
+}
+
+bool ZentavoProject::writeProjectHeader(QIODevice *device, const QUuid &uuid)
+{
     QDataStream out(device);
     out.setByteOrder(QDataStream::BigEndian);
     out << Magic << Version;

@@ -31,6 +31,9 @@ public:
 
     // "zvb", the extension of project files.
     static QString fileExtension();
+    // The 22-byte project file header with the project's UUID, at the device's position; false
+    // when the device takes it not.
+    static bool writeProjectHeader(QIODevice *device, const QUuid &uuid);
 
     // The project database built for this project; INVALID_ID when there is none, and then the
     // current database gives the identity.

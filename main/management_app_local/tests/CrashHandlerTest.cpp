@@ -1,5 +1,6 @@
 // The program's entry: the crash-dump server argument, the console claim, and crashes that leave a
-// dump in process or under a server and end the process by their signal.
+// dump in process and end the process by their signal (under the crash monitor's dump server:
+// crash_monitor/tests).
 #include "main/management_app_local/tests/LocalTestSupport.h"
 
 #include "management_app_local/CrashDumpMessage.h"
@@ -22,7 +23,6 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -198,82 +198,7 @@ TEST(CrashDumps, InProcessACrashLeavesADumpInTheCurrentFolderAndDiesByItsSignal)
     }
 }
 
-// The test's dump server: receives the message with the client's credentials and the
-// acknowledgement pipe, writes the dump and acknowledges.
-struct DumpServerResult
-{
-    bool received = false;
-    pid_t credentialsPid = 0;
-    CrashDump::CrashDumpMessage message{};
-};
-
-DumpServerResult serveOneDump(int socket, const QString &dumpFolder)
-{
-    DumpServerResult result;
-    CrashDump::CrashDumpMessage message;
-    iovec part{&message, sizeof message};
-    alignas(cmsghdr) char control[256];
-    msghdr header{};
-    header.msg_iov = &part;
-    header.msg_iovlen = 1;
-    header.msg_control = control;
-    header.msg_controllen = sizeof control;
-    const ssize_t got = recvmsg(socket, &header, MSG_CMSG_CLOEXEC);
-    if (got != ssize_t(sizeof message) || !CrashDump::isCrashDumpMessage(&message, size_t(got)))
-        return result;
-    int ackDescriptor = -1;
-    for (cmsghdr *entry = CMSG_FIRSTHDR(&header); entry; entry = CMSG_NXTHDR(&header, entry)) {
-        if (entry->cmsg_level == SOL_SOCKET && entry->cmsg_type == SCM_CREDENTIALS) {
-            ucred credentials;
-            std::memcpy(&credentials, CMSG_DATA(entry), sizeof credentials);
-            result.credentialsPid = credentials.pid;
-        } else if (entry->cmsg_level == SOL_SOCKET && entry->cmsg_type == SCM_RIGHTS) {
-            std::memcpy(&ackDescriptor, CMSG_DATA(entry), sizeof(int));
-        }
-    }
-    QFile dump(dumpFolder + QStringLiteral("/server.dmp"));
-    if (dump.open(QIODevice::WriteOnly))
-        dump.write(reinterpret_cast<const char *>(&message), sizeof message);
-    dump.close();
-    if (ackDescriptor >= 0) {
-        const char byte = 1;
-        (void)!write(ackDescriptor, &byte, 1);
-        close(ackDescriptor);
-    }
-    result.received = true;
-    result.message = message;
-    return result;
-}
-
-TEST(CrashDumps, UnderAServerTheDumpIsHandedOverAcknowledgedAndTheProcessDiesByItsSignal)
-{
-    for (const CrashCase &row : crashCases) {
-        SCOPED_TRACE(row.mode);
-        QTemporaryDir childFolder;
-        QTemporaryDir serverFolder;
-        int sockets[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets), 0);
-        const int on = 1;
-        ASSERT_EQ(setsockopt(sockets[0], SOL_SOCKET, SO_PASSCRED, &on, sizeof on), 0);
-        DumpServerResult served;
-        pid_t childPid = 0;
-        const ChildResult result = runCrashChild(row.mode, childFolder.path(), sockets[1], [&](pid_t child) {
-            childPid = child;
-            close(sockets[1]);
-            served = serveOneDump(sockets[0], serverFolder.path());
-        });
-        close(sockets[0]);
-        ASSERT_TRUE(WIFSIGNALED(result.status)) << "status " << result.status;
-        EXPECT_EQ(WTERMSIG(result.status), row.signal);
-        EXPECT_NE(result.errorOutput.find("Registered with crash dump server"), std::string::npos);
-        ASSERT_TRUE(served.received);
-        EXPECT_EQ(served.credentialsPid, childPid);
-        EXPECT_EQ(served.message.signalNumber, row.signal);
-        EXPECT_TRUE(QFile::exists(serverFolder.path() + QStringLiteral("/server.dmp")));
-        // With a server the child writes no dump of its own.
-        EXPECT_TRUE(QDir(childFolder.path()).entryList({QStringLiteral("*.dmp")}, QDir::Files).isEmpty());
-    }
-}
+// Under the crash monitor's dump server: crash_monitor/tests (CrashServerTest).
 
 TEST(CrashDumps, RemovingTheHandlerBringsBackTheEarlierAction)
 {

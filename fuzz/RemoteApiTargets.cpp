@@ -1,0 +1,141 @@
+// Targets of the readers of remote-control requests: the path a client sends, split, normalised
+// or not, and resolved in the installed endpoint path tree over a project whose panel and panel
+// type names hold the characters their path elements encode.
+
+#include "FuzzTarget.h"
+
+#include "remote_api/controller/EndPointRegistry.h"
+#include "remote_api/endpoints/EndPointHandlers.h"
+#include "zentavo_objects/FixtureTemplate.h"
+#include "zentavo_objects/Panel.h"
+#include "zentavo_objects/ProjectStreamVersion.h"
+#include "zentavo_objects/TypeRegistry.h"
+#include "zentavo_objects/WellKnownObjects.h"
+
+#include "archive/Archive.h"
+#include "archive/EditTransaction.h"
+
+#include <QUuid>
+
+namespace fuzz {
+namespace {
+
+// ---- remote-path: any text as a request path, resolved with and without binding, before and
+// after normalisation.
+
+void addObject(Archive::ArrayId array, Archive::ObjectId id, std::unique_ptr<Archive::ObjectBase> object)
+{
+    Archive::EditTransaction transaction;
+    Archive::addObject(array, id, Archive::ObjectPtr(std::move(object)));
+    transaction.commit();
+}
+
+void setUpProject()
+{
+    static const bool done = [] {
+        ZentavoObjects::registerTypes();
+        Archive::DatabaseSettings settings;
+        settings.name = QStringLiteral("remote-path");
+        settings.streamVersion = ProjectStreamVersion;
+        const Archive::DatabaseId id =
+            Archive::createDatabase(settings,
+                                    {{FIXTURE_TEMPLATE_ARRAY_ID, 0x80000000u, QStringLiteral("fixture_template"), 128},
+                                     {GROUP_ARRAY_ID, 0x80000000u, QStringLiteral("group"), 128},
+                                     {PANEL_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("panels"), 2048},
+                                     {Archive::ArrayDefinition::EndOfTable, 0, QString(), 0}});
+        Archive::setCurrentDatabaseId(id);
+        Archive::setDatabaseUuid(QUuid::createUuid(), id);
+        Archive::ObjectId panelId = 1;
+        for (const char *serial : {"AB/12%x", "abc", "ABC"}) {
+            auto panel = std::make_unique<Panel>();
+            panel->pendingValues[Panel::SerialNumberPid] = QByteArray(serial);
+            addObject(PANEL_ARRAY_ID, panelId++, std::move(panel));
+        }
+        auto panelType = std::make_unique<FixtureTemplate>();
+        panelType->name = QStringLiteral("Tile/500");
+        addObject(FIXTURE_TEMPLATE_ARRAY_ID, 0, std::move(panelType));
+        RemoteApi::initialiseRegistry();
+        return true;
+    }();
+    (void)done;
+}
+
+void checkMatch(const RemoteApi::PathMatch &match, const RemoteApi::PathElementList &elements, bool bind)
+{
+    if (match.isEmpty())
+        return;
+    if (match.nodes.size() > 557 || match.index != 0)
+        fail("a match beyond the tree");
+    if (match.current()->depth() != elements.size())
+        fail("a match that is not one child per element");
+    if (!bind && (!match.binding.keys.isEmpty() || match.binding.group != 255 || match.binding.collection))
+        fail("a match without binding that binds");
+    // The registry's paths hold at most one parameter.
+    if (match.binding.keys.size() > 1)
+        fail("more than one key bound");
+    for (const QVariant &key : match.binding.keys) {
+        if (!match.binding.collection)
+            fail("a key without a collection");
+        const QString text = match.binding.collection->keyToText(key);
+        if (!text.isEmpty() && !match.binding.collection->textToKey(text).isValid())
+            fail("a key's text does not read back");
+    }
+}
+
+void runRemotePath(const uint8_t *data, size_t size)
+{
+    setUpProject();
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
+    RemoteApi::PathElementList elements = RemoteApi::splitPath(text, QLatin1Char('/'));
+    for (int round = 0; round < 2; ++round) {
+        for (const bool bind : {true, false}) {
+            RemoteApi::PathMatch match = RemoteApi::resolvePath(RemoteApi::registry(), elements, bind, nullptr);
+            checkMatch(match, elements, bind);
+            while (match.next()) { }
+            if (!match.isEmpty())
+                RemoteApi::joinPath(match.current()->path(), &match.binding.keys, QLatin1Char('/'));
+        }
+        RemoteApi::normalisePath(elements);
+    }
+    // The element text of a name reads back as the name in lower case.
+    const std::optional<QString> name = RemoteApi::decodeKeyName(RemoteApi::encodeKeyName(text));
+    if (!name || *name != text.toLower())
+        fail("a name does not read back from its element text");
+}
+
+std::vector<NamedInput> remotePathSeeds()
+{
+    return {
+        {QStringLiteral("group-leaf"), QByteArray("groups/items/3/brightness")},
+        {QStringLiteral("whole-tree"), QByteArray("")},
+        {QStringLiteral("slashes"), QByteArray("//")},
+        {QStringLiteral("device"), QByteArray("devices/items/abc/firmware")},
+        {QStringLiteral("panel-type"), QByteArray("output/spectrel/tile%2f500/mode")},
+        {QStringLiteral("upper-case"), QByteArray("Groups/ITEMS/{3}/Brightness")},
+        {QStringLiteral("parameters"), QByteArray("{x}/{y}/{z}")},
+        {QStringLiteral("preset"), QByteArray("presets/items/abc/name")},
+        {QStringLiteral("port"), QByteArray("input/ports/hdmi/1/controls/hdr/pq/gain")},
+        {QStringLiteral("blanks"), QByteArray(" groups / items /  ")},
+    };
+}
+
+std::vector<NamedInput> remotePathRegressions()
+{
+    // A serial holding "/" and "%", names equal but for case, and a stray "%".
+    return {
+        {QStringLiteral("serial-with-slash"), QByteArray("devices/items/ab%2f12%25x/firmware")},
+        {QStringLiteral("serial-case-clash"), QByteArray("devices/items/ABC/type")},
+        {QStringLiteral("stray-percent"), QByteArray("devices/items/ab%2/type")},
+    };
+}
+
+} // namespace
+
+std::vector<Target> remoteApiTargets()
+{
+    return {
+        {"remote-path", runRemotePath, remotePathSeeds, remotePathRegressions},
+    };
+}
+
+} // namespace fuzz

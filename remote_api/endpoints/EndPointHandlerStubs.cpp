@@ -1,0 +1,390 @@
+#include "remote_api/endpoints/EndPointHandlers.h"
+
+// The handlers of the endpoint roots whose endpoints are not built yet. Each answers "Not
+// implemented" for every id it is asked for, and each list function lists nothing; the endpoints
+// of each root replace their own stubs here.
+
+namespace RemoteApi {
+namespace {
+
+TransactionResult notImplemented(EndPointId id)
+{
+    TransactionResult result;
+    result.setEndPointResult(id, EndPointResult{Code::NotImplemented, QString(), QJsonValue()});
+    return result;
+}
+
+TransactionResult notImplemented(const EndPointIdSet &ids)
+{
+    TransactionResult result;
+    for (const EndPointId id : ids)
+        result.setEndPointResult(id, EndPointResult{Code::NotImplemented, QString(), QJsonValue()});
+    return result;
+}
+
+TransactionResult notImplemented(const EndPointValueMap &values)
+{
+    TransactionResult result;
+    for (const auto &entry : values)
+        result.setEndPointResult(entry.first, EndPointResult{Code::NotImplemented, QString(), QJsonValue()});
+    return result;
+}
+
+TransactionResult nothingListed()
+{
+    return TransactionResult(Code::NotImplemented);
+}
+
+} // namespace
+
+TransactionResult getGroup(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult setGroup(const QVariant & /*key*/, const EndPointValueMap &values)
+{
+    return notImplemented(values);
+}
+
+TransactionResult getInputSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult setInputSettings(const QVariant & /*key*/, const EndPointValueMap &values)
+{
+    return notImplemented(values);
+}
+
+TransactionResult getHdmiPort(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult setHdmiPort(const QVariant & /*key*/, const EndPointValueMap &values)
+{
+    return notImplemented(values);
+}
+
+TransactionResult getSdiPort(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult setSdiPort(const QVariant & /*key*/, const EndPointValueMap &values)
+{
+    return notImplemented(values);
+}
+
+TransactionResult getDviPort(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult setDviPort(const QVariant & /*key*/, const EndPointValueMap &values)
+{
+    return notImplemented(values);
+}
+
+TransactionResult getGlobalColourSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult setGlobalColourSettings(const QVariant & /*key*/, const EndPointValueMap &values)
+{
+    return notImplemented(values);
+}
+
+TransactionResult getCableRedundancyLoop(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult getFailoverSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult setFailoverSettings(const QVariant & /*key*/, const EndPointValueMap &values)
+{
+    return notImplemented(values);
+}
+
+TransactionResult getFailoverRuntimeState(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult getRemappingFrame(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult setRemappingFrame(const QVariant & /*key*/, const EndPointValueMap &values)
+{
+    return notImplemented(values);
+}
+
+TransactionResult getGenlockSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult setGenlockSettings(const QVariant & /*key*/, const EndPointValueMap &values)
+{
+    return notImplemented(values);
+}
+
+TransactionResult getQuentSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult setQuentSettings(const QVariant & /*key*/, const EndPointValueMap &values)
+{
+    return notImplemented(values);
+}
+
+TransactionResult getStarTrackerSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult setStarTrackerSettings(const QVariant & /*key*/, const EndPointValueMap &values)
+{
+    return notImplemented(values);
+}
+
+TransactionResult getHiddenMarkersSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult setHiddenMarkersSettings(const QVariant & /*key*/, const EndPointValueMap &values)
+{
+    return notImplemented(values);
+}
+
+TransactionResult getPanelTypeSpectrelSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult setPanelTypeSpectrelSettings(const QVariant & /*key*/, const EndPointValueMap &values)
+{
+    return notImplemented(values);
+}
+
+TransactionResult getFrameStoreFrame(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult setFrameStoreFrame(const QVariant & /*key*/, const EndPointValueMap &values)
+{
+    return notImplemented(values);
+}
+
+TransactionResult getProcessingSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult setProcessingSettings(const QVariant & /*key*/, const EndPointValueMap &values)
+{
+    return notImplemented(values);
+}
+
+TransactionResult getDevice(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult getDeviceStats(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult getPreset(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult setPreset(const QVariant & /*key*/, const EndPointValueMap &values)
+{
+    return notImplemented(values);
+}
+
+TransactionResult getActivePreset(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult setActivePreset(const QVariant & /*key*/, const EndPointValueMap &values)
+{
+    return notImplemented(values);
+}
+
+TransactionResult getTemperature(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult getFan(const QVariant & /*key*/, const EndPointIdSet &ids)
+{
+    return notImplemented(ids);
+}
+
+TransactionResult getOverrideSettings(const QVariant & /*key*/, EndPointId id)
+{
+    return notImplemented(id);
+}
+
+TransactionResult setOverrideSettings(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
+{
+    return notImplemented(id);
+}
+
+TransactionResult getFrameStoreCapture(const QVariant & /*key*/, EndPointId id)
+{
+    return notImplemented(id);
+}
+
+TransactionResult setFrameStoreCapture(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
+{
+    return notImplemented(id);
+}
+
+TransactionResult getFrameStoreDelete(const QVariant & /*key*/, EndPointId id)
+{
+    return notImplemented(id);
+}
+
+TransactionResult setFrameStoreDelete(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
+{
+    return notImplemented(id);
+}
+
+TransactionResult getUptime(const QVariant & /*key*/, EndPointId id)
+{
+    return notImplemented(id);
+}
+
+TransactionResult getCurrentDateTime(const QVariant & /*key*/, EndPointId id)
+{
+    return notImplemented(id);
+}
+
+TransactionResult getProcessorName(const QVariant & /*key*/, EndPointId id)
+{
+    return notImplemented(id);
+}
+
+TransactionResult getSerialNumber(const QVariant & /*key*/, EndPointId id)
+{
+    return notImplemented(id);
+}
+
+TransactionResult getSoftwareVersion(const QVariant & /*key*/, EndPointId id)
+{
+    return notImplemented(id);
+}
+
+TransactionResult getProcessorType(const QVariant & /*key*/, EndPointId id)
+{
+    return notImplemented(id);
+}
+
+TransactionResult getProjectName(const QVariant & /*key*/, EndPointId id)
+{
+    return notImplemented(id);
+}
+
+TransactionResult getRebootRequest(const QVariant & /*key*/, EndPointId id)
+{
+    return notImplemented(id);
+}
+
+TransactionResult requestReboot(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
+{
+    return notImplemented(id);
+}
+
+TransactionResult getShutdownRequest(const QVariant & /*key*/, EndPointId id)
+{
+    return notImplemented(id);
+}
+
+TransactionResult requestShutdown(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
+{
+    return notImplemented(id);
+}
+
+TransactionResult getFrameRemappingEnabled(const QVariant & /*key*/, EndPointId id)
+{
+    return notImplemented(id);
+}
+
+TransactionResult setFrameRemappingEnabled(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
+{
+    return notImplemented(id);
+}
+
+TransactionResult getNetworkBitDepth(const QVariant & /*key*/, EndPointId id)
+{
+    return notImplemented(id);
+}
+
+TransactionResult setNetworkBitDepth(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
+{
+    return notImplemented(id);
+}
+
+TransactionResult getFrameRateMultiplier(const QVariant & /*key*/, EndPointId id)
+{
+    return notImplemented(id);
+}
+
+TransactionResult setFrameRateMultiplier(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
+{
+    return notImplemented(id);
+}
+
+TransactionResult getFailoverRequest(const QVariant & /*key*/, EndPointId id)
+{
+    return notImplemented(id);
+}
+
+TransactionResult setFailoverRequest(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
+{
+    return notImplemented(id);
+}
+
+TransactionResult listPortNumbers(quint32 /*kind*/, QList<QVariant> & /*keys*/)
+{
+    return nothingListed();
+}
+
+TransactionResult listCableLoopKeys(QList<QVariant> & /*keys*/)
+{
+    return nothingListed();
+}
+
+TransactionResult listRemappingFrameKeys(QList<QVariant> & /*keys*/)
+{
+    return nothingListed();
+}
+
+TransactionResult listFrameStoreFrameKeys(QList<QVariant> & /*keys*/)
+{
+    return nothingListed();
+}
+
+TransactionResult listPresetKeys(QList<QVariant> & /*keys*/)
+{
+    return nothingListed();
+}
+
+} // namespace RemoteApi
