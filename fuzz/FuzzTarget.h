@@ -44,6 +44,7 @@ std::vector<Target> firmwareTargets();
 std::vector<Target> fixtureLibraryTargets();
 std::vector<Target> sessionTargets();
 std::vector<Target> hardwareTargets();
+std::vector<Target> redundancyTargets();
 
 // A failure of a target's own check: prints the reason and aborts, so libFuzzer keeps the input.
 [[noreturn]] void fail(const char *reason);
