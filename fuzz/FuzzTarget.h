@@ -45,6 +45,7 @@ std::vector<Target> fixtureLibraryTargets();
 std::vector<Target> sessionTargets();
 std::vector<Target> hardwareTargets();
 std::vector<Target> redundancyTargets();
+std::vector<Target> notificationTargets();
 
 // A failure of a target's own check: prints the reason and aborts, so libFuzzer keeps the input.
 [[noreturn]] void fail(const char *reason);
