@@ -55,10 +55,18 @@ void runFailoverFrames(const uint8_t *data, size_t size)
         protocol.setInputLocked(!(ops & 4), nowMs);
         const std::optional<StatusFrame> frame = decodeStatusFrame(data + at + 1, FrameLength);
         if (frame) {
-            // A frame reads back from its own encoding as itself.
+            // Encoded again, a frame reads back with the same numbers and flags, and from then on
+            // as itself: its texts may come back shorter (a text may fill all 32 bytes of its
+            // field, the writer ends each with a zero byte within them; bytes that are no text
+            // in the local encoding come back as replacement characters).
             const auto bytes = encodeStatusFrame(*frame);
             const std::optional<StatusFrame> again = decodeStatusFrame(bytes.data(), unsigned(bytes.size()));
-            if (!again || !(*again == *frame))
+            if (!again)
+                fail("a decoded status frame does not read back from its encoding");
+            StatusFrame numbers = *frame;
+            numbers.serial = again->serial;
+            numbers.name = again->name;
+            if (!(*again == numbers) || encodeStatusFrame(*again) != bytes)
                 fail("a decoded status frame does not read back from its encoding");
             if (frame->serial != protocol.ownSerial())
                 protocol.handleFrame(*frame, nowMs);

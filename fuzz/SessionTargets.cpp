@@ -1,6 +1,6 @@
 // Targets of session data: the processor properties files (the XML file and the older binary
 // one) and the project file (its header, then the archive of its working folder), each read on a
-// unit whose storage lies in the scratch folder.
+// unit whose storage lies in the scratch folder; and the file names clients send.
 
 #include "FuzzTarget.h"
 
@@ -9,6 +9,7 @@
 #include "zentavo_session_data/ZentavoProject.h"
 
 #include "hardware/UnitSeams.h"
+#include "os/files/FileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,6 +136,39 @@ std::vector<NamedInput> projectFileSeeds()
     return {{QStringLiteral("project"), bytes}};
 }
 
+// ---- file-name: a file name a client sends (UTF-8), as the system's name checks take it.
+
+void runFileName(const uint8_t *data, size_t size)
+{
+    const QString name = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
+    // A plain name joined to a folder stays one entry directly inside it.
+    if (isPlainFileName(name)) {
+        const QString folder = scratchFolder() + QStringLiteral("/names");
+        const QFileInfo joined(folder + QLatin1Char('/') + name);
+        if (QDir::cleanPath(joined.absolutePath()) != QDir::cleanPath(folder))
+            fail("a plain file name leads out of its folder");
+    }
+    QString sanitised = name;
+    sanitiseFileName(sanitised);
+    for (const QChar c : QStringLiteral("\\/?|*^<>:\""))
+        if (sanitised.contains(c))
+            fail("a sanitised name keeps a character it replaces");
+    QString replaced = name;
+    replaceInvalidFileNameCharacters(replaced, QStringLiteral("_"));
+    if (hasInvalidFileNameCharacters(replaced))
+        fail("a name with its invalid characters replaced still has some");
+}
+
+std::vector<NamedInput> fileNameSeeds()
+{
+    return {
+        {QStringLiteral("plain"), QByteArray("show.zvb")},
+        {QStringLiteral("climbing"), QByteArray("../../etc/passwd")},
+        {QStringLiteral("reserved"), QByteArray(".hidden:name|with*every?char<>\"\\^")},
+        {QStringLiteral("utf-8"), QStringLiteral("B\u00fchne \u6620\u50cf.ldx").toUtf8()},
+    };
+}
+
 } // namespace
 
 std::vector<Target> sessionTargets()
@@ -142,6 +176,7 @@ std::vector<Target> sessionTargets()
     return {
         {"processor-properties", runProcessorProperties, processorPropertiesSeeds, nullptr},
         {"project-file", runProjectFile, projectFileSeeds, nullptr},
+        {"file-name", runFileName, fileNameSeeds, nullptr},
     };
 }
 
