@@ -410,7 +410,7 @@ bool ProcessorFirmwareLibrary::validatePackage(const QFileInfo &package, bool te
 
     auto archive = std::make_unique<FileArchive>();
     if (!archive->open(FileArchive::Read, &file, FileArchive::TarGzip))
-        fail(errorText, translated("Unable to open firmware archive"));
+        return fail(errorText, translated("Unable to open firmware archive"));
 
     if (testEntries) {
         QStringList entries;
@@ -426,7 +426,7 @@ bool ProcessorFirmwareLibrary::validatePackage(const QFileInfo &package, bool te
     file.seek(archiveStart);
     archive = std::make_unique<FileArchive>();
     if (!archive->open(FileArchive::Read, &file, FileArchive::TarGzip))
-        fail(errorText, translated("Unable to reopen firmware archive"));
+        return fail(errorText, translated("Unable to reopen firmware archive"));
 
     if (!scratch.isReady() || !archive->extractFile(QStringLiteral("manifest.xml"), scratch.path()))
         return fail(errorText, translated("Failed to extract manifest from package"));

@@ -30,7 +30,9 @@ const std::vector<Target> &allTargets()
 {
     static const std::vector<Target> targets = [] {
         std::vector<Target> all;
-        for (auto group : {archiveTargets, commTargets, crashTargets, objectTargets, remoteApiTargets, systemTargets}) {
+        for (auto group : {archiveTargets, commTargets, crashTargets, objectTargets, remoteApiTargets, systemTargets,
+                           processorCommsTargets, firmwareTargets, fixtureLibraryTargets, sessionTargets,
+                           hardwareTargets, redundancyTargets, notificationTargets}) {
             for (const Target &target : group())
                 all.push_back(target);
         }

@@ -39,6 +39,13 @@ std::vector<Target> crashTargets();
 std::vector<Target> objectTargets();
 std::vector<Target> remoteApiTargets();
 std::vector<Target> systemTargets();
+std::vector<Target> processorCommsTargets();
+std::vector<Target> firmwareTargets();
+std::vector<Target> fixtureLibraryTargets();
+std::vector<Target> sessionTargets();
+std::vector<Target> hardwareTargets();
+std::vector<Target> redundancyTargets();
+std::vector<Target> notificationTargets();
 
 // A failure of a target's own check: prints the reason and aborts, so libFuzzer keeps the input.
 [[noreturn]] void fail(const char *reason);

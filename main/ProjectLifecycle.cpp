@@ -341,6 +341,14 @@ bool ManagementApp::initialiseProject(const QString &path, const NewProjectData 
             break;
         case ProjectWorkingFolder::FolderLocked:
             return false;
+        case ProjectWorkingFolder::OpenDamaged: {
+            const QString text = tr("%1 failed to load\n%2").arg(path, project->errorText());
+            logQString(LogPriorities::Error, text);
+            reportMessage(tr("Error"), text);
+            if (m_recentFiles)
+                m_recentFiles->remove(path);
+            return false;
+        }
         default:
             // Not a project file: taken as a bare database stream, converted below.
             logQString(LogPriorities::Info,

@@ -59,6 +59,8 @@ std::unique_ptr<ProcessorCommsPacket> packetFromPayload(int type, const QByteArr
     try {
         BinaryInStream in;
         in.setVersion(InStream::NewestVersion);
+        // An older peer sends fewer fields: those it leaves out read as zeros.
+        in.setZerosPastEnd(true);
         in.setBytes(payload);
         if (!packet->read(in))
             return nullptr;

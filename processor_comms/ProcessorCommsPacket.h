@@ -8,9 +8,10 @@
 //
 // A payload is written by a BinaryOutStream and read by a BinaryInStream on a memory buffer,
 // without stream header, with stream version 0xFFFF. read returns false, or throws
-// std::runtime_error, when the payload is not acceptable; reading past the end of the payload
-// throws, so a truncated payload is refused rather than taken with zeros. Counts read from a
-// payload are checked against the bytes left before they size anything.
+// std::runtime_error, when the payload is not acceptable. An older peer sends fewer fields: a
+// read past the end of the payload gives zero numbers, empty strings and arrays and does not by
+// itself refuse the packet, a tag check that then fails does; bytes that read leaves are ignored.
+// Counts read from a payload are checked against the bytes left before they size anything.
 //
 // A packet is a value with one owner; any thread.
 

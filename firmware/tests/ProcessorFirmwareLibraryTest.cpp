@@ -80,12 +80,13 @@ std::vector<ValidationCase> validationCases()
         {"Selvin tag on Varro", 3, entriesOfModel(3, "1.2"), Selvin, true, "Invalid firmware package", {}},
         {"Varro tag on Dunlo", 1, entriesOfModel(1, "1.2"), Varro, true, "Invalid firmware package", {}},
         // Zero bytes match "no tag", but the archive is then read from offset 0.
+        // Without a family tag of its own the model reads the archive from the first byte.
         {"zero tag on another model",
          5,
          entriesOfModel(5, "1.2"),
          QByteArray(4, '\0'),
          false,
-         "Failed to extract manifest from package",
+         "Unable to open firmware archive",
          {}},
         {"missing kernel on Varro",
          3,
@@ -225,9 +226,10 @@ TEST_F(FirmwarePackages, FilesThatAreNoPackagesFailWithTheirReason)
         {"no file", QByteArray(), "Unable to open firmware package"},
         {"empty file", QByteArray(""), "Invalid firmware package"},
         {"text", QByteArray("hello, world\n"), "Invalid firmware package"},
-        {"tag then garbage", Varro + QByteArray(100, 'x'), "File is not a valid firmware package"},
+        // libarchive takes neither as an archive (the reason was once lost to the next step's).
+        {"tag then garbage", Varro + QByteArray(100, 'x'), "Unable to open firmware archive"},
         {"gzip bytes then garbage", QByteArray("\x1F\x8B", 2) + QByteArray(100, 'x'),
-         "File is not a valid firmware package"},
+         "Unable to open firmware archive"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,6 +243,27 @@ TEST_F(FirmwarePackages, FilesThatAreNoPackagesFailWithTheirReason)
         EXPECT_FALSE(ProcessorFirmwareLibrary::validatePackage(QFileInfo(path), true, &version, &error));
         EXPECT_EQ(error.toStdString(), c.error);
         EXPECT_EQ(version, SoftwareVersion());
+    }
+}
+
+TEST_F(FirmwarePackages, APackageWhoseGzipTrailerFailsItsCheckIsRefused)
+{
+    ScopedModel model(3);
+    const QString path = outsidePath("damaged.fw");
+    ASSERT_TRUE(writePackage(path, entriesOfModel(3, "3.1.0")));
+    ASSERT_TRUE(ProcessorFirmwareLibrary::validatePackage(QFileInfo(path), true, nullptr, nullptr));
+    QByteArray bytes = testing_support::readFileBytes(path);
+    // The CRC-32 of the last member: the archive's entries still list without it.
+    bytes[bytes.size() - 8] = char(bytes[bytes.size() - 8] ^ 0x10);
+    ASSERT_TRUE(testing_support::writeFileBytes(path, bytes));
+    for (bool testEntries : {true, false}) {
+        SCOPED_TRACE(testEntries);
+        QString error;
+        EXPECT_FALSE(ProcessorFirmwareLibrary::validatePackage(QFileInfo(path), testEntries, nullptr, &error));
+        // Where the damage shows depends on how far libarchive reads ahead while it opens.
+        const QStringList reasons{"Unable to open firmware archive", "File is not a valid firmware package",
+                                  "Failed to extract manifest from package"};
+        EXPECT_TRUE(reasons.contains(error)) << error.toStdString();
     }
 }
 

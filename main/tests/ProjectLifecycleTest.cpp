@@ -481,6 +481,15 @@ TEST_F(ProjectLifecycleTest, FailuresLeaveNoProject)
              return path;
          },
          false, "Error: %1 failed to load\n"},
+        {"damaged project file (its gzip CRC-32)",
+         [](ProjectLifecycleTest &test) {
+             const QString path = test.makeProject(QStringLiteral("damaged.zvb"), 1);
+             QByteArray bytes = readFileBytes(path);
+             bytes[bytes.size() - 6] = char(bytes[bytes.size() - 6] ^ 0x20);
+             writeFileBytes(path, bytes);
+             return path;
+         },
+         false, "Error: %1 failed to load\nThe archive is damaged (incorrect data check)"},
         {"project loading refused",
          [](ProjectLifecycleTest &test) {
              const QString path = test.makeProject(QStringLiteral("show.zvb"), 1);

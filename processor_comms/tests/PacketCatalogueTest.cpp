@@ -730,20 +730,17 @@ struct MalformedPayload
 };
 
 // Payloads a peer may send that must not become packets: counts and sizes beyond the payload,
-// truncated fields.
+// corrupt values, tags that a short payload leaves out, records whose own checks refuse them.
 const MalformedPayload malformedPayloads[] = {
     {"ChunkSizeBeyondPayload", 5, "0000 ffff 616263 # size 65535, three bytes"},
     {"ChunkSizeOneTooMany", 5, "0000 0004 616263"},
     {"CommPieceBeyondPayload", 141, "00112233445566778899aabbccddeeff 00000010 ffffffff 00"},
     {"HugeStringLength", 8, "7ffffffe 0041"},
     {"HugeByteArrayLength", 139, "40000000 00"},
-    {"TruncatedUuid", 205, "0011223344"},
-    {"TruncatedConnectResponseCode", 2, "04 0102"},
     {"OddStringLength", 8, "00000003 414243"},
     {"NewProjectWrongTag", 128, "00ad 03 00000000"},
     {"ItemModelRowCountBeyondPayload", 148, "01 02 7fffffff 00000000"},
     {"ItemModelColumnCountBeyondPayload", 148, "01 00 00000000 00000001 00010000 0008 00000000"},
-    {"ItemModelRemoveCut", 148, "01 01 00000002 0000 # half a count"},
     {"ThumbnailLengthBeyondPayload", 137, "00000006 00 00000100 ffd8ffe0"},
     {"HistogramRecordCutShort", 155, "00000002 00 0102030405"},
     {"PanelCountBeyondPayload", 144, "7fffffff 00000000"},
@@ -755,7 +752,6 @@ const MalformedPayload malformedPayloads[] = {
     {"DeleteListCountBeyondPayload", 170, "00000000 0006 00010000 0097"},
     {"PreferenceWrongPackIdTag", 174, "0096 00000000000000000000000000000000 ffffffff ff 0009 00000000"},
     {"CalvioUploadWithoutBitSet", 207, "00000001"},
-    {"ModuleAdjustmentCutShort", 183, "00000000 0000000e 0000"},
     {"PropertiesWithoutPortElement", 138,
      "00000000 00 00000000 00000000 00000000 84 00 00000000 01 0000000a 00 00000000 01 00"},
 };
@@ -772,6 +768,52 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, MalformedPayloadTest, ::testing::ValuesIn(ma
                          [](const ::testing::TestParamInfo<MalformedPayload> &info) {
                              return std::string(info.param.name);
                          });
+
+struct ShortPayload
+{
+    const char *name;
+    int type;
+    const char *payload;
+    const char *written; // the payload the packet writes: its fields, those left out as zeros
+};
+
+// Payloads shorter than their fields, as an older peer sends them: what lies past the end reads
+// as zero numbers and empty strings and arrays, and the packet is handed over.
+const ShortPayload shortPayloads[] = {
+    {"ConnectResponseResultOnly", 2, "04", "04 00000000"},
+    {"ConnectResponseWithoutText", 2, "03", "03 00000000 # an empty text"},
+    {"TruncatedConnectResponseCode", 2, "04 0102", "04 00000000"},
+    {"TruncatedUuid", 205, "0011223344", "00000000 0000 0000 0000000000000000 # the null UUID"},
+    {"ItemModelRemoveCut", 148, "01 01 00000002 0000 # half a count", "01 01 00000002 00000000"},
+    {"ModuleAdjustmentCutShort", 183, "00000000 0000000e 0000", "00000000 0000000e 00000000 00000000 0000"},
+    {"BytesLeftOverAreIgnored", 2, "04 00000007 ffff", "04 00000007"},
+};
+
+class ShortPayloadTest : public ::testing::TestWithParam<ShortPayload>
+{ };
+
+TEST_P(ShortPayloadTest, ReadsWithZerosPastTheEnd)
+{
+    const std::unique_ptr<ProcessorCommsPacket> packet =
+        packetFromPayload(GetParam().type, hexBytes(GetParam().payload));
+    ASSERT_TRUE(packet);
+    EXPECT_EQ(packet->type(), GetParam().type);
+    EXPECT_BYTES(packetToByteArray(*packet).mid(8), hexBytes(GetParam().written));
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, ShortPayloadTest, ::testing::ValuesIn(shortPayloads),
+                         [](const ::testing::TestParamInfo<ShortPayload> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(PacketCatalogueTest, AConnectResponseHoldingOnlyItsResultIsHandedOver)
+{
+    const std::unique_ptr<ProcessorCommsPacket> packet = packetFromPayload(2, hexBytes("04"));
+    ASSERT_TRUE(packet);
+    const auto &response = static_cast<const ConnectResponsePacket &>(*packet);
+    EXPECT_EQ(response.result, ConnectResponsePacket::NoProjectResult);
+    EXPECT_EQ(response.hardwareErrorCode, 0u);
+}
 
 // A gradient with a block of colour, so that a decoded JPEG can be compared by region.
 QImage thumbnailImage(QImage::Format format)

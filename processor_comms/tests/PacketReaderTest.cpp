@@ -201,10 +201,13 @@ TEST_F(PacketReaderTest, AChunkClaimingMoreThanItsPayloadIsDroppedAndTheStreamSt
     EXPECT_EQ(readAll(), std::vector<int>{17});
 }
 
-TEST_F(PacketReaderTest, AShortPayloadIsRefused)
+TEST_F(PacketReaderTest, AShortPayloadReadsWithZerosAndAMissingTagIsRefused)
 {
-    // RemoteId with 4 of its 16 bytes: not taken with zeros.
+    // RemoteId with 4 of its 16 bytes: taken with zeros (an older peer sends fewer fields).
     send(bytes({0x23, 0x05, 0x25, 0x11, 0x00, 0xCD, 0x00, 0x04, 1, 2, 3, 4}) + frameOf(RebootPacket()));
+    EXPECT_EQ(readAll(), (std::vector<int>{205, 17}));
+    // A new-project request whose element tag lies past the end: refused, the stream stays in step.
+    send(bytes({0x23, 0x05, 0x25, 0x11, 0x00, 0x80, 0x00, 0x01, 0x03}) + frameOf(RebootPacket()));
     EXPECT_TRUE(readAll().empty());
     EXPECT_EQ(readAll(), std::vector<int>{17});
 }

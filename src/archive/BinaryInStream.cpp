@@ -159,6 +159,11 @@ void BinaryInStream::setDevice(QIODevice *device)
     updateFastPath();
 }
 
+void BinaryInStream::setZerosPastEnd(bool zeros)
+{
+    m_zerosPastEnd = zeros;
+}
+
 void BinaryInStream::setBytes(const QByteArray &bytes)
 {
     detach();
@@ -273,6 +278,11 @@ template<class T> InStream &BinaryInStream::readValue(T &value)
     syncBeforeDataStream();
     m_data >> value;
     syncAfterDataStream();
+    if (m_zerosPastEnd && m_data.status() == QDataStream::ReadPastEnd) {
+        // What the data stream made of the last bytes is dropped: past the end a value is empty.
+        value = T();
+        m_data.resetStatus();
+    }
     m_failed = m_data.status() != QDataStream::Ok;
     updateFastPath();
     throwOnFailedRead();
@@ -290,6 +300,10 @@ Q_NEVER_INLINE const char *BinaryInStream::takeChecked(quint32 length)
         const char *at = m_bytes.constData() + m_position;
         if (m_bytes.size() - m_position < qint64(length)) {
             m_position = m_bytes.size();
+            if (m_zerosPastEnd) {
+                m_zeros.fill('\0', int(length));
+                return m_zeros.constData();
+            }
             failShortRead();
         }
         m_position += length;
@@ -663,6 +677,13 @@ void BinaryInStream::readRaw(char *destination, uint32_t length)
         return;
     if (!m_data.device())
         failRead();
+    if (m_zerosPastEnd && m_view == &m_memory && qint64(length) > m_bytes.size() - m_position) {
+        const qint64 left = qMax<qint64>(0, m_bytes.size() - m_position);
+        std::memcpy(destination, m_bytes.constData() + m_position, size_t(left));
+        std::memset(destination + left, 0, size_t(length - left));
+        m_position = m_bytes.size();
+        return;
+    }
     checkLength(length);
     if (m_view) {
         std::memcpy(destination, take(length), length);

@@ -2,7 +2,8 @@
 // Reads the binary stream encoding (BinaryStreamFormat.h) from a stream file, from bytes in
 // memory (a packet's payload) or from an outside device (a buffer holding a message). Unlike a
 // bare QDataStream it never hands out zeros for data that is not there: a read past the end,
-// corrupt data and counts larger than the bytes left throw std::runtime_error. Variants are read
+// corrupt data and counts larger than the bytes left throw std::runtime_error. Only bytes given
+// to setBytes may be read with zeros past their end instead (setZerosPastEnd). Variants are read
 // by VariantReader, which says which types are read and the rule every reader of outside data
 // follows.
 //
@@ -41,6 +42,12 @@ public:
     // are read, from a shared copy of bytes; no header is read and the version stays as set. It
     // counts as an outside device: isOpen is true and close leaves it.
     void setBytes(const QByteArray &bytes);
+    // For bytes given to setBytes (a packet's payload, whose older senders send fewer fields):
+    // a read past their end gives what a bare data stream gives there (numbers 0, empty strings,
+    // byte arrays and lists, default values of the other types) instead of throwing. A tag read
+    // there is 0, so a type block still fails; corrupt data and lengths or counts larger than the
+    // bytes left still throw. Off by default; kept across setBytes.
+    void setZerosPastEnd(bool zeros);
     void close();
 
     // Floats are read as 8-byte doubles unless switched to single precision (old streams).
@@ -190,6 +197,9 @@ private:
     qint64 m_fastEnd = -1;
     // Depth of OneValue scopes.
     int m_nesting = 0;
+    // Reads past the end of bytes in memory give zeros (setZerosPastEnd), from this buffer.
+    bool m_zerosPastEnd = false;
+    QByteArray m_zeros;
     bool m_doublePrecision = true;
     // The data stream's status is not Ok (kept here, read for every value).
     bool m_failed = false;

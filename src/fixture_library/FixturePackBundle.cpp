@@ -118,10 +118,14 @@ FixturePack::Id FixturePack::openBundle(const QString &bundlePath, const QString
     const int format = header.formatVersion() == 2 ? FileArchive::SevenZip : FileArchive::TarGzip;
     FileArchive archive;
     archive.setProgressReporter(&progress);
+    // A damaged archive says so in the archive's own text.
+    const auto withReason = [&archive](const QString &text) {
+        return archive.errorString().isEmpty() ? text : text + QLatin1Char(' ') + archive.errorString();
+    };
     if (!archive.open(FileArchive::Read, &file, format))
-        return fail(QObject::tr("Unable to open pack from '%1' as %2.").arg(bundlePath).arg(format));
+        return fail(withReason(QObject::tr("Unable to open pack from '%1' as %2.").arg(bundlePath).arg(format)));
     if (!archive.extractAll(fresh))
-        return fail(extractionFailed);
+        return fail(withReason(extractionFailed));
     archive.close();
 
     FixturePack check;

@@ -12,8 +12,12 @@ void FixturePackIdStreamer::parse(QXmlStreamReader &reader, FixturePackId &id)
     attributes[QStringLiteral("FirmwareVersion")] = [](const QXmlStreamAttribute &attribute, FixturePackId &target) {
         target.firmwareVersion = FixturePackId::packVersion(SoftwareVersion::fromString(attribute.value().toString()));
     };
+    // An issue beyond 8 bits is no issue of a pack: cut to 8 bits it would name another pack, so
+    // it is passed over as an absent attribute is.
     attributes[QStringLiteral("Issue")] = [](const QXmlStreamAttribute &attribute, FixturePackId &target) {
-        target.issue = quint8(attribute.value().toUShort(nullptr, 10));
+        const ushort issue = attribute.value().toUShort(nullptr, 10);
+        if (issue <= 0xFF)
+            target.issue = quint8(issue);
     };
     parseAttributes(reader, id, attributes);
     reader.skipCurrentElement();

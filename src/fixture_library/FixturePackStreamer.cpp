@@ -75,10 +75,15 @@ void FixturePackStreamer::parseMetadata(QXmlStreamReader &reader, FixturePack &p
     elements[QStringLiteral("BuiltIn")] = [](QXmlStreamReader &r, FixturePack &p) {
         p.builtIn = r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement) == QLatin1String("true");
     };
+    // "#" is written for every issue from 26 on, whose number the "PackId" before it holds: it
+    // keeps that number, so that such a pack reads back as the pack that was written.
     elements[QStringLiteral("Issue")] = [](QXmlStreamReader &r, FixturePack &p) {
         const QString text = r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         const int index = text.isEmpty() ? -1 : IssueLetters.indexOf(text.at(0));
-        p.setIssue(index < 0 ? 0xFF : quint8(index));
+        if (index >= 0)
+            p.setIssue(quint8(index));
+        else if (!(text == QLatin1String("#") && p.id.issue >= IssueLetters.size()))
+            p.setIssue(0xFF);
     };
     elements[QStringLiteral("Type")] = [](QXmlStreamReader &r, FixturePack &p) {
         p.type = FixturePack::buildTypeFromName(r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement));

@@ -225,6 +225,10 @@ void FixtureTemplateStreamer::parse(QXmlStreamReader &reader, FixtureTemplate &t
         reader.raiseError(tr("Operating modes are missing"));
     if (t.name.isEmpty())
         reader.raiseError(tr("<Name> element is missing"));
+    // Without its identity a template would load under the default key and be saved as a file
+    // that no longer loads.
+    if (!reader.hasError() && !t.key.isComplete())
+        reader.raiseError(tr("<Identity> element is missing"));
     completeTemplate(t);
 }
 

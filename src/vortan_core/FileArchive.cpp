@@ -12,6 +12,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +23,97 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
+
+// The check of a gzip stream that libarchive reads. Its gzip filter inflates without looking at a
+// member's trailer and its tar reader stops at the end marker, so a damaged stream whose blocks
+// still inflate would read as other content. This inflates the same raw bytes once more and checks
+// every member's CRC-32 and length; after the last member only zero bytes may follow (padding, as
+// gzip itself allows).
+class FileArchiveGzipCheck
+{
+public:
+    FileArchiveGzipCheck() { m_ready = inflateInit2(&m_stream, 16 + MAX_WBITS) == Z_OK; }
+    ~FileArchiveGzipCheck() { inflateEnd(&m_stream); }
+    FileArchiveGzipCheck(const FileArchiveGzipCheck &) = delete;
+    FileArchiveGzipCheck &operator=(const FileArchiveGzipCheck &) = delete;
+
+    // Takes the next raw bytes; false once the stream is known damaged.
+    bool take(const char *data, size_t length)
+    {
+        if (!m_ready)
+            return damaged("its decompressor could not start");
+        if (m_start.size() < 3)
+            m_start.append(data, int(std::min<size_t>(length, size_t(3 - m_start.size()))));
+        auto *next = reinterpret_cast<const unsigned char *>(data);
+        while (length > 0 && m_damage.isEmpty()) {
+            if (!m_inMember) {
+                if (m_membersEnded > 0 && (m_inPadding || *next == 0)) {
+                    if (*next != 0)
+                        return damaged("bytes follow its end");
+                    m_inPadding = true;
+                    ++next;
+                    --length;
+                    continue;
+                }
+                if (inflateReset(&m_stream) != Z_OK)
+                    return damaged("its decompressor could not start");
+                m_inMember = true;
+            }
+            m_stream.next_in = const_cast<unsigned char *>(next);
+            m_stream.avail_in = uInt(std::min<size_t>(length, 1u << 30));
+            const uInt given = m_stream.avail_in;
+            int result = Z_OK;
+            do {
+                m_stream.next_out = m_scratch;
+                m_stream.avail_out = sizeof m_scratch;
+                result = inflate(&m_stream, Z_NO_FLUSH);
+            } while (result == Z_OK && (m_stream.avail_in > 0 || m_stream.avail_out == 0));
+            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+                return damaged(m_stream.msg ? QString::fromLatin1(m_stream.msg)
+                                            : QStringLiteral("its data is invalid"));
+            const size_t used = given - m_stream.avail_in;
+            next += used;
+            length -= used;
+            if (result == Z_STREAM_END) {
+                m_inMember = false;
+                ++m_membersEnded;
+            }
+        }
+        return m_damage.isEmpty();
+    }
+
+    // Whether the first bytes taken are the magic and method of a gzip member.
+    bool startsAsGzip() const { return m_start.startsWith(QByteArray("\x1F\x8B\x08", 3)); }
+
+    // After the last byte: true when every member ended with a matching trailer.
+    bool finish()
+    {
+        if (m_damage.isEmpty() && (m_inMember || m_membersEnded == 0))
+            damaged("it ends before its compressed data does");
+        return m_damage.isEmpty();
+    }
+
+    // "The archive is damaged (<reason>)", or empty while nothing is wrong.
+    const QString &damage() const { return m_damage; }
+
+private:
+    bool damaged(const QString &reason)
+    {
+        if (m_damage.isEmpty())
+            m_damage = QStringLiteral("The archive is damaged (%1)").arg(reason);
+        return false;
+    }
+    bool damaged(const char *reason) { return damaged(QString::fromLatin1(reason)); }
+
+    z_stream m_stream{};
+    bool m_ready = false;
+    bool m_inMember = false;
+    bool m_inPadding = false;
+    int m_membersEnded = 0;
+    QString m_damage;
+    QByteArray m_start;
+    unsigned char m_scratch[16384];
+};
 
 struct FileArchive::State
 {
@@ -36,6 +128,19 @@ struct FileArchive::State
     WriteFunction writeFunction;
     ExtractionLimits limits;
     QString lastError;
+    // Reading a gzip-compressed tar: every raw byte read passes the check. While the archive
+    // opens the stream may still turn out to be an uncompressed tar; damage then counts only once
+    // libarchive has taken it as gzip (gzipConfirmed).
+    std::unique_ptr<FileArchiveGzipCheck> gzipCheck;
+    bool gzipConfirmed = false;
+
+    // Hands the raw bytes to the check; false when they show the stream damaged.
+    bool checkRead(const void *buffer, int64_t length)
+    {
+        if (!gzipCheck || length <= 0)
+            return true;
+        return gzipCheck->take(static_cast<const char *>(buffer), size_t(length)) || !gzipConfirmed;
+    }
 
     // Extraction time goes to the per-file fsync; a larger buffer measured no faster.
     static constexpr size_t ReadBufferSize = 1024;
@@ -273,6 +378,10 @@ la_ssize_t deviceReadCallback(archive *handle, void *data, const void **buffer)
         archive_set_error(handle, errno, "IO device read error");
         return -1;
     }
+    if (!state->checkRead(*buffer, n)) {
+        archive_set_error(handle, EILSEQ, "%s", qUtf8Printable(state->gzipCheck->damage()));
+        return -1;
+    }
     return la_ssize_t(n);
 }
 
@@ -329,10 +438,17 @@ int deviceCloseCallback(archive *, void *)
     return ARCHIVE_OK;
 }
 
-la_ssize_t functionReadCallback(archive *, void *data, const void **buffer)
+la_ssize_t functionReadCallback(archive *handle, void *data, const void **buffer)
 {
-    const int64_t n = static_cast<FileArchive::State *>(data)->readFunction(buffer);
-    return n == -1 ? ARCHIVE_FATAL : la_ssize_t(n);
+    auto *state = static_cast<FileArchive::State *>(data);
+    const int64_t n = state->readFunction(buffer);
+    if (n == -1)
+        return ARCHIVE_FATAL;
+    if (!state->checkRead(*buffer, n)) {
+        archive_set_error(handle, EILSEQ, "%s", qUtf8Printable(state->gzipCheck->damage()));
+        return ARCHIVE_FATAL;
+    }
+    return la_ssize_t(n);
 }
 
 la_ssize_t functionWriteCallback(archive *, void *data, const void *buffer, size_t length)
@@ -428,6 +544,8 @@ bool FileArchive::prepareRead(int format)
     m_state->bytesAdded = 0;
     m_state->blockBytesAdded = 0;
     m_state->lastError.clear();
+    m_state->gzipCheck.reset(format == TarGzip ? new FileArchiveGzipCheck : nullptr);
+    m_state->gzipConfirmed = false;
     m_mode = Read;
     m_handle = archive_read_new();
     if (!m_handle)
@@ -459,8 +577,9 @@ bool FileArchive::openReadHandle(int format, bool withDevice)
         return false;
     int result = ARCHIVE_OK;
     if (withDevice) {
-        // A pipe or socket cannot seek; formats that need seeking then fail on their own.
-        if (!m_state->device->isSequential() &&
+        // A pipe or socket cannot seek; formats that need seeking then fail on their own. A gzip
+        // stream is read from start to end, and its check must see every byte in order.
+        if (!m_state->device->isSequential() && !m_state->gzipCheck &&
             archive_read_set_seek_callback(m_handle, deviceSeekCallback) != ARCHIVE_OK) {
             freeHandle();
             return false;
@@ -470,12 +589,56 @@ bool FileArchive::openReadHandle(int format, bool withDevice)
     } else {
         result = archive_read_open(m_handle, m_state.get(), nullptr, functionReadCallback, nullptr);
     }
+    if (result == ARCHIVE_OK && m_state->gzipCheck) {
+        // An uncompressed tar read as TarGzip has nothing to check.
+        m_state->gzipConfirmed = archive_filter_code(m_handle, 0) == ARCHIVE_FILTER_GZIP;
+        if (!m_state->gzipConfirmed)
+            m_state->gzipCheck.reset();
+        else if (!m_state->gzipCheck->damage().isEmpty())
+            result = ARCHIVE_FATAL;
+    }
     if (result != ARCHIVE_OK) {
+        // libarchive refuses to open a gzip stream that ends early, often without a text.
+        if (m_state->gzipCheck && m_state->gzipCheck->startsAsGzip())
+            m_state->gzipConfirmed = true;
         keepError();
         freeHandle();
         return false;
     }
     return true;
+}
+
+bool FileArchive::readToTheEnd()
+{
+    if (!m_state->gzipCheck)
+        return true;
+    if (!checkTheRest()) {
+        const QString &damage = m_state->gzipCheck->damage();
+        m_state->lastError = damage.isEmpty() ? QStringLiteral("Unable to read the end of the archive") : damage;
+        return false;
+    }
+    return true;
+}
+
+bool FileArchive::checkTheRest()
+{
+    FileArchiveGzipCheck *check = m_state->gzipCheck.get();
+    // libarchive has stopped at the tar end marker, or at a failure; the rest of the stream is
+    // read here, so that the last member's trailer is checked too.
+    for (bool more = check->damage().isEmpty(); more;) {
+        const void *buffer = nullptr;
+        int64_t n = 0;
+        if (m_state->device) {
+            buffer = m_state->readBuffer.data();
+            n = m_state->device->read(m_state->readBuffer.data(), qint64(m_state->readBuffer.size()));
+        } else {
+            n = m_state->readFunction(&buffer);
+        }
+        if (n < 0)
+            return false;
+        more = n > 0 && check->take(static_cast<const char *>(buffer), size_t(n));
+    }
+    return check->finish();
 }
 
 bool FileArchive::prepareWrite(int format, int compression)
@@ -487,6 +650,8 @@ bool FileArchive::prepareWrite(int format, int compression)
     m_state->bytesAdded = 0;
     m_state->blockBytesAdded = 0;
     m_state->lastError.clear();
+    m_state->gzipCheck.reset();
+    m_state->gzipConfirmed = false;
     m_mode = Write;
     m_handle = archive_write_new();
     if (!m_handle)
@@ -580,7 +745,7 @@ bool FileArchive::refuseOrKeepError(const QString &entryPath, const QString &rea
 {
     // A failure of the archive itself (a damaged stream) has the library's text.
     const char *text = m_handle ? archive_error_string(m_handle) : nullptr;
-    if (reason.isEmpty() && text)
+    if ((reason.isEmpty() && text) || isDamaged())
         keepError();
     else
         refuse(entryPath, reason.isEmpty() ? QStringLiteral("it could not be written") : reason);
@@ -589,6 +754,14 @@ bool FileArchive::refuseOrKeepError(const QString &entryPath, const QString &rea
 
 void FileArchive::keepError()
 {
+    // A damaged gzip stream makes libarchive fail with a text of its own ("truncated gzip input"),
+    // or none; the check of the rest of the stream tells whether it is damaged.
+    if (m_mode == Read && m_state->gzipConfirmed && m_state->gzipCheck->damage().isEmpty())
+        checkTheRest();
+    if (isDamaged()) {
+        m_state->lastError = m_state->gzipCheck->damage();
+        return;
+    }
     const char *text = m_handle ? archive_error_string(m_handle) : nullptr;
     if (text)
         m_state->lastError = QString::fromUtf8(text);
@@ -609,6 +782,11 @@ QString FileArchive::errorString() const
     return m_state->lastError;
 }
 
+bool FileArchive::isDamaged() const
+{
+    return m_state->gzipConfirmed && !m_state->gzipCheck->damage().isEmpty();
+}
+
 bool FileArchive::listEntries(QStringList &entries)
 {
     Utf8Names utf8;
@@ -619,7 +797,7 @@ bool FileArchive::listEntries(QStringList &entries)
     HeaderResult result;
     while ((result = nextHeader(&entry)) == HeaderResult::Entry)
         entries.append(wideEntryPath(entry));
-    return result == HeaderResult::End;
+    return result == HeaderResult::End && readToTheEnd();
 }
 
 FileArchive::HeaderResult FileArchive::nextHeader(archive_entry **entry)
@@ -644,7 +822,7 @@ bool FileArchive::extractAll(const QString &targetDirectory)
         archive_entry *entry = nullptr;
         const HeaderResult result = nextHeader(&entry);
         if (result != HeaderResult::Entry)
-            return result == HeaderResult::End;
+            return result == HeaderResult::End && readToTheEnd();
         if (m_state->reporter)
             m_state->reporter->advance(1);
         const QString entryPath = wideEntryPath(entry);
@@ -691,6 +869,11 @@ bool FileArchive::extractFile(const QString &entryName, const QString &targetDir
         ExtractionBudget budget = budgetFor(targetDirectory, m_state->limits);
         if (!writeRegularFile(m_handle, entry, destination, budget))
             return refuseOrKeepError(entryName, budget.refusal);
+        // The file counts only when the whole stream checks; a damaged one takes it away again.
+        if (!readToTheEnd()) {
+            QFile::remove(destination);
+            return false;
+        }
         return true;
     }
 }
@@ -757,8 +940,10 @@ bool FileArchive::addFile(const QString &filePath, const QString &parentInArchiv
     const QString entryPath = joinEntryPath(parentInArchive, nameOrFileName(nameInArchive, filePath));
     ProgressReporter::ScopedStage stage(m_state->reporter);
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_state->lastError = QStringLiteral("Unable to open %1: %2").arg(filePath, file.errorString());
         return false;
+    }
     const qint64 size = file.size();
     if (!writeHeader(entryPath, AE_IFREG, 0644, size, false))
         return false;

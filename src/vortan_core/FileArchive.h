@@ -13,6 +13,12 @@
 // that a crafted archive cannot fill the unit's storage. Each extracted file is fsynced before the
 // next entry is read.
 //
+// A gzip-compressed tar is read to the end of its last gzip member, and every member's CRC-32 and
+// length are checked: listing, extracting all and extracting one file succeed only when the whole
+// stream checks, and a damaged stream fails with "The archive is damaged (<reason>)". Files already
+// extracted from a damaged stream are left for the caller to remove (extracting one file removes
+// its own). The check reads the stream in order, so a TarGzip archive over a device does not seek.
+//
 // Every failure is a false result; nothing throws. One thread at a time; callers on pool threads
 // make their own instance.
 
@@ -88,6 +94,9 @@ public:
     uint64_t blockBytesAdded() const;
     // libarchive's text for the last failure, kept after close.
     QString errorString() const;
+    // True once a read found its gzip stream damaged (errorString says how); kept after close,
+    // cleared by the next open.
+    bool isDamaged() const;
 
     // Reading. The list is cleared first, then gets every entry path in archive order.
     bool listEntries(QStringList &entries);
@@ -127,6 +136,11 @@ private:
     enum class HeaderResult { Entry, End, Failed };
     // Reads the next entry's header; a failure keeps libarchive's text.
     HeaderResult nextHeader(struct archive_entry **entry);
+    // After the tar end marker of a gzip stream: reads the rest and checks it; false with the
+    // error text when it is damaged. True for every other format.
+    bool readToTheEnd();
+    // Reads the rest of a gzip stream into its check; false when the stream is damaged.
+    bool checkTheRest();
     bool canRead() const { return m_handle && m_mode == Read; }
     bool canWrite() const { return m_handle && m_mode == Write; }
     bool writeHeader(const QString &entryPath, unsigned type, unsigned permissions, int64_t size, bool stamped);

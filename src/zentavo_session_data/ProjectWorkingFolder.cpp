@@ -317,6 +317,10 @@ int ProjectWorkingFolder::openProjectFile(const QString &path, const DiscardExis
     if (!unpacked) {
         removeWorkingFolder();
         dropLock();
+        if (archive.isDamaged()) {
+            m_errorText = archive.errorString();
+            return OpenDamaged;
+        }
         return OpenFailed;
     }
     return Opened;

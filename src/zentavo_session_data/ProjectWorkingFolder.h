@@ -34,7 +34,7 @@ public:
     // false opens the content as found.
     using DiscardExisting = std::function<bool()>;
 
-    enum OpenResult : int { Opened = 0, OpenFailed = 1, FolderLocked = 2 };
+    enum OpenResult : int { Opened = 0, OpenFailed = 1, FolderLocked = 2, OpenDamaged = 3 };
 
     // Releases the lock (removing ".lock"), then deletes the folder unless persistent.
     virtual ~ProjectWorkingFolder();
@@ -49,7 +49,9 @@ public:
     // stale folders. False, with errorText, when it cannot be made or locked.
     bool createWorkingFolder(const QUuid &uuid, const QString &projectFilePath);
     // Opened when the folder is ready; OpenFailed with errorText (empty for a short header or an
-    // unreadable archive); FolderLocked when a live owner holds its lock and it may not be broken.
+    // unreadable archive); FolderLocked when a live owner holds its lock and it may not be broken;
+    // OpenDamaged, with the archive's text, when the file is a gzip stream that fails its check
+    // (a damaged project file, never to be read as anything else).
     // discardExisting is asked only when the folder already holds visible entries; a null one
     // keeps them. Entries are unpacked only through FileArchive, which refuses names that leave
     // the folder and passes over links.

@@ -13,9 +13,11 @@
 #include "testing/FaultyFileCalls.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -588,6 +590,45 @@ TEST(BinaryStreamTest, DataThatIsNotThereIsAnErrorNotZeros)
         inMemory.setBytes(c.data);
         EXPECT_EQ(failure([&] { c.read(inMemory); }), c.error);
     }
+}
+
+TEST(BinaryStreamTest, BytesInMemoryMayReadZerosPastTheirEnd)
+{
+    // A packet's payload from an older peer: the fields it leaves out read as a bare data
+    // stream's values; corrupt data, counts beyond the bytes and tags still fail.
+    BinaryInStream in;
+    in.setZerosPastEnd(true);
+    in.setBytes(bytes({0x00, 0x00, 0x00, 0x07, 0x12}));
+    qint32 seven = 0;
+    qint32 cut = -1;
+    QString text = QStringLiteral("x");
+    QByteArray array = "x";
+    QUuid uuid = QUuid::createUuid();
+    QDateTime time = QDateTime::currentDateTime();
+    QStringList list{QStringLiteral("x")};
+    quint8 zero = 9;
+    char raw[3] = {1, 1, 1};
+    in >> seven >> cut >> text >> array >> uuid >> time >> list >> zero;
+    in.readRaw(raw, 3);
+    EXPECT_EQ(seven, 7);
+    EXPECT_EQ(cut, 0) << "a number cut short";
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_TRUE(array.isEmpty());
+    EXPECT_TRUE(uuid.isNull());
+    EXPECT_FALSE(time.isValid());
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(zero, 0);
+    EXPECT_EQ(QByteArray(raw, 3), QByteArray(3, '\0'));
+    EXPECT_EQ(failure([&] { in.beginType(52); }), "Tag mismatch when trying to read opening tag ObjectBase");
+
+    in.setBytes(bytes({0, 0, 0, 8, 0, 0x41}));
+    EXPECT_EQ(failure([&] { in >> text; }), "Count 8 exceeds the data left in the stream");
+    in.setBytes(bytes({0, 0, 0, 3, 0, 0x41, 0}));
+    EXPECT_EQ(failure([&] { in >> text; }), "Corrupt data in stream");
+    // Raw bytes that begin inside the data keep what is there.
+    in.setBytes(bytes({5, 6}));
+    in.readRaw(raw, 3);
+    EXPECT_EQ(QByteArray(raw, 3), bytes({5, 6, 0}));
 }
 
 TEST(BinaryStreamTest, DeeplyNestedVariantsAreRefused)

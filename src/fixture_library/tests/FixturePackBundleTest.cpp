@@ -175,6 +175,23 @@ TEST(FixturePackBundleTest, BundlesOfEachFormatOpenIntoThePackDirectory)
     }
 }
 
+TEST(FixturePackBundleTest, ADamagedGzipBundleIsRefusedAsDamaged)
+{
+    BundleFolder folder;
+    QByteArray archive = archiveOf(folder.source(), FileArchive::TarGzip);
+    ASSERT_FALSE(archive.isEmpty());
+    // The trailer's CRC-32: every block still inflates, only the check tells.
+    archive[archive.size() - 7] = char(archive[archive.size() - 7] ^ 0x01);
+    ASSERT_TRUE(folder.writeBundle(bundleHeader(1, BundleId) + archive));
+    const Opened opened = openBundle(folder.bundle(), folder.target());
+    EXPECT_EQ(opened.id, FixturePack::Id());
+    ASSERT_EQ(opened.messages.size(), 1);
+    EXPECT_TRUE(opened.messages.front().contains(QStringLiteral("The archive is damaged")))
+        << opened.messages.front().toStdString();
+    EXPECT_TRUE(folder.targetIsEarlierPack());
+    EXPECT_EQ(folder.strays(), QStringList());
+}
+
 TEST(FixturePackBundleTest, BundlesOfTheSystemsToolsOpenAndOursListWithThem)
 {
     const QString tar = QStandardPaths::findExecutable(QStringLiteral("tar"));

@@ -164,7 +164,13 @@ TEST(FixturePackManifestTest, MetadataValues)
         {"<Issue>b</Issue>", 255, false, -1},
         {"<Issue></Issue>", 255, false, -1},
         {"<Issue>Q</Issue>", 16, false, -1},
-        {"<PackId Issue='300'/>", 44, false, -1},
+        // Beyond 8 bits: passed over, not cut to 44.
+        {"<PackId Issue='300'/>", 255, false, -1},
+        {"<PackId Issue='3'/><PackId Issue='300'/>", 3, false, -1},
+        // "#" keeps an issue of 26 or more that the identity holds, and only such an issue.
+        {"<PackId Issue='30'/><Issue>#</Issue>", 30, false, -1},
+        {"<PackId Issue='5'/><Issue>#</Issue>", 255, false, -1},
+        {"<PackId Issue='30'/><Issue>b</Issue>", 255, false, -1},
         {"<Issue>C</Issue><PackId Issue='5'/>", 5, false, -1},
         {"<PackId Issue='5'/><Issue>C</Issue>", 2, false, -1},
         {"<BuiltIn>True</BuiltIn><Type>golden</Type>", 255, false, -1},
@@ -178,6 +184,17 @@ TEST(FixturePackManifestTest, MetadataValues)
         EXPECT_EQ(read.pack.id.issue, c.issue) << c.metadata;
         EXPECT_EQ(read.pack.builtIn, c.builtIn) << c.metadata;
         EXPECT_EQ(read.pack.type, c.type) << c.metadata;
+    }
+    // Every issue the identity can hold reads back as it was written.
+    for (int issue = 0; issue <= 255; ++issue) {
+        FixturePack written = packRecord();
+        written.setIssue(quint8(issue));
+        QByteArray bytes = writtenManifest(written);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        FixturePack back;
+        ASSERT_TRUE(FixturePackStreamer().load(&buffer, back).first) << issue;
+        EXPECT_EQ(back.id, written.id) << issue;
     }
     FixturePack unknownIssue = packRecord();
     unknownIssue.setIssue(255);

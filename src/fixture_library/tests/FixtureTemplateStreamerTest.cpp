@@ -82,6 +82,10 @@ TEST(FixtureTemplateStreamerTest, ErrorsAsATable)
     TemplateDocument emptyModes;
     emptyModes.operatingModes = QStringLiteral("<OperatingModes/>");
     emptyModes.streamVersion = 51;
+    TemplateDocument noIdentity;
+    noIdentity.identity.clear();
+    TemplateDocument noIdentityNoName = noIdentity;
+    noIdentityNoName.name.clear();
     TemplateDocument noKeyAtAll;
     noKeyAtAll.streamVersion.reset();
     noKeyAtAll.identity.clear();
@@ -95,6 +99,9 @@ TEST(FixtureTemplateStreamerTest, ErrorsAsATable)
         {"identity attribute not a number", badFamilyAfterName, "Invalid attribute FamilyId in  got: x"},
         {"no key at all in an old document", noKeyAtAll,
          "Manufacturer, family and product ID attributes must be specified"},
+        // Once loaded under the default key, its saved form did not load again.
+        {"no identity in a version-60 document", noIdentity, "<Identity> element is missing"},
+        {"neither identity nor name", noIdentityNoName, "<Name> element is missing"},
         {"no name", noName, "<Name> element is missing"},
         {"empty name", emptyName, "<Name> element is missing"},
         {"no operating modes", noModes, "Operating modes are missing"},
@@ -286,9 +293,11 @@ TEST(FixtureTemplateStreamerTest, OldDocumentsAreUpgraded)
 
     TemplateDocument newerRootKey = rootKey;
     newerRootKey.streamVersion = 60;
+    // Version 60 ignores the root's attributes: without its identity element it has no key.
     loaded = loadTemplate(newerRootKey);
-    EXPECT_TRUE(loaded.ok) << loaded.message.toStdString();
-    EXPECT_EQ(loaded.fixtureTemplate.key, FixTemplateKey()) << "version 60 ignores the root's attributes";
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_EQ(loaded.message, QStringLiteral("<Identity> element is missing"));
+    EXPECT_EQ(loaded.fixtureTemplate.key, FixTemplateKey());
 
     TemplateDocument fifty;
     fifty.streamVersion = 50;

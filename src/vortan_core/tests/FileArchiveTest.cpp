@@ -18,6 +18,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -635,6 +637,27 @@ TEST(FileArchiveTest, AddingEntries)
     EXPECT_EQ(entries[8], "renamed");
 }
 
+TEST(FileArchiveTest, AFileThatCannotBeOpenedIsNamedWithTheReason)
+{
+    QTemporaryDir dir;
+    // A file its owner may not read; for root, whom permission bits do not stop, a kernel setting
+    // that only takes writes.
+    QString path = dir.filePath("locked");
+    ASSERT_TRUE(writeFileBytes(path, "x"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    if (::geteuid() == 0)
+        path = QStringLiteral("/proc/sys/vm/drop_caches");
+    QFile probe(path);
+    if (probe.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no unreadable file can be made here";
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    FileArchive archive;
+    ASSERT_TRUE(archive.open(FileArchive::Write, &buffer, FileArchive::TarGzip));
+    EXPECT_FALSE(archive.addFile(path, QString(), "locked"));
+    EXPECT_EQ(archive.errorString().toStdString(), ("Unable to open " + path + ": Permission denied").toStdString());
+}
+
 TEST(FileArchiveTest, DataCountersResetOnOpen)
 {
     QByteArray bytes;
@@ -763,10 +786,144 @@ TEST(FileArchiveTest, FunctionVariants)
 
     EXPECT_FALSE(FileArchive::extractArchive(
         dir.path(), [](const void **) -> int64_t { return -1; }, FileArchive::TarGzip));
+    // The function variant checks the gzip trailer as well.
+    bytes[bytes.size() - 8] = char(bytes[bytes.size() - 8] ^ 1);
+    handedOut = false;
+    EXPECT_FALSE(FileArchive::extractArchive(dir.filePath("damaged"), read, FileArchive::TarGzip));
     FileArchive failing;
     ASSERT_TRUE(failing.openWrite([](const void *, size_t) -> int64_t { return -1; }, FileArchive::Tar));
     failing.addData("x", "x");
     EXPECT_FALSE(failing.close());
+}
+
+// One gzip member of the bytes (level 0: stored blocks, whose damage only the trailer shows).
+QByteArray gzipMember(const QByteArray &bytes, int level)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray out(int(deflateBound(&stream, uLong(bytes.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(int(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+// Lists, extracts all and extracts one file of the bytes as TarGzip; the error text is the first
+// failure's.
+struct ReadOutcome
+{
+    bool listed = false;
+    bool extracted = false;
+    bool extractedOne = false;
+    QString error;
+};
+
+ReadOutcome readTarGzip(const QByteArray &bytes, const QString &target, const QString &oneEntry)
+{
+    ReadOutcome outcome;
+    auto withArchive = [&](const std::function<bool(FileArchive &)> &use) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        FileArchive archive;
+        const bool done = archive.open(FileArchive::Read, &buffer, FileArchive::TarGzip) && use(archive);
+        if (!done && outcome.error.isEmpty())
+            outcome.error = archive.errorString();
+        return done;
+    };
+    QStringList entries;
+    outcome.listed = withArchive([&](FileArchive &a) { return a.listEntries(entries); });
+    outcome.extracted = withArchive([&](FileArchive &a) { return a.extractAll(target + "/all"); });
+    outcome.extractedOne = withArchive([&](FileArchive &a) { return a.extractFile(oneEntry, target + "/one"); });
+    return outcome;
+}
+
+TEST(FileArchiveTest, DamagedGzipStreamsAreRefused)
+{
+    const QByteArray tar =
+        buildRawTar({fileEntry("show/name.txt", "P4-left"), fileEntry("show/data", patternBytes(3000))}, false);
+    const QByteArray stored = gzipMember(tar, 0);
+    const QByteArray packed = gzipMember(tar, 9);
+    auto flipped = [](QByteArray bytes, int offset) {
+        bytes[offset] = char(bytes[offset] ^ 0x04);
+        return bytes;
+    };
+    // The stored member's first block starts after the 10-byte header and the 5-byte block header.
+    const int nameOffset = 10 + 5 + 512 + 1;
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *error; // null: reads
+    };
+    const Case cases[] = {
+        {"stored", stored, nullptr},
+        {"compressed", packed, nullptr},
+        {"two members", gzipMember(tar.left(700), 6) + gzipMember(tar.mid(700), 0), nullptr},
+        {"zero padding after the end", packed + QByteArray(600, '\0'), nullptr},
+        {"a content byte flipped", flipped(stored, nameOffset), "The archive is damaged (incorrect data check)"},
+        {"a CRC byte flipped", flipped(stored, stored.size() - 6), "The archive is damaged (incorrect data check)"},
+        {"a length byte flipped", flipped(packed, packed.size() - 3),
+         "The archive is damaged (incorrect length check)"},
+        {"the trailer cut", stored.left(stored.size() - 4),
+         "The archive is damaged (it ends before its compressed data does)"},
+        {"the end of the tar cut", packed.left(packed.size() - 30),
+         "The archive is damaged (it ends before its compressed data does)"},
+        {"bytes after the end", packed + "junk", "The archive is damaged (incorrect header check)"},
+        {"bytes after the padding", packed + QByteArray(8, '\0') + "x",
+         "The archive is damaged (bytes follow its end)"},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = dir.filePath(c.name);
+        const ReadOutcome outcome = readTarGzip(c.bytes, target, "show/name.txt");
+        const bool reads = c.error == nullptr;
+        EXPECT_EQ(outcome.listed, reads);
+        EXPECT_EQ(outcome.extracted, reads);
+        EXPECT_EQ(outcome.extractedOne, reads);
+        if (reads) {
+            EXPECT_EQ(readFileBytes(target + "/all/show/name.txt"), "P4-left");
+            EXPECT_EQ(readFileBytes(target + "/one/show/name.txt"), "P4-left");
+        } else {
+            EXPECT_EQ(outcome.error.toStdString(), c.error);
+            EXPECT_FALSE(QFileInfo::exists(target + "/one/show/name.txt")) << "one file from a damaged stream";
+        }
+    }
+}
+
+TEST(FileArchiveTest, NoSingleBitFlipPastTheGzipHeaderReads)
+{
+    // Stored blocks inflate whatever their content: only the trailer can tell. The header's time,
+    // flags for extra data and operating system byte are not checked by gzip either, nor the padding
+    // bits of the first stored block's header byte (offset 10).
+    const QByteArray stored = gzipMember(buildRawTar({fileEntry("p", "P4-left")}, false), 0);
+    int readAfterFlip = 0;
+    for (int offset = 11; offset < stored.size(); ++offset) {
+        for (int bit = 0; bit < 8; bit += 3) {
+            QByteArray bytes = stored;
+            bytes[offset] = char(bytes[offset] ^ (1 << bit));
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            FileArchive archive;
+            QStringList entries;
+            if (archive.open(FileArchive::Read, &buffer, FileArchive::TarGzip) && archive.listEntries(entries))
+                ++readAfterFlip;
+        }
+    }
+    EXPECT_EQ(readAfterFlip, 0);
+}
+
+TEST(FileArchiveTest, UncompressedTarStillReadsAsTarGzip)
+{
+    QTemporaryDir dir;
+    const ReadOutcome outcome = readTarGzip(buildRawTar({fileEntry("p", "x")}, false), dir.path(), "p");
+    EXPECT_TRUE(outcome.listed && outcome.extracted && outcome.extractedOne) << outcome.error.toStdString();
 }
 
 TEST(FileArchiveTest, NonAsciiNames)

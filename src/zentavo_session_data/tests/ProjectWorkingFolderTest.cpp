@@ -199,7 +199,7 @@ TEST_F(ProjectWorkingFolderTest, AFolderOfALiveObjectIsNeverCleared)
     writeFileBytes(file, readFileBytes(file).left(30));
     {
         PlainWorkingFolder again(root, 1, false, false);
-        EXPECT_EQ(again.openProjectFile(file, [] { return true; }), 1);
+        EXPECT_EQ(again.openProjectFile(file, [] { return true; }), ProjectWorkingFolder::OpenDamaged);
     }
     EXPECT_EQ(readFileBytes(reopened.workingFolder() + "/content/file"), "saved") << "its folder is left in place";
 }
@@ -283,6 +283,20 @@ TEST_F(ProjectWorkingFolderTest, OpenFailuresSayWhy)
     EXPECT_EQ(project.openProjectFile(dir.filePath("noise.zvb"), [] { return true; }), 1);
     EXPECT_EQ(project.errorText(), "") << "an unreadable archive has no text of its own";
     EXPECT_FALSE(QFileInfo::exists(root + "/" + ProjectWorkingFolder::folderName(dir.filePath("noise.zvb"), QUuid())));
+}
+
+TEST_F(ProjectWorkingFolderTest, ADamagedFileIsRefusedAsDamaged)
+{
+    QByteArray bytes = readFileBytes(makeArchive("damaged.zvb", "P4-left"));
+    // The trailer's CRC-32: the blocks still inflate, only the check tells.
+    bytes[bytes.size() - 6] = char(bytes[bytes.size() - 6] ^ 0x20);
+    ASSERT_TRUE(writeFileBytes(dir.filePath("damaged.zvb"), bytes));
+    PlainWorkingFolder project(root, 1);
+    EXPECT_EQ(project.openProjectFile(dir.filePath("damaged.zvb"), [] { return true; }),
+              ProjectWorkingFolder::OpenDamaged);
+    EXPECT_EQ(project.errorText(), "The archive is damaged (incorrect data check)");
+    EXPECT_FALSE(
+        QFileInfo::exists(root + "/" + ProjectWorkingFolder::folderName(dir.filePath("damaged.zvb"), QUuid())));
 }
 
 TEST_F(ProjectWorkingFolderTest, SavedFilesOpenAgain)

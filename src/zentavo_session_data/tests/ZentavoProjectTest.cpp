@@ -295,10 +295,14 @@ TEST_F(ZentavoProjectTest, AFailedSaveLeavesTheFileAndTheFolder)
     writeFileBytes(project.workingFolder() + "/resources/secret.bin", "unreadable");
     session_data_testing::openTreeToAll(root.path("/"));
     QFile::setPermissions(project.workingFolder() + "/resources/secret.bin", QFileDevice::Permissions());
-    const session_data_testing::ChildRun unreadable =
-        session_data_testing::runUnprivileged([&]() { return project.saveToFile(file) ? 0 : 1; });
+    const QString secret = project.workingFolder() + "/resources/secret.bin";
+    const session_data_testing::ChildRun unreadable = session_data_testing::runUnprivileged([&]() {
+        if (project.saveToFile(file))
+            return 0;
+        return project.errorText() == "Unable to open " + secret + ": Permission denied" ? 1 : 2;
+    });
     EXPECT_TRUE(unreadable.exited);
-    EXPECT_EQ(unreadable.exitCode, 1) << "reported as a failure";
+    EXPECT_EQ(unreadable.exitCode, 1) << "reported as a failure that names the file and the reason";
     EXPECT_BYTES(readFileBytes(file), before);
 
     // No database in the folder.
