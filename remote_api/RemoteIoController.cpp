@@ -642,9 +642,10 @@ void RemoteIoController::sendStackingChanges()
 
 void RemoteIoController::createServers()
 {
+    // Made stopped: the project's IP control profile decides when they run.
     for (const int kind : m_serverKinds) {
-        if (kind >= 0 && kind < ServerKind::None && createServer(quint8(kind)))
-            startServer(quint8(kind));
+        if (kind >= 0 && kind < ServerKind::None)
+            createServer(quint8(kind));
     }
     record(QStringLiteral("createServers"));
 }

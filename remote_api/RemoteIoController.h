@@ -118,7 +118,7 @@ public:
 
     // ---- What the application object drives.
 
-    // Creates and starts the servers of the kinds given at construction.
+    // Creates the servers of the kinds given at construction, stopped.
     virtual void createServers();
     virtual void removeAllServers();
     virtual void setProcessorName(const QString &name);

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QMetaMethod>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -121,7 +122,17 @@ TEST_F(ControllerTest, DispatchNormalisesAndTellsTheApplication)
     const Response nested = run(Operation::Set, QStringLiteral("output"), {{QStringLiteral("Global-Colour"), colour}});
     EXPECT_EQ(nested.code, Code::Ok);
     EXPECT_EQ(calls(), "set5 - 1=0.25 2=2 | get5 - 1 2 3 | get - 5 | get6 - 4");
+    // A body of nothing but empty maps is empty once flattened.
+    const QVariantMap empty{{QStringLiteral("global-colour"), QVariantMap()}};
+    EXPECT_EQ(run(Operation::Set, QStringLiteral("output"), empty).code, Code::MissingParameter);
     recorder.take();
+
+    // Servers may also reach the call through the meta-object.
+    EXPECT_GE(controller.metaObject()->indexOfMethod("handleOperation(OperationInput)"), 0);
+    EXPECT_STREQ(controller.metaObject()
+                     ->method(controller.metaObject()->indexOfMethod("handleOperation(OperationInput)"))
+                     .typeName(),
+                 "RemoteApi::Response");
 }
 
 TEST_F(ControllerTest, AThrowingHandlerAnswersInternalError)
