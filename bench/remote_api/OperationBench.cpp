@@ -76,3 +76,5 @@ void BM_BareSetterCall(benchmark::State &state)
 BENCHMARK(BM_BareSetterCall);
 
 } // namespace
+
+BENCHMARK_MAIN();
