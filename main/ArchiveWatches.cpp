@@ -402,9 +402,12 @@ void ManagementApp::onPresetArrayChange(const Archive::ArrayChangeSignal &signal
                                        [&](PlatformConfiguration &platform) { platform.onPresetsChange(signal); });
 }
 
-void ManagementApp::onLiveControlValueArrayChange(const Archive::ArrayChangeSignal &)
+void ManagementApp::onLiveControlValueArrayChange(const Archive::ArrayChangeSignal &signal)
 {
-    // The live-control tracker and the geometry cache read the values when they need them.
+    // The desk's new values go straight to the proxies that show them; the geometry cache reads
+    // the values when it needs them.
+    EngineTrace::note("LiveControlTracker::dispatchValueChanges");
+    LiveControlTracker::instance().dispatchValueChanges(signal);
 }
 
 void ManagementApp::onPanelArrayChange(const Archive::ArrayChangeSignal &signal)

@@ -54,8 +54,8 @@ private:
     VideoInputPropertyModel *m_sdiBModel = nullptr;
     VideoInputProxyPropertyModel *m_sdiAProxy = nullptr;
     VideoInputProxyPropertyModel *m_sdiBProxy = nullptr;
-    ScalerPropertyModel *m_scalerModel = nullptr;
-    ScalerProxyPropertyModel *m_scalerProxy = nullptr;
+    ScalerModelRole *m_scalerModel = nullptr;
+    ScalerProxyModelRole *m_scalerProxy = nullptr;
     ColourReplacePropertyModel *m_colourReplaceModel = nullptr;
     ColourCorrectionPropertyModel *m_colourCorrectionModel = nullptr;
 };

@@ -28,6 +28,6 @@ protected:
 
 private:
     ScalerTile m_scalerTile;
-    ScalerPropertyModel *m_scalerModel = nullptr;
-    ScalerProxyPropertyModel *m_scalerProxy = nullptr;
+    ScalerModelRole *m_scalerModel = nullptr;
+    ScalerProxyModelRole *m_scalerProxy = nullptr;
 };

@@ -76,8 +76,8 @@ private:
     VideoInputPropertyModel *m_hdmiModel = nullptr;
     VideoInputProxyPropertyModel *m_sdiAProxy = nullptr;
     VideoInputProxyPropertyModel *m_hdmiProxy = nullptr;
-    ScalerPropertyModel *m_scalerModel = nullptr;
-    ScalerProxyPropertyModel *m_scalerProxy = nullptr;
+    ScalerModelRole *m_scalerModel = nullptr;
+    ScalerProxyModelRole *m_scalerProxy = nullptr;
     ColourReplacePropertyModel *m_colourReplaceModel = nullptr;
     ColourCorrectionPropertyModel *m_colourCorrectionModel = nullptr;
     ColourCurvesPropertyModel *m_colourCurvesModel = nullptr;

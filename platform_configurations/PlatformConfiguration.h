@@ -174,7 +174,7 @@ public:
     CanvasPropertyModel *canvasModel() const { return m_canvasModel; }
     ColourOverridePropertyModel *colourOverrideModel() const { return m_colourOverrideModel; }
     ColourOverrideProxyPropertyModel *colourOverrideProxy() const { return m_colourOverrideProxy; }
-    FixturePropertyModel *fixtureModel() const { return m_fixtureModel; }
+    FixtureModelRole *fixtureModel() const { return m_fixtureModel; }
     GroupPropertyModel *groupModel() const { return m_groupModel; }
     GroupProxyPropertyModel *groupProxy() const { return m_groupProxy; }
     InputColourSpacePropertyModel *inputColourSpaceModel() const { return m_inputColourSpaceModel; }
@@ -281,7 +281,7 @@ private:
     CanvasPropertyModel *m_canvasModel = nullptr;
     ColourOverridePropertyModel *m_colourOverrideModel = nullptr;
     ColourOverrideProxyPropertyModel *m_colourOverrideProxy = nullptr;
-    FixturePropertyModel *m_fixtureModel = nullptr;
+    FixtureModelRole *m_fixtureModel = nullptr;
     GroupPropertyModel *m_groupModel = nullptr;
     GroupProxyPropertyModel *m_groupProxy = nullptr;
     InputColourSpacePropertyModel *m_inputColourSpaceModel = nullptr;

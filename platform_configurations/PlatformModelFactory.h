@@ -73,8 +73,8 @@ public:
                                                                      VideoInputProxyModel *proxy) = 0;
     virtual CanvasPropertyModel *createCanvasPropertyModel(PlatformConfiguration &configuration,
                                                            PresetEditor *presetEditor) = 0;
-    virtual FixturePropertyModel *createFixturePropertyModel(PlatformConfiguration &configuration,
-                                                             FixtureLibrary *library) = 0;
+    virtual FixtureModelRole *createFixturePropertyModel(PlatformConfiguration &configuration,
+                                                         FixtureLibrary *library) = 0;
     virtual InputColourSpacePropertyModel *
     createInputColourSpacePropertyModel(PlatformConfiguration &configuration, const PlatformDefinition &definition) = 0;
     virtual OutputColourSpacePropertyModel *
@@ -113,10 +113,10 @@ public:
                                                                    PresetEditor *presetEditor) = 0;
     virtual VideoInputProxyPropertyModel *createVideoInputProxyPropertyModel(PlatformConfiguration &configuration,
                                                                              VideoInputPropertyModel *model) = 0;
-    virtual ScalerPropertyModel *createScalerPropertyModel(PlatformConfiguration &configuration,
-                                                           PresetEditor *presetEditor) = 0;
-    virtual ScalerProxyPropertyModel *createScalerProxyPropertyModel(PlatformConfiguration &configuration,
-                                                                     ScalerPropertyModel *model) = 0;
+    virtual ScalerModelRole *createScalerPropertyModel(PlatformConfiguration &configuration,
+                                                       PresetEditor *presetEditor) = 0;
+    virtual ScalerProxyModelRole *createScalerProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                 ScalerModelRole *model) = 0;
     virtual ColourReplacePropertyModel *createColourReplacePropertyModel(PlatformConfiguration &configuration,
                                                                          PresetEditor *presetEditor) = 0;
     virtual ColourCorrectionPropertyModel *createColourCorrectionPropertyModel(PlatformConfiguration &configuration,

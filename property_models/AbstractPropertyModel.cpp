@@ -29,7 +29,7 @@ bool AbstractPropertyModel::stepValue(int, const QVariant &)
     return false;
 }
 
-QVariant AbstractPropertyModel::description(int) const
+QVariant AbstractPropertyModel::description(int, int) const
 {
     return QVariant();
 }
@@ -42,4 +42,14 @@ AbstractPropertyModel::Flags AbstractPropertyModel::flags(int) const
 QAction *AbstractPropertyModel::action(int)
 {
     return nullptr;
+}
+
+void AbstractPropertyModel::emitValueChanged(int property)
+{
+    emit valueChanged(property, value(property));
+}
+
+void AbstractPropertyModel::emitFlagsChanged(int property)
+{
+    emit flagsChanged(property, flags(property));
 }

@@ -9,6 +9,12 @@
 // Every operation but retranslate and refresh (the steps each model implements) has a base
 // behaviour, so a model overrides only what it offers: no title, no context, invalid values and
 // descriptions, refused changes and steps, flags enabled and visible, no actions.
+//
+// What every model keeps to: value and flags read its cache, never the project; a change handler
+// stores what differs and announces exactly that (emitValueChanged, emitFlagsChanged, which re-read
+// through the virtual value and flags, so that proxies and subclasses show their own form); an
+// edit builds one command and returns the executor's answer, and the cache changes only when the
+// committed change comes back; an id the model does not edit returns false.
 
 #include "models/ModelSteps.h"
 
@@ -28,9 +34,17 @@ public:
     enum Flag : uint {
         Enabled = 0x0001,
         Visible = 0x0002,
-        Warning = 0x1000,
-        SecondWarning = 0x2000,
-        Highlight = 0x4000,
+        // Shown in the alternate form its panel knows.
+        Alternate = 0x0004,
+        // The value is generated, not stored.
+        Placeholder = 0x0100,
+        // Three indicators whose meaning each model fixes; the third is drawn as a highlight.
+        Indicator1 = 0x1000,
+        Indicator2 = 0x2000,
+        Indicator3 = 0x4000,
+        Warning = Indicator1,
+        SecondWarning = Indicator2,
+        Highlight = Indicator3,
     };
     Q_DECLARE_FLAGS(Flags, Flag)
 
@@ -45,11 +59,17 @@ public:
     virtual bool setValue(int property, const QVariant &value);
     // Moves the property by a number of steps; false when the model refuses.
     virtual bool stepValue(int property, const QVariant &steps);
-    virtual QVariant description(int property) const;
+    // An explanatory text for form 0; invalid for any other form.
+    virtual QVariant description(int property, int form = 0) const;
     // Enabled and visible.
     virtual Flags flags(int property) const;
     // The property's action, null without one.
     virtual QAction *action(int property);
+
+    // valueChanged with the value read through value.
+    void emitValueChanged(int property);
+    // flagsChanged with the flags read through flags.
+    void emitFlagsChanged(int property);
 
 signals:
     void valueChanged(int property, const QVariant &value);

@@ -4,10 +4,12 @@
 // through which the configuration tells it of the project, and the chart layers and curve model
 // of the colour panels with theirs. The models are QObject children of the configuration, made by
 // its model factory (platform_configurations/PlatformModelFactory.h); the model classes implement
-// these roles. Main thread only.
+// these roles (the fixture and scaler roles are named ...ModelRole, so that the model classes carry the
+// models' names). Main thread only.
 //
 // The roles stand together here because each is only its list of steps.
 
+#include "property_models/LiveControlProxyPropertyModel.h"
 #include "property_models/StackingPropertyModel.h"
 
 #include <QMetaType>
@@ -105,13 +107,13 @@ public:
     using AbstractPropertyModel::AbstractPropertyModel;
 };
 
-// The source scaler.
-class ScalerPropertyModel : public AbstractPropertyModel,
-                            public virtual VideoInputArrayHandler,
-                            public virtual CanvasPropertiesHandler,
-                            public virtual ActivePresetHandler,
-                            public virtual VideoPropertiesHandler,
-                            public virtual ProjectClosedStep
+// The source scaler (ScalerPropertyModel).
+class ScalerModelRole : public AbstractPropertyModel,
+                        public virtual VideoInputArrayHandler,
+                        public virtual CanvasPropertiesHandler,
+                        public virtual ActivePresetHandler,
+                        public virtual VideoPropertiesHandler,
+                        public virtual ProjectClosedStep
 {
     Q_OBJECT
 
@@ -119,15 +121,15 @@ public:
     using AbstractPropertyModel::AbstractPropertyModel;
 };
 
-// The live-control proxy of the scaler model.
-class ScalerProxyPropertyModel : public AbstractPropertyModel,
-                                 public virtual CanvasPropertiesHandler,
-                                 public virtual LiveControlProfileHandler
+// The live-control proxy of the scaler model (ScalerProxyPropertyModel).
+class ScalerProxyModelRole : public LiveControlProxyPropertyModel,
+                             public virtual CanvasPropertiesHandler,
+                             public virtual LiveControlProfileHandler
 {
     Q_OBJECT
 
 public:
-    using AbstractPropertyModel::AbstractPropertyModel;
+    using LiveControlProxyPropertyModel::LiveControlProxyPropertyModel;
 };
 
 // The test pattern override.
@@ -334,12 +336,12 @@ public:
     using StackingPropertyModel::StackingPropertyModel;
 };
 
-// The selected fixtures; it has no project-closed work.
-class FixturePropertyModel : public AbstractPropertyModel,
-                             public virtual DefinitionProjectOpenedStep,
-                             public virtual SelectionStep,
-                             public virtual FixtureArrayHandler,
-                             public virtual CanvasPropertiesHandler
+// The selected fixtures (FixturePropertyModel); it has no project-closed work.
+class FixtureModelRole : public AbstractPropertyModel,
+                         public virtual DefinitionProjectOpenedStep,
+                         public virtual SelectionStep,
+                         public virtual FixtureArrayHandler,
+                         public virtual CanvasPropertiesHandler
 {
     Q_OBJECT
 

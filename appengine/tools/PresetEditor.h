@@ -264,6 +264,7 @@ public:
     bool isActivePreset(int presetId) const;
     bool matchesAspectRatioLock(const QRect &rect) const;
     AspectRatioLock aspectRatioLock() const { return m_aspectRatioLock; }
+    ScalingInterpolationMode scalerMode() const { return m_scalerMode; }
     Kinds kinds() const { return m_kinds; }
     bool isRecording() const { return m_recording; }
     const std::set<unsigned int> &recordedGroups() const { return m_recordedGroups; }

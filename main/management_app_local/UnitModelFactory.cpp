@@ -1,7 +1,10 @@
 #include "management_app_local/UnitModelFactory.h"
 
 #include "main/ManagementApp.h"
+#include "property_models/FixturePropertyModel.h"
 #include "property_models/ProcessorStatusRecordModel.h"
+#include "property_models/ScalerPropertyModel.h"
+#include "property_models/ScalerProxyPropertyModel.h"
 #include "video_engine/NerinPanelProcessor.h"
 #include "video_engine/VideoEngine.h"
 
@@ -25,4 +28,22 @@ ProcessorStatusPropertyModel *UnitModelFactory::createProcessorStatusPropertyMod
         return timing;
     };
     return new ProcessorStatusRecordModel(record, variant, &configuration, timing);
+}
+
+FixtureModelRole *UnitModelFactory::createFixturePropertyModel(PlatformConfiguration &configuration,
+                                                               FixtureLibrary *library)
+{
+    return new FixturePropertyModel(library, &configuration);
+}
+
+ScalerModelRole *UnitModelFactory::createScalerPropertyModel(PlatformConfiguration &configuration,
+                                                             PresetEditor *presetEditor)
+{
+    return new ScalerPropertyModel(configuration.definition().get(), presetEditor, &configuration);
+}
+
+ScalerProxyModelRole *UnitModelFactory::createScalerProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                       ScalerModelRole *model)
+{
+    return new ScalerProxyPropertyModel(model, &configuration);
 }

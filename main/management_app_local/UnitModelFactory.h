@@ -42,6 +42,10 @@ template<class Role> class InertProperty : public Role, public InertModelSteps
 public:
     explicit InertProperty(QObject *parent) : Role(parent) { }
 
+    // The steps that a model base implements itself (the proxy bases) do nothing here either.
+    void retranslate() override { }
+    void refresh() override { }
+
     QVariant value(int property) const override
     {
         const auto found = m_values.find(property);
@@ -167,11 +171,8 @@ public:
     {
         return make<InertProperty<CanvasPropertyModel>>(configuration, presetEditor);
     }
-    FixturePropertyModel *createFixturePropertyModel(PlatformConfiguration &configuration,
-                                                     FixtureLibrary *library) override
-    {
-        return make<InertProperty<FixturePropertyModel>>(configuration, library);
-    }
+    FixtureModelRole *createFixturePropertyModel(PlatformConfiguration &configuration,
+                                                 FixtureLibrary *library) override;
     InputColourSpacePropertyModel *createInputColourSpacePropertyModel(PlatformConfiguration &configuration,
                                                                        const PlatformDefinition &) override
     {
@@ -247,16 +248,10 @@ public:
     {
         return make<InertProperty<VideoInputProxyPropertyModel>>(configuration, model);
     }
-    ScalerPropertyModel *createScalerPropertyModel(PlatformConfiguration &configuration,
-                                                   PresetEditor *presetEditor) override
-    {
-        return make<InertProperty<ScalerPropertyModel>>(configuration, presetEditor);
-    }
-    ScalerProxyPropertyModel *createScalerProxyPropertyModel(PlatformConfiguration &configuration,
-                                                             ScalerPropertyModel *model) override
-    {
-        return make<InertProperty<ScalerProxyPropertyModel>>(configuration, model);
-    }
+    ScalerModelRole *createScalerPropertyModel(PlatformConfiguration &configuration,
+                                               PresetEditor *presetEditor) override;
+    ScalerProxyModelRole *createScalerProxyPropertyModel(PlatformConfiguration &configuration,
+                                                         ScalerModelRole *model) override;
     ColourReplacePropertyModel *createColourReplacePropertyModel(PlatformConfiguration &configuration,
                                                                  PresetEditor *presetEditor) override
     {

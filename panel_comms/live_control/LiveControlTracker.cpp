@@ -1,6 +1,14 @@
 #include "live_control/LiveControlTracker.h"
 
 #include "zentavo_objects/LiveControlProfile.h"
+#include "zentavo_objects/LiveControlValue.h"
+#include "zentavo_objects/WellKnownObjects.h"
+
+#include "archive/ArrayChangeSignal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -13,7 +21,7 @@ constexpr quint32 operationBits = 0x7FFFFFFFu;
 
 } // namespace
 
-LiveControlTracker::LiveControlTracker() : m_rotationControlledGroups(GroupCount) { }
+LiveControlTracker::LiveControlTracker() : m_rotationControlledGroups(GroupCount), m_subscriptions(ValueCount) { }
 
 LiveControlTracker::~LiveControlTracker() = default;
 
@@ -124,4 +132,79 @@ void LiveControlTracker::setRotationControlled(quint32 groupId, bool controlled)
         m_rotationControlled.erase(groupId);
     if (groupId < GroupCount)
         m_rotationControlledGroups[groupId] = controlled;
+}
+
+bool LiveControlTracker::isAnyGroupPositionControlled(const Bitvector &groupIds) const
+{
+    for (const auto &[groupId, codes] : m_controls)
+        if ((codes & PositionCodes) != 0 && groupIds.test(groupId))
+            return true;
+    return false;
+}
+
+void LiveControlTracker::subscribe(const void *owner, quint32 valueNumber, ValueCallback callback)
+{
+    if (!owner || !callback || valueNumber >= ValueCount)
+        return;
+    std::vector<Subscription> &list = m_subscriptions[valueNumber];
+    const auto found =
+        std::find_if(list.begin(), list.end(), [owner](const Subscription &entry) { return entry.owner == owner; });
+    if (found != list.end())
+        found->callback = std::move(callback);
+    else
+        list.push_back({owner, std::move(callback)});
+}
+
+void LiveControlTracker::unsubscribe(const void *owner)
+{
+    for (std::vector<Subscription> &list : m_subscriptions)
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [owner](const Subscription &entry) { return entry.owner == owner; }),
+                   list.end());
+}
+
+size_t LiveControlTracker::subscriptionCount(quint32 valueNumber) const
+{
+    return valueNumber < ValueCount ? m_subscriptions[valueNumber].size() : 0;
+}
+
+void LiveControlTracker::dispatchValueChanges(const Archive::ArrayChangeSignal &change)
+{
+    if (change.arrayId != LIVE_CONTROL_ARRAY_ID || !change.changes)
+        return;
+    for (const Archive::ArrayObjectChange &object : *change.changes) {
+        const auto *current = object.newObject.as<LiveControlValue>();
+        if (!current)
+            continue;
+        const auto *previous = object.oldObject.as<LiveControlValue>();
+        dispatchValue(object.objectId, previous ? previous->value : std::numeric_limits<double>::infinity(),
+                      current->value);
+    }
+}
+
+void LiveControlTracker::dispatchValue(quint32 valueNumber, double previous, double value)
+{
+    if (valueNumber >= ValueCount || std::isnan(value) || value == std::numeric_limits<double>::infinity() ||
+        value == previous)
+        return;
+    // A callback may unsubscribe owners (a proxy rebuilding its controls): call each owner that
+    // was subscribed when the dispatch began and still is when its turn comes.
+    const std::vector<Subscription> &list = m_subscriptions[valueNumber];
+    if (list.size() == 1) {
+        const ValueCallback callback = list.front().callback;
+        callback(value);
+        return;
+    }
+    std::vector<const void *> owners;
+    owners.reserve(list.size());
+    for (const Subscription &entry : list)
+        owners.push_back(entry.owner);
+    for (const void *owner : owners) {
+        const auto found =
+            std::find_if(list.begin(), list.end(), [owner](const Subscription &entry) { return entry.owner == owner; });
+        if (found == list.end())
+            continue;
+        const ValueCallback callback = found->callback;
+        callback(value);
+    }
 }

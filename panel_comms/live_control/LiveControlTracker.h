@@ -7,7 +7,14 @@
 // The process has one tracker (instance); the external-control side may install its own
 // implementation with setInstance. This one is a plain map. Process state, not stored in the
 // project: commands change it only after their step committed, and rebuildFrom brings it back in
-// step with a profile. Main thread only.
+// step with a profile.
+//
+// It also carries the desk's values to whoever shows them: an owner subscribes a callback per
+// value number (the id of a LiveControlValue in the control array, 0 to 511), and
+// dispatchValueChanges calls, for each committed change of a value object, the callbacks of its
+// number with the new value, unless that value is +infinity (none received), not a number, or
+// equal to the previous one. Callbacks run in the order they were subscribed; one may unsubscribe
+// any owner, itself included, while it runs. Main thread only.
 
 #include "zentavo_objects/VideoInputKey.h"
 
@@ -15,8 +22,14 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <map>
 #include <set>
+#include <vector>
+
+namespace Archive {
+class ArrayChangeSignal;
+} // namespace Archive
 
 class LiveControlProfile;
 
@@ -30,6 +43,13 @@ public:
     // The targets of a profile parameter that the tracker follows.
     static constexpr quint8 VideoInputTarget = 1;
     static constexpr quint8 GroupTarget = 2;
+
+    // The value numbers of the control array.
+    static constexpr quint32 ValueCount = 512;
+    // The codes of the group position operations: X, Y and rotation offset.
+    static constexpr quint32 PositionCodes = (1u << 14) | (1u << 15) | (1u << RotationOffsetCode);
+
+    using ValueCallback = std::function<void(double value)>;
 
     LiveControlTracker();
 
@@ -59,6 +79,21 @@ public:
     virtual void rebuildFrom(const LiveControlProfile &profile);
     virtual void clear();
 
+    // True when any group of the bitset (bit g for group g) has an X, Y or rotation offset
+    // assigned.
+    virtual bool isAnyGroupPositionControlled(const Bitvector &groupIds) const;
+
+    // Replaces the owner's callback for the value number, or appends it; a number at or above
+    // ValueCount, a null owner or an empty callback is ignored.
+    void subscribe(const void *owner, quint32 valueNumber, ValueCallback callback);
+    // Every callback of the owner, on every number; the others keep their order.
+    void unsubscribe(const void *owner);
+    // The committed changes of the control array (other arrays are ignored).
+    void dispatchValueChanges(const Archive::ArrayChangeSignal &change);
+    // One value object's change from previous to value, as dispatchValueChanges takes it.
+    void dispatchValue(quint32 valueNumber, double previous, double value);
+    size_t subscriptionCount(quint32 valueNumber) const;
+
     // Bit g set while group g has the rotation offset assigned (GroupCount bits), kept in step
     // with the code sets; readers copy it and compare block by block.
     const Bitvector &rotationControlledGroups() const { return m_rotationControlledGroups; }
@@ -70,4 +105,11 @@ private:
     std::map<VideoInputKey, quint32> m_inputControls;
     std::set<quint32> m_rotationControlled;
     Bitvector m_rotationControlledGroups;
+
+    struct Subscription
+    {
+        const void *owner;
+        ValueCallback callback;
+    };
+    std::vector<std::vector<Subscription>> m_subscriptions;
 };

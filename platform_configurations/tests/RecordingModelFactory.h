@@ -190,6 +190,13 @@ public:
         emit this->valueChanged(property, value);
         return true;
     }
+    AbstractPropertyModel::Flags flags(int) const override
+    {
+        return AbstractPropertyModel::Flags(AbstractPropertyModel::Enabled | AbstractPropertyModel::Visible);
+    }
+    // The steps that a model base implements itself (the proxy bases) are recorded too.
+    void retranslate() override { RecordingSteps::retranslate(); }
+    void refresh() override { RecordingSteps::refresh(); }
     QAction *action(int property) override
     {
         if (!selectable || property != PropertyNumber::SelectAction)
@@ -345,11 +352,10 @@ public:
         return make<RecordingProperty<CanvasPropertyModel>>(std::string("CanvasPropertyModel"), labelOf(presetEditor),
                                                             configuration);
     }
-    FixturePropertyModel *createFixturePropertyModel(PlatformConfiguration &configuration,
-                                                     FixtureLibrary *library) override
+    FixtureModelRole *createFixturePropertyModel(PlatformConfiguration &configuration, FixtureLibrary *library) override
     {
-        return make<RecordingProperty<FixturePropertyModel>>(std::string("FixturePropertyModel"), labelOf(library),
-                                                             configuration);
+        return make<RecordingProperty<FixtureModelRole>>(std::string("FixturePropertyModel"), labelOf(library),
+                                                         configuration);
     }
     InputColourSpacePropertyModel *createInputColourSpacePropertyModel(PlatformConfiguration &configuration,
                                                                        const PlatformDefinition &) override
@@ -451,17 +457,17 @@ public:
         return make<RecordingProperty<VideoInputProxyPropertyModel>>(
             "VideoInputProxyPropertyModel" + keyPart(labelOf(model)), labelOf(model), configuration);
     }
-    ScalerPropertyModel *createScalerPropertyModel(PlatformConfiguration &configuration,
-                                                   PresetEditor *presetEditor) override
+    ScalerModelRole *createScalerPropertyModel(PlatformConfiguration &configuration,
+                                               PresetEditor *presetEditor) override
     {
-        return make<RecordingProperty<ScalerPropertyModel>>(std::string("ScalerPropertyModel"), labelOf(presetEditor),
-                                                            configuration);
+        return make<RecordingProperty<ScalerModelRole>>(std::string("ScalerPropertyModel"), labelOf(presetEditor),
+                                                        configuration);
     }
-    ScalerProxyPropertyModel *createScalerProxyPropertyModel(PlatformConfiguration &configuration,
-                                                             ScalerPropertyModel *model) override
+    ScalerProxyModelRole *createScalerProxyPropertyModel(PlatformConfiguration &configuration,
+                                                         ScalerModelRole *model) override
     {
-        return make<RecordingProperty<ScalerProxyPropertyModel>>(std::string("ScalerProxyPropertyModel"),
-                                                                 labelOf(model), configuration);
+        return make<RecordingProperty<ScalerProxyModelRole>>(std::string("ScalerProxyPropertyModel"), labelOf(model),
+                                                             configuration);
     }
     ColourReplacePropertyModel *createColourReplacePropertyModel(PlatformConfiguration &configuration,
                                                                  PresetEditor *presetEditor) override

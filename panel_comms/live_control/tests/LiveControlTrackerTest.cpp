@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <vector>
+
 namespace live_control_tracker_test {
 
 constexpr quint32 bit(quint32 code)
@@ -105,6 +109,94 @@ TEST_F(LiveControlTrackerTest, RebuildFollowsTheProfileAlone)
     EXPECT_EQ(tracker.groupControls(7), 0u);
     EXPECT_EQ(tracker.videoInputControls(hdmi2), 0u);
     EXPECT_FALSE(tracker.rotationControlledGroups().any());
+}
+
+TEST_F(LiveControlTrackerTest, GroupPositionsAreTheOffsetsAndTheRotation)
+{
+    tracker.addGroupControls(4, bit(17) | bit(20));
+    tracker.addGroupControls(7, bit(15));
+    Bitvector groups(LiveControlTracker::GroupCount);
+    groups.set(4);
+    EXPECT_FALSE(tracker.isAnyGroupPositionControlled(groups));
+    groups.set(7);
+    EXPECT_TRUE(tracker.isAnyGroupPositionControlled(groups));
+    for (quint32 code : {14u, 15u, 16u}) {
+        tracker.clear();
+        tracker.addGroupControls(4, bit(code));
+        EXPECT_TRUE(tracker.isAnyGroupPositionControlled(groups)) << code;
+    }
+    // A bitset shorter than the group ids holds none of them.
+    EXPECT_FALSE(tracker.isAnyGroupPositionControlled(Bitvector(2)));
+}
+
+TEST_F(LiveControlTrackerTest, SubscriptionsReplaceAppendAndLeaveTogether)
+{
+    const int first = 0;
+    const int second = 0;
+    std::vector<std::string> calls;
+    tracker.subscribe(&first, 3, [&](double value) { calls.push_back("first " + std::to_string(int(value))); });
+    tracker.subscribe(&second, 3, [&](double value) { calls.push_back("second " + std::to_string(int(value))); });
+    tracker.subscribe(&first, 3, [&](double value) { calls.push_back("first again " + std::to_string(int(value))); });
+    tracker.subscribe(&first, 511, [&](double) { calls.push_back("last"); });
+    // Out of range, no owner, no callback: ignored.
+    tracker.subscribe(&first, 512, [&](double) { calls.push_back("beyond"); });
+    tracker.subscribe(nullptr, 4, [&](double) { calls.push_back("nobody"); });
+    tracker.subscribe(&first, 4, {});
+    EXPECT_EQ(tracker.subscriptionCount(3), 2u);
+    EXPECT_EQ(tracker.subscriptionCount(4), 0u);
+    EXPECT_EQ(tracker.subscriptionCount(512), 0u);
+
+    tracker.dispatchValue(3, 1.0, 7.0);
+    tracker.dispatchValue(511, 1.0, 2.0);
+    tracker.dispatchValue(512, 1.0, 2.0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first again 7", "second 7", "last"}));
+
+    calls.clear();
+    tracker.unsubscribe(&first);
+    tracker.dispatchValue(3, 1.0, 8.0);
+    tracker.dispatchValue(511, 1.0, 2.0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"second 8"}));
+}
+
+TEST_F(LiveControlTrackerTest, DispatchSkipsNoValueNotANumberAndUnchangedValues)
+{
+    const double none = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const int owner = 0;
+    std::vector<double> received;
+    tracker.subscribe(&owner, 0, [&](double value) { received.push_back(value); });
+    struct Case
+    {
+        double previous;
+        double value;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {none, 5.0, true}, {5.0, 5.0, false},  {5.0, none, false}, {5.0, nan, false},
+        {nan, 5.0, true},  {5.0, -none, true}, {0.0, -0.0, false}, {1e300, -1e300, true},
+    };
+    for (const Case &c : cases) {
+        received.clear();
+        tracker.dispatchValue(0, c.previous, c.value);
+        EXPECT_EQ(received.size(), c.delivered ? 1u : 0u) << c.previous << " -> " << c.value;
+    }
+}
+
+TEST_F(LiveControlTrackerTest, ACallbackMayUnsubscribeOthersWhileItRuns)
+{
+    const int first = 0;
+    const int second = 0;
+    const int third = 0;
+    std::vector<std::string> calls;
+    tracker.subscribe(&first, 9, [&](double) {
+        calls.push_back("first");
+        tracker.unsubscribe(&first);
+        tracker.unsubscribe(&second);
+    });
+    tracker.subscribe(&second, 9, [&](double) { calls.push_back("second"); });
+    tracker.subscribe(&third, 9, [&](double) { calls.push_back("third"); });
+    tracker.dispatchValue(9, 0.0, 1.0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "third"}));
 }
 
 } // namespace live_control_tracker_test

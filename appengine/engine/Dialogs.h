@@ -1,0 +1,31 @@
+#pragma once
+// The modal dialogs that models and tools open to ask the user for a choice, as one seam beside
+// the message boxes (MessageBoxes.h): the interface's own dialogs implement it and install
+// themselves; until then the headless dialogs log the request and answer as a user who cancels,
+// so that nothing waits for a window. Tests install dialogs that record and answer as scripted.
+// Main thread only.
+
+#include "property_models/SelectionSummary.h"
+#include "zentavo_objects/FixTemplateKey.h"
+#include "zentavo_objects/FixtureTemplateNames.h"
+
+class FixtureLibrary;
+class QWidget;
+
+class Dialogs
+{
+public:
+    virtual ~Dialogs();
+
+    // The change-type dialog: the type to give the selected fixtures, starting from the current
+    // type (all bits set: none) for a selection whose template classes the summary gives; the
+    // key with all bits set when the user cancels.
+    virtual FixTemplateKey chooseFixtureType(const FixTemplateKey &current,
+                                             const SelectionSummary<FixtureClass> &classes, FixtureLibrary *library,
+                                             QWidget *parent);
+
+    // The installed dialogs, the headless ones when none is installed.
+    static Dialogs &current();
+    // Null returns to the headless dialogs; not owned.
+    static void install(Dialogs *dialogs);
+};

@@ -1,0 +1,176 @@
+// The two paths of the property models that run per frame: a desk value reaching a widget through
+// the live-control tracker and a proxy (no rebuild of the controlled set, no archive read), and
+// the fixture model's refresh over a large selection while the user drags it.
+
+#include "property_models/FixturePropertyModel.h"
+#include "property_models/ScalerProxyPropertyModel.h"
+
+#include "appengine/selection/ZentavoSelectionManager.h"
+#include "panel_comms/live_control/LiveControlTracker.h"
+#include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/FixtureTemplate.h"
+#include "zentavo_objects/Group.h"
+#include "zentavo_objects/LiveControlProfile.h"
+#include "zentavo_objects/LiveControlValue.h"
+#include "zentavo_objects/Preset.h"
+#include "zentavo_objects/WellKnownObjects.h"
+#include "zentavo_objects/tests/ProjectTestDatabase.h"
+
+#include "archive/ArrayChangeSignal.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// Answers the proxy's questions with fixed values.
+class FixedSource : public AbstractPropertyModel
+{
+public:
+    QVariant value(int property) const override { return property; }
+    void retranslate() override { }
+    void refresh() override { }
+};
+
+void BM_DeskValueThroughProxy(benchmark::State &state)
+{
+    object_test::ProjectTestDatabase project({{LIVE_CONTROL_ARRAY_ID, 0x80000000u, QStringLiteral("control"), 512}});
+    auto profile = std::make_unique<LiveControlProfile>();
+    profile->enabled = true;
+    project.add(MISC_ARRAY_ID, std::move(profile), liveControlProfileRef.objectId);
+    for (quint32 number = 0; number < LiveControlTracker::ValueCount; ++number) {
+        auto value = std::make_unique<LiveControlValue>();
+        value->code = quint8(10 + number % 4);
+        value->target = 0;
+        value->value = 0;
+        project.add(LIVE_CONTROL_ARRAY_ID, std::move(value), number);
+    }
+    FixedSource source;
+    ScalerProxyPropertyModel proxy(&source, nullptr);
+    proxy.refresh();
+    qint64 shown = 0;
+    qint64 announced = 0;
+    QObject::connect(&proxy, &AbstractPropertyModel::valueChanged, [&](int, const QVariant &value) {
+        shown += value.toInt();
+        ++announced;
+    });
+
+    // One committed change of one value object, as the tracker receives it.
+    auto before = std::make_shared<LiveControlValue>();
+    auto after = std::make_shared<LiveControlValue>();
+    after->target = before->target = 0;
+    after->code = before->code = 12;
+    Archive::ArrayObjectChange change;
+    change.objectId = 258;
+    change.oldObject = Archive::ConstObjectPtr(before);
+    change.newObject = Archive::ConstObjectPtr(after);
+    const Archive::ArrayChangeSignal signal(
+        project.id(), LIVE_CONTROL_ARRAY_ID,
+        std::make_shared<const Archive::ArrayChangeSet>(Archive::ArrayChangeSet{change}));
+    double desk = 0.0;
+    for (auto _ : state) {
+        before->value = desk;
+        desk += 1.0;
+        after->value = desk;
+        LiveControlTracker::instance().dispatchValueChanges(signal);
+    }
+    benchmark::DoNotOptimize(shown);
+    state.counters["announcedPerValue"] = double(announced) / double(state.iterations());
+    state.counters["subscribed"] = double(LiveControlTracker::instance().subscriptionCount(258));
+}
+BENCHMARK(BM_DeskValueThroughProxy)->Unit(benchmark::kMicrosecond);
+
+void BM_FixtureRefresh2200(benchmark::State &state)
+{
+    object_test::ProjectTestDatabase project;
+    auto panel = std::make_unique<FixtureTemplate>();
+    panel->name = QStringLiteral("panel");
+    panel->key = FixTemplateKey{1, 3, 0x1A2};
+    panel->setDimensions(320, 160, 800, 400);
+    const Archive::ObjectId templateId = project.add(FIXTURE_TEMPLATE_ARRAY_ID, std::move(panel));
+    constexpr quint32 groups = 20;
+    auto positions = std::make_unique<PositionPreset>();
+    for (quint32 group = 0; group < groups; ++group) {
+        project.add(GROUP_ARRAY_ID, std::make_unique<Group>(), group);
+        positions->addGroupPlacement(group, QPointF(group * 10.0, 0), QPointF(), 0);
+    }
+    auto preset = std::make_unique<Preset>();
+    preset->setPositionPreset(positions);
+    project.add(PRESET_ARRAY_ID, std::move(preset), editPresetRef.objectId);
+    {
+        Archive::EditTransaction transaction(project.id());
+        for (quint32 id = 0; id < Group::FixtureBits; ++id) {
+            auto fixture = std::make_unique<Fixture>(templateId);
+            fixture->position = QPointF((id % 100) * 320.0, (id / 100) * 160.0);
+            fixture->groupId = id % groups;
+            Archive::ObjectId given = id;
+            Archive::addObject(FIXTURE_ARRAY_ID, given, Archive::ObjectPtr(std::move(fixture)));
+        }
+        transaction.commit();
+    }
+    ZentavoSelectionManager selection(nullptr, nullptr);
+    Bitvector all(Group::FixtureBits);
+    for (quint32 id = 0; id < Group::FixtureBits; ++id)
+        all.set(id);
+    selection.selectFixtures(all, SelectionManager::Select);
+    FixturePropertyModel model(nullptr, nullptr, &selection);
+    int emitted = 0;
+    QObject::connect(&model, &AbstractPropertyModel::valueChanged, [&emitted](int, const QVariant &) { ++emitted; });
+    // Each frame of the drag moves every selected fixture by a pixel (untimed), then the model
+    // re-reads the selection.
+    double step = 1.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Archive::EditTransaction transaction(project.id());
+            for (quint32 id = 0; id < Group::FixtureBits; ++id)
+                Archive::editObject(FIXTURE_ARRAY_ID, id).as<Fixture>()->position += QPointF(step, 0);
+            transaction.commit();
+        }
+        step = -step;
+        state.ResumeTiming();
+        model.refresh();
+    }
+    benchmark::DoNotOptimize(emitted);
+    state.counters["selected"] = double(selection.selection(ZentavoSelectionManager::Fixtures).count());
+    state.counters["typeShown"] = model.value(FixturePropertyModel::FixtureTypeName).isValid() ? 1 : 0;
+}
+BENCHMARK(BM_FixtureRefresh2200)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void manualAnchor(benchmark::State &state, double seconds)
+{
+    for (auto _ : state)
+        state.SetIterationTime(seconds);
+}
+void BM_DmxFrame(benchmark::State &state)
+{
+    manualAnchor(state, 0.023);
+}
+void BM_EngineTick(benchmark::State &state)
+{
+    manualAnchor(state, 0.040);
+}
+void BM_OneFrameAtSixtyHertz(benchmark::State &state)
+{
+    manualAnchor(state, 0.016);
+}
+BENCHMARK(BM_DmxFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineTick)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneFrameAtSixtyHertz)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

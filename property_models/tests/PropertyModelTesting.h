@@ -1,0 +1,63 @@
+#pragma once
+// What the property models' tests share: a record of a model's change signals as short strings,
+// and the forwarding of one stored object's or array's committed changes to a handler, as the
+// platform configuration forwards them in the program. Main thread only.
+
+#include "property_models/AbstractPropertyModel.h"
+
+#include "archive/ArrayTransponder.h"
+#include "archive/ObjectRef.h"
+#include "archive/ObjectTransponder.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace property_model_test {
+
+// A value as short text: "-" for an invalid one, "true"/"false", numbers, "WxH" for sizes,
+// "(l,t,r,b)" for rectangles (edges), otherwise the QVariant's string.
+std::string text(const QVariant &value);
+
+// Every valueChanged ("v<id>=<value>") and flagsChanged ("f<id>=0x<flags>") of a model, in order.
+class SignalRecord
+{
+public:
+    explicit SignalRecord(AbstractPropertyModel &model);
+
+    // The signals since the last call, joined by spaces.
+    std::string take();
+
+private:
+    std::vector<std::string> m_entries;
+    QMetaObject::Connection m_values;
+    QMetaObject::Connection m_flags;
+};
+
+// A change signal whose new object is the given one (null: removed), for handlers fed by hand.
+Archive::ObjectChangeSignal changeTo(std::shared_ptr<const Archive::ObjectBase> object);
+
+// Calls the handler with every committed change of the object while it lives.
+class ObjectFollower
+{
+public:
+    ObjectFollower(const Archive::ObjectRef &ref, std::function<void(const Archive::ObjectChangeSignal &)> handler);
+
+private:
+    Archive::ObjectTransponder m_transponder;
+};
+
+// The same for every commit that changes the array.
+class ArrayFollower
+{
+public:
+    ArrayFollower(Archive::ArrayId arrayId, std::function<void(const Archive::ArrayChangeSignal &)> handler);
+
+private:
+    Archive::ArrayTransponder m_transponder;
+};
+
+} // namespace property_model_test
