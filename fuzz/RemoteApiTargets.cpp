@@ -19,7 +19,10 @@
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 
 namespace fuzz {
@@ -170,6 +173,23 @@ std::vector<NamedInput> remoteTextCommandRegressions()
 // ---- remote-operation: a request over a registry of recording handlers. The first byte is the
 // operation, the second the source, then the path up to the first line feed and a JSON body.
 
+// Qt 5.15's JSON reader leaks the first value of a key that an object repeats when that value is an
+// object; the target leaves bodies with a repeated key (in any object, in any spelling) to it.
+bool repeatsAKey(const QByteArray &json)
+{
+    static const QRegularExpression keyToken(QStringLiteral("(\"(?:[^\"\\\\]|\\\\.)*\")\\s*:"));
+    QSet<QString> keys;
+    for (auto found = keyToken.globalMatch(QString::fromUtf8(json)); found.hasNext();) {
+        const QString token = found.next().captured(1);
+        const QString key =
+            QJsonDocument::fromJson(QByteArray("[") + token.toUtf8() + "]").array().at(0).toString(token);
+        if (keys.contains(key))
+            return true;
+        keys.insert(key);
+    }
+    return false;
+}
+
 void runRemoteOperation(const uint8_t *data, size_t size)
 {
     static RemoteIoController controller({}, {});
@@ -182,8 +202,12 @@ void runRemoteOperation(const uint8_t *data, size_t size)
     input.operation = data[0] % 8 == 7 ? data[0] : data[0] % 8;
     input.source = data[1];
     input.path = RemoteApi::splitPath(QString::fromUtf8(lineEnd < 0 ? rest : rest.left(lineEnd)), QLatin1Char('/'));
-    if (lineEnd >= 0)
-        input.body = QJsonDocument::fromJson(rest.mid(lineEnd + 1)).object().toVariantMap();
+    if (lineEnd >= 0) {
+        const QByteArray body = rest.mid(lineEnd + 1);
+        if (repeatsAKey(body))
+            return;
+        input.body = QJsonDocument::fromJson(body).object().toVariantMap();
+    }
     const RemoteApi::Response response = controller.handleOperation(input);
     if (response.code > RemoteApi::Code::OperationFailed && response.code != RemoteApi::Code::Unset)
         fail("an unknown response code");
@@ -219,6 +243,7 @@ std::vector<NamedInput> remoteOperationRegressions()
     return {
         operationInput("text-as-integer", 1, 1, "output/global-colour\n{\"limit\": \"12abc\"}"),
         operationInput("unknown-operation", 7, 1, "system"),
+        operationInput("repeated-object-key", 0, 1, "x\n{\"n\": {\"a\": 1}, \"\\u006e\": 2}"),
     };
 }
 
