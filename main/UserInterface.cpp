@@ -4,12 +4,30 @@
 #include "vortan_core/Check.h"
 #include "vortan_core/Log.h"
 
+#include <QMetaEnum>
+
 namespace {
 
 std::unique_ptr<UserInterface> &installed()
 {
     static std::unique_ptr<UserInterface> implementation;
     return implementation;
+}
+
+QString standardButtonName(int button)
+{
+    const QMetaObject &box = QMessageBox::staticMetaObject;
+    const char *key = box.enumerator(box.indexOfEnumerator("StandardButtons")).valueToKey(button);
+    return key ? QString::fromLatin1(key) : QStringLiteral("button %1").arg(button);
+}
+
+// The button of the index, as the box shows it; "no button" for a box closed without one.
+QString boxButtonName(const UserInterface::MessageBoxRequest &request, int index)
+{
+    if (index < 0 || size_t(index) >= request.buttons.size())
+        return QStringLiteral("no button");
+    const UserInterface::BoxButton &button = request.buttons[size_t(index)];
+    return button.text.isEmpty() ? standardButtonName(button.standardButton) : button.text;
 }
 
 } // namespace
@@ -33,6 +51,11 @@ void HeadlessUserInterface::record(const QString &event)
 {
     logQString(LogPriorities::Info, QStringLiteral("Interface: ") + event);
     m_events.push_back(event);
+}
+
+void HeadlessUserInterface::logAnswer(const QString &title, const QString &answer)
+{
+    logQString(LogPriorities::Info, QStringLiteral("Interface: answer to %1: %2").arg(title, answer));
 }
 
 void HeadlessUserInterface::createMainWindow()
@@ -106,10 +129,12 @@ int HeadlessUserInterface::question(const QString &title, const QString &text, i
 {
     m_boxes.push_back({BoxKind::Question, title, text});
     record(QStringLiteral("question %1: %2").arg(title, text));
-    if (m_answers.empty())
-        return defaultButton;
-    const int answer = m_answers.front();
-    m_answers.pop_front();
+    int answer = defaultButton;
+    if (!m_answers.empty()) {
+        answer = m_answers.front();
+        m_answers.pop_front();
+    }
+    logAnswer(title, standardButtonName(answer));
     return answer;
 }
 
@@ -133,23 +158,28 @@ int HeadlessUserInterface::messageBox(BoxKind kind, const QString &title, const 
 {
     m_boxes.push_back({kind, title, text});
     record(QStringLiteral("box %1: %2").arg(title, text));
+    int answer = 0;
     if (!m_answers.empty()) {
-        const int answer = m_answers.front();
+        answer = m_answers.front();
         m_answers.pop_front();
-        return answer;
+    } else {
+        answer = MessageBoxes::defaultAnswer(QMessageBox::StandardButtons(buttons),
+                                             QMessageBox::StandardButton(defaultButton));
     }
-    return MessageBoxes::defaultAnswer(QMessageBox::StandardButtons(buttons),
-                                       QMessageBox::StandardButton(defaultButton));
+    logAnswer(title, standardButtonName(answer));
+    return answer;
 }
 
 int HeadlessUserInterface::showMessageBox(const MessageBoxRequest &request)
 {
     m_messageBoxes.push_back(request);
     record(QStringLiteral("message box %1: %2").arg(request.title, request.text));
-    if (m_boxButtons.empty())
-        return request.buttons.empty() ? -1 : 0;
-    const int index = m_boxButtons.front();
-    m_boxButtons.pop_front();
+    int index = request.buttons.empty() ? -1 : 0;
+    if (!m_boxButtons.empty()) {
+        index = m_boxButtons.front();
+        m_boxButtons.pop_front();
+    }
+    logAnswer(request.title, boxButtonName(request, index));
     return index;
 }
 
@@ -227,11 +257,16 @@ int HeadlessUserInterface::showTimedMessageBox(const MessageBoxRequest &request,
     if (!m_boxButtons.empty()) {
         const int index = m_boxButtons.front();
         m_boxButtons.pop_front();
+        logAnswer(request.title, boxButtonName(request, index));
         return index;
     }
-    if (closeAfterMs > 0)
+    if (closeAfterMs > 0) {
+        logAnswer(request.title, QStringLiteral("no button, the box closed by itself after %1 ms").arg(closeAfterMs));
         return -1;
-    return request.buttons.empty() ? -1 : 0;
+    }
+    const int index = request.buttons.empty() ? -1 : 0;
+    logAnswer(request.title, boxButtonName(request, index));
+    return index;
 }
 
 QStringList HeadlessUserInterface::chooseOpenFileNames(const QString &caption, const QString &, const QString &)

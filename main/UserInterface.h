@@ -161,7 +161,8 @@ public:
 };
 
 // Logs every page and box at priority 134 as "Interface: <what>" and records them; a question is
-// answered by the next scripted answer, else by its default button.
+// answered by the next scripted answer, else by its default button. The answer a box or question
+// takes is logged after it, "Interface: answer to <title>: <button>" (not recorded as an event).
 class HeadlessUserInterface : public UserInterface
 {
 public:
@@ -232,6 +233,7 @@ public:
 
 private:
     void record(const QString &event);
+    void logAnswer(const QString &title, const QString &answer);
 
     std::vector<QString> m_events;
     std::vector<Box> m_boxes;

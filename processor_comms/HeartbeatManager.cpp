@@ -48,7 +48,8 @@ uint16_t HeartbeatManager::startListening(uint16_t startPort, uint16_t endPort)
         Socket socket;
         if (!socket.create(true, SocketOption::ReuseAddress))
             return 0;
-        if (socket.bind(SocketAddress::fromAddressAndPort(0, uint16_t(port))) && socket.listen(-1)) {
+        if (socket.bind(SocketAddress::fromAddressAndPort(m_settings.listenAddress, uint16_t(port))) &&
+            socket.listen(-1)) {
             socket.setOptions(SocketOption::NonBlocking, 1);
             m_listenSocket = socket;
             m_listenNotifier = new QSocketNotifier(socket.handle(), QSocketNotifier::Read, this);
@@ -151,7 +152,7 @@ void HeartbeatManager::handleData(SocketId socketId)
         std::unique_ptr<ProcessorCommsPacket> packet;
         if (!found->reader.readPacket(found->socket, packet)) {
             onSocketError(
-                socketId,
+                socketId, found->reader.lastError(),
                 QString::asprintf("[Local]Heartbeat socket error while reading a packet on socket %d\n", socketId));
             return;
         }
@@ -342,7 +343,7 @@ void HeartbeatManager::queueOwnerCleanup(const QUuid &pairingId)
     owner->calls().post([owner, pairingId] { owner->cleanupConnectionUsingPairingId(pairingId); });
 }
 
-void HeartbeatManager::onSocketError(int handle, const QString &extra)
+void HeartbeatManager::onSocketError(int handle, int error, const QString &extra)
 {
     if (isPeer(handle)) {
         m_peerSocketFailed = true;
@@ -352,12 +353,16 @@ void HeartbeatManager::onSocketError(int handle, const QString &extra)
             return;
         }
     }
-    const int error = errno;
-    logQString(LogPriorities::Debug,
-               tr("A network error occurred on heartbeat socket: %1 (%2)")
-                   .arg(error)
-                   .arg(QString::fromLocal8Bit(std::strerror(error))));
-    logQString(LogPriorities::Debug, extra);
+    if (error == 0) {
+        logQString(LogPriorities::Debug,
+                   tr("The heartbeat connection on socket %1 was closed by the other end").arg(handle));
+    } else {
+        logQString(LogPriorities::Debug,
+                   tr("A network error occurred on heartbeat socket: %1 (%2)")
+                       .arg(error)
+                       .arg(QString::fromLocal8Bit(std::strerror(error))));
+        logQString(LogPriorities::Debug, extra);
+    }
     removeConnectionBySocket(handle);
 }
 
@@ -377,21 +382,28 @@ bool HeartbeatManager::sendPacket(int handle, const ProcessorCommsPacket &packet
     size_t sent = 0;
     int budgetMs = timeoutMs;
     uint64_t notedMs = monotonicMs();
+    // The error of the call that failed; a wait that ran out is a time-out.
+    int error = 0;
     for (;;) {
         const ssize_t result = socket.send(frame.constData() + sent, total - sent);
-        if (result < 0)
+        if (result < 0) {
+            error = errno;
             break;
+        }
         sent += size_t(result);
         if (sent == total)
             return true;
-        if (budgetMs <= 0 || socket.waitWritable(budgetMs) <= 0)
+        const int writable = budgetMs <= 0 ? 0 : socket.waitWritable(budgetMs);
+        if (writable <= 0) {
+            error = writable < 0 ? errno : ETIMEDOUT;
             break;
+        }
         const uint64_t nowMs = monotonicMs();
         budgetMs -= int(std::min<uint64_t>(nowMs - notedMs, uint64_t(budgetMs)));
         notedMs = nowMs;
     }
     onSocketError(
-        handle,
+        handle, error,
         QString::asprintf("[Local]Failed to send all of the data on heartbeat socket %d - sent %d of %d bytes\n",
                           handle, int(sent), int(total)));
     return false;

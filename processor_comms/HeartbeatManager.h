@@ -72,7 +72,8 @@ private:
     std::vector<TcpConnection>::iterator findBySocket(int handle);
     bool addConnection(const Socket &socket, const TcpConnection *transferred);
     void removeConnectionBySocket(int handle);
-    void onSocketError(int handle, const QString &extra);
+    // As ProcessorComms::onSocketError: error 0 is a close by the other end.
+    void onSocketError(int handle, int error, const QString &extra);
     bool sendPacket(int handle, const ProcessorCommsPacket &packet, int timeoutMs);
     void markPeerAlive();
     void stopTimer();

@@ -188,7 +188,8 @@ bool LocalProcessorComms::listenOn(uint16_t port)
     Socket socket;
     if (!socket.create(true, SocketOption::ReuseAddress))
         return false;
-    if (!socket.bind(SocketAddress::fromAddressAndPort(0, port)) || !socket.listen(-1)) {
+    if (!socket.bind(SocketAddress::fromAddressAndPort(m_settings.transport.listenAddress, port)) ||
+        !socket.listen(-1)) {
         socket.close();
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 
+#include <cerrno>
 #include <cstring>
 
 using Comm::PacketFrame;
@@ -19,7 +20,8 @@ constexpr int ReaderBufferBytes = PacketFrame::HeaderBytes + PacketFrame::MaxPay
 
 } // namespace
 
-PacketReader::PacketReader(const PacketReader &other) : m_lastFrameBytes(other.m_lastFrameBytes)
+PacketReader::PacketReader(const PacketReader &other)
+    : m_lastFrameBytes(other.m_lastFrameBytes), m_lastError(other.m_lastError)
 {
     *this = other;
 }
@@ -29,6 +31,7 @@ PacketReader &PacketReader::operator=(const PacketReader &other)
     if (this == &other)
         return *this;
     m_lastFrameBytes = other.m_lastFrameBytes;
+    m_lastError = other.m_lastError;
     m_begin = 0;
     m_end = other.m_end - other.m_begin;
     m_buffer.reset();
@@ -64,10 +67,14 @@ int PacketReader::receiveMore(Socket &socket)
     }
     bool wouldBlock = false;
     const ssize_t got = socket.receive(data + m_end, size_t(ReaderBufferBytes - m_end), &wouldBlock);
-    if (got < 0)
+    if (got < 0) {
+        m_lastError = errno;
         return -1;
-    if (got == 0)
+    }
+    if (got == 0) {
+        m_lastError = 0;
         return wouldBlock ? 0 : -1;
+    }
     m_end += int(got);
     return 1;
 }

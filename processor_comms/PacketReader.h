@@ -46,6 +46,9 @@ public:
     bool hasBufferedFrame() const;
     // Size of the last frame that completed (header and payload).
     uint32_t lastFrameBytes() const { return m_lastFrameBytes; }
+    // After readPacket returned false: 0 when the peer closed the connection, else the error
+    // number of the receive that failed.
+    int lastError() const { return m_lastError; }
 
 private:
     // 1 bytes came, 0 would block, -1 closed or failed.
@@ -57,4 +60,5 @@ private:
     int m_begin = 0;
     int m_end = 0;
     uint32_t m_lastFrameBytes = 0;
+    int m_lastError = 0;
 };

@@ -218,7 +218,8 @@ void ProcessorComms::readBurst(SocketId socketId, bool duringWait)
         if (!connection.reader.readPacket(connection.socket, packet)) {
             lock.unlock();
             m_burstSocket = previousBurst;
-            onSocketError(socketId, QString::asprintf("[Local]Error while reading a packet on socket %d\n", socketId));
+            onSocketError(socketId, connection.reader.lastError(),
+                          QString::asprintf("[Local]Error while reading a packet on socket %d\n", socketId));
             return;
         }
         if (!packet)
@@ -507,6 +508,8 @@ bool ProcessorComms::sendBytes(TcpConnection &connection, const QByteArray &fram
     size_t sent = 0;
     ssize_t result = connection.socket.send(frame.constData(), total);
     bool failed = result < 0;
+    // The error of the call that failed; a wait that ran out is a time-out.
+    int error = failed ? errno : 0;
     if (!failed) {
         sent = size_t(result);
         int budgetMs = timeoutMs;
@@ -514,13 +517,16 @@ bool ProcessorComms::sendBytes(TcpConnection &connection, const QByteArray &fram
         while (sent < total) {
             if (packetDebugLevel >= 2)
                 logTrace(0, "[Local]Only sent %d of %d bytes - waiting for %dms\n", int(sent), int(total), budgetMs);
-            if (budgetMs <= 0 || connection.socket.waitWritable(budgetMs) <= 0) {
+            const int writable = budgetMs <= 0 ? 0 : connection.socket.waitWritable(budgetMs);
+            if (writable <= 0) {
                 failed = true;
+                error = writable < 0 ? errno : ETIMEDOUT;
                 break;
             }
             result = connection.socket.send(frame.constData() + sent, total - sent);
             if (result < 0) {
                 failed = true;
+                error = errno;
                 break;
             }
             sent += size_t(result);
@@ -537,11 +543,11 @@ bool ProcessorComms::sendBytes(TcpConnection &connection, const QByteArray &fram
     const quint64 serial = connection.serial;
     const QString message = QString::asprintf(
         "[Local]Failed to send all of the data on socket %d - sent %d of %d bytes\n", id, int(sent), int(total));
-    m_calls->post([this, id, serial, message] { onSendFailed(id, serial, message); });
+    m_calls->post([this, id, serial, error, message] { onSendFailed(id, serial, error, message); });
     return false;
 }
 
-void ProcessorComms::onSendFailed(SocketId socketId, quint64 serial, const QString &extra)
+void ProcessorComms::onSendFailed(SocketId socketId, quint64 serial, int error, const QString &extra)
 {
     {
         std::lock_guard<RecursiveMutex> lock(m_lock);
@@ -549,7 +555,7 @@ void ProcessorComms::onSendFailed(SocketId socketId, quint64 serial, const QStri
         if (found == m_connections.end() || found->second.serial != serial)
             return; // that connection is gone already; the descriptor may name a new one
     }
-    onSocketError(socketId, extra);
+    onSocketError(socketId, error, extra);
 }
 
 bool ProcessorComms::waitForSendReady(SocketId target, int timeoutMs)
@@ -740,12 +746,16 @@ void ProcessorComms::cleanupConnectionUsingPairingId(const QUuid &pairingId)
     closeConnection(socketForPairingId(pairingId));
 }
 
-void ProcessorComms::onSocketError(SocketId socketId, const QString &extra)
+void ProcessorComms::onSocketError(SocketId socketId, int error, const QString &extra)
 {
-    const int error = errno;
-    logQString(LogPriorities::Debug,
-               tr("A network error occurred: %1 (%2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error))));
-    logQString(LogPriorities::Debug, extra);
+    if (error == 0) {
+        logQString(LogPriorities::Debug, tr("The connection on socket %1 was closed by the other end").arg(socketId));
+    } else {
+        logQString(
+            LogPriorities::Debug,
+            tr("A network error occurred: %1 (%2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error))));
+        logQString(LogPriorities::Debug, extra);
+    }
     if (packetDebugLevel >= 1)
         logTrace(0, "[Local]Error %d on socket %d - cleaning up\n", error, socketId);
     closeConnection(socketId);

@@ -126,7 +126,9 @@ public slots:
     // Closes the management connection with this pairing id; a null id closes nothing.
     void cleanupConnectionUsingPairingId(const QUuid &pairingId);
     void handleData(SocketId socketId);
-    void onSocketError(SocketId socketId, const QString &extra);
+    // The connection failed with the error number (taken where the receive or send failed), or
+    // was closed by the other end (error 0): logged as such, then closed.
+    void onSocketError(SocketId socketId, int error, const QString &extra);
 
 protected:
     // Run after the peer changed: abandons a file being received.
@@ -172,7 +174,7 @@ private:
     void restartHeartbeatTimer();
     void stopHeartbeatTimer();
 
-    Q_INVOKABLE void onSendFailed(SocketId socketId, quint64 serial, const QString &extra);
+    Q_INVOKABLE void onSendFailed(SocketId socketId, quint64 serial, int error, const QString &extra);
 
     static ProcessorComms *s_instance;
 

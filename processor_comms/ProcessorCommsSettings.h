@@ -15,4 +15,7 @@ struct ProcessorCommsSettings
     // Payload bytes of packets kept for after the running packet while a wait runs; a connection
     // that would pass it is not read until the wait ends.
     uint32_t maxDeferredBytes = 16u << 20;
+    // The address the management and heartbeat ports listen on, in host order: 0, every
+    // interface, on the unit (its management network); loopback on a development machine.
+    uint32_t listenAddress = 0;
 };

@@ -108,6 +108,12 @@ void ZentavoAppEngine::initialise()
         auto [loaded, problems] = NotificationsSettings::load(notificationsSettingsPath);
         if (!loaded.data().notificationSettings.empty() || !loaded.data().emailSettings.empty()) {
             notificationsSettings->adoptSettings(loaded);
+        } else if (!QFileInfo::exists(notificationsSettingsPath)) {
+            // A fresh unit has not written the file yet: nothing was lost, the defaults are written.
+            notificationsSettings->resetToDefaults();
+            logQString(LogPriorities::Debug,
+                       QStringLiteral("No notifications settings saved yet: %1 created with default data")
+                           .arg(notificationsSettingsPath));
         } else {
             bool mustKeepInPlace = false;
             const QString kept = keepUnusableSettingsFile(notificationsSettingsPath, mustKeepInPlace);

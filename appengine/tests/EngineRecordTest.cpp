@@ -335,13 +335,14 @@ TEST_F(EngineRecordTest, ProjectOpenedAndClosedInOrderWithTheCorrectionsTimerSta
 
     engine.projectOpened();
     EXPECT_EQ(trace.take(),
-              (Steps{"LomexMacRemapper::rebuildIndex", "ToolSet::projectOpened",
-                     "SpectrelTool::projectLoaded", "FixtureTopologyCorrectionsTool::scheduleCheck"}));
+              (Steps{"LomexMacRemapper::rebuildIndex", "ToolSet::projectOpened", "SpectrelTool::projectLoaded",
+                     "FixtureTopologyCorrectionsTool::scheduleCheck"}));
     const int timerId = engine.toolSet->topologyCorrectionsTool->checkTimerId();
     EXPECT_GT(timerId, 0);
     engine.projectOpened();
-    EXPECT_EQ(trace.take(), (Steps{"LomexMacRemapper::rebuildIndex", "ToolSet::projectOpened",
-                             "SpectrelTool::projectLoaded", "FixtureTopologyCorrectionsTool::scheduleCheck"}));
+    EXPECT_EQ(trace.take(),
+              (Steps{"LomexMacRemapper::rebuildIndex", "ToolSet::projectOpened", "SpectrelTool::projectLoaded",
+                     "FixtureTopologyCorrectionsTool::scheduleCheck"}));
     EXPECT_EQ(engine.toolSet->topologyCorrectionsTool->checkTimerId(), timerId) << "a pending check is not postponed";
 
     engine.presetEditor->setCurrentInputLocked(true);
@@ -405,7 +406,9 @@ TEST_F(EngineRecordTest, ProcessorStatusOnTheHeapOrInTheSharedSegmentFilledByMod
     EXPECT_EQ(engine.processorStatus()->serialNumberText(), QStringLiteral("NR-0042"));
 }
 
-// The notification settings file as initialise finds it.
+// The notification settings file as initialise finds it. The defaults replace an empty or
+// unreadable file with a critical report; a fresh unit, which has written none yet, takes them
+// without one.
 TEST_F(EngineRecordTest, NotificationSettingsFileMissingEmptyRecipientsOnlyOrUnreadable)
 {
     struct Case
@@ -415,12 +418,13 @@ TEST_F(EngineRecordTest, NotificationSettingsFileMissingEmptyRecipientsOnlyOrUnr
         bool recipientsOnly;
         bool defaults;
         bool keptAside;
+        bool reported;
     };
     const Case cases[] = {
-        {"missing", std::nullopt, false, true, false},
-        {"empty", QByteArray(), false, true, false},
-        {"recipients only", std::nullopt, true, false, false},
-        {"unreadable", QByteArray("<NotificationsSettings><broken"), false, true, true},
+        {"missing", std::nullopt, false, true, false, false},
+        {"empty", QByteArray(), false, true, false, true},
+        {"recipients only", std::nullopt, true, false, false, false},
+        {"unreadable", QByteArray("<NotificationsSettings><broken"), false, true, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -453,8 +457,12 @@ TEST_F(EngineRecordTest, NotificationSettingsFileMissingEmptyRecipientsOnlyOrUnr
                 EXPECT_EQ(data, defaults.data());
             }
         }
-        EXPECT_EQ(log.contains("Issues found when loading notifications settings : \n "), c.defaults) << log.text();
-        EXPECT_EQ(log.contains("New notifications settings file created with default data."), c.defaults);
+        EXPECT_EQ(log.contains("Issues found when loading notifications settings : \n "), c.reported) << log.text();
+        EXPECT_EQ(log.contains("New notifications settings file created with default data."), c.reported);
+        EXPECT_EQ(
+            log.contains("No notifications settings saved yet: " + path.toStdString() + " created with default data"),
+            c.defaults && !c.reported)
+            << log.text();
         const auto loaded = NotificationsSettings::load(path);
         EXPECT_TRUE(loaded.second.isEmpty())
             << "a readable file is in place: " << loaded.second.join(QLatin1Char(';')).toStdString();

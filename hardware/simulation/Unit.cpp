@@ -253,6 +253,9 @@ void Unit::answerCommands()
 {
     for (const char *program : {"ip", "tc", "ifconfig", "hdparm", "date", "hwclock", "find"})
         m_commands->answer(program, 0);
+    // The image's system log daemon, which the management interface restarts at each start.
+    for (const char *program : {"killall", "syslogd"})
+        m_commands->answer(program, 0);
     m_commands->answer("modprobe", {"nerin_pcie"}, [this](const CommandRunner::CommandLine &) {
         loadDriver();
         return CommandRunner::exited(0);

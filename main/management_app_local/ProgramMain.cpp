@@ -20,9 +20,11 @@ int main(int argc, char **argv)
         return 2;
     case Simulation::Selection::Installed:
         std::fprintf(stderr, "%s\n", qPrintable(message));
-        // Management clients on this machine reach the simulated unit over loopback; its service
-        // announcement stays off the host's network.
+        // Management clients on this machine reach the simulated unit over loopback, and only
+        // there: its ports stay off the host's other interfaces, its service announcement off the
+        // host's network.
         comms.network = std::make_shared<SimulatedManagementNetwork>();
+        comms.transport.listenAddress = SimulatedManagementNetwork::LoopbackAddress;
         comms.slpPort = 0;
         // A development machine has no system log of the unit: the log goes to standard error.
         addLogSink(standardErrorSink, nullptr);

@@ -13,14 +13,13 @@ SimulatedManagementNetwork::SimulatedManagementNetwork() : m_index(findNetworkIn
 
 bool SimulatedManagementNetwork::restart(const InterfaceConfig &, InterfaceEventCallback callback)
 {
-    // The loopback interface has its link and its address already; they are reported once the
-    // caller has finished the restart, as the interface's own thread would.
+    // The loopback interface has its link and its address already: its link is reported once the
+    // caller has finished the restart, as the interface's own thread would. One event only: an
+    // address change after it would take the service down and up again.
     if (callback) {
         const int index = m_index;
-        QTimer::singleShot(0, QCoreApplication::instance(), [callback, index] {
-            callback(index, InterfaceEvent::ETH_LINK_UP);
-            callback(index, InterfaceEvent::IP_ADDRESS_CHANGED);
-        });
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [callback, index] { callback(index, InterfaceEvent::ETH_LINK_UP); });
     }
     return true;
 }

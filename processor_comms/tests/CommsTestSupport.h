@@ -10,6 +10,7 @@
 #include "os/net/Socket.h"
 #include "os/net/SocketAddress.h"
 #include "os/threads/Clock.h"
+#include "testing/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -21,6 +22,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/socket.h>
 
 namespace comms_test {
 
@@ -208,6 +211,15 @@ public:
         return closed;
     }
 
+    // Ends the connection with a reset rather than an orderly close, as a client that crashed or
+    // lost its network would.
+    void reset()
+    {
+        const linger abort{1, 0};
+        EXPECT_EQ(::setsockopt(m_socket.handle(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+        m_socket.close();
+    }
+
     Socket &socket() { return m_socket; }
     bool closed = false;
 
@@ -215,6 +227,34 @@ private:
     Socket m_socket;
     PacketReader m_reader;
 };
+
+// How a client ends its connection, and what the log must then hold and must not.
+struct ConnectionEnd
+{
+    const char *name;
+    bool reset; // a reset, as from a client that crashed or lost its network; else a close
+    const char *logged;
+    const char *notLogged;
+};
+
+// Each way of ending in turn: open connects a client, gone is true once the unit dropped it.
+inline void expectConnectionEndsLogged(const std::vector<ConnectionEnd> &ends,
+                                       const std::function<std::unique_ptr<TestClient>()> &open,
+                                       const std::function<bool()> &gone)
+{
+    for (const ConnectionEnd &end : ends) {
+        SCOPED_TRACE(end.name);
+        testing_support::LogCapture log;
+        std::unique_ptr<TestClient> client = open();
+        if (end.reset)
+            client->reset();
+        else
+            client->socket().close();
+        ASSERT_TRUE(waitUntil(gone));
+        EXPECT_TRUE(log.contains(end.logged)) << log.text();
+        EXPECT_FALSE(log.contains(end.notLogged)) << log.text();
+    }
+}
 
 // A listening socket on a free loopback port whose accepted connections go to the transport.
 class TestListener

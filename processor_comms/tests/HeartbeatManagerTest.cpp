@@ -71,6 +71,21 @@ protected:
     uint16_t heartbeatPort = 0;
 };
 
+// As on the management connections: a close is a close, a reset an error with its own number.
+TEST_F(HeartbeatManagerTest, AClosedHeartbeatConnectionIsLoggedAsACloseAndABrokenOneWithItsError)
+{
+    expectConnectionEndsLogged(
+        {{"closed", false, "The heartbeat connection on socket", "A network error occurred"},
+         {"reset", true, "A network error occurred on heartbeat socket: 104 (Connection reset by peer)",
+          "closed by the other end"}},
+        [&] {
+            auto client = std::make_unique<TestClient>(heartbeatPort);
+            EXPECT_TRUE(waitUntil([&] { return heartbeatConnections() == 1; }));
+            return client;
+        },
+        [&] { return heartbeatConnections() == 0; });
+}
+
 TEST_F(HeartbeatManagerTest, ListeningTakesTheFirstFreePortOfTheRange)
 {
     EXPECT_EQ(comms.startHeartbeatListening(5000, 5000), 0);

@@ -191,6 +191,35 @@ TEST_F(LocalProcessorCommsTest, PortsTakenByOthersAreSkipped)
     EXPECT_EQ(comms->heartbeatPort(), firstPort + 3);
 }
 
+// Where the two ports listen: on every interface by default (the unit's management network), on
+// loopback alone when the settings say so (a development machine). A listener on every interface
+// holds the port on 127.0.0.2 too, one on 127.0.0.1 leaves it free there.
+TEST_F(LocalProcessorCommsTest, BothPortsListenOnTheAddressTheSettingsName)
+{
+    const struct
+    {
+        const char *name;
+        uint32_t listenAddress;
+        bool otherAddressFree;
+    } cases[] = {{"every interface", 0, false}, {"loopback only", Loopback, true}};
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        settings.transport.listenAddress = row.listenAddress;
+        serving();
+        ASSERT_NE(comms->tcpPort(), 0);
+        for (const uint16_t port : {comms->tcpPort(), comms->heartbeatPort()}) {
+            Socket other;
+            ASSERT_TRUE(other.create(true, 0));
+            EXPECT_EQ(other.bind(SocketAddress::fromAddressAndPort(0x7F000002, port)), row.otherAddressFree) << port;
+            other.close();
+        }
+        auto client = connectClient(); // loopback clients reach it either way
+        client.reset();
+        ProcessorComms::destroyInstance();
+        comms = nullptr;
+    }
+}
+
 TEST_F(LocalProcessorCommsTest, ConfiguredPortWithoutAFreeHeartbeatPortIsReleased)
 {
     const uint16_t configured = freePorts(1 + LocalProcessorComms::HeartbeatPortCount);

@@ -494,6 +494,20 @@ TEST_F(ProcessorCommsTest, ReadErrorsCloseTheConnectionAndTellTheDelegate)
     EXPECT_FALSE(comms.isPeerConnected());
 }
 
+// A client that closes its connection is logged as a close, one whose connection broke as an
+// error with the error of the receive that failed, never a stale one.
+TEST_F(ProcessorCommsTest, AClosedConnectionIsLoggedAsACloseAndABrokenOneWithItsError)
+{
+    expectConnectionEndsLogged(
+        {{"closed", false, "was closed by the other end", "A network error occurred"},
+         {"reset", true, "A network error occurred: 104 (Connection reset by peer)", "closed by the other end"}},
+        [&] {
+            SocketId id = -1;
+            return connectPeer(&id);
+        },
+        [&] { return comms.connections().empty(); });
+}
+
 TEST_F(ProcessorCommsTest, ReplicationChunksGoToTheReceiverOnlyFromAFullPeer)
 {
     struct Chunks : CommMessageReceiver

@@ -16,14 +16,22 @@ constexpr uint32_t LargestMessageBytes = 1u << 30;
 
 } // namespace
 
-MessageReassembler::MessageReassembler(uint32_t maxMessageBytes, int maxPendingMessages)
+MessageReassembler::MessageReassembler(uint32_t maxMessageBytes, int maxPendingMessages, WaitClock &clock)
     : m_maxMessageBytes(std::min(maxMessageBytes, LargestMessageBytes)),
-      m_maxPendingMessages(std::max(1, maxPendingMessages))
+      m_maxPendingMessages(std::max(1, maxPendingMessages)),
+      m_clock(&clock)
 { }
+
+MessageReassembler::~MessageReassembler()
+{
+    endDropBurst();
+}
 
 MessageReassembler::Result MessageReassembler::addPiece(const QUuid &messageId, uint32_t totalLength,
                                                         const QByteArray &piece, QByteArray &message)
 {
+    if (m_drops.count > 0 && m_clock->nowMs() - m_drops.lastMs >= DropQuietMs)
+        endDropBurst();
     auto found = m_pending.find(messageId);
     if (found == m_pending.end()) {
         if (totalLength > m_maxMessageBytes) {
@@ -68,6 +76,7 @@ MessageReassembler::Result MessageReassembler::addPiece(const QUuid &messageId, 
 void MessageReassembler::clear()
 {
     m_pending.clear();
+    endDropBurst();
 }
 
 void MessageReassembler::dropIdlest()
@@ -76,8 +85,27 @@ void MessageReassembler::dropIdlest()
                                    [](const auto &a, const auto &b) { return a.second.lastUse < b.second.lastUse; });
     if (idlest == m_pending.end())
         return;
-    logMessage(LogPriorities::Warning, "Dropped an incomplete comm message: too many messages pending");
     m_pending.erase(idlest);
+    const uint64_t nowMs = m_clock->nowMs();
+    if (m_drops.count > 0 && nowMs - m_drops.lastMs >= DropQuietMs)
+        endDropBurst();
+    if (m_drops.count++ == 0) {
+        m_drops.loggedMs = nowMs;
+        logMessage(LogPriorities::Warning, "Dropped an incomplete comm message: too many messages pending");
+    } else if (nowMs - m_drops.loggedMs >= DropReportIntervalMs) {
+        m_drops.loggedMs = nowMs;
+        logMessage(LogPriorities::Warning, "Dropped %llu incomplete comm messages so far: too many messages pending",
+                   static_cast<unsigned long long>(m_drops.count));
+    }
+    m_drops.lastMs = nowMs;
+}
+
+void MessageReassembler::endDropBurst()
+{
+    if (m_drops.count > 1)
+        logMessage(LogPriorities::Warning, "Dropped %llu incomplete comm messages in all: too many messages pending",
+                   static_cast<unsigned long long>(m_drops.count));
+    m_drops = DropBurst();
 }
 
 } // namespace Comm

@@ -316,8 +316,14 @@ void ProcessorProperties::load()
         }
     } else if (!loadXml()) {
         logMessage(LogPriorities::Debug, "New properties format load failed, trying legacy format");
-        if (!loadLegacy())
-            logMessage(LogPriorities::Critical, "Failed to load new or old format properties file");
+        // A fresh unit has written neither file yet: nothing failed, it starts with the defaults.
+        const bool neverSaved = !QFileInfo::exists(xmlFilePath()) && !QFileInfo::exists(legacyFilePath());
+        if (!loadLegacy()) {
+            if (neverSaved)
+                logMessage(LogPriorities::Info, "No processor properties saved yet: the unit starts with its defaults");
+            else
+                logMessage(LogPriorities::Critical, "Failed to load new or old format properties file");
+        }
     }
     if (m_data.hasPassword && m_authDigest.isEmpty())
         logMessage(LogPriorities::Warning,

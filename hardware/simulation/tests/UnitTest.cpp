@@ -210,6 +210,14 @@ TEST_F(ColdStartTest, BringsUpThroughTheSeamsAsTheUnitWould)
     transport.closeRegistry();
 }
 
+// The system log daemon of the image runs as the management interface restarts it at start.
+TEST_F(ColdStartTest, TheSystemLogDaemonIsRestartedAsOnTheUnit)
+{
+    EXPECT_EQ(Hardware::commandRunner().run("killall", {"syslogd"}, 5000).exitCode, 0);
+    EXPECT_TRUE(Hardware::commandRunner().run("syslogd", {"-L", "-R", "10.0.0.9"}, 5000).succeeded());
+    EXPECT_TRUE(Hardware::commandRunner().run("syslogd", {}, 5000).succeeded());
+}
+
 TEST_F(ColdStartTest, ARebootEndsTheProgramWithItsCode)
 {
     std::vector<int> ends;

@@ -56,6 +56,17 @@ TEST(E2eStartup, EachProfileStartsToTheStartPageAndStopsInOrderOnSigterm)
         EXPECT_EQ(e2e::shutdownSteps(output).join(QStringLiteral(", ")).toStdString(),
                   TeardownOrder.join(QStringLiteral(", ")).toStdString())
             << output.toStdString();
+        // The management interface came up once: one port line, one address, one registration
+        // (no project opened to register again).
+        for (const QString &once :
+             {QStringLiteral("Management clients connect on TCP port"), QStringLiteral("Management address 127.0.0.1/"),
+              QStringLiteral("Registered service: ")})
+            EXPECT_EQ(output.count(once), 1) << once.toStdString() << "\n" << output.toStdString();
+        // A fresh unit has written no settings yet: it says once that it starts with the
+        // defaults, and nothing of its first start is an error.
+        EXPECT_EQ(output.count(QStringLiteral("No processor properties saved yet")), 1) << output.toStdString();
+        for (const QString &level : {QStringLiteral("Log[error]"), QStringLiteral("Log[critical]")})
+            EXPECT_FALSE(output.contains(level)) << output.toStdString();
     }
 }
 

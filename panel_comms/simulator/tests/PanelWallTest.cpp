@@ -121,6 +121,7 @@ struct ShippedWall
     int distributionUnits;
     size_t minimumAssignable; // receiver cards of protocol version 4, which the unit assigns
     std::set<int> olderVersions; // the older protocol versions among the cards
+    bool serialNumbers; // every card reports a serial number of its own, which names it in the log
 };
 
 // The walls the project ships, one file at a time: the small one for tests, the show-sized one
@@ -129,8 +130,8 @@ struct ShippedWall
 TEST(PanelWall, ShippedWallsLoad)
 {
     const FixTemplateKey distributionUnit(0xFF, 0xFF, 0x032c);
-    const ShippedWall walls[] = {{"../walls/small.json", 4, 1, 0, 4, {}},
-                                 {"../walls/show.json", 200, 4, 1, 200, {0, 1, 2, 3}}};
+    const ShippedWall walls[] = {{"../walls/small.json", 4, 1, 0, 4, {}, false},
+                                 {"../walls/show.json", 200, 4, 1, 200, {0, 1, 2, 3}, true}};
     for (const ShippedWall &shipped : walls) {
         SCOPED_TRACE(shipped.name);
         QString error;
@@ -141,8 +142,16 @@ TEST(PanelWall, ShippedWallsLoad)
         std::set<int> older;
         int units = 0;
         size_t assignable = 0;
+        std::set<QByteArray> serials;
         for (const SimulatedCard &card : wall->cards) {
             ports.insert(card.port);
+            if (shipped.serialNumbers) {
+                const auto slot = card.parameters.find(0);
+                ASSERT_NE(slot, card.parameters.end());
+                const auto serial = slot->second.find({3, 0});
+                ASSERT_NE(serial, slot->second.end()) << "a card without a serial number";
+                EXPECT_TRUE(serials.insert(serial->second).second) << serial->second.toStdString();
+            }
             const bool unit = card.nodes[0].key == distributionUnit;
             units += unit ? 1 : 0;
             assignable += !unit && card.version == 4 ? 1 : 0;

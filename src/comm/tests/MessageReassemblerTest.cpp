@@ -1,6 +1,10 @@
 #include "comm/MessageReassembler.h"
 
+#include "testing/LogCapture.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -81,6 +85,51 @@ TEST(MessageReassemblerTest, TheIdlestTransactionGivesWayWhenTooManyWait)
     EXPECT_EQ(reassembler.addPiece(First, 4, "aa", message), Result::Complete);
     EXPECT_EQ(message, QByteArray("aaaa"));
     EXPECT_EQ(reassembler.addPiece(Second, 4, "bbb", message), Result::Incomplete);
+}
+
+// A peer that opens 2,000 messages and completes none makes 1,968 drops: one line when they start,
+// one with their count every 10 s while they go on, and one with the whole count once they stop.
+TEST(MessageReassemblerTest, AFloodOfDropsIsLoggedOnceWithItsCount)
+{
+    ManualWaitClock clock;
+    testing_support::LogCapture log;
+    const auto dropLines = [&] {
+        const auto lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string &line) {
+            return line.find("incomplete comm message") != std::string::npos;
+        });
+    };
+    QByteArray message;
+    {
+        Comm::MessageReassembler reassembler(1024, Comm::MessageReassembler::DefaultMaxPendingMessages, clock);
+        const auto open = [&](int count) {
+            for (int i = 0; i < count; ++i)
+                reassembler.addPiece(QUuid::createUuid(), 4, "a", message);
+        };
+        open(2000);
+        EXPECT_EQ(dropLines(), 1) << log.text();
+        EXPECT_TRUE(log.contains("Dropped an incomplete comm message: too many messages pending")) << log.text();
+
+        // Going on for 12 s, a drop a second: one line with the count so far.
+        for (int second = 1; second <= 12; ++second) {
+            clock.advanceMs(1000);
+            open(1);
+        }
+        EXPECT_EQ(dropLines(), 2) << log.text();
+        EXPECT_TRUE(log.contains("Dropped 1978 incomplete comm messages so far")) << log.text();
+
+        // After a quiet spell the next piece closes the burst; a message completes as ever.
+        clock.advanceMs(Comm::MessageReassembler::DropQuietMs);
+        EXPECT_EQ(reassembler.addPiece(First, 2, "ab", message), Result::Complete);
+        EXPECT_TRUE(log.contains("Dropped 1980 incomplete comm messages in all")) << log.text();
+        EXPECT_EQ(dropLines(), 3) << log.text();
+
+        // A new burst starts with its own first line; destroying the reassembler ends it.
+        open(3);
+        EXPECT_EQ(dropLines(), 4) << log.text();
+    }
+    EXPECT_TRUE(log.contains("Dropped 3 incomplete comm messages in all")) << log.text();
+    EXPECT_EQ(dropLines(), 5) << log.text();
 }
 
 TEST(MessageReassemblerTest, ClearForgetsIncompleteMessages)

@@ -293,8 +293,12 @@ TEST_F(ProcessorPropertiesTest, WithoutFilesTheDefaultsHoldAndTheFirstChangeWrit
     EXPECT_EQ(changed.count(), 1);
     EXPECT_FALSE(QFile::exists(ProcessorProperties::xmlFilePath())) << "nothing is written before the load";
 
+    testing_support::LogCapture log;
     properties->load();
     EXPECT_EQ(describe(properties->data()), describe(Data())) << "no file: the defaults";
+    // A fresh unit says so once; nothing failed.
+    EXPECT_TRUE(log.contains("No processor properties saved yet: the unit starts with its defaults")) << log.text();
+    EXPECT_FALSE(log.contains("Failed to load")) << log.text();
     EXPECT_FALSE(QFile::exists(ProcessorProperties::xmlFilePath())) << "the load writes nothing";
     EXPECT_FALSE(QFile::exists(ProcessorProperties::legacyFilePath()));
     EXPECT_TRUE(properties->isSaveEnabled());
