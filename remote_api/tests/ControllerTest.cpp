@@ -280,6 +280,17 @@ TEST_F(ControllerTest, ListAndHelpCallNoGetter)
     EXPECT_EQ(calls(), "");
 }
 
+TEST(ProgramRegistryTest, AValueNotImplementedReadsAsAMissingPath)
+{
+    initialiseRegistry();
+    RemoteIoController controller({});
+    OperationInput request = input(Operation::Get, QStringLiteral("output/global-colour"));
+    const Response response = controller.handleOperation(request);
+    EXPECT_EQ(response.code, Code::PathNotFound);
+    EXPECT_TRUE(response.result.isEmpty());
+    EXPECT_TRUE(response.messages.isEmpty());
+}
+
 // ---- Value checks.
 
 TEST(ValueChecksTest, TypesAndRanges)
