@@ -20,7 +20,7 @@ public:
     virtual bool init() = 0;
     virtual bool finish() = 0;
     // Bytes the stream holds (reading) or has taken (writing).
-    virtual uint32_t size() = 0;
+    virtual uint64_t size() = 0;
     // Fills `out` with the next bytes, at most as many as it holds on entry, and shrinks it to
     // the number delivered: 0 at the end of the stream.
     virtual bool read(ByteVector &out) = 0;

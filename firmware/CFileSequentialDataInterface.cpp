@@ -39,7 +39,7 @@ bool CFileSequentialDataInterface::finish()
     return true;
 }
 
-uint32_t CFileSequentialDataInterface::size()
+uint64_t CFileSequentialDataInterface::size()
 {
     if (!m_file)
         return 0;
@@ -49,7 +49,7 @@ uint32_t CFileSequentialDataInterface::size()
     const off_t end = ftello(m_file);
     if (fseeko(m_file, position, SEEK_SET) != 0 || end < 0)
         return 0;
-    return uint32_t(end);
+    return uint64_t(end);
 }
 
 bool CFileSequentialDataInterface::read(ByteVector &out)

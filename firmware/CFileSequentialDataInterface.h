@@ -21,7 +21,7 @@ public:
     bool init() override;
     bool finish() override;
     // The length of the open file; 0 without one or when it cannot be found.
-    uint32_t size() override;
+    uint64_t size() override;
     bool read(ByteVector &out) override;
     bool write(const uint8_t *data, uint32_t length) override;
 

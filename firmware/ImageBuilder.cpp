@@ -3,6 +3,7 @@
 #include "vortan_core/Log.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Firmware::ImageInfoV2 {
 
@@ -189,8 +190,15 @@ Result ImageBuilder::assignPlacements()
                      info.name.c_str());
             return Result::IoError;
         }
-        const uint32_t length = info.data->size();
+        const uint64_t sourceLength = info.data->size();
         info.data->finish();
+        // A section's length is 32 bits in the image: a longer source is refused, not cut.
+        if (sourceLength > std::numeric_limits<uint32_t>::max()) {
+            logTrace(0, "ImageBuilder::assignPlacements() - section \"%s\" is %llu bytes, more than a section holds\n",
+                     info.name.c_str(), static_cast<unsigned long long>(sourceLength));
+            return Result::UnsupportedPlacementInfo;
+        }
+        const auto length = uint32_t(sourceLength);
 
         uint64_t destinationOffset = info.destinationOffset;
         if (info.destinationLocation == 0) {
@@ -300,11 +308,11 @@ Result ImageBuilder::writeSectionDataAndVerificationData(Section &section)
                  info.name.c_str());
         return Result::IoError;
     }
-    uint32_t remaining = source.size();
+    uint64_t remaining = source.size();
     uint64_t offset = section.entry.placement.imageOffset;
     ByteVector buffer;
     while (remaining > 0) {
-        buffer.resize(std::min(remaining, m_chunkSize));
+        buffer.resize(size_t(std::min<uint64_t>(remaining, m_chunkSize)));
         if (!source.read(buffer)) {
             logTrace(0, "ImageBuilder::writeSectionDataAndVerificationData(%s) - failed to read data\n",
                      info.name.c_str());
@@ -316,7 +324,7 @@ Result ImageBuilder::writeSectionDataAndVerificationData(Section &section)
             source.finish();
             return Result::IoError;
         }
-        const auto count = uint32_t(std::min<size_t>(buffer.size(), remaining));
+        const auto count = uint32_t(std::min<uint64_t>(buffer.size(), remaining));
         result = writeData(offset, buffer.data(), count, true);
         if (result != Result::Ok) {
             logTrace(0, "ImageBuilder::writeSectionDataAndVerificationData(%s) - failed to write\n", info.name.c_str());

@@ -34,7 +34,7 @@ bool ImageParserSequentialDataInterface::finish()
     return m_parser && m_parser->validateSection(m_id) == Result::Ok;
 }
 
-uint32_t ImageParserSequentialDataInterface::size()
+uint64_t ImageParserSequentialDataInterface::size()
 {
     return m_length;
 }

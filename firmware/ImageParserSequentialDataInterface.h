@@ -18,7 +18,7 @@ public:
     // Goes back to the first byte and verifies the section (once per parser).
     bool init() override;
     bool finish() override;
-    uint32_t size() override;
+    uint64_t size() override;
     bool read(ByteVector &out) override;
     // Refused: a section is read only.
     bool write(const uint8_t *data, uint32_t length) override;

@@ -31,11 +31,11 @@ bool StdVectorSequentialDataInterface::finish()
     return true;
 }
 
-uint32_t StdVectorSequentialDataInterface::size()
+uint64_t StdVectorSequentialDataInterface::size()
 {
     if (mode() == Mode::Write)
-        return uint32_t(m_writeData->size());
-    return m_readData ? uint32_t(m_readData->size()) : 0;
+        return uint64_t(m_writeData->size());
+    return m_readData ? uint64_t(m_readData->size()) : 0;
 }
 
 bool StdVectorSequentialDataInterface::read(ByteVector &out)

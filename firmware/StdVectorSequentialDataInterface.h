@@ -19,7 +19,7 @@ public:
     // Goes back to the first byte and empties the output vector.
     bool init() override;
     bool finish() override;
-    uint32_t size() override;
+    uint64_t size() override;
     bool read(ByteVector &out) override;
     bool write(const uint8_t *data, uint32_t length) override;
 

@@ -150,6 +150,7 @@ uint16_t productType()
 
 QString serialNumber()
 {
+    std::lock_guard<std::mutex> lock(serialNumberMutex());
     BoardState &state = boardState();
     if (state.serialNumberText.isEmpty()) {
         const std::array<char, 30> &field = state.manufacturing.serialNumber;

@@ -21,8 +21,15 @@ BoardState &boardState()
     return state;
 }
 
+std::mutex &serialNumberMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 void resetBoardState()
 {
+    std::lock_guard<std::mutex> lock(serialNumberMutex());
     boardState() = startState();
 }
 

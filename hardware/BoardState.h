@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace Hardware {
 
@@ -77,6 +78,9 @@ struct BoardState
 };
 
 BoardState &boardState();
+// Guards manufacturing.serialNumber and serialNumberText: the bring-up writes them while any
+// thread may ask for the serial number.
+std::mutex &serialNumberMutex();
 // Back to the state at start-up (tests).
 void resetBoardState();
 

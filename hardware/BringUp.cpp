@@ -53,6 +53,8 @@ constexpr int kUsbKeyWaitMs = 3000;
 constexpr int kUsbKeyPauseMs = 500;
 constexpr unsigned long kKeyboardLeds = 0x22;
 constexpr int kBootCodeBytes = 440;
+// The sectors between the MBR and the first partition (which starts at sector 256).
+constexpr int kGrubSectors = 255;
 
 constexpr uint16_t kRecordMagic = 0x39C5;
 constexpr uint16_t kOstrelLayout = 0xFA;
@@ -322,8 +324,14 @@ void BringUpRun::recoverDisk()
     QFile grubImage(unitPath("/usr/local/zentavo/grub.img"));
     const QByteArray bootCode = bootImage.open(QIODevice::ReadOnly) ? bootImage.readAll() : QByteArray();
     QByteArray grub = grubImage.open(QIODevice::ReadOnly) ? grubImage.readAll() : QByteArray();
+    const qint64 grubSectorCount = (qint64(grub.size()) + driveSectorBytes - 1) / driveSectorBytes;
     if (bootCode.isEmpty() || grub.isEmpty()) {
         debugPrintf("Failed open grub files\n");
+    } else if (grubSectorCount > kGrubSectors) {
+        // Grub goes into sectors 1 to 255, before the first partition: a longer image would
+        // overwrite the boot partition, and boot code without its grub would not start.
+        debugPrintf("grub.img is %lld sectors, more than the %d before the boot partition: not written\n",
+                    static_cast<long long>(grubSectorCount), kGrubSectors);
     } else {
         DriveSector sector{};
         // Without the old sector the partition table is unknown: writing the boot code into a
@@ -716,8 +724,11 @@ bool readManufacturingSettings(int layout)
     for (int entry = 0; entry < record.macEntries; ++entry)
         std::memcpy(settings.macTable[size_t(entry)].data(), bytes + 44 + 6 * entry, 6);
     settings.productType = littleEndian16(bytes + record.productTypeOffset);
-    std::memcpy(settings.serialNumber.data(), bytes + record.serialOffset, settings.serialNumber.size());
-    boardState().serialNumberText.clear();
+    {
+        std::lock_guard<std::mutex> lock(serialNumberMutex());
+        std::memcpy(settings.serialNumber.data(), bytes + record.serialOffset, settings.serialNumber.size());
+        boardState().serialNumberText.clear();
+    }
     return true;
 }
 

@@ -14,8 +14,13 @@ struct DescriptorFields
     uint32_t vActive, vBlank, vFrontPorch, vSync;
 };
 
-DetailedTimingDescriptor encode(const DescriptorFields &f)
+// Nothing when a value is wider than its field (a width of 4096 or more, a clock of 655.36 MHz or
+// more): the descriptor would keep only the low bits and describe another timing.
+std::optional<DetailedTimingDescriptor> encode(const DescriptorFields &f)
 {
+    if (f.pixelClock > 0xFFFF || f.hActive > 0xFFF || f.hBlank > 0xFFF || f.vActive > 0xFFF || f.vBlank > 0xFFF ||
+        f.hFrontPorch > 0x3FF || f.hSync > 0x3FF || f.vFrontPorch > 0x3F || f.vSync > 0x3F)
+        return std::nullopt;
     DetailedTimingDescriptor d{};
     d[0] = uint8_t(f.pixelClock & 0xFF);
     d[1] = uint8_t(f.pixelClock >> 8);

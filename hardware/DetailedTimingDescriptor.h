@@ -19,9 +19,9 @@ constexpr uint32_t edidFitTargetMHz = 594;
 
 // flags: EdidBuilder's; DetailedOnly computes even a VIC timing by CVT, DoubleHeight gives CVT
 // twice the height and skips the 594 MHz fit. Bytes 12-17 are 0 (no image size, no border, sync
-// flags left to the caller); a CTA-861 value wider than its field keeps only its low bits.
-// Nothing when the timing cannot be described: its CVT clock is 0, or the 594 MHz fit cannot
-// reach its rate.
+// flags left to the caller). Nothing when the timing cannot be described: its CVT clock is 0, the
+// 594 MHz fit cannot reach its rate, or a value is wider than its field (every width of 4096 and
+// more, so the CTA-861 timings of VICs 98-102 and 115).
 std::optional<DetailedTimingDescriptor> detailedTimingDescriptor(const EdidTiming &timing, uint32_t flags);
 
 // The whole MHz the timing needs, twice as much when doubled; 0 when the timing cannot be

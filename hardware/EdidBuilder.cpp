@@ -120,7 +120,10 @@ void Placement::placeTimings(bool pass)
         if (timing.firstPass != pass)
             continue;
         if (hasFlag(EdidBuilder::DetailedOnly)) {
-            if (withinClockLimit(timing))
+            // A timing that no detailed descriptor can hold is given by its VIC alone.
+            if (!detailedTimingDescriptor(timing, m_request.flags) && vicForTiming(timing))
+                placeCeaTiming(timing);
+            else if (withinClockLimit(timing))
                 m_detailedSet.insert(timing);
             continue;
         }

@@ -44,6 +44,7 @@
 #include "vortan_core/SoftwareWatchdog.h"
 #include "vortan_widgets/FeedbackAction.h"
 #include "widgets/canvas/CanvasScene.h"
+#include "widgets/style/ZentavoStyle.h"
 #include "zentavo_objects/CanvasCapacity.h"
 #include "zentavo_objects/FrameRate.h"
 #include "zentavo_objects/ParameterWriteList.h"
@@ -58,7 +59,6 @@
 #include <QMessageBox>
 #include <QMetaType>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QThread>
 
 ManagementApp *ManagementApp::s_instance = nullptr;
@@ -122,8 +122,8 @@ ManagementApp::ManagementApp(int &argc, char **argv)
     setOrganizationDomain(QStringLiteral("rezozidezinology.com"));
     setApplicationName(QStringLiteral("Corvane"));
 
-    // The application's own style is a proxy over Fusion; Fusion stands in until it is built.
-    if (QStyle *style = QStyleFactory::create(QStringLiteral("Fusion"))) {
+    // The application's own style, a proxy over Fusion.
+    if (QStyle *style = ZentavoStyle::instance()) {
         setStyle(style);
         setPalette(style->standardPalette());
     }

@@ -3,6 +3,7 @@
 #include "appengine/engine/MessageBoxes.h"
 #include "vortan_core/Check.h"
 #include "vortan_core/Log.h"
+#include "vortan_widgets/Popover.h"
 
 #include <QMetaEnum>
 
@@ -151,6 +152,11 @@ void HeadlessUserInterface::showOperationProgress(quint64 index, quint64 total)
 void HeadlessUserInterface::showOperationText(const QString &text)
 {
     record(QStringLiteral("operation text ") + text);
+}
+
+bool HeadlessUserInterface::filterPopoverEvent(QObject *receiver, QEvent *event)
+{
+    return Popover::filterEvent(receiver, event);
 }
 
 int HeadlessUserInterface::messageBox(BoxKind kind, const QString &title, const QString &text, int buttons,

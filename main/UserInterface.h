@@ -191,7 +191,8 @@ public:
     void openCalvioProfilesUpload(Calvio::OperationDelegate *delegate) override;
     void showOperationProgress(quint64 index, quint64 total) override;
     void showOperationText(const QString &text) override;
-    bool filterPopoverEvent(QObject *, QEvent *) override { return false; }
+    // The popovers float in any window, so they see the program's events headless too.
+    bool filterPopoverEvent(QObject *receiver, QEvent *event) override;
     void monitorEvent(const QEvent *) override { }
     // Answered by the next scripted answer, else the default button, else the first of the mask.
     int messageBox(BoxKind kind, const QString &title, const QString &text, int buttons, int defaultButton) override;

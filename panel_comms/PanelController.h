@@ -271,8 +271,9 @@ public:
     int readParameter(NodeAddress node, const PID &pid, TransactionCallback callback = {});
     static void readAfterWrite(const TransactionResult *result);
     // The caller holds panelsLock and has an edit transaction open. Writes of the reboot PID are dropped; with
-    // onlyKnown so is every PID the panel does not list as writable. Lists whose request would exceed 1500 bytes are
-    // split (the last number is returned); a value over 255 bytes refuses the whole list.
+    // onlyKnown so is every PID the panel does not list as writable, and every value that does not fit the
+    // parameter in the panel type's template (longer than its size, or a number of another size). Lists whose request would exceed 1500 bytes are
+    // split (the last number is returned); a value over 254 bytes refuses the whole list before anything is sent.
     int writeParametersLocked(NodeAddress node, const ParameterWrites &writes, bool onlyKnown,
                               TransactionCallback callback);
     int writeParameters(NodeAddress node, const ParameterWrites &writes, bool onlyKnown,

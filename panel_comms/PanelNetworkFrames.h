@@ -49,7 +49,9 @@ constexpr size_t ParameterHeaderSize = 8;
 constexpr size_t RequestBufferSize = 1512;
 constexpr size_t MaximumRequestSize = 1500;
 constexpr int MaximumRequestItems = 255;
-constexpr int MaximumValueSize = 255;
+// A value's length byte of 255 reads as the error marker of a reply item (0xFF), so a value holds
+// at most 254 bytes.
+constexpr int MaximumValueSize = 254;
 
 // One write of a parameter request: the PID and its raw value.
 using ParameterWrite = std::pair<PID, QByteArray>;
@@ -96,7 +98,7 @@ size_t writeItemSize(int version, const QByteArray &value);
 // A read request (operation 0) for the PIDs in order: empty when there are more than 255.
 QByteArray buildReadRequest(int version, quint8 transaction, quint8 subSlot, const std::set<PID> &pids);
 // A write request (operation 2) in list order: empty when there are more than 255 writes, a value
-// is longer than 255 bytes or the request would not fit the 1512-byte buffer.
+// is longer than 254 bytes or the request would not fit the 1512-byte buffer.
 QByteArray buildWriteRequest(int version, quint8 transaction, quint8 subSlot, const ParameterWrites &writes);
 
 // The PID of item i of a request (its instance 0 below version 2); the default PID when there is

@@ -102,6 +102,18 @@ void PanelController::readAfterWrite(const TransactionResult *result)
         static_cast<PanelController *>(result->context)->readParameter(NodeAddress(result->nodeAddress), PID(220, 0));
 }
 
+namespace {
+
+bool fitsParameter(const Parameter &parameter, const QByteArray &value)
+{
+    const int size = int(parameter.size);
+    const bool number = parameter.type != Parameter::Type::String && parameter.type != Parameter::Type::ByteArray &&
+        (size == 1 || size == 2 || size == 4);
+    return number ? value.size() == size : value.size() <= size;
+}
+
+} // namespace
+
 int PanelController::writeParametersLocked(NodeAddress node, const ParameterWrites &writes, bool onlyKnown,
                                            TransactionCallback callback)
 {
@@ -114,6 +126,19 @@ int PanelController::writeParametersLocked(NodeAddress node, const ParameterWrit
         return -1;
     const FixtureTemplate *fixtureTemplate = fixtureTemplateOf(entry.fixtureId);
 
+    // A value too long for its length byte refuses the whole list before anything is kept or sent.
+    for (const PanelNetwork::ParameterWrite &write : writes) {
+        if (write.second.size() > PanelNetwork::MaximumValueSize) {
+            logMessage(LogPriorities::Warning,
+                       "Panel %s: value of parameter %u,%u is %d bytes long, more than the %d a panel accepts; "
+                       "nothing written",
+                       qPrintable(node.toString()), write.first.id, write.first.instance, int(write.second.size()),
+                       PanelNetwork::MaximumValueSize);
+            return -1;
+        }
+    }
+
+    const FixtureTemplate *panelType = onlyKnown ? findTemplate(panel->key) : nullptr;
     std::lock_guard<RecursiveMutex> archiveLocked(m_archiveMutex);
     ParameterWrites outgoing;
     BaseFixture *fixture = nullptr;
@@ -122,10 +147,15 @@ int PanelController::writeParametersLocked(NodeAddress node, const ParameterWrit
             continue;
         if (onlyKnown && !panel->hasParameter(write.first, false))
             continue;
-        if (write.second.size() > PanelNetwork::MaximumValueSize) {
-            logMessage(LogPriorities::Warning, "Panel %s: value of parameter %u,%u is %d bytes long, not written",
-                       qPrintable(node.toString()), write.first.id, write.first.instance, int(write.second.size()));
-            return -1;
+        // A value never exceeds its parameter's size, and a number (1, 2 or 4 bytes) has exactly
+        // that size; a text or byte field may hold less.
+        const Parameter *known = panelType ? panelType->findParameter(write.first) : nullptr;
+        if (known && !fitsParameter(*known, write.second)) {
+            logMessage(LogPriorities::Warning,
+                       "Panel %s: value of parameter %u,%u is %d bytes long, not the parameter's %d; not written",
+                       qPrintable(node.toString()), write.first.id, write.first.instance, int(write.second.size()),
+                       int(known->size));
+            continue;
         }
         outgoing.push_back(write);
         const Parameter *definition = fixtureTemplate ? fixtureTemplate->findParameter(write.first) : nullptr;

@@ -230,9 +230,15 @@ void ServerFixtureLibrary::processExportPackRequest(FixturePack::Id packId)
         return;
     }
     const bool compressed = *format == FixturePack::CompressedBundle;
-    if (ProcessorComms *comms = ProcessorComms::instance()) {
-        comms->sendFile(SocketIds::Peer, uint8_t(compressed ? FileType::CompressedFixturePack : FileType::FixturePack),
-                        bundleFilePath(*pack, *format), packId.toByteArray(), m_fileTransferProgress);
+    ProcessorComms *comms = ProcessorComms::instance();
+    if (!comms)
+        return;
+    const QString path = bundleFilePath(*pack, *format);
+    // A bundle that cannot be opened sends nothing: the client is told, not left waiting.
+    if (!comms->sendFile(SocketIds::Peer, uint8_t(compressed ? FileType::CompressedFixturePack : FileType::FixturePack),
+                         path, packId.toByteArray(), m_fileTransferProgress)) {
+        logQString(LogPriorities::Warning, QStringLiteral("The pack bundle %1 was not sent").arg(path));
+        sendClientOpReply(false);
     }
 }
 

@@ -143,7 +143,10 @@ void ZentavoPreferences::migrateAutoLoad()
     const QVariant timeout = settings().value(AutoLoadTimeoutKey, QVariant(), true);
     if (!enabled.isValid() && !timeout.isValid())
         return;
+    // Without the processor properties the keys stay until a start that has them.
     ProcessorProperties *properties = ProcessorProperties::instance();
+    if (!properties)
+        return;
     ProcessorProperties::Data data = properties->data();
     if (enabled.isValid()) {
         data.autoLoadEnabled = enabled.toBool();

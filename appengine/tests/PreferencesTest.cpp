@@ -238,6 +238,17 @@ TEST_F(PreferencesTest, OldAutoLoadKeysMoveIntoTheProcessorPropertiesOnce)
     }
 }
 
+// Without the processor properties (a program that never created them) the preferences still
+// start, and the old keys wait for a start that has them.
+TEST_F(PreferencesTest, OldAutoLoadKeysWaitWithoutProcessorProperties)
+{
+    ProcessorProperties::destroy();
+    properties = nullptr;
+    seed({{"Preferences/AutoLoad", false}});
+    ASSERT_NE(ZentavoPreferences::instance(), nullptr);
+    EXPECT_TRUE(QSettings().contains("Preferences/AutoLoad"));
+}
+
 TEST_F(PreferencesTest, RestoreDefaultsSignalsOnlyWhatDiffers)
 {
     seed({{"Preferences/Language", "fr-FR"}});

@@ -542,6 +542,17 @@ TEST_F(ServerFixtureLibraryTest, AnExportSendsTheBundleWithTheIdAsExtraData)
     }
 }
 
+// A bundle that cannot be opened is answered with a failure, not with silence.
+TEST_F(ServerFixtureLibraryTest, AnExportWhoseBundleCannotBeOpenedFails)
+{
+    makeLibrary({PackA});
+    ASSERT_TRUE(QFile::remove(library->packManager().bundleFilePath(PackA.id, false)));
+    FixtureLibExportPackPacket request;
+    request.packId = PackA.id;
+    client->send(request);
+    EXPECT_EQ(answer(), QStringLiteral("progress 0 1 0/0"));
+}
+
 TEST_F(ServerFixtureLibraryTest, AnExportDuringAnOperationIsServedAtOnce)
 {
     makeLibrary({PackA, PackB, PackC});

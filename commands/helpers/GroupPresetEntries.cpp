@@ -1,6 +1,9 @@
 #include "commands/helpers/GroupPresetEntries.h"
 
+#include "commands/helpers/PresetDirectory.h"
+
 #include "zentavo_objects/ColourPreset.h"
+#include "zentavo_objects/GroupUsageTracker.h"
 #include "zentavo_objects/Preset.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
@@ -12,22 +15,42 @@
 
 namespace {
 
-using PresetDirectory = ArchiveDirectory<Preset, PRESET_ARRAY_ID>;
-
 constexpr Archive::ObjectRef groupRef(quint32 groupId)
 {
     return Archive::ObjectRef(Archive::CURRENT_DATABASE, GROUP_ARRAY_ID, groupId);
 }
 
-PresetDirectory &editedDirectory(Archive::ObjectPtr &holder)
+// The tracker's uses of the removed groups by one preset: a colour override's slot use, and the
+// preset among those that place the group (the edit preset is never listed there).
+void releaseTracked(GroupUsageTracker &tracker, quint32 presetId, GroupPresetRecord &record)
 {
-    if (!holder)
-        holder = Archive::editObject(presetDirectoryRef);
-    auto *directory = holder.as<PresetDirectory>();
-    if (!directory)
-        throw Archive::archive_exception(Archive::FindError, Archive::CURRENT_DATABASE, presetDirectoryRef.arrayId,
-                                         presetDirectoryRef.objectId);
-    return *directory;
+    for (const auto &entry : record.colourParameters) {
+        const int slot = tracker.groupSlot(qint32(entry.first));
+        if (slot >= 0 && tracker.groupSlots[size_t(slot)].count > 0) {
+            tracker.decrementSlot(slot);
+            record.trackedOverrides.insert(entry.first);
+        }
+    }
+    for (const auto &entry : record.placements) {
+        const auto listed = tracker.presetsOfGroup.find(entry.first);
+        if (listed == tracker.presetsOfGroup.end() || listed->second.erase(presetId) == 0)
+            continue;
+        record.trackedPlacements.insert(entry.first);
+        if (listed->second.empty())
+            tracker.presetsOfGroup.erase(listed);
+    }
+}
+
+void takeBackTracked(GroupUsageTracker &tracker, quint32 presetId, const GroupPresetRecord &record)
+{
+    for (quint32 groupId : record.trackedOverrides) {
+        int slot = tracker.groupSlot(qint32(groupId));
+        if (slot < 0)
+            slot = tracker.assignSlot(qint32(groupId));
+        tracker.incrementSlot(slot);
+    }
+    for (quint32 groupId : record.trackedPlacements)
+        tracker.presetsOfGroup[groupId].insert(presetId);
 }
 
 // One preset, read as the transaction sees it and edited on the first change only.
@@ -63,6 +86,7 @@ GroupPresetEntries removeGroupPresetEntries(const Bitvector &groupIds)
     for (auto presets = Archive::ConstArrayIterator::pending(PRESET_ARRAY_ID); presets.next();)
         presetIds.push_back(presets.id());
     Archive::ObjectPtr directoryHolder;
+    Archive::ObjectPtr trackerHolder;
     for (Archive::ObjectId presetId : presetIds) {
         const Archive::ConstObjectPtr object = Archive::getPendingObject(PRESET_ARRAY_ID, presetId);
         const auto *read = object.as<Preset>();
@@ -84,6 +108,11 @@ GroupPresetEntries removeGroupPresetEntries(const Bitvector &groupIds)
                     record().gains[groupId] = colour.groupGains.at(groupId);
                     colour.removeGains(groupRef(groupId));
                 }
+                if (preset.current().colourPreset->hasVeridelOverride(groupId)) {
+                    ColourPreset &colour = *preset.edit().colourPreset;
+                    record().veridel[groupId] = colour.groupVeridel.at(groupId);
+                    colour.groupVeridel.erase(groupId);
+                }
             }
         }
 
@@ -102,15 +131,19 @@ GroupPresetEntries removeGroupPresetEntries(const Bitvector &groupIds)
             }
         }
 
+        if (!preset.edited())
+            continue;
         // A recorded preset left without content leaves the project with its number; the edit
         // preset never does.
-        if (preset.edited() && preset.current().kinds == Preset::Kinds() && presetId != editPresetRef.objectId) {
-            PresetDirectory &directory = editedDirectory(directoryHolder);
+        if (preset.current().kinds == Preset::Kinds() && presetId != editPresetRef.objectId) {
+            PresetDirectory &directory = editedPresetDirectory(directoryHolder);
             if (const std::optional<decimal> number = directory.numberOf(presetId)) {
                 record().userNumber = *number;
                 record().removedPreset = directory.removeByNumber(Archive::CURRENT_DATABASE, *number);
             }
         }
+        if (GroupUsageTracker *tracker = editedGroupUsageTracker(trackerHolder))
+            releaseTracked(*tracker, presetId, record());
     }
     return entries;
 }
@@ -118,15 +151,17 @@ GroupPresetEntries removeGroupPresetEntries(const Bitvector &groupIds)
 void restoreGroupPresetEntries(const GroupPresetEntries &entries)
 {
     Archive::ObjectPtr directoryHolder;
+    Archive::ObjectPtr trackerHolder;
     for (const auto &[presetId, record] : entries) {
         if (record.removedPreset) {
-            editedDirectory(directoryHolder)
+            editedPresetDirectory(directoryHolder)
                 .insertRestored(record.removedPreset, Archive::CURRENT_DATABASE, record.userNumber);
         }
         const Archive::ObjectPtr edited = Archive::editObject(PRESET_ARRAY_ID, presetId);
         auto *preset = edited.as<Preset>();
         if (!preset)
             continue;
+
         if (!record.placements.empty()) {
             if (!preset->kinds.testFlag(Preset::Position) || !preset->positionPreset) {
                 auto fresh = std::make_unique<PositionPreset>();
@@ -139,6 +174,12 @@ void restoreGroupPresetEntries(const GroupPresetEntries &entries)
                 preset->colourPreset->setGroupParameters(groupRef(groupId), parameters);
             for (const auto &[groupId, gains] : record.gains)
                 preset->colourPreset->setGains(groupRef(groupId), gains);
+            for (const auto &[groupId, veridel] : record.veridel)
+                preset->colourPreset->groupVeridel[groupId] = veridel;
+        }
+        if (!record.trackedOverrides.empty() || !record.trackedPlacements.empty()) {
+            if (GroupUsageTracker *tracker = editedGroupUsageTracker(trackerHolder))
+                takeBackTracked(*tracker, presetId, record);
         }
     }
 }

@@ -375,6 +375,38 @@ TEST_F(GroupMembershipCommandsTest, Ungrouping)
     EXPECT_EQ(no.asked, 1);
 }
 
+// Deleting group A takes its colour override (with a Veridel override beside it) out of the edit
+// preset and its placement out of preset 2: the group usage tracker releases A's slot and forgets
+// the presets that placed it, as a tracker counted from the presets left. The harness's undo
+// brings all of it back (its snapshot holds the presets and the tracker).
+TEST_F(GroupMembershipCommandsTest, UngroupingKeepsTheGroupUsageTrackerAndVeridelOverridesWithThePresets)
+{
+    runRow({"ungroup A with a Veridel override",
+            [&] {
+                commitEdit([&] {
+                    Archive::ObjectPtr holder;
+                    editedCurrentPreset(holder)->colourPreset->groupVeridel[a()] = VeridelParameters();
+                });
+            },
+            {make<DeleteGroupsCommand>(a(), [] { return true; })},
+            pushed(),
+            [&] {
+                EXPECT_FALSE(committedPreset(0)->colourPreset->hasVeridelOverride(a()));
+                const Archive::ConstObjectPtr holder = Archive::getObject(groupUsageTrackerRef);
+                const auto &tracker = *holder.as<GroupUsageTracker>();
+                EXPECT_EQ(tracker.groupSlot(qint32(a())), -1);
+                EXPECT_EQ(tracker.usedSlotCount(), 0);
+                EXPECT_FALSE(tracker.isGroupPlacedByPresets(a()));
+                EXPECT_TRUE(tracker.isGroupPlacedByPresets(b()));
+            }});
+    // After the harness's undo: A's slot and Veridel override are back.
+    const Archive::ConstObjectPtr holder = Archive::getObject(groupUsageTrackerRef);
+    const auto &tracker = *holder.as<GroupUsageTracker>();
+    EXPECT_EQ(tracker.overrideCount(qint32(a())), 1);
+    EXPECT_TRUE(tracker.isGroupPlacedByPresets(a()));
+    EXPECT_TRUE(committedPreset(0)->colourPreset->hasVeridelOverride(a()));
+}
+
 TEST_F(GroupMembershipCommandsTest, UndoOfUngroupingGivesTheTrackerBackItsControls)
 {
     runRow({"ungroup A", {}, {make<DeleteGroupsCommand>(a(), [] { return true; })}, pushed()});

@@ -10,6 +10,7 @@
 #include "testing/LogCapture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -464,6 +465,27 @@ TEST_F(DataInterfaceTest, SequentialWrites)
         EXPECT_EQ(writer->size(), 0u) << "init empties the output";
         ASSERT_TRUE(writer->finish());
     }
+}
+
+// A file over 4 GiB (sparse, so that it takes no disk space) gives its whole length.
+TEST_F(DataInterfaceTest, FileLengthsOver32BitsAreKept)
+{
+    const qint64 length = (qint64(1) << 32) + 5;
+    {
+        QFile file(QString::fromStdString(path("large.bin")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        if (!file.resize(length))
+            GTEST_SKIP() << "the file system holds no 4 GiB file";
+    }
+    CFileSequentialDataInterface reader(path("large.bin"), Mode::Read);
+    ASSERT_TRUE(reader.init());
+    EXPECT_EQ(reader.size(), uint64_t(length));
+    ByteVector out(3);
+    ASSERT_TRUE(reader.read(out));
+    EXPECT_EQ(reader.size(), uint64_t(length));
+    ASSERT_TRUE(reader.read(out));
+    EXPECT_EQ(out, ByteVector(3, 0)) << "size() leaves the read position";
+    EXPECT_TRUE(reader.finish());
 }
 
 TEST_F(DataInterfaceTest, SequentialRefusals)

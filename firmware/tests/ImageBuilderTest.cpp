@@ -198,7 +198,7 @@ TEST(ImageBuilderTest, LayoutListings)
 class FakeSource : public AbstractSequentialDataInterface
 {
 public:
-    FakeSource(uint32_t announced, ByteVector data)
+    FakeSource(uint64_t announced, ByteVector data)
         : AbstractSequentialDataInterface(Mode::Read), m_announced(announced), m_data(std::move(data))
     { }
 
@@ -213,7 +213,7 @@ public:
         ++finishes;
         return true;
     }
-    uint32_t size() override { return m_announced; }
+    uint64_t size() override { return m_announced; }
     bool read(ByteVector &out) override
     {
         const size_t count = std::min(out.size(), m_data.size() - m_position);
@@ -230,7 +230,7 @@ public:
     bool readResult = true;
 
 private:
-    uint32_t m_announced;
+    uint64_t m_announced;
     ByteVector m_data;
     size_t m_position = 0;
 };
@@ -403,6 +403,11 @@ TEST(ImageBuilderTest, WriteFailures)
         {"a section beyond 4 GiB", 1024, [] { return std::make_shared<FakeSource>(0xFFFFFF00u, ByteVector{}); },
          Result::UnsupportedPlacementInfo,
          "ImageBuilder::assignPlacements() - section \"part\" lies beyond the image's offsets\n"
+         "ImageBuilder::writeImage() - failed to assign placements\n"},
+        // A source of 4 GiB or more does not fit a section's 32-bit length: refused, not cut.
+        {"a source of 4 GiB", 1024, [] { return std::make_shared<FakeSource>(uint64_t(1) << 32, ByteVector{}); },
+         Result::UnsupportedPlacementInfo,
+         "ImageBuilder::assignPlacements() - section \"part\" is 4294967296 bytes, more than a section holds\n"
          "ImageBuilder::writeImage() - failed to assign placements\n"},
     };
     for (const Case &c : cases) {

@@ -487,6 +487,28 @@ TEST_F(RecoveryTest, NoBootCodeOverASectorThatCouldNotBeRead)
     EXPECT_EQ(sector("/dev/sda", 1), QByteArray(512, '\x6B')) << "grub is still written";
 }
 
+TEST_F(RecoveryTest, AGrubImageTooLongForTheSectorsBeforeTheBootPartitionIsNotWritten)
+{
+    // Sectors 1 to 255 hold grub; the boot partition starts at sector 256.
+    ASSERT_TRUE(writeFileBytes(unitPath("/usr/local/zentavo/grub.img"), QByteArray(255 * 512 + 1, '\x6B')));
+    EXPECT_EQ(bringUp(), 0u) << log.toStdString();
+    EXPECT_TRUE(log.contains("grub.img is 256 sectors, more than the 255 before the boot partition: not written\n"))
+        << log.toStdString();
+    EXPECT_EQ(sector("/dev/sda", 0).left(440), QByteArray(440, '\0')) << "no boot code without its grub";
+    EXPECT_EQ(sector("/dev/sda", 1), QByteArray(512, '\0'));
+    EXPECT_NE(sector("/dev/sda", 256), QByteArray(512, '\x6B')) << "the boot partition is kept";
+    EXPECT_EQ(readFileBytes(bootFiles + "/boot/bzImage"), "new kernel") << "the files are still recovered";
+}
+
+TEST_F(RecoveryTest, AGrubImageOf255SectorsIsWritten)
+{
+    ASSERT_TRUE(writeFileBytes(unitPath("/usr/local/zentavo/grub.img"), QByteArray(255 * 512, '\x6B')));
+    EXPECT_EQ(bringUp(), 0u) << log.toStdString();
+    EXPECT_EQ(sector("/dev/sda", 0).left(440), QByteArray(440, '\xB0'));
+    EXPECT_EQ(sector("/dev/sda", 255), QByteArray(512, '\x6B'));
+    EXPECT_NE(sector("/dev/sda", 256), QByteArray(512, '\x6B'));
+}
+
 TEST_F(RecoveryTest, NetbootCopiesFromRootAndLeavesTheStick)
 {
     setCommandLine("usbrecovery boot_method=tftp\n");

@@ -251,8 +251,9 @@ TEST(CeaExtensionBlock, PlacesDetailedTimingsBehindTheDataBlocks)
     ASSERT_EQ(extension[2], 60);
     EXPECT_EQ(extension.dataBlockCount(), 2u);
 
-    const QByteArray descriptors[] = {descriptorOf(builderTiming(1920, 1080, 60)), descriptorOf(builderTiming(1280, 720, 60)),
-                                      descriptorOf(builderTiming(1920, 1200, 60)), descriptorOf(builderTiming(3840, 2160, 30))};
+    const QByteArray descriptors[] = {
+        descriptorOf(builderTiming(1920, 1080, 60)), descriptorOf(builderTiming(1280, 720, 60)),
+        descriptorOf(builderTiming(1920, 1200, 60)), descriptorOf(builderTiming(3840, 2160, 30))};
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(extension.addDetailedTiming(reinterpret_cast<const uint8_t *>(descriptors[i].constData()), i == 0));
     EXPECT_EQ(extension[3], 1); // one native descriptor
@@ -428,8 +429,8 @@ TEST(EdidBuilder, PlacesStandardTimingsInTheSlotsThenInDescriptor2)
 
 TEST(EdidBuilder, SetsEstablishedTimingBits)
 {
-    const Built built =
-        build(request({builderTiming(640, 480, 60), builderTiming(800, 600, 60), builderTiming(1024, 768, 60), builderTiming(1920, 1080, 60)}));
+    const Built built = build(request({builderTiming(640, 480, 60), builderTiming(800, 600, 60),
+                                       builderTiming(1024, 768, 60), builderTiming(1920, 1080, 60)}));
     ASSERT_TRUE(built.result);
     EXPECT_BYTES(range(built.base.bytes(), 35, 3), bytes({0x21, 0x08, 0x00}));
     EXPECT_BYTES(range(built.base.bytes(), 38, 16), QByteArray(16, '\x01'));
@@ -439,8 +440,9 @@ TEST(EdidBuilder, Announces4kTimingsAsShortVideoDescriptorsAndHdmiVics)
 {
     // The only CEA timings are 3840x2160 at 24, 25 and 30 Hz and 4096x2160 at 24 Hz; the preferred
     // builderTiming is 1920x1200, which needs a detailed descriptor.
-    EdidBuilder r = request({builderTiming(3840, 2160, 24), builderTiming(3840, 2160, 25), builderTiming(3840, 2160, 30),
-                             builderTiming(4096, 2160, 24), builderTiming(1920, 1200, 60)});
+    EdidBuilder r =
+        request({builderTiming(3840, 2160, 24), builderTiming(3840, 2160, 25), builderTiming(3840, 2160, 30),
+                 builderTiming(4096, 2160, 24), builderTiming(1920, 1200, 60)});
     r.hasPreferredTiming = true;
     r.preferredTiming = builderTiming(1920, 1200, 60);
     const Built built = build(r);
@@ -487,8 +489,8 @@ TEST(EdidBuilder, WritesTheDataBlocksInOrder)
 TEST(EdidBuilder, MarksYuv420DescriptorsInTheCapabilityMap)
 {
     // 4096x2160 at 24, 25 and 30 Hz are short video descriptors 0-2; 3840x2160 at 60 Hz is 3.
-    EdidBuilder r =
-        request({builderTiming(4096, 2160, 24), builderTiming(4096, 2160, 25), builderTiming(4096, 2160, 30), builderTiming(3840, 2160, 60)});
+    EdidBuilder r = request({builderTiming(4096, 2160, 24), builderTiming(4096, 2160, 25),
+                             builderTiming(4096, 2160, 30), builderTiming(3840, 2160, 60)});
     r.hasPreferredTiming = true;
     r.preferredTiming = builderTiming(3840, 2160, 60);
     const Built built = build(r);
@@ -504,7 +506,8 @@ TEST(EdidBuilder, LeavesOut4kAt100And120Hz)
     // builderTiming, whose place the largest builderTiming that can be described takes.
     for (bool preferred : {false, true}) {
         for (uint32_t flags : {0u, uint32_t(EdidBuilder::DetailedOnly)}) {
-            EdidBuilder r = request({builderTiming(3840, 2160, 100), builderTiming(3840, 2160, 120), builderTiming(1920, 1080, 60)});
+            EdidBuilder r = request(
+                {builderTiming(3840, 2160, 100), builderTiming(3840, 2160, 120), builderTiming(1920, 1080, 60)});
             r.flags |= flags;
             r.hasPreferredTiming = preferred;
             r.preferredTiming = builderTiming(3840, 2160, 120);
@@ -524,7 +527,8 @@ TEST(EdidBuilder, LeavesOut4kAt100And120Hz)
 
 TEST(EdidBuilder, RefusesTheFitted7680x2160At60Hz)
 {
-    EdidBuilder r = request({builderTiming(7680, 2160, 60), builderTiming(3840, 2160, 60), builderTiming(2560, 1600, 60)});
+    EdidBuilder r =
+        request({builderTiming(7680, 2160, 60), builderTiming(3840, 2160, 60), builderTiming(2560, 1600, 60)});
     r.hasPreferredTiming = true;
     r.preferredTiming = builderTiming(7680, 2160, 60);
     for (bool limit : {true, false}) {
@@ -602,8 +606,8 @@ TEST(EdidBuilder, KeepsAsManyDetailedTimingsAsFit)
 
 TEST(EdidBuilder, LeavesOutTimingsAboveTheClockLimit)
 {
-    EdidBuilder r =
-        request({builderTiming(3840, 2160, 60), builderTiming(3840, 2160, 30), builderTiming(2560, 1600, 60), builderTiming(1920, 1080, 60)});
+    EdidBuilder r = request({builderTiming(3840, 2160, 60), builderTiming(3840, 2160, 30),
+                             builderTiming(2560, 1600, 60), builderTiming(1920, 1080, 60)});
     r.hasPreferredTiming = true;
     r.preferredTiming = builderTiming(1920, 1080, 60);
     r.maxPixelClockMHz = 300;
@@ -629,7 +633,8 @@ TEST(EdidBuilder, LeavesOutTimingsAboveTheClockLimit)
 
 TEST(EdidBuilder, DoubleHeightDescribesTwiceTheLines)
 {
-    EdidBuilder r = request({builderTiming(1920, 1080, 60), builderTiming(1280, 720, 60), builderTiming(1600, 450, 60)});
+    EdidBuilder r =
+        request({builderTiming(1920, 1080, 60), builderTiming(1280, 720, 60), builderTiming(1600, 450, 60)});
     r.flags |= EdidBuilder::DoubleHeight;
     const Built built = build(r);
     ASSERT_TRUE(built.result);
@@ -642,25 +647,63 @@ TEST(EdidBuilder, DoubleHeightDescribesTwiceTheLines)
 
 TEST(EdidBuilder, DetailedOnlyDescribesEveryTimingByCvt)
 {
-    EdidBuilder r =
-        request({builderTiming(640, 480, 60), builderTiming(1024, 576, 60), builderTiming(1920, 1080, 60), builderTiming(1920, 1080, 50)});
+    EdidBuilder r = request({builderTiming(640, 480, 60), builderTiming(1024, 576, 60), builderTiming(1920, 1080, 60),
+                             builderTiming(1920, 1080, 50)});
     r.flags |= EdidBuilder::DetailedOnly;
     const Built built = build(r);
     ASSERT_TRUE(built.result);
     EXPECT_EQ(built.vics(), QByteArray());
     // Only the 640x480 at 60 Hz that every CTA-861 sink must take.
     EXPECT_BYTES(range(built.base.bytes(), 35, 19), bytes({0x20, 0, 0}) + QByteArray(16, '\x01'));
-    EXPECT_BYTES(range(built.base.bytes(), 54, 18), descriptorOf(builderTiming(1920, 1080, 60), EdidBuilder::DetailedOnly));
-    EXPECT_BYTES(range(built.base.bytes(), 72, 18), descriptorOf(builderTiming(1920, 1080, 50), EdidBuilder::DetailedOnly));
+    EXPECT_BYTES(range(built.base.bytes(), 54, 18),
+                 descriptorOf(builderTiming(1920, 1080, 60), EdidBuilder::DetailedOnly));
+    EXPECT_BYTES(range(built.base.bytes(), 72, 18),
+                 descriptorOf(builderTiming(1920, 1080, 50), EdidBuilder::DetailedOnly));
     ASSERT_EQ(built.extension.detailedTimingCount(), 2u);
     EXPECT_BYTES(built.extensionDescriptor(0), descriptorOf(builderTiming(1024, 576, 60), EdidBuilder::DetailedOnly));
     EXPECT_BYTES(built.extensionDescriptor(1), descriptorOf(builderTiming(640, 480, 60), EdidBuilder::DetailedOnly));
 }
 
+// A detailed timing descriptor holds widths up to 4095: the CTA-861 4096x2160 timings (VICs 98-102
+// and 115) and every wider timing have none, instead of one that keeps the low bits of the width.
+TEST(EdidBuilder, ATimingWiderThanADescriptorIsGivenByItsVicAlone)
+{
+    for (float rate : {24.0f, 25.0f, 30.0f, 48.0f, 50.0f, 60.0f}) {
+        for (uint32_t flags : {0u, uint32_t(EdidBuilder::DetailedOnly)})
+            EXPECT_EQ(descriptorOf(builderTiming(4096, 2160, rate), flags), QByteArray("<refused>")) << rate;
+    }
+    EXPECT_EQ(descriptorOf(builderTiming(5120, 2160, 30)), QByteArray("<refused>"));
+    EXPECT_NE(descriptorOf(builderTiming(3840, 2160, 60)), QByteArray("<refused>"));
+
+    // Every mode a detailed timing: 4096x2160 at 60 Hz goes by its VIC, the preferred descriptor
+    // is the largest timing that has one.
+    EdidBuilder r = request({builderTiming(4096, 2160, 60), builderTiming(3840, 2160, 60)});
+    r.flags |= EdidBuilder::DetailedOnly;
+    r.hasPreferredTiming = true;
+    r.preferredTiming = builderTiming(4096, 2160, 60);
+    const Built built = build(r);
+    ASSERT_TRUE(built.result);
+    EXPECT_BYTES(range(built.base.bytes(), 54, 18),
+                 descriptorOf(builderTiming(3840, 2160, 60), EdidBuilder::DetailedOnly));
+    EXPECT_TRUE(built.vics().contains(char(102))) << built.vics().toHex().toStdString();
+    EXPECT_EQ(built.extension.detailedTimingCount(), 0u);
+
+    // The standard way: 4096x2160 at every CTA-861 rate by VIC, the preferred 3840x2160 described.
+    EdidBuilder standard = request({builderTiming(4096, 2160, 60), builderTiming(4096, 2160, 48),
+                                    builderTiming(4096, 2160, 24), builderTiming(3840, 2160, 60)});
+    standard.hasPreferredTiming = true;
+    standard.preferredTiming = builderTiming(4096, 2160, 60);
+    const Built viaVic = build(standard);
+    ASSERT_TRUE(viaVic.result);
+    EXPECT_BYTES(range(viaVic.base.bytes(), 54, 18), descriptorOf(builderTiming(3840, 2160, 60)));
+    for (char vic : {char(102), char(115), char(98)})
+        EXPECT_TRUE(viaVic.vics().contains(vic)) << int(vic);
+}
+
 TEST(EdidBuilder, PlacesFirstPassTimingsFirst)
 {
-    EdidBuilder r =
-        request({builderTiming(1024, 768, 85), builderTiming(800, 600, 85), builderTiming(640, 480, 85, true), builderTiming(1920, 1080, 60)});
+    EdidBuilder r = request({builderTiming(1024, 768, 85), builderTiming(800, 600, 85),
+                             builderTiming(640, 480, 85, true), builderTiming(1920, 1080, 60)});
     const Built built = build(r);
     ASSERT_TRUE(built.result);
     EXPECT_BYTES(range(built.base.bytes(), 38, 8), bytes({0x31, 0x59, 0x61, 0x59, 0x45, 0x59, 0x01, 0x01}));
@@ -684,11 +727,13 @@ TEST(EdidBuilder, BuildsTheUnitsInputEdids)
         }
     }
     EdidBuilder standard =
-        request({builderTiming(3840, 2160, 60), builderTiming(3840, 2160, 50), builderTiming(3840, 2160, 30), builderTiming(3840, 2160, 25),
-                 builderTiming(3840, 2160, 24), builderTiming(2560, 1080, 60), builderTiming(2560, 1080, 50), builderTiming(1920, 1080, 60),
-                 builderTiming(1920, 1080, 50), builderTiming(1920, 1080, 30), builderTiming(1680, 720, 60), builderTiming(1280, 720, 60),
-                 builderTiming(1280, 720, 50), builderTiming(1024, 768, 60), builderTiming(800, 600, 60), builderTiming(720, 576, 60),
-                 builderTiming(720, 576, 50), builderTiming(720, 480, 60), builderTiming(640, 480, 60)});
+        request({builderTiming(3840, 2160, 60), builderTiming(3840, 2160, 50), builderTiming(3840, 2160, 30),
+                 builderTiming(3840, 2160, 25), builderTiming(3840, 2160, 24), builderTiming(2560, 1080, 60),
+                 builderTiming(2560, 1080, 50), builderTiming(1920, 1080, 60), builderTiming(1920, 1080, 50),
+                 builderTiming(1920, 1080, 30), builderTiming(1680, 720, 60), builderTiming(1280, 720, 60),
+                 builderTiming(1280, 720, 50), builderTiming(1024, 768, 60), builderTiming(800, 600, 60),
+                 builderTiming(720, 576, 60), builderTiming(720, 576, 50), builderTiming(720, 480, 60),
+                 builderTiming(640, 480, 60)});
     standard.hasPreferredTiming = true;
     standard.preferredTiming = builderTiming(3840, 2160, 60);
     for (uint32_t flags : {0x8u, 0xAu}) {

@@ -265,10 +265,14 @@ TEST(EdidTiming, WritesDetailedTimingDescriptors)
         uint32_t pixelClock, hActive, hBlank, vBlank;
     };
     const TableCase tableCases[] = {
-        {timing(1280, 720, 25), 7425, 1280, 2680, 30}, // VIC 61, total 3960
-        {timing(3840, 2160, 24), 29700, 3840, 1660, 90}, // VIC 93
+        {timing(3840, 2160, 30), 29700, 3840, 560, 90}, // VIC 95
         {timing(1920, 1080, 24), 7425, 1920, 830, 45}, // VIC 32
     };
+    // Values wider than their fields have no descriptor (one would keep only their low bits): the
+    // horizontal front porches of VIC 61 (2420) and VIC 93 (1276) in 10 bits, the width 4096 of
+    // VIC 102 in 12 bits.
+    for (const EdidTiming &t : {timing(1280, 720, 25), timing(3840, 2160, 24), timing(4096, 2160, 60)})
+        EXPECT_FALSE(detailedTimingDescriptor(t, 0)) << text(t);
     for (const TableCase &c : tableCases) {
         const std::optional<DetailedTimingDescriptor> d = detailedTimingDescriptor(c.timing, 0);
         ASSERT_TRUE(d) << text(c.timing);
@@ -369,6 +373,11 @@ TEST(EdidTiming, FitsTimingsAbove600MHzTo594)
         EXPECT_NEAR(cvt.pixelClockMHz, (rate10kHz * 10000 + 5000) / 1e6, 1e-4) << text(c.timing);
 
         const std::optional<DetailedTimingDescriptor> d = detailedTimingDescriptor(c.timing, 0);
+        // 4944 lines do not fit the descriptor's 12 bits.
+        if (c.timing.height > 4095) {
+            EXPECT_FALSE(d) << text(c.timing);
+            continue;
+        }
         ASSERT_TRUE(d);
         const DescriptorValues v = decodeDescriptor(*d);
         EXPECT_EQ(v.pixelClock, uint32_t(rate10kHz));

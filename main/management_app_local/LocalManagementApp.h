@@ -349,6 +349,9 @@ private:
     QByteArray m_incomingExtraData;
     std::shared_ptr<QSaveFile> m_incomingFile;
     qint64 m_incomingRemaining = 0;
+    // Numbers the folders of uploads that wait to be installed, so that two of one name do not
+    // overwrite each other.
+    quint64 m_uploadNumber = 0;
     quint32 m_promptResponse = 0;
     bool m_promptResponseReceived = false;
     struct AuthFailures

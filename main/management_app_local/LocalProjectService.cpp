@@ -208,6 +208,13 @@ void LocalManagementApp::sendProjectFile(ProcessorCommsKey sender, const QString
     auto *comms = ProcessorComms::instance();
     if (!comms)
         return;
+    // A request that comes in while a file goes to the client (the transfer processes events) is
+    // refused, not started inside the running send.
+    if (m_sendingFile) {
+        logMessage(LogPriorities::Warning, "The project file %s was not sent: another file is being sent",
+                   qPrintable(QFileInfo(path).fileName()));
+        return;
+    }
     // The firmware library's list must not change while the client's file transfer runs.
     ProcessorFirmwareLibrary *firmware = ProcessorFirmwareLibrary::instance();
     if (firmware)

@@ -661,6 +661,16 @@ bool LocalManagementApp::beginFileReceive(uint8_t fileType, const QString &fileN
                    storage.bytesAvailable());
         return false;
     }
+    // Processor firmware and fixture packs wait their turn to be installed from their files: each
+    // upload gets a folder of its own, so that the next one of the same name cannot replace it.
+    if (fileType == 1 || fileType == 5 || fileType == 14) {
+        const QString own = QStringLiteral("upload-%1").arg(++m_uploadNumber);
+        if (!QDir(folder).mkpath(own)) {
+            logMessage(LogPriorities::Warning, "Incoming file %s refused: no folder for it", qPrintable(fileName));
+            return false;
+        }
+        folder = QDir(folder).filePath(own);
+    }
     m_incomingFileType = fileType;
     m_incomingExtraData = extra;
     m_incomingRemaining = size;

@@ -3,6 +3,8 @@
 #include "management_app_local/CrashHandler.h"
 #include "management_app_local/LocalManagementApp.h"
 
+#include "main/WidgetUserInterface.h"
+
 #include "processor_status/SharedClientInfo.h"
 
 #include "hardware/ConsoleClaim.h"
@@ -51,12 +53,15 @@ int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSe
         CrashHandler crashHandler(settings);
         LocalManagementApp *app = LocalManagementApp::create(argc, argv);
         app->setProcessorCommsSettings(commsSettings);
+        UserInterface::install(std::make_unique<WidgetUserInterface>());
         // The crash client information segment, shared with the crash monitor and the crash
         // reporter: the application fills it and the engine keeps the processor status record in
         // it. The segment object belongs to the process and outlives the application.
         if (SharedClientInfo *info = sharedClientInfo())
             app->engine().sharedClientInfo = std::shared_ptr<SharedClientInfo>(info, [](SharedClientInfo *) {});
         result = QApplication::exec();
+        // The interface's windows go before the application object.
+        UserInterface::install(nullptr);
         ManagementApp::destroyInstance();
     }
     return result;

@@ -111,12 +111,27 @@ std::optional<size_t> PanelSimulator::addCard(SimulatedCard card, QString *error
         *error = QStringLiteral("its address is taken on port %1").arg(card.port);
         return std::nullopt;
     }
+    if (wall_.cards.size() >= PanelWall::MaximumCards) {
+        *error = QStringLiteral("the simulator holds %1 cards already").arg(PanelWall::MaximumCards);
+        return std::nullopt;
+    }
     wall_.cards.push_back(std::move(card));
     states_.emplace_back();
     faults_.emplace_back();
     stored_.emplace_back();
     writes_.emplace_back();
     return wall_.cards.size() - 1;
+}
+
+bool PanelSimulator::moveCard(size_t card, int port, QString *error)
+{
+    const std::optional<size_t> holder = findCard(port, wall_.cards.at(card).wireAddress());
+    if (holder && *holder != card) {
+        *error = QStringLiteral("its address is taken on port %1").arg(port);
+        return false;
+    }
+    wall_.cards[card].port = port;
+    return true;
 }
 
 void PanelSimulator::removeCard(size_t card)

@@ -89,8 +89,12 @@ public:
     void silence(size_t card, int rounds) { states_.at(card).silentRounds = rounds; }
     CardFaults &faults(size_t card) { return faults_.at(card); }
     // Puts a card on the network, announced from the next round; its index, or nothing with the
-    // reason in *error when a card on its port already has its address.
+    // reason in *error when a card on its port already has its address or the simulator holds
+    // PanelWall::MaximumCards cards (removed ones included).
     std::optional<size_t> addCard(SimulatedCard card, QString *error);
+    // Puts the card on another output port; false, with the reason in *error, when a card there
+    // already has its address.
+    bool moveCard(size_t card, int port, QString *error);
     // Takes a card off the network for good; the other cards keep their indexes.
     void removeCard(size_t card);
 

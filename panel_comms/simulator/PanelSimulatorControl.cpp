@@ -122,7 +122,9 @@ QString runControlCommand(PanelSimulator &simulator, const QString &line, bool *
         uint port = 0;
         if (!number(words[2], 1023, &port))
             return QStringLiteral("error: bad port");
-        simulator.card(card).port = int(port);
+        QString error;
+        if (!simulator.moveCard(card, int(port), &error))
+            return QStringLiteral("error: %1").arg(error);
         return QStringLiteral("ok");
     }
     if (command == QLatin1String("type") && words.size() == 4) {

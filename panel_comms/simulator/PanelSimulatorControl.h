@@ -7,6 +7,7 @@
 //   add <card>                                puts a card on the network, announced from the
 //                                             next round; <card> is one JSON object as in the
 //                                             wall description's "cards"; answers its index
+//                                             (at most 4096 cards, removed ones included)
 //   remove <card>                             takes the card off the network for good (the
 //                                             other cards keep their indexes)
 //   get <card> <sub slot> <pid> <instance>    the parameter's value in hexadecimal
@@ -14,7 +15,8 @@
 //   assignment <card>                         the last assignment frame received, in hexadecimal
 //   silence <card> <rounds>                   the card is gone for that many rounds (0: back)
 //   type <card> <sub slot> <template>         the node announces another panel type (hex key)
-//   move <card> <port>                        the card sits on another output port
+//   move <card> <port>                        the card sits on another output port (refused
+//                                             when a card there has its address)
 //   fault <card> <fault> <value>              drop <n> | errors <0|1> | noconfirm <0|1> |
 //                                             transaction <offset> | subslot <offset> |
 //                                             truncate <0|1> | overlength <0|1> |

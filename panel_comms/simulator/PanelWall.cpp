@@ -220,6 +220,11 @@ std::optional<PanelWall> parsePanelWall(const QByteArray &json, QString *error)
     }
     PanelWall wall;
     const QJsonArray cards = document.object().value(QStringLiteral("cards")).toArray();
+    if (size_t(cards.size()) > PanelWall::MaximumCards) {
+        *error =
+            QStringLiteral("%1 cards, more than the %2 a wall may have").arg(cards.size()).arg(PanelWall::MaximumCards);
+        return std::nullopt;
+    }
     for (int i = 0; i < cards.size(); ++i) {
         QString reason;
         std::optional<SimulatedCard> card = parseCard(cards[i].toObject(), &reason);

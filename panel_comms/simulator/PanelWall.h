@@ -79,6 +79,11 @@ struct SimulatedCard
 
 struct PanelWall
 {
+    // Twice the nodes a unit tracks: room for a wall beyond the unit's limit, but a bound on what
+    // a description or the control channel makes the simulator hold (removed cards keep their
+    // places).
+    static constexpr size_t MaximumCards = 4096;
+
     std::vector<SimulatedCard> cards;
 };
 

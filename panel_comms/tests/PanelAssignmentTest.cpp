@@ -132,6 +132,19 @@ TEST_F(PanelAssignment, WritesAreFilteredAndNeverReboot)
     // The card acknowledges: the written value is the reported one.
     ASSERT_TRUE(network_->waitUntil(
         [&] { return project_->panelOf(nodeOf(1))->parameterValue(PID(700, 0), false).toHex() == "012c"; }));
+    // With onlyKnown a value longer than its parameter (2-byte fields {700} and {701}) is not written.
+    network_->frames().clear();
+    testing_support::LogCapture log;
+    EXPECT_EQ(controller_->writeParameters(nodeOf(1), {{PID(700, 0), QByteArray(18, '\x11')}}, true), -1);
+    EXPECT_TRUE(log.contains("value of parameter 700,0 is 18 bytes long, not the parameter's 2; not written"))
+        << log.text();
+    ASSERT_GE(controller_->writeParameters(
+                  nodeOf(1), {{PID(700, 0), QByteArray(3, '\x11')}, {PID(701, 0), hexBytes("00 05")}}, true),
+              1);
+    sent = network_->waitFor([](const SentFrame &f) { return isParameterFrame(f, 2); });
+    ASSERT_TRUE(sent);
+    EXPECT_BYTES(sent->payload.mid(6, 8), hexBytes("02 01  02 BD 00 02 00 05")) << "only {701} goes";
+    EXPECT_EQ(project_->panelOf(nodeOf(1))->parameterValue(PID(700, 0), false).toHex(), "012c");
     // Unknown and pending nodes take nothing.
     EXPECT_EQ(controller_->writeParameters(nodeOf(9), {writes[1]}, false), -1);
     EXPECT_EQ(controller_->readParameter(nodeOf(9), PID(2, 0)), -1);
@@ -148,8 +161,21 @@ TEST_F(PanelAssignment, ListsAreLimitedBy255EntriesAndSplitAt1500Bytes)
     EXPECT_EQ(controller_->writeParameters(nodeOf(1), many, false), -1);
     many.pop_back();
     EXPECT_GE(controller_->writeParameters(nodeOf(1), many, false), 1);
-    // Values over 255 bytes cannot be sent: the list is refused.
-    EXPECT_EQ(controller_->writeParameters(nodeOf(1), {{PID(700, 0), QByteArray(256, 'x')}}, false), -1);
+    // A value of 255 bytes or more cannot be sent (its length byte of 255 would read as the error
+    // marker): the whole list is refused and nothing goes out.
+    network_->frames().clear();
+    for (const int tooLong : {255, 256}) {
+        EXPECT_EQ(controller_->writeParameters(nodeOf(1), {{PID(700, 0), QByteArray(tooLong, 'x')}}, false), -1)
+            << tooLong;
+        EXPECT_EQ(controller_->writeParameters(
+                      nodeOf(1), {{PID(701, 0), QByteArray(1, 'x')}, {PID(700, 0), QByteArray(tooLong, 'x')}}, false),
+                  -1)
+            << tooLong;
+    }
+    for (const SentFrame &frame : requestsTo(nodeOf(1), 2))
+        EXPECT_TRUE(frame.payload.mid(8, 2) != hexBytes("02 BC") && frame.payload.mid(8, 2) != hexBytes("02 BD"))
+            << "a write of parameter 700 or 701 went out";
+    EXPECT_GE(controller_->writeParameters(nodeOf(1), {{PID(700, 0), QByteArray(254, 'x')}}, false), 1);
     // Seven 250-byte values make two requests, each within 1500 bytes.
     network_->frames().clear();
     ParameterWrites large;

@@ -116,12 +116,15 @@ TEST(PanelFrames, RequestsThatCannotBeBuiltAreEmpty)
     pids.erase(PID(0, 0));
     EXPECT_EQ(PanelNetwork::buildReadRequest(4, 1, 0, pids).size(), 8 + 255 * 3);
 
-    EXPECT_TRUE(PanelNetwork::buildWriteRequest(4, 1, 0, {{PID(1, 0), QByteArray(256, 'x')}}).isEmpty());
-    EXPECT_EQ(PanelNetwork::buildWriteRequest(4, 1, 0, {{PID(1, 0), QByteArray(255, 'x')}}).size(), 8 + 4 + 255);
-    // Six 255-byte values do not fit a 1512-byte buffer.
+    // A length byte of 255 would read as the error marker: 254 bytes is the longest value.
+    for (const int tooLong : {255, 256})
+        EXPECT_TRUE(PanelNetwork::buildWriteRequest(4, 1, 0, {{PID(1, 0), QByteArray(tooLong, 'x')}}).isEmpty())
+            << tooLong;
+    EXPECT_EQ(PanelNetwork::buildWriteRequest(4, 1, 0, {{PID(1, 0), QByteArray(254, 'x')}}).size(), 8 + 4 + 254);
+    // Six 254-byte values do not fit a 1512-byte buffer.
     PanelNetwork::ParameterWrites many;
     for (quint16 id = 1; id <= 6; ++id)
-        many.push_back({PID(id, 0), QByteArray(255, 'x')});
+        many.push_back({PID(id, 0), QByteArray(254, 'x')});
     EXPECT_TRUE(PanelNetwork::buildWriteRequest(4, 1, 0, many).isEmpty());
 }
 

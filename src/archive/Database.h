@@ -19,7 +19,9 @@
 // A commit takes editLock, writeLock and readLock to validate and apply, releases readLock, takes
 // notifierLock while still holding the other two, then releases writeLock and editLock and delivers
 // under notifierLock alone: other threads may edit meanwhile, and the next commit waits for this
-// delivery before it delivers its own, so signals come in commit order. Change handlers run under
+// delivery before it delivers its own, so signals come in commit order. A delivery also holds
+// each transponder list while it calls the list's handlers, which may take readLock: a commit
+// therefore never takes a list's lock (it reads the lists' counts, which need none). Change handlers run under
 // notifierLock and may read (readLock) but never edit: every edit entry point refuses with code
 // TransactionCallingTransponders on a thread that holds notifierLock, before it takes editLock.
 // Clearing, loading and creating the file take all four in the order above (AllLocks), which

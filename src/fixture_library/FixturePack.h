@@ -165,9 +165,10 @@ public:
     // The default identity when the file cannot be read, is no bundle or has a format above 2.
     static Id readBundleId(const QString &path);
     // Extracts the bundle into targetDirectory and returns its identity, or reports one message
-    // and returns the default identity. The bundle is extracted into a fresh directory beside the
-    // target, which replaces the target only when the extraction succeeded: a bad bundle leaves the
-    // target as it was.
+    // and returns the default identity. A pack whose format version is newer than
+    // NewestFormatVersion (or absent) is refused, naming its format version. The bundle is
+    // extracted into a fresh directory beside the target, which replaces the target only when the
+    // extraction succeeded: a bad bundle leaves the target as it was.
     static Id openBundle(const QString &bundlePath, const QString &targetDirectory, ProgressReporter &progress,
                          MessageHandler *messages);
 
@@ -175,6 +176,10 @@ public:
     // parts, tool version and revision of each).
     bool operator==(const FixturePack &other) const;
     bool operator!=(const FixturePack &other) const { return !(*this == other); }
+
+    // The newest format version of a pack directory this software loads; an absent one reads as
+    // 0xFFFF and is refused with the newer ones.
+    static constexpr quint16 NewestFormatVersion = 3;
 
     quint16 formatVersion = 0xFFFF;
     Id id;

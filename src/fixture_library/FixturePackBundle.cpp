@@ -129,6 +129,15 @@ FixturePack::Id FixturePack::openBundle(const QString &bundlePath, const QString
     ProgressReporter silent;
     if (!check.load(fresh, silent, &checkMessages))
         return fail(checkMessages.last.isEmpty() ? extractionFailed : checkMessages.last);
+    // A pack this software cannot load must not replace one it can.
+    if (check.formatVersion == 0xFFFF)
+        return fail(QObject::tr("Pack '%1' has no format version and so cannot be added.").arg(check.name));
+    if (check.formatVersion > NewestFormatVersion)
+        return fail(
+            QObject::tr("Pack '%1' has format version %2, newer than the software's %3, and so cannot be added.")
+                .arg(check.name)
+                .arg(check.formatVersion)
+                .arg(NewestFormatVersion));
     if (!replaceDirectory(fresh, targetDirectory))
         return fail(extractionFailed);
     return header.id();

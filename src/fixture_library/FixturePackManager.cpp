@@ -28,7 +28,6 @@ namespace {
 constexpr const char *PackManagerSource = "src/fixture_library/fixture_pack_manager";
 
 constexpr int CopyAttempts = 6;
-constexpr quint16 NewestPackFormatVersion = 3;
 constexpr int FlushTickMs = 500;
 constexpr int FlushProgressDelayMs = 999;
 constexpr int FlushProgressSteps = 40;
@@ -531,8 +530,9 @@ bool FixturePackManager::loadAvailablePack(const FixturePack::Id &id, const Load
         return false;
     if (QFileInfo::exists(nonBuiltinFilePath(id)))
         pack.builtIn = false;
-    // An absent format version reads as 0xFFFF and is refused as well.
-    if (pack.formatVersion > NewestPackFormatVersion) {
+    // An import refuses such a pack before it replaces anything; one left by newer software is not
+    // loaded either. An absent format version reads as 0xFFFF and is refused as well.
+    if (pack.formatVersion > FixturePack::NewestFormatVersion) {
         reportPackMessage(
             messages,
             QCoreApplication::translate(

@@ -60,7 +60,8 @@ QString EmailEventHandler::senderAddress()
 QString EmailEventHandler::subjectOf(const SessionNotificationEventData &record) const
 {
     const QString name = record.name();
-    const QString userName = ProcessorProperties::instance()->data().userName;
+    const ProcessorProperties *properties = ProcessorProperties::instance();
+    const QString userName = properties ? properties->data().userName : QString();
     const QString serial = Hardware::serialNumber();
     const QString model = processorModelShortName(m_processorModelId ? *m_processorModelId : 0);
     if (userName.isEmpty() && serial.isEmpty())

@@ -53,6 +53,11 @@ public:
     // is closed however the calls end (also by an exception).
     void runSteps(const std::vector<std::function<void()>> &steps);
 
+    // The receivers may be set after construction; a null callback is not called.
+    void setProgressCallback(ProgressCallback callback) { m_progressCallback = std::move(callback); }
+    void setTextCallback(TextCallback callback) { m_textCallback = std::move(callback); }
+    void setUserData(void *userData) { m_userData = userData; }
+
     void setText(const QString &text);
     void setDetailText(const QString &text);
     void setTextReportsSuppressed(bool suppressed);

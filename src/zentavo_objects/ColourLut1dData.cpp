@@ -12,7 +12,11 @@ void ColourLut1dData::read(InStream &in)
     EntryReader entries(in);
     Archive::readCountedBlock(
         in, Archive::TypeCode::Vector, MinimumEntryBytes, [&] { table.push_back(entries.read()); },
-        [](uint32_t count) { checkSize(count, MinimumSize, MaximumSize, "A 1D look-up table"); });
+        [](uint32_t count) {
+            // A count of 0 is the empty table that a default object writes.
+            if (count != 0)
+                checkSize(count, MinimumSize, MaximumSize, "A 1D look-up table");
+        });
 }
 
 void ColourLut1dData::write(OutStream &out) const

@@ -19,7 +19,8 @@ public:
     ColourLut1dData() = default;
 
     void read(InStream &in) override;
-    // The header, then a vector block (tag 6): uint32 N and N entries of three floats.
+    // The header, then a vector block (tag 6): uint32 N and N entries of three floats. N is 0 for
+    // the empty table of a default object, which reads back as the empty table.
     void write(OutStream &out) const override;
     uint32_t typeId() const override { return staticTypeId(); }
     std::unique_ptr<Archive::ObjectBase> clone() const override;

@@ -76,6 +76,7 @@ void OutputColorimetry::read(InStream &in)
     readValueBlock(in, m_input);
     readValueBlock(in, m_output);
     in >> m_matchInput >> m_blendPercent >> m_hdrStatus;
+    m_blendPercent = std::min(m_blendPercent, MaximumBlendPercent);
     m_pqSettings = PqLuminanceSettings();
     if (in.version() > LastVersionWithPqFormatByte) {
         in >> m_pqSettings;
@@ -164,6 +165,8 @@ void OutputColorimetry::setMatchInput(bool matchInput)
 
 void OutputColorimetry::setBlendPercent(quint8 percent)
 {
+    // Beyond 100 the blend word would pass 0x8000 and wrap above 200.
+    percent = std::min(percent, MaximumBlendPercent);
     if (percent == m_blendPercent)
         return;
     m_blendPercent = percent;

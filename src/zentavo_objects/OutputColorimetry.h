@@ -80,7 +80,8 @@ public:
     void setInputChromaticities(const Chromaticities &chromaticities);
     void setOutputChromaticities(const Chromaticities &chromaticities);
     void setMatchInput(bool matchInput);
-    // 0 to 100.
+    // 0 to 100; a larger value (also one read from a stream) is taken as 100.
+    static constexpr quint8 MaximumBlendPercent = 100;
     void setBlendPercent(quint8 percent);
     void setHdrStatus(const HdrStatus &status);
     void setPqSettings(const PqLuminanceSettings &settings);

@@ -72,6 +72,12 @@ void runSpectralPreview(const std::map<quint32, VeridelParameters> &settings, co
         }
         auto *output = Archive::editObject(spectralPreviewOutputRef).as<SpectralPreviewOutput>();
 
+        // A temperature below 0 K is no white: as an unsigned number it would be one of 4 billion K.
+        if (ui.temperature < 0) {
+            logMessage(LogPriorities::Warning, "Spectral preview skipped: a white of %d K is below 0 K",
+                       int(ui.temperature));
+            return;
+        }
         Spectrum white;
         makeBlackBodySpectrum(white, uint32_t(ui.temperature));
         const CieXyz rgb = spectrumToDisplayRgb(white, referenceWhite());

@@ -169,8 +169,6 @@ ProcessorProperties *ProcessorProperties::create()
 
 ProcessorProperties *ProcessorProperties::instance()
 {
-    if (!processorPropertiesInstance)
-        reportFatalError("Assert: 'instance' is FALSE", __LINE__, PropertiesCheckSource);
     return processorPropertiesInstance;
 }
 

@@ -79,8 +79,8 @@ public:
         bool operator!=(const Data &other) const { return !(*this == other); }
     };
 
-    // The single instance. A second create, or instance() before create, is a fatal invariant
-    // failure.
+    // The single instance. A second create is a fatal invariant failure; instance() is null
+    // before create (and after destroy), and every caller copes with that.
     static ProcessorProperties *create();
     static ProcessorProperties *instance();
     static void destroy();

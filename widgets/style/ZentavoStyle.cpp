@@ -1,7 +1,140 @@
 #include "widgets/style/ZentavoStyle.h"
 
+#include "appengine/drawing/DrawingUtilities.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QStyleFactory>
+#include <QVariantAnimation>
+
+// The library's pictures are compiled into it; they are registered before main runs, and the
+// reference here keeps the linker from dropping them from the static library.
+static const int widgetResourcesRegistered = [] {
+    Q_INIT_RESOURCE(widgets_resources);
+    return 1;
+}();
+
+namespace {
+
+constexpr int HighlightSteps = 20;
+constexpr int HighlightDurationMs = 400;
+
+QString renderPath(int model)
+{
+    switch (model) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 6:
+        return QStringLiteral(":/images/processors/render_%1.png").arg(model);
+    default:
+        return QStringLiteral(":/images/processors/render_outline.png");
+    }
+}
+
+} // namespace
+
+ZentavoStyle::ZentavoStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) { }
+
+ZentavoStyle *ZentavoStyle::instance()
+{
+    static QPointer<ZentavoStyle> style;
+    if (!style && qApp) {
+        style = new ZentavoStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
 const ZentavoStyle::Colours &ZentavoStyle::colours()
 {
     static const Colours colours;
     return colours;
+}
+
+void ZentavoStyle::applyTextStyle(QWidget *widget, unsigned style)
+{
+    if (!widget || style > BoldMutedText)
+        return;
+    const auto colouredText = [widget](const QColor &colour) {
+        QPalette palette = QApplication::palette(widget);
+        palette.setColor(QPalette::WindowText, colour);
+        widget->setPalette(palette);
+    };
+    const auto boldFont = [widget] {
+        QFont font = widget->font();
+        font.setWeight(QFont::Bold);
+        widget->setFont(font);
+    };
+    switch (style) {
+    case DefaultText:
+        widget->setFont(QApplication::font(widget));
+        widget->setPalette(QApplication::palette(widget));
+        break;
+    case BoldText:
+        boldFont();
+        break;
+    case HighlightText:
+        widget->setFont(QApplication::font(widget));
+        colouredText(colours().blue);
+        break;
+    case BoldLightText:
+        boldFont();
+        colouredText(colours().lightGrey);
+        break;
+    case WarningText:
+        boldFont();
+        colouredText(colours().errorRed);
+        break;
+    case BoldMutedText:
+        boldFont();
+        colouredText(colours().separator);
+        break;
+    }
+}
+
+QVariantAnimation *ZentavoStyle::createHighlightAnimation(QObject *parent)
+{
+    auto *animation = new QVariantAnimation(parent);
+    animation->setEasingCurve(QEasingCurve::Linear);
+    animation->setStartValue(HighlightSteps);
+    animation->setEndValue(0);
+    animation->setDuration(HighlightDurationMs);
+    return animation;
+}
+
+QColor ZentavoStyle::animatedColour(const QVariantAnimation *animation, const QColor &base, const QColor &highlight)
+{
+    const unsigned value = animation ? animation->currentValue().toUInt() : 0;
+    return blendColours(highlight, base, double(value) / HighlightSteps);
+}
+
+QPixmap ZentavoStyle::processorRender(int model)
+{
+    const QString path = renderPath(model);
+    const int key = path.endsWith(QLatin1String("outline.png")) ? -1 : model;
+    auto found = m_renders.find(key);
+    if (found == m_renders.end()) {
+        QPixmap pixmap(hiDpiFilePath(path));
+        // The interface scales its own lengths (dpiScaled): a double-resolution file is shown at
+        // its pixel size.
+        pixmap.setDevicePixelRatio(1.0);
+        found = m_renders.emplace(key, pixmap).first;
+    }
+    return found->second;
+}
+
+void ZentavoStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    if (qobject_cast<QLabel *>(widget) || widget->inherits("ElidedLabel")) {
+        const QVariant style = widget->property("label_style");
+        if (style.isValid())
+            applyTextStyle(widget, style.toUInt());
+    } else if (auto *frame = qobject_cast<QFrame *>(widget)) {
+        frame->setFrameShadow(QFrame::Plain);
+    }
 }

@@ -14,11 +14,14 @@
 #include <QAction>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -333,6 +336,28 @@ TEST_F(Dispatch, IncomingFilesAreWrittenOnlyUnderPlainNamesAndTheirAnnouncedSize
     EXPECT_TRUE(app().receiveFileChunk(data.constData(), uint32_t(data.size())));
     app().endFileReceive(true);
     EXPECT_FALSE(QFile::exists(projects + QStringLiteral("/cut.zpr")));
+}
+
+// Two pack uploads of one name, the first still waiting to be installed: each keeps its own file.
+TEST_F(Dispatch, TwoUploadsOfOneNameKeepTheirOwnFiles)
+{
+    ASSERT_NE(app().importFilesFolder(), nullptr);
+    QStringList paths;
+    for (const QByteArray &data : {QByteArray("first pack"), QByteArray("second pack")}) {
+        ASSERT_TRUE(app().beginFileReceive(5, QStringLiteral("pack.ldx"), uint32_t(data.size()), QByteArray()));
+        EXPECT_TRUE(app().receiveFileChunk(data.constData(), uint32_t(data.size())));
+        app().endFileReceive(true);
+    }
+    QDirIterator files(app().importFilesFolder()->path(), {QStringLiteral("pack.ldx")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    QByteArrayList contents;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        contents << file.readAll();
+    }
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, QByteArrayList({"first pack", "second pack"}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "simulator/PanelSimulatorControl.h"
 
 #include "simulator/PanelSimulator.h"
+#include "simulator/PanelWall.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,62 @@ TEST(PanelSimulatorControl, AddsAndRemovesCards)
     EXPECT_EQ(round[1].port, 2);
     EXPECT_EQ(simulator.wall().cards[2].nodes.size(), 2u);
     EXPECT_EQ(simulator.wall().cards[2].nodes[1].key, FixTemplateKey(0x02, 0x01, 0x0ca1));
+}
+
+// A move onto a port where another card has the card's address would give two cards that answer
+// to one address: refused, the card stays where it was.
+TEST(PanelSimulatorControl, AMoveOntoATakenAddressIsRefused)
+{
+    PanelSimulator simulator = twoCards();
+    bool quit = false;
+    ASSERT_EQ(runControlCommand(
+                  simulator,
+                  R"(add {"mac": "00:1a:2b:3c:4d:01", "port": 3, "nodes": [{"subSlot": 0, "template": "0ca10101"}]})",
+                  &quit),
+              "2");
+    const ControlCase cases[] = {
+        {"move 2 0", "error: its address is taken on port 0"},
+        {"move 0 3", "error: its address is taken on port 3"},
+        {"move 0 0", "ok"},
+        {"move 1 3", "ok"},
+        {"remove 2", "ok"},
+        {"move 0 3", "ok"},
+    };
+    for (const ControlCase &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(runControlCommand(simulator, QString::fromLatin1(c.line), &quit), QString::fromLatin1(c.answer));
+    }
+    EXPECT_EQ(simulator.wall().cards[0].port, 3);
+    EXPECT_EQ(simulator.wall().cards[1].port, 3);
+    EXPECT_EQ(simulator.findCard(3, simulator.wall().cards[0].wireAddress()), 0u);
+}
+
+// The simulator holds at most 4096 cards, from a description or added, removed ones included.
+TEST(PanelSimulatorControl, TheNumberOfCardsIsBounded)
+{
+    PanelWall wall;
+    for (size_t i = 0; i < PanelWall::MaximumCards; ++i) {
+        SimulatedCard card;
+        card.mac = {0x00, 0x1a, 0x2b, 0x3c, quint8(i >> 8), quint8(i)};
+        wall.cards.push_back(card);
+    }
+    PanelSimulator simulator(wall);
+    bool quit = false;
+    ASSERT_EQ(runControlCommand(simulator, "remove 0", &quit), "ok");
+    EXPECT_EQ(runControlCommand(
+                  simulator,
+                  R"(add {"mac": "00:1a:2b:3c:ff:01", "port": 0, "nodes": [{"subSlot": 0, "template": "0ca10101"}]})",
+                  &quit),
+              "error: bad card: the simulator holds 4096 cards already");
+
+    QByteArray json = "{\"cards\": [";
+    for (size_t i = 0; i <= PanelWall::MaximumCards; ++i)
+        json +=
+            QByteArray(i ? "," : "") + "{\"mac\": \"00:1a:2b:3c:4d:01\", \"port\": " + QByteArray::number(int(i)) + "}";
+    json += "]}";
+    QString error;
+    EXPECT_FALSE(parsePanelWall(json, &error));
+    EXPECT_EQ(error, "4097 cards, more than the 4096 a wall may have");
 }
 
 } // namespace

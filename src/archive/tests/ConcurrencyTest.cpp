@@ -479,6 +479,81 @@ TEST_F(ConcurrencyTest, TranspondersComeAndGoWhileCommitsDeliver)
     EXPECT_EQ(arrayDeliveries.load(), Commits);
 }
 
+// A controller whose next beginCommit, once armed, reports that its commit holds the database's
+// locks (read lock included) and goes on.
+class CommitReportingController : public Archive::Controller
+{
+public:
+    void armNextCommit() { m_armed = true; }
+    bool waitForArmedCommit() { return m_committing.wait(DeadlineSeconds * 1000); }
+
+    void beginCommit(uint32_t) override
+    {
+        if (m_armed.exchange(false))
+            m_committing.set();
+    }
+    void endCommit() override { }
+    void abortCommit() override { }
+    void idAllocated(Archive::ArrayId, ObjectId) override { }
+    void idReleased(Archive::ArrayId, ObjectId) override { }
+    void objectModified(Archive::ArrayId, const ConstObjectPtr &) override { }
+    void objectAdded(Archive::ArrayId, const ConstObjectPtr &) override { }
+    void objectRemoved(Archive::ArrayId, ObjectId, uint32_t) override { }
+
+private:
+    std::atomic<bool> m_armed{false};
+    Event m_committing{false, true};
+};
+
+// One thread delivers a commit to an array transponder whose handler reads the database while a
+// second thread commits. The second commit holds the read lock while it asks whether the array
+// is watched; the delivery holds the transponder list while its handler waits for the read lock.
+// The handler here reads only once the second commit holds the read lock, so a commit that waits
+// for the list under the read lock deadlocks for certain.
+TEST_F(ConcurrencyTest, ACommitBesideADeliveryWhoseHandlerReads)
+{
+    const std::vector<ObjectId> ids = addCommitted({0, 0});
+    CommitReportingController controller;
+    db().setController(&controller);
+    struct Handler
+    {
+        CommitReportingController &controller;
+        Archive::DatabaseId databaseId;
+        ObjectId read;
+        std::atomic<bool> first{true};
+        Event entered{false, true};
+        std::atomic<int> value{-1};
+        std::atomic<bool> handshakeFailed{false};
+    } handler{controller, databaseId, ids[1]};
+    Archive::ArrayTransponder watching(ContentArray, databaseId);
+    watching.setCallback(
+        [](void *data, const Archive::ArrayChangeSignal &) {
+            auto &h = *static_cast<Handler *>(data);
+            if (!h.first.exchange(false))
+                return;
+            h.controller.armNextCommit();
+            h.entered.set();
+            if (!h.controller.waitForArmedCommit())
+                h.handshakeFailed = true;
+            h.value = valueOf(Archive::getObject(ContentArray, h.read, h.databaseId));
+        },
+        &handler);
+    runConcurrently("a commit beside a delivery whose handler reads",
+                    {
+                        [&] { increment(databaseId, ids[0]); },
+                        [&] {
+                            if (!handler.entered.wait(DeadlineSeconds * 1000))
+                                handler.handshakeFailed = true;
+                            increment(databaseId, ids[1]);
+                        },
+                    });
+    db().setController(nullptr);
+    EXPECT_FALSE(handler.handshakeFailed.load());
+    EXPECT_GE(handler.value.load(), 0);
+    EXPECT_EQ(valueOf(Archive::getObject(ContentArray, ids[0], databaseId)), 1);
+    EXPECT_EQ(valueOf(Archive::getObject(ContentArray, ids[1], databaseId)), 1);
+}
+
 // Counts the queued calls that reach an object on its own thread.
 class QueuedCallCounter : public QObject
 {

@@ -4,6 +4,7 @@
 
 #include "testing/LogCapture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
@@ -254,15 +255,56 @@ TEST(FixturePackManagerTest, CleanEmptiesTheWorkingFolder)
     EXPECT_TRUE(QFileInfo::exists(manager->packOrderFilePath()));
 }
 
+// A pack of a newer (or no) format version under an installed id is refused before anything is
+// replaced: the installed pack stays and loads.
+TEST(FixturePackManagerTest, NewerFormatVersionIsRefusedBeforeTheInstalledPackIsReplaced)
+{
+    const struct
+    {
+        quint16 formatVersion;
+        const char *message;
+    } cases[] = {
+        {4, "Pack 'Pack A' has format version 4, newer than the software's 3, and so cannot be added."},
+        {0xFFFF, "Pack 'Pack A' has no format version and so cannot be added."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.formatVersion);
+        PackManagerFolders folders;
+        auto manager = folders.manager();
+        ProgressReporter progress;
+        ASSERT_EQ(manager->addPack(folders.bundle(PackA, QStringLiteral("a.ldx")), progress, nullptr), PackA.id);
+        const QStringList before = folders.workingEntries();
+        const QByteArray installedBundle = fileBytes(manager->bundleFilePath(PackA.id, false));
+
+        FixturePack newer = PackA;
+        newer.formatVersion = c.formatVersion;
+        CollectedMessages messages;
+        EXPECT_FALSE(FixturePackManager::isValidId(
+            manager->addPack(folders.bundle(newer, QStringLiteral("newer.ldx")), progress, &messages)));
+        ASSERT_FALSE(messages.texts.isEmpty());
+        EXPECT_EQ(messages.texts.first(), QString::fromUtf8(c.message));
+        EXPECT_EQ(folders.workingEntries(), before);
+        EXPECT_EQ(fileBytes(manager->bundleFilePath(PackA.id, false)), installedBundle);
+
+        LoadedPacks loaded;
+        EXPECT_TRUE(manager->loadAvailablePack(PackA.id, loaded.callback(), progress, nullptr));
+        ASSERT_EQ(loaded.packs.size(), 1u);
+        EXPECT_EQ(loaded.packs[0].name, QStringLiteral("Pack A"));
+    }
+}
+
+// A pack directory of a newer format left in the working folder (by newer software) is not loaded.
 TEST(FixturePackManagerTest, NewerFormatVersionIsNotLoaded)
 {
     PackManagerFolders folders;
-    FixturePack newer = PackA;
-    newer.formatVersion = 4;
     auto manager = folders.manager();
     ProgressReporter progress;
+    ASSERT_EQ(manager->addPack(folders.bundle(PackA, QStringLiteral("a.ldx")), progress, nullptr), PackA.id);
+    FixturePack newer = PackA;
+    newer.formatVersion = 4;
+    ASSERT_TRUE(QDir(manager->packFolderPath(PackA.id)).removeRecursively());
+    ASSERT_TRUE(writePackDirectory(manager->packFolderPath(PackA.id), newer));
     CollectedMessages messages;
-    ASSERT_EQ(manager->addPack(folders.bundle(newer, QStringLiteral("a.ldx")), progress, nullptr), PackA.id);
     LoadedPacks loaded;
     EXPECT_FALSE(manager->loadAvailablePack(PackA.id, loaded.callback(), progress, &messages));
     EXPECT_TRUE(loaded.packs.empty());

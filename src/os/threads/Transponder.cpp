@@ -27,6 +27,7 @@ TransponderList::TransponderList(const TransponderList &other)
 {
     std::lock_guard<RecursiveMutex> lock(other.m_mutex);
     m_transponders = other.m_transponders;
+    m_count = m_transponders.size();
 }
 
 TransponderList &TransponderList::operator=(const TransponderList &other)
@@ -36,6 +37,7 @@ TransponderList &TransponderList::operator=(const TransponderList &other)
     std::lock_guard<RecursiveMutex> lockThis(m_mutex);
     std::lock_guard<RecursiveMutex> lockOther(other.m_mutex);
     m_transponders = other.m_transponders;
+    m_count = m_transponders.size();
     return *this;
 }
 
@@ -43,6 +45,7 @@ void TransponderList::add(Transponder *transponder)
 {
     std::lock_guard<RecursiveMutex> lock(m_mutex);
     m_transponders.insert(transponder);
+    m_count.store(m_transponders.size(), std::memory_order_release);
 }
 
 void TransponderList::remove(Transponder *transponder)
@@ -56,6 +59,7 @@ void TransponderList::remove(Transponder *transponder)
             ++*next;
     }
     m_transponders.erase(found);
+    m_count.store(m_transponders.size(), std::memory_order_release);
 }
 
 void TransponderList::notify(const Transponder::Signal &signal)
@@ -73,12 +77,6 @@ void TransponderList::notify(const Transponder::Signal &signal)
         ++next;
         current->receive(signal);
     }
-}
-
-size_t TransponderList::size() const
-{
-    std::lock_guard<RecursiveMutex> lock(m_mutex);
-    return m_transponders.size();
 }
 
 bool TransponderList::contains(Transponder *transponder) const

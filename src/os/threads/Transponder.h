@@ -4,6 +4,7 @@
 
 #include "os/threads/RecursiveMutex.h"
 
+#include <atomic>
 #include <cstddef>
 #include <set>
 #include <vector>
@@ -55,7 +56,10 @@ public:
     // Calls receive on every attached transponder in address order. An exception from a
     // receiver propagates; the transponders after it get nothing.
     void notify(const Transponder::Signal &signal);
-    size_t size() const;
+    // The number attached, read without the list's lock: a thread that holds a lock a receiver
+    // takes (a database's read lock while it commits) may ask it while another thread delivers,
+    // where taking the list's lock would close a cycle with the receiver.
+    size_t size() const { return m_count.load(std::memory_order_acquire); }
     bool contains(Transponder *transponder) const;
 
 private:
@@ -63,6 +67,8 @@ private:
 
     mutable RecursiveMutex m_mutex;
     Set m_transponders;
+    // The size of m_transponders, written under m_mutex.
+    std::atomic<size_t> m_count{0};
     // The "next" position of every delivery in progress (nested on the delivering thread), kept
     // valid when a receiver detaches the transponder a walk was about to call.
     std::vector<Set::iterator *> m_walks;

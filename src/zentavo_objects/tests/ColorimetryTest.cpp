@@ -152,11 +152,14 @@ TEST(ColorimetryTest, RecordFieldsOfTheKnownPoints)
     EXPECT_EQ(block.pqCode, 191);
     EXPECT_BYTES(record.left(4), QByteArray::fromHex("032c0505"));
 
-    const std::map<quint8, quint16> blendWords = {{0, 0}, {50, 0x4000}, {100, 0x8000}, {1, 327}};
+    // Above 100 the value is taken as 100 (the word would wrap above 200).
+    const std::map<quint8, quint16> blendWords = {{0, 0},        {50, 0x4000},  {100, 0x8000}, {1, 327},
+                                                  {101, 0x8000}, {201, 0x8000}, {255, 0x8000}};
     for (const auto &[percent, word] : blendWords) {
         OutputColorimetry blended = colorimetryOf(recordCases[1]);
         blended.setBlendPercent(percent);
         EXPECT_EQ(blended.hardwareBlock().blendWord, word) << int(percent);
+        EXPECT_EQ(blended.blendPercent(), std::min<int>(percent, 100)) << int(percent);
         blended.setMatchInput(true);
         EXPECT_EQ(blended.hardwareBlock().blendWord, 0) << int(percent);
     }

@@ -252,11 +252,15 @@ TEST(ColourLutDataTest, StreamFormsOfBothTables)
     EXPECT_EQ(read3d->size(), 3u);
     EXPECT_EQ(read3d->entries(), cube.entries());
 
-    // The empty table that every new project holds reads back as the empty table.
+    // The empty table that every new project holds reads back as the empty table, in both forms.
     const std::unique_ptr<ColourLut3dData> readEmpty = roundTrip(ColourLut3dData());
     ASSERT_TRUE(readEmpty);
     EXPECT_EQ(readEmpty->size(), 0u);
     EXPECT_TRUE(readEmpty->entries().empty());
+    const std::unique_ptr<ColourLut1dData> readEmpty1d = roundTrip(ColourLut1dData());
+    ASSERT_TRUE(readEmpty1d);
+    EXPECT_EQ(readEmpty1d->size(), 0u);
+    EXPECT_EQ(mapped(*readEmpty1d, {2.0f, -1.0f, 0.25f}), (Rgbf{2.0f, -1.0f, 0.25f})) << "and copies its input";
 }
 
 TEST(ColourLutDataTest, ClonesAreDeepCopiesWithoutId)

@@ -8,10 +8,12 @@
 
 #include "archive/Archive.h"
 #include "testing/Bytes.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace object_test;
@@ -183,7 +185,7 @@ TEST_F(SpectralPreviewDatabaseTest, EveryWhiteGivesFiniteDrives)
     {
         qint32 temperature;
         bool fullWhite;
-    } cases[] = {{0, true}, {1, true}, {2700, false}, {6500, true}, {11000, false}, {-1, false}};
+    } cases[] = {{0, true}, {1, true}, {2700, false}, {6500, true}, {11000, false}};
     for (const auto &c : cases) {
         SpectralPreviewUiParams ui;
         ui.temperature = c.temperature;
@@ -191,6 +193,24 @@ TEST_F(SpectralPreviewDatabaseTest, EveryWhiteGivesFiniteDrives)
         for (double drive : output().global.values)
             EXPECT_TRUE(std::isfinite(drive) && drive >= 0.0 && drive < 1.0) << c.temperature << ": " << drive;
         EXPECT_EQ(output().global == fullWhite, c.fullWhite) << c.temperature;
+    }
+}
+
+// A temperature below 0 K is refused (as an unsigned number it was a white of about 4 billion K).
+TEST_F(SpectralPreviewDatabaseTest, ANegativeTemperatureIsRefused)
+{
+    for (const qint32 temperature : {-1, std::numeric_limits<qint32>::min()}) {
+        const Archive::ConstObjectPtr before = Archive::getObject(spectralPreviewOutputRef);
+        SpectralPreviewUiParams ui;
+        ui.temperature = temperature;
+        testing_support::LogCapture log;
+        runSpectralPreview(settings, ui);
+        EXPECT_EQ(Archive::getObject(spectralPreviewOutputRef).get(), before.get()) << temperature;
+        EXPECT_NE(
+            log.text().find("Spectral preview skipped: a white of " + std::to_string(temperature) + " K is below 0 K"),
+            std::string::npos)
+            << log.text();
+        EXPECT_FALSE(Archive::inTransaction());
     }
 }
 

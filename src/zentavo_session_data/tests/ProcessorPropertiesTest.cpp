@@ -276,11 +276,13 @@ TEST(ProcessorPropertiesData, TheStreamFormIsThePacketPayload)
 
 TEST(ProcessorPropertiesInstance, IsCreatedOnce)
 {
-    EXPECT_DEATH(ProcessorProperties::instance(), "Assert: 'instance' is FALSE.*appengine/processor_properties");
+    // Before create there is no instance, and asking for it does not end the process.
+    EXPECT_EQ(ProcessorProperties::instance(), nullptr);
     ProcessorProperties *created = ProcessorProperties::create();
     EXPECT_EQ(ProcessorProperties::instance(), created);
     EXPECT_DEATH(ProcessorProperties::create(), "Assert: '!instance' is FALSE.*appengine/processor_properties");
     ProcessorProperties::destroy();
+    EXPECT_EQ(ProcessorProperties::instance(), nullptr);
 }
 
 TEST_F(ProcessorPropertiesTest, WithoutFilesTheDefaultsHoldAndTheFirstChangeWritesBoth)

@@ -1,0 +1,106 @@
+#include "main/WidgetUserInterface.h"
+
+#include "vortan_core/ProgressReporter.h"
+#include "widgets/dialogs/ZentavoInputDialog.h"
+#include "widgets/progress/InitialisationProgressWidget.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+// Frameless and full screen at the primary screen's size, as the unit's display shows pages.
+void showFullScreen(QWidget &page)
+{
+    page.setWindowFlags(page.windowFlags() | Qt::FramelessWindowHint);
+    page.setWindowState(Qt::WindowFullScreen);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        page.setFixedSize(screen->size());
+    page.show();
+}
+
+} // namespace
+
+WidgetUserInterface::WidgetUserInterface() = default;
+
+WidgetUserInterface::~WidgetUserInterface()
+{
+    deleteProgressPage();
+}
+
+void WidgetUserInterface::showProgressPage(ProgressReporter &progress, QObject *eventFilter)
+{
+    HeadlessUserInterface::showProgressPage(progress, eventFilter);
+    deleteProgressPage();
+    m_progressReporter = &progress;
+    m_progressPage = std::make_unique<InitialisationProgressWidget>(&progress);
+    m_progressPage->setObjectName(QStringLiteral("initialisationProgressPage"));
+    if (eventFilter)
+        m_progressPage->installEventFilter(eventFilter);
+    showFullScreen(*m_progressPage);
+}
+
+void WidgetUserInterface::hideProgressPage()
+{
+    HeadlessUserInterface::hideProgressPage();
+    if (m_progressPage)
+        m_progressPage->hide();
+}
+
+void WidgetUserInterface::deleteProgressPage()
+{
+    if (!m_progressPage)
+        return;
+    HeadlessUserInterface::deleteProgressPage();
+    // The reporter outlives the page: a report after this (its destructor closes open stages)
+    // must not reach a deleted page.
+    if (m_progressReporter) {
+        m_progressReporter->setProgressCallback(nullptr);
+        m_progressReporter->setTextCallback(nullptr);
+        m_progressReporter->setUserData(nullptr);
+    }
+    m_progressReporter = nullptr;
+    m_progressPage.reset();
+}
+
+void WidgetUserInterface::setProgressPageDetail(const QString &text)
+{
+    HeadlessUserInterface::setProgressPageDetail(text);
+    if (m_progressReporter)
+        m_progressReporter->setDetailText(text);
+}
+
+QObject *WidgetUserInterface::progressPageObject() const
+{
+    return m_progressPage ? m_progressPage.get() : HeadlessUserInterface::progressPageObject();
+}
+
+void WidgetUserInterface::showOperationProgress(quint64 index, quint64 total)
+{
+    HeadlessUserInterface::showOperationProgress(index, total);
+    if (index == 0) {
+        if (!m_operationPage) {
+            m_operationPage = std::make_unique<ZentavoProgressWidget>(nullptr);
+            m_operationPage->setObjectName(QStringLiteral("operationProgressPage"));
+            m_operationPage->setCancelVisible(false);
+        }
+        showFullScreen(*m_operationPage);
+    }
+    if (!m_operationPage)
+        return;
+    m_operationPage->setProgress(index, total);
+    if (index != 0 && index >= total)
+        m_operationPage->hide();
+}
+
+void WidgetUserInterface::showOperationText(const QString &text)
+{
+    HeadlessUserInterface::showOperationText(text);
+    if (m_operationPage)
+        m_operationPage->setText(text);
+}
+
+QString WidgetUserInterface::getText(const QString &title, const QString &label, int maxLength, const QString &text)
+{
+    return ZentavoInputDialog::getText(mainWindow(), title, label, maxLength, QLineEdit::Normal, text);
+}

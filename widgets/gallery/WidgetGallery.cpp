@@ -1,0 +1,172 @@
+// widget-gallery [folder]: renders the application's widgets in fixed sizes and states into PNG
+// files, one per screen, for a reviewer to look at (by default into the build's artefacts folder).
+// Every widget issue adds its screens here.
+#include "appengine/drawing/DrawingUtilities.h"
+#include "vortan_core/ProgressReporter.h"
+#include "vortan_core/SoftwareVersion.h"
+#include "vortan_widgets/Popover.h"
+#include "widgets/dialogs/ZentavoDialog.h"
+#include "widgets/dialogs/ZentavoInputDialog.h"
+#include "widgets/dialogs/ZentavoMessageBox.h"
+#include "widgets/labels/BetaWarningLabel.h"
+#include "widgets/labels/CornerIndicatorButton.h"
+#include "widgets/labels/DeviceRenderLabel.h"
+#include "widgets/progress/InitialisationProgressWidget.h"
+#include "widgets/progress/ZentavoProgressWidget.h"
+#include "widgets/style/ZentavoStyle.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+class Gallery
+{
+public:
+    explicit Gallery(QString folder) : m_folder(std::move(folder)) { QDir().mkpath(m_folder); }
+
+    // A dialog's flash on show is run to its end first, unless the screen holds it at a time.
+    void save(QWidget &widget, const QString &name)
+    {
+        widget.show();
+        for (QVariantAnimation *animation : widget.findChildren<QVariantAnimation *>())
+            if (animation->state() == QAbstractAnimation::Running)
+                animation->setCurrentTime(animation->duration());
+        QCoreApplication::processEvents();
+        const QString path = QDir(m_folder).filePath(name + QStringLiteral(".png"));
+        if (!widget.grab().save(path)) {
+            std::fprintf(stderr, "widget-gallery: cannot write %s\n", qPrintable(path));
+            m_failed = true;
+        }
+        widget.hide();
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    QString m_folder;
+    bool m_failed = false;
+};
+
+void dialogs(Gallery &gallery)
+{
+    ZentavoDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Dialog"));
+    dialog.resize(int(dpiScaled(300)), int(dpiScaled(200)));
+    gallery.save(dialog, QStringLiteral("dialog"));
+    dialog.setOption(ZentavoDialog::CloseButton, true);
+    gallery.save(dialog, QStringLiteral("dialog-close-button"));
+    dialog.setOption(ZentavoDialog::HighlightOnShow, true);
+    dialog.show();
+    auto *animation = dialog.findChild<QVariantAnimation *>();
+    animation->pause();
+    animation->setCurrentTime(200);
+    gallery.save(dialog, QStringLiteral("dialog-highlight-200ms"));
+
+    ZentavoInputDialog input;
+    input.setWindowTitle(QStringLiteral("New Project"));
+    input.setLabelText(QStringLiteral("Choose a name for the project"));
+    input.setText(QStringLiteral("Show"));
+    input.resize(input.sizeHint());
+    gallery.save(input, QStringLiteral("input-dialog"));
+
+    ZentavoMessageBox box;
+    box.setWindowTitle(QStringLiteral("Delete"));
+    box.setText(QStringLiteral("Delete the project?"));
+    box.setInformativeText(QStringLiteral("It cannot be restored."));
+    box.addStandardButton(QDialogButtonBox::Ok);
+    box.addStandardButton(QDialogButtonBox::Cancel);
+    box.resize(box.sizeHint());
+    gallery.save(box, QStringLiteral("message-box"));
+}
+
+void popovers(Gallery &gallery)
+{
+    struct Screen
+    {
+        const char *name;
+        QRect anchor;
+        Qt::Edge side;
+    };
+    for (const Screen &screen : {Screen{"popover-below", {150, 20, 100, 24}, Qt::BottomEdge},
+                                 Screen{"popover-flipped-above", {150, 260, 100, 24}, Qt::BottomEdge},
+                                 Screen{"popover-right-edge", {330, 20, 60, 24}, Qt::BottomEdge},
+                                 Screen{"popover-left", {300, 120, 60, 24}, Qt::LeftEdge}}) {
+        QWidget window;
+        window.resize(400, 300);
+        auto *anchor = new QPushButton(QStringLiteral("Anchor"), &window);
+        anchor->setGeometry(screen.anchor);
+        QLabel content(QStringLiteral("Popover content"));
+        content.setFixedSize(160, 80);
+        content.setAlignment(Qt::AlignCenter);
+        window.show();
+        Popover::show(&content, anchor, anchor->rect(), screen.side, true);
+        gallery.save(window, QString::fromLatin1(screen.name));
+        Popover::closeAll();
+    }
+}
+
+void labels(Gallery &gallery)
+{
+    std::unique_ptr<BetaWarningLabel> beta(BetaWarningLabel::create(SoftwareVersion(1, 0, 0, 0x81)));
+    gallery.save(*beta, QStringLiteral("beta-warning-label"));
+
+    DeviceRenderLabel render;
+    gallery.save(render, QStringLiteral("render-outline"));
+    for (int model : {0, 1, 2, 3, 6}) {
+        render.setPixmap(ZentavoStyle::instance()->processorRender(model));
+        gallery.save(render, QStringLiteral("render-%1").arg(model));
+    }
+
+    CornerIndicatorButton button;
+    button.setFixedSize(int(dpiScaled(60)), int(dpiScaled(60)));
+    button.setIconSize(QSize(int(dpiScaled(32)), int(dpiScaled(32))));
+    gallery.save(button, QStringLiteral("corner-button-off"));
+    button.setLit(true);
+    gallery.save(button, QStringLiteral("corner-button-lit"));
+    button.setCornerText(QStringLiteral("12"));
+    gallery.save(button, QStringLiteral("corner-button-lit-text"));
+}
+
+void progressPages(Gallery &gallery)
+{
+    ProgressReporter reporter;
+    ZentavoProgressWidget page(&reporter);
+    page.resize(1024, 600);
+    page.setHeading(QStringLiteral("Saving Project"));
+    page.setText(QStringLiteral("Compressing"));
+    page.setProgress(1, 2);
+    gallery.save(page, QStringLiteral("progress-half"));
+    page.setHeading(QString());
+    page.setProgress(0, 0);
+    gallery.save(page, QStringLiteral("progress-busy"));
+
+    ProgressReporter startup;
+    InitialisationProgressWidget startupPage(&startup);
+    startupPage.resize(1024, 600);
+    startup.setText(QStringLiteral("Starting"));
+    startup.setDetailText(QStringLiteral("Loading Projects"));
+    gallery.save(startupPage, QStringLiteral("startup-page"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication application(argc, argv);
+    QApplication::setStyle(ZentavoStyle::instance());
+    Gallery gallery(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(CORVANE_GALLERY_FOLDER));
+    dialogs(gallery);
+    popovers(gallery);
+    labels(gallery);
+    progressPages(gallery);
+    return gallery.failed() ? 1 : 0;
+}
