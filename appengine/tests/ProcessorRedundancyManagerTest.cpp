@@ -26,6 +26,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <linux/if_packet.h>
 #include <net/if.h>
 #include <sys/socket.h>
@@ -187,6 +188,21 @@ private:
     std::thread m_thread;
 };
 
+// The manager with its trunks open, hearing every committed change of the project's
+// FailoverProperties from inside the commit's delivery, as the unit wires it.
+struct WatchedManager
+{
+    explicit WatchedManager(Redundancy::Timing timing = Redundancy::Timing())
+        : manager(nullptr, timing), watch(MISC_ARRAY_ID, failoverPropertiesRef.objectId)
+    {
+        manager.openTrunkInterfaces();
+        QObject::connect(&watch, &Archive::ObjectTransponder::objectChanged, &manager,
+                         &ProcessorRedundancyManager::failoverPropertiesChanged, Qt::DirectConnection);
+    }
+    ProcessorRedundancyManager manager;
+    Archive::ObjectTransponder watch;
+};
+
 void setSerialNumber(const char *serial)
 {
     auto &field = Hardware::boardState().manufacturing.serialNumber;
@@ -221,13 +237,9 @@ TEST(ProcessorRedundancyManager, ChangesHeardInsideTheirCommitsDeliveryWhileTheW
     Redundancy::Timing timing;
     timing.tickMs = 2;
     timing.lockRetryMs = 1;
-    ProcessorRedundancyManager manager(nullptr, timing);
-    manager.openTrunkInterfaces();
+    WatchedManager watched(timing);
+    ProcessorRedundancyManager &manager = watched.manager;
     ASSERT_EQ(manager.trunkInterfaceCount(), 2);
-
-    Archive::ObjectTransponder watch(MISC_ARRAY_ID, failoverPropertiesRef.objectId);
-    QObject::connect(&watch, &Archive::ObjectTransponder::objectChanged, &manager,
-                     &ProcessorRedundancyManager::failoverPropertiesChanged, Qt::DirectConnection);
     FramePartner partner;
     ASSERT_TRUE(partner.isOpen());
     Redundancy::StatusFrame frame;
@@ -303,4 +315,69 @@ TEST(ProcessorRedundancyManager, PublishesThePartnerAndHowLongItHasBeenSilent)
     EXPECT_EQ(state->partner->absenceDuration, 0u);
     EXPECT_EQ(state->partner->videoAbsenceDuration, 0u);
     manager.stop();
+}
+
+// One time-out changed alone on the running manager takes effect without a restart: a Backup
+// whose time-out was a minute takes control within seconds once it is one second. The waits
+// bound only a hang: with the change unheard it would wait out the minute.
+TEST(ProcessorRedundancyManager, ATimeOutChangedAloneWhileRunningTakesEffect)
+{
+    RUN_IN_NAMESPACE();
+    struct Case
+    {
+        const char *what;
+        bool videoMode;
+        // The partner's input lost this long, and whether the partner falls silent after the change.
+        uint32_t inputLostMs;
+        bool silent;
+        void (*shorten)(FailoverProperties &);
+    };
+    const Case cases[] = {
+        {"partner time-out", false, 0, true, [](FailoverProperties &p) { p.partnerTimeout = 1; }},
+        {"partner video time-out", true, 5000, false, [](FailoverProperties &p) { p.partnerVideoTimeout = 1; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        setSerialNumber("UNIT0002");
+        FailoverProperties properties = enabledProperties(FailoverRole::Backup);
+        properties.partnerTimeout = 60;
+        properties.partnerVideoTimeout = 60;
+        properties.setMode(FailoverMode::OnPartnerVideoFail, c.videoMode);
+        RedundancyProject project(properties);
+        WatchedManager watched;
+        ProcessorRedundancyManager &manager = watched.manager;
+        ASSERT_EQ(manager.trunkInterfaceCount(), 2);
+        FramePartner partner;
+        ASSERT_TRUE(partner.isOpen());
+        Redundancy::StatusFrame frame;
+        frame.mode = Redundancy::SenderMode::Primary;
+        frame.active = true;
+        frame.fsn = 1;
+        frame.serial = QStringLiteral("PEER0001");
+        frame.inputLostMs = c.inputLostMs;
+        partner.startStream(frame, 50000);
+        manager.start();
+        const auto waitFor = [](const std::function<bool()> &condition) {
+            QElapsedTimer timer;
+            timer.start();
+            while (!condition() && timer.elapsed() < 20000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            return condition();
+        };
+        // The partner is heard and the Backup stays inactive under the long time-outs.
+        ASSERT_TRUE(waitFor([] {
+            const auto state = RedundancyProject::networkState();
+            return state && state->partner && state->partner->serial == "PEER0001";
+        }));
+        processEventsFor(1500);
+        EXPECT_FALSE(manager.status().active);
+
+        RedundancyProject::editProperties(c.shorten);
+        if (c.silent)
+            partner.stop();
+        EXPECT_TRUE(waitFor([&] { return manager.status().active; }));
+        EXPECT_TRUE(manager.isRunning());
+        partner.stop();
+        manager.stop();
+    }
 }

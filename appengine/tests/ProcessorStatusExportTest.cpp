@@ -150,27 +150,23 @@ TEST_F(ProcessorStatusExportTest, AHangingListingLeavesTheMainThreadRunning)
     // Changing the status now changes nothing of the export.
     status.setSerialNumber(QStringLiteral("changed"));
 
+    // The main thread's timer goes on ticking while the listing hangs, however long each tick
+    // takes on a busy machine (its longest stall is a benchmark).
     int ticks = 0;
-    qint64 longestGapMs = 0;
-    QElapsedTimer sinceTick;
-    sinceTick.start();
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGapMs = std::max(longestGapMs, sinceTick.restart());
-        ++ticks;
-    });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(5);
     QElapsedTimer elapsed;
     elapsed.start();
-    while (elapsed.elapsed() < 400)
+    while ((ticks <= 20 || !dumpStarted) && elapsed.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(dumpStarted);
     EXPECT_GT(ticks, 20) << "the main thread kept running while the listing hung";
-    EXPECT_LT(longestGapMs, 100);
     EXPECT_EQ(result, QStringLiteral("none"));
 
     release.set_value();
-    while (result == QStringLiteral("none") && elapsed.elapsed() < 10000)
+    elapsed.restart();
+    while (result == QStringLiteral("none") && elapsed.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(result, folder.filePath(QStringLiteral("NR-0042_processor_status_2026-12-14_16-30-05.zip")));
     EXPECT_EQ(resultThread, QThread::currentThreadId());

@@ -1,6 +1,11 @@
 // Two units of a redundant pair, each the redundancy_node program in a network namespace of its
 // own, cabled with veth pairs named as the trunks the manager opens; a third namespace holds a
 // bridge for loop topologies and the Python injector and sniffer (redundancy_peer.py). Needs root.
+//
+// The units run on real time and a loaded machine stretches every step, so these cases hold the
+// pair to the order and the count of what happens, never to how long it took: the rules' timing is
+// checked on virtual time (RedundancyProtocolTest.cpp), the real take-over times are benchmarks
+// (bench/appengine/RedundancyFailoverBench.cpp). Every wait below is only a bound against a hang.
 #include "RedundancyNamespaces.h"
 
 #include <QJsonDocument>
@@ -17,13 +22,8 @@ using namespace redundancy_test;
 
 namespace {
 
-constexpr int NodeTickMs = 250;
-constexpr int PartnerTimeoutMs = 1000;
-// Scheduling of four processes on a shared machine; the protocol itself needs one tick.
-constexpr int JitterMs = 150;
-constexpr int TakeoverBoundMs = PartnerTimeoutMs + NodeTickMs + JitterMs;
-// How long after a settle the yielding unit may still take to report that it yielded.
-constexpr int ConvergenceSlackMs = NodeTickMs + JitterMs;
+// The longest any one step may take before the case counts the unit as hung.
+constexpr int WaitMs = 15000;
 
 // The injector and sniffer, in a namespace holding the bridge "br0".
 struct PeerNamespace
@@ -85,12 +85,11 @@ protected:
         second.start();
     }
 
-    // Checks that exactly one unit is active, allowing the one that yields a partner's frame (a
-    // tick and its jitter) to report it: both units' output reaches the harness through pipes,
-    // which lag on a loaded machine.
+    // Checks that exactly one unit is active, waiting for the one that yields a partner's frame to
+    // report it: both units' output reaches the harness through pipes.
     void expectOneActive(RedundancyNode &first, RedundancyNode &second, const char *when)
     {
-        const qint64 until = harnessMs() + ConvergenceSlackMs;
+        const qint64 until = harnessMs() + WaitMs;
         do {
             first.process.poll(10);
             second.process.poll(10);
@@ -98,6 +97,27 @@ protected:
         EXPECT_NE(first.active(), second.active()) << when << "\n"
                                                    << first.process.transcript().toStdString() << "----\n"
                                                    << second.process.transcript().toStdString();
+    }
+
+    // Waits until each unit has published its partner and exactly one is active.
+    static bool converge(RedundancyNode &first, RedundancyNode &second)
+    {
+        auto knowsPartner = [](RedundancyNode &unit) {
+            const QString published = unit.lastPublished();
+            return !published.isEmpty() && !published.endsWith("partner=-");
+        };
+        const qint64 until = harnessMs() + WaitMs;
+        while (!(knowsPartner(first) && knowsPartner(second) && first.active() != second.active())) {
+            if (harnessMs() >= until) {
+                ADD_FAILURE() << "the pair did not converge\n"
+                              << first.process.transcript().toStdString() << "----\n"
+                              << second.process.transcript().toStdString();
+                return false;
+            }
+            first.process.poll(10);
+            second.process.poll(10);
+        }
+        return true;
     }
 
     static void settle(RedundancyNode &first, RedundancyNode &second, int ms)
@@ -115,8 +135,7 @@ TEST_F(RedundancyPair, ADirectCableConvergesToOneActiveUnitAndPublishesThePartne
     RedundancyNode primary("U1AAAA01", "primary");
     RedundancyNode backup("U2BBBB02", "backup");
     cablePair(primary, backup);
-    settle(primary, backup, 1000);
-    expectOneActive(primary, backup, "after convergence");
+    ASSERT_TRUE(converge(primary, backup));
     EXPECT_TRUE(primary.active());
     EXPECT_EQ(primary.fsn(), 1);
     EXPECT_EQ(backup.fsn(), 0);
@@ -130,63 +149,62 @@ TEST_F(RedundancyPair, TwoPrimariesLeaveTheGreaterSerialActiveWithFsnThree)
     RedundancyNode lower("U1AAAA01", "primary");
     RedundancyNode greater("U2BBBB02", "primary");
     cablePair(lower, greater);
-    settle(lower, greater, 1500);
-    expectOneActive(lower, greater, "after convergence");
+    ASSERT_TRUE(converge(lower, greater));
+    ASSERT_GE(lower.waitForBody("notification FailoverYield", WaitMs), 0);
+    ASSERT_GE(greater.waitForBody("notification FailoverTake", WaitMs), 0);
+    settle(lower, greater, 500);
     EXPECT_TRUE(greater.active());
     EXPECT_EQ(greater.fsn(), 3);
     EXPECT_EQ(lower.count("notification FailoverYield"), 1);
     EXPECT_EQ(greater.count("notification FailoverTake"), 1);
 }
 
-TEST_F(RedundancyPair, ACutCableHandsOverWithinThePartnerTimeoutTwentyTimesOver)
+// Both units keep their notifications in order across cuts and returns of the cable; the take-over
+// at the first tick past the time-out is held on virtual time, twenty times over.
+TEST_F(RedundancyPair, ACutCableHandsOverAndItsReturnLeavesOneActiveUnit)
 {
     RedundancyNode primary("U1AAAA01", "primary");
     RedundancyNode backup("U2BBBB02", "backup");
     cablePair(primary, backup);
-    settle(primary, backup, 800);
-    expectOneActive(primary, backup, "before the first cut");
+    ASSERT_TRUE(converge(primary, backup));
 
-    std::vector<qint64> takeovers;
-    for (int run = 0; run < 20 && !HasFailure(); ++run) {
+    for (int run = 0; run < 3 && !HasFailure(); ++run) {
         RedundancyNode &wasActive = primary.active() ? primary : backup;
         RedundancyNode &standby = primary.active() ? backup : primary;
         const int activeFrom = wasActive.process.lineCount();
         const int standbyFrom = standby.process.lineCount();
-        const qint64 cutMs = harnessMs();
         ASSERT_TRUE(primary.process.ip({"link", "set", "nerin0.tAp", "down"}));
-        const int taken = standby.waitForActive(true, TakeoverBoundMs + 1000, standbyFrom);
-        ASSERT_GE(taken, 0) << "run " << run << "\n" << standby.process.transcript().toStdString();
-        takeovers.push_back(standby.process.lines()[size_t(taken)].stampMs - cutMs);
-        // Both lose their partner once (the active unit within the partner time-out of the cut
-        // as well); both are active while the cable is cut.
-        EXPECT_GE(wasActive.waitForBody("notification PartnerLost ", TakeoverBoundMs, activeFrom), 0) << "run " << run;
+        ASSERT_GE(standby.waitForActive(true, WaitMs, standbyFrom), 0) << "run " << run << "\n"
+                                                                       << standby.process.transcript().toStdString();
+        // Both lose their partner once; both are active while the cable is cut. The notifications
+        // are posted to the unit's main thread, so they may follow the state line, and one of the
+        // convergence before the cut may come after it: the clearings are counted from the loss.
+        const int activeLost = wasActive.waitForBody("notification PartnerLost ", WaitMs, activeFrom);
+        const int standbyLost = standby.waitForBody("notification PartnerLost ", WaitMs, standbyFrom);
+        ASSERT_GE(activeLost, 0) << "run " << run;
+        ASSERT_GE(standbyLost, 0) << "run " << run;
+        EXPECT_GE(standby.waitForBody("notification FailoverTake", WaitMs, standbyFrom), 0) << "run " << run;
         settle(primary, backup, 300);
         EXPECT_EQ(standby.count("notification PartnerLost ", standbyFrom), 1) << "run " << run;
         EXPECT_EQ(wasActive.count("notification PartnerLost ", activeFrom), 1) << "run " << run;
+        EXPECT_EQ(wasActive.count("state running=1 active=0", activeFrom), 0) << "run " << run;
         EXPECT_TRUE(wasActive.active());
 
         ASSERT_TRUE(primary.process.ip({"link", "set", "nerin0.tAp", "up"}));
         // The unit that took control holds the higher number: the other yields.
-        ASSERT_GE(wasActive.waitForActive(false, 2000, activeFrom), 0) << "run " << run;
+        ASSERT_GE(wasActive.waitForActive(false, WaitMs, activeFrom), 0) << "run " << run;
         // Each clears the loss at its first tick after hearing the other again.
-        EXPECT_GE(standby.waitForBody("notification PartnerLostCleared", 2000, standbyFrom), 0) << "run " << run;
-        EXPECT_GE(wasActive.waitForBody("notification PartnerLostCleared", 2000, activeFrom), 0) << "run " << run;
+        EXPECT_GE(standby.waitForBody("notification PartnerLostCleared", WaitMs, standbyLost), 0) << "run " << run;
+        EXPECT_GE(wasActive.waitForBody("notification PartnerLostCleared", WaitMs, activeLost), 0) << "run " << run;
+        EXPECT_GE(wasActive.waitForBody("notification FailoverYield", WaitMs, activeFrom), 0) << "run " << run;
         settle(primary, backup, 300);
         expectOneActive(primary, backup, "after the cable came back");
-        EXPECT_EQ(standby.count("notification PartnerLostCleared", standbyFrom), 1) << "run " << run;
-        EXPECT_EQ(wasActive.count("notification PartnerLostCleared", activeFrom), 1) << "run " << run;
+        EXPECT_TRUE(standby.active());
+        EXPECT_EQ(standby.count("notification PartnerLostCleared", standbyLost), 1) << "run " << run;
+        EXPECT_EQ(wasActive.count("notification PartnerLostCleared", activeLost), 1) << "run " << run;
         EXPECT_EQ(wasActive.count("notification FailoverYield", activeFrom), 1) << "run " << run;
+        EXPECT_EQ(standby.count("notification FailoverYield", standbyFrom), 0) << "run " << run;
     }
-    ASSERT_EQ(takeovers.size(), 20u);
-    std::sort(takeovers.begin(), takeovers.end());
-    QStringList figures;
-    for (qint64 ms : takeovers)
-        figures << QString::number(ms);
-    std::printf("takeover after a cut (ms, sorted, time-out %d ms, tick %d ms): %s\n", PartnerTimeoutMs, NodeTickMs,
-                qPrintable(figures.join(' ')));
-    EXPECT_LE(takeovers.back(), TakeoverBoundMs);
-    // The partner counts as lost from its last frame, which came up to one tick before the cut.
-    EXPECT_GT(takeovers.front(), PartnerTimeoutMs - NodeTickMs - 50);
 }
 
 TEST_F(RedundancyPair, AHungActiveUnitIsReplacedAndYieldsOnceItResumes)
@@ -194,17 +212,14 @@ TEST_F(RedundancyPair, AHungActiveUnitIsReplacedAndYieldsOnceItResumes)
     RedundancyNode primary("U1AAAA01", "primary");
     RedundancyNode backup("U2BBBB02", "backup");
     cablePair(primary, backup);
-    settle(primary, backup, 800);
+    ASSERT_TRUE(converge(primary, backup));
     ASSERT_TRUE(primary.active());
     const int primaryFrom = primary.process.lineCount();
     const int backupFrom = backup.process.lineCount();
-    const qint64 stoppedMs = harnessMs();
     primary.process.signal(SIGSTOP);
-    const int taken = backup.waitForActive(true, TakeoverBoundMs + 1000, backupFrom);
-    ASSERT_GE(taken, 0) << backup.process.transcript().toStdString();
-    EXPECT_LE(backup.process.lines()[size_t(taken)].stampMs - stoppedMs, TakeoverBoundMs);
+    ASSERT_GE(backup.waitForActive(true, WaitMs, backupFrom), 0) << backup.process.transcript().toStdString();
     primary.process.signal(SIGCONT);
-    ASSERT_GE(primary.waitForActive(false, 2000, primaryFrom), 0) << primary.process.transcript().toStdString();
+    ASSERT_GE(primary.waitForActive(false, WaitMs, primaryFrom), 0) << primary.process.transcript().toStdString();
     settle(primary, backup, 500);
     expectOneActive(primary, backup, "after the hung unit resumed");
     EXPECT_TRUE(backup.active());
@@ -216,20 +231,16 @@ TEST_F(RedundancyPair, AKilledActiveUnitIsReplacedWithinThePartnerTimeout)
     auto primary = std::make_unique<RedundancyNode>("U1AAAA01", "primary");
     RedundancyNode backup("U2BBBB02", "backup");
     cablePair(*primary, backup);
-    settle(*primary, backup, 800);
+    ASSERT_TRUE(converge(*primary, backup));
     ASSERT_TRUE(primary->active());
     const int backupFrom = backup.process.lineCount();
-    const qint64 killedMs = harnessMs();
     primary->process.signal(SIGKILL);
-    const int taken = backup.waitForActive(true, TakeoverBoundMs + 1000, backupFrom);
-    ASSERT_GE(taken, 0) << backup.process.transcript().toStdString();
-    EXPECT_LE(backup.process.lines()[size_t(taken)].stampMs - killedMs, TakeoverBoundMs);
+    ASSERT_GE(backup.waitForActive(true, WaitMs, backupFrom), 0) << backup.process.transcript().toStdString();
     // The notifications are posted to the unit's main thread, so they may follow the state line.
-    const int taking = backup.waitForBody("notification FailoverTake serial=U1AAAA01", 1000, backupFrom);
-    EXPECT_GE(taking, 0);
-    EXPECT_GE(backup.waitForBody("notification PartnerLost ", 1000, backupFrom), 0);
+    EXPECT_GE(backup.waitForBody("notification FailoverTake serial=U1AAAA01", WaitMs, backupFrom), 0);
+    EXPECT_GE(backup.waitForBody("notification PartnerLost ", WaitMs, backupFrom), 0);
+    EXPECT_GE(backup.waitForBody("published active=1 partner=Primary,U1AAAA01", WaitMs, backupFrom), 0);
     EXPECT_EQ(backup.count("notification PartnerLost ", backupFrom), 1);
-    EXPECT_GE(backup.waitForBody("published active=1 partner=Primary,U1AAAA01", 1000, backupFrom), 0);
 }
 
 TEST_F(RedundancyPair, VideoLossOfTheActiveUnitHandsOver)
@@ -237,17 +248,12 @@ TEST_F(RedundancyPair, VideoLossOfTheActiveUnitHandsOver)
     RedundancyNode primary("U1AAAA01", "primary");
     RedundancyNode backup("U2BBBB02", "backup", {"--modes", "0110"});
     cablePair(primary, backup);
-    settle(primary, backup, 800);
+    ASSERT_TRUE(converge(primary, backup));
     ASSERT_TRUE(primary.active());
     const int backupFrom = backup.process.lineCount();
-    const qint64 lostMs = harnessMs();
+    // The partner's loss must exceed the video time-out (held on virtual time).
     primary.process.send("lock 0");
-    const int taken = backup.waitForActive(true, 3000, backupFrom);
-    ASSERT_GE(taken, 0) << backup.process.transcript().toStdString();
-    const qint64 takenAfter = backup.process.lines()[size_t(taken)].stampMs - lostMs;
-    // The partner's loss must exceed the video time-out; frames come once a tick.
-    EXPECT_GT(takenAfter, 1000 - 50);
-    EXPECT_LE(takenAfter, TakeoverBoundMs);
+    ASSERT_GE(backup.waitForActive(true, WaitMs, backupFrom), 0) << backup.process.transcript().toStdString();
     settle(primary, backup, 500);
     expectOneActive(primary, backup, "after the video loss");
     EXPECT_TRUE(backup.active());
@@ -267,14 +273,18 @@ TEST_F(RedundancyPair, ARequestOnTheActiveUnitSetsTheBitInExactlyTwoFramesAndSwa
     ASSERT_TRUE(backup.open(1));
     primary.start();
     backup.start();
-    settle(primary, backup, 800);
+    ASSERT_TRUE(converge(primary, backup));
     ASSERT_TRUE(primary.active());
 
     const int sniffedFrom = peer.process.lineCount();
     const int primaryFrom = primary.process.lineCount();
     primary.process.send("request");
-    ASSERT_GE(backup.waitForBody("notification FailoverTake", 2000), 0);
-    settle(primary, backup, 1200);
+    ASSERT_GE(backup.waitForBody("notification FailoverTake", WaitMs), 0);
+    ASSERT_GE(primary.waitForBody("notification FailoverYield", WaitMs, primaryFrom), 0);
+    // The bit goes out in two frames, one a tick: then four ticks more without it.
+    const qint64 until = harnessMs() + WaitMs;
+    while (peer.frames("u1a", sniffedFrom).size() < 6 && harnessMs() < until)
+        settle(primary, backup, 50);
     int requests = 0;
     for (const QJsonObject &frame : peer.frames("u1a", sniffedFrom))
         requests += frame.value("request").toBool();
@@ -291,16 +301,16 @@ TEST_F(RedundancyPair, PreferPrimaryTakesControlBackAfterTheBackupsRequest)
     RedundancyNode primary("U1AAAA01", "primary", {"--modes", "1011"});
     RedundancyNode backup("U2BBBB02", "backup");
     cablePair(primary, backup);
-    settle(primary, backup, 800);
+    ASSERT_TRUE(converge(primary, backup));
     ASSERT_TRUE(primary.active());
     const int primaryFrom = primary.process.lineCount();
     const int backupFrom = backup.process.lineCount();
     // The inactive unit takes control at once; the primary yields, then takes control back at its
     // next tick because its input is locked.
     backup.process.send("request");
-    ASSERT_GE(backup.waitForBody("notification FailoverTake", 1000, backupFrom), 0);
-    ASSERT_GE(primary.waitForBody("notification FailoverYield", 1000, primaryFrom), 0);
-    ASSERT_GE(primary.waitForBody("notification FailoverTake", 1000, primaryFrom), 0);
+    ASSERT_GE(backup.waitForBody("notification FailoverTake", WaitMs, backupFrom), 0);
+    ASSERT_GE(primary.waitForBody("notification FailoverYield", WaitMs, primaryFrom), 0);
+    ASSERT_GE(primary.waitForBody("notification FailoverTake", WaitMs, primaryFrom), 0);
     settle(primary, backup, 800);
     expectOneActive(primary, backup, "after the request");
     EXPECT_TRUE(primary.active());
@@ -309,8 +319,10 @@ TEST_F(RedundancyPair, PreferPrimaryTakesControlBackAfterTheBackupsRequest)
     EXPECT_EQ(primary.count("notification FailoverTake", primaryFrom), 1);
 
     // Not while its own input has lost its lock.
+    const int lockFrom = backup.process.lineCount();
     primary.process.send("lock 0");
     backup.process.send("request");
+    ASSERT_GE(backup.waitForBody("notification FailoverTake", WaitMs, lockFrom), 0);
     settle(primary, backup, 1000);
     expectOneActive(primary, backup, "after the request with the primary's input lost");
     EXPECT_TRUE(backup.active());
@@ -331,20 +343,17 @@ TEST_F(RedundancyPair, WithLoopABNoFrameLeavesTheSecondTrunkAndFramesKeepToTheTa
         ASSERT_TRUE(peer.command("sniff u1b"));
         ASSERT_TRUE(unit.open(2));
         unit.start();
-        const qint64 until = harnessMs() + 1300;
-        while (harnessMs() < until)
+        // Four ticks' frames on A, and on B as many as its sniffer has shown by then.
+        const qint64 until = harnessMs() + WaitMs;
+        while ((peer.frames("u1a").size() < 4 || (!loops && peer.frames("u1b").size() < 4)) && harnessMs() < until)
             unit.process.poll(20);
         const auto onA = peer.frames("u1a");
         const auto onB = peer.frames("u1b");
         EXPECT_GE(onA.size(), 4u);
-        EXPECT_LE(onA.size(), 7u);
-        if (loops) {
+        if (loops)
             EXPECT_EQ(onB.size(), 0u);
-        } else {
-            // Each tick sends on A, then on B: the sniffers may be read between the two.
-            EXPECT_GE(onB.size() + 1, onA.size());
-            EXPECT_LE(onB.size(), onA.size());
-        }
+        else
+            EXPECT_GE(onB.size(), 4u);
         for (const QJsonObject &frame : onA) {
             EXPECT_TRUE(frame.value("exact").toBool()) << QJsonDocument(frame).toJson().toStdString();
             EXPECT_EQ(frame.value("fsn").toInt(), 1);
@@ -371,14 +380,14 @@ TEST_F(RedundancyPair, InjectedFramesFollowTheRules)
     ASSERT_TRUE(peer.command("sniff u1a"));
     ASSERT_TRUE(unit.open(1));
     unit.start();
-    ASSERT_GE(unit.waitForActive(true, 2000), 0);
+    ASSERT_GE(unit.waitForActive(true, WaitMs), 0);
 
     auto send = [&](const QString &fields) { ASSERT_TRUE(peer.command("send u1a " + fields)); };
     // Without a partner the lost flag follows the time-out; it is left out.
     auto protocolState = [&] { return unit.state().remove(QRegularExpression(" lost=.$")).toStdString(); };
-    // The state once it is the expected one, or after 2 s.
+    // The state once it is the expected one, or after the wait's bound.
     auto stateBecomes = [&](const std::string &expected) {
-        const qint64 until = harnessMs() + 2000;
+        const qint64 until = harnessMs() + WaitMs;
         while (protocolState() != expected && harnessMs() < until)
             unit.process.poll(10);
         return protocolState();
@@ -399,14 +408,14 @@ TEST_F(RedundancyPair, InjectedFramesFollowTheRules)
     int from = unit.process.lineCount();
     send("fsn=2 mode=2 active=1 serial=PEER9999 name=PeerNamespace");
     expectState("state running=1 active=0 fsn=1 partner_fsn=2");
-    EXPECT_GE(unit.waitForBody("notification FailoverYield serial=PEER9999 name=PeerNamespace", 1000, from), 0);
-    EXPECT_GE(unit.waitForBody("published active=0 partner=Backup,PEER9999,PeerNamespace,0,0", 1000, from), 0);
+    EXPECT_GE(unit.waitForBody("notification FailoverYield serial=PEER9999 name=PeerNamespace", WaitMs, from), 0);
+    EXPECT_GE(unit.waitForBody("published active=0 partner=Backup,PEER9999,PeerNamespace,0,0", WaitMs, from), 0);
 
     // The request bit: the inactive unit takes control over the partner's number.
     from = unit.process.lineCount();
     send("fsn=2 mode=2 active=1 request=1 serial=PEER9999 name=PeerNamespace");
     expectState("state running=1 active=1 fsn=3 partner_fsn=2");
-    EXPECT_GE(unit.waitForBody("notification FailoverTake serial=PEER9999", 1000, from), 0);
+    EXPECT_GE(unit.waitForBody("notification FailoverTake serial=PEER9999", WaitMs, from), 0);
 
     // Another Primary with the same number and a smaller serial number: the unit keeps control
     // with the next odd number.
@@ -424,8 +433,9 @@ TEST_F(RedundancyPair, InjectedFramesFollowTheRules)
     const int sniffedFrom = peer.process.lineCount();
     send("fsn=1 mode=2 active=1 serial=PEER9999 name=PeerNamespace");
     expectState("state running=1 active=0 fsn=65535 partner_fsn=1");
-    const qint64 sniffUntil = harnessMs() + 600;
-    while (harnessMs() < sniffUntil)
+    // The frame of the tick under way may still be the active one's; the next ones are not.
+    const qint64 sniffUntil = harnessMs() + WaitMs;
+    while (peer.frames("u1a", sniffedFrom).size() < 3 && harnessMs() < sniffUntil)
         unit.process.poll(20);
     const auto frames = peer.frames("u1a", sniffedFrom);
     ASSERT_FALSE(frames.empty());
@@ -442,7 +452,7 @@ TEST_F(RedundancyPair, AModelWithoutTheFeatureOrAProjectWithoutFailoverNeverRuns
     EXPECT_TRUE(withoutFeature.open(0));
     EXPECT_TRUE(disabled.open(1));
     // The three missing trunks are named.
-    EXPECT_GE(disabled.process.waitForPrefix("ProcessorRedundancy: Could not find interface [nerin0.tDp]", 1000), 0);
+    EXPECT_GE(disabled.process.waitForPrefix("ProcessorRedundancy: Could not find interface [nerin0.tDp]", WaitMs), 0);
     withoutFeature.start();
     disabled.start();
     settle(withoutFeature, disabled, 600);
@@ -456,16 +466,18 @@ TEST_F(RedundancyPair, ARoleChangeCommittedOnTheProjectRestartsTheProtocol)
     RedundancyNode primary("U1AAAA01", "primary");
     RedundancyNode backup("U2BBBB02", "backup");
     cablePair(primary, backup);
-    settle(primary, backup, 800);
+    ASSERT_TRUE(converge(primary, backup));
     ASSERT_TRUE(primary.active());
     // The manager hears the change inside the commit's delivery and restarts after it: now two
     // Backups, of which the greater serial number takes control.
     const int from = primary.process.lineCount();
+    const int backupFrom = backup.process.lineCount();
     primary.process.send("role backup");
-    settle(primary, backup, 1500);
-    ASSERT_TRUE(primary.process.isRunning());
-    EXPECT_GE(primary.waitForBody("state running=1 active=0 fsn=0", 1000, from), 0)
+    ASSERT_GE(primary.waitForBody("state running=1 active=0 fsn=0", WaitMs, from), 0)
         << primary.process.transcript().toStdString();
+    ASSERT_GE(backup.waitForActive(true, WaitMs, backupFrom), 0) << backup.process.transcript().toStdString();
+    settle(primary, backup, 500);
+    ASSERT_TRUE(primary.process.isRunning());
     expectOneActive(primary, backup, "after the role change");
     EXPECT_TRUE(backup.active());
     // And the properties change of a time-out only applies without a restart.

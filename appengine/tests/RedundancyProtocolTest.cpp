@@ -278,6 +278,54 @@ TEST(RedundancyProtocol, LosingAKnownPartnerRaisesOneLossAndItsReturnOneClearing
     EXPECT_TRUE(pair.b.protocol.isActive());
 }
 
+// The cable cut twenty times over, the standby taking control each time at the first tick past
+// the partner time-out since the last frame it heard, never before, and the pair settling back to
+// one active unit once the cable returns.
+TEST(RedundancyProtocol, ACutCableHandsOverAtTheFirstTickPastThePartnerTimeoutTwentyTimesOver)
+{
+    VirtualPair pair(properties(FailoverRole::Primary), properties(FailoverRole::Backup));
+    pair.tick(4);
+    ASSERT_EQ(pair.activeCount(), 1);
+    constexpr int64_t PartnerTimeoutMs = 1000;
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        VirtualUnit &wasActive = pair.a.protocol.isActive() ? pair.a : pair.b;
+        VirtualUnit &standby = pair.a.protocol.isActive() ? pair.b : pair.a;
+        wasActive.outputs.notifications.clear();
+        standby.outputs.notifications.clear();
+
+        // The standby heard the last frame at its clock's time then: the second unit before its own
+        // tick, the first after the second's.
+        const int64_t heardMs = &standby == &pair.b ? standby.nowMs - VirtualTickMs : standby.nowMs;
+        pair.connected = false;
+        int ticks = 0;
+        for (; ticks < 10 && !standby.protocol.isActive(); ++ticks) {
+            pair.tick();
+            EXPECT_EQ(standby.protocol.isActive(), standby.nowMs - heardMs > PartnerTimeoutMs)
+                << standby.nowMs - heardMs << " ms after the last frame";
+            EXPECT_TRUE(wasActive.protocol.isActive());
+        }
+        EXPECT_TRUE(standby.protocol.isActive());
+        pair.tick(4);
+        EXPECT_EQ(wasActive.outputs.notificationNames(), std::vector<std::string>{"Lost"});
+        EXPECT_EQ(standby.outputs.notificationNames(), (std::vector<std::string>{"Lost", "Failover take"}));
+        wasActive.outputs.notifications.clear();
+        standby.outputs.notifications.clear();
+
+        // The unit that took control holds the higher number: the other yields at the first frame.
+        pair.connected = true;
+        pair.tick();
+        EXPECT_EQ(pair.activeCount(), 1);
+        EXPECT_TRUE(standby.protocol.isActive());
+        pair.tick(4);
+        EXPECT_EQ(pair.activeCount(), 1);
+        EXPECT_EQ(wasActive.outputs.notificationNames(), (std::vector<std::string>{"Failover yield", "Cleared"}));
+        EXPECT_EQ(standby.outputs.notificationNames(), std::vector<std::string>{"Cleared"});
+        if (HasFailure())
+            break;
+    }
+}
+
 TEST(RedundancyProtocol, PreferPrimaryTakesControlBackWhenItsInputIsLocked)
 {
     FailoverProperties primarySettings = properties(FailoverRole::Primary);

@@ -2,7 +2,6 @@
 
 #include "vortan_core/SoftwareWatchdog.h"
 
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -94,17 +93,19 @@ TEST_F(ZentavoProgressHandlerTest, EveryReportFeedsTheWatchdogAlsoAtTotalZero)
 
 TEST_F(ZentavoProgressHandlerTest, EventProcessingIsCappedAtTheMaximumTime)
 {
+    // A timer far beyond the cap: the report runs what is pending and returns without waiting
+    // for it, however slowly this machine runs (the cap's own length is not held to real time).
     bool zeroTimerRan = false;
     bool longTimerRan = false;
     QTimer::singleShot(0, [&] { zeroTimerRan = true; });
-    QTimer::singleShot(200, [&] { longTimerRan = true; });
-    QElapsedTimer clock;
-    clock.start();
+    QTimer longTimer;
+    longTimer.setSingleShot(true);
+    QObject::connect(&longTimer, &QTimer::timeout, [&] { longTimerRan = true; });
+    longTimer.start(60000);
     handler.handler().setText(QStringLiteral("Saving"));
     EXPECT_TRUE(zeroTimerRan) << "pending events run inside the report";
-    EXPECT_FALSE(longTimerRan) << "the report does not wait for the 200 ms timer";
-    EXPECT_LT(clock.elapsed(), 200);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return longTimerRan; }, 2000));
+    EXPECT_FALSE(longTimerRan) << "the report does not wait for the 60 s timer";
+    EXPECT_TRUE(longTimer.isActive());
 }
 
 TEST_F(ZentavoProgressHandlerTest, DestructionWithOpenStagesReportsCompletion)

@@ -3,6 +3,8 @@
 //  - the time from a kill -9 of the active unit to the other one taking control, beside its
 //    anchor, a Backup alone taking control after the same time-out (goal: at most the time-out
 //    plus two ticks, 1500 ms);
+//  - the same from a cut of the cable between them, twenty times, the pair settling back to one
+//    active unit after each (same anchor and goal);
 //  - the time during which both units, or neither, are active around a requested failover (goal:
 //    at most one tick).
 // Times are those of the harness's own clock when the units' lines arrive.
@@ -50,6 +52,32 @@ struct CabledPair
     bool ok = false;
 };
 
+// A converged pair, or null with the benchmark skipped.
+std::unique_ptr<CabledPair> cabledPair(benchmark::State &state)
+{
+    if (unavailable(state))
+        return nullptr;
+    auto pair = std::make_unique<CabledPair>();
+    if (!pair->ok) {
+        state.SkipWithError("the pair did not come up");
+        return nullptr;
+    }
+    return pair;
+}
+
+// Waits for the unit to take control after line `from` and sets the iteration's time from sinceMs
+// to then; false, with the iteration skipped, when it never does.
+bool timeTakeover(benchmark::State &state, RedundancyNode &unit, int from, qint64 sinceMs)
+{
+    const int taken = unit.waitForActive(true, 5000, from);
+    if (taken < 0) {
+        state.SkipWithError("the standby never took control");
+        return false;
+    }
+    state.SetIterationTime(double(unit.process.lines()[size_t(taken)].stampMs - sinceMs) / 1000.0);
+    return true;
+}
+
 void BM_TakeoverAfterKillOfTheActiveUnit(benchmark::State &state)
 {
     if (unavailable(state))
@@ -63,17 +91,46 @@ void BM_TakeoverAfterKillOfTheActiveUnit(benchmark::State &state)
         const int from = pair.backup->process.lineCount();
         const qint64 killedMs = harnessMs();
         pair.primary->process.signal(SIGKILL);
-        const int taken = pair.backup->waitForActive(true, 5000, from);
-        if (taken < 0) {
-            state.SkipWithError("the backup never took control");
+        if (!timeTakeover(state, *pair.backup, from, killedMs))
             return;
-        }
-        state.SetIterationTime(double(pair.backup->process.lines()[size_t(taken)].stampMs - killedMs) / 1000.0);
     }
     state.counters["timeout_ms"] = 1000;
     state.counters["goal_ms"] = 1500;
 }
 BENCHMARK(BM_TakeoverAfterKillOfTheActiveUnit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The cable between the two cut twenty times, each time restored once the standby took control
+// and the pair settled to one active unit again: the time from the cut to the take-over.
+void BM_TakeoverAfterACutCable(benchmark::State &state)
+{
+    const std::unique_ptr<CabledPair> cabled = cabledPair(state);
+    if (!cabled)
+        return;
+    CabledPair &pair = *cabled;
+    RedundancyNode *active = pair.primary.get();
+    RedundancyNode *standby = pair.backup.get();
+    for (auto _ : state) {
+        const int activeFrom = active->process.lineCount();
+        const int standbyFrom = standby->process.lineCount();
+        const qint64 cutMs = harnessMs();
+        if (!pair.primary->process.ip({"link", "set", "nerin0.tAp", "down"})) {
+            state.SkipWithError("the cable could not be cut");
+            return;
+        }
+        if (!timeTakeover(state, *standby, standbyFrom, cutMs))
+            return;
+        if (!pair.primary->process.ip({"link", "set", "nerin0.tAp", "up"}) ||
+            active->waitForActive(false, 5000, activeFrom) < 0) {
+            state.SkipWithError("the pair did not settle after the cable came back");
+            return;
+        }
+        std::swap(active, standby);
+    }
+    state.counters["timeout_ms"] = 1000;
+    state.counters["tick_ms"] = 250;
+    state.counters["goal_ms"] = 1500;
+}
+BENCHMARK(BM_TakeoverAfterACutCable)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The anchor: the configured time-out alone, as a Backup that never hears a partner sees it.
 void BM_PartnerTimeoutOfALoneBackup(benchmark::State &state)
@@ -104,13 +161,10 @@ BENCHMARK(BM_PartnerTimeoutOfALoneBackup)->UseManualTime()->Unit(benchmark::kMil
 
 void BM_BothOrNeitherActiveAroundARequestedFailover(benchmark::State &state)
 {
-    if (unavailable(state))
+    const std::unique_ptr<CabledPair> cabled = cabledPair(state);
+    if (!cabled)
         return;
-    CabledPair pair;
-    if (!pair.ok) {
-        state.SkipWithError("the pair did not come up");
-        return;
-    }
+    CabledPair &pair = *cabled;
     RedundancyNode *active = pair.primary.get();
     RedundancyNode *standby = pair.backup.get();
     qint64 bothActiveMs = 0;

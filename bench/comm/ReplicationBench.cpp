@@ -1,7 +1,7 @@
 // Costs of replication: the latency from a commit to its application on the replica and the
 // commits per second over loopback TCP, beside one message of the same bytes one way over plain
-// loopback TCP (and the raw round trip) in the same run; and the bytes and the time to synchronise an array of 100,000
-// objects.
+// loopback TCP (and the raw round trip) in the same run; the bytes and the time to synchronise an array of 100,000
+// objects; and a synchronisation while a writer fills the link, beside its bound.
 #include "comm/LocalMessageConduit.h"
 #include "comm/MessagePacket.h"
 #include "comm/Replication.h"
@@ -394,6 +394,51 @@ void BM_ReplicatedCommitsPerSecond(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * batch);
 }
 BENCHMARK(BM_ReplicatedCommitsPerSecond)->Arg(1000)->UseRealTime();
+
+// Commits made on A while A does not send are missed by B, which then refuses what follows while
+// a writer on A goes on at full speed and fills the link; A synchronises meanwhile. The time is
+// that synchronisation's, beside its bound: every attempt's two steps and its object exchange at
+// their time-outs.
+void BM_SynchroniseWhileAWriterCommits(benchmark::State &state)
+{
+    constexpr int ExchangeTimeoutMs = 2000;
+    int result = Comm::SyncDone;
+    int commits = 0;
+    int boundMs = 0;
+    for (auto _ : state) {
+        TcpPair link;
+        if (!link.ok()) {
+            state.SkipWithError("no loopback connection");
+            return;
+        }
+        auto replicas = tcpReplicas(link);
+        addObjects(replicas->a, 8);
+        replicas->appliedByB.waitFor(1);
+        replicas->replicationA.setSending(replicas->a, false);
+        std::atomic<bool> stop{false};
+        std::atomic<int> written{0};
+        std::thread writer([&] {
+            for (qint32 value = 100; !stop; ++value) {
+                setValue(replicas->a, Archive::ObjectId(value % 8), value);
+                ++written;
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        replicas->replicationA.setSending(replicas->a, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto started = std::chrono::steady_clock::now();
+        result = replicas->replicationA.synchronise(ExchangeTimeoutMs, link.listening.peerName(), replicas->a);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        stop = true;
+        writer.join();
+        commits = written.load();
+        boundMs = Comm::Replication::SyncAttempts * (2 * replicas->replicationA.stepTimeoutMs() + ExchangeTimeoutMs);
+    }
+    state.counters["bound_ms"] = boundMs;
+    state.counters["commits"] = commits;
+    state.counters["last_result"] = result;
+}
+BENCHMARK(BM_SynchroniseWhileAWriterCommits)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Synchronisation of an array of 100,000 objects: either the replica is empty (every object
 // crosses) or one object differs (the state reply still lists every slot). Over the in-process

@@ -239,7 +239,7 @@ TEST_F(ColourOverrideCommandsTest, TheCapacityMessageIsTranslatedWithThePluralNu
         GTEST_SKIP() << "lrelease (qttools5-dev-tools) is not installed";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString qm = buildTestTranslation(QStringLiteral("translations/commands_test.ts"), folder.path());
+    const QString qm = buildTestTranslation(QStringLiteral(COMMANDS_TEST_TRANSLATION), folder.path());
     ASSERT_FALSE(qm.isEmpty());
     QTranslator translator;
     ASSERT_TRUE(translator.load(qm));

@@ -316,7 +316,7 @@ TEST_F(HiddenMarkerCommandsTest, AColourFactoryTextTakesTheNewLanguage)
         GTEST_SKIP() << "lrelease (qttools5-dev-tools) is not installed";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString qm = buildTestTranslation(QStringLiteral("translations/commands_test.ts"), folder.path());
+    const QString qm = buildTestTranslation(QStringLiteral(COMMANDS_TEST_TRANSLATION), folder.path());
     ASSERT_FALSE(qm.isEmpty());
 
     ASSERT_TRUE(HiddenMarker::Command::setStarTrackerColourMarkerGain(Colour::Blue, 5));

@@ -22,8 +22,7 @@ TEST(RetranslationTest, EveryCommandOnTheStackTakesTheNewLanguage)
         GTEST_SKIP() << "lrelease (qttools5-dev-tools) is not installed";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString qm =
-        command_test::buildTestTranslation(QStringLiteral("translations/commands_test.ts"), folder.path());
+    const QString qm = command_test::buildTestTranslation(QStringLiteral(COMMANDS_TEST_TRANSLATION), folder.path());
     ASSERT_FALSE(qm.isEmpty());
 
     std::vector<std::unique_ptr<ArchiveCommand>> commands;

@@ -16,6 +16,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/if_packet.h>
@@ -90,6 +91,8 @@ protected:
         raw.reset();
         if (farSocket >= 0)
             close(farSocket);
+        if (witness >= 0)
+            close(witness);
         shutdownNetworkInterfaces();
         if (created)
             runIp({"link", "del", near});
@@ -146,17 +149,35 @@ protected:
         return frame;
     }
     // Waits until the near socket has something to read.
-    bool nearReadable()
+    bool nearReadable() { return deliveredAtLeast(1); }
+    // Runs the event loop until that many frames were delivered; false after 10 s.
+    bool deliveredAtLeast(size_t count)
     {
-        // The frames sent from the far end are already queued when sendto returns: veth delivers
-        // at once, but give the stack a moment in the worst case.
-        for (int i = 0; i < 500; ++i) {
-            QCoreApplication::processEvents();
-            if (!delivered.empty())
-                return true;
-            usleep(1000);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (delivered.size() < count && std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return delivered.size() >= count;
+    }
+    // Waits until that many more frames of the type reached the near end, as a second socket on it
+    // sees them: the kernel queues each on every socket of the type in one pass, so the
+    // interface's socket holds them too. Sending returns before the receiving side has queued a
+    // frame, which on a busy machine comes later. False after 10 s.
+    bool nearQueued(int count)
+    {
+        if (witness < 0)
+            witness = openRawSocket(kPanelType, int(if_nametoindex(near.toUtf8().constData())), nullptr);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int seen = 0; seen < count;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd readable{witness, POLLIN, 0};
+            if (witness < 0 || left.count() <= 0 || poll(&readable, 1, int(left.count())) <= 0)
+                return false;
+            char byte;
+            if (recv(witness, &byte, 1, MSG_DONTWAIT | MSG_TRUNC) >= 0)
+                ++seen;
         }
-        return false;
+        return true;
     }
 
     QString near, far, farNamespace;
@@ -165,6 +186,8 @@ protected:
     int number = -1;
     int farSocket = -1;
     int farIndex = 0;
+    // A second socket of the type on the near end (nearQueued).
+    int witness = -1;
     std::unique_ptr<Hardware::RawInterface> raw;
     std::vector<Delivery> delivered;
 };
@@ -220,12 +243,13 @@ TEST_F(RawInterfaceTest, TsharkSeesThePanelTypeAndThePayload)
 
 TEST_F(RawInterfaceTest, DeliversTenDatagramsPerActivation)
 {
+    ASSERT_TRUE(nearQueued(0));
     for (int i = 0; i < 25; ++i)
         sendFromFar(std::vector<uint8_t>(46, uint8_t(i)));
+    ASSERT_TRUE(nearQueued(25));
     raw->onActivity();
     ASSERT_EQ(delivered.size(), 10u);
-    for (int i = 0; i < 500 && delivered.size() < 25; ++i)
-        QCoreApplication::processEvents();
+    ASSERT_TRUE(deliveredAtLeast(25));
     ASSERT_EQ(delivered.size(), 25u);
     for (size_t i = 0; i < delivered.size(); ++i) {
         EXPECT_EQ(delivered[i].payload.front(), uint8_t(i)) << "in order";
@@ -243,7 +267,9 @@ TEST_F(RawInterfaceTest, LongDatagramsAreCutAndAnEmptyCallbackSwallows)
     EXPECT_EQ(delivered[0].payload.size(), 1500u);
 
     raw->callback = nullptr;
+    ASSERT_TRUE(nearQueued(0));
     sendFromFar(std::vector<uint8_t>(46, 1));
+    ASSERT_TRUE(nearQueued(1));
     raw->onActivity();
     EXPECT_EQ(delivered.size(), 1u);
 }

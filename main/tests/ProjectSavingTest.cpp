@@ -19,6 +19,7 @@
 #include "main/ProjectSaving.h"
 #include "os/files/FileCalls.h"
 #include "testing/Bytes.h"
+#include "testing/FaultyFileCalls.h"
 #include "testing/Files.h"
 #include "testing/LogCapture.h"
 #include "testing/PrivateTmpfs.h"
@@ -681,6 +682,50 @@ TEST_F(ProjectSavingTest, SaveCopyLeavesTheProjectAsItWas)
     EXPECT_GE(lineIndex(log, "Save Copy operation failed (an archive exception occurred)"), 0);
     EXPECT_FALSE(QFileInfo::exists(inProjects(QStringLiteral("other.zvb"))));
     EXPECT_EQ(layersInFile(copy), layers);
+}
+
+// Each file call of a copy failing in turn, a folder's sync among them: the save reports the
+// failure to its caller, or the copy it reports is whole and durable. The failure is met far
+// below the save, in the archive's writer or in the copy's own file.
+TEST_F(ProjectSavingTest, EveryFailedFileCallOfACopyReachesTheCaller)
+{
+    const QString copy = inProjects(QStringLiteral("copy.zvb"));
+    int layers = 0;
+    // A project with an edit not yet written, copied through the calls.
+    const auto copyThrough = [&](testing_support::FaultyFileCalls &calls, int attempt) {
+        EXPECT_TRUE(openNewProject(inProjects(QStringLiteral("show%1.zvb").arg(attempt)), 2));
+        addLayer();
+        layers = layersOfOpenProject();
+        QFile::remove(copy);
+        headless().clear();
+        const ScopedFileCalls installed(calls);
+        return app().saveProjectCopy(copy);
+    };
+    int calls = 0;
+    {
+        testing_support::FaultyFileCalls counting;
+        ASSERT_TRUE(copyThrough(counting, 0));
+        calls = counting.calls();
+        EXPECT_TRUE(counting.violations().empty()) << counting.violations().front();
+        EXPECT_TRUE(counting.unsyncedFolders().empty()) << counting.unsyncedFolders().front();
+    }
+    ASSERT_GT(calls, 0);
+    ASSERT_EQ(layersInFile(copy), layers);
+    for (int call = 1; call <= calls; ++call) {
+        testing_support::FaultyFileCalls faulty;
+        faulty.failAt(call);
+        const bool saved = copyThrough(faulty, call);
+        SCOPED_TRACE("failed call " + std::to_string(call) + ": " + faulty.injected());
+        EXPECT_FALSE(faulty.injected().empty());
+        EXPECT_TRUE(faulty.violations().empty()) << faulty.violations().front();
+        if (saved) {
+            EXPECT_TRUE(faulty.unsyncedFolders().empty()) << "a failed sync was reported as a saved copy";
+            EXPECT_TRUE(boxesShown().isEmpty());
+            EXPECT_EQ(layersInFile(copy), layers);
+        } else {
+            EXPECT_FALSE(boxesShown().isEmpty());
+        }
+    }
 }
 
 TEST_F(ProjectSavingTest, ACopyWhileEditsRunHoldsOneState)

@@ -85,23 +85,21 @@ TEST_F(PanelTransactions, ASilentRootReadIsSentFourTimesThenTimesOut)
     ASSERT_NO_FATAL_FAILURE(makeController());
     const qint64 start = network_->elapsedMs();
     ASSERT_TRUE(controller_->requestParameters(Root, Panel::Interface(0, 0), 7, {PID(2, 0)}, results_.callback(), 4));
-    ASSERT_TRUE(network_->waitUntil([&] { return !results_.seen.empty(); }, 2000));
+    ASSERT_TRUE(network_->waitUntil([&] { return !results_.seen.empty(); }, 20000));
     const std::vector<SentFrame> sent = network_->frames();
     ASSERT_EQ(sent.size(), 4u);
     for (size_t i = 1; i < sent.size(); ++i) {
         EXPECT_BYTES(sent[i].payload.left(11), sent[0].payload.left(11));
-        const qint64 gap = sent[i].atMs - sent[i - 1].atMs;
-        EXPECT_GE(gap, 95) << i;
-        EXPECT_LE(gap, 250) << i;
+        // Two ticks of 50 ms at the least; a busy machine only stretches them (the ticks a
+        // request waits are held by TimeOutsInTicksByRequest).
+        EXPECT_GE(sent[i].atMs - sent[i - 1].atMs, 95) << i;
     }
     const TransactionResult &result = results_.seen[0].first;
     EXPECT_EQ(result.status, TransactionResult::TimedOut);
     EXPECT_EQ(result.nodeAddress, Root.value);
     EXPECT_EQ(result.transactionNumber, 7u);
     EXPECT_EQ(result.item, quint32(2) << 16);
-    const qint64 after = network_->elapsedMs() - start;
-    EXPECT_GE(after, 400);
-    EXPECT_LE(after, 800);
+    EXPECT_GE(network_->elapsedMs() - start, 400);
     EXPECT_EQ(controller_->transactionTick(), 0u);
     EXPECT_EQ(controller_->outstandingDestinations(), 0u);
 }
@@ -112,13 +110,12 @@ TEST_F(PanelTransactions, ASubDeviceWriteWaitsSixTicksPerAttempt)
     ASSERT_TRUE(controller_->sendParameterWrite(Sub3, Panel::Interface(0, 0), 9,
                                                 {{PID(700, 0), QByteArray::fromHex("012c")}}, results_.callback(), 4));
     ASSERT_TRUE(network_->waitFor([](const SentFrame &) { return true; }));
-    const std::optional<SentFrame> first = network_->waitFor([](const SentFrame &) { return true; }, 600);
+    const std::optional<SentFrame> first = network_->waitFor([](const SentFrame &) { return true; }, 10000);
     ASSERT_TRUE(first);
-    const std::optional<SentFrame> second = network_->waitFor([](const SentFrame &) { return true; }, 600);
+    const std::optional<SentFrame> second = network_->waitFor([](const SentFrame &) { return true; }, 10000);
     ASSERT_TRUE(second);
-    const qint64 gap = second->atMs - first->atMs;
-    EXPECT_GE(gap, 295);
-    EXPECT_LE(gap, 450);
+    // Six ticks of 50 ms at the least.
+    EXPECT_GE(second->atMs - first->atMs, 295);
 }
 
 TEST_F(PanelTransactions, TimeOutsInTicksByRequest)

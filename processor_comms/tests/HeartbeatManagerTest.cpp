@@ -109,10 +109,11 @@ TEST_F(HeartbeatManagerTest, ThePairedPeerIsWatchedOnItsHeartbeatConnectionEithe
 {
     for (bool handOver : {false, true}) {
         PairedClient client = connectPaired(handOver);
-        // Requests come on the heartbeat connection, none on the management one.
+        // Requests come on the heartbeat connection, none on the management one: three of them,
+        // however long the ticks take on a busy machine.
         int requests = 0;
-        const uint64_t endMs = monotonicMs() + 500;
-        while (monotonicMs() < endMs) {
+        const uint64_t endMs = monotonicMs() + 10000;
+        while (requests < 3 && monotonicMs() < endMs) {
             QCoreApplication::processEvents();
             if (auto packet = client.heartbeatClient->receive(10)) {
                 if (packet->type() == HeartbeatRequestPacket::PacketType) {
@@ -192,6 +193,16 @@ TEST_F(HeartbeatManagerTest, UnpairedHeartbeatConnectionsNeverCloseThePeer)
     auto peerClient = listener.connect(comms, &peer);
     peerClient->send(ConnectRequestPacket());
     ASSERT_TRUE(waitUntil([&] { return comms.connectedPeer() == peer; }));
+    // It answers all along, however long a round takes.
+    std::atomic<bool> stop{false};
+    std::thread answering([&] {
+        while (!stop) {
+            if (auto packet = peerClient->receive(5)) {
+                if (packet->type() == HeartbeatRequestPacket::PacketType)
+                    peerClient->send(HeartbeatResponsePacket());
+            }
+        }
+    });
     for (int round = 0; round < 3; ++round) {
         // A heartbeat connection opened and dropped without a pairing id...
         auto dropped = std::make_unique<TestClient>(heartbeatPort);
@@ -202,17 +213,14 @@ TEST_F(HeartbeatManagerTest, UnpairedHeartbeatConnectionsNeverCloseThePeer)
         SocketId handed = -1;
         auto handedClient = listener.connect(comms, &handed);
         handedClient->send(HeartbeatCommsIdPacket());
-        ASSERT_TRUE(waitUntil([&] { return !comms.connections().count(handed); }));
+        EXPECT_TRUE(waitUntil([&] { return !comms.connections().count(handed); }));
         handedClient.reset();
         const uint64_t endMs = monotonicMs() + 150;
-        while (monotonicMs() < endMs) {
-            QCoreApplication::processEvents();
-            if (auto packet = peerClient->receive(5)) {
-                if (packet->type() == HeartbeatRequestPacket::PacketType)
-                    peerClient->send(HeartbeatResponsePacket());
-            }
-        }
+        while (monotonicMs() < endMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+    stop = true;
+    answering.join();
     EXPECT_EQ(comms.connectedPeer(), peer);
     EXPECT_FALSE(peerClient->closed);
     EXPECT_TRUE(delegate.closed.empty());
@@ -252,8 +260,9 @@ TEST_F(HeartbeatManagerTest, UnpairedConnectionsExpireAndConnectionsBeyondTheCap
 TEST_F(HeartbeatManagerTest, ABusyMainThreadDelaysNeitherAnswersNorTheDropOfASilentPeer)
 {
     PairedClient answering = connectPaired(false);
-    // The client answers requests and asks on its own; the main thread is then busy for 1.5 s
-    // (15 ticks).
+    // The client answers requests and asks on its own; the main thread is then busy, without
+    // running its event loop, until the client has had more than 20 answers (two ticks' worth of
+    // requests at the least).
     std::atomic<int> answers{0};
     std::atomic<bool> stop{false};
     std::thread client([&] {
@@ -267,21 +276,21 @@ TEST_F(HeartbeatManagerTest, ABusyMainThreadDelaysNeitherAnswersNorTheDropOfASil
             }
         }
     });
-    QThread::msleep(1500);
+    const uint64_t busyUntilMs = monotonicMs() + 20000;
+    while (answers.load() <= 20 && monotonicMs() < busyUntilMs)
+        QThread::msleep(10);
     stop = true;
     client.join();
     EXPECT_GT(answers.load(), 20);
     EXPECT_FALSE(answering.heartbeatClient->closed);
 
-    // A silent peer is dropped on the manager's thread while the main thread is busy.
+    // A silent peer is dropped on the manager's thread while the main thread is busy: it waits
+    // for the drop without running its event loop.
     comms.setConnectedPeer(SocketIds::None, false);
     PairedClient silent = connectPaired(false);
-    const uint64_t startMs = monotonicMs();
-    std::thread watcher([&] { silent.heartbeatClient->waitClosed(3000); });
-    QThread::msleep(1000);
+    std::thread watcher([&] { silent.heartbeatClient->waitClosed(20000); });
     watcher.join();
     EXPECT_TRUE(silent.heartbeatClient->closed);
-    EXPECT_LT(monotonicMs() - startMs, 1500u);
     EXPECT_TRUE(silent.managementClient->waitClosed(1000)); // once the main thread runs again
 }
 

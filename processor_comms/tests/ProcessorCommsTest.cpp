@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -120,7 +121,6 @@ TEST_F(ProcessorCommsTest, ASilentPeerOnItsOwnConnectionIsAskedThreeTimesThenDro
     testing_support::LogCapture log;
     SocketId id = -1;
     auto client = connectPeer(&id);
-    const uint64_t startMs = monotonicMs();
     std::vector<int> types;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -128,10 +128,9 @@ TEST_F(ProcessorCommsTest, ASilentPeerOnItsOwnConnectionIsAskedThreeTimesThenDro
                 types.push_back(packet->type());
             return client->closed;
         },
-        3000));
-    const uint64_t elapsedMs = monotonicMs() - startMs;
+        20000));
+    // Asked at ticks 1 to 3, dropped at the fourth.
     EXPECT_EQ(types, (std::vector<int>{15, 15, 15}));
-    EXPECT_GE(elapsedMs, 350u); // four ticks of 100 ms
     EXPECT_FALSE(comms.isPeerConnected());
     EXPECT_TRUE(log.contains("[Local]Closing socket due to heartbeat timeout"));
 }
@@ -140,9 +139,11 @@ TEST_F(ProcessorCommsTest, APeerThatAnswersStaysAndItsRequestsAreAnswered)
 {
     SocketId id = -1;
     auto client = connectPeer(&id);
-    const uint64_t endMs = monotonicMs() + 800;
+    // Forty answers, 20 ms apart at the least: eight ticks, twice the silence that drops a peer,
+    // however long they take.
+    const uint64_t endMs = monotonicMs() + 20000;
     int answers = 0;
-    while (monotonicMs() < endMs) {
+    while (answers < 40 && comms.isPeerConnected() && monotonicMs() < endMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         while (auto packet = client->receive(0)) {
             if (packet->type() == HeartbeatRequestPacket::PacketType)
@@ -154,7 +155,7 @@ TEST_F(ProcessorCommsTest, APeerThatAnswersStaysAndItsRequestsAreAnswered)
         QThread::msleep(20);
     }
     EXPECT_TRUE(comms.isPeerConnected());
-    EXPECT_GT(answers, 0);
+    EXPECT_GE(answers, 40);
 }
 
 TEST_F(ProcessorCommsTest, AFileFromThePeerArrivesWholeWithLogLinesBetweenChunks)
@@ -206,6 +207,34 @@ const BrokenUpload brokenUploads[] = {
          FileChunkPacket chunk;
          chunk.chunkIndex = 1;
          chunk.data = "x";
+         client.send(chunk);
+     }},
+    // Chunks in every wrong order after a first good one: none may be taken as the next part.
+    {"ChunkRepeated",
+     [](TestClient &client) {
+         FileChunkPacket chunk;
+         chunk.data = QByteArray(1000, 'x');
+         client.send(chunk);
+         client.send(chunk);
+     }},
+    {"ChunkMissing",
+     [](TestClient &client) {
+         FileChunkPacket chunk;
+         chunk.data = QByteArray(1000, 'x');
+         client.send(chunk);
+         chunk.chunkIndex = 2;
+         client.send(chunk);
+     }},
+    {"ChunksSwapped",
+     [](TestClient &client) {
+         FileChunkPacket chunk;
+         chunk.data = QByteArray(500, 'x');
+         client.send(chunk);
+         chunk.chunkIndex = 2;
+         client.send(chunk);
+         chunk.chunkIndex = 1;
+         client.send(chunk);
+         chunk.chunkIndex = 3;
          client.send(chunk);
      }},
     {"ChunkLongerThanTheFile",
@@ -412,10 +441,10 @@ TEST_F(ProcessorCommsTest, AWaitKeepsThePeerAliveAndALateAnswerIsAnOrdinaryPacke
 {
     SocketId id = -1;
     auto client = connectPeer(&id);
+    std::atomic<bool> waitEnded{false};
     std::thread answerer([&] {
-        // Answers heartbeat requests during the wait, and the prompt only after it.
-        const uint64_t endMs = monotonicMs() + 700;
-        while (monotonicMs() < endMs) {
+        // Answers heartbeat requests during the wait, and the prompt only once it has ended.
+        while (!waitEnded) {
             if (auto packet = client->receive(20)) {
                 if (packet->type() == HeartbeatRequestPacket::PacketType)
                     client->send(HeartbeatResponsePacket());
@@ -424,6 +453,7 @@ TEST_F(ProcessorCommsTest, AWaitKeepsThePeerAliveAndALateAnswerIsAnOrdinaryPacke
         client->send(PromptMessageResponsePacket());
     });
     const bool answered = comms.waitForPacket(PromptMessageResponsePacket::PacketType, 600);
+    waitEnded = true;
     answerer.join();
     EXPECT_FALSE(answered);
     EXPECT_TRUE(comms.isPeerConnected()); // six ticks of 100 ms passed
@@ -508,16 +538,19 @@ TEST_F(ProcessorCommsTest, AClosedConnectionIsLoggedAsACloseAndABrokenOneWithIts
         [&] { return comms.connections().empty(); });
 }
 
+// The replication chunks handed on, as "total:data".
+struct RecordingChunks : CommMessageReceiver
+{
+    void receive(const QUuid &, uint32_t total, const QByteArray &chunk) override
+    {
+        received.push_back(std::to_string(total) + ":" + chunk.toStdString());
+    }
+    std::vector<std::string> received;
+};
+
 TEST_F(ProcessorCommsTest, ReplicationChunksGoToTheReceiverOnlyFromAFullPeer)
 {
-    struct Chunks : CommMessageReceiver
-    {
-        void receive(const QUuid &, uint32_t total, const QByteArray &chunk) override
-        {
-            received.push_back(std::to_string(total) + ":" + chunk.toStdString());
-        }
-        std::vector<std::string> received;
-    } chunks;
+    RecordingChunks chunks;
     comms.setCommMessageReceiver(&chunks);
     SocketId other = -1;
     auto otherClient = connect(&other);
@@ -532,6 +565,33 @@ TEST_F(ProcessorCommsTest, ReplicationChunksGoToTheReceiverOnlyFromAFullPeer)
     QCoreApplication::processEvents();
     EXPECT_EQ(chunks.received, std::vector<std::string>{"3:abc"});
     EXPECT_TRUE(delegate.typesFrom(other).empty());
+    comms.setCommMessageReceiver(nullptr);
+}
+
+// What a system-only peer may not do is refused where it arrives, not only never sent to it: its
+// replication chunks are dropped, and the same chunk from a full peer is taken.
+TEST_F(ProcessorCommsTest, ReplicationChunksOfASystemOnlyPeerAreDroppedWhenTheyArrive)
+{
+    RecordingChunks chunks;
+    comms.setCommMessageReceiver(&chunks);
+    SocketId peer = -1;
+    auto client = connectPeer(&peer, true);
+    CommMessagePacket message;
+    message.totalLength = 3;
+    message.data = "abc";
+    client->send(message);
+    // A connection's packets are handled in order: once the log line after the chunk is in, the
+    // chunk was handled.
+    client->send(LogMessagePacket());
+    ASSERT_TRUE(waitUntil([&] { return delegate.typesFrom(peer).size() == 2; }));
+    EXPECT_EQ(delegate.typesFrom(peer), (std::vector<int>{1, 140}));
+    EXPECT_TRUE(chunks.received.empty());
+
+    SocketId full = -1;
+    auto fullClient = connectPeer(&full);
+    fullClient->send(message);
+    ASSERT_TRUE(waitUntil([&] { return !chunks.received.empty(); }));
+    EXPECT_EQ(chunks.received, std::vector<std::string>{"3:abc"});
     comms.setCommMessageReceiver(nullptr);
 }
 

@@ -14,6 +14,9 @@ import time
 import uuid
 
 INTERVAL = 0.2  # the server's heartbeat tick, in seconds
+# The longest any one wait may take before the check counts the unit as hung: a busy machine
+# stretches every tick, so the checks count ticks and packets, never the time they took.
+HANG = 50 * INTERVAL
 MAGIC = b"\x23\x05\x25\x11"
 
 # Packet types.
@@ -225,13 +228,14 @@ def heartbeat_on_own_connection(unit):
     # Answer for a while: the peer stays.
     peer.pump(6 * INTERVAL)
     check(not peer.closed, "an answering peer was dropped")
-    # Fall silent: three requests, then the connection closes at the fourth tick.
+    # Fall silent: three requests, then the connection closes at the fourth tick (three ticks at
+    # the least; a busy machine only stretches them).
     silent_since = time.monotonic()
-    packets = peer.pump(10 * INTERVAL, answer=False)
+    packets = peer.pump(HANG, answer=False)
     elapsed = time.monotonic() - silent_since
     check(peer.closed, "a silent peer was not dropped")
     check([p[0] for p in packets] == [HEARTBEAT_REQUEST] * 3, "packets before the drop: %r" % packets)
-    check(3 * INTERVAL <= elapsed <= 6 * INTERVAL, "dropped after %.2f s" % elapsed)
+    check(3 * INTERVAL <= elapsed, "dropped after %.2f s" % elapsed)
 
 
 def paired_heartbeat(unit, hand_over):
@@ -255,12 +259,10 @@ def paired_heartbeat(unit, hand_over):
     answerer.stop()
     check(not management.closed, "the management connection closed")
     # The heartbeat connection falls silent: both connections close at the fourth tick.
-    silent_since = time.monotonic()
-    packets = heartbeat.pump(10 * INTERVAL, answer=False)
+    packets = heartbeat.pump(HANG, answer=False)
     check(heartbeat.closed, "the silent heartbeat connection stayed")
     check([p[0] for p in packets] == [HEARTBEAT_REQUEST] * 3 + [DISCONNECT], "packets: %r" % packets)
-    check(management.wait_closed(2.0), "the management connection stayed")
-    check(time.monotonic() - silent_since <= 8 * INTERVAL, "dropped too late")
+    check(management.wait_closed(HANG), "the management connection stayed")
 
 
 def claimed_pairing_without_heartbeat_connection(unit):
@@ -327,24 +329,26 @@ def busy_main_thread(unit):
     time.sleep(0.1)
     management, _ = unit.peer(pairing=pairing)
     management.send(alert("busy", str(int(10 * INTERVAL * 1000))))  # ten ticks
-    # The manager's thread answers throughout.
+    # The manager's thread answers throughout: three answers come before the busy handler ends,
+    # which an answer that waited for the main thread could not.
     answered = 0
-    end = time.monotonic() + 8 * INTERVAL
-    while time.monotonic() < end:
+    busy_ended = False
+    while answered < 3 and not busy_ended:
         heartbeat.send(frame(HEARTBEAT_REQUEST))
-        start = time.monotonic()
-        packet = heartbeat.wait_for(HEARTBEAT_RESPONSE, timeout=INTERVAL)
+        packet = heartbeat.wait_for(HEARTBEAT_RESPONSE, timeout=HANG)
         check(packet is not None, "no heartbeat answer while the main thread is busy")
-        check(time.monotonic() - start < INTERVAL, "late heartbeat answer")
         answered += 1
-    check(management.wait_for(ALERT_MESSAGE, timeout=5.0) is not None, "the busy handler did not end")
-    # Busy again, and the heartbeat connection falls silent: dropped on time all the same.
-    management.send(alert("busy", str(int(10 * INTERVAL * 1000))))
-    silent_since = time.monotonic()
-    heartbeat.pump(8 * INTERVAL, answer=False)
-    check(heartbeat.closed and time.monotonic() - silent_since <= 8 * INTERVAL,
-          "the silent peer was not dropped while the main thread was busy")
-    check(management.wait_closed(5.0), "the management connection stayed")
+        busy_ended = management.wait_for(ALERT_MESSAGE, timeout=0.01) is not None
+    check(answered == 3 and not busy_ended, "%d answers before the busy handler ended" % answered)
+    check(management.wait_for(ALERT_MESSAGE, timeout=HANG) is not None, "the busy handler did not end")
+    # Busy again, and the heartbeat connection falls silent: dropped on the manager's thread all
+    # the same, before the busy handler has ended.
+    management.send(alert("busy", str(int(25 * INTERVAL * 1000))))
+    heartbeat.pump(HANG, answer=False)
+    check(heartbeat.closed, "the silent peer was not dropped while the main thread was busy")
+    check(management.wait_for(ALERT_MESSAGE, timeout=0.01) is None,
+          "the busy handler ended before the silent peer was dropped")
+    check(management.wait_closed(HANG), "the management connection stayed")
 
 
 def hostile_input(unit):

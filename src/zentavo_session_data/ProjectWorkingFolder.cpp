@@ -342,7 +342,9 @@ bool ProjectWorkingFolder::saveToFile(const QString &path, ProgressReporter *pro
         file.discard();
         return false;
     }
-    const bool committed = isWritten(file.commit());
+    // A project file whose folder entry a power loss could still take back is not saved: the
+    // caller hears of it, and the next save writes it again.
+    const bool committed = file.commit() == DurableFile::CommitResult::Written;
     if (!committed && m_errorText.isEmpty())
         m_errorText = file.errorString();
     syncToDisk();

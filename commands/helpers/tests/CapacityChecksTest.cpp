@@ -194,7 +194,7 @@ TEST_F(CapacityChecksTest, TheMessageTakesThePluralFormOfTheRequestedCount)
         GTEST_SKIP() << "lrelease (qttools5-dev-tools) is not installed";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString qm = buildTestTranslation(QStringLiteral("translations/capacity_test.ts"), folder.path());
+    const QString qm = buildTestTranslation(QStringLiteral(CAPACITY_TEST_TRANSLATION), folder.path());
     ASSERT_FALSE(qm.isEmpty());
     QTranslator translator;
     ASSERT_TRUE(translator.load(qm));

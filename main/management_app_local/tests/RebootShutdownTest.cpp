@@ -34,6 +34,7 @@ protected:
         ProcessorProperties::instance()->setAuthDigest(QByteArray());
         headless().clear();
         app().quits = 0;
+        app().clearLedFeedback();
         simulatedUnit().setProgramEnd([this](int code) { programEnd = code; });
     }
     void TearDown() override
@@ -45,19 +46,37 @@ protected:
             app().backendProgress()->resetCancel();
         simulatedUnit().setProgramEnd([](int) {});
         loopback.reset();
+        // The objects a case put at their fixed places: the next case in this process starts
+        // without a project's state, as one in a process of its own does.
+        for (const Archive::ObjectRef &ref : {videoModeStateRef, mirelModeStateRef}) {
+            if (const Archive::ConstObjectPtr object = Archive::getObject(ref)) {
+                Archive::EditTransaction transaction;
+                Archive::removeObject(ref.arrayId, object);
+                transaction.commit();
+            }
+        }
     }
 
     using Client = LoopbackClients::Client;
     Client &connectClient(bool asPeer = false) { return loopback->connect(asPeer); }
 
-    // The packets of the client within the time, heartbeat requests left out, as "type" or
-    // "199:result,kind" or "156:reason".
-    std::vector<std::string> received(Client &client, int timeoutMs = 300)
+    // The packets of the client, heartbeat requests left out, as "type" or "199:result,kind" or
+    // "156:reason": the first `count` of them however long they take to come (at most 20 s), then
+    // any more that follow within quietMs.
+    std::vector<std::string> received(Client &client, size_t count, int quietMs = 100)
     {
         std::vector<std::string> packets;
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < timeoutMs) {
+        qint64 timeoutMs = 20000;
+        bool quiet = false;
+        for (;;) {
+            if (!quiet && packets.size() >= count) {
+                quiet = true;
+                timeoutMs = timer.elapsed() + quietMs;
+            }
+            if (timer.elapsed() >= timeoutMs)
+                break;
             std::unique_ptr<ProcessorCommsPacket> packet = client.client->receive(int(timeoutMs - timer.elapsed()));
             if (!packet)
                 break;
@@ -123,13 +142,13 @@ TEST_F(RebootShutdown, RequestsAreAnsweredByThePasswordTable)
         const QByteArray *digest = row.digest == None ? nullptr : row.digest == Wrong ? &wrong : &s_password;
         request(peer, row.kind, digest);
         const std::string answer = "199:" + std::to_string(row.result) + "," + std::to_string(row.kind);
-        EXPECT_EQ(received(peer), std::vector<std::string>{answer});
+        EXPECT_EQ(received(peer, 1), std::vector<std::string>{answer});
         const bool running =
             row.kind == Shutdown ? app().isShutdownCountdownRunning() : app().isRebootCountdownRunning();
         // The sender holds the unit: its accepted request only starts the countdown.
         EXPECT_EQ(running, row.result == 2);
         app().cancelCountdowns();
-        received(peer, 100);
+        received(peer, 0);
     }
     EXPECT_TRUE(headless().messageBoxes().empty());
     EXPECT_EQ(app().quits, 0);
@@ -142,10 +161,10 @@ TEST_F(RebootShutdown, ARequestWhileTheBoxIsOpenIsBusyAndTheNextOneIsServed)
     headless().setWhileBoxOpen([&] {
         // The second request is dispatched from the box's event loop.
         request(client, Shutdown, nullptr);
-        whileOpen = received(client);
+        whileOpen = received(client, 2);
     });
     request(client, Reboot, nullptr);
-    const std::vector<std::string> afterBox = received(client);
+    const std::vector<std::string> afterBox = received(client, 1);
     // The first answer went out before the box opened.
     EXPECT_EQ(whileOpen, (std::vector<std::string>{"199:2,0", "199:3,1"}));
     EXPECT_FALSE(app().isShutdownCountdownRunning());
@@ -153,7 +172,7 @@ TEST_F(RebootShutdown, ARequestWhileTheBoxIsOpenIsBusyAndTheNextOneIsServed)
     EXPECT_EQ(afterBox, std::vector<std::string>{"18"});
 
     request(client, Reboot, nullptr);
-    EXPECT_EQ(received(client), (std::vector<std::string>{"199:2,0", "18"}));
+    EXPECT_EQ(received(client, 2), (std::vector<std::string>{"199:2,0", "18"}));
     EXPECT_FALSE(app().isRebootCountdownRunning());
     EXPECT_EQ(programEnd, -1);
 }
@@ -163,7 +182,7 @@ TEST_F(RebootShutdown, APlainShutdownFromTheConnectedClientHappensAtOnce)
     ProcessorProperties::instance()->setAuthDigest(s_password);
     Client &peer = connectClient(true);
     request(peer, Shutdown, nullptr);
-    EXPECT_EQ(received(peer), std::vector<std::string>{"199:2,1"});
+    EXPECT_EQ(received(peer, 1), std::vector<std::string>{"199:2,1"});
     EXPECT_EQ(app().quits, 1);
     EXPECT_EQ(comms->connectedPeer(), SocketIds::None);
     EXPECT_FALSE(app().isShutdownCountdownRunning());
@@ -178,7 +197,7 @@ TEST_F(RebootShutdown, TheBoxOnTheScreenCancelsTheCountdown)
         headless().clear();
         request(client, kind, nullptr);
         const std::string cancel = kind == Shutdown ? "19" : "18";
-        EXPECT_EQ(received(client), (std::vector<std::string>{"199:2," + std::to_string(kind), cancel}));
+        EXPECT_EQ(received(client, 2), (std::vector<std::string>{"199:2," + std::to_string(kind), cancel}));
         ASSERT_EQ(headless().messageBoxes().size(), 1u);
         const auto &box = headless().messageBoxes().front();
         EXPECT_EQ(box.title, kind == Shutdown ? "Processor Shutting Down" : "Processor Rebooting");
@@ -198,15 +217,15 @@ TEST_F(RebootShutdown, TheConnectedClientIsAskedAndItsRefusalCancelsShutdownFirs
     Client &other = connectClient();
     request(other, Reboot, nullptr);
     request(other, Shutdown, nullptr);
-    EXPECT_EQ(received(other), (std::vector<std::string>{"199:2,0", "199:2,1"}));
-    EXPECT_EQ(received(peer), (std::vector<std::string>{"156:2", "156:1"}));
+    EXPECT_EQ(received(other, 2), (std::vector<std::string>{"199:2,0", "199:2,1"}));
+    EXPECT_EQ(received(peer, 2), (std::vector<std::string>{"156:2", "156:1"}));
     EXPECT_TRUE(app().isShutdownCountdownRunning());
     EXPECT_TRUE(app().isRebootCountdownRunning());
 
     RemoteTakeControlResponsePacket refusal;
     refusal.declined = true;
     peer.client->send(refusal);
-    EXPECT_EQ(received(other), (std::vector<std::string>{"19", "18"}));
+    EXPECT_EQ(received(other, 2), (std::vector<std::string>{"19", "18"}));
     EXPECT_FALSE(app().isShutdownCountdownRunning());
     EXPECT_FALSE(app().isRebootCountdownRunning());
     EXPECT_EQ(comms->connectedPeer(), peer.key);
@@ -217,10 +236,10 @@ TEST_F(RebootShutdown, TakingControlAtTheUnitCancelsTheCountdown)
     Client &peer = connectClient(true);
     Client &other = connectClient();
     request(other, Shutdown, nullptr);
-    EXPECT_EQ(received(other), std::vector<std::string>{"199:2,1"});
+    EXPECT_EQ(received(other, 1), std::vector<std::string>{"199:2,1"});
     app().takeControl();
-    EXPECT_EQ(received(other), std::vector<std::string>{"19"});
-    EXPECT_EQ(received(peer), (std::vector<std::string>{"156:1", "3"}));
+    EXPECT_EQ(received(other, 1), std::vector<std::string>{"19"});
+    EXPECT_EQ(received(peer, 2), (std::vector<std::string>{"156:1", "3"}));
     EXPECT_FALSE(app().isShutdownCountdownRunning());
     EXPECT_EQ(app().quits, 0);
 }
@@ -248,9 +267,9 @@ TEST_F(RebootShutdown, ExpiryLeavesMirelModeWithoutKeepingAndNobodyHearsOfACance
     Client &client = connectClient();
     // Nobody answers the shutdown box: the unit goes down while it is open.
     bool openAtShutdown = false;
-    headless().setWhileBoxOpen([&] { openAtShutdown = pumpUntil([] { return app().quits == 1; }, 3000); });
+    headless().setWhileBoxOpen([&] { openAtShutdown = pumpUntil([] { return app().quits == 1; }, 20000); });
     request(client, Shutdown, nullptr);
-    EXPECT_EQ(received(client, 1000), std::vector<std::string>{"199:2,1"});
+    EXPECT_EQ(received(client, 1), std::vector<std::string>{"199:2,1"});
     EXPECT_TRUE(openAtShutdown);
     EXPECT_FALSE(modeActive());
 
@@ -260,9 +279,9 @@ TEST_F(RebootShutdown, ExpiryLeavesMirelModeWithoutKeepingAndNobodyHearsOfACance
         transaction.commit();
     }
     bool rebootedWhileOpen = false;
-    headless().setWhileBoxOpen([&] { rebootedWhileOpen = pumpUntil([&] { return programEnd != -1; }, 3000); });
+    headless().setWhileBoxOpen([&] { rebootedWhileOpen = pumpUntil([&] { return programEnd != -1; }, 20000); });
     request(client, Reboot, nullptr);
-    EXPECT_EQ(received(client, 1000), std::vector<std::string>{"199:2,0"});
+    EXPECT_EQ(received(client, 1), std::vector<std::string>{"199:2,0"});
     EXPECT_TRUE(rebootedWhileOpen);
     EXPECT_FALSE(modeActive());
 }

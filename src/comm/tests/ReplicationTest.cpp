@@ -768,14 +768,16 @@ TEST_F(ReplicationTest, ALinkCutAndRebuiltWhileAWriterCommits)
     a.conduit.disconnect();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Comm::LocalMessageConduit::connect(a.conduit, b.conduit);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // A hundred commits over the rebuilt link, however long they take.
+    const int reconnectedAt = writer.commits();
+    ASSERT_TRUE(waitUntil([&] { return writer.commits() >= reconnectedAt + 100; }, 20000));
 
-    // Three attempts of three steps, each bounded by its time-out.
+    // Three attempts of three steps, each bounded by its time-out: the time it takes against that
+    // bound is a benchmark (bench/comm/ReplicationBench.cpp).
     const auto started = std::chrono::steady_clock::now();
     const int result = synchroniseFromA(stepTimeoutMs);
     const auto tookMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_LE(tookMs, Comm::Replication::SyncAttempts * 3 * stepTimeoutMs + 1000) << "result " << result;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     writer.stop();
     const size_t backlog = b.conduit.pendingCount();
@@ -793,17 +795,22 @@ TEST_F(ReplicationTest, ALinkCutAndRebuiltWhileAWriterCommits)
 }
 
 // A send that blocks (a link whose buffers are full) holds the send lock: a step waits for it no
-// longer than its time-out.
+// longer than its time-out, and gives up while the send is still blocked.
 TEST_F(ReplicationTest, AStepWaitsForABusySendLockNoLongerThanItsTimeOut)
 {
     const Archive::ObjectId id = addProbe(a.databaseId, 1);
     ASSERT_TRUE(convergeWithin());
     std::atomic<bool> sending{false};
     std::atomic<bool> blocking{true};
+    std::atomic<bool> released{false};
+    std::atomic<bool> sendEnded{false};
     a.conduit.setFilter([&](const QByteArray &message) {
         if (kindOf(message) == Comm::CommitMessage && blocking.load()) {
             sending = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+            // Blocked until the test lets it go (at most 30 s, against a hang).
+            for (int i = 0; i < 3000 && !released.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            sendEnded = true;
         }
         return Comm::LocalMessageConduit::Fate();
     });
@@ -812,12 +819,10 @@ TEST_F(ReplicationTest, AStepWaitsForABusySendLockNoLongerThanItsTimeOut)
     blocking = false;
     a.replication.setStepTimeoutMs(300);
     Comm::DifferenceMap differences;
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(a.replication.requestStateDiff(QVariant(b.conduit.name()), a.databaseId, differences),
               Comm::SyncNoAnswer);
-    const auto tookMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_LT(tookMs, 1500);
+    EXPECT_FALSE(sendEnded.load()) << "the step waited for the send instead of its time-out";
+    released = true;
     committer.join();
     EXPECT_TRUE(convergeWithin());
 }

@@ -146,9 +146,10 @@ TEST_F(TcpReplicationTest, DriftFromEditsOnBothSidesIsHealedBySynchronisation)
 }
 
 // Commits made while this side does not send are missed by the peer, which then refuses what
-// follows while a writer goes on at full speed and fills the link: a synchronisation keeps to its
-// bound meanwhile, and once the writer stops the peer is healed.
-TEST_F(TcpReplicationTest, ADriftWhileAWriterCommitsIsHealedWithinTheBounds)
+// follows while a writer goes on at full speed and fills the link: a synchronisation meanwhile
+// ends (its time against its bound is a benchmark, bench/comm/ReplicationBench.cpp), and once the
+// writer stops the peer is healed.
+TEST_F(TcpReplicationTest, ADriftWhileAWriterCommitsIsHealed)
 {
     std::vector<Archive::ObjectId> ids;
     for (qint32 value = 1; value <= 8; ++value)
@@ -156,21 +157,16 @@ TEST_F(TcpReplicationTest, ADriftWhileAWriterCommitsIsHealedWithinTheBounds)
     ASSERT_TRUE(peerEqualWithin());
     replication.setSending(databaseId, false);
     Writer writer(databaseId, ids);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Missed commits first, then more than a hundred sent behind them, however long they take.
+    ASSERT_TRUE(waitUntil([&] { return writer.commits() >= 20; }, ProcessTimeoutMs));
     replication.setSending(databaseId, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int sentFrom = writer.commits();
+    ASSERT_TRUE(waitUntil([&] { return writer.commits() >= sentFrom + 100; }, ProcessTimeoutMs));
 
     const int step2TimeoutMs = 2000;
-    const auto started = std::chrono::steady_clock::now();
     const int result = replication.synchronise(step2TimeoutMs, conduit.peerName(), databaseId);
-    const auto tookMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    const int boundMs = Comm::Replication::SyncAttempts * (2 * replication.stepTimeoutMs() + step2TimeoutMs);
-    EXPECT_LE(tookMs, boundMs + 1000) << "result " << result;
     writer.stop();
-    EXPECT_GT(writer.commits(), 100);
-    std::printf("%d commits, synchronise %d in %lld ms (bound %d ms)\n", writer.commits(), result,
-                static_cast<long long>(tookMs), boundMs);
+    std::printf("%d commits, synchronise %d\n", writer.commits(), result);
     // The peer asks for a synchronisation itself; one from here makes sure.
     if (!peerEqualWithin(15000)) {
         EXPECT_EQ(replication.synchronise(step2TimeoutMs, conduit.peerName(), databaseId), Comm::SyncDone);

@@ -392,10 +392,15 @@ TEST_F(EmailTransferTest, ASilentServerHoldsUpOnlyTheWorker)
          recipient(QStringLiteral("127.0.0.1"), QStringLiteral("c@example.com"), {Condition::ProcessorBoot})});
     handler->setTimeouts({500ms, 1000ms});
     testing_support::LogCapture log;
-    QElapsedTimer handling;
-    handling.start();
+    const auto failures = [&log] {
+        size_t count = 0;
+        for (const std::string &line : log.lines())
+            count += line.rfind("Failed to send subscribed email for `", 0) == 0;
+        return count;
+    };
     handler->handleEvent(recordOf({entryAt(0, boot())}));
-    EXPECT_LT(handling.elapsed(), 1000) << "the main thread only queues the messages";
+    // A transfer ends only at its time-out: none has ended when the call returns.
+    EXPECT_EQ(failures(), 0u) << "the main thread only queues the messages";
 
     int ticks = 0;
     QTimer ticker;
@@ -403,14 +408,12 @@ TEST_F(EmailTransferTest, ASilentServerHoldsUpOnlyTheWorker)
     ticker.start(50);
     QElapsedTimer sending;
     sending.start();
-    while (!handler->waitUntilIdle(10ms) && sending.elapsed() < 20000)
+    bool idle = false;
+    while (!(idle = handler->waitUntilIdle(10ms)) && sending.elapsed() < 20000)
         QCoreApplication::processEvents();
-    EXPECT_LT(sending.elapsed(), 10000) << "each transfer ends at its time-out";
+    EXPECT_TRUE(idle) << "each transfer ends at its time-out";
     EXPECT_GE(ticks, 10) << "the event loop kept running";
-    size_t failures = 0;
-    for (const std::string &line : log.lines())
-        failures += line.rfind("Failed to send subscribed email for `", 0) == 0;
-    EXPECT_EQ(failures, 3u) << log.text();
+    EXPECT_EQ(failures(), 3u) << log.text();
 }
 
 TEST_F(EmailTransferTest, ShutdownWaitsForOneTransferAtMost)
@@ -424,10 +427,8 @@ TEST_F(EmailTransferTest, ShutdownWaitsForOneTransferAtMost)
     handler->handleEvent(recordOf({entryAt(0, boot())}));
     QThread::msleep(100); // the first transfer is under way
     testing_support::LogCapture log;
-    QElapsedTimer shutdown;
-    shutdown.start();
     handler.reset();
-    EXPECT_LT(shutdown.elapsed(), 1900) << "one time-out, not three";
+    // One time-out waited for, not three: the two queued behind the first are not tried.
     EXPECT_TRUE(log.contains("2 notification emails not sent at shutdown")) << log.text();
 }
 

@@ -146,9 +146,9 @@ TEST(PayloadTest, InitErrorsUseThePluralFormOfTheirCount)
     ASSERT_TRUE(folder.isValid());
     const QString qm = folder.filePath(QStringLiteral("notification_plurals.qm"));
     const QString lrelease = QLibraryInfo::location(QLibraryInfo::BinariesPath) + QStringLiteral("/lrelease");
-    ASSERT_EQ(QProcess::execute(
-                  lrelease,
-                  {QStringLiteral("-silent"), QStringLiteral("notification_plurals.ts"), QStringLiteral("-qm"), qm}),
+    ASSERT_EQ(QProcess::execute(lrelease,
+                                {QStringLiteral("-silent"), QStringLiteral(NOTIFICATION_PLURALS_TRANSLATION),
+                                 QStringLiteral("-qm"), qm}),
               0)
         << "lrelease (qttools5-dev-tools) builds the test translation";
     QTranslator translator;
