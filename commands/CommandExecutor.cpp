@@ -2,6 +2,7 @@
 
 #include "commands/ArchiveCommand.h"
 #include "vortan_core/Log.h"
+#include "vortan_core/RemoteOperationScope.h"
 
 #include <QUndoStack>
 
@@ -51,7 +52,13 @@ bool UndoStackCommandExecutor::accepted(ArchiveCommand &command)
     if (command.prepare())
         return true;
     if (const auto &error = command.error()) {
-        if (m_display)
+        // A remote client gets the text in its reply; a box would block the remote operation
+        // until someone at the unit clicks, and its event loop would run further operations
+        // inside this one.
+        RemoteOperationScope *remote = RemoteOperationScope::current();
+        if (remote)
+            remote->addRefusal(*error);
+        if (m_display && !remote)
             m_display->showRefusal(command.text(), *error);
         else
             logQString(LogPriorities::Notice, command.text() + QStringLiteral(": ") + *error);

@@ -40,7 +40,8 @@ public:
     virtual void showRefusal(const QString &title, const QString &message) = 0;
 };
 
-// The executor over one QUndoStack. Without a refusal display, refusals are only logged.
+// The executor over one QUndoStack. Without a refusal display, refusals are only logged; inside a
+// RemoteOperationScope they are logged and handed to the scope, never displayed.
 class UndoStackCommandExecutor : public CommandExecutor
 {
 public:

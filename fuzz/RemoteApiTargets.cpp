@@ -4,7 +4,11 @@
 
 #include "FuzzTarget.h"
 
+#include "ControllerRegistry.h"
+
+#include "remote_api/RemoteIoController.h"
 #include "remote_api/controller/EndPointRegistry.h"
+#include "remote_api/controller/TextCommand.h"
 #include "remote_api/endpoints/EndPointHandlers.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/Panel.h"
@@ -15,6 +19,10 @@
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 
 namespace fuzz {
@@ -129,12 +137,124 @@ std::vector<NamedInput> remotePathRegressions()
     };
 }
 
+// ---- remote-text-command: any bytes as a telnet or console line.
+
+void runRemoteTextCommand(const uint8_t *data, size_t size)
+{
+    OperationInput input;
+    const bool parsed =
+        RemoteApi::parseTextCommand(QString::fromUtf8(reinterpret_cast<const char *>(data), int(size)), input);
+    if (input.source != RemoteApi::ServerKind::None || !(input.subscriber == RemoteApi::Subscriber()))
+        fail("the parser changed the source or the subscriber");
+    if (parsed && input.operation > RemoteApi::Operation::Help)
+        fail("a parsed line without an operation");
+}
+
+std::vector<NamedInput> remoteTextCommandSeeds()
+{
+    return {
+        {QStringLiteral("get"), QByteArray("GET   system/uptime")},
+        {QStringLiteral("set-pairs"), QByteArray("set output/global-colour brightness=50 , gamma=2.2")},
+        {QStringLiteral("set-behind-path"), QByteArray("set system/processor-name=abc")},
+        {QStringLiteral("parameter"), QByteArray("list input/ports/hdmi/{1}")},
+        {QStringLiteral("crlf"), QByteArray("get system/uptime\r\n")},
+        {QStringLiteral("no-value"), QByteArray("set output/global-colour brightness")},
+    };
+}
+
+std::vector<NamedInput> remoteTextCommandRegressions()
+{
+    return {
+        {QStringLiteral("long-line"), QByteArray("get system/uptime ") + QByteArray(1 << 20, 'x')},
+        {QStringLiteral("equals-only"), QByteArray("set = , =")},
+    };
+}
+
+// ---- remote-operation: a request over a registry of recording handlers. The first byte is the
+// operation, the second the source, then the path up to the first line feed and a JSON body.
+
+// Qt 5.15's JSON reader leaks the first value of a key that an object repeats when that value is an
+// object; the target leaves bodies with a repeated key (in any object, in any spelling) to it.
+bool repeatsAKey(const QByteArray &json)
+{
+    static const QRegularExpression keyToken(QStringLiteral("(\"(?:[^\"\\\\]|\\\\.)*\")\\s*:"));
+    QSet<QString> keys;
+    for (auto found = keyToken.globalMatch(QString::fromUtf8(json)); found.hasNext();) {
+        const QString token = found.next().captured(1);
+        const QString key =
+            QJsonDocument::fromJson(QByteArray("[") + token.toUtf8() + "]").array().at(0).toString(token);
+        if (keys.contains(key))
+            return true;
+        keys.insert(key);
+    }
+    return false;
+}
+
+void runRemoteOperation(const uint8_t *data, size_t size)
+{
+    static RemoteIoController controller({}, {});
+    remote_test::installTestRegistry();
+    if (size < 2)
+        return;
+    const QByteArray rest = bytesOf(data + 2, size - 2);
+    const int lineEnd = rest.indexOf('\n');
+    OperationInput input;
+    input.operation = data[0] % 8 == 7 ? data[0] : data[0] % 8;
+    input.source = data[1];
+    input.path = RemoteApi::splitPath(QString::fromUtf8(lineEnd < 0 ? rest : rest.left(lineEnd)), QLatin1Char('/'));
+    if (lineEnd >= 0) {
+        const QByteArray body = rest.mid(lineEnd + 1);
+        if (repeatsAKey(body))
+            return;
+        input.body = QJsonDocument::fromJson(body).object().toVariantMap();
+    }
+    const RemoteApi::Response response = controller.handleOperation(input);
+    if (response.code > RemoteApi::Code::OperationFailed && response.code != RemoteApi::Code::Unset)
+        fail("an unknown response code");
+    response.toJson();
+    response.toText(true);
+}
+
+// An operation input: the operation and source bytes, then the path and body text.
+NamedInput operationInput(const char *name, char operation, char source, const char *text)
+{
+    QByteArray bytes;
+    bytes.append(operation).append(source).append(text);
+    return {QString::fromLatin1(name), bytes};
+}
+
+std::vector<NamedInput> remoteOperationSeeds()
+{
+    return {
+        operationInput("get-group", 0, 1, "output/global-colour"),
+        operationInput("get-ports", 0, 1, "input/ports/hdmi"),
+        operationInput("list", 4, 1, ""),
+        operationInput("help", 5, 2, "system"),
+        operationInput("set-group", 1, 1, "output/global-colour\n{\"gamma\": 2.5, \"limit\": 10}"),
+        operationInput("set-nested", 1, 1,
+                       "output\n{\"Global-Colour\": {\"Gamma\": 2}, \"network\": {\"bit-depth\": 12}}"),
+        operationInput("set-port", 1, 4, "input/ports/hdmi\n{\"2/contrast\": 150}"),
+        operationInput("set-endpoint", 1, 1, "system/processor-name\n{\"\": \"abc\"}"),
+    };
+}
+
+std::vector<NamedInput> remoteOperationRegressions()
+{
+    return {
+        operationInput("text-as-integer", 1, 1, "output/global-colour\n{\"limit\": \"12abc\"}"),
+        operationInput("unknown-operation", 7, 1, "system"),
+        operationInput("repeated-object-key", 0, 1, "x\n{\"n\": {\"a\": 1}, \"\\u006e\": 2}"),
+    };
+}
+
 } // namespace
 
 std::vector<Target> remoteApiTargets()
 {
     return {
         {"remote-path", runRemotePath, remotePathSeeds, remotePathRegressions},
+        {"remote-text-command", runRemoteTextCommand, remoteTextCommandSeeds, remoteTextCommandRegressions},
+        {"remote-operation", runRemoteOperation, remoteOperationSeeds, remoteOperationRegressions},
     };
 }
 

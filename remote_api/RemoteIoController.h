@@ -1,41 +1,124 @@
 #pragma once
-// What the application object asks of the remote-control controller: it is made with the set of
-// protocol-server kinds to run, creates and removes those servers, follows the processor name,
-// stops the subscriptions of a closed project, publishes changes to stacked peers, notifies its
-// subscribers of changed remote-control values, recounts its panel and configured-fixture figures
-// and takes the project's IP control profile and stacking settings.
+// The remote-control controller: every request of a protocol server becomes one OperationInput
+// and one call of handleOperation, which normalises it (lower-case path and body keys, braces
+// removed, nested bodies flattened into "a/b" keys), resolves its path in the installed endpoint
+// path tree and runs get, set, list or help. Get reads each endpoint group once per collection
+// key; set checks every value (stack lock, body shape, access, type, range) before any setter of
+// its group runs and answers with a fresh get. After every operation that did not come from a
+// stacked peer the application object is told whether it succeeded (posted, not sent).
 //
-// This implementation serves no protocol yet: it records every call as a line ("createServers",
-// "removeAllServers", "processorName <name>", "stopSubscriptions", "publishChanges",
-// "notifyValue <id>", "onPanelsChanged", "onConfiguredFixturesChanged", "ipControlProfileChanged",
-// "stackingPropertiesChanged"), so the application's use of it can be checked; the controller of
-// the remote-control endpoints replaces the bodies.
+// The controller owns its protocol servers, at most one per kind, each made by the factory set
+// for its kind, and asks the stacking server whether an endpoint is locked by the stack.
 //
-// Main thread.
+// The calls the application object makes on it are virtual and also record a line each
+// ("createServers", "removeAllServers", "processorName <name>", "stopSubscriptions",
+// "publishChanges", "notifyValue <id>", "onPanelsChanged", "onConfiguredFixturesChanged",
+// "ipControlProfileChanged", "stackingPropertiesChanged"), so the application's use of it can be
+// checked.
+//
+// Main thread: the controller, its servers and the project are touched only there, without
+// locks.
 
+#include "remote_api/controller/OperationInput.h"
+#include "remote_api/controller/PathMatch.h"
+#include "remote_api/controller/ProtocolServer.h"
+#include "remote_api/controller/Response.h"
+#include "remote_api/registry/EndPointDescriptor.h"
+#include "remote_api/registry/GroupHandler.h"
+
+#include <QEvent>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <set>
 
-class RemoteIoController
+class StackingProperties;
+
+class RemoteIoController : public QObject
 {
+    Q_OBJECT
+
 public:
     // Protocol-server kinds.
-    static constexpr int LocalConsoleServer = 0;
-    static constexpr int WebServer = 1;
-    static constexpr int TelnetServer = 2;
-    static constexpr int StackingServer = 4;
+    static constexpr int LocalConsoleServer = RemoteApi::ServerKind::LocalConsole;
+    static constexpr int WebServer = RemoteApi::ServerKind::Web;
+    static constexpr int TelnetServer = RemoteApi::ServerKind::Telnet;
+    static constexpr int StackingServer = RemoteApi::ServerKind::Stacking;
 
-    explicit RemoteIoController(const std::set<int> &serverKinds);
-    virtual ~RemoteIoController();
+    // What the controller takes from the layers around it: the processor's serial number (read
+    // once, at construction) and the event that tells the application object the outcome of an
+    // operation. Either may be empty: no serial number, no event.
+    struct Services
+    {
+        std::function<QString()> serialNumber;
+        std::function<QEvent *(bool success)> outcomeEvent;
+    };
+    using ServerFactory = std::function<std::unique_ptr<ProtocolServer>(RemoteIoController &controller)>;
+
+    explicit RemoteIoController(const std::set<int> &serverKinds, const Services &services = {});
+    ~RemoteIoController() override;
     RemoteIoController(const RemoteIoController &) = delete;
     RemoteIoController &operator=(const RemoteIoController &) = delete;
 
     const std::set<int> &serverKinds() const { return m_serverKinds; }
-    bool runsServer(int kind) const { return m_running.count(kind) != 0; }
+    bool runsServer(int kind) const;
 
-    // Creates the servers of the kinds given at construction.
+    // ---- Remote operations.
+
+    // Runs one request; never throws. A handler that throws answers code 11 with the exception's
+    // text. A call made while another runs (from a nested event loop) is refused with code 11,
+    // "Busy". Edits refused with a text inside it open no message box: the texts are added to
+    // the reply's messages.
+    Q_INVOKABLE RemoteApi::Response handleOperation(OperationInput input);
+
+    // The operations on a normalised path (and body); handleOperation runs them.
+    RemoteApi::Response get(const RemoteApi::PathElementList &path);
+    RemoteApi::Response list(const RemoteApi::PathElementList &path);
+    RemoteApi::Response help(const RemoteApi::PathElementList &path);
+    RemoteApi::Response set(const RemoteApi::PathElementList &path, const QVariantMap &body, bool fromStackedPeer);
+    // Subscriptions are not served yet: code 2 ("Not implemented").
+    virtual RemoteApi::Response subscribe(const RemoteApi::PathElementList &path,
+                                          const RemoteApi::Subscriber &subscriber);
+    virtual RemoteApi::Response unsubscribe(const RemoteApi::PathElementList &path,
+                                            const RemoteApi::Subscriber &subscriber);
+
+    // ---- Protocol servers, by kind (0 console, 1 web, 2 telnet, 4 stacking).
+
+    // The factory createServer uses for a kind; kind 3 and kinds above 4 take none.
+    void setServerFactory(quint8 kind, ServerFactory factory);
+    // Makes the server of the kind, stopped, unless one exists (true); false for kind 3, a kind
+    // above 4 or a kind without a factory.
+    bool createServer(quint8 kind);
+    // False when there is no server of the kind; a running server is not started again.
+    bool startServer(quint8 kind);
+    bool stopServer(quint8 kind);
+    // 255 removes every server.
+    void removeServer(quint8 kind);
+    ProtocolServer *server(quint8 kind) const;
+    StackingServerInterface *stackingServer() const;
+    void removeStacking();
+    // Replaces the stacking server by a new, started one for the settings; as leader hands it
+    // the enabled stack groups.
+    void applyStacking(const StackingProperties &properties);
+    // True when the stack locks the endpoint for a request: never on the leader, never for a
+    // request of a stacked peer, never without a stacking server.
+    bool isStackLocked(RemoteApi::EndPointId id, bool fromStackedPeer) const;
+    void setStackGroups(const StackGroupSet &groups);
+    void sendStackingChanges();
+
+    bool stackingLeader() const { return m_stackingLeader; }
+    quint8 stackingId() const { return m_stackingId; }
+    const QString &processorSerial() const { return m_processorSerial; }
+    const QString &processorName() const { return m_processorName; }
+
+    // ---- What the application object drives.
+
+    // Creates the servers of the kinds given at construction, stopped.
     virtual void createServers();
     virtual void removeAllServers();
     virtual void setProcessorName(const QString &name);
@@ -58,8 +141,49 @@ protected:
     void record(const QString &call) { m_calls << call; }
 
 private:
-    std::set<int> m_serverKinds;
-    std::set<int> m_running;
+    struct FetchOptions
+    {
+        quint32 fetchType = 0; // 0 value, 1 title, 2 help entry
+        bool substituteKeys = true;
+    };
+    RemoteApi::Response dispatch(const OperationInput &input);
+    RemoteApi::TransactionResult fetch(RemoteApi::PathMatch &match, const FetchOptions &options, QJsonObject &json);
+    RemoteApi::TransactionResult fetchEndPoint(RemoteApi::PathMatch &match, const FetchOptions &options,
+                                               QJsonObject &json);
+    RemoteApi::TransactionResult fetchChildren(RemoteApi::PathMatch &match, const FetchOptions &options,
+                                               QJsonObject &json);
+    RemoteApi::TransactionResult fetchGroup(RemoteApi::PathMatch &match, const FetchOptions &options,
+                                            QJsonObject &json);
+    RemoteApi::Response fetchResponse(const RemoteApi::PathElementList &path, quint32 fetchType);
+
+    RemoteApi::TransactionResult setAt(const RemoteApi::PathElementList &path, RemoteApi::PathMatch &match,
+                                       const QVariantMap &body, bool fromStackedPeer);
+    RemoteApi::TransactionResult setEndPoint(const RemoteApi::PathElementList &path, RemoteApi::PathMatch &match,
+                                             const QVariantMap &body, bool fromStackedPeer);
+    RemoteApi::TransactionResult setInGroup(const RemoteApi::PathElementList &path, RemoteApi::PathMatch &match,
+                                            const QVariantMap &body, bool fromStackedPeer);
+    RemoteApi::TransactionResult setChildren(const RemoteApi::PathElementList &path, RemoteApi::PathMatch &match,
+                                             const QVariantMap &body, bool fromStackedPeer);
+    RemoteApi::TransactionResult callGroupSetter(quint8 group, const RemoteApi::PathElementList &path,
+                                                 const QList<QVariant> &keys,
+                                                 const RemoteApi::EndPointValueMap &values);
+    // The failure of a value for the endpoint, or none when it may be written: stack lock,
+    // access, type and range in this order. writablePath names the endpoint in the message.
+    std::optional<RemoteApi::TransactionResult> refusal(const RemoteApi::EndPointDescriptor &descriptor,
+                                                        const QString &writablePath, const QVariant &value,
+                                                        bool fromStackedPeer) const;
+
+    std::map<quint8, std::unique_ptr<ProtocolServer>> m_servers;
+    std::map<quint8, ServerFactory> m_serverFactories;
+    bool m_stackingLeader = false;
+    quint8 m_stackingId = 0;
+    QString m_processorSerial;
     QString m_processorName;
+
+    std::set<int> m_serverKinds;
+    Services m_services;
+    bool m_operationRunning = false;
+    // The paths of the children a set has applied so far (for the reply of a failed one).
+    std::vector<RemoteApi::PathElementList> m_appliedChildren;
     QStringList m_calls;
 };

@@ -21,6 +21,7 @@
 #include "panel_comms/PanelController.h"
 #include "platform_configurations/PlatformDefinition.h"
 #include "processor_comms/ConnectionPackets.h"
+#include "processor_comms/RemoteIoMessageReceivedEvent.h"
 #include "processor_comms/SharedItemModelServer.h"
 #include "remote_api/RemoteIoController.h"
 #include "servers/LiveControlLibrary.h"
@@ -180,7 +181,11 @@ bool LocalManagementApp::startBackend(ProgressReporter &progress)
             ProjectLibrary::instance(), std::vector<int32_t>{Qt::UserRole + 1, Qt::UserRole + 2}, 0, this);
 
         delete m_remoteIo;
-        m_remoteIo = new RemoteIoController({RemoteIoController::WebServer, RemoteIoController::TelnetServer});
+        RemoteIoController::Services remoteServices;
+        remoteServices.serialNumber = [] { return Hardware::serialNumber(); };
+        remoteServices.outcomeEvent = [](bool success) { return new RemoteIoMessageReceivedEvent(success); };
+        m_remoteIo =
+            new RemoteIoController({RemoteIoController::WebServer, RemoteIoController::TelnetServer}, remoteServices);
         m_remoteIo->createServers();
         m_remoteIo->setProcessorName(properties.userName);
 
