@@ -143,6 +143,14 @@ std::vector<int> panelVlanIds()
     return listVlanIds;
 }
 
+std::vector<quint16> panelPortIds()
+{
+    std::vector<quint16> ports;
+    for (int id : panelVlanIds())
+        ports.push_back(quint16(id));
+    return ports;
+}
+
 void setPanelProductType(int productType)
 {
     std::lock_guard<std::mutex> hold(listsLock);

@@ -44,6 +44,11 @@ bool createPanelVlans(int productType, const std::vector<MacAddress> &macTable);
 // type given to setPanelProductType; empty lists are looked for again on the next call.
 std::vector<int> panelInterfaceIndices();
 std::vector<int> panelVlanIds();
+// The FPGA's port identifier of each of those interfaces, in the same order, so that output port n
+// of the panel network has entry n: its VLAN id (on product type 7 the forty channels of trunks A
+// to D, then channel 15 of each trunk, the trunk's switch port, then the direct ports that feed
+// Tarvo cards; on types 8 and 9 the port numbers 1 to 8).
+std::vector<quint16> panelPortIds();
 void setPanelProductType(int productType);
 // Forgets the lists (tests, and a new interface table).
 void resetPanelInterfaceLists();

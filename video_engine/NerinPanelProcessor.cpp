@@ -4,6 +4,7 @@
 
 #include "hardware/BoardServices.h"
 #include "hardware/IoEthNames.h"
+#include "hardware/PanelVlans.h"
 #include "hardware/WholePages.h"
 #include "mirel/MirelVideoInterface.h"
 #include "nerin_ioeth/IoEth.h"
@@ -23,12 +24,6 @@ using namespace panel_processor;
 
 namespace {
 
-// Until the unit's interface list names them: one port per panel-network interface, 1 to 8.
-std::vector<quint16> standInPanelPortIds()
-{
-    return {1, 2, 3, 4, 5, 6, 7, 8};
-}
-
 // The scheduler's pace of a stream with share g of its trunk: 2.5 / g in unsigned fixed point
 // with 16 fractional bits, shifted left by 3; the default pace when it does not fit [0, 4).
 std::optional<quint32> paceOfShare(double share)
@@ -44,7 +39,7 @@ std::optional<quint32> paceOfShare(double share)
 NerinUnitLinks NerinUnitLinks::unit()
 {
     NerinUnitLinks links;
-    links.panelPortIds = standInPanelPortIds;
+    links.panelPortIds = [] { return Hardware::panelPortIds(); };
     links.macAddresses = [] {
         const auto &table = Hardware::macAddresses();
         return std::vector<MacAddress>(table.begin(), table.end());

@@ -5,6 +5,8 @@
 #include "video_engine/NerinPanelProcessor.h"
 #include "testing/Bytes.h"
 
+#include "hardware/IoEthNames.h"
+#include "hardware/PanelVlans.h"
 #include "hardware/simulation/blocks/Lut3dDecoder.h"
 #include "hardware/simulation/blocks/SchedulerControl.h"
 #include "hardware/simulation/blocks/SchedulerTable.h"
@@ -12,6 +14,7 @@
 #include "hardware/tests/SimulatedFpga.h"
 #include "mirel/MirelVideoInterface.h"
 #include "nerin_ioeth/IoEth.h"
+#include "os/net/NetworkInterfaces.h"
 #include "testing/LogCapture.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Chromaticities.h"
@@ -39,12 +42,20 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QProcess>
+#include <QStringList>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace nerin_test {
 
@@ -561,6 +572,158 @@ TEST_F(NerinPanelProcessorTest, TarvoStreamPaces)
         }
         MirelVideoInterface::instance().setImageBuffer(nullptr);
     }
+}
+
+// The unit's own port list, built from the panel-network interfaces that exist: in a network and
+// mount namespace of this process, veth ends named as the bring-up names the VLAN interfaces.
+class UnitPanelPorts
+{
+public:
+    explicit UnitPanelPorts(const QStringList &names)
+    {
+        if (unshare(CLONE_NEWNET | CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("sysfs", "/sys", "sysfs", 0, nullptr) != 0) {
+            error = strerror(errno);
+            return;
+        }
+        QByteArray batch;
+        for (int n = 0; n < names.size(); ++n)
+            batch += QStringLiteral("link add %1 type veth peer name peer%2\n").arg(names[n]).arg(n).toUtf8();
+        QProcess ip;
+        ip.start(QStringLiteral("ip"), {QStringLiteral("-batch"), QStringLiteral("-")});
+        ip.write(batch);
+        ip.closeWriteChannel();
+        if (!ip.waitForFinished(60000) || ip.exitCode() != 0) {
+            error = "ip: " + ip.readAllStandardError().toStdString();
+            return;
+        }
+        if (!networkInterfacesInit()) {
+            error = "no network interface table";
+            return;
+        }
+        ok = true;
+    }
+    ~UnitPanelPorts()
+    {
+        Hardware::resetPanelInterfaceLists();
+        shutdownNetworkInterfaces();
+    }
+
+    bool ok = false;
+    std::string error;
+};
+
+// Output ports of product type 7 in the bring-up's order: the channels of trunks A to D, each
+// trunk's channel 15 (its switch port), then each trunk's direct port, which feeds Tarvo cards.
+QStringList ostrelInterfaceNames()
+{
+    QStringList names;
+    for (int trunk = 1; trunk <= 4; ++trunk)
+        for (int c = 1; c <= 10; ++c)
+            names << IoEth::trunkEndpointInterfaceName(trunk, IoEth::TrunkEndpoint::channel(c));
+    for (int trunk = 1; trunk <= 4; ++trunk)
+        names << IoEth::trunkEndpointInterfaceName(trunk, IoEth::TrunkEndpoint::channel(15));
+    for (int trunk = 1; trunk <= 4; ++trunk)
+        names << IoEth::trunkEndpointInterfaceName(trunk, IoEth::TrunkEndpoint::directEndpoint());
+    return names;
+}
+
+// The port of a descriptor: bits 3-0 in word 2's top nibble, bits 11-4 in word 3's low byte.
+quint32 descriptorPort(const std::vector<quint32> &words, size_t descriptor)
+{
+    return words[4 * descriptor + 2] >> 28 | (words[4 * descriptor + 3] & 0xFF) << 4;
+}
+
+TEST_F(NerinPanelProcessorTest, OstrelFixturesReachTheirDescriptorsThroughTheUnitsPortList)
+{
+    SKIP_UNLESS_ROOT("make the unit's panel-network interfaces in a namespace");
+    UnitPanelPorts unit(ostrelInterfaceNames());
+    ASSERT_TRUE(unit.ok) << unit.error;
+    Hardware::setPanelProductType(7);
+
+    HardwareTest::SimulatedFpga board;
+    CardRecord ostrel;
+    ostrel.type = IoEth::OstrelBoard;
+    NerinUnitLinks links = fakeLinks(ostrel, {});
+    links.panelPortIds = NerinUnitLinks::unit().panelPortIds;
+    TestNerin nerin(nullptr, links);
+    nerin.attachPlatform();
+    ASSERT_TRUE(nerin.hardwareReady());
+    const std::vector<quint16> &ids = nerin.portIdentifiers();
+    ASSERT_EQ(ids.size(), 48u);
+    EXPECT_EQ(ids[0], 0x301); // trunk A, channel 1
+    EXPECT_EQ(ids[13], 0x504); // trunk B, channel 4
+    EXPECT_EQ(ids[40], 0x30F); // trunk A, channel 15
+    EXPECT_EQ(ids[45], 0x400); // trunk B, direct
+
+    nerin.setOutputBitDepth(10);
+    setNetworkState({{0, 0}, {1, 1}}); // trunk A feeds Sorel boxes, trunk B Tarvo cards
+    nerin.startOutput(QSize());
+    testing_support::LogCapture log;
+    auto &records = nerin.records();
+    records.assign(3, FixtureOutput());
+    // A Sorel box's output: output 13, sub-port 2.
+    records[0] = fixtureRecord(0, 0, 10, 10, 13, 0x0000000000AA0001ull);
+    records[0].portByte = 2;
+    // A Tarvo card on trunk B's direct port: output 45, card 1 behind it.
+    records[1] = fixtureRecord(0, 0, 20, 10, 45, 0x0000000000BB0001ull);
+    records[1].portByte = 1;
+    // A trunk's switch port carries no fixtures: left out.
+    records[2] = fixtureRecord(0, 0, 5, 5, 41, 0x0000000000CC0001ull);
+    nerin.rebuildDescriptors(0xFFFFFFFF);
+    EXPECT_TRUE(log.contains("1 fixtures left out of the panel descriptors"));
+
+    const std::vector<uint8_t> bytes = board.board.dma().bytes(DescriptorAddress, 2 * 16);
+    std::vector<quint32> words(8);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = qFromLittleEndian<quint32>(bytes.data() + 4 * i);
+    // In output order: trunk B's first Tarvo stream (output 10) before output 13.
+    EXPECT_EQ(words[3] >> 8, 0xBBu);
+    EXPECT_EQ(descriptorPort(words, 0), quint32(1 << 4 | 0x00)); // 0x400's low byte, sub-port 1
+    EXPECT_EQ(words[7] >> 8, 0xAAu);
+    EXPECT_EQ(descriptorPort(words, 1), quint32(2 << 4 | 0x04)); // 0x504's low byte, sub-port 2
+    const std::vector<uint8_t> table = board.board.dma().bytes(OutputTableAddress, 320);
+    const auto entry = [&](int output) { return qFromLittleEndian<quint32>(table.data() + 8 * output); };
+    EXPECT_EQ(entry(10), 0u << 24 | 200u);
+    EXPECT_EQ(entry(13), 1u << 24 | 100u);
+    MirelVideoInterface::instance().setImageBuffer(nullptr);
+}
+
+TEST_F(NerinPanelProcessorTest, BrisalFixturesReachTheirDescriptorsThroughTheUnitsPortList)
+{
+    SKIP_UNLESS_ROOT("make the unit's panel-network interfaces in a namespace");
+    QStringList names;
+    for (int port = 1; port <= 8; ++port)
+        names << QStringLiteral("nerin0.port%1").arg(port);
+    UnitPanelPorts unit(names);
+    ASSERT_TRUE(unit.ok) << unit.error;
+    Hardware::setPanelProductType(8);
+
+    HardwareTest::SimulatedFpga board;
+    CardRecord brisal;
+    NerinUnitLinks links = fakeLinks(brisal, {});
+    links.panelPortIds = NerinUnitLinks::unit().panelPortIds;
+    TestNerin nerin(nullptr, links);
+    nerin.attachPlatform();
+    ASSERT_TRUE(nerin.hardwareReady());
+    EXPECT_EQ(nerin.portIdentifiers(), (std::vector<quint16>{1, 2, 3, 4, 5, 6, 7, 8}));
+
+    nerin.setOutputBitDepth(10);
+    setNetworkState({{0, 0}});
+    nerin.startOutput(QSize());
+    auto &records = nerin.records();
+    records.assign(1, FixtureOutput());
+    records[0] = fixtureRecord(0, 0, 10, 10, 5, 0x0000000000DD0001ull);
+    records[0].portByte = 3; // no sub-port on the eight-port card
+    nerin.rebuildDescriptors(0xFFFFFFFF);
+    const std::vector<uint8_t> bytes = board.board.dma().bytes(DescriptorAddress, 16);
+    std::vector<quint32> words(4);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = qFromLittleEndian<quint32>(bytes.data() + 4 * i);
+    EXPECT_EQ(words[3] >> 8, 0xDDu);
+    EXPECT_EQ(descriptorPort(words, 0), 6u);
+    MirelVideoInterface::instance().setImageBuffer(nullptr);
 }
 
 TEST_F(NerinPanelProcessorTest, SchedulerThatNeverTakesTablesIsWaitedForEachRebuild)
