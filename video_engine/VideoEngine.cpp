@@ -70,8 +70,7 @@ uint32_t previewWordToRgb30(uint32_t word)
 VideoEngine::Links VideoEngine::Links::unit()
 {
     Links links;
-    links.elapsedMs = [] { return ::elapsedMs(); };
-    links.sleepMs = [](uint32_t ms) { ::sleepMs(ms); };
+    links.clock = &systemWaitClock();
     links.nerin = NerinUnitLinks::unit();
     links.receivers.dmxInput = &Hardware::coprocessorLink();
     links.preview = &Hardware::videoPreview();
@@ -90,11 +89,19 @@ VideoEngine::VideoEngine(uint32_t platformCode, uint32_t productType, int32_t li
         {[this](ZentavoVideoProcessor::VideoEvent event) { postVideoEvent(std::move(event)); },
          [this](ZentavoVideoProcessor::HistogramEvent event) { postHistogramEvent(std::move(event)); }});
     panelProcessor->attachPlatform();
+    // An advance of a clock that moves only when advanced ends the tick's wait.
+    tickWakeUpId = tickClock().addWakeUp([this] {
+        {
+            std::lock_guard<std::mutex> hold(tickMutex);
+        }
+        tickWake.notify_all();
+    });
 }
 
 VideoEngine::~VideoEngine()
 {
     stopThread();
+    tickClock().removeWakeUp(tickWakeUpId);
     // A snapshot callback still pending would reach a destroyed engine.
     if (started && links.preview)
         links.preview->stop();
@@ -220,7 +227,11 @@ void VideoEngine::stopThread()
 {
     if (!thread)
         return;
-    stopRequested = true;
+    {
+        std::lock_guard<std::mutex> hold(tickMutex);
+        stopRequested = true;
+    }
+    tickWake.notify_all();
     thread->join();
     thread.reset();
     setWatchdogClientEnabled(WatchdogClient::VideoEngine, false);
@@ -234,13 +245,39 @@ void VideoEngine::threadEntry(void *engine)
     static_cast<VideoEngine *>(engine)->run();
 }
 
+uint64_t VideoEngine::tickNowMs() const
+{
+    return links.elapsedMs ? links.elapsedMs() : tickClock().nowMs();
+}
+
+void VideoEngine::sleepOnTick(uint32_t ms, bool untilStop)
+{
+    if (links.sleepMs) {
+        links.sleepMs(ms);
+        return;
+    }
+    WaitClock &clock = tickClock();
+    const uint64_t until = clock.nowMs() + ms;
+    std::unique_lock<std::mutex> lock(tickMutex);
+    while (!(untilStop && stopRequested.load())) {
+        const int blockingMs = clock.blockingMsUntil(until);
+        if (blockingMs == 0)
+            return;
+        // A clock that moves only when advanced wakes us through its wake-up.
+        if (blockingMs < 0)
+            tickWake.wait(lock);
+        else
+            tickWake.wait_for(lock, std::chrono::milliseconds(blockingMs));
+    }
+}
+
 void VideoEngine::run()
 {
     // Watched only once it really runs: a thread that never started must not starve the
     // watchdog into a reboot.
     setWatchdogClientEnabled(WatchdogClient::VideoEngine, true);
     videoProcessor->applyPreset(preset);
-    uint64_t now = links.elapsedMs();
+    uint64_t now = tickNowMs();
     uint32_t deadline = uint32_t(now) + TickMs;
     std::optional<EngineTickStatistics> statistics;
     if (const std::optional<int64_t> period = EngineTickStatistics::periodFromEnvironment())
@@ -266,11 +303,11 @@ void VideoEngine::run()
         // The grid is fixed: after an overrun the next ticks start at once until one ends in
         // time. The signed 32-bit difference holds across the wrap of the count.
         for (;;) {
-            now = links.elapsedMs();
+            now = tickNowMs();
             const int32_t leftMs = int32_t(deadline - uint32_t(now));
-            if (leftMs <= 0)
+            if (leftMs <= 0 || stopRequested.load())
                 break;
-            links.sleepMs(uint32_t(leftMs));
+            sleepOnTick(uint32_t(leftMs), true);
         }
         deadline += TickMs;
     }
@@ -410,7 +447,7 @@ void VideoEngine::onVideoModeStateChange(const VideoModeState *previous, const V
     // The panels show the frozen frame until the buffer is refilled; give the pipeline one
     // frame of fresh video before it is cleared.
     if (previous && next && ((previous->freeze && !next->freeze) || (previous->mirelVideo && !next->mirelVideo))) {
-        links.sleepMs(FreezeReleaseWaitMs);
+        sleepOnTick(FreezeReleaseWaitMs, false);
         videoProcessor->resetFrameBuffer();
     }
 }

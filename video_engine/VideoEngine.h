@@ -28,8 +28,10 @@
 #include <QObject>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,8 @@ public:
     static constexpr uint32_t FreezeReleaseWaitMs = 42;
     static constexpr int ThreadPriority = 3;
 
-    // What the engine reaches outside itself; unit() is the unit's own.
+    // What the engine reaches outside itself; unit() is the unit's own. The 40 ms tick keeps its
+    // grid on the clock (the system's when none is given) unless elapsedMs and sleepMs replace it.
     struct Links
     {
         std::function<uint64_t()> elapsedMs;
@@ -86,6 +89,11 @@ public slots:
 private:
     static void threadEntry(void *engine);
     void run();
+    WaitClock &tickClock() const { return links.clock ? *links.clock : systemWaitClock(); }
+    uint64_t tickNowMs() const;
+    // Until ms have passed on the tick's clock; with untilStop also until the thread is asked to
+    // stop.
+    void sleepOnTick(uint32_t ms, bool untilStop);
     void connectArchive();
     void disconnectArchive();
     void dispatchArrayChange(const Archive::ArrayChangeSignal &signal);
@@ -102,6 +110,10 @@ private:
     bool started = false;
     std::unique_ptr<Thread> thread;
     std::atomic<bool> stopRequested{true};
+    // Wakes the tick's wait on an advance of the clock or a stop request.
+    std::mutex tickMutex;
+    std::condition_variable tickWake;
+    int tickWakeUpId = 0;
     EngineChangeQueue changes;
     Archive::ConstObjectPtr usageTracker;
     Preset preset;

@@ -229,8 +229,10 @@ protected:
     VideoEngine::Links links()
     {
         VideoEngine::Links links;
-        links.elapsedMs = [this] { return time.elapsed(); };
-        links.sleepMs = [this](uint32_t ms) { time.sleep(ms); };
+        if (!tickOnClock) {
+            links.elapsedMs = [this] { return time.elapsed(); };
+            links.sleepMs = [this](uint32_t ms) { time.sleep(ms); };
+        }
         links.nerin = inertNerinLinks();
         links.preview = preview;
         links.clock = &clock;
@@ -260,6 +262,8 @@ protected:
     Hardware::VideoPreview *preview = nullptr;
     std::atomic<int> threadStarts{0};
     bool threadsStart = true;
+    // The tick on the clock alone, as the unit runs it.
+    bool tickOnClock = false;
 };
 
 TEST_F(VideoEngineTest, DrainDispatchesCoalescedChanges)
@@ -328,6 +332,42 @@ TEST_F(VideoEngineTest, FixedGridWithAnOverrunAcrossTheWrap)
     haltVideoEngine();
     // Two ticks without a sleep after the overrun, then back on the grid.
     EXPECT_EQ(time.firstSleeps(6), (std::vector<uint32_t>{40, 40, 40, 20, 40, 40}));
+}
+
+// The unit's tick keeps its 40 ms grid on the installed clock: each 40 ms the clock moves lets one
+// more tick run (each tick kicks the watchdog), and a stop ends the wait of a clock that stands.
+TEST_F(VideoEngineTest, TicksOnTheInstalledWaitClock)
+{
+    std::mutex mutex;
+    std::condition_variable kicked;
+    int ticks = 0;
+    installWatchdogCallbacks(
+        [&] {
+            {
+                std::lock_guard<std::mutex> hold(mutex);
+                ++ticks;
+            }
+            kicked.notify_all();
+        },
+        nullptr, nullptr);
+    const auto waitForTicks = [&](int count) {
+        std::unique_lock<std::mutex> hold(mutex);
+        return kicked.wait_for(hold, std::chrono::seconds(20), [&] { return ticks >= count; });
+    };
+    tickOnClock = true;
+    create();
+    const uint64_t startMs = clock.nowMs();
+    configureVideoEngine(nullptr);
+    ASSERT_TRUE(waitForTicks(1));
+    for (int tick = 2; tick <= 4; ++tick) {
+        clock.advanceMs(VideoEngine::TickMs);
+        ASSERT_TRUE(waitForTicks(tick)) << tick;
+    }
+    // The fifth tick waits for its mark on this clock.
+    EXPECT_TRUE(clock.waitForWaiter(startMs + 4 * VideoEngine::TickMs));
+    haltVideoEngine();
+    EXPECT_FALSE(videoEngineRunning());
+    installWatchdogCallbacks(nullptr, nullptr, nullptr);
 }
 
 TEST_F(VideoEngineTest, ThreadThatCannotStartLeavesTheWatchdogAlone)
