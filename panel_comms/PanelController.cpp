@@ -9,6 +9,7 @@
 #include "archive/ArrayTransponder.h"
 #include "archive/ConstArrayIterator.h"
 #include "fixture_library/FixtureLibrary.h"
+#include "os/threads/ClockTimer.h"
 
 #include <QMetaObject>
 #include <QTimer>
@@ -42,8 +43,8 @@ PanelController::PanelController(const std::vector<int> &panelPortInterfaces, qu
 
     m_onlineTimer = new QTimer(this);
     connect(m_onlineTimer, &QTimer::timeout, this, &PanelController::checkPanelsOnline);
-    m_transactionTimer = new QTimer(this);
-    connect(m_transactionTimer, &QTimer::timeout, this, &PanelController::onTransactionTimeout);
+    m_transactionTimer = new ClockTimer(m_intervals.clock ? *m_intervals.clock : systemWaitClock(), this);
+    connect(m_transactionTimer, &ClockTimer::timeout, this, &PanelController::onTransactionTimeout);
     m_blockProgress.assign(MaximumNodes, 0xFFFF);
     m_blockProgressTimer = new QTimer(this);
     m_blockProgressTimer->setSingleShot(true);
@@ -118,7 +119,7 @@ bool PanelController::start(quint32 enabledRedundantLoops)
     return true;
 }
 
-void PanelController::startTimer(QTimer *timer, int ms)
+void PanelController::startTimer(QObject *timer, int ms)
 {
     // Direct on the timer's thread, queued from any other.
     QMetaObject::invokeMethod(timer, "start", Qt::AutoConnection, Q_ARG(int, ms));

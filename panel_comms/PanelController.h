@@ -29,6 +29,7 @@
 
 #include "archive/ArrayChangeSignal.h"
 #include "os/net/MacAddress.h"
+#include "os/threads/ClockTimer.h"
 #include "os/threads/RecursiveMutex.h"
 
 #include <QByteArray>
@@ -108,9 +109,11 @@ private:
     std::vector<std::set<PID>> m_requests;
 };
 
-// The timers' intervals of a panel controller; tests shorten them.
+// The timers' intervals of a panel controller; tests shorten them. The transaction tick keeps its
+// intervals on the clock (the system's when none is given; a test's ManualWaitClock moves it).
 struct PanelControllerIntervals
 {
+    WaitClock *clock = nullptr;
     int transactionTickMs = 50;
     int onlineCheckMs = 5000;
     int commitDelayMs = 250;
@@ -272,8 +275,9 @@ public:
     static void readAfterWrite(const TransactionResult *result);
     // The caller holds panelsLock and has an edit transaction open. Writes of the reboot PID are dropped; with
     // onlyKnown so is every PID the panel does not list as writable, and every value that does not fit the
-    // parameter in the panel type's template (longer than its size, or a number of another size). Lists whose request would exceed 1500 bytes are
-    // split (the last number is returned); a value over 254 bytes refuses the whole list before anything is sent.
+    // parameter in the panel type's template (longer than its size, or a number of another size). Lists whose request
+    // would exceed 1500 bytes are split (the last number is returned); a value over 254 bytes refuses the whole list
+    // before anything is sent.
     int writeParametersLocked(NodeAddress node, const ParameterWrites &writes, bool onlyKnown,
                               TransactionCallback callback);
     int writeParameters(NodeAddress node, const ParameterWrites &writes, bool onlyKnown,
@@ -425,7 +429,7 @@ private:
     void armDeadline(const MacAddress &destination, TransactionQueue &queue, quint32 tick);
     void sendFront(const MacAddress &destination, TransactionQueue &queue);
     void forgetUnansweredNode(NodeAddress node, const QByteArray &request);
-    void startTimer(QTimer *timer, int ms);
+    void startTimer(QObject *timer, int ms);
 
     const FixtureTemplate *findTemplate(const FixTemplateKey &key) const;
     const FixtureTemplate *fixtureTemplateOf(qint32 fixtureId) const;
@@ -459,7 +463,7 @@ private:
     std::map<MacAddress, TransactionQueue> m_transactionQueues;
     std::map<quint32, std::set<MacAddress>> m_transactionTimeouts;
     mutable RecursiveMutex m_transactionMutex;
-    QTimer *m_transactionTimer = nullptr;
+    ClockTimer *m_transactionTimer = nullptr;
     quint32 m_transactionTick = 0;
 
     QTimer *m_onlineTimer = nullptr;

@@ -4,6 +4,7 @@
 #include "panel_comms/PanelController.h"
 #include "panel_comms/tests/PanelTestNetwork.h"
 
+#include "os/threads/WaitClock.h"
 #include "testing/Bytes.h"
 #include "testing/LogCapture.h"
 
@@ -76,6 +77,7 @@ protected:
     }
 
     std::unique_ptr<PanelTestNetwork> network_;
+    ManualWaitClock clock_; // outlives the controller that may tick on it
     std::unique_ptr<PanelController> controller_;
     Results results_;
 };
@@ -102,6 +104,39 @@ TEST_F(PanelTransactions, ASilentRootReadIsSentFourTimesThenTimesOut)
     EXPECT_GE(network_->elapsedMs() - start, 400);
     EXPECT_EQ(controller_->transactionTick(), 0u);
     EXPECT_EQ(controller_->outstandingDestinations(), 0u);
+}
+
+// The same read on the installed clock: the controller's tick is the clock's 50 ms, whatever time
+// the machine takes. A read is given up after its two ticks, counted from the tick it went out in,
+// so each attempt lasts three timeouts of the tick: resends at the 3rd, 6th and 9th, the time-out
+// at the 12th.
+TEST_F(PanelTransactions, ASilentRootReadCountsTheTicksOfTheInstalledClock)
+{
+    PanelController::Intervals intervals;
+    intervals.clock = &clock_;
+    controller_ = std::make_unique<PanelController>(network_->portInterfaces(), 1, nullptr, nullptr, intervals);
+    ASSERT_TRUE(controller_->start(0));
+    ASSERT_TRUE(controller_->requestParameters(Root, Panel::Interface(0, 0), 7, {PID(2, 0)}, results_.callback(), 4));
+    ASSERT_TRUE(network_->waitUntil([&] { return !network_->frames().empty(); }, 20000));
+    constexpr quint32 TimeoutsPerAttempt = 3;
+    for (quint32 step = 1; step < 4 * TimeoutsPerAttempt; ++step) {
+        clock_.advanceMs(50);
+        network_->pump(0);
+        EXPECT_EQ(controller_->transactionTick(), 1 + step);
+        ASSERT_TRUE(results_.seen.empty()) << step;
+        if (step % TimeoutsPerAttempt == 0) {
+            const size_t attempts = 1 + step / TimeoutsPerAttempt;
+            EXPECT_TRUE(network_->waitUntil([&] { return network_->frames().size() >= attempts; }, 20000)) << step;
+        }
+    }
+    clock_.advanceMs(50);
+    network_->pump(0);
+    ASSERT_EQ(results_.seen.size(), 1u);
+    EXPECT_EQ(results_.seen[0].first.status, TransactionResult::TimedOut);
+    EXPECT_EQ(controller_->transactionTick(), 0u);
+    EXPECT_EQ(controller_->outstandingDestinations(), 0u);
+    network_->pump(50);
+    EXPECT_EQ(network_->frames().size(), 4u);
 }
 
 TEST_F(PanelTransactions, ASubDeviceWriteWaitsSixTicksPerAttempt)
