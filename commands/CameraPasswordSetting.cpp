@@ -1,5 +1,7 @@
 #include "commands/CameraPasswordSetting.h"
 
+#include <QSettings>
+
 namespace {
 
 QString &storedPassword()
@@ -11,6 +13,8 @@ QString &storedPassword()
 
 } // namespace
 
+const char DefaultCameraPasswordKey[] = "Preferences/DefaultCameraPassword";
+
 QString defaultCameraPassword()
 {
     return storedPassword();
@@ -19,4 +23,14 @@ QString defaultCameraPassword()
 void setDefaultCameraPassword(const QString &password)
 {
     storedPassword() = password;
+}
+
+void loadDefaultCameraPassword(const QSettings &store)
+{
+    const QVariant stored = store.value(QLatin1String(DefaultCameraPasswordKey));
+    if (!stored.canConvert<QString>())
+        return;
+    const QString password = stored.toString();
+    if (!password.isEmpty())
+        storedPassword() = password;
 }

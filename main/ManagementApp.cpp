@@ -18,6 +18,7 @@
 #include "archive/ArchiveException.h"
 #include "archive/Database.h"
 #include "archive/EditTransaction.h"
+#include "commands/CameraPasswordSetting.h"
 #include "fixture_library/FixtureLibrary.h"
 #include "main/ApplicationEvents.h"
 #include "main/CrashClientInfo.h"
@@ -58,6 +59,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QMetaType>
+#include <QSettings>
 #include <QStyle>
 #include <QThread>
 
@@ -382,6 +384,9 @@ bool ManagementApp::initialise(ProgressReporter &progress)
         CrashClientInfo::setShowCrashDialog(*info, preferences->value(ZentavoPreferences::ShowCrashDialog).toBool());
     }
     changeAppLanguage(preferences->value(ZentavoPreferences::Language).toString());
+    // The camera-control password a new or reset camera record gets, when the unit's settings
+    // give one.
+    loadDefaultCameraPassword(QSettings());
 
     m_engine.initialise();
     setLogFilterLevel(properties->data().logLevel);

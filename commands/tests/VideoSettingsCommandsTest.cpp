@@ -8,6 +8,9 @@
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/VideoProperties.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -270,6 +273,36 @@ TEST_F(VideoSettingsCommandsTest, CameraResetWritesTheUnitsDefaultPassword)
             pushed(),
             [] { EXPECT_EQ(quent().cameraPassword, QStringLiteral("site password")); },
             "Reset Camera Properties To Default"});
+    setDefaultCameraPassword(QStringLiteral("lumo"));
+}
+
+// The unit's setting comes from the settings store at start-up; without a usable value the
+// factory default stays.
+TEST_F(VideoSettingsCommandsTest, DefaultCameraPasswordIsReadFromTheSettingsStore)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QSettings store(folder.filePath(QStringLiteral("unit.ini")), QSettings::IniFormat);
+    const struct
+    {
+        const char *name;
+        QVariant stored;
+        QString expected;
+    } cases[] = {
+        {"no key", QVariant(), QStringLiteral("lumo")},
+        {"empty", QString(), QStringLiteral("lumo")},
+        {"site password", QStringLiteral("site password"), QStringLiteral("site password")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setDefaultCameraPassword(QStringLiteral("lumo"));
+        if (c.stored.isValid())
+            store.setValue(QLatin1String(DefaultCameraPasswordKey), c.stored);
+        else
+            store.remove(QLatin1String(DefaultCameraPasswordKey));
+        loadDefaultCameraPassword(store);
+        EXPECT_EQ(defaultCameraPassword(), c.expected);
+    }
     setDefaultCameraPassword(QStringLiteral("lumo"));
 }
 
