@@ -4,6 +4,8 @@
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
 #include "appengine/project_loading/ProjectAutoLoader.h"
 #include "appengine/settings/PersistentRecentFiles.h"
+#include "hardware/BoardControllers.h"
+#include "nerin_ioeth/UnitBoardControllers.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "zentavo_objects/AdditionalParameters.h"
 
@@ -33,6 +35,8 @@ TEST(LocalLaunch, TheLaunchHooksBringUpTheUnitAndTheFixtureLibrary)
 {
     launched();
     EXPECT_EQ(app().hardwareErrorCode(), 0u);
+    // The bring-up reached the board through the unit's own controllers.
+    EXPECT_NE(dynamic_cast<IoEth::UnitBoardControllers *>(&Hardware::boardControllers()), nullptr);
     EXPECT_TRUE(shown(QStringLiteral("progress display")));
     ASSERT_NE(app().fixtureLibraryService(), nullptr);
     EXPECT_EQ(FixtureLibrary::instance(), app().fixtureLibraryService());
