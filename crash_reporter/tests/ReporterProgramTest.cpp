@@ -29,7 +29,6 @@ protected:
         testing_support::ScopedEnvironment tmp("TMPDIR", folder.path().toLocal8Bit().constData());
         info = openSharedClientInfo(QString::fromLatin1(SharedClientInfo::Key));
         ASSERT_TRUE(info);
-        std::memset(info.get(), 0, SharedClientInfo::Size);
         std::strcpy(info->productName, "Corvane");
         const QByteArray dumps = dumpFolder().toLocal8Bit();
         std::strncpy(info->crashDumpDirectory, dumps.constData(), sizeof info->crashDumpDirectory - 1);

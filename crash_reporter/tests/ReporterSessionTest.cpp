@@ -95,7 +95,6 @@ protected:
         ASSERT_TRUE(folder.isValid());
         info = openSharedClientInfo(QStringLiteral("ReporterSessionTest-") + QUuid::createUuid().toString());
         ASSERT_TRUE(info);
-        std::memset(info.get(), 0, SharedClientInfo::Size);
         std::strcpy(info->productName, "Corvane");
         std::strcpy(info->buildRevision, "abc123");
         info->softwareVersion = SoftwareVersion::fromString(QStringLiteral("4.2.1"));
@@ -174,9 +173,9 @@ TEST_F(ReporterSessionTest, WithoutArgumentsTheUnitIsPreparedForSwitchingOffAndT
     EXPECT_TRUE(dialogs.calls.isEmpty()) << "no report: no question";
     EXPECT_EQ(session->mainWindow()->currentWidget(), session->shutdownPage());
     EXPECT_TRUE(session->mainWindow()->isVisible());
-    const QPixmap *picture = session->shutdownPage()->renderLabel()->pixmap();
-    ASSERT_TRUE(picture && !picture->isNull()) << "type 7 has the Varro picture";
-    EXPECT_EQ(picture->toImage(), QPixmap(QStringLiteral(":/renders/Varro_640x180.png")).toImage());
+    const QPixmap picture = session->shutdownPage()->renderLabel()->pixmap(Qt::ReturnByValue);
+    ASSERT_FALSE(picture.isNull()) << "type 7 has the Varro picture";
+    EXPECT_EQ(picture.toImage(), QPixmap(QStringLiteral(":/renders/Varro_640x180.png")).toImage());
 }
 
 TEST_F(ReporterSessionTest, UnattendedTheReportIsSavedMarkedAndTheUnitRestartedWithoutAQuestion)
@@ -387,9 +386,9 @@ TEST_F(ReporterSessionTest, TheCrashPageLayout)
 {
     launchWithPage(30);
     CrashWidget *page = session->crashPage();
-    const QPixmap *picture = page->pictureLabel()->pixmap();
-    ASSERT_TRUE(picture && !picture->isNull());
-    EXPECT_EQ(picture->size(), QSize(640, 180));
+    const QPixmap picture = page->pictureLabel()->pixmap(Qt::ReturnByValue);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(640, 180));
     const QList<QToolButton *> buttons = page->menu()->toolBar()->actionButtons();
     ASSERT_EQ(buttons.size(), 3);
     EXPECT_EQ(buttons.at(0)->text(), QStringLiteral("Save Report"));

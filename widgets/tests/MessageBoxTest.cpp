@@ -87,14 +87,15 @@ TEST(ZentavoMessageBox, QuestionAndCritical)
             QStringList texts;
             for (QPushButton *button : shown->findChildren<QPushButton *>()) {
                 texts << button->text().remove(QLatin1Char('&'));
-                if (button->isDefault())
+                if (button->isDefault()) {
                     EXPECT_EQ(button->text().remove(QLatin1Char('&')), QLatin1String(expectedDefault));
+                }
             }
             EXPECT_TRUE(texts.contains(QStringLiteral("Yes")) && texts.contains(QStringLiteral("No")));
-            QTest::mouseClick(buttonNamed(shown, QLatin1String(clicked))
-                                  ? buttonNamed(shown, QLatin1String(clicked))
-                                  : buttonNamed(shown, QStringLiteral("&") + QLatin1String(clicked)),
-                              Qt::LeftButton);
+            for (QPushButton *button : shown->findChildren<QPushButton *>())
+                if (button->text().remove(QLatin1Char('&')) == QLatin1String(clicked))
+                    return QTest::mouseClick(button, Qt::LeftButton);
+            ADD_FAILURE() << "no button " << clicked;
         });
     };
     answer("No", "Yes");

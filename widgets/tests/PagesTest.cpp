@@ -75,7 +75,7 @@ TEST(ShutdownWidget, PicturesFollowTheProcessorTypeAndRebootCallsTheUnit)
     ShutdownWidget page(nullptr, [&] { return ++reboots, true; });
     page.resize(800, 480);
     page.show();
-    EXPECT_TRUE(page.renderLabel()->pixmap() == nullptr || page.renderLabel()->pixmap()->isNull());
+    EXPECT_TRUE(page.renderLabel()->pixmap(Qt::ReturnByValue).isNull());
     const struct
     {
         int type;
@@ -97,11 +97,11 @@ TEST(ShutdownWidget, PicturesFollowTheProcessorTypeAndRebootCallsTheUnit)
     for (const auto &test : cases) {
         EXPECT_EQ(ShutdownWidget::renderPath(test.type), QString::fromLatin1(test.path)) << test.type;
         page.setProcessorType(test.type);
-        const QPixmap *shown = page.renderLabel()->pixmap();
-        const bool hasPicture = shown && !shown->isNull();
-        EXPECT_EQ(hasPicture, *test.path != 0) << test.type;
-        if (hasPicture)
-            EXPECT_EQ(shown->size(), QSize(640, 180)) << test.type;
+        const QPixmap shown = page.renderLabel()->pixmap(Qt::ReturnByValue);
+        EXPECT_EQ(!shown.isNull(), *test.path != 0) << test.type;
+        if (!shown.isNull()) {
+            EXPECT_EQ(shown.size(), QSize(640, 180)) << test.type;
+        }
     }
     EXPECT_EQ(page.rebootButton()->text(), QStringLiteral("Reboot"));
     EXPECT_EQ(page.rebootButton()->toolTip(), QStringLiteral("Reboot the processor"));
