@@ -3,8 +3,8 @@
 // model, proxy, scene and constrainer of a platform configuration is made as a child of the
 // configuration. Until the interface's own model classes are built, each is an inert
 // implementation of its role: it takes every step and change and shows nothing; property models
-// keep the values they are given. The e-mail settings model and the processor status model are
-// the real ones. Never returns null.
+// keep the values they are given. The e-mail settings model, the processor status model and the
+// live-control model are the real ones. Never returns null.
 // Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
@@ -13,6 +13,7 @@
 #include "models/DerivedChanges.h"
 #include "models/EmailSettingsModel.h"
 #include "property_models/AbstractCurveModel.h"
+#include "property_models/LiveControlProfilePropertyModel.h"
 
 #include <QStandardItemModel>
 
@@ -309,10 +310,10 @@ public:
     {
         return make<InertProperty<OutputPropertyModel>>(configuration, loadCalculator, errorMonitor);
     }
-    LiveControlProfilePropertyModel *
-    createLiveControlProfilePropertyModel(PlatformConfiguration &configuration) override
+    LiveControlModelRole *createLiveControlProfilePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertProperty<LiveControlProfilePropertyModel>>(configuration);
+        return new LiveControlProfilePropertyModel(configuration.variant(), configuration.definition().get(),
+                                                   &configuration);
     }
     HiddenMarkerGlobalPropertyModel *
     createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) override
