@@ -119,10 +119,24 @@ bool PanelController::start(quint32 enabledRedundantLoops)
     return true;
 }
 
-void PanelController::startTimer(QObject *timer, int ms)
+void PanelController::startTimer(QTimer *timer, int ms)
 {
     // Direct on the timer's thread, queued from any other.
     QMetaObject::invokeMethod(timer, "start", Qt::AutoConnection, Q_ARG(int, ms));
+}
+
+void PanelController::startTransactionTimer()
+{
+    // Direct on the timer's thread, queued from any other.
+    ClockTimer *timer = m_transactionTimer;
+    const int ms = m_intervals.transactionTickMs;
+    QMetaObject::invokeMethod(
+        timer,
+        [timer, ms] {
+            timer->setInterval(ms);
+            timer->start();
+        },
+        Qt::AutoConnection);
 }
 
 bool PanelController::sendFrame(const MacAddress &destination, const Panel::Interface &port, const quint8 *frame,

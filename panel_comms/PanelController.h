@@ -429,7 +429,8 @@ private:
     void armDeadline(const MacAddress &destination, TransactionQueue &queue, quint32 tick);
     void sendFront(const MacAddress &destination, TransactionQueue &queue);
     void forgetUnansweredNode(NodeAddress node, const QByteArray &request);
-    void startTimer(QObject *timer, int ms);
+    void startTimer(QTimer *timer, int ms);
+    void startTransactionTimer();
 
     const FixtureTemplate *findTemplate(const FixTemplateKey &key) const;
     const FixtureTemplate *fixtureTemplateOf(qint32 fixtureId) const;

@@ -67,7 +67,7 @@ bool PanelController::sendTransaction(NodeAddress destination, const Panel::Inte
             queue.pending.push_back({stored, callback, repeats});
             if (m_transactionTick == 0) {
                 m_transactionTick = 1;
-                startTimer(m_transactionTimer, m_intervals.transactionTickMs);
+                startTransactionTimer();
             }
             armDeadline(mac, queue, m_transactionTick);
             return sendFrame(mac, port, reinterpret_cast<const quint8 *>(stored.constData()), stored.size());

@@ -1,78 +1,93 @@
-// The repeating timer on a clock that moves only when the test advances it.
-
+// The timer on a manual clock: single shot and repeating, restarts, stops, and a timer stopped
+// from its own slot.
 #include "os/threads/ClockTimer.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Recorder
+void advance(ManualWaitClock &clock, uint64_t ms)
+{
+    clock.advanceMs(ms);
+    QCoreApplication::sendPostedEvents();
+}
+
+TEST(ClockTimer, FiresOnTheManualClockOnly)
 {
     ManualWaitClock clock;
-    ClockTimer timer{clock};
-    std::vector<uint64_t> timeouts; // the clock at each
-
-    Recorder()
+    struct Case
     {
-        QObject::connect(&timer, &ClockTimer::timeout, [this] { timeouts.push_back(clock.nowMs()); });
+        bool singleShot;
+        uint64_t advanceMs;
+        int fired;
+        bool activeAfter;
+    };
+    const Case cases[] = {
+        {true, 1499, 0, true}, {true, 1500, 1, false}, {true, 10000, 1, false},
+        {false, 999, 0, true}, {false, 1000, 1, true}, {false, 3000, 3, true},
+    };
+    for (const Case &test : cases) {
+        ClockTimer timer(clock);
+        timer.setInterval(test.singleShot ? 1500 : 1000);
+        timer.setSingleShot(test.singleShot);
+        QSignalSpy fired(&timer, &ClockTimer::timeout);
+        timer.start();
+        EXPECT_TRUE(timer.isActive());
+        advance(clock, test.advanceMs);
+        EXPECT_EQ(fired.count(), test.fired) << test.singleShot << " " << test.advanceMs;
+        EXPECT_EQ(timer.isActive(), test.activeAfter) << test.singleShot << " " << test.advanceMs;
     }
-    // Moves the clock on and lets the timer look at it.
-    void advance(uint64_t ms)
-    {
-        clock.advanceMs(ms);
-        QCoreApplication::processEvents();
-    }
-};
-
-TEST(ClockTimer, TimesOutEachIntervalOfTheClock)
-{
-    Recorder r;
-    const uint64_t start = r.clock.nowMs();
-    r.timer.start(50);
-    EXPECT_TRUE(r.timer.isActive());
-    r.advance(30);
-    EXPECT_TRUE(r.timeouts.empty());
-    r.advance(20);
-    r.advance(50);
-    // A late look gives one timeout, and the next interval counts from then.
-    r.advance(120);
-    r.advance(49);
-    EXPECT_EQ(r.timeouts, (std::vector<uint64_t>{start + 50, start + 100, start + 220}));
-    r.advance(1);
-    EXPECT_EQ(r.timeouts.back(), start + 270);
 }
 
-TEST(ClockTimer, StopAndRestart)
+TEST(ClockTimer, ARestartCountsFromTheRestartAndAStopHoldsIt)
 {
-    Recorder r;
-    const uint64_t start = r.clock.nowMs();
-    r.timer.start(50);
-    r.advance(40);
-    r.timer.stop();
-    EXPECT_FALSE(r.timer.isActive());
-    r.advance(100);
-    EXPECT_TRUE(r.timeouts.empty());
-    // A start counts from now; starting a running timer again as well.
-    r.timer.start(50);
-    r.advance(40);
-    r.timer.start(50);
-    r.advance(40);
-    EXPECT_TRUE(r.timeouts.empty());
-    r.advance(10);
-    EXPECT_EQ(r.timeouts, (std::vector<uint64_t>{start + 230}));
+    ManualWaitClock clock;
+    ClockTimer timer(clock);
+    timer.setInterval(1500);
+    timer.setSingleShot(true);
+    QSignalSpy fired(&timer, &ClockTimer::timeout);
+    timer.start();
+    advance(clock, 1000);
+    timer.start();
+    advance(clock, 1000);
+    EXPECT_EQ(fired.count(), 0);
+    advance(clock, 500);
+    EXPECT_EQ(fired.count(), 1);
+
+    timer.start();
+    timer.stop();
+    advance(clock, 5000);
+    EXPECT_EQ(fired.count(), 1);
+    EXPECT_FALSE(timer.isActive());
 }
 
-TEST(ClockTimer, AStopInsideTheTimeoutEndsIt)
+TEST(ClockTimer, ARepeatingTimerStoppedInItsSlotFiresNoMore)
 {
-    Recorder r;
-    QObject::connect(&r.timer, &ClockTimer::timeout, &r.timer, &ClockTimer::stop);
-    r.timer.start(10);
-    r.advance(10);
-    r.advance(10);
-    EXPECT_EQ(r.timeouts.size(), 1u);
-    EXPECT_FALSE(r.timer.isActive());
+    ManualWaitClock clock;
+    ClockTimer timer(clock);
+    timer.setInterval(30000);
+    int fired = 0;
+    QObject::connect(&timer, &ClockTimer::timeout, [&] {
+        if (++fired == 2)
+            timer.stop();
+    });
+    timer.start();
+    advance(clock, 30000 * 5);
+    EXPECT_EQ(fired, 2);
+}
+
+TEST(ClockTimer, OnTheSystemClockItIsAQtTimer)
+{
+    ClockTimer timer;
+    timer.setInterval(0);
+    timer.setSingleShot(true);
+    QSignalSpy fired(&timer, &ClockTimer::timeout);
+    timer.start();
+    // A zero interval is due at the next pass of the event loop; the wait bounds a hang only.
+    EXPECT_TRUE(fired.wait(10000));
 }
 
 } // namespace

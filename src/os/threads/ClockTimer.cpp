@@ -1,54 +1,66 @@
 #include "os/threads/ClockTimer.h"
 
-#include <algorithm>
-
-ClockTimer::ClockTimer(WaitClock &clock, QObject *parent) : QObject(parent), m_clock(clock)
+ClockTimer::ClockTimer(WaitClock &clock, QObject *parent)
+    : QObject(parent), m_clock(clock), m_manual(&clock != &systemWaitClock())
 {
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &ClockTimer::check);
-    m_wakeUpId =
-        m_clock.addWakeUp([this] { QMetaObject::invokeMethod(this, &ClockTimer::check, Qt::QueuedConnection); });
+    if (!m_manual) {
+        connect(&m_timer, &QTimer::timeout, this, &ClockTimer::timeout);
+        return;
+    }
+    // The wake-up runs on the advancing thread under the clock's lock: it only posts the check.
+    m_wakeUp = m_clock.addWakeUp([this] { QMetaObject::invokeMethod(this, &ClockTimer::check, Qt::QueuedConnection); });
 }
 
 ClockTimer::~ClockTimer()
 {
-    m_clock.removeWakeUp(m_wakeUpId);
+    if (m_manual)
+        m_clock.removeWakeUp(m_wakeUp);
 }
 
-void ClockTimer::start(int intervalMs)
+void ClockTimer::setInterval(int ms)
 {
-    m_intervalMs = std::max(0, intervalMs);
-    m_deadlineMs = m_clock.nowMs() + uint64_t(m_intervalMs);
+    m_intervalMs = ms < 0 ? 0 : ms;
+    m_timer.setInterval(m_intervalMs);
+}
+
+void ClockTimer::setSingleShot(bool singleShot)
+{
+    m_singleShot = singleShot;
+    m_timer.setSingleShot(singleShot);
+}
+
+void ClockTimer::start()
+{
+    if (!m_manual) {
+        m_timer.start();
+        return;
+    }
     m_active = true;
-    arm();
+    m_deadlineMs = m_clock.nowMs() + uint64_t(m_intervalMs);
+    // A zero interval is due at once, as on a QTimer.
+    if (m_intervalMs == 0)
+        QMetaObject::invokeMethod(this, &ClockTimer::check, Qt::QueuedConnection);
 }
 
 void ClockTimer::stop()
 {
+    m_timer.stop();
     m_active = false;
+}
+
+bool ClockTimer::isActive() const
+{
+    return m_manual ? m_active : m_timer.isActive();
 }
 
 void ClockTimer::check()
 {
-    if (!m_active.load())
-        return;
-    const uint64_t now = m_clock.nowMs();
-    if (now >= m_deadlineMs) {
-        // As a Qt timer: the next interval counts from now, so a late timeout is not made up for.
-        m_deadlineMs = now + uint64_t(m_intervalMs);
+    // A slot may stop or restart the timer: the state is read again after every emission.
+    while (m_active && m_clock.nowMs() >= m_deadlineMs) {
+        if (m_singleShot)
+            m_active = false;
+        else
+            m_deadlineMs += uint64_t(m_intervalMs == 0 ? 1 : m_intervalMs);
         emit timeout();
-        if (!m_active.load())
-            return;
     }
-    arm();
-}
-
-void ClockTimer::arm()
-{
-    const int blockingMs = m_clock.blockingMsUntil(m_deadlineMs);
-    // A clock that moves only when advanced calls check through its wake-up.
-    if (blockingMs < 0)
-        m_timer.stop();
-    else
-        m_timer.start(blockingMs);
 }

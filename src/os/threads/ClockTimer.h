@@ -1,49 +1,48 @@
 #pragma once
-// A repeating timer on a WaitClock: after start, timeout is emitted each time the interval has
-// passed on the clock. On a clock that runs by itself it waits with a Qt timer; on one that moves
-// only when advanced (a test's ManualWaitClock) each advance looks at the deadline, through a
-// queued call, on the timer's thread.
-//
-// start runs on the timer's thread (queue it from another, as QTimer's); stop and isActive may be
-// called from any thread: a stopped timer emits nothing more.
+// A timer of the thread it lives on, counted on a WaitClock: on the system clock it is a QTimer of
+// the given type; on a manual clock it fires when the clock has been advanced past its deadline
+// (the advance posts a check to the timer's thread, which emits timeout there, once for every
+// interval that has passed). Single-shot or repeating, like QTimer. The thread of the object only;
+// the advance may come from any thread.
 
 #include "os/threads/WaitClock.h"
 
 #include <QObject>
 #include <QTimer>
 
-#include <atomic>
 #include <cstdint>
 
 class ClockTimer : public QObject
 {
     Q_OBJECT
-
 public:
-    explicit ClockTimer(WaitClock &clock, QObject *parent = nullptr);
+    explicit ClockTimer(WaitClock &clock = systemWaitClock(), QObject *parent = nullptr);
     ~ClockTimer() override;
-    ClockTimer(const ClockTimer &) = delete;
-    ClockTimer &operator=(const ClockTimer &) = delete;
 
-    bool isActive() const { return m_active.load(); }
-    WaitClock &clock() const { return m_clock; }
+    void setInterval(int ms);
+    int interval() const { return m_intervalMs; }
+    void setSingleShot(bool singleShot);
+    bool isSingleShot() const { return m_singleShot; }
+    // The QTimer's type on the system clock.
+    void setTimerType(Qt::TimerType type) { m_timer.setTimerType(type); }
 
-public slots:
-    // The first timeout comes intervalMs from now; a running timer starts again.
-    void start(int intervalMs);
+    // Starts (or restarts) the interval from now.
+    void start();
     void stop();
+    bool isActive() const;
 
 signals:
     void timeout();
 
 private:
     void check();
-    void arm();
 
     WaitClock &m_clock;
-    QTimer m_timer;
-    std::atomic<bool> m_active{false};
-    uint64_t m_deadlineMs = 0;
+    const bool m_manual;
+    QTimer m_timer; // the system clock's
+    int m_wakeUp = 0;
     int m_intervalMs = 0;
-    int m_wakeUpId = 0;
+    bool m_singleShot = false;
+    bool m_active = false;
+    uint64_t m_deadlineMs = 0;
 };
