@@ -3,8 +3,8 @@
 // model, proxy, scene and constrainer of a platform configuration is made as a child of the
 // configuration. Until the interface's own model classes are built, each is an inert
 // implementation of its role: it takes every step and change and shows nothing; property models
-// keep the values they are given. The e-mail settings model and the processor status model are
-// the real ones. Never returns null.
+// keep the values they are given. The e-mail settings model, the processor status model, the
+// panel table with its filter and selection, and the parameter table are the real ones. Never returns null.
 // Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
@@ -12,8 +12,13 @@
 
 #include "models/DerivedChanges.h"
 #include "models/EmailSettingsModel.h"
+#include "models/PanelFilterModel.h"
+#include "models/PanelModel.h"
+#include "models/PanelSelectionModel.h"
+#include "models/ParameterModel.h"
 #include "property_models/AbstractCurveModel.h"
 
+#include <QPointer>
 #include <QStandardItemModel>
 
 #include <map>
@@ -113,15 +118,23 @@ public:
     }
     PanelModel *createPanelModel(PlatformConfiguration &configuration, PanelTopology *topology) override
     {
-        return make<InertItem<PanelModel>>(configuration, topology);
+        return new ItemModels::PanelModel(&configuration, topology, &configuration);
     }
+    // Over a source of another kind (none here) the filter and the selection stay inert.
     PanelFilterModel *createPanelFilterModel(PlatformConfiguration &configuration, PanelModel *source) override
     {
+        if (auto *panels = dynamic_cast<ItemModels::PanelModel *>(source)) {
+            m_lastFilter = new ItemModels::PanelFilterModel(panels, &configuration);
+            return m_lastFilter;
+        }
         return make<InertItem<PanelFilterModel>>(configuration, source);
     }
     PanelSelectionModel *createPanelSelectionModel(PlatformConfiguration &configuration,
                                                    PanelFilterModel *filter) override
     {
+        // The filter role has no virtual members to cast through: the filter this factory made last.
+        if (m_lastFilter && static_cast<PanelFilterModel *>(m_lastFilter.data()) == filter)
+            return new ItemModels::PanelSelectionModel(m_lastFilter, &configuration);
         return make<InertItem<PanelSelectionModel>>(configuration, filter);
     }
     PanelErrorModel *createPanelErrorModel(PlatformConfiguration &configuration) override
@@ -134,7 +147,7 @@ public:
     }
     ParameterModel *createParameterModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<ParameterModel>>(configuration);
+        return new ItemModels::ParameterModel(&configuration);
     }
     TestPatternModel *createTestPatternModel(PlatformConfiguration &configuration, const PlatformDefinition &) override
     {
@@ -336,6 +349,8 @@ public:
     }
 
 private:
+    QPointer<ItemModels::PanelFilterModel> m_lastFilter;
+
     // The arguments after the configuration are for the real models.
     template<class Model, class... Unused> Model *make(PlatformConfiguration &configuration, const Unused &...)
     {
