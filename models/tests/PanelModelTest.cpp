@@ -4,9 +4,11 @@
 
 #include "models/PanelModel.h"
 #include "models/PanelFilterModel.h"
+#include "models/PanelSelectionModel.h"
 
 #include "models/tests/PanelProjectTesting.h"
 
+#include "appengine/selection/ZentavoSelectionManager.h"
 #include "panel_comms/topology/PanelTopology.h"
 #include "platform_configurations/CaskoPlatformDefinition.h"
 
@@ -359,6 +361,35 @@ TEST_F(PanelModelTest, HeaderAndLookups)
     model->subDeviceTypeKeys(quint64(0x001a2b000002) << 16, table);
     EXPECT_EQ(table[2], 0x01230201u);
     EXPECT_EQ(table[0], 0u);
+}
+
+TEST_F(PanelModelTest, SelectionIsSharedWithTheApplication)
+{
+    ZentavoSelectionManager *manager = ZentavoSelectionManager::createInstance(nullptr, &topology);
+    {
+        ItemModels::PanelSelectionModel selectionModel(filter.get());
+        QObject::connect(manager, &SelectionManager::selectionChanged,
+                         [&](const IdChangeSet &deselected, const IdChangeSet &selected) {
+                             selectionModel.selectionChanged(deselected, selected);
+                         });
+        apply({PanelProject::panel(1), PanelProject::panel(2), PanelProject::panel(3)});
+        model->load();
+        const QModelIndex second = filter->mapFromSource(model->indexOfPanel(2, 0));
+        selectionModel.select(second, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        EXPECT_TRUE(manager->isSelected(ZentavoSelectionManager::Panels, 2));
+        EXPECT_FALSE(manager->isSelected(ZentavoSelectionManager::Panels, 1));
+
+        // From the application to the view.
+        manager->selectPanel(3, SelectionManager::Select);
+        EXPECT_TRUE(
+            selectionModel.isRowSelected(filter->mapFromSource(model->indexOfPanel(3, 0)).row(), QModelIndex()));
+
+        // A selected row that goes leaves the application selection first.
+        apply({}, {2});
+        EXPECT_FALSE(manager->isSelected(ZentavoSelectionManager::Panels, 2));
+        EXPECT_TRUE(manager->isSelected(ZentavoSelectionManager::Panels, 3));
+    }
+    ZentavoSelectionManager::destroyInstance();
 }
 
 } // namespace
