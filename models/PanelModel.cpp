@@ -377,8 +377,18 @@ void PanelModel::clear()
     endResetModel();
 }
 
+QString PanelModel::statusString(const char *text) const
+{
+    // Sorting by status asks for the texts of every row many times: each is translated once.
+    auto found = m_statusTexts.find(text);
+    if (found == m_statusTexts.end())
+        found = m_statusTexts.emplace(text, panelText(text)).first;
+    return found->second;
+}
+
 void PanelModel::retranslate()
 {
+    m_statusTexts.clear();
     beginResetModel();
     endResetModel();
 }
@@ -741,7 +751,7 @@ QString PanelModel::statusText(const Row &row, StatusRule *rule) const
     const auto give = [&](StatusRule r, const char *text) {
         if (rule)
             *rule = r;
-        return panelText(text);
+        return statusString(text);
     };
     const quint16 c = row.progress;
     if (c != NoProgress && !(c & 0x80)) {

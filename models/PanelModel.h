@@ -243,6 +243,7 @@ private:
     SeverityLevel severityOf(quint32 panelId) const;
 
     QString statusText(const Row &row, StatusRule *rule) const;
+    QString statusString(const char *text) const;
     QString portText(const Row &row) const;
     QString portStatusText(const Row &row, int port) const;
     bool redundantLoop(quint32 port) const;
@@ -270,6 +271,8 @@ private:
     QFont m_font;
     QMetaObject::Connection m_severityConnection;
     std::function<quint64()> m_clock;
+    // The translated status texts by their source text (the literals' addresses).
+    mutable std::map<const char *, QString> m_statusTexts;
 };
 
 } // namespace ItemModels

@@ -234,15 +234,12 @@ QVariant ParameterModel::panelValue(const Parameter &definition, const Panel &pa
     return definition.decodeValue(raw);
 }
 
-void ParameterModel::readValues(ParameterRow &row, const Parameter &definition) const
+void ParameterModel::readValues(ParameterRow &row, const Parameter &definition,
+                                const std::vector<std::shared_ptr<const Panel>> &panels) const
 {
     row.values.clear();
-    for (uint32_t id : m_panelSelection) {
-        const auto *panel = committedObject(PANEL_ARRAY_ID, id).as<Panel>();
-        if (!panel || (panel->flags & Panel::OldProtocolFlag))
-            continue;
-        row.values[int(id)] = panelValue(definition, *panel);
-    }
+    for (const auto &panel : panels)
+        row.values.emplace_hint(row.values.end(), int(panel->id()), panelValue(definition, *panel));
 }
 
 void ParameterModel::rebuild(bool force)
@@ -283,6 +280,14 @@ void ParameterModel::rebuild(bool force)
     for (auto &table : m_namedIdTables)
         table.second.value = 0;
 
+    // The selected panels that count, read once for all rows, in ascending id.
+    std::vector<std::shared_ptr<const Panel>> panels;
+    for (uint32_t id : m_panelSelection) {
+        auto panel = committedObject(PANEL_ARRAY_ID, id).shareAs<Panel>();
+        if (panel && !(panel->flags & Panel::OldProtocolFlag))
+            panels.push_back(std::move(panel));
+    }
+
     m_rows.clear();
     m_rows.reserve(found->parameters.size());
     for (const Parameter &definition : found->parameters) {
@@ -306,7 +311,7 @@ void ParameterModel::rebuild(bool force)
             row.minimum = int(definition.minimum);
             row.maximum = int(definition.maximum);
         }
-        readValues(row, definition);
+        readValues(row, definition, panels);
         updateRowText(row);
         m_rows.push_back(std::move(row));
     }

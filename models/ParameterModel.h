@@ -26,6 +26,7 @@
 #include <QVariant>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -96,7 +97,8 @@ public:
 private:
     bool templateKeyValid() const;
     QVariant panelValue(const Parameter &definition, const Panel &panel) const;
-    void readValues(ParameterRow &row, const Parameter &definition) const;
+    void readValues(ParameterRow &row, const Parameter &definition,
+                    const std::vector<std::shared_ptr<const Panel>> &panels) const;
     QString valueText(const ParameterRow &row, const QVariant &value, bool withUnit) const;
     void updateRowText(ParameterRow &row) const;
     QVariant editValue(const ParameterRow &row) const;
