@@ -4,7 +4,8 @@
 // configuration. Until the interface's own model classes are built, each is an inert
 // implementation of its role: it takes every step and change and shows nothing; property models
 // keep the values they are given. The e-mail settings model, the processor status model, the
-// panel table with its filter and selection, and the parameter table are the real ones. Never returns null.
+// live-control model, the live-control profile table, the panel table with its filter and
+// selection, and the parameter table are the real ones. Never returns null.
 // Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
@@ -12,11 +13,13 @@
 
 #include "models/DerivedChanges.h"
 #include "models/EmailSettingsModel.h"
+#include "models/LiveControlProfileModel.h"
 #include "models/PanelFilterModel.h"
 #include "models/PanelModel.h"
 #include "models/PanelSelectionModel.h"
 #include "models/ParameterModel.h"
 #include "property_models/AbstractCurveModel.h"
+#include "property_models/LiveControlProfilePropertyModel.h"
 
 #include <QPointer>
 #include <QStandardItemModel>
@@ -101,7 +104,7 @@ public:
     }
     LiveControlProfileModel *createLiveControlProfileModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<LiveControlProfileModel>>(configuration);
+        return new LiveControlModels::LiveControlProfileModel(&configuration);
     }
     NetworkTopologyScene *createNetworkTopologyScene(PlatformConfiguration &configuration, PanelTopology *topology,
                                                      RedundancyErrorMonitor *errorMonitor) override
@@ -322,10 +325,10 @@ public:
     {
         return make<InertProperty<OutputPropertyModel>>(configuration, loadCalculator, errorMonitor);
     }
-    LiveControlProfilePropertyModel *
-    createLiveControlProfilePropertyModel(PlatformConfiguration &configuration) override
+    LiveControlModelRole *createLiveControlProfilePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertProperty<LiveControlProfilePropertyModel>>(configuration);
+        return new LiveControlProfilePropertyModel(configuration.variant(), configuration.definition().get(),
+                                                   &configuration);
     }
     HiddenMarkerGlobalPropertyModel *
     createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) override
