@@ -4,7 +4,8 @@
 // configuration. Until the interface's own model classes are built, each is an inert
 // implementation of its role: it takes every step and change and shows nothing; property models
 // keep the values they are given. The e-mail settings model, the processor status model, the
-// live-control model and the live-control profile table are the real ones. Never returns null.
+// live-control model, the live-control profile table, the panel table with its filter and
+// selection, and the parameter table are the real ones. Never returns null.
 // Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
@@ -13,9 +14,14 @@
 #include "models/DerivedChanges.h"
 #include "models/EmailSettingsModel.h"
 #include "models/LiveControlProfileModel.h"
+#include "models/PanelFilterModel.h"
+#include "models/PanelModel.h"
+#include "models/PanelSelectionModel.h"
+#include "models/ParameterModel.h"
 #include "property_models/AbstractCurveModel.h"
 #include "property_models/LiveControlProfilePropertyModel.h"
 
+#include <QPointer>
 #include <QStandardItemModel>
 
 #include <map>
@@ -115,15 +121,23 @@ public:
     }
     PanelModel *createPanelModel(PlatformConfiguration &configuration, PanelTopology *topology) override
     {
-        return make<InertItem<PanelModel>>(configuration, topology);
+        return new ItemModels::PanelModel(&configuration, topology, &configuration);
     }
+    // Over a source of another kind (none here) the filter and the selection stay inert.
     PanelFilterModel *createPanelFilterModel(PlatformConfiguration &configuration, PanelModel *source) override
     {
+        if (auto *panels = dynamic_cast<ItemModels::PanelModel *>(source)) {
+            m_lastFilter = new ItemModels::PanelFilterModel(panels, &configuration);
+            return m_lastFilter;
+        }
         return make<InertItem<PanelFilterModel>>(configuration, source);
     }
     PanelSelectionModel *createPanelSelectionModel(PlatformConfiguration &configuration,
                                                    PanelFilterModel *filter) override
     {
+        // The filter role has no virtual members to cast through: the filter this factory made last.
+        if (m_lastFilter && static_cast<PanelFilterModel *>(m_lastFilter.data()) == filter)
+            return new ItemModels::PanelSelectionModel(m_lastFilter, &configuration);
         return make<InertItem<PanelSelectionModel>>(configuration, filter);
     }
     PanelErrorModel *createPanelErrorModel(PlatformConfiguration &configuration) override
@@ -136,7 +150,7 @@ public:
     }
     ParameterModel *createParameterModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<ParameterModel>>(configuration);
+        return new ItemModels::ParameterModel(&configuration);
     }
     TestPatternModel *createTestPatternModel(PlatformConfiguration &configuration, const PlatformDefinition &) override
     {
@@ -338,6 +352,8 @@ public:
     }
 
 private:
+    QPointer<ItemModels::PanelFilterModel> m_lastFilter;
+
     // The arguments after the configuration are for the real models.
     template<class Model, class... Unused> Model *make(PlatformConfiguration &configuration, const Unused &...)
     {

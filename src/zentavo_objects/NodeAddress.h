@@ -10,6 +10,7 @@
 
 #include "os/net/MacAddress.h"
 
+#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 
@@ -38,3 +39,6 @@ struct NodeAddress
 // The organisation prefix (first three MAC bytes) of the Lomex receiver cards; the simulated
 // walls give their cards the same prefix.
 constexpr quint32 receiverCardOui = 0x001a2b;
+
+// Registered under the name "NodeAddress" where a model carries it in a QVariant.
+Q_DECLARE_METATYPE(NodeAddress)
