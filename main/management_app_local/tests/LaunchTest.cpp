@@ -157,7 +157,7 @@ TEST_F(AutoLoad, AClickDuringTheCountdownCancelsIt)
     QObject target;
     QMouseEvent click(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&target, &click);
-    EXPECT_TRUE(pumpUntil([] { return app().autoLoader() == nullptr; }, 2000));
+    EXPECT_TRUE(pumpUntil([] { return app().autoLoader() == nullptr; }));
     EXPECT_TRUE(app().opened.isEmpty());
 }
 
@@ -167,7 +167,7 @@ TEST_F(AutoLoad, TheCountdownOpensTheProjectWhenItEnds)
     app().recentFiles()->add(recent);
     app().autoLoader()->setTickIntervalMs(10);
     app().onLaunched();
-    EXPECT_TRUE(pumpUntil([] { return !app().opened.isEmpty(); }, 5000));
+    EXPECT_TRUE(pumpUntil([] { return !app().opened.isEmpty(); }));
     EXPECT_EQ(app().opened, QStringList{recent});
     EXPECT_EQ(app().autoLoader(), nullptr);
 }

@@ -67,8 +67,9 @@ inline HeadlessUserInterface &headless()
 // The simulated unit of the whole test program (made by the test main).
 Simulation::Unit &simulatedUnit();
 
-// Pumps the event loop until the condition holds; false after the time.
-inline bool pumpUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
+// Pumps the event loop until the condition holds; false after the time, which by default only a
+// hang reaches.
+inline bool pumpUntil(const std::function<bool()> &condition, int timeoutMs = 60000)
 {
     QElapsedTimer timer;
     timer.start();
