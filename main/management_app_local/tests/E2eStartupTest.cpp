@@ -97,8 +97,9 @@ TEST(E2eStartup, AProjectMadeAtOneStartOpensAtTheNext)
     for (const auto &row : runs) {
         SCOPED_TRACE(row.run);
         // The countdown before the auto-load: one second rather than the default 10.
-        if (!first)
+        if (!first) {
             ASSERT_TRUE(e2e::shortenAutoLoadCountdown(folder.root()));
+        }
         first = false;
         UnitProgram unit(folder, 7, environment);
         ASSERT_TRUE(unit.started());

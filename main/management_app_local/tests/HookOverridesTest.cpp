@@ -83,6 +83,9 @@ protected:
     void SetUp() override
     {
         launched();
+        // The format refuses while a project is open, as a case before it in the process may leave one.
+        if (app().currentProject())
+            app().closeProjectPrivate();
         ASSERT_NE(app().fixtureLibraryService(), nullptr);
         ASSERT_NE(ProcessorFirmwareLibrary::instance(), nullptr);
         ASSERT_NE(LiveControlLibrary::instance(), nullptr);

@@ -33,7 +33,9 @@ TEST(LocalLaunch, TheLaunchHooksBringUpTheUnitAndTheFixtureLibrary)
 {
     launched();
     EXPECT_EQ(app().hardwareErrorCode(), 0u);
-    EXPECT_TRUE(shown(QStringLiteral("progress display")));
+    const std::vector<QString> &launchEvents = launchRecord().events;
+    EXPECT_NE(std::find(launchEvents.begin(), launchEvents.end(), QStringLiteral("progress display")),
+              launchEvents.end());
     ASSERT_NE(app().fixtureLibraryService(), nullptr);
     EXPECT_EQ(FixtureLibrary::instance(), app().fixtureLibraryService());
 
@@ -178,6 +180,8 @@ TEST_F(AutoLoad, AHardwareErrorShowsTheErrorPageAndLoadsNothing)
     app().recentFiles()->add(recent);
     app().setHardwareErrorCode(0x800);
     app().onLaunched();
+    // The cases after this one in the process have the launch's hardware again.
+    app().setHardwareErrorCode(0);
     EXPECT_TRUE(shown(QStringLiteral("initialisation error 800")));
     EXPECT_TRUE(app().opened.isEmpty());
     EXPECT_EQ(app().autoLoader(), nullptr);
