@@ -1,7 +1,6 @@
 // Losing nothing: the program on the simulated unit, killed in the middle of a project save, keeps
 // the project file that was there before and opens it at the next start.
 #include "main/management_app_local/tests/E2eClientSupport.h"
-#include "main/management_app_local/tests/E2eSupport.h"
 #include "main/management_app_local/tests/LocalTestSupport.h"
 
 #include "appengine/settings/VersionedSettings.h"
@@ -86,8 +85,6 @@ public:
                           m_projectFile);
         settings.sync();
         ASSERT_EQ(settings.status(), QSettings::NoError);
-        // Each later start counts one second down before the auto-load rather than 10.
-        ASSERT_TRUE(e2e::shortenAutoLoadCountdown(process.root()));
     }
 
     // Starts the program and waits until it has auto-loaded the project, then admits a client.

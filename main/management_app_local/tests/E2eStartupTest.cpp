@@ -93,14 +93,8 @@ TEST(E2eStartup, AProjectMadeAtOneStartOpensAtTheNext)
          QRegularExpression(QStringLiteral("Auto-loading project %1/\\S+/projects/show\\.zvb\\n")
                                 .arg(QRegularExpression::escape(folder.root())))},
     };
-    bool first = true;
     for (const auto &row : runs) {
         SCOPED_TRACE(row.run);
-        // The countdown before the auto-load: one second rather than the default 10.
-        if (!first) {
-            ASSERT_TRUE(e2e::shortenAutoLoadCountdown(folder.root()));
-        }
-        first = false;
         UnitProgram unit(folder, 7, environment);
         ASSERT_TRUE(unit.started());
         // The project page, or the box of a project that failed to load.

@@ -154,20 +154,6 @@ uint16_t UnitProgram::waitForManagementPort(int timeoutMs)
     return running() ? port : 0;
 }
 
-bool shortenAutoLoadCountdown(const QString &root)
-{
-    QFile file(root + QStringLiteral("/data/.processor_properties.xml"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QString text = QString::fromUtf8(file.readAll());
-    file.close();
-    const QRegularExpression countdown(QStringLiteral("<autoLoadTimeoutSecs>\\d+</autoLoadTimeoutSecs>"));
-    if (!countdown.match(text).hasMatch())
-        return false;
-    text.replace(countdown, QStringLiteral("<autoLoadTimeoutSecs>1</autoLoadTimeoutSecs>"));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) > 0 && file.flush();
-}
-
 QStringList shutdownSteps(const QString &output)
 {
     QStringList steps;

@@ -89,9 +89,4 @@ private:
 // The "Shutdown: <step>" lines of the program's ordered teardown, in the order they came.
 QStringList shutdownSteps(const QString &output);
 
-// Sets the auto-load countdown in the processor properties an earlier start of the unit under
-// root wrote to one second, so that its next start need not wait out the 10 s. False when the
-// start wrote none.
-bool shortenAutoLoadCountdown(const QString &root);
-
 } // namespace e2e
