@@ -32,7 +32,7 @@ const std::vector<Target> &allTargets()
         std::vector<Target> all;
         for (auto group : {archiveTargets, commTargets, crashTargets, objectTargets, remoteApiTargets, systemTargets,
                            processorCommsTargets, firmwareTargets, fixtureLibraryTargets, sessionTargets,
-                           hardwareTargets, redundancyTargets, notificationTargets}) {
+                           hardwareTargets, redundancyTargets, notificationTargets, liveControlTargets}) {
             for (const Target &target : group())
                 all.push_back(target);
         }
