@@ -77,6 +77,15 @@ void CrashReporter::readOutput()
     }
 }
 
+void CrashReporter::drainOutput()
+{
+    if (!m_process)
+        return;
+    // Each read of a wait emits readyReadStandardOutput, which reads the lines.
+    while (m_process->waitForReadyRead(0)) { }
+    readOutput();
+}
+
 void CrashReporter::onDumpWritten(const QString &dumpPath)
 {
     m_crashed.store(true);

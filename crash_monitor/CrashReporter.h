@@ -41,6 +41,10 @@ public:
     bool crashed() const { return m_crashed.load(); }
     QProcess *process() const { return m_process; }
 
+    // Reads and echoes the lines the pipe holds by now, without waiting for more: the crash
+    // event can come before the pipe's own notice of the lines the target wrote before it crashed.
+    void drainOutput();
+
 public slots:
     void readOutput();
 

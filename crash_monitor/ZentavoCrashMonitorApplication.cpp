@@ -38,6 +38,7 @@ void ZentavoCrashMonitorApplication::handleCrash()
     if (!dumpPath().isEmpty())
         information.dumpPath = QFileInfo(dumpPath()).absoluteFilePath();
     information.crashTime = crashTime();
+    crashReporter()->drainOutput();
     information.outputLines = crashReporter()->outputLines();
     if (!writeCrashInformation(&file, information) || !file.flush()) {
         qDebug("Error: cannot write temporary file");

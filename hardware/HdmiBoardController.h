@@ -72,8 +72,8 @@ public:
         TransmitterReset, // the transmitter chip's reset settles
     };
 
-    // clock: the deadlines of poll's steps; sleep: the waits of a few milliseconds inside one step
-    // and the EDID rewrite's.
+    // clock: the deadlines of poll's steps and the I2C masters' waits; sleep: the waits of a few milliseconds inside
+    // one step and the EDID rewrite's.
     explicit HdmiBoardController(WaitClock &clock = systemWaitClock(), Sleep sleep = nullptr);
     HdmiBoardController(const HdmiBoardController &) = delete;
     HdmiBoardController &operator=(const HdmiBoardController &) = delete;
@@ -117,9 +117,9 @@ private:
 
     WaitClock &m_clock;
     Sleep m_sleep;
-    I2cMaster m_i2cA{"HDMI I2C A"};
-    I2cMaster m_i2cB{"HDMI I2C B"};
-    I2cMaster m_i2cC{"HDMI I2C C"};
+    I2cMaster m_i2cA{"HDMI I2C A", m_clock};
+    I2cMaster m_i2cB{"HDMI I2C B", m_clock};
+    I2cMaster m_i2cC{"HDMI I2C C", m_clock};
     bool m_rxPresent = false;
     bool m_txConfigured = false;
     Nerin::VideoComponent m_status;

@@ -1,6 +1,5 @@
 #include "hardware/HistogramCapture.h"
 
-#include "os/threads/Clock.h"
 #include "vortan_core/Log.h"
 
 #include <QMutexLocker>
@@ -39,16 +38,17 @@ void HistogramCapture::selectSource(const VideoInputKey &key)
         m_generator.selectInput(m_target);
         // The generator takes the selection at its next frame; a selection that never shows would
         // otherwise hold the engine thread.
-        const uint64_t startMs = monotonicMs();
+        const uint64_t startMs = m_clock.nowMs();
         uint32_t selected = ~m_target;
-        for (int reads = 1;; ++reads) {
+        int reads = 1;
+        for (;; ++reads) {
             if (m_generator.selectedInput(selected) && selected == m_target)
                 return;
-            if (reads >= SelectMinReads && monotonicMs() - startMs >= SelectWaitMs)
+            if (busyWaitBoundReached(m_clock, startMs, SelectWaitMs, reads, SelectMinReads))
                 break;
         }
-        debugPrintf("HistogramCapture: the generator still measures input %u, not %u, after %u ms\n", selected,
-                    m_target, unsigned(monotonicMs() - startMs));
+        debugPrintf("HistogramCapture: the generator still measures input %u, not %u, after %u ms and %d reads\n",
+                    selected, m_target, unsigned(m_clock.nowMs() - startMs), reads);
         m_sourceSelected = false;
     }
     if (m_callback)

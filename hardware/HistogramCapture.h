@@ -5,8 +5,8 @@
 // With several subscribers the inputs are measured in turn, one histogram each; an input without
 // signal is reported as an empty pointer.
 //
-// The generator's read-back of a new selection is waited for at most SelectWaitMs (and
-// SelectMinReads reads); when it does not follow, the source counts as not selected, the wait is
+// The generator's read-back of a new selection is waited for at most SelectWaitMs on the capture's
+// clock (and SelectMinReads reads); when it does not follow, the source counts as not selected, the wait is
 // logged once and the subscriber gets an empty pointer.
 //
 // Threads: tick on the thread that updates the video pipeline; setSubscribed and inputChanged
@@ -19,6 +19,7 @@
 #include "hardware/HistogramData.h"
 #include "hardware/HistogramGenerator.h"
 #include "hardware/RegisterHandle.h"
+#include "os/threads/WaitClock.h"
 #include "zentavo_objects/VideoInputKey.h"
 
 #include <QMutex>
@@ -43,6 +44,9 @@ public:
     static constexpr uint64_t SelectWaitMs = 10;
     static constexpr int SelectMinReads = 64;
 
+    // clock bounds the wait for a new selection.
+    explicit HistogramCapture(const WaitClock &clock = systemWaitClock()) : m_clock(clock) { }
+
     // Refuses an empty callback or input; false when a window or the ring does not open.
     bool open(Callback callback, const Nerin::GatedVideoInput *hdmiInput, const Nerin::GatedVideoInput *sdiInput);
     void setSubscribed(const VideoInputKey &key, bool on);
@@ -56,6 +60,7 @@ private:
     void selectSource(const VideoInputKey &key);
     void advance();
 
+    const WaitClock &m_clock;
     Callback m_callback;
     const Nerin::GatedVideoInput *m_hdmiInput = nullptr;
     const Nerin::GatedVideoInput *m_sdiInput = nullptr;

@@ -1,6 +1,5 @@
 #include "hardware/I2cMaster.h"
 
-#include "os/threads/Clock.h"
 #include "vortan_core/Log.h"
 
 #include <algorithm>
@@ -31,18 +30,16 @@ int I2cMaster::transfer(uint8_t address, const uint8_t *send, int sendCount, uin
     if (!m_handle.write(0, command))
         return AccessFailed;
 
-    const uint64_t startMs = monotonicMs();
+    const uint64_t startMs = m_clock.nowMs();
     uint32_t status = 0;
     for (int reads = 1;; ++reads) {
         if (!m_handle.read(0, status))
             return AccessFailed;
         if (status & 1)
             break;
-        // Both bounds: the count alone passes in microseconds on a fast host, the clock alone after
-        // one read on a loaded one.
-        if (reads >= DoneMinReads && monotonicMs() - startMs >= DoneWaitMs) {
-            debugPrintf("%s: I2C transfer to 0x%02X not done after %u ms\n", m_name, address,
-                        unsigned(monotonicMs() - startMs));
+        if (busyWaitBoundReached(m_clock, startMs, DoneWaitMs, reads, DoneMinReads)) {
+            debugPrintf("%s: I2C transfer to 0x%02X not done after %u ms and %d reads\n", m_name, address,
+                        unsigned(m_clock.nowMs() - startMs), reads);
             return TimedOut;
         }
     }

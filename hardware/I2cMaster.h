@@ -4,12 +4,14 @@
 // in bits 9-16, queued in register 1 first), bit 8 bytes to receive (count in bits 17-24). Status:
 // bit 0 done, bits 1-4 the error code (0 success).
 //
-// The done bit is waited for at most DoneWaitMs (and DoneMinReads reads); a transfer that does not
-// end in time fails with TimedOut after one log line naming the master and the device.
+// The done bit is waited for at most DoneWaitMs on the master's clock (and DoneMinReads reads); a
+// transfer that does not end in time fails with TimedOut after one log line naming the master and
+// the device.
 //
 // Threads: one thread at a time per master (the HDMI board shares none between its threads).
 
 #include "hardware/RegisterHandle.h"
+#include "os/threads/WaitClock.h"
 
 #include <array>
 #include <cstdint>
@@ -24,8 +26,8 @@ public:
     // Failures other than the bus's own error codes (which are 1 to 15, returned negated).
     enum Failure : int { TimedOut = -100, AccessFailed = -101, BadCount = -102 };
 
-    // name is used in the log lines (a literal).
-    explicit I2cMaster(const char *name) : m_name(name) { }
+    // name is used in the log lines (a literal); clock bounds the wait for the done bit.
+    explicit I2cMaster(const char *name, const WaitClock &clock = systemWaitClock()) : m_name(name), m_clock(clock) { }
 
     bool open(uint32_t region, uint64_t offset, uint32_t size);
     bool isOpen() const { return m_handle.isOpen(); }
@@ -46,6 +48,7 @@ public:
 
 private:
     const char *m_name;
+    const WaitClock &m_clock;
     RegisterHandle m_handle;
 };
 

@@ -99,7 +99,9 @@ TestPatternSettings testPatternSettings(uint32_t type)
     }
 }
 
-VideoPipeline::VideoPipeline(WaitClock &clock, Sleep sleep) : m_sleep(sleep), m_hdmiBoard(clock, sleep) { }
+VideoPipeline::VideoPipeline(WaitClock &clock, Sleep sleep)
+    : m_clock(clock), m_sleep(sleep), m_hdmiBoard(clock, sleep), m_histogram(clock)
+{ }
 
 void VideoPipeline::sleep(uint32_t ms) const
 {
@@ -461,15 +463,15 @@ void VideoPipeline::configureHdmiColour()
 
 bool VideoPipeline::waitForSwitch() const
 {
-    const uint64_t startMs = monotonicMs();
+    const uint64_t startMs = m_clock.nowMs();
     for (int reads = 1;; ++reads) {
         if (m_videoSwitch.takeDone())
             return true;
-        if (reads >= Nerin::VideoComponent::WaitMinReads && monotonicMs() - startMs >= SwitchWaitMs)
+        if (busyWaitBoundReached(m_clock, startMs, SwitchWaitMs, reads, Nerin::VideoComponent::WaitMinReads))
             break;
     }
     logMessage(LogPriorities::Warning, "Video pipeline: the video switch did not report done within %u ms",
-               unsigned(monotonicMs() - startMs));
+               unsigned(m_clock.nowMs() - startMs));
     return false;
 }
 

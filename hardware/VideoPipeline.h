@@ -99,7 +99,8 @@ public:
     static constexpr double ReferenceClockHz = 150000000.0;
     static constexpr double MaxPatternLoad = 540000000.0; // pixels a second a moving pattern may have
 
-    // clock and sleep: the HDMI board's steps and the pipeline's own waits (tests move them).
+    // clock and sleep: the HDMI board's steps, the bounds of the pipeline's waits on registers and
+    // its own sleeps (tests move them).
     explicit VideoPipeline(WaitClock &clock = systemWaitClock(), Sleep sleep = nullptr);
     VideoPipeline(const VideoPipeline &) = delete;
     VideoPipeline &operator=(const VideoPipeline &) = delete;
@@ -181,6 +182,7 @@ private:
     void sleep(uint32_t ms) const;
     bool waitForSwitch() const;
 
+    const WaitClock &m_clock;
     Sleep m_sleep;
     LedRequest m_ledRequest;
     std::function<bool()> m_holdFlag;

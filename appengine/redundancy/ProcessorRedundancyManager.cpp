@@ -10,7 +10,6 @@
 #include "hardware/RawInterface.h"
 #include "notifications_system/NotificationEvent.h"
 #include "os/net/NetworkInterfaces.h"
-#include "os/threads/Clock.h"
 #include "vortan_core/Log.h"
 #include "zentavo_objects/FailoverNetworkState.h"
 #include "zentavo_objects/FailoverProperties.h"
@@ -27,11 +26,6 @@
 namespace {
 
 constexpr int TrunkCount = 4;
-
-int64_t nowMs()
-{
-    return int64_t(elapsedMs());
-}
 
 // Runs the manager's start-up on the worker before its event loop, and its clean-up on the worker
 // once the loop has ended. The handshake at the very end tells whoever waited for the thread that

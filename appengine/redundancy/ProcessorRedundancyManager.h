@@ -17,6 +17,7 @@
 
 #include "archive/ObjectChangeSignal.h"
 #include "os/net/MacAddress.h"
+#include "os/threads/WaitClock.h"
 
 #include <QObject>
 #include <QPointer>
@@ -42,6 +43,9 @@ struct Timing
     int tickMs = 250;
     // Pause between two tries of the state lock on the worker.
     int lockRetryMs = 30;
+    // The protocol's time (its time-outs and the partner's durations); a test's moves only when
+    // advanced, while the ticks still come every tickMs.
+    const WaitClock *clock = &systemWaitClock();
 };
 
 } // namespace Redundancy
@@ -123,6 +127,7 @@ private:
     // Main thread, queued from failoverStateUpdated.
     void storePartnerDurations();
     void applyPropertiesChange(const Archive::ObjectChangeSignal &signal);
+    int64_t nowMs() const { return int64_t(m_timing.clock->nowMs()); }
 
     QPointer<CurrentInputLockSource> m_presetEditor;
     const Timing m_timing;

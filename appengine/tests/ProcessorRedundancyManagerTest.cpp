@@ -219,6 +219,25 @@ void processEventsFor(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// Processes events until the condition holds; the bound is reached only by a hang.
+bool waitFor(const std::function<bool()> &condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+// Fast ticks on a clock of the test's: the protocol's time passes only when the test moves it.
+Redundancy::Timing manualTiming(const WaitClock &clock)
+{
+    Redundancy::Timing timing;
+    timing.tickMs = 20;
+    timing.clock = &clock;
+    return timing;
+}
+
 FailoverProperties enabledProperties(FailoverRole role)
 {
     FailoverProperties properties;
@@ -282,7 +301,8 @@ TEST(ProcessorRedundancyManager, PublishesThePartnerAndHowLongItHasBeenSilent)
     FailoverProperties properties = enabledProperties(FailoverRole::Primary);
     properties.partnerTimeout = 10;
     RedundancyProject project(properties);
-    ProcessorRedundancyManager manager(nullptr);
+    ManualWaitClock clock;
+    ProcessorRedundancyManager manager(nullptr, manualTiming(clock));
     manager.openTrunkInterfaces();
     ASSERT_EQ(manager.trunkInterfaceCount(), 2);
     manager.start();
@@ -294,32 +314,37 @@ TEST(ProcessorRedundancyManager, PublishesThePartnerAndHowLongItHasBeenSilent)
     frame.name = QStringLiteral("Peer");
     frame.inputLostMs = 5000;
     ASSERT_TRUE(partner.send(frame));
-    processEventsFor(300);
+    ASSERT_TRUE(waitFor([] {
+        const auto state = RedundancyProject::networkState();
+        return state && state->partner && state->partner->serial == "PEER0001";
+    }));
     auto state = RedundancyProject::networkState();
-    ASSERT_TRUE(state && state->partner);
     EXPECT_EQ(state->active, std::optional<bool>(true));
-    EXPECT_EQ(state->partner->serial, "PEER0001");
     EXPECT_EQ(state->partner->name, "Peer");
     EXPECT_EQ(state->partner->role, FailoverRole::Backup);
-    // The frame told of an input lost 5 s ago; then the partner falls silent.
-    processEventsFor(2200);
+    // The frame told of an input lost 5 s ago; then the partner falls silent for 2.2 s.
+    clock.advanceMs(2200);
+    ASSERT_TRUE(waitFor([] {
+        const auto state = RedundancyProject::networkState();
+        return state && state->partner && state->partner->absenceDuration != 0;
+    }));
     state = RedundancyProject::networkState();
-    ASSERT_TRUE(state && state->partner);
     EXPECT_EQ(state->partner->absenceDuration, 2u);
     EXPECT_EQ(state->partner->videoAbsenceDuration, 7u);
     // Its return zeroes both.
     frame.inputLostMs = 0;
     ASSERT_TRUE(partner.send(frame));
-    processEventsFor(600);
-    state = RedundancyProject::networkState();
-    EXPECT_EQ(state->partner->absenceDuration, 0u);
-    EXPECT_EQ(state->partner->videoAbsenceDuration, 0u);
+    EXPECT_TRUE(waitFor([] {
+        const auto state = RedundancyProject::networkState();
+        return state && state->partner && state->partner->absenceDuration == 0 &&
+            state->partner->videoAbsenceDuration == 0;
+    }));
     manager.stop();
 }
 
 // One time-out changed alone on the running manager takes effect without a restart: a Backup
-// whose time-out was a minute takes control within seconds once it is one second. The waits
-// bound only a hang: with the change unheard it would wait out the minute.
+// whose time-out was a minute takes control once it is one second and 1.5 s pass on its clock.
+// The waits bound only a hang: with the change unheard it would never take control.
 TEST(ProcessorRedundancyManager, ATimeOutChangedAloneWhileRunningTakesEffect)
 {
     RUN_IN_NAMESPACE();
@@ -344,7 +369,8 @@ TEST(ProcessorRedundancyManager, ATimeOutChangedAloneWhileRunningTakesEffect)
         properties.partnerVideoTimeout = 60;
         properties.setMode(FailoverMode::OnPartnerVideoFail, c.videoMode);
         RedundancyProject project(properties);
-        WatchedManager watched;
+        ManualWaitClock clock;
+        WatchedManager watched(manualTiming(clock));
         ProcessorRedundancyManager &manager = watched.manager;
         ASSERT_EQ(manager.trunkInterfaceCount(), 2);
         FramePartner partner;
@@ -357,24 +383,26 @@ TEST(ProcessorRedundancyManager, ATimeOutChangedAloneWhileRunningTakesEffect)
         frame.inputLostMs = c.inputLostMs;
         partner.startStream(frame, 50000);
         manager.start();
-        const auto waitFor = [](const std::function<bool()> &condition) {
-            QElapsedTimer timer;
-            timer.start();
-            while (!condition() && timer.elapsed() < 20000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            return condition();
-        };
-        // The partner is heard and the Backup stays inactive under the long time-outs.
+        // The partner is heard and the Backup stays inactive under the long time-outs, over
+        // 1.5 s of its clock and the ticks that follow.
         ASSERT_TRUE(waitFor([] {
             const auto state = RedundancyProject::networkState();
             return state && state->partner && state->partner->serial == "PEER0001";
         }));
-        processEventsFor(1500);
+        clock.advanceMs(1500);
+        processEventsFor(200);
         EXPECT_FALSE(manager.status().active);
 
+        // Shortened to one second: silence, or the partner's lost input, hands control over within
+        // seconds of the clock, far inside the minute. The clock moves on 1.5 s at a time, after
+        // some ticks: a frame the partner sent before it stopped resets its silence only once.
         RedundancyProject::editProperties(c.shorten);
         if (c.silent)
             partner.stop();
+        for (int step = 0; step < 4 && !manager.status().active; ++step) {
+            processEventsFor(200);
+            clock.advanceMs(1500);
+        }
         EXPECT_TRUE(waitFor([&] { return manager.status().active; }));
         EXPECT_TRUE(manager.isRunning());
         partner.stop();

@@ -23,7 +23,7 @@ using namespace redundancy_test;
 namespace {
 
 // The longest any one step may take before the case counts the unit as hung.
-constexpr int WaitMs = 15000;
+constexpr int WaitMs = 60000;
 
 // The injector and sniffer, in a namespace holding the bridge "br0".
 struct PeerNamespace

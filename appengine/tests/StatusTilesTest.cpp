@@ -95,7 +95,7 @@ TEST(ControlTileTest, IpLedFollowsTheLastCommandFor500Ms)
     EXPECT_EQ(colourOf(tile.ipLed()), ledRed);
     repaints.clear();
     // The timer's repaint ends the period without any further property change.
-    ASSERT_TRUE(repaints.wait(1000));
+    ASSERT_TRUE(repaints.wait(60000)); // the bound of a hang
     model.setValue(19, qulonglong(monotonicMs() - 600));
     EXPECT_EQ(colourOf(tile.ipLed()), white);
     model.setValue(11, false);

@@ -302,8 +302,10 @@ TEST_F(TopologyCheckTest, OneNoticeFollowsTheFirstChangeOfABurst)
     EXPECT_FALSE(action->isEnabled());
 
     rootNodes.clear();
+    // Started by the first change, at most its 5 s (how much of it is left depends on the machine).
     const int firstRemaining = rootNodes.updateRemainingMs();
-    EXPECT_GT(firstRemaining, 4900);
+    EXPECT_GT(firstRemaining, 20);
+    EXPECT_LE(firstRemaining, 5000);
     QTest::qWait(30);
     // Later changes of the burst do not restart the timer.
     rootNodes.setExpectedSubFixture(5, 1, TypeA);

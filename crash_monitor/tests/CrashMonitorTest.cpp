@@ -86,8 +86,11 @@ TEST(CrashMonitor, ACrashHandsTheDumpAndTheLast101LinesToTheReporter)
     const QDateTime before = QDateTime::currentDateTime();
     const CrashInformation information =
         crashAndRead(monitor, {QStringLiteral("lines"), QStringLiteral("150"), QStringLiteral("segv")});
+    const QDateTime after = QDateTime::currentDateTime();
     EXPECT_EQ(joined(information.outputLines), joined(expectedLines(49, 149)));
-    EXPECT_TRUE(information.crashTime >= before.addSecs(-1)) << qPrintable(information.crashTime.toString());
+    // The crash came between the start and the reading, in whole seconds.
+    EXPECT_TRUE(information.crashTime >= before.addSecs(-1) && information.crashTime <= after.addSecs(1))
+        << qPrintable(information.crashTime.toString());
     ASSERT_FALSE(information.dumpPath.isEmpty());
     EXPECT_TRUE(information.dumpPath.startsWith(QStringLiteral("/tmp/")));
     EXPECT_TRUE(information.dumpPath.endsWith(QStringLiteral(".dmp")));

@@ -13,7 +13,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 
 using namespace Hardware;
@@ -103,14 +102,15 @@ protected:
           controller(clock, [this](uint32_t ms) { clock.advanceMs(ms); })
     { }
 
-    // Polls with the clock moved on by stepMs before each; the longest poll in real time is kept.
+    // Polls with the clock moved on by stepMs before each. The clock moves during a poll only by
+    // its sleeps: the longest a poll moved it is kept.
     void polls(int count, uint64_t stepMs = 10)
     {
         for (int n = 0; n < count; ++n) {
             clock.advanceMs(stepMs);
-            const auto start = std::chrono::steady_clock::now();
+            const uint64_t startMs = clock.nowMs();
             controller.poll();
-            longest = std::max(longest, std::chrono::steady_clock::now() - start);
+            longestMs = std::max(longestMs, clock.nowMs() - startMs);
         }
     }
     // Polls until the controller is back watching with the transmitter set up, at most count.
@@ -139,7 +139,7 @@ protected:
     std::shared_ptr<Simulation::HdmiBoard> hdmi;
     ManualWaitClock clock;
     HdmiBoardController controller;
-    std::chrono::steady_clock::duration longest{};
+    uint64_t longestMs = 0;
     testing_support::LogCapture log;
 };
 
@@ -204,7 +204,7 @@ TEST_F(HdmiBoardTest, LocksConfiguresTheClockAndSetsTheTransmitterUp)
     polls(20);
     EXPECT_EQ(hdmi->masterA->transfers(), transfers);
     EXPECT_EQ(hdmi->transmitter->resets(), 1);
-    EXPECT_LT(longest, std::chrono::milliseconds(40));
+    EXPECT_LT(longestMs, 40u);
     EXPECT_FALSE(log.contains("HDMI"));
 
     // The sink goes away and comes back: set up again once.
@@ -238,7 +238,7 @@ TEST_F(HdmiBoardTest, AStuckReceiverLockTimesOutAndResetsTheLink)
     EXPECT_EQ(controller.step(), Step::ReceiverReset);
     // Each poll returns at once while the lock does not come; the time limit then resets the link.
     polls(int(HdmiBoardController::ReceiverLockWaitMs / 10) + 5);
-    EXPECT_LT(longest, std::chrono::milliseconds(40));
+    EXPECT_LT(longestMs, 40u);
     EXPECT_TRUE(log.contains("HDMI RX lock timeout; retrying"));
     EXPECT_THAT(linkWrites(), ElementsAre(0x403u, 3u, 1u, 0u));
     // Retried from scratch: the source is seen as new and the receiver reset again.
@@ -282,9 +282,11 @@ TEST_F(HdmiBoardTest, I2cErrorsFailTheirStepAndAreRetried)
     ::testing::internal::CaptureStderr();
     polls(3);
     const std::string text = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(text.find("HDMI I2C A: I2C transfer to 0x5D not done after"), std::string::npos);
+    // The test's clock does not move during the wait for the done bit: it ends at its reads.
+    EXPECT_NE(text.find("HDMI I2C A: I2C transfer to 0x5D not done after 0 ms and 64 reads"), std::string::npos)
+        << text;
     EXPECT_FALSE(controller.txConfigured());
-    EXPECT_LT(longest, std::chrono::milliseconds(40));
+    EXPECT_LT(longestMs, 40u);
     fpga.board.unstickBits(0, Simulation::I2cMasterBlock::OffsetA);
     ASSERT_TRUE(pollUntilConfigured());
 }

@@ -9,12 +9,15 @@
 #include "hardware/SystemMounts.h"
 #include "hardware/UnitSeams.h"
 
-#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -112,12 +115,26 @@ TEST(ProcessCommandRunner, RunsProgramsAndBoundsTheWait)
     EXPECT_EQ(echoed.standardOutput, "a\nb");
     EXPECT_FALSE(runner.run("/nonexistent/program", {}, 1000).started);
 
-    QElapsedTimer timer;
-    timer.start();
-    const Hardware::CommandResult slow = runner.run("sleep", {"30"}, 100);
-    EXPECT_TRUE(slow.started);
-    EXPECT_FALSE(slow.finished) << "still running at the end of the wait";
-    EXPECT_LT(timer.elapsed(), 20000) << "and killed rather than waited for";
+    // A program that outlives the wait is killed rather than waited for: once run returns, its
+    // process is gone. It names its process first; a wait too short for even that is tried again
+    // longer. Had run waited for it instead, the ten minutes would end the test by its time-out.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString pidFile = folder.filePath(QStringLiteral("pid"));
+    QByteArray pid;
+    for (int waitMs = 100; pid.isEmpty() && waitMs <= 100000; waitMs *= 10) {
+        const Hardware::CommandResult slow =
+            runner.run("sh", {"-c", QStringLiteral("echo $$ > '%1'; exec sleep 600").arg(pidFile)}, waitMs);
+        EXPECT_TRUE(slow.started);
+        EXPECT_FALSE(slow.finished) << "still running at the end of the wait";
+        QFile file(pidFile);
+        if (file.open(QIODevice::ReadOnly))
+            pid = file.readAll().trimmed();
+    }
+    ASSERT_FALSE(pid.isEmpty()) << "the program never started";
+    errno = 0;
+    EXPECT_EQ(::kill(pid_t(pid.toInt()), 0), -1) << "process " << pid.toStdString() << " still runs";
+    EXPECT_EQ(errno, ESRCH);
 }
 
 } // namespace

@@ -315,7 +315,8 @@ protected:
         return seen;
     }
 
-    HistogramCapture capture;
+    ManualWaitClock clock;
+    HistogramCapture capture{clock};
     std::shared_ptr<Simulation::HistogramArmBlock> arm;
     std::vector<std::string> seen;
 };
@@ -379,11 +380,19 @@ TEST_F(HistogramCaptureTest, ASelectionThatNeverShowsIsBoundedAndReported)
     fpga.board.stickBits(0, Simulation::HistogramGeneratorBlock::Offset, ~0u, 1);
     capture.setSubscribed(hdmiKey, true);
     captureMessages();
-    const auto start = std::chrono::steady_clock::now();
+    // The test's clock does not move during the wait: the capture gives up after its reads.
+    fpga.board.log().setRecordReads(true);
     EXPECT_EQ(ticks(1), std::vector<std::string>{"6/0 none"});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
+    fpga.board.log().setRecordReads(false);
     const std::string text = messages();
-    EXPECT_NE(text.find("HistogramCapture: the generator still measures input 1, not 0"), std::string::npos);
+    EXPECT_NE(text.find("HistogramCapture: the generator still measures input 1, not 0, after 0 ms and 64 reads"),
+              std::string::npos)
+        << text;
+    int selectionReads = 0;
+    for (const Simulation::BoardEvent &event : fpga.board.log().events())
+        selectionReads += event.kind == Simulation::BoardEvent::Kind::RegisterRead &&
+            event.address == Simulation::HistogramGeneratorBlock::Offset;
+    EXPECT_EQ(selectionReads, HistogramCapture::SelectMinReads);
     EXPECT_EQ(arm->pushesSent(), 0);
 }
 

@@ -182,9 +182,15 @@ TEST_F(VideoPipelineTest, ASwitchThatNeverReportsDoneFailsTheApplyOnce)
     fpga.board.stickBits(0, Simulation::VideoSwitchBlock::Offset + Simulation::VideoSwitchBlock::Interrupt, ~0u, 0);
     InputPlacement placement;
     placement.key = hdmiInputKey;
-    const auto start = std::chrono::steady_clock::now();
+    // The test's clock moves only by the pipeline's own sleeps: the wait ends at its reads.
+    fpga.board.log().setRecordReads(true);
     EXPECT_FALSE(pipeline.applyInput(placement));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    fpga.board.log().setRecordReads(false);
+    int doneReads = 0;
+    for (const Simulation::BoardEvent &event : fpga.board.log().events())
+        doneReads += event.kind == Simulation::BoardEvent::Kind::RegisterRead &&
+            event.address == Simulation::VideoSwitchBlock::Offset + Simulation::VideoSwitchBlock::Interrupt;
+    EXPECT_EQ(doneReads, Nerin::VideoComponent::WaitMinReads);
     const auto lines = log.lines();
     EXPECT_EQ(
         std::count_if(lines.begin(), lines.end(),

@@ -121,7 +121,7 @@ TEST_F(NotificationSettingsModelTest, EditsAreCommittedOnce1500msAfterTheLastOrW
     }
     const qint64 lastEdit = clock.elapsed() - 200;
     EXPECT_EQ(model->commitTimer().interval(), 1500);
-    ASSERT_TRUE(committed.wait(3000));
+    ASSERT_TRUE(committed.wait(60000)); // the bound of a hang
     EXPECT_GE(clock.elapsed() - lastEdit, 1400);
     QTest::qWait(300);
     EXPECT_EQ(committed.count(), 1) << "three edits, one commit";

@@ -7,8 +7,10 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -39,11 +41,21 @@ bool run(const QStringList &arguments, QString *error)
 PanelTestNetwork::PanelTestNetwork(int ports)
 {
     m_clock.start();
-    if (unshare(CLONE_NEWNET | CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("sysfs", "/sys", "sysfs", 0, nullptr) != 0 || mount("tmpfs", "/run", "tmpfs", 0, nullptr) != 0) {
-        m_error = QString::fromLocal8Bit(strerror(errno));
+    m_hadInterfaceTable = networkInterfaceCount() > 0;
+    m_originalNetwork = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    const auto failed = [this] { m_error = QString::fromLocal8Bit(strerror(errno)); };
+    if (m_originalNetwork < 0 || unshare(CLONE_NEWNET | CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("sysfs", "/sys", "sysfs", 0, nullptr) != 0) {
+        failed();
         return;
     }
+    m_mounted = 1;
+    if (mount("tmpfs", "/run", "tmpfs", 0, nullptr) != 0) {
+        failed();
+        return;
+    }
+    m_mounted = 2;
     for (int port = 0; port < ports; ++port) {
         const QString unit = unitName(port);
         const QString card = QStringLiteral("card%1").arg(port);
@@ -84,6 +96,16 @@ PanelTestNetwork::~PanelTestNetwork()
 {
     m_cards.clear();
     shutdownNetworkInterfaces();
+    if (m_mounted > 1)
+        umount2("/run", MNT_DETACH);
+    if (m_mounted > 0)
+        umount2("/sys", MNT_DETACH);
+    if (m_originalNetwork >= 0) {
+        setns(m_originalNetwork, CLONE_NEWNET);
+        close(m_originalNetwork);
+        if (m_hadInterfaceTable)
+            networkInterfacesInit();
+    }
 }
 
 MacAddress PanelTestNetwork::unitMac(int port) const

@@ -32,7 +32,9 @@ class PanelTestNetwork
 {
 public:
     // Enters a network and mount namespace of the process's own (once per process is enough, a
-    // second call makes a fresh one) and makes `ports` veth pairs; check ok().
+    // second call makes a fresh one) and makes `ports` veth pairs; check ok(). The destructor
+    // brings the calling thread back to the network it came from, with /sys and /run as they
+    // were and the interface table it had, for the cases that follow in the process.
     explicit PanelTestNetwork(int ports);
     ~PanelTestNetwork();
     PanelTestNetwork(const PanelTestNetwork &) = delete;
@@ -70,6 +72,9 @@ private:
 
     bool m_ok = false;
     QString m_error;
+    int m_originalNetwork = -1;
+    int m_mounted = 0; // of /sys and /run
+    bool m_hadInterfaceTable = false;
     std::vector<int> m_interfaces;
     std::vector<PacketPort> m_cards;
     std::vector<SentFrame> m_frames;

@@ -44,63 +44,66 @@ void tearDownBackend()
 
 TEST(Backend, TheHardwareErrorCodeDecidesWhatIsBuilt)
 {
-    launched();
-    const struct
-    {
-        quint32 code;
-        bool full;
-    } cases[] = {{0, true}, {0x800, true}, {0x4000, true}, {0x100000, true}, {0x10000, false}, {0x10800, false}};
-    for (const auto &row : cases) {
-        SCOPED_TRACE(row.code);
-        tearDownBackend();
-        app().setHardwareErrorCode(row.code);
-        ProgressReporter progress;
-        EXPECT_TRUE(app().startBackend(progress));
-        EXPECT_NE(ProcessorComms::instance(), nullptr);
-        EXPECT_NE(ProcessorFirmwareLibrary::instance(), nullptr);
-        EXPECT_NE(app().tickTimerId(), 0);
-        EXPECT_TRUE(app().isBackendStarted());
-        EXPECT_EQ(app().panelController() != nullptr, row.full);
-        EXPECT_EQ(app().topologyDiscovery() != nullptr, row.full);
-        EXPECT_EQ(app().blockReadManager() != nullptr, row.full);
-        EXPECT_EQ(app().importFilesFolder() != nullptr, row.full);
-        EXPECT_EQ(app().projectImportExportFolder() != nullptr, row.full);
-        EXPECT_EQ(app().projectLibraryServer() != nullptr, row.full);
-        EXPECT_EQ(app().firmwareLibraryServer() != nullptr, row.full);
-        EXPECT_EQ(app().emailClient() != nullptr, row.full);
-        ASSERT_EQ(app().remoteIoController() != nullptr, row.full);
-        EXPECT_EQ(progress.text() == QStringLiteral("Loading Projects"), row.full);
-        if (row.full) {
-            EXPECT_TRUE(app().importFilesFolder()->isValid());
-            EXPECT_TRUE(app().importFilesFolder()->path().contains(QStringLiteral("/import_files/")));
-            // Only the web and telnet servers run on the unit.
-            EXPECT_EQ(app().remoteIoController()->serverKinds(),
-                      (std::set<int>{RemoteIoController::WebServer, RemoteIoController::TelnetServer}));
-            EXPECT_TRUE(app().remoteIoController()->calls().contains(QStringLiteral("createServers")));
+    inProcessOfItsOwn([] {
+        const struct
+        {
+            quint32 code;
+            bool full;
+        } cases[] = {{0, true}, {0x800, true}, {0x4000, true}, {0x100000, true}, {0x10000, false}, {0x10800, false}};
+        for (const auto &row : cases) {
+            SCOPED_TRACE(row.code);
+            tearDownBackend();
+            app().setHardwareErrorCode(row.code);
+            ProgressReporter progress;
+            EXPECT_TRUE(app().startBackend(progress));
+            EXPECT_NE(ProcessorComms::instance(), nullptr);
+            EXPECT_NE(ProcessorFirmwareLibrary::instance(), nullptr);
+            EXPECT_NE(app().tickTimerId(), 0);
+            EXPECT_TRUE(app().isBackendStarted());
+            EXPECT_EQ(app().panelController() != nullptr, row.full);
+            EXPECT_EQ(app().topologyDiscovery() != nullptr, row.full);
+            EXPECT_EQ(app().blockReadManager() != nullptr, row.full);
+            EXPECT_EQ(app().importFilesFolder() != nullptr, row.full);
+            EXPECT_EQ(app().projectImportExportFolder() != nullptr, row.full);
+            EXPECT_EQ(app().projectLibraryServer() != nullptr, row.full);
+            EXPECT_EQ(app().firmwareLibraryServer() != nullptr, row.full);
+            EXPECT_EQ(app().emailClient() != nullptr, row.full);
+            ASSERT_EQ(app().remoteIoController() != nullptr, row.full);
+            EXPECT_EQ(progress.text() == QStringLiteral("Loading Projects"), row.full);
+            if (row.full) {
+                EXPECT_TRUE(app().importFilesFolder()->isValid());
+                EXPECT_TRUE(app().importFilesFolder()->path().contains(QStringLiteral("/import_files/")));
+                // Only the web and telnet servers run on the unit.
+                EXPECT_EQ(app().remoteIoController()->serverKinds(),
+                          (std::set<int>{RemoteIoController::WebServer, RemoteIoController::TelnetServer}));
+                EXPECT_TRUE(app().remoteIoController()->calls().contains(QStringLiteral("createServers")));
+            }
         }
-    }
-    app().setHardwareErrorCode(0);
+        app().setHardwareErrorCode(0);
+    });
 }
 
 TEST(Backend, ShutdownTakesTheBackEndDownInOrder)
 {
-    launched();
-    testing_support::LogCapture log;
-    tearDownBackend();
-    std::vector<std::string> steps;
-    for (const std::string &line : log.lines()) {
-        const auto at = line.find("Shutdown: ");
-        if (at != std::string::npos)
-            steps.push_back(QString::fromStdString(line.substr(at + 10)).trimmed().toStdString());
-    }
-    const std::vector<std::string> expected{"remote-control servers", "video engine",  "processor comms", "hardware",
-                                            "firmware library",       "model servers", "panel controller"};
-    EXPECT_EQ(steps, expected);
-    EXPECT_EQ(ProcessorComms::instance(), nullptr);
-    EXPECT_EQ(ProcessorFirmwareLibrary::instance(), nullptr);
-    EXPECT_EQ(app().panelController(), nullptr);
-    EXPECT_EQ(app().remoteIoController(), nullptr);
-    EXPECT_EQ(app().tickTimerId(), 0);
+    inProcessOfItsOwn([] {
+        testing_support::LogCapture log;
+        tearDownBackend();
+        std::vector<std::string> steps;
+        for (const std::string &line : log.lines()) {
+            const auto at = line.find("Shutdown: ");
+            if (at != std::string::npos)
+                steps.push_back(QString::fromStdString(line.substr(at + 10)).trimmed().toStdString());
+        }
+        const std::vector<std::string> expected{
+            "remote-control servers", "video engine",  "processor comms", "hardware",
+            "firmware library",       "model servers", "panel controller"};
+        EXPECT_EQ(steps, expected);
+        EXPECT_EQ(ProcessorComms::instance(), nullptr);
+        EXPECT_EQ(ProcessorFirmwareLibrary::instance(), nullptr);
+        EXPECT_EQ(app().panelController(), nullptr);
+        EXPECT_EQ(app().remoteIoController(), nullptr);
+        EXPECT_EQ(app().tickTimerId(), 0);
+    });
 }
 
 TEST(Backend, OnlyALoopsChangeRestartsTheBackEnd)
@@ -237,9 +240,11 @@ TEST(Backend, TheEnginesPanelParameterHooksAreTheApplicationObject)
     launched();
     EXPECT_EQ(&PanelParameterHooks::instance(), static_cast<PanelParameterHooks *>(&app()));
     // Without a panel controller the hooks do nothing and read nothing.
-    tearDownBackend();
-    EXPECT_EQ(PanelParameterHooks::instance().readPanelParameters(1, {PID(520)}, ParameterReadCallback()), -1);
-    PanelParameterHooks::instance().writePanelParameter({1}, PID(520), QByteArray(2, '\0'), true);
+    inProcessOfItsOwn([] {
+        tearDownBackend();
+        EXPECT_EQ(PanelParameterHooks::instance().readPanelParameters(1, {PID(520)}, ParameterReadCallback()), -1);
+        PanelParameterHooks::instance().writePanelParameter({1}, PID(520), QByteArray(2, '\0'), true);
+    });
 }
 
 } // namespace

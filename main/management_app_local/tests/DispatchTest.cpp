@@ -249,12 +249,14 @@ TEST_F(Dispatch, AClientPairedForHeartbeatsWithoutAHeartbeatConnectionIsRefusedA
 
 TEST_F(Dispatch, AtExitTheConnectedClientIsToldFirst)
 {
-    Client &a = connectClient();
-    ASSERT_EQ(connectAnswer(a), LocalManagementApp::Accepted);
-    app().shutdownRemoteSide();
-    EXPECT_EQ(comms->connectedPeer(), SocketIds::None);
-    EXPECT_TRUE(next<DisconnectPacket>(a));
-    EXPECT_FALSE(headless().isRemoteControlled());
+    inProcessOfItsOwn([this] {
+        Client &a = connectClient();
+        ASSERT_EQ(connectAnswer(a), LocalManagementApp::Accepted);
+        app().shutdownRemoteSide();
+        EXPECT_EQ(comms->connectedPeer(), SocketIds::None);
+        EXPECT_TRUE(next<DisconnectPacket>(a));
+        EXPECT_FALSE(headless().isRemoteControlled());
+    });
 }
 
 TEST_F(Dispatch, TheUnitsUserTakesControl)

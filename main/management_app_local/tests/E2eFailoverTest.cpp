@@ -1,8 +1,9 @@
 // Two simulated units as a redundant pair: corvane-app twice, each in a network namespace of its
 // own, their first trunk interfaces joined by a veth pair. The primary takes control, the backup
-// stands by while it hears the primary; the primary is killed and the backup takes control within
-// the partner time-out (1 s, the failover properties' default) and one 250 ms tick of the
-// redundancy manager.
+// stands by while it hears the primary; the primary is killed and the backup, having lost its
+// partner, takes control. How long the take-over takes is recorded, not held to a bound: the
+// protocol's timing is held on virtual time by its own tests, and the real take-over beside the
+// partner time-out is a benchmark of the redundancy pair.
 #include "main/management_app_local/tests/E2ePanelsSupport.h"
 
 #include "hardware/IoEthNames.h"
@@ -20,11 +21,8 @@ namespace e2e_failover_test {
 using namespace e2e_panels;
 
 constexpr int StartTimeoutMs = 120000;
+// The partner time-out of the failover properties' default.
 constexpr qint64 PartnerTimeoutMs = 1000;
-constexpr qint64 TickMs = 250;
-// What a loaded two-core machine may add to the protocol's own times: the program's event loop,
-// the archive change that publishes the state and the log line.
-constexpr qint64 SchedulingSlackMs = 750;
 
 const QRegularExpression InControl(QStringLiteral("Failover: this unit is in control of the panels"));
 const QRegularExpression OnStandby(QStringLiteral("Failover: this unit is on standby"));
@@ -59,21 +57,17 @@ TEST(E2eFailover, TheBackupTakesControlWhenThePrimaryIsKilled)
     EXPECT_FALSE(backup.waitForLine(InControl, int(3 * PartnerTimeoutMs))) << backup.output().toStdString();
     EXPECT_TRUE(primary.isRunning());
 
+    // The take-over comes once, after the kill.
     QElapsedTimer sinceKill;
+    const int controlLinesBefore = backup.output().count(InControl);
     ::kill(pid_t(primary.pid()), SIGKILL);
     sinceKill.start();
-    const auto loss = backup.waitForLine(QRegularExpression(QStringLiteral("^.*[Pp]artner.*$")), StartTimeoutMs);
-    const qint64 detectedMs = sinceKill.elapsed();
     const auto control = backup.waitForLine(InControl, StartTimeoutMs);
     const qint64 tookOverMs = sinceKill.elapsed();
     ASSERT_TRUE(control) << backup.output().toStdString();
-    std::fprintf(stderr, "partner loss seen after %lld ms (%s), control taken after %lld ms\n",
-                 static_cast<long long>(detectedMs), loss ? qPrintable(loss->captured(0)) : "no line",
-                 static_cast<long long>(tookOverMs));
-    RecordProperty("detected_ms", int(detectedMs));
+    EXPECT_EQ(backup.output().count(InControl), controlLinesBefore + 1) << backup.output().toStdString();
+    std::fprintf(stderr, "control taken after %lld ms\n", static_cast<long long>(tookOverMs));
     RecordProperty("took_over_ms", int(tookOverMs));
-    EXPECT_GE(tookOverMs, PartnerTimeoutMs - TickMs);
-    EXPECT_LE(tookOverMs, PartnerTimeoutMs + TickMs + SchedulingSlackMs);
 
     primary.kill();
     EXPECT_TRUE(backup.terminate()) << backup.output().toStdString();

@@ -83,6 +83,9 @@ protected:
     void SetUp() override
     {
         launched();
+        // The format refuses while a project is open, as a case before it in the process may leave one.
+        if (app().currentProject())
+            app().closeProjectPrivate();
         ASSERT_NE(app().fixtureLibraryService(), nullptr);
         ASSERT_NE(ProcessorFirmwareLibrary::instance(), nullptr);
         ASSERT_NE(LiveControlLibrary::instance(), nullptr);
@@ -173,7 +176,7 @@ TEST_F(PanelRequests, OnlyTheConnectedClientsReloadsAndResetsReachThePanels)
     stranger->send(reset);
     peer->send(reload);
     peer->send(reset);
-    ASSERT_TRUE(pumpUntil([] { return !app().panelResets.empty(); }, 3000));
+    ASSERT_TRUE(pumpUntil([] { return !app().panelResets.empty(); }));
     ASSERT_EQ(app().firmwareReloads.size(), 1u);
     EXPECT_EQ(app().firmwareReloads.front(), reload.panels);
     ASSERT_EQ(app().panelResets.size(), 1u);
@@ -411,7 +414,7 @@ protected:
     void sync()
     {
         client->send(ProjectSyncedPacket());
-        ASSERT_TRUE(pumpUntil([] { return app().remoteProjectSynced(); }, 3000))
+        ASSERT_TRUE(pumpUntil([] { return app().remoteProjectSynced(); }))
             << "the client was dropped: " << client->closed;
     }
 
@@ -604,7 +607,7 @@ TEST_F(SpectralPreview, ChangedEntriesOfThePresetAndNewParametersAreComputedAgai
         colour.groupVeridel[7].spectralBoost = 1.5;
         colour.groupVeridel[7].spectralPreference = 40.0;
     });
-    ASSERT_TRUE(pumpUntil([this] { return output()->groups.count(7) == 1; }, 2000));
+    ASSERT_TRUE(pumpUntil([this] { return output()->groups.count(7) == 1; }));
     EXPECT_EQ(output()->global, globalBefore);
 
     // An unchanged preset computes nothing: a group dropped from the output stays dropped.
@@ -617,7 +620,7 @@ TEST_F(SpectralPreview, ChangedEntriesOfThePresetAndNewParametersAreComputedAgai
     // New parameters compute every entry.
     editOrAdd<SpectralPreviewUiParams>(spectralPreviewUiParamsRef,
                                        [](SpectralPreviewUiParams &ui) { ui.temperature = 3200; });
-    EXPECT_TRUE(pumpUntil([this] { return output()->groups.count(7) == 1; }, 2000));
+    EXPECT_TRUE(pumpUntil([this] { return output()->groups.count(7) == 1; }));
 }
 
 } // namespace

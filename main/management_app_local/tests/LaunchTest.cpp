@@ -37,7 +37,9 @@ TEST(LocalLaunch, TheLaunchHooksBringUpTheUnitAndTheFixtureLibrary)
     EXPECT_EQ(app().hardwareErrorCode(), 0u);
     // The bring-up reached the board through the unit's own controllers.
     EXPECT_NE(dynamic_cast<IoEth::UnitBoardControllers *>(&Hardware::boardControllers()), nullptr);
-    EXPECT_TRUE(shown(QStringLiteral("progress display")));
+    const std::vector<QString> &launchEvents = launchRecord().events;
+    EXPECT_NE(std::find(launchEvents.begin(), launchEvents.end(), QStringLiteral("progress display")),
+              launchEvents.end());
     ASSERT_NE(app().fixtureLibraryService(), nullptr);
     EXPECT_EQ(FixtureLibrary::instance(), app().fixtureLibraryService());
 
@@ -161,7 +163,7 @@ TEST_F(AutoLoad, AClickDuringTheCountdownCancelsIt)
     QObject target;
     QMouseEvent click(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&target, &click);
-    EXPECT_TRUE(pumpUntil([] { return app().autoLoader() == nullptr; }, 2000));
+    EXPECT_TRUE(pumpUntil([] { return app().autoLoader() == nullptr; }));
     EXPECT_TRUE(app().opened.isEmpty());
 }
 
@@ -171,7 +173,7 @@ TEST_F(AutoLoad, TheCountdownOpensTheProjectWhenItEnds)
     app().recentFiles()->add(recent);
     app().autoLoader()->setTickIntervalMs(10);
     app().onLaunched();
-    EXPECT_TRUE(pumpUntil([] { return !app().opened.isEmpty(); }, 5000));
+    EXPECT_TRUE(pumpUntil([] { return !app().opened.isEmpty(); }));
     EXPECT_EQ(app().opened, QStringList{recent});
     EXPECT_EQ(app().autoLoader(), nullptr);
 }
@@ -182,6 +184,8 @@ TEST_F(AutoLoad, AHardwareErrorShowsTheErrorPageAndLoadsNothing)
     app().recentFiles()->add(recent);
     app().setHardwareErrorCode(0x800);
     app().onLaunched();
+    // The cases after this one in the process have the launch's hardware again.
+    app().setHardwareErrorCode(0);
     EXPECT_TRUE(shown(QStringLiteral("initialisation error 800")));
     EXPECT_TRUE(app().opened.isEmpty());
     EXPECT_EQ(app().autoLoader(), nullptr);

@@ -12,7 +12,11 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 class TestLocalManagementApp : public LocalManagementApp
 {
@@ -67,8 +71,9 @@ inline HeadlessUserInterface &headless()
 // The simulated unit of the whole test program (made by the test main).
 Simulation::Unit &simulatedUnit();
 
-// Pumps the event loop until the condition holds; false after the time.
-inline bool pumpUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
+// Pumps the event loop until the condition holds; false after the time, which by default only a
+// hang reaches.
+inline bool pumpUntil(const std::function<bool()> &condition, int timeoutMs = 60000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -80,16 +85,48 @@ inline bool pumpUntil(const std::function<bool()> &condition, int timeoutMs = 10
     return true;
 }
 
+struct LaunchRecord
+{
+    bool done = false;
+    // What the interface was asked until the launch ended: later cases clear the interface's record.
+    std::vector<QString> events;
+};
+
 // Runs the launch once per process (the application posted its launch event when it was made).
+inline const LaunchRecord &launchRecord()
+{
+    static const LaunchRecord record = [] {
+        LaunchRecord launch;
+        launch.done = pumpUntil(
+            [] {
+                const auto &events = headless().events();
+                return std::find(events.begin(), events.end(), QStringLiteral("delete progress page")) != events.end();
+            },
+            120000);
+        launch.events = headless().events();
+        return launch;
+    }();
+    return record;
+}
+
 inline void launched()
 {
-    static const bool done = pumpUntil(
-        [] {
-            const auto &events = headless().events();
-            return std::find(events.begin(), events.end(), QStringLiteral("delete progress page")) != events.end();
+    ASSERT_TRUE(launchRecord().done) << "the launch did not finish";
+}
+
+// A case that takes part of the launch's back end down (the engine, the servers, the hardware)
+// runs its body in a process of its own (a death test's), so that the cases after it in this
+// process keep what the launch made; the child ends with 1 when the body failed.
+inline void inProcessOfItsOwn(const std::function<void()> &body)
+{
+    EXPECT_EXIT(
+        {
+            launched();
+            body();
+            std::fflush(nullptr);
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
         },
-        120000);
-    ASSERT_TRUE(done) << "the launch did not finish";
+        ::testing::ExitedWithCode(0), "");
 }
 
 // After the launch: comms that serve loopback in place of the launch's (which serve the unit's

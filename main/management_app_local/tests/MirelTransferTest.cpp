@@ -164,7 +164,7 @@ TEST_F(MirelTransfer, OneReadPerRequesterAndAReadThatNeverCompletesIsDropped)
     EXPECT_EQ(secondSinkData.size(), 1u);
 
     hooks.report(Card, PID(520, 2));
-    EXPECT_TRUE(pumpUntil([&] { return transfer.pendingReads() == 0; }, 2000));
+    EXPECT_TRUE(pumpUntil([&] { return transfer.pendingReads() == 0; }));
     // Late values after the drop send nothing.
     hooks.report(Card, PID(521, 2));
     EXPECT_TRUE(firstSinkData.empty());

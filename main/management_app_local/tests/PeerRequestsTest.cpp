@@ -190,13 +190,13 @@ TEST_F(PeerRequests, TheClientSetsThePropertiesAndThePasswordAndChecksIt)
     properties.properties.userName = QStringLiteral("Stage left");
     properties.properties.autoLoadTimeoutSecs = 42;
     client->send(properties);
-    ASSERT_TRUE(pumpUntil([] { return ProcessorProperties::instance()->data().userName == "Stage left"; }, 3000));
+    ASSERT_TRUE(pumpUntil([] { return ProcessorProperties::instance()->data().userName == "Stage left"; }));
     EXPECT_EQ(ProcessorProperties::instance()->data().autoLoadTimeoutSecs, 42u);
 
     SetProcessorAuthPacket password;
     password.passwordDigest = digestOf("secret");
     client->send(password);
-    ASSERT_TRUE(pumpUntil([] { return ProcessorProperties::instance()->data().hasPassword; }, 3000));
+    ASSERT_TRUE(pumpUntil([] { return ProcessorProperties::instance()->data().hasPassword; }));
     const struct
     {
         const char *name;
@@ -272,7 +272,7 @@ TEST_F(PeerRequests, AFactoryResetAnswersTheClientUnlessItChangedTheNetwork)
             simulatedUnit().mounts().mount("/dev/sda3", "/mnt", "ext4", 0, nullptr);
         simulatedUnit().faults().clearAll();
         client.reset();
-        pumpUntil([] { return !app().isRemoteClientConnected(); }, 3000);
+        pumpUntil([] { return !app().isRemoteClientConnected(); });
     }
 }
 
@@ -374,7 +374,7 @@ TEST_F(PeerRequests, NotificationsAndTestEmailResultsGoToTheClientThenLocallyAft
     EXPECT_EQ(results.count(), 0);
 
     client->send(DisconnectPacket());
-    ASSERT_TRUE(pumpUntil([] { return !app().isRemoteClientConnected(); }, 3000));
+    ASSERT_TRUE(pumpUntil([] { return !app().isRemoteClientConnected(); }));
     app().postNotification(local, QStringLiteral("on the unit"), 2);
     EXPECT_TRUE(NotificationController::contains(local));
     app().handleTestEmailResult(QStringLiteral("smtp.example.org"), QStringLiteral("ops@example.org"), false);
@@ -446,7 +446,7 @@ TEST_F(PeerRequests, AfterSessionDataTheSettingsFollowTheArchiveUntilTheDisconne
     EXPECT_NE(mirror(), settings.data()) << "the client holds the mirror";
 
     client->send(DisconnectPacket());
-    ASSERT_TRUE(pumpUntil([] { return !app().isRemoteClientConnected(); }, 3000));
+    ASSERT_TRUE(pumpUntil([] { return !app().isRemoteClientConnected(); }));
     ASSERT_TRUE(changeLocally());
     EXPECT_EQ(mirror(), settings.data()) << "the unit writes the mirror again";
 }
@@ -460,7 +460,7 @@ TEST_F(PeerRequests, ThePanelStateWaitsForTheClientsCopyOfTheProject)
         app().processorTick();
     EXPECT_EQ(app().panelStateUpdates(), before);
     client->send(ProjectSyncedPacket());
-    ASSERT_TRUE(pumpUntil([] { return app().remoteProjectSynced(); }, 3000));
+    ASSERT_TRUE(pumpUntil([] { return app().remoteProjectSynced(); }));
     const int synced = app().panelStateUpdates();
     for (int i = 0; i < 20; ++i)
         app().processorTick();
@@ -582,7 +582,7 @@ TEST_F(PeerRequests, ATestEmailFromTheUnitsSettingsPageComesBackToThePage)
     ASSERT_TRUE(email);
     QSignalSpy results(&app(), &LocalManagementApp::testEmailResult);
     emit email->testNotificationEventRequested(QStringLiteral("127.0.0.1:1"), QStringLiteral("ops@example.org"));
-    ASSERT_TRUE(pumpUntil([&] { return results.count() > 0; }, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return results.count() > 0; }));
     ASSERT_EQ(results.count(), 1);
     EXPECT_EQ(results.at(0).at(1).toString(), QStringLiteral("ops@example.org"));
     EXPECT_FALSE(results.at(0).at(2).toBool()) << "nothing listens on port 1";
@@ -612,7 +612,7 @@ TEST_F(PeerRequests, AStatusExportGoesToTheConnectedClientWhoeverAsksAndIsRemove
         EXPECT_NE(listing.thread(), QCoreApplication::instance()->thread())
             << "the listing waits for its commands: not on the main thread";
         const QString path = QDir::temp().filePath(file->name);
-        EXPECT_TRUE(pumpUntil([&] { return !QFile::exists(path); }, 3000)) << row.asker << ": the bundle stayed";
+        EXPECT_TRUE(pumpUntil([&] { return !QFile::exists(path); })) << row.asker << ": the bundle stayed";
     }
     const std::vector<int> types = stranger->receiveTypes(300);
     EXPECT_EQ(std::count(types.begin(), types.end(), int(FileHeaderPacket::PacketType)), 0)
@@ -626,7 +626,7 @@ TEST_F(PeerRequests, AStatusExportWithoutAConnectedClientIsBuiltAndRemoved)
     std::unique_ptr<TestClient> stranger = listener.connect(*comms, &strangerKey);
     testing_support::LogCapture log;
     stranger->send(StatusExportDataRequestPacket());
-    ASSERT_TRUE(pumpUntil([&] { return log.contains(" was not sent"); }, 5000)) << log.text();
+    ASSERT_TRUE(pumpUntil([&] { return log.contains(" was not sent"); })) << log.text();
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("processor status export (\\S+) was not sent"))
             .match(QString::fromStdString(log.text()));
@@ -650,7 +650,7 @@ TEST_F(PeerRequests, AStatusExportReadyDuringAnotherTransferFollowsIt)
     project.close();
 
     client->send(StatusExportDataRequestPacket());
-    ASSERT_TRUE(pumpUntil([&] { return listing.waiting(); }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return listing.waiting(); }));
     // While the project file is sent the main loop turns between its chunks: there the bundle is
     // finished and handed back.
     bool handedBack = false;

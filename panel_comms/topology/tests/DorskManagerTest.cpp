@@ -354,7 +354,7 @@ TEST_F(DorskManagerTest, LoadsAreSentAtMostOnceASecond)
     processEvents(300);
     outputs.set(2);
     manager.onLoadsChanged(outputs);
-    while (hooks.batches.empty() && clock.elapsed() < 3000)
+    while (hooks.batches.empty() && clock.elapsed() < 60000) // the bound of a hang
         processEvents(5);
     EXPECT_GE(clock.elapsed(), 1000);
     ASSERT_EQ(hooks.batches.size(), 1u);

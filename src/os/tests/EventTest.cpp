@@ -8,16 +8,6 @@
 
 namespace {
 
-TEST(EventTest, ZeroWaitOnUnsignalledEventReturnsAtOnceWithoutPrinting)
-{
-    Event event(false, false);
-    ::testing::internal::CaptureStdout();
-    const uint64_t before = monotonicMs();
-    EXPECT_FALSE(event.wait(0));
-    EXPECT_LT(monotonicMs() - before, 1000u);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-}
-
 TEST(EventTest, ManualResetStaysSignalledAutoResetClears)
 {
     Event manual(false, false);
@@ -36,12 +26,14 @@ TEST(EventTest, ManualResetStaysSignalledAutoResetClears)
     EXPECT_TRUE(initiallySet.wait(0));
 }
 
-TEST(EventTest, TimedWaitTimesOut)
+// The time-out is the monotonic clock's: the wait cannot end before the clock has passed its
+// deadline (never after it: only a hang would keep it longer).
+TEST(EventTest, TimedWaitTimesOutOnceTheClockPassedItsDeadline)
 {
     Event event;
-    const uint64_t before = monotonicMs();
+    const uint64_t deadlineMs = monotonicMs() + 30;
     EXPECT_FALSE(event.wait(30));
-    EXPECT_GE(monotonicMs() - before, 30u);
+    EXPECT_GE(monotonicMs(), deadlineMs);
 }
 
 struct Waiter
@@ -82,6 +74,24 @@ std::atomic<int> *firstResult(std::atomic<int> &a, std::atomic<int> &b)
         sleepMs(1);
     }
     return nullptr;
+}
+
+// A zero wait returns without being set: on a thread of its own, so that a zero taken for no
+// time-out fails the case instead of hanging it.
+TEST(EventTest, ZeroWaitOnUnsignalledEventReturnsWithoutPrinting)
+{
+    Event event(false, false);
+    ::testing::internal::CaptureStdout();
+    Waiter waiter{&event, 0};
+    std::atomic<int> unused{-1};
+    waiter.thread.start(Waiter::run, &waiter, "waiter", 0);
+    const bool ended = firstResult(waiter.result, unused) != nullptr;
+    if (!ended)
+        event.set(); // frees the waiter to be joined
+    waiter.thread.join();
+    EXPECT_TRUE(ended) << "the zero wait waited for the event";
+    EXPECT_EQ(waiter.result, 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
 // Each set wakes exactly one of two waiters: had the first set woken both, the second would find

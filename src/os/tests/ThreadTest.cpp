@@ -3,6 +3,7 @@
 #include "os/threads/RecursiveMutex.h"
 #include "os/threads/ScopeLockable.h"
 #include "os/threads/ScopedConnection.h"
+#include "os/threads/WaitClock.h"
 
 #include <QObject>
 #include <QTimer>
@@ -132,15 +133,59 @@ TEST(RecursiveMutexTest, GuardsACounterAcrossThreads)
     EXPECT_EQ(shared.counter, 6000);
 }
 
+// A sleep moves each clock on by at least its length (by how much more, only the machine's load
+// decides); the elapsed clock counts from its first call, whenever a case of the program made it.
 TEST(ClockTest, MonotonicClocksAdvance)
 {
-    EXPECT_LT(elapsedMs(), 5000u);
-    const uint64_t ms = monotonicMs(), us = monotonicUs();
+    const uint64_t ms = monotonicMs(), us = monotonicUs(), elapsed = elapsedMs();
+    EXPECT_GT(ms, 0u);
+    EXPECT_LE(elapsed, ms);
     sleepMs(15);
     EXPECT_GE(monotonicMs() - ms, 15u);
     EXPECT_GE(monotonicUs() - us, 15000u);
+    EXPECT_GE(elapsedMs() - elapsed, 15u);
     EXPECT_EQ(currentThreadId(), pthread_self());
     yieldThread();
+}
+
+// A clock that runs by itself, read at the time the test sets.
+class RunningClock : public WaitClock
+{
+public:
+    uint64_t nowMs() const override { return now; }
+    int blockingMsUntil(uint64_t deadlineMs) const override { return deadlineMs <= now ? 0 : int(deadlineMs - now); }
+    int addWakeUp(WakeUp) override { return 0; }
+    void removeWakeUp(int) override { }
+    uint64_t now = 1000;
+};
+
+// A busy wait gives up once both its reads and its time are spent; on a clock that moves only
+// when advanced, once its reads are.
+TEST(ClockTest, ABusyWaitEndsAtItsReadsAndItsTime)
+{
+    struct Case
+    {
+        const char *what;
+        uint64_t passedMs;
+        int reads;
+        bool running, reached;
+    };
+    const Case cases[] = {
+        {"neither spent", 5, 10, true, false},
+        {"reads spent, time not", 9, 64, true, false},
+        {"time spent, reads not", 10, 63, true, false},
+        {"both spent", 10, 64, true, true},
+        {"both long spent", 500, 1000, true, true},
+        {"manual clock, reads not spent", 0, 63, false, false},
+        {"manual clock, reads spent", 0, 64, false, true},
+    };
+    for (const Case &c : cases) {
+        RunningClock running;
+        ManualWaitClock manual(1000);
+        const WaitClock &clock = c.running ? static_cast<const WaitClock &>(running) : manual;
+        running.now += c.passedMs;
+        EXPECT_EQ(busyWaitBoundReached(clock, 1000, 10, c.reads, 64), c.reached) << c.what;
+    }
 }
 
 struct CountingScope : ScopeLockable

@@ -31,6 +31,14 @@ WaitClock &systemWaitClock()
     return clock;
 }
 
+bool busyWaitBoundReached(const WaitClock &clock, uint64_t startMs, uint64_t waitMs, int reads, int minReads)
+{
+    if (reads < minReads)
+        return false;
+    const uint64_t deadlineMs = startMs + waitMs;
+    return clock.nowMs() >= deadlineMs || clock.blockingMsUntil(deadlineMs) < 0;
+}
+
 int ManualWaitClock::blockingMsUntil(uint64_t deadlineMs) const
 {
     {

@@ -35,6 +35,12 @@ public:
 // CLOCK_MONOTONIC in milliseconds; never calls a wake-up.
 WaitClock &systemWaitClock();
 
+// Whether a busy wait on a register that began at startMs may give up after its reads: once it
+// has made minReads of them and waitMs have passed on the clock. Both bounds, since the count
+// alone passes in microseconds on a fast host and the clock alone after one read on a loaded one.
+// A clock that moves only when advanced cannot move during the wait: on it the count alone holds.
+bool busyWaitBoundReached(const WaitClock &clock, uint64_t startMs, uint64_t waitMs, int reads, int minReads);
+
 class ManualWaitClock : public WaitClock
 {
 public:

@@ -214,7 +214,7 @@ TEST_F(ProjectLibraryTest, TheWatcherFollowsAChangedAndADeletedFile)
     }
     setModified(project("a.zvb"), later);
     // The append and the time change may come as one notification or two.
-    for (int i = 0; i < 50 && library->index(0, 0).data(ProjectLibrary::ModifiedRole).toDateTime() != later; ++i)
+    for (int i = 0; i < 600 && library->index(0, 0).data(ProjectLibrary::ModifiedRole).toDateTime() != later; ++i)
         changed.wait(100);
     EXPECT_EQ(library->index(0, 0).data(ProjectLibrary::ModifiedRole).toDateTime(), later);
     ASSERT_GT(changed.count(), 0);
@@ -222,7 +222,7 @@ TEST_F(ProjectLibraryTest, TheWatcherFollowsAChangedAndADeletedFile)
 
     changed.clear();
     ASSERT_TRUE(QFile::remove(project("b.zvb")));
-    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(changed.wait(60000)); // the bound of a hang
     EXPECT_EQ(names(*library), "a.zvb|b.zvb") << "a deleted file keeps its row";
     EXPECT_FALSE(library->index(1, 0).data(ProjectLibrary::ModifiedRole).toDateTime().isValid());
     EXPECT_TRUE(library->removeFiles({"b.zvb"}, nullptr).isEmpty());
