@@ -205,13 +205,17 @@ public:
     static constexpr PID SubDeviceMaskPid{0x41B, 0};
     static constexpr quint32 DistributionUnitKey = 0x032CFFFF;
 
+    // Opens the raw interface of a network interface index (owned by the controller), or null;
+    // by default Hardware::RawInterface::create for the panel network's Ethernet type.
+    using RawInterfaceOpener = std::function<Hardware::RawInterface *(int interfaceNumber)>;
+
     // Opens a raw interface per entry of the panel port list (network interface indices in output
     // order; output port n is entry n). Redundancy mode 2 pairs the halves of the 40-output trunk
     // layout, 1 neighbouring outputs. The fixture library is not owned and may be null (every
     // panel type then counts as having no firmware image).
     PanelController(const std::vector<int> &panelPortInterfaces, quint32 redundancyMode,
                     const PanelFirmwareLibrary *fixtureLibrary, QObject *parent = nullptr,
-                    const Intervals &intervals = Intervals());
+                    const Intervals &intervals = Intervals(), const RawInterfaceOpener &opener = {});
     ~PanelController() override;
 
     // How panel types are looked up; by default in the process's fixture library.
@@ -272,8 +276,9 @@ public:
     static void readAfterWrite(const TransactionResult *result);
     // The caller holds panelsLock and has an edit transaction open. Writes of the reboot PID are dropped; with
     // onlyKnown so is every PID the panel does not list as writable, and every value that does not fit the
-    // parameter in the panel type's template (longer than its size, or a number of another size). Lists whose request would exceed 1500 bytes are
-    // split (the last number is returned); a value over 254 bytes refuses the whole list before anything is sent.
+    // parameter in the panel type's template (longer than its size, or a number of another size). Lists whose request
+    // would exceed 1500 bytes are split (the last number is returned); a value over 254 bytes refuses the whole list
+    // before anything is sent.
     int writeParametersLocked(NodeAddress node, const ParameterWrites &writes, bool onlyKnown,
                               TransactionCallback callback);
     int writeParameters(NodeAddress node, const ParameterWrites &writes, bool onlyKnown,
