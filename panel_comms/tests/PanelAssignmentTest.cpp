@@ -26,6 +26,11 @@ protected:
                 found.push_back(frame);
         return found;
     }
+    // The notifications are posted events: they may arrive after the frames that follow them.
+    bool waitForNotifications(std::size_t count)
+    {
+        return network_->waitUntil([&] { return notifications_.seen.size() >= count; });
+    }
     NotificationRecorder notifications_;
 };
 
@@ -35,6 +40,7 @@ TEST_F(PanelAssignment, ARememberedFixtureIsAssignedWhenItsPanelAppears)
     const Archive::ObjectId fixture = project_->addFixture(type, nodeOf(1).value);
     ASSERT_NO_FATAL_FAILURE(startWall({testCard(1, 4, 0, PanelKey)}));
     ASSERT_TRUE(network_->waitUntil([&] { return simulator().state(0).assigned; }));
+    ASSERT_TRUE(waitForNotifications(1));
     EXPECT_EQ(notifications_.seen, std::vector<std::string>{"online SN1 00:1a:2b:3c:4d:01"});
     const std::vector<SentFrame> frames = assignmentsTo(1);
     ASSERT_EQ(frames.size(), 1u);
@@ -303,6 +309,7 @@ TEST_F(PanelAssignment, SubDevicesOfACardShareOneMaskOnItsRoot)
     expected[8] = 0x02; // slot 65
     EXPECT_BYTES(masks().back(), expected);
     // One notification for the card; the sub-devices got their colour settings.
+    ASSERT_TRUE(waitForNotifications(1));
     EXPECT_EQ(notifications_.seen, std::vector<std::string>{"online SN1 00:1a:2b:3c:4d:01"});
     EXPECT_GE(requestsTo(nodeOf(1, 65), 2).size(), 1u);
 
@@ -344,6 +351,7 @@ TEST_F(PanelAssignment, AFixtureMovedToAnotherNodeIsStagedOnceThere)
         const auto fixtures = project_->configured().fixtures();
         return fixtures.size() == 1 && fixtures.begin()->second.panelId == quint32(state(nodeOf(2))->panelId);
     }));
+    ASSERT_TRUE(waitForNotifications(3));
     EXPECT_EQ(notifications_.seen,
               (std::vector<std::string>{"online SN1 00:1a:2b:3c:4d:01", "offline SN1 00:1a:2b:3c:4d:01",
                                         "online SN2 00:1a:2b:3c:4d:02"}));
