@@ -1,10 +1,11 @@
 #pragma once
-// The application object of the crash reporter (corvane_crash_reporter): holds what the crash
-// information file gave (dump path, crash time, output lines), the comments of the report form,
-// the unsaved-report flag and the project snapshot, and builds crash report packages from them
-// with the shared client information (CrashReportPackage.h). The report screens, the watchdog and
-// the actions of CrashHandlerInterface come with the reporter program; until then the actions do
-// nothing and answer false. Main thread.
+// The application object of the crash reporter (corvane_crash_reporter): holds the report (what
+// the crash information file gave, the comments of the report form, the unsaved-report flag and
+// the project snapshot; CrashReport.h) and builds crash report packages from it with the shared
+// client information. start() brings the program up on the unit: the coprocessor link, the
+// watchdog, the style, the full-screen window with the switch-off page, and the launch event,
+// whose handling shows the switch-off page or the report (CrashReporterSession.h). The six
+// actions of CrashHandlerInterface are its slots. Main thread.
 
 #include "crash_monitor/CrashHandlerInterface.h"
 #include "crash_monitor/CrashInformation.h"
@@ -16,25 +17,30 @@
 
 #include <memory>
 
-struct SharedClientInfo;
-class QTemporaryFile;
+class CrashReport;
+class CrashReporterSession;
+class ReporterDialogs;
+class ReporterHardware;
 
 class ZentavoCrashReporterApplication : public QApplication, public CrashHandlerInterface
 {
     Q_OBJECT
 public:
     ZentavoCrashReporterApplication(int &argc, char **argv);
-    // Removes the snapshot file.
+    // Stops the disk hot-plug watcher and removes the snapshot file.
     ~ZentavoCrashReporterApplication() override;
 
-    void setCrashInformation(const CrashInformation &information);
-    void setComments(const QString &comments) { m_comments = comments; }
-    void setUnsavedReport(bool unsaved) { m_unsavedReport = unsaved; }
-    bool unsavedReport() const { return m_unsavedReport; }
+    // The program's start-up on the unit's hardware and widgets; ends by posting the launch event.
+    void start();
 
-    QString dumpPath() const { return m_dumpPath; }
-    QDateTime crashTime() const { return m_crashTime; }
-    QList<QString> outputLines() const { return m_outputLines; }
+    void setCrashInformation(const CrashInformation &information);
+    void setComments(const QString &comments);
+    void setUnsavedReport(bool unsaved);
+    bool unsavedReport() const;
+
+    QString dumpPath() const;
+    QDateTime crashTime() const;
+    QList<QString> outputLines() const;
     // The snapshot's path; empty without one.
     QString projectSnapshotPath() const;
 
@@ -44,21 +50,20 @@ public:
     // Builds the package at the path; true on success, which clears the unsaved-report flag.
     bool createReportPackage(const QString &targetPath);
 
+    bool event(QEvent *event) override;
+
 public slots:
-    bool doSend() override { return false; }
-    bool doSave() override { return false; }
-    bool doAutoSave() override { return false; }
-    bool doRestart() override { return false; }
-    bool doShutdown() override { return false; }
-    bool doExit() override { return false; }
+    bool doSend() override;
+    bool doSave() override;
+    bool doAutoSave() override;
+    bool doRestart() override;
+    bool doShutdown() override;
+    bool doExit() override;
 
 private:
-    SharedClientInfo *clientInfo() const;
-
-    bool m_unsavedReport = false;
-    std::unique_ptr<QTemporaryFile> m_projectSnapshot;
-    QString m_dumpPath;
-    QDateTime m_crashTime;
-    QList<QString> m_outputLines;
-    QString m_comments;
+    std::unique_ptr<CrashReport> m_report;
+    std::unique_ptr<ReporterHardware> m_hardware;
+    std::unique_ptr<ReporterDialogs> m_dialogs;
+    std::unique_ptr<CrashReporterSession> m_session;
+    bool m_diskWatcherStarted = false;
 };

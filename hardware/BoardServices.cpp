@@ -130,6 +130,12 @@ bool reboot()
     return boardControllers().resetBoard(kReplyTimeoutMs);
 }
 
+void prepareShutdown()
+{
+    unmountSystemPartition();
+    setWatchdogEnabled(false);
+}
+
 void shutdownHardware()
 {
     boardControllers().stopCommsThread();

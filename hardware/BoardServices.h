@@ -44,6 +44,9 @@ uint16_t watchdogRequestMs(int seconds);
 // Power and clock.
 // Unmounts the system partition, then asks the coprocessor to reset the board (1000 ms).
 bool reboot();
+// Unmounts the system partition as above, then switches the watchdog off: the unit may then be
+// switched off.
+void prepareShutdown();
 void shutdownHardware();
 // Runs "date MMddhhmmyyyy.ss" and then "hwclock -wu"; exit codes are not looked at.
 void setDateTime(const QDateTime &dateTime);

@@ -4,13 +4,12 @@
 
 #include <regex>
 
-EmailSettingsModel::EmailSettingsModel(NotificationsSettings *settings, QObject *parent)
-    : QAbstractTableModel(parent), m_settings(settings)
+EmailSettingsModel::EmailSettingsModel(NotificationsSettings *settings, QObject *parent, WaitClock &clock)
+    : QAbstractTableModel(parent), m_settings(settings), m_commitTimer(clock)
 {
-    m_commitTimer.setParent(this);
     m_commitTimer.setSingleShot(true);
     m_commitTimer.setInterval(CommitDelayMs);
-    connect(&m_commitTimer, &QTimer::timeout, m_settings, &NotificationsSettings::commit);
+    connect(&m_commitTimer, &ClockTimer::timeout, m_settings, &NotificationsSettings::commit);
     connect(m_settings, &NotificationsSettings::changed, this, &EmailSettingsModel::onSettingsChanged);
 }
 

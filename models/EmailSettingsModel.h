@@ -9,8 +9,9 @@
 
 #include "appengine/notifications_settings/NotificationsSettings.h"
 
+#include "os/threads/ClockTimer.h"
+
 #include <QAbstractTableModel>
-#include <QTimer>
 
 #include <optional>
 
@@ -23,7 +24,9 @@ public:
     static constexpr int CommitDelayMs = 1500;
     enum Column { SmtpServerColumn = 0, AddressColumn = 1, TestColumn = 2, ColumnCount = 3 };
 
-    EmailSettingsModel(NotificationsSettings *settings, QObject *parent = nullptr);
+    // The commit delay counts on the clock (tests hand a manual one).
+    EmailSettingsModel(NotificationsSettings *settings, QObject *parent = nullptr,
+                       WaitClock &clock = systemWaitClock());
     // Commits a pending edit at once.
     ~EmailSettingsModel() override;
 
@@ -41,16 +44,17 @@ public:
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
-    const QTimer &commitTimer() const { return m_commitTimer; }
+    const ClockTimer &commitTimer() const { return m_commitTimer; }
 
 signals:
     void testNotificationEventRequested(QString smtpServer, QString emailAddress);
     void invalidDataEntered(NotificationsSettings::ErrorType error);
 
 private:
+    // Resets the model unless the conditions and the recipients are the same.
     void onSettingsChanged(const NotificationsSettingsData &oldData, const NotificationsSettingsData &newData);
     bool isInside(const QModelIndex &index) const;
 
     NotificationsSettings *m_settings;
-    QTimer m_commitTimer;
+    ClockTimer m_commitTimer;
 };

@@ -260,6 +260,22 @@ TEST_F(BoardServicesTest, IdentityAsTheBringUpLeftIt)
     EXPECT_EQ(version[2], 5);
 }
 
+// Preparing for switching off unmounts the system partition, then switches the watchdog off; a
+// failed unmount is logged and the watchdog still goes off.
+TEST_F(BoardServicesTest, PrepareShutdownUnmountsThenSwitchesTheWatchdogOff)
+{
+    Hardware::setWatchdogEnabled(true);
+    ::testing::internal::CaptureStderr();
+    mounts.unmountErrors["/data"] = EBUSY;
+    Hardware::prepareShutdown();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string("Failed to unmount system partition: 16 (") + std::strerror(EBUSY) + ")\n");
+    EXPECT_EQ(mounts.lines, QStringList({"umount /data"}));
+    EXPECT_EQ(controllers.watchdogRequests, std::vector<uint16_t>({10000, 0}));
+    Hardware::tickleWatchdog();
+    EXPECT_EQ(controllers.watchdogRequests, std::vector<uint16_t>({10000, 0})) << "off stays off";
+}
+
 TEST_F(BoardServicesTest, RebootShutdownAndClock)
 {
     ::testing::internal::CaptureStderr();

@@ -7,6 +7,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QColor>
+#include <QCoreApplication>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,77 @@ TEST_F(EmailSettingsModelTest, DestroyingTheModelCommitsAPendingEdit)
     QSignalSpy laterResets(model.get(), &QAbstractItemModel::modelReset);
     under.settings->resetToDefaults();
     EXPECT_EQ(laterResets.count(), 1) << "replaced settings reset the model";
+}
+
+// Several edits on a manual clock: one commit, 1500 ms after the last of them.
+TEST(EmailSettingsModelCommit, OneCommitFifteenHundredMillisecondsAfterTheLastEdit)
+{
+    SettingsUnderTest under;
+    under.addRecipient("smtp.example.com", "ops@example.com");
+    ManualWaitClock clock;
+    EmailSettingsModel model(under.settings.get(), nullptr, clock);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy committed(under.settings.get(), &NotificationsSettings::committed);
+    const auto advance = [&](uint64_t ms) {
+        clock.advanceMs(ms);
+        QCoreApplication::sendPostedEvents();
+    };
+
+    ASSERT_TRUE(model.setData(model.index(0, 0), QStringLiteral("smtp.one.com")));
+    advance(1000);
+    ASSERT_TRUE(model.insertRows(1, 1));
+    advance(1000);
+    ASSERT_TRUE(model.setData(model.index(1, 1), QStringLiteral("second@example.com")));
+    advance(1000);
+    ASSERT_TRUE(model.removeRows(1, 1));
+    advance(1499);
+    EXPECT_EQ(committed.count(), 0) << "every edit starts the delay again";
+    advance(1);
+    EXPECT_EQ(committed.count(), 1);
+    advance(60000);
+    EXPECT_EQ(committed.count(), 1) << "one commit only";
+}
+
+// The change signal resets the model only when the conditions or the recipients differ.
+TEST(EmailSettingsModelReset, OnlyWhenConditionsOrRecipientsDiffer)
+{
+    SettingsUnderTest under;
+    under.addRecipient("smtp.example.com", "ops@example.com");
+    EmailSettingsModel model(under.settings.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const NotificationsSettingsData base = under.settings->data();
+
+    NotificationsSettingsData otherRecipient = base;
+    otherRecipient.emailSettings.front().address = QStringLiteral("other@example.com");
+    NotificationsSettingsData moreRecipients = base;
+    moreRecipients.emailSettings.push_back(base.emailSettings.front());
+    NotificationsSettingsData otherCondition = base;
+    otherCondition.notificationSettings[Condition::PanelOffline].notifyOnErrorCleared =
+        !otherCondition.notificationSettings[Condition::PanelOffline].notifyOnErrorCleared;
+    NotificationsSettingsData otherDelay = base;
+    otherDelay.notificationSettings[Condition::DeviceError].notifyAfter = std::chrono::seconds(42);
+    NotificationsSettingsData fewerConditions = base;
+    fewerConditions.notificationSettings.clear();
+
+    struct Case
+    {
+        const char *name;
+        const NotificationsSettingsData &newData;
+        int resets;
+    };
+    const Case cases[] = {
+        {"equal", base, 0},
+        {"another address", otherRecipient, 1},
+        {"another recipient", moreRecipients, 1},
+        {"another condition flag", otherCondition, 1},
+        {"another delay", otherDelay, 1},
+        {"fewer conditions", fewerConditions, base.notificationSettings.empty() ? 0 : 1},
+    };
+    for (const Case &test : cases) {
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        emit under.settings->changed(base, test.newData);
+        EXPECT_EQ(resets.count(), test.resets) << test.name;
+    }
 }
 
 } // namespace

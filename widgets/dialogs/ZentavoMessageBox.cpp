@@ -109,3 +109,36 @@ void ZentavoMessageBox::reject()
     if (m_loop)
         m_loop->exit(int(QDialogButtonBox::Cancel));
 }
+
+void ZentavoMessageBox::critical(QWidget *parent, const QString &title, const QString &text)
+{
+    ZentavoMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.addStandardButton(QDialogButtonBox::Ok);
+    box.exec();
+}
+
+QDialogButtonBox::StandardButton ZentavoMessageBox::question(QWidget *parent, const QString &title, const QString &text,
+                                                             QDialogButtonBox::StandardButtons buttons,
+                                                             QDialogButtonBox::StandardButton defaultButton)
+{
+    ZentavoMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    QPushButton *defaultPush = nullptr;
+    QPushButton *firstAccept = nullptr;
+    for (uint bit = QDialogButtonBox::Ok; bit <= QDialogButtonBox::LastButton; bit <<= 1) {
+        const auto button = QDialogButtonBox::StandardButton(bit);
+        if (!buttons.testFlag(button))
+            continue;
+        QPushButton *push = box.addStandardButton(button);
+        if (button == defaultButton)
+            defaultPush = push;
+        if (!firstAccept && box.m_buttons->buttonRole(push) == QDialogButtonBox::AcceptRole)
+            firstAccept = push;
+    }
+    if (QPushButton *chosen = defaultPush ? defaultPush : firstAccept)
+        chosen->setDefault(true);
+    return QDialogButtonBox::StandardButton(box.exec());
+}

@@ -33,6 +33,15 @@ public:
     int exec() override;
     void reject() override;
 
+    // A modal box with the title and the text on the parent, closed with OK.
+    static void critical(QWidget *parent, const QString &title, const QString &text);
+    // A modal box with one button for each standard button of the set, in the order of their
+    // values from Ok upward; the default button is the one given, else the first of the accept
+    // role. Returns the button that closed the box (Cancel for Escape).
+    static QDialogButtonBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                                     QDialogButtonBox::StandardButtons buttons,
+                                                     QDialogButtonBox::StandardButton defaultButton);
+
 protected:
     void showEvent(QShowEvent *event) override;
 

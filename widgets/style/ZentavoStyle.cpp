@@ -138,3 +138,24 @@ void ZentavoStyle::polish(QWidget *widget)
         frame->setFrameShadow(QFrame::Plain);
     }
 }
+
+QPalette ZentavoStyle::standardPalette() const
+{
+    const Colours &c = colours();
+    QPalette palette;
+    palette.setColor(QPalette::Window, c.dark);
+    palette.setColor(QPalette::WindowText, c.white);
+    palette.setColor(QPalette::Base, c.nearBlack);
+    palette.setColor(QPalette::AlternateBase, c.darkGrey);
+    palette.setColor(QPalette::Text, c.white);
+    palette.setColor(QPalette::Button, c.darkGrey);
+    palette.setColor(QPalette::ButtonText, c.white);
+    palette.setColor(QPalette::Highlight, c.blue);
+    palette.setColor(QPalette::HighlightedText, c.white);
+    palette.setColor(QPalette::ToolTipBase, c.darkGrey);
+    palette.setColor(QPalette::ToolTipText, c.white);
+    palette.setColor(QPalette::Mid, c.separator);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, c.inactiveText);
+    return palette;
+}

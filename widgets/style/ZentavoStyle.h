@@ -7,6 +7,7 @@
 // program makes it the application style with QApplication::setStyle(ZentavoStyle::instance()).
 
 #include <QColor>
+#include <QPalette>
 #include <QPixmap>
 #include <QProxyStyle>
 
@@ -58,6 +59,9 @@ public:
     // The 640 x 180 picture of a processor model (0, 1, 2, 3 and 6); the outline for any other.
     // Loaded once per model (the double-resolution file on dense screens).
     QPixmap processorRender(int model);
+
+    // The application palette built from the colours: light text on the dark window and base.
+    QPalette standardPalette() const override;
 
     void polish(QWidget *widget) override;
     using QProxyStyle::polish;

@@ -74,3 +74,47 @@ TEST(ZentavoMessageBox, WithoutButtonsOkIsAdded)
                        }),
               int(QDialogButtonBox::Ok));
 }
+
+// The static forms: the question's buttons in the order of their values with the given default,
+// else the first accepting one; the button clicked is the answer.
+TEST(ZentavoMessageBox, QuestionAndCritical)
+{
+    const auto answer = [](const char *clicked, const char *expectedDefault) {
+        QTimer::singleShot(0, [clicked, expectedDefault] {
+            auto *shown = dynamic_cast<ZentavoMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->windowTitle(), QStringLiteral("Crash report is not saved"));
+            QStringList texts;
+            for (QPushButton *button : shown->findChildren<QPushButton *>()) {
+                texts << button->text().remove(QLatin1Char('&'));
+                if (button->isDefault()) {
+                    EXPECT_EQ(button->text().remove(QLatin1Char('&')), QLatin1String(expectedDefault));
+                }
+            }
+            EXPECT_TRUE(texts.contains(QStringLiteral("Yes")) && texts.contains(QStringLiteral("No")));
+            for (QPushButton *button : shown->findChildren<QPushButton *>())
+                if (button->text().remove(QLatin1Char('&')) == QLatin1String(clicked))
+                    return QTest::mouseClick(button, Qt::LeftButton);
+            ADD_FAILURE() << "no button " << clicked;
+        });
+    };
+    answer("No", "Yes");
+    EXPECT_EQ(ZentavoMessageBox::question(nullptr, QStringLiteral("Crash report is not saved"), QStringLiteral("Save?"),
+                                          QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::NoButton),
+              QDialogButtonBox::No);
+    answer("Yes", "No");
+    EXPECT_EQ(ZentavoMessageBox::question(nullptr, QStringLiteral("Crash report is not saved"), QStringLiteral("Save?"),
+                                          QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No),
+              QDialogButtonBox::Yes);
+
+    QTimer::singleShot(0, [] {
+        auto *shown = dynamic_cast<ZentavoMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->windowTitle(), QStringLiteral("Error"));
+        QPushButton *ok = shown->findChildren<QPushButton *>().value(0);
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    ZentavoMessageBox::critical(nullptr, QStringLiteral("Error"),
+                                QStringLiteral("There was a problem saving the crash report."));
+}

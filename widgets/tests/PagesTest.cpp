@@ -1,0 +1,162 @@
+// The stacked menu widget (tool bar refill, back button and its signal), the safe switch-off page
+// (pictures by processor type, the Reboot button) and the one-notification widget.
+#include "widgets/dialogs/FileDialogs.h"
+#include "widgets/menu/MenuWidget.h"
+#include "widgets/notifications/NotificationWidget.h"
+#include "widgets/pages/ShutdownWidget.h"
+
+#include "appengine/notifications/NotificationController.h"
+#include "testing/Grabs.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList buttonTexts(const MenuWidget &menu)
+{
+    QStringList texts;
+    for (QToolButton *button : menu.toolBar()->actionButtons())
+        texts << button->text();
+    return texts;
+}
+
+QWidget *pageWith(const QStringList &actionTexts)
+{
+    auto *page = new QWidget;
+    for (const QString &text : actionTexts)
+        page->addAction(new QAction(text, page));
+    return page;
+}
+
+TEST(MenuWidget, TheToolBarShowsTheCurrentPagesActionsAndBackGoesToTheEarlierPage)
+{
+    MenuWidget menu;
+    menu.resize(640, 400);
+    menu.show();
+    QSignalSpy backPressed(&menu, &MenuWidget::backPressed);
+    QWidget *first = pageWith({"Save Report", "Restart", "Shutdown"});
+    QWidget *second = pageWith({"Other"});
+    menu.addPage(first);
+    menu.addPage(second);
+    EXPECT_EQ(menu.currentPage(), first) << "the first page added is current";
+    EXPECT_EQ(buttonTexts(menu), (QStringList{"Save Report", "Restart", "Shutdown"}));
+    EXPECT_FALSE(menu.toolBar()->backButton()->isVisible());
+    EXPECT_EQ(menu.toolBar()->backButton()->objectName(), QStringLiteral("backButton"));
+
+    menu.setCurrentPage(second);
+    EXPECT_EQ(buttonTexts(menu), QStringList{"Other"});
+    EXPECT_TRUE(menu.toolBar()->backButton()->isVisible());
+    QTest::mouseClick(menu.toolBar()->backButton(), Qt::LeftButton);
+    EXPECT_EQ(menu.currentPage(), first);
+    EXPECT_EQ(buttonTexts(menu), (QStringList{"Save Report", "Restart", "Shutdown"}));
+    EXPECT_EQ(backPressed.count(), 0);
+
+    menu.setBackButtonAlwaysShown(true);
+    ASSERT_TRUE(menu.toolBar()->backButton()->isVisible());
+    QTest::mouseClick(menu.toolBar()->backButton(), Qt::LeftButton);
+    EXPECT_EQ(backPressed.count(), 1) << "no earlier page: the signal";
+
+    // A tool button runs its action.
+    QSignalSpy triggered(first->actions().at(1), &QAction::triggered);
+    QTest::mouseClick(menu.toolBar()->actionButtons().at(1), Qt::LeftButton);
+    EXPECT_EQ(triggered.count(), 1);
+}
+
+TEST(ShutdownWidget, PicturesFollowTheProcessorTypeAndRebootCallsTheUnit)
+{
+    int reboots = 0;
+    ShutdownWidget page(nullptr, [&] { return ++reboots, true; });
+    page.resize(800, 480);
+    page.show();
+    EXPECT_TRUE(page.renderLabel()->pixmap(Qt::ReturnByValue).isNull());
+    const struct
+    {
+        int type;
+        const char *path;
+    } cases[] = {
+        {0, ":/renders/Casko_640x180.png"},
+        {1, ":/renders/Casko_640x180.png"},
+        {3, ":/renders/Dunlo_640x180.png"},
+        {4, ":/renders/Ferro_640x180.png"},
+        {7, ":/renders/Varro_640x180.png"},
+        {9, ":/renders/Orlen_640x180.png"},
+        {2, ""},
+        {5, ""},
+        {6, ""},
+        {8, ""},
+        {10, ""},
+        {-1, ""},
+    };
+    for (const auto &test : cases) {
+        EXPECT_EQ(ShutdownWidget::renderPath(test.type), QString::fromLatin1(test.path)) << test.type;
+        page.setProcessorType(test.type);
+        const QPixmap shown = page.renderLabel()->pixmap(Qt::ReturnByValue);
+        EXPECT_EQ(!shown.isNull(), *test.path != 0) << test.type;
+        if (!shown.isNull()) {
+            EXPECT_EQ(shown.size(), QSize(640, 180)) << test.type;
+        }
+    }
+    EXPECT_EQ(page.rebootButton()->text(), QStringLiteral("Reboot"));
+    EXPECT_EQ(page.rebootButton()->toolTip(), QStringLiteral("Reboot the processor"));
+    EXPECT_EQ(page.findChildren<QLabel *>().size(), 2);
+    bool textFound = false;
+    for (QLabel *label : page.findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("It is now safe to switch off the processor")) {
+            textFound = true;
+            EXPECT_EQ(label->font().pointSize(), 18);
+        }
+    EXPECT_TRUE(textFound);
+    QTest::mouseClick(page.rebootButton(), Qt::LeftButton);
+    EXPECT_EQ(reboots, 1);
+}
+
+TEST(NotificationWidget, ShowsTheSelectedNotificationAndFollowsItsChanges)
+{
+    NotificationWidget widget;
+    widget.show();
+    const NotificationId id = NotificationController::createId();
+    Notification notification;
+    QString text = QStringLiteral("Auto-save and restart in 30 seconds");
+    notification.text = [&text] { return text; };
+    NotificationController::post(notification, id);
+    widget.setNotificationId(id);
+    EXPECT_EQ(widget.textLabel()->text(), text);
+    EXPECT_TRUE(widget.dismissButton()->isVisible());
+    text = QStringLiteral("Auto-save and restart in 29 seconds");
+    NotificationController::post(notification, id);
+    EXPECT_EQ(widget.textLabel()->text(), text);
+    QTest::mouseClick(widget.dismissButton(), Qt::LeftButton);
+    EXPECT_TRUE(NotificationController::isHidden(id));
+    EXPECT_TRUE(widget.textLabel()->text().isEmpty()) << "a hidden notification is not shown";
+    NotificationController::setHidden(id, false);
+    EXPECT_EQ(widget.textLabel()->text(), text);
+    NotificationController::remove(id);
+    EXPECT_TRUE(widget.textLabel()->text().isEmpty());
+    NotificationController::clearAll();
+}
+
+TEST(FileDialogs, TheChosenNameIsCleanedAndGetsTheExtension)
+{
+    const struct
+    {
+        const char *chosen;
+        const char *path;
+    } cases[] = {
+        {"/tmp/report.cdp", "/tmp/report.cdp"},     {"/tmp/report", "/tmp/report.cdp"},
+        {"/tmp/report.txt", "/tmp/report.txt.cdp"}, {"/tmp/.hidden:name", "/tmp/hidden_name.cdp"},
+        {"/tmp/REPORT.CDP", "/tmp/REPORT.CDP"},
+    };
+    for (const auto &test : cases)
+        EXPECT_EQ(FileDialogs::cleanedSavePath(QString::fromLatin1(test.chosen), QStringLiteral("cdp")),
+                  QString::fromLatin1(test.path))
+            << test.chosen;
+}
+
+} // namespace
