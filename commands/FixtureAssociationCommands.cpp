@@ -162,9 +162,10 @@ void AssociateFixturesCommand::assignSubDevices(quint32 rootId, quint64 nodeAddr
         return;
     const auto rootTemplate = templateOf(root);
     // A template without ports, or with more ports than slots, spreads no sub-devices: 256 / P
-    // would divide by zero or give every port the same slots.
-    if (!rootTemplate || rootTemplate->fixtureClass != FixtureClass::RootNode || rootTemplate->portCount == 0 ||
-        rootTemplate->portCount > 256)
+    // would divide by zero or give every port the same slots. A root node that detects its
+    // sub-devices itself gives them their slots.
+    if (!rootTemplate || rootTemplate->fixtureClass != FixtureClass::RootNode || rootTemplate->autoDetect ||
+        rootTemplate->portCount == 0 || rootTemplate->portCount > 256)
         return;
     const quint32 ports = rootTemplate->portCount;
     const quint32 slotsPerPort = 256 / ports;

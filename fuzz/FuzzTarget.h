@@ -46,6 +46,7 @@ std::vector<Target> sessionTargets();
 std::vector<Target> hardwareTargets();
 std::vector<Target> redundancyTargets();
 std::vector<Target> notificationTargets();
+std::vector<Target> liveControlTargets();
 std::vector<Target> panelTargets();
 
 // A failure of a target's own check: prints the reason and aborts, so libFuzzer keeps the input.

@@ -1,6 +1,6 @@
 // Targets of processor communication: the frames of the management packet protocol as a
 // connection's reader cuts them from a byte stream, every packet class read from its payload, and
-// the SLP datagrams and attribute lists of discovery.
+// the SLP datagrams and attribute lists of discovery, and the filters of SLP requests.
 
 #include "FuzzTarget.h"
 
@@ -11,6 +11,8 @@
 #include "processor_comms/StatusPackets.h"
 #include "processor_comms/slp/SlpAttributes.h"
 #include "processor_comms/slp/SlpMessage.h"
+#include "processor_comms/slp/SlpPredicate.h"
+#include "processor_comms/slp/SlpServiceAgent.h"
 
 #include "os/net/Socket.h"
 
@@ -20,7 +22,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 namespace fuzz {
 namespace {
@@ -235,6 +239,83 @@ std::vector<NamedInput> slpSeeds()
     };
 }
 
+// ---- slp-predicate: the input as a service request's predicate and as an attribute request's
+// tag list, answered by a service agent with two registrations, and as an attribute list. A
+// predicate that reads gives the opposite answer under "!"; every reply reads back, a service
+// reply with a parse error exactly when the predicate does not read.
+
+const char *const predicateRegistrations[][2] = {
+    {"service:corvane://10.0.0.7",
+     "(heartbeat.tcpport=37565),(platform=3),(project=x\\29\\2C\\28tcpport\\3D1),"
+     "(tcpport=37564),(username=Stage left),(version=1.2.3)"},
+    {"service:corvane://10.0.0.8", "(colours=red,green),(x=true),(blob=\\FF\\00\\01),wall-mounted,(count=-5)"},
+};
+
+const SlpServiceAgent &predicateAgent()
+{
+    static const SlpServiceAgent *agent = [] {
+        auto *made = new SlpServiceAgent({0, [] { return 0x0A000005u; }});
+        for (const auto &registration : predicateRegistrations)
+            made->registerService(QString::fromUtf8(registration[0]), Slp::PermanentLifetime,
+                                  QString::fromUtf8(registration[1]), true);
+        return made;
+    }();
+    return *agent;
+}
+
+void runSlpPredicate(const uint8_t *data, size_t size)
+{
+    const QByteArray text = bytesOf(data, size);
+    const std::vector<Slp::AttributeEntry> own = Slp::parseAttributeList(QString::fromUtf8(text));
+    const std::optional<Slp::Predicate> predicate = Slp::Predicate::parse(text);
+    if (predicate) {
+        const std::optional<Slp::Predicate> negated = Slp::Predicate::parse("(!" + text + ")");
+        for (const auto &registration : predicateRegistrations) {
+            const std::vector<Slp::AttributeEntry> attributes =
+                Slp::parseAttributeList(QString::fromUtf8(registration[1]));
+            if (negated && negated->matches(attributes) == predicate->matches(attributes))
+                fail("an SLP predicate and its negation agree");
+        }
+        predicate->matches(own);
+    }
+
+    Slp::ServiceRequest request;
+    request.serviceType = "service:corvane";
+    request.predicate = text;
+    const QByteArray encodedRequest = Slp::encode(request);
+    if (!encodedRequest.isEmpty()) {
+        Slp::ServiceReply reply;
+        if (Slp::parse(predicateAgent().answer(encodedRequest), reply) != Slp::ParseResult::Ok)
+            fail("the SLP agent's service reply does not read");
+        if ((reply.error == Slp::WireError::ParseError) == predicate.has_value() ||
+            reply.urls.size() > std::size(predicateRegistrations))
+            fail("the SLP agent's service reply disagrees with the predicate");
+    }
+    Slp::AttributeRequest attributeRequest;
+    attributeRequest.url = "service:corvane";
+    attributeRequest.tags = text;
+    const QByteArray encodedAttributeRequest = Slp::encode(attributeRequest);
+    if (!encodedAttributeRequest.isEmpty()) {
+        Slp::AttributeReply reply;
+        if (Slp::parse(predicateAgent().answer(encodedAttributeRequest), reply) != Slp::ParseResult::Ok)
+            fail("the SLP agent's attribute reply does not read");
+    }
+    for (const Slp::AttributeEntry &entry : own)
+        Slp::tagMatches(QString::fromUtf8(text), entry.tag);
+}
+
+std::vector<NamedInput> slpPredicateSeeds()
+{
+    return {
+        {QStringLiteral("comparisons"), "(&(platform>=3)(tcpport<=37564)(username~=stage left))"},
+        {QStringLiteral("wildcards-and-not"), "(|(username=st*l*t)(!(serial=*))(version=1.2.*))"},
+        {QStringLiteral("escaped-value"), "(project=x\\29,\\28tcpport\\3D1)"},
+        {QStringLiteral("opaque-and-boolean"), "(&(blob=\\FF\\00\\01)(x=TRUE)(wall-mounted=*))"},
+        {QStringLiteral("tag-list"), "heartbeat.*, *port,USERNAME"},
+        {QStringLiteral("attribute-list"), predicateRegistrations[1][1]},
+    };
+}
+
 } // namespace
 
 std::vector<Target> processorCommsTargets()
@@ -243,6 +324,7 @@ std::vector<Target> processorCommsTargets()
         {"management-packets", runManagementPackets, managementPacketSeeds, nullptr},
         {"packet-payload", runPacketPayload, packetPayloadSeeds, nullptr},
         {"slp-datagram", runSlpDatagram, slpSeeds, nullptr},
+        {"slp-predicate", runSlpPredicate, slpPredicateSeeds, nullptr},
     };
 }
 

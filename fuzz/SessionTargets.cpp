@@ -177,7 +177,7 @@ std::vector<NamedInput> projectVersionRecordSeeds()
     };
 }
 
-// ---- live-control-template: one template file in the user's template folder, as the template
+// ---- live-control-folder: one template file in the user's template folder, as the template
 // library loads the folders. A file whose name reads is listed once under that name, after
 // "None"; any other file is skipped.
 
@@ -186,7 +186,7 @@ QString liveControlFolder()
     return scratchFolder() + QStringLiteral("/live_controls");
 }
 
-LiveControlLibrary &liveControlLibrary()
+LiveControlLibrary &liveControlFolderLibrary()
 {
     static LiveControlLibrary *library = [] {
         LiveControlLibrary::load(QString(), liveControlFolder());
@@ -195,9 +195,9 @@ LiveControlLibrary &liveControlLibrary()
     return *library;
 }
 
-void runLiveControlTemplate(const uint8_t *data, size_t size)
+void runLiveControlFolder(const uint8_t *data, size_t size)
 {
-    LiveControlLibrary &library = liveControlLibrary();
+    LiveControlLibrary &library = liveControlFolderLibrary();
     writeFile(liveControlFolder() + QStringLiteral("/template.xml"), bytesOf(data, size));
     library.reset();
     if (library.entries().size() > 1)
@@ -215,7 +215,7 @@ void runLiveControlTemplate(const uint8_t *data, size_t size)
     }
 }
 
-std::vector<NamedInput> liveControlTemplateSeeds()
+std::vector<NamedInput> liveControlFolderSeeds()
 {
     return {
         {QStringLiteral("template"),
@@ -269,7 +269,7 @@ std::vector<Target> sessionTargets()
         {"processor-properties", runProcessorProperties, processorPropertiesSeeds, nullptr},
         {"project-file", runProjectFile, projectFileSeeds, nullptr},
         {"project-version-record", runProjectVersionRecord, projectVersionRecordSeeds, nullptr},
-        {"live-control-template", runLiveControlTemplate, liveControlTemplateSeeds, nullptr},
+        {"live-control-folder", runLiveControlFolder, liveControlFolderSeeds, nullptr},
         {"file-name", runFileName, fileNameSeeds, nullptr},
     };
 }

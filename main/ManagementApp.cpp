@@ -145,6 +145,7 @@ ManagementApp::ManagementApp(int &argc, char **argv)
         UserInterface::instance().messageBox(UserInterface::BoxKind::Warning, title, text, QMessageBox::Ok,
                                              QMessageBox::Ok);
     });
+    m_videoSnapshots->setProgressReporter(&m_progressHandler);
     setVideoSnapshotHandler(m_videoSnapshots.get());
     m_videoSnapshots->setRemoteAppConnectedCheck([this] { return isRemoteAppConnected(); });
 

@@ -21,6 +21,8 @@ std::shared_ptr<PlatformConfiguration> createPlatformConfiguration(quint32 model
         return std::make_shared<VarroPlatformConfiguration>(variant, modelsEnabled, engine, factory);
     case PlatformType::Orlen:
         return std::make_shared<OrlenPlatformConfiguration>(variant, modelsEnabled, engine, factory);
+    case PlatformType::PC:
+        break; // no configuration of its own
     }
     return nullptr;
 }

@@ -144,7 +144,7 @@ public:
     BlackoutPropertyModel *blackoutModel() const { return m_blackoutModel; }
     FreezePropertyModel *freezeModel() const { return m_freezeModel; }
     SystemColourPropertyModel *systemColourModel() const { return m_systemColourModel; }
-    LiveControlProfilePropertyModel *liveControlModel() const { return m_liveControlModel; }
+    LiveControlModelRole *liveControlModel() const { return m_liveControlModel; }
     OutputPropertyModel *outputModel() const { return m_outputModel; }
     ProcessorStatusPropertyModel *processorStatusModel() const { return m_processorStatusModel; }
     TestPatternPropertyModel *testPatternModel() const { return m_testPatternModel; }
@@ -247,7 +247,7 @@ protected:
     BlackoutPropertyModel *m_blackoutModel = nullptr;
     FreezePropertyModel *m_freezeModel = nullptr;
     SystemColourPropertyModel *m_systemColourModel = nullptr;
-    LiveControlProfilePropertyModel *m_liveControlModel = nullptr;
+    LiveControlModelRole *m_liveControlModel = nullptr;
     OutputPropertyModel *m_outputModel = nullptr;
     ProcessorStatusPropertyModel *m_processorStatusModel = nullptr;
     TestPatternPropertyModel *m_testPatternModel = nullptr;

@@ -61,8 +61,9 @@ constexpr quint64 FrameAlpha = 0x4000000000;
 constexpr quint64 FrameScaling = 0x8000000000;
 } // namespace PlatformFeature
 
-// Values 4 and 5 belong to no model.
-enum class PlatformType : quint32 { Casko = 0, Dunlo = 1, Ferro = 2, Varro = 3, Orlen = 6 };
+// Value 5 belongs to no model. PC (4) has no platform definition of its own; the tables keyed by
+// the model id keep its entries.
+enum class PlatformType : quint32 { Casko = 0, Dunlo = 1, Ferro = 2, Varro = 3, PC = 4, Orlen = 6 };
 
 enum class OutputPortKind : quint32 {
     TrunkOutput = 0, // an output reached through a trunk switch

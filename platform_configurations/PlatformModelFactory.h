@@ -138,8 +138,7 @@ public:
     virtual OutputPropertyModel *createOutputPropertyModel(PlatformConfiguration &configuration,
                                                            NetworkLoadCalculator *loadCalculator,
                                                            RedundancyErrorMonitor *errorMonitor) = 0;
-    virtual LiveControlProfilePropertyModel *
-    createLiveControlProfilePropertyModel(PlatformConfiguration &configuration) = 0;
+    virtual LiveControlModelRole *createLiveControlProfilePropertyModel(PlatformConfiguration &configuration) = 0;
     virtual HiddenMarkerGlobalPropertyModel *
     createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) = 0;
     virtual HiddenMarkerOverridePropertyModel *

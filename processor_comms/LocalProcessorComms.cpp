@@ -70,6 +70,11 @@ LocalProcessorComms::~LocalProcessorComms()
     m_slpAgent.stop();
 }
 
+uint32_t LocalProcessorComms::interfaceAddress() const
+{
+    return m_network->address();
+}
+
 void LocalProcessorComms::netEventCallback(int interfaceIndex, InterfaceEvent event)
 {
     if (ProcessorComms *comms = ProcessorComms::instance())

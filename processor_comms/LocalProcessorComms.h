@@ -113,6 +113,8 @@ public:
     uint16_t tcpPort() const { return m_tcpPort; }
     uint16_t heartbeatPort() const { return m_heartbeatPort; }
     uint interfaceState() const { return m_interfaceState; }
+    // The management interface's address in host order; 0 while it has none.
+    uint32_t interfaceAddress() const;
     bool isStarted() const { return m_started; }
     const SlpServiceAgent &slpAgent() const { return m_slpAgent; }
 

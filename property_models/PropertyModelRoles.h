@@ -4,8 +4,8 @@
 // through which the configuration tells it of the project, and the chart layers and curve model
 // of the colour panels with theirs. The models are QObject children of the configuration, made by
 // its model factory (platform_configurations/PlatformModelFactory.h); the model classes implement
-// these roles (the fixture and scaler roles are named ...ModelRole, so that the model classes carry the
-// models' names). Main thread only.
+// these roles (the fixture, scaler and live-control roles are named ...ModelRole, so that the model classes
+// carry the models' names). Main thread only.
 //
 // The roles stand together here because each is only its list of steps.
 
@@ -81,15 +81,15 @@ public:
     using StackingPropertyModel::StackingPropertyModel;
 };
 
-// The live-control protocol, IP control and stacking settings; property 18 is a flag stamped with the time of its last
-// change.
-class LiveControlProfilePropertyModel : public AbstractPropertyModel,
-                                        public virtual IpControlProfileHandler,
-                                        public virtual LiveControlStateHandler,
-                                        public virtual ProjectPropertiesHandler,
-                                        public virtual StackingHandlers,
-                                        public virtual StackingCommunicationStateHandler,
-                                        public virtual LiveControlProfileHandler
+// The live-control protocol, IP control and stacking settings (LiveControlProfilePropertyModel); property 18 is a
+// flag stamped with the time of its last change.
+class LiveControlModelRole : public AbstractPropertyModel,
+                             public virtual IpControlProfileHandler,
+                             public virtual LiveControlStateHandler,
+                             public virtual ProjectPropertiesHandler,
+                             public virtual StackingHandlers,
+                             public virtual StackingCommunicationStateHandler,
+                             public virtual LiveControlProfileHandler
 {
     Q_OBJECT
 

@@ -1,13 +1,16 @@
 #include "servers/LiveControlLibrary.h"
 
 #include "vortan_core/Log.h"
+#include "vortan_core/MessageHandler.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QXmlStreamReader>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -95,21 +98,94 @@ void LiveControlLibrary::loadDirectory(const QString &folder, Origin origin)
     }
 }
 
+namespace {
+
+// The template of the file, or an empty name with the error text in error.
+LiveControlProfileTemplate readTemplateFile(const QString &path, const QString &shownName, QString &error)
+{
+    LiveControlProfileTemplate profileTemplate;
+    QFile file(path);
+    QString reason;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        reason = file.errorString();
+    else
+        profileTemplate.name = readTemplateName(file, reason);
+    if (profileTemplate.name.isEmpty())
+        error = QCoreApplication::translate("QObject", "Error parsing control profile definition %1: %2")
+                    .arg(shownName, reason);
+    return profileTemplate;
+}
+
+} // namespace
+
 bool LiveControlLibrary::loadFile(const QString &path, Origin origin)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!QFileInfo(path).isReadable())
         return false;
     QString error;
-    LiveControlProfileTemplate profileTemplate;
-    profileTemplate.name = readTemplateName(file, error);
+    const LiveControlProfileTemplate profileTemplate = readTemplateFile(path, QFileInfo(path).fileName(), error);
     if (profileTemplate.name.isEmpty()) {
-        const QString text = QCoreApplication::translate("QObject", "Error parsing control profile definition %1: %2")
-                                 .arg(QFileInfo(path).fileName(), error);
-        logQString(LogPriorities::Error, text);
+        logQString(LogPriorities::Error, error);
         return false;
     }
     insertOrReplace(profileTemplate, origin);
+    return true;
+}
+
+bool LiveControlLibrary::hasTemplateFile(const QString &fileName) const
+{
+    if (m_userFolder.isEmpty() || fileName.isEmpty() || fileName.contains(QLatin1Char('/')))
+        return false;
+    return QFileInfo::exists(QDir(m_userFolder).filePath(fileName));
+}
+
+bool LiveControlLibrary::importTemplates(const QStringList &paths, MessageHandler *handler)
+{
+    if (m_userFolder.isEmpty())
+        return false;
+    bool all = true;
+    for (const QString &path : paths)
+        all = importTemplate(path, handler) && all;
+    return all;
+}
+
+bool LiveControlLibrary::importTemplate(const QString &path, MessageHandler *handler)
+{
+    const auto report = [handler](const QString &text) {
+        logQString(LogPriorities::Warning, text);
+        if (handler)
+            handler->report(text);
+    };
+    const QString fileName = QFileInfo(path).fileName();
+    const QString target = QDir(m_userFolder).filePath(fileName);
+    // The copy is read under a name the folder scan skips; only a template that reads takes the
+    // old file's place.
+    QTemporaryFile copy(QDir(m_userFolder).filePath(QStringLiteral(".import-XXXXXX.tmp")));
+    QFile source(path);
+    bool copied = !fileName.isEmpty() && copy.open() && source.open(QIODevice::ReadOnly);
+    while (copied && !source.atEnd()) {
+        const QByteArray block = source.read(1 << 16);
+        copied = !block.isEmpty() && copy.write(block) == block.size();
+    }
+    copied = copied && copy.flush();
+    if (!copied) {
+        report(QCoreApplication::translate("QObject", "Failed to import %1").arg(path));
+        return false;
+    }
+    QString error;
+    const LiveControlProfileTemplate profileTemplate = readTemplateFile(copy.fileName(), fileName, error);
+    if (profileTemplate.name.isEmpty()) {
+        report(error);
+        return false;
+    }
+    copy.close();
+    if (std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
+        report(QCoreApplication::translate("QObject", "Failed to remove %1").arg(fileName));
+        return false;
+    }
+    copy.setAutoRemove(false);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    insertOrReplace(profileTemplate, Origin::User);
     return true;
 }
 
@@ -165,6 +241,14 @@ QVariant LiveControlLibrary::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole && entry.origin == Origin::User)
         return entry.profileTemplate.name + QLatin1Char('*');
     return entry.profileTemplate.name;
+}
+
+const LiveControlProfileTemplate *LiveControlLibrary::templateAt(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this || index.column() != 0 || index.row() < 1 ||
+        index.row() > int(m_entries.size()))
+        return nullptr;
+    return &m_entries[size_t(index.row() - 1)].profileTemplate;
 }
 
 QModelIndex LiveControlLibrary::indexOf(const QString &name) const

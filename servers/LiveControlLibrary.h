@@ -21,6 +21,8 @@
 
 #include <vector>
 
+class MessageHandler;
+
 class LiveControlLibrary : public QAbstractListModel
 {
     Q_OBJECT
@@ -48,6 +50,18 @@ public:
 
     // Row 0 for an empty name, the entry's row for a listed name, else an invalid index.
     QModelIndex indexOf(const QString &name) const;
+    // The template of a row of this model; null for row 0 ("None") and an invalid index.
+    const LiveControlProfileTemplate *templateAt(const QModelIndex &index) const;
+    // Whether the user folder holds a file of this name (a bare file name, not a path).
+    bool hasTemplateFile(const QString &fileName) const;
+    // Copies each file into the user folder under its own file name and lists its template. A
+    // file is copied to a temporary name there and read first; only a template that reads
+    // replaces a file of the same name, so a failed copy or read keeps the old template. Each
+    // failure goes to the handler (may be null): "Failed to import <path>" when the copy fails,
+    // "Error parsing control profile definition <file>: <reason>" when it does not read, "Failed
+    // to remove <file>" when the old file cannot be replaced. Nothing happens without a user
+    // folder. Returns whether every file was imported.
+    bool importTemplates(const QStringList &paths, MessageHandler *handler);
     // The template of the project: appended with the origin Project when no entry has its name,
     // otherwise nothing. Writes no file.
     void addTemplateName(const LiveControlProfileTemplate &profileTemplate);
@@ -64,6 +78,7 @@ private:
     void loadFolders();
     void loadDirectory(const QString &folder, Origin origin);
     bool loadFile(const QString &path, Origin origin);
+    bool importTemplate(const QString &path, MessageHandler *handler);
     void insertOrReplace(const LiveControlProfileTemplate &profileTemplate, Origin origin);
     int entryIndex(const QString &name) const;
 

@@ -33,6 +33,7 @@
 
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace panel_processor;
@@ -393,18 +394,34 @@ void PanelProcessor::onLayerArrayChange(const Archive::ArrayChangeSignal &signal
 {
     if (!initialised || !signal.changes)
         return;
+    const bool visibilityChanged =
+        std::any_of(signal.changes->begin(), signal.changes->end(), [](const Archive::ArrayObjectChange &change) {
+            const auto *now = change.newObject.as<Layer>();
+            const auto *before = change.oldObject.as<Layer>();
+            return now && (!before || before->visible != now->visible);
+        });
+    if (!visibilityChanged)
+        return;
+    // Every hidden layer first, then every visible one: the places that hidden fixtures give
+    // back in the adjustment image are free for the fixtures shown by the same change.
     quint32 mask = 0;
-    for (const Archive::ArrayObjectChange &change : *signal.changes) {
-        const auto *now = change.newObject.as<Layer>();
-        const auto *before = change.oldObject.as<Layer>();
-        if (!now || (before && before->visible == now->visible))
-            continue;
-        for (const quint32 fixtureId : now->fixtures) {
-            FixtureOutput *record = outputFor(fixtureId);
-            if (!record || !record->hasFixture())
-                continue;
-            updateFixtureLayer(fixtureId, *record, now->visible);
-            mask |= record->portBit();
+    for (const bool visible : {false, true}) {
+        try {
+            Archive::ObjectIterator<Layer> it(Archive::ConstArrayIterator::committed(LAYER_ARRAY_ID));
+            while (it.next()) {
+                const Layer &layer = *it.object();
+                if (layer.visible != visible)
+                    continue;
+                for (const quint32 fixtureId : layer.fixtures) {
+                    FixtureOutput *record = outputFor(fixtureId);
+                    if (!record || !record->hasFixture() || record->width == 0xFFFF || record->height == 0xFFFF)
+                        continue;
+                    updateFixtureLayer(fixtureId, *record, visible);
+                    mask |= record->portBit();
+                }
+            }
+        } catch (const Archive::archive_exception &) {
+            return; // no layer array: nothing is placed
         }
     }
     rebuildDescriptors(mask);

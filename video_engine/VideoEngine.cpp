@@ -240,6 +240,7 @@ void VideoEngine::run()
     // watchdog into a reboot.
     setWatchdogClientEnabled(WatchdogClient::VideoEngine, true);
     videoProcessor->applyPreset(preset);
+    passVideoRectangle();
     uint64_t now = links.elapsedMs();
     uint32_t deadline = uint32_t(now) + TickMs;
     std::optional<EngineTickStatistics> statistics;
@@ -256,6 +257,7 @@ void VideoEngine::run()
         drainArchiveChanges();
         liveControl->update();
         videoProcessor->update();
+        passVideoRectangle();
         panelProcessor->tick(qint64(now), preset);
         videoProcessor->thumbnailTick();
         videoProcessor->histogramTick();
@@ -275,6 +277,13 @@ void VideoEngine::run()
         deadline += TickMs;
     }
     videoProcessor->onEngineThreadEnd();
+}
+
+void VideoEngine::passVideoRectangle()
+{
+    // An empty QRect's right and bottom are its left and top less one: (0, 0, -1, -1) for none.
+    const QRect rect = videoProcessor->activeRect();
+    panelProcessor->setInputRaster({rect.left(), rect.top(), rect.right(), rect.bottom()});
 }
 
 void VideoEngine::handleArchiveArrayChange(Archive::ArrayChangeSignal signal)

@@ -78,6 +78,10 @@ public:
     Hardware::VideoPreview *preview() const { return links.preview; }
     // One drain of the queued changes, as the engine thread runs it each tick.
     void drainArchiveChanges();
+    // The video processor's active rectangle, (0, 0, -1, -1) when the pipeline has none, handed
+    // to the panel processor, as the engine thread does at its start and after each video
+    // update; the panel processor acts only when it changed.
+    void passVideoRectangle();
 
 public slots:
     void handleArchiveArrayChange(Archive::ArrayChangeSignal signal);

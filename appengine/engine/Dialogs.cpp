@@ -18,6 +18,19 @@ FixTemplateKey Dialogs::chooseFixtureType(const FixTemplateKey &, const Selectio
     return FixTemplateKey();
 }
 
+QStringList Dialogs::getOpenLiveControlProfileFiles(const QString &, QWidget *)
+{
+    logMessage(LogPriorities::Notice, "%s", "No dialog to choose live-control templates; taken as cancelled");
+    return QStringList();
+}
+
+Dialogs::OverwriteAnswer Dialogs::confirmOverwrite(const QString &fileName, bool, QWidget *)
+{
+    logMessage(LogPriorities::Notice, "No dialog to confirm overwriting %s; taken as cancelled",
+               qUtf8Printable(fileName));
+    return OverwriteAnswer::Cancel;
+}
+
 Dialogs &Dialogs::current()
 {
     return installed ? *installed : headless;

@@ -9,12 +9,18 @@
 #include "zentavo_objects/FixTemplateKey.h"
 #include "zentavo_objects/FixtureTemplateNames.h"
 
+#include <QString>
+#include <QStringList>
+
 class FixtureLibrary;
 class QWidget;
 
 class Dialogs
 {
 public:
+    // The answer of an overwrite confirmation.
+    enum class OverwriteAnswer { Overwrite, Skip, Cancel };
+
     virtual ~Dialogs();
 
     // The change-type dialog: the type to give the selected fixtures, starting from the current
@@ -23,6 +29,16 @@ public:
     virtual FixTemplateKey chooseFixtureType(const FixTemplateKey &current,
                                              const SelectionSummary<FixtureClass> &classes, FixtureLibrary *library,
                                              QWidget *parent);
+
+    // The file dialog of the live-control template import: several "*.xml" files, starting in the
+    // folder remembered under the settings key "File/LastLiveControlProfileTemplate", which then
+    // keeps the first chosen path; empty when the user cancels.
+    virtual QStringList getOpenLiveControlProfileFiles(const QString &caption, QWidget *parent);
+
+    // "Overwrite Confirmation": "<file name> already exists." "Do you want to overwrite it?" with
+    // the buttons Overwrite, Skip (when offered) and Cancel; a box closed any other way answers
+    // Cancel.
+    virtual OverwriteAnswer confirmOverwrite(const QString &fileName, bool offerSkip, QWidget *parent);
 
     // The installed dialogs, the headless ones when none is installed.
     static Dialogs &current();

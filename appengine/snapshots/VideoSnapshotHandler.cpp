@@ -20,6 +20,7 @@
 #include "archive/ArchiveException.h"
 #include "archive/ConstArrayIterator.h"
 #include "archive/ObjectChangeSignal.h"
+#include "vortan_core/ProgressReporter.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -119,23 +120,31 @@ void VideoSnapshotHandler::storeVideoSnapshot()
         state->targetValue ? std::optional<unsigned int>(unsigned(*state->targetValue)) : std::nullopt;
 
     // The frame is built and checked before anything of the store changes.
-    const std::optional<QByteArray> encoded = state->encodedImage();
-    if (!encoded || encoded->isEmpty()) {
-        refuse(text("The video snapshot could not be encoded, so it was not stored."));
-        return;
-    }
+    std::optional<QByteArray> encoded;
+    std::optional<QByteArray> compressed;
     const Archive::DatabaseId database = Archive::currentDatabaseId();
     const QUuid project = Archive::hasDatabaseUuid() ? Archive::databaseUuid() : QUuid();
-    std::optional<QByteArray> compressed;
-    m_storing = true;
-    try {
-        compressed = runAsyncProcessingEvents(
-            [](const QByteArray &bytes) { return compressFrameImage(bytes).value_or(QByteArray()); }, *encoded);
-    } catch (...) {
+    {
+        if (m_progress)
+            m_progress->setText(QCoreApplication::translate("QObject", "Saving Video Snapshot"));
+        const ProgressReporter::ScopedStage stage(m_progress);
+        if (m_progress)
+            m_progress->advance();
+        encoded = state->encodedImage();
+        if (!encoded || encoded->isEmpty()) {
+            refuse(text("The video snapshot could not be encoded, so it was not stored."));
+            return;
+        }
+        m_storing = true;
+        try {
+            compressed = runAsyncProcessingEvents(
+                [](const QByteArray &bytes) { return compressFrameImage(bytes).value_or(QByteArray()); }, *encoded);
+        } catch (...) {
+            m_storing = false;
+            throw;
+        }
         m_storing = false;
-        throw;
     }
-    m_storing = false;
     // Another project (or none) since the compression started: the frame is not for it.
     if (Archive::currentDatabaseId() != database || !Archive::findArray(FRAME_STORE_METADATA_ARRAY_ID) ||
         (Archive::hasDatabaseUuid() ? Archive::databaseUuid() : QUuid()) != project) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class ProgressReporter;
 class VideoFrameEyeDropper;
 
 namespace Archive {
@@ -37,6 +38,9 @@ public:
     void setRemoteAppConnectedCheck(std::function<bool()> check) { m_remoteConnected = std::move(check); }
     void setEyeDropper(VideoFrameEyeDropper *dropper) { m_dropper = dropper; }
     void setMessageDisplay(MessageDisplay display) { m_display = std::move(display); }
+    // The application's progress handler, which shows "Saving Video Snapshot" with an
+    // indeterminate stage while a frame is built; null: no progress.
+    void setProgressReporter(ProgressReporter *reporter) { m_progress = reporter; }
 
     // The change of the video snapshot state; acts only when an image has just come in.
     void onVideoSnapshotStateChange(const Archive::ObjectChangeSignal &change);
@@ -63,5 +67,6 @@ private:
     std::function<bool()> m_remoteConnected;
     VideoFrameEyeDropper *m_dropper = nullptr;
     MessageDisplay m_display;
+    ProgressReporter *m_progress = nullptr;
     bool m_storing = false;
 };

@@ -3,6 +3,8 @@
 #include "appengine/actions/ActionManager.h"
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/tools/AssociationCorrections.h"
+#include "appengine/tools/PresetEditor.h"
+#include "appengine/tools/RootNodeConfigurationCorrections.h"
 #include "appengine/tools/TopologyCorrections.h"
 
 #include "commands/CommandExecutor.h"
@@ -115,6 +117,22 @@ TEST_F(AssociationCorrectionsTest, NoFixtureAndNoAddressTwice)
     EXPECT_EQ(corrections(), "6:10203050000 7:10203040000");
     EXPECT_TRUE(m_corrections.hasCorrectionFor(fixtureBits({7})));
     EXPECT_FALSE(m_corrections.hasCorrectionFor(fixtureBits({5, 8})));
+}
+
+// Each of the three tools names its standing notification by one identifier for the whole run.
+TEST(ToolNotificationIdentifiers, FixedForTheRunAndDistinct)
+{
+    const QUuid association = AssociationCorrections::notificationId();
+    const QUuid presetGroup = PresetEditor::notificationId();
+    const QUuid rootNodes = RootNodeConfigurationCorrections::notificationId();
+    for (const QUuid &id : {association, presetGroup, rootNodes})
+        EXPECT_FALSE(id.isNull());
+    EXPECT_NE(association, presetGroup);
+    EXPECT_NE(association, rootNodes);
+    EXPECT_NE(presetGroup, rootNodes);
+    EXPECT_EQ(PresetEditor::notificationId(), presetGroup);
+    EXPECT_EQ(RootNodeConfigurationCorrections::notificationId(), rootNodes);
+    EXPECT_EQ(&PresetEditor::notificationId(), &PresetEditor::notificationId());
 }
 
 TEST_F(AssociationCorrectionsTest, TheNotificationFollowsTheCorrections)

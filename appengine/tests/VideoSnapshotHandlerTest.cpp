@@ -18,6 +18,7 @@
 
 #include "archive/Archive.h"
 #include "archive/ObjectChangeSignal.h"
+#include "vortan_core/ProgressReporter.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -250,6 +251,25 @@ TEST_F(VideoSnapshotHandlerTest, AProjectClosedDuringTheCompressionGetsNoFrame)
     EXPECT_FALSE(handler.isStoringSnapshot());
     ASSERT_FALSE(results.empty());
     EXPECT_FALSE(results.back());
+}
+
+// While the frame is built the application's progress handler shows the text with an
+// indeterminate stage, which is closed again once the frame is stored.
+TEST_F(VideoSnapshotHandlerTest, BuildingTheFrameShowsItsProgressText)
+{
+    std::vector<std::pair<uint64_t, uint64_t>> reports;
+    QStringList texts;
+    ProgressReporter progress([&](uint64_t done, uint64_t total, void *) { reports.emplace_back(done, total); },
+                              [&](const QString &text, const QString &, void *) { texts << text; });
+    handler.setProgressReporter(&progress);
+    handle(deliver(VideoSnapshotState::AreaWithTarget, testImage(16, 16)));
+    ASSERT_EQ(results, std::vector<bool>{true});
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.removeDuplicates(), texts.size() == 1 ? 0 : texts.size() - 1);
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Saving Video Snapshot")});
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front().second, 0u); // indeterminate
+    EXPECT_EQ(progress.stageCount(), 0u);
 }
 
 TEST_F(VideoSnapshotHandlerTest, AMissingInputStateGivesDefaultColourSettings)

@@ -76,10 +76,14 @@ PresetEditor::~PresetEditor()
     m_gate.setParent(nullptr);
 }
 
+namespace {
+// Drawn during static initialisation, before main: one value for the whole run.
+const NotificationId presetGroupNotificationId = NotificationController::createId();
+} // namespace
+
 const QUuid &PresetEditor::notificationId()
 {
-    static const QUuid id = QUuid::createUuid();
-    return id;
+    return presetGroupNotificationId;
 }
 
 // ---- setters -------------------------------------------------------------------------------

@@ -70,10 +70,14 @@ RootNodeConfigurationCorrections::~RootNodeConfigurationCorrections()
         s_configureRootNodesAction = nullptr;
 }
 
+namespace {
+// Drawn during static initialisation, before main: one value for the whole run.
+const NotificationId rootNodeConfigurationNotificationId = NotificationController::createId();
+} // namespace
+
 const QUuid &RootNodeConfigurationCorrections::notificationId()
 {
-    static const QUuid id = QUuid::createUuid();
-    return id;
+    return rootNodeConfigurationNotificationId;
 }
 
 void RootNodeConfigurationCorrections::setRefreshPanels(RefreshPanels refresh)

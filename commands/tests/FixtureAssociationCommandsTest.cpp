@@ -164,6 +164,19 @@ TEST_F(FixtureAssociationCommandsTest, BindingDisplacesTheHolderAndSpreadsSlotsO
              EXPECT_EQ(addressOf(id('B')), 0u);
              EXPECT_EQ(addressOf(id('D')), RootAddress | 65);
          }},
+        // A root node that detects its sub-devices itself is bound alone.
+        {"a root node that detects its sub-devices",
+         [&] {
+             wireWall();
+             limitRoot([](FixtureTemplate &root) { root.autoDetect = true; });
+         },
+         {make<AssociateFixturesCommand>(Inputs{Existing{id('R'), RootAddress}}, false)},
+         pushed(),
+         [&] {
+             EXPECT_EQ(addressOf(id('R')), RootAddress);
+             EXPECT_EQ(addressOf(id('A')), 0u);
+             EXPECT_EQ(addressOf(id('D')), 0u);
+         }},
         {"nothing to bind", {}, {make<AssociateFixturesCommand>(Inputs{}, false)}, refused()},
         {"failing",
          [&] { wireWall(); },

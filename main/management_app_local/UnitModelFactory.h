@@ -3,8 +3,8 @@
 // model, proxy, scene and constrainer of a platform configuration is made as a child of the
 // configuration. Until the interface's own model classes are built, each is an inert
 // implementation of its role: it takes every step and change and shows nothing; property models
-// keep the values they are given. The e-mail settings model and the processor status model are
-// the real ones. Never returns null.
+// keep the values they are given. The e-mail settings model, the processor status model, the
+// live-control model and the live-control profile table are the real ones. Never returns null.
 // Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
@@ -12,7 +12,9 @@
 
 #include "models/DerivedChanges.h"
 #include "models/EmailSettingsModel.h"
+#include "models/LiveControlProfileModel.h"
 #include "property_models/AbstractCurveModel.h"
+#include "property_models/LiveControlProfilePropertyModel.h"
 
 #include <QStandardItemModel>
 
@@ -96,7 +98,7 @@ public:
     }
     LiveControlProfileModel *createLiveControlProfileModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<LiveControlProfileModel>>(configuration);
+        return new LiveControlModels::LiveControlProfileModel(&configuration);
     }
     NetworkTopologyScene *createNetworkTopologyScene(PlatformConfiguration &configuration, PanelTopology *topology,
                                                      RedundancyErrorMonitor *errorMonitor) override
@@ -309,10 +311,10 @@ public:
     {
         return make<InertProperty<OutputPropertyModel>>(configuration, loadCalculator, errorMonitor);
     }
-    LiveControlProfilePropertyModel *
-    createLiveControlProfilePropertyModel(PlatformConfiguration &configuration) override
+    LiveControlModelRole *createLiveControlProfilePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertProperty<LiveControlProfilePropertyModel>>(configuration);
+        return new LiveControlProfilePropertyModel(configuration.variant(), configuration.definition().get(),
+                                                   &configuration);
     }
     HiddenMarkerGlobalPropertyModel *
     createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) override

@@ -599,6 +599,7 @@ double NetworkLoadCalculator::totalCapacity() const
     switch (m_platformDefinition->platformType()) {
     case PlatformType::Casko:
     case PlatformType::Ferro:
+    case PlatformType::PC:
         return m_bitDepth == 10 ? 3780000000.0 : m_bitDepth == 12 ? 4536000000.0 : 3024000000.0;
     case PlatformType::Dunlo:
         return m_bitDepth == 10 ? 945000000.0 : m_bitDepth == 12 ? 1134000000.0 : 756000000.0;

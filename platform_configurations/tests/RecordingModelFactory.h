@@ -537,11 +537,10 @@ public:
         return make<RecordingProperty<OutputPropertyModel>>(
             std::string("OutputPropertyModel"), labelOf(loadCalculator) + ", " + labelOf(errorMonitor), configuration);
     }
-    LiveControlProfilePropertyModel *
-    createLiveControlProfilePropertyModel(PlatformConfiguration &configuration) override
+    LiveControlModelRole *createLiveControlProfilePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingProperty<LiveControlProfilePropertyModel>>(std::string("LiveControlProfilePropertyModel"),
-                                                                        "", configuration);
+        return make<RecordingProperty<LiveControlModelRole>>(std::string("LiveControlProfilePropertyModel"), "",
+                                                             configuration);
     }
     HiddenMarkerGlobalPropertyModel *
     createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) override

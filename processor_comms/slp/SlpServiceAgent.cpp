@@ -1,6 +1,7 @@
 #include "processor_comms/slp/SlpServiceAgent.h"
 
 #include "processor_comms/slp/SlpError.h"
+#include "processor_comms/slp/SlpPredicate.h"
 
 #include "os/threads/Clock.h"
 #include "vortan_core/Log.h"
@@ -56,21 +57,18 @@ bool listsAddress(const QByteArray &previousResponders, uint32_t address)
     return false;
 }
 
-// The items of an attribute list whose keys are among the tags (compared without regard to
-// case); the whole list when there are no tags.
+// The items of an attribute list whose tags match one of the tag list's patterns (wildcards
+// allowed, case ignored); the whole list when there are no tags.
 QString selectAttributes(const QString &attributes, const QByteArray &tags)
 {
     const std::vector<QByteArray> wanted = Slp::splitList(tags);
     if (wanted.empty())
         return attributes;
     QStringList selected;
-    for (const QString &item : attributes.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        QString key = item;
-        if (key.startsWith(QLatin1Char('(')))
-            key = key.mid(1, key.indexOf(QLatin1Char('=')) - 1);
+    for (const Slp::AttributeEntry &entry : Slp::parseAttributeList(attributes)) {
         for (const QByteArray &tag : wanted) {
-            if (key.compare(QString::fromUtf8(tag), Qt::CaseInsensitive) == 0) {
-                selected << item;
+            if (Slp::tagMatches(QString::fromUtf8(tag), entry.tag)) {
+                selected << entry.text;
                 break;
             }
         }
@@ -262,20 +260,23 @@ QByteArray SlpServiceAgent::answerServiceRequest(const QByteArray &datagram, boo
     if (!screenRequest<Slp::ServiceReply>(request, Slp::parse(datagram, request), multicast, local, &refusal))
         return refusal;
 
+    const std::optional<Slp::Predicate> predicate = Slp::Predicate::parse(request.predicate);
+    if (!predicate)
+        return multicast ? QByteArray() : errorReply<Slp::ServiceReply>(request.header, Slp::WireError::ParseError);
+
     Slp::ServiceReply reply;
     reply.header.xid = request.header.xid;
     reply.header.language = request.header.language;
-    if (request.predicate.isEmpty()) {
-        const int64_t now = int64_t(monotonicMs());
-        const QString type = QString::fromUtf8(request.serviceType);
-        for (const Registration &registration : liveRegistrations()) {
-            if (!typeMatches(type, registration.serviceType))
-                continue;
-            const uint16_t lifetime = registration.expiryMs < 0
-                ? Slp::PermanentLifetime
-                : uint16_t(qBound<int64_t>(1, (registration.expiryMs - now + 999) / 1000, Slp::PermanentLifetime - 1));
-            reply.urls.push_back({lifetime, registration.url.toUtf8()});
-        }
+    const int64_t now = int64_t(monotonicMs());
+    const QString type = QString::fromUtf8(request.serviceType);
+    for (const Registration &registration : liveRegistrations()) {
+        if (!typeMatches(type, registration.serviceType) ||
+            !predicate->matches(Slp::parseAttributeList(registration.attributes)))
+            continue;
+        const uint16_t lifetime = registration.expiryMs < 0
+            ? Slp::PermanentLifetime
+            : uint16_t(qBound<int64_t>(1, (registration.expiryMs - now + 999) / 1000, Slp::PermanentLifetime - 1));
+        reply.urls.push_back({lifetime, registration.url.toUtf8()});
     }
     if (multicast && reply.urls.empty())
         return QByteArray();

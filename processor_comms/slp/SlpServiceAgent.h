@@ -3,8 +3,11 @@
 // UDP, in place of a separate SLP daemon. It answers service requests with a service reply
 // (error 0, one URL entry per matching service, no authentication blocks) and attribute
 // requests, by URL or by service type, with an attribute reply; service types match without
-// regard to case, the scope list must be empty or hold "DEFAULT", and the predicate must be
-// empty. The XID and the language tag of a request come back in its reply.
+// regard to case and the scope list must be empty or hold "DEFAULT". A service request's
+// predicate selects the services whose attributes satisfy it, and an attribute request's tag
+// list the attributes whose tags it names, with wildcards (SlpPredicate.h); a predicate that
+// does not read earns a parse error. The XID and the language tag of a request come back in its
+// reply.
 //
 // Requests come unicast, or multicast to 239.255.255.253, which the agent joins on the unit's
 // address. A multicast request is left unanswered when nothing matches, when it fails, and when

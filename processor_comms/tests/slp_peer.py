@@ -145,8 +145,20 @@ def check_agent(port):
     ua.expect("wrong type, unicast", service_request(16, service_type=b"service:printer"), service_reply(16, []))
     ua.expect("wrong type, multicast", service_request(17, service_type=b"service:printer", flags=FLAG_MCAST), None,
               multicast=True)
-    ua.expect("a predicate, which the agent does not evaluate", service_request(18, predicate=b"(tcpport=1)"),
+    # Section 8.1: the predicate is an LDAPv3 filter over the service's attributes.
+    ua.expect("a predicate on the item the project name tries to inject", service_request(18, predicate=b"(tcpport=1)"),
               service_reply(18, []))
+    ua.expect("a predicate the service satisfies",
+              service_request(25, predicate=b"(&(tcpport>=37564)(username=stage*)(!(missing=*)))"),
+              service_reply(25, permanent))
+    ua.expect("a predicate it does not satisfy", service_request(26, predicate=b"(|(platform=4)(!(serial=*)))"),
+              service_reply(26, []))
+    ua.expect("an unmet predicate, multicast", service_request(27, predicate=b"(platform=4)", flags=FLAG_MCAST), None,
+              multicast=True)
+    ua.expect("a predicate that does not read", service_request(28, predicate=b"(tcpport=1"),
+              service_reply(28, [], error=2))
+    ua.expect("a tag list with wildcards", attribute_request(29, tags=b"heartbeat.*,USER*"),
+              attribute_reply(29, b"(heartbeat.tcpport=37565),(username=Stage left)"))
     ua.expect("truncated header", service_request(19)[:9], None)
     ua.expect("oversized length", service_request(20, length=0xFFFFFF), None)
     ua.expect("length beyond the datagram", service_request(21)[:-3], None)

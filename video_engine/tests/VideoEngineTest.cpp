@@ -10,6 +10,7 @@
 #include "hardware/simulation/blocks/SchedulerTable.h"
 #include "hardware/simulation/blocks/SidController.h"
 #include "hardware/tests/SimulatedFpga.h"
+#include "mirel/MirelVideoInterface.h"
 #include "testing/Bytes.h"
 #include "video_engine/VideoEngineEvents.h"
 #include "video_engine/tests/FixtureProject.h"
@@ -280,6 +281,25 @@ TEST_F(VideoEngineTest, DrainDispatchesCoalescedChanges)
     EXPECT_EQ(engine.changeQueue().queuedArrayChanges(), 0u);
 }
 
+// The panel processor works on the video processor's active rectangle: a rectangle it holds is
+// replaced by the pipeline's at the next pass, here none (no input), so still images are made for
+// no size; the thread makes the pass at its start and at every tick.
+TEST_F(VideoEngineTest, TheVideoRectangleReachesThePanelProcessor)
+{
+    VideoEngine &engine = create();
+    ASSERT_EQ(engine.video().activeRect(), QRect());
+    engine.panels().setInputRaster({0, 0, 127, 63});
+    EXPECT_EQ(engine.panels().outputSize(), QSize(128, 64));
+    engine.passVideoRectangle();
+    EXPECT_EQ(engine.panels().outputSize(), QSize(0, 0));
+
+    engine.panels().setInputRaster({0, 0, 255, 127});
+    configureVideoEngine(nullptr);
+    ASSERT_TRUE(time.waitForSleeps(2));
+    haltVideoEngine();
+    EXPECT_EQ(engine.panels().outputSize(), QSize(0, 0));
+}
+
 TEST_F(VideoEngineTest, FreezeReleasePausesBeforeTheBufferReset)
 {
     VideoEngine &engine = create();
@@ -541,6 +561,49 @@ protected:
         return tables.descriptors;
     }
 };
+
+// Hidden layers give their places in the adjustment image back before shown layers take theirs:
+// one commit that hides the layer of the two fixtures that fill the image and shows the layer of
+// the others places two of those.
+TEST_F(VideoEngineProjectTest, FixturesShownTakeThePlacesOfThoseHiddenInTheSameChange)
+{
+    MirelVideoInterface::instance().resetRegions();
+    const quint32 templateId = Archive::getObject(FIXTURE_ARRAY_ID, 0).as<Fixture>()->templateId;
+    {
+        Archive::EditTransaction transaction;
+        Archive::editObject(FIXTURE_TEMPLATE_ARRAY_ID, templateId)
+            .as<FixtureTemplate>()
+            ->setDimensions(MirelVideoInterface::ImageWidth, (MirelVideoInterface::ImageHeight - 1) / 2, 8.0, 8.0);
+        auto *hidden = Archive::editObject(LAYER_ARRAY_ID, 0).as<Layer>();
+        hidden->visible = false;
+        auto shown = std::make_unique<Layer>();
+        for (quint32 id = 0; id < 8; ++id) {
+            Archive::editObject(FIXTURE_ARRAY_ID, id).as<Fixture>()->layerId = id < 2 ? 1 : 0;
+            (id < 2 ? shown->fixtures : hidden->fixtures).insert(id);
+        }
+        Archive::ObjectId shownId = 1;
+        Archive::addObject(LAYER_ARRAY_ID, shownId, Archive::ObjectPtr(std::move(shown)));
+        transaction.commit();
+    }
+    const auto placed = [] {
+        std::string ids;
+        for (quint32 id = 0; id < 8; ++id) {
+            if (!MirelVideoInterface::instance().region(id).isEmpty())
+                ids += std::to_string(id);
+        }
+        return ids;
+    };
+    run();
+    EXPECT_EQ(placed(), "01");
+    {
+        Archive::EditTransaction transaction;
+        Archive::editObject(LAYER_ARRAY_ID, 0).as<Layer>()->visible = true;
+        Archive::editObject(LAYER_ARRAY_ID, 1).as<Layer>()->visible = false;
+        transaction.commit();
+    }
+    ASSERT_TRUE(time.step());
+    EXPECT_EQ(placed(), "23");
+}
 
 TEST_F(VideoEngineProjectTest, FixtureEditReachesTheDescriptorsOnTheNextTick)
 {

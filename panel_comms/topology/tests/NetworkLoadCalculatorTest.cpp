@@ -152,6 +152,39 @@ TEST_F(NetworkLoadCalculatorTest, BooksBitDepthTimesPixelsTimesRate)
     EXPECT_EQ(calculator.outputCapacity(0), 756000000u);
 }
 
+// The processor capacity by model and output bit depth: Casko, Ferro and PC alike, Dunlo less.
+TEST_F(NetworkLoadCalculatorTest, ProcessorCapacityByModelAndBitDepth)
+{
+    struct ModelDefinition : CaskoPlatformDefinition
+    {
+        explicit ModelDefinition(PlatformType type) : type(type) { }
+        PlatformType platformType() const override { return type; }
+        PlatformType type;
+    };
+    struct Case
+    {
+        PlatformType model;
+        quint8 bitDepth;
+        double capacity;
+    };
+    const Case cases[] = {
+        {PlatformType::Casko, 10, 3780000000.0}, {PlatformType::Ferro, 12, 4536000000.0},
+        {PlatformType::PC, 10, 3780000000.0},    {PlatformType::PC, 12, 4536000000.0},
+        {PlatformType::PC, 8, 3024000000.0},     {PlatformType::Dunlo, 10, 945000000.0},
+        {PlatformType::Dunlo, 8, 756000000.0},   {PlatformType(5), 10, 0.0},
+    };
+    loadOne();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(quint32(c.model)) + " at " + std::to_string(c.bitDepth));
+        editSingleton<VideoProperties>(videoPropertiesRef,
+                                       [&](VideoProperties &video) { video.outputBitDepth = c.bitDepth; });
+        NetworkLoadCalculator model;
+        model.setPlatformDefinition(std::make_shared<ModelDefinition>(c.model));
+        model.reload();
+        EXPECT_DOUBLE_EQ(model.totalCapacity(), c.capacity);
+    }
+}
+
 TEST_F(NetworkLoadCalculatorTest, RotationPenaltyAppliesOffTheRightAngles)
 {
     struct Case
