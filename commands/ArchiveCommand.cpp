@@ -11,6 +11,7 @@ namespace {
 // Main thread only, like everything the commands do.
 int mergeIdCounter = 0;
 unsigned failedSteps = 0;
+int pausedStepScopes = 0;
 
 QString checkedText(const ArchiveCommand::TextProvider &textProvider)
 {
@@ -44,6 +45,8 @@ void ArchiveCommand::redo()
 
 void ArchiveCommand::runStep(int action)
 {
+    if (pausedStepScopes > 0)
+        return;
     beforeApply();
     try {
         // What the apply step leaves for after the commit (state outside the database, records
@@ -72,6 +75,16 @@ void ArchiveCommand::runStep(int action)
 void ArchiveCommand::retranslate()
 {
     setText(m_textProvider());
+}
+
+ArchiveCommand::PausedSteps::PausedSteps()
+{
+    ++pausedStepScopes;
+}
+
+ArchiveCommand::PausedSteps::~PausedSteps()
+{
+    --pausedStepScopes;
 }
 
 unsigned ArchiveCommand::failedStepCount()

@@ -11,6 +11,9 @@
 // A step that fails with Archive::archive_exception is rolled back, logged once and marks the
 // command obsolete, so the undo stack drops it instead of keeping an entry that holds values
 // the project never took. Everything runs on the main thread.
+//
+// The undo history is bounded in bytes as well as in entries: a command that keeps data the
+// project no longer holds (a removed frame's image, say) reports it through heldBytes.
 
 #include <QCoreApplication>
 #include <QString>
@@ -45,6 +48,22 @@ public:
     // Sets the command's text again from its text provider (after a change of language).
     void retranslate();
     const TextProvider &textProvider() const { return m_textProvider; }
+
+    // The bytes this command keeps for its undo or redo that the project does not hold (removed
+    // objects, frames not yet handed over). 0 for a command that keeps only a few values.
+    virtual quint64 heldBytes() const { return 0; }
+
+    // While one lives, undo and redo of every command do nothing at all (no hook, no transaction,
+    // lastAction unchanged): the undo history walks through its entries this way to drop the
+    // oldest without touching the project.
+    class PausedSteps
+    {
+    public:
+        PausedSteps();
+        ~PausedSteps();
+        PausedSteps(const PausedSteps &) = delete;
+        PausedSteps &operator=(const PausedSteps &) = delete;
+    };
 
     // The number of steps of any command that failed so far in this process; the executor
     // compares it around a push to learn whether the first redo failed.

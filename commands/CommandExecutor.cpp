@@ -1,6 +1,7 @@
 #include "commands/CommandExecutor.h"
 
 #include "commands/ArchiveCommand.h"
+#include "commands/UndoHistoryLimit.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/RemoteOperationScope.h"
 
@@ -27,7 +28,7 @@ void CommandExecutor::setInstance(CommandExecutor *executor)
 CommandRefusalDisplay::~CommandRefusalDisplay() = default;
 
 UndoStackCommandExecutor::UndoStackCommandExecutor(QUndoStack *stack, CommandRefusalDisplay *display)
-    : m_stack(stack), m_display(display)
+    : m_stack(stack), m_display(display), m_historyByteLimit(DefaultUndoHistoryByteLimit)
 { }
 
 bool UndoStackCommandExecutor::executeCommand(std::unique_ptr<ArchiveCommand> &command)
@@ -72,7 +73,9 @@ bool UndoStackCommandExecutor::push(QUndoCommand *command)
     // the outcome is read from the failure count, not from the command.
     const unsigned failuresBefore = ArchiveCommand::failedStepCount();
     m_stack->push(command);
-    return ArchiveCommand::failedStepCount() == failuresBefore;
+    const bool succeeded = ArchiveCommand::failedStepCount() == failuresBefore;
+    limitUndoHistoryBytes(*m_stack, m_historyByteLimit);
+    return succeeded;
 }
 
 bool executeCommand(std::unique_ptr<ArchiveCommand> &command)

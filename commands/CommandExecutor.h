@@ -41,7 +41,8 @@ public:
 };
 
 // The executor over one QUndoStack. Without a refusal display, refusals are only logged; inside a
-// RemoteOperationScope they are logged and handed to the scope, never displayed.
+// RemoteOperationScope they are logged and handed to the scope, never displayed. After each push
+// the history is held to its byte limit (UndoHistoryLimit.h).
 class UndoStackCommandExecutor : public CommandExecutor
 {
 public:
@@ -52,6 +53,7 @@ public:
     bool executeUndoCommand(std::unique_ptr<QUndoCommand> &command) override;
     std::shared_ptr<const PlatformDefinition> platformDefinition() const override { return m_platform; }
     void setPlatformDefinition(std::shared_ptr<const PlatformDefinition> platform) { m_platform = std::move(platform); }
+    void setHistoryByteLimit(quint64 byteLimit) { m_historyByteLimit = byteLimit; }
 
 private:
     bool accepted(ArchiveCommand &command);
@@ -60,6 +62,7 @@ private:
     QUndoStack *m_stack;
     CommandRefusalDisplay *m_display;
     std::shared_ptr<const PlatformDefinition> m_platform;
+    quint64 m_historyByteLimit;
 };
 
 // Hand the command to the installed executor; false when none is installed. executeCommand

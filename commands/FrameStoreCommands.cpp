@@ -25,6 +25,13 @@ std::shared_ptr<const PlatformDefinition> currentPlatform()
     return executor ? executor->platformDefinition() : nullptr;
 }
 
+// The compressed image bytes of a frame's data object (shared bytes are counted in full).
+quint64 imageBytes(const Archive::ConstObjectPtr &data)
+{
+    const auto *frameData = data.as<FrameImageData>();
+    return frameData ? quint64(frameData->compressedImageData.size()) : 0;
+}
+
 } // namespace
 
 StoreFramesCommand::StoreFramesCommand(std::vector<FrameImage> &&frames)
@@ -103,6 +110,18 @@ void StoreFramesCommand::restoreFrames()
     m_removedData.clear();
 }
 
+quint64 StoreFramesCommand::heldBytes() const
+{
+    quint64 bytes = 0;
+    for (const FrameImage &frame : m_frames) {
+        if (frame.data)
+            bytes += quint64(frame.data->compressedImageData.size());
+    }
+    for (const Archive::ConstObjectPtr &data : m_removedData)
+        bytes += imageBytes(data);
+    return bytes;
+}
+
 CaptureFrameCommand::CaptureFrameCommand(FrameImage &&frame) : StoreFramesCommand({})
 {
     m_frames.push_back(std::move(frame));
@@ -126,6 +145,11 @@ RemoveStoredFrameCommand::RemoveStoredFrameCommand(unsigned int frameId,
       m_confirmFallbackFrameRemoval(std::move(confirmFallbackFrameRemoval)),
       m_confirmFreezeFrameRemoval(std::move(confirmFreezeFrameRemoval))
 { }
+
+quint64 RemoveStoredFrameCommand::heldBytes() const
+{
+    return imageBytes(m_removedData);
+}
 
 bool RemoveStoredFrameCommand::prepare()
 {

@@ -47,6 +47,9 @@ public:
     const std::vector<unsigned int> &frameIds() const { return m_frameIds; }
     const std::vector<double> &numbers() const { return m_numbers; }
 
+    // The image bytes of the frames not yet handed over and of the frames an undo took out.
+    quint64 heldBytes() const override;
+
 protected:
     void redoApply() override;
     void undoApply() override;
@@ -87,6 +90,9 @@ public:
 
     // Refused when a confirmation is declined or the archive holds no data for the frame.
     bool prepare() override;
+
+    // The image bytes of the removed frame while it is out of the project.
+    quint64 heldBytes() const override;
 
 protected:
     void redoApply() override;

@@ -3,6 +3,7 @@
 #include "appengine/drawing/DrawingUtilities.h"
 #include "appengine/pipeline/NetworkTile.h"
 
+#include <QGuiApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -190,6 +191,76 @@ TEST_F(NetworkTileTest, TextsAndOffline)
     image = paintTile(*tile);
     EXPECT_FALSE(contains(image, image.rect(), netGreen));
     EXPECT_FALSE(contains(image, image.rect(), netDark));
+}
+
+// The columns of the rate's red pixels in the rows of the info line: first and last.
+std::pair<int, int> redColumns(const QImage &image, const QRectF &line)
+{
+    int first = image.width();
+    int last = -1;
+    for (int y = int(line.top()); y <= int(line.bottom()) && y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 96 && c.red() > 150 && c.green() < 110 && c.blue() < 110) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    return {first, last};
+}
+
+TEST_F(NetworkTileTest, ANarrowInfoLineDropsTheUnitAndThenOverlaps)
+{
+    // The unit is measured in the application font (its text has default settings), the rest in
+    // the tile font: the application font decides whether the whole line fits.
+    struct Case
+    {
+        const char *name;
+        int unitFontPixels;
+        unsigned bits;
+        bool unitShown;
+        bool overlaps;
+    };
+    const Case cases[] = {
+        {"room for the unit", 6, 8, true, false},
+        {"no room: the unit is left out", 40, 8, false, false},
+        {"narrower still: the texts overlap", 40, 4294967295u, false, true},
+    };
+    const QFont applicationFont = QGuiApplication::font();
+    model.setValue(13, 59.94);
+    model.setFlags(13,
+                   AbstractPropertyModel::Flags(AbstractPropertyModel::Enabled | AbstractPropertyModel::Visible |
+                                                AbstractPropertyModel::Warning));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFont font = applicationFont;
+        font.setPixelSize(c.unitFontPixels);
+        QGuiApplication::setFont(font);
+        model.setValue(7, c.bits);
+        auto tile = make(0, 1, 0); // no grid: the info line alone
+        QGuiApplication::setFont(applicationFont);
+        const QRectF content = tile->contentRect().adjusted(0, tile->titleBoundingRect().height(), 0, 0);
+        const QRectF line(content.x(), content.y(), content.width(), QFontMetricsF(tile->tileFont()).height() + 2);
+        const QSizeF rate = PipelineTile::plainText(tile->rateText(), tile->tileFont()).size();
+        const QSizeF bits = PipelineTile::plainText(tile->bitDepthText(), tile->tileFont()).size();
+
+        // The info line is measured in the tile font, which the host sets on the painter.
+        const QImage image = paintTile(*tile, tile->tileFont());
+        const auto [left, right] = redColumns(image, line);
+        ASSERT_LE(left, right) << "the rate is drawn red while it warns";
+        if (c.unitShown) {
+            EXPECT_GT(right - left, rate.width() + 3) << "the unit beside the rate";
+            continue;
+        }
+        EXPECT_LE(right - left, rate.width() + 1) << "the rate alone";
+        const double slack = content.width() - (rate.width() + dpiScaled(3) + bits.width());
+        EXPECT_EQ(slack < 0, c.overlaps);
+        EXPECT_NEAR(right, content.right() - std::max(0.0, slack / 4), 2.0) << "the rate at the line's right end";
+        const int textLeft = int(content.left() + std::max(0.0, slack / 4));
+        EXPECT_TRUE(contains(image, QRect(textLeft, int(line.top()), 3, int(line.height())), Qt::white))
+            << "the bit depth at the line's left end";
+    }
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 // What the pipeline tile tests share: a property model of plain values, flags and actions, a tile
 // painted into an image the way its host paints it, and pixel reads of that image.
 
-#include "appengine/selection/PropertyWidgetList.h"
 #include "appengine/pipeline/PipelineTile.h"
 #include "appengine/pipeline/VideoTiles.h"
+#include "appengine/selection/PropertyWidgetList.h"
 
 #include "platform_configurations/PlatformDefinition.h"
 #include "property_models/AbstractPropertyModel.h"
@@ -15,6 +15,7 @@
 #include <QStandardItemModel>
 
 #include <map>
+#include <optional>
 
 namespace tile_test {
 
@@ -161,13 +162,16 @@ signals:
     void somethingChanged();
 };
 
-// The tile painted at its size into a transparent image.
-inline QImage paintTile(PipelineTile &tile)
+// The tile painted at its size into a transparent image, with the font on the painter when one
+// is given (as a host sets the tile font).
+inline QImage paintTile(PipelineTile &tile, const std::optional<QFont> &font = std::nullopt)
 {
     const QSize size = tile.size().toSize();
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+    if (font)
+        painter.setFont(*font);
     tile.paint(&painter);
     return image;
 }

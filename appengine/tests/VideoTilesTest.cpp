@@ -158,6 +158,58 @@ TEST_F(VideoInputPictureTest, PictureSignalAndStatus)
     EXPECT_TRUE(contains(paintTile(tile), image.rect(), connector));
 }
 
+// Columns where the two images differ, in the rows from top to bottom.
+std::vector<int> changedColumns(const QImage &a, const QImage &b, int top, int bottom)
+{
+    std::vector<int> columns;
+    for (int x = 0; x < a.width(); ++x) {
+        for (int y = std::max(top, 0); y <= std::min(bottom, a.height() - 1); ++y) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                columns.push_back(x);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+TEST(VideoInputTileTest, AStatusTextWiderThanTheContentIsElidedAtTheRight)
+{
+    PropertyWidgetList list{nullptr};
+    FakePropertyModel model;
+    model.setValue(7, false);
+    VideoInputTile tile(VideoInputKey{VideoInputKey::Hdmi, 0}, &list);
+    tile.setModel(&model);
+    const QImage blank = paintTile(tile);
+    const QRectF content = tile.contentRect();
+    const int textTop = int(content.bottom()) - QFontMetrics(QFont()).height() - 2;
+
+    // A text that fits is drawn whole, centred.
+    model.setValue(18, QStringLiteral("No signal"));
+    std::vector<int> columns = changedColumns(blank, paintTile(tile), textTop, int(content.bottom()) + 1);
+    ASSERT_FALSE(columns.empty()) << "the status text is drawn";
+    const double middle = (columns.front() + columns.back()) / 2.0;
+    EXPECT_NEAR(middle, content.center().x(), 2.0);
+
+    // A long one keeps inside the content rectangle, filling its width, and ends in an ellipsis.
+    const QString longText = QStringLiteral("Signal lost on the second link of the input card");
+    model.setValue(18, longText);
+    const QImage elided = paintTile(tile);
+    columns = changedColumns(blank, elided, textTop, int(content.bottom()) + 1);
+    ASSERT_FALSE(columns.empty());
+    EXPECT_GE(columns.front(), int(content.left())) << "nothing drawn left of the content";
+    EXPECT_LE(columns.back(), int(content.right())) << "nothing drawn right of the content";
+    EXPECT_GT(columns.back() - columns.front(), int(content.width() * 0.6)) << "the text fills the width";
+
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&probe);
+    const QString expected = painter.fontMetrics().elidedText(longText, Qt::ElideRight, int(content.width()));
+    painter.end();
+    ASSERT_TRUE(expected.endsWith(QChar(0x2026))) << expected.toStdString();
+    model.setValue(18, expected);
+    EXPECT_EQ(paintTile(tile), elided) << "the tile draws the text cut at the right with an ellipsis";
+}
+
 TEST(ScalerTileTest, RepaintsWhenTheActiveAreaMoves)
 {
     PropertyWidgetList list{nullptr};

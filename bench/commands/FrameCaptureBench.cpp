@@ -1,10 +1,12 @@
 // Storing a frame captured from the live video: CaptureFrameCommand of a 3840 x 2160 frame from
 // construction to commit (prepare, the first redo with the snapshot reset, the commit), the
 // compressed image bytes handed over without a copy, beside the 40 ms engine tick in the same
-// report. Goal: under one tick. Also the heap and RSS after 100 capture-and-replace cycles on a
-// 12-frame store with the undo history kept.
+// report. Goal: under one tick. Also the heap and RSS after 100 and after 1,000 capture-and-replace
+// cycles on a 12-frame store with the undo history kept within its byte limit: the 1,000 cycles
+// keep no more than the 100.
 #include "commands/CommandExecutor.h"
 #include "commands/FrameStoreCommands.h"
+#include "commands/UndoHistoryLimit.h"
 #include "commands/helpers/FrameStoreDirectory.h"
 
 #include "platform_configurations/VarroPlatformDefinition.h"
@@ -125,19 +127,28 @@ double residentMegabytes()
     return 0;
 }
 
-// 100 cycles of replacing one frame of a full 12-frame store by a new capture (the removal and
-// the capture, two undo steps each), each capture with bytes of its own, the history kept: what
-// the history holds (every replaced frame's compressed bytes).
+// Heap in use, the mapped blocks of the large allocations included.
+double heapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
+// Cycles of replacing one frame of a full 12-frame store by a new capture (the removal and the
+// capture, two undo steps each), each capture with bytes of its own, the history kept by the
+// executor within its byte limit (every replaced frame's compressed bytes stay until the limit
+// drops them).
 void BM_CaptureReplaceHistoryMemory(benchmark::State &state)
 {
+    const int cycles = int(state.range(0));
     for (auto _ : state) {
         FrameStoreProject project;
         for (unsigned int number = 1; number <= 12; ++number)
             executeCommandAndDispose(std::make_unique<CaptureFrameCommand>(capturedFrame(number, true)));
         project.stack.clear();
-        const size_t heapBefore = mallinfo2().uordblks;
+        const double heapBefore = heapBytes();
         const double rssBefore = residentMegabytes();
-        for (int cycle = 0; cycle < 100; ++cycle) {
+        for (int cycle = 0; cycle < cycles; ++cycle) {
             const unsigned int number = cycle % 12 + 1;
             Archive::ConstObjectPtr holder;
             const Archive::ObjectId id = committedFrameStoreDirectory(holder)->objectIdOf(number);
@@ -147,10 +158,12 @@ void BM_CaptureReplaceHistoryMemory(benchmark::State &state)
             executeCommandAndDispose(std::make_unique<CaptureFrameCommand>(capturedFrame(number, true)));
         }
         state.counters["entries"] = project.stack.count();
-        state.counters["heap_MB"] = (double(mallinfo2().uordblks) - double(heapBefore)) / 1e6;
+        state.counters["history_MB"] = double(undoHistoryBytes(project.stack)) / 1e6;
+        state.counters["limit_MB"] = double(DefaultUndoHistoryByteLimit) / 1e6;
+        state.counters["heap_MB"] = (heapBytes() - heapBefore) / 1e6;
         state.counters["rss_MB"] = residentMegabytes() - rssBefore;
     }
 }
-BENCHMARK(BM_CaptureReplaceHistoryMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CaptureReplaceHistoryMemory)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

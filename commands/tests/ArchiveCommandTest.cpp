@@ -1,5 +1,6 @@
 #include "commands/ArchiveCommand.h"
 #include "commands/CommandExecutor.h"
+#include "commands/UndoHistoryLimit.h"
 #include "commands/tests/CommandHarness.h"
 
 #include "appengine/object_models/ArchiveObjectEvent.h"
@@ -418,6 +419,117 @@ TEST_F(ArchiveCommandTest, EveryOutcomeThroughTheHarnessLeavesTheProjectAsItSays
     };
     for (const CommandRow &row : rows)
         harness.run(row);
+}
+
+// A swap command that keeps the given bytes for its undo, as a command holding a removed frame.
+class HeavySwapCommand : public SwapValueCommand
+{
+public:
+    HeavySwapCommand(Archive::ObjectId objectId, qint32 value, quint64 bytes, Journal *journal)
+        : SwapValueCommand(objectId, value, journal), m_bytes(bytes)
+    { }
+    quint64 heldBytes() const override { return m_bytes; }
+
+private:
+    quint64 m_bytes;
+};
+
+TEST_F(ArchiveCommandTest, TheUndoHistoryDropsItsOldestEntriesOnceOverItsByteLimit)
+{
+    testing_support::LogCapture log;
+    executor.setHistoryByteLimit(250);
+    for (qint32 value = 10; value < 15; ++value) {
+        ASSERT_TRUE(execute(std::make_unique<HeavySwapCommand>(objectId, value, 100, &journal)));
+        EXPECT_LE(undoHistoryBytes(stack), 250u) << "after the push of " << value;
+    }
+    EXPECT_EQ(stack.count(), 2);
+    EXPECT_EQ(stack.index(), 2);
+    EXPECT_EQ(committedValue(objectId), 14);
+    EXPECT_EQ(journal.size(), 15u) << "dropping entries runs no step of any command";
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 3u) << log.text();
+    EXPECT_NE(lines[0].find("Undo history over its limit"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("dropped the 1 oldest entries (100 bytes)"), std::string::npos) << lines[0];
+
+    stack.undo();
+    stack.undo();
+    EXPECT_EQ(committedValue(objectId), 12) << "the entries kept are the newest two";
+    EXPECT_FALSE(stack.canUndo());
+    stack.redo();
+    stack.redo();
+    EXPECT_EQ(committedValue(objectId), 14);
+}
+
+TEST_F(ArchiveCommandTest, TheByteLimitKeepsTheNewestEntryAndDropsAsFewAsFit)
+{
+    struct Row
+    {
+        const char *name;
+        std::vector<quint64> bytes;
+        quint64 limit;
+        int entries;
+        size_t lines;
+    };
+    const std::vector<Row> rows{
+        {"within the limit", {100, 100}, 200, 2, 0},
+        {"the newest stays alone over the limit", {100, 500}, 250, 1, 1},
+        {"entries that keep nothing never count", {0, 0, 0, 0}, 0, 4, 0},
+        {"several go in one drop", {100, 100, 100, 400}, 450, 1, 1},
+        {"only as many as needed", {300, 100, 100, 100}, 350, 3, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        stack.clear();
+        const qint32 before = committedValue(objectId);
+        testing_support::LogCapture log;
+        executor.setHistoryByteLimit(row.limit);
+        qint32 value = 10;
+        for (quint64 bytes : row.bytes)
+            ASSERT_TRUE(execute(std::make_unique<HeavySwapCommand>(objectId, value++, bytes, nullptr)));
+        EXPECT_EQ(stack.count(), row.entries);
+        EXPECT_EQ(log.lines().size(), row.lines) << log.text();
+        while (stack.canUndo())
+            stack.undo();
+        const qint32 oldestKept = 10 + qint32(row.bytes.size()) - row.entries;
+        EXPECT_EQ(committedValue(objectId), oldestKept == 10 ? before : oldestKept - 1)
+            << "undoing every entry kept ends at the value before the oldest one kept";
+    }
+}
+
+TEST_F(ArchiveCommandTest, EntriesWaitingForARedoAndStepsThatCannotPauseAreKept)
+{
+    executor.setHistoryByteLimit(1000);
+    for (qint32 value = 10; value < 14; ++value)
+        ASSERT_TRUE(execute(std::make_unique<HeavySwapCommand>(objectId, value, 100, &journal)));
+    stack.undo();
+    stack.undo();
+    ASSERT_EQ(committedValue(objectId), 11);
+    const size_t steps = journal.size();
+    EXPECT_EQ(limitUndoHistoryBytes(stack, 100), 1) << "the newest done entry stays";
+    EXPECT_EQ(journal.size(), steps);
+    EXPECT_EQ(stack.count(), 3);
+    EXPECT_EQ(stack.index(), 1);
+    EXPECT_EQ(committedValue(objectId), 11);
+    stack.redo();
+    stack.redo();
+    EXPECT_EQ(committedValue(objectId), 13) << "the entries waiting for a redo still redo";
+
+    stack.clear();
+    int bareSteps = 0;
+    struct BareCommand : QUndoCommand
+    {
+        explicit BareCommand(int *steps) : steps(steps) { }
+        void undo() override { ++*steps; }
+        void redo() override { ++*steps; }
+        int *steps;
+    };
+    std::unique_ptr<QUndoCommand> bare = std::make_unique<BareCommand>(&bareSteps);
+    ASSERT_TRUE(executor.executeUndoCommand(bare));
+    executor.setHistoryByteLimit(150);
+    for (qint32 value = 20; value < 23; ++value)
+        ASSERT_TRUE(execute(std::make_unique<HeavySwapCommand>(objectId, value, 100, nullptr)));
+    EXPECT_EQ(stack.count(), 4) << "a bare command's steps would run for real: nothing is dropped";
+    EXPECT_EQ(bareSteps, 1);
 }
 
 } // namespace

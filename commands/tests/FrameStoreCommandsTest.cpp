@@ -1,6 +1,7 @@
 #include "commands/FrameStoreCommands.h"
 #include "commands/FrameCaptureRequest.h"
 #include "commands/FrameMetadataCommands.h"
+#include "commands/UndoHistoryLimit.h"
 #include "commands/helpers/FrameStoreDirectory.h"
 #include "commands/helpers/VideoSnapshotReset.h"
 #include "commands/tests/CommandHarness.h"
@@ -16,6 +17,7 @@
 #include "zentavo_objects/VideoSnapshotState.h"
 
 #include "archive/Archive.h"
+#include "testing/LogCapture.h"
 
 #include <QImage>
 
@@ -619,4 +621,68 @@ TEST_F(FrameStoreCommandsTest, CaptureIntoAFullStore)
     harness.stack().undo();
     harness.stack().undo();
     EXPECT_EQ(directory().objectIdOf(5), held);
+}
+
+TEST_F(FrameStoreCommandsTest, HeldBytesAreTheFramesOutOfTheProject)
+{
+    harness.executor().setPlatformDefinition(platform);
+    const quint64 frameBytes = quint64(frame().data->compressedImageData.size());
+    storeCommitted({1});
+    RemoveStoredFrameCommand removal(
+        directory().objectIdOf(1), [] { return true; }, [] { return true; });
+    ASSERT_TRUE(removal.prepare());
+    EXPECT_EQ(removal.heldBytes(), 0u);
+    removal.redo();
+    EXPECT_EQ(removal.heldBytes(), frameBytes) << "the removed frame lives only in the command";
+    removal.undo();
+    EXPECT_EQ(removal.heldBytes(), 0u);
+
+    StoreFramesCommand store(frames({{}, {}}));
+    ASSERT_TRUE(store.prepare());
+    EXPECT_EQ(store.heldBytes(), 2 * frameBytes) << "frames not yet handed over";
+    store.redo();
+    EXPECT_EQ(store.heldBytes(), 0u);
+    store.undo();
+    EXPECT_EQ(store.heldBytes(), 2 * frameBytes);
+}
+
+TEST_F(FrameStoreCommandsTest, CaptureAndReplaceCyclesKeepTheHistoryWithinItsByteLimit)
+{
+    using namespace ZentavoOperations;
+    harness.executor().setPlatformDefinition(platform);
+    storeCommitted({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    const quint64 frameBytes = quint64(frame().data->compressedImageData.size());
+    const quint64 limit = 3 * frameBytes;
+    harness.executor().setHistoryByteLimit(limit);
+    testing_support::LogCapture log;
+    for (unsigned int cycle = 0; cycle < 30; ++cycle) {
+        const unsigned int number = cycle % 12 + 1;
+        ASSERT_TRUE(executeCommandAndDispose(std::make_unique<RemoveStoredFrameCommand>(
+            directory().objectIdOf(number), [] { return true; }, [] { return true; })));
+        ASSERT_TRUE(captureVideoSnapshotForFrame(SnapshotSource::FrameStorePanel, number));
+        engineDeliversImage();
+        ASSERT_TRUE(executeCommandAndDispose(std::make_unique<CaptureFrameCommand>(frame(number))));
+        ASSERT_LE(undoHistoryBytes(harness.stack()), limit) << "cycle " << cycle;
+    }
+    EXPECT_LE(harness.stack().count(), 7) << "three replaced frames and the captures around them";
+    size_t dropLines = 0;
+    for (const std::string &line : log.lines())
+        dropLines += line.find("Undo history over its limit") != std::string::npos;
+    EXPECT_EQ(dropLines, 27u) << "one line for each drop, from the fourth cycle on";
+
+    // Undoing every entry kept goes back to the state after the newest dropped one: when that was
+    // a removal, its frame stays out.
+    const bool oldestIsCapture = dynamic_cast<const CaptureFrameCommand *>(harness.stack().command(0));
+    while (harness.stack().canUndo())
+        harness.stack().undo();
+    EXPECT_EQ(Archive::objectCount(FRAME_STORE_DATA_ARRAY_ID), oldestIsCapture ? 11u : 12u);
+    unsigned int numbered = 0;
+    for (unsigned int number = 1; number <= 12; ++number) {
+        const Archive::ObjectId id = directory().objectIdOf(number);
+        if (id == Archive::INVALID_OBJECT)
+            continue;
+        ++numbered;
+        EXPECT_TRUE(Archive::getObject(FRAME_STORE_DATA_ARRAY_ID, id)) << number;
+    }
+    EXPECT_EQ(numbered, Archive::objectCount(FRAME_STORE_DATA_ARRAY_ID)) << "every frame keeps its number";
 }

@@ -21,10 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -194,23 +196,36 @@ TEST_F(VideoCaptureTest, PreviewDropsEmptyAndOversizedPictures)
         // A push that ends short of the pixels its header announces.
         {"short push", 9000, std::nullopt, "VideoPreview: Picture of 64x36 does not fit the 9000 bytes received\n"},
     };
+    // An unanswered request is fetched again every 66 ms: each bad picture stays bad for the whole
+    // case, so that a fetch again drops it the same way, and the case waits for three pushes, the
+    // last one started only after the transfer before it was handled and logged.
+    std::string before;
     for (const Case &c : cases) {
         raster->setPicture(64, 36, c.header);
-        if (c.reportedBytes)
-            raster->setReportedBytes(*c.reportedBytes);
-        const int before = raster->pushesSent();
+        raster->setReportedBytes(c.reportedBytes.value_or(0), c.reportedBytes ? 1000 : 0);
+        const int sent = raster->pushesSent();
         captureMessages();
         preview.requestFrame(pictures.callback(c.what));
-        for (int wait = 0; wait < 500 && raster->pushesSent() == before; ++wait)
+        for (int wait = 0; wait < 5000 && raster->pushesSent() < sent + 3; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        EXPECT_EQ(messages(), c.message) << c.what;
+        // A fetch of the case before may still end in this one's capture.
+        std::vector<std::string> lines;
+        std::istringstream text(messages());
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line + "\n");
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.message), lines.end()) << c.what;
+        for (const std::string &line : lines)
+            EXPECT_TRUE(line == c.message || line == before) << c.what << ": " << line;
+        before = c.message;
     }
     // The requests left unanswered go to the next good picture, the latest one only.
     raster->setPicture(16, 8);
+    raster->setReportedBytes(0, 0);
     ASSERT_TRUE(pictures.waitFor(1));
     preview.stop();
-    EXPECT_EQ(pictures.seen(), std::vector<std::string>{"short push 16x8 3"});
+    // The picture delivered is the last one the raster sent: its number is in its first pixel.
+    EXPECT_EQ(pictures.seen(),
+              std::vector<std::string>{"short push 16x8 " + std::to_string((raster->pictures() - 1) & 0xFF)});
 }
 
 TEST_F(VideoCaptureTest, PreviewFirstStartFailureIsFinal)

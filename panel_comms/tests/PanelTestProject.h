@@ -150,6 +150,7 @@ public:
         return nullptr;
     }
     size_t panelCount() const { return Archive::objectCount(PANEL_ARRAY_ID); }
+    object_test::ProjectTestDatabase &database() { return m_database; }
 
     // The spectral preview entry filed under the hash, null when there is none.
     const SpectralPreviewPanelInfo *spectralEntry(quint32 hash) const
