@@ -288,6 +288,8 @@ std::vector<NamedInput> packBundleSeeds()
     FixturePack pack;
     pack.id = FixturePackId(PackSource, SoftwareVersion(3, 7, 1), 1);
     pack.name = QStringLiteral("Test Panels");
+    // A bundle whose pack names no format version is refused.
+    pack.formatVersion = FixturePack::NewestFormatVersion;
     const QString manifestPath = folder + QLatin1Char('/') + FixturePack::fileName(FixturePack::Manifest);
     {
         QFile manifest(manifestPath);

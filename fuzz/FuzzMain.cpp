@@ -4,7 +4,8 @@
 //   corvane_fuzz --list                       the target names, one a line
 //   corvane_fuzz --write-inputs=<folder>      writes <folder>/corpus/<target>/ (the seeds) and
 //                                             <folder>/regressions/<target>/ (the crafted
-//                                             inputs of mended faults), then exits
+//                                             inputs of mended faults), then exits; with
+//                                             --target=<name> given first, that target's only
 //
 // libFuzzer ignores options that start with "--" and passes them on to the processes it starts
 // (-jobs, -fork), so every worker runs the same target.
@@ -32,7 +33,8 @@ const std::vector<Target> &allTargets()
         std::vector<Target> all;
         for (auto group : {archiveTargets, commTargets, crashTargets, objectTargets, remoteApiTargets, systemTargets,
                            processorCommsTargets, firmwareTargets, fixtureLibraryTargets, sessionTargets,
-                           hardwareTargets, redundancyTargets, notificationTargets, liveControlTargets}) {
+                           hardwareTargets, redundancyTargets, notificationTargets, liveControlTargets,
+                           panelTargets}) {
             for (const Target &target : group())
                 all.push_back(target);
         }
@@ -67,9 +69,11 @@ bool writeInputs(const QString &folder, const char *kind, const char *target, co
     return true;
 }
 
-int writeAllInputs(const QString &folder)
+int writeAllInputs(const QString &folder, const char *only)
 {
     for (const Target &target : allTargets()) {
+        if (only && std::strcmp(only, target.name) != 0)
+            continue;
         if (!writeInputs(folder, "corpus", target.name, target.seeds()))
             return 1;
         if (target.regressions && !writeInputs(folder, "regressions", target.name, target.regressions()))
@@ -129,7 +133,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
             std::exit(0);
         }
         if (const char *folder = optionValue(argument, "--write-inputs="))
-            std::exit(writeAllInputs(QString::fromLocal8Bit(folder)));
+            std::exit(writeAllInputs(QString::fromLocal8Bit(folder), targetName));
         if (const char *name = optionValue(argument, "--target="))
             targetName = name;
     }

@@ -47,6 +47,7 @@ std::vector<Target> hardwareTargets();
 std::vector<Target> redundancyTargets();
 std::vector<Target> notificationTargets();
 std::vector<Target> liveControlTargets();
+std::vector<Target> panelTargets();
 
 // A failure of a target's own check: prints the reason and aborts, so libFuzzer keeps the input.
 [[noreturn]] void fail(const char *reason);

@@ -1,12 +1,17 @@
 // Targets of session data: the processor properties files (the XML file and the older binary
 // one) and the project file (its header, then the archive of its working folder), each read on a
-// unit whose storage lies in the scratch folder; and the file names clients send.
+// unit whose storage lies in the scratch folder; the project version record of a project
+// database's header; the live-control template files of the template folders; and the file names
+// clients send.
 
 #include "FuzzTarget.h"
 
 #include "zentavo_session_data/ProcessorProperties.h"
 #include "zentavo_session_data/StorageLocations.h"
 #include "zentavo_session_data/ZentavoProject.h"
+
+#include "main/ProjectVersionRecord.h"
+#include "servers/LiveControlLibrary.h"
 
 #include "hardware/UnitSeams.h"
 #include "os/files/FileSystem.h"
@@ -136,6 +141,93 @@ std::vector<NamedInput> projectFileSeeds()
     return {{QStringLiteral("project"), bytes}};
 }
 
+// ---- project-version-record: the user data of a project database's header. A record that reads
+// is written and reads again as itself; the refusal of a newer stream names a version either way.
+
+void runProjectVersionRecord(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = bytesOf(data, size);
+    if (newerStreamVersionText(bytes, 600).isEmpty())
+        fail("a newer stream's refusal names no version");
+    ProjectVersionRecord record;
+    if (!ProjectVersionRecord::fromUserData(bytes, record))
+        return;
+    const QByteArray written = record.toUserData();
+    ProjectVersionRecord again;
+    if (!ProjectVersionRecord::fromUserData(written, again))
+        fail("a written version record does not read");
+    if (again.formatFlag != record.formatFlag || !(again.version == record.version) ||
+        again.buildRevision != record.buildRevision)
+        fail("a written version record reads as another");
+    if (again.toUserData() != written)
+        fail("a version record read again writes other bytes");
+}
+
+std::vector<NamedInput> projectVersionRecordSeeds()
+{
+    ProjectVersionRecord record;
+    record.version = SoftwareVersion(2, 4, 1);
+    record.buildRevision = QStringLiteral("r20261219-1f2e3d");
+    ProjectVersionRecord bare;
+    bare.formatFlag = 0;
+    bare.version = SoftwareVersion(1, 3, 0);
+    return {
+        {QStringLiteral("current"), record.toUserData()},
+        {QStringLiteral("no-revision"), bare.toUserData()},
+    };
+}
+
+// ---- live-control-folder: one template file in the user's template folder, as the template
+// library loads the folders. A file whose name reads is listed once under that name, after
+// "None"; any other file is skipped.
+
+QString liveControlFolder()
+{
+    return scratchFolder() + QStringLiteral("/live_controls");
+}
+
+LiveControlLibrary &liveControlFolderLibrary()
+{
+    static LiveControlLibrary *library = [] {
+        LiveControlLibrary::load(QString(), liveControlFolder());
+        return LiveControlLibrary::instance();
+    }();
+    return *library;
+}
+
+void runLiveControlFolder(const uint8_t *data, size_t size)
+{
+    LiveControlLibrary &library = liveControlFolderLibrary();
+    writeFile(liveControlFolder() + QStringLiteral("/template.xml"), bytesOf(data, size));
+    library.reset();
+    if (library.entries().size() > 1)
+        fail("one template file is listed more than once");
+    if (library.rowCount() != int(library.entries().size()) + 1)
+        fail("the template list's rows are not None and its entries");
+    if (library.data(library.index(0, 0), LiveControlLibrary::NameRole).toString() != QStringLiteral("None"))
+        fail("the template list's first row is not None");
+    if (!library.entries().empty()) {
+        const QString name = library.entries().front().profileTemplate.name;
+        if (name.isEmpty())
+            fail("a template without a name is listed");
+        if (library.indexOf(name).row() != 1)
+            fail("a listed template is not found under its name");
+    }
+}
+
+std::vector<NamedInput> liveControlFolderSeeds()
+{
+    return {
+        {QStringLiteral("template"),
+         QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<LiveControlProfile>\n  <Name>Desk 16 channels</Name>\n"
+                    "  <Channels>\n    <Channel><Type>Intensity</Type></Channel>\n"
+                    "  </Channels>\n</LiveControlProfile>\n")},
+        {QStringLiteral("names-in-any-case"), QByteArray("<profile><name>first</name><NAME>last</NAME></profile>")},
+        {QStringLiteral("no-name"), QByteArray("<LiveControlProfile><Channels/></LiveControlProfile>")},
+    };
+}
+
 // ---- file-name: a file name a client sends (UTF-8), as the system's name checks take it.
 
 void runFileName(const uint8_t *data, size_t size)
@@ -176,6 +268,8 @@ std::vector<Target> sessionTargets()
     return {
         {"processor-properties", runProcessorProperties, processorPropertiesSeeds, nullptr},
         {"project-file", runProjectFile, projectFileSeeds, nullptr},
+        {"project-version-record", runProjectVersionRecord, projectVersionRecordSeeds, nullptr},
+        {"live-control-folder", runLiveControlFolder, liveControlFolderSeeds, nullptr},
         {"file-name", runFileName, fileNameSeeds, nullptr},
     };
 }

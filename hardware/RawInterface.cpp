@@ -74,10 +74,22 @@ RawInterface::RawInterface(int descriptor, uint16_t ethertype, int kernelIndex, 
     connect(m_notifier, &QSocketNotifier::activated, this, &RawInterface::onActivity);
 }
 
+RawInterface::RawInterface(int interfaceNumber)
+    : m_descriptor(-1), m_ethertype(0), m_kernelIndex(0), m_interfaceNumber(interfaceNumber), m_notifier(nullptr)
+{ }
+
 RawInterface::~RawInterface()
 {
-    m_notifier->setEnabled(false);
-    ::close(m_descriptor);
+    if (m_notifier)
+        m_notifier->setEnabled(false);
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+void RawInterface::deliver(const MacAddress &source, const uint8_t *payload, unsigned length)
+{
+    if (callback)
+        callback(source, MacAddress{}, m_interfaceNumber, payload, length, userValue);
 }
 
 bool RawInterface::send(const MacAddress &destination, const uint8_t *payload, unsigned length)
@@ -110,7 +122,6 @@ bool RawInterface::send(const MacAddress &destination, const uint8_t *payload, u
 void RawInterface::onActivity()
 {
     uint8_t buffer[MaxPayloadBytes];
-    const MacAddress zero{};
     for (int i = 0; i < DatagramsPerActivation; ++i) {
         sockaddr_ll from{};
         socklen_t fromLength = sizeof from;
@@ -123,11 +134,9 @@ void RawInterface::onActivity()
                 logMessage(LogPriorities::Debug, "Raw socket receive error: %s", std::strerror(errno));
             return;
         }
-        if (callback) {
-            MacAddress source{};
-            std::memcpy(source.data(), from.sll_addr, source.size());
-            callback(source, zero, m_interfaceNumber, buffer, unsigned(received), userValue);
-        }
+        MacAddress source{};
+        std::memcpy(source.data(), from.sll_addr, source.size());
+        deliver(source, buffer, unsigned(received));
     }
     // More may be waiting: let other events run first.
     uint8_t peek;

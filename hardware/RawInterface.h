@@ -6,6 +6,9 @@
 // Lives on the thread that created it: the read notifier, the re-queued reads and the callback
 // run on that thread's event loop, and send is called from it too. A send waits at most
 // SendWaitMs for room in the socket's send buffer, so a stalled interface never hangs the loop.
+//
+// A stand-in without a socket (a test's or a fuzz target's) derives from it: it takes what is sent
+// in its own send, and hands frames to the owner's callback with deliver.
 
 #include "os/net/MacAddress.h"
 
@@ -36,13 +39,20 @@ public:
     ~RawInterface() override;
 
     // True when the kernel took the whole payload in one datagram.
-    bool send(const MacAddress &destination, const uint8_t *payload, unsigned length);
+    virtual bool send(const MacAddress &destination, const uint8_t *payload, unsigned length);
+    // Hands a frame to the callback (when there is one) as a received frame, from that source.
+    void deliver(const MacAddress &source, const uint8_t *payload, unsigned length);
+    int interfaceNumber() const { return m_interfaceNumber; }
 
     ReceiveCallback callback = nullptr;
     void *userValue = nullptr;
 
 public slots:
     void onActivity();
+
+protected:
+    // A stand-in of that interface number without a socket: it receives nothing by itself.
+    explicit RawInterface(int interfaceNumber);
 
 private:
     RawInterface(int descriptor, uint16_t ethertype, int kernelIndex, int interfaceNumber);

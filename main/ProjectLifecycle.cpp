@@ -54,39 +54,9 @@ ProjectVersionRecord ProjectVersionRecord::current()
     return record;
 }
 
-QByteArray ProjectVersionRecord::toUserData() const
-{
-    QByteArray data;
-    QDataStream out(&data, QIODevice::WriteOnly);
-    out << formatFlag << version.toByteArray() << buildRevision;
-    return data;
-}
-
-bool ProjectVersionRecord::fromUserData(const QByteArray &data, ProjectVersionRecord &record)
-{
-    record = ProjectVersionRecord();
-    record.formatFlag = 0;
-    QDataStream in(data);
-    qint32 flag = 0;
-    QByteArray versionBytes;
-    in >> flag >> versionBytes;
-    if (in.status() != QDataStream::Ok)
-        return false;
-    record.formatFlag = flag;
-    record.version = SoftwareVersion::fromByteArray(versionBytes);
-    if (flag != 0)
-        in >> record.buildRevision;
-    return in.status() == QDataStream::Ok;
-}
-
 bool isOldProjectVersion(const SoftwareVersion &version)
 {
     return version.major == 0 || (version.major == 1 && version.minor <= 3);
-}
-
-bool hasKnownVersion(const SoftwareVersion &version)
-{
-    return version.major != 0 || version.minor != 0 || version.patch != 0;
 }
 
 bool arraysAllCurrent(const ArrayVersionMap &versions)
@@ -112,14 +82,6 @@ QString oldProjectVersionText(const ProjectVersionRecord &record, const ArrayVer
     if (hasKnownVersion(record.version))
         return QStringLiteral("v") + record.version.toString(false);
     return QString::number(lowestStreamVersion(versions));
-}
-
-QString newerStreamVersionText(const QByteArray &userData, uint16_t fileStreamVersion)
-{
-    ProjectVersionRecord record;
-    if (!userData.isEmpty() && ProjectVersionRecord::fromUserData(userData, record) && hasKnownVersion(record.version))
-        return record.version.toString(false);
-    return QString::number(fileStreamVersion);
 }
 
 namespace ProjectCrashInfo {

@@ -1,10 +1,11 @@
 #pragma once
 // The pieces of the project life cycle (ManagementApp's create, open, conversion and close) that
-// stand on their own: the project version record stored in every project database, the checks
-// made on the stream versions a load found, and the project fields of the crash client
-// information. Plain functions of values; any thread.
+// stand on their own: the checks made on the stream versions a load found (with the project
+// version record of ProjectVersionRecord.h, stored in every project database), and the project
+// fields of the crash client information. Plain functions of values; any thread.
 
 #include "main/ProjectDatabase.h"
+#include "main/ProjectVersionRecord.h"
 #include "vortan_core/SoftwareVersion.h"
 #include "zentavo_objects/ProjectStreamVersion.h"
 
@@ -24,26 +25,8 @@ constexpr int RecoverQuestionTimeoutMs = 10000;
 // How long the open, create and conversion may keep the main thread without a watchdog kick.
 constexpr uint32_t ProjectLoadWatchdogSeconds = 60;
 
-// Written with every create and kept in the database's file header; read back on every open.
-// Its form is a QDataStream (default version, big-endian): qint32 format flag, QByteArray of the
-// four version bytes, then the build revision as QString only when the flag is not 0.
-struct ProjectVersionRecord
-{
-    qint32 formatFlag = 1;
-    SoftwareVersion version;
-    QString buildRevision;
-
-    // The running software's record.
-    static ProjectVersionRecord current();
-    QByteArray toUserData() const;
-    // An empty or cut record gives the defaults of the fields not read; false then.
-    static bool fromUserData(const QByteArray &data, ProjectVersionRecord &record);
-};
-
 // 0.x and 1.0 to 1.3 are old: such projects cannot use the newer colour features.
 bool isOldProjectVersion(const SoftwareVersion &version);
-// A version other than 0.0.0 (the suffix does not count).
-bool hasKnownVersion(const SoftwareVersion &version);
 // Every key is the current stream version; an empty map counts as current.
 bool arraysAllCurrent(const ArrayVersionMap &versions);
 // The lowest key; the current stream version for an empty map.
@@ -53,9 +36,6 @@ ArrayVersionMap newProjectArrayVersions();
 // "v" and the stored version when it is known, else the lowest stream version as a number: the
 // name of the backup of an old project.
 QString oldProjectVersionText(const ProjectVersionRecord &record, const ArrayVersionMap &versions);
-// The version named by the refusal of a newer stream: the stored software version when the header
-// holds a known one, else the stream version of the file.
-QString newerStreamVersionText(const QByteArray &userData, uint16_t fileStreamVersion);
 
 // The project fields of the crash client information, in the bytes the start-up leaves zeroed:
 // the project file path and its working folder (UTF-8, zero-terminated, zeroed when 256 bytes or

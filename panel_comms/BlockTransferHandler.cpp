@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int LongRequestLength = 24;
 constexpr int ProgressIntervalMs = 100;
 
 void putBig32(quint8 *bytes, quint32 value)

@@ -16,7 +16,7 @@
 
 PanelController::PanelController(const std::vector<int> &panelPortInterfaces, quint32 redundancyMode,
                                  const PanelFirmwareLibrary *fixtureLibrary, QObject *parent,
-                                 const Intervals &intervals)
+                                 const Intervals &intervals, const RawInterfaceOpener &opener)
     : QObject(parent), m_redundancyMode(redundancyMode), m_fixtureLibrary(fixtureLibrary), m_intervals(intervals)
 {
     qRegisterMetaType<Archive::ArrayChangeSignal>("Archive::ArrayChangeSignal");
@@ -29,8 +29,9 @@ PanelController::PanelController(const std::vector<int> &panelPortInterfaces, qu
     // A port whose interface cannot be opened keeps its number: the next port is not moved up.
     for (size_t port = 0; port < panelPortInterfaces.size(); ++port) {
         const int index = panelPortInterfaces[port];
-        Hardware::RawInterface *raw =
-            index >= 0 ? Hardware::RawInterface::create(index, PanelNetwork::EtherType) : nullptr;
+        Hardware::RawInterface *raw = nullptr;
+        if (index >= 0)
+            raw = opener ? opener(index) : Hardware::RawInterface::create(index, PanelNetwork::EtherType);
         if (!raw)
             continue;
         if (m_rawInterfaces.size() < size_t(index) + 1)

@@ -208,13 +208,17 @@ public:
     static constexpr PID SubDeviceMaskPid{0x41B, 0};
     static constexpr quint32 DistributionUnitKey = 0x032CFFFF;
 
+    // Opens the raw interface of a network interface index (owned by the controller), or null;
+    // by default Hardware::RawInterface::create for the panel network's Ethernet type.
+    using RawInterfaceOpener = std::function<Hardware::RawInterface *(int interfaceNumber)>;
+
     // Opens a raw interface per entry of the panel port list (network interface indices in output
     // order; output port n is entry n). Redundancy mode 2 pairs the halves of the 40-output trunk
     // layout, 1 neighbouring outputs. The fixture library is not owned and may be null (every
     // panel type then counts as having no firmware image).
     PanelController(const std::vector<int> &panelPortInterfaces, quint32 redundancyMode,
                     const PanelFirmwareLibrary *fixtureLibrary, QObject *parent = nullptr,
-                    const Intervals &intervals = Intervals());
+                    const Intervals &intervals = Intervals(), const RawInterfaceOpener &opener = {});
     ~PanelController() override;
 
     // How panel types are looked up; by default in the process's fixture library.

@@ -19,6 +19,7 @@
 #include "panel_comms/BlockReadManager.h"
 #include "panel_comms/FixtureLibraryPanelFirmware.h"
 #include "panel_comms/PanelController.h"
+#include "panel_comms/PanelControllerChannel.h"
 #include "platform_configurations/PlatformDefinition.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/RemoteIoMessageReceivedEvent.h"
@@ -27,7 +28,6 @@
 #include "servers/LiveControlLibrary.h"
 #include "session_archive/SessionArchive.h"
 #include "topology/TopologyDiscovery.h"
-#include "topology/TopologyFrameChannel.h"
 #include "video_engine/VideoEngine.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/LoggingMessageHandler.h"
@@ -46,25 +46,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// Topology discovery sends and receives through the panel controller's raw interfaces.
-class PanelControllerChannel : public TopologyFrameChannel
-{
-public:
-    explicit PanelControllerChannel(PanelController &controller) : m_controller(controller) { }
-    bool sendFrame(const MacAddress &destination, const Panel::Interface &through, const quint8 *frame,
-                   int length) override
-    {
-        return m_controller.sendFrame(destination, through, frame, length);
-    }
-    void setTopologyHandler(TopologyHandler handler, void *context) override
-    {
-        m_controller.setTopologyHandler(handler, context);
-    }
-
-private:
-    PanelController &m_controller;
-};
 
 template<class T> std::shared_ptr<const T> committed(const Archive::ObjectRef &ref)
 {

@@ -1,8 +1,11 @@
 // Construction, ports, redundancy masks, sending and receiving of the panel controller on veth
-// pairs, and its read-write lock.
+// pairs and on stand-in interfaces, and its read-write lock.
 
 #include "panel_comms/PanelController.h"
 #include "panel_comms/tests/PanelTestNetwork.h"
+#include "panel_comms/tests/PanelTestProject.h"
+
+#include "hardware/RawInterface.h"
 
 #include "testing/Bytes.h"
 
@@ -184,6 +187,69 @@ TEST(PanelControllerReceive, TopologyFramesGoToTheInstalledHandler)
     controller.dispatchFrame({}, Panel::Interface(1, 4), frame, sizeof frame);
     EXPECT_EQ(seen.count, 1);
     EXPECT_EQ(seen.port, Panel::Interface(1, 4));
+}
+
+// A raw interface without a socket: it keeps what is sent and delivers what a test hands it.
+class StandInInterface : public Hardware::RawInterface
+{
+public:
+    struct Sent
+    {
+        int interfaceNumber = 0;
+        MacAddress destination{};
+        QByteArray payload;
+    };
+
+    StandInInterface(int interfaceNumber, std::vector<Sent> &sent)
+        : Hardware::RawInterface(interfaceNumber), m_sent(sent)
+    { }
+    bool send(const MacAddress &destination, const uint8_t *payload, unsigned length) override
+    {
+        m_sent.push_back(
+            {interfaceNumber(), destination, QByteArray(reinterpret_cast<const char *>(payload), int(length))});
+        return true;
+    }
+
+private:
+    std::vector<Sent> &m_sent;
+};
+
+TEST(PanelControllerStandIn, OpenedInterfacesCarryTheFramesBothWays)
+{
+    panel_test::PanelTestProject project;
+    const FixTemplateKey key(0x07, 0x01, 0x0ca1);
+    project.addTemplate(key);
+    std::vector<StandInInterface::Sent> sent;
+    std::vector<StandInInterface *> opened;
+    PanelController controller({5, -1, 7}, 1, nullptr, nullptr, PanelController::Intervals(), [&](int number) {
+        opened.push_back(new StandInInterface(number, sent));
+        return opened.back();
+    });
+    controller.setTemplateLookup(project.lookup());
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0]->interfaceNumber(), 5);
+    EXPECT_EQ(opened[1]->interfaceNumber(), 7);
+    ASSERT_TRUE(controller.start(0));
+
+    // A card's announcement on output port 2 (interface 7), from sub-port 3 of its address.
+    SimulatedCard card = panel_test::testCard(0x21, 4, 2, key);
+    PanelWall wall;
+    wall.cards = {card};
+    const std::vector<quint8> announcement = PanelSimulator(wall).announcement(0);
+    MacAddress source = card.mac;
+    source[0] = 3;
+    opened[1]->deliver(source, announcement.data(), unsigned(announcement.size()));
+
+    const std::optional<PanelController::NodeState> node = controller.nodeState(panel_test::nodeOf(0x21));
+    ASSERT_TRUE(node);
+    EXPECT_TRUE(node->pending);
+    // Its read-out goes back through the same interface, to the sub-port it came from.
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().interfaceNumber, 7);
+    MacAddress expected = card.mac;
+    expected[0] = 3;
+    EXPECT_EQ(sent.front().destination, expected);
+    EXPECT_EQ(quint8(sent.front().payload[1]) & 0x0F, PanelNetwork::ParameterFrame);
 }
 
 } // namespace controller_test
