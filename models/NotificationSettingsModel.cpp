@@ -2,13 +2,12 @@
 
 #include "vortan_core/Log.h"
 
-NotificationSettingsModel::NotificationSettingsModel(NotificationsSettings *settings, QObject *parent)
-    : QAbstractTableModel(parent), m_settings(settings)
+NotificationSettingsModel::NotificationSettingsModel(NotificationsSettings *settings, QObject *parent, WaitClock &clock)
+    : QAbstractTableModel(parent), m_settings(settings), m_commitTimer(clock, this)
 {
-    m_commitTimer.setParent(this);
     m_commitTimer.setSingleShot(true);
     m_commitTimer.setInterval(CommitDelayMs);
-    connect(&m_commitTimer, &QTimer::timeout, m_settings, &NotificationsSettings::commit);
+    connect(&m_commitTimer, &ClockTimer::timeout, m_settings, &NotificationsSettings::commit);
     connect(m_settings, &NotificationsSettings::changed, this,
             [this](const NotificationsSettingsData &oldData, const NotificationsSettingsData &newData) {
                 if (oldData != newData) {

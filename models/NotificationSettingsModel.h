@@ -12,9 +12,9 @@
 // Main thread only.
 
 #include "appengine/notifications_settings/NotificationsSettings.h"
+#include "os/threads/ClockTimer.h"
 
 #include <QAbstractTableModel>
-#include <QTimer>
 
 class NotificationSettingsModel : public QAbstractTableModel
 {
@@ -23,7 +23,9 @@ class NotificationSettingsModel : public QAbstractTableModel
 public:
     static constexpr int CommitDelayMs = 1500;
 
-    NotificationSettingsModel(NotificationsSettings *settings, QObject *parent = nullptr);
+    // The commit delay counts on the clock (tests hand a manual one).
+    NotificationSettingsModel(NotificationsSettings *settings, QObject *parent = nullptr,
+                              WaitClock &clock = systemWaitClock());
     // Commits a pending edit at once.
     ~NotificationSettingsModel() override;
 
@@ -41,7 +43,7 @@ public:
     bool importFile(const QString &fileName);
     void exportFile(const QString &fileName) const;
 
-    const QTimer &commitTimer() const { return m_commitTimer; }
+    const ClockTimer &commitTimer() const { return m_commitTimer; }
 
 private:
     std::optional<Condition> conditionOfRow(int row) const;
@@ -50,5 +52,5 @@ private:
     const int m_firstEmailColumn = 3;
     const int m_notifyAfterColumn = 1;
     NotificationsSettings *m_settings;
-    QTimer m_commitTimer;
+    ClockTimer m_commitTimer;
 };

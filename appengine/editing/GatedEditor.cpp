@@ -2,13 +2,14 @@
 
 namespace Vortan::Deprecated {
 
-GatedEditor::GatedEditor(QObject *parent, int holdOffMs) : QObject(parent)
+GatedEditor::GatedEditor(QObject *parent, int holdOffMs, WaitClock &clock)
+    : QObject(parent), m_commitTimer(clock, this), m_holdOffTimer(clock, this)
 {
     m_commitTimer.setSingleShot(true);
     m_holdOffTimer.setSingleShot(true);
     m_holdOffTimer.setInterval(holdOffMs);
-    connect(&m_commitTimer, &QTimer::timeout, this, &GatedEditor::commit);
-    connect(&m_holdOffTimer, &QTimer::timeout, this, [this] { ++m_sequence; });
+    connect(&m_commitTimer, &ClockTimer::timeout, this, &GatedEditor::commit);
+    connect(&m_holdOffTimer, &ClockTimer::timeout, this, [this] { ++m_sequence; });
 }
 
 void GatedEditor::setTarget(int target)
@@ -25,8 +26,10 @@ void GatedEditor::setTarget(int target)
 
 void GatedEditor::scheduleCommit(int delayMs)
 {
-    if (!m_commitTimer.isActive())
-        m_commitTimer.start(delayMs);
+    if (m_commitTimer.isActive())
+        return;
+    m_commitTimer.setInterval(delayMs);
+    m_commitTimer.start();
 }
 
 bool GatedEditor::commitNow()

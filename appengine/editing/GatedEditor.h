@@ -5,10 +5,11 @@
 // while commits on one target follow each other within the hold-off (5000 ms) and changes when the
 // target changes or the hold-off passes, so that a subclass can group the commits of one burst.
 //
-// Main thread only (timers).
+// Main thread only (timers). The delays run on a WaitClock (a test hands a manual one).
+
+#include "os/threads/ClockTimer.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <cstdint>
 
@@ -22,7 +23,7 @@ public:
     static constexpr int HoldOffMs = 5000;
 
     // holdOffMs: the silence after a commit that ends a burst (shorter in tests).
-    explicit GatedEditor(QObject *parent = nullptr, int holdOffMs = HoldOffMs);
+    explicit GatedEditor(QObject *parent = nullptr, int holdOffMs = HoldOffMs, WaitClock &clock = systemWaitClock());
 
     int target() const { return m_target; }
     uint32_t sequence() const { return m_sequence; }
@@ -48,8 +49,8 @@ private:
     int m_target = 0;
     uint32_t m_sequence = 0;
     // Children of the editor, so they follow it to another thread and die with it.
-    QTimer m_commitTimer{this};
-    QTimer m_holdOffTimer{this};
+    ClockTimer m_commitTimer;
+    ClockTimer m_holdOffTimer;
 };
 
 } // namespace Vortan::Deprecated

@@ -1,7 +1,8 @@
 #include "appengine/editing/GatedEditor.h"
 
-#include <QElapsedTimer>
-#include <QTest>
+#include "os/threads/WaitClock.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -10,48 +11,68 @@
 
 namespace {
 
-// Records each commit as "target/sequence" with its time since the clock started.
+// Records each commit as "target/sequence" with its time on the clock since the editor was made.
 class RecordingEditor : public Vortan::Deprecated::GatedEditor
 {
 public:
-    explicit RecordingEditor(int holdOffMs = HoldOffMs) : GatedEditor(nullptr, holdOffMs) { clock.start(); }
+    explicit RecordingEditor(WaitClock &clock, int holdOffMs = HoldOffMs)
+        : GatedEditor(nullptr, holdOffMs, clock), m_clock(clock), m_startMs(clock.nowMs())
+    { }
 
     std::vector<std::string> commits;
-    std::vector<qint64> commitTimesMs;
-    QElapsedTimer clock;
+    std::vector<uint64_t> commitTimesMs;
 
 protected:
     bool apply(int target, uint32_t sequence) override
     {
         commits.push_back(std::to_string(target) + "/" + std::to_string(sequence));
-        commitTimesMs.push_back(clock.elapsed());
+        commitTimesMs.push_back(m_clock.nowMs() - m_startMs);
         return true;
     }
+
+private:
+    WaitClock &m_clock;
+    const uint64_t m_startMs;
 };
 
-TEST(GatedEditorTest, ChangesWithinTheDelayGiveOneCommitAfterTheFirst)
+// The editor's delays run on a clock the test moves: moving it posts the timers' checks, which
+// the event loop then runs.
+class GatedEditorTest : public testing::Test
 {
-    RecordingEditor editor;
+protected:
+    void advance(uint64_t ms)
+    {
+        clock.advanceMs(ms);
+        QCoreApplication::processEvents();
+    }
+
+    ManualWaitClock clock;
+};
+
+TEST_F(GatedEditorTest, ChangesWithinTheDelayGiveOneCommitAfterTheFirst)
+{
+    RecordingEditor editor(clock);
     editor.setTarget(1);
     editor.commits.clear();
-    editor.clock.restart();
+    editor.commitTimesMs.clear();
     for (int change = 0; change < 10; ++change) {
         editor.scheduleCommit(200);
-        QTest::qWait(10);
+        advance(10);
     }
+    advance(99);
     ASSERT_TRUE(editor.commits.empty()) << "committed before its delay";
-    QTest::qWait(400);
+    advance(1);
     ASSERT_EQ(editor.commits, (std::vector<std::string>{"1/1"}));
-    // Timed from the first change (about 200 ms), not from the last one (about 300 ms); coarse
-    // timers may fire up to 5 % early.
-    EXPECT_GE(editor.commitTimesMs[0], 190);
-    EXPECT_LT(editor.commitTimesMs[0], 290);
+    // Timed from the first change, not from the last one (which would be at 290 ms).
+    EXPECT_EQ(editor.commitTimesMs[0], 200u);
+    advance(200);
+    EXPECT_EQ(editor.commits.size(), 1u);
     EXPECT_FALSE(editor.commitPending());
 }
 
-TEST(GatedEditorTest, TargetChangeCommitsThePendingChangeFirst)
+TEST_F(GatedEditorTest, TargetChangeCommitsThePendingChangeFirst)
 {
-    RecordingEditor editor;
+    RecordingEditor editor(clock);
     editor.setTarget(3);
     editor.scheduleCommit(10000);
     EXPECT_TRUE(editor.commitPending());
@@ -66,9 +87,9 @@ TEST(GatedEditorTest, TargetChangeCommitsThePendingChangeFirst)
     EXPECT_EQ(editor.sequence(), 3u);
 }
 
-TEST(GatedEditorTest, SameTargetChangesNothing)
+TEST_F(GatedEditorTest, SameTargetChangesNothing)
 {
-    RecordingEditor editor;
+    RecordingEditor editor(clock);
     editor.setTarget(0);
     EXPECT_EQ(editor.sequence(), 0u);
     editor.scheduleCommit(10000);
@@ -77,28 +98,28 @@ TEST(GatedEditorTest, SameTargetChangesNothing)
     EXPECT_TRUE(editor.commits.empty());
 }
 
-TEST(GatedEditorTest, SequenceHoldsWithinTheHoldOffAndMovesOnAfterIt)
+TEST_F(GatedEditorTest, SequenceHoldsWithinTheHoldOffAndMovesOnAfterIt)
 {
-    RecordingEditor editor(300);
+    RecordingEditor editor(clock, 300);
     editor.setTarget(1);
     editor.commitNow();
-    QTest::qWait(100);
+    advance(299);
     editor.commitNow(); // within the hold-off: same burst, and the hold-off starts again
-    QTest::qWait(150);
+    advance(299);
     editor.commitNow();
-    QTest::qWait(700);
+    advance(300);
     editor.commitNow(); // after the hold-off: the next burst
     EXPECT_EQ(editor.commits, (std::vector<std::string>{"1/1", "1/1", "1/1", "1/2"}));
 }
 
-TEST(GatedEditorTest, CommitNowCommitsAlsoWhenNothingWasScheduled)
+TEST_F(GatedEditorTest, CommitNowCommitsAlsoWhenNothingWasScheduled)
 {
-    RecordingEditor editor;
+    RecordingEditor editor(clock);
     EXPECT_TRUE(editor.commitNow());
     EXPECT_EQ(editor.commits, (std::vector<std::string>{"0/0"}));
     editor.scheduleCommit(50);
     editor.commitNow();
-    QTest::qWait(150);
+    advance(150);
     EXPECT_EQ(editor.commits, (std::vector<std::string>{"0/0", "0/0"})) << "the stopped delay committed again";
 }
 

@@ -246,7 +246,9 @@ TEST_F(VideoSnapshotHandlerTest, AProjectClosedDuringTheCompressionGetsNoFrame)
     });
     closer.start(0);
     handle(change);
-    QTest::qWait(50);
+    // The bound only ends a hang.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return storingSeen && !handler.isStoringSnapshot() && !results.empty(); }, 60000));
     EXPECT_TRUE(storingSeen);
     EXPECT_FALSE(handler.isStoringSnapshot());
     ASSERT_FALSE(results.empty());

@@ -5,12 +5,13 @@
 
 #include "models/NotificationSettingsModel.h"
 #include "models/NotificationSettingsProxyModel.h"
+#include "os/threads/WaitClock.h"
 
 #include "platform_configurations/VarroPlatformDefinition.h"
 #include "testing/LogCapture.h"
 
 #include <QAbstractItemModelTester>
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QTest>
 
@@ -28,7 +29,7 @@ protected:
     {
         under.addRecipient("smtp.example.com", "ops@example.com");
         under.addRecipient("smtp.other.com", "ops@example.com");
-        model = std::make_unique<NotificationSettingsModel>(under.settings.get());
+        model = std::make_unique<NotificationSettingsModel>(under.settings.get(), nullptr, clock);
         tester = std::make_unique<QAbstractItemModelTester>(model.get(),
                                                             QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
@@ -40,6 +41,14 @@ protected:
 
     QModelIndex cell(Condition condition, int column) const { return model->index(int(condition), column); }
 
+    // Moves the model's clock on and runs the timer checks it posts.
+    void advance(uint64_t ms)
+    {
+        clock.advanceMs(ms);
+        QCoreApplication::processEvents();
+    }
+
+    ManualWaitClock clock;
     SettingsUnderTest under;
     std::unique_ptr<NotificationSettingsModel> model;
     std::unique_ptr<QAbstractItemModelTester> tester;
@@ -113,17 +122,17 @@ TEST_F(NotificationSettingsModelTest, EditsChangeTheSettingsInPlace)
 TEST_F(NotificationSettingsModelTest, EditsAreCommittedOnce1500msAfterTheLastOrWhenTheModelGoes)
 {
     QSignalSpy committed(under.settings.get(), &NotificationsSettings::committed);
-    QElapsedTimer clock;
-    clock.start();
     for (int seconds : {10, 20, 30}) {
         model->setData(cell(Condition::PanelOffline, 1), seconds);
-        QTest::qWait(200);
+        advance(1000);
     }
-    const qint64 lastEdit = clock.elapsed() - 200;
     EXPECT_EQ(model->commitTimer().interval(), 1500);
-    ASSERT_TRUE(committed.wait(60000)); // the bound of a hang
-    EXPECT_GE(clock.elapsed() - lastEdit, 1400);
-    QTest::qWait(300);
+    EXPECT_EQ(committed.count(), 0) << "committed before 1500 ms after the last edit";
+    advance(499);
+    EXPECT_EQ(committed.count(), 0) << "committed before 1500 ms after the last edit";
+    advance(1);
+    EXPECT_EQ(committed.count(), 1) << "not committed 1500 ms after the last edit";
+    advance(3000);
     EXPECT_EQ(committed.count(), 1) << "three edits, one commit";
     auto [saved, messages] = NotificationsSettings::load(under.settings->filePath());
     EXPECT_EQ(saved.notifyAfter(Condition::PanelOffline), std::optional<std::chrono::seconds>(30s));
