@@ -14,6 +14,7 @@
 
 #include "testing/Bytes.h"
 #include "testing/Files.h"
+#include "testing/MemoryLimit.h"
 
 #include <QTemporaryDir>
 
@@ -225,6 +226,34 @@ TEST_F(ArrayStreamTest, ReadingSetsTheContextAndRefusesDuplicates)
     // A count larger than the data can hold is refused before anything is read.
     BytesInStream lying(bytes({0x00, 0x33, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_THROW(array(Single).readContents(lying.stream()), std::runtime_error);
+}
+
+// The slot count of an array block is checked against the bytes left before a slot is read or
+// sized: in a child whose memory is held small, a reader that made room for the slots first would
+// run out of memory instead.
+TEST_F(ArrayStreamTest, AHostileSlotCountIsRefusedBeforeAnythingIsReserved)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray block;
+        const char *failure;
+    } cases[] = {
+        {"every slot", bytes({0x00, 0x33, 0xFF, 0xFF, 0xFF, 0xFF}),
+         "Count 4294967295 exceeds the data left in the stream"},
+        {"one slot record too many",
+         bytes({0x00, 0x33, 0x00, 0x00, 0x00, 0x02, 0x00, 0x10, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0x00, 0x00}),
+         "Count 2 exceeds the data left in the stream"},
+    };
+    for (const auto &c : cases) {
+        for (const ArrayId id : {Single, Chunked, State}) {
+            const std::string outcome = testing_support::outcomeUnderMemoryLimit([&] {
+                BytesInStream in(c.block);
+                array(id).readContents(in.stream());
+            });
+            EXPECT_EQ(outcome, c.failure) << c.what << " in array " << id;
+        }
+    }
 }
 
 TEST_F(ArrayStreamTest, StreamsOfTheWholeArray)

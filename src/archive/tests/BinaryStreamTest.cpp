@@ -11,6 +11,7 @@
 
 #include "testing/Bytes.h"
 #include "testing/FaultyFileCalls.h"
+#include "testing/MemoryLimit.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -507,6 +508,76 @@ TEST(BinaryStreamTest, BytesInMemory)
     in.setDevice(nullptr);
     EXPECT_FALSE(in.isOpen());
     EXPECT_EQ(failure([&] { in >> number; }), "Error reading from file");
+}
+
+// Every counted form of the stream, given a hostile count, is refused by its check against the
+// bytes left before anything is sized on it: the read runs in a child whose memory is held small,
+// where a reader that reserved first would run out of memory instead.
+TEST(BinaryStreamTest, HostileCountsAreRefusedBeforeAnythingIsReserved)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray data;
+        std::function<void(InStream &)> read;
+        const char *error;
+    } cases[] = {
+        {"byte array", bytes({0x7F, 0xFF, 0xFF, 0xFF, 1, 2, 3}),
+         [](InStream &in) {
+             QByteArray v;
+             in >> v;
+         },
+         "Count 2147483647 exceeds the data left in the stream"},
+        {"string", bytes({0x7F, 0xFF, 0xFF, 0xFE, 0, 0x41}),
+         [](InStream &in) {
+             QString v;
+             in >> v;
+         },
+         "Count 2147483646 exceeds the data left in the stream"},
+        {"string list", bytes({0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}),
+         [](InStream &in) {
+             QStringList v;
+             in >> v;
+         },
+         "Count 2147483647 exceeds the data left in the stream"},
+        {"bit vector", bytes({0x00, 0x18, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}),
+         [](InStream &in) {
+             Bitvector v;
+             in >> v;
+         },
+         "Count 536870912 exceeds the data left in the stream"},
+        {"variant list", bytes({0, 0, 0, 9, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 2, 0}),
+         [](InStream &in) {
+             QVariant v;
+             in >> v;
+         },
+         "Count 2147483647 exceeds the data left in the stream"},
+        {"variant map", bytes({0, 0, 0, 8, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}),
+         [](InStream &in) {
+             QVariant v;
+             in >> v;
+         },
+         "Count 2147483647 exceeds the data left in the stream"},
+        {"variant byte array", bytes({0, 0, 0, 12, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0}),
+         [](InStream &in) {
+             QVariant v;
+             in >> v;
+         },
+         "Count 2147483647 exceeds the data left in the stream"},
+        {"variant string", bytes({0, 0, 0, 10, 0, 0x7F, 0xFF, 0xFF, 0xFE, 0}),
+         [](InStream &in) {
+             QVariant v;
+             in >> v;
+         },
+         "Count 2147483646 exceeds the data left in the stream"},
+    };
+    for (const auto &c : cases) {
+        const std::string outcome = testing_support::outcomeUnderMemoryLimit([&] {
+            BytesInStream in(c.data);
+            c.read(in.stream());
+        });
+        EXPECT_EQ(outcome, c.error) << c.name;
+    }
 }
 
 TEST(BinaryStreamTest, DataThatIsNotThereIsAnErrorNotZeros)

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <limits>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -271,6 +272,103 @@ TEST(ColourReplaceCorrectorTest, WeightsFollowTheTolerancesAndSoftEdge)
         s.brightnessTolerance = c.brightnessTolerance;
         s.softness = c.softness;
         EXPECT_FLOAT_EQ(ColourReplaceCorrector(s).weight(c.colour), c.weight) << c.what;
+    }
+}
+
+// The quick rejection may only drop colours the exact weight gives 0. Colours found on rays from
+// the source just inside and just outside an edge's outer radius (the only radius of a hard edge),
+// for the colour edge and, along the greys, the brightness edge, weigh what their exact L*a*b*
+// distances give, one at a time and as a block at once.
+TEST(ColourReplaceCorrectorTest, QuickRejectionKeepsTheExactWeightAtTheEdges)
+{
+    struct Case
+    {
+        const char *what;
+        QColor source;
+        qint16 colourTolerance, brightnessTolerance, softness;
+        bool brightnessEdge; // else the colour edge
+    };
+    const Case cases[] = {
+        {"soft colour edge", QColor(128, 128, 128), 100, 1000, 500, false},
+        {"hard colour edge", QColor(200, 90, 40), 150, 1000, 0, false},
+        {"small hard colour edge", QColor(40, 60, 160), 20, 1000, 0, false},
+        {"widest soft colour edge", QColor(90, 160, 90), 60, 1000, 1000, false},
+        {"soft brightness edge", QColor(128, 128, 128), 1000, 200, 500, true},
+        {"hard brightness edge", QColor(100, 100, 100), 1000, 150, 0, true},
+        {"small hard brightness edge", QColor(60, 60, 60), 1000, 30, 0, true},
+    };
+    // Distances past the outer radius: just inside and just outside it, and across the margin
+    // the quick test keeps.
+    const float offsets[] = {-0.3f,    -0.05f,   -0.02f,  -0.01f, -0.005f, -0.002f, -0.001f,
+                             -0.0005f, -0.0002f, 0.0002f, 0.002f, 0.02f,   0.5f,    0.99f};
+    const auto at = [](float distance, float inner, float outer) {
+        return distance < inner ? 1.0f : distance < outer ? 1.0f - (distance - inner) / (outer - inner) : 0.0f;
+    };
+    for (const Case &c : cases) {
+        ColourReplace settings;
+        settings.source = c.source;
+        settings.colourTolerance = c.colourTolerance;
+        settings.brightnessTolerance = c.brightnessTolerance;
+        settings.softness = c.softness;
+        settings.viewMatte = true;
+        const ColourReplaceCorrector corrector(settings);
+        const Rgbf source{float(c.source.redF()), float(c.source.greenF()), float(c.source.blueF())};
+        const Lab sourceLab = rgbToLab(source);
+        const float softness = c.softness / 1000.0f;
+        const float colourRadius = 2.0f * c.colourTolerance / 10.0f;
+        const float brightnessRadius = c.brightnessTolerance / 10.0f;
+        const auto exactWeight = [&](const Rgbf &colour) {
+            const Lab lab = rgbToLab(colour);
+            const float chroma = std::hypot(lab.a - sourceLab.a, lab.b - sourceLab.b);
+            const float brightness = std::fabs(lab.lightness - sourceLab.lightness);
+            return at(chroma, colourRadius * (1 - softness), colourRadius * (1 + softness)) *
+                at(brightness, brightnessRadius * (1 - softness), brightnessRadius * (1 + softness));
+        };
+        const auto edgeDistance = [&](const Rgbf &colour) {
+            const Lab lab = rgbToLab(colour);
+            return c.brightnessEdge ? std::fabs(lab.lightness - sourceLab.lightness)
+                                    : std::hypot(lab.a - sourceLab.a, lab.b - sourceLab.b);
+        };
+        const float outer = (c.brightnessEdge ? brightnessRadius : colourRadius) * (1 + softness);
+        std::vector<Rgbf> ends;
+        if (c.brightnessEdge)
+            ends = {{1, 1, 1}, {0, 0, 0}};
+        else
+            for (float r : {0.0f, 0.5f, 1.0f})
+                for (float g : {0.0f, 0.5f, 1.0f})
+                    for (float b : {0.0f, 0.5f, 1.0f})
+                        ends.push_back({r, g, b});
+        std::vector<Rgbf> colours;
+        for (const Rgbf &end : ends) {
+            const auto along = [&](float t) {
+                return Rgbf{source.red + t * (end.red - source.red), source.green + t * (end.green - source.green),
+                            source.blue + t * (end.blue - source.blue)};
+            };
+            for (const float offset : offsets) {
+                const float wanted = outer + offset;
+                if (edgeDistance(end) <= wanted)
+                    continue;
+                double low = 0.0;
+                double high = 1.0;
+                for (int step = 0; step < 60; ++step) {
+                    const double middle = (low + high) / 2;
+                    (edgeDistance(along(float(middle))) < wanted ? low : high) = middle;
+                }
+                colours.push_back(along(float(low)));
+            }
+        }
+        ASSERT_FALSE(colours.empty()) << c.what;
+        std::vector<Rgbf> matte(colours.size());
+        corrector.applyAll(colours.data(), matte.data(), colours.size());
+        for (size_t i = 0; i < colours.size(); ++i) {
+            const Rgbf &colour = colours[i];
+            const float expected = exactWeight(colour);
+            const float distance = edgeDistance(colour);
+            EXPECT_NEAR(corrector.weight(colour), expected, 1e-4f)
+                << c.what << ": " << distance - outer << " past the outer radius";
+            EXPECT_NEAR(matte[i].red, expected, 1e-4f)
+                << c.what << ", many at once: " << distance - outer << " past the outer radius";
+        }
     }
 }
 

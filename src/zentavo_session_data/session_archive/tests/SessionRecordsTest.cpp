@@ -13,11 +13,14 @@
 #include "archive/ClassRegistry.h"
 #include "testing/Bytes.h"
 #include "testing/LogCapture.h"
+#include "testing/MemoryLimit.h"
 
 #include <QBuffer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -296,6 +299,47 @@ TEST(SessionNotificationsSettingsTest, CountsBeyondTheStreamRefuseTheObject)
     for (const char *stream : streams) {
         SessionNotificationsSettings read;
         EXPECT_FALSE(readInto(hexBytes(stream), read)) << stream;
+    }
+}
+
+// A hostile count in any block of the three records is refused by its check against the bytes
+// left, before a container is sized on it: the reader runs in a child whose memory is held small,
+// where one that reserved first would run out of memory instead.
+TEST(SessionRecordsTest, HostileCountsAreRefusedBeforeAnythingIsReserved)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<std::unique_ptr<Archive::ObjectBase>()> make;
+        const char *stream;
+    };
+    const auto library = [] { return std::make_unique<SessionFixtureLibraryData>(); };
+    const auto event = [] { return std::make_unique<SessionNotificationEventData>(); };
+    const auto settings = [] { return std::make_unique<SessionNotificationsSettings>(); };
+    const Case cases[] = {
+        {"library preferences", library, "0008 7fffffff"},
+        {"library manufacturers", library, "0008 00000000 0006 7fffffff"},
+        {"library pack data", library, "0008 00000000 0006 00000000 0008 7fffffff 0097"},
+        {"library details", library, "0008 00000000 0006 00000000 0008 00000000 0006 7fffffff 03f5"},
+        {"library fifth block", library,
+         "0008 00000000 0006 00000000 0008 00000000 0006 00000000 0008 7fffffff 0095 02032c05"},
+        {"events", event, "0006 7fffffff 0010"},
+        {"recipients", settings, "0006 7fffffff 00000000"},
+        {"recipient flags", settings, "0006 00000001 00000000 00000000 0008 7fffffff 0301"},
+        {"conditions", settings, "0006 00000000 0008 7fffffff 03 01 0025 00"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray bytes = hexBytes(c.stream);
+        const std::string outcome = testing_support::outcomeUnderMemoryLimit([&] {
+            QByteArray copy(bytes);
+            QBuffer buffer(&copy);
+            buffer.open(QIODevice::ReadOnly);
+            BinaryInStream in;
+            in.setVersion(InStream::NewestVersion);
+            in.setDevice(&buffer);
+            c.make()->read(in);
+        });
+        EXPECT_EQ(outcome, "Count 2147483647 exceeds the data left in the stream") << c.what;
     }
 }
 
