@@ -47,13 +47,31 @@ bool PanelFilterModel::lessThan(const QModelIndex &left, const QModelIndex &righ
         }
     }
     if (column != PanelModel::AddressColumn) {
-        const bool result = QSortFilterProxyModel::lessThan(left, right);
-        if (result || QSortFilterProxyModel::lessThan(right, left))
-            return result;
+        const QVariant a = left.data(sortRole());
+        const QVariant b = right.data(sortRole());
+        if (a.userType() == QMetaType::QString && b.userType() == QMetaType::QString) {
+            // Texts are compared once, both ways at the same time: sorting by status asks often.
+            const QString first = a.toString();
+            const QString second = b.toString();
+            const int order =
+                isSortLocaleAware() ? first.localeAwareCompare(second) : first.compare(second, sortCaseSensitivity());
+            if (order != 0)
+                return order < 0;
+        } else {
+            const bool result = QSortFilterProxyModel::lessThan(left, right);
+            if (result || QSortFilterProxyModel::lessThan(right, left))
+                return result;
+        }
     }
-    const auto addressOf = [](const QModelIndex &index) {
-        const QVariant value = index.data(PanelModel::NodeAddressRole);
-        return value.canConvert<NodeAddress>() ? value.value<NodeAddress>().value : quint64(0);
+    // Most rows share their status with many others, so the address decides often: it is read
+    // from the row itself rather than copied out through data().
+    const auto addressOf = [this](const QModelIndex &index) {
+        const auto of = [](const QVariant &value) {
+            return value.canConvert<NodeAddress>() ? value.value<NodeAddress>().value : quint64(0);
+        };
+        if (index.model() == m_source && index.row() >= 0 && index.row() < m_source->rowCount())
+            return of(m_source->row(index.row()).nodeAddressValue);
+        return of(index.data(PanelModel::NodeAddressRole));
     };
     return addressOf(left) < addressOf(right);
 }

@@ -584,6 +584,9 @@ void PanelModel::onPanelProgressChanged(const Archive::ObjectChangeSignal &chang
     if (!progress)
         return;
     const auto *previous = change.oldObject.as<PanelProgress>();
+    // Rows whose status stays as it was change only their progress cell, so the filter re-sorts
+    // by status only the rows whose status moved.
+    Bitvector progressOnly(m_rows.size());
     Bitvector marked(m_rows.size());
     for (size_t i = 0; i < m_rows.size(); ++i) {
         Row &row = m_rows[i];
@@ -593,6 +596,8 @@ void PanelModel::onPanelProgressChanged(const Archive::ObjectChangeSignal &chang
         const quint16 code = progress->values[row.panelId];
         if (previous && row.panelId < previous->values.size() && previous->values[row.panelId] == code)
             continue;
+        StatusRule ruleBefore = StatusRule::Associated;
+        const QString statusBefore = statusText(row, &ruleBefore);
         row.progress = code;
         if ((code >> 8) != 0xD0) {
             if (code < 0x100) {
@@ -604,8 +609,15 @@ void PanelModel::onPanelProgressChanged(const Archive::ObjectChangeSignal &chang
             }
         }
         // Codes of high byte 0xD0 change no flags but are stored, so their rows are redrawn too.
-        marked.set(i);
+        // The port states and the status colour follow the status rule.
+        StatusRule ruleAfter = StatusRule::Associated;
+        const QString statusAfter = statusText(row, &ruleAfter);
+        if (ruleAfter == ruleBefore && statusAfter == statusBefore)
+            progressOnly.set(i);
+        else
+            marked.set(i);
     }
+    emitBatchedDataChanged(*this, progressOnly, ProgressColumn, ProgressColumn);
     emitBatchedDataChanged(*this, marked, ProgressColumn, StatusColumn);
 }
 

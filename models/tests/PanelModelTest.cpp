@@ -214,6 +214,39 @@ TEST_F(PanelModelTest, ProgressFlagsAndBar)
     EXPECT_EQ(cell(2, PanelModel::StatusColumn), "Reboot Pending");
 }
 
+TEST_F(PanelModelTest, ProgressSignalsTheStatusOnlyWhenItMoves)
+{
+    apply({PanelProject::panel(1), PanelProject::panel(2)});
+    model->load();
+    filter->sort(PanelModel::StatusColumn);
+    model->onPanelProgressChanged(project.progress({{1, 60}, {2, 30}}));
+    const auto statusOrder = [this] {
+        return filter->index(0, PanelModel::StatusColumn).data().toString().toStdString() + ", " +
+            filter->index(1, PanelModel::StatusColumn).data().toString().toStdString();
+    };
+    EXPECT_EQ(statusOrder(), "Burning Firmware, Erasing Firmware");
+    QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+    const auto columns = [&changed](int signal) {
+        const auto &arguments = changed.at(signal);
+        return std::make_pair(arguments.at(0).toModelIndex().column(), arguments.at(1).toModelIndex().column());
+    };
+    // Same status: the progress cell alone.
+    model->onPanelProgressChanged(project.progress({{1, 61}, {2, 30}}));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(columns(0), std::make_pair(int(PanelModel::ProgressColumn), int(PanelModel::ProgressColumn)));
+    EXPECT_EQ(cell(0, PanelModel::ProgressColumn), "61");
+    // Status moved: progress to status, and the filter re-sorts.
+    changed.clear();
+    model->onPanelProgressChanged(project.progress({{1, 61}, {2, 0x1005}}));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(columns(0), std::make_pair(int(PanelModel::ProgressColumn), int(PanelModel::StatusColumn)));
+    EXPECT_EQ(statusOrder(), "Burning Firmware, Sending Layout");
+    changed.clear();
+    model->onPanelProgressChanged(project.progress({{1, 0x1006}, {2, 0x1005}}));
+    EXPECT_EQ(statusOrder(), "Sending Layout, Sending Layout");
+    EXPECT_EQ(filter->index(0, PanelModel::AddressColumn).data().toString(), "00:1a:2b:00:00:01");
+}
+
 TEST_F(PanelModelTest, AddressTexts)
 {
     const struct
