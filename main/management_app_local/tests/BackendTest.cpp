@@ -164,6 +164,18 @@ protected:
         failover->setMode(FailoverMode::OnButtonPress, false);
         place(failoverPropertiesRef, std::move(failover));
     }
+    // The next case in the same process starts, as after the launch, without a pending press and
+    // without these objects.
+    void TearDown() override
+    {
+        app().videoModeStateChange();
+        Archive::EditTransaction transaction;
+        for (const auto &ref : {videoModeStateRef, failoverPropertiesRef, failoverNetworkStateRef}) {
+            if (const Archive::ConstObjectPtr object = Archive::getObject(ref))
+                Archive::removeObject(ref.arrayId, object);
+        }
+        transaction.commit();
+    }
     // The timer's handler, as if 100 ms had passed.
     void elapse() { app().applyPendingBackendChanges(); }
 };

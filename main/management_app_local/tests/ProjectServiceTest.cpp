@@ -60,6 +60,9 @@ protected:
         client.reset();
         ProcessorComms::destroyInstance();
         app().waitForProjectServiceTasks();
+        // The cases after these in the same process start, as after the launch, without a project.
+        app().closeProject(false);
+        EXPECT_FALSE(app().isProjectOpen());
     }
 
     // A new project of the library, open on the unit, without a client.

@@ -1,8 +1,8 @@
 #pragma once
 // A project database with the settings, fixture template, fixture, group, preset, video input,
 // state, usage tracker, output colorimetry, look-up-table and spectral preview arrays (and any
-// further arrays a test asks for), current while the object lives; objects are added in one
-// committed transaction each.
+// further arrays a test asks for), current while the object lives (the database current before it
+// is current again afterwards); objects are added in one committed transaction each.
 
 #include "zentavo_objects/ColourLutData.h"
 #include "zentavo_objects/ProjectStreamVersion.h"
@@ -41,13 +41,14 @@ public:
         };
         arrays.insert(arrays.end(), furtherArrays.begin(), furtherArrays.end());
         arrays.push_back({Archive::ArrayDefinition::EndOfTable, 0, QString(), 0});
+        m_previous = Archive::currentDatabaseId();
         m_id = Archive::createDatabase(settings, arrays);
         Archive::setCurrentDatabaseId(m_id);
     }
     ~ProjectTestDatabase()
     {
         Archive::destroyDatabase(m_id);
-        Archive::setCurrentDatabaseId(Archive::INVALID_ID);
+        Archive::setCurrentDatabaseId(m_previous);
     }
     ProjectTestDatabase(const ProjectTestDatabase &) = delete;
     ProjectTestDatabase &operator=(const ProjectTestDatabase &) = delete;
@@ -65,6 +66,7 @@ public:
     }
 
 private:
+    Archive::DatabaseId m_previous = Archive::INVALID_ID;
     Archive::DatabaseId m_id = Archive::INVALID_ID;
 };
 
