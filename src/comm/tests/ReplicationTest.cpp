@@ -532,7 +532,8 @@ TEST_F(ReplicationTest, EditsOfArraysOutsideTheRemoteEditListAreRefused)
     setProbe(b.databaseId, content, 9);
     addProbe(b.databaseId, 4, SmallArray);
     ASSERT_TRUE(idle());
-    ASSERT_TRUE(waitUntil([&] { return Archive::objectCount(SmallArray, a.databaseId) == 1; }));
+    // The applied event is reported after the commit it follows, from the replication's thread.
+    ASSERT_TRUE(waitUntil([&] { return Archive::objectCount(SmallArray, a.databaseId) == 1 && a.eventCount() >= 1; }));
     EXPECT_EQ(archive_test::valueOf(Archive::getObject(ContentArray, content, a.databaseId)), 1);
     EXPECT_TRUE(log.contains("the peer's commit of array 1 was refused")) << log.text();
     {
