@@ -25,6 +25,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,10 @@ protected:
     {
         controller.reset();
         network.reset();
+        // Pool threads that the application started while this thread was in the test's
+        // namespaces stay in them: the pool is emptied, so that later tasks start where the
+        // process is again.
+        QThreadPool::globalInstance()->waitForDone();
         modelTester.reset();
         filterTester.reset();
         setLibraryTemplateLookup(nullptr);
