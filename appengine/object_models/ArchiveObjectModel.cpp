@@ -128,3 +128,17 @@ void ArchiveObjectModel::appendRows(std::vector<Row> rows)
         m_rows.push_back(std::move(row));
     endInsertRows();
 }
+
+void ArchiveObjectModel::replaceRowsQuietly(std::vector<Row> rows)
+{
+    m_rows.clear();
+    for (Row &row : rows)
+        m_rows.push_back(std::move(row));
+}
+
+void ArchiveObjectModel::setRowName(int row, const QString &name)
+{
+    if (row < 0 || size_t(row) >= m_rows.size())
+        return;
+    m_rows.modify(m_rows.begin() + row, [&](Row &stored) { stored.name = name; });
+}

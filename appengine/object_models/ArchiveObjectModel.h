@@ -71,6 +71,13 @@ public:
     // Appends the rows in list order, skipping ids that already have a row.
     void appendRows(std::vector<Row> rows);
 
+protected:
+    // For a subclass that rebuilds inside its own model reset: replaces every row, in list order,
+    // skipping ids that already have a row, and announces nothing.
+    void replaceRowsQuietly(std::vector<Row> rows);
+    // Renames a row without announcing it; the caller emits dataChanged.
+    void setRowName(int row, const QString &name);
+
 private:
     struct ById
     { };
