@@ -5,8 +5,9 @@
 // implementation of its role: it takes every step and change and shows nothing; property models
 // keep the values they are given. The e-mail settings model, the processor status model, the
 // live-control model, the live-control profile table, the panel table with its filter and
-// selection, the parameter table and the fixture, panel and combined panel error tables are the
-// real ones. Never returns null.
+// selection, the parameter table, the fixture, panel and combined panel error tables, the genlock
+// frame rates with their proxy, the video inputs with their proxy and selection and the canvas
+// settings are the real ones. Never returns null.
 // Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
@@ -16,13 +17,16 @@
 #include "models/DerivedChanges.h"
 #include "models/EmailSettingsModel.h"
 #include "models/FixtureErrorModel.h"
+#include "models/GenlockFrameRateModels.h"
 #include "models/LiveControlProfileModel.h"
 #include "models/PanelErrorModel.h"
 #include "models/PanelFilterModel.h"
 #include "models/PanelModel.h"
 #include "models/PanelSelectionModel.h"
 #include "models/ParameterModel.h"
+#include "models/VideoInputModels.h"
 #include "property_models/AbstractCurveModel.h"
+#include "property_models/CanvasPropertyModel.h"
 #include "property_models/LiveControlProfilePropertyModel.h"
 
 #include <QPointer>
@@ -94,12 +98,15 @@ public:
     }
     GenlockFrameRateModel *createGenlockFrameRateModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<GenlockFrameRateModel>>(configuration);
+        return new ItemModels::GenlockFrameRateModel(&configuration);
     }
     GenlockFrameRateProxyModel *createGenlockFrameRateProxyModel(PlatformConfiguration &configuration,
                                                                  GenlockFrameRateModel *source) override
     {
-        return make<InertItem<GenlockFrameRateProxyModel>>(configuration, source);
+        auto *proxy = new ItemModels::GenlockFrameRateProxyModel(&configuration);
+        if (auto *rates = dynamic_cast<ItemModels::GenlockFrameRateModel *>(source))
+            proxy->setSourceModel(rates);
+        return proxy;
     }
     LayerPropertyModel *createLayerPropertyModel(PlatformConfiguration &configuration,
                                                  StateMachine *stateMachine) override
@@ -180,22 +187,30 @@ public:
     }
     VideoInputModel *createVideoInputModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<VideoInputModel>>(configuration);
+        return new ItemModels::VideoInputModel(&configuration);
     }
+    // Over a source of another kind (none here) the proxy and the selection stay inert.
     VideoInputProxyModel *createVideoInputProxyModel(PlatformConfiguration &configuration,
                                                      VideoInputModel *source) override
     {
+        if (auto *inputs = dynamic_cast<ItemModels::VideoInputModel *>(source)) {
+            m_lastInputProxy = new ItemModels::VideoInputProxyModel(inputs, &configuration);
+            return m_lastInputProxy;
+        }
         return make<InertItem<VideoInputProxyModel>>(configuration, source);
     }
     VideoInputSelectionModel *createVideoInputSelectionModel(PlatformConfiguration &configuration,
                                                              VideoInputProxyModel *proxy) override
     {
+        // The proxy role has no virtual members to cast through: the proxy this factory made last.
+        if (m_lastInputProxy && static_cast<VideoInputProxyModel *>(m_lastInputProxy.data()) == proxy)
+            return new ItemModels::VideoInputSelectionModel(m_lastInputProxy, &configuration);
         return make<InertItem<VideoInputSelectionModel>>(configuration, proxy);
     }
-    CanvasPropertyModel *createCanvasPropertyModel(PlatformConfiguration &configuration,
-                                                   PresetEditor *presetEditor) override
+    CanvasModelRole *createCanvasPropertyModel(PlatformConfiguration &configuration,
+                                               PresetEditor *presetEditor) override
     {
-        return make<InertProperty<CanvasPropertyModel>>(configuration, presetEditor);
+        return new CanvasPropertyModel(configuration.variant(), presetEditor, &configuration);
     }
     FixtureModelRole *createFixturePropertyModel(PlatformConfiguration &configuration,
                                                  FixtureLibrary *library) override;
@@ -363,6 +378,7 @@ public:
 
 private:
     QPointer<ItemModels::PanelFilterModel> m_lastFilter;
+    QPointer<ItemModels::VideoInputProxyModel> m_lastInputProxy;
 
     // The arguments after the configuration are for the real models.
     template<class Model, class... Unused> Model *make(PlatformConfiguration &configuration, const Unused &...)
