@@ -2,6 +2,7 @@
 
 #include "property_models/CanvasBackgroundImage.h"
 
+#include "appengine/actions/ContextMenuActions.h"
 #include "appengine/engine/Dialogs.h"
 #include "appengine/engine/MessageBoxes.h"
 #include "appengine/tools/PresetEditor.h"
@@ -30,8 +31,6 @@
 #include <cmath>
 
 namespace {
-
-QPointer<QAction> newestEditsEnabledAction;
 
 // A number from a value of a numeric type only (a text that reads as a number is refused), finite.
 bool finiteNumber(const QVariant &value, double &number)
@@ -126,18 +125,14 @@ CanvasPropertyModel::CanvasPropertyModel(bool configurationFlag, PresetEditor *p
     connect(m_edit, &QAction::triggered, this, &CanvasPropertyModel::editBackgroundScale);
     connect(m_editsEnabled, &QAction::toggled, this,
             [](bool checked) { run(std::make_unique<SetCanvasEditsEnabledCommand>(checked)); });
-    newestEditsEnabledAction = m_editsEnabled;
+    // The canvas menus list it; the registry forgets it when the model goes.
+    ContextMenuActions::registerAction(ContextMenuActions::CanvasEditsEnabled, m_editsEnabled);
     retranslate();
 }
 
 CanvasPropertyModel::~CanvasPropertyModel()
 {
     disconnect(m_inputLockConnection);
-}
-
-QAction *CanvasPropertyModel::canvasEditsEnabledAction()
-{
-    return newestEditsEnabledAction.data();
 }
 
 QString CanvasPropertyModel::title() const

@@ -3,7 +3,8 @@
 // size warning, the pixel pitches in use, the pixel pitch, interpolation, the unit, HDR, the
 // background's visibility, scale and position, and the grid's colour and spacing; with the
 // background actions "Show", "Browse", "Video Snapshot", "Clear" and "Edit" (actions 0 to 4) and
-// the checkable "Canvas Edits Enabled" (action 5). The values mirror the project's
+// the checkable "Canvas Edits Enabled" (action 5), which the model registers for the canvas menus
+// (ContextMenuActions.h). The values mirror the project's
 // CanvasProperties, background image and VideoProperties as the configuration forwards their
 // changes; every edit is one undoable command (the snapshot request is one edit transaction).
 //
@@ -24,7 +25,6 @@
 
 #include <QColor>
 #include <QMetaObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -75,10 +75,6 @@ public:
     // The editor is not owned and may be null (no input lock to follow).
     CanvasPropertyModel(bool configurationFlag, PresetEditor *presetEditor, QObject *parent = nullptr);
     ~CanvasPropertyModel() override;
-
-    // The "Canvas Edits Enabled" action of the newest living model (the action manager places it in
-    // its menu); null when none lives.
-    static QAction *canvasEditsEnabledAction();
 
     QString title() const override;
     QVariant value(int property) const override;

@@ -6,6 +6,7 @@
 
 #include "PropertyModelTesting.h"
 
+#include "appengine/actions/ContextMenuActions.h"
 #include "appengine/engine/Dialogs.h"
 #include "appengine/engine/MessageBoxes.h"
 #include "commands/tests/CommandHarness.h"
@@ -404,12 +405,14 @@ TEST_F(CanvasPropertyModelTest, EditsRunCommands)
 
 TEST_F(CanvasPropertyModelTest, TheEditsActionGoesWithItsModel)
 {
-    EXPECT_EQ(Model::canvasEditsEnabledAction(), model->action(Model::EditsAction));
+    const auto registered = [] { return ContextMenuActions::action(ContextMenuActions::CanvasEditsEnabled); };
+    EXPECT_EQ(registered(), model->action(Model::EditsAction));
+    EXPECT_EQ(registered()->statusTip(), QStringLiteral("Toggle editing of items on the canvas"));
     {
         Model newer(false, nullptr);
-        EXPECT_EQ(Model::canvasEditsEnabledAction(), newer.action(Model::EditsAction));
+        EXPECT_EQ(registered(), newer.action(Model::EditsAction));
     }
-    EXPECT_EQ(Model::canvasEditsEnabledAction(), nullptr);
+    EXPECT_EQ(registered(), nullptr);
 }
 
 TEST_F(CanvasPropertyModelTest, BackgroundFileSizeLimit)
