@@ -369,4 +369,22 @@ TEST_F(VideoInputModelTest, SelectionSkipsTheNoneRow)
     ZentavoSelectionManager::destroyInstance();
 }
 
+TEST_F(VideoInputModelTest, RowsLeaveTheApplicationSelectionBeforeTheyGo)
+{
+    ZentavoSelectionManager *manager = ZentavoSelectionManager::createInstance(nullptr, nullptr);
+    {
+        model.refresh(casko);
+        QSortFilterProxyModel byName;
+        byName.setSourceModel(&model);
+        VideoInputSelectionModel selection(&byName);
+        ASSERT_EQ(byName.rowCount(), 3);
+        manager->selectVideoInput(0, SelectionManager::Select);
+        manager->selectVideoInput(1, SelectionManager::Select);
+        byName.setFilterFixedString(QStringLiteral("SDI A"));
+        EXPECT_TRUE(manager->isSelected(ZentavoSelectionManager::VideoInputs, 0));
+        EXPECT_FALSE(manager->isSelected(ZentavoSelectionManager::VideoInputs, 1));
+    }
+    ZentavoSelectionManager::destroyInstance();
+}
+
 } // namespace
