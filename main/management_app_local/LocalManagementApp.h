@@ -17,6 +17,7 @@
 #include "main/PanelParameterHooks.h"
 #include "management_app_local/LocalPeerRequests.h"
 #include "management_app_local/LocalProcessorTick.h"
+#include "os/threads/WaitClock.h"
 #include "os/util/Bitvector.h"
 #include "panel_comms/PanelFirmwareLibrary.h"
 #include "platform_configurations/HardwareStateUpdateStrategy.h"
@@ -248,6 +249,11 @@ public:
     // The delay before answering the next connect request with a password from this address
     // (0 while it has not failed three times in a row).
     int authenticationDelayMs(quint32 address) const;
+    // The clock those delays count on (tests hand a manual one); an answer already waiting keeps
+    // the clock it started on.
+    void setAuthenticationClock(WaitClock &clock) { m_authClock = &clock; }
+    // Refusals still waiting out their delay.
+    int delayedConnectAnswers() const { return m_delayedConnectAnswers; }
 
 signals:
     // The project to open now, from an auto-load (countdown over, or a time-out of 0).
@@ -360,6 +366,8 @@ private:
         qint64 lastMs = 0;
     };
     std::map<quint32, AuthFailures> m_authFailures;
+    WaitClock *m_authClock = &systemWaitClock();
+    int m_delayedConnectAnswers = 0;
 
     // Incoming files and processor firmware reload.
 public:

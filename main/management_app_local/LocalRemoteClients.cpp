@@ -13,6 +13,7 @@
 #include "main/UserInterface.h"
 #include "management_app_local/ReplyPackets.h"
 #include "mirel/MirelInterface.h"
+#include "os/threads/ClockTimer.h"
 #include "panel_comms/PanelController.h"
 #include "processor_comms/CalvioPackets.h"
 #include "processor_comms/ConnectionPackets.h"
@@ -496,10 +497,20 @@ void LocalManagementApp::handleConnectRequest(ProcessorCommsKey sender, const Co
                            qPrintable(addressText(address)));
             }
             // A guesser waits before each answer, so digests cannot be tried at network speed.
-            if (delayMs > 0)
-                QTimer::singleShot(delayMs, this, [sender, refusal] { sendConnectResponse(sender, refusal); });
-            else
+            if (delayMs > 0) {
+                auto *delay = new ClockTimer(*m_authClock, this);
+                delay->setSingleShot(true);
+                delay->setInterval(delayMs);
+                connect(delay, &ClockTimer::timeout, this, [this, delay, sender, refusal] {
+                    --m_delayedConnectAnswers;
+                    delay->deleteLater();
+                    sendConnectResponse(sender, refusal);
+                });
+                ++m_delayedConnectAnswers;
+                delay->start();
+            } else {
                 sendConnectResponse(sender, refusal);
+            }
             return;
         }
         m_authFailures.erase(address);
