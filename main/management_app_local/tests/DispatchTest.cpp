@@ -33,7 +33,22 @@ protected:
     void TearDown() override
     {
         clients.clear();
+        app().setRemoteClientClock(systemWaitClock());
         LoopbackClientTest::TearDown();
+    }
+
+    // The remote clients' delays and time-outs on a clock of the test's, which outlives every
+    // timer that counts on it; moving it on runs the timer checks it posts.
+    static ManualWaitClock &manualClock()
+    {
+        static ManualWaitClock clock;
+        return clock;
+    }
+    static void useManualClock() { app().setRemoteClientClock(manualClock()); }
+    static void advance(uint64_t ms)
+    {
+        manualClock().advanceMs(ms);
+        QCoreApplication::processEvents();
     }
 
     struct Client
@@ -118,18 +133,7 @@ TEST_F(Dispatch, APasswordProtectedUnitChecksTheDigest)
 
 TEST_F(Dispatch, RepeatedWrongPasswordsAreAnsweredEverMoreSlowly)
 {
-    // The delays count on a clock of the test's; it outlives every answer that waits on it.
-    static ManualWaitClock clock;
-    app().setAuthenticationClock(clock);
-    struct SystemClockAgain
-    {
-        ~SystemClockAgain() { app().setAuthenticationClock(systemWaitClock()); }
-    } systemClockAgain;
-    const auto advance = [](uint64_t ms) {
-        clock.advanceMs(ms);
-        QCoreApplication::processEvents();
-    };
-
+    useManualClock();
     const QByteArray right = QCryptographicHash::hash("secret", QCryptographicHash::Md5);
     ProcessorProperties::instance()->setAuthDigest(right);
     Client &a = connectClient();
@@ -196,17 +200,21 @@ TEST_F(Dispatch, ASecondClientWaitsForTheConnectedOnesAnswer)
 
 TEST_F(Dispatch, AnUnansweredTakeOverEndsWithCode7AfterTheTimeout)
 {
-    app().setTakeControlTimeoutMs(300);
+    useManualClock();
     Client &a = connectClient();
     ASSERT_EQ(connectAnswer(a), LocalManagementApp::Accepted);
     Client &b = connectClient();
     EXPECT_EQ(connectAnswer(b), LocalManagementApp::TakeOverForwarded);
+    // Still waiting a millisecond before the 20 s, answered at them.
+    advance(LocalManagementApp::TakeControlTimeoutMs - 1);
     EXPECT_TRUE(app().isTakeControlTimerRunning());
-    auto late = next<ConnectResponsePacket>(b, 3000);
+    EXPECT_EQ(app().pendingConnectKey(), b.key);
+    advance(1);
+    auto late = next<ConnectResponsePacket>(b);
     ASSERT_TRUE(late);
     EXPECT_EQ(late->result, LocalManagementApp::Refused);
     EXPECT_EQ(app().pendingConnectKey(), SocketIds::None);
-    app().setTakeControlTimeoutMs(LocalManagementApp::TakeControlTimeoutMs);
+    EXPECT_FALSE(app().isTakeControlTimerRunning());
 }
 
 TEST_F(Dispatch, ADisconnectDuringATakeOverLetsTheWaitingClientIn)
