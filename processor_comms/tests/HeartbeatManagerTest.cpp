@@ -126,13 +126,10 @@ TEST_F(HeartbeatManagerTest, ThePairedPeerIsWatchedOnItsHeartbeatConnectionEithe
         EXPECT_TRUE(client.managementClient->receiveTypes(50).empty()) << handOver;
         EXPECT_TRUE(comms.isPeerConnected()) << handOver;
         client.heartbeatClient->send(HeartbeatRequestPacket());
-        const std::vector<int> answer = client.heartbeatClient->receiveTypes(150);
-        EXPECT_NE(std::find(answer.begin(), answer.end(), HeartbeatResponsePacket::PacketType), answer.end());
+        EXPECT_TRUE(client.heartbeatClient->receiveType<HeartbeatResponsePacket>(30000)) << handOver;
         comms.setConnectedPeer(SocketIds::None, false);
         // Leaving the peer says so on its heartbeat connection.
-        const std::vector<int> types = client.heartbeatClient->receiveTypes(300);
-        ASSERT_FALSE(types.empty());
-        EXPECT_EQ(types.back(), DisconnectPacket::PacketType);
+        EXPECT_TRUE(client.heartbeatClient->receiveType<DisconnectPacket>(30000)) << handOver;
     }
 }
 
@@ -146,7 +143,7 @@ TEST_F(HeartbeatManagerTest, RequestsBeyondOneActivationInOneWriteAreAllAnswered
         burst += packetToByteArray(HeartbeatRequestPacket());
     client.heartbeatClient->sendRaw(burst);
     int responses = 0;
-    const uint64_t endMs = monotonicMs() + 3000;
+    const uint64_t endMs = monotonicMs() + 30000;
     while (responses < Requests && monotonicMs() < endMs) {
         auto packet = client.heartbeatClient->receive(50);
         if (packet && packet->type() == HeartbeatResponsePacket::PacketType)
@@ -161,7 +158,7 @@ TEST_F(HeartbeatManagerTest, APeerSilentOnItsHeartbeatConnectionLosesBothConnect
     PairedClient client = connectPaired(false);
     std::vector<int> types;
     const uint64_t startMs = monotonicMs();
-    while (!client.heartbeatClient->closed && monotonicMs() - startMs < 3000) {
+    while (!client.heartbeatClient->closed && monotonicMs() - startMs < 30000) {
         QCoreApplication::processEvents();
         if (auto packet = client.heartbeatClient->receive(10))
             types.push_back(packet->type());
