@@ -5,7 +5,7 @@
 // implementation of its role: it takes every step and change and shows nothing; property models
 // keep the values they are given. The e-mail settings model, the processor status model, the
 // live-control model, the live-control profile table, the panel table with its filter and
-// selection, and the parameter table are the real ones. Never returns null.
+// selection, the parameter table and the fixture template list are the real ones. Never returns null.
 // Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
@@ -13,6 +13,7 @@
 
 #include "models/DerivedChanges.h"
 #include "models/EmailSettingsModel.h"
+#include "models/FixtureTemplateModel.h"
 #include "models/LiveControlProfileModel.h"
 #include "models/PanelFilterModel.h"
 #include "models/PanelModel.h"
@@ -113,7 +114,7 @@ public:
     }
     FixtureTemplateModel *createFixtureTemplateModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<FixtureTemplateModel>>(configuration);
+        return new ItemModels::FixtureTemplateModel(&configuration);
     }
     FixtureErrorModel *createFixtureErrorModel(PlatformConfiguration &configuration) override
     {
