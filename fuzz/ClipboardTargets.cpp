@@ -8,6 +8,8 @@
 #include "models/ClipboardPayload.h"
 #include "models/LayerDragPayload.h"
 
+#include <QDataStream>
+
 namespace fuzz {
 namespace {
 
@@ -97,6 +99,17 @@ std::vector<NamedInput> clipboardGroupsSeeds()
     };
 }
 
+// A group colour whose form byte is no QColor form (65): refused, never stored as a QColor.
+std::vector<NamedInput> clipboardGroupsRegressions()
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    writeHeader(stream, seedHeader);
+    stream << qint32(0) << qint32(0) << qint32(1) << QString() << qint8(65) << quint16(0xFFFF) << quint16(1)
+           << quint16(2) << quint16(3) << quint16(0) << QPointF() << QPointF() << 0.0 << qint32(0) << QRectF();
+    return {{QStringLiteral("colour-form-65"), bytes}};
+}
+
 // ---- layer-drop: the bytes under "application/layer_mime_data.list".
 
 void runLayerDrop(const uint8_t *data, size_t size)
@@ -120,7 +133,7 @@ std::vector<Target> clipboardTargets()
 {
     return {
         {"clipboard-fixtures", runClipboardFixtures, clipboardFixturesSeeds, nullptr},
-        {"clipboard-groups", runClipboardGroups, clipboardGroupsSeeds, nullptr},
+        {"clipboard-groups", runClipboardGroups, clipboardGroupsSeeds, clipboardGroupsRegressions},
         {"layer-drop", runLayerDrop, layerDropSeeds, nullptr},
     };
 }

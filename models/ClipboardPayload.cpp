@@ -120,14 +120,42 @@ bool readClipboardFixtures(QDataStream &stream, ClipboardFixtures &fixtures, con
     return true;
 }
 
+namespace {
+
+// QColor's stream form (a form byte, then alpha, red, green, blue and a padding word), read field
+// by field: QColor's own reader stores any form byte as it is, an out-of-range enumeration value.
+bool readColour(QDataStream &stream, QColor &colour)
+{
+    qint8 form = 0;
+    quint16 alpha = 0;
+    quint16 red = 0;
+    quint16 green = 0;
+    quint16 blue = 0;
+    quint16 padding = 0;
+    stream >> form >> alpha >> red >> green >> blue >> padding;
+    if (!ok(stream))
+        return false;
+    if (form == qint8(QColor::Invalid)) {
+        colour = QColor();
+        return true;
+    }
+    if (form != qint8(QColor::Rgb))
+        return false;
+    colour = QColor::fromRgba64(red, green, blue, alpha);
+    return true;
+}
+
+} // namespace
+
 bool readGroupRecord(QDataStream &stream, ClipboardGroup &group)
 {
     QPointF offset;
     qint32 count = 0;
-    stream >> group.name >> group.colour >> offset >> group.anchor >> group.rotation >> count;
-    if (!ok(stream) || count < 0)
+    stream >> group.name;
+    if (!ok(stream) || !readColour(stream, group.colour))
         return false;
-    if (group.colour.spec() != QColor::Rgb && group.colour.spec() != QColor::Invalid)
+    stream >> offset >> group.anchor >> group.rotation >> count;
+    if (!ok(stream) || count < 0)
         return false;
     group.offsetX = offset.x();
     group.offsetY = offset.y();

@@ -65,7 +65,7 @@ void writeFixtureSection(QDataStream &stream, const ClipboardFixtures &fixtures)
 // count, or a link whose fixture is a record of the section and whose index lies outside -1 to
 // that template's link count - 1.
 bool readClipboardFixtures(QDataStream &stream, ClipboardFixtures &fixtures, const LinkCountFunction &linkCount);
-// Member ids below 0 or of 2200 and more are ignored; a colour of a spec other than RGB (or
+// Member ids below 0 or of 2200 and more are ignored; a colour in a form other than RGB (or
 // invalid) is refused, as this program writes no other.
 bool readGroupRecord(QDataStream &stream, ClipboardGroup &group);
 

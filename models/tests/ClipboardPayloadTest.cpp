@@ -76,7 +76,7 @@ const char goldenGroupsHex[] = R"(
     00 00 00 00  00 00 00 00              # an empty fixture section: 0 records, 0 links
     00 00 00 02                           # two group records
     00 00 00 02  00 47                    #   name "G"
-    01 FF FF FF FF 00 00 00 00 00 00      #   colour: RGB spec, alpha, red, green, blue, pad
+    01 FF FF FF FF 00 00 00 00 00 00      #   colour: RGB form, alpha, red, green, blue, pad
     3F F0 00 00 00 00 00 00               #   offset x 1.0
     40 04 00 00 00 00 00 00               #          y 2.5
     3F E0 00 00 00 00 00 00               #   anchor x 0.5
@@ -190,9 +190,14 @@ TEST(ClipboardPayloadFormat, HostilePayloadsAreRefused)
                << qint32(0x7FFFFFFF) << qint32(1);
          }),
          true, false},
-        {"a colour of another spec", hostile([](QDataStream &s) {
+        {"a colour in HSV form", hostile([](QDataStream &s) {
              s << qint32(0) << qint32(0) << qint32(1) << QString() << QColor::fromHsv(100, 10, 10) << QPointF()
                << QPointF() << 0.0 << qint32(0) << QRectF();
+         }),
+         true, false},
+        {"a colour form byte of 65", hostile([](QDataStream &s) {
+             s << qint32(0) << qint32(0) << qint32(1) << QString() << qint8(65) << quint16(0xFFFF) << quint16(1)
+               << quint16(2) << quint16(3) << quint16(0) << QPointF() << QPointF() << 0.0 << qint32(0) << QRectF();
          }),
          true, false},
         {"a version of 5 bytes", QByteArray::fromHex("00000005010203040500000000000000000000000000000000"), false,
