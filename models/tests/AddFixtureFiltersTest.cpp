@@ -1,6 +1,8 @@
 #include "models/AddFixtureProxyModel.h"
 #include "models/ChangeFixtureTypeProxyModel.h"
 
+#include "appengine/editing/UndoStack.h"
+#include "appengine/state/StateMachine.h"
 #include "commands/helpers/ProjectTemplates.h"
 #include "commands/tests/CommandHarness.h"
 #include "platform_configurations/FerroPlatformDefinition.h"
@@ -226,6 +228,28 @@ TEST_F(AddFixtureFiltersTest, ChangeTypeKeepsOneClass)
               (std::vector<std::string>{std::to_string(Maker) + ":1,2,9,10", std::to_string(OtherMaker) + ":1"}));
     changeType.setFixtureClass(-1);
     EXPECT_EQ(changeType.rowCount(), 0);
+}
+
+TEST_F(AddFixtureFiltersTest, NoRootNodesWhileTheArrayToolDraws)
+{
+    UndoStack undoStack{12u};
+    StateMachine machine(&undoStack, nullptr);
+    machine.processPendingEvents();
+    AddFixtureProxyModel drawing(nullptr, nullptr, &machine);
+    drawing.setSourceModel(&tree);
+    const FerroPlatformDefinition ferro;
+    drawing.projectOpened(ferro);
+    const std::string all = std::to_string(Maker) + ":1,2,3,9,10";
+    ASSERT_EQ(listed(drawing).front(), all);
+
+    machine.post(StateMachine::startDrawArrayEvent);
+    machine.processPendingEvents();
+    EXPECT_TRUE(drawing.isDrawingArray());
+    EXPECT_EQ(listed(drawing).front(), std::to_string(Maker) + ":1,2,9,10");
+    machine.post(StateMachine::finishDrawArrayEvent);
+    machine.processPendingEvents();
+    EXPECT_FALSE(drawing.isDrawingArray());
+    EXPECT_EQ(listed(drawing).front(), all);
 }
 
 } // namespace add_fixture_filters_test
