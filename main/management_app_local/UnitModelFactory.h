@@ -5,7 +5,7 @@
 // implementation of its role: it takes every step and change and shows nothing; property models
 // keep the values they are given. The e-mail settings model, the processor status model, the
 // live-control model, the live-control profile table, the panel table with its filter and
-// selection, and the parameter table are the real ones. Never returns null.
+// selection, the parameter table and the frame store are the real ones. Never returns null.
 // Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
@@ -156,10 +156,8 @@ public:
     {
         return make<InertItem<TestPatternModel, QStandardItemModel>>(configuration);
     }
-    FrameStoreModel *createFrameStoreModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertItem<FrameStoreModel, QStandardItemModel>>(configuration);
-    }
+    // The real one, reporting its import and export on the application's progress display.
+    FrameStoreModel *createFrameStoreModel(PlatformConfiguration &configuration) override;
     FramePropertyModel *createFramePropertyModel(PlatformConfiguration &configuration) override
     {
         return make<InertItem<FramePropertyModel>>(configuration);
