@@ -126,6 +126,19 @@ int userNumberRoleValue(std::optional<double> number)
     return int(*number);
 }
 
+// The picture scaled to fit the thumbnail box, smoothly. A large picture is first brought near
+// the box's size by sampling: smooth scaling over every pixel of an 8K picture would take longer
+// than its decoding, for no visible difference at this size.
+QImage thumbnailOf(const QImage &image)
+{
+    const QSize box(int(dpiScaled(100)), int(dpiScaled(56)));
+    const QSize near = box * 4;
+    if (image.width() > near.width() || image.height() > near.height())
+        return image.scaled(near, Qt::KeepAspectRatio, Qt::FastTransformation)
+            .scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace
 
 // Marks the model busy for one import or export, unless one runs already; the mark goes with the
@@ -233,10 +246,8 @@ void FrameStoreModel::addFrame(const Archive::ConstObjectPtr &metadataHandle, co
         // Large pictures take long to decode.
         ScopedWatchdogOverride watchdog(LongOperationWatchdogSeconds);
         const DecodedFrame decoded = decodeStoredFrame(*data);
-        if (!decoded.image.isNull()) {
-            const QSize box(int(dpiScaled(100)), int(dpiScaled(56)));
-            thumbnail = QPixmap::fromImage(decoded.image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        }
+        if (!decoded.image.isNull())
+            thumbnail = QPixmap::fromImage(thumbnailOf(decoded.image));
     } else {
         logMessage(LogPriorities::Warning, "Stored frame %u has no image data; listed without a picture",
                    unsigned(metadataHandle.id()));

@@ -4,7 +4,8 @@
 //   decode may use; the main thread's longest stall meanwhile (goal: none over 100 ms besides the
 //   decode the store needs), beside decoding the same file alone;
 // - the export of both frames to a folder, beside `cp` of the same two files in the same run
-//   (goal: within 2x).
+//   (goal: within 2x), and beside `cp` with the copies flushed to the disk (the export's save
+//   files are flushed when they commit).
 
 #include "models/FrameStoreModel.h"
 
@@ -12,6 +13,7 @@
 #include "commands/CommandExecutor.h"
 #include "commands/tests/FrameStoreProject.h"
 #include "platform_configurations/VarroPlatformDefinition.h"
+#include "zentavo_objects/FrameImageData.h"
 
 #include "archive/ArrayTransponder.h"
 #include "archive/ObjectTransponder.h"
@@ -29,6 +31,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -136,7 +139,7 @@ void BM_FrameImport(benchmark::State &state)
     qint64 longest = 0;
     for (auto _ : state) {
         StallMeter meter;
-        store.dialogs.files = {file};
+        store.dialogs.files = QStringList{file};
         store.model.importImages();
         longest = std::max(longest, meter.longestMs());
         state.PauseTiming();
@@ -180,7 +183,7 @@ BENCHMARK(BM_WatchdogOverride60s)->Iterations(1)->Unit(benchmark::kMillisecond)-
 void BM_FrameExport(benchmark::State &state)
 {
     Store &store = Store::instance();
-    store.dialogs.files = {store.files[0], store.files[1]};
+    store.dialogs.files = QStringList{store.files[0], store.files[1]};
     store.model.importImages();
     const qint64 bytes = QFile(store.files[0]).size() + QFile(store.files[1]).size();
     for (auto _ : state) {
@@ -214,6 +217,46 @@ void BM_CpSameFiles(benchmark::State &state)
     state.counters["MBps"] = benchmark::Counter(double(bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_CpSameFiles)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the export cannot avoid: inflating the two stored frames to their files' bytes.
+void BM_InflateStoredFrames(benchmark::State &state)
+{
+    Store &store = Store::instance();
+    std::vector<FrameImageData> frames;
+    for (const QString &path : store.files) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        FrameImageData data;
+        data.originalSize = qint32(bytes.size());
+        data.compressedImageData = compressFrameImage(bytes).value_or(QByteArray());
+        frames.push_back(data);
+    }
+    for (auto _ : state) {
+        for (const FrameImageData &data : frames)
+            benchmark::DoNotOptimize(data.uncompressedImage());
+    }
+}
+BENCHMARK(BM_InflateStoredFrames)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the copies flushed to the disk, as the export's save files are when they commit.
+void BM_CpAndSyncSameFiles(benchmark::State &state)
+{
+    Store &store = Store::instance();
+    const qint64 bytes = QFile(store.files[0]).size() + QFile(store.files[1]).size();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir target;
+        const QStringList copies = {target.filePath(QStringLiteral("uhd.png")),
+                                    target.filePath(QStringLiteral("8k.png"))};
+        state.ResumeTiming();
+        if (QProcess::execute(QStringLiteral("cp"), {store.files[0], store.files[1], target.path()}) != 0 ||
+            QProcess::execute(QStringLiteral("sync"), copies) != 0)
+            state.SkipWithError("cp or sync failed");
+    }
+    state.counters["MBps"] = benchmark::Counter(double(bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CpAndSyncSameFiles)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
