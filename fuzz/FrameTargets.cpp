@@ -17,16 +17,29 @@
 namespace fuzz {
 namespace {
 
-// ---- stored-frame: a FrameImageData record in the project's binary stream.
+// ---- stored-frame: a mode byte, then either (0) a FrameImageData record in the project's binary
+// stream, or (1) the image file that such a record holds, stored here as the project's writer
+// stores it: mutations of the compressed record rarely inflate, those of the file reach the image
+// header check and the decoders.
+
+enum Mode : uint8_t { Record = 0, ImageFile = 1 };
 
 void runStoredFrame(const uint8_t *data, size_t size)
 {
-    BytesInStream in(bytesOf(data, size), ProjectStreamVersion);
-    FrameImageData frame;
-    try {
-        frame.read(in.stream());
-    } catch (const std::runtime_error &) {
+    if (size == 0)
         return;
+    const QByteArray rest = bytesOf(data + 1, size - 1);
+    FrameImageData frame;
+    if (data[0] % 2 == Record) {
+        BytesInStream in(rest, ProjectStreamVersion);
+        try {
+            frame.read(in.stream());
+        } catch (const std::runtime_error &) {
+            return;
+        }
+    } else {
+        frame.originalSize = qint32(rest.size());
+        frame.compressedImageData = compressFrameImage(rest).value_or(QByteArray());
     }
     const DecodedFrame decoded = decodeStoredFrame(frame);
     if ((decoded.fault == StoredFrameFault::None) == decoded.image.isNull())
@@ -40,7 +53,12 @@ QByteArray storedFrame(const QByteArray &file)
     FrameImageData frame;
     frame.originalSize = qint32(file.size());
     frame.compressedImageData = compressFrameImage(file).value_or(QByteArray());
-    return writtenBytes([&](OutStream &out) { frame.write(out); });
+    return char(Record) + writtenBytes([&](OutStream &out) { frame.write(out); });
+}
+
+QByteArray storedFile(const QByteArray &file)
+{
+    return char(ImageFile) + file;
 }
 
 QByteArray imageFile(const QImage &image, const char *format)
@@ -70,6 +88,10 @@ std::vector<NamedInput> storedFrameSeeds()
         {QStringLiteral("bmp"), storedFrame(imageFile(gradient(4, 4, QImage::Format_RGB32), "bmp"))},
         {QStringLiteral("tiff"), storedFrame(imageFile(gradient(4, 4, QImage::Format_RGB32), "tiff"))},
         {QStringLiteral("empty"), storedFrame(QByteArray())},
+        {QStringLiteral("file-png"), storedFile(imageFile(gradient(16, 9, QImage::Format_ARGB32), "png"))},
+        {QStringLiteral("file-jpeg"), storedFile(imageFile(gradient(16, 16, QImage::Format_RGB32), "jpeg"))},
+        {QStringLiteral("file-bmp"), storedFile(imageFile(gradient(4, 4, QImage::Format_RGB32), "bmp"))},
+        {QStringLiteral("file-tiff"), storedFile(imageFile(gradient(4, 4, QImage::Format_RGB32), "tiff"))},
     };
 }
 
