@@ -31,10 +31,10 @@ const std::vector<Target> &allTargets()
 {
     static const std::vector<Target> targets = [] {
         std::vector<Target> all;
-        for (auto group :
-             {archiveTargets, commTargets, crashTargets, objectTargets, remoteApiTargets, systemTargets,
-              processorCommsTargets, firmwareTargets, fixtureLibraryTargets, sessionTargets, hardwareTargets,
-              redundancyTargets, notificationTargets, liveControlTargets, panelTargets, backgroundTargets}) {
+        for (auto group : {archiveTargets, commTargets, crashTargets, objectTargets, remoteApiTargets, systemTargets,
+                           processorCommsTargets, firmwareTargets, fixtureLibraryTargets, sessionTargets,
+                           hardwareTargets, redundancyTargets, notificationTargets, liveControlTargets, panelTargets,
+                           clipboardTargets, frameTargets, backgroundTargets}) {
             for (const Target &target : group())
                 all.push_back(target);
         }

@@ -37,11 +37,12 @@ VideoInputKey VideoInputModel::rowKey(int row) const
     return VideoInputKey();
 }
 
-QString VideoInputModel::rowName(int row) const
+QString VideoInputModel::nameOf(const Row &row) const
 {
-    if (this->row(row).objectId == NoneId)
+    if (row.objectId == NoneId)
         return QCoreApplication::translate("VideoInputModel", "None");
-    return videoInputKeyDisplayName(rowKey(row), m_namingMode != 0);
+    const auto *input = row.object.as<VideoInputState>();
+    return videoInputKeyDisplayName(input ? input->key : VideoInputKey(), m_namingMode != 0);
 }
 
 QVariant VideoInputModel::data(const QModelIndex &index, int role) const
@@ -61,7 +62,9 @@ QVariant VideoInputModel::data(const QModelIndex &index, int role) const
 
 void VideoInputModel::refresh(const PlatformDefinition &definition)
 {
-    beginResetModel();
+    // A refresh rebuilds every row, also over rows of an earlier project.
+    if (rowCount() > 0)
+        clearRows();
     m_namingMode = qint32(definition.platformType());
     m_usageTracker = committedObject(videoInputUsageTrackerRef);
     m_currentInput = VideoInputKey();
@@ -80,20 +83,17 @@ void VideoInputModel::refresh(const PlatformDefinition &definition)
     } catch (const Archive::archive_exception &) {
         // No project or no input array: only the "None" row.
     }
-    replaceRowsQuietly(std::move(rows));
-    for (int r = 0; r < rowCount(); ++r)
-        setRowName(r, rowName(r));
-    endResetModel();
+    for (Row &row : rows)
+        row.name = nameOf(row);
+    reloadRows(std::move(rows));
 }
 
 void VideoInputModel::clear()
 {
-    beginResetModel();
-    replaceRowsQuietly({});
     m_namingMode = 7;
     m_usageTracker = Archive::ConstObjectPtr();
     m_currentInput = VideoInputKey();
-    endResetModel();
+    clearRows();
 }
 
 void VideoInputModel::currentPresetChanged(const Archive::ObjectChangeSignal &change)
@@ -109,7 +109,7 @@ void VideoInputModel::currentPresetChanged(const Archive::ObjectChangeSignal &ch
 void VideoInputModel::refreshNames()
 {
     for (int r = 0; r < rowCount(); ++r)
-        setRowName(r, rowName(r));
+        setRowName(r, nameOf(row(r)));
     // Views show the new language at once.
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DisplayRole});

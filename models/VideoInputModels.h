@@ -53,7 +53,7 @@ public:
 
 private:
     VideoInputKey rowKey(int row) const;
-    QString rowName(int row) const;
+    QString nameOf(const Row &row) const;
 
     qint32 m_namingMode = 7;
     Archive::ConstObjectPtr m_usageTracker;

@@ -129,11 +129,19 @@ void ArchiveObjectModel::appendRows(std::vector<Row> rows)
     endInsertRows();
 }
 
-void ArchiveObjectModel::replaceRowsQuietly(std::vector<Row> rows)
+void ArchiveObjectModel::reloadRows(std::vector<Row> rows)
 {
-    m_rows.clear();
+    beginResetModel();
     for (Row &row : rows)
-        m_rows.push_back(std::move(row));
+        m_rows.push_back(std::move(row)); // the id index refuses an id that has a row
+    endResetModel();
+}
+
+void ArchiveObjectModel::clearRows()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
 }
 
 void ArchiveObjectModel::setRowName(int row, const QString &name)

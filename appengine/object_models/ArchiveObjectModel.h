@@ -70,11 +70,13 @@ public:
     void removeRows(const Bitvector &rows);
     // Appends the rows in list order, skipping ids that already have a row.
     void appendRows(std::vector<Row> rows);
+    // In one model reset: the rows kept, then those of the list whose ids have no row yet, in
+    // list order.
+    void reloadRows(std::vector<Row> rows);
+    // In one model reset: no rows.
+    void clearRows();
 
 protected:
-    // For a subclass that rebuilds inside its own model reset: replaces every row, in list order,
-    // skipping ids that already have a row, and announces nothing.
-    void replaceRowsQuietly(std::vector<Row> rows);
     // Renames a row without announcing it; the caller emits dataChanged.
     void setRowName(int row, const QString &name);
 

@@ -5,9 +5,9 @@
 // implementation of its role: it takes every step and change and shows nothing; property models
 // keep the values they are given. The e-mail settings model, the processor status model, the
 // live-control model, the live-control profile table, the panel table with its filter and
-// selection, the parameter table, the fixture, panel and combined panel error tables, the genlock
-// frame rates with their proxy, the video inputs with their proxy and selection and the canvas
-// settings are the real ones. Never returns null.
+// selection, the parameter table, the fixture template list, the fixture, panel and combined
+// panel error tables, the frame store, the genlock frame rates with their proxy, the video inputs
+// with their proxy and selection and the canvas settings are the real ones. Never returns null.
 // Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
@@ -17,6 +17,7 @@
 #include "models/DerivedChanges.h"
 #include "models/EmailSettingsModel.h"
 #include "models/FixtureErrorModel.h"
+#include "models/FixtureTemplateModel.h"
 #include "models/GenlockFrameRateModels.h"
 #include "models/LiveControlProfileModel.h"
 #include "models/PanelErrorModel.h"
@@ -124,7 +125,7 @@ public:
     }
     FixtureTemplateModel *createFixtureTemplateModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<FixtureTemplateModel>>(configuration);
+        return new ItemModels::FixtureTemplateModel(&configuration);
     }
     FixtureErrorModel *createFixtureErrorModel(PlatformConfiguration &configuration) override
     {
@@ -173,10 +174,8 @@ public:
     {
         return make<InertItem<TestPatternModel, QStandardItemModel>>(configuration);
     }
-    FrameStoreModel *createFrameStoreModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertItem<FrameStoreModel, QStandardItemModel>>(configuration);
-    }
+    // The real one, reporting its import and export on the application's progress display.
+    FrameStoreModel *createFrameStoreModel(PlatformConfiguration &configuration) override;
     FramePropertyModel *createFramePropertyModel(PlatformConfiguration &configuration) override
     {
         return make<InertItem<FramePropertyModel>>(configuration);
