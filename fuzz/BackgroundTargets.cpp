@@ -81,11 +81,19 @@ std::vector<NamedInput> backgroundSeeds()
     return seeds;
 }
 
+// A WBMP rescaled to 256 × 16 and written as WBMP was read back as another format and size: it
+// is stored as PNG now.
+std::vector<NamedInput> backgroundRegressions()
+{
+    return {{QStringLiteral("wbmp-not-read-back"),
+             QByteArray::fromBase64("/w8AABEREREREREREREREREREREREREREREREREREREREREREREREREREREREREAeQAAAAIAAACA")}};
+}
+
 } // namespace
 
 std::vector<Target> backgroundTargets()
 {
-    return {{"background-image", runBackgroundImage, backgroundSeeds, nullptr}};
+    return {{"background-image", runBackgroundImage, backgroundSeeds, backgroundRegressions}};
 }
 
 } // namespace fuzz

@@ -45,6 +45,28 @@ QImage decode(const QByteArray &bytes, QByteArray &format, Status &status)
     return image;
 }
 
+QByteArray encode(const QImage &image, const QByteArray &format)
+{
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(image))
+        return QByteArray();
+    return encoded;
+}
+
+// The size that the readers find in the bytes, as when the background is shown.
+QSize readSize(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    return reader.size();
+}
+
 } // namespace
 
 Inspection inspect(const QByteArray &bytes, const QSize &canvas)
@@ -67,20 +89,20 @@ QByteArray scaledToCanvas(const Inspection &inspection, const QSize &canvas)
 {
     if (!withinBound(canvas) || inspection.image.isNull())
         return QByteArray();
-    QByteArray format = inspection.format;
+    const QByteArray &format = inspection.format;
     const QImage scaled = inspection.image.scaled(canvas, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (scaled.isNull())
         return QByteArray();
-    // Formats that Qt reads but cannot write (GIF, or TIFF without its plugin) are stored as PNG.
-    if (!QImageWriter::supportedImageFormats().contains(format))
-        format = QByteArrayLiteral("png");
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if (!writer.write(scaled))
-        return QByteArray();
-    return encoded;
+    // Formats that Qt reads but cannot write (GIF, or TIFF without its plugin) are stored as PNG;
+    // so are those whose encoding would not be read back at the canvas size (a format that the
+    // readers do not recognise from its content, as WBMP).
+    if (QImageWriter::supportedImageFormats().contains(format)) {
+        const QByteArray own = encode(scaled, format);
+        if (!own.isEmpty() && readSize(own) == canvas)
+            return own;
+    }
+    const QByteArray png = encode(scaled, QByteArrayLiteral("png"));
+    return readSize(png) == canvas ? png : QByteArray();
 }
 
 } // namespace CanvasBackgroundImage

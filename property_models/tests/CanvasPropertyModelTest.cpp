@@ -581,3 +581,25 @@ TEST_F(CanvasPropertyModelTest, EditOpensTheScalingDialog)
 }
 
 } // namespace
+
+namespace {
+
+// A WBMP (which the readers do not recognise from its content once written) rescaled to 256 × 16.
+TEST(CanvasBackgroundImageTest, RescaledImagesAreReadBackAtTheCanvasSize)
+{
+    const QByteArray wbmp =
+        QByteArray::fromBase64("/w8AABEREREREREREREREREREREREREREREREREREREREREREREREREREREREREAeQAAAAIAAACA").mid(2);
+    const QSize canvas(16, 16);
+    const auto inspection = CanvasBackgroundImage::inspect(wbmp, canvas);
+    ASSERT_EQ(inspection.status, CanvasBackgroundImage::Status::NeedsScaling);
+    EXPECT_EQ(inspection.format, QByteArray("wbmp"));
+    for (const QSize &size : {QSize(16, 16), QSize(256, 16), QSize(3, 200)}) {
+        QBuffer stored;
+        stored.setData(CanvasBackgroundImage::scaledToCanvas(inspection, size));
+        QImageReader reader(&stored);
+        EXPECT_EQ(reader.size(), size);
+    }
+    EXPECT_TRUE(CanvasBackgroundImage::scaledToCanvas(inspection, QSize(0, 16)).isEmpty());
+}
+
+} // namespace
