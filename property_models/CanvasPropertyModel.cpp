@@ -9,6 +9,7 @@
 #include "commands/CanvasPropertyCommands.h"
 #include "commands/CommandExecutor.h"
 #include "models/CommittedObjects.h"
+#include "models/FrameTransfer.h"
 #include "platform_configurations/PlatformDefinition.h"
 #include "vortan_widgets/PositionUnitMapper.h"
 #include "zentavo_objects/ArchiveImageData.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 
 #include <cmath>
@@ -582,6 +584,15 @@ void CanvasPropertyModel::showLoadError(const QString &text) const
 
 void CanvasPropertyModel::browseBackground()
 {
+    // The decoding waits with the events running: a second Browse meanwhile is ignored.
+    if (m_loadingBackground)
+        return;
+    m_loadingBackground = true;
+    const QPointer<CanvasPropertyModel> alive(this);
+    const auto done = qScopeGuard([&] {
+        if (alive)
+            m_loadingBackground = false;
+    });
     const QString path = Dialogs::current().getOpenBackgroundImageFileName(
         tr("Select an image"), tr("Images ") + QStringLiteral("(*.bmp *.gif *.jpg *.jpeg *.png *.tif *.tiff)"),
         QApplication::activeWindow());
@@ -610,7 +621,11 @@ void CanvasPropertyModel::browseBackground()
         return;
     }
     const QSize canvas = m_capacity.resolution;
-    const CanvasBackgroundImage::Inspection inspection = CanvasBackgroundImage::inspect(bytes, canvas);
+    // Decoding and rescaling a large image takes longer than the main thread may stop.
+    const CanvasBackgroundImage::Inspection inspection = FrameTransfer::runAsyncProcessingEvents(
+        [&bytes, canvas] { return CanvasBackgroundImage::inspect(bytes, canvas); });
+    if (!alive)
+        return;
     switch (inspection.status) {
     case CanvasBackgroundImage::Status::Invalid:
         showLoadError(tr("Invalid image data at location \"%1\"").arg(path));
@@ -631,7 +646,10 @@ void CanvasPropertyModel::browseBackground()
             QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No), QMessageBox::NoButton);
         if (answer != QMessageBox::Yes)
             return;
-        bytes = CanvasBackgroundImage::scaledToCanvas(inspection, canvas);
+        bytes = FrameTransfer::runAsyncProcessingEvents(
+            [&inspection, canvas] { return CanvasBackgroundImage::scaledToCanvas(inspection, canvas); });
+        if (!alive)
+            return;
         if (bytes.isEmpty()) {
             showLoadError(tr("The image at location \"%1\" could not be scaled to the canvas size.").arg(path));
             return;

@@ -15,7 +15,8 @@
 // and v the pixel pitch when interpolated, else 1; they follow the capacity, the pitch and
 // interpolation.
 //
-// Browse checks the file's size before reading it and the image's size before decoding it, and
+// Browse checks the file's size before reading it and the image's size before decoding it, which
+// runs on another thread while the main thread keeps processing its events, and
 // reports each failure in a "Load error" box (MessageBoxes.h); the file dialog and the scaling
 // dialog go through Dialogs.h. Main thread.
 
@@ -25,6 +26,7 @@
 
 #include <QColor>
 #include <QMetaObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -122,6 +124,7 @@ private:
     bool m_snapshotAllowedInLowLatency = false;
     std::function<QString()> m_canvasSizeWarning = [] { return QString(); };
     bool m_currentInputLocked = false;
+    bool m_loadingBackground = false;
     CanvasCapacity m_capacity;
     double m_pixelPitch = -1.0;
     std::set<double> m_pitchesInUse;
