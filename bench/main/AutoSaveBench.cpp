@@ -1,8 +1,9 @@
 // The auto-save of a working folder of 120 MB (100 MB of it incompressible) into the project
 // file, beside a plain `tar -czf` of the same folder; and the main thread while an auto-save of
 // that folder runs: its longest gap between two event-loop passes, and the wait of a database
-// write that meets the compression (the one stall allowed, and logged), beside a 16 ms frame.
-// Goals: within 20 % of tar; no gap over 16 ms but the wait.
+// write that meets the compression (it waits only while the database files are read), beside a
+// 16 ms frame. Goals: within 20 % of tar; no gap and no wait over 16 ms.
+#include "bench/ManualTimes.h"
 #include "bench/main/BenchManagementApp.h"
 
 #include "archive/Archive.h"
@@ -167,23 +168,25 @@ void BM_MainThreadLongestGapDuringAutoSave(benchmark::State &state)
 {
     bigProject();
     double wait = 0;
+    ManualTimes times(state);
     for (auto _ : state)
-        state.SetIterationTime(longestGapDuringAutoSave(false, wait));
+        times.add(longestGapDuringAutoSave(false, wait));
 }
-BENCHMARK(BM_MainThreadLongestGapDuringAutoSave)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainThreadLongestGapDuringAutoSave)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_WriteWaitingForAutoSave(benchmark::State &state)
 {
     bigProject();
     double longestOther = 0;
+    ManualTimes times(state);
     for (auto _ : state) {
         double wait = 0;
         longestOther = std::max(longestOther, longestGapDuringAutoSave(true, wait));
-        state.SetIterationTime(wait);
+        times.add(wait);
     }
     state.counters["longest_other_gap_ms"] = longestOther * 1000;
 }
-BENCHMARK(BM_WriteWaitingForAutoSave)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteWaitingForAutoSave)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The anchor of the main thread: one frame of the interface.
 void BM_InterfaceFrame(benchmark::State &state)
