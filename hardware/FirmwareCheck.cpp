@@ -170,9 +170,8 @@ bool FirmwareCheck::reloadFirmware(unsigned target, const char *ramAppPath, cons
 bool FirmwareCheck::waitForLink()
 {
     for (int poll = 0; poll < m_timing.linkPolls; ++poll) {
-        if (m_link.isConnected())
+        if (m_link.waitForConnection(m_timing.linkPollMs))
             return true;
-        sleepMs(m_timing.linkPollMs);
     }
     return m_link.isConnected();
 }
