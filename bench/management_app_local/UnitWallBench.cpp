@@ -425,6 +425,7 @@ struct TickComparison
     std::vector<WindowFigures> silent;
     std::vector<WindowFigures> alone;
     int edits = 0;
+    qint64 editingMs = 0; // the time the client edited, over the partial windows too
     QString error;
 };
 
@@ -432,7 +433,8 @@ struct TickComparison
 // ... ms, 99th percentile ... ms, longest ... ms, N over the"), with the client moving its fixture
 // back and forth at 20 commands per second or silent. The window under way when this starts is
 // partial: the next line ends it, and the line after that is the one measured.
-std::optional<WindowFigures> wallWindow(ShowWallSession &session, bool editing, int *edits, QString *error)
+std::optional<WindowFigures> wallWindow(ShowWallSession &session, bool editing, int *edits, qint64 *editingMs,
+                                        QString *error)
 {
     static const QRegularExpression statistics(QStringLiteral(
         "work median ([0-9.]+) ms, 99th percentile ([0-9.]+) ms, longest ([0-9.]+) ms, (\\d+) over the"));
@@ -463,6 +465,8 @@ std::optional<WindowFigures> wallWindow(ShowWallSession &session, bool editing, 
         return std::nullopt;
     }
     *edits += made;
+    if (editing)
+        *editingMs += window.elapsed();
     return WindowFigures{found->captured(1).toDouble(), found->captured(2).toDouble(), found->captured(3).toDouble(),
                          found->captured(4).toDouble()};
 }
@@ -502,9 +506,10 @@ const TickComparison &tickComparison(ShowWallSession &session)
     TickComparison &c = *measured;
     for (int w = 0; w < TickWindows && c.error.isEmpty(); ++w) {
         int edits = 0;
-        const std::optional<WindowFigures> editing = wallWindow(session, true, &edits, &c.error);
+        const std::optional<WindowFigures> editing = wallWindow(session, true, &edits, &c.editingMs, &c.error);
         const std::optional<WindowFigures> alone = editing ? engineAloneWindow(session, &c.error) : std::nullopt;
-        const std::optional<WindowFigures> silent = alone ? wallWindow(session, false, &edits, &c.error) : std::nullopt;
+        const std::optional<WindowFigures> silent =
+            alone ? wallWindow(session, false, &edits, &c.editingMs, &c.error) : std::nullopt;
         if (!silent)
             break;
         c.editing.push_back(*editing);
@@ -553,7 +558,7 @@ void reportWindows(benchmark::State &state, const std::vector<WindowFigures> Tic
     state.counters["overruns"] = overruns;
     state.counters["windows"] = double(windows.size());
     if (which == &TickComparison::editing)
-        state.counters["edits_per_s"] = c.edits * 1000.0 / double(StatusWindowMs * TickWindows);
+        state.counters["edits_per_s"] = c.edits * 1000.0 / double(std::max<qint64>(1, c.editingMs));
 }
 
 void BM_ShowWallTickWorkWhileAClientEdits(benchmark::State &state)
