@@ -402,13 +402,25 @@ TEST_F(ProjectSavingTest, AWriteWaitsWhileACompressionReadsTheDatabase)
     DatabaseReadStall calls;
     LogCapture log;
     ASSERT_TRUE(startStalledAutoSave(calls));
-    std::thread opener([&calls] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The compression goes on once the write waits for it: the write feeds the watchdog between
+    // its attempts at the project, and nothing else feeds it meanwhile (at most 30 s, against a
+    // hang).
+    std::atomic<int> fedWhileWaiting{0};
+    app().setAutoSaveTiming(AutoSaveTiming{20, 60000});
+    installWatchdogCallbacks([&fedWhileWaiting] { ++fedWhileWaiting; }, {}, {});
+    setWatchdogClientEnabled(WatchdogClient::Interface, true);
+    std::thread opener([&calls, &fedWhileWaiting] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (fedWhileWaiting.load() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         calls.open();
     });
     addLayer();
     writeDatabase();
     opener.join();
+    setWatchdogClientEnabled(WatchdogClient::Interface, false);
+    installWatchdogCallbacks({}, {}, {});
+    EXPECT_GT(fedWhileWaiting.load(), 0) << "the write did not wait";
     app().waitForAutoSaveIdle();
     EXPECT_GE(lineIndex(log, "The database write waited"), 0) << log.text();
     EXPECT_EQ(lineCount(log, "Auto Save operation succeeded"), 2) << log.text();
@@ -500,7 +512,7 @@ TEST_F(ProjectSavingTest, AStalledCompressionStopsFeedingTheWatchdog)
     addLayer();
     writeDatabase();
     watcher.join();
-    // The write asked for one more auto-save, which still goes through these file calls.
+    // The write asked for one more auto-save, which passes the opened stall.
     app().waitForAutoSaveIdle();
     setWatchdogClientEnabled(WatchdogClient::Interface, false);
     installWatchdogCallbacks({}, {}, {});
@@ -798,19 +810,29 @@ TEST_F(ProjectSavingTest, ACopyWhileEditsRunHoldsOneState)
     DatabaseReadStall calls;
     LogCapture log;
     // While the copy's compression stalls before its read of the database, an edit and the
-    // database's write arrive on the main thread; the write must wait for that read.
-    QTimer::singleShot(0, [&calls] {
+    // database's write arrive on the main thread; the write must wait for that read, which goes on
+    // once the write feeds the watchdog between its attempts (at most 30 s, against a hang).
+    std::atomic<int> fedWhileWaiting{0};
+    app().setAutoSaveTiming(AutoSaveTiming{20, 60000});
+    QTimer::singleShot(0, [&calls, &fedWhileWaiting] {
         ASSERT_TRUE(calls.waitForStall());
         addLayer();
-        std::thread opener([&calls] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        installWatchdogCallbacks([&fedWhileWaiting] { ++fedWhileWaiting; }, {}, {});
+        setWatchdogClientEnabled(WatchdogClient::Interface, true);
+        std::thread opener([&calls, &fedWhileWaiting] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (fedWhileWaiting.load() == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             calls.open();
         });
         writeDatabase();
         opener.join();
+        setWatchdogClientEnabled(WatchdogClient::Interface, false);
+        installWatchdogCallbacks({}, {}, {});
     });
     const QString copy = inProjects(QStringLiteral("copy.zvb"));
     EXPECT_TRUE(app().saveProjectCopy(copy));
+    EXPECT_GT(fedWhileWaiting.load(), 0) << "the write did not wait";
     EXPECT_GE(lineIndex(log, "The database write waited"), 0) << log.text();
     EXPECT_GT(lineIndex(log, "The database write waited"), lineIndex(log, "Commencing Save Copy operation"));
     EXPECT_EQ(layersOfOpenProject(), layers + 1);
