@@ -631,9 +631,11 @@ void ManagementApp::onFallbackFrameChange(const Archive::ObjectChangeSignal &sig
         [&](PlatformConfiguration &platform) { platform.onFallbackFrameChange(signal); });
 }
 
-void ManagementApp::onFrameStoreDirectoryChange(const Archive::ObjectChangeSignal &)
+void ManagementApp::onFrameStoreDirectoryChange(const Archive::ObjectChangeSignal &signal)
 {
-    // The platform configuration follows the frame store through its frame array.
+    ArchiveWatchesDetail::tellPlatform(
+        m_platformConfiguration, "PlatformConfiguration::onFrameStoreDirectoryChange",
+        [&](PlatformConfiguration &platform) { platform.onFrameStoreDirectoryChange(signal); });
 }
 
 void ManagementApp::onEditPresetChange(const Archive::ObjectChangeSignal &signal)

@@ -63,24 +63,27 @@ class FrameStoreModel : public virtual InputLockProjectOpenedStep,
                         public virtual RetranslateStep,
                         public virtual InputLockStep,
                         public virtual FrameStoreArrayHandler,
-                        public virtual FrameImagesHandler
+                        public virtual FrameStoreDirectoryHandler
 {
 protected:
     ~FrameStoreModel() = default;
 };
 
-class FramePropertyModel : public virtual VariantProjectOpenedStep,
-                           public virtual ProjectClosedStep,
-                           public virtual RetranslateStep,
-                           public virtual FrameStoreArrayHandler,
-                           public virtual FrameImagesHandler,
-                           public virtual VideoModeStateHandler
+// The selected stored frame and the test pattern's frame (FramePropertyModel, an
+// AbstractPropertyModel that the configuration keeps outside its registry).
+class FrameModelRole : public virtual VariantProjectOpenedStep,
+                       public virtual ProjectClosedStep,
+                       public virtual RetranslateStep,
+                       public virtual FrameStoreArrayHandler,
+                       public virtual FrameStoreDirectoryHandler,
+                       public virtual VideoModeStateHandler
 {
 protected:
-    ~FramePropertyModel() = default;
+    ~FrameModelRole() = default;
 };
 
-class FrameUserNumberModel : public virtual ProjectOpenedStep, public virtual FrameImagesHandler
+// The fifty frame user numbers.
+class FrameUserNumberModel : public virtual ProjectOpenedStep, public virtual FrameStoreDirectoryHandler
 {
 protected:
     ~FrameUserNumberModel() = default;
@@ -166,4 +169,3 @@ class CombinedPanelErrorModel : public virtual ProjectOpenedStep,
 protected:
     ~CombinedPanelErrorModel() = default;
 };
-

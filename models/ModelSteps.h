@@ -202,6 +202,15 @@ public:
 protected:
     ~FallbackFrameHandler() = default;
 };
+// The frame-store directory (user number <-> frame id).
+class FrameStoreDirectoryHandler
+{
+public:
+    virtual void frameStoreDirectoryChanged(const Archive::ObjectChangeSignal &change) = 0;
+
+protected:
+    ~FrameStoreDirectoryHandler() = default;
+};
 class FixtureErrorsHandler
 {
 public:
@@ -363,14 +372,6 @@ public:
 
 protected:
     ~FixtureTemplateStateArrayHandler() = default;
-};
-class FrameImagesHandler
-{
-public:
-    virtual void frameImagesChanged(const Archive::ArrayChangeSignal &change) = 0;
-
-protected:
-    ~FrameImagesHandler() = default;
 };
 class FrameStoreArrayHandler
 {

@@ -31,6 +31,14 @@ Dialogs::OverwriteAnswer Dialogs::confirmOverwrite(const QString &fileName, bool
     return OverwriteAnswer::Cancel;
 }
 
+QString Dialogs::getSaveFileName(const QString &caption, const QString &, const QString &, const QString &,
+                                 const QString &, QWidget *)
+{
+    logMessage(LogPriorities::Notice, "No dialog to choose a file for \"%s\"; taken as cancelled",
+               qUtf8Printable(caption));
+    return QString();
+}
+
 Dialogs &Dialogs::current()
 {
     return installed ? *installed : headless;

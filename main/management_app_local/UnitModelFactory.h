@@ -5,7 +5,8 @@
 // implementation of its role: it takes every step and change and shows nothing; property models
 // keep the values they are given. The e-mail settings model, the processor status model, the
 // live-control model, the live-control profile table, the panel table with its filter and
-// selection, and the parameter table are the real ones. Never returns null.
+// selection, the parameter table, the frame property and frame user-number models, and the
+// blackout, freeze and fallback-frame models are the real ones. Never returns null.
 // Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
@@ -13,12 +14,17 @@
 
 #include "models/DerivedChanges.h"
 #include "models/EmailSettingsModel.h"
+#include "models/FrameUserNumberModel.h"
 #include "models/LiveControlProfileModel.h"
 #include "models/PanelFilterModel.h"
 #include "models/PanelModel.h"
 #include "models/PanelSelectionModel.h"
 #include "models/ParameterModel.h"
 #include "property_models/AbstractCurveModel.h"
+#include "property_models/BlackoutPropertyModel.h"
+#include "property_models/FallbackFramePropertyModel.h"
+#include "property_models/FramePropertyModel.h"
+#include "property_models/FreezePropertyModel.h"
 #include "property_models/LiveControlProfilePropertyModel.h"
 
 #include <QPointer>
@@ -160,13 +166,13 @@ public:
     {
         return make<InertItem<FrameStoreModel, QStandardItemModel>>(configuration);
     }
-    FramePropertyModel *createFramePropertyModel(PlatformConfiguration &configuration) override
+    FrameModelRole *createFramePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<FramePropertyModel>>(configuration);
+        return new FramePropertyModel(&configuration);
     }
     FrameUserNumberModel *createFrameUserNumberModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<FrameUserNumberModel>>(configuration);
+        return new ItemModels::FrameUserNumberModel(&configuration);
     }
     VideoInputModel *createVideoInputModel(PlatformConfiguration &configuration) override
     {
@@ -295,18 +301,18 @@ public:
     {
         return make<InertProperty<TestPatternPropertyModel>>(configuration);
     }
-    FallbackFramePropertyModel *createFallbackFramePropertyModel(PlatformConfiguration &configuration) override
+    FallbackFrameModelRole *createFallbackFramePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertProperty<FallbackFramePropertyModel>>(configuration);
+        return new FallbackFramePropertyModel(&configuration);
     }
-    FreezePropertyModel *createFreezePropertyModel(PlatformConfiguration &configuration) override
+    FreezeModelRole *createFreezePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertProperty<FreezePropertyModel>>(configuration);
+        return new FreezePropertyModel(&configuration);
     }
-    BlackoutPropertyModel *createBlackoutPropertyModel(PlatformConfiguration &configuration,
-                                                       const PlatformDefinition &) override
+    BlackoutModelRole *createBlackoutPropertyModel(PlatformConfiguration &configuration,
+                                                   const PlatformDefinition &definition) override
     {
-        return make<InertProperty<BlackoutPropertyModel>>(configuration);
+        return new BlackoutPropertyModel(definition, &configuration);
     }
     SystemColourPropertyModel *createSystemColourPropertyModel(PlatformConfiguration &configuration,
                                                                PresetEditor *presetEditor,
