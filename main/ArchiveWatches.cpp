@@ -633,9 +633,8 @@ void ManagementApp::onFallbackFrameChange(const Archive::ObjectChangeSignal &sig
 
 void ManagementApp::onFrameStoreDirectoryChange(const Archive::ObjectChangeSignal &signal)
 {
-    ArchiveWatchesDetail::tellPlatform(
-        m_platformConfiguration, "PlatformConfiguration::onFrameStoreDirectoryChange",
-        [&](PlatformConfiguration &platform) { platform.onFrameStoreDirectoryChange(signal); });
+    ArchiveWatchesDetail::tellPlatform(m_platformConfiguration, "PlatformConfiguration::onFrameImagesChange",
+                                       [&](PlatformConfiguration &platform) { platform.onFrameImagesChange(signal); });
 }
 
 void ManagementApp::onEditPresetChange(const Archive::ObjectChangeSignal &signal)

@@ -47,7 +47,7 @@ void FrameUserNumberModel::projectOpened()
     rebuild(directory.as<FrameStoreDirectory>());
 }
 
-void FrameUserNumberModel::frameStoreDirectoryChanged(const Archive::ObjectChangeSignal &change)
+void FrameUserNumberModel::frameImagesChanged(const Archive::ObjectChangeSignal &change)
 {
     rebuild(change.newObject.as<FrameStoreDirectory>());
 }

@@ -48,7 +48,7 @@ public:
     // Rebuilds from the project's directory.
     void projectOpened() override;
     // Rebuilds from the changed directory (none when the object is not one).
-    void frameStoreDirectoryChanged(const Archive::ObjectChangeSignal &change) override;
+    void frameImagesChanged(const Archive::ObjectChangeSignal &change) override;
 
     // Null: no directory, every number free.
     void rebuild(const FrameStoreDirectory *directory);

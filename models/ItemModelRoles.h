@@ -63,7 +63,7 @@ class FrameStoreModel : public virtual InputLockProjectOpenedStep,
                         public virtual RetranslateStep,
                         public virtual InputLockStep,
                         public virtual FrameStoreArrayHandler,
-                        public virtual FrameStoreDirectoryHandler
+                        public virtual FrameImagesHandler
 {
 protected:
     ~FrameStoreModel() = default;
@@ -75,7 +75,7 @@ class FrameModelRole : public virtual VariantProjectOpenedStep,
                        public virtual ProjectClosedStep,
                        public virtual RetranslateStep,
                        public virtual FrameStoreArrayHandler,
-                       public virtual FrameStoreDirectoryHandler,
+                       public virtual FrameImagesHandler,
                        public virtual VideoModeStateHandler
 {
 protected:
@@ -83,7 +83,7 @@ protected:
 };
 
 // The fifty frame user numbers.
-class FrameUserNumberModel : public virtual ProjectOpenedStep, public virtual FrameStoreDirectoryHandler
+class FrameUserNumberModel : public virtual ProjectOpenedStep, public virtual FrameImagesHandler
 {
 protected:
     ~FrameUserNumberModel() = default;

@@ -202,15 +202,6 @@ public:
 protected:
     ~FallbackFrameHandler() = default;
 };
-// The frame-store directory (user number <-> frame id).
-class FrameStoreDirectoryHandler
-{
-public:
-    virtual void frameStoreDirectoryChanged(const Archive::ObjectChangeSignal &change) = 0;
-
-protected:
-    ~FrameStoreDirectoryHandler() = default;
-};
 class FixtureErrorsHandler
 {
 public:
@@ -372,6 +363,15 @@ public:
 
 protected:
     ~FixtureTemplateStateArrayHandler() = default;
+};
+// The frame-store directory object (user numbers of the stored frames).
+class FrameImagesHandler
+{
+public:
+    virtual void frameImagesChanged(const Archive::ObjectChangeSignal &change) = 0;
+
+protected:
+    ~FrameImagesHandler() = default;
 };
 class FrameStoreArrayHandler
 {

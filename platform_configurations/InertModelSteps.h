@@ -48,7 +48,7 @@ class InertModelSteps : public virtual ProjectOpenedStep,
                         public virtual FixtureArrayHandler,
                         public virtual FixtureTemplateArrayHandler,
                         public virtual FixtureTemplateStateArrayHandler,
-                        public virtual FrameStoreDirectoryHandler,
+                        public virtual FrameImagesHandler,
                         public virtual FrameStoreArrayHandler,
                         public virtual GroupArrayHandler,
                         public virtual LayerArrayHandler,
@@ -102,7 +102,7 @@ public:
     void fixturesChanged(const Archive::ArrayChangeSignal &) override { }
     void fixtureTemplatesChanged(const Archive::ArrayChangeSignal &) override { }
     void fixtureTemplateStatesChanged(const Archive::ArrayChangeSignal &) override { }
-    void frameStoreDirectoryChanged(const Archive::ObjectChangeSignal &) override { }
+    void frameImagesChanged(const Archive::ObjectChangeSignal &) override { }
     void framesChanged(const Archive::ArrayChangeSignal &) override { }
     void groupsChanged(const Archive::ArrayChangeSignal &) override { }
     void layersChanged(const Archive::ArrayChangeSignal &) override { }

@@ -347,13 +347,13 @@ void PlatformConfiguration::onFallbackFrameChange(const Archive::ObjectChangeSig
         fallbackFrameChanged(change);
 }
 
-void PlatformConfiguration::onFrameStoreDirectoryChange(const Archive::ObjectChangeSignal &change)
+void PlatformConfiguration::onFrameImagesChange(const Archive::ObjectChangeSignal &change)
 {
     if (!m_modelsEnabled)
         return;
-    m_frameStoreModel->frameStoreDirectoryChanged(change);
-    m_frameUserNumberModel->frameStoreDirectoryChanged(change);
-    m_framePropertyModel->frameStoreDirectoryChanged(change);
+    m_frameStoreModel->frameImagesChanged(change);
+    m_frameUserNumberModel->frameImagesChanged(change);
+    m_framePropertyModel->frameImagesChanged(change);
 }
 
 void PlatformConfiguration::onDorskConfigurationChange(const Archive::ObjectChangeSignal &change)

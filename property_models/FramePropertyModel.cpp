@@ -491,7 +491,7 @@ void FramePropertyModel::framesChanged(const Archive::ArrayChangeSignal &change)
     }
 }
 
-void FramePropertyModel::frameStoreDirectoryChanged(const Archive::ObjectChangeSignal &change)
+void FramePropertyModel::frameImagesChanged(const Archive::ObjectChangeSignal &change)
 {
     if (!m_selected)
         return;

@@ -80,7 +80,7 @@ public:
     void projectOpened(bool variant, const PlatformDefinition &definition) override;
     void projectClosed() override;
     void framesChanged(const Archive::ArrayChangeSignal &change) override;
-    void frameStoreDirectoryChanged(const Archive::ObjectChangeSignal &change) override;
+    void frameImagesChanged(const Archive::ObjectChangeSignal &change) override;
     void videoModeStateChanged(const Archive::ObjectChangeSignal &change) override;
 
     // Writes the frame's stored image bytes to a file the user chooses ("Export frame"); a failed

@@ -74,7 +74,7 @@ TEST_F(FrameUserNumberModelTest, RowsFollowTheDirectory)
     // Every directory change resets the model from the changed object.
     Archive::ObjectTransponder directory(frameStoreDirectoryRef.arrayId, frameStoreDirectoryRef.objectId);
     QObject::connect(&directory, &Archive::ObjectTransponder::objectChanged,
-                     [&](const Archive::ObjectChangeSignal &change) { model.frameStoreDirectoryChanged(change); });
+                     [&](const Archive::ObjectChangeSignal &change) { model.frameImagesChanged(change); });
     std::unique_ptr<ArchiveCommand> renumber = std::make_unique<SetFrameUserNumber>(first, 12.0);
     ASSERT_TRUE(harness.executor().executeCommand(renumber));
     EXPECT_EQ(resets.count(), 1);
@@ -84,7 +84,7 @@ TEST_F(FrameUserNumberModelTest, RowsFollowTheDirectory)
     EXPECT_EQ(inUse(model), "1:Number in use by frame \"Logo\" 50:Number in use by frame \"Capture 7\"");
 
     // A change that is not a directory frees every number; the rows stay.
-    model.frameStoreDirectoryChanged(Archive::ObjectChangeSignal());
+    model.frameImagesChanged(Archive::ObjectChangeSignal());
     EXPECT_EQ(model.rowCount(), 50);
     EXPECT_EQ(inUse(model), "");
 }

@@ -119,9 +119,9 @@ public:
     {
         record("fixtureTemplateStatesChanged");
     }
-    void frameStoreDirectoryChanged(const Archive::ObjectChangeSignal &) override
+    void frameImagesChanged(const Archive::ObjectChangeSignal &) override
     {
-        record("frameStoreDirectoryChanged");
+        record("frameImagesChanged");
     }
     void framesChanged(const Archive::ArrayChangeSignal &) override { record("framesChanged"); }
     void groupsChanged(const Archive::ArrayChangeSignal &) override { record("groupsChanged"); }

@@ -99,7 +99,7 @@ protected:
             [this](const Archive::ArrayChangeSignal &change) { model->framesChanged(change); });
         directory =
             std::make_unique<ObjectFollower>(frameStoreDirectoryRef, [this](const Archive::ObjectChangeSignal &c) {
-                model->frameStoreDirectoryChanged(c);
+                model->frameImagesChanged(c);
             });
         videoMode = std::make_unique<ObjectFollower>(
             videoModeStateRef, [this](const Archive::ObjectChangeSignal &c) { model->videoModeStateChanged(c); });
