@@ -1,5 +1,6 @@
 // Targets of the project model's readers of outside data: .cube files, panel network frames, the
-// Mirel colour blob, raw parameter values and the fixture template key text.
+// Mirel colour blob, raw parameter values, the fixture template key text and the file name a
+// stored frame is exported under.
 
 #include "FuzzStreams.h"
 #include "FuzzTarget.h"
@@ -9,6 +10,7 @@
 #include "archive/VariantReader.h"
 #include "zentavo_objects/CubeLutReader.h"
 #include "zentavo_objects/FixTemplateKey.h"
+#include "zentavo_objects/FrameImageMetadata.h"
 #include "zentavo_objects/MirelColourData.h"
 #include "zentavo_objects/PanelMessage.h"
 #include "zentavo_objects/Parameter.h"
@@ -259,6 +261,58 @@ std::vector<NamedInput> templateKeySeeds()
 
 } // namespace
 
+// ---- frame-export-name: the file name a stored frame of a project is exported under. Whatever
+// the stored name and format, the extension is empty or 1 to 8 letters and digits and the base
+// name stays in the chosen folder.
+
+void runFrameExportName(const uint8_t *data, size_t size)
+{
+    ZentavoObjects::registerTypes();
+    BytesInStream in(bytesOf(data, size), ProjectStreamVersion);
+    FrameImageMetadata metadata;
+    try {
+        metadata.read(in.stream());
+    } catch (const std::runtime_error &) {
+        return;
+    }
+    const QString extension = frameFileExtension(metadata);
+    if (extension.size() > 8)
+        fail("an extension of more than 8 characters");
+    for (const QChar c : extension)
+        if (!(c >= QLatin1Char('a') && c <= QLatin1Char('z')) && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            fail("an extension with a character other than a-z and 0-9");
+    const QString base = frameFileBaseName(metadata);
+    if (base.contains(QLatin1Char('/')) || base.contains(QChar()))
+        fail("a base name that leaves the folder");
+}
+
+QByteArray metadataBytes(const QString &name, const QByteArray &format)
+{
+    FrameImageMetadata metadata;
+    metadata.name = name;
+    metadata.thumbnail = format;
+    return writtenBytes([&](OutStream &out) { metadata.write(out); });
+}
+
+std::vector<NamedInput> frameExportSeeds()
+{
+    FrameImageMetadata capture;
+    capture.name = quint32(12);
+    capture.thumbnail = "jpeg";
+    return {
+        {QStringLiteral("png"), metadataBytes(QStringLiteral("logo.png"), "png")},
+        {QStringLiteral("capture"), writtenBytes([&](OutStream &out) { capture.write(out); })},
+    };
+}
+
+std::vector<NamedInput> frameExportRegressions()
+{
+    return {
+        {QStringLiteral("format-path"), metadataBytes(QStringLiteral("x"), "../../x")},
+        {QStringLiteral("name-path"), metadataBytes(QStringLiteral("../../etc/passwd"), QByteArray("png\0/x", 6))},
+    };
+}
+
 std::vector<Target> objectTargets()
 {
     return {
@@ -267,6 +321,7 @@ std::vector<Target> objectTargets()
         {"mirel-colour-data", runMirelColourData, mirelSeeds, nullptr},
         {"parameter-value", runParameterValue, parameterSeeds, parameterRegressions},
         {"template-key-text", runTemplateKeyText, templateKeySeeds, nullptr},
+        {"frame-export-name", runFrameExportName, frameExportSeeds, frameExportRegressions},
     };
 }
 

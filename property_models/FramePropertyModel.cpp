@@ -19,8 +19,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSignalBlocker>
 
@@ -86,15 +84,6 @@ bool confirm(const char *text)
 }
 
 } // namespace
-
-QString frameFileExtension(const FrameImageMetadata &metadata)
-{
-    static const QRegularExpression allowed(QStringLiteral("^[a-z0-9]{1,8}$"));
-    const QByteArray &format = metadata.thumbnail;
-    const int end = format.indexOf('\0');
-    const QString extension = QString::fromLatin1(end < 0 ? format : format.left(end));
-    return allowed.match(extension).hasMatch() ? extension : QString();
-}
 
 FramePropertyModel::FramePropertyModel(QObject *parent)
     : AbstractPropertyModel(parent),
@@ -523,9 +512,9 @@ void FramePropertyModel::exportFrame(FrameId frame)
         MessageBoxes::current().critical(parent, caption, tr("The frame's image could not be read."));
         return;
     }
-    const QString baseName = QFileInfo(frameDisplayName(metadata->name)).completeBaseName();
-    const QString path = Dialogs::current().getSaveFileName(caption, QString(), frameFileExtension(*metadata), baseName,
-                                                            QString::fromLatin1(ExportFolderKey), parent);
+    const QString path =
+        Dialogs::current().getSaveFileName(caption, QString(), frameFileExtension(*metadata),
+                                           frameFileBaseName(*metadata), QString::fromLatin1(ExportFolderKey), parent);
     if (path.isEmpty())
         return;
     // Written beside the target and renamed over it, so a failure leaves no half-written file.

@@ -32,11 +32,6 @@ class FrameImageMetadata;
 class QAction;
 class ToggleControlAction;
 
-// The file extension of a stored frame: its stored image format up to the first zero byte, when
-// that is 1 to 8 lower-case letters and digits; empty otherwise (a crafted project cannot steer
-// the exported name).
-QString frameFileExtension(const FrameImageMetadata &metadata);
-
 class FramePropertyModel : public AbstractPropertyModel, public FrameModelRole
 {
     Q_OBJECT

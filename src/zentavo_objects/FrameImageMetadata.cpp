@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 
 namespace {
 
@@ -88,6 +89,20 @@ QString frameDisplayName(const FrameImageMetadata::Name &name)
     if (const quint32 *number = std::get_if<quint32>(&name))
         return QCoreApplication::translate("FrameImageMetadata", "Capture %1").arg(*number);
     return QCoreApplication::translate("FrameImageMetadata", "Custom Test Pattern");
+}
+
+QString frameFileExtension(const FrameImageMetadata &metadata)
+{
+    static const QRegularExpression allowed(QStringLiteral("^[a-z0-9]{1,8}$"));
+    const QByteArray &format = metadata.thumbnail;
+    const int end = format.indexOf('\0');
+    const QString extension = QString::fromLatin1(end < 0 ? format : format.left(end));
+    return allowed.match(extension).hasMatch() ? extension : QString();
+}
+
+QString frameFileBaseName(const FrameImageMetadata &metadata)
+{
+    return QFileInfo(frameDisplayName(metadata.name)).completeBaseName();
 }
 
 void FrameImageMetadata::read(InStream &in)

@@ -76,6 +76,13 @@ public:
 // The name shown for a frame: the user's name, the translated "Capture %1" with the number, or the
 // translated "Custom Test Pattern".
 QString frameDisplayName(const FrameImageMetadata::Name &name);
+// The extension under which a stored frame is written to a file: its stored image format up to
+// the first zero byte, when that is 1 to 8 lower-case letters and digits; empty otherwise, so
+// that a crafted project cannot steer the file's name.
+QString frameFileExtension(const FrameImageMetadata &metadata);
+// The file name a stored frame is offered under, without folder and extension: the complete base
+// name of its display name (QFileInfo::completeBaseName), which holds no '/'.
+QString frameFileBaseName(const FrameImageMetadata &metadata);
 
 // The numbered directory of the frame store (array 0, object 17).
 template<> struct ArchiveDirectoryTypeId<FrameImageMetadata, 18u>
