@@ -282,8 +282,11 @@ void runFrameExportName(const uint8_t *data, size_t size)
         if (!(c >= QLatin1Char('a') && c <= QLatin1Char('z')) && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')))
             fail("an extension with a character other than a-z and 0-9");
     const QString base = frameFileBaseName(metadata);
-    if (base.contains(QLatin1Char('/')) || base.contains(QChar()))
+    if (base.contains(QLatin1Char('/')))
         fail("a base name that leaves the folder");
+    for (const QChar c : base)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            fail("a base name with a control character");
 }
 
 QByteArray metadataBytes(const QString &name, const QByteArray &format)
@@ -310,6 +313,9 @@ std::vector<NamedInput> frameExportRegressions()
     return {
         {QStringLiteral("format-path"), metadataBytes(QStringLiteral("x"), "../../x")},
         {QStringLiteral("name-path"), metadataBytes(QStringLiteral("../../etc/passwd"), QByteArray("png\0/x", 6))},
+        // A zero character would cut the path short where the file is opened.
+        {QStringLiteral("control-character-name"),
+         metadataBytes(QStringLiteral("pa") + QChar(0) + QStringLiteral("ss\twd"), "png")},
     };
 }
 

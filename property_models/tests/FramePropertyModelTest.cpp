@@ -97,10 +97,8 @@ protected:
         frames = std::make_unique<ArrayFollower>(
             FRAME_STORE_METADATA_ARRAY_ID,
             [this](const Archive::ArrayChangeSignal &change) { model->framesChanged(change); });
-        directory =
-            std::make_unique<ObjectFollower>(frameStoreDirectoryRef, [this](const Archive::ObjectChangeSignal &c) {
-                model->frameImagesChanged(c);
-            });
+        directory = std::make_unique<ObjectFollower>(
+            frameStoreDirectoryRef, [this](const Archive::ObjectChangeSignal &c) { model->frameImagesChanged(c); });
         videoMode = std::make_unique<ObjectFollower>(
             videoModeStateRef, [this](const Archive::ObjectChangeSignal &c) { model->videoModeStateChanged(c); });
         record = std::make_unique<SignalRecord>(*model);
@@ -433,6 +431,15 @@ TEST_F(FramePropertyModelTest, ExportWritesTheStoredBytes)
     model->exportFrame(crafted);
     EXPECT_EQ(dialogs.asked, (std::vector<std::string>{"Export frame|||x|File/LastFrameExport"}));
     EXPECT_TRUE(boxes.shown.empty());
+
+    // Control characters are not offered.
+    dialogs.asked.clear();
+    const FrameId control = storeCommittedFrame(3, ImageBytes, [](FrameImageMetadata &m) {
+        m.name = QStringLiteral("a") + QChar(0) + QStringLiteral("b\n.png");
+        m.thumbnail = "png";
+    });
+    model->exportFrame(control);
+    EXPECT_EQ(dialogs.asked, (std::vector<std::string>{"Export frame||png|ab|File/LastFrameExport"}));
 
     // A folder that cannot be written shows the failure and leaves nothing behind.
     dialogs.path = folder.filePath(QStringLiteral("missing/out.png"));

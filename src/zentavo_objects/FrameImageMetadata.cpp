@@ -102,7 +102,10 @@ QString frameFileExtension(const FrameImageMetadata &metadata)
 
 QString frameFileBaseName(const FrameImageMetadata &metadata)
 {
-    return QFileInfo(frameDisplayName(metadata.name)).completeBaseName();
+    // Control characters (a zero one would cut the path short where the file is opened) go.
+    QString name = frameDisplayName(metadata.name);
+    name.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")));
+    return QFileInfo(name).completeBaseName();
 }
 
 void FrameImageMetadata::read(InStream &in)

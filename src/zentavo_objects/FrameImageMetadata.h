@@ -81,7 +81,8 @@ QString frameDisplayName(const FrameImageMetadata::Name &name);
 // that a crafted project cannot steer the file's name.
 QString frameFileExtension(const FrameImageMetadata &metadata);
 // The file name a stored frame is offered under, without folder and extension: the complete base
-// name of its display name (QFileInfo::completeBaseName), which holds no '/'.
+// name (QFileInfo::completeBaseName) of its display name without control characters; it holds
+// no '/' and no control character.
 QString frameFileBaseName(const FrameImageMetadata &metadata);
 
 // The numbered directory of the frame store (array 0, object 17).
