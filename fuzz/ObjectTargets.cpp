@@ -316,6 +316,9 @@ std::vector<NamedInput> frameExportRegressions()
         // A zero character would cut the path short where the file is opened.
         {QStringLiteral("control-character-name"),
          metadataBytes(QStringLiteral("pa") + QChar(0) + QStringLiteral("ss\twd"), "png")},
+        // The same behind a lone surrogate, which is not valid UTF-16.
+        {QStringLiteral("control-character-after-lone-surrogate"),
+         metadataBytes(QStringLiteral("c") + QChar(0xD900) + QChar(0) + QStringLiteral("s"), "png")},
     };
 }
 

@@ -103,8 +103,14 @@ QString frameFileExtension(const FrameImageMetadata &metadata)
 QString frameFileBaseName(const FrameImageMetadata &metadata)
 {
     // Control characters (a zero one would cut the path short where the file is opened) go.
-    QString name = frameDisplayName(metadata.name);
-    name.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")));
+    // (A character loop: a regular expression matches nothing in a name that is not valid UTF-16.)
+    const QString shown = frameDisplayName(metadata.name);
+    QString name;
+    name.reserve(shown.size());
+    for (const QChar c : shown) {
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7f)
+            name.append(c);
+    }
     return QFileInfo(name).completeBaseName();
 }
 
