@@ -261,9 +261,9 @@ std::vector<NamedInput> templateKeySeeds()
 
 } // namespace
 
-// ---- frame-export-name: the file name a stored frame of a project is exported under. Whatever
-// the stored name and format, the extension is empty or 1 to 8 letters and digits and the base
-// name stays in the chosen folder.
+// ---- frame-export-name: the file name a stored frame of a project is offered under when it is
+// exported on its own. Whatever the stored name, the name stays in the chosen folder and holds
+// no control character.
 
 void runFrameExportName(const uint8_t *data, size_t size)
 {
@@ -275,12 +275,6 @@ void runFrameExportName(const uint8_t *data, size_t size)
     } catch (const std::runtime_error &) {
         return;
     }
-    const QString extension = frameFileExtension(metadata);
-    if (extension.size() > 8)
-        fail("an extension of more than 8 characters");
-    for (const QChar c : extension)
-        if (!(c >= QLatin1Char('a') && c <= QLatin1Char('z')) && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')))
-            fail("an extension with a character other than a-z and 0-9");
     const QString base = frameFileBaseName(metadata);
     if (base.contains(QLatin1Char('/')))
         fail("a base name that leaves the folder");
@@ -293,7 +287,7 @@ QByteArray metadataBytes(const QString &name, const QByteArray &format)
 {
     FrameImageMetadata metadata;
     metadata.name = name;
-    metadata.thumbnail = format;
+    metadata.imageFormat = format;
     return writtenBytes([&](OutStream &out) { metadata.write(out); });
 }
 
@@ -301,7 +295,7 @@ std::vector<NamedInput> frameExportSeeds()
 {
     FrameImageMetadata capture;
     capture.name = quint32(12);
-    capture.thumbnail = "jpeg";
+    capture.imageFormat = "jpeg";
     return {
         {QStringLiteral("png"), metadataBytes(QStringLiteral("logo.png"), "png")},
         {QStringLiteral("capture"), writtenBytes([&](OutStream &out) { capture.write(out); })},

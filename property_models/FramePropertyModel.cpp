@@ -8,10 +8,12 @@
 #include "commands/StillImageCommands.h"
 #include "commands/helpers/FrameStoreDirectory.h"
 #include "models/CommittedObjects.h"
+#include "models/FrameTransfer.h"
 #include "platform_configurations/PlatformDefinition.h"
 #include "vortan_widgets/ToggleControlAction.h"
 #include "zentavo_objects/FrameImageData.h"
 #include "zentavo_objects/FrameImageMetadata.h"
+#include "zentavo_objects/StoredFrameImage.h"
 #include "zentavo_objects/VideoModeState.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
@@ -19,7 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QSignalBlocker>
 
 #include <memory>
@@ -507,25 +509,25 @@ void FramePropertyModel::exportFrame(FrameId frame)
     const FrameImageMetadata *metadata = metadataOf(frame, metadataHolder);
     const Archive::ConstObjectPtr dataHolder = ItemModels::committedObject(FRAME_STORE_DATA_ARRAY_ID, frame);
     const auto *data = dataHolder.as<FrameImageData>();
-    const std::optional<QByteArray> bytes = data ? data->uncompressedImage() : std::nullopt;
+    const std::optional<QByteArray> bytes = data ? cappedFrameFileBytes(*data) : std::nullopt;
     if (!metadata || !bytes) {
         MessageBoxes::current().critical(parent, caption, tr("The frame's image could not be read."));
         return;
     }
-    const QString path =
-        Dialogs::current().getSaveFileName(caption, QString(), frameFileExtension(*metadata),
-                                           frameFileBaseName(*metadata), QString::fromLatin1(ExportFolderKey), parent);
+    const QString path = Dialogs::current().getSaveFileName(
+        caption, QString(), FrameTransfer::frameFileExtension(metadata->imageFormat, *bytes),
+        frameFileBaseName(*metadata), QString::fromLatin1(ExportFolderKey), parent);
     if (path.isEmpty())
         return;
-    // Written beside the target and renamed over it, so a failure leaves no half-written file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
+    // The export's own writer: through a QSaveFile, so a failure leaves no half-written file.
+    const QFileInfo target(path);
+    const std::optional<FrameTransfer::ExportError> error =
+        FrameTransfer::writeFrameFile(target.absolutePath(), FrameTransfer::ExportItem{target.fileName(), dataHolder});
+    if (error) {
         logMessage(LogPriorities::Warning, "Frame %u could not be exported to %s: %s", frame, qUtf8Printable(path),
-                   qUtf8Printable(error));
+                   qUtf8Printable(error->second));
         MessageBoxes::current().critical(parent, caption,
-                                         tr("The frame could not be written to %1: %2").arg(path, error));
+                                         tr("The frame could not be written to %1: %2").arg(path, error->second));
     }
 }
 

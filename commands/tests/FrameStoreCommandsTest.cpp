@@ -32,7 +32,7 @@ using namespace command_test;
 
 namespace {
 
-constexpr VideoInputKey Hdmi = FrameStoreHdmi;
+using command_test::FrameStoreProject;
 
 FrameImage frame(std::optional<unsigned int> number = std::nullopt, bool withBytes = true)
 {

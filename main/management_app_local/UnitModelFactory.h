@@ -5,9 +5,9 @@
 // implementation of its role: it takes every step and change and shows nothing; property models
 // keep the values they are given. The e-mail settings model, the processor status model, the
 // live-control model, the live-control profile table, the panel table with its filter and
-// selection, the parameter table, the fixture, panel and combined panel error tables, the frame
-// property and frame user-number models, and the blackout, freeze and fallback-frame models are
-// the real ones. Never returns null.
+// selection, the parameter table, the fixture template list, the fixture, panel and combined
+// panel error tables, the frame store, the frame property and frame user-number models, and the
+// blackout, freeze and fallback-frame models are the real ones. Never returns null.
 // Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
@@ -17,6 +17,7 @@
 #include "models/DerivedChanges.h"
 #include "models/EmailSettingsModel.h"
 #include "models/FixtureErrorModel.h"
+#include "models/FixtureTemplateModel.h"
 #include "models/FrameUserNumberModel.h"
 #include "models/LiveControlProfileModel.h"
 #include "models/PanelErrorModel.h"
@@ -123,7 +124,7 @@ public:
     }
     FixtureTemplateModel *createFixtureTemplateModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<FixtureTemplateModel>>(configuration);
+        return new ItemModels::FixtureTemplateModel(&configuration);
     }
     FixtureErrorModel *createFixtureErrorModel(PlatformConfiguration &configuration) override
     {
@@ -172,10 +173,8 @@ public:
     {
         return make<InertItem<TestPatternModel, QStandardItemModel>>(configuration);
     }
-    FrameStoreModel *createFrameStoreModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertItem<FrameStoreModel, QStandardItemModel>>(configuration);
-    }
+    // The real one, reporting its import and export on the application's progress display.
+    FrameStoreModel *createFrameStoreModel(PlatformConfiguration &configuration) override;
     FrameModelRole *createFramePropertyModel(PlatformConfiguration &configuration) override
     {
         return new FramePropertyModel(&configuration);

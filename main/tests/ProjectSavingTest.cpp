@@ -395,13 +395,25 @@ TEST_F(ProjectSavingTest, AWriteDuringACompressionWaitsForItsResult)
     ScopedFileCalls installed(calls);
     LogCapture log;
     ASSERT_TRUE(startStalledAutoSave(calls));
-    std::thread opener([&calls] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The compression goes on once the write waits for it: the write feeds the watchdog between
+    // its attempts at the project, and nothing else feeds it meanwhile (at most 30 s, against a
+    // hang).
+    std::atomic<int> fedWhileWaiting{0};
+    app().setAutoSaveTiming(AutoSaveTiming{20, 60000});
+    installWatchdogCallbacks([&fedWhileWaiting] { ++fedWhileWaiting; }, {}, {});
+    setWatchdogClientEnabled(WatchdogClient::Interface, true);
+    std::thread opener([&calls, &fedWhileWaiting] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (fedWhileWaiting.load() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         calls.open();
     });
     addLayer();
     writeDatabase();
     opener.join();
+    setWatchdogClientEnabled(WatchdogClient::Interface, false);
+    installWatchdogCallbacks({}, {}, {});
+    EXPECT_GT(fedWhileWaiting.load(), 0) << "the write did not wait";
     const int compressed = lineIndex(log, "Auto Save operation succeeded");
     const int waited = lineIndex(log, "The database write waited");
     EXPECT_GE(compressed, 0) << log.text();
@@ -737,19 +749,30 @@ TEST_F(ProjectSavingTest, ACopyWhileEditsRunHoldsOneState)
     std::optional<ScopedFileCalls> installed(std::in_place, calls);
     LogCapture log;
     // While the copy's compression stalls, an edit and the database's write arrive on the main
-    // thread; the write must wait for the compression.
-    QTimer::singleShot(50, [&calls] {
+    // thread; the write must wait for the compression, which goes on once the write feeds the
+    // watchdog between its attempts (at most 30 s, against a hang).
+    std::atomic<int> fedWhileWaiting{0};
+    app().setAutoSaveTiming(AutoSaveTiming{20, 60000});
+    QTimer::singleShot(0, [&calls, &fedWhileWaiting] {
+        ASSERT_TRUE(calls.waitForStall());
         addLayer();
-        std::thread opener([&calls] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        installWatchdogCallbacks([&fedWhileWaiting] { ++fedWhileWaiting; }, {}, {});
+        setWatchdogClientEnabled(WatchdogClient::Interface, true);
+        std::thread opener([&calls, &fedWhileWaiting] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (fedWhileWaiting.load() == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             calls.open();
         });
         writeDatabase();
         opener.join();
+        setWatchdogClientEnabled(WatchdogClient::Interface, false);
+        installWatchdogCallbacks({}, {}, {});
     });
     const QString copy = inProjects(QStringLiteral("copy.zvb"));
     EXPECT_TRUE(app().saveProjectCopy(copy));
     installed.reset();
+    EXPECT_GT(fedWhileWaiting.load(), 0) << "the write did not wait";
     EXPECT_GE(lineIndex(log, "The database write waited"), 0) << log.text();
     EXPECT_GT(lineIndex(log, "The database write waited"), lineIndex(log, "Commencing Save Copy operation"));
     EXPECT_EQ(layersOfOpenProject(), layers + 1);

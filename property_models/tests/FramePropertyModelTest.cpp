@@ -406,11 +406,11 @@ TEST_F(FramePropertyModelTest, ExportWritesTheStoredBytes)
 {
     const FrameId frame = storeCommittedFrame(1, ImageBytes, [](FrameImageMetadata &m) {
         m.name = QStringLiteral("stage.logo.png");
-        m.thumbnail = QByteArray("png\0junk", 8);
+        m.imageFormat = QByteArray("png\0junk", 8);
     });
     const FrameId crafted = storeCommittedFrame(2, ImageBytes, [](FrameImageMetadata &m) {
         m.name = QStringLiteral("../../x");
-        m.thumbnail = "../x";
+        m.imageFormat = "../x";
     });
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -425,18 +425,19 @@ TEST_F(FramePropertyModelTest, ExportWritesTheStoredBytes)
     EXPECT_EQ(written.readAll(), ImageBytes);
     EXPECT_TRUE(boxes.shown.empty());
 
-    // A crafted format proposes no extension; the base name has no folder part.
+    // A crafted format gives way to the format detected in the image; the base name has no folder
+    // part.
     dialogs.asked.clear();
     dialogs.path.clear();
     model->exportFrame(crafted);
-    EXPECT_EQ(dialogs.asked, (std::vector<std::string>{"Export frame|||x|File/LastFrameExport"}));
+    EXPECT_EQ(dialogs.asked, (std::vector<std::string>{"Export frame||png|x|File/LastFrameExport"}));
     EXPECT_TRUE(boxes.shown.empty());
 
     // Control characters are not offered.
     dialogs.asked.clear();
     const FrameId control = storeCommittedFrame(3, ImageBytes, [](FrameImageMetadata &m) {
         m.name = QStringLiteral("a") + QChar(0) + QStringLiteral("b\n.png");
-        m.thumbnail = "png";
+        m.imageFormat = "png";
     });
     model->exportFrame(control);
     EXPECT_EQ(dialogs.asked, (std::vector<std::string>{"Export frame||png|ab|File/LastFrameExport"}));

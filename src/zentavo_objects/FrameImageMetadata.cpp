@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QRegularExpression>
 
 namespace {
 
@@ -91,15 +90,6 @@ QString frameDisplayName(const FrameImageMetadata::Name &name)
     return QCoreApplication::translate("FrameImageMetadata", "Custom Test Pattern");
 }
 
-QString frameFileExtension(const FrameImageMetadata &metadata)
-{
-    static const QRegularExpression allowed(QStringLiteral("^[a-z0-9]{1,8}$"));
-    const QByteArray &format = metadata.thumbnail;
-    const int end = format.indexOf('\0');
-    const QString extension = QString::fromLatin1(end < 0 ? format : format.left(end));
-    return allowed.match(extension).hasMatch() ? extension : QString();
-}
-
 QString frameFileBaseName(const FrameImageMetadata &metadata)
 {
     // Control characters (a zero one would cut the path short where the file is opened) go.
@@ -118,10 +108,10 @@ void FrameImageMetadata::read(InStream &in)
 {
     const uint16_t version = in.version();
     readName(in, name);
-    if (version >= FirstVersionWithThumbnail)
-        in >> thumbnail;
+    if (version >= FirstVersionWithImageFormat)
+        in >> imageFormat;
     else
-        thumbnail = QByteArray();
+        imageFormat = QByteArray();
     if (version <= LastVersionWithLegacyImage) {
         QByteArray data;
         in >> data;
@@ -149,7 +139,7 @@ void FrameImageMetadata::read(InStream &in)
 void FrameImageMetadata::write(OutStream &out) const
 {
     writeName(out, name);
-    out << thumbnail << imageSize << imageFlag << highBitDepth;
+    out << imageFormat << imageSize << imageFlag << highBitDepth;
     writeValueBlock(out, colourTargets);
     out << quint8(format) << formatFlag << scalingMode << pqMaxCllOverride << pqMaxCll;
     writeValueBlock(out, nativeColourTargets);

@@ -183,6 +183,19 @@ protected:
         ASSERT_EQ(m_sink.readLine().trimmed(), QByteArray("ready"));
     }
 
+    // Whether the responder has accepted a connection (it says so on its output) within the time.
+    bool waitForSinkConnection(int timeoutMs = 30000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_sink.canReadLine()) {
+            const qint64 left = timeoutMs - waited.elapsed();
+            if (left <= 0 || !m_sink.waitForReadyRead(int(left)))
+                return false;
+        }
+        return m_sink.readLine().trimmed() == QByteArray("connected");
+    }
+
     void createHandler(std::vector<EmailSettings> recipients = {})
     {
         processorProperties(); // the subject reads its user name
@@ -425,7 +438,7 @@ TEST_F(EmailTransferTest, ShutdownWaitsForOneTransferAtMost)
          recipient(QStringLiteral("127.0.0.1"), QStringLiteral("c@example.com"), {Condition::ProcessorBoot})});
     handler->setTimeouts({1000ms, 1000ms});
     handler->handleEvent(recordOf({entryAt(0, boot())}));
-    QThread::msleep(100); // the first transfer is under way
+    ASSERT_TRUE(waitForSinkConnection()) << "the first transfer did not begin";
     testing_support::LogCapture log;
     handler.reset();
     // One time-out waited for, not three: the two queued behind the first are not tried.
