@@ -5,7 +5,7 @@
 #include "appengine/layers/LayerCache.h"
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
-#include "appengine/object_models/ArchiveObjectEvent.h"
+#include "commands/ArchiveObjectEvent.h"
 #include "appengine/progress/ZentavoProgressHandler.h"
 #include "appengine/project_loading/ProjectCompatibility.h"
 #include "appengine/selection/ZentavoSelectionManager.h"

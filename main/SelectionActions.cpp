@@ -7,7 +7,7 @@
 #include "appengine/actions/ActionManager.h"
 #include "appengine/actions/ContextMenuActions.h"
 #include "appengine/engine/ToolSet.h"
-#include "appengine/object_models/ArchiveObjectEvent.h"
+#include "commands/ArchiveObjectEvent.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/AssociationCorrections.h"

@@ -12,7 +12,7 @@
 #include "platform_configurations/PlatformConfiguration.h"
 #include "property_models/AbstractPropertyModel.h"
 #include "vortan_core/PanelFirmwareVersion.h"
-#include "vortan_core/RemoveModelRows.h"
+#include "os/util/RemoveModelRows.h"
 #include "zentavo_objects/BaseFixture.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/DorskConfiguration.h"

@@ -3,7 +3,7 @@
 #include "commands/UndoHistoryLimit.h"
 #include "commands/tests/CommandHarness.h"
 
-#include "appengine/object_models/ArchiveObjectEvent.h"
+#include "commands/ArchiveObjectEvent.h"
 #include "archive/ArchiveException.h"
 #include "archive/tests/DatabaseTestSupport.h"
 #include "testing/LogCapture.h"

@@ -14,7 +14,7 @@
 
 #include "archive/ObjectHandle.h"
 #include "main/ManagementApp.h"
-#include "main/PanelParameterHooks.h"
+#include "mirel/PanelParameterHooks.h"
 #include "management_app_local/LocalPeerRequests.h"
 #include "management_app_local/LocalProcessorTick.h"
 #include "os/util/Bitvector.h"

@@ -2,7 +2,7 @@
 
 #include "management_app_local/LocalManagementApp.h"
 
-#include "main/PanelParameterHooks.h"
+#include "mirel/PanelParameterHooks.h"
 #include "mirel/MirelInterface.h"
 #include "processor_comms/MirelPackets.h"
 #include "processor_comms/ProcessorComms.h"

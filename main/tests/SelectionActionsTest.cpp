@@ -3,7 +3,7 @@
 #include "appengine/actions/ActionManager.h"
 #include "appengine/actions/ContextMenuActions.h"
 #include "appengine/engine/ToolSet.h"
-#include "appengine/object_models/ArchiveObjectEvent.h"
+#include "commands/ArchiveObjectEvent.h"
 #include "appengine/tools/AssociationCorrections.h"
 #include "appengine/tools/FixtureTopologyCorrectionsTool.h"
 #include "commands/FixtureObjectEvents.h"
