@@ -17,8 +17,6 @@
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
 
-#include <QGuiApplication>
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -139,15 +137,3 @@ void engineTickAnchor(benchmark::State &state)
 BENCHMARK(engineTickAnchor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

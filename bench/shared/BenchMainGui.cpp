@@ -1,12 +1,14 @@
-// The hardware benchmarks' main: an application object for the socket notifiers and timers.
+// The main of the benchmark programs of models and widgets: a widget application on the offscreen
+// platform, so that they run without a display.
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

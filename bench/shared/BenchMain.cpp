@@ -1,4 +1,5 @@
-// The video engine benchmarks' main: an application object for the posted notification events.
+// The main of the benchmark programs that need an application object: Qt Core's, for the timers,
+// socket notifiers and posted events of the code they measure.
 
 #include <QCoreApplication>
 
