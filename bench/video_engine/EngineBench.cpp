@@ -81,7 +81,7 @@ void reportSpread(benchmark::State &state, const std::string &prefix, std::vecto
 void engineTickWith2048FixturesOneMoved(benchmark::State &state)
 {
     EngineProject project(2048);
-    HardwareTest::SimulatedFpga fpga;
+    HardwareTest::SimulatedBoard fpga;
     const auto board =
         fpga.board.dma().decoderAt<Simulation::PanelDescriptorDecoder>(Simulation::PanelDescriptorDecoder::Base);
     TickRecorder ticks;
