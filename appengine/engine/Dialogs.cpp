@@ -4,8 +4,8 @@
 
 namespace {
 
-Dialogs headless;
-Dialogs *installed = nullptr;
+Dialogs headlessDialogs;
+Dialogs *installedDialogs = nullptr;
 
 } // namespace
 
@@ -33,10 +33,10 @@ Dialogs::OverwriteAnswer Dialogs::confirmOverwrite(const QString &fileName, bool
 
 Dialogs &Dialogs::current()
 {
-    return installed ? *installed : headless;
+    return installedDialogs ? *installedDialogs : headlessDialogs;
 }
 
 void Dialogs::install(Dialogs *dialogs)
 {
-    installed = dialogs;
+    installedDialogs = dialogs;
 }
