@@ -10,6 +10,7 @@
 #include "appengine/wall/PanelOsdController.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QState>
 #include <QStateMachine>
 

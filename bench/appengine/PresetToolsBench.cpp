@@ -17,6 +17,7 @@
 #include "zentavo_objects/FrameImageData.h"
 #include "zentavo_objects/VideoSnapshotState.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QUndoCommand>

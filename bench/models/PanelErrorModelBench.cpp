@@ -17,6 +17,8 @@
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
 
+#include <QCoreApplication>
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
