@@ -16,9 +16,9 @@
 #include "models/DerivedChanges.h"
 #include "platform_configurations/PlatformDefinition.h"
 #include "platform_configurations/PlatformModelFactory.h"
-#include "property_models/PropertyId.h"
 
 #include "appengine/pipeline/PipelineTile.h"
+#include "appengine/selection/PropertyId.h"
 
 #include <QImage>
 #include <QMetaObject>

@@ -4,8 +4,8 @@
 
 namespace {
 
-Dialogs headless;
-Dialogs *installed = nullptr;
+Dialogs headlessDialogs;
+Dialogs *installedDialogs = nullptr;
 
 } // namespace
 
@@ -66,10 +66,10 @@ QString Dialogs::getSaveFileName(const QString &caption, const QString &, const 
 
 Dialogs &Dialogs::current()
 {
-    return installed ? *installed : headless;
+    return installedDialogs ? *installedDialogs : headlessDialogs;
 }
 
 void Dialogs::install(Dialogs *dialogs)
 {
-    installed = dialogs;
+    installedDialogs = dialogs;
 }

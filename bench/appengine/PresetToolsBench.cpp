@@ -17,7 +17,7 @@
 #include "zentavo_objects/FrameImageData.h"
 #include "zentavo_objects/VideoSnapshotState.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QUndoCommand>
@@ -177,15 +177,3 @@ void BM_SnapshotCompressionOffTheGuiThread(benchmark::State &state)
 BENCHMARK(BM_SnapshotCompressionOffTheGuiThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

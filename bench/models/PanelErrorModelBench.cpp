@@ -17,7 +17,7 @@
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -139,15 +139,3 @@ void engineTickAnchor(benchmark::State &state)
 BENCHMARK(engineTickAnchor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

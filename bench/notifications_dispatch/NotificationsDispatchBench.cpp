@@ -9,6 +9,8 @@
 #include "notifications_dispatch/EmailEventHandler.h"
 #include "notifications_dispatch/EventQueue.h"
 
+#include "appengine/notifications_settings/NotificationsSettings.h"
+
 #include "zentavo_session_data/ProcessorProperties.h"
 
 #include <benchmark/benchmark.h>
@@ -135,7 +137,7 @@ SilentServer &silentServer()
 
 struct Mailer
 {
-    Mailer() : handler(&model, &settings)
+    Mailer() : handler(&model, &settings.data())
     {
         static ProcessorProperties *properties = ProcessorProperties::create();
         Q_UNUSED(properties)
