@@ -1,6 +1,7 @@
 #include "processor_comms/PacketFraming.h"
 
 #include "processor_comms/FileTransferPackets.h"
+#include "processor_comms/MessagePackets.h"
 #include "processor_comms/PacketFactory.h"
 #include "processor_comms/PacketNames.h"
 
@@ -68,6 +69,43 @@ PacketFrameWriter::PacketFrameWriter() : m_buffer(&m_frames), m_out(InStream::Ne
 bool PacketFrameWriter::append(const ProcessorCommsPacket &packet)
 {
     return appendFrame(m_frames, m_buffer, m_out, packet);
+}
+
+bool PacketFrameWriter::appendLogLine(quint32 priority, const QDateTime &time, const QString &text)
+{
+    // The stream's layout: the priority; the time stamp as the data stream writes it (Julian
+    // day, milliseconds of the day or all ones for none, the time spec); the text's byte length
+    // (all ones for a null text) and its UTF-16 units, all big-endian.
+    constexpr int FixedBytes = 4 + 8 + 4 + 1 + 4;
+    const Qt::TimeSpec spec = time.timeSpec();
+    const int textBytes = text.isNull() ? 0 : 2 * text.size();
+    if ((spec != Qt::LocalTime && spec != Qt::UTC) || FixedBytes + textBytes > Comm::PacketFrame::MaxPayloadBytes) {
+        LogMessagePacket packet;
+        packet.priority = priority;
+        packet.time = time;
+        packet.text = text;
+        return append(packet);
+    }
+    uchar fixed[Comm::PacketFrame::HeaderBytes + FixedBytes];
+    std::memcpy(fixed, Comm::PacketFrame::Magic, 4);
+    qToBigEndian<quint16>(LogMessagePacket::PacketType, fixed + 4);
+    qToBigEndian<quint16>(quint16(FixedBytes + textBytes), fixed + 6);
+    uchar *field = fixed + Comm::PacketFrame::HeaderBytes;
+    qToBigEndian<quint32>(priority, field);
+    const QTime clock = time.time();
+    qToBigEndian<qint64>(time.date().toJulianDay(), field + 4);
+    qToBigEndian<quint32>(clock.isValid() ? quint32(clock.msecsSinceStartOfDay()) : 0xFFFFFFFFu, field + 12);
+    field[16] = uchar(spec);
+    qToBigEndian<quint32>(text.isNull() ? 0xFFFFFFFFu : quint32(textBytes), field + 17);
+    m_frames.append(reinterpret_cast<const char *>(fixed), int(sizeof fixed));
+    const int textStart = m_frames.size();
+    m_frames.resize(textStart + textBytes);
+    char *units = m_frames.data() + textStart;
+    const QChar *source = text.constData();
+    for (int i = 0; i < text.size(); ++i)
+        qToBigEndian<quint16>(source[i].unicode(), units + 2 * i);
+    m_buffer.seek(m_frames.size());
+    return true;
 }
 
 void PacketFrameWriter::clear()

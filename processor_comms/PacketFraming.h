@@ -9,6 +9,8 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDateTime>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
@@ -30,6 +32,10 @@ public:
     // Appends the packet's frame; false with nothing appended where packetToByteArray gives an
     // empty array (logged the same way).
     bool append(const ProcessorCommsPacket &packet);
+    // A LogMessagePacket's frame for the line, encoded here without a packet or a stream for the
+    // time stamps of local and UTC time (a log synchronisation sends many thousands), through
+    // append for the others; the same bytes either way.
+    bool appendLogLine(quint32 priority, const QDateTime &time, const QString &text);
     const QByteArray &frames() const { return m_frames; }
     int size() const { return m_frames.size(); }
     // Empties the array, keeping its memory for the next frames.

@@ -220,12 +220,8 @@ void LocalManagementApp::handleLogSyncRequest()
     frames.append(start);
     // Oldest first: the model holds the newest line at row 0.
     for (int row = rows - 1; row >= 0; --row) {
-        const LogModel::Line &entry = log->line(row);
-        LogMessagePacket line;
-        line.priority = entry.priority;
-        line.time = entry.time;
-        line.text = entry.text;
-        frames.append(line);
+        const LogModel::Line &line = log->line(row);
+        frames.appendLogLine(line.priority, line.time, line.text);
         if (frames.size() >= BatchBytes && !send())
             return;
     }

@@ -739,6 +739,41 @@ TEST(PacketCatalogueTest, BatchedFramesAreTheSameBytesAsEachPacketsFrame)
     EXPECT_BYTES(writer.frames(), packetToByteArray(end));
 }
 
+// Log lines encoded without a packet are the packets' frames, for every kind of time stamp and
+// text, the too long one refused as the packet is.
+TEST(PacketCatalogueTest, LogLinesWrittenDirectlyAreTheSameBytesAsThePackets)
+{
+    testing_support::LogCapture log;
+    const QDate date(2026, 3, 1);
+    const QTime noon(12, 30, 15, 250);
+    const struct
+    {
+        const char *what;
+        QDateTime time;
+        QString text;
+    } cases[] = {
+        {"local time", QDateTime(date, noon), QStringLiteral("Panel network port 3 link up")},
+        {"now", QDateTime::currentDateTime(), QStringLiteral("Ünïcode ☃ text")},
+        {"UTC", QDateTime(date, noon, Qt::UTC), QStringLiteral("utc")},
+        {"midnight", QDateTime(date, QTime(0, 0)), QString()},
+        {"null time stamp", QDateTime(), QStringLiteral("")},
+        {"date without a time", QDateTime(date, QTime()), QStringLiteral("x")},
+        {"offset from UTC", QDateTime(date, noon, Qt::OffsetFromUTC, 3600), QStringLiteral("offset")},
+        {"too long", QDateTime(date, noon), QString(40000, QLatin1Char('a'))},
+    };
+    for (const auto &c : cases) {
+        LogMessagePacket packet;
+        packet.priority = 134;
+        packet.time = c.time;
+        packet.text = c.text;
+        const QByteArray expected = packetToByteArray(packet);
+        PacketFrameWriter writer;
+        ASSERT_TRUE(writer.append(packet) == !expected.isEmpty()) << c.what;
+        EXPECT_EQ(writer.appendLogLine(134, c.time, c.text), !expected.isEmpty()) << c.what;
+        EXPECT_BYTES(writer.frames(), expected + expected) << c.what;
+    }
+}
+
 TEST(PacketCatalogueTest, PayloadsAboveTheFrameLimitAreRefusedWithOneLogLine)
 {
     testing_support::LogCapture log;
