@@ -179,7 +179,10 @@ bool repeatsAKey(const QByteArray &json)
 {
     static const QRegularExpression keyToken(QStringLiteral("(\"(?:[^\"\\\\]|\\\\.)*\")\\s*:"));
     QSet<QString> keys;
-    for (auto found = keyToken.globalMatch(QString::fromUtf8(json)); found.hasNext();) {
+    // With its size: QString::fromUtf8(QByteArray) stops at the first NUL byte, and a key after it
+    // would go unseen.
+    const QString text = QString::fromUtf8(json.constData(), json.size());
+    for (auto found = keyToken.globalMatch(text); found.hasNext();) {
         const QString token = found.next().captured(1);
         const QString key =
             QJsonDocument::fromJson(QByteArray("[") + token.toUtf8() + "]").array().at(0).toString(token);
@@ -216,7 +219,7 @@ void runRemoteOperation(const uint8_t *data, size_t size)
 }
 
 // An operation input: the operation and source bytes, then the path and body text.
-NamedInput operationInput(const char *name, char operation, char source, const char *text)
+NamedInput operationInput(const char *name, char operation, char source, const QByteArray &text)
 {
     QByteArray bytes;
     bytes.append(operation).append(source).append(text);
@@ -240,10 +243,13 @@ std::vector<NamedInput> remoteOperationSeeds()
 
 std::vector<NamedInput> remoteOperationRegressions()
 {
+    // A repeated key behind a NUL byte inside an earlier key.
+    static const char keyAfterNul[] = "x\n{\"n\": {\"\0a\": 1}, \"\\u006e\": 2}";
     return {
         operationInput("text-as-integer", 1, 1, "output/global-colour\n{\"limit\": \"12abc\"}"),
         operationInput("unknown-operation", 7, 1, "system"),
         operationInput("repeated-object-key", 0, 1, "x\n{\"n\": {\"a\": 1}, \"\\u006e\": 2}"),
+        operationInput("repeated-key-after-nul", 0, 1, QByteArray::fromRawData(keyAfterNul, sizeof keyAfterNul - 1)),
     };
 }
 

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <algorithm>
 #include <climits>
 
 void registerParameterEditValues()
@@ -234,12 +235,18 @@ QVariant ParameterModel::panelValue(const Parameter &definition, const Panel &pa
     return definition.decodeValue(raw);
 }
 
-void ParameterModel::readValues(ParameterRow &row, const Parameter &definition,
-                                const std::vector<std::shared_ptr<const Panel>> &panels) const
+void ParameterModel::readValues(const std::vector<const Parameter *> &definitions,
+                                const std::vector<std::shared_ptr<const Panel>> &panels)
 {
-    row.values.clear();
-    for (const auto &panel : panels)
-        row.values.emplace_hint(row.values.end(), int(panel->id()), panelValue(definition, *panel));
+    // Panel by panel, so that each panel's parameters are looked up while they are in the cache;
+    // the ids ascend, so every row's values are appended in order.
+    for (ParameterRow &row : m_rows)
+        row.values.reserve(panels.size());
+    for (const auto &panel : panels) {
+        const int id = int(panel->id());
+        for (size_t row = 0; row < definitions.size(); ++row)
+            m_rows[row].values.emplace_back(id, panelValue(*definitions[row], *panel));
+    }
 }
 
 void ParameterModel::rebuild(bool force)
@@ -290,6 +297,8 @@ void ParameterModel::rebuild(bool force)
 
     m_rows.clear();
     m_rows.reserve(found->parameters.size());
+    std::vector<const Parameter *> definitions;
+    definitions.reserve(found->parameters.size());
     for (const Parameter &definition : found->parameters) {
         const quint16 id = definition.pid.id;
         if (!definition.hasFlag(Parameter::Visible) || definition.access == Parameter::Access::WriteOnly || id == 1 ||
@@ -311,10 +320,12 @@ void ParameterModel::rebuild(bool force)
             row.minimum = int(definition.minimum);
             row.maximum = int(definition.maximum);
         }
-        readValues(row, definition, panels);
-        updateRowText(row);
         m_rows.push_back(std::move(row));
+        definitions.push_back(&definition);
     }
+    readValues(definitions, panels);
+    for (ParameterRow &row : m_rows)
+        updateRowText(row);
     endResetModel();
 }
 
@@ -474,8 +485,10 @@ void ParameterModel::onPanelArrayChange(const PanelChanges &changes)
             const Parameter *definition = found->findParameter(row.pid);
             if (!definition)
                 continue;
-            const auto entry = row.values.find(int(id));
-            if (entry == row.values.end())
+            const auto entry =
+                std::lower_bound(row.values.begin(), row.values.end(), int(id),
+                                 [](const std::pair<int, QVariant> &value, int key) { return value.first < key; });
+            if (entry == row.values.end() || entry->first != int(id))
                 continue;
             const QVariant value =
                 (panel->flags & Panel::OldProtocolFlag) ? entry->second : panelValue(*definition, *panel);

@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 class FixtureTemplate;
@@ -41,8 +42,9 @@ struct ParameterRow
     QString name;
     Parameter::Type type = Parameter::Type::UnsignedInt;
     Parameter::Unit unit = Parameter::Unit::Dimensionless;
-    // Decoded value per panel id taken into account; invalid for a panel that reports none.
-    std::map<int, QVariant> values;
+    // Decoded value per panel id taken into account, in ascending id; invalid for a panel that
+    // reports none. A sorted vector: a reset fills 2048 of them per row.
+    std::vector<std::pair<int, QVariant>> values;
     QVariant commonValue;
     QString unitText;
     QVariant minimum;
@@ -97,8 +99,9 @@ public:
 private:
     bool templateKeyValid() const;
     QVariant panelValue(const Parameter &definition, const Panel &panel) const;
-    void readValues(ParameterRow &row, const Parameter &definition,
-                    const std::vector<std::shared_ptr<const Panel>> &panels) const;
+    // The panels' values of each row's parameter; the rows in the order of the definitions.
+    void readValues(const std::vector<const Parameter *> &definitions,
+                    const std::vector<std::shared_ptr<const Panel>> &panels);
     QString valueText(const ParameterRow &row, const QVariant &value, bool withUnit) const;
     void updateRowText(ParameterRow &row) const;
     QVariant editValue(const ParameterRow &row) const;

@@ -5,15 +5,19 @@
 // implementation of its role: it takes every step and change and shows nothing; property models
 // keep the values they are given. The e-mail settings model, the processor status model, the
 // live-control model, the live-control profile table, the panel table with its filter and
-// selection, and the parameter table are the real ones. Never returns null.
+// selection, the parameter table and the fixture, panel and combined panel error tables are the
+// real ones. Never returns null.
 // Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
 
+#include "models/CombinedPanelErrorModel.h"
 #include "models/DerivedChanges.h"
 #include "models/EmailSettingsModel.h"
+#include "models/FixtureErrorModel.h"
 #include "models/LiveControlProfileModel.h"
+#include "models/PanelErrorModel.h"
 #include "models/PanelFilterModel.h"
 #include "models/PanelModel.h"
 #include "models/PanelSelectionModel.h"
@@ -117,7 +121,7 @@ public:
     }
     FixtureErrorModel *createFixtureErrorModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<FixtureErrorModel>>(configuration);
+        return new ErrorModels::FixtureErrorModel(&configuration);
     }
     PanelModel *createPanelModel(PlatformConfiguration &configuration, PanelTopology *topology) override
     {
@@ -142,10 +146,16 @@ public:
     }
     PanelErrorModel *createPanelErrorModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<PanelErrorModel>>(configuration);
+        return new ErrorModels::PanelErrorModel(&configuration);
     }
+    // Over the configuration's panel and fixture error tables, made before it; inert when either
+    // is not a table.
     CombinedPanelErrorModel *createCombinedPanelErrorModel(PlatformConfiguration &configuration) override
     {
+        auto *panelErrors = dynamic_cast<QAbstractItemModel *>(configuration.panelErrors());
+        auto *fixtureErrors = dynamic_cast<QAbstractItemModel *>(configuration.fixtureErrors());
+        if (panelErrors && fixtureErrors)
+            return new ErrorModels::CombinedPanelErrorModel(panelErrors, fixtureErrors, &configuration);
         return make<InertItem<CombinedPanelErrorModel>>(configuration);
     }
     ParameterModel *createParameterModel(PlatformConfiguration &configuration) override
