@@ -74,12 +74,12 @@ bool PacketFrameWriter::append(const ProcessorCommsPacket &packet)
 bool PacketFrameWriter::appendLogLine(quint32 priority, const QDateTime &time, const QString &text)
 {
     // The stream's layout: the priority; the time stamp as the data stream writes it (Julian
-    // day, milliseconds of the day or all ones for none, the time spec); the text's byte length
+    // day, milliseconds of the day or all ones for none, its kind of time); the text's byte length
     // (all ones for a null text) and its UTF-16 units, all big-endian.
     constexpr int FixedBytes = 4 + 8 + 4 + 1 + 4;
-    const Qt::TimeSpec spec = time.timeSpec();
+    const Qt::TimeSpec kind = time.timeSpec();
     const int textBytes = text.isNull() ? 0 : 2 * text.size();
-    if ((spec != Qt::LocalTime && spec != Qt::UTC) || FixedBytes + textBytes > Comm::PacketFrame::MaxPayloadBytes) {
+    if ((kind != Qt::LocalTime && kind != Qt::UTC) || FixedBytes + textBytes > Comm::PacketFrame::MaxPayloadBytes) {
         LogMessagePacket packet;
         packet.priority = priority;
         packet.time = time;
@@ -95,7 +95,7 @@ bool PacketFrameWriter::appendLogLine(quint32 priority, const QDateTime &time, c
     const QTime clock = time.time();
     qToBigEndian<qint64>(time.date().toJulianDay(), field + 4);
     qToBigEndian<quint32>(clock.isValid() ? quint32(clock.msecsSinceStartOfDay()) : 0xFFFFFFFFu, field + 12);
-    field[16] = uchar(spec);
+    field[16] = uchar(kind);
     qToBigEndian<quint32>(text.isNull() ? 0xFFFFFFFFu : quint32(textBytes), field + 17);
     m_frames.append(reinterpret_cast<const char *>(fixed), int(sizeof fixed));
     const int textStart = m_frames.size();
