@@ -230,8 +230,32 @@ void BM_ReadNetDev(benchmark::State &state)
 }
 BENCHMARK(BM_ReadNetDev)->Unit(benchmark::kMicrosecond);
 
-// The bytes of one log synchronisation of the last run, for its anchor.
-size_t s_logSyncBytes = 0;
+// The unit's log with the 10,000 lines the synchronisation sends (and what the unit logged itself).
+LogModel &filledLog()
+{
+    LogModel &log = *LocalManagementApp::instance()->engine().logModel;
+    const QDateTime time = QDateTime::currentDateTime();
+    while (log.rowCount() < 10000)
+        log.prependMessage(134, QStringLiteral("Panel network port %1 link up at 1 Gbit/s").arg(log.rowCount() % 8),
+                           time);
+    return log;
+}
+
+// The bytes a synchronisation of the log sends: the start, one packet per line and the end.
+size_t logSyncBytes(const LogModel &log)
+{
+    LogSyncPacket marker;
+    marker.count = quint32(log.rowCount());
+    size_t bytes = size_t(packetToByteArray(marker).size()) * 2;
+    for (int row = 0; row < log.rowCount(); ++row) {
+        LogMessagePacket line;
+        line.priority = log.line(row).priority;
+        line.time = log.line(row).time;
+        line.text = log.line(row).text;
+        bytes += size_t(packetToByteArray(line).size());
+    }
+    return bytes;
+}
 
 // Walks the frames of a byte stream as they arrive without decoding their payloads, as a raw copy
 // reads its bytes: counts the log lines and sees the synchronisation's end marker.
@@ -276,11 +300,7 @@ private:
 void BM_LogSync10000Lines(benchmark::State &state)
 {
     auto *app = LocalManagementApp::instance();
-    LogModel &log = *app->engine().logModel;
-    const QDateTime time = QDateTime::currentDateTime();
-    while (log.rowCount() < 10000)
-        log.prependMessage(134, QStringLiteral("Panel network port %1 link up at 1 Gbit/s").arg(log.rowCount() % 8),
-                           time);
+    filledLog();
     auto *comms = loopbackComms(app);
     auto [client, accepted] = loopbackPair();
     comms->addConnection(accepted);
@@ -322,31 +342,16 @@ void BM_LogSync10000Lines(benchmark::State &state)
         }
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    // What the unit sent: the start, one packet per line and the end.
-    LogSyncPacket marker;
-    marker.count = quint32(lines);
-    s_logSyncBytes = size_t(packetToByteArray(marker).size()) * 2;
-    for (int row = 0; row < log.rowCount() && size_t(row) < lines; ++row) {
-        LogMessagePacket line;
-        line.priority = log.index(row, LogModel::TimestampColumn).data(LogModel::PriorityRole).toUInt();
-        line.time = log.index(row, LogModel::TimestampColumn).data().toDateTime();
-        line.text = log.index(row, LogModel::MessageColumn).data().toString();
-        s_logSyncBytes += size_t(packetToByteArray(line).size());
-    }
     state.counters["lines"] = double(lines);
-    state.counters["bytes"] = double(s_logSyncBytes);
     client.close();
     ProcessorComms::destroyInstance();
 }
 BENCHMARK(BM_LogSync10000Lines)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The anchor: the same number of bytes through a raw loopback TCP connection.
+// The anchor: the bytes of a synchronisation of the same log through a raw loopback TCP connection.
 void BM_RawLogSyncBytes(benchmark::State &state)
 {
-    if (s_logSyncBytes == 0) {
-        state.SkipWithError("no log synchronisation ran");
-        return;
-    }
+    const size_t bytes = logSyncBytes(filledLog());
     auto [client, server] = loopbackPair();
     const std::vector<char> chunk(65536, 'x');
     std::vector<char> buffer(65536);
@@ -354,7 +359,7 @@ void BM_RawLogSyncBytes(benchmark::State &state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         std::thread sender([&, socket = server]() mutable {
-            size_t left = s_logSyncBytes;
+            size_t left = bytes;
             while (left > 0) {
                 const ssize_t sent = socket.send(chunk.data(), std::min(left, chunk.size()));
                 if (sent <= 0)
@@ -363,7 +368,7 @@ void BM_RawLogSyncBytes(benchmark::State &state)
             }
         });
         size_t got = 0;
-        while (got < s_logSyncBytes) {
+        while (got < bytes) {
             const ssize_t part = client.receive(buffer.data(), buffer.size(), &wouldBlock);
             if (part <= 0)
                 break;
@@ -372,7 +377,7 @@ void BM_RawLogSyncBytes(benchmark::State &state)
         sender.join();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    state.counters["bytes"] = double(s_logSyncBytes);
+    state.counters["bytes"] = double(bytes);
     client.close();
     server.close();
 }
