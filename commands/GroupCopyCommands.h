@@ -21,28 +21,6 @@
 
 #include <vector>
 
-// One copied group: its name, colour and placement (offset, anchor relative to the offset,
-// rotation in degrees) and its members, by the ids the fixtures have in the clipboard content.
-// The values come from outside the program.
-struct ClipboardGroup
-{
-    QString name;
-    QColor colour;
-    double offsetX = 0.0;
-    double offsetY = 0.0;
-    QPointF anchor;
-    double rotation = 0.0;
-    Bitvector members;
-};
-
-// Groups copied to the clipboard: the fixtures (positions relative to their groups) and the group
-// records. The clipboard reader builds it.
-struct ClipboardGroups
-{
-    ClipboardFixtures fixtures;
-    std::vector<ClipboardGroup> groups;
-};
-
 // The start of a copy drag of groups: copies each committed group (name, colour, lock, its
 // placement in the edit preset) and every fixture of the groups into the copies, in an edit
 // transaction of its own, and returns the new groups (200 bits). A primary group among them

@@ -153,7 +153,7 @@ void CreateGroupCommand::redoApply()
 {
     QPointF offset;
     if (lastAction() == NoActionYet) {
-        const QRectF bounds = GeometryCache::instance().fixturesBoundingRect(m_fixtures);
+        const QRectF bounds = GeometryCache::instance().fixturesBoundingRect(m_fixtures, true);
         offset = createGroupObject(m_fixtures, m_groupId, bounds);
     } else {
         offset = restoreGroupObject(m_groupId, m_removedGroup, m_placement);

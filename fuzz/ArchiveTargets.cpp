@@ -1,14 +1,18 @@
-// Targets of the object database's readers: one variant, one object element, and the single-object
-// stream files in both encodings as a project load reads them.
+// Targets of the object database's readers: one variant, one object element, an array's block of
+// slot records, and the single-object stream files in both encodings as a project load reads them.
 
 #include "FuzzStreams.h"
 #include "FuzzTarget.h"
 #include "StoredObjects.h"
 
+#include "archive/Archive.h"
+#include "archive/Array.h"
 #include "archive/BinaryInStream.h"
+#include "archive/Database.h"
 #include "archive/ObjectBase.h"
 #include "archive/ObjectElement.h"
 #include "archive/ObjectFile.h"
+#include "archive/TypeCodes.h"
 #include "archive/VariantReader.h"
 #include "zentavo_objects/ProjectStreamVersion.h"
 #include "zentavo_objects/TypeRegistry.h"
@@ -257,6 +261,107 @@ std::vector<NamedInput> objectElementSeeds()
     return seeds;
 }
 
+// ---- array-contents: the block of slot records of one array, as a project load reads each array
+// file of its database. The first byte picks the array: bit 0 one of run-time state, else a
+// saved one, both of a project's largest capacity. A block that reads writes back as itself.
+
+constexpr Archive::ArrayId SavedArray = 1;
+constexpr Archive::ArrayId StateArray = 2;
+constexpr uint64_t ArrayCapacity = 2200;
+
+Archive::Database &arrayDatabase()
+{
+    static const Archive::DatabaseId id = [] {
+        ZentavoObjects::registerTypes();
+        Archive::DatabaseSettings settings;
+        settings.name = QStringLiteral("array-contents");
+        settings.streamVersion = ProjectStreamVersion;
+        return Archive::createDatabase(settings,
+                                       {{SavedArray, 0x80000000u, QStringLiteral("saved"), ArrayCapacity},
+                                        {StateArray, 0x3FFFFFFFu, QStringLiteral("state"), ArrayCapacity},
+                                        {Archive::ArrayDefinition::EndOfTable, 0, QString(), 0}});
+    }();
+    return Archive::database(id);
+}
+
+QByteArray arrayContentsBytes(const Archive::Array &array)
+{
+    return writtenBytes([&array](OutStream &out) { array.writeContents(out, 0, Archive::INVALID_OBJECT, nullptr); });
+}
+
+void runArrayContents(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return;
+    Archive::Array &array = arrayDatabase().array((data[0] & 1) ? StateArray : SavedArray);
+    array.clear();
+    try {
+        BytesInStream in(bytesOf(data + 1, size - 1), ProjectStreamVersion);
+        array.readContents(in.stream());
+    } catch (const std::runtime_error &) {
+        array.clear();
+        return;
+    }
+    if (array.slotCount() > ArrayCapacity)
+        fail("a block gave an array more slots than its capacity");
+    QByteArray first;
+    try {
+        first = arrayContentsBytes(array);
+    } catch (const std::runtime_error &) {
+        array.clear();
+        return; // a stand-in class that refuses to be written
+    }
+    array.clear();
+    try {
+        BytesInStream again(first, ProjectStreamVersion);
+        array.readContents(again.stream());
+    } catch (const std::runtime_error &e) {
+        std::fprintf(stderr, "corvane_fuzz: %s\n", e.what());
+        fail("an array block read from the stream does not read back once written");
+    }
+    // As long again (a hash held in a variant may iterate in another order once read again).
+    if (arrayContentsBytes(array).size() != first.size())
+        fail("an array block read from the stream writes back differently");
+    array.clear();
+}
+
+// One block of two objects of every stored class (in slots 0 and 2, an empty one between), in a
+// saved array, and the first also in one of run-time state.
+std::vector<NamedInput> arrayContentsSeeds()
+{
+    std::vector<NamedInput> seeds;
+    Archive::Array &array = arrayDatabase().array(SavedArray);
+    for (const StoredObject &stored : storedObjects()) {
+        array.clear();
+        for (const Archive::ObjectId index : {Archive::ObjectId(0), Archive::ObjectId(2)})
+            array.setLoadedSlot(index, std::shared_ptr<Archive::ObjectBase>(stored.object->clone()), 1, 0);
+        try {
+            const QByteArray block = arrayContentsBytes(array);
+            if (seeds.empty())
+                seeds.push_back({stored.name + QStringLiteral("-state"), char(1) + block});
+            seeds.push_back({stored.name, char(0) + block});
+        } catch (const std::runtime_error &) {
+            // a stand-in class that refuses to be written
+        }
+    }
+    array.clear();
+    return seeds;
+}
+
+// Slot records whose index lies at the capacity or far beyond it: refused before the slots grow.
+std::vector<NamedInput> arrayContentsRegressions()
+{
+    std::vector<NamedInput> inputs;
+    for (const quint32 index : {quint32(ArrayCapacity), 0xFFFFFFF0u}) {
+        const QByteArray block = crafted([index](QDataStream &out) {
+            out << quint16(Archive::TypeCode::ArchiveArray) << quint32(1) << quint16(Archive::TypeCode::ObjectBase)
+                << index << quint32(1) << quint32(0) << quint16(Archive::TypeCode::Null);
+        });
+        inputs.push_back({QStringLiteral("slot-index-%1").arg(index), char(0) + block});
+    }
+    return inputs;
+}
+
 // ---- object-file-binary and object-file-text: a whole single-object file, as a project's
 // object files are read from a USB stick.
 
@@ -320,6 +425,7 @@ std::vector<Target> archiveTargets()
     return {
         {"variant", runVariant, variantSeeds, variantRegressions},
         {"object-element", runObjectElement, objectElementSeeds, storedObjectRegressions},
+        {"array-contents", runArrayContents, arrayContentsSeeds, arrayContentsRegressions},
         {"object-file-binary", runObjectFileBinary, objectFileBinarySeeds, nullptr},
         {"object-file-text", runObjectFileText, objectFileTextSeeds, nullptr},
     };

@@ -1,6 +1,6 @@
 #include "hardware/FpgaNetwork.h"
 
-#include "os/threads/Clock.h"
+#include "os/threads/WaitClock.h"
 #include "vortan_core/Log.h"
 
 #include <cmath>
@@ -53,11 +53,14 @@ bool FpgaNetwork::waitSchedulerReady(uint32_t count, std::chrono::nanoseconds *w
 {
     uint32_t free = 0;
     const auto began = std::chrono::steady_clock::now();
-    const uint64_t start = monotonicMs();
-    while (monotonicMs() - start < SchedulerReadyWaitMs) {
+    const WaitClock &clock = systemWaitClock();
+    const uint64_t start = clock.nowMs();
+    for (int reads = 1;; ++reads) {
         if (m_control.read(DescriptorTablesRegister, free) && free != 0)
             break;
         free = 0;
+        if (busyWaitBoundReached(clock, start, SchedulerReadyWaitMs, reads, SchedulerReadyMinReads))
+            break;
     }
     if (waited)
         *waited = std::chrono::steady_clock::now() - began;

@@ -38,7 +38,10 @@ public:
     static constexpr uint64_t OutputTableDeviceAddress = 0x100008000ull;
     static constexpr size_t TableWords = 354;
     static constexpr uint32_t OverlayEntries = 10;
+    // The scheduler's ready bit is waited for at most SchedulerReadyWaitMs and at least
+    // SchedulerReadyMinReads reads, so that a thread held up by the load still reads it.
     static constexpr uint64_t SchedulerReadyWaitMs = 50;
+    static constexpr int SchedulerReadyMinReads = 64;
 
     // Control window registers.
     static constexpr uint32_t PortAddressRegister = 0x00; // + 4 × port

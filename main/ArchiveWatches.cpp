@@ -33,7 +33,9 @@
 #include "mirel/SpectrelServer.h"
 #include "models/AddFixtureProxyModel.h"
 #include "models/CalvioSupportTracker.h"
+#include "models/ClipboardHelper.h"
 #include "models/DerivedChanges.h"
+#include "models/GroupModel.h"
 #include "models/RedundancyErrorMonitor.h"
 #include "panel_comms/live_control/LiveControlTracker.h"
 #include "panel_comms/topology/DorskManager.h"
@@ -323,8 +325,8 @@ void ManagementApp::onFixtureTemplateArrayChange(const Archive::ArrayChangeSigna
         "ZentavoSelectionManager::handleFixtureTemplateArrayChange", ZentavoSelectionManager::instance(),
         [&](ZentavoSelectionManager &selection) { selection.handleFixtureTemplateArrayChange(changes); });
     if (m_engine.toolSet)
-        EngineMembers::forward("AddFixtureProxyModel::invalidate", m_engine.toolSet->addFixtureProxyModel,
-                               [](AddFixtureProxyModel &model) { model.invalidate(); });
+        EngineMembers::forward("AddFixtureProxyModel::fixtureTemplatesChanged", m_engine.toolSet->addFixtureProxyModel,
+                               [](AddFixtureProxyModel &model) { model.fixtureTemplatesChanged(); });
     EngineMembers::forward("NetworkLoadCalculator::onFixtureTemplateArrayChange", m_engine.networkLoadCalculator,
                            [&](NetworkLoadCalculator &calculator) { calculator.onFixtureTemplateArrayChange(signal); });
     ArchiveWatchesDetail::tellPlatform(
@@ -389,6 +391,8 @@ void ManagementApp::onGroupArrayChange(const Archive::ArrayChangeSignal &signal)
 {
     ArchiveWatchesDetail::tell("ActionManager::handleGroupArrayChange", ActionManager::instance(),
                                [&](ActionManager &actions) { actions.handleGroupArrayChange(signal); });
+    EngineTrace::note("GroupModel::onGroupArrayChange");
+    GroupModel::instance()->onGroupArrayChange(signal);
     if (signal.changes)
         EngineMembers::forward("PresetEditor::removeDeletedGroups", m_engine.presetEditor,
                                [&](PresetEditor &editor) { editor.removeDeletedGroups(*signal.changes); });
@@ -515,6 +519,9 @@ void ManagementApp::onCanvasPropertiesChange(const Archive::ObjectChangeSignal &
         m_platformConfiguration, "PlatformConfiguration::onCanvasPropertiesChange",
         [&](PlatformConfiguration &platform) { platform.onCanvasPropertiesChange(signal); });
     if (m_engine.toolSet)
+        EngineMembers::forward("AddFixtureProxyModel::canvasPropertiesChanged", m_engine.toolSet->addFixtureProxyModel,
+                               [&](AddFixtureProxyModel &model) { model.canvasPropertiesChanged(signal); });
+    if (m_engine.toolSet)
         EngineMembers::forward("FixturePainter::onCanvasPropertiesChanged", m_engine.toolSet->fixturePainter,
                                [&](FixturePainter &painter) {
                                    painter.onCanvasPropertiesChanged(
@@ -631,9 +638,10 @@ void ManagementApp::onFallbackFrameChange(const Archive::ObjectChangeSignal &sig
         [&](PlatformConfiguration &platform) { platform.onFallbackFrameChange(signal); });
 }
 
-void ManagementApp::onFrameStoreDirectoryChange(const Archive::ObjectChangeSignal &)
+void ManagementApp::onFrameStoreDirectoryChange(const Archive::ObjectChangeSignal &signal)
 {
-    // The platform configuration follows the frame store through its frame array.
+    ArchiveWatchesDetail::tellPlatform(m_platformConfiguration, "PlatformConfiguration::onFrameImagesChange",
+                                       [&](PlatformConfiguration &platform) { platform.onFrameImagesChange(signal); });
 }
 
 void ManagementApp::onEditPresetChange(const Archive::ObjectChangeSignal &signal)
@@ -819,9 +827,10 @@ void ManagementApp::onProjectOpened(ProgressReporter *progress)
                                [](ActionManager &actions) { actions.rebuildGroupActions(); });
     step(2);
 
-    if (m_engine.toolSet)
-        EngineMembers::forward("AddFixtureProxyModel::invalidate", m_engine.toolSet->addFixtureProxyModel,
-                               [](AddFixtureProxyModel &model) { model.invalidate(); });
+    if (m_engine.toolSet && m_platformConfiguration && m_platformConfiguration->definition())
+        EngineMembers::forward(
+            "AddFixtureProxyModel::projectOpened", m_engine.toolSet->addFixtureProxyModel,
+            [this](AddFixtureProxyModel &model) { model.projectOpened(*m_platformConfiguration->definition()); });
     step(3);
 
     EngineMembers::forward("PanelTopology::loadProject", m_engine.panelTopology,
@@ -885,6 +894,10 @@ void ManagementApp::onProjectOpened(ProgressReporter *progress)
     ArchiveWatchesDetail::tellPlatform(m_platformConfiguration, "PlatformConfiguration::onProjectOpened",
                                        [this](PlatformConfiguration &platform) { platform.onProjectOpened(m_engine); });
     m_engine.projectOpened();
+    EngineTrace::note("GroupModel::reload");
+    GroupModel::instance()->reload();
+    ArchiveWatchesDetail::tell("ClipboardHelper::updatePasteAction", ClipboardHelper::instance(),
+                               [](ClipboardHelper &clipboard) { clipboard.updatePasteAction(); });
     UserInterface::instance().showProjectPage();
     step(11);
 

@@ -38,6 +38,7 @@
 #include "platform_configurations/VarroPlatformConfiguration.h"
 #include "processor_comms/RemoteIoMessageReceivedEvent.h"
 #include "processor_status/SharedClientInfo.h"
+#include "property_models/PropertyModelRoles.h"
 #include "servers/LiveControlLibrary.h"
 #include "video_engine/VideoEngineEvents.h"
 #include "vortan_core/ColourScience.h"
@@ -407,7 +408,14 @@ bool ManagementApp::initialise(ProgressReporter &progress)
     m_recentFiles = std::make_unique<PersistentRecentFiles>(QStringLiteral("File/RecentFile"), 5);
     m_recentFiles->setCaseSensitivity(Qt::CaseInsensitive);
     m_recentFiles->load();
-    ClipboardHelper::create();
+    // A paste lands on the layer list's current layer (property 0; none without a configuration).
+    ClipboardHelper::create()->setCurrentLayerFunction([this] {
+        const LayerPropertyModel *layers =
+            m_platformConfiguration ? m_platformConfiguration->layerPropertyModel() : nullptr;
+        bool ok = false;
+        const uint layerId = layers ? layers->value(0).toUInt(&ok) : 0;
+        return ok ? quint32(layerId) : Archive::INVALID_OBJECT;
+    });
 
     const QString builtInLiveControls = resourcesDirectory() + QStringLiteral("/live_controls");
     const QString userLiveControls = storageDirectory() + QStringLiteral("/live_controls");

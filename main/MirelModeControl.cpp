@@ -13,6 +13,7 @@
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/wall/PanelOsdController.h"
+#include "models/ClipboardHelper.h"
 #include "topology/PanelTopology.h"
 #include "vortan_core/Log.h"
 #include "zentavo_objects/Fixture.h"
@@ -25,32 +26,21 @@
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QSaveFile>
 
 #include <set>
 
-const char MirelMimeType[] = "application/x-mavreltech-corvane-mirel";
-
 void copyMirelToClipboard(const QByteArray &data)
 {
-    auto *mime = new QMimeData;
-    mime->setData(QString::fromLatin1(MirelMimeType), data);
-    QGuiApplication::clipboard()->setMimeData(mime);
+    ClipboardHelper::setMirelData(data);
 }
 
 QByteArray mirelDataFromClipboard()
 {
-    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
-    const QString type = QString::fromLatin1(MirelMimeType);
-    if (!mime || !mime->hasFormat(type))
-        return QByteArray();
-    return mime->data(type);
+    return ClipboardHelper::mirelData();
 }
 
 namespace mirel_mode_control {

@@ -14,13 +14,10 @@
 
 class MirelModeData;
 
-// The MIME type of Mirel settings data on the clipboard.
-extern const char MirelMimeType[];
-
-// Puts the data, unchanged, into a new MIME-data object under MirelMimeType on the system
-// clipboard.
+// Puts the data, unchanged, into a new MIME-data object under the Mirel settings' type
+// ("application/x-mavreltech-corvane-mirel") on the system clipboard, through ClipboardHelper.
 void copyMirelToClipboard(const QByteArray &data);
-// The clipboard's bytes under MirelMimeType; empty when it holds none.
+// The clipboard's bytes of that type; empty when it holds none.
 QByteArray mirelDataFromClipboard();
 
 class MirelToolInterface

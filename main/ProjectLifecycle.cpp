@@ -22,6 +22,8 @@
 #include "main/UserInterface.h"
 #include "mirel/MirelAdjacencyManager.h"
 #include "mirel/MirelModeCache.h"
+#include "models/ClipboardHelper.h"
+#include "models/GroupModel.h"
 #include "panel_comms/live_control/LiveControlTracker.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "processor_status/SharedClientInfo.h"
@@ -574,6 +576,9 @@ void ManagementApp::closeOpenProject()
 
     if (auto *actions = ActionManager::instance())
         actions->clearGroupActions();
+    GroupModel::instance()->clear();
+    if (auto *clipboard = ClipboardHelper::instance())
+        clipboard->projectClosed();
     MirelModeCache::instance().clear();
     MirelAdjacencyManager::instance()->reset();
     if (auto *layers = LayerCache::instance())

@@ -128,3 +128,18 @@ void ArchiveObjectModel::appendRows(std::vector<Row> rows)
         m_rows.push_back(std::move(row));
     endInsertRows();
 }
+
+void ArchiveObjectModel::reloadRows(std::vector<Row> rows)
+{
+    beginResetModel();
+    for (Row &row : rows)
+        m_rows.push_back(std::move(row)); // the id index refuses an id that has a row
+    endResetModel();
+}
+
+void ArchiveObjectModel::clearRows()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}

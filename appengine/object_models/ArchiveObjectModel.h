@@ -70,6 +70,11 @@ public:
     void removeRows(const Bitvector &rows);
     // Appends the rows in list order, skipping ids that already have a row.
     void appendRows(std::vector<Row> rows);
+    // In one model reset: the rows kept, then those of the list whose ids have no row yet, in
+    // list order.
+    void reloadRows(std::vector<Row> rows);
+    // In one model reset: no rows.
+    void clearRows();
 
 private:
     struct ById

@@ -12,9 +12,10 @@
 
 #include "archive/Archive.h"
 
-#include <QElapsedTimer>
+#include "os/threads/WaitClock.h"
+
+#include <QCoreApplication>
 #include <QSignalSpy>
-#include <QTest>
 #include <QUndoCommand>
 
 #include <gtest/gtest.h>
@@ -33,15 +34,11 @@ namespace preset_editor_test {
 using namespace command_test;
 
 // Takes every command without running it and records its class, its merge key where it has one,
-// and when it arrived; refuses while `refuse` is set.
+// refuses while `refuse` is set.
 class RecordingExecutor : public CommandExecutor
 {
 public:
-    RecordingExecutor() : m_previous(CommandExecutor::instance())
-    {
-        CommandExecutor::setInstance(this);
-        clock.start();
-    }
+    RecordingExecutor() : m_previous(CommandExecutor::instance()) { CommandExecutor::setInstance(this); }
     ~RecordingExecutor() override { CommandExecutor::setInstance(m_previous); }
 
     bool executeCommand(std::unique_ptr<ArchiveCommand> &command) override
@@ -58,7 +55,6 @@ public:
         char *name = abi::__cxa_demangle(typeid(*command).name(), nullptr, nullptr, &status);
         classes.emplace_back(name ? name : typeid(*command).name());
         std::free(name);
-        times.push_back(clock.elapsed());
         if (refuse)
             return false;
         commands.push_back(std::move(command));
@@ -67,10 +63,8 @@ public:
     std::shared_ptr<const PlatformDefinition> platformDefinition() const override { return {}; }
 
     std::vector<std::string> classes;
-    std::vector<qint64> times;
     std::vector<std::unique_ptr<QUndoCommand>> commands;
     bool refuse = false;
-    QElapsedTimer clock;
 
 private:
     CommandExecutor *m_previous;
@@ -119,39 +113,44 @@ protected:
     }
     void TearDown() override { NotificationController::clearAll(); }
 
+    // Moves the editor's clock on and runs the timer checks it posts.
+    void advance(uint64_t ms)
+    {
+        clock.advanceMs(ms);
+        QCoreApplication::processEvents();
+    }
+
     SmallProject project;
     RecordingExecutor executor;
-    PresetEditor editor{nullptr, 1000};
+    ManualWaitClock clock;
+    PresetEditor editor{nullptr, 1000, clock};
 };
 
 TEST_F(PresetEditorTest, TenGainCallsWithinTheIntervalGiveOneCommitWithTheLastValue)
 {
-    executor.clock.restart();
-    // Ten calls within the first 200 ms of the 250 ms interval (paced by the clock, so that a
-    // loaded machine does not stretch them past it).
+    // Ten calls 10 ms apart: one commit, 250 ms after the first, not after the last.
     for (int call = 0; call < 10; ++call) {
-        while (executor.clock.elapsed() < call * 10)
-            QTest::qWait(1);
-        if (executor.clock.elapsed() >= 200)
-            break;
         editor.setRedGain(quint16(1000 + call));
+        advance(10);
     }
-    QTest::qWait(400);
+    advance(149);
+    ASSERT_TRUE(executor.classes.empty()) << "committed before its interval";
+    advance(1);
     ASSERT_EQ(executor.classes, std::vector<std::string>{"SetRedGainCommand"});
-    // Timed from the first call; a coarse timer may fire up to 5 % of its 250 ms early.
-    EXPECT_GE(executor.times[0], 237);
     const auto *command = static_cast<const SetRedGainCommand *>(executor.commands[0].get());
     const quint32 firstKey = command->mergeKey();
-    EXPECT_GE(editor.colourGains().red, 1000);
+    EXPECT_EQ(editor.colourGains().red, 1009);
+    advance(250);
+    EXPECT_EQ(executor.commands.size(), 1u);
 
-    // Within the hold-off: the same gesture; after it, a new sequence.
+    // Within the hold-off (1000 ms after a commit): the same gesture; once it passed, a new one.
     editor.setRedGain(2000);
-    QTest::qWait(350);
+    advance(250);
     ASSERT_EQ(executor.commands.size(), 2u);
     EXPECT_EQ(static_cast<const SetRedGainCommand *>(executor.commands[1].get())->mergeKey(), firstKey);
-    QTest::qWait(1200);
+    advance(1000);
     editor.setRedGain(3000);
-    QTest::qWait(300);
+    advance(250);
     ASSERT_EQ(executor.commands.size(), 3u);
     EXPECT_NE(static_cast<const SetRedGainCommand *>(executor.commands[2].get())->mergeKey(), firstKey);
 }
@@ -159,10 +158,10 @@ TEST_F(PresetEditorTest, TenGainCallsWithinTheIntervalGiveOneCommitWithTheLastVa
 TEST_F(PresetEditorTest, ChangesOfKindOrSubjectFlushAtOnce)
 {
     editor.setRedGain(100);
-    QTest::qWait(50);
+    advance(50);
     editor.setBlueGain(200);
     ASSERT_EQ(executor.classes, std::vector<std::string>{"SetRedGainCommand"});
-    QTest::qWait(300);
+    advance(250);
     ASSERT_EQ(executor.classes, (std::vector<std::string>{"SetRedGainCommand", "SetBlueGainCommand"}));
     EXPECT_NE(static_cast<const SetRedGainCommand *>(executor.commands[0].get())->mergeKey(),
               static_cast<const SetBlueGainCommand *>(executor.commands[1].get())->mergeKey());
@@ -172,7 +171,7 @@ TEST_F(PresetEditorTest, ChangesOfKindOrSubjectFlushAtOnce)
     editor.setInputContrast(Dvi, 50);
     editor.setInputContrast(sdi(0), 60);
     ASSERT_EQ(executor.classes, std::vector<std::string>{"SetInputPropertiesCommand"});
-    QTest::qWait(300);
+    advance(250);
     EXPECT_EQ(executor.classes.size(), 2u);
 
     // Colour-correction entries are part of the key; a switch commits at once.

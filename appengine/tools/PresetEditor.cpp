@@ -66,7 +66,8 @@ Archive::ConstObjectPtr committedEditPreset()
 
 } // namespace
 
-PresetEditor::PresetEditor(QObject *parent, int holdOffMs) : CurrentInputLockSource(parent), m_gate(*this, holdOffMs)
+PresetEditor::PresetEditor(QObject *parent, int holdOffMs, WaitClock &clock)
+    : CurrentInputLockSource(parent), m_gate(*this, holdOffMs, clock)
 {
     m_gate.setParent(this);
 }

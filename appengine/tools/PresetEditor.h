@@ -136,8 +136,10 @@ public:
         int height = 0;
     };
 
-    // holdOffMs: the silence after a commit that ends a gesture (shorter in tests).
-    explicit PresetEditor(QObject *parent = nullptr, int holdOffMs = Vortan::Deprecated::GatedEditor::HoldOffMs);
+    // holdOffMs: the silence after a commit that ends a gesture (shorter in tests); the commit
+    // delays and the hold-off count on the clock (tests hand a manual one).
+    explicit PresetEditor(QObject *parent = nullptr, int holdOffMs = Vortan::Deprecated::GatedEditor::HoldOffMs,
+                          WaitClock &clock = systemWaitClock());
     ~PresetEditor() override;
 
     // Colour settings of the edited preset; `override` edits the selection instead.
@@ -298,7 +300,9 @@ private:
     class Gate : public Vortan::Deprecated::GatedEditor
     {
     public:
-        Gate(PresetEditor &editor, int holdOffMs) : GatedEditor(nullptr, holdOffMs), m_editor(editor) { }
+        Gate(PresetEditor &editor, int holdOffMs, WaitClock &clock)
+            : GatedEditor(nullptr, holdOffMs, clock), m_editor(editor)
+        { }
 
     protected:
         bool apply(int target, uint32_t sequence) override

@@ -1,10 +1,11 @@
 #pragma once
-// Fixtures copied to the clipboard, as the clipboard reader hands them over, and the two helpers
-// of the paste commands: the check of their prepare step (does this project on this platform take
-// the fixtures, and what must the canvas pitch become) and the paste of their first redo, which
-// creates the fixtures with their links. Main thread.
+// The two helpers of the paste commands over fixtures copied to the clipboard (ClipboardRecords.h):
+// the check of their prepare step (does this project on this platform take the fixtures, and what
+// must the canvas pitch become) and the paste of their first redo, which creates the fixtures with
+// their links. Main thread.
 
 #include "commands/helpers/CapacityChecks.h"
+#include "commands/helpers/ClipboardRecords.h"
 
 #include "zentavo_objects/FixTemplateKey.h"
 
@@ -19,31 +20,6 @@
 
 class CanvasPitchChange;
 class PlatformDefinition;
-
-// One copied fixture: its id within the clipboard content (unique there), its template, its
-// position in canvas units and its rotation in degrees. The values come from outside the program.
-struct ClipboardFixture
-{
-    quint32 clipboardId = 0;
-    FixTemplateKey key;
-    double x = 0.0;
-    double y = 0.0;
-    double rotation = 0.0;
-};
-
-// The source fixture's link output linkIndex feeds the target fixture (both clipboard ids).
-struct ClipboardLink
-{
-    quint32 sourceId = 0;
-    quint8 linkIndex = 0;
-    quint32 targetId = 0;
-};
-
-struct ClipboardFixtures
-{
-    std::vector<ClipboardFixture> fixtures;
-    std::vector<ClipboardLink> links;
-};
 
 // Whether every position and rotation of the records is a finite number, so that the canvas can
 // place them; clipboard content comes from outside the program and is checked before anything

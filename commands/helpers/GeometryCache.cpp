@@ -99,7 +99,7 @@ QTransform GeometryCache::groupTransform(quint32 groupId) const
         QTransform::fromTranslate(pivot.x() + placement.offset.x(), pivot.y() + placement.offset.y());
 }
 
-QRectF GeometryCache::fixturesBoundingRect(const Bitvector &fixtureIds) const
+QRectF GeometryCache::fixturesBoundingRect(const Bitvector &fixtureIds, bool withGroupPlacements) const
 {
     QRectF bounds;
     for (const quint32 id : fixtureIds) {
@@ -110,7 +110,7 @@ QRectF GeometryCache::fixturesBoundingRect(const Bitvector &fixtureIds) const
             Archive::getObject(FIXTURE_TEMPLATE_ARRAY_ID, fixture->templateId).as<FixtureTemplate>();
         if (!fixtureTemplate)
             continue;
-        bounds |= fixtureTransform(*fixture, true).mapRect(templateRect(*fixtureTemplate, false));
+        bounds |= fixtureTransform(*fixture, withGroupPlacements).mapRect(templateRect(*fixtureTemplate, false));
     }
     return bounds;
 }

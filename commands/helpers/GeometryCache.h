@@ -42,8 +42,9 @@ public:
     // preset's rotation about the anchor less half the effective pitch, then moved by the offset;
     // the identity for a group without a placement.
     virtual QTransform groupTransform(quint32 groupId) const;
-    // The union of the canvas bounds of the fixtures' template rectangles (missing ones skipped).
-    virtual QRectF fixturesBoundingRect(const Bitvector &fixtureIds) const;
+    // The union of the canvas bounds of the fixtures' template rectangles (missing ones skipped),
+    // each placed by the fixture's own transform and, with the flag, by its group's placement.
+    virtual QRectF fixturesBoundingRect(const Bitvector &fixtureIds, bool withGroupPlacements) const;
     // The angle of that transform in degrees, in (-180, 180].
     virtual double fixtureAngle(const Fixture &fixture, bool withGroupAndDrag) const;
 };

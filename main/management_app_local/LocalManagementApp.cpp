@@ -211,10 +211,6 @@ void LocalManagementApp::timerEvent(QTimerEvent *event)
     const int id = event->timerId();
     if (id == m_tickTimerId && id != 0) {
         processorTick();
-    } else if (id == m_takeControlTimerId) {
-        killTimer(id);
-        m_takeControlTimerId = -1;
-        answerPendingConnect(Refused);
     } else if (id == m_shutdownCountdownTimerId) {
         killTimer(id);
         m_shutdownCountdownTimerId = -1;

@@ -17,6 +17,7 @@
 #include "main/PanelParameterHooks.h"
 #include "management_app_local/LocalPeerRequests.h"
 #include "management_app_local/LocalProcessorTick.h"
+#include "os/threads/ClockTimer.h"
 #include "os/util/Bitvector.h"
 #include "panel_comms/PanelFirmwareLibrary.h"
 #include "platform_configurations/HardwareStateUpdateStrategy.h"
@@ -238,9 +239,7 @@ public:
     void setConnectedPeer(ProcessorCommsKey key, bool restricted);
     void answerPendingConnect(quint8 code);
     ProcessorCommsKey pendingConnectKey() const { return m_pendingConnectKey; }
-    bool isTakeControlTimerRunning() const { return m_takeControlTimerId != -1; }
-    // How long a waiting client waits for the connected client's answer (tests shorten it).
-    void setTakeControlTimeoutMs(int timeoutMs) { m_takeControlTimeoutMs = timeoutMs; }
+    bool isTakeControlTimerRunning() const { return m_takeControlTimer != nullptr; }
     bool isRemoteClientConnected() const;
     bool remoteProjectSynced() const { return m_remoteProjectSynced; }
     // The unit's user takes control: a waiting client is refused and the connected one dropped.
@@ -248,6 +247,11 @@ public:
     // The delay before answering the next connect request with a password from this address
     // (0 while it has not failed three times in a row).
     int authenticationDelayMs(quint32 address) const;
+    // The clock those delays and the take-over time-out count on (tests hand a manual one); a
+    // delay or time-out already running keeps the clock it started on.
+    void setRemoteClientClock(WaitClock &clock) { m_remoteClientClock = &clock; }
+    // Refusals still waiting out their delay.
+    int delayedConnectAnswers() const { return m_delayedConnectAnswers; }
 
 signals:
     // The project to open now, from an auto-load (countdown over, or a time-out of 0).
@@ -310,7 +314,9 @@ private:
     SharedItemModelServer *m_projectLibraryServer = nullptr;
     SharedItemModelServer *m_firmwareLibraryServer = nullptr;
     bool m_backendStarted = false;
-    int m_takeControlTimerId = -1;
+    // The take-over time-out while a client waits for the connected one's answer.
+    void stopTakeControlTimer();
+    ClockTimer *m_takeControlTimer = nullptr;
     int m_shutdownCountdownTimerId = -1;
     int m_rebootCountdownTimerId = -1;
     ProjectAutoLoader *m_autoLoader = nullptr;
@@ -339,7 +345,6 @@ private:
 
     // Remote clients.
     ProcessorCommsKey m_pendingConnectKey = SocketIds::None;
-    int m_takeControlTimeoutMs = TakeControlTimeoutMs;
     ProcessorCommsKey m_countdownRequesterKey = SocketIds::None;
     bool m_remoteProjectSynced = false;
     // The comms whose log forwarding is a log sink while a client is connected.
@@ -360,6 +365,8 @@ private:
         qint64 lastMs = 0;
     };
     std::map<quint32, AuthFailures> m_authFailures;
+    WaitClock *m_remoteClientClock = &systemWaitClock();
+    int m_delayedConnectAnswers = 0;
 
     // Incoming files and processor firmware reload.
 public:

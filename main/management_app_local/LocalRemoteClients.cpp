@@ -406,10 +406,7 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
     case CancelRemoteTakeControlPacket::PacketType:
         if (sender == m_pendingConnectKey && m_pendingConnectKey != SocketIds::None) {
             reply(SocketIds::Peer, CancelRemoteTakeControlPacket());
-            if (m_takeControlTimerId != -1) {
-                killTimer(m_takeControlTimerId);
-                m_takeControlTimerId = -1;
-            }
+            stopTakeControlTimer();
             m_pendingConnectKey = SocketIds::None;
         }
         return;
@@ -496,10 +493,20 @@ void LocalManagementApp::handleConnectRequest(ProcessorCommsKey sender, const Co
                            qPrintable(addressText(address)));
             }
             // A guesser waits before each answer, so digests cannot be tried at network speed.
-            if (delayMs > 0)
-                QTimer::singleShot(delayMs, this, [sender, refusal] { sendConnectResponse(sender, refusal); });
-            else
+            if (delayMs > 0) {
+                auto *delay = new ClockTimer(*m_remoteClientClock, this);
+                delay->setSingleShot(true);
+                delay->setInterval(delayMs);
+                connect(delay, &ClockTimer::timeout, this, [this, delay, sender, refusal] {
+                    --m_delayedConnectAnswers;
+                    delay->deleteLater();
+                    sendConnectResponse(sender, refusal);
+                });
+                ++m_delayedConnectAnswers;
+                delay->start();
+            } else {
                 sendConnectResponse(sender, refusal);
+            }
             return;
         }
         m_authFailures.erase(address);
@@ -531,7 +538,25 @@ void LocalManagementApp::handleConnectRequest(ProcessorCommsKey sender, const Co
     if (!comms->sendPacket(SocketIds::Peer, ask, SendTimeoutMs))
         logMessage(LogPriorities::Warning, "Take-over request could not reach the connected client");
     // Also when the forward failed: the waiting client is answered at the latest after 20 s.
-    m_takeControlTimerId = startTimer(m_takeControlTimeoutMs);
+    stopTakeControlTimer();
+    m_takeControlTimer = new ClockTimer(*m_remoteClientClock, this);
+    m_takeControlTimer->setSingleShot(true);
+    m_takeControlTimer->setInterval(TakeControlTimeoutMs);
+    connect(m_takeControlTimer, &ClockTimer::timeout, this, [this] {
+        stopTakeControlTimer();
+        answerPendingConnect(Refused);
+    });
+    m_takeControlTimer->start();
+}
+
+void LocalManagementApp::stopTakeControlTimer()
+{
+    // Deleted later: the time-out's own emission may be what ends it.
+    if (m_takeControlTimer) {
+        m_takeControlTimer->stop();
+        m_takeControlTimer->deleteLater();
+        m_takeControlTimer = nullptr;
+    }
 }
 
 void LocalManagementApp::setConnectedPeer(ProcessorCommsKey key, bool restricted)
@@ -544,10 +569,7 @@ void LocalManagementApp::answerPendingConnect(quint8 code)
 {
     if (m_pendingConnectKey == SocketIds::None)
         return;
-    if (m_takeControlTimerId != -1) {
-        killTimer(m_takeControlTimerId);
-        m_takeControlTimerId = -1;
-    }
+    stopTakeControlTimer();
     sendConnectResponse(m_pendingConnectKey, code);
     m_pendingConnectKey = SocketIds::None;
 }
@@ -557,10 +579,7 @@ void LocalManagementApp::connectionClosed(ProcessorCommsKey key)
     auto *comms = ProcessorComms::instance();
     if (key == m_pendingConnectKey) {
         // The waiting client went away: its request ends with it.
-        if (m_takeControlTimerId != -1) {
-            killTimer(m_takeControlTimerId);
-            m_takeControlTimerId = -1;
-        }
+        stopTakeControlTimer();
         m_pendingConnectKey = SocketIds::None;
     }
     if (comms && key == comms->connectedPeer() && key != SocketIds::None) {

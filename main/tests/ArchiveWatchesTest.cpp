@@ -149,6 +149,7 @@ TEST_F(ArchiveWatchesTest, AnObjectChangeTellsItsServicesInOrder)
         transaction.commit();
     }
     const std::vector<QString> expected = {QStringLiteral("NetworkLoadCalculator::onCanvasPropertiesChange"),
+                                           QStringLiteral("AddFixtureProxyModel::canvasPropertiesChanged"),
                                            QStringLiteral("FixturePainter::onCanvasPropertiesChanged")};
     EXPECT_EQ(recorder.steps, expected);
 }

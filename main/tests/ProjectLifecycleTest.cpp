@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -561,20 +562,23 @@ TEST_F(ProjectLifecycleTest, ARequestWhileTheCloseWaitsIsRefused)
     const QString other = makeProject(QStringLiteral("other.zvb"), 2);
     ASSERT_TRUE(app().openProjectFile(path, false, false));
 
-    // An auto-save holds the project mutex for a while; a remote open arrives meanwhile.
+    // An auto-save holds the project mutex until a remote open, arriving while the close waits
+    // for it, has been answered (at most 30 s, against a hang).
     std::timed_mutex started;
     started.lock();
+    std::atomic<int> requestResult{-1};
     std::thread autoSave([&] {
         std::lock_guard<std::recursive_timed_mutex> lock(*app().projectMutex());
         started.unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (requestResult.load() == -1 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
     ASSERT_TRUE(started.try_lock_for(std::chrono::seconds(5)));
-    int requestResult = -1;
     QTimer::singleShot(0, &app(), [&] { requestResult = app().openProjectFile(other, false, false); });
     app().closeProjectPrivate();
     autoSave.join();
-    EXPECT_EQ(requestResult, 0) << "refused while the close waited";
+    EXPECT_EQ(requestResult.load(), 0) << "refused while the close waited";
     EXPECT_FALSE(app().isProjectOpen());
     QCoreApplication::processEvents();
     EXPECT_FALSE(app().isProjectOpen());

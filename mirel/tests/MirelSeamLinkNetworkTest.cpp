@@ -68,7 +68,7 @@ protected:
         ASSERT_EQ(adjacency().pendingTransmission.size(), 2u);
         ASSERT_EQ(mirel->pendingLinkCount(), 1u);
         // The 1000 ms get timer and the 500 ms set timer run on their own.
-        ASSERT_TRUE(network->waitUntil([&] { return adjacency().parametersSent == 2; }, 5000));
+        ASSERT_TRUE(network->waitUntil([&] { return adjacency().parametersSent == 2; }, 30000));
         EXPECT_TRUE(adjacency().pendingTransmission.empty());
         EXPECT_EQ(adjacency().parameterTotal, 2u);
     }

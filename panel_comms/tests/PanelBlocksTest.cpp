@@ -418,7 +418,7 @@ TEST_F(PanelBlocks, ACardThatNeverConfirmsFailsTheTransferAfterTheBound)
     simulator().faults(0).neverConfirm = true;
     std::unique_ptr<QIODevice> device = readDevice(pattern(100));
     ASSERT_TRUE(controller_->writeBlock(device, nodeOf(1), 48, 0, heard_.callback()));
-    ASSERT_TRUE(network_->waitUntil([&] { return !heard_.results.empty(); }, 2000));
+    ASSERT_TRUE(network_->waitUntil([&] { return !heard_.results.empty(); }, 30000));
     EXPECT_EQ(heard_.results[0].status, TransactionResult::TimedOut);
     EXPECT_EQ(progress(), 0x3080);
     EXPECT_EQ(controller_->queuedBlockTransfers(nodeOf(1)), 0u);

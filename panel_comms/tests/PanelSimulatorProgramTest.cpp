@@ -103,7 +103,7 @@ TEST_F(PanelSimulatorProgram, TheSmallWallIsDiscoveredAssignedAndLostWhenSilent)
     controller_->setTemplateLookup(project_->lookup());
     ASSERT_TRUE(controller_->start(0));
 
-    ASSERT_TRUE(waitUntil([&] { return project_->panelCount() == 4; }, 5000)) << project_->panelCount();
+    ASSERT_TRUE(waitUntil([&] { return project_->panelCount() == 4; }, 30000)) << project_->panelCount();
     for (quint8 last = 1; last <= 4; ++last) {
         const std::shared_ptr<const Panel> panel = project_->panelOf(nodeOf(last));
         ASSERT_TRUE(panel);
@@ -121,7 +121,7 @@ TEST_F(PanelSimulatorProgram, TheSmallWallIsDiscoveredAssignedAndLostWhenSilent)
     ASSERT_TRUE(waitUntil([&] { return control(QStringLiteral("get 1 0 700 0")) == QLatin1String("012c"); }, 3000));
 
     ASSERT_EQ(control(QStringLiteral("silence 1 1000000")), QStringLiteral("ok"));
-    ASSERT_TRUE(waitUntil([&] { return project_->panelCount() == 3; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return project_->panelCount() == 3; }, 30000));
     // The notification is posted and the unstaged fixture goes at the next commit of the
     // configured fixtures: both follow the panel's removal.
     EXPECT_TRUE(

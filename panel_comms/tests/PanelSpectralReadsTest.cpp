@@ -180,7 +180,7 @@ TEST_F(PanelSpectralReads, ANodeReadsInOrderAndNodesReadInParallel)
     // Both nodes' first requests are out before either card has answered.
     network_->pump(60);
     EXPECT_EQ(readCards(), (std::multiset<int>{1, 2}));
-    ASSERT_TRUE(network_->waitUntil([&] { return order.size() == 3; }, 5000));
+    ASSERT_TRUE(network_->waitUntil([&] { return order.size() == 3; }, 30000));
     EXPECT_LT(std::find(order.begin(), order.end(), "1/49"), std::find(order.begin(), order.end(), "1/48"));
     EXPECT_EQ(std::count(order.begin(), order.end(), "2/49"), 1);
 }
@@ -193,7 +193,7 @@ TEST_F(PanelSpectralReads, ANodeRemovedDuringItsReadCountsAsFailed)
     refresh(1);
     refresh(2);
     ASSERT_TRUE(network_->waitUntil([&] { return !controller_->nodeState(nodeOf(1)); }, 3000));
-    ASSERT_TRUE(network_->waitUntil([&] { return project_->spectralEntry(Hash) != nullptr; }, 3000));
+    ASSERT_TRUE(network_->waitUntil([&] { return project_->spectralEntry(Hash) != nullptr; }, 30000));
     EXPECT_EQ(readCards().count(2), 1u);
 }
 

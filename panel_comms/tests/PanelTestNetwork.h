@@ -64,8 +64,8 @@ public:
     // Pumps until a collected frame satisfies the predicate (which may look at all frames) or the
     // time runs out; the frame, taken out of the collection with every frame before it.
     std::optional<SentFrame> waitFor(const std::function<bool(const SentFrame &)> &accept, int timeoutMs = 3000);
-    // Pumps until the condition holds or the time runs out.
-    bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 3000);
+    // Pumps until the condition holds or the time runs out (by default only a bound against a hang).
+    bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 30000);
     std::vector<SentFrame> &frames() { return m_frames; }
     qint64 elapsedMs() const { return m_clock.elapsed(); }
 

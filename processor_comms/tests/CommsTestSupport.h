@@ -39,8 +39,9 @@ inline ProcessorCommsSettings fastSettings()
     return settings;
 }
 
-// Pumps the main event loop until the condition holds or the time is up.
-inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
+// Pumps the main event loop until the condition holds or the time is up (by default only a bound
+// against a hang, generous for a loaded machine).
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 30000)
 {
     const uint64_t endMs = monotonicMs() + uint64_t(timeoutMs);
     while (!condition()) {

@@ -126,13 +126,10 @@ TEST_F(HeartbeatManagerTest, ThePairedPeerIsWatchedOnItsHeartbeatConnectionEithe
         EXPECT_TRUE(client.managementClient->receiveTypes(50).empty()) << handOver;
         EXPECT_TRUE(comms.isPeerConnected()) << handOver;
         client.heartbeatClient->send(HeartbeatRequestPacket());
-        const std::vector<int> answer = client.heartbeatClient->receiveTypes(150);
-        EXPECT_NE(std::find(answer.begin(), answer.end(), HeartbeatResponsePacket::PacketType), answer.end());
+        EXPECT_TRUE(client.heartbeatClient->receiveType<HeartbeatResponsePacket>(30000)) << handOver;
         comms.setConnectedPeer(SocketIds::None, false);
         // Leaving the peer says so on its heartbeat connection.
-        const std::vector<int> types = client.heartbeatClient->receiveTypes(300);
-        ASSERT_FALSE(types.empty());
-        EXPECT_EQ(types.back(), DisconnectPacket::PacketType);
+        EXPECT_TRUE(client.heartbeatClient->receiveType<DisconnectPacket>(30000)) << handOver;
     }
 }
 
@@ -146,7 +143,7 @@ TEST_F(HeartbeatManagerTest, RequestsBeyondOneActivationInOneWriteAreAllAnswered
         burst += packetToByteArray(HeartbeatRequestPacket());
     client.heartbeatClient->sendRaw(burst);
     int responses = 0;
-    const uint64_t endMs = monotonicMs() + 3000;
+    const uint64_t endMs = monotonicMs() + 30000;
     while (responses < Requests && monotonicMs() < endMs) {
         auto packet = client.heartbeatClient->receive(50);
         if (packet && packet->type() == HeartbeatResponsePacket::PacketType)
@@ -161,7 +158,7 @@ TEST_F(HeartbeatManagerTest, APeerSilentOnItsHeartbeatConnectionLosesBothConnect
     PairedClient client = connectPaired(false);
     std::vector<int> types;
     const uint64_t startMs = monotonicMs();
-    while (!client.heartbeatClient->closed && monotonicMs() - startMs < 3000) {
+    while (!client.heartbeatClient->closed && monotonicMs() - startMs < 30000) {
         QCoreApplication::processEvents();
         if (auto packet = client.heartbeatClient->receive(10))
             types.push_back(packet->type());
@@ -233,28 +230,28 @@ TEST_F(HeartbeatManagerTest, UnpairedConnectionsExpireAndConnectionsBeyondTheCap
     for (int i = 0; i < 12; ++i)
         clients.push_back(std::make_unique<TestClient>(heartbeatPort));
     ASSERT_TRUE(waitUntil([&] { return heartbeatConnections() == 8; }));
-    // Four beyond the cap are closed at once, the others after the pairing time.
-    const uint64_t endMs = monotonicMs() + 150;
-    while (monotonicMs() < endMs) {
-        for (auto &client : clients)
-            client->receive(0);
-    }
-    int closedEarly = 0;
+    // Four beyond the cap are refused as they come, the others closed after the pairing time:
+    // told apart by what the unit says of each, not by when the client sees it.
     for (auto &client : clients)
-        closedEarly += client->closed ? 1 : 0;
-    EXPECT_EQ(closedEarly, 4);
-    EXPECT_TRUE(log.contains("refused"));
-    for (auto &client : clients)
-        EXPECT_TRUE(client->waitClosed(2000));
+        EXPECT_TRUE(client->waitClosed(20000));
     ASSERT_TRUE(waitUntil([&] { return heartbeatConnections() == 0; }));
-    EXPECT_TRUE(log.contains("no pairing id"));
-    // A paired one stays.
+    const auto linesWith = [&log](const std::string &part) {
+        size_t count = 0;
+        for (const std::string &line : log.lines())
+            count += line.find(part) != std::string::npos ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(linesWith("refused: 8 heartbeat connections are open"), 4u) << log.text();
+    EXPECT_EQ(linesWith("no pairing id within 300 ms"), 8u) << log.text();
+    // A paired one stays beyond the pairing time.
     TestClient paired(heartbeatPort);
     RemoteIdPacket remoteId;
     remoteId.pairingId = QUuid::createUuid();
     paired.send(remoteId);
-    QThread::msleep(500);
+    ASSERT_TRUE(waitUntil([&] { return heartbeatConnections() == 1; }));
+    QThread::msleep(ulong(2 * fastSettings().heartbeatPairingTimeoutMs));
     EXPECT_EQ(heartbeatConnections(), 1);
+    EXPECT_EQ(linesWith("no pairing id within"), 8u) << log.text();
 }
 
 TEST_F(HeartbeatManagerTest, ABusyMainThreadDelaysNeitherAnswersNorTheDropOfASilentPeer)

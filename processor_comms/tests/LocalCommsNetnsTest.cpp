@@ -124,9 +124,10 @@ TEST_F(LocalCommsNetnsTest, ServesOnTheDhcpAddressAndFollowsTheLink)
         << slp.toStdString();
 
     // A client session: the date and time every 300 ms, and log lines of syslog priorities only.
-    Lines session(
-        sandbox->startIn(sandbox->peerNamespace(),
-                         {"/usr/bin/python3", QStringLiteral(NETNS_CLIENT_SCRIPT), "session", address, "37566", "2"}));
+    // The client reads until four of the one and two of the other came (and half a second more).
+    Lines session(sandbox->startIn(
+        sandbox->peerNamespace(),
+        {"/usr/bin/python3", QStringLiteral(NETNS_CLIENT_SCRIPT), "session", address, "37566", "20", "4", "2"}));
     ASSERT_FALSE(session.waitFor("connected", LongMs).isEmpty());
     ASSERT_FALSE(unit.waitFor("peer 1", LongMs).isEmpty()) << unit.transcript().toStdString();
     unit.send("log 104 a trace line");

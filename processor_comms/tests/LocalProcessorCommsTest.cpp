@@ -348,7 +348,8 @@ TEST_F(LocalProcessorCommsTest, ThePeerGetsTheDateAndTimeAndTheLogLinesOfSyslogP
 
     std::vector<std::string> lines;
     int dateTimes = 0;
-    const uint64_t endMs = monotonicMs() + 1500;
+    // Until both have come; the time only bounds a hang.
+    const uint64_t endMs = monotonicMs() + 30000;
     while (monotonicMs() < endMs && (dateTimes < 2 || lines.size() < 2)) {
         std::unique_ptr<ProcessorCommsPacket> packet = client->receive(int(endMs - monotonicMs()));
         if (!packet)

@@ -22,6 +22,8 @@
 #include <atomic>
 #include <thread>
 
+#include <sys/ioctl.h>
+
 namespace {
 
 using namespace comms_test;
@@ -67,8 +69,15 @@ TEST_F(ProcessorCommsTest, ElevenFramesInOneBurstTakeTwoActivations)
     for (int i = 0; i < 11; ++i)
         burst += packetToByteArray(ShutdownPacket());
     client->sendRaw(burst);
-    ASSERT_GT(comms.connectionSocket(id).waitReadable(2000), 0);
-    QThread::msleep(20); // all 88 bytes in
+    // All 88 bytes in before the activation reads (without the event loop, which would read them).
+    const auto unread = [&] {
+        int bytes = 0;
+        return ::ioctl(comms.connectionSocket(id).handle(), FIONREAD, &bytes) == 0 ? bytes : -1;
+    };
+    const uint64_t endMs = monotonicMs() + 20000;
+    while (unread() < burst.size() && monotonicMs() < endMs)
+        QThread::msleep(1);
+    ASSERT_EQ(unread(), burst.size());
     comms.handleData(id);
     EXPECT_EQ(delegate.packets.size(), 10u);
     ASSERT_TRUE(waitUntil([&] { return delegate.packets.size() == 11; }));

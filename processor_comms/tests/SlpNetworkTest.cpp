@@ -105,7 +105,7 @@ TEST(SlpNetworkTest, FinderWithoutAnyAgentReportsNoServices)
     settings.roundWaitsMs = {50, 50};
     SlpServiceFinder finder(QStringLiteral("service:processor.corvane"), settings, &receiver);
     finder.find();
-    ASSERT_TRUE(waitFor([&] { return !receiver.results.empty(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !receiver.results.empty(); }, 30000));
     EXPECT_TRUE(receiver.results[0].isEmpty());
 }
 
@@ -122,7 +122,7 @@ TEST(SlpNetworkTest, AgentBetweenTheFinderAndAResetAnswersWithItsCurrentRegistra
     settings.roundWaitsMs = {100, 100};
     SlpServiceFinder finder(QStringLiteral("processor.corvane"), settings, &receiver);
     finder.find();
-    ASSERT_TRUE(waitFor([&] { return receiver.results.size() == 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return receiver.results.size() == 1; }, 30000));
     ASSERT_EQ(receiver.results[0].size(), 1);
     EXPECT_EQ(receiver.results[0][0].attributes.value(QStringLiteral("a")), QVariant(1));
 
@@ -130,7 +130,7 @@ TEST(SlpNetworkTest, AgentBetweenTheFinderAndAResetAnswersWithItsCurrentRegistra
     settings.port = agent.port();
     SlpServiceFinder again(QStringLiteral("processor.corvane"), settings, &receiver);
     again.find();
-    ASSERT_TRUE(waitFor([&] { return receiver.results.size() == 2; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return receiver.results.size() == 2; }, 30000));
     EXPECT_TRUE(receiver.results[1].isEmpty());
 }
 

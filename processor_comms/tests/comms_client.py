@@ -120,11 +120,12 @@ class Connection:
                 return None
             self.buffer += data
 
-    def pump(self, seconds, answer=True):
-        """Reads for a while, answering heartbeat requests when asked; returns the packets."""
+    def pump(self, seconds, answer=True, until=None):
+        """Reads for a while (or, with until, only until until(packets) holds), answering heartbeat
+        requests when asked; returns the packets."""
         packets = []
         end = time.monotonic() + seconds
-        while time.monotonic() < end:
+        while time.monotonic() < end and not (until and until(packets)):
             packet = self.receive(end - time.monotonic())
             if packet is None:
                 if self.closed:

@@ -2,9 +2,13 @@
 """A management client for the network namespace tests, from the protocol client
 (comms_client.py) and the SLP peer (slp_peer.py), run in the peer's namespace:
 
-  netns_client.py session HOST PORT SECONDS   connects, asks to connect, answers heartbeats for
-                                              the time, then prints "datetimes N" and one
-                                              "log PRIORITY TEXT" line per log message
+  netns_client.py session HOST PORT SECONDS [DATETIMES LOGS]
+                                              connects, asks to connect, answers heartbeats for
+                                              the time (or, with the counts, until that many date
+                                              and time and log messages came, then half a second
+                                              more; the time then only bounds a hang), then
+                                              prints "datetimes N" and one "log PRIORITY TEXT"
+                                              line per log message
   netns_client.py slp HOST                    asks the service agent on HOST:427 for the unit's
                                               service and its attributes: "url URL", "attributes A"
 """
@@ -30,11 +34,19 @@ class RemoteConnection(comms_client.Connection):
         self.closed = False
 
 
-def session(host, port, seconds):
+def session(host, port, seconds, counts=None):
     connection = RemoteConnection(host, port)
     connection.send(comms_client.connect_request())
     print("connected", flush=True)
-    packets = connection.pump(seconds)
+    if counts is None:
+        packets = connection.pump(seconds)
+    else:
+        def counted(packets):
+            date_times = sum(1 for packet_type, _ in packets if packet_type == DATE_TIME)
+            logs = sum(1 for packet_type, _ in packets if packet_type == LOG_MESSAGE)
+            return date_times >= counts[0] and logs >= counts[1]
+        packets = connection.pump(seconds, until=counted)
+        packets += connection.pump(0.5)
     print("datetimes %d" % sum(1 for packet_type, _ in packets if packet_type == DATE_TIME))
     for packet_type, payload in packets:
         if packet_type == LOG_MESSAGE:
@@ -67,6 +79,8 @@ def slp(host):
 if __name__ == "__main__":
     if len(sys.argv) == 5 and sys.argv[1] == "session":
         sys.exit(session(sys.argv[2], int(sys.argv[3]), float(sys.argv[4])))
+    if len(sys.argv) == 7 and sys.argv[1] == "session":
+        sys.exit(session(sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), (int(sys.argv[5]), int(sys.argv[6]))))
     if len(sys.argv) == 3 and sys.argv[1] == "slp":
         sys.exit(slp(sys.argv[2]))
     print(__doc__)

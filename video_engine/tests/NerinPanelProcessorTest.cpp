@@ -730,9 +730,11 @@ TEST_F(NerinPanelProcessorTest, SchedulerThatNeverTakesTablesIsWaitedForEachRebu
 {
     start();
     processor.records()[0] = fixtureRecord(0, 0, 4, 4, 0, 0x10000);
+    // A scheduler that takes the tables ends the wait by its ready bit, not by the time-out.
+    testing::internal::CaptureStderr();
     processor.rebuildDescriptors(1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     const auto ready = processor.boardWaits().schedulerReady;
-    EXPECT_LT(ready, std::chrono::milliseconds(Hardware::FpgaNetwork::SchedulerReadyWaitMs));
     fpga.board.stickBits(0, 0x7C, 0xFFFFFFFF, 0);
     testing::internal::CaptureStderr();
     processor.rebuildDescriptors(1);

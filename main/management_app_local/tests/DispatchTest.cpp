@@ -3,6 +3,7 @@
 #include "main/management_app_local/tests/LoopbackClientTest.h"
 
 #include "appengine/progress/ZentavoProgressHandler.h"
+#include "os/threads/WaitClock.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/MessagePackets.h"
 #include "processor_comms/RemoteIoMessageReceivedEvent.h"
@@ -17,7 +18,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,22 @@ protected:
     void TearDown() override
     {
         clients.clear();
+        app().setRemoteClientClock(systemWaitClock());
         LoopbackClientTest::TearDown();
+    }
+
+    // The remote clients' delays and time-outs on a clock of the test's, which outlives every
+    // timer that counts on it; moving it on runs the timer checks it posts.
+    static ManualWaitClock &manualClock()
+    {
+        static ManualWaitClock clock;
+        return clock;
+    }
+    static void useManualClock() { app().setRemoteClientClock(manualClock()); }
+    static void advance(uint64_t ms)
+    {
+        manualClock().advanceMs(ms);
+        QCoreApplication::processEvents();
     }
 
     struct Client
@@ -118,22 +133,33 @@ TEST_F(Dispatch, APasswordProtectedUnitChecksTheDigest)
 
 TEST_F(Dispatch, RepeatedWrongPasswordsAreAnsweredEverMoreSlowly)
 {
+    useManualClock();
     const QByteArray right = QCryptographicHash::hash("secret", QCryptographicHash::Md5);
     ProcessorProperties::instance()->setAuthDigest(right);
     Client &a = connectClient();
     const QByteArray wrong = QCryptographicHash::hash("guess", QCryptographicHash::Md5);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(connectAnswer(a, wrong), LocalManagementApp::PasswordWrong);
+    EXPECT_EQ(app().delayedConnectAnswers(), 0);
     EXPECT_EQ(app().authenticationDelayMs(comms_test::Loopback), 1000);
-    // The fourth answer waits a second.
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(connectAnswer(a, wrong, 5000), LocalManagementApp::PasswordWrong);
-    EXPECT_GE(timer.elapsed(), 900);
+
+    // The fourth answer waits a second: it is still held a millisecond before, and comes after.
+    ConnectRequestPacket request;
+    request.passwordDigest = wrong;
+    a.client->send(request);
+    ASSERT_TRUE(pumpUntil([] { return app().delayedConnectAnswers() == 1; }));
     EXPECT_EQ(app().authenticationDelayMs(comms_test::Loopback), 2000);
-    // A success resets the count.
-    QTest::qWait(2100);
-    EXPECT_EQ(connectAnswer(a, right, 5000), LocalManagementApp::Accepted);
+    advance(999);
+    EXPECT_EQ(app().delayedConnectAnswers(), 1);
+    advance(1);
+    auto answer = next<ConnectResponsePacket>(a);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->result, LocalManagementApp::PasswordWrong);
+    EXPECT_EQ(app().delayedConnectAnswers(), 0);
+
+    // A success is answered at once and resets the count.
+    EXPECT_EQ(connectAnswer(a, right), LocalManagementApp::Accepted);
+    EXPECT_EQ(app().delayedConnectAnswers(), 0);
     EXPECT_EQ(app().authenticationDelayMs(comms_test::Loopback), 0);
 }
 
@@ -174,17 +200,21 @@ TEST_F(Dispatch, ASecondClientWaitsForTheConnectedOnesAnswer)
 
 TEST_F(Dispatch, AnUnansweredTakeOverEndsWithCode7AfterTheTimeout)
 {
-    app().setTakeControlTimeoutMs(300);
+    useManualClock();
     Client &a = connectClient();
     ASSERT_EQ(connectAnswer(a), LocalManagementApp::Accepted);
     Client &b = connectClient();
     EXPECT_EQ(connectAnswer(b), LocalManagementApp::TakeOverForwarded);
+    // Still waiting a millisecond before the 20 s, answered at them.
+    advance(LocalManagementApp::TakeControlTimeoutMs - 1);
     EXPECT_TRUE(app().isTakeControlTimerRunning());
-    auto late = next<ConnectResponsePacket>(b, 3000);
+    EXPECT_EQ(app().pendingConnectKey(), b.key);
+    advance(1);
+    auto late = next<ConnectResponsePacket>(b);
     ASSERT_TRUE(late);
     EXPECT_EQ(late->result, LocalManagementApp::Refused);
     EXPECT_EQ(app().pendingConnectKey(), SocketIds::None);
-    app().setTakeControlTimeoutMs(LocalManagementApp::TakeControlTimeoutMs);
+    EXPECT_FALSE(app().isTakeControlTimerRunning());
 }
 
 TEST_F(Dispatch, ADisconnectDuringATakeOverLetsTheWaitingClientIn)

@@ -324,6 +324,8 @@ UnitProcess::UnitProcess(const QString &product, const std::function<void(QProce
     // Into a file, so that a full pipe never holds the program up while a test looks elsewhere.
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(filePath(QStringLiteral("output.log")), QIODevice::Append);
+    // A start with a recent project auto-loads it after a countdown of a second.
+    e2e::seedAutoLoadCountdown(root(), ShortAutoLoadSecs);
 }
 
 UnitProcess::~UnitProcess()

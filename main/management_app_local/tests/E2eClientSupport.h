@@ -249,6 +249,9 @@ protected:
 class UnitProcess
 {
 public:
+    // The auto-load countdown the unit's properties hold from before its first start.
+    static constexpr quint32 ShortAutoLoadSecs = 1;
+
     explicit UnitProcess(const QString &product = QStringLiteral("7"),
                          const std::function<void(QProcessEnvironment &)> &adjust = {});
     ~UnitProcess();

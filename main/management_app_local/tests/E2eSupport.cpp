@@ -1,5 +1,9 @@
 #include "main/management_app_local/tests/E2eSupport.h"
 
+#include "hardware/simulation/Faults.h"
+#include "hardware/simulation/Mounts.h"
+#include "zentavo_session_data/ProcessorPropertiesLegacyFormat.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,6 +46,17 @@ void preparePackageFiles(const QString &root)
     QFile phy(phyFirmware);
     if (phy.open(QIODevice::WriteOnly))
         phy.write(QByteArray(64, '\x5A'));
+}
+
+void seedAutoLoadCountdown(const QString &root, quint32 seconds)
+{
+    // The simulated storage as the unit makes it at its start; "/data" is "/dev/sda2" mounted.
+    Simulation::Faults faults;
+    const Simulation::Mounts mounts(root, faults);
+    ProcessorPropertiesRecord record;
+    record.data.autoLoadTimeoutSecs = seconds;
+    ProcessorPropertiesLegacyFormat::write(
+        mounts.devicePath(QStringLiteral("/dev/sda2")) + QStringLiteral("/.processor_properties"), record);
 }
 
 ReadProcess::ReadProcess()

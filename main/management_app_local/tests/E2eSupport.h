@@ -23,6 +23,11 @@ std::set<uint16_t> listeningPorts(qint64 pid);
 // copper PHYs' firmware of the Ostrel card; the simulated card takes any image).
 void preparePackageFiles(const QString &root);
 
+// The auto-load countdown of the unit's properties, in the legacy properties file the unit reads
+// at its start (on the device its system partition mounts), written before its first start: a
+// unit restarted with a recent project then waits the seconds rather than the 10 s default.
+void seedAutoLoadCountdown(const QString &root, quint32 seconds);
+
 // A program whose merged output is read line by line; the waits read while they wait.
 class ReadProcess
 {

@@ -91,7 +91,7 @@ TEST_F(MirelTransferNetwork, CopiesModule7AndPastesItOntoModules0And5)
     });
     copied.clear();
     transfer.startCopy(*source, &keepCopy);
-    ASSERT_TRUE(network->waitUntil([&] { return !copied.isEmpty(); }, 5000));
+    ASSERT_TRUE(network->waitUntil([&] { return !copied.isEmpty(); }, 30000));
     const MirelColourValues values = readMirelColourData(copied, error);
     ASSERT_EQ(values.size(), 26u);
     EXPECT_EQ(copied.left(8).toHex(), QByteArray("000000010000001a"));

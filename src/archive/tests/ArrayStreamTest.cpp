@@ -9,6 +9,7 @@
 #include "archive/DatabaseCallbacks.h"
 #include "archive/EditTransaction.h"
 #include "archive/StreamFiles.h"
+#include "archive/TypeCodes.h"
 
 #include "os/files/FileSystem.h"
 
@@ -16,6 +17,7 @@
 #include "testing/Files.h"
 #include "testing/MemoryLimit.h"
 
+#include <QDataStream>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -252,6 +254,44 @@ TEST_F(ArrayStreamTest, AHostileSlotCountIsRefusedBeforeAnythingIsReserved)
                 array(id).readContents(in.stream());
             });
             EXPECT_EQ(outcome, c.failure) << c.what << " in array " << id;
+        }
+    }
+}
+
+// A slot record's index is checked against the array's capacity before the slots are sized to
+// hold it: in a child whose memory is held small, an index far beyond would otherwise make room
+// for billions of slots. The last slot of the capacity still loads.
+TEST_F(ArrayStreamTest, ASlotIndexBeyondTheCapacityIsRefusedBeforeTheSlotsGrow)
+{
+    const auto oneNullSlotAt = [](quint32 index) {
+        // The array block with a count of 1, the slot's block, index, sequence 1, stamp 0, "Null".
+        QByteArray block;
+        QDataStream out(&block, QIODevice::WriteOnly);
+        out << quint16(Archive::TypeCode::ArchiveArray) << quint32(1) << quint16(Archive::TypeCode::ObjectBase) << index
+            << quint32(1) << quint32(0) << quint16(Archive::TypeCode::Null);
+        return block;
+    };
+    for (const ArrayId id : {Single, Chunked, State}) {
+        const auto capacity = quint32(array(id).capacity());
+        const auto refusal = [&](quint32 index) {
+            return "Archive error " + std::to_string(Archive::ArrayLoadError) + " (ObjId " + std::to_string(index) +
+                ", ArrayId " + std::to_string(id) + ", dbId " + std::to_string(databaseId) + ")";
+        };
+        const struct
+        {
+            quint32 index;
+            std::string outcome;
+        } cases[] = {
+            {capacity - 1, "no exception"},
+            {capacity, refusal(capacity)},
+            {0xFFFFFFF0u, refusal(0xFFFFFFF0u)},
+        };
+        for (const auto &c : cases) {
+            const std::string outcome = testing_support::outcomeUnderMemoryLimit([&] {
+                BytesInStream in(oneNullSlotAt(c.index));
+                array(id).readContents(in.stream());
+            });
+            EXPECT_EQ(outcome, c.outcome) << "index " << c.index << " in array " << id;
         }
     }
 }

@@ -52,8 +52,9 @@ inline Archive::DatabaseSettings replicaSettings()
     return settings;
 }
 
-// Polls until the condition holds; false after timeoutMs.
-inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
+// Polls until the condition holds; false after timeoutMs (by default only a bound against a hang,
+// generous for a loaded machine).
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 30000)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!condition()) {

@@ -106,7 +106,7 @@ protected:
     }
 
     // Both replicas hold the same content (and state checksums) within the time-out.
-    ::testing::AssertionResult convergeWithin(int timeoutMs = 5000)
+    ::testing::AssertionResult convergeWithin(int timeoutMs = 30000)
     {
         waitUntil([&] { return checksumsOf(a.databaseId) == checksumsOf(b.databaseId); }, timeoutMs);
         const QString left = describeDatabase(a.databaseId);

@@ -12,7 +12,8 @@ MODE deliver      aiosmtpd accepts every message
 
 Each message (or, for the responder, each connection) is appended to JOURNAL as one JSON line:
 {"from": ..., "rcpt": [...], "data": base64 of the message bytes, "commands": [...]}. "ready" is
-printed once the port listens; the sink ends when its standard input closes.
+printed once the port listens, and "connected" as the responder accepts each connection; the sink
+ends when its standard input closes.
 """
 
 import base64
@@ -116,6 +117,7 @@ def run_responder(mode, journal, lock):
                 conn, _ = listener.accept()
             except OSError:
                 return
+            print("connected", flush=True)
             threading.Thread(target=serve_connection, args=(conn, mode, journal, lock), daemon=True).start()
 
     threading.Thread(target=accept, daemon=True).start()
