@@ -174,9 +174,9 @@ void PanelTestNetwork::announce(size_t card)
 
 void PanelTestNetwork::pump(int ms)
 {
-    // Each pass waits in the event loop until something is there: a frame at a card's end (the
-    // notifiers), the controller's own sockets and timers, or the next millisecond of the
-    // simulated cards' clock. A reply so goes out as soon as its frame came in.
+    // Each pass handles what is there, then waits in the event loop until something comes: a
+    // frame at a card's end (the notifiers), the controller's own sockets and timers, or the next
+    // millisecond of the simulated cards' clock. A reply so goes out as soon as its frame came in.
     if (!m_clockTick) {
         m_clockTick = std::make_unique<QTimer>();
         m_clockTick->setTimerType(Qt::PreciseTimer);
@@ -185,11 +185,14 @@ void PanelTestNetwork::pump(int ms)
             m_wakes.push_back(std::make_unique<QSocketNotifier>(card.descriptor(), QSocketNotifier::Read));
     }
     const qint64 end = m_clock.elapsed() + ms;
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         poll();
-    } while (m_clock.elapsed() < end);
+        if (m_clock.elapsed() >= end)
+            return;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
 }
 
 std::optional<SentFrame> PanelTestNetwork::waitFor(const std::function<bool(const SentFrame &)> &accept, int timeoutMs)
