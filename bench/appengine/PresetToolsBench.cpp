@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -143,13 +142,6 @@ void BM_SnapshotEncode4k(benchmark::State &state)
     state.counters["encodedMB"] = double(bytes) / 1e6;
 }
 BENCHMARK(BM_SnapshotEncode4k)->ArgName("jpeg1_tiff0")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_Frame16ms(benchmark::State &state)
-{
-    for (auto _ : state)
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
-}
-BENCHMARK(BM_Frame16ms)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SnapshotCompressionOffTheGuiThread(benchmark::State &state)
 {

@@ -21,12 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
-using namespace std::chrono_literals;
 using ErrorModels::PanelErrorModel;
 
 constexpr quint32 PanelCount = 2048;
@@ -130,12 +126,5 @@ void panelErrorBurstCleared(benchmark::State &state)
     run(state, true);
 }
 BENCHMARK(panelErrorBurstCleared)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void engineTickAnchor(benchmark::State &state)
-{
-    for (auto _ : state)
-        std::this_thread::sleep_for(40ms);
-}
-BENCHMARK(engineTickAnchor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace

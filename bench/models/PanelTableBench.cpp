@@ -16,12 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
-using namespace std::chrono_literals;
 using models_testing::PanelProject;
 
 constexpr quint32 PanelCount = 2048;
@@ -98,19 +94,5 @@ void parameterModelReset(benchmark::State &state)
     ZentavoSelectionManager::destroyInstance();
 }
 BENCHMARK(parameterModelReset)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void frameAnchor(benchmark::State &state)
-{
-    for (auto _ : state)
-        std::this_thread::sleep_for(16ms);
-}
-BENCHMARK(frameAnchor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-void responseAnchor(benchmark::State &state)
-{
-    for (auto _ : state)
-        std::this_thread::sleep_for(100ms);
-}
-BENCHMARK(responseAnchor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

@@ -25,7 +25,6 @@
 
 #include <cstring>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -83,13 +82,6 @@ void queuePassOfALongOutage(benchmark::State &state)
     queuePass(state, 6000, true);
 }
 BENCHMARK(queuePassOfALongOutage)->Unit(benchmark::kMillisecond);
-
-void engineTickAnchor(benchmark::State &state)
-{
-    for (auto _ : state)
-        std::this_thread::sleep_for(40ms);
-}
-BENCHMARK(engineTickAnchor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A network namespace of this process with loopback up and a listener on 127.0.0.1:25 that
 // completes connections in the kernel and never answers them. Empty reason on success.
