@@ -104,7 +104,7 @@ public:
     void onProjectPropertiesChange(const Archive::ObjectChangeSignal &change);
     void onTestPatternPropertiesChange(const Archive::ObjectChangeSignal &change);
     void onFallbackFrameChange(const Archive::ObjectChangeSignal &change);
-    void onFrameImagesChange(const Archive::ArrayChangeSignal &change);
+    void onFrameImagesChange(const Archive::ObjectChangeSignal &change);
     void onDorskConfigurationChange(const Archive::ObjectChangeSignal &change);
     void onFailoverPropertiesChange(const Archive::ObjectChangeSignal &change);
     void onActivePresetChange(const Archive::ObjectChangeSignal &change);

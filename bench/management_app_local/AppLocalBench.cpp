@@ -7,7 +7,9 @@
 //  - one processor tick's main-thread time, against its one read of "/proc/net/dev";
 //  - a log synchronisation of 10,000 lines to a client over loopback, against a raw TCP copy of
 //    the same bytes.
+#include "bench/ManualTimes.h"
 #include "bench/management_app_local/BenchLocalApp.h"
+#include "main/management_app_local/tests/E2eSupport.h"
 
 #include "main/UserInterface.h"
 #include "models/LogModel.h"
@@ -26,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -293,42 +296,48 @@ void BM_RawRoundTrip(benchmark::State &state)
 BENCHMARK(BM_RawRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Starts the program and returns the seconds until it answers a connect request (negative when
-// it did not within 60 s).
+// it did not within 60 s). The program says on which port it listens; the port is taken only once
+// the program's own descriptors show the listening socket, so that the answer comes from the
+// program started here and not from another one on the machine.
 double startUntilServed(const QStringList &arguments, bool waitForClient)
 {
     QTemporaryDir folder;
-    QProcess program;
+    e2e::ReadProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CORVANE_SIMULATED_UNIT"), QStringLiteral("7"));
     environment.insert(QStringLiteral("CORVANE_SIMULATED_ROOT"), folder.filePath(QStringLiteral("unit")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(folder.path());
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.setStandardOutputFile(QProcess::nullDevice());
     const auto start = std::chrono::steady_clock::now();
-    program.start(QStringLiteral(CORVANE_APP), arguments);
-    if (!program.waitForStarted(10000))
+    if (!program.start(QStringLiteral(CORVANE_APP), arguments, environment, folder.path()))
         return -1;
     if (!waitForClient) {
-        program.waitForFinished(60000);
+        program.process().waitForFinished(60000);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    const QByteArray request = packetToByteArray(ConnectRequestPacket());
+    const auto left = [&start] {
+        return int(std::max<qint64>(
+            0,
+            60000 -
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                    .count()));
+    };
+    const QRegularExpressionMatch announced = program.waitForMatch(
+        QRegularExpression(QStringLiteral("Management clients connect on TCP port (\\d+)")), left());
+    const auto port = uint16_t(announced.hasMatch() ? announced.captured(1).toUInt() : 0);
+    const qint64 pid = program.process().processId();
+    while (port != 0 && program.running() && left() > 0 && !e2e::listeningPorts(pid).count(port))
+        program.process().waitForReadyRead(1);
     double seconds = -1;
-    while (seconds < 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60) &&
-           program.state() == QProcess::Running) {
-        for (uint16_t port = 37564; port <= 37580 && seconds < 0; ++port) {
-            Socket client;
-            client.create(true, 0);
-            if (client.connect(SocketAddress::fromAddressAndPort(Loopback, port)) != 1)
-                continue;
+    if (port != 0 && program.running() && e2e::listeningPorts(pid).count(port)) {
+        const QByteArray request = packetToByteArray(ConnectRequestPacket());
+        Socket client;
+        client.create(true, 0);
+        if (client.connect(SocketAddress::fromAddressAndPort(Loopback, port)) == 1) {
             client.send(request.constData(), size_t(request.size()));
             client.setOptions(SocketOption::NonBlocking, 1);
             PacketReader reader;
-            const auto asked = std::chrono::steady_clock::now();
-            while (std::chrono::steady_clock::now() - asked < std::chrono::seconds(2)) {
+            while (left() > 0) {
                 std::unique_ptr<ProcessorCommsPacket> packet;
                 if (!reader.readPacket(client, packet))
                     break;
@@ -339,35 +348,34 @@ double startUntilServed(const QStringList &arguments, bool waitForClient)
                 if (!packet)
                     client.waitReadable(10);
             }
-            client.close();
         }
-        if (seconds < 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        client.close();
     }
-    kill(pid_t(program.processId()), SIGTERM);
-    program.waitForFinished(30000);
+    program.signalAndWait(SIGTERM, 30000);
     return seconds;
 }
 
 void BM_StartUpToFirstClient(benchmark::State &state)
 {
+    ManualTimes times(state);
     for (auto _ : state) {
         const double seconds = startUntilServed({}, true);
         if (seconds < 0) {
             state.SkipWithError("the program did not serve a client");
             break;
         }
-        state.SetIterationTime(seconds);
+        times.add(seconds);
     }
 }
-BENCHMARK(BM_StartUpToFirstClient)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartUpToFirstClient)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ProgramStartAndExit(benchmark::State &state)
 {
+    ManualTimes times(state);
     for (auto _ : state)
-        state.SetIterationTime(startUntilServed({QStringLiteral("--help")}, false));
+        times.add(startUntilServed({QStringLiteral("--help")}, false));
 }
-BENCHMARK(BM_ProgramStartAndExit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProgramStartAndExit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 Simulation::Unit *s_benchUnit = nullptr;
 

@@ -5,8 +5,8 @@
 // implementation of its role: it takes every step and change and shows nothing; property models
 // keep the values they are given. The e-mail settings model, the processor status model, the
 // live-control model, the live-control profile table, the panel table with its filter and
-// selection, the parameter table, the fixture template list and the fixture, panel and combined
-// panel error tables are the real ones. Never returns null.
+// selection, the parameter table, the fixture template list, the fixture, panel and combined
+// panel error tables and the frame store are the real ones. Never returns null.
 // Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
@@ -167,10 +167,8 @@ public:
     {
         return make<InertItem<TestPatternModel, QStandardItemModel>>(configuration);
     }
-    FrameStoreModel *createFrameStoreModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertItem<FrameStoreModel, QStandardItemModel>>(configuration);
-    }
+    // The real one, reporting its import and export on the application's progress display.
+    FrameStoreModel *createFrameStoreModel(PlatformConfiguration &configuration) override;
     FramePropertyModel *createFramePropertyModel(PlatformConfiguration &configuration) override
     {
         return make<InertItem<FramePropertyModel>>(configuration);

@@ -119,7 +119,7 @@ public:
     {
         record("fixtureTemplateStatesChanged");
     }
-    void frameImagesChanged(const Archive::ArrayChangeSignal &) override { record("frameImagesChanged"); }
+    void frameImagesChanged(const Archive::ObjectChangeSignal &) override { record("frameImagesChanged"); }
     void framesChanged(const Archive::ArrayChangeSignal &) override { record("framesChanged"); }
     void groupsChanged(const Archive::ArrayChangeSignal &) override { record("groupsChanged"); }
     void layersChanged(const Archive::ArrayChangeSignal &) override { record("layersChanged"); }

@@ -94,10 +94,10 @@ void FrameImageMetadata::read(InStream &in)
 {
     const uint16_t version = in.version();
     readName(in, name);
-    if (version >= FirstVersionWithThumbnail)
-        in >> thumbnail;
+    if (version >= FirstVersionWithImageFormat)
+        in >> imageFormat;
     else
-        thumbnail = QByteArray();
+        imageFormat = QByteArray();
     if (version <= LastVersionWithLegacyImage) {
         QByteArray data;
         in >> data;
@@ -125,7 +125,7 @@ void FrameImageMetadata::read(InStream &in)
 void FrameImageMetadata::write(OutStream &out) const
 {
     writeName(out, name);
-    out << thumbnail << imageSize << imageFlag << highBitDepth;
+    out << imageFormat << imageSize << imageFlag << highBitDepth;
     writeValueBlock(out, colourTargets);
     out << quint8(format) << formatFlag << scalingMode << pqMaxCllOverride << pqMaxCll;
     writeValueBlock(out, nativeColourTargets);
