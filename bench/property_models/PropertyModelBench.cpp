@@ -19,7 +19,6 @@
 
 #include "archive/ArrayChangeSignal.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -207,23 +206,5 @@ void BM_OneFrameAtSixtyHertz(benchmark::State &state)
 BENCHMARK(BM_DmxFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineTick)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneFrameAtSixtyHertz)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-// The main thread's tick that feeds the watchdog.
-void BM_WatchdogTick(benchmark::State &state)
-{
-    manualAnchor(state, 0.100);
-}
-BENCHMARK(BM_WatchdogTick)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

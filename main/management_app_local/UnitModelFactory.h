@@ -6,8 +6,10 @@
 // keep the values they are given. The e-mail settings model, the processor status model, the
 // live-control model, the live-control profile table, the panel table with its filter and
 // selection, the parameter table, the fixture template list, the fixture, panel and combined
-// panel error tables, the frame store, the genlock frame rates with their proxy, the video inputs
-// with their proxy and selection and the canvas settings are the real ones. Never returns null.
+// panel error tables, the frame store, the frame property and frame user-number models, the
+// blackout, freeze and fallback-frame models, the genlock frame rates with their proxy, the video
+// inputs with their proxy and selection and the canvas settings are the real ones. Never returns
+// null.
 // Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
@@ -18,6 +20,7 @@
 #include "models/EmailSettingsModel.h"
 #include "models/FixtureErrorModel.h"
 #include "models/FixtureTemplateModel.h"
+#include "models/FrameUserNumberModel.h"
 #include "models/GenlockFrameRateModels.h"
 #include "models/LiveControlProfileModel.h"
 #include "models/PanelErrorModel.h"
@@ -27,7 +30,11 @@
 #include "models/ParameterModel.h"
 #include "models/VideoInputModels.h"
 #include "property_models/AbstractCurveModel.h"
+#include "property_models/BlackoutPropertyModel.h"
 #include "property_models/CanvasPropertyModel.h"
+#include "property_models/FallbackFramePropertyModel.h"
+#include "property_models/FramePropertyModel.h"
+#include "property_models/FreezePropertyModel.h"
 #include "property_models/LiveControlProfilePropertyModel.h"
 
 #include <QPointer>
@@ -176,13 +183,13 @@ public:
     }
     // The real one, reporting its import and export on the application's progress display.
     FrameStoreModel *createFrameStoreModel(PlatformConfiguration &configuration) override;
-    FramePropertyModel *createFramePropertyModel(PlatformConfiguration &configuration) override
+    FrameModelRole *createFramePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<FramePropertyModel>>(configuration);
+        return new FramePropertyModel(&configuration);
     }
     FrameUserNumberModel *createFrameUserNumberModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<FrameUserNumberModel>>(configuration);
+        return new ItemModels::FrameUserNumberModel(&configuration);
     }
     VideoInputModel *createVideoInputModel(PlatformConfiguration &configuration) override
     {
@@ -319,18 +326,18 @@ public:
     {
         return make<InertProperty<TestPatternPropertyModel>>(configuration);
     }
-    FallbackFramePropertyModel *createFallbackFramePropertyModel(PlatformConfiguration &configuration) override
+    FallbackFrameModelRole *createFallbackFramePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertProperty<FallbackFramePropertyModel>>(configuration);
+        return new FallbackFramePropertyModel(&configuration);
     }
-    FreezePropertyModel *createFreezePropertyModel(PlatformConfiguration &configuration) override
+    FreezeModelRole *createFreezePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertProperty<FreezePropertyModel>>(configuration);
+        return new FreezePropertyModel(&configuration);
     }
-    BlackoutPropertyModel *createBlackoutPropertyModel(PlatformConfiguration &configuration,
-                                                       const PlatformDefinition &) override
+    BlackoutModelRole *createBlackoutPropertyModel(PlatformConfiguration &configuration,
+                                                   const PlatformDefinition &definition) override
     {
-        return make<InertProperty<BlackoutPropertyModel>>(configuration);
+        return new BlackoutPropertyModel(definition, &configuration);
     }
     SystemColourPropertyModel *createSystemColourPropertyModel(PlatformConfiguration &configuration,
                                                                PresetEditor *presetEditor,
