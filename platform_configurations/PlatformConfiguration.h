@@ -171,7 +171,7 @@ public:
     PanelSelectionModel *panelSelection() const { return m_panelSelection; }
     PanelErrorModel *panelErrors() const { return m_panelErrors; }
     CombinedPanelErrorModel *combinedPanelErrors() const { return m_combinedPanelErrors; }
-    CanvasPropertyModel *canvasModel() const { return m_canvasModel; }
+    CanvasModelRole *canvasModel() const { return m_canvasModel; }
     ColourOverridePropertyModel *colourOverrideModel() const { return m_colourOverrideModel; }
     ColourOverrideProxyPropertyModel *colourOverrideProxy() const { return m_colourOverrideProxy; }
     FixtureModelRole *fixtureModel() const { return m_fixtureModel; }
@@ -278,7 +278,7 @@ private:
     PanelSelectionModel *m_panelSelection = nullptr;
     PanelErrorModel *m_panelErrors = nullptr;
     CombinedPanelErrorModel *m_combinedPanelErrors = nullptr;
-    CanvasPropertyModel *m_canvasModel = nullptr;
+    CanvasModelRole *m_canvasModel = nullptr;
     ColourOverridePropertyModel *m_colourOverrideModel = nullptr;
     ColourOverrideProxyPropertyModel *m_colourOverrideProxy = nullptr;
     FixtureModelRole *m_fixtureModel = nullptr;

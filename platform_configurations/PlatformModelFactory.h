@@ -71,8 +71,8 @@ public:
                                                              VideoInputModel *source) = 0;
     virtual VideoInputSelectionModel *createVideoInputSelectionModel(PlatformConfiguration &configuration,
                                                                      VideoInputProxyModel *proxy) = 0;
-    virtual CanvasPropertyModel *createCanvasPropertyModel(PlatformConfiguration &configuration,
-                                                           PresetEditor *presetEditor) = 0;
+    virtual CanvasModelRole *createCanvasPropertyModel(PlatformConfiguration &configuration,
+                                                       PresetEditor *presetEditor) = 0;
     virtual FixtureModelRole *createFixturePropertyModel(PlatformConfiguration &configuration,
                                                          FixtureLibrary *library) = 0;
     virtual InputColourSpacePropertyModel *

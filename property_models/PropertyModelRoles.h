@@ -209,13 +209,13 @@ public:
 };
 
 // The canvas settings.
-class CanvasPropertyModel : public AbstractPropertyModel,
-                            public virtual DefinitionProjectOpenedStep,
-                            public virtual ProjectClosedStep,
-                            public virtual FixtureTemplateArrayHandler,
-                            public virtual CanvasBackgroundHandler,
-                            public virtual CanvasPropertiesHandler,
-                            public virtual VideoPropertiesHandler
+class CanvasModelRole : public AbstractPropertyModel,
+                        public virtual DefinitionProjectOpenedStep,
+                        public virtual ProjectClosedStep,
+                        public virtual FixtureTemplateArrayHandler,
+                        public virtual CanvasBackgroundHandler,
+                        public virtual CanvasPropertiesHandler,
+                        public virtual VideoPropertiesHandler
 {
     Q_OBJECT
 

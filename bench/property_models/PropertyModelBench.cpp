@@ -2,6 +2,7 @@
 // the live-control tracker and a proxy (no rebuild of the controlled set, no archive read), and
 // the fixture model's refresh over a large selection while the user drags it.
 
+#include "property_models/CanvasBackgroundImage.h"
 #include "property_models/FixturePropertyModel.h"
 #include "property_models/ScalerProxyPropertyModel.h"
 
@@ -17,6 +18,10 @@
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
 #include "archive/ArrayChangeSignal.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
@@ -137,6 +142,49 @@ void BM_FixtureRefresh2200(benchmark::State &state)
     state.counters["typeShown"] = model.value(FixturePropertyModel::FixtureTypeName).isValid() ? 1 : 0;
 }
 BENCHMARK(BM_FixtureRefresh2200)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// A noisy JPEG as close below the background file limit as a 4K-wide frame gets, made once.
+const QByteArray &largeJpeg()
+{
+    static const QByteArray bytes = [] {
+        QRandomGenerator random(7);
+        for (int height = 2160; height >= 270; height -= 90) {
+            QImage image(3840, height, QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x)
+                    line[x] = random.generate() | 0xFF000000u;
+            }
+            QByteArray encoded;
+            QBuffer buffer(&encoded);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpeg");
+            writer.setQuality(90);
+            writer.write(image);
+            if (encoded.size() <= CanvasBackgroundImage::MaxFileBytes)
+                return encoded;
+        }
+        return QByteArray();
+    }();
+    return bytes;
+}
+
+// Browse's work after the file is read: the header and size check, the decode, and the rescale to
+// a 1920 x 1080 canvas with its JPEG encoding, as on Yes; on the main thread.
+void BM_LoadAndRescaleLargeJpegBackground(benchmark::State &state)
+{
+    const QByteArray &file = largeJpeg();
+    const QSize canvas(1920, 1080);
+    qint64 stored = 0;
+    for (auto _ : state) {
+        const auto inspection = CanvasBackgroundImage::inspect(file, canvas);
+        const QByteArray scaled = CanvasBackgroundImage::scaledToCanvas(inspection, canvas);
+        stored += scaled.size();
+        benchmark::DoNotOptimize(stored);
+    }
+    state.counters["file_bytes"] = double(file.size());
+}
+BENCHMARK(BM_LoadAndRescaleLargeJpegBackground)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void manualAnchor(benchmark::State &state, double seconds)
 {

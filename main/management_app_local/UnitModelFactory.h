@@ -6,8 +6,10 @@
 // keep the values they are given. The e-mail settings model, the processor status model, the
 // live-control model, the live-control profile table, the panel table with its filter and
 // selection, the parameter table, the fixture template list, the fixture, panel and combined
-// panel error tables, the frame store, the frame property and frame user-number models, and the
-// blackout, freeze and fallback-frame models are the real ones. Never returns null.
+// panel error tables, the frame store, the frame property and frame user-number models, the
+// blackout, freeze and fallback-frame models, the genlock frame rates with their proxy, the video
+// inputs with their proxy and selection and the canvas settings are the real ones. Never returns
+// null.
 // Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
@@ -19,14 +21,17 @@
 #include "models/FixtureErrorModel.h"
 #include "models/FixtureTemplateModel.h"
 #include "models/FrameUserNumberModel.h"
+#include "models/GenlockFrameRateModels.h"
 #include "models/LiveControlProfileModel.h"
 #include "models/PanelErrorModel.h"
 #include "models/PanelFilterModel.h"
 #include "models/PanelModel.h"
 #include "models/PanelSelectionModel.h"
 #include "models/ParameterModel.h"
+#include "models/VideoInputModels.h"
 #include "property_models/AbstractCurveModel.h"
 #include "property_models/BlackoutPropertyModel.h"
+#include "property_models/CanvasPropertyModel.h"
 #include "property_models/FallbackFramePropertyModel.h"
 #include "property_models/FramePropertyModel.h"
 #include "property_models/FreezePropertyModel.h"
@@ -101,12 +106,15 @@ public:
     }
     GenlockFrameRateModel *createGenlockFrameRateModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<GenlockFrameRateModel>>(configuration);
+        return new ItemModels::GenlockFrameRateModel(&configuration);
     }
     GenlockFrameRateProxyModel *createGenlockFrameRateProxyModel(PlatformConfiguration &configuration,
                                                                  GenlockFrameRateModel *source) override
     {
-        return make<InertItem<GenlockFrameRateProxyModel>>(configuration, source);
+        auto *proxy = new ItemModels::GenlockFrameRateProxyModel(&configuration);
+        if (auto *rates = dynamic_cast<ItemModels::GenlockFrameRateModel *>(source))
+            proxy->setSourceModel(rates);
+        return proxy;
     }
     LayerPropertyModel *createLayerPropertyModel(PlatformConfiguration &configuration,
                                                  StateMachine *stateMachine) override
@@ -185,22 +193,30 @@ public:
     }
     VideoInputModel *createVideoInputModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<VideoInputModel>>(configuration);
+        return new ItemModels::VideoInputModel(&configuration);
     }
+    // Over a source of another kind (none here) the proxy and the selection stay inert.
     VideoInputProxyModel *createVideoInputProxyModel(PlatformConfiguration &configuration,
                                                      VideoInputModel *source) override
     {
+        if (auto *inputs = dynamic_cast<ItemModels::VideoInputModel *>(source)) {
+            m_lastInputProxy = new ItemModels::VideoInputProxyModel(inputs, &configuration);
+            return m_lastInputProxy;
+        }
         return make<InertItem<VideoInputProxyModel>>(configuration, source);
     }
     VideoInputSelectionModel *createVideoInputSelectionModel(PlatformConfiguration &configuration,
                                                              VideoInputProxyModel *proxy) override
     {
+        // The proxy role has no virtual members to cast through: the proxy this factory made last.
+        if (m_lastInputProxy && static_cast<VideoInputProxyModel *>(m_lastInputProxy.data()) == proxy)
+            return new ItemModels::VideoInputSelectionModel(m_lastInputProxy, &configuration);
         return make<InertItem<VideoInputSelectionModel>>(configuration, proxy);
     }
-    CanvasPropertyModel *createCanvasPropertyModel(PlatformConfiguration &configuration,
-                                                   PresetEditor *presetEditor) override
+    CanvasModelRole *createCanvasPropertyModel(PlatformConfiguration &configuration,
+                                               PresetEditor *presetEditor) override
     {
-        return make<InertProperty<CanvasPropertyModel>>(configuration, presetEditor);
+        return new CanvasPropertyModel(configuration.variant(), presetEditor, &configuration);
     }
     FixtureModelRole *createFixturePropertyModel(PlatformConfiguration &configuration,
                                                  FixtureLibrary *library) override;
@@ -368,6 +384,7 @@ public:
 
 private:
     QPointer<ItemModels::PanelFilterModel> m_lastFilter;
+    QPointer<ItemModels::VideoInputProxyModel> m_lastInputProxy;
 
     // The arguments after the configuration are for the real models.
     template<class Model, class... Unused> Model *make(PlatformConfiguration &configuration, const Unused &...)

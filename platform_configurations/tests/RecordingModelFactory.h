@@ -346,11 +346,11 @@ public:
         return make<RecordingItem<VideoInputSelectionModel>>(std::string("VideoInputSelectionModel"), labelOf(proxy),
                                                              configuration);
     }
-    CanvasPropertyModel *createCanvasPropertyModel(PlatformConfiguration &configuration,
-                                                   PresetEditor *presetEditor) override
+    CanvasModelRole *createCanvasPropertyModel(PlatformConfiguration &configuration,
+                                               PresetEditor *presetEditor) override
     {
-        return make<RecordingProperty<CanvasPropertyModel>>(std::string("CanvasPropertyModel"), labelOf(presetEditor),
-                                                            configuration);
+        return make<RecordingProperty<CanvasModelRole>>(std::string("CanvasPropertyModel"), labelOf(presetEditor),
+                                                        configuration);
     }
     FixtureModelRole *createFixturePropertyModel(PlatformConfiguration &configuration, FixtureLibrary *library) override
     {
