@@ -5,8 +5,8 @@
 //  - a connect request to the ConnectResponsePacket over loopback through the unit's application
 //    object and transport, against a raw TCP round trip of the same bytes (goal: within 1 ms);
 //  - one processor tick's main-thread time, against its one read of "/proc/net/dev";
-//  - a log synchronisation of 10,000 lines to a client over loopback, against a raw TCP copy of
-//    the same bytes.
+//  - a log synchronisation of the full log (1,000 lines) to a client over loopback, against a raw
+//    TCP copy of the same bytes.
 #include "bench/management_app_local/BenchLocalApp.h"
 
 #include "main/UserInterface.h"
@@ -147,16 +147,16 @@ BENCHMARK(BM_ReadNetDev)->Unit(benchmark::kMicrosecond);
 // The bytes of one log synchronisation of the last run, for its anchor.
 size_t s_logSyncBytes = 0;
 
-// A log synchronisation of 10,000 lines over loopback: from the client's request to the end
+// A log synchronisation of the full log (1,000 lines) over loopback: from the client's request to the end
 // marker, the client reading on its own thread as a management interface does.
-void BM_LogSync10000Lines(benchmark::State &state)
+void BM_LogSyncFullLog(benchmark::State &state)
 {
     auto *app = LocalManagementApp::instance();
     LogModel &log = *app->engine().logModel;
     const QDateTime time = QDateTime::currentDateTime();
-    while (log.rowCount() < 10000)
-        log.prependMessage(134, QStringLiteral("Panel network port %1 link up at 1 Gbit/s").arg(log.rowCount() % 8),
-                           time);
+    while (log.rowCount() < LogModel::Capacity)
+        log.prependMessage(134, time,
+                           QStringLiteral("Panel network port %1 link up at 1 Gbit/s").arg(log.rowCount() % 8));
     auto *comms = loopbackComms(app);
     auto [client, accepted] = loopbackPair();
     comms->addConnection(accepted);
@@ -216,7 +216,7 @@ void BM_LogSync10000Lines(benchmark::State &state)
     client.close();
     ProcessorComms::destroyInstance();
 }
-BENCHMARK(BM_LogSync10000Lines)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogSyncFullLog)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The anchor: the same number of bytes through a raw loopback TCP connection.
 void BM_RawLogSyncBytes(benchmark::State &state)

@@ -23,6 +23,7 @@
 #include "models/PanelModel.h"
 #include "models/PanelSelectionModel.h"
 #include "models/ParameterModel.h"
+#include "models/TestPatternModel.h"
 #include "property_models/AbstractCurveModel.h"
 #include "property_models/LiveControlProfilePropertyModel.h"
 
@@ -163,9 +164,10 @@ public:
     {
         return new ItemModels::ParameterModel(&configuration);
     }
-    TestPatternModel *createTestPatternModel(PlatformConfiguration &configuration, const PlatformDefinition &) override
+    TestPatternModel *createTestPatternModel(PlatformConfiguration &configuration,
+                                             const PlatformDefinition &platform) override
     {
-        return make<InertItem<TestPatternModel, QStandardItemModel>>(configuration);
+        return new ItemModels::TestPatternModel(platform, &configuration);
     }
     FrameStoreModel *createFrameStoreModel(PlatformConfiguration &configuration) override
     {
