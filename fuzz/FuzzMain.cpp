@@ -33,8 +33,8 @@ const std::vector<Target> &allTargets()
         std::vector<Target> all;
         for (auto group : {archiveTargets, commTargets, crashTargets, objectTargets, remoteApiTargets, systemTargets,
                            processorCommsTargets, firmwareTargets, fixtureLibraryTargets, sessionTargets,
-                           hardwareTargets, redundancyTargets, notificationTargets, liveControlTargets,
-                           panelTargets, clipboardTargets}) {
+                           hardwareTargets, redundancyTargets, notificationTargets, liveControlTargets, panelTargets,
+                           clipboardTargets, frameTargets}) {
             for (const Target &target : group())
                 all.push_back(target);
         }

@@ -49,6 +49,7 @@ std::vector<Target> notificationTargets();
 std::vector<Target> liveControlTargets();
 std::vector<Target> panelTargets();
 std::vector<Target> clipboardTargets();
+std::vector<Target> frameTargets();
 
 // A failure of a target's own check: prints the reason and aborts, so libFuzzer keeps the input.
 [[noreturn]] void fail(const char *reason);

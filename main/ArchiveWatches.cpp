@@ -638,9 +638,10 @@ void ManagementApp::onFallbackFrameChange(const Archive::ObjectChangeSignal &sig
         [&](PlatformConfiguration &platform) { platform.onFallbackFrameChange(signal); });
 }
 
-void ManagementApp::onFrameStoreDirectoryChange(const Archive::ObjectChangeSignal &)
+void ManagementApp::onFrameStoreDirectoryChange(const Archive::ObjectChangeSignal &signal)
 {
-    // The platform configuration follows the frame store through its frame array.
+    ArchiveWatchesDetail::tellPlatform(m_platformConfiguration, "PlatformConfiguration::onFrameImagesChange",
+                                       [&](PlatformConfiguration &platform) { platform.onFrameImagesChange(signal); });
 }
 
 void ManagementApp::onEditPresetChange(const Archive::ObjectChangeSignal &signal)

@@ -19,6 +19,7 @@
 #include "zentavo_objects/Layer.h"
 #include "zentavo_objects/LegacyHandOver.h"
 #include "zentavo_objects/Preset.h"
+#include "zentavo_objects/StoredFrameImage.h"
 #include "zentavo_objects/VideoProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
@@ -29,10 +30,8 @@
 #include "vortan_core/Log.h"
 #include "vortan_core/ProgressReporter.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
-#include <QImageReader>
 
 #include <limits>
 #include <map>
@@ -191,7 +190,7 @@ Archive::ObjectId addCustomTestPatternFrame(const QByteArray &image)
     const QImage decoded = QImage::fromData(image);
     auto metadata = std::make_unique<FrameImageMetadata>();
     metadata->name = std::monostate();
-    metadata->thumbnail = imageFormatOf(image);
+    metadata->imageFormat = imageFormatOf(image);
     metadata->imageSize = decoded.size();
     metadata->imageFlag = decoded.hasAlphaChannel();
     metadata->highBitDepth = isHighBitDepthFormat(decoded.format());
@@ -241,7 +240,7 @@ void fillFrameFormatNames()
 {
     for (const Archive::ObjectId id : pendingIds(FRAME_STORE_METADATA_ARRAY_ID)) {
         const auto *metadata = Archive::getPendingObject(FRAME_STORE_METADATA_ARRAY_ID, id).as<FrameImageMetadata>();
-        if (!metadata || !metadata->thumbnail.isEmpty())
+        if (!metadata || !metadata->imageFormat.isEmpty())
             continue;
         // Paired by id: a frame's description and image share their object id.
         const Archive::ConstObjectPtr imageHolder = Archive::getPendingObject(FRAME_STORE_DATA_ARRAY_ID, id);
@@ -253,7 +252,7 @@ void fillFrameFormatNames()
         if (format.isEmpty())
             continue;
         const Archive::ObjectPtr edited = Archive::editObject(FRAME_STORE_METADATA_ARRAY_ID, id);
-        edited.as<FrameImageMetadata>()->thumbnail = format;
+        edited.as<FrameImageMetadata>()->imageFormat = format;
     }
 }
 
@@ -312,14 +311,6 @@ void clearFallbackFrame()
         return;
     const Archive::ObjectPtr edited = Archive::editObject(fallbackFrameRef);
     edited.as<FallbackFrame>()->enabled = false;
-}
-
-QByteArray imageFormatOf(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return QImageReader(&buffer).format();
 }
 
 QString frameLimitText(quint32 limit, quint32 dropped)

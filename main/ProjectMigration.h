@@ -97,9 +97,6 @@ void setMarkersModeOfOldSets();
 // The fallback frame is never active when a project opens.
 void clearFallbackFrame();
 
-// The name of the image format of encoded image bytes ("png", "jpeg" ...); empty when unknown.
-QByteArray imageFormatOf(const QByteArray &bytes);
-
 // The translated text of the frame-limit line and message.
 QString frameLimitText(quint32 limit, quint32 dropped);
 

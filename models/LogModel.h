@@ -61,6 +61,9 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The line of a row, 0 <= row < rowCount(): what data() gives for it, without the variants.
+    const LogEntry &line(int row) const { return m_entries[size_t(row)]; }
+
 signals:
     void criticalAlert(bool raised);
 

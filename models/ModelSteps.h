@@ -364,10 +364,11 @@ public:
 protected:
     ~FixtureTemplateStateArrayHandler() = default;
 };
+// The frame-store directory object (user numbers of the stored frames).
 class FrameImagesHandler
 {
 public:
-    virtual void frameImagesChanged(const Archive::ArrayChangeSignal &change) = 0;
+    virtual void frameImagesChanged(const Archive::ObjectChangeSignal &change) = 0;
 
 protected:
     ~FrameImagesHandler() = default;

@@ -102,7 +102,7 @@ public:
     void fixturesChanged(const Archive::ArrayChangeSignal &) override { }
     void fixtureTemplatesChanged(const Archive::ArrayChangeSignal &) override { }
     void fixtureTemplateStatesChanged(const Archive::ArrayChangeSignal &) override { }
-    void frameImagesChanged(const Archive::ArrayChangeSignal &) override { }
+    void frameImagesChanged(const Archive::ObjectChangeSignal &) override { }
     void framesChanged(const Archive::ArrayChangeSignal &) override { }
     void groupsChanged(const Archive::ArrayChangeSignal &) override { }
     void layersChanged(const Archive::ArrayChangeSignal &) override { }

@@ -347,7 +347,7 @@ void PlatformConfiguration::onFallbackFrameChange(const Archive::ObjectChangeSig
         fallbackFrameChanged(change);
 }
 
-void PlatformConfiguration::onFrameImagesChange(const Archive::ArrayChangeSignal &change)
+void PlatformConfiguration::onFrameImagesChange(const Archive::ObjectChangeSignal &change)
 {
     if (!m_modelsEnabled)
         return;

@@ -4,8 +4,8 @@
 
 namespace {
 
-Dialogs headless;
-Dialogs *installed = nullptr;
+Dialogs headlessDialogs;
+Dialogs *installedDialogs = nullptr;
 
 } // namespace
 
@@ -31,12 +31,45 @@ Dialogs::OverwriteAnswer Dialogs::confirmOverwrite(const QString &fileName, bool
     return OverwriteAnswer::Cancel;
 }
 
+QStringList Dialogs::getOpenImageFileNames(QWidget *)
+{
+    logMessage(LogPriorities::Notice, "%s", "No dialog to choose image files; taken as cancelled");
+    return QStringList();
+}
+
+QString Dialogs::getExistingDirectory(const QString &caption, const QString &, QWidget *)
+{
+    logMessage(LogPriorities::Notice, "No dialog to choose a folder (%s); taken as cancelled", qUtf8Printable(caption));
+    return QString();
+}
+
+Dialogs::ClashAnswer Dialogs::fileNameClash(const QString &fileName, QWidget *)
+{
+    logMessage(LogPriorities::Notice, "No dialog for the existing file %s; taken as cancelled",
+               qUtf8Printable(fileName));
+    return ClashAnswer();
+}
+
+void Dialogs::showFileErrors(const std::vector<FileError> &errors, QWidget *)
+{
+    for (const FileError &error : errors)
+        logMessage(LogPriorities::Error, "%s: %s", qUtf8Printable(error.first), qUtf8Printable(error.second));
+}
+
+QString Dialogs::getSaveFileName(const QString &caption, const QString &, const QString &, const QString &,
+                                 const QString &, QWidget *)
+{
+    logMessage(LogPriorities::Notice, "No dialog to choose a file for \"%s\"; taken as cancelled",
+               qUtf8Printable(caption));
+    return QString();
+}
+
 Dialogs &Dialogs::current()
 {
-    return installed ? *installed : headless;
+    return installedDialogs ? *installedDialogs : headlessDialogs;
 }
 
 void Dialogs::install(Dialogs *dialogs)
 {
-    installed = dialogs;
+    installedDialogs = dialogs;
 }

@@ -12,6 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 class FixtureLibrary;
 class QWidget;
 
@@ -20,6 +23,15 @@ class Dialogs
 public:
     // The answer of an overwrite confirmation.
     enum class OverwriteAnswer { Overwrite, Skip, Cancel };
+    // The choice of the file-name clash dialog, in its button order, and its "Apply to all" box.
+    enum class ClashChoice { Replace = 0, KeepBoth = 1, Skip = 2, Cancel = 3 };
+    struct ClashAnswer
+    {
+        ClashChoice choice = ClashChoice::Cancel;
+        bool applyToAll = false;
+    };
+    // A file name and the error met with it.
+    using FileError = std::pair<QString, QString>;
 
     virtual ~Dialogs();
 
@@ -39,6 +51,28 @@ public:
     // the buttons Overwrite, Skip (when offered) and Cancel; a box closed any other way answers
     // Cancel.
     virtual OverwriteAnswer confirmOverwrite(const QString &fileName, bool offerSkip, QWidget *parent);
+
+    // The image files to import into the frame store: "Select images", starting in the folder
+    // remembered under "File/LastImage", filter "Images (*.bmp *.gif *.jpg *.jpeg *.png *.tif
+    // *.tiff)"; empty when the user cancels.
+    virtual QStringList getOpenImageFileNames(QWidget *parent);
+
+    // A folder, remembered under the settings key unless it is empty; empty when the user cancels.
+    virtual QString getExistingDirectory(const QString &caption, const QString &settingsKey, QWidget *parent);
+
+    // "File name conflict": the file of that name already exists in the chosen folder; a dialog
+    // closed any other way answers Cancel.
+    virtual ClashAnswer fileNameClash(const QString &fileName, QWidget *parent);
+
+    // "Errors": a table of the file names and their errors with a "Dismiss" button; returns when
+    // it is closed.
+    virtual void showFileErrors(const std::vector<FileError> &errors, QWidget *parent);
+
+    // A save-file dialog: starts in the folder remembered under the settings key, offers the
+    // filter of the description and extension (no dot), adds the extension, asks before
+    // overwriting and remembers the chosen folder; the chosen path, empty when the user cancels.
+    virtual QString getSaveFileName(const QString &caption, const QString &filterName, const QString &extension,
+                                    const QString &proposedName, const QString &settingsKey, QWidget *parent);
 
     // The installed dialogs, the headless ones when none is installed.
     static Dialogs &current();

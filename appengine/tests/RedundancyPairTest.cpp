@@ -239,7 +239,12 @@ TEST_F(RedundancyPair, AKilledActiveUnitIsReplacedWithinThePartnerTimeout)
     // The notifications are posted to the unit's main thread, so they may follow the state line.
     EXPECT_GE(backup.waitForBody("notification FailoverTake serial=U1AAAA01", WaitMs, backupFrom), 0);
     EXPECT_GE(backup.waitForBody("notification PartnerLost ", WaitMs, backupFrom), 0);
-    EXPECT_GE(backup.waitForBody("published active=1 partner=Primary,U1AAAA01", WaitMs, backupFrom), 0);
+    // The take-over and the loss of the partner may reach the published state in one change, so the
+    // partner shown with the take-over is the killed unit or none.
+    const int published = backup.waitForBody("published active=1 partner=", WaitMs, backupFrom);
+    ASSERT_GE(published, 0) << backup.process.transcript().toStdString();
+    const QString partner = body(backup.process.lines()[size_t(published)].text).section("partner=", 1);
+    EXPECT_TRUE(partner == "-" || partner.startsWith("Primary,U1AAAA01,")) << partner.toStdString();
     EXPECT_EQ(backup.count("notification PartnerLost ", backupFrom), 1);
 }
 

@@ -5,6 +5,7 @@
 #include "commands/helpers/FrameStoreDirectory.h"
 #include "commands/helpers/VideoSnapshotReset.h"
 #include "commands/tests/CommandHarness.h"
+#include "commands/tests/FrameStoreProject.h"
 
 #include "platform_configurations/CaskoPlatformDefinition.h"
 #include "platform_configurations/VarroPlatformDefinition.h"
@@ -31,36 +32,7 @@ using namespace command_test;
 
 namespace {
 
-constexpr VideoInputKey Hdmi{VideoInputKey::Hdmi, 0};
-
-// A project with the frame store (directory and both arrays), the still-image objects, the video
-// properties, the snapshot state and a current preset fed by HDMI 1 with a 1920x1080 window at
-// (16, 8); the HDMI input has a signal.
-class FrameStoreProject : public object_test::ProjectTestDatabase
-{
-public:
-    FrameStoreProject()
-        : ProjectTestDatabase({{FRAME_STORE_METADATA_ARRAY_ID, 0x80000000u, QStringLiteral("frame_store"), 24},
-                               {FRAME_STORE_DATA_ARRAY_ID, 0x80000000u, QStringLiteral("frame_store_data"), 24}})
-    {
-        add(MISC_ARRAY_ID, std::make_unique<FrameStoreDirectory>(), frameStoreDirectoryRef.objectId);
-        add(MISC_STATE_ARRAY_ID, std::make_unique<VideoModeState>(), videoModeStateRef.objectId);
-        add(MISC_ARRAY_ID, std::make_unique<FallbackFrame>(), fallbackFrameRef.objectId);
-        add(MISC_ARRAY_ID, std::make_unique<ProjectProperties>(), projectPropertiesRef.objectId);
-        add(MISC_ARRAY_ID, std::make_unique<VideoProperties>(), videoPropertiesRef.objectId);
-        add(MISC_STATE_ARRAY_ID, std::make_unique<VideoSnapshotState>(), videoSnapshotStateRef.objectId);
-        auto preset = std::make_unique<Preset>();
-        auto input = std::make_unique<VideoInputPreset>(Hdmi);
-        input->window = {16, 8, 1920, 1080};
-        preset->setVideoInputPreset(input);
-        preset->setVideoInput(Hdmi);
-        add(PRESET_ARRAY_ID, std::move(preset), editPresetRef.objectId);
-        auto state = std::make_unique<VideoInputState>();
-        state->key = Hdmi;
-        state->locked = true;
-        add(VIDEO_INPUT_ARRAY_ID, std::move(state));
-    }
-};
+using command_test::FrameStoreProject;
 
 FrameImage frame(std::optional<unsigned int> number = std::nullopt, bool withBytes = true)
 {

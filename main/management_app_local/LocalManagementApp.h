@@ -14,9 +14,9 @@
 
 #include "archive/ObjectHandle.h"
 #include "main/ManagementApp.h"
-#include "main/PanelParameterHooks.h"
 #include "management_app_local/LocalPeerRequests.h"
 #include "management_app_local/LocalProcessorTick.h"
+#include "mirel/PanelParameterHooks.h"
 #include "os/threads/ClockTimer.h"
 #include "os/util/Bitvector.h"
 #include "panel_comms/PanelFirmwareLibrary.h"

@@ -1,6 +1,7 @@
 #include "management_app_local/UnitModelFactory.h"
 
 #include "main/ManagementApp.h"
+#include "models/FrameStoreModel.h"
 #include "property_models/FixturePropertyModel.h"
 #include "property_models/ProcessorStatusRecordModel.h"
 #include "property_models/ScalerPropertyModel.h"
@@ -28,6 +29,15 @@ ProcessorStatusPropertyModel *UnitModelFactory::createProcessorStatusPropertyMod
         return timing;
     };
     return new ProcessorStatusRecordModel(record, variant, &configuration, timing);
+}
+
+FrameStoreModel *UnitModelFactory::createFrameStoreModel(PlatformConfiguration &configuration)
+{
+    auto progress = []() -> ProgressReporter * {
+        ManagementApp *app = ManagementApp::instance();
+        return app ? &app->progressHandler() : nullptr;
+    };
+    return new ItemModels::FrameStoreModel(configuration.variant(), &configuration, progress);
 }
 
 FixtureModelRole *UnitModelFactory::createFixturePropertyModel(PlatformConfiguration &configuration,

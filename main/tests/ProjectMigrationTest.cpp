@@ -260,7 +260,7 @@ TEST_F(ProjectMigrationTest, ImagesOfOldPropertiesAreTakenOverBelowVersion126)
         const auto *metadata = committed<FrameImageMetadata>(FRAME_STORE_METADATA_ARRAY_ID, 1, holder);
         ASSERT_TRUE(metadata);
         EXPECT_TRUE(std::holds_alternative<std::monostate>(metadata->name));
-        EXPECT_EQ(metadata->thumbnail, QByteArray("png"));
+        EXPECT_EQ(metadata->imageFormat, QByteArray("png"));
         EXPECT_EQ(metadata->imageSize, QSize(16, 9));
         EXPECT_TRUE(metadata->imageFlag);
         EXPECT_FALSE(metadata->highBitDepth);
@@ -352,10 +352,10 @@ TEST_F(ProjectMigrationTest, FrameFormatNamesAreDetectedBelowVersion449)
         put(FRAME_STORE_DATA_ARRAY_ID, 3, makeImage(encoded(QSize(4, 4), "PNG")));
         migrate({{row.version, {FRAME_STORE_METADATA_ARRAY_ID}}});
         Archive::ConstObjectPtr holder;
-        EXPECT_EQ(committed<FrameImageMetadata>(FRAME_STORE_METADATA_ARRAY_ID, 1, holder)->thumbnail,
+        EXPECT_EQ(committed<FrameImageMetadata>(FRAME_STORE_METADATA_ARRAY_ID, 1, holder)->imageFormat,
                   QByteArray(row.first))
             << row.version;
-        EXPECT_EQ(committed<FrameImageMetadata>(FRAME_STORE_METADATA_ARRAY_ID, 3, holder)->thumbnail,
+        EXPECT_EQ(committed<FrameImageMetadata>(FRAME_STORE_METADATA_ARRAY_ID, 3, holder)->imageFormat,
                   QByteArray(row.second))
             << row.version;
     }

@@ -426,7 +426,7 @@ TEST_F(ConfigurationTest, ChangeOperationsOfTheNerinFamily)
          told("testPatternPropertiesChanged", {"TestPatternModel", "TestPatternPropertyModel"})},
         {"fallback frame", [&] { c.onFallbackFrameChange(object); },
          told("fallbackFrameChanged", {"FallbackFramePropertyModel"})},
-        {"frame images", [&] { c.onFrameImagesChange(array); },
+        {"frame images", [&] { c.onFrameImagesChange(object); },
          told("frameImagesChanged", {"FrameStoreModel", "FrameUserNumberModel", "FramePropertyModel"})},
         {"Dorsk configuration", [&] { c.onDorskConfigurationChange(object); },
          told("dorskConfigurationChanged", {"PanelModel", "PanelPropertyModel", "NetworkTopologyScene"})},

@@ -90,14 +90,28 @@ QString frameDisplayName(const FrameImageMetadata::Name &name)
     return QCoreApplication::translate("FrameImageMetadata", "Custom Test Pattern");
 }
 
+QString frameFileBaseName(const FrameImageMetadata &metadata)
+{
+    // Control characters (a zero one would cut the path short where the file is opened) go.
+    // (A character loop: a regular expression matches nothing in a name that is not valid UTF-16.)
+    const QString shown = frameDisplayName(metadata.name);
+    QString name;
+    name.reserve(shown.size());
+    for (const QChar c : shown) {
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7f)
+            name.append(c);
+    }
+    return QFileInfo(name).completeBaseName();
+}
+
 void FrameImageMetadata::read(InStream &in)
 {
     const uint16_t version = in.version();
     readName(in, name);
-    if (version >= FirstVersionWithThumbnail)
-        in >> thumbnail;
+    if (version >= FirstVersionWithImageFormat)
+        in >> imageFormat;
     else
-        thumbnail = QByteArray();
+        imageFormat = QByteArray();
     if (version <= LastVersionWithLegacyImage) {
         QByteArray data;
         in >> data;
@@ -125,7 +139,7 @@ void FrameImageMetadata::read(InStream &in)
 void FrameImageMetadata::write(OutStream &out) const
 {
     writeName(out, name);
-    out << thumbnail << imageSize << imageFlag << highBitDepth;
+    out << imageFormat << imageSize << imageFlag << highBitDepth;
     writeValueBlock(out, colourTargets);
     out << quint8(format) << formatFlag << scalingMode << pqMaxCllOverride << pqMaxCll;
     writeValueBlock(out, nativeColourTargets);

@@ -1,6 +1,6 @@
 #pragma once
 // The description of one stored frame of the frame store (frame_store array 18, numbered by the
-// frame-store directory): its name, thumbnail, size, bit depth, colour spaces, HDR format and
+// frame-store directory): its name, image format, size, bit depth, colour spaces, HDR format and
 // scaling. Its image bytes are a FrameImageData.
 //
 // Edit it only as the copy of an open transaction.
@@ -41,7 +41,7 @@ public:
     static constexpr uint16_t FirstVersionWithColourTargets = 436;
     static constexpr uint16_t FirstVersionWithLastFlag = 437;
     static constexpr uint16_t LastVersionWithLegacyImage = 441;
-    static constexpr uint16_t FirstVersionWithThumbnail = 449;
+    static constexpr uint16_t FirstVersionWithImageFormat = 449;
 
     FrameImageMetadata() = default;
     FrameImageMetadata(const FrameImageMetadata &) = default;
@@ -53,7 +53,9 @@ public:
     std::unique_ptr<Archive::ObjectBase> clone() const override;
 
     Name name{QString()};
-    QByteArray thumbnail;
+    // The file format of the image bytes as the image reader names it ("png", "jpeg"), streamed from
+    // version 449 on; null in older streams. Outside input: check it before it names a file.
+    QByteArray imageFormat;
     QSize imageSize{-1, -1};
     bool imageFlag = false;
     bool highBitDepth = false;
@@ -76,6 +78,10 @@ public:
 // The name shown for a frame: the user's name, the translated "Capture %1" with the number, or the
 // translated "Custom Test Pattern".
 QString frameDisplayName(const FrameImageMetadata::Name &name);
+// The file name a stored frame is offered under, without folder and extension: the complete base
+// name (QFileInfo::completeBaseName) of its display name without control characters; it holds
+// no '/' and no control character.
+QString frameFileBaseName(const FrameImageMetadata &metadata);
 
 // The numbered directory of the frame store (array 0, object 17).
 template<> struct ArchiveDirectoryTypeId<FrameImageMetadata, 18u>

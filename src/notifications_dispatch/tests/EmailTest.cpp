@@ -6,6 +6,8 @@
 
 #include "notifications_dispatch/EmailEventHandler.h"
 
+#include "appengine/notifications_settings/NotificationsSettings.h"
+
 #include "hardware/BoardState.h"
 #include "zentavo_session_data/ProcessorProperties.h"
 
@@ -74,7 +76,7 @@ TEST(EmailMessageTest, SubjectNamesTheProcessorInFourForms)
 {
     quint32 model = 3;
     NotificationsSettings settings;
-    EmailEventHandler handler(&model, &settings);
+    EmailEventHandler handler(&model, &settings.data());
     const auto record = recordOf({entryAt(0, offline('A'))});
     struct Case
     {
@@ -179,21 +181,24 @@ protected:
         m_sink.start(QStringLiteral("/usr/bin/python3"),
                      {QStringLiteral(SMTP_SINK_SCRIPT), QString::fromLatin1(mode), journalPath()});
         ASSERT_TRUE(m_sink.waitForStarted(5000));
-        ASSERT_TRUE(m_sink.waitForReadyRead(15000)) << "the sink did not come up";
-        ASSERT_EQ(m_sink.readLine().trimmed(), QByteArray("ready"));
+        ASSERT_EQ(readSinkLine(15000), QByteArray("ready")) << "the sink did not come up";
     }
 
     // Whether the responder has accepted a connection (it says so on its output) within the time.
-    bool waitForSinkConnection(int timeoutMs = 30000)
+    bool waitForSinkConnection(int timeoutMs = 30000) { return readSinkLine(timeoutMs) == QByteArray("connected"); }
+
+    // The sink's next whole line, or nothing within the time. A line can reach the pipe in pieces
+    // (an unbuffered Python writes the text and its line feed apart), so a read waits for its end.
+    QByteArray readSinkLine(int timeoutMs)
     {
         QElapsedTimer waited;
         waited.start();
         while (!m_sink.canReadLine()) {
             const qint64 left = timeoutMs - waited.elapsed();
             if (left <= 0 || !m_sink.waitForReadyRead(int(left)))
-                return false;
+                return {};
         }
-        return m_sink.readLine().trimmed() == QByteArray("connected");
+        return m_sink.readLine().trimmed();
     }
 
     void createHandler(std::vector<EmailSettings> recipients = {})
@@ -201,7 +206,7 @@ protected:
         processorProperties(); // the subject reads its user name
         for (EmailSettings &entry : recipients)
             settings->addEmailSettings(entry);
-        handler = std::make_unique<EmailEventHandler>(&model, settings.get());
+        handler = std::make_unique<EmailEventHandler>(&model, &settings->data());
     }
 
     QString journalPath() const { return m_dir.filePath(QStringLiteral("journal")); }

@@ -187,7 +187,7 @@ std::string describe(const FrameImageMetadata &m)
 {
     return QStringLiteral("'%1' thumb %2 size %3x%4 flag %5 high %6 targets %7 format %8 %9")
                .arg(frameDisplayName(m.name))
-               .arg(m.thumbnail.isNull() ? QStringLiteral("null") : QString::number(m.thumbnail.size()))
+               .arg(m.imageFormat.isNull() ? QStringLiteral("null") : QString::number(m.imageFormat.size()))
                .arg(m.imageSize.width())
                .arg(m.imageSize.height())
                .arg(m.imageFlag)

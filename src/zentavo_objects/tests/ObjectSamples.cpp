@@ -348,7 +348,7 @@ std::vector<Sample> makeSamples()
          [] {
              auto metadata = std::make_unique<FrameImageMetadata>();
              metadata->name = quint32(4);
-             metadata->thumbnail = QByteArray(40, '\x01');
+             metadata->imageFormat = QByteArray(40, '\x01');
              metadata->imageSize = QSize(3840, 2160);
              metadata->highBitDepth = true;
              metadata->nativeColourTargets.setGamut(Spectrel::RgbTargets::DciP3);
