@@ -12,6 +12,8 @@
 #include "property_models/LiveControlProxyPropertyModel.h"
 #include "property_models/StackingPropertyModel.h"
 
+#include "appengine/notifications/Notification.h"
+
 #include <QMetaType>
 
 #include <memory>
@@ -79,6 +81,15 @@ class OutputPropertyModel : public StackingPropertyModel,
 
 public:
     using StackingPropertyModel::StackingPropertyModel;
+
+    // The ids of the model's notifications, fixed for the run (PropertyModelNotificationIds.cpp):
+    // the output frame rate out of range, a frame rate the panels cannot show, the panel network
+    // over capacity, and the two cable-redundancy errors. Clearing the model removes them all.
+    static const NotificationId frameRateOutOfRangeNotificationId;
+    static const NotificationId panelFrameRateNotificationId;
+    static const NotificationId capacityOverloadNotificationId;
+    static const NotificationId redundancyErrorNotificationId;
+    static const NotificationId secondRedundancyErrorNotificationId;
 };
 
 // The live-control protocol, IP control and stacking settings (LiveControlProfilePropertyModel); property 18 is a
@@ -105,6 +116,10 @@ class ProcessorStatusPropertyModel : public AbstractPropertyModel
 
 public:
     using AbstractPropertyModel::AbstractPropertyModel;
+
+    // The fan fault and over-temperature notifications.
+    static const NotificationId fanNotificationId;
+    static const NotificationId overtempNotificationId;
 };
 
 // The source scaler (ScalerPropertyModel).
@@ -145,6 +160,9 @@ class TestPatternPropertyModel : public StackingPropertyModel,
 
 public:
     using StackingPropertyModel::StackingPropertyModel;
+
+    // The notification of a test pattern beyond the pixel clock.
+    static const NotificationId pixelClockNotificationId;
 };
 
 // One video input; property 54 is its snapshot image and 55 its histogram data (std::shared_ptr<const HistogramData>),
@@ -206,6 +224,9 @@ class FailoverPropertyModel : public AbstractPropertyModel,
 
 public:
     using AbstractPropertyModel::AbstractPropertyModel;
+
+    // The notification of both processors of the pair set to the same role.
+    static const NotificationId duplicateRoleNotificationId;
 };
 
 // The canvas settings.

@@ -28,6 +28,7 @@
 #include "models/PanelModel.h"
 #include "models/PanelSelectionModel.h"
 #include "models/ParameterModel.h"
+#include "models/TestPatternModel.h"
 #include "models/VideoInputModels.h"
 #include "property_models/AbstractCurveModel.h"
 #include "property_models/BlackoutPropertyModel.h"
@@ -177,9 +178,10 @@ public:
     {
         return new ItemModels::ParameterModel(&configuration);
     }
-    TestPatternModel *createTestPatternModel(PlatformConfiguration &configuration, const PlatformDefinition &) override
+    TestPatternModel *createTestPatternModel(PlatformConfiguration &configuration,
+                                             const PlatformDefinition &platform) override
     {
-        return make<InertItem<TestPatternModel, QStandardItemModel>>(configuration);
+        return new ItemModels::TestPatternModel(platform, &configuration);
     }
     // The real one, reporting its import and export on the application's progress display.
     FrameStoreModel *createFrameStoreModel(PlatformConfiguration &configuration) override;
