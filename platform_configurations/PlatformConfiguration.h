@@ -74,7 +74,7 @@ public:
     virtual std::vector<PipelineTileGroup> getPipelineTileGroups() const = 0;
     virtual PipelineTileGroup getPipelineSystemGroup() const = 0;
     // Null for a key the platform does not have.
-    virtual VideoInputPropertyModel *videoInputPropertyModel(const VideoInputKey &key) const;
+    virtual VideoInputModelRole *videoInputPropertyModel(const VideoInputKey &key) const;
     // Tells the selection-dependent models: both sets, unchanged.
     virtual void handleSelectionChange(const IdChangeSet &deselected, const IdChangeSet &selected);
     virtual ColourCurveModel *colourCurveModel() const;

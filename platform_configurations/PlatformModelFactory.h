@@ -108,11 +108,11 @@ public:
     createProcessorStatusPropertyModel(PlatformConfiguration &configuration,
                                        const std::shared_ptr<SharedClientInfo> &clientInfo,
                                        ProcessorStatusVariant variant) = 0;
-    virtual VideoInputPropertyModel *createVideoInputPropertyModel(PlatformConfiguration &configuration,
-                                                                   const VideoInputKey &key,
-                                                                   PresetEditor *presetEditor) = 0;
-    virtual VideoInputProxyPropertyModel *createVideoInputProxyPropertyModel(PlatformConfiguration &configuration,
-                                                                             VideoInputPropertyModel *model) = 0;
+    virtual VideoInputModelRole *createVideoInputPropertyModel(PlatformConfiguration &configuration,
+                                                               const VideoInputKey &key,
+                                                               PresetEditor *presetEditor) = 0;
+    virtual VideoInputProxyModelRole *createVideoInputProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                         VideoInputModelRole *model) = 0;
     virtual ScalerModelRole *createScalerPropertyModel(PlatformConfiguration &configuration,
                                                        PresetEditor *presetEditor) = 0;
     virtual ScalerProxyModelRole *createScalerProxyPropertyModel(PlatformConfiguration &configuration,

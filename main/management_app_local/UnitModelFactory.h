@@ -6,8 +6,8 @@
 // keep the values they are given. The e-mail settings model, the processor status model, the
 // live-control model, the live-control profile table, the panel table with its filter and
 // selection, the parameter table, the fixture template list, the fixture, panel and combined
-// panel error tables and the frame store are the real ones. Never returns null.
-// Main thread.
+// panel error tables, the frame store and the video input models with their proxies are the real ones. Never returns
+// null. Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -262,17 +262,10 @@ public:
     createProcessorStatusPropertyModel(PlatformConfiguration &configuration,
                                        const std::shared_ptr<SharedClientInfo> &clientInfo,
                                        ProcessorStatusVariant variant) override;
-    VideoInputPropertyModel *createVideoInputPropertyModel(PlatformConfiguration &configuration,
-                                                           const VideoInputKey &key,
-                                                           PresetEditor *presetEditor) override
-    {
-        return make<InertProperty<VideoInputPropertyModel>>(configuration, key, presetEditor);
-    }
-    VideoInputProxyPropertyModel *createVideoInputProxyPropertyModel(PlatformConfiguration &configuration,
-                                                                     VideoInputPropertyModel *model) override
-    {
-        return make<InertProperty<VideoInputProxyPropertyModel>>(configuration, model);
-    }
+    VideoInputModelRole *createVideoInputPropertyModel(PlatformConfiguration &configuration, const VideoInputKey &key,
+                                                       PresetEditor *presetEditor) override;
+    VideoInputProxyModelRole *createVideoInputProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                 VideoInputModelRole *model) override;
     ScalerModelRole *createScalerPropertyModel(PlatformConfiguration &configuration,
                                                PresetEditor *presetEditor) override;
     ScalerProxyModelRole *createScalerProxyPropertyModel(PlatformConfiguration &configuration,

@@ -443,18 +443,16 @@ public:
             std::string("ProcessorStatusPropertyModel"), labelOf(clientInfo.get()) + ", " + variantText(variant),
             configuration);
     }
-    VideoInputPropertyModel *createVideoInputPropertyModel(PlatformConfiguration &configuration,
-                                                           const VideoInputKey &key,
-                                                           PresetEditor *presetEditor) override
+    VideoInputModelRole *createVideoInputPropertyModel(PlatformConfiguration &configuration, const VideoInputKey &key,
+                                                       PresetEditor *presetEditor) override
     {
-        return make<RecordingProperty<VideoInputPropertyModel>>(std::string("VideoInputPropertyModel") + keyText(key),
-                                                                keyText(key) + ", " + labelOf(presetEditor),
-                                                                configuration);
+        return make<RecordingProperty<VideoInputModelRole>>(std::string("VideoInputPropertyModel") + keyText(key),
+                                                            keyText(key) + ", " + labelOf(presetEditor), configuration);
     }
-    VideoInputProxyPropertyModel *createVideoInputProxyPropertyModel(PlatformConfiguration &configuration,
-                                                                     VideoInputPropertyModel *model) override
+    VideoInputProxyModelRole *createVideoInputProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                 VideoInputModelRole *model) override
     {
-        return make<RecordingProperty<VideoInputProxyPropertyModel>>(
+        return make<RecordingProperty<VideoInputProxyModelRole>>(
             "VideoInputProxyPropertyModel" + keyPart(labelOf(model)), labelOf(model), configuration);
     }
     ScalerModelRole *createScalerPropertyModel(PlatformConfiguration &configuration,
@@ -574,7 +572,7 @@ private:
         return model;
     }
     template<class Model> void prepare(Model *) { }
-    void prepare(RecordingProperty<VideoInputPropertyModel> *model) { model->selectable = true; }
+    void prepare(RecordingProperty<VideoInputModelRole> *model) { model->selectable = true; }
     void prepare(RecordingProperty<ProcessorStatusPropertyModel> *model)
     {
         model->setValue(PropertyNumber::EthernetExpansionCard, expansionCard);
