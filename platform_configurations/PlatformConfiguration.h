@@ -179,7 +179,7 @@ public:
     GroupProxyPropertyModel *groupProxy() const { return m_groupProxy; }
     InputColourSpacePropertyModel *inputColourSpaceModel() const { return m_inputColourSpaceModel; }
     OutputColourSpacePropertyModel *outputColourSpaceModel() const { return m_outputColourSpaceModel; }
-    OverridesPropertyModel *overridesModel() const { return m_overridesModel; }
+    OverridesModelRole *overridesModel() const { return m_overridesModel; }
     PanelPropertyModel *panelModel() const { return m_panelModel; }
     PresetPropertyModel *presetModel() const { return m_presetModel; }
     ViewportRectConstrainer *viewportConstrainer() const { return m_viewportConstrainer; }
@@ -286,7 +286,7 @@ private:
     GroupProxyPropertyModel *m_groupProxy = nullptr;
     InputColourSpacePropertyModel *m_inputColourSpaceModel = nullptr;
     OutputColourSpacePropertyModel *m_outputColourSpaceModel = nullptr;
-    OverridesPropertyModel *m_overridesModel = nullptr;
+    OverridesModelRole *m_overridesModel = nullptr;
     PanelPropertyModel *m_panelModel = nullptr;
     PresetPropertyModel *m_presetModel = nullptr;
     ViewportRectConstrainer *m_viewportConstrainer = nullptr;

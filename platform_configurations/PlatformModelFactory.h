@@ -89,14 +89,14 @@ public:
                                                          PresetEditor *presetEditor) = 0;
     virtual GroupProxyPropertyModel *createGroupProxyPropertyModel(PlatformConfiguration &configuration,
                                                                    GroupPropertyModel *model) = 0;
-    virtual OverridesPropertyModel *createOverridesPropertyModel(PlatformConfiguration &configuration,
-                                                                 PresetEditor *presetEditor) = 0;
+    virtual OverridesModelRole *createOverridesPropertyModel(PlatformConfiguration &configuration,
+                                                             PresetEditor *presetEditor) = 0;
     virtual ColourOverridePropertyModel *createColourOverridePropertyModel(PlatformConfiguration &configuration,
                                                                            PresetEditor *presetEditor,
                                                                            Calvio::SupportTracker *calvio) = 0;
     virtual ColourOverrideProxyPropertyModel *
     createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration, ColourOverridePropertyModel *model,
-                                           OverridesPropertyModel *overrides) = 0;
+                                           OverridesModelRole *overrides) = 0;
     virtual PanelPropertyModel *createPanelPropertyModel(PlatformConfiguration &configuration,
                                                          PanelTopology *topology) = 0;
     virtual PresetPropertyModel *createPresetPropertyModel(PlatformConfiguration &configuration) = 0;

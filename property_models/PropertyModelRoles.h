@@ -375,12 +375,12 @@ public:
     using AbstractPropertyModel::AbstractPropertyModel;
 };
 
-// The overrides of the selection.
-class OverridesPropertyModel : public AbstractPropertyModel,
-                               public virtual DefinitionProjectOpenedStep,
-                               public virtual ProjectClosedStep,
-                               public virtual SelectionStep,
-                               public virtual VideoPropertiesHandler
+// The overrides of the selection (OverridesPropertyModel).
+class OverridesModelRole : public AbstractPropertyModel,
+                           public virtual DefinitionProjectOpenedStep,
+                           public virtual ProjectClosedStep,
+                           public virtual SelectionStep,
+                           public virtual VideoPropertiesHandler
 {
     Q_OBJECT
 

@@ -4,8 +4,10 @@
 
 #include "property_models/FixturePropertyModel.h"
 #include "property_models/ScalerProxyPropertyModel.h"
+#include "property_models/VideoInputPropertyModel.h"
 
 #include "appengine/selection/ZentavoSelectionManager.h"
+#include "hardware/HistogramData.h"
 #include "panel_comms/live_control/LiveControlTracker.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
@@ -139,6 +141,40 @@ void BM_FixtureRefresh2200(benchmark::State &state)
     state.counters["typeShown"] = model.value(FixturePropertyModel::FixtureTypeName).isValid() ? 1 : 0;
 }
 BENCHMARK(BM_FixtureRefresh2200)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// One input's picture and histogram as the application hands them in per preview frame, read by a
+// tile through valueChanged: the image and the histogram must reach it shared (copies_per_frame 0:
+// the tile's QImage has the cache key of the one handed in, the histogram the same pointer).
+void BM_ThumbnailAndHistogramPerFrame(benchmark::State &state)
+{
+    object_test::ProjectTestDatabase project;
+    VideoInputPropertyModel model(nullptr, false, VideoInputKey{VideoInputKey::Hdmi, 0}, nullptr, nullptr);
+    qint64 copies = 0;
+    qint64 expectedKey = 0;
+    const HistogramData *expectedHistogram = nullptr;
+    QObject::connect(&model, &AbstractPropertyModel::valueChanged, [&](int property, const QVariant &value) {
+        if (property == VideoInputPropertyModel::Thumbnail && value.isValid())
+            copies += value.value<QImage>().cacheKey() != expectedKey;
+        if (property == VideoInputPropertyModel::Histogram && value.isValid())
+            copies += value.value<std::shared_ptr<const HistogramData>>().get() != expectedHistogram;
+    });
+    QImage frames[2] = {QImage(320, 180, QImage::Format_RGB32), QImage(320, 180, QImage::Format_RGB32)};
+    frames[0].fill(Qt::red);
+    frames[1].fill(Qt::blue);
+    std::shared_ptr<const HistogramData> histograms[2] = {HistogramData::fromBuffer(nullptr, 0),
+                                                          HistogramData::fromBuffer(nullptr, 0)};
+    size_t frame = 0;
+    for (auto _ : state) {
+        const QImage &image = frames[frame % 2];
+        expectedKey = image.cacheKey();
+        expectedHistogram = histograms[frame % 2].get();
+        model.setValue(VideoInputPropertyModel::Thumbnail, image);
+        model.setValue(VideoInputPropertyModel::Histogram, QVariant::fromValue(histograms[frame % 2]));
+        ++frame;
+    }
+    state.counters["copies_per_frame"] = double(copies) / double(state.iterations());
+}
+BENCHMARK(BM_ThumbnailAndHistogramPerFrame)->Unit(benchmark::kMicrosecond);
 
 void manualAnchor(benchmark::State &state, double seconds)
 {

@@ -3,6 +3,7 @@
 #include "main/ManagementApp.h"
 #include "models/FrameStoreModel.h"
 #include "property_models/FixturePropertyModel.h"
+#include "property_models/OverridesPropertyModel.h"
 #include "property_models/ProcessorStatusRecordModel.h"
 #include "property_models/ScalerPropertyModel.h"
 #include "property_models/ScalerProxyPropertyModel.h"
@@ -73,4 +74,10 @@ VideoInputProxyModelRole *UnitModelFactory::createVideoInputProxyPropertyModel(P
                                                                                VideoInputModelRole *model)
 {
     return new VideoInputProxyPropertyModel(dynamic_cast<VideoInputPropertyModel *>(model), &configuration);
+}
+
+OverridesModelRole *UnitModelFactory::createOverridesPropertyModel(PlatformConfiguration &configuration,
+                                                                   PresetEditor *presetEditor)
+{
+    return new OverridesPropertyModel(presetEditor, &configuration);
 }

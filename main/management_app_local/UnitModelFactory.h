@@ -6,8 +6,8 @@
 // keep the values they are given. The e-mail settings model, the processor status model, the
 // live-control model, the live-control profile table, the panel table with its filter and
 // selection, the parameter table, the fixture template list, the fixture, panel and combined
-// panel error tables, the frame store and the video input models with their proxies are the real ones. Never returns
-// null. Main thread.
+// panel error tables, the frame store and the video input models with their proxies and the overrides model are the
+// real ones. Never returns null. Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -232,11 +232,8 @@ public:
     {
         return make<InertProperty<GroupProxyPropertyModel>>(configuration, model);
     }
-    OverridesPropertyModel *createOverridesPropertyModel(PlatformConfiguration &configuration,
-                                                         PresetEditor *presetEditor) override
-    {
-        return make<InertProperty<OverridesPropertyModel>>(configuration, presetEditor);
-    }
+    OverridesModelRole *createOverridesPropertyModel(PlatformConfiguration &configuration,
+                                                     PresetEditor *presetEditor) override;
     ColourOverridePropertyModel *createColourOverridePropertyModel(PlatformConfiguration &configuration,
                                                                    PresetEditor *presetEditor,
                                                                    Calvio::SupportTracker *calvio) override
@@ -245,7 +242,7 @@ public:
     }
     ColourOverrideProxyPropertyModel *createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration,
                                                                              ColourOverridePropertyModel *model,
-                                                                             OverridesPropertyModel *overrides) override
+                                                                             OverridesModelRole *overrides) override
     {
         return make<InertProperty<ColourOverrideProxyPropertyModel>>(configuration, model, overrides);
     }

@@ -398,11 +398,11 @@ public:
         return make<RecordingProperty<GroupProxyPropertyModel>>(std::string("GroupProxyPropertyModel"), labelOf(model),
                                                                 configuration);
     }
-    OverridesPropertyModel *createOverridesPropertyModel(PlatformConfiguration &configuration,
-                                                         PresetEditor *presetEditor) override
+    OverridesModelRole *createOverridesPropertyModel(PlatformConfiguration &configuration,
+                                                     PresetEditor *presetEditor) override
     {
-        return make<RecordingProperty<OverridesPropertyModel>>(std::string("OverridesPropertyModel"),
-                                                               labelOf(presetEditor), configuration);
+        return make<RecordingProperty<OverridesModelRole>>(std::string("OverridesPropertyModel"), labelOf(presetEditor),
+                                                           configuration);
     }
     ColourOverridePropertyModel *createColourOverridePropertyModel(PlatformConfiguration &configuration,
                                                                    PresetEditor *presetEditor,
@@ -413,7 +413,7 @@ public:
     }
     ColourOverrideProxyPropertyModel *createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration,
                                                                              ColourOverridePropertyModel *model,
-                                                                             OverridesPropertyModel *overrides) override
+                                                                             OverridesModelRole *overrides) override
     {
         return make<RecordingProperty<ColourOverrideProxyPropertyModel>>(
             std::string("ColourOverrideProxyPropertyModel"), labelOf(model) + ", " + labelOf(overrides), configuration);
