@@ -26,8 +26,12 @@ public:
 
     void add(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point end)
     {
-        m_ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-        m_state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        add(std::chrono::duration<double>(end - start).count());
+    }
+    void add(double seconds)
+    {
+        m_ms.push_back(seconds * 1000.0);
+        m_state.SetIterationTime(seconds);
     }
 
 private:

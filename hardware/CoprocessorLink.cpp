@@ -84,6 +84,12 @@ void CoprocessorLink::registerHandlers()
                      [this](const PacketPtr &packet, uint16_t) { onConfigProgress(packet); });
 }
 
+bool CoprocessorLink::waitForConnection(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_stateLock);
+    return m_wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return isConnected(); });
+}
+
 bool CoprocessorLink::waitForStop(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_stateLock);
@@ -102,7 +108,12 @@ void CoprocessorLink::scanAndRead()
             if (usb.scan() <= 0) {
                 debugPrintf("No Trevoks found\n");
             } else if (usb.open(CoprocessorTransport::ConfigurationValue)) {
-                m_connected = true;
+                {
+                    std::lock_guard<std::mutex> lock(m_stateLock);
+                    m_connected = true;
+                }
+                // Whoever waits for the link goes on at once, not at its next poll.
+                m_wake.notify_all();
                 continue;
             } else {
                 debugPrintf("failed to open Trevok\n");

@@ -87,6 +87,8 @@ public:
     void stopCommsThread();
     void shutdown() { stopCommsThread(); }
     bool isConnected() const { return m_running.load() && m_connected.load(); }
+    // Waits up to timeoutMs for the comms thread to connect; whether it is connected.
+    bool waitForConnection(int timeoutMs);
 
     // Writes the packet and waits for the reply carrying its sequence id; the timeout bounds the
     // write and the wait. Empty on a failed write or a time-out.

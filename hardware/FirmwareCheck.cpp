@@ -120,8 +120,10 @@ void FirmwareCheck::setInitConfigPin(bool flag)
     ::close(descriptor);
 }
 
-bool FirmwareCheck::reloadFirmware(unsigned target, const char *ramAppPath, const char *firmwarePath)
+bool FirmwareCheck::reloadFirmware(unsigned target, const char *ramAppPath, const char *firmwarePath, bool *noChip)
 {
+    if (noChip)
+        *noChip = false;
     std::vector<uint8_t> ramApp, firmware;
     if (!readWholeFile(hostPath(ramAppPath), ramApp) || !readWholeFile(hostPath(firmwarePath), firmware))
         return false;
@@ -134,6 +136,8 @@ bool FirmwareCheck::reloadFirmware(unsigned target, const char *ramAppPath, cons
         return false;
     }
     status = loader.connect(target, true);
+    if (noChip)
+        *noChip = status == FAILED_NO_CHIP_DETECETD;
     if (status != DONE_OK) {
         std::printf("Failed to connect to the target with %s (%d)\n", nerin_swd_loader_statusString(status), status);
         loader.deinitialise();
@@ -166,9 +170,8 @@ bool FirmwareCheck::reloadFirmware(unsigned target, const char *ramAppPath, cons
 bool FirmwareCheck::waitForLink()
 {
     for (int poll = 0; poll < m_timing.linkPolls; ++poll) {
-        if (m_link.isConnected())
+        if (m_link.waitForConnection(m_timing.linkPollMs))
             return true;
-        sleepMs(m_timing.linkPollMs);
     }
     return m_link.isConnected();
 }
@@ -187,10 +190,14 @@ bool FirmwareCheck::checkCoprocessor()
             std::printf("Failed to find fw version of packaged Trevok fw, assuming correct\n");
 
         bool reloadUsed = false;
+        bool linkSeen = false;
+        bool noChip = false;
         for (;;) {
             version_reply reply;
             bool versionRead = false;
-            if (!waitForLink()) {
+            const bool linked = waitForLink();
+            linkSeen = linkSeen || linked;
+            if (!linked) {
                 std::printf("Failed to connect to Trevok\n");
             } else if (!m_link.requestVersion(reply, m_timing.requestTimeoutMs)) {
                 std::printf("Failed to send version request\n");
@@ -223,12 +230,18 @@ bool FirmwareCheck::checkCoprocessor()
                 break;
             }
             std::printf("Attempting a fw reload\n");
-            if (!reloadFirmware(0, coprocessorRamApp, coprocessorImage))
+            if (!reloadFirmware(0, coprocessorRamApp, coprocessorImage, &noChip))
                 break;
             // The comms thread keeps scanning and finds the restarted coprocessor.
             reloadUsed = true;
         }
         m_link.stopCommsThread();
+        // Neither on its link nor on the serial-wire line: no coprocessor is fitted or powered,
+        // and the further attempts (each waiting for the link) would only hold the start-up.
+        if (noChip && !linkSeen) {
+            std::printf("No Trevok answers on its link or on the serial-wire line, giving up\n");
+            break;
+        }
     }
     return false;
 }

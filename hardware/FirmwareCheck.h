@@ -80,8 +80,9 @@ public:
     // The whole check: true when both flags end true.
     bool run(bool &coprocessorGood, bool &hdmiGood);
 
-    // One reload of target 0 or 1 from the two unit paths through the loader.
-    bool reloadFirmware(unsigned target, const char *ramAppPath, const char *firmwarePath);
+    // One reload of target 0 or 1 from the two unit paths through the loader. noChip, when given,
+    // tells whether it failed because no chip answered on the serial-wire line.
+    bool reloadFirmware(unsigned target, const char *ramAppPath, const char *firmwarePath, bool *noChip = nullptr);
     // "/run/kinetis_gpios/k66_init_config_0": "1" for false, "0" for true.
     static void setInitConfigPin(bool flag);
 

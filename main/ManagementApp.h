@@ -21,15 +21,13 @@
 #include "archive/DatabaseCallbacks.h"
 #include "archive/ObjectChangeSignal.h"
 #include "commands/CommandExecutor.h"
-#include "main/ProjectDatabase.h"
-#include "main/ProjectManagementDelegate.h"
-#include "os/util/Bitvector.h"
 #include "main/ConfiguredFixtureChanges.h"
 #include "main/LiveControlTemplateCheck.h"
 #include "main/ProjectDatabase.h"
 #include "main/ProjectManagementDelegate.h"
 #include "main/ProjectMigration.h"
 #include "main/ProjectSaving.h"
+#include "os/util/Bitvector.h"
 #include "vortan_core/MessageHandler.h"
 #include "vortan_core/ProgressReporter.h"
 #include "zentavo_session_data/ProcessorProperties.h"
@@ -327,7 +325,6 @@ public:
     // write or a failed commit shows "Failed to save log to %1". The old file is replaced only
     // by a complete new one.
     void saveLog();
-
 
     // The snapshot consumer that takes VideoSnapshotState changes; not owned, may be null.
     void setVideoSnapshotHandler(VideoSnapshotHandler *handler) { m_videoSnapshotHandler = handler; }
@@ -639,8 +636,9 @@ public:
     // existing file of the final name in the project library must be confirmed. A null string
     // when cancelled or without a project.
     QString promptProjectName(const QString &title);
-    // Around every write of the project database: before it, waits for a running compression
-    // (kicking the watchdog while it progresses); after it, asks for an auto-save when enabled.
+    // Around every write of the project database: before it, waits while a compression reads the
+    // database files (kicking the watchdog while it progresses); after it, asks for an auto-save
+    // when enabled.
     Q_INVOKABLE void archiveUpdateCallback(Archive::DatabaseId databaseId, bool beginning);
     // The auto-save task: compresses the working folder into the project file under the project
     // mutex. The auto-save thread only.
@@ -649,6 +647,11 @@ public:
     void setAutoSaveTiming(const AutoSaveTiming &timing) { m_autoSaveTiming = timing; }
     // Blocks until no auto-save runs or waits (tests and benchmarks).
     void waitForAutoSaveIdle();
+    // Tests: called on the compressing thread before it reads the database files (database writes
+    // wait meanwhile), and once they are in the project file and writes may go on, before the
+    // resources follow.
+    std::function<void()> beforeDatabaseRead;
+    std::function<void()> afterDatabaseArchived;
     // The notice shown while auto-saves fail.
     static const QUuid &autoSaveFailureNotificationId();
 
@@ -662,8 +665,11 @@ private:
     // Waits until attempt answers true: kicks the watchdog while the compression progresses, then
     // logs the stall once and leaves the watchdog to expire.
     void waitForCompression(const std::function<bool(std::chrono::milliseconds)> &attempt);
-    // Runs a compression on a thread of its own (on this thread when none can be started) while
-    // processing events; database writes meanwhile wait until it has finished.
+    // Compresses the project's working folder into path; database writes wait only while the
+    // database files are read. Any thread.
+    bool compressProject(ZentavoProject &project, const QString &path);
+    // Runs compressProject on a thread of its own (on this thread when none can be started) while
+    // processing events.
     bool compressWhileProcessingEvents(ZentavoProject &project, const QString &path);
     void lockProjectMutexProcessingEvents();
     // The old working folder takes the database's writes again, with its UUID; replication on.
@@ -676,8 +682,7 @@ private:
     AutoSaveTiming m_autoSaveTiming;
     CompressionProgress m_compressionProgress;
     std::unique_ptr<AutoSaveThread> m_autoSaveThread;
-    // The compression of a save as or a save copy while it runs; invalid otherwise.
-    std::shared_future<bool> m_explicitCompression;
+    DatabaseFilesGate m_databaseFiles;
     bool m_autoSaveFailureNoticed = false;
     // ---- end of auto-save, save as, save copy and backup ----
 

@@ -35,6 +35,40 @@ std::unique_ptr<ProgressReporter> CompressionProgress::reporter()
     return std::make_unique<ProgressReporter>([this](uint64_t, uint64_t, void *) { step(); });
 }
 
+void DatabaseFilesGate::beginRead()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_writers == 0; });
+    ++m_readers;
+}
+
+void DatabaseFilesGate::endRead()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_readers;
+    }
+    m_changed.notify_all();
+}
+
+bool DatabaseFilesGate::tryBeginWrite(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_changed.wait_for(lock, timeout, [this] { return m_readers == 0; }))
+        return false;
+    ++m_writers;
+    return true;
+}
+
+void DatabaseFilesGate::endWrite()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_writers;
+    }
+    m_changed.notify_all();
+}
+
 AutoSaveThread::AutoSaveThread(std::function<void()> task) : m_task(std::move(task)), m_thread([this] { run(); }) { }
 
 AutoSaveThread::~AutoSaveThread()
@@ -207,6 +241,7 @@ void ManagementApp::waitForCompression(const std::function<bool(std::chrono::mil
 void ManagementApp::archiveUpdateCallback(Archive::DatabaseId, bool beginning)
 {
     if (!beginning) {
+        m_databaseFiles.endWrite();
         endWatchdogOverride();
         if (m_autoSave) {
             if (!m_autoSaveThread)
@@ -217,30 +252,33 @@ void ManagementApp::archiveUpdateCallback(Archive::DatabaseId, bool beginning)
     }
 
     beginWatchdogOverride(uint32_t(std::max(1, m_autoSaveTiming.stallLimitMs / 1000)));
+    // A compression (auto-save, save as, save copy) that is reading the database files: they must
+    // not change under it. Once they are in its file, it goes on beside this write, and the write
+    // asks for the next auto-save, which takes what it wrote.
+    if (m_databaseFiles.tryBeginWrite(std::chrono::milliseconds(0)))
+        return;
     const auto waitStart = std::chrono::steady_clock::now();
-    bool waited = false;
-    // A save as or a save copy compressing on its own thread while this thread processes events:
-    // the folder must not change under it.
-    if (m_explicitCompression.valid()) {
-        std::shared_future<bool> compression = m_explicitCompression;
-        waited = compression.wait_for(std::chrono::milliseconds(0)) == std::future_status::timeout;
-        waitForCompression([&compression](std::chrono::milliseconds timeout) {
-            return compression.wait_for(timeout) != std::future_status::timeout;
-        });
-    }
-    // A running auto-save holds the mutex; the close and the save as hold it on this thread.
-    std::recursive_timed_mutex &mutex = *m_projectMutex;
-    if (!mutex.try_lock()) {
-        waited = true;
-        waitForCompression([&mutex](std::chrono::milliseconds timeout) { return mutex.try_lock_for(timeout); });
-    }
-    mutex.unlock();
-    if (waited) {
-        const auto waitMs =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - waitStart);
-        logQString(LogPriorities::Info,
-                   tr("The database write waited %1 ms for a running compression").arg(waitMs.count()));
-    }
+    waitForCompression([this](std::chrono::milliseconds timeout) { return m_databaseFiles.tryBeginWrite(timeout); });
+    const auto waitMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - waitStart);
+    logQString(LogPriorities::Info,
+               tr("The database write waited %1 ms for a running compression").arg(waitMs.count()));
+}
+
+bool ManagementApp::compressProject(ZentavoProject &project, const QString &path)
+{
+    DatabaseFilesGate::ReadScope reading(m_databaseFiles);
+    if (beforeDatabaseRead)
+        beforeDatabaseRead();
+    project.databaseArchived = [this, &reading] {
+        reading.end();
+        if (afterDatabaseArchived)
+            afterDatabaseArchived();
+    };
+    const std::unique_ptr<ProgressReporter> progress = m_compressionProgress.reporter();
+    const bool saved = project.saveToFile(path, progress.get());
+    project.databaseArchived = nullptr;
+    return saved;
 }
 
 void ManagementApp::autoSave()
@@ -253,9 +291,8 @@ void ManagementApp::autoSave()
             Saving::logSaving(LogPriorities::Debug, "Auto Save operation failed (project unspecified or not open)");
             return;
         }
-        const std::unique_ptr<ProgressReporter> progress = m_compressionProgress.reporter();
         ZentavoProject &project = *m_currentProject;
-        succeeded = project.saveToFile(project.projectFilePath, progress.get());
+        succeeded = compressProject(project, project.projectFilePath);
         if (succeeded) {
             Saving::logSaving(LogPriorities::Debug, "Auto Save operation succeeded");
         } else {
@@ -304,17 +341,7 @@ void ManagementApp::lockProjectMutexProcessingEvents()
 
 bool ManagementApp::compressWhileProcessingEvents(ZentavoProject &project, const QString &path)
 {
-    CompressionProgress &counter = m_compressionProgress;
-    std::shared_future<bool> task = Saving::startTask([&project, &counter, path] {
-                                        const std::unique_ptr<ProgressReporter> progress = counter.reporter();
-                                        return project.saveToFile(path, progress.get());
-                                    }).share();
-    m_explicitCompression = task;
-    struct Clear
-    {
-        std::shared_future<bool> &slot;
-        ~Clear() { slot = std::shared_future<bool>(); }
-    } clear{m_explicitCompression};
+    std::future<bool> task = Saving::startTask([this, &project, path] { return compressProject(project, path); });
     while (task.wait_for(std::chrono::milliseconds(0)) == std::future_status::timeout) {
         processEventsWhileWaiting();
         task.wait_for(std::chrono::milliseconds(5));

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -18,7 +19,7 @@ class ProgressReporter;
 // How the database write waits for a running compression. Tests shorten both.
 struct AutoSaveTiming
 {
-    // One timed attempt on the project mutex; the watchdog is kicked between attempts.
+    // One timed attempt on the database files; the watchdog is kicked between attempts.
     int lockAttemptMs = 1000;
     // How long a compression may go without progress before the wait stops kicking the watchdog
     // (the watchdog override of the write is this long too).
@@ -37,6 +38,47 @@ public:
 
 private:
     std::atomic<uint64_t> m_steps{0};
+};
+
+// Keeps the database's writes and a compression's read of the database files apart, so that a
+// project file holds one written state of the database: a write waits while a compression reads
+// those files, and a compression waits for a running write before it reads them. The rest of a
+// compression (the resources) runs beside the writes, so a write waits no longer than the copy of
+// the database files. Any thread.
+class DatabaseFilesGate
+{
+public:
+    // The compressing thread, before it reads the database files; waits for a running write.
+    void beginRead();
+    void endRead();
+    // The writing thread; false when a read still runs after the timeout.
+    bool tryBeginWrite(std::chrono::milliseconds timeout);
+    void endWrite();
+
+    // Ends the read when it goes out of scope, unless it was ended before.
+    class ReadScope
+    {
+    public:
+        explicit ReadScope(DatabaseFilesGate &gate) : m_gate(gate) { m_gate.beginRead(); }
+        ~ReadScope() { end(); }
+        ReadScope(const ReadScope &) = delete;
+        ReadScope &operator=(const ReadScope &) = delete;
+        void end()
+        {
+            if (!m_ended.exchange(true))
+                m_gate.endRead();
+        }
+
+    private:
+        DatabaseFilesGate &m_gate;
+        std::atomic<bool> m_ended{false};
+    };
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_readers = 0;
+    int m_writers = 0;
 };
 
 // One thread that runs the auto-save task, with at most one request waiting: requests made while

@@ -1,6 +1,6 @@
 // The start-up firmware check on a simulated unit: with no coprocessor present (nothing on USB,
-// no chip answering on the serial-wire debug line: ten attempts, each waiting for the link and
-// trying one reload) and with both chips already running the packaged firmware, beside the start
+// no chip answering on the serial-wire debug line: one attempt, which waits 3 s for the link and
+// tries one reload, then gives up) and with both chips already running the packaged firmware, beside the start
 // without the check (the coprocessor link's comms thread started and stopped).
 
 #include "hardware/CoprocessorLink.h"
@@ -99,7 +99,7 @@ void BM_FirmwareCheckNoCoprocessor(benchmark::State &state)
     if (good)
         state.SkipWithError("the check passed without a coprocessor");
 }
-BENCHMARK(BM_FirmwareCheckNoCoprocessor)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FirmwareCheckNoCoprocessor)->Unit(benchmark::kSecond)->Iterations(5);
 
 void BM_FirmwareCheckEqualVersions(benchmark::State &state)
 {

@@ -8,6 +8,7 @@
 // written by CORVANE_E2E_DESCRIPTOR_FILE) is taken, beside the same client's processor status
 // request and its answer. Needs root; without it the benchmarks report an error.
 #include "bench/ManualTimes.h"
+#include "bench/video_engine/EngineAloneTicks.h"
 #include "main/management_app_local/tests/E2eClientSupport.h"
 #include "main/management_app_local/tests/E2ePanelsSupport.h"
 
@@ -26,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <vector>
 
 #include <unistd.h>
 
@@ -400,64 +402,195 @@ void BM_ShowWallClientStatusRoundTrip(benchmark::State &state)
 }
 BENCHMARK(BM_ShowWallClientStatusRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(MoveIterations);
 
-// The engine's tick work over one whole window of its statistics (the program's log line "Engine
-// ticks: ... work median ... ms, 99th percentile ... ms, longest ... ms"), with the client moving
-// its fixture back and forth at 20 commands per second or silent. The window under way when this
-// starts is partial: the next line ends it, and the line after that is the one measured.
-void tickWorkOverOneWindow(benchmark::State &state, bool editing)
+// ---- The engine's ticks under edits, beside the engine alone ----
+
+constexpr int TickWindows = 10;
+// The engine alone for as long as one window of the wall: 5 s of 40 ms ticks.
+constexpr int EngineAloneMoves = StatusWindowMs / 40;
+constexpr double EnginePeriodMs = 40.0;
+
+// One window's tick work: median, 99th percentile (nearest rank) and longest, in ms, and the ticks
+// over the period.
+struct WindowFigures
+{
+    double median = 0;
+    double p99 = 0;
+    double longest = 0;
+    double overruns = 0;
+};
+
+struct TickComparison
+{
+    std::vector<WindowFigures> editing;
+    std::vector<WindowFigures> silent;
+    std::vector<WindowFigures> alone;
+    int edits = 0;
+    qint64 editingMs = 0; // the time the client edited, over the partial windows too
+    QString error;
+};
+
+// The program's tick statistics over one whole window (its log line "Engine ticks: ... work median
+// ... ms, 99th percentile ... ms, longest ... ms, N over the"), with the client moving its fixture
+// back and forth at 20 commands per second or silent. The window under way when this starts is
+// partial: the next line ends it, and the line after that is the one measured.
+std::optional<WindowFigures> wallWindow(ShowWallSession &session, bool editing, int *edits, qint64 *editingMs,
+                                        QString *error)
+{
+    static const QRegularExpression statistics(QStringLiteral(
+        "work median ([0-9.]+) ms, 99th percentile ([0-9.]+) ms, longest ([0-9.]+) ms, (\\d+) over the"));
+    // Lines logged before this point belong to no window of this one: they are read and passed
+    // over.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (session.program.waitForLine(statistics, 0)) { }
+    QElapsedTimer window;
+    window.start();
+    int made = 0;
+    int lines = 0;
+    std::optional<QRegularExpressionMatch> found;
+    while (lines < 2 && window.elapsed() < 3 * StatusWindowMs) {
+        if (editing && window.elapsed() >= qint64(made) * EditIntervalMs) {
+            const double x = session.fixture.x + (made++ % 2 == 0 ? 1.0 : 0.0);
+            if (!session.commitPlace(x, session.fixture.y)) {
+                *error = QStringLiteral("the client's commit was not sent");
+                return std::nullopt;
+            }
+        }
+        session.serviceClient();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if ((found = session.program.waitForLine(statistics, 0)))
+            ++lines;
+    }
+    if (lines < 2 || !found) {
+        *error = QStringLiteral("no whole window of the engine's tick statistics");
+        return std::nullopt;
+    }
+    *edits += made;
+    if (editing)
+        *editingMs += window.elapsed();
+    return WindowFigures{found->captured(1).toDouble(), found->captured(2).toDouble(), found->captured(3).toDouble(),
+                         found->captured(4).toDouble()};
+}
+
+// The engine alone in this process over as many ticks as a window holds, one of 2048 fixtures
+// moved each tick, with the figures the program logs. The client answers the unit's heartbeats
+// between the moves.
+std::optional<WindowFigures> engineAloneWindow(ShowWallSession &session, QString *error)
+{
+    engine_alone::Run run = engine_alone::ticksWith2048FixturesOneMoved(EngineAloneMoves, [&session] {
+        session.serviceClient();
+        return true;
+    });
+    if (!run.error.empty() || run.workMs.empty()) {
+        *error = QString::fromStdString(run.error.empty() ? "the engine alone did not tick" : run.error);
+        return std::nullopt;
+    }
+    std::vector<double> &work = run.workMs;
+    std::sort(work.begin(), work.end());
+    const size_t count = work.size();
+    WindowFigures figures;
+    figures.median = work[(count * 50 + 99) / 100 - 1];
+    figures.p99 = work[(count * 99 + 99) / 100 - 1];
+    figures.longest = work.back();
+    figures.overruns = double(work.end() - std::upper_bound(work.begin(), work.end(), EnginePeriodMs));
+    return figures;
+}
+
+// The windows of the three, measured once and interleaved: a window of edits, the engine alone,
+// a silent window, and again, so that a slow moment of a shared machine falls on all three alike.
+const TickComparison &tickComparison(ShowWallSession &session)
+{
+    static std::optional<TickComparison> measured;
+    if (measured)
+        return *measured;
+    measured.emplace();
+    TickComparison &c = *measured;
+    for (int w = 0; w < TickWindows && c.error.isEmpty(); ++w) {
+        int edits = 0;
+        const std::optional<WindowFigures> editing = wallWindow(session, true, &edits, &c.editingMs, &c.error);
+        const std::optional<WindowFigures> alone = editing ? engineAloneWindow(session, &c.error) : std::nullopt;
+        const std::optional<WindowFigures> silent =
+            alone ? wallWindow(session, false, &edits, &c.editingMs, &c.error) : std::nullopt;
+        if (!silent)
+            break;
+        c.editing.push_back(*editing);
+        c.alone.push_back(*alone);
+        c.silent.push_back(*silent);
+        c.edits += edits;
+    }
+    return c;
+}
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// One iteration per window (5 s each); the counters: the median over the windows of their medians
+// (median_ms) and 99th percentiles (p99_ms) with the worst window's (p99_worst_ms), the longest
+// tick of all (max_ms) and the ticks over the period in all (overruns).
+void reportWindows(benchmark::State &state, const std::vector<WindowFigures> TickComparison::*which)
 {
     ShowWallSession *session = startedShowWall(state);
     if (!session)
         return;
-    static const QRegularExpression statistics(QStringLiteral(
-        "work median ([0-9.]+) ms, 99th percentile ([0-9.]+) ms, longest ([0-9.]+) ms, (\\d+) over the"));
-    for (auto _ : state) {
-        // Lines logged before this point (during the benchmarks before, say) belong to no window
-        // of this one: they are read and passed over.
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        while (session->program.waitForLine(statistics, 0)) { }
-        QElapsedTimer window;
-        window.start();
-        int edits = 0;
-        int lines = 0;
-        std::optional<QRegularExpressionMatch> found;
-        while (lines < 2 && window.elapsed() < 3 * StatusWindowMs) {
-            if (editing && window.elapsed() >= qint64(edits) * EditIntervalMs) {
-                const double x = session->fixture.x + (edits++ % 2 == 0 ? 1.0 : 0.0);
-                if (!session->commitPlace(x, session->fixture.y)) {
-                    state.SkipWithError("the client's commit was not sent");
-                    return;
-                }
-            }
-            session->serviceClient();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            if ((found = session->program.waitForLine(statistics, 0)))
-                ++lines;
-        }
-        if (lines < 2 || !found) {
-            state.SkipWithError("no whole window of the engine's tick statistics");
-            return;
-        }
-        state.SetIterationTime(double(StatusWindowMs) / 1000.0);
-        state.counters["median_ms"] = found->captured(1).toDouble();
-        state.counters["p99_ms"] = found->captured(2).toDouble();
-        state.counters["max_ms"] = found->captured(3).toDouble();
-        state.counters["overruns"] = found->captured(4).toDouble();
-        state.counters["edits"] = edits;
+    const TickComparison &c = tickComparison(*session);
+    if (!c.error.isEmpty() || int((c.*which).size()) < TickWindows) {
+        state.SkipWithError(qPrintable(c.error.isEmpty() ? QStringLiteral("too few windows") : c.error));
+        return;
     }
+    const std::vector<WindowFigures> &windows = c.*which;
+    for (auto _ : state)
+        state.SetIterationTime(double(StatusWindowMs) / 1000.0);
+    std::vector<double> medians, p99s;
+    double longest = 0, overruns = 0, worstP99 = 0;
+    for (const WindowFigures &w : windows) {
+        medians.push_back(w.median);
+        p99s.push_back(w.p99);
+        worstP99 = std::max(worstP99, w.p99);
+        longest = std::max(longest, w.longest);
+        overruns += w.overruns;
+    }
+    state.counters["median_ms"] = medianOf(medians);
+    state.counters["p99_ms"] = medianOf(p99s);
+    state.counters["p99_worst_ms"] = worstP99;
+    state.counters["max_ms"] = longest;
+    state.counters["overruns"] = overruns;
+    state.counters["windows"] = double(windows.size());
+    if (which == &TickComparison::editing)
+        state.counters["edits_per_s"] = c.edits * 1000.0 / double(std::max<qint64>(1, c.editingMs));
 }
 
 void BM_ShowWallTickWorkWhileAClientEdits(benchmark::State &state)
 {
-    tickWorkOverOneWindow(state, true);
+    reportWindows(state, &TickComparison::editing);
 }
-BENCHMARK(BM_ShowWallTickWorkWhileAClientEdits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ShowWallTickWorkWhileAClientEdits)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(TickWindows);
 
 void BM_ShowWallTickWorkWithoutEdits(benchmark::State &state)
 {
-    tickWorkOverOneWindow(state, false);
+    reportWindows(state, &TickComparison::silent);
 }
-BENCHMARK(BM_ShowWallTickWorkWithoutEdits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ShowWallTickWorkWithoutEdits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(TickWindows);
+
+void BM_EngineAloneTickWork(benchmark::State &state)
+{
+    reportWindows(state, &TickComparison::alone);
+}
+BENCHMARK(BM_EngineAloneTickWork)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(TickWindows);
+
+// The engine's period, as the budget of every figure above (a constant, not a measurement).
+void BM_EngineTickPeriod(benchmark::State &state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(EnginePeriodMs / 1000.0);
+    for (const char *name : {"median_ms", "p99_ms", "max_ms"})
+        state.counters[name] = EnginePeriodMs;
+}
+BENCHMARK(BM_EngineTickPeriod)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

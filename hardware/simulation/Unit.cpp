@@ -11,7 +11,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <unistd.h>
 
 namespace Simulation {
@@ -39,18 +43,6 @@ UnitProfile profileFor(const UnitOptions &options)
         std::copy(record.begin(), record.end(), chosen.coprocessor.eeprom.begin());
     }
     return chosen;
-}
-
-// Each commit's tables replace the file whole, so that a reader never sees half of them.
-void writeDescriptorsTo(const QString &path, PanelDescriptorDecoder &decoder)
-{
-    decoder.setListener([path](const PanelDescriptorDecoder::Tables &tables) {
-        QSaveFile file(path);
-        const std::string text = describedTables(tables);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
-            !file.commit())
-            std::fprintf(stderr, "Simulated unit: panel descriptors not written to %s\n", qPrintable(path));
-    });
 }
 
 bool writeIfMissing(const QString &path, const QByteArray &content)
@@ -103,6 +95,63 @@ bool firmwareVersion(const std::vector<uint8_t> &flash, size_t offset, uint8_t (
 
 } // namespace
 
+// The latest tables of the decoder written to the file on a thread of its own: tables announced
+// while a write runs are merged into the next, which takes the newest. Each write replaces the
+// file whole, so that a reader never sees half of them.
+class DescriptorFileWriter
+{
+public:
+    DescriptorFileWriter(const QString &path, PanelDescriptorDecoder &decoder)
+        : m_path(path), m_thread([this] { run(); })
+    {
+        decoder.setListener([this](const PanelDescriptorDecoder::Tables &tables) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_latest = tables;
+            }
+            m_wake.notify_one();
+        });
+    }
+    // The tables announced last are written before the thread ends.
+    ~DescriptorFileWriter()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    DescriptorFileWriter(const DescriptorFileWriter &) = delete;
+    DescriptorFileWriter &operator=(const DescriptorFileWriter &) = delete;
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stopping || m_latest; });
+            if (!m_latest)
+                return;
+            const std::string text = describedTables(*m_latest);
+            m_latest.reset();
+            lock.unlock();
+            QSaveFile file(m_path);
+            if (!file.open(QIODevice::WriteOnly) ||
+                file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
+                std::fprintf(stderr, "Simulated unit: panel descriptors not written to %s\n", qPrintable(m_path));
+            lock.lock();
+        }
+    }
+
+    const QString m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::optional<PanelDescriptorDecoder::Tables> m_latest;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
 QString Unit::defaultRoot()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -118,8 +167,8 @@ Unit::Unit(const UnitOptions &options) : m_profile(profileFor(options)), m_root(
     m_board = std::make_unique<Board>(m_profile.board);
     attachStandardBlocks(*m_board);
     if (!options.descriptorFile.isEmpty())
-        writeDescriptorsTo(options.descriptorFile,
-                           *m_board->dma().decoderAt<PanelDescriptorDecoder>(PanelDescriptorDecoder::Base));
+        m_descriptorFile = std::make_unique<DescriptorFileWriter>(
+            options.descriptorFile, *m_board->dma().decoderAt<PanelDescriptorDecoder>(PanelDescriptorDecoder::Base));
     m_node = std::make_unique<DeviceNode>(*m_board, m_faults);
     m_coprocessor = std::make_unique<Coprocessor>(m_profile.coprocessor, m_faults);
     m_idExpander = std::make_shared<GpioExpander>(m_profile.ioCardId);

@@ -92,7 +92,9 @@ struct UnitOptions
     QString root; // empty: Unit::defaultRoot()
     bool coldStart = false;
     QString serialNumber; // empty: the profile's
-    QString descriptorFile; // empty: none
+    // Empty: none. Rewritten whole after each announcement of new tables, on a thread of its own
+    // (the announcing thread, the engine's, does not wait for the file).
+    QString descriptorFile;
 };
 
 class Unit
@@ -164,6 +166,8 @@ private:
     const QString m_root;
     Faults m_faults;
     std::unique_ptr<SwdNode> m_swd; // before the parts whose threads reach it
+    // Writes the descriptor file; before the board, whose announcements reach it.
+    std::unique_ptr<class DescriptorFileWriter> m_descriptorFile;
     std::unique_ptr<Board> m_board;
     std::unique_ptr<DeviceNode> m_node;
     std::unique_ptr<Coprocessor> m_coprocessor;

@@ -146,6 +146,24 @@ TEST_F(FirmwareCheckTest, CoprocessorNeverFound)
     EXPECT_TRUE(flashHolds(0, firmware.coprocessorImage));
 }
 
+// Nothing on USB and no chip answering on the serial-wire line: one attempt finds that out, and
+// the check ends there instead of waiting for the link nine times more.
+TEST_F(FirmwareCheckTest, NoCoprocessorAnywhereEndsTheCheckAfterOneAttempt)
+{
+    package({2, 8, 3}, runningHdmi);
+    unit.faults().inject("usb.scan", 1, Simulation::Faults::Always);
+    unit.faults().inject("swd.ioctl", 5, Simulation::Faults::Always);
+    Hardware::FirmwareCheckTiming timing;
+    timing.linkPollMs = 5;
+    bool coprocessorGood = true, hdmiGood = true;
+    EXPECT_FALSE(check(coprocessorGood, hdmiGood, timing));
+    EXPECT_FALSE(coprocessorGood);
+    EXPECT_FALSE(hdmiGood);
+    EXPECT_EQ(occurrences(log, "Failed to connect to Trevok\n", 1), "") << log;
+    EXPECT_EQ(occurrences(log, "failed to read the expected IDCODE\n", 1), "") << log;
+    EXPECT_EQ(occurrences(log, "No Trevok answers on its link or on the serial-wire line, giving up\n", 1), "") << log;
+}
+
 TEST_F(FirmwareCheckTest, CommsVersionMismatchIsNeverReprogrammed)
 {
     Simulation::CoprocessorProfile profile = unit.profile().coprocessor;

@@ -6,8 +6,14 @@
 // keep the values they are given. The e-mail settings model, the processor status model, the
 // live-control model, the live-control profile table, the panel table with its filter and
 // selection, the parameter table, the fixture template list, the fixture, panel and combined
+<<<<<<< HEAD
 // panel error tables, the frame store and the video input models with their proxies and the overrides model are the
 // real ones. Never returns null. Main thread.
+=======
+// panel error tables, the frame store, the frame property and frame user-number models, and the
+// blackout, freeze and fallback-frame models are the real ones. Never returns null.
+// Main thread.
+>>>>>>> refs/heads/main
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -17,6 +23,7 @@
 #include "models/EmailSettingsModel.h"
 #include "models/FixtureErrorModel.h"
 #include "models/FixtureTemplateModel.h"
+#include "models/FrameUserNumberModel.h"
 #include "models/LiveControlProfileModel.h"
 #include "models/PanelErrorModel.h"
 #include "models/PanelFilterModel.h"
@@ -24,6 +31,10 @@
 #include "models/PanelSelectionModel.h"
 #include "models/ParameterModel.h"
 #include "property_models/AbstractCurveModel.h"
+#include "property_models/BlackoutPropertyModel.h"
+#include "property_models/FallbackFramePropertyModel.h"
+#include "property_models/FramePropertyModel.h"
+#include "property_models/FreezePropertyModel.h"
 #include "property_models/LiveControlProfilePropertyModel.h"
 
 #include <QPointer>
@@ -169,13 +180,13 @@ public:
     }
     // The real one, reporting its import and export on the application's progress display.
     FrameStoreModel *createFrameStoreModel(PlatformConfiguration &configuration) override;
-    FramePropertyModel *createFramePropertyModel(PlatformConfiguration &configuration) override
+    FrameModelRole *createFramePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<FramePropertyModel>>(configuration);
+        return new FramePropertyModel(&configuration);
     }
     FrameUserNumberModel *createFrameUserNumberModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<FrameUserNumberModel>>(configuration);
+        return new ItemModels::FrameUserNumberModel(&configuration);
     }
     VideoInputModel *createVideoInputModel(PlatformConfiguration &configuration) override
     {
@@ -294,18 +305,18 @@ public:
     {
         return make<InertProperty<TestPatternPropertyModel>>(configuration);
     }
-    FallbackFramePropertyModel *createFallbackFramePropertyModel(PlatformConfiguration &configuration) override
+    FallbackFrameModelRole *createFallbackFramePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertProperty<FallbackFramePropertyModel>>(configuration);
+        return new FallbackFramePropertyModel(&configuration);
     }
-    FreezePropertyModel *createFreezePropertyModel(PlatformConfiguration &configuration) override
+    FreezeModelRole *createFreezePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertProperty<FreezePropertyModel>>(configuration);
+        return new FreezePropertyModel(&configuration);
     }
-    BlackoutPropertyModel *createBlackoutPropertyModel(PlatformConfiguration &configuration,
-                                                       const PlatformDefinition &) override
+    BlackoutModelRole *createBlackoutPropertyModel(PlatformConfiguration &configuration,
+                                                   const PlatformDefinition &definition) override
     {
-        return make<InertProperty<BlackoutPropertyModel>>(configuration);
+        return new BlackoutPropertyModel(definition, &configuration);
     }
     SystemColourPropertyModel *createSystemColourPropertyModel(PlatformConfiguration &configuration,
                                                                PresetEditor *presetEditor,

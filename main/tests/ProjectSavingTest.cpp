@@ -44,6 +44,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <sys/mount.h>
 #include <thread>
 
@@ -142,26 +143,31 @@ private:
     QuietConduit m_conduit;
 };
 
-// File calls whose writes from threads other than the main thread wait while the gate is closed,
-// so that a compression stalls where a slow or stuck disk would stall it.
-class StallingFileCalls : public FileCalls
+// Holds every compression before it reads the database files while the gate is closed, so that
+// it stalls where a slow or stuck disk would stall it, with the database writes waiting.
+class DatabaseReadStall
 {
 public:
-    ssize_t write(int fd, const void *data, size_t size) override
+    DatabaseReadStall()
     {
-        if (std::this_thread::get_id() != m_mainThread) {
+        app().beforeDatabaseRead = [this] {
             std::unique_lock<std::mutex> lock(m_mutex);
-            ++m_stalledWrites;
+            ++m_stalls;
             m_changed.notify_all();
             m_changed.wait(lock, [this] { return m_open; });
-        }
-        return FileCalls::write(fd, data, size);
+        };
     }
-    // Waits until a write stalls.
+    ~DatabaseReadStall()
+    {
+        open();
+        app().waitForAutoSaveIdle();
+        app().beforeDatabaseRead = nullptr;
+    }
+    // Waits until a compression stalls.
     bool waitForStall()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_stalledWrites > 0; });
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_stalls > 0; });
     }
     void open()
     {
@@ -171,10 +177,9 @@ public:
     }
 
 private:
-    std::thread::id m_mainThread = std::this_thread::get_id();
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    int m_stalledWrites = 0;
+    int m_stalls = 0;
     bool m_open = false;
 };
 
@@ -260,7 +265,7 @@ protected:
     static void writeDatabase() { Archive::saveDatabase(true); }
 
     // Starts an auto-save whose compression stalls in the file calls.
-    static bool startStalledAutoSave(StallingFileCalls &calls)
+    static bool startStalledAutoSave(DatabaseReadStall &calls)
     {
         app().setAutoSaveEnabled(true);
         addLayer();
@@ -387,12 +392,14 @@ TEST_F(ProjectSavingTest, WithTheFlagOffAWriteQueuesNothing)
     EXPECT_EQ(lineIndex(log, "Commencing Auto Save operation"), -1) << log.text();
 }
 
-TEST_F(ProjectSavingTest, AWriteDuringACompressionWaitsForItsResult)
+// The compression stalls before it has read the database files: the write waits for that read,
+// and asks for one more auto-save.
+TEST_F(ProjectSavingTest, AWriteWaitsWhileACompressionReadsTheDatabase)
 {
     const QString path = inProjects(QStringLiteral("show.zvb"));
     ASSERT_TRUE(openNewProject(path, 1));
-    StallingFileCalls calls;
-    ScopedFileCalls installed(calls);
+    const int layers = layersOfOpenProject();
+    DatabaseReadStall calls;
     LogCapture log;
     ASSERT_TRUE(startStalledAutoSave(calls));
     // The compression goes on once the write waits for it: the write feeds the watchdog between
@@ -414,12 +421,68 @@ TEST_F(ProjectSavingTest, AWriteDuringACompressionWaitsForItsResult)
     setWatchdogClientEnabled(WatchdogClient::Interface, false);
     installWatchdogCallbacks({}, {}, {});
     EXPECT_GT(fedWhileWaiting.load(), 0) << "the write did not wait";
-    const int compressed = lineIndex(log, "Auto Save operation succeeded");
-    const int waited = lineIndex(log, "The database write waited");
-    EXPECT_GE(compressed, 0) << log.text();
-    EXPECT_GT(waited, compressed) << log.text();
     app().waitForAutoSaveIdle();
+    EXPECT_GE(lineIndex(log, "The database write waited"), 0) << log.text();
     EXPECT_EQ(lineCount(log, "Auto Save operation succeeded"), 2) << log.text();
+    EXPECT_EQ(layersInFile(path), layers + 2);
+}
+
+// Once the database files are in the project file, the rest of the compression goes on beside a
+// write: the write does not wait, the file of the running save holds the state it read, and the
+// edit lands in the next save.
+TEST_F(ProjectSavingTest, AWriteDuringTheRestOfACompressionGoesOn)
+{
+    const QString path = inProjects(QStringLiteral("show.zvb"));
+    ASSERT_TRUE(openNewProject(path, 1));
+    const int layers = layersOfOpenProject();
+    const QString resources = app().currentProject()->workingFolder() + QStringLiteral("/resources");
+    ASSERT_TRUE(QDir().mkpath(resources));
+    writeFileBytes(resources + QStringLiteral("/image.bin"), QByteArray(256 * 1024, 'r'));
+
+    // Every save stops once its database files are read until released; the second one copies
+    // the file the first has written before it replaces it.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int reached = 0;
+    bool released = false;
+    const QString firstSave = inProjects(QStringLiteral("first-save.zvb"));
+    app().afterDatabaseArchived = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++reached;
+        changed.notify_all();
+        if (reached == 2)
+            QFile::copy(path, firstSave);
+        changed.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+    };
+    const auto waitUntilReached = [&](int count) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(30), [&] { return reached >= count; });
+    };
+    LogCapture log;
+    app().setAutoSaveEnabled(true);
+    addLayer();
+    writeDatabase();
+    ASSERT_TRUE(waitUntilReached(1));
+    // The compression is held after its read: a write that waited for it would hang here until
+    // the hook's bound.
+    addLayer();
+    writeDatabase();
+    bool stillHeld = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stillHeld = !released && reached == 1;
+        released = true;
+        changed.notify_all();
+    }
+    EXPECT_TRUE(stillHeld);
+    app().waitForAutoSaveIdle();
+    app().setAutoSaveEnabled(false);
+    app().afterDatabaseArchived = nullptr;
+
+    EXPECT_EQ(lineIndex(log, "The database write waited"), -1) << log.text();
+    EXPECT_EQ(lineCount(log, "Auto Save operation succeeded"), 2) << log.text();
+    EXPECT_EQ(layersInFile(firstSave), layers + 1);
+    EXPECT_EQ(layersInFile(path), layers + 2);
 }
 
 TEST_F(ProjectSavingTest, AStalledCompressionStopsFeedingTheWatchdog)
@@ -429,8 +492,7 @@ TEST_F(ProjectSavingTest, AStalledCompressionStopsFeedingTheWatchdog)
     installWatchdogCallbacks([&tickles] { ++tickles; }, {}, {});
     setWatchdogClientEnabled(WatchdogClient::Interface, true);
     app().setAutoSaveTiming(AutoSaveTiming{20, 300});
-    StallingFileCalls calls;
-    ScopedFileCalls installed(calls);
+    DatabaseReadStall calls;
     LogCapture log;
     ASSERT_TRUE(startStalledAutoSave(calls));
 
@@ -450,7 +512,7 @@ TEST_F(ProjectSavingTest, AStalledCompressionStopsFeedingTheWatchdog)
     addLayer();
     writeDatabase();
     watcher.join();
-    // The write asked for one more auto-save, which still goes through these file calls.
+    // The write asked for one more auto-save, which passes the opened stall.
     app().waitForAutoSaveIdle();
     setWatchdogClientEnabled(WatchdogClient::Interface, false);
     installWatchdogCallbacks({}, {}, {});
@@ -745,12 +807,11 @@ TEST_F(ProjectSavingTest, ACopyWhileEditsRunHoldsOneState)
     const QString path = inProjects(QStringLiteral("show.zvb"));
     ASSERT_TRUE(openNewProject(path, 2));
     const int layers = layersOfOpenProject();
-    StallingFileCalls calls;
-    std::optional<ScopedFileCalls> installed(std::in_place, calls);
+    DatabaseReadStall calls;
     LogCapture log;
-    // While the copy's compression stalls, an edit and the database's write arrive on the main
-    // thread; the write must wait for the compression, which goes on once the write feeds the
-    // watchdog between its attempts (at most 30 s, against a hang).
+    // While the copy's compression stalls before its read of the database, an edit and the
+    // database's write arrive on the main thread; the write must wait for that read, which goes on
+    // once the write feeds the watchdog between its attempts (at most 30 s, against a hang).
     std::atomic<int> fedWhileWaiting{0};
     app().setAutoSaveTiming(AutoSaveTiming{20, 60000});
     QTimer::singleShot(0, [&calls, &fedWhileWaiting] {
@@ -771,7 +832,6 @@ TEST_F(ProjectSavingTest, ACopyWhileEditsRunHoldsOneState)
     });
     const QString copy = inProjects(QStringLiteral("copy.zvb"));
     EXPECT_TRUE(app().saveProjectCopy(copy));
-    installed.reset();
     EXPECT_GT(fedWhileWaiting.load(), 0) << "the write did not wait";
     EXPECT_GE(lineIndex(log, "The database write waited"), 0) << log.text();
     EXPECT_GT(lineIndex(log, "The database write waited"), lineIndex(log, "Commencing Save Copy operation"));

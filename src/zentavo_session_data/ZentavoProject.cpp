@@ -151,6 +151,8 @@ bool ZentavoProject::writeContent(QIODevice *device, ProgressReporter *progress)
         return false;
     }
     bool written = archive.addPath(workingFolder() + "/" + ProjectDatabaseFolder);
+    if (databaseArchived)
+        databaseArchived();
     if (written)
         pauseSaveBetweenFilesForTests();
     const QString resources = workingFolder() + "/" + ProjectResourcesFolder;

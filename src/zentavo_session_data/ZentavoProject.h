@@ -20,6 +20,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class ZentavoProject : public ProjectWorkingFolder
 {
 public:
@@ -40,6 +42,8 @@ public:
     Archive::DatabaseId databaseId = Archive::INVALID_ID;
     // Where the project was opened from or last saved to; set by the application object.
     QString projectFilePath;
+    // Called by a save on its thread once "archive.zvb" is in the file, before the resources.
+    std::function<void()> databaseArchived;
 
 protected:
     bool usesLockFile() const override;

@@ -21,8 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Simulation;
@@ -265,12 +267,23 @@ TEST(SimulatedUnitDescriptors, EveryCommitReplacesTheDescriptorFile)
     unit.board().dma().write(PanelDescriptorDecoder::Base + PanelDescriptorDecoder::OutputTableOffset, outputs.data(),
                              outputs.size());
     const auto control = unit.board().blockAt<RegisterBlock>(0, 0);
+    // The file is written on the writer's thread: the wait only bounds a hang.
+    const auto fileOnceItHolds = [&](const QByteArray &expected) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        QByteArray bytes = testing_support::readFileBytes(options.descriptorFile);
+        while (bytes != expected && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            bytes = testing_support::readFileBytes(options.descriptorFile);
+        }
+        return bytes;
+    };
     control->write(0x7C, 1);
-    EXPECT_EQ(testing_support::readFileBytes(options.descriptorFile),
+    EXPECT_EQ(fileOnceItHolds("tables 1 fixtures 1 problems 0\n"
+                              "descriptor 0 2b0100 80 0 16 16 0 201\n"),
               "tables 1 fixtures 1 problems 0\n"
               "descriptor 0 2b0100 80 0 16 16 0 201\n");
     control->write(0x7C, 0);
-    EXPECT_EQ(testing_support::readFileBytes(options.descriptorFile), "tables 2 fixtures 0 problems 0\n");
+    EXPECT_EQ(fileOnceItHolds("tables 2 fixtures 0 problems 0\n"), "tables 2 fixtures 0 problems 0\n");
 }
 
 TEST(SimulatedOrlen, IsTheSecondProductWithItsBrisalCard)
