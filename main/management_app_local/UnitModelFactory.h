@@ -6,14 +6,9 @@
 // keep the values they are given. The e-mail settings model, the processor status model, the
 // live-control model, the live-control profile table, the panel table with its filter and
 // selection, the parameter table, the fixture template list, the fixture, panel and combined
-<<<<<<< HEAD
-// panel error tables, the frame store and the video input models with their proxies and the overrides model are the
-// real ones. Never returns null. Main thread.
-=======
-// panel error tables, the frame store, the frame property and frame user-number models, and the
-// blackout, freeze and fallback-frame models are the real ones. Never returns null.
-// Main thread.
->>>>>>> refs/heads/main
+// panel error tables, the frame store, the frame property and frame user-number models, the
+// blackout, freeze and fallback-frame models, the video input models with their proxies and the
+// overrides model are the real ones. Never returns null. Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
