@@ -933,7 +933,14 @@ void VideoInputPropertyModel::updateUnstableSourceNotification()
 
 void VideoInputPropertyModel::updateHdrBlackoutNotification()
 {
-    const auto *panels = Archive::getObject(panelOutputStateRef).as<PanelOutputState>();
+    Archive::ConstObjectPtr held;
+    try {
+        held = Archive::getObject(panelOutputStateRef);
+    } catch (const Archive::archive_exception &) {
+        // No project yet (the model is made with its configuration): nothing to tell.
+        return;
+    }
+    const auto *panels = held.as<PanelOutputState>();
     if (!panels)
         return;
     const bool hdrSetting = m_hdrFormat == quint8(HdrFormat::Pq) || m_hdrFormat == quint8(HdrFormat::Hlg);

@@ -15,6 +15,7 @@
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/LiveControlValue.h"
 #include "zentavo_objects/Preset.h"
+#include "zentavo_objects/VideoInputState.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
@@ -146,15 +147,28 @@ BENCHMARK(BM_FixtureRefresh2200)->Unit(benchmark::kMillisecond)->Iterations(200)
 void BM_ThumbnailAndHistogramPerFrame(benchmark::State &state)
 {
     object_test::ProjectTestDatabase project;
-    VideoInputPropertyModel model(nullptr, false, VideoInputKey{VideoInputKey::Hdmi, 0}, nullptr, nullptr);
+    const VideoInputKey hdmi{VideoInputKey::Hdmi, 0};
+    auto input = std::make_unique<VideoInputState>();
+    input->key = hdmi;
+    input->locked = true;
+    input->resolution = QSize(1920, 1080);
+    project.add(VIDEO_INPUT_ARRAY_ID, std::move(input), 0);
+    VideoInputPropertyModel model(nullptr, false, hdmi, nullptr, nullptr);
+    // Reads the input's state: a signal, so the tile is shown the picture.
+    model.reload();
+    qint64 delivered = 0;
     qint64 copies = 0;
     qint64 expectedKey = 0;
     const HistogramData *expectedHistogram = nullptr;
     QObject::connect(&model, &AbstractPropertyModel::valueChanged, [&](int property, const QVariant &value) {
-        if (property == VideoInputPropertyModel::Thumbnail && value.isValid())
+        if (property == VideoInputPropertyModel::Thumbnail && value.isValid()) {
             copies += value.value<QImage>().cacheKey() != expectedKey;
-        if (property == VideoInputPropertyModel::Histogram && value.isValid())
+            ++delivered;
+        }
+        if (property == VideoInputPropertyModel::Histogram && value.isValid()) {
             copies += value.value<std::shared_ptr<const HistogramData>>().get() != expectedHistogram;
+            ++delivered;
+        }
     });
     QImage frames[2] = {QImage(320, 180, QImage::Format_RGB32), QImage(320, 180, QImage::Format_RGB32)};
     frames[0].fill(Qt::red);
@@ -171,6 +185,8 @@ void BM_ThumbnailAndHistogramPerFrame(benchmark::State &state)
         ++frame;
     }
     state.counters["copies_per_frame"] = double(copies) / double(state.iterations());
+    // Two per frame when both reach the tile.
+    state.counters["delivered_per_frame"] = double(delivered) / double(state.iterations());
 }
 BENCHMARK(BM_ThumbnailAndHistogramPerFrame)->Unit(benchmark::kMicrosecond);
 

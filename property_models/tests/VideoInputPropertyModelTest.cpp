@@ -465,5 +465,15 @@ TEST_F(VideoInputPropertyModelTest, ProxyAddsTheDeskValueToTheProcAmp)
     EXPECT_NE(record.take().find("v33="), std::string::npos);
 }
 
+// The configuration makes its models before any project is open.
+TEST(VideoInputPropertyModelWithoutProject, IsMadeAndShowsNoSignal)
+{
+    const VarroPlatformDefinition varro;
+    VideoInputPropertyModel model(&varro, false, hdmi, nullptr, nullptr);
+    EXPECT_EQ(text(model.value(VideoInputPropertyModel::StatusText)), "No signal");
+    EXPECT_FALSE(model.setValue(VideoInputPropertyModel::BlackLevel, 3)) << "no editor";
+    NotificationController::clearAll();
+}
+
 } // namespace
 } // namespace property_model_test
