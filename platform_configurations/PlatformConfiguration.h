@@ -74,7 +74,7 @@ public:
     virtual std::vector<PipelineTileGroup> getPipelineTileGroups() const = 0;
     virtual PipelineTileGroup getPipelineSystemGroup() const = 0;
     // Null for a key the platform does not have.
-    virtual VideoInputPropertyModel *videoInputPropertyModel(const VideoInputKey &key) const;
+    virtual VideoInputModelRole *videoInputPropertyModel(const VideoInputKey &key) const;
     // Tells the selection-dependent models: both sets, unchanged.
     virtual void handleSelectionChange(const IdChangeSet &deselected, const IdChangeSet &selected);
     virtual ColourCurveModel *colourCurveModel() const;
@@ -179,7 +179,7 @@ public:
     GroupProxyPropertyModel *groupProxy() const { return m_groupProxy; }
     InputColourSpacePropertyModel *inputColourSpaceModel() const { return m_inputColourSpaceModel; }
     OutputColourSpacePropertyModel *outputColourSpaceModel() const { return m_outputColourSpaceModel; }
-    OverridesPropertyModel *overridesModel() const { return m_overridesModel; }
+    OverridesModelRole *overridesModel() const { return m_overridesModel; }
     PanelPropertyModel *panelModel() const { return m_panelModel; }
     PresetPropertyModel *presetModel() const { return m_presetModel; }
     ViewportRectConstrainer *viewportConstrainer() const { return m_viewportConstrainer; }
@@ -286,7 +286,7 @@ private:
     GroupProxyPropertyModel *m_groupProxy = nullptr;
     InputColourSpacePropertyModel *m_inputColourSpaceModel = nullptr;
     OutputColourSpacePropertyModel *m_outputColourSpaceModel = nullptr;
-    OverridesPropertyModel *m_overridesModel = nullptr;
+    OverridesModelRole *m_overridesModel = nullptr;
     PanelPropertyModel *m_panelModel = nullptr;
     PresetPropertyModel *m_presetModel = nullptr;
     ViewportRectConstrainer *m_viewportConstrainer = nullptr;

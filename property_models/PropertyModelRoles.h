@@ -167,15 +167,15 @@ public:
 
 // One video input; property 54 is its snapshot image and 55 its histogram data (std::shared_ptr<const HistogramData>),
 // each emitting valueChanged when set; property 0's action is its select action (object name "selectVideoInputAction",
-// text "Select").
-class VideoInputPropertyModel : public StackingPropertyModel,
-                                public virtual VideoInputArrayHandler,
-                                public virtual CanvasPropertiesHandler,
-                                public virtual ActivePresetHandler,
-                                public virtual VideoPropertiesHandler,
-                                public virtual VideoTimingStateHandler,
-                                public virtual PanelOutputStateHandler,
-                                public virtual ProjectClosedStep
+// text "Select"; VideoInputPropertyModel).
+class VideoInputModelRole : public StackingPropertyModel,
+                            public virtual VideoInputArrayHandler,
+                            public virtual CanvasPropertiesHandler,
+                            public virtual ActivePresetHandler,
+                            public virtual VideoPropertiesHandler,
+                            public virtual VideoTimingStateHandler,
+                            public virtual PanelOutputStateHandler,
+                            public virtual ProjectClosedStep
 {
     Q_OBJECT
 
@@ -183,15 +183,15 @@ public:
     using StackingPropertyModel::StackingPropertyModel;
 };
 
-// The live-control proxy of one video input model.
-class VideoInputProxyPropertyModel : public AbstractPropertyModel,
-                                     public virtual ActivePresetHandler,
-                                     public virtual LiveControlProfileHandler
+// The live-control proxy of one video input model (VideoInputProxyPropertyModel).
+class VideoInputProxyModelRole : public LiveControlProxyPropertyModel,
+                                 public virtual ActivePresetHandler,
+                                 public virtual LiveControlProfileHandler
 {
     Q_OBJECT
 
 public:
-    using AbstractPropertyModel::AbstractPropertyModel;
+    using LiveControlProxyPropertyModel::LiveControlProxyPropertyModel;
 };
 
 // The global hidden-marker settings.
@@ -396,12 +396,12 @@ public:
     using AbstractPropertyModel::AbstractPropertyModel;
 };
 
-// The overrides of the selection.
-class OverridesPropertyModel : public AbstractPropertyModel,
-                               public virtual DefinitionProjectOpenedStep,
-                               public virtual ProjectClosedStep,
-                               public virtual SelectionStep,
-                               public virtual VideoPropertiesHandler
+// The overrides of the selection (OverridesPropertyModel).
+class OverridesModelRole : public AbstractPropertyModel,
+                           public virtual DefinitionProjectOpenedStep,
+                           public virtual ProjectClosedStep,
+                           public virtual SelectionStep,
+                           public virtual VideoPropertiesHandler
 {
     Q_OBJECT
 

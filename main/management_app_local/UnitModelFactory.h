@@ -8,9 +8,8 @@
 // selection, the parameter table, the fixture template list, the fixture, panel and combined
 // panel error tables, the frame store, the frame property and frame user-number models, the
 // blackout, freeze and fallback-frame models, the genlock frame rates with their proxy, the video
-// inputs with their proxy and selection and the canvas settings are the real ones. Never returns
-// null.
-// Main thread.
+// inputs with their proxy and selection, the canvas settings, the video input property models with
+// their proxies and the overrides model are the real ones. Never returns null. Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -256,11 +255,8 @@ public:
     {
         return make<InertProperty<GroupProxyPropertyModel>>(configuration, model);
     }
-    OverridesPropertyModel *createOverridesPropertyModel(PlatformConfiguration &configuration,
-                                                         PresetEditor *presetEditor) override
-    {
-        return make<InertProperty<OverridesPropertyModel>>(configuration, presetEditor);
-    }
+    OverridesModelRole *createOverridesPropertyModel(PlatformConfiguration &configuration,
+                                                     PresetEditor *presetEditor) override;
     ColourOverridePropertyModel *createColourOverridePropertyModel(PlatformConfiguration &configuration,
                                                                    PresetEditor *presetEditor,
                                                                    Calvio::SupportTracker *calvio) override
@@ -269,7 +265,7 @@ public:
     }
     ColourOverrideProxyPropertyModel *createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration,
                                                                              ColourOverridePropertyModel *model,
-                                                                             OverridesPropertyModel *overrides) override
+                                                                             OverridesModelRole *overrides) override
     {
         return make<InertProperty<ColourOverrideProxyPropertyModel>>(configuration, model, overrides);
     }
@@ -286,17 +282,10 @@ public:
     createProcessorStatusPropertyModel(PlatformConfiguration &configuration,
                                        const std::shared_ptr<SharedClientInfo> &clientInfo,
                                        ProcessorStatusVariant variant) override;
-    VideoInputPropertyModel *createVideoInputPropertyModel(PlatformConfiguration &configuration,
-                                                           const VideoInputKey &key,
-                                                           PresetEditor *presetEditor) override
-    {
-        return make<InertProperty<VideoInputPropertyModel>>(configuration, key, presetEditor);
-    }
-    VideoInputProxyPropertyModel *createVideoInputProxyPropertyModel(PlatformConfiguration &configuration,
-                                                                     VideoInputPropertyModel *model) override
-    {
-        return make<InertProperty<VideoInputProxyPropertyModel>>(configuration, model);
-    }
+    VideoInputModelRole *createVideoInputPropertyModel(PlatformConfiguration &configuration, const VideoInputKey &key,
+                                                       PresetEditor *presetEditor) override;
+    VideoInputProxyModelRole *createVideoInputProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                 VideoInputModelRole *model) override;
     ScalerModelRole *createScalerPropertyModel(PlatformConfiguration &configuration,
                                                PresetEditor *presetEditor) override;
     ScalerProxyModelRole *createScalerProxyPropertyModel(PlatformConfiguration &configuration,
