@@ -8,6 +8,7 @@
 #include "processor_comms/slp/SlpServiceFinder.h"
 
 #include "os/threads/Clock.h"
+#include "testing/WholeLines.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -64,8 +65,7 @@ TEST(SlpNetworkTest, FinderConvergesOnAPythonServiceAgentAndReadsItsAttributes)
 {
     QProcess peer;
     peer.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(SLP_PEER_SCRIPT), QStringLiteral("agent")});
-    ASSERT_TRUE(peer.waitForReadyRead(10000));
-    const QByteArray first = peer.readLine().trimmed();
+    const QByteArray first = testing_support::readWholeLine(peer, 10000);
     ASSERT_TRUE(first.startsWith("port ")) << first.constData();
 
     FoundServicesReceiver receiver;

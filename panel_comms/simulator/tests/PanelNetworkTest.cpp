@@ -8,6 +8,7 @@
 #include "zentavo_objects/PanelMessage.h"
 
 #include "testing/Bytes.h"
+#include "testing/WholeLines.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -88,9 +89,7 @@ protected:
     QString control(const QString &command)
     {
         simulator_.write((command + QLatin1Char('\n')).toUtf8());
-        if (!simulator_.waitForReadyRead(5000))
-            return {};
-        return QString::fromUtf8(simulator_.readLine()).trimmed();
+        return QString::fromUtf8(testing_support::readWholeLine(simulator_, 5000));
     }
 
     // In namespaces of this test alone: one panel port, the small wall's simulator on its card end
