@@ -8,6 +8,7 @@
 #include "zentavo_objects/PanelMessage.h"
 
 #include "testing/Bytes.h"
+#include "testing/NetworkCarrier.h"
 #include "testing/WholeLines.h"
 
 #include <QCoreApplication>
@@ -217,6 +218,10 @@ void PanelNetwork::startSmallWall()
                                 {QStringLiteral("up"), QStringLiteral("--ports"), QStringLiteral("1")}),
               0);
     up_ = true;
+    // Frames sent before the kernel sees the carrier are dropped while the send succeeds.
+    ASSERT_TRUE(interfaceTransmits({}, QStringLiteral("nerin0.tAdirect"))) << "the unit's end never carried frames";
+    ASSERT_TRUE(interfaceTransmits({QStringLiteral("-n"), QStringLiteral("corvane-panels")}, QStringLiteral("card0")))
+        << "the card's end never carried frames";
     simulator_.start(QStringLiteral("ip"),
                      {QStringLiteral("netns"), QStringLiteral("exec"), QStringLiteral("corvane-panels"),
                       QStringLiteral(PANEL_SIM_PROGRAM), QStringLiteral("--wall"),
