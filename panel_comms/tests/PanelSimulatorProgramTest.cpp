@@ -5,6 +5,7 @@
 #include "panel_comms/tests/PanelTestSystem.h"
 
 #include "os/net/NetworkInterfaces.h"
+#include "testing/WholeLines.h"
 
 #include <QProcess>
 
@@ -66,9 +67,7 @@ protected:
     QString control(const QString &command)
     {
         simulator_.write((command + QLatin1Char('\n')).toUtf8());
-        if (!simulator_.waitForReadyRead(5000))
-            return {};
-        return QString::fromUtf8(simulator_.readLine()).trimmed();
+        return QString::fromUtf8(testing_support::readWholeLine(simulator_, 5000));
     }
 
     bool waitUntil(const std::function<bool()> &condition, int timeoutMs)

@@ -39,6 +39,15 @@ inline ProcessorCommsSettings fastSettings()
     return settings;
 }
 
+// The fast settings for clients that never answer the unit's heartbeats: the unit drops a peer
+// that stays silent for four, so none falls due within a test however long its waits take.
+inline ProcessorCommsSettings silentClientSettings()
+{
+    ProcessorCommsSettings settings = fastSettings();
+    settings.heartbeatIntervalMs = 60000;
+    return settings;
+}
+
 // Pumps the main event loop until the condition holds or the time is up (by default only a bound
 // against a hang, generous for a loaded machine).
 inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 30000)

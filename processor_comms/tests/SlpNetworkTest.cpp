@@ -8,6 +8,7 @@
 #include "processor_comms/slp/SlpServiceFinder.h"
 
 #include "os/threads/Clock.h"
+#include "testing/WholeLines.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -60,12 +61,27 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
     return condition();
 }
 
+// Searches again until a search reports services, at most 30 s; true when one did. The rounds are
+// short to keep the test fast, and on a loaded machine the agent's answer can come after the
+// search ended.
+bool searchUntilFound(SlpServiceFinder &finder, const FoundServicesReceiver &receiver)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        const size_t searches = receiver.results.size();
+        finder.find();
+        if (!waitFor([&] { return receiver.results.size() > searches; }, 30000))
+            return false;
+    } while (receiver.results.back().isEmpty() && timer.elapsed() < 30000);
+    return !receiver.results.back().isEmpty();
+}
+
 TEST(SlpNetworkTest, FinderConvergesOnAPythonServiceAgentAndReadsItsAttributes)
 {
     QProcess peer;
     peer.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(SLP_PEER_SCRIPT), QStringLiteral("agent")});
-    ASSERT_TRUE(peer.waitForReadyRead(10000));
-    const QByteArray first = peer.readLine().trimmed();
+    const QByteArray first = testing_support::readWholeLine(peer, 10000);
     ASSERT_TRUE(first.startsWith("port ")) << first.constData();
 
     FoundServicesReceiver receiver;
@@ -121,17 +137,17 @@ TEST(SlpNetworkTest, AgentBetweenTheFinderAndAResetAnswersWithItsCurrentRegistra
     settings.port = agent.port();
     settings.roundWaitsMs = {100, 100};
     SlpServiceFinder finder(QStringLiteral("processor.corvane"), settings, &receiver);
-    finder.find();
-    ASSERT_TRUE(waitFor([&] { return receiver.results.size() == 1; }, 30000));
-    ASSERT_EQ(receiver.results[0].size(), 1);
-    EXPECT_EQ(receiver.results[0][0].attributes.value(QStringLiteral("a")), QVariant(1));
+    ASSERT_TRUE(searchUntilFound(finder, receiver));
+    ASSERT_EQ(receiver.results.back().size(), 1);
+    EXPECT_EQ(receiver.results.back()[0].attributes.value(QStringLiteral("a")), QVariant(1));
 
     agent.reset(); // the socket opens again, on the same port unless another took it
     settings.port = agent.port();
     SlpServiceFinder again(QStringLiteral("processor.corvane"), settings, &receiver);
+    const size_t searches = receiver.results.size();
     again.find();
-    ASSERT_TRUE(waitFor([&] { return receiver.results.size() == 2; }, 30000));
-    EXPECT_TRUE(receiver.results[1].isEmpty());
+    ASSERT_TRUE(waitFor([&] { return receiver.results.size() == searches + 1; }, 30000));
+    EXPECT_TRUE(receiver.results.back().isEmpty());
 }
 
 } // namespace

@@ -470,14 +470,11 @@ TEST_F(VideoPreviews, TheClientGetsWhatItsViewStateWantsOnceItHasTheProject)
         {"waiting for a file", true, true, true, true, false, false},
     };
     for (const auto &row : cases) {
-        // The client's heartbeat answer keeps the connection over the waits for nothing.
-        client->send(HeartbeatResponsePacket());
         setViewState(row.thumbnails, row.active, row.waiting, row.histogram);
         // The wait for one type passes over the others: one at a time.
         sendThumbnail(0, image);
         auto thumbnail = nextOf<VideoThumbnailPacket>(*client, row.thumbnailSent ? 3000 : 200);
         EXPECT_EQ(bool(thumbnail), row.thumbnailSent) << row.name;
-        client->send(HeartbeatResponsePacket());
         if (thumbnail) {
             EXPECT_EQ(thumbnail->key, Input) << row.name;
             EXPECT_EQ(thumbnail->image.size(), image.size()) << row.name;
@@ -491,11 +488,9 @@ TEST_F(VideoPreviews, TheClientGetsWhatItsViewStateWantsOnceItHasTheProject)
     }
 
     // A thumbnail of another kind, and one that is no image, do not go as thumbnails of the input.
-    client->send(HeartbeatResponsePacket());
     setViewState(true, true, false, true);
     sendThumbnail(1, image);
     EXPECT_FALSE(nextOf<VideoThumbnailPacket>(*client, 200));
-    client->send(HeartbeatResponsePacket());
     sendThumbnail(0, QVariant(42));
     auto empty = nextOf<VideoThumbnailPacket>(*client);
     ASSERT_TRUE(empty);

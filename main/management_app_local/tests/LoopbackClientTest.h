@@ -16,9 +16,10 @@ protected:
     void SetUp() override
     {
         launched();
-        // The launch's comms serve the unit's management interface; these serve loopback.
+        // The launch's comms serve the unit's management interface; these serve loopback, to
+        // scripted clients that do not answer heartbeats.
         ProcessorComms::destroyInstance();
-        comms = new ProcessorComms(&app(), comms_test::fastSettings());
+        comms = new ProcessorComms(&app(), comms_test::silentClientSettings());
         QObject::connect(comms, &ProcessorComms::peerChanged, &app(), &LocalManagementApp::onClientChanged);
         ProcessorProperties::instance()->setAuthDigest(QByteArray());
     }

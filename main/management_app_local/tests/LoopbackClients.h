@@ -23,11 +23,8 @@ public:
     LoopbackClients()
     {
         ProcessorComms::destroyInstance();
-        // Slow heartbeats: the scripted clients never answer them, and a silent peer is dropped
-        // after four.
-        ProcessorCommsSettings settings = comms_test::fastSettings();
-        settings.heartbeatIntervalMs = 5000;
-        comms = new ProcessorComms(&app(), settings);
+        // The scripted clients never answer heartbeats.
+        comms = new ProcessorComms(&app(), comms_test::silentClientSettings());
     }
     ~LoopbackClients()
     {

@@ -8,6 +8,8 @@
 #include "zentavo_objects/PanelMessage.h"
 
 #include "testing/Bytes.h"
+#include "testing/NetworkCarrier.h"
+#include "testing/WholeLines.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -88,9 +90,7 @@ protected:
     QString control(const QString &command)
     {
         simulator_.write((command + QLatin1Char('\n')).toUtf8());
-        if (!simulator_.waitForReadyRead(5000))
-            return {};
-        return QString::fromUtf8(simulator_.readLine()).trimmed();
+        return QString::fromUtf8(testing_support::readWholeLine(simulator_, 5000));
     }
 
     // In namespaces of this test alone: one panel port, the small wall's simulator on its card end
@@ -218,6 +218,10 @@ void PanelNetwork::startSmallWall()
                                 {QStringLiteral("up"), QStringLiteral("--ports"), QStringLiteral("1")}),
               0);
     up_ = true;
+    // Frames sent before the kernel sees the carrier are dropped while the send succeeds.
+    ASSERT_TRUE(interfaceTransmits({}, QStringLiteral("nerin0.tAdirect"))) << "the unit's end never carried frames";
+    ASSERT_TRUE(interfaceTransmits({QStringLiteral("-n"), QStringLiteral("corvane-panels")}, QStringLiteral("card0")))
+        << "the card's end never carried frames";
     simulator_.start(QStringLiteral("ip"),
                      {QStringLiteral("netns"), QStringLiteral("exec"), QStringLiteral("corvane-panels"),
                       QStringLiteral(PANEL_SIM_PROGRAM), QStringLiteral("--wall"),

@@ -13,6 +13,7 @@
 
 #include "testing/Bytes.h"
 #include "testing/LogCapture.h"
+#include "testing/WholeLines.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -187,19 +188,8 @@ protected:
     // Whether the responder has accepted a connection (it says so on its output) within the time.
     bool waitForSinkConnection(int timeoutMs = 30000) { return readSinkLine(timeoutMs) == QByteArray("connected"); }
 
-    // The sink's next whole line, or nothing within the time. A line can reach the pipe in pieces
-    // (an unbuffered Python writes the text and its line feed apart), so a read waits for its end.
-    QByteArray readSinkLine(int timeoutMs)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!m_sink.canReadLine()) {
-            const qint64 left = timeoutMs - waited.elapsed();
-            if (left <= 0 || !m_sink.waitForReadyRead(int(left)))
-                return {};
-        }
-        return m_sink.readLine().trimmed();
-    }
+    // The sink's next whole line, or nothing within the time.
+    QByteArray readSinkLine(int timeoutMs) { return testing_support::readWholeLine(m_sink, timeoutMs); }
 
     void createHandler(std::vector<EmailSettings> recipients = {})
     {
