@@ -1,5 +1,7 @@
 #include "property_models/FixturePropertyModel.h"
 
+#include "property_models/VariantReading.h"
+
 #include "appengine/actions/ContextMenuActions.h"
 #include "appengine/engine/Dialogs.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
@@ -81,12 +83,7 @@ template<class Visit> void forEachSelectedFixture(const Bitvector &selection, Gr
     }
 }
 
-bool readDouble(const QVariant &value, double &number)
-{
-    bool ok = false;
-    number = value.toDouble(&ok);
-    return ok && std::isfinite(number);
-}
+using VariantReading::readDouble;
 
 // Angles whose whole-number part is a multiple of 90 are quarter turns.
 bool isQuarterTurn(double degrees)

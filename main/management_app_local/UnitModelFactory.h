@@ -6,7 +6,7 @@
 // keep the values they are given. The e-mail settings model, the processor status model, the
 // live-control model, the live-control profile table, the panel table with its filter and
 // selection, the parameter table, the fixture template list, the fixture, panel and combined
-// panel error tables and the frame store are the real ones. Never returns null.
+// panel error tables, the frame store, the output and the test pattern models are the real ones. Never returns null.
 // Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
@@ -300,10 +300,7 @@ public:
     {
         return make<InertProperty<ColourLutPropertyModel>>(configuration, presetEditor);
     }
-    TestPatternPropertyModel *createTestPatternPropertyModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertProperty<TestPatternPropertyModel>>(configuration);
-    }
+    TestPatternModelRole *createTestPatternPropertyModel(PlatformConfiguration &configuration) override;
     FallbackFramePropertyModel *createFallbackFramePropertyModel(PlatformConfiguration &configuration) override
     {
         return make<InertProperty<FallbackFramePropertyModel>>(configuration);
@@ -328,12 +325,10 @@ public:
     {
         return make<InertProperty<SystemColourProxyPropertyModel>>(configuration, model);
     }
-    OutputPropertyModel *createOutputPropertyModel(PlatformConfiguration &configuration,
-                                                   NetworkLoadCalculator *loadCalculator,
-                                                   RedundancyErrorMonitor *errorMonitor) override
-    {
-        return make<InertProperty<OutputPropertyModel>>(configuration, loadCalculator, errorMonitor);
-    }
+    // The real one, over the configuration's panel error table when that is the real table.
+    OutputModelRole *createOutputPropertyModel(PlatformConfiguration &configuration,
+                                               NetworkLoadCalculator *loadCalculator,
+                                               RedundancyErrorMonitor *errorMonitor) override;
     LiveControlModelRole *createLiveControlProfilePropertyModel(PlatformConfiguration &configuration) override
     {
         return new LiveControlProfilePropertyModel(configuration.variant(), configuration.definition().get(),
