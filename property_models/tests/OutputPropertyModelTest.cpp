@@ -19,7 +19,13 @@
 #include "zentavo_objects/VideoInputState.h"
 #include "zentavo_objects/VideoProperties.h"
 
+#include "models/RedundancyErrorMonitor.h"
+#include "notifications_system/AbstractCableRedundantLoopErrorEventPayload.h"
+#include "notifications_system/NotificationEvent.h"
+
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -447,6 +453,66 @@ TEST_F(OutputPropertyModelTest, FrameRemappingAndRefusals)
     EXPECT_FALSE(m.setValue(Model::GenlockFrameRate, QStringLiteral("fast")));
     EXPECT_TRUE(m.setValue(Model::OutputBitDepth, 10));
     EXPECT_EQ(m.value(Model::OutputBitDepth).toUInt(), 10u);
+}
+
+// The application object's notification events, as the event processor would take them.
+class EventCatcher : public QObject
+{
+public:
+    EventCatcher() { QCoreApplication::instance()->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != NotificationEvent::eventType())
+            return false;
+        const auto &payload = static_cast<NotificationEvent *>(event)->payload;
+        if (const auto *error = std::get_if<CableRedundantLoopErrorEventPayload>(&payload))
+            seen.push_back("error " +
+                           (error->output + ": " + error->connections + " " + error->loopStatus).toStdString());
+        else if (const auto *cleared = std::get_if<CableRedundantLoopErrorEventClearedPayload>(&payload))
+            seen.push_back("cleared " + cleared->output.toStdString());
+        return true;
+    }
+    // Waits (bounded) until count events have come.
+    void waitFor(size_t count)
+    {
+        QElapsedTimer bound;
+        bound.start();
+        while (seen.size() < count && bound.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    std::vector<std::string> seen;
+};
+
+TEST_F(OutputPropertyModelTest, RedundancyBannersAndLoopEvents)
+{
+    const auto varro = std::make_shared<VarroPlatformDefinition>();
+    RedundancyErrorMonitor monitor;
+    monitor.setPlatformDefinition(varro);
+    model = std::make_unique<Model>(false, varro, nullptr, &monitor, nullptr, nullptr);
+    model->reload();
+    EventCatcher events;
+
+    // Trunk A's direct port (44) looped to output 10.
+    monitor.setTopology({{{44, 0}, {{10, 0}}}});
+    EXPECT_EQ(notificationText(Model::tarvoRedundancyId()),
+              QStringLiteral("Tarvo panels currently do not support cable redundancy."));
+    EXPECT_EQ(notificationText(Model::topologyErrorId()),
+              QStringLiteral("Errors in the network topology were detected."));
+    events.waitFor(1);
+    ASSERT_EQ(events.seen.size(), 1u);
+    EXPECT_EQ(events.seen[0].rfind("error ", 0), 0u) << events.seen[0];
+
+    monitor.setTopology({});
+    EXPECT_FALSE(NotificationController::contains(Model::tarvoRedundancyId()));
+    EXPECT_FALSE(NotificationController::contains(Model::topologyErrorId()));
+    events.waitFor(2);
+    ASSERT_EQ(events.seen.size(), 2u);
+    EXPECT_EQ(events.seen[1].rfind("cleared ", 0), 0u) << events.seen[1];
+
+    // The configuration variant raises nothing.
+    model = std::make_unique<Model>(true, varro, nullptr, &monitor, nullptr, nullptr);
+    monitor.setTopology({{{44, 0}, {{10, 0}}}});
+    EXPECT_FALSE(NotificationController::contains(Model::topologyErrorId()));
 }
 
 TEST_F(OutputPropertyModelTest, DetachClearsTheNotifications)
