@@ -1,5 +1,6 @@
 // Targets of the project model's readers of outside data: .cube files, panel network frames, the
-// Mirel colour blob, raw parameter values and the fixture template key text.
+// Mirel colour blob, raw parameter values, the fixture template key text and the file name a
+// stored frame is exported under.
 
 #include "FuzzStreams.h"
 #include "FuzzTarget.h"
@@ -9,6 +10,7 @@
 #include "archive/VariantReader.h"
 #include "zentavo_objects/CubeLutReader.h"
 #include "zentavo_objects/FixTemplateKey.h"
+#include "zentavo_objects/FrameImageMetadata.h"
 #include "zentavo_objects/MirelColourData.h"
 #include "zentavo_objects/PanelMessage.h"
 #include "zentavo_objects/Parameter.h"
@@ -259,6 +261,61 @@ std::vector<NamedInput> templateKeySeeds()
 
 } // namespace
 
+// ---- frame-export-name: the file name a stored frame of a project is offered under when it is
+// exported on its own. Whatever the stored name, the name stays in the chosen folder and holds
+// no control character.
+
+void runFrameExportName(const uint8_t *data, size_t size)
+{
+    ZentavoObjects::registerTypes();
+    BytesInStream in(bytesOf(data, size), ProjectStreamVersion);
+    FrameImageMetadata metadata;
+    try {
+        metadata.read(in.stream());
+    } catch (const std::runtime_error &) {
+        return;
+    }
+    const QString base = frameFileBaseName(metadata);
+    if (base.contains(QLatin1Char('/')))
+        fail("a base name that leaves the folder");
+    for (const QChar c : base)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            fail("a base name with a control character");
+}
+
+QByteArray metadataBytes(const QString &name, const QByteArray &format)
+{
+    FrameImageMetadata metadata;
+    metadata.name = name;
+    metadata.imageFormat = format;
+    return writtenBytes([&](OutStream &out) { metadata.write(out); });
+}
+
+std::vector<NamedInput> frameExportSeeds()
+{
+    FrameImageMetadata capture;
+    capture.name = quint32(12);
+    capture.imageFormat = "jpeg";
+    return {
+        {QStringLiteral("png"), metadataBytes(QStringLiteral("logo.png"), "png")},
+        {QStringLiteral("capture"), writtenBytes([&](OutStream &out) { capture.write(out); })},
+    };
+}
+
+std::vector<NamedInput> frameExportRegressions()
+{
+    return {
+        {QStringLiteral("format-path"), metadataBytes(QStringLiteral("x"), "../../x")},
+        {QStringLiteral("name-path"), metadataBytes(QStringLiteral("../../etc/passwd"), QByteArray("png\0/x", 6))},
+        // A zero character would cut the path short where the file is opened.
+        {QStringLiteral("control-character-name"),
+         metadataBytes(QStringLiteral("pa") + QChar(0) + QStringLiteral("ss\twd"), "png")},
+        // The same behind a lone surrogate, which is not valid UTF-16.
+        {QStringLiteral("control-character-after-lone-surrogate"),
+         metadataBytes(QStringLiteral("c") + QChar(0xD900) + QChar(0) + QStringLiteral("s"), "png")},
+    };
+}
+
 std::vector<Target> objectTargets()
 {
     return {
@@ -267,6 +324,7 @@ std::vector<Target> objectTargets()
         {"mirel-colour-data", runMirelColourData, mirelSeeds, nullptr},
         {"parameter-value", runParameterValue, parameterSeeds, parameterRegressions},
         {"template-key-text", runTemplateKeyText, templateKeySeeds, nullptr},
+        {"frame-export-name", runFrameExportName, frameExportSeeds, frameExportRegressions},
     };
 }
 

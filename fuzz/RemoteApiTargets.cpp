@@ -10,6 +10,7 @@
 #include "remote_api/controller/EndPointRegistry.h"
 #include "remote_api/controller/TextCommand.h"
 #include "remote_api/endpoints/EndPointHandlers.h"
+#include "servers/LocalConsoleServer.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/Panel.h"
 #include "zentavo_objects/ProjectStreamVersion.h"
@@ -253,6 +254,43 @@ std::vector<NamedInput> remoteOperationRegressions()
     };
 }
 
+// ---- console-line: lines typed on the on-screen console, one per line feed, run on one
+// connection of a console server over a registry of recording handlers. Every line is answered
+// with exactly one text; the connection's subscriptions go when it closes.
+
+void runConsoleLine(const uint8_t *data, size_t size)
+{
+    static RemoteIoController controller({RemoteApi::ServerKind::LocalConsole}, {});
+    static LocalConsoleServer server(controller);
+    remote_test::installTestRegistry();
+    server.start();
+    int writes = 0;
+    const quint16 id = server.registerConnection([&writes](const QString &) { ++writes; });
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        writes = 0;
+        server.handleLine(id, line);
+        if (writes != 1)
+            fail("a console line not answered with one text");
+    }
+    server.unregisterConnection(id);
+    writes = 0;
+    server.handleLine(id, QStringLiteral("get system/enabled"));
+    if (writes != 0)
+        fail("a closed connection answered");
+}
+
+std::vector<NamedInput> consoleLineSeeds()
+{
+    return {
+        {QStringLiteral("get-set"), QByteArray("get output/global-colour/gamma\nset output/global-colour/gamma=2.5")},
+        {QStringLiteral("group-set"), QByteArray("set output/global-colour gamma=3, brightness=0.5\nlist output")},
+        {QStringLiteral("subscribe"), QByteArray("subscribe output/global-colour\nunsubscribe output")},
+        {QStringLiteral("rejected"), QByteArray("\nget\nfetch system\nset output/status/temperature=3")},
+        {QStringLiteral("help-port"), QByteArray("help input/ports/hdmi/{1}/contrast")},
+    };
+}
+
 } // namespace
 
 std::vector<Target> remoteApiTargets()
@@ -261,6 +299,7 @@ std::vector<Target> remoteApiTargets()
         {"remote-path", runRemotePath, remotePathSeeds, remotePathRegressions},
         {"remote-text-command", runRemoteTextCommand, remoteTextCommandSeeds, remoteTextCommandRegressions},
         {"remote-operation", runRemoteOperation, remoteOperationSeeds, remoteOperationRegressions},
+        {"console-line", runConsoleLine, consoleLineSeeds, nullptr},
     };
 }
 

@@ -69,17 +69,20 @@ protected:
     ~FrameStoreModel() = default;
 };
 
-class FramePropertyModel : public virtual VariantProjectOpenedStep,
-                           public virtual ProjectClosedStep,
-                           public virtual RetranslateStep,
-                           public virtual FrameStoreArrayHandler,
-                           public virtual FrameImagesHandler,
-                           public virtual VideoModeStateHandler
+// The selected stored frame and the test pattern's frame (FramePropertyModel, an
+// AbstractPropertyModel that the configuration keeps outside its registry).
+class FrameModelRole : public virtual VariantProjectOpenedStep,
+                       public virtual ProjectClosedStep,
+                       public virtual RetranslateStep,
+                       public virtual FrameStoreArrayHandler,
+                       public virtual FrameImagesHandler,
+                       public virtual VideoModeStateHandler
 {
 protected:
-    ~FramePropertyModel() = default;
+    ~FrameModelRole() = default;
 };
 
+// The fifty frame user numbers.
 class FrameUserNumberModel : public virtual ProjectOpenedStep, public virtual FrameImagesHandler
 {
 protected:
@@ -166,4 +169,3 @@ class CombinedPanelErrorModel : public virtual ProjectOpenedStep,
 protected:
     ~CombinedPanelErrorModel() = default;
 };
-

@@ -28,12 +28,15 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-private:
     struct Line
     {
         quint32 priority;
         QString text;
         QDateTime time;
     };
+    // The line of a row, 0 <= row < rowCount(): what data() gives for it, without the variants.
+    const Line &line(int row) const { return m_lines[size_t(row)]; }
+
+private:
     std::deque<Line> m_lines;
 };

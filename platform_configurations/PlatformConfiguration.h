@@ -16,9 +16,9 @@
 #include "models/DerivedChanges.h"
 #include "platform_configurations/PlatformDefinition.h"
 #include "platform_configurations/PlatformModelFactory.h"
-#include "property_models/PropertyId.h"
 
 #include "appengine/pipeline/PipelineTile.h"
+#include "appengine/selection/PropertyId.h"
 
 #include <QImage>
 #include <QMetaObject>
@@ -141,15 +141,15 @@ public:
 
     // The members, for the property panels and the main window.
     NetworkTopologyScene *networkTopologyScene() const { return m_networkTopologyScene; }
-    BlackoutPropertyModel *blackoutModel() const { return m_blackoutModel; }
-    FreezePropertyModel *freezeModel() const { return m_freezeModel; }
+    BlackoutModelRole *blackoutModel() const { return m_blackoutModel; }
+    FreezeModelRole *freezeModel() const { return m_freezeModel; }
     SystemColourPropertyModel *systemColourModel() const { return m_systemColourModel; }
     LiveControlModelRole *liveControlModel() const { return m_liveControlModel; }
     OutputModelRole *outputModel() const { return m_outputModel; }
     ProcessorStatusPropertyModel *processorStatusModel() const { return m_processorStatusModel; }
     TestPatternModelRole *testPatternModel() const { return m_testPatternModel; }
-    FallbackFramePropertyModel *fallbackFrameModel() const { return m_fallbackFrameModel; }
-    FramePropertyModel *framePropertyModel() const { return m_framePropertyModel; }
+    FallbackFrameModelRole *fallbackFrameModel() const { return m_fallbackFrameModel; }
+    FrameModelRole *framePropertyModel() const { return m_framePropertyModel; }
     FrameUserNumberModel *frameUserNumberModel() const { return m_frameUserNumberModel; }
     GenlockFrameRateModel *genlockFrameRateModel() const { return m_genlockFrameRateModel; }
     GenlockFrameRateProxyModel *genlockFrameRateProxyModel() const { return m_genlockFrameRateProxyModel; }
@@ -244,18 +244,18 @@ protected:
     virtual void panelOutputStateChanged(const Archive::ObjectChangeSignal &change);
 
     // Filled by the subclasses.
-    BlackoutPropertyModel *m_blackoutModel = nullptr;
-    FreezePropertyModel *m_freezeModel = nullptr;
+    BlackoutModelRole *m_blackoutModel = nullptr;
+    FreezeModelRole *m_freezeModel = nullptr;
     SystemColourPropertyModel *m_systemColourModel = nullptr;
     LiveControlModelRole *m_liveControlModel = nullptr;
     OutputModelRole *m_outputModel = nullptr;
     ProcessorStatusPropertyModel *m_processorStatusModel = nullptr;
     TestPatternModelRole *m_testPatternModel = nullptr;
-    FallbackFramePropertyModel *m_fallbackFrameModel = nullptr;
+    FallbackFrameModelRole *m_fallbackFrameModel = nullptr;
 
 private:
     NetworkTopologyScene *m_networkTopologyScene = nullptr;
-    FramePropertyModel *m_framePropertyModel = nullptr;
+    FrameModelRole *m_framePropertyModel = nullptr;
     FrameUserNumberModel *m_frameUserNumberModel = nullptr;
     std::map<int, AbstractPropertyModel *> m_registry;
     GenlockFrameRateModel *m_genlockFrameRateModel = nullptr;

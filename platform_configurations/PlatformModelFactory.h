@@ -64,7 +64,7 @@ public:
     virtual TestPatternModel *createTestPatternModel(PlatformConfiguration &configuration,
                                                      const PlatformDefinition &definition) = 0;
     virtual FrameStoreModel *createFrameStoreModel(PlatformConfiguration &configuration) = 0;
-    virtual FramePropertyModel *createFramePropertyModel(PlatformConfiguration &configuration) = 0;
+    virtual FrameModelRole *createFramePropertyModel(PlatformConfiguration &configuration) = 0;
     virtual FrameUserNumberModel *createFrameUserNumberModel(PlatformConfiguration &configuration) = 0;
     virtual VideoInputModel *createVideoInputModel(PlatformConfiguration &configuration) = 0;
     virtual VideoInputProxyModel *createVideoInputProxyModel(PlatformConfiguration &configuration,
@@ -126,10 +126,10 @@ public:
     virtual ColourLutPropertyModel *createColourLutPropertyModel(PlatformConfiguration &configuration,
                                                                  PresetEditor *presetEditor) = 0;
     virtual TestPatternModelRole *createTestPatternPropertyModel(PlatformConfiguration &configuration) = 0;
-    virtual FallbackFramePropertyModel *createFallbackFramePropertyModel(PlatformConfiguration &configuration) = 0;
-    virtual FreezePropertyModel *createFreezePropertyModel(PlatformConfiguration &configuration) = 0;
-    virtual BlackoutPropertyModel *createBlackoutPropertyModel(PlatformConfiguration &configuration,
-                                                               const PlatformDefinition &definition) = 0;
+    virtual FallbackFrameModelRole *createFallbackFramePropertyModel(PlatformConfiguration &configuration) = 0;
+    virtual FreezeModelRole *createFreezePropertyModel(PlatformConfiguration &configuration) = 0;
+    virtual BlackoutModelRole *createBlackoutPropertyModel(PlatformConfiguration &configuration,
+                                                           const PlatformDefinition &definition) = 0;
     virtual SystemColourPropertyModel *createSystemColourPropertyModel(PlatformConfiguration &configuration,
                                                                        PresetEditor *presetEditor,
                                                                        Calvio::SupportTracker *calvio) = 0;

@@ -24,6 +24,10 @@
 #include <QAction>
 #include <QCoreApplication>
 
+using PropertyValues::frameOf;
+using PropertyValues::readEnum;
+using PropertyValues::readNumber;
+
 namespace {
 
 // The platform capabilities this model reads.
@@ -43,10 +47,10 @@ void registerLiveControlTypes()
         qRegisterMetaType<StackingMode>("StackingMode");
         qRegisterMetaType<StackingErrorFlags>("StackingErrorFlags");
         qRegisterMetaType<ProjectProperties::FreezeButtonBehaviour>("ProjectProperties::FreezeButtonBehaviour");
-        qRegisterMetaType<std::optional<FrameId>>("std::optional<FrameId>");
         return true;
     }();
     Q_UNUSED(registered);
+    PropertyValues::registerFrameIdType();
 }
 
 // The four ids, made once for the whole run.
@@ -76,43 +80,6 @@ Archive::ObjectChangeSignal committed(const Archive::ObjectRef &ref)
 QString addressText(quint32 address)
 {
     return QString::fromStdString(ipv4ToStdString(address));
-}
-
-// A number read from a value; false for a value that is not a whole number of the range.
-bool readNumber(const QVariant &value, qlonglong lowest, qlonglong highest, quint32 &number)
-{
-    bool ok = false;
-    const qlonglong read = value.toLongLong(&ok);
-    if (!ok || read < lowest || read > highest)
-        return false;
-    number = quint32(read);
-    return true;
-}
-
-// A value of the enumeration's registered type, or a number; false for anything else or a number
-// above the highest.
-template<class T> bool readEnum(const QVariant &value, quint32 highest, T &result)
-{
-    if (value.userType() == qMetaTypeId<T>()) {
-        result = value.value<T>();
-        return quint32(result) <= highest;
-    }
-    quint32 number = 0;
-    if (!readNumber(value, 0, highest, number))
-        return false;
-    result = T(number);
-    return true;
-}
-
-// A frame as its registered optional type or as a frame number; empty for anything else.
-std::optional<FrameId> frameOf(const QVariant &value)
-{
-    if (value.userType() == qMetaTypeId<std::optional<FrameId>>())
-        return value.value<std::optional<FrameId>>();
-    quint32 number = 0;
-    if (value.isValid() && readNumber(value, 0, 0xFFFFFFFF, number))
-        return number;
-    return std::nullopt;
 }
 
 bool knownProtocol(quint32 protocol)

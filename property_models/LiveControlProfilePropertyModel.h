@@ -14,6 +14,7 @@
 // templates into the library. Main thread.
 
 #include "property_models/PropertyModelRoles.h"
+#include "property_models/PropertyValues.h"
 
 #include "zentavo_objects/ProjectProperties.h"
 #include "zentavo_objects/StackingTypes.h"
@@ -27,8 +28,6 @@
 #include <optional>
 
 class PlatformDefinition;
-
-using FrameId = quint32;
 
 class LiveControlProfilePropertyModel : public LiveControlModelRole
 {
@@ -153,4 +152,3 @@ private:
 };
 
 Q_DECLARE_METATYPE(ProjectProperties::FreezeButtonBehaviour)
-Q_DECLARE_METATYPE(std::optional<FrameId>)

@@ -4,8 +4,9 @@
 // through which the configuration tells it of the project, and the chart layers and curve model
 // of the colour panels with theirs. The models are QObject children of the configuration, made by
 // its model factory (platform_configurations/PlatformModelFactory.h); the model classes implement
-// these roles (the fixture, scaler, output, test pattern and live-control roles are named ...ModelRole, so that the
-// model classes carry the models' names). Main thread only.
+// these roles (the fixture, scaler, live-control, blackout, freeze, fallback-frame, output and test
+// pattern roles are named ...ModelRole, so that the model classes carry the models' names). Main
+// thread only.
 //
 // The roles stand together here because each is only its list of steps.
 
@@ -31,9 +32,9 @@ constexpr int EthernetExpansionCard = 77; // the Casko status model: bool
 } // namespace PropertyNumber
 
 // The blackout override.
-class BlackoutPropertyModel : public StackingPropertyModel,
-                              public virtual ProjectPropertiesHandler,
-                              public virtual VideoModeStateHandler
+class BlackoutModelRole : public StackingPropertyModel,
+                          public virtual ProjectPropertiesHandler,
+                          public virtual VideoModeStateHandler
 {
     Q_OBJECT
 
@@ -42,7 +43,7 @@ public:
 };
 
 // The freeze override.
-class FreezePropertyModel : public StackingPropertyModel, public virtual VideoModeStateHandler
+class FreezeModelRole : public StackingPropertyModel, public virtual VideoModeStateHandler
 {
     Q_OBJECT
 
@@ -51,9 +52,9 @@ public:
 };
 
 // The stored frame shown when the input is lost.
-class FallbackFramePropertyModel : public StackingPropertyModel,
-                                   public virtual VideoModeStateHandler,
-                                   public virtual FallbackFrameHandler
+class FallbackFrameModelRole : public StackingPropertyModel,
+                               public virtual VideoModeStateHandler,
+                               public virtual FallbackFrameHandler
 {
     Q_OBJECT
 

@@ -4,8 +4,8 @@
 
 namespace {
 
-Dialogs headless;
-Dialogs *installed = nullptr;
+Dialogs headlessDialogs;
+Dialogs *installedDialogs = nullptr;
 
 } // namespace
 
@@ -56,12 +56,20 @@ void Dialogs::showFileErrors(const std::vector<FileError> &errors, QWidget *)
         logMessage(LogPriorities::Error, "%s: %s", qUtf8Printable(error.first), qUtf8Printable(error.second));
 }
 
+QString Dialogs::getSaveFileName(const QString &caption, const QString &, const QString &, const QString &,
+                                 const QString &, QWidget *)
+{
+    logMessage(LogPriorities::Notice, "No dialog to choose a file for \"%s\"; taken as cancelled",
+               qUtf8Printable(caption));
+    return QString();
+}
+
 Dialogs &Dialogs::current()
 {
-    return installed ? *installed : headless;
+    return installedDialogs ? *installedDialogs : headlessDialogs;
 }
 
 void Dialogs::install(Dialogs *dialogs)
 {
-    installed = dialogs;
+    installedDialogs = dialogs;
 }

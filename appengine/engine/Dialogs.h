@@ -68,6 +68,12 @@ public:
     // it is closed.
     virtual void showFileErrors(const std::vector<FileError> &errors, QWidget *parent);
 
+    // A save-file dialog: starts in the folder remembered under the settings key, offers the
+    // filter of the description and extension (no dot), adds the extension, asks before
+    // overwriting and remembers the chosen folder; the chosen path, empty when the user cancels.
+    virtual QString getSaveFileName(const QString &caption, const QString &filterName, const QString &extension,
+                                    const QString &proposedName, const QString &settingsKey, QWidget *parent);
+
     // The installed dialogs, the headless ones when none is installed.
     static Dialogs &current();
     // Null returns to the headless dialogs; not owned.

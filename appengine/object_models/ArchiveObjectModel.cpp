@@ -1,6 +1,6 @@
 #include "appengine/object_models/ArchiveObjectModel.h"
 
-#include "vortan_core/RemoveModelRows.h"
+#include "os/util/RemoveModelRows.h"
 
 #include <QAbstractProxyModel>
 #include <QCoreApplication>

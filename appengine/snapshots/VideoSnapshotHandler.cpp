@@ -213,7 +213,10 @@ QByteArray VideoSnapshotHandler::runAsyncProcessingEvents(const std::function<QB
         // No thread to be had: run it here.
         return function(input);
     }
-    while (result.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+    // The events run at least once while the work runs, however soon it ends, so what the event
+    // loop holds meanwhile (a close of the project, say) always meets the work in progress.
+    do
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    while (result.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready);
     return result.get();
 }

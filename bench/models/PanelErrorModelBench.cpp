@@ -17,16 +17,12 @@
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
-using namespace std::chrono_literals;
 using ErrorModels::PanelErrorModel;
 
 constexpr quint32 PanelCount = 2048;
@@ -131,23 +127,4 @@ void panelErrorBurstCleared(benchmark::State &state)
 }
 BENCHMARK(panelErrorBurstCleared)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void engineTickAnchor(benchmark::State &state)
-{
-    for (auto _ : state)
-        std::this_thread::sleep_for(40ms);
-}
-BENCHMARK(engineTickAnchor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -18,8 +18,6 @@
 
 #include "archive/ArrayChangeSignal.h"
 
-#include <QApplication>
-
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -162,15 +160,3 @@ BENCHMARK(BM_EngineTick)->UseManualTime()->Iterations(5)->Unit(benchmark::kMilli
 BENCHMARK(BM_OneFrameAtSixtyHertz)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

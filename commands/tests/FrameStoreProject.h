@@ -2,7 +2,7 @@
 // A project with the frame store (directory and both arrays), the still-image objects, the video
 // properties, the snapshot state and a current preset fed by HDMI 1 with a 1920x1080 window at
 // (16, 8); the HDMI input has a signal. Shared by the tests of the frame-store commands and of
-// the models over the frame store.
+// the models over the frame store, with a helper that commits one stored frame.
 
 #include "commands/helpers/FrameStoreDirectory.h"
 
@@ -17,6 +17,9 @@
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
+#include <QByteArray>
+
+#include <functional>
 #include <memory>
 
 namespace command_test {
@@ -48,5 +51,10 @@ public:
         add(VIDEO_INPUT_ARRAY_ID, std::move(state));
     }
 };
+
+// Commits one stored frame named "frame" with the image bytes under the user number; the
+// metadata may be changed first. Returns its frame id.
+Archive::ObjectId storeCommittedFrame(double number, const QByteArray &image = QByteArray(64, 'x'),
+                                      const std::function<void(FrameImageMetadata &)> &change = {});
 
 } // namespace command_test

@@ -6,7 +6,9 @@
 // keep the values they are given. The e-mail settings model, the processor status model, the
 // live-control model, the live-control profile table, the panel table with its filter and
 // selection, the parameter table, the fixture template list, the fixture, panel and combined
-// panel error tables, the frame store, the output and the test pattern models are the real ones. Never returns null.
+// panel error tables, the frame store, the frame property and frame user-number models, the
+// blackout, freeze and fallback-frame models, and the output and test pattern models are the real
+// ones. Never returns null.
 // Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
@@ -17,6 +19,7 @@
 #include "models/EmailSettingsModel.h"
 #include "models/FixtureErrorModel.h"
 #include "models/FixtureTemplateModel.h"
+#include "models/FrameUserNumberModel.h"
 #include "models/LiveControlProfileModel.h"
 #include "models/PanelErrorModel.h"
 #include "models/PanelFilterModel.h"
@@ -24,6 +27,10 @@
 #include "models/PanelSelectionModel.h"
 #include "models/ParameterModel.h"
 #include "property_models/AbstractCurveModel.h"
+#include "property_models/BlackoutPropertyModel.h"
+#include "property_models/FallbackFramePropertyModel.h"
+#include "property_models/FramePropertyModel.h"
+#include "property_models/FreezePropertyModel.h"
 #include "property_models/LiveControlProfilePropertyModel.h"
 
 #include <QPointer>
@@ -169,13 +176,13 @@ public:
     }
     // The real one, reporting its import and export on the application's progress display.
     FrameStoreModel *createFrameStoreModel(PlatformConfiguration &configuration) override;
-    FramePropertyModel *createFramePropertyModel(PlatformConfiguration &configuration) override
+    FrameModelRole *createFramePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<FramePropertyModel>>(configuration);
+        return new FramePropertyModel(&configuration);
     }
     FrameUserNumberModel *createFrameUserNumberModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<FrameUserNumberModel>>(configuration);
+        return new ItemModels::FrameUserNumberModel(&configuration);
     }
     VideoInputModel *createVideoInputModel(PlatformConfiguration &configuration) override
     {
@@ -301,18 +308,18 @@ public:
         return make<InertProperty<ColourLutPropertyModel>>(configuration, presetEditor);
     }
     TestPatternModelRole *createTestPatternPropertyModel(PlatformConfiguration &configuration) override;
-    FallbackFramePropertyModel *createFallbackFramePropertyModel(PlatformConfiguration &configuration) override
+    FallbackFrameModelRole *createFallbackFramePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertProperty<FallbackFramePropertyModel>>(configuration);
+        return new FallbackFramePropertyModel(&configuration);
     }
-    FreezePropertyModel *createFreezePropertyModel(PlatformConfiguration &configuration) override
+    FreezeModelRole *createFreezePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertProperty<FreezePropertyModel>>(configuration);
+        return new FreezePropertyModel(&configuration);
     }
-    BlackoutPropertyModel *createBlackoutPropertyModel(PlatformConfiguration &configuration,
-                                                       const PlatformDefinition &) override
+    BlackoutModelRole *createBlackoutPropertyModel(PlatformConfiguration &configuration,
+                                                   const PlatformDefinition &definition) override
     {
-        return make<InertProperty<BlackoutPropertyModel>>(configuration);
+        return new BlackoutPropertyModel(definition, &configuration);
     }
     SystemColourPropertyModel *createSystemColourPropertyModel(PlatformConfiguration &configuration,
                                                                PresetEditor *presetEditor,

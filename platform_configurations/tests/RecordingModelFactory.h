@@ -322,9 +322,9 @@ public:
         return make<RecordingItem<FrameStoreModel, QStandardItemModel>>(std::string("FrameStoreModel"), "",
                                                                         configuration);
     }
-    FramePropertyModel *createFramePropertyModel(PlatformConfiguration &configuration) override
+    FrameModelRole *createFramePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingItem<FramePropertyModel>>(std::string("FramePropertyModel"), "", configuration);
+        return make<RecordingItem<FrameModelRole>>(std::string("FramePropertyModel"), "", configuration);
     }
     FrameUserNumberModel *createFrameUserNumberModel(PlatformConfiguration &configuration) override
     {
@@ -502,20 +502,20 @@ public:
         return make<RecordingProperty<TestPatternModelRole>>(std::string("TestPatternPropertyModel"), "",
                                                              configuration);
     }
-    FallbackFramePropertyModel *createFallbackFramePropertyModel(PlatformConfiguration &configuration) override
+    FallbackFrameModelRole *createFallbackFramePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingProperty<FallbackFramePropertyModel>>(std::string("FallbackFramePropertyModel"), "",
-                                                                   configuration);
+        return make<RecordingProperty<FallbackFrameModelRole>>(std::string("FallbackFramePropertyModel"), "",
+                                                               configuration);
     }
-    FreezePropertyModel *createFreezePropertyModel(PlatformConfiguration &configuration) override
+    FreezeModelRole *createFreezePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingProperty<FreezePropertyModel>>(std::string("FreezePropertyModel"), "", configuration);
+        return make<RecordingProperty<FreezeModelRole>>(std::string("FreezePropertyModel"), "", configuration);
     }
-    BlackoutPropertyModel *createBlackoutPropertyModel(PlatformConfiguration &configuration,
-                                                       const PlatformDefinition &) override
+    BlackoutModelRole *createBlackoutPropertyModel(PlatformConfiguration &configuration,
+                                                   const PlatformDefinition &) override
     {
-        return make<RecordingProperty<BlackoutPropertyModel>>(std::string("BlackoutPropertyModel"), "definition",
-                                                              configuration);
+        return make<RecordingProperty<BlackoutModelRole>>(std::string("BlackoutPropertyModel"), "definition",
+                                                          configuration);
     }
     SystemColourPropertyModel *createSystemColourPropertyModel(PlatformConfiguration &configuration,
                                                                PresetEditor *presetEditor,

@@ -1,6 +1,10 @@
 #include "property_models/tests/PropertyModelTesting.h"
 
+#include "property_models/PropertyValues.h"
 #include "property_models/StackingPropertyModel.h"
+
+#include "zentavo_objects/HdrFormat.h"
+#include "zentavo_objects/SpectrelTargets.h"
 
 #include <QRect>
 #include <QSize>
@@ -14,6 +18,8 @@ std::string text(const QVariant &value)
     switch (int(value.userType())) {
     case QMetaType::Bool:
         return value.toBool() ? "true" : "false";
+    case QMetaType::Float:
+        return QString::number(value.toFloat()).toStdString();
     case QMetaType::QSize: {
         const QSize size = value.toSize();
         return std::to_string(size.width()) + "x" + std::to_string(size.height());
@@ -30,6 +36,14 @@ std::string text(const QVariant &value)
         return std::to_string(int(value.value<StackGroup>()));
     if (value.userType() == qMetaTypeId<StackingMode>())
         return std::to_string(int(value.value<StackingMode>()));
+    if (value.userType() == qMetaTypeId<HdrFormat>())
+        return std::to_string(int(value.value<HdrFormat>()));
+    if (value.userType() == qMetaTypeId<Spectrel::RgbTargets>())
+        return std::to_string(int(value.value<Spectrel::RgbTargets>()));
+    if (value.userType() == qMetaTypeId<std::optional<FrameId>>()) {
+        const auto frame = value.value<std::optional<FrameId>>();
+        return frame ? std::to_string(*frame) : "none";
+    }
     if (value.canConvert<QString>() && !value.toString().isEmpty())
         return value.toString().toStdString();
     return std::string("<") + value.typeName() + ">";

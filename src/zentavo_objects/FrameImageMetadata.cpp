@@ -90,6 +90,20 @@ QString frameDisplayName(const FrameImageMetadata::Name &name)
     return QCoreApplication::translate("FrameImageMetadata", "Custom Test Pattern");
 }
 
+QString frameFileBaseName(const FrameImageMetadata &metadata)
+{
+    // Control characters (a zero one would cut the path short where the file is opened) go.
+    // (A character loop: a regular expression matches nothing in a name that is not valid UTF-16.)
+    const QString shown = frameDisplayName(metadata.name);
+    QString name;
+    name.reserve(shown.size());
+    for (const QChar c : shown) {
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7f)
+            name.append(c);
+    }
+    return QFileInfo(name).completeBaseName();
+}
+
 void FrameImageMetadata::read(InStream &in)
 {
     const uint16_t version = in.version();

@@ -78,6 +78,10 @@ public:
 // The name shown for a frame: the user's name, the translated "Capture %1" with the number, or the
 // translated "Custom Test Pattern".
 QString frameDisplayName(const FrameImageMetadata::Name &name);
+// The file name a stored frame is offered under, without folder and extension: the complete base
+// name (QFileInfo::completeBaseName) of its display name without control characters; it holds
+// no '/' and no control character.
+QString frameFileBaseName(const FrameImageMetadata &metadata);
 
 // The numbered directory of the frame store (array 0, object 17).
 template<> struct ArchiveDirectoryTypeId<FrameImageMetadata, 18u>

@@ -3,6 +3,7 @@
 // 4 HLG; any other value is unknown (0 is what the pipeline reports for a signal it cannot
 // classify). One byte on streams.
 
+#include <QMetaType>
 #include <QString>
 
 #include <cstdint>
@@ -13,3 +14,5 @@ enum class HdrFormat : uint8_t { Unknown = 0, FromInput = 1, Sdr = 2, Pq = 3, Hl
 QString transferFunctionName(HdrFormat format);
 // PQ and HLG: the formats whose signal carries more than SDR's range.
 bool isHdrTransferFunction(HdrFormat format);
+
+Q_DECLARE_METATYPE(HdrFormat)

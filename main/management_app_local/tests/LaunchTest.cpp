@@ -3,10 +3,16 @@
 
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
 #include "appengine/project_loading/ProjectAutoLoader.h"
+#include "appengine/selection/PropertyId.h"
 #include "appengine/settings/PersistentRecentFiles.h"
 #include "hardware/BoardControllers.h"
+#include "models/FrameUserNumberModel.h"
 #include "nerin_ioeth/UnitBoardControllers.h"
 #include "platform_configurations/PlatformConfiguration.h"
+#include "property_models/BlackoutPropertyModel.h"
+#include "property_models/FallbackFramePropertyModel.h"
+#include "property_models/FramePropertyModel.h"
+#include "property_models/FreezePropertyModel.h"
 #include "zentavo_objects/AdditionalParameters.h"
 
 #include <QAction>
@@ -214,6 +220,23 @@ TEST(LocalLaunch, TheUnitsModelFactoryFillsThePlatformConfiguration)
     ASSERT_NE(app().platformDefinition(), nullptr);
     EXPECT_EQ(app().platformDefinition()->platformType(), PlatformType::Orlen);
     app().selectPlatform(3, false);
+}
+
+TEST(LocalLaunch, TheStillImageModelsAreTheRealOnes)
+{
+    launched();
+    const std::shared_ptr<PlatformConfiguration> configuration = app().platformConfiguration();
+    ASSERT_NE(configuration, nullptr);
+    EXPECT_NE(dynamic_cast<FallbackFramePropertyModel *>(configuration->propertyModel(PropertyIds::FallbackFrame)),
+              nullptr);
+    EXPECT_NE(dynamic_cast<FreezePropertyModel *>(configuration->propertyModel(PropertyIds::Freeze)), nullptr);
+    auto *blackout = dynamic_cast<BlackoutPropertyModel *>(configuration->propertyModel(PropertyIds::Blackout));
+    ASSERT_NE(blackout, nullptr);
+    // The simulated Varro fades to blackout.
+    EXPECT_EQ(blackout->flags(BlackoutPropertyModel::FadeTime), AbstractPropertyModel::Flags(3));
+    EXPECT_EQ(blackout->action(0)->objectName(), "blackoutToggle");
+    EXPECT_NE(dynamic_cast<FramePropertyModel *>(configuration->framePropertyModel()), nullptr);
+    EXPECT_NE(dynamic_cast<ItemModels::FrameUserNumberModel *>(configuration->frameUserNumberModel()), nullptr);
 }
 
 } // namespace

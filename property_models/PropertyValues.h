@@ -1,0 +1,44 @@
+#pragma once
+// Reading the values that views and remote clients hand to setValue: whole numbers of a range,
+// enumerations as their registered type or as a number, and stored frames as
+// std::optional<FrameId> (registered as "std::optional<FrameId>") or as a frame number. Each
+// refuses what does not fit instead of guessing. Any thread.
+
+#include <QMetaType>
+#include <QVariant>
+#include <QtGlobal>
+
+#include <optional>
+
+// The id of a stored frame (its object id in the frame store).
+using FrameId = quint32;
+
+Q_DECLARE_METATYPE(std::optional<FrameId>)
+
+namespace PropertyValues {
+
+// Registers std::optional<FrameId> under its name, once.
+void registerFrameIdType();
+
+// A whole number read from a value; false for a value that is not a whole number of the range.
+bool readNumber(const QVariant &value, qlonglong lowest, qlonglong highest, quint32 &number);
+
+// A value of the enumeration's registered type, or a number; false for anything else or a number
+// above the highest.
+template<class T> bool readEnum(const QVariant &value, quint32 highest, T &result)
+{
+    if (value.userType() == qMetaTypeId<T>()) {
+        result = value.value<T>();
+        return quint32(result) <= highest;
+    }
+    quint32 number = 0;
+    if (!readNumber(value, 0, highest, number))
+        return false;
+    result = T(number);
+    return true;
+}
+
+// A frame as its registered optional type or as a frame number; empty for anything else.
+std::optional<FrameId> frameOf(const QVariant &value);
+
+} // namespace PropertyValues
