@@ -23,8 +23,6 @@
 #include <algorithm>
 #include <cmath>
 
-Q_DECLARE_METATYPE(HdrFormat)
-
 namespace test_pattern_model {
 
 // Still pattern and its scrolling counterpart.
