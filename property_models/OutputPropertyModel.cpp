@@ -119,6 +119,15 @@ NotificationId makeId()
     return NotificationController::createId();
 }
 
+// Stores a fresh value that differs from the cached one; true when it did.
+template<class Cached, class Fresh> bool take(Cached &cached, const Fresh &fresh)
+{
+    if (cached == Cached(fresh))
+        return false;
+    cached = Cached(fresh);
+    return true;
+}
+
 } // namespace output_model
 
 using namespace output_model;
@@ -807,8 +816,7 @@ void OutputPropertyModel::retranslate()
         action->setStatusTip(tip);
     }
     const QString warning = tr("Invalid sensor readout time");
-    if (warning != m_readoutTimeWarning) {
-        m_readoutTimeWarning = warning;
+    if (take(m_readoutTimeWarning, warning)) {
         emitValueChanged(SensorReadoutTimeWarning);
     }
     buildLowLatencyDescription();
@@ -842,8 +850,7 @@ void OutputPropertyModel::buildLowLatencyDescription()
             lines << tr("Genlock phase offset and frame rate multiplication will be disabled");
     }
     const QString description = lines.join(QStringLiteral("\n  "));
-    if (description != m_lowLatencyDescription) {
-        m_lowLatencyDescription = description;
+    if (take(m_lowLatencyDescription, description)) {
         emitValueChanged(LowLatencyDescription);
     }
 }
@@ -942,12 +949,10 @@ void OutputPropertyModel::applyVideoProperties(const VideoProperties &video)
         if (effectiveGenlockSource() != oldSource)
             takeGenlockSourceSize();
     }
-    if (video.outputBitDepth != m_outputBitDepth) {
-        m_outputBitDepth = video.outputBitDepth;
+    if (take(m_outputBitDepth, video.outputBitDepth)) {
         emitValueChanged(OutputBitDepth);
     }
-    if (video.frameDelay != m_frameDelay) {
-        m_frameDelay = video.frameDelay;
+    if (take(m_frameDelay, video.frameDelay)) {
         emitValueChanged(FrameDelay);
     }
     if (video.genlockSource != m_genlockSourceKey) {
@@ -962,12 +967,10 @@ void OutputPropertyModel::applyVideoProperties(const VideoProperties &video)
         m_genlockFrameRate = video.genlockFrameRate;
         emitValueChanged(GenlockFrameRate);
     }
-    if (video.phaseOffsetType != m_phaseOffsetType) {
-        m_phaseOffsetType = video.phaseOffsetType;
+    if (take(m_phaseOffsetType, video.phaseOffsetType)) {
         emitValueChanged(GenlockPhaseOffsetType);
     }
-    if (video.phaseOffsetFraction != m_phaseOffsetFraction) {
-        m_phaseOffsetFraction = video.phaseOffsetFraction;
+    if (take(m_phaseOffsetFraction, video.phaseOffsetFraction)) {
         for (int property :
              {GenlockPhaseOffsetDegrees, GenlockPhaseOffsetPercent, GenlockPhaseOffsetLines, GenlockPhaseOffsetPixels})
             emitValueChanged(property);
@@ -976,8 +979,7 @@ void OutputPropertyModel::applyVideoProperties(const VideoProperties &video)
         const FrameRemappingSettings settings = video.frameRemappingSettings(slot);
         RemappingSlot &cached = m_remapping[slot];
         const int type = settings.isColour() ? 1 : 0;
-        if (type != cached.type) {
-            cached.type = type;
+        if (take(cached.type, type)) {
             emitValueChanged(FrameRemappingTypeFamily | int(slot));
         }
         if (type == 0 && settings.videoOffset() != cached.offset) {
@@ -989,12 +991,10 @@ void OutputPropertyModel::applyVideoProperties(const VideoProperties &video)
         }
     }
     applyCameraSettings(video.quentSettings);
-    if (video.frameRemappingEnabled != m_frameRemappingEnabled) {
-        m_frameRemappingEnabled = video.frameRemappingEnabled;
+    if (take(m_frameRemappingEnabled, video.frameRemappingEnabled)) {
         emitValueChanged(FrameRemappingEnabled);
     }
-    if (video.frameRateMultiplicationFactor != m_multiplication) {
-        m_multiplication = video.frameRateMultiplicationFactor;
+    if (take(m_multiplication, video.frameRateMultiplicationFactor)) {
         emitValueChanged(FrameRateMultiplicationFactor);
         emitFlagsChanged(FrameRemappingTypeFamily);
         emitFlagsChanged(FrameRemappingActive);
@@ -1002,8 +1002,7 @@ void OutputPropertyModel::applyVideoProperties(const VideoProperties &video)
         if (!m_quent.usingCustomFrameRate)
             emitValueChanged(CameraFrameRate);
     }
-    if (video.hiddenMarkerLockEnabled != m_hiddenMarkerLock) {
-        m_hiddenMarkerLock = video.hiddenMarkerLockEnabled;
+    if (take(m_hiddenMarkerLock, video.hiddenMarkerLockEnabled)) {
         updateHiddenMarkerAction();
         emitValueChanged(HiddenMarkerLock);
     }
@@ -1012,67 +1011,53 @@ void OutputPropertyModel::applyVideoProperties(const VideoProperties &video)
 void OutputPropertyModel::applyCameraSettings(const QuentSettings &settings)
 {
     QuentSettings &q = m_quent;
-    if (settings.viewer != q.viewer) {
-        q.viewer = settings.viewer;
+    if (take(q.viewer, settings.viewer)) {
         emitValueChanged(CameraSyncViewer);
     }
-    if (settings.mode != q.mode) {
-        q.mode = settings.mode;
+    if (take(q.mode, settings.mode)) {
         emitValueChanged(CameraSyncMode);
     }
-    if (settings.prioritiseRefreshRate != q.prioritiseRefreshRate) {
-        q.prioritiseRefreshRate = settings.prioritiseRefreshRate;
+    if (take(q.prioritiseRefreshRate, settings.prioritiseRefreshRate)) {
         emitValueChanged(PrioritiseRefreshRate);
     }
-    if (settings.time != q.time) {
-        q.time = settings.time;
+    if (take(q.time, settings.time)) {
         emitValueChanged(ShutterTime);
         emitValueChanged(ShutterSpeed);
     }
-    if (settings.angle != q.angle) {
-        q.angle = settings.angle;
+    if (take(q.angle, settings.angle)) {
         emitValueChanged(ShutterAngle);
     }
-    if (settings.usingCustomFrameRate != q.usingCustomFrameRate) {
-        q.usingCustomFrameRate = settings.usingCustomFrameRate;
+    if (take(q.usingCustomFrameRate, settings.usingCustomFrameRate)) {
         emitValueChanged(UsingCustomFrameRate);
         emitValueChanged(CameraFrameRate);
         emitFlagsChanged(CameraFrameRate);
     }
-    if (settings.customFrameRate != q.customFrameRate) {
-        q.customFrameRate = settings.customFrameRate;
+    if (take(q.customFrameRate, settings.customFrameRate)) {
         emitValueChanged(CameraFrameRate);
     }
-    if (settings.cameraAddress != q.cameraAddress) {
-        q.cameraAddress = settings.cameraAddress;
+    if (take(q.cameraAddress, settings.cameraAddress)) {
         emitValueChanged(CameraAddress);
     }
-    if (settings.cameraPassword != q.cameraPassword) {
-        q.cameraPassword = settings.cameraPassword;
+    if (take(q.cameraPassword, settings.cameraPassword)) {
         emitValueChanged(CameraPassword);
     }
-    if (settings.sensorType != q.sensorType) {
-        q.sensorType = settings.sensorType;
+    if (take(q.sensorType, settings.sensorType)) {
         emitValueChanged(CameraSensor);
         emitValueChanged(SensorReadoutTime);
         emitFlagsChanged(SensorReadoutTime);
         emitFlagsChanged(SensorReadoutTimeWarning);
     }
-    if (settings.insertDarkTime != q.insertDarkTime) {
-        q.insertDarkTime = settings.insertDarkTime;
+    if (take(q.insertDarkTime, settings.insertDarkTime)) {
         emitValueChanged(InsertDarkTime);
     }
-    if (settings.darkTimeMode != q.darkTimeMode) {
-        q.darkTimeMode = settings.darkTimeMode;
+    if (take(q.darkTimeMode, settings.darkTimeMode)) {
         emitValueChanged(DarkFrameTimeMode);
     }
-    if (settings.darkTime != q.darkTime) {
-        q.darkTime = settings.darkTime;
+    if (take(q.darkTime, settings.darkTime)) {
         emitValueChanged(DarkFrameTimeMs);
         computeLightTime();
     }
-    if (settings.darkTimePercent != q.darkTimePercent) {
-        q.darkTimePercent = settings.darkTimePercent;
+    if (take(q.darkTimePercent, settings.darkTimePercent)) {
         emitValueChanged(DarkFrameTimePercent);
     }
     if (q.sensorType == CameraSensorType::RollingShutter && settings.sensorReadoutTime != q.sensorReadoutTime) {
@@ -1102,14 +1087,12 @@ void OutputPropertyModel::applyCanvas(const Archive::ObjectBase *object)
     const auto *canvas = dynamic_cast<const CanvasProperties *>(object);
     if (!canvas)
         return;
-    if (canvas->capacity.ultraLowLatency != m_ultraLowLatency) {
-        m_ultraLowLatency = canvas->capacity.ultraLowLatency;
+    if (take(m_ultraLowLatency, canvas->capacity.ultraLowLatency)) {
         emitValueChanged(UltraLowLatency);
         emitFlagsChanged(GenlockSource);
     }
     const double maximum = maximumRateOfCanvas(canvas->capacity.frameRate);
-    if (maximum != m_maximumFrameRate) {
-        m_maximumFrameRate = maximum;
+    if (take(m_maximumFrameRate, maximum)) {
         emitValueChanged(MaximumFrameRate);
         for (size_t entry = 0; entry < m_genlockSources.size(); ++entry)
             emitFlagsChanged(GenlockSourceRateFamily | int(entry));
@@ -1185,8 +1168,7 @@ void OutputPropertyModel::applyTiming(const Archive::ObjectBase *object)
     const auto *timing = dynamic_cast<const VideoTimingState *>(object);
     if (!timing)
         return;
-    if (timing->outputFrameRate != m_outputFrameRate) {
-        m_outputFrameRate = timing->outputFrameRate;
+    if (take(m_outputFrameRate, timing->outputFrameRate)) {
         emitValueChanged(OutputFrameRate);
         emitFlagsChanged(OutputFrameRate);
         if (!m_quent.usingCustomFrameRate)
@@ -1200,8 +1182,7 @@ void OutputPropertyModel::applyTiming(const Archive::ObjectBase *object)
         const VideoInputKey key = source.key == ActiveInputSource ? m_activeInputKey : source.key;
         const auto found = timing->inputFrameRates.find(key);
         const double rate = found == timing->inputFrameRates.end() ? -1.0 : found->second;
-        if (rate != source.rate) {
-            source.rate = rate;
+        if (take(source.rate, rate)) {
             emitValueChanged(GenlockSourceRateFamily | int(entry));
             emitFlagsChanged(GenlockSourceRateFamily | int(entry));
         }
@@ -1246,8 +1227,7 @@ void OutputPropertyModel::applyNetworkState(const Archive::ObjectBase *object)
         }
     }
     const OutputPortMap &ports = network->channelLoops.loops;
-    if (ports != m_loopMap) {
-        m_loopMap = ports;
+    if (take(m_loopMap, ports)) {
         bool any = false;
         for (quint32 loop = 0; loop < m_loopStates.size(); ++loop) {
             const LoopCableRedundancyState state =
@@ -1287,8 +1267,7 @@ void OutputPropertyModel::applyPanelOutputState(const Archive::ObjectBase *objec
     if (!state)
         return;
     const bool achieve = state->oldFirmwarePanelCount == 0;
-    if (achieve != m_outputsAchieve) {
-        m_outputsAchieve = achieve;
+    if (take(m_outputsAchieve, achieve)) {
         if (m_noExposureErrors)
             emitValueChanged(PanelsAchieveRequestedPerformance);
     }
@@ -1297,8 +1276,7 @@ void OutputPropertyModel::applyPanelOutputState(const Archive::ObjectBase *objec
 void OutputPropertyModel::onPanelErrorsChanged()
 {
     const bool none = !m_panelErrors || !m_panelErrors->containsError(ExposureError);
-    if (none != m_noExposureErrors) {
-        m_noExposureErrors = none;
+    if (take(m_noExposureErrors, none)) {
         if (m_outputsAchieve)
             emitValueChanged(PanelsAchieveRequestedPerformance);
     }
@@ -1356,8 +1334,7 @@ void OutputPropertyModel::onLoadsChanged(const Bitvector &outputs)
     emitFlagsChanged(OutputCapacityExceeded);
     emitValueChanged(TotalNetworkLoad);
     const bool over = m_loads && m_loads->isTotalOverloaded();
-    if (over != m_overCapacity) {
-        m_overCapacity = over;
+    if (take(m_overCapacity, over)) {
         emitFlagsChanged(TotalNetworkLoad);
     }
     updateCapacityOverloadNotification();
