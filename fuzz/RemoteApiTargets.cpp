@@ -22,7 +22,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
 
@@ -178,15 +177,30 @@ std::vector<NamedInput> remoteTextCommandRegressions()
 // object; the target leaves bodies with a repeated key (in any object, in any spelling) to it.
 bool repeatsAKey(const QByteArray &json)
 {
-    static const QRegularExpression keyToken(QStringLiteral("(\"(?:[^\"\\\\]|\\\\.)*\")\\s*:"));
+    // A hand-written scan of the string tokens (a regular expression's matcher keeps a per-thread
+    // stack that is never freed and reads as a leak): a string followed by a colon is a key, read
+    // by the JSON reader itself so that every spelling of it compares as one.
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     QSet<QString> keys;
-    // With its size: QString::fromUtf8(QByteArray) stops at the first NUL byte, and a key after it
-    // would go unseen.
-    const QString text = QString::fromUtf8(json.constData(), json.size());
-    for (auto found = keyToken.globalMatch(text); found.hasNext();) {
-        const QString token = found.next().captured(1);
-        const QString key =
-            QJsonDocument::fromJson(QByteArray("[") + token.toUtf8() + "]").array().at(0).toString(token);
+    for (int i = 0; i < json.size(); ++i) {
+        if (json[i] != '"')
+            continue;
+        const int start = i;
+        for (++i; i < json.size() && json[i] != '"'; ++i)
+            if (json[i] == '\\')
+                ++i;
+        if (i >= json.size())
+            break;
+        const QByteArray token = json.mid(start, i - start + 1);
+        int next = i + 1;
+        while (next < json.size() && isSpace(json[next]))
+            ++next;
+        if (next >= json.size() || json[next] != ':')
+            continue;
+        const QString key = QJsonDocument::fromJson(QByteArray("[") + token + "]")
+                                .array()
+                                .at(0)
+                                .toString(QString::fromUtf8(token.constData(), token.size()));
         if (keys.contains(key))
             return true;
         keys.insert(key);

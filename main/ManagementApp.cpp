@@ -500,7 +500,7 @@ bool ManagementApp::loadProject(const DatabaseOpenParameters &record, const NewP
 void ManagementApp::setLogFilterLevel(quint32 level)
 {
     if (m_engine.toolSet && m_engine.toolSet->logFilterModel)
-        m_engine.toolSet->logFilterModel->setLevel(level);
+        m_engine.toolSet->logFilterModel->setMaximumPriority(level);
 }
 
 void ManagementApp::processorPropertiesChanged(const ProcessorProperties::Data &oldData,

@@ -77,9 +77,19 @@ uint32_t LocalProcessorComms::interfaceAddress() const
 
 void LocalProcessorComms::netEventCallback(int interfaceIndex, InterfaceEvent event)
 {
-    if (ProcessorComms *comms = ProcessorComms::instance())
-        QMetaObject::invokeMethod(comms, "handleNetEvent", Qt::QueuedConnection, Q_ARG(uint, uint(interfaceIndex)),
-                                  Q_ARG(InterfaceEvent, event));
+    // The interface's thread outlives any one instance and may report while the main thread
+    // destroys it: the instance is looked up on the main thread, where it is created and
+    // destroyed, so an event that arrives after the destruction reaches no one.
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return;
+    QMetaObject::invokeMethod(
+        application,
+        [interfaceIndex, event] {
+            if (auto *comms = qobject_cast<LocalProcessorComms *>(ProcessorComms::instance()))
+                comms->handleNetEvent(uint(interfaceIndex), event);
+        },
+        Qt::QueuedConnection);
 }
 
 void LocalProcessorComms::applyNetworkSettings(const ProcessorProperties::Data &data)

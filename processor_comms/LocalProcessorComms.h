@@ -17,8 +17,10 @@
 // to 5 s (a time-out is logged and the unit goes on). The SLP daemon of older images is replaced
 // by the in-process service agent, whose reset takes the place of the daemon's "reset".
 //
-// Lives on the main thread, like the transport. logSink runs on any logging thread and the
-// interface's event callback on the interface's thread; both only post to the instance.
+// Lives on the main thread, like the transport. logSink runs on any logging thread and only posts
+// to the instance. The interface's event callback runs on the interface's thread, which goes on
+// after the instance is destroyed: it posts to the application, and the event reaches the
+// instance there is when the main thread takes it.
 
 #include "processor_comms/ManagementNetwork.h"
 #include "processor_comms/ProcessorComms.h"

@@ -62,7 +62,7 @@ public:
     ~ProcessorComms() override;
 
     // The one instance of the process, from its construction until destroyInstance or its
-    // destruction.
+    // destruction. Main thread: threads of their own reach it through a queued call.
     static ProcessorComms *instance();
     static void destroyInstance();
 

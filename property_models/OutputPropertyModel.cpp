@@ -1,7 +1,7 @@
 #include "property_models/OutputPropertyModel.h"
 
 #include "property_models/CommittedObject.h"
-#include "property_models/VariantReading.h"
+#include "property_models/PropertyValues.h"
 
 #include "appengine/notifications/NotificationController.h"
 #include "commands/CommandExecutor.h"
@@ -80,11 +80,6 @@ void registerOutputTypes()
 
 using PropertyModels::committedObject;
 
-using VariantReading::readDouble;
-using VariantReading::readUnsigned;
-
-using VariantReading::readBool;
-
 // An enumeration stored in a variant (its own type or a number) up to its highest value; 0 when
 // the value is neither.
 template<class Enum> std::optional<Enum> readEnum(const QVariant &value, int highest)
@@ -114,11 +109,6 @@ QString rateText(double rate)
     return QString::number(rate, 'g', 15);
 }
 
-NotificationId makeId()
-{
-    return NotificationController::createId();
-}
-
 // Stores a fresh value that differs from the cached one; true when it did.
 template<class Cached, class Fresh> bool take(Cached &cached, const Fresh &fresh)
 {
@@ -131,36 +121,6 @@ template<class Cached, class Fresh> bool take(Cached &cached, const Fresh &fresh
 } // namespace output_model
 
 using namespace output_model;
-
-NotificationId OutputPropertyModel::frameRateOutOfRangeId()
-{
-    static const NotificationId id = makeId();
-    return id;
-}
-
-NotificationId OutputPropertyModel::panelFrameRateId()
-{
-    static const NotificationId id = makeId();
-    return id;
-}
-
-NotificationId OutputPropertyModel::capacityOverloadId()
-{
-    static const NotificationId id = makeId();
-    return id;
-}
-
-NotificationId OutputPropertyModel::tarvoRedundancyId()
-{
-    static const NotificationId id = makeId();
-    return id;
-}
-
-NotificationId OutputPropertyModel::topologyErrorId()
-{
-    static const NotificationId id = makeId();
-    return id;
-}
 
 OutputPropertyModel::OutputPropertyModel(bool configurationVariant,
                                          std::shared_ptr<const PlatformDefinition> definition,
@@ -617,14 +577,16 @@ bool OutputPropertyModel::setValue(int property, const QVariant &value)
     bool flag = false;
     switch (property) {
     case OutputBitDepth:
-        return readUnsigned(value, 0xFF, number) && runCommand(std::make_unique<SetOutputBitDepth>(int(number)));
+        return PropertyValues::readNumber(value, 0, 0xFF, number) &&
+            runCommand(std::make_unique<SetOutputBitDepth>(int(number)));
     case FrameDelay:
-        return readUnsigned(value, 0xFF, number) && runCommand(std::make_unique<SetFrameDelay>(quint8(number)));
+        return PropertyValues::readNumber(value, 0, 0xFF, number) &&
+            runCommand(std::make_unique<SetFrameDelay>(quint8(number)));
     case GenlockFrameRate: {
         FrameRate rate;
         if (value.userType() == qMetaTypeId<FrameRate>())
             rate = value.value<FrameRate>();
-        else if (readDouble(value, real) && real > 0)
+        else if (PropertyValues::readDouble(value, real) && real > 0)
             rate = FrameRate(real, false);
         else
             return false;
@@ -639,9 +601,9 @@ bool OutputPropertyModel::setValue(int property, const QVariant &value)
         return type && runCommand(std::make_unique<SetGenlockPhaseOffsetMode>(*type));
     }
     case GenlockPhaseOffsetDegrees:
-        return readDouble(value, real) && setFraction(real / 360.0);
+        return PropertyValues::readDouble(value, real) && setFraction(real / 360.0);
     case GenlockPhaseOffsetPercent:
-        return readDouble(value, real) && setFraction(real / 100.0);
+        return PropertyValues::readDouble(value, real) && setFraction(real / 100.0);
     case GenlockPhaseOffsetLines:
     case GenlockPhaseOffsetPixels: {
         bool ok = false;
@@ -654,12 +616,12 @@ bool OutputPropertyModel::setValue(int property, const QVariant &value)
             phaseOffsetFraction(m_genlockSourceSize.width(), m_genlockSourceSize.height(), lines, pixels));
     }
     case FrameRateMultiplicationFactor:
-        return readUnsigned(value, 0xFF, number) && number >= 1 &&
+        return PropertyValues::readNumber(value, 0, 0xFF, number) && number >= 1 &&
             runCommand(std::make_unique<SetFrameRateMultiplicationFactor>(quint8(number)));
     case FrameRemappingEnabled:
-        return readBool(value, flag) && runCommand(std::make_unique<SetFrameRemappingEnabled>(flag));
+        return PropertyValues::readBool(value, flag) && runCommand(std::make_unique<SetFrameRemappingEnabled>(flag));
     case RedundantNetworkLoops:
-        if (!readUnsigned(value, 0xFFFFFFFFu, number) || number == m_redundantLoopMask)
+        if (!PropertyValues::readNumber(value, 0, 0xFFFFFFFFu, number) || number == m_redundantLoopMask)
             return false;
         return runCommand(std::make_unique<SetRedundantNetworkLoopsCommand>(
             number, [this](unsigned int from, unsigned int to, const QString &title) {
@@ -689,20 +651,22 @@ bool OutputPropertyModel::setCameraValue(int property, const QVariant &value)
         return mode && runCommand(std::make_unique<SetMode>(*mode));
     }
     case PrioritiseRefreshRate:
-        return readBool(value, flag) && runCommand(std::make_unique<SetPrioritiseRefreshRate>(flag));
+        return PropertyValues::readBool(value, flag) && runCommand(std::make_unique<SetPrioritiseRefreshRate>(flag));
     case ShutterSpeed:
         // A speed of 0 would store an infinite time.
-        return readDouble(value, real) && real != 0.0 && runCommand(std::make_unique<SetTime>(1000.0 / real));
+        return PropertyValues::readDouble(value, real) && real != 0.0 &&
+            runCommand(std::make_unique<SetTime>(1000.0 / real));
     case ShutterTime:
-        return readDouble(value, real) && runCommand(std::make_unique<SetTime>(real));
+        return PropertyValues::readDouble(value, real) && runCommand(std::make_unique<SetTime>(real));
     case ShutterAngle:
-        return readDouble(value, real) && runCommand(std::make_unique<SetAngle>(real));
+        return PropertyValues::readDouble(value, real) && runCommand(std::make_unique<SetAngle>(real));
     case UsingCustomFrameRate:
-        return readBool(value, flag) && runCommand(std::make_unique<SetUsingCustomFrameRate>(flag));
+        return PropertyValues::readBool(value, flag) && runCommand(std::make_unique<SetUsingCustomFrameRate>(flag));
     case CameraFrameRate:
-        return readDouble(value, real) && runCommand(std::make_unique<SetCustomFrameRate>(real));
+        return PropertyValues::readDouble(value, real) && runCommand(std::make_unique<SetCustomFrameRate>(real));
     case CameraAddress:
-        return readUnsigned(value, 0xFFFFFFFFu, number) && runCommand(std::make_unique<SetArriIpAddress>(number));
+        return PropertyValues::readNumber(value, 0, 0xFFFFFFFFu, number) &&
+            runCommand(std::make_unique<SetArriIpAddress>(number));
     case CameraPassword:
         if (!value.canConvert<QString>() || !value.isValid())
             return false;
@@ -716,7 +680,7 @@ bool OutputPropertyModel::setCameraValue(int property, const QVariant &value)
         return time && runCommand(std::make_unique<SetSensorReadoutTime>(*time));
     }
     case InsertDarkTime:
-        return readBool(value, flag) && dispose(std::make_unique<SetInsertDarkTime>(flag));
+        return PropertyValues::readBool(value, flag) && dispose(std::make_unique<SetInsertDarkTime>(flag));
     case DarkFrameTimeMode: {
         const auto mode = readEnum<DarkTimeMode>(value, int(DarkTimeMode::Percentage));
         if (!mode)
@@ -732,7 +696,7 @@ bool OutputPropertyModel::setCameraValue(int property, const QVariant &value)
         return time && dispose(std::make_unique<SetDarkFrameTimeMs>(*time));
     }
     case DarkFrameTimePercent:
-        return readDouble(value, real) && dispose(std::make_unique<SetDarkFrameTimePercent>(real));
+        return PropertyValues::readDouble(value, real) && dispose(std::make_unique<SetDarkFrameTimePercent>(real));
     default:
         return false;
     }
@@ -888,7 +852,8 @@ void OutputPropertyModel::reload()
 void OutputPropertyModel::detach()
 {
     for (const NotificationId &id :
-         {frameRateOutOfRangeId(), panelFrameRateId(), capacityOverloadId(), tarvoRedundancyId(), topologyErrorId()})
+         {frameRateOutOfRangeNotificationId, panelFrameRateNotificationId, capacityOverloadNotificationId,
+          redundancyErrorNotificationId, secondRedundancyErrorNotificationId})
         NotificationController::remove(id);
     for (size_t slot = 0; slot < m_remapping.size(); ++slot) {
         m_remapping[slot] = RemappingSlot();
@@ -1365,9 +1330,9 @@ void postOnce(const NotificationId &id, const char *text, uint flags)
 void OutputPropertyModel::updateFrameRateOutOfRangeNotification()
 {
     if (flags(OutputFrameRate) & Indicator1)
-        postOnce(frameRateOutOfRangeId(), QT_TR_NOOP("Output frame rate is out of range."), ImmediateFlags);
+        postOnce(frameRateOutOfRangeNotificationId, QT_TR_NOOP("Output frame rate is out of range."), ImmediateFlags);
     else
-        NotificationController::remove(frameRateOutOfRangeId());
+        NotificationController::remove(frameRateOutOfRangeNotificationId);
 }
 
 void OutputPropertyModel::updatePanelFrameRateNotification()
@@ -1380,7 +1345,7 @@ void OutputPropertyModel::updatePanelFrameRateNotification()
     else if (m_lowestPanelRate != 0 && rate > m_lowestPanelRate)
         text = tr("Some connected panels do not support frame rates %1Hz or greater. Please reduce the frame rate");
     if (text.isEmpty()) {
-        NotificationController::remove(panelFrameRateId());
+        NotificationController::remove(panelFrameRateNotificationId);
         return;
     }
     Notification notification;
@@ -1397,7 +1362,7 @@ void OutputPropertyModel::updatePanelFrameRateNotification()
                   "Some connected panels do not support frame rates %1Hz or greater. Please reduce the frame rate");
         return form.arg(rateText(rate));
     };
-    NotificationController::post(notification, panelFrameRateId());
+    NotificationController::post(notification, panelFrameRateNotificationId);
 }
 
 void OutputPropertyModel::updateCapacityOverloadNotification()
@@ -1406,9 +1371,10 @@ void OutputPropertyModel::updateCapacityOverloadNotification()
     for (quint32 output = 0; !over && output < m_outputCount; ++output)
         over = isOutputOverloaded(output);
     if (over)
-        postOnce(capacityOverloadId(), QT_TR_NOOP("Panel network capacity has been exceeded."), ImmediateFlags);
+        postOnce(capacityOverloadNotificationId, QT_TR_NOOP("Panel network capacity has been exceeded."),
+                 ImmediateFlags);
     else
-        NotificationController::remove(capacityOverloadId());
+        NotificationController::remove(capacityOverloadNotificationId);
 }
 
 void OutputPropertyModel::updateRedundancyErrorNotification()
@@ -1423,14 +1389,14 @@ void OutputPropertyModel::updateRedundancyErrorNotification()
             tarvo = true;
     }
     if (tarvo)
-        postOnce(tarvoRedundancyId(), QT_TR_NOOP("Tarvo panels currently do not support cable redundancy."),
+        postOnce(redundancyErrorNotificationId, QT_TR_NOOP("Tarvo panels currently do not support cable redundancy."),
                  Notification::NoDismiss);
     else
-        NotificationController::remove(tarvoRedundancyId());
+        NotificationController::remove(redundancyErrorNotificationId);
     if (errors.empty())
-        NotificationController::remove(topologyErrorId());
+        NotificationController::remove(secondRedundancyErrorNotificationId);
     else
-        postOnce(topologyErrorId(), QT_TR_NOOP("Errors in the network topology were detected."),
+        postOnce(secondRedundancyErrorNotificationId, QT_TR_NOOP("Errors in the network topology were detected."),
                  Notification::NoDismiss);
 
     const auto outputName = [this](quint32 output) {

@@ -188,13 +188,6 @@ public:
     // The highest genlock source rate a canvas capacity allows.
     static double maximumRateOfCanvas(const FrameRate &canvasRate);
 
-    // The notification ids (one per condition, for the process).
-    static NotificationId frameRateOutOfRangeId();
-    static NotificationId panelFrameRateId();
-    static NotificationId capacityOverloadId();
-    static NotificationId tarvoRedundancyId();
-    static NotificationId topologyErrorId();
-
 private:
     struct RemappingSlot
     {

@@ -1,7 +1,7 @@
 #include "property_models/TestPatternPropertyModel.h"
 
 #include "property_models/CommittedObject.h"
-#include "property_models/VariantReading.h"
+#include "property_models/PropertyValues.h"
 
 #include "appengine/notifications/NotificationController.h"
 #include "commands/CommandExecutor.h"
@@ -61,8 +61,6 @@ TestPatternTypeOrFrame patternFromVariant(const QVariant &value)
     return ok ? TestPatternType(number) : TestPatternType(0);
 }
 
-using VariantReading::readBool;
-
 bool run(std::unique_ptr<ArchiveCommand> command)
 {
     return executeCommand(command);
@@ -71,12 +69,6 @@ bool run(std::unique_ptr<ArchiveCommand> command)
 } // namespace test_pattern_model
 
 using namespace test_pattern_model;
-
-NotificationId TestPatternPropertyModel::pixelRateNotificationId()
-{
-    static const NotificationId id = NotificationController::createId();
-    return id;
-}
 
 TestPatternPropertyModel::TestPatternPropertyModel(bool configurationVariant, const PlatformDefinition *definition,
                                                    QObject *parent)
@@ -258,7 +250,7 @@ bool TestPatternPropertyModel::setValue(int property, const QVariant &value)
     bool flag = false;
     switch (property) {
     case TestPatternEnabled:
-        return readBool(value, flag) && run(std::make_unique<SetTestPatternEnabled>(flag));
+        return PropertyValues::readBool(value, flag) && run(std::make_unique<SetTestPatternEnabled>(flag));
     case SelectedPattern: {
         const TestPatternTypeOrFrame pattern = patternFromVariant(value);
         if (pattern == m_selected)
@@ -276,7 +268,7 @@ bool TestPatternPropertyModel::setValue(int property, const QVariant &value)
         return executeCommandAndDispose(std::make_unique<SetTestPatternType>(pattern, false));
     }
     case Scrolling: {
-        if (!readBool(value, flag) || flag == m_scrolling)
+        if (!PropertyValues::readBool(value, flag) || flag == m_scrolling)
             return false;
         m_scrolling = flag;
         // A pattern without its moving form on this platform is asked for unchanged.
@@ -297,7 +289,7 @@ bool TestPatternPropertyModel::setValue(int property, const QVariant &value)
         return run(std::make_unique<SetTestPatternFormat>(format));
     }
     case ColoursRestricted:
-        return readBool(value, flag) && run(std::make_unique<SetTestPatternColoursRestricted>(flag));
+        return PropertyValues::readBool(value, flag) && run(std::make_unique<SetTestPatternColoursRestricted>(flag));
     case FirstColour:
         if (isSelectedType(TestPatternType::CustomColour))
             return executeCommandAndDispose(std::make_unique<SetTestPatternCustomColour>(colourFromVariant(value)));
@@ -346,7 +338,7 @@ void TestPatternPropertyModel::reload()
 
 void TestPatternPropertyModel::detach()
 {
-    NotificationController::remove(pixelRateNotificationId());
+    NotificationController::remove(pixelClockNotificationId);
 }
 
 void TestPatternPropertyModel::testPatternPropertiesChanged(const Archive::ObjectChangeSignal &change)
@@ -466,10 +458,10 @@ void TestPatternPropertyModel::videoPropertiesChanged(const Archive::ObjectChang
 void TestPatternPropertyModel::refreshPixelClockNotification()
 {
     if (!isPixelRateOverLimit()) {
-        NotificationController::remove(pixelRateNotificationId());
+        NotificationController::remove(pixelClockNotificationId);
         return;
     }
-    if (NotificationController::contains(pixelRateNotificationId()))
+    if (NotificationController::contains(pixelClockNotificationId))
         return;
     Notification notification;
     notification.text = [] {
@@ -480,5 +472,5 @@ void TestPatternPropertyModel::refreshPixelClockNotification()
     notification.toolTip = [] { return QString(); };
     notification.level = Notification::Error;
     notification.flags = Notification::TickerImmediate;
-    NotificationController::post(notification, pixelRateNotificationId());
+    NotificationController::post(notification, pixelClockNotificationId);
 }

@@ -86,8 +86,6 @@ public:
     // The colour a value holds (a QColor or anything that converts to one); opaque black otherwise.
     static QColor colourFromVariant(const QVariant &value);
 
-    static NotificationId pixelRateNotificationId();
-
 private:
     void applyProperties(const TestPatternProperties &properties);
     void applyModeState(const Archive::ObjectBase *object);

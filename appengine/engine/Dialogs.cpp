@@ -31,6 +31,17 @@ Dialogs::OverwriteAnswer Dialogs::confirmOverwrite(const QString &fileName, bool
     return OverwriteAnswer::Cancel;
 }
 
+QString Dialogs::getOpenBackgroundImageFileName(const QString &, const QString &, QWidget *)
+{
+    logMessage(LogPriorities::Notice, "%s", "No dialog to choose a background image; taken as cancelled");
+    return QString();
+}
+
+void Dialogs::scaleBackground(QWidget *)
+{
+    logMessage(LogPriorities::Notice, "%s", "No dialog to scale the background; taken as cancelled");
+}
+
 QStringList Dialogs::getOpenImageFileNames(QWidget *)
 {
     logMessage(LogPriorities::Notice, "%s", "No dialog to choose image files; taken as cancelled");

@@ -143,3 +143,10 @@ void ArchiveObjectModel::clearRows()
     m_rows.clear();
     endResetModel();
 }
+
+void ArchiveObjectModel::setRowName(int row, const QString &name)
+{
+    if (row < 0 || size_t(row) >= m_rows.size())
+        return;
+    m_rows.modify(m_rows.begin() + row, [&](Row &stored) { stored.name = name; });
+}

@@ -6,7 +6,7 @@
 //    object and transport, the client on a thread of its own, against a raw TCP round trip of the
 //    same bytes with the same threads (goal: within 1 ms);
 //  - one processor tick's main-thread time, against its one read of "/proc/net/dev";
-//  - a log synchronisation of 10,000 lines to a client over loopback, the client walking the
+//  - a log synchronisation of the full log (1,000 lines) to a client over loopback, the client walking the
 //    frames without decoding them, against a raw TCP copy of the same bytes.
 #include "bench/ManualTimes.h"
 #include "bench/management_app_local/BenchLocalApp.h"
@@ -233,14 +233,14 @@ void BM_ReadNetDev(benchmark::State &state)
 }
 BENCHMARK(BM_ReadNetDev)->Unit(benchmark::kMicrosecond);
 
-// The unit's log with the 10,000 lines the synchronisation sends (and what the unit logged itself).
+// The unit's full log (1,000 lines) that the synchronisation sends (and what the unit logged itself).
 LogModel &filledLog()
 {
     LogModel &log = *LocalManagementApp::instance()->engine().logModel;
     const QDateTime time = QDateTime::currentDateTime();
-    while (log.rowCount() < 10000)
-        log.prependMessage(134, QStringLiteral("Panel network port %1 link up at 1 Gbit/s").arg(log.rowCount() % 8),
-                           time);
+    while (log.rowCount() < LogModel::Capacity)
+        log.prependMessage(134, time,
+                           QStringLiteral("Panel network port %1 link up at 1 Gbit/s").arg(log.rowCount() % 8));
     return log;
 }
 
@@ -253,8 +253,8 @@ size_t logSyncBytes(const LogModel &log)
     for (int row = 0; row < log.rowCount(); ++row) {
         LogMessagePacket line;
         line.priority = log.line(row).priority;
-        line.time = log.line(row).time;
-        line.text = log.line(row).text;
+        line.time = log.line(row).timestamp;
+        line.text = log.line(row).message;
         bytes += size_t(packetToByteArray(line).size());
     }
     return bytes;
@@ -296,11 +296,11 @@ private:
     QByteArray m_pending;
 };
 
-// A log synchronisation of 10,000 lines over loopback: from the client's request to the end
+// A log synchronisation of the full log (1,000 lines) over loopback: from the client's request to the end
 // marker, the client reading on its own thread as a management interface does. The client walks
 // the frames without decoding them, as the anchor's reader takes bytes: the figure is the unit's
-// side and the wire's, not the client's decoding of 10,000 time stamps.
-void BM_LogSync10000Lines(benchmark::State &state)
+// side and the wire's, not the client's decoding of 1,000 time stamps.
+void BM_LogSyncFullLog(benchmark::State &state)
 {
     auto *app = LocalManagementApp::instance();
     filledLog();
@@ -349,7 +349,7 @@ void BM_LogSync10000Lines(benchmark::State &state)
     client.close();
     ProcessorComms::destroyInstance();
 }
-BENCHMARK(BM_LogSync10000Lines)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogSyncFullLog)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The anchor: the bytes of a synchronisation of the same log through a raw loopback TCP connection.
 void BM_RawLogSyncBytes(benchmark::State &state)

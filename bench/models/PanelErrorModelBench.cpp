@@ -93,6 +93,7 @@ void run(benchmark::State &state, bool measureClear)
     PanelErrorModel model;
     size_t signalled = 0;
     QObject::connect(&model, &PanelErrorModel::errorsChanged, [&] { ++signalled; });
+    const size_t linesBefore = b.logLines;
     for (auto _ : state) {
         if (measureClear) {
             state.PauseTiming();
@@ -113,6 +114,9 @@ void run(benchmark::State &state, bool measureClear)
     }
     state.counters["rows"] = double(3 * PanelCount);
     state.counters["errorsChanged"] = double(signalled) / double(2 * state.iterations());
+    // Both halves log; each iteration times one of them.
+    state.counters["linesPerSecond"] =
+        benchmark::Counter(double(b.logLines - linesBefore) / 2.0, benchmark::Counter::kIsRate);
 }
 
 void panelErrorBurstAdded(benchmark::State &state)

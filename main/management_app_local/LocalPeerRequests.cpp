@@ -220,8 +220,8 @@ void LocalManagementApp::handleLogSyncRequest()
     frames.append(start);
     // Oldest first: the model holds the newest line at row 0.
     for (int row = rows - 1; row >= 0; --row) {
-        const LogModel::Line &line = log->line(row);
-        frames.appendLogLine(line.priority, line.time, line.text);
+        const LogEntry &line = log->line(row);
+        frames.appendLogLine(line.priority, line.timestamp, line.message);
         if (frames.size() >= BatchBytes && !send())
             return;
     }

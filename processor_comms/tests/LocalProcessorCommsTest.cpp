@@ -14,6 +14,7 @@
 #include "vortan_core/SystemLog.h"
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -296,6 +297,39 @@ TEST_F(LocalProcessorCommsTest, LinkDownStopsServingAndLinkUpStartsAgain)
     auto again = connectClient();
     // Events of other interfaces change nothing.
     comms->handleNetEvent(InterfaceIndex + 1, InterfaceEvent::ETH_LINK_DOWN);
+    EXPECT_EQ(comms->interfaceState(), LocalProcessorComms::Serving);
+}
+
+// The interface's thread outlives the instance: it goes on reporting while the main thread
+// destroys the instance, and its events reach whichever instance there is when the main thread
+// takes them, never the destroyed one. Under ThreadSanitizer the instance is also never looked up
+// off the main thread. The counters are relaxed, so that they order nothing between the threads.
+TEST_F(LocalProcessorCommsTest, InterfaceEventsDuringTheDestructionReachNoDestroyedInstance)
+{
+    serving();
+    std::atomic<int> reports{0};
+    std::atomic<bool> stopReporting{false};
+    std::thread interfaceThread([&] {
+        while (!stopReporting.load(std::memory_order_relaxed)) {
+            network->report(InterfaceEvent::ETH_LINK_DOWN);
+            reports.fetch_add(1, std::memory_order_relaxed);
+            std::this_thread::yield();
+        }
+    });
+    const auto reportsPast = [&](int count) {
+        return waitUntil([&] { return reports.load(std::memory_order_relaxed) > count; });
+    };
+    EXPECT_TRUE(reportsPast(0));
+    ProcessorComms::destroyInstance();
+    comms = nullptr;
+    // Reports made once the instance is gone.
+    EXPECT_TRUE(reportsPast(reports.load(std::memory_order_relaxed) + 100));
+    stopReporting = true;
+    interfaceThread.join();
+    QCoreApplication::processEvents();
+
+    // A new instance takes the interface's events.
+    serving();
     EXPECT_EQ(comms->interfaceState(), LocalProcessorComms::Serving);
 }
 

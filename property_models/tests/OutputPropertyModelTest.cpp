@@ -251,11 +251,12 @@ TEST_F(OutputPropertyModelTest, OutputFrameRateBoundsAndNotification)
     for (const Case &c : cases) {
         setRate(c.rate);
         EXPECT_EQ(uint(m.flags(Model::OutputFrameRate)), c.flags) << c.rate;
-        EXPECT_EQ(NotificationController::contains(Model::frameRateOutOfRangeId()), c.notified) << c.rate;
+        EXPECT_EQ(NotificationController::contains(Model::frameRateOutOfRangeNotificationId), c.notified) << c.rate;
     }
-    EXPECT_EQ(notificationText(Model::frameRateOutOfRangeId()), QString());
+    EXPECT_EQ(notificationText(Model::frameRateOutOfRangeNotificationId), QString());
     setRate(300.0);
-    EXPECT_EQ(notificationText(Model::frameRateOutOfRangeId()), QStringLiteral("Output frame rate is out of range."));
+    EXPECT_EQ(notificationText(Model::frameRateOutOfRangeNotificationId),
+              QStringLiteral("Output frame rate is out of range."));
 
     // The canvas bounds the genlock sources: 60 Hz gives 61.
     edit<CanvasProperties>(canvasPropertiesRef,
@@ -283,17 +284,17 @@ TEST_F(OutputPropertyModelTest, PanelFrameRateNotification)
         });
     };
     setRate(120.0);
-    EXPECT_FALSE(NotificationController::contains(Model::panelFrameRateId())) << "no panel configured";
+    EXPECT_FALSE(NotificationController::contains(Model::panelFrameRateNotificationId)) << "no panel configured";
     panels({60.0, 240.0});
-    EXPECT_EQ(notificationText(Model::panelFrameRateId()),
+    EXPECT_EQ(notificationText(Model::panelFrameRateNotificationId),
               QStringLiteral("Some connected panels do not support frame rates 120Hz or greater. Please reduce the "
                              "frame rate"));
     setRate(250.0);
-    EXPECT_EQ(notificationText(Model::panelFrameRateId()),
+    EXPECT_EQ(notificationText(Model::panelFrameRateNotificationId),
               QStringLiteral("None of the connected panels support frame rates of 250Hz or greater. Please reduce "
                              "the frame rate."));
     setRate(59.94);
-    EXPECT_FALSE(NotificationController::contains(Model::panelFrameRateId()));
+    EXPECT_FALSE(NotificationController::contains(Model::panelFrameRateNotificationId));
     (void)m;
 }
 
@@ -494,17 +495,17 @@ TEST_F(OutputPropertyModelTest, RedundancyBannersAndLoopEvents)
 
     // Trunk A's direct port (44) looped to output 10.
     monitor.setTopology({{{44, 0}, {{10, 0}}}});
-    EXPECT_EQ(notificationText(Model::tarvoRedundancyId()),
+    EXPECT_EQ(notificationText(Model::redundancyErrorNotificationId),
               QStringLiteral("Tarvo panels currently do not support cable redundancy."));
-    EXPECT_EQ(notificationText(Model::topologyErrorId()),
+    EXPECT_EQ(notificationText(Model::secondRedundancyErrorNotificationId),
               QStringLiteral("Errors in the network topology were detected."));
     events.waitFor(1);
     ASSERT_EQ(events.seen.size(), 1u);
     EXPECT_EQ(events.seen[0].rfind("error ", 0), 0u) << events.seen[0];
 
     monitor.setTopology({});
-    EXPECT_FALSE(NotificationController::contains(Model::tarvoRedundancyId()));
-    EXPECT_FALSE(NotificationController::contains(Model::topologyErrorId()));
+    EXPECT_FALSE(NotificationController::contains(Model::redundancyErrorNotificationId));
+    EXPECT_FALSE(NotificationController::contains(Model::secondRedundancyErrorNotificationId));
     events.waitFor(2);
     ASSERT_EQ(events.seen.size(), 2u);
     EXPECT_EQ(events.seen[1].rfind("cleared ", 0), 0u) << events.seen[1];
@@ -512,16 +513,16 @@ TEST_F(OutputPropertyModelTest, RedundancyBannersAndLoopEvents)
     // The configuration variant raises nothing.
     model = std::make_unique<Model>(true, varro, nullptr, &monitor, nullptr, nullptr);
     monitor.setTopology({{{44, 0}, {{10, 0}}}});
-    EXPECT_FALSE(NotificationController::contains(Model::topologyErrorId()));
+    EXPECT_FALSE(NotificationController::contains(Model::secondRedundancyErrorNotificationId));
 }
 
 TEST_F(OutputPropertyModelTest, DetachClearsTheNotifications)
 {
     Model &m = makeNerin();
     setRate(300.0);
-    ASSERT_TRUE(NotificationController::contains(Model::frameRateOutOfRangeId()));
+    ASSERT_TRUE(NotificationController::contains(Model::frameRateOutOfRangeNotificationId));
     m.detach();
-    EXPECT_FALSE(NotificationController::contains(Model::frameRateOutOfRangeId()));
+    EXPECT_FALSE(NotificationController::contains(Model::frameRateOutOfRangeNotificationId));
     EXPECT_EQ(m.value(Model::OutputCount).toUInt(), 0u);
 }
 

@@ -108,17 +108,17 @@ TEST_F(TestPatternPropertyModelTest, PixelRateLimit)
     for (const Case &c : cases) {
         Model &m = make(c.onCasko ? static_cast<const PlatformDefinition &>(casko) : varro);
         output(c.width, c.height, c.rate);
-        EXPECT_EQ(NotificationController::contains(Model::pixelRateNotificationId()), c.over) << c.name;
+        EXPECT_EQ(NotificationController::contains(Model::pixelClockNotificationId), c.over) << c.name;
         EXPECT_EQ(bool(m.flags(Model::Scrolling) & Model::Indicator1), c.over) << c.name;
         if (c.over) {
-            const auto notification = NotificationController::notification(Model::pixelRateNotificationId());
+            const auto notification = NotificationController::notification(Model::pixelClockNotificationId);
             EXPECT_EQ(notification->text(),
                       QStringLiteral("Dynamic test patterns are disabled because the output "
                                      "frame rate is out of range for the current resolution."));
             EXPECT_EQ(notification->level, int(Notification::Error));
         }
         output(1920, 1080, 50.0);
-        EXPECT_FALSE(NotificationController::contains(Model::pixelRateNotificationId())) << c.name;
+        EXPECT_FALSE(NotificationController::contains(Model::pixelClockNotificationId)) << c.name;
         followers.clear();
         model.reset();
     }
