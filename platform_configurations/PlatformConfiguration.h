@@ -145,9 +145,9 @@ public:
     FreezeModelRole *freezeModel() const { return m_freezeModel; }
     SystemColourPropertyModel *systemColourModel() const { return m_systemColourModel; }
     LiveControlModelRole *liveControlModel() const { return m_liveControlModel; }
-    OutputPropertyModel *outputModel() const { return m_outputModel; }
+    OutputModelRole *outputModel() const { return m_outputModel; }
     ProcessorStatusPropertyModel *processorStatusModel() const { return m_processorStatusModel; }
-    TestPatternPropertyModel *testPatternModel() const { return m_testPatternModel; }
+    TestPatternModelRole *testPatternModel() const { return m_testPatternModel; }
     FallbackFrameModelRole *fallbackFrameModel() const { return m_fallbackFrameModel; }
     FrameModelRole *framePropertyModel() const { return m_framePropertyModel; }
     FrameUserNumberModel *frameUserNumberModel() const { return m_frameUserNumberModel; }
@@ -248,9 +248,9 @@ protected:
     FreezeModelRole *m_freezeModel = nullptr;
     SystemColourPropertyModel *m_systemColourModel = nullptr;
     LiveControlModelRole *m_liveControlModel = nullptr;
-    OutputPropertyModel *m_outputModel = nullptr;
+    OutputModelRole *m_outputModel = nullptr;
     ProcessorStatusPropertyModel *m_processorStatusModel = nullptr;
-    TestPatternPropertyModel *m_testPatternModel = nullptr;
+    TestPatternModelRole *m_testPatternModel = nullptr;
     FallbackFrameModelRole *m_fallbackFrameModel = nullptr;
 
 private:

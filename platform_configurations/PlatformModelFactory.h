@@ -125,7 +125,7 @@ public:
     virtual ColourCurvesPropertyModel *createColourCurvesPropertyModel(PlatformConfiguration &configuration) = 0;
     virtual ColourLutPropertyModel *createColourLutPropertyModel(PlatformConfiguration &configuration,
                                                                  PresetEditor *presetEditor) = 0;
-    virtual TestPatternPropertyModel *createTestPatternPropertyModel(PlatformConfiguration &configuration) = 0;
+    virtual TestPatternModelRole *createTestPatternPropertyModel(PlatformConfiguration &configuration) = 0;
     virtual FallbackFrameModelRole *createFallbackFramePropertyModel(PlatformConfiguration &configuration) = 0;
     virtual FreezeModelRole *createFreezePropertyModel(PlatformConfiguration &configuration) = 0;
     virtual BlackoutModelRole *createBlackoutPropertyModel(PlatformConfiguration &configuration,
@@ -135,9 +135,9 @@ public:
                                                                        Calvio::SupportTracker *calvio) = 0;
     virtual SystemColourProxyPropertyModel *createSystemColourProxyPropertyModel(PlatformConfiguration &configuration,
                                                                                  SystemColourPropertyModel *model) = 0;
-    virtual OutputPropertyModel *createOutputPropertyModel(PlatformConfiguration &configuration,
-                                                           NetworkLoadCalculator *loadCalculator,
-                                                           RedundancyErrorMonitor *errorMonitor) = 0;
+    virtual OutputModelRole *createOutputPropertyModel(PlatformConfiguration &configuration,
+                                                       NetworkLoadCalculator *loadCalculator,
+                                                       RedundancyErrorMonitor *errorMonitor) = 0;
     virtual LiveControlModelRole *createLiveControlProfilePropertyModel(PlatformConfiguration &configuration) = 0;
     virtual HiddenMarkerGlobalPropertyModel *
     createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) = 0;

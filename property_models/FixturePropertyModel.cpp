@@ -1,5 +1,7 @@
 #include "property_models/FixturePropertyModel.h"
 
+#include "property_models/PropertyValues.h"
+
 #include "appengine/actions/ContextMenuActions.h"
 #include "appengine/engine/Dialogs.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
@@ -81,13 +83,6 @@ template<class Visit> void forEachSelectedFixture(const Bitvector &selection, Gr
     }
 }
 
-bool readDouble(const QVariant &value, double &number)
-{
-    bool ok = false;
-    number = value.toDouble(&ok);
-    return ok && std::isfinite(number);
-}
-
 // Angles whose whole-number part is a multiple of 90 are quarter turns.
 bool isQuarterTurn(double degrees)
 {
@@ -162,11 +157,11 @@ bool FixturePropertyModel::setValue(int property, const QVariant &value)
     double number = 0.0;
     switch (property) {
     case FixturePositionX:
-        return readDouble(value, number) && setPositionX(number);
+        return PropertyValues::readDouble(value, number) && setPositionX(number);
     case FixturePositionY:
-        return readDouble(value, number) && setPositionY(number);
+        return PropertyValues::readDouble(value, number) && setPositionY(number);
     case FixtureRotation:
-        return readDouble(value, number) && setRotation(number);
+        return PropertyValues::readDouble(value, number) && setRotation(number);
     case FixtureLocked:
         return value.userType() == QMetaType::Bool && setLocked(value.toBool());
     default:
@@ -177,7 +172,7 @@ bool FixturePropertyModel::setValue(int property, const QVariant &value)
 bool FixturePropertyModel::stepValue(int property, const QVariant &steps)
 {
     double count = 0.0;
-    if (!readDouble(steps, count))
+    if (!PropertyValues::readDouble(steps, count))
         return false;
     switch (property) {
     case FixturePositionX:

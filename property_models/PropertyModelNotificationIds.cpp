@@ -4,12 +4,12 @@
 #include "appengine/notifications/NotificationController.h"
 #include "property_models/PropertyModelRoles.h"
 
-const NotificationId OutputPropertyModel::frameRateOutOfRangeNotificationId = NotificationController::createId();
-const NotificationId OutputPropertyModel::panelFrameRateNotificationId = NotificationController::createId();
-const NotificationId OutputPropertyModel::capacityOverloadNotificationId = NotificationController::createId();
-const NotificationId OutputPropertyModel::redundancyErrorNotificationId = NotificationController::createId();
-const NotificationId OutputPropertyModel::secondRedundancyErrorNotificationId = NotificationController::createId();
+const NotificationId OutputModelRole::frameRateOutOfRangeNotificationId = NotificationController::createId();
+const NotificationId OutputModelRole::panelFrameRateNotificationId = NotificationController::createId();
+const NotificationId OutputModelRole::capacityOverloadNotificationId = NotificationController::createId();
+const NotificationId OutputModelRole::redundancyErrorNotificationId = NotificationController::createId();
+const NotificationId OutputModelRole::secondRedundancyErrorNotificationId = NotificationController::createId();
 const NotificationId ProcessorStatusPropertyModel::fanNotificationId = NotificationController::createId();
 const NotificationId ProcessorStatusPropertyModel::overtempNotificationId = NotificationController::createId();
-const NotificationId TestPatternPropertyModel::pixelClockNotificationId = NotificationController::createId();
+const NotificationId TestPatternModelRole::pixelClockNotificationId = NotificationController::createId();
 const NotificationId FailoverPropertyModel::duplicateRoleNotificationId = NotificationController::createId();

@@ -4,8 +4,9 @@
 // through which the configuration tells it of the project, and the chart layers and curve model
 // of the colour panels with theirs. The models are QObject children of the configuration, made by
 // its model factory (platform_configurations/PlatformModelFactory.h); the model classes implement
-// these roles (the fixture, scaler, live-control, blackout, freeze and fallback-frame roles are named
-// ...ModelRole, so that the model classes carry the models' names). Main thread only.
+// these roles (the fixture, scaler, live-control, blackout, freeze, fallback-frame, output and test
+// pattern roles are named ...ModelRole, so that the model classes carry the models' names). Main
+// thread only.
 //
 // The roles stand together here because each is only its list of steps.
 
@@ -63,19 +64,19 @@ public:
     using StackingPropertyModel::StackingPropertyModel;
 };
 
-// The panel-network output and the camera stage.
-class OutputPropertyModel : public StackingPropertyModel,
-                            public virtual ConfiguredFixturesHandler,
-                            public virtual PanelNetworkStateHandler,
-                            public virtual ProjectPropertiesHandler,
-                            public virtual CameraStateHandler,
-                            public virtual VideoInputArrayHandler,
-                            public virtual CanvasPropertiesHandler,
-                            public virtual ActivePresetHandler,
-                            public virtual VideoPropertiesHandler,
-                            public virtual VideoTimingStateHandler,
-                            public virtual PanelOutputStateHandler,
-                            public virtual ProjectClosedStep
+// The panel-network output and the camera stage (OutputPropertyModel).
+class OutputModelRole : public StackingPropertyModel,
+                        public virtual ConfiguredFixturesHandler,
+                        public virtual PanelNetworkStateHandler,
+                        public virtual ProjectPropertiesHandler,
+                        public virtual CameraStateHandler,
+                        public virtual VideoInputArrayHandler,
+                        public virtual CanvasPropertiesHandler,
+                        public virtual ActivePresetHandler,
+                        public virtual VideoPropertiesHandler,
+                        public virtual VideoTimingStateHandler,
+                        public virtual PanelOutputStateHandler,
+                        public virtual ProjectClosedStep
 {
     Q_OBJECT
 
@@ -147,14 +148,14 @@ public:
     using LiveControlProxyPropertyModel::LiveControlProxyPropertyModel;
 };
 
-// The test pattern override.
-class TestPatternPropertyModel : public StackingPropertyModel,
-                                 public virtual TestPatternPropertiesHandler,
-                                 public virtual VideoModeStateHandler,
-                                 public virtual VideoPipelineStateHandler,
-                                 public virtual VideoPropertiesHandler,
-                                 public virtual VideoTimingStateHandler,
-                                 public virtual ProjectClosedStep
+// The test pattern override (TestPatternPropertyModel).
+class TestPatternModelRole : public StackingPropertyModel,
+                             public virtual TestPatternPropertiesHandler,
+                             public virtual VideoModeStateHandler,
+                             public virtual VideoPipelineStateHandler,
+                             public virtual VideoPropertiesHandler,
+                             public virtual VideoTimingStateHandler,
+                             public virtual ProjectClosedStep
 {
     Q_OBJECT
 

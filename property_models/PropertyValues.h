@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <cmath>
 #include <optional>
 
 // The id of a stored frame (its object id in the frame store).
@@ -40,5 +41,25 @@ template<class T> bool readEnum(const QVariant &value, quint32 highest, T &resul
 
 // A frame as its registered optional type or as a frame number; empty for anything else.
 std::optional<FrameId> frameOf(const QVariant &value);
+
+// A finite number; false for anything else.
+inline bool readDouble(const QVariant &value, double &number)
+{
+    bool ok = false;
+    const double read = value.toDouble(&ok);
+    if (!ok || !std::isfinite(read))
+        return false;
+    number = read;
+    return true;
+}
+
+// A valid value that converts to bool.
+inline bool readBool(const QVariant &value, bool &flag)
+{
+    if (!value.isValid() || !value.canConvert<bool>())
+        return false;
+    flag = value.toBool();
+    return true;
+}
 
 } // namespace PropertyValues

@@ -3,10 +3,12 @@
 #include "main/ManagementApp.h"
 #include "models/FrameStoreModel.h"
 #include "property_models/FixturePropertyModel.h"
+#include "property_models/OutputPropertyModel.h"
 #include "property_models/OverridesPropertyModel.h"
 #include "property_models/ProcessorStatusRecordModel.h"
 #include "property_models/ScalerPropertyModel.h"
 #include "property_models/ScalerProxyPropertyModel.h"
+#include "property_models/TestPatternPropertyModel.h"
 #include "property_models/VideoInputPropertyModel.h"
 #include "property_models/VideoInputProxyPropertyModel.h"
 #include "video_engine/NerinPanelProcessor.h"
@@ -47,6 +49,20 @@ FixtureModelRole *UnitModelFactory::createFixturePropertyModel(PlatformConfigura
                                                                FixtureLibrary *library)
 {
     return new FixturePropertyModel(library, &configuration);
+}
+
+OutputModelRole *UnitModelFactory::createOutputPropertyModel(PlatformConfiguration &configuration,
+                                                             NetworkLoadCalculator *loadCalculator,
+                                                             RedundancyErrorMonitor *errorMonitor)
+{
+    return new OutputPropertyModel(configuration.variant(), configuration.definition(), loadCalculator, errorMonitor,
+                                   dynamic_cast<ErrorModels::PanelErrorModel *>(configuration.panelErrors()),
+                                   &configuration);
+}
+
+TestPatternModelRole *UnitModelFactory::createTestPatternPropertyModel(PlatformConfiguration &configuration)
+{
+    return new TestPatternPropertyModel(configuration.variant(), configuration.definition().get(), &configuration);
 }
 
 ScalerModelRole *UnitModelFactory::createScalerPropertyModel(PlatformConfiguration &configuration,

@@ -9,7 +9,8 @@
 // panel error tables, the frame store, the frame property and frame user-number models, the
 // blackout, freeze and fallback-frame models, the genlock frame rates with their proxy, the video
 // inputs with their proxy and selection, the canvas settings, the video input property models with
-// their proxies and the overrides model are the real ones. Never returns null. Main thread.
+// their proxies, the overrides model, and the output and test pattern models are the real ones.
+// Never returns null. Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -313,10 +314,7 @@ public:
     {
         return make<InertProperty<ColourLutPropertyModel>>(configuration, presetEditor);
     }
-    TestPatternPropertyModel *createTestPatternPropertyModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertProperty<TestPatternPropertyModel>>(configuration);
-    }
+    TestPatternModelRole *createTestPatternPropertyModel(PlatformConfiguration &configuration) override;
     FallbackFrameModelRole *createFallbackFramePropertyModel(PlatformConfiguration &configuration) override
     {
         return new FallbackFramePropertyModel(&configuration);
@@ -341,12 +339,10 @@ public:
     {
         return make<InertProperty<SystemColourProxyPropertyModel>>(configuration, model);
     }
-    OutputPropertyModel *createOutputPropertyModel(PlatformConfiguration &configuration,
-                                                   NetworkLoadCalculator *loadCalculator,
-                                                   RedundancyErrorMonitor *errorMonitor) override
-    {
-        return make<InertProperty<OutputPropertyModel>>(configuration, loadCalculator, errorMonitor);
-    }
+    // The real one, over the configuration's panel error table when that is the real table.
+    OutputModelRole *createOutputPropertyModel(PlatformConfiguration &configuration,
+                                               NetworkLoadCalculator *loadCalculator,
+                                               RedundancyErrorMonitor *errorMonitor) override;
     LiveControlModelRole *createLiveControlProfilePropertyModel(PlatformConfiguration &configuration) override
     {
         return new LiveControlProfilePropertyModel(configuration.variant(), configuration.definition().get(),

@@ -495,10 +495,10 @@ public:
         return make<RecordingProperty<ColourLutPropertyModel>>(std::string("ColourLutPropertyModel"),
                                                                labelOf(presetEditor), configuration);
     }
-    TestPatternPropertyModel *createTestPatternPropertyModel(PlatformConfiguration &configuration) override
+    TestPatternModelRole *createTestPatternPropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingProperty<TestPatternPropertyModel>>(std::string("TestPatternPropertyModel"), "",
-                                                                 configuration);
+        return make<RecordingProperty<TestPatternModelRole>>(std::string("TestPatternPropertyModel"), "",
+                                                             configuration);
     }
     FallbackFrameModelRole *createFallbackFramePropertyModel(PlatformConfiguration &configuration) override
     {
@@ -528,11 +528,11 @@ public:
         return make<RecordingProperty<SystemColourProxyPropertyModel>>(std::string("SystemColourProxyPropertyModel"),
                                                                        labelOf(model), configuration);
     }
-    OutputPropertyModel *createOutputPropertyModel(PlatformConfiguration &configuration,
-                                                   NetworkLoadCalculator *loadCalculator,
-                                                   RedundancyErrorMonitor *errorMonitor) override
+    OutputModelRole *createOutputPropertyModel(PlatformConfiguration &configuration,
+                                               NetworkLoadCalculator *loadCalculator,
+                                               RedundancyErrorMonitor *errorMonitor) override
     {
-        return make<RecordingProperty<OutputPropertyModel>>(
+        return make<RecordingProperty<OutputModelRole>>(
             std::string("OutputPropertyModel"), labelOf(loadCalculator) + ", " + labelOf(errorMonitor), configuration);
     }
     LiveControlModelRole *createLiveControlProfilePropertyModel(PlatformConfiguration &configuration) override

@@ -13,10 +13,10 @@
 namespace {
 
 const NotificationId *const allIds[] = {
-    &OutputPropertyModel::frameRateOutOfRangeNotificationId,   &OutputPropertyModel::panelFrameRateNotificationId,
-    &OutputPropertyModel::capacityOverloadNotificationId,      &OutputPropertyModel::redundancyErrorNotificationId,
-    &OutputPropertyModel::secondRedundancyErrorNotificationId, &ProcessorStatusPropertyModel::fanNotificationId,
-    &ProcessorStatusPropertyModel::overtempNotificationId,     &TestPatternPropertyModel::pixelClockNotificationId,
+    &OutputModelRole::frameRateOutOfRangeNotificationId,   &OutputModelRole::panelFrameRateNotificationId,
+    &OutputModelRole::capacityOverloadNotificationId,      &OutputModelRole::redundancyErrorNotificationId,
+    &OutputModelRole::secondRedundancyErrorNotificationId, &ProcessorStatusPropertyModel::fanNotificationId,
+    &ProcessorStatusPropertyModel::overtempNotificationId,     &TestPatternModelRole::pixelClockNotificationId,
     &FailoverPropertyModel::duplicateRoleNotificationId,
 };
 
