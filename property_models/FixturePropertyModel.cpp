@@ -1,5 +1,7 @@
 #include "property_models/FixturePropertyModel.h"
 
+#include "property_models/PropertyValues.h"
+
 #include "appengine/actions/ContextMenuActions.h"
 #include "appengine/engine/Dialogs.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
@@ -81,13 +83,6 @@ template<class Visit> void forEachSelectedFixture(const Bitvector &selection, Gr
     }
 }
 
-bool readDouble(const QVariant &value, double &number)
-{
-    bool ok = false;
-    number = value.toDouble(&ok);
-    return ok && std::isfinite(number);
-}
-
 // Angles whose whole-number part is a multiple of 90 are quarter turns.
 bool isQuarterTurn(double degrees)
 {
@@ -95,6 +90,8 @@ bool isQuarterTurn(double degrees)
 }
 
 } // namespace
+
+using PropertyValues::readDouble;
 
 FixturePropertyModel::FixturePropertyModel(FixtureLibrary *library, QObject *parent, ZentavoSelectionManager *selection)
     : FixtureModelRole(parent),

@@ -7,7 +7,8 @@
 // live-control model, the live-control profile table, the panel table with its filter and
 // selection, the parameter table, the fixture template list, the fixture, panel and combined
 // panel error tables, the frame store, the frame property and frame user-number models, and the
-// blackout, freeze and fallback-frame models are the real ones. Never returns null.
+// blackout, freeze, fallback-frame, group (with its proxy), layer and preset models are the
+// real ones. Never returns null.
 // Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
@@ -108,11 +109,7 @@ public:
     {
         return make<InertItem<GenlockFrameRateProxyModel>>(configuration, source);
     }
-    LayerPropertyModel *createLayerPropertyModel(PlatformConfiguration &configuration,
-                                                 StateMachine *stateMachine) override
-    {
-        return make<InertProperty<LayerPropertyModel>>(configuration, stateMachine);
-    }
+    LayerModelRole *createLayerPropertyModel(PlatformConfiguration &configuration, StateMachine *stateMachine) override;
     LiveControlProfileModel *createLiveControlProfileModel(PlatformConfiguration &configuration) override
     {
         return new LiveControlModels::LiveControlProfileModel(&configuration);
@@ -228,16 +225,9 @@ public:
     {
         return make<InertItem<SpectrelGamutTrianglesLayerModel>>(configuration);
     }
-    GroupPropertyModel *createGroupPropertyModel(PlatformConfiguration &configuration,
-                                                 PresetEditor *presetEditor) override
-    {
-        return make<InertProperty<GroupPropertyModel>>(configuration, presetEditor);
-    }
-    GroupProxyPropertyModel *createGroupProxyPropertyModel(PlatformConfiguration &configuration,
-                                                           GroupPropertyModel *model) override
-    {
-        return make<InertProperty<GroupProxyPropertyModel>>(configuration, model);
-    }
+    GroupModelRole *createGroupPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor) override;
+    GroupProxyModelRole *createGroupProxyPropertyModel(PlatformConfiguration &configuration,
+                                                       GroupModelRole *model) override;
     OverridesPropertyModel *createOverridesPropertyModel(PlatformConfiguration &configuration,
                                                          PresetEditor *presetEditor) override
     {
@@ -259,10 +249,7 @@ public:
     {
         return make<InertProperty<PanelPropertyModel>>(configuration, topology);
     }
-    PresetPropertyModel *createPresetPropertyModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertProperty<PresetPropertyModel>>(configuration);
-    }
+    PresetModelRole *createPresetPropertyModel(PlatformConfiguration &configuration) override;
     // The real one over the engine's processor status record, wherever the engine keeps it.
     ProcessorStatusPropertyModel *
     createProcessorStatusPropertyModel(PlatformConfiguration &configuration,
