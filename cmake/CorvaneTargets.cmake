@@ -179,12 +179,21 @@ function(corvane_benchmark name)
 endfunction()
 
 # corvane_bench_row(FIGURE <text> PROGRAM <program> BENCHMARK <name> [ANCHOR <benchmark>]
-#                   [ANCHOR_PROGRAM <program>] [MEASURE time|<counter>]): one row of the table
-# `make bench` prints at the end (scripts/bench-report): a benchmark's figure beside its anchor's
-# in the same run. The anchor program defaults to the same program, the measure to real time per
+#                   [ANCHOR_PROGRAM <program>] [BUDGET "<value> ns|us|ms|s"] [MEASURE time|<counter>]):
+# one row of the table `make bench` prints at the end (scripts/bench-report): a benchmark's figure
+# beside its anchor's in the same run, or beside a constant budget (BUDGET, instead of an anchor,
+# for figures bounded by a period or a time-out rather than compared with the same work done
+# another way). The anchor program defaults to the same program, the measure to real time per
 # iteration. Benchmark names are as Google Benchmark reports them ("BM_X/real_time").
 function(corvane_bench_row)
-    cmake_parse_arguments(ARG "" "FIGURE;PROGRAM;BENCHMARK;ANCHOR;ANCHOR_PROGRAM;MEASURE" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "FIGURE;PROGRAM;BENCHMARK;ANCHOR;ANCHOR_PROGRAM;BUDGET;MEASURE" "" ${ARGN})
+    if(ARG_BUDGET)
+        if(ARG_ANCHOR OR ARG_ANCHOR_PROGRAM)
+            message(FATAL_ERROR "corvane_bench_row: \"${ARG_FIGURE}\" has both a budget and an anchor")
+        endif()
+        set(ARG_ANCHOR_PROGRAM budget)
+        set(ARG_ANCHOR ${ARG_BUDGET})
+    endif()
     if(NOT ARG_ANCHOR_PROGRAM)
         set(ARG_ANCHOR_PROGRAM ${ARG_PROGRAM})
     endif()

@@ -1,6 +1,6 @@
 #include "commands/FixtureObjectEvents.h"
 
-#include "appengine/object_models/ArchiveObjectEvent.h"
+#include "commands/ArchiveObjectEvent.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include <QCoreApplication>

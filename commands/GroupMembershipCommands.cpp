@@ -7,7 +7,7 @@
 #include "commands/helpers/GroupFrame.h"
 #include "commands/helpers/PresetDirectory.h"
 
-#include "appengine/object_models/ArchiveObjectEvent.h"
+#include "commands/ArchiveObjectEvent.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/Group.h"

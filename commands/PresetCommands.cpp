@@ -2,7 +2,7 @@
 
 #include "commands/helpers/PresetDirectory.h"
 
-#include "appengine/object_models/ArchiveObjectEvent.h"
+#include "commands/ArchiveObjectEvent.h"
 #include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/GroupUsageTracker.h"
 #include "zentavo_objects/WellKnownObjects.h"

@@ -14,7 +14,7 @@
 #include <QList>
 #include <QString>
 
-class ProcessorStatus;
+struct ProcessorStatus;
 class QIODevice;
 class QXmlStreamWriter;
 

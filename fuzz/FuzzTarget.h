@@ -50,6 +50,7 @@ std::vector<Target> liveControlTargets();
 std::vector<Target> panelTargets();
 std::vector<Target> clipboardTargets();
 std::vector<Target> frameTargets();
+std::vector<Target> backgroundTargets();
 
 // A failure of a target's own check: prints the reason and aborts, so libFuzzer keeps the input.
 [[noreturn]] void fail(const char *reason);

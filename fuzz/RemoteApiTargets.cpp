@@ -10,6 +10,7 @@
 #include "remote_api/controller/EndPointRegistry.h"
 #include "remote_api/controller/TextCommand.h"
 #include "remote_api/endpoints/EndPointHandlers.h"
+#include "servers/LocalConsoleServer.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/Panel.h"
 #include "zentavo_objects/ProjectStreamVersion.h"
@@ -21,7 +22,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
 
@@ -177,15 +177,30 @@ std::vector<NamedInput> remoteTextCommandRegressions()
 // object; the target leaves bodies with a repeated key (in any object, in any spelling) to it.
 bool repeatsAKey(const QByteArray &json)
 {
-    static const QRegularExpression keyToken(QStringLiteral("(\"(?:[^\"\\\\]|\\\\.)*\")\\s*:"));
+    // A hand-written scan of the string tokens (a regular expression's matcher keeps a per-thread
+    // stack that is never freed and reads as a leak): a string followed by a colon is a key, read
+    // by the JSON reader itself so that every spelling of it compares as one.
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     QSet<QString> keys;
-    // With its size: QString::fromUtf8(QByteArray) stops at the first NUL byte, and a key after it
-    // would go unseen.
-    const QString text = QString::fromUtf8(json.constData(), json.size());
-    for (auto found = keyToken.globalMatch(text); found.hasNext();) {
-        const QString token = found.next().captured(1);
-        const QString key =
-            QJsonDocument::fromJson(QByteArray("[") + token.toUtf8() + "]").array().at(0).toString(token);
+    for (int i = 0; i < json.size(); ++i) {
+        if (json[i] != '"')
+            continue;
+        const int start = i;
+        for (++i; i < json.size() && json[i] != '"'; ++i)
+            if (json[i] == '\\')
+                ++i;
+        if (i >= json.size())
+            break;
+        const QByteArray token = json.mid(start, i - start + 1);
+        int next = i + 1;
+        while (next < json.size() && isSpace(json[next]))
+            ++next;
+        if (next >= json.size() || json[next] != ':')
+            continue;
+        const QString key = QJsonDocument::fromJson(QByteArray("[") + token + "]")
+                                .array()
+                                .at(0)
+                                .toString(QString::fromUtf8(token.constData(), token.size()));
         if (keys.contains(key))
             return true;
         keys.insert(key);
@@ -253,6 +268,43 @@ std::vector<NamedInput> remoteOperationRegressions()
     };
 }
 
+// ---- console-line: lines typed on the on-screen console, one per line feed, run on one
+// connection of a console server over a registry of recording handlers. Every line is answered
+// with exactly one text; the connection's subscriptions go when it closes.
+
+void runConsoleLine(const uint8_t *data, size_t size)
+{
+    static RemoteIoController controller({RemoteApi::ServerKind::LocalConsole}, {});
+    static LocalConsoleServer server(controller);
+    remote_test::installTestRegistry();
+    server.start();
+    int writes = 0;
+    const quint16 id = server.registerConnection([&writes](const QString &) { ++writes; });
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        writes = 0;
+        server.handleLine(id, line);
+        if (writes != 1)
+            fail("a console line not answered with one text");
+    }
+    server.unregisterConnection(id);
+    writes = 0;
+    server.handleLine(id, QStringLiteral("get system/enabled"));
+    if (writes != 0)
+        fail("a closed connection answered");
+}
+
+std::vector<NamedInput> consoleLineSeeds()
+{
+    return {
+        {QStringLiteral("get-set"), QByteArray("get output/global-colour/gamma\nset output/global-colour/gamma=2.5")},
+        {QStringLiteral("group-set"), QByteArray("set output/global-colour gamma=3, brightness=0.5\nlist output")},
+        {QStringLiteral("subscribe"), QByteArray("subscribe output/global-colour\nunsubscribe output")},
+        {QStringLiteral("rejected"), QByteArray("\nget\nfetch system\nset output/status/temperature=3")},
+        {QStringLiteral("help-port"), QByteArray("help input/ports/hdmi/{1}/contrast")},
+    };
+}
+
 } // namespace
 
 std::vector<Target> remoteApiTargets()
@@ -261,6 +313,7 @@ std::vector<Target> remoteApiTargets()
         {"remote-path", runRemotePath, remotePathSeeds, remotePathRegressions},
         {"remote-text-command", runRemoteTextCommand, remoteTextCommandSeeds, remoteTextCommandRegressions},
         {"remote-operation", runRemoteOperation, remoteOperationSeeds, remoteOperationRegressions},
+        {"console-line", runConsoleLine, consoleLineSeeds, nullptr},
     };
 }
 

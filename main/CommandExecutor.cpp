@@ -204,13 +204,11 @@ void ManagementApp::saveLog()
     const QString path = choice.path;
     // The old file is replaced only once the whole log is on disk: a full disk or a failed write
     // leaves it as it was.
-    QSaveFile file(path);
-    const bool saved = file.open(QIODevice::WriteOnly) && m_engine.logModel &&
-        writeModelAsCsv(&file, m_engine.logModel.get(), Qt::Horizontal, QBitArray(), Qt::DisplayRole) && file.commit();
+    QString error = QStringLiteral("no log model");
+    const bool saved = m_engine.logModel && m_engine.logModel->saveToFile(path, &error);
     if (!saved) {
-        file.cancelWriting();
         logMessage(LogPriorities::Error, "Saving the log to %s failed: %s", qUtf8Printable(path),
-                   qUtf8Printable(file.errorString()));
+                   qUtf8Printable(error));
         UserInterface::instance().showBox(UserInterface::BoxKind::Critical, tr("Save log"),
                                           tr("Failed to save log to %1").arg(path));
     }

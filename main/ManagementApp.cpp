@@ -5,7 +5,6 @@
 #include "appengine/layers/LayerCache.h"
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
-#include "appengine/object_models/ArchiveObjectEvent.h"
 #include "appengine/progress/ZentavoProgressHandler.h"
 #include "appengine/project_loading/ProjectCompatibility.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
@@ -18,6 +17,7 @@
 #include "archive/ArchiveException.h"
 #include "archive/Database.h"
 #include "archive/EditTransaction.h"
+#include "commands/ArchiveObjectEvent.h"
 #include "commands/CameraPasswordSetting.h"
 #include "fixture_library/FixtureLibrary.h"
 #include "main/ApplicationEvents.h"
@@ -500,7 +500,7 @@ bool ManagementApp::loadProject(const DatabaseOpenParameters &record, const NewP
 void ManagementApp::setLogFilterLevel(quint32 level)
 {
     if (m_engine.toolSet && m_engine.toolSet->logFilterModel)
-        m_engine.toolSet->logFilterModel->setLevel(level);
+        m_engine.toolSet->logFilterModel->setMaximumPriority(level);
 }
 
 void ManagementApp::processorPropertiesChanged(const ProcessorProperties::Data &oldData,

@@ -19,7 +19,7 @@
 #include "mirel/MirelFixtureShape.h"
 #include "mirel/MirelImageRedraw.h"
 
-#include "main/PanelParameterHooks.h"
+#include "mirel/PanelParameterHooks.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/Layer.h"
 #include "zentavo_objects/MirelAdjacentFixtures.h"

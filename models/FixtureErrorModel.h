@@ -12,7 +12,7 @@
 #include "models/AbstractErrorModel.h"
 #include "models/ItemModelRoles.h"
 
-#include "vortan_core/ModelHelper.h"
+#include "os/util/ModelHelper.h"
 #include "zentavo_objects/FixtureErrors.h"
 
 #include <map>

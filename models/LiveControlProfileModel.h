@@ -15,7 +15,7 @@
 
 #include "models/ItemModelRoles.h"
 
-#include "vortan_core/ModelHelper.h"
+#include "os/util/ModelHelper.h"
 #include "zentavo_objects/VideoInputKey.h"
 
 #include "archive/ObjectHandle.h"

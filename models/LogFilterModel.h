@@ -1,10 +1,12 @@
 #pragma once
-// The log view's proxy over the LogModel: a line shows when its priority number is not greater
-// than the level (every line by default). Main thread.
+// The log view's proxy over the LogModel: it shows the Timestamp and Message columns of the lines
+// whose priority is not greater than the maximum priority (132, Normal, at first), and draws
+// critical lines bold and red. Main thread.
 
+#include "vortan_core/Log.h"
+
+#include <QFont>
 #include <QSortFilterProxyModel>
-
-#include <limits>
 
 class LogModel;
 
@@ -14,13 +16,19 @@ public:
     explicit LogFilterModel(LogModel *logModel, QObject *parent = nullptr);
     ~LogFilterModel() override;
 
-    quint32 level() const { return m_level; }
-    // Stores the level and filters again.
-    void setLevel(quint32 level);
+    LogPriority maximumPriority() const { return m_maximumPriority; }
+    // Stores the threshold and filters again.
+    void setMaximumPriority(LogPriority priority);
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool filterAcceptsColumn(int sourceColumn, const QModelIndex &sourceParent) const override;
 
 private:
-    quint32 m_level = std::numeric_limits<quint32>::max();
+    bool isCritical(const QModelIndex &proxyIndex) const;
+
+    LogPriority m_maximumPriority = LogPriorities::Warning;
+    QFont m_criticalFont;
 };

@@ -1,39 +1,84 @@
 #pragma once
-// The interface's list of log lines, newest first, in three columns: the time stamp, the level and
-// the message ("Timestamp", "Level", "Message", translated in the context LogModel). Column 0
-// gives the time stamp (QDateTime) for the display role and the priority (quint32, the log
-// priority number, lower is more severe) for PriorityRole. The engine record owns the one model;
-// what feeds it and its bound on the lines come with the log view. Main thread.
+// The interface's list of the newest log lines, newest first, in three columns: the time stamp, the
+// level and the message ("Timestamp", "Level", "Message", translated in the context LogModel).
+// PriorityRole (257) gives a line's priority (quint32, lower is more severe) and LocalRole (258)
+// whether it was logged on this unit, in every column. The model keeps at most Capacity lines,
+// ordered by time stamp; a line older than every kept line of a full model is dropped.
+//
+// The model attaches a sink to the process log. Lines from any thread are queued to the model's
+// thread (never inserted from inside the sink, which runs under the log's lock): at most
+// PendingCapacity lines wait; beyond that the oldest waiting lines are dropped and one line saying
+// how many takes their place. The first critical line raises criticalAlert(true) until
+// clearCriticalAlert. Everything but the sink runs on the model's thread.
+
+#include "vortan_core/Log.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QString>
 
 #include <deque>
+#include <mutex>
+
+struct LogEntry
+{
+    LogPriority priority = 0;
+    QDateTime timestamp;
+    QString message;
+    bool local = true;
+};
+
+// The level name of a priority: "Critical", "Terse", "Normal", "Extended", "Verbose", "Debug"
+// (translated once, in the context QObject) for 130 to 135, else "???".
+QString logLevelText(LogPriority priority);
 
 class LogModel : public QAbstractTableModel
 {
+    Q_OBJECT
 public:
     static constexpr int PriorityRole = Qt::UserRole + 1;
+    static constexpr int LocalRole = Qt::UserRole + 2;
+    static constexpr int Capacity = 1000;
+    static constexpr int PendingCapacity = 10000;
     enum Column { TimestampColumn = 0, LevelColumn = 1, MessageColumn = 2, ColumnCount = 3 };
 
     explicit LogModel(QObject *parent = nullptr);
     ~LogModel() override;
 
-    // Inserts the line at row 0.
-    void prependMessage(quint32 priority, const QString &text, const QDateTime &time);
+    // Adds one line in time order (priorities 128 to 135 only; the text is trimmed).
+    Q_INVOKABLE void prependMessage(LogPriority priority, const QDateTime &timestamp, const QString &message,
+                                    bool local = true);
+
+    void clearCriticalAlert();
+    bool alertRaised() const { return m_alertRaised; }
+
+    // Writes the header and every line as comma-separated text; the file is replaced only once
+    // the whole text is written. False (with the reason in *error) when that fails.
+    bool saveToFile(const QString &path, QString *error = nullptr) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The line of a row, 0 <= row < rowCount(): what data() gives for it, without the variants.
+    const LogEntry &line(int row) const { return m_entries[size_t(row)]; }
+
+signals:
+    void criticalAlert(bool raised);
+
 private:
-    struct Line
-    {
-        quint32 priority;
-        QString text;
-        QDateTime time;
-    };
-    std::deque<Line> m_lines;
+    static void sink(LogPriority priority, time_t time, const char *text, void *userData);
+    void enqueue(LogEntry entry);
+    Q_INVOKABLE void deliverPending();
+
+    std::deque<LogEntry> m_entries;
+    bool m_alertRaised = false;
+
+    // Lines from the sink waiting for the model's thread.
+    std::mutex m_pendingMutex;
+    std::deque<LogEntry> m_pending;
+    quint64 m_dropped = 0;
+    QDateTime m_lastDropped;
+    bool m_deliveryQueued = false;
 };

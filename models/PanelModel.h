@@ -19,7 +19,7 @@
 
 #include "archive/ObjectHandle.h"
 #include "os/util/Bitvector.h"
-#include "vortan_core/ModelHelper.h"
+#include "os/util/ModelHelper.h"
 #include "zentavo_objects/FixTemplateKey.h"
 #include "zentavo_objects/NodeAddress.h"
 #include "zentavo_objects/SeverityLevel.h"

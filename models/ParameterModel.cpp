@@ -8,7 +8,7 @@
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "archive/Archive.h"
 #include "commands/helpers/ProjectTemplates.h"
-#include "main/PanelParameterHooks.h"
+#include "mirel/PanelParameterHooks.h"
 #include "zentavo_objects/BaseFixture.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/FixtureTemplate.h"

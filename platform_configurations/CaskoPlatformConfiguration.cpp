@@ -67,7 +67,7 @@ CaskoPlatformConfiguration::CaskoPlatformConfiguration(bool variant, bool models
 
     m_inputActionGroup = new QActionGroup(this);
     m_inputActionGroup->setExclusive(true);
-    for (VideoInputPropertyModel *input : {m_dviModel, m_sdiAModel, m_sdiBModel}) {
+    for (VideoInputModelRole *input : {m_dviModel, m_sdiAModel, m_sdiBModel}) {
         if (QAction *select = input->action(PropertyNumber::SelectAction))
             m_inputActionGroup->addAction(select);
     }
@@ -87,7 +87,7 @@ std::vector<PipelineTileGroup> CaskoPlatformConfiguration::getPipelineTileGroups
     };
 }
 
-VideoInputPropertyModel *CaskoPlatformConfiguration::videoInputPropertyModel(const VideoInputKey &key) const
+VideoInputModelRole *CaskoPlatformConfiguration::videoInputPropertyModel(const VideoInputKey &key) const
 {
     if (key.kind == VideoInputKey::Sdi)
         return key.index == 0 ? m_sdiAModel : m_sdiBModel;

@@ -21,7 +21,7 @@ public:
 
     std::vector<PipelineTileGroup> getPipelineTileGroups() const override;
     // DVI 1; SDI with index 0 the SDI A model, any other index SDI B.
-    VideoInputPropertyModel *videoInputPropertyModel(const VideoInputKey &key) const override;
+    VideoInputModelRole *videoInputPropertyModel(const VideoInputKey &key) const override;
     PipelineTile *videoInputTile(const VideoInputKey &key) const override;
 
     QActionGroup *inputActionGroup() const { return m_inputActionGroup; }
@@ -50,10 +50,10 @@ private:
     ScalerTile m_scalerTile;
     ColourReplaceTile m_colourReplaceTile;
     ColourCorrectTile m_colourCorrectTile;
-    VideoInputPropertyModel *m_sdiAModel = nullptr;
-    VideoInputPropertyModel *m_sdiBModel = nullptr;
-    VideoInputProxyPropertyModel *m_sdiAProxy = nullptr;
-    VideoInputProxyPropertyModel *m_sdiBProxy = nullptr;
+    VideoInputModelRole *m_sdiAModel = nullptr;
+    VideoInputModelRole *m_sdiBModel = nullptr;
+    VideoInputProxyModelRole *m_sdiAProxy = nullptr;
+    VideoInputProxyModelRole *m_sdiBProxy = nullptr;
     ScalerModelRole *m_scalerModel = nullptr;
     ScalerProxyModelRole *m_scalerProxy = nullptr;
     ColourReplacePropertyModel *m_colourReplaceModel = nullptr;

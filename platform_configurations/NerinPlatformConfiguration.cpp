@@ -95,7 +95,7 @@ void NerinPlatformConfiguration::createPlatformModels(const ZentavoAppEngine &en
 
     m_inputActionGroup = new QActionGroup(this);
     m_inputActionGroup->setExclusive(true);
-    for (VideoInputPropertyModel *input : {m_sdiAModel, m_hdmiModel}) {
+    for (VideoInputModelRole *input : {m_sdiAModel, m_hdmiModel}) {
         if (QAction *select = input->action(PropertyNumber::SelectAction))
             m_inputActionGroup->addAction(select);
     }
@@ -124,7 +124,7 @@ PipelineTileGroup NerinPlatformConfiguration::getPipelineSystemGroup() const
     return pipelineTileGroup(nerinContext, QT_TRANSLATE_NOOP("NerinPlatformConfiguration", "System"), {&m_controlTile});
 }
 
-VideoInputPropertyModel *NerinPlatformConfiguration::videoInputPropertyModel(const VideoInputKey &key) const
+VideoInputModelRole *NerinPlatformConfiguration::videoInputPropertyModel(const VideoInputKey &key) const
 {
     if (key == nerinSdiA)
         return m_sdiAModel;

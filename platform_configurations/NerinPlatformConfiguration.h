@@ -24,7 +24,7 @@ public:
     std::vector<PipelineTileGroup> getPipelineTileGroups() const override;
     // "System": the failover tile first when the platform has processor redundancy, then control.
     PipelineTileGroup getPipelineSystemGroup() const override;
-    VideoInputPropertyModel *videoInputPropertyModel(const VideoInputKey &key) const override;
+    VideoInputModelRole *videoInputPropertyModel(const VideoInputKey &key) const override;
     void handleSelectionChange(const IdChangeSet &deselected, const IdChangeSet &selected) override;
     ColourCurveModel *colourCurveModel() const override;
     PipelineTile *videoInputTile(const VideoInputKey &key) const override;
@@ -72,10 +72,10 @@ private:
     NetworkTile m_networkTile;
     ControlTile m_controlTile;
     CameraTile m_cameraTile;
-    VideoInputPropertyModel *m_sdiAModel = nullptr;
-    VideoInputPropertyModel *m_hdmiModel = nullptr;
-    VideoInputProxyPropertyModel *m_sdiAProxy = nullptr;
-    VideoInputProxyPropertyModel *m_hdmiProxy = nullptr;
+    VideoInputModelRole *m_sdiAModel = nullptr;
+    VideoInputModelRole *m_hdmiModel = nullptr;
+    VideoInputProxyModelRole *m_sdiAProxy = nullptr;
+    VideoInputProxyModelRole *m_hdmiProxy = nullptr;
     ScalerModelRole *m_scalerModel = nullptr;
     ScalerProxyModelRole *m_scalerProxy = nullptr;
     ColourReplacePropertyModel *m_colourReplaceModel = nullptr;

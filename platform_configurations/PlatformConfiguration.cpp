@@ -112,7 +112,7 @@ void PlatformConfiguration::registerPropertyModel(int id, AbstractPropertyModel 
     m_registry[id] = model;
 }
 
-VideoInputPropertyModel *PlatformConfiguration::videoInputPropertyModel(const VideoInputKey &) const
+VideoInputModelRole *PlatformConfiguration::videoInputPropertyModel(const VideoInputKey &) const
 {
     return nullptr;
 }
@@ -604,14 +604,14 @@ void PlatformConfiguration::setLiveControlFlag(bool flag)
 
 void PlatformConfiguration::setVideoInputSnapshot(const VideoInputKey &key, const QImage &image)
 {
-    if (VideoInputPropertyModel *model = videoInputPropertyModel(key))
+    if (VideoInputModelRole *model = videoInputPropertyModel(key))
         model->setValue(PropertyNumber::Snapshot, image);
 }
 
 void PlatformConfiguration::setVideoInputHistogram(const VideoInputKey &key,
                                                    const std::shared_ptr<const HistogramData> &histogram)
 {
-    if (VideoInputPropertyModel *model = videoInputPropertyModel(key))
+    if (VideoInputModelRole *model = videoInputPropertyModel(key))
         model->setValue(PropertyNumber::Histogram, QVariant::fromValue(histogram));
 }
 

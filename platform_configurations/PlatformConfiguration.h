@@ -16,9 +16,9 @@
 #include "models/DerivedChanges.h"
 #include "platform_configurations/PlatformDefinition.h"
 #include "platform_configurations/PlatformModelFactory.h"
-#include "property_models/PropertyId.h"
 
 #include "appengine/pipeline/PipelineTile.h"
+#include "appengine/selection/PropertyId.h"
 
 #include <QImage>
 #include <QMetaObject>
@@ -74,7 +74,7 @@ public:
     virtual std::vector<PipelineTileGroup> getPipelineTileGroups() const = 0;
     virtual PipelineTileGroup getPipelineSystemGroup() const = 0;
     // Null for a key the platform does not have.
-    virtual VideoInputPropertyModel *videoInputPropertyModel(const VideoInputKey &key) const;
+    virtual VideoInputModelRole *videoInputPropertyModel(const VideoInputKey &key) const;
     // Tells the selection-dependent models: both sets, unchanged.
     virtual void handleSelectionChange(const IdChangeSet &deselected, const IdChangeSet &selected);
     virtual ColourCurveModel *colourCurveModel() const;
@@ -171,7 +171,7 @@ public:
     PanelSelectionModel *panelSelection() const { return m_panelSelection; }
     PanelErrorModel *panelErrors() const { return m_panelErrors; }
     CombinedPanelErrorModel *combinedPanelErrors() const { return m_combinedPanelErrors; }
-    CanvasPropertyModel *canvasModel() const { return m_canvasModel; }
+    CanvasModelRole *canvasModel() const { return m_canvasModel; }
     ColourOverridePropertyModel *colourOverrideModel() const { return m_colourOverrideModel; }
     ColourOverrideProxyPropertyModel *colourOverrideProxy() const { return m_colourOverrideProxy; }
     FixtureModelRole *fixtureModel() const { return m_fixtureModel; }
@@ -179,7 +179,7 @@ public:
     GroupProxyModelRole *groupProxy() const { return m_groupProxy; }
     InputColourSpacePropertyModel *inputColourSpaceModel() const { return m_inputColourSpaceModel; }
     OutputColourSpacePropertyModel *outputColourSpaceModel() const { return m_outputColourSpaceModel; }
-    OverridesPropertyModel *overridesModel() const { return m_overridesModel; }
+    OverridesModelRole *overridesModel() const { return m_overridesModel; }
     PanelPropertyModel *panelModel() const { return m_panelModel; }
     PresetModelRole *presetModel() const { return m_presetModel; }
     ViewportRectConstrainer *viewportConstrainer() const { return m_viewportConstrainer; }
@@ -278,7 +278,7 @@ private:
     PanelSelectionModel *m_panelSelection = nullptr;
     PanelErrorModel *m_panelErrors = nullptr;
     CombinedPanelErrorModel *m_combinedPanelErrors = nullptr;
-    CanvasPropertyModel *m_canvasModel = nullptr;
+    CanvasModelRole *m_canvasModel = nullptr;
     ColourOverridePropertyModel *m_colourOverrideModel = nullptr;
     ColourOverrideProxyPropertyModel *m_colourOverrideProxy = nullptr;
     FixtureModelRole *m_fixtureModel = nullptr;
@@ -286,7 +286,7 @@ private:
     GroupProxyModelRole *m_groupProxy = nullptr;
     InputColourSpacePropertyModel *m_inputColourSpaceModel = nullptr;
     OutputColourSpacePropertyModel *m_outputColourSpaceModel = nullptr;
-    OverridesPropertyModel *m_overridesModel = nullptr;
+    OverridesModelRole *m_overridesModel = nullptr;
     PanelPropertyModel *m_panelModel = nullptr;
     PresetModelRole *m_presetModel = nullptr;
     ViewportRectConstrainer *m_viewportConstrainer = nullptr;

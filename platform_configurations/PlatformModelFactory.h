@@ -71,8 +71,8 @@ public:
                                                              VideoInputModel *source) = 0;
     virtual VideoInputSelectionModel *createVideoInputSelectionModel(PlatformConfiguration &configuration,
                                                                      VideoInputProxyModel *proxy) = 0;
-    virtual CanvasPropertyModel *createCanvasPropertyModel(PlatformConfiguration &configuration,
-                                                           PresetEditor *presetEditor) = 0;
+    virtual CanvasModelRole *createCanvasPropertyModel(PlatformConfiguration &configuration,
+                                                       PresetEditor *presetEditor) = 0;
     virtual FixtureModelRole *createFixturePropertyModel(PlatformConfiguration &configuration,
                                                          FixtureLibrary *library) = 0;
     virtual InputColourSpacePropertyModel *
@@ -89,14 +89,14 @@ public:
                                                      PresetEditor *presetEditor) = 0;
     virtual GroupProxyModelRole *createGroupProxyPropertyModel(PlatformConfiguration &configuration,
                                                                GroupModelRole *model) = 0;
-    virtual OverridesPropertyModel *createOverridesPropertyModel(PlatformConfiguration &configuration,
-                                                                 PresetEditor *presetEditor) = 0;
+    virtual OverridesModelRole *createOverridesPropertyModel(PlatformConfiguration &configuration,
+                                                             PresetEditor *presetEditor) = 0;
     virtual ColourOverridePropertyModel *createColourOverridePropertyModel(PlatformConfiguration &configuration,
                                                                            PresetEditor *presetEditor,
                                                                            Calvio::SupportTracker *calvio) = 0;
     virtual ColourOverrideProxyPropertyModel *
     createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration, ColourOverridePropertyModel *model,
-                                           OverridesPropertyModel *overrides) = 0;
+                                           OverridesModelRole *overrides) = 0;
     virtual PanelPropertyModel *createPanelPropertyModel(PlatformConfiguration &configuration,
                                                          PanelTopology *topology) = 0;
     virtual PresetModelRole *createPresetPropertyModel(PlatformConfiguration &configuration) = 0;
@@ -108,11 +108,11 @@ public:
     createProcessorStatusPropertyModel(PlatformConfiguration &configuration,
                                        const std::shared_ptr<SharedClientInfo> &clientInfo,
                                        ProcessorStatusVariant variant) = 0;
-    virtual VideoInputPropertyModel *createVideoInputPropertyModel(PlatformConfiguration &configuration,
-                                                                   const VideoInputKey &key,
-                                                                   PresetEditor *presetEditor) = 0;
-    virtual VideoInputProxyPropertyModel *createVideoInputProxyPropertyModel(PlatformConfiguration &configuration,
-                                                                             VideoInputPropertyModel *model) = 0;
+    virtual VideoInputModelRole *createVideoInputPropertyModel(PlatformConfiguration &configuration,
+                                                               const VideoInputKey &key,
+                                                               PresetEditor *presetEditor) = 0;
+    virtual VideoInputProxyModelRole *createVideoInputProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                         VideoInputModelRole *model) = 0;
     virtual ScalerModelRole *createScalerPropertyModel(PlatformConfiguration &configuration,
                                                        PresetEditor *presetEditor) = 0;
     virtual ScalerProxyModelRole *createScalerProxyPropertyModel(PlatformConfiguration &configuration,

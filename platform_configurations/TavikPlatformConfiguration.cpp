@@ -61,7 +61,7 @@ PipelineTileGroup TavikPlatformConfiguration::getPipelineSystemGroup() const
                              {&m_controlTile});
 }
 
-VideoInputPropertyModel *TavikPlatformConfiguration::videoInputPropertyModel(const VideoInputKey &key) const
+VideoInputModelRole *TavikPlatformConfiguration::videoInputPropertyModel(const VideoInputKey &key) const
 {
     return key == dviKey ? m_dviModel : nullptr;
 }

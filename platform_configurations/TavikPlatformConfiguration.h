@@ -18,7 +18,7 @@ public:
     // "System": the control tile.
     PipelineTileGroup getPipelineSystemGroup() const override;
     // The DVI input's model and tile; none for any other key.
-    VideoInputPropertyModel *videoInputPropertyModel(const VideoInputKey &key) const override;
+    VideoInputModelRole *videoInputPropertyModel(const VideoInputKey &key) const override;
     PipelineTile *videoInputTile(const VideoInputKey &key) const override;
 
 protected:
@@ -51,7 +51,7 @@ protected:
     GlobalColourTile m_globalColourTile;
     NetworkTile m_networkTile;
     ControlTile m_controlTile;
-    VideoInputPropertyModel *m_dviModel = nullptr;
-    VideoInputProxyPropertyModel *m_dviProxy = nullptr;
+    VideoInputModelRole *m_dviModel = nullptr;
+    VideoInputProxyModelRole *m_dviProxy = nullptr;
     SystemColourProxyPropertyModel *m_systemColourProxy = nullptr;
 };

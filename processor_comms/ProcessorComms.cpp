@@ -25,6 +25,7 @@
 #include <QTimerEvent>
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -811,7 +812,7 @@ bool ProcessorComms::sendFile(SocketId target, uint8_t fileType, const QString &
                               ProgressReporter *progress)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() == 0)
         return false;
     if (file.size() > qint64(0xFFFFFFFFu)) {
         // The header announces the size in 32 bits.
@@ -835,25 +836,35 @@ bool ProcessorComms::sendFile(SocketId target, uint8_t fileType, const QString &
         progress->beginStage(uint64_t(file.size()));
     }
     stopHeartbeatTimer();
-    // The chunks of 64 KiB of the file are framed behind each other and sent in one call; the
-    // peer reads the same frames as from one send per chunk. A peer that takes nothing for the
+    // The file's chunks are framed behind each other and sent in one call; the peer reads the same
+    // frames as from one send per chunk. One vectored read puts each chunk's data straight behind
+    // its header, so the data is not copied on the way. A peer that takes nothing for the
     // send-ready time fails the transfer.
+    constexpr int ChunkFrameBytes = FileChunkHeaderBytes + FileChunkBytes;
     bool ok = true;
-    QByteArray data(FileChunksPerSend * FileChunkBytes, Qt::Uninitialized);
-    QByteArray frames;
-    frames.reserve(FileChunksPerSend * (Comm::PacketFrame::HeaderBytes + 4 + FileChunkBytes));
+    QByteArray frames(FileChunksPerSend * ChunkFrameBytes, Qt::Uninitialized);
+    iovec chunkData[FileChunksPerSend];
+    for (int chunk = 0; chunk < FileChunksPerSend; ++chunk)
+        chunkData[chunk] = {frames.data() + chunk * ChunkFrameBytes + FileChunkHeaderBytes, size_t(FileChunkBytes)};
     uint16_t chunkIndex = 0;
     uint64_t sentBytes = 0;
     for (;;) {
-        const qint64 got = file.read(data.data(), data.size());
+        ssize_t got = 0;
+        do
+            got = ::readv(file.handle(), chunkData, FileChunksPerSend);
+        while (got < 0 && errno == EINTR);
         if (got <= 0)
             break; // the end of the file, or a read error
-        frames.resize(0);
-        for (qint64 offset = 0; offset < got; offset += FileChunkBytes) {
-            const auto length = uint16_t(std::min<qint64>(FileChunkBytes, got - offset));
-            appendFileChunkFrame(frames, chunkIndex++, data.constData() + offset, length);
+        // Whole chunks in place; the last one may be short, and a short read ends early.
+        int framed = 0;
+        for (ssize_t left = got; left > 0; left -= FileChunkBytes) {
+            const auto length = uint16_t(std::min<ssize_t>(left, FileChunkBytes));
+            writeFileChunkHeader(frames.data() + framed, chunkIndex++, length);
+            framed += FileChunkHeaderBytes + length;
         }
-        if (!sendFileFrames(target, frames)) {
+        if (framed == 0)
+            break;
+        if (!sendFileFrames(target, QByteArray::fromRawData(frames.constData(), framed))) {
             ok = false;
             break;
         }

@@ -13,6 +13,8 @@
 
 #include "property_models/PropertyModelRoles.h"
 
+#include "os/util/Bitvector.h"
+
 #include <QColor>
 #include <QMetaObject>
 #include <QString>

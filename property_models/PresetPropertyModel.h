@@ -13,6 +13,8 @@
 #include "property_models/PropertyModelRoles.h"
 #include "property_models/SelectionSummary.h"
 
+#include "os/util/Bitvector.h"
+
 #include <QString>
 
 class ZentavoSelectionManager;

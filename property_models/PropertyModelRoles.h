@@ -13,6 +13,8 @@
 #include "property_models/LiveControlProxyPropertyModel.h"
 #include "property_models/StackingPropertyModel.h"
 
+#include "appengine/notifications/Notification.h"
+
 #include <QMetaType>
 
 #include <memory>
@@ -80,6 +82,15 @@ class OutputPropertyModel : public StackingPropertyModel,
 
 public:
     using StackingPropertyModel::StackingPropertyModel;
+
+    // The ids of the model's notifications, fixed for the run (PropertyModelNotificationIds.cpp):
+    // the output frame rate out of range, a frame rate the panels cannot show, the panel network
+    // over capacity, and the two cable-redundancy errors. Clearing the model removes them all.
+    static const NotificationId frameRateOutOfRangeNotificationId;
+    static const NotificationId panelFrameRateNotificationId;
+    static const NotificationId capacityOverloadNotificationId;
+    static const NotificationId redundancyErrorNotificationId;
+    static const NotificationId secondRedundancyErrorNotificationId;
 };
 
 // The live-control protocol, IP control and stacking settings (LiveControlProfilePropertyModel); property 18 is a
@@ -106,6 +117,10 @@ class ProcessorStatusPropertyModel : public AbstractPropertyModel
 
 public:
     using AbstractPropertyModel::AbstractPropertyModel;
+
+    // The fan fault and over-temperature notifications.
+    static const NotificationId fanNotificationId;
+    static const NotificationId overtempNotificationId;
 };
 
 // The source scaler (ScalerPropertyModel).
@@ -146,19 +161,22 @@ class TestPatternPropertyModel : public StackingPropertyModel,
 
 public:
     using StackingPropertyModel::StackingPropertyModel;
+
+    // The notification of a test pattern beyond the pixel clock.
+    static const NotificationId pixelClockNotificationId;
 };
 
 // One video input; property 54 is its snapshot image and 55 its histogram data (std::shared_ptr<const HistogramData>),
 // each emitting valueChanged when set; property 0's action is its select action (object name "selectVideoInputAction",
-// text "Select").
-class VideoInputPropertyModel : public StackingPropertyModel,
-                                public virtual VideoInputArrayHandler,
-                                public virtual CanvasPropertiesHandler,
-                                public virtual ActivePresetHandler,
-                                public virtual VideoPropertiesHandler,
-                                public virtual VideoTimingStateHandler,
-                                public virtual PanelOutputStateHandler,
-                                public virtual ProjectClosedStep
+// text "Select"; VideoInputPropertyModel).
+class VideoInputModelRole : public StackingPropertyModel,
+                            public virtual VideoInputArrayHandler,
+                            public virtual CanvasPropertiesHandler,
+                            public virtual ActivePresetHandler,
+                            public virtual VideoPropertiesHandler,
+                            public virtual VideoTimingStateHandler,
+                            public virtual PanelOutputStateHandler,
+                            public virtual ProjectClosedStep
 {
     Q_OBJECT
 
@@ -166,15 +184,15 @@ public:
     using StackingPropertyModel::StackingPropertyModel;
 };
 
-// The live-control proxy of one video input model.
-class VideoInputProxyPropertyModel : public AbstractPropertyModel,
-                                     public virtual ActivePresetHandler,
-                                     public virtual LiveControlProfileHandler
+// The live-control proxy of one video input model (VideoInputProxyPropertyModel).
+class VideoInputProxyModelRole : public LiveControlProxyPropertyModel,
+                                 public virtual ActivePresetHandler,
+                                 public virtual LiveControlProfileHandler
 {
     Q_OBJECT
 
 public:
-    using AbstractPropertyModel::AbstractPropertyModel;
+    using LiveControlProxyPropertyModel::LiveControlProxyPropertyModel;
 };
 
 // The global hidden-marker settings.
@@ -207,16 +225,19 @@ class FailoverPropertyModel : public AbstractPropertyModel,
 
 public:
     using AbstractPropertyModel::AbstractPropertyModel;
+
+    // The notification of both processors of the pair set to the same role.
+    static const NotificationId duplicateRoleNotificationId;
 };
 
 // The canvas settings.
-class CanvasPropertyModel : public AbstractPropertyModel,
-                            public virtual DefinitionProjectOpenedStep,
-                            public virtual ProjectClosedStep,
-                            public virtual FixtureTemplateArrayHandler,
-                            public virtual CanvasBackgroundHandler,
-                            public virtual CanvasPropertiesHandler,
-                            public virtual VideoPropertiesHandler
+class CanvasModelRole : public AbstractPropertyModel,
+                        public virtual DefinitionProjectOpenedStep,
+                        public virtual ProjectClosedStep,
+                        public virtual FixtureTemplateArrayHandler,
+                        public virtual CanvasBackgroundHandler,
+                        public virtual CanvasPropertiesHandler,
+                        public virtual VideoPropertiesHandler
 {
     Q_OBJECT
 
@@ -376,12 +397,12 @@ public:
     using AbstractProxyPropertyModel::AbstractProxyPropertyModel;
 };
 
-// The overrides of the selection.
-class OverridesPropertyModel : public AbstractPropertyModel,
-                               public virtual DefinitionProjectOpenedStep,
-                               public virtual ProjectClosedStep,
-                               public virtual SelectionStep,
-                               public virtual VideoPropertiesHandler
+// The overrides of the selection (OverridesPropertyModel).
+class OverridesModelRole : public AbstractPropertyModel,
+                           public virtual DefinitionProjectOpenedStep,
+                           public virtual ProjectClosedStep,
+                           public virtual SelectionStep,
+                           public virtual VideoPropertiesHandler
 {
     Q_OBJECT
 

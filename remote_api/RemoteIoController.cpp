@@ -184,6 +184,11 @@ Response RemoteIoController::unsubscribe(const PathElementList &, const Subscrib
     return responseOf(Code::NotImplemented);
 }
 
+void RemoteIoController::removeSubscriber(const Subscriber &subscriber)
+{
+    record(QStringLiteral("removeSubscriber %1 %2").arg(int(subscriber.serverKind)).arg(int(subscriber.connectionId)));
+}
+
 TransactionResult RemoteIoController::fetch(PathMatch &match, const FetchOptions &options, QJsonObject &json)
 {
     if (match.current()->endPointId != NoEndPoint)

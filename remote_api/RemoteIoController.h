@@ -86,6 +86,9 @@ public:
                                           const RemoteApi::Subscriber &subscriber);
     virtual RemoteApi::Response unsubscribe(const RemoteApi::PathElementList &path,
                                             const RemoteApi::Subscriber &subscriber);
+    // Drops every subscription of a connection that has closed, so that a later connection given
+    // the same id hears nothing of it. Records "removeSubscriber <kind> <connection id>".
+    virtual void removeSubscriber(const RemoteApi::Subscriber &subscriber);
 
     // ---- Protocol servers, by kind (0 console, 1 web, 2 telnet, 4 stacking).
 

@@ -4,8 +4,8 @@
 
 namespace {
 
-Dialogs headless;
-Dialogs *installed = nullptr;
+Dialogs headlessDialogs;
+Dialogs *installedDialogs = nullptr;
 
 } // namespace
 
@@ -29,6 +29,17 @@ Dialogs::OverwriteAnswer Dialogs::confirmOverwrite(const QString &fileName, bool
     logMessage(LogPriorities::Notice, "No dialog to confirm overwriting %s; taken as cancelled",
                qUtf8Printable(fileName));
     return OverwriteAnswer::Cancel;
+}
+
+QString Dialogs::getOpenBackgroundImageFileName(const QString &, const QString &, QWidget *)
+{
+    logMessage(LogPriorities::Notice, "%s", "No dialog to choose a background image; taken as cancelled");
+    return QString();
+}
+
+void Dialogs::scaleBackground(QWidget *)
+{
+    logMessage(LogPriorities::Notice, "%s", "No dialog to scale the background; taken as cancelled");
 }
 
 QStringList Dialogs::getOpenImageFileNames(QWidget *)
@@ -66,10 +77,10 @@ QString Dialogs::getSaveFileName(const QString &caption, const QString &, const 
 
 Dialogs &Dialogs::current()
 {
-    return installed ? *installed : headless;
+    return installedDialogs ? *installedDialogs : headlessDialogs;
 }
 
 void Dialogs::install(Dialogs *dialogs)
 {
-    installed = dialogs;
+    installedDialogs = dialogs;
 }

@@ -52,6 +52,16 @@ public:
     // Cancel.
     virtual OverwriteAnswer confirmOverwrite(const QString &fileName, bool offerSkip, QWidget *parent);
 
+    // The image-file dialog of the canvas background: one file, with the caption and the filter
+    // given, starting in the folder remembered under the settings key "File/LastBackgroundFile",
+    // which then keeps the chosen path; empty when the user cancels.
+    virtual QString getOpenBackgroundImageFileName(const QString &caption, const QString &filter, QWidget *parent);
+
+    // The background scaling dialog ("Set Background Scaling"), run modally: the user draws a line
+    // on the background and gives its length in canvas units; on OK the dialog sets the scale
+    // through its own command.
+    virtual void scaleBackground(QWidget *parent);
+
     // The image files to import into the frame store: "Select images", starting in the folder
     // remembered under "File/LastImage", filter "Images (*.bmp *.gif *.jpg *.jpeg *.png *.tif
     // *.tiff)"; empty when the user cancels.

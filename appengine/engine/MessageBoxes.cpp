@@ -4,8 +4,8 @@
 
 namespace {
 
-MessageBoxes headless;
-MessageBoxes *installed = nullptr;
+MessageBoxes headlessBoxes;
+MessageBoxes *installedBoxes = nullptr;
 
 const char *kindName(MessageBoxes::Kind kind)
 {
@@ -77,10 +77,10 @@ QMessageBox::StandardButton MessageBoxes::question(QWidget *parent, const QStrin
 
 MessageBoxes &MessageBoxes::current()
 {
-    return installed ? *installed : headless;
+    return installedBoxes ? *installedBoxes : headlessBoxes;
 }
 
 void MessageBoxes::install(MessageBoxes *boxes)
 {
-    installed = boxes;
+    installedBoxes = boxes;
 }

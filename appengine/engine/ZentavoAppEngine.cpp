@@ -150,7 +150,7 @@ void ZentavoAppEngine::initialise()
         std::make_unique<DatabaseWrapper::ArchiveInterface::WriteAccessor<SessionNotificationEventData>>(sessionId));
 
     EngineTrace::note("create EmailEventHandler");
-    auto emailHandler = std::make_unique<EmailEventHandler>(&platformModel, notificationsSettings.get());
+    auto emailHandler = std::make_unique<EmailEventHandler>(&platformModel, &notificationsSettings->data());
     if (testEmailReceiver)
         QObject::connect(emailHandler.get(), &EmailEventHandler::testEmailResult, testEmailReceiver,
                          &TestEmailResultReceiver::onTestEmailResult);

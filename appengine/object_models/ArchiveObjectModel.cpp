@@ -1,6 +1,6 @@
 #include "appengine/object_models/ArchiveObjectModel.h"
 
-#include "vortan_core/RemoveModelRows.h"
+#include "os/util/RemoveModelRows.h"
 
 #include <QAbstractProxyModel>
 #include <QCoreApplication>
@@ -142,4 +142,11 @@ void ArchiveObjectModel::clearRows()
     beginResetModel();
     m_rows.clear();
     endResetModel();
+}
+
+void ArchiveObjectModel::setRowName(int row, const QString &name)
+{
+    if (row < 0 || size_t(row) >= m_rows.size())
+        return;
+    m_rows.modify(m_rows.begin() + row, [&](Row &stored) { stored.name = name; });
 }

@@ -76,6 +76,10 @@ public:
     // In one model reset: no rows.
     void clearRows();
 
+protected:
+    // Renames a row without announcing it; the caller emits dataChanged.
+    void setRowName(int row, const QString &name);
+
 private:
     struct ById
     { };

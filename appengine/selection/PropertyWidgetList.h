@@ -12,8 +12,9 @@
 // activate the open ones; 3 toggle: 1 when any given id is closed, else 0); bit 2 (4) first closes
 // every unpinned id. Id 0 is none and is skipped. Created by the tool set; main thread only.
 
+#include "appengine/selection/PropertyId.h"
+
 #include "os/threads/ScopeLockable.h"
-#include "property_models/PropertyId.h"
 
 #include <QList>
 #include <QMetaType>

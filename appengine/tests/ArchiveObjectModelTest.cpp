@@ -1,5 +1,5 @@
 #include "appengine/object_models/ArchiveObjectModel.h"
-#include "appengine/object_models/ArchiveObjectEvent.h"
+#include "commands/ArchiveObjectEvent.h"
 
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 

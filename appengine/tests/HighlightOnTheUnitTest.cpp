@@ -5,7 +5,7 @@
 #include "appengine/selection/SelectionManager.h"
 #include "appengine/wall/HighlightTool.h"
 #include "appengine/wall/PanelOsdController.h"
-#include "main/PanelParameterHooks.h"
+#include "mirel/PanelParameterHooks.h"
 
 #include "panel_comms/tests/PanelTestSystem.h"
 

@@ -10,6 +10,7 @@
 #include "archive/EditTransaction.h"
 #include "archive/ObjectTransponder.h"
 #include "hardware/BoardState.h"
+#include "os/net/RawSocket.h"
 #include "zentavo_objects/FailoverNetworkState.h"
 #include "zentavo_objects/FailoverProperties.h"
 #include "zentavo_objects/ProjectProperties.h"
@@ -136,11 +137,12 @@ private:
     Archive::DatabaseId m_id = Archive::INVALID_ID;
 };
 
-// The partner on peer0: status frames as fast as asked, on a thread of its own.
+// The partner on peer0: status frames as fast as asked, on a thread of its own. Its socket is
+// bound to peer0, so that it holds no frames of the other ports.
 class FramePartner
 {
 public:
-    FramePartner() : m_socket(socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(Redundancy::EtherType)))
+    FramePartner() : m_socket(openRawSocket(Redundancy::EtherType, int(if_nametoindex("peer0"))))
     {
         m_address.sll_family = AF_PACKET;
         m_address.sll_protocol = htons(Redundancy::EtherType);

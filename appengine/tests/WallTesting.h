@@ -3,7 +3,7 @@
 // known to the template lookup, a real panel topology fed with the same panels, and an
 // application object that records the panel parameter writes.
 
-#include "main/PanelParameterHooks.h"
+#include "mirel/PanelParameterHooks.h"
 
 #include "topology/PanelTopology.h"
 

@@ -11,13 +11,13 @@
 // panels (PainterMode). Rotation of new fixtures in degrees in (-180, 180]. One painter, owned by
 // the engine's tool set; main thread only, no locks, no threads.
 
+#include "appengine/selection/PropertyId.h"
 #include "appengine/tools/ArrayTool.h"
 #include "appengine/tools/FixturePainterProject.h"
 #include "appengine/tools/PlainCanvasFixture.h"
 #include "appengine/tools/RootNodePortUsage.h"
 
 #include "commands/ArrayTopology.h"
-#include "property_models/PropertyId.h"
 #include "zentavo_objects/FixTemplateKey.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "appengine/wall/HighlightTool.h"
 
 #include "appengine/wall/PanelOsdController.h"
-#include "main/PanelParameterHooks.h"
+#include "mirel/PanelParameterHooks.h"
 
 #include "topology/PanelTopology.h"
 

@@ -1,7 +1,7 @@
 #include "appengine/wall/PanelOsdController.h"
 
 #include "appengine/selection/SelectionManager.h"
-#include "main/PanelParameterHooks.h"
+#include "mirel/PanelParameterHooks.h"
 
 #include "zentavo_objects/Panel.h"
 #include "zentavo_objects/ParameterWriteList.h"

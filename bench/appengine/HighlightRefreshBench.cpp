@@ -10,7 +10,7 @@
 #include "appengine/wall/PanelOsdController.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QState>
 #include <QStateMachine>
 
@@ -100,13 +100,3 @@ void BM_SameBatchByHand(benchmark::State &state)
 BENCHMARK(BM_SameBatchByHand)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

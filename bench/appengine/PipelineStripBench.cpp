@@ -25,7 +25,6 @@
 
 #include <chrono>
 #include <map>
-#include <thread>
 
 namespace pipeline_bench {
 namespace {
@@ -186,13 +185,6 @@ void BM_ColourLutPreview33PointsAt2x(benchmark::State &state)
     state.counters["goal_ms"] = 16;
 }
 BENCHMARK(BM_ColourLutPreview33PointsAt2x)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_Frame16ms(benchmark::State &state)
-{
-    for (auto _ : state)
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
-}
-BENCHMARK(BM_Frame16ms)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 void BM_OpenProject2200WithProgressHandler(benchmark::State &state)
 {

@@ -17,7 +17,7 @@
 #include "zentavo_objects/FrameImageData.h"
 #include "zentavo_objects/VideoSnapshotState.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QUndoCommand>
@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -144,13 +143,6 @@ void BM_SnapshotEncode4k(benchmark::State &state)
 }
 BENCHMARK(BM_SnapshotEncode4k)->ArgName("jpeg1_tiff0")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Frame16ms(benchmark::State &state)
-{
-    for (auto _ : state)
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
-}
-BENCHMARK(BM_Frame16ms)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 void BM_SnapshotCompressionOffTheGuiThread(benchmark::State &state)
 {
     const std::optional<QByteArray> encoded = snapshot(0).encodedImage();
@@ -177,15 +169,3 @@ void BM_SnapshotCompressionOffTheGuiThread(benchmark::State &state)
 BENCHMARK(BM_SnapshotCompressionOffTheGuiThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

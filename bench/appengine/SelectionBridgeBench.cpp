@@ -7,7 +7,6 @@
 #include "appengine/object_models/ArchiveObjectModel.h"
 #include "appengine/selection/SelectionModelBridge.h"
 
-#include <QApplication>
 #include <QListView>
 
 #include <benchmark/benchmark.h>
@@ -94,15 +93,3 @@ void BM_PlainSelectIntoView(benchmark::State &state)
 BENCHMARK(BM_PlainSelectIntoView)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

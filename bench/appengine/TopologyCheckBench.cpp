@@ -8,8 +8,6 @@
 #include "appengine/tools/TopologyCheck.h"
 #include "appengine/tools/TopologyCorrections.h"
 
-#include <QApplication>
-
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -134,13 +132,3 @@ void BM_CheckTimerSecond(benchmark::State &state)
 BENCHMARK(BM_CheckTimerSecond)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

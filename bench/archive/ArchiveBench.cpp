@@ -12,10 +12,11 @@
 #include "archive/ObjectElement.h"
 #include "archive/ObjectTransponder.h"
 
+#include "../ToolRun.h"
 #include "BenchObject.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -29,6 +30,9 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -408,28 +412,35 @@ void BM_StreamBytesInflate(benchmark::State &state)
 }
 BENCHMARK(BM_StreamBytesInflate)->Unit(benchmark::kMillisecond);
 
-// The command-line tools on the same bytes, from and to files in the temporary folder (wall
-// time, with the tool's start-up).
+// The command-line tools on the same bytes, from and to files in the temporary folder, each less
+// its start on an empty file in the same loop (ToolRun.h).
 void streamBytesTool(benchmark::State &state, const char *packCommand, const char *command, const char *suffix)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("objects.bin");
+    const QString empty = dir.filePath("empty.bin");
     {
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(streamBytes());
+        QFile nothing(empty);
+        nothing.open(QIODevice::WriteOnly);
     }
-    const std::string quoted = "'" + path.toStdString() + "'";
-    if (packCommand && std::system((std::string(packCommand) + " " + quoted).c_str()) != 0) {
+    const auto quoted = [](const QString &file) { return "'" + file.toStdString() + "'"; };
+    if (packCommand &&
+        (std::system((std::string(packCommand) + " " + quoted(path)).c_str()) != 0 ||
+         std::system((std::string(packCommand) + " " + quoted(empty)).c_str()) != 0)) {
         state.SkipWithError("packing failed");
         return;
     }
-    const std::string run = std::string(command) + " " + quoted + suffix + " > /dev/null";
+    const auto line = [&](const QString &file) {
+        return std::string(command) + " " + quoted(file) + suffix + " > /dev/null";
+    };
+    const std::string work = line(path);
+    const std::string startOnly = line(empty);
     for (auto _ : state) {
-        if (std::system(run.c_str()) != 0) {
-            state.SkipWithError("the tool failed");
+        if (!timeToolLessItsStart(state, work, startOnly))
             return;
-        }
     }
     countStreamed(state, streamBytes().size());
 }
@@ -438,29 +449,45 @@ void BM_StreamBytesZstdCompress(benchmark::State &state)
 {
     streamBytesTool(state, nullptr, "zstd -q -1 -c", "");
 }
-BENCHMARK(BM_StreamBytesZstdCompress)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamBytesZstdCompress)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_StreamBytesZstdDecompress(benchmark::State &state)
 {
     streamBytesTool(state, "zstd -q -1 -k", "zstd -q -d -c", ".zst");
 }
-BENCHMARK(BM_StreamBytesZstdDecompress)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamBytesZstdDecompress)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_StreamBytesGzipDecompress(benchmark::State &state)
 {
     streamBytesTool(state, "gzip -q -k", "gzip -q -d -c", ".gz");
 }
-BENCHMARK(BM_StreamBytesGzipDecompress)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamBytesGzipDecompress)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The same bytes written durably by hand, as the save writes them: a new file written and synced,
+// renamed over the old one, its folder synced. The save's own work beside this is the encoding.
+void BM_StreamBytesDurableWrite(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath("objects.bin"));
+    const QByteArray fresh = path + ".new";
+    const QByteArray &bytes = streamBytes();
+    for (auto _ : state) {
+        const int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool written = fd >= 0 && folder >= 0 &&
+            ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fsync(fd) == 0 &&
+            ::rename(fresh.constData(), path.constData()) == 0 && ::fsync(folder) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (folder >= 0)
+            ::close(folder);
+        if (!written) {
+            state.SkipWithError("the durable write failed");
+            return;
+        }
+    }
+    countStreamed(state, bytes.size());
+}
+BENCHMARK(BM_StreamBytesDurableWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -18,7 +18,6 @@
 #include "archive/ObjectBase.h"
 #include "archive/OutStream.h"
 
-#include <QCoreApplication>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
@@ -503,12 +502,3 @@ BENCHMARK(BM_SynchroniseArray)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

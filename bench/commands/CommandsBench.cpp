@@ -16,7 +16,6 @@
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
 
-#include <QApplication>
 #include <QUndoStack>
 
 #include <benchmark/benchmark.h>
@@ -133,15 +132,3 @@ void BM_CanvasCapacityOver2200Fixtures(benchmark::State &state)
 BENCHMARK(BM_CanvasCapacityOver2200Fixtures)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -20,7 +20,6 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 
 namespace live_control_bench {
 namespace {
@@ -112,13 +111,6 @@ void BM_LiveControlUniverseMergedStep(benchmark::State &state)
     state.counters["tick_ms"] = 40;
 }
 BENCHMARK(BM_LiveControlUniverseMergedStep)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_EngineTick40ms(benchmark::State &state)
-{
-    for (auto _ : state)
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-}
-BENCHMARK(BM_EngineTick40ms)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 } // namespace live_control_bench

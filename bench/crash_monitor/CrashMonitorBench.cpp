@@ -8,7 +8,6 @@
 #include "crash_monitor/CrashGenerationServer.h"
 #include "crash_monitor/CrashInformation.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -145,12 +144,3 @@ void BM_ReporterDelay(benchmark::State &state)
 BENCHMARK(BM_ReporterDelay)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,7 +7,6 @@
 #include "../ManualTimes.h"
 #include "processor_status/SharedClientInfo.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -66,12 +65,3 @@ void BM_ApplicationWatchdogTimeout(benchmark::State &state)
 BENCHMARK(BM_ApplicationWatchdogTimeout)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -12,7 +12,6 @@
 
 #include "zentavo_objects/BuiltInTemplateData.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -246,14 +245,3 @@ void completeLdmTemplate(benchmark::State &state)
 BENCHMARK(readAndCompleteTemplates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(xmllintStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(completeLdmTemplate)->RangeMultiplier(2)->Range(4, 32)->Unit(benchmark::kMicrosecond)->Complexity();
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

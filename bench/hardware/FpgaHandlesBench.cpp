@@ -5,11 +5,7 @@
 #include "hardware/DmaHandle.h"
 #include "hardware/NerinRequests.h"
 #include "hardware/RegisterHandle.h"
-#include "hardware/UnitSeams.h"
-#include "hardware/simulation/Board.h"
-#include "hardware/simulation/DeviceNode.h"
-#include "hardware/simulation/Faults.h"
-#include "hardware/simulation/blocks/StandardBlocks.h"
+#include "hardware/tests/SimulatedFpga.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,21 +17,7 @@ namespace {
 constexpr uint32_t dmaBytes = 32 * 1024;
 constexpr uint64_t boardAddress = 0x100000000ull;
 
-struct BenchBoard
-{
-    BenchBoard() : node(board, faults), installed(seams(node)) { Simulation::attachStandardBlocks(board); }
-    static Hardware::UnitSeams seams(Hardware::FpgaDevice &device)
-    {
-        Hardware::UnitSeams unitSeams;
-        unitSeams.fpga = &device;
-        return unitSeams;
-    }
-
-    Simulation::Board board{Simulation::BoardProfile()};
-    Simulation::Faults faults;
-    Simulation::DeviceNode node;
-    Hardware::ScopedUnitSeams installed;
-};
+using BenchBoard = HardwareTest::SimulatedBoard;
 
 void registerReadThroughHandle(benchmark::State &state)
 {

@@ -5,6 +5,7 @@
 
 #include "hardware/RawInterface.h"
 #include "os/net/NetworkInterfaces.h"
+#include "os/net/RawSocket.h"
 #include "packet_echo.h"
 
 #include <QCoreApplication>
@@ -74,20 +75,11 @@ private:
     bool m_ready = false;
 };
 
-// A bare datagram packet socket on our end, as the raw interface opens its own.
+// A bare datagram packet socket on our end, bound as the raw interface binds its own.
 int bareSocket(int &kernelIndex)
 {
     kernelIndex = int(if_nametoindex(VethPair::instance().near().toUtf8().constData()));
-    const int descriptor = socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(kPanelEthertype));
-    sockaddr_ll bound{};
-    bound.sll_family = AF_PACKET;
-    bound.sll_protocol = htons(kPanelEthertype);
-    bound.sll_ifindex = kernelIndex;
-    if (descriptor >= 0 && bind(descriptor, reinterpret_cast<sockaddr *>(&bound), sizeof bound) != 0) {
-        close(descriptor);
-        return -1;
-    }
-    return descriptor;
+    return openRawSocket(kPanelEthertype, kernelIndex);
 }
 
 sockaddr_ll farAddress(int kernelIndex)

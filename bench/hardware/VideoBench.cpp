@@ -6,12 +6,8 @@
 
 #include "hardware/SdiRx.h"
 #include "hardware/SdiRxMicrocode.h"
-#include "hardware/UnitSeams.h"
 #include "hardware/VideoScaler.h"
-#include "hardware/simulation/Board.h"
-#include "hardware/simulation/DeviceNode.h"
-#include "hardware/simulation/Faults.h"
-#include "hardware/simulation/blocks/StandardBlocks.h"
+#include "hardware/tests/SimulatedFpga.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,21 +18,7 @@
 
 namespace {
 
-struct VideoBenchBoard
-{
-    VideoBenchBoard() : node(board, faults), installed(seams(node)) { Simulation::attachStandardBlocks(board); }
-    static Hardware::UnitSeams seams(Hardware::FpgaDevice &device)
-    {
-        Hardware::UnitSeams unitSeams;
-        unitSeams.fpga = &device;
-        return unitSeams;
-    }
-
-    Simulation::Board board{Simulation::BoardProfile()};
-    Simulation::Faults faults;
-    Simulation::DeviceNode node;
-    Hardware::ScopedUnitSeams installed;
-};
+using VideoBenchBoard = HardwareTest::SimulatedBoard;
 
 void sdiMicrocodeLoad(benchmark::State &state)
 {

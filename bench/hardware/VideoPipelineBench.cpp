@@ -7,17 +7,13 @@
 
 #include "hardware/Lut3dUpload.h"
 #include "hardware/RegisterHandle.h"
-#include "hardware/UnitSeams.h"
 #include "hardware/VideoPipeline.h"
 #include "hardware/VideoPreview.h"
-#include "hardware/simulation/Board.h"
-#include "hardware/simulation/DeviceNode.h"
-#include "hardware/simulation/Faults.h"
 #include "hardware/simulation/blocks/HdmiBoard.h"
 #include "hardware/simulation/blocks/HdmiGatedInput.h"
 #include "hardware/simulation/blocks/HdmiReceiver.h"
 #include "hardware/simulation/blocks/RasterReaderBlock.h"
-#include "hardware/simulation/blocks/StandardBlocks.h"
+#include "hardware/tests/SimulatedFpga.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,28 +25,16 @@
 
 namespace {
 
-struct PipelineBenchBoard
+struct PipelineBenchBoard : HardwareTest::SimulatedBoard
 {
-    PipelineBenchBoard() : node(board, faults), installed(seams(node))
+    PipelineBenchBoard()
     {
-        Simulation::attachStandardBlocks(board);
         board.log().setCapacity(16); // the log is the tests' tool, not the pipeline's cost
-    }
-    static Hardware::UnitSeams seams(Hardware::FpgaDevice &device)
-    {
-        Hardware::UnitSeams unitSeams;
-        unitSeams.fpga = &device;
-        return unitSeams;
     }
     std::shared_ptr<Simulation::HdmiBoard> hdmi()
     {
         return board.blockAt<Simulation::HdmiReceiver>(0, Simulation::HdmiReceiver::Offset)->board();
     }
-
-    Simulation::Board board{Simulation::BoardProfile()};
-    Simulation::Faults faults;
-    Simulation::DeviceNode node;
-    Hardware::ScopedUnitSeams installed;
 };
 
 // A pipeline open on the board with the HDMI input locked, active and set up.

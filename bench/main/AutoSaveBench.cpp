@@ -1,10 +1,13 @@
 // The auto-save of a working folder of 120 MB (100 MB of it incompressible) into the project
-// file, beside a plain `tar -czf` of the same folder; and the main thread while an auto-save of
+// file, beside an uncompressed `tar -cf` of the same folder and a sync (the same work: the file
+// stores its folder uncompressed, durably); and the main thread while an auto-save of
 // that folder runs: its longest gap between two event-loop passes, and the wait of a database
 // write that meets the compression (it waits only while the database files are read), beside a
-// 16 ms frame. Goals: within 20 % of tar; no gap and no wait over 16 ms.
+// 16 ms frame. Goals: within 20 % of the tools; no gap and no wait over 16 ms.
 #include "bench/ManualTimes.h"
 #include "bench/main/BenchManagementApp.h"
+
+#include "../ToolRun.h"
 
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
@@ -108,18 +111,26 @@ void BM_AutoSave120MB(benchmark::State &state)
 }
 BENCHMARK(BM_AutoSave120MB)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_TarCzf120MB(benchmark::State &state)
+// The same work done by the tools: the project file stores its folder in gzip framing without
+// compression (gzip level 0) and saves it durably, so the anchor is an uncompressed tar of the
+// same files followed by a sync of its file, less the tools' start on an empty folder.
+void BM_TarCfThenSync120MB(benchmark::State &state)
 {
     BigProject &project = bigProject();
-    const QString archive = project.tarTarget.filePath(QStringLiteral("big.tar.gz"));
+    const QString archive = project.tarTarget.filePath(QStringLiteral("big.tar"));
+    const QString empty = project.tarTarget.filePath(QStringLiteral("empty"));
+    QDir().mkpath(empty);
+    const auto quoted = [](const QString &path) { return "'" + path.toStdString() + "'"; };
+    const std::string work = "tar -cf " + quoted(archive) + " -C " + quoted(project.folder) +
+        " archive.zvb resources && sync -d " + quoted(archive);
+    const std::string startOnly = "tar -cf " + quoted(archive + QStringLiteral(".empty")) + " -C " + quoted(empty) +
+        " . && sync --version > /dev/null";
     for (auto _ : state) {
-        if (QProcess::execute(QStringLiteral("tar"),
-                              {QStringLiteral("-czf"), archive, QStringLiteral("-C"), project.folder,
-                               QStringLiteral("archive.zvb"), QStringLiteral("resources")}) != 0)
-            state.SkipWithError("tar failed");
+        if (!timeToolLessItsStart(state, work, startOnly))
+            return;
     }
 }
-BENCHMARK(BM_TarCzf120MB)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TarCfThenSync120MB)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int lineCount(const testing_support::LogCapture &log, const char *text)
 {

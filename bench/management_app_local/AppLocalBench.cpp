@@ -3,14 +3,16 @@
 //    on its management port, against the same program started with --help (Qt and the process
 //    alone);
 //  - a connect request to the ConnectResponsePacket over loopback through the unit's application
-//    object and transport, against a raw TCP round trip of the same bytes (goal: within 1 ms);
+//    object and transport, the client on a thread of its own, against a raw TCP round trip of the
+//    same bytes with the same threads (goal: within 1 ms);
 //  - one processor tick's main-thread time, against its one read of "/proc/net/dev";
-//  - a log synchronisation of 10,000 lines to a client over loopback, against a raw TCP copy of
-//    the same bytes.
+//  - a log synchronisation of the full log (1,000 lines) to a client over loopback, the client walking the
+//    frames without decoding them, against a raw TCP copy of the same bytes.
 #include "bench/ManualTimes.h"
 #include "bench/management_app_local/BenchLocalApp.h"
 #include "main/management_app_local/tests/E2eSupport.h"
 
+#include "comm/PacketFrame.h"
 #include "main/UserInterface.h"
 #include "models/LogModel.h"
 #include "os/net/Socket.h"
@@ -34,11 +36,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace {
@@ -60,24 +66,6 @@ std::pair<Socket, Socket> loopbackPair()
     return {client, accepted};
 }
 
-// Reads packets from the client socket while the event loop runs, until one of the type.
-std::unique_ptr<ProcessorCommsPacket> receiveType(Socket &socket, PacketReader &reader, int type)
-{
-    std::unique_ptr<ProcessorCommsPacket> packet;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 5000) {
-        packet.reset();
-        if (!reader.readPacket(socket, packet))
-            return nullptr;
-        if (packet && packet->type() == type)
-            return packet;
-        if (!packet && !reader.hasBufferedFrame())
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    return nullptr;
-}
-
 // Replaces the launch's processor comms with ones that serve loopback (heartbeats out of the way).
 ProcessorComms *loopbackComms(LocalManagementApp *app)
 {
@@ -89,12 +77,101 @@ ProcessorComms *loopbackComms(LocalManagementApp *app)
     return comms;
 }
 
+// A client on a thread of its own, as a management interface is another program: each exchange
+// it is given runs there, timed on that thread from before its send to the answer's arrival,
+// while the calling thread serves.
+class ClientThread
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    // Sends and reads the answer; false when it did not come.
+    using Exchange = std::function<bool()>;
+
+    ClientThread() : m_thread([this] { run(); }) { }
+    ~ClientThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    // Hands the exchange to the thread; finished() says when it is done.
+    void start(Exchange exchange, std::function<void()> whenDone)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_exchange = std::move(exchange);
+            m_whenDone = std::move(whenDone);
+            m_finished = false;
+        }
+        m_changed.notify_all();
+    }
+    bool finished() const { return m_finished.load(); }
+    bool succeeded() const { return m_succeeded; }
+    double seconds() const { return std::chrono::duration<double>(m_end - m_start).count(); }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stopping || m_exchange; });
+            if (m_stopping)
+                return;
+            Exchange exchange = std::move(m_exchange);
+            m_exchange = nullptr;
+            lock.unlock();
+            m_start = Clock::now();
+            m_succeeded = exchange();
+            m_end = Clock::now();
+            m_finished = true;
+            if (m_whenDone)
+                m_whenDone();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    Exchange m_exchange;
+    std::function<void()> m_whenDone;
+    bool m_stopping = false;
+    std::atomic<bool> m_finished{false};
+    bool m_succeeded = false;
+    Clock::time_point m_start;
+    Clock::time_point m_end;
+    std::thread m_thread;
+};
+
+// Serves the application's events until the client thread has finished its exchange: the event
+// loop sleeps while nothing comes, as the unit's does between requests.
+bool serveUntilFinished(const ClientThread &client)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!client.finished()) {
+        if (timer.elapsed() > 5000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Wakes the sleeping event loop of the main thread (after the time was taken).
+void wakeMainThread()
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+}
+
 void BM_ConnectRequestToResponse(benchmark::State &state)
 {
     auto *app = LocalManagementApp::instance();
     auto *comms = loopbackComms(app);
     auto [client, accepted] = loopbackPair();
-    client.setOptions(SocketOption::NonBlocking, 1);
     // A client sends its requests at once, as the management interface does (no Nagle delay
     // behind the previous iteration's disconnect).
     const int on = 1;
@@ -103,16 +180,25 @@ void BM_ConnectRequestToResponse(benchmark::State &state)
     PacketReader reader;
     const QByteArray request = packetToByteArray(ConnectRequestPacket());
     const QByteArray disconnect = packetToByteArray(DisconnectPacket());
+    ClientThread clientThread;
+    const ClientThread::Exchange exchange = [&, socket = client]() mutable {
+        if (socket.send(request.constData(), size_t(request.size())) != request.size())
+            return false;
+        for (;;) {
+            std::unique_ptr<ProcessorCommsPacket> packet;
+            if (!reader.readPacket(socket, packet))
+                return false;
+            if (packet && packet->type() == ConnectResponsePacket::PacketType)
+                return true;
+        }
+    };
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        client.send(request.constData(), size_t(request.size()));
-        auto response = receiveType(client, reader, ConnectResponsePacket::PacketType);
-        const auto end = std::chrono::steady_clock::now();
-        if (!response) {
+        clientThread.start(exchange, wakeMainThread);
+        if (!serveUntilFinished(clientThread) || !clientThread.succeeded()) {
             state.SkipWithError("no ConnectResponsePacket");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(clientThread.seconds());
         client.send(disconnect.constData(), size_t(disconnect.size()));
         pumpUntil([&] { return comms->connectedPeer() == SocketIds::None; }, 5000);
     }
@@ -147,19 +233,77 @@ void BM_ReadNetDev(benchmark::State &state)
 }
 BENCHMARK(BM_ReadNetDev)->Unit(benchmark::kMicrosecond);
 
-// The bytes of one log synchronisation of the last run, for its anchor.
-size_t s_logSyncBytes = 0;
+// The unit's full log (1,000 lines) that the synchronisation sends (and what the unit logged itself).
+LogModel &filledLog()
+{
+    LogModel &log = *LocalManagementApp::instance()->engine().logModel;
+    const QDateTime time = QDateTime::currentDateTime();
+    while (log.rowCount() < LogModel::Capacity)
+        log.prependMessage(134, time,
+                           QStringLiteral("Panel network port %1 link up at 1 Gbit/s").arg(log.rowCount() % 8));
+    return log;
+}
 
-// A log synchronisation of 10,000 lines over loopback: from the client's request to the end
-// marker, the client reading on its own thread as a management interface does.
-void BM_LogSync10000Lines(benchmark::State &state)
+// The bytes a synchronisation of the log sends: the start, one packet per line and the end.
+size_t logSyncBytes(const LogModel &log)
+{
+    LogSyncPacket marker;
+    marker.count = quint32(log.rowCount());
+    size_t bytes = size_t(packetToByteArray(marker).size()) * 2;
+    for (int row = 0; row < log.rowCount(); ++row) {
+        LogMessagePacket line;
+        line.priority = log.line(row).priority;
+        line.time = log.line(row).timestamp;
+        line.text = log.line(row).message;
+        bytes += size_t(packetToByteArray(line).size());
+    }
+    return bytes;
+}
+
+// Walks the frames of a byte stream as they arrive without decoding their payloads, as a raw copy
+// reads its bytes: counts the log lines and sees the synchronisation's end marker.
+class LogSyncFrames
+{
+public:
+    // False once the stream is out of step (no magic where a frame starts).
+    bool take(const char *data, size_t length)
+    {
+        m_pending.append(data, int(length));
+        int at = 0;
+        while (m_pending.size() - at >= Comm::PacketFrame::HeaderBytes) {
+            const auto *header = reinterpret_cast<const uint8_t *>(m_pending.constData() + at);
+            if (!Comm::PacketFrame::hasMagic(header))
+                return false;
+            const int frameBytes = Comm::PacketFrame::HeaderBytes + Comm::PacketFrame::payloadLength(header);
+            if (m_pending.size() - at < frameBytes)
+                break;
+            const uint16_t type = Comm::PacketFrame::type(header);
+            if (type == LogMessagePacket::PacketType)
+                ++lines;
+            else if (type == LogSyncPacket::PacketType && frameBytes > Comm::PacketFrame::HeaderBytes &&
+                     header[Comm::PacketFrame::HeaderBytes] == 2)
+                ended = true;
+            at += frameBytes;
+        }
+        m_pending.remove(0, at);
+        return true;
+    }
+
+    size_t lines = 0;
+    bool ended = false;
+
+private:
+    QByteArray m_pending;
+};
+
+// A log synchronisation of the full log (1,000 lines) over loopback: from the client's request to the end
+// marker, the client reading on its own thread as a management interface does. The client walks
+// the frames without decoding them, as the anchor's reader takes bytes: the figure is the unit's
+// side and the wire's, not the client's decoding of 1,000 time stamps.
+void BM_LogSyncFullLog(benchmark::State &state)
 {
     auto *app = LocalManagementApp::instance();
-    LogModel &log = *app->engine().logModel;
-    const QDateTime time = QDateTime::currentDateTime();
-    while (log.rowCount() < 10000)
-        log.prependMessage(134, QStringLiteral("Panel network port %1 link up at 1 Gbit/s").arg(log.rowCount() % 8),
-                           time);
+    filledLog();
     auto *comms = loopbackComms(app);
     auto [client, accepted] = loopbackPair();
     comms->addConnection(accepted);
@@ -170,32 +314,30 @@ void BM_LogSync10000Lines(benchmark::State &state)
         return;
     }
     const QByteArray request = packetToByteArray(LogSyncPacket());
-    PacketReader reader;
     size_t lines = 0;
     for (auto _ : state) {
         std::atomic<bool> done{false};
-        std::atomic<bool> complete{false};
+        bool complete = false;
+        std::chrono::steady_clock::time_point end;
+        // As in the anchor, one thread is started within the time; the end is the end marker's
+        // arrival at the client.
         const auto start = std::chrono::steady_clock::now();
-        client.send(request.constData(), size_t(request.size()));
         std::thread receiver([&, socket = client]() mutable {
-            lines = 0;
-            while (true) {
-                std::unique_ptr<ProcessorCommsPacket> packet;
-                if (!reader.readPacket(socket, packet))
+            LogSyncFrames frames;
+            std::vector<char> buffer(65536);
+            bool wouldBlock = false;
+            while (!frames.ended) {
+                const ssize_t got = socket.receive(buffer.data(), buffer.size(), &wouldBlock);
+                if (got <= 0 || !frames.take(buffer.data(), size_t(got)))
                     break;
-                if (!packet)
-                    continue;
-                if (packet->type() == LogMessagePacket::PacketType)
-                    ++lines;
-                if (packet->type() == LogSyncPacket::PacketType && static_cast<LogSyncPacket &>(*packet).phase == 2) {
-                    complete = true;
-                    break;
-                }
             }
+            end = std::chrono::steady_clock::now();
+            lines = frames.lines;
+            complete = frames.ended;
             done = true;
         });
+        client.send(request.constData(), size_t(request.size()));
         pumpUntil([&] { return done.load(); }, 60000);
-        const auto end = std::chrono::steady_clock::now();
         receiver.join();
         if (!complete) {
             state.SkipWithError("no end of the log synchronisation");
@@ -203,31 +345,16 @@ void BM_LogSync10000Lines(benchmark::State &state)
         }
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    // What the unit sent: the start, one packet per line and the end.
-    LogSyncPacket marker;
-    marker.count = quint32(lines);
-    s_logSyncBytes = size_t(packetToByteArray(marker).size()) * 2;
-    for (int row = 0; row < log.rowCount() && size_t(row) < lines; ++row) {
-        LogMessagePacket line;
-        line.priority = log.index(row, LogModel::TimestampColumn).data(LogModel::PriorityRole).toUInt();
-        line.time = log.index(row, LogModel::TimestampColumn).data().toDateTime();
-        line.text = log.index(row, LogModel::MessageColumn).data().toString();
-        s_logSyncBytes += size_t(packetToByteArray(line).size());
-    }
     state.counters["lines"] = double(lines);
-    state.counters["bytes"] = double(s_logSyncBytes);
     client.close();
     ProcessorComms::destroyInstance();
 }
-BENCHMARK(BM_LogSync10000Lines)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogSyncFullLog)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The anchor: the same number of bytes through a raw loopback TCP connection.
+// The anchor: the bytes of a synchronisation of the same log through a raw loopback TCP connection.
 void BM_RawLogSyncBytes(benchmark::State &state)
 {
-    if (s_logSyncBytes == 0) {
-        state.SkipWithError("no log synchronisation ran");
-        return;
-    }
+    const size_t bytes = logSyncBytes(filledLog());
     auto [client, server] = loopbackPair();
     const std::vector<char> chunk(65536, 'x');
     std::vector<char> buffer(65536);
@@ -235,7 +362,7 @@ void BM_RawLogSyncBytes(benchmark::State &state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         std::thread sender([&, socket = server]() mutable {
-            size_t left = s_logSyncBytes;
+            size_t left = bytes;
             while (left > 0) {
                 const ssize_t sent = socket.send(chunk.data(), std::min(left, chunk.size()));
                 if (sent <= 0)
@@ -244,7 +371,7 @@ void BM_RawLogSyncBytes(benchmark::State &state)
             }
         });
         size_t got = 0;
-        while (got < s_logSyncBytes) {
+        while (got < bytes) {
             const ssize_t part = client.receive(buffer.data(), buffer.size(), &wouldBlock);
             if (part <= 0)
                 break;
@@ -253,44 +380,56 @@ void BM_RawLogSyncBytes(benchmark::State &state)
         sender.join();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    state.counters["bytes"] = double(s_logSyncBytes);
+    state.counters["bytes"] = double(bytes);
     client.close();
     server.close();
 }
 BENCHMARK(BM_RawLogSyncBytes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The anchor of the connect request: the same bytes there and back over a loopback connection
+// done the same way: the client on its thread sends and reads the answer, the serving thread
+// sleeps in poll() as the event loop does, reads the request and sends it back.
 void BM_RawRoundTrip(benchmark::State &state)
 {
     auto [client, server] = loopbackPair();
+    const int on = 1;
+    setsockopt(client.handle(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    setsockopt(server.handle(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     const QByteArray bytes = packetToByteArray(ConnectRequestPacket());
-    std::atomic<bool> stop{false};
-    std::thread echo([&, socket = server]() mutable {
-        char buffer[256];
+    const auto receiveAll = [](Socket &socket, char *buffer, ssize_t size) {
         bool wouldBlock = false;
-        while (!stop) {
-            const ssize_t got = socket.receive(buffer, sizeof buffer, &wouldBlock);
-            if (got <= 0)
-                break;
-            socket.send(buffer, size_t(got));
-        }
-    });
-    char buffer[256];
-    bool wouldBlock = false;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        client.send(bytes.constData(), size_t(bytes.size()));
-        ssize_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t part = client.receive(buffer, sizeof buffer, &wouldBlock);
+        for (ssize_t got = 0; got < size;) {
+            const ssize_t part = socket.receive(buffer + got, size_t(size - got), &wouldBlock);
             if (part <= 0)
-                break;
+                return false;
             got += part;
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        return true;
+    };
+    ClientThread clientThread;
+    const ClientThread::Exchange exchange = [&, socket = client]() mutable {
+        char answer[256];
+        return socket.send(bytes.constData(), size_t(bytes.size())) == bytes.size() &&
+            receiveAll(socket, answer, bytes.size());
+    };
+    for (auto _ : state) {
+        clientThread.start(exchange, nullptr);
+        pollfd ready{server.handle(), POLLIN, 0};
+        char request[256];
+        if (::poll(&ready, 1, 5000) != 1 || !receiveAll(server, request, bytes.size()) ||
+            server.send(request, size_t(bytes.size())) != bytes.size()) {
+            state.SkipWithError("the round trip failed");
+            break;
+        }
+        while (!clientThread.finished())
+            std::this_thread::yield();
+        if (!clientThread.succeeded()) {
+            state.SkipWithError("the round trip failed");
+            break;
+        }
+        state.SetIterationTime(clientThread.seconds());
     }
-    stop = true;
     client.close();
-    echo.join();
     server.close();
 }
 BENCHMARK(BM_RawRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -14,8 +14,6 @@
 
 #include "archive/ConstArrayIterator.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -208,14 +206,3 @@ void seamNudgeToWriteFrames(benchmark::State &state)
 BENCHMARK(seamNudgeToWriteFrames)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

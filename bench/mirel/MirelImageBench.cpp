@@ -8,8 +8,6 @@
 #include "mirel/MirelImageRedraw.h"
 #include "mirel/MirelVideoInterface.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -171,14 +169,3 @@ void BM_ImageMemset(benchmark::State &bench)
 BENCHMARK(BM_ImageMemset)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -18,7 +18,6 @@
 #include "archive/ArrayTransponder.h"
 #include "archive/ObjectTransponder.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -259,15 +258,3 @@ void BM_CpAndSyncSameFiles(benchmark::State &state)
 BENCHMARK(BM_CpAndSyncSameFiles)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -17,16 +17,12 @@
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
-using namespace std::chrono_literals;
 using ErrorModels::PanelErrorModel;
 
 constexpr quint32 PanelCount = 2048;
@@ -97,6 +93,7 @@ void run(benchmark::State &state, bool measureClear)
     PanelErrorModel model;
     size_t signalled = 0;
     QObject::connect(&model, &PanelErrorModel::errorsChanged, [&] { ++signalled; });
+    const size_t linesBefore = b.logLines;
     for (auto _ : state) {
         if (measureClear) {
             state.PauseTiming();
@@ -117,6 +114,9 @@ void run(benchmark::State &state, bool measureClear)
     }
     state.counters["rows"] = double(3 * PanelCount);
     state.counters["errorsChanged"] = double(signalled) / double(2 * state.iterations());
+    // Both halves log; each iteration times one of them.
+    state.counters["linesPerSecond"] =
+        benchmark::Counter(double(b.logLines - linesBefore) / 2.0, benchmark::Counter::kIsRate);
 }
 
 void panelErrorBurstAdded(benchmark::State &state)
@@ -131,23 +131,4 @@ void panelErrorBurstCleared(benchmark::State &state)
 }
 BENCHMARK(panelErrorBurstCleared)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void engineTickAnchor(benchmark::State &state)
-{
-    for (auto _ : state)
-        std::this_thread::sleep_for(40ms);
-}
-BENCHMARK(engineTickAnchor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -14,16 +14,10 @@
 #include "panel_comms/topology/PanelTopology.h"
 #include "platform_configurations/CaskoPlatformDefinition.h"
 
-#include <QApplication>
-
 #include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
-using namespace std::chrono_literals;
 using models_testing::PanelProject;
 
 constexpr quint32 PanelCount = 2048;
@@ -101,30 +95,4 @@ void parameterModelReset(benchmark::State &state)
 }
 BENCHMARK(parameterModelReset)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void frameAnchor(benchmark::State &state)
-{
-    for (auto _ : state)
-        std::this_thread::sleep_for(16ms);
-}
-BENCHMARK(frameAnchor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-void responseAnchor(benchmark::State &state)
-{
-    for (auto _ : state)
-        std::this_thread::sleep_for(100ms);
-}
-BENCHMARK(responseAnchor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

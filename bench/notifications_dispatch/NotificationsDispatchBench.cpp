@@ -9,6 +9,8 @@
 #include "notifications_dispatch/EmailEventHandler.h"
 #include "notifications_dispatch/EventQueue.h"
 
+#include "appengine/notifications_settings/NotificationsSettings.h"
+
 #include "zentavo_session_data/ProcessorProperties.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +25,6 @@
 
 #include <cstring>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -82,13 +83,6 @@ void queuePassOfALongOutage(benchmark::State &state)
 }
 BENCHMARK(queuePassOfALongOutage)->Unit(benchmark::kMillisecond);
 
-void engineTickAnchor(benchmark::State &state)
-{
-    for (auto _ : state)
-        std::this_thread::sleep_for(40ms);
-}
-BENCHMARK(engineTickAnchor)->Unit(benchmark::kMillisecond)->Iterations(5);
-
 // A network namespace of this process with loopback up and a listener on 127.0.0.1:25 that
 // completes connections in the kernel and never answers them. Empty reason on success.
 struct SilentServer
@@ -135,7 +129,7 @@ SilentServer &silentServer()
 
 struct Mailer
 {
-    Mailer() : handler(&model, &settings)
+    Mailer() : handler(&model, &settings.data())
     {
         static ProcessorProperties *properties = ProcessorProperties::create();
         Q_UNUSED(properties)

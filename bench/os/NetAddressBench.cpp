@@ -6,7 +6,6 @@
 #include "NetworkSandbox.h"
 #include "UnitProcess.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -76,13 +75,3 @@ BENCHMARK(BM_LinkUpToLinkLocalAddress)->UseManualTime()->Iterations(3)->Unit(ben
 BENCHMARK(BM_LinkUpToLinkLocalAfterDhcpFails)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // The sandbox finds the helper program beside this one.
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

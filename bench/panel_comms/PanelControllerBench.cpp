@@ -7,9 +7,9 @@
 #include "panel_comms/tests/PanelTestProject.h"
 
 #include "archive/ObjectTransponder.h"
+#include "os/net/RawSocket.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
@@ -97,13 +97,11 @@ void bareRoundTrip(benchmark::State &state)
     Rig rig(*net, {testCard(1, 4, 0, PanelKey)}, 1000000);
     rig.controller->stop();
     const unsigned index = if_nametoindex("nerin0.tAdirect");
-    const int descriptor = socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, htons(0x8944));
-    sockaddr_ll bound{};
-    bound.sll_family = AF_PACKET;
-    bound.sll_protocol = htons(0x8944);
-    bound.sll_ifindex = int(index);
-    bind(descriptor, reinterpret_cast<sockaddr *>(&bound), sizeof bound);
-    sockaddr_ll to = bound;
+    const int descriptor = openRawSocket(0x8944, int(index));
+    sockaddr_ll to{};
+    to.sll_family = AF_PACKET;
+    to.sll_protocol = htons(0x8944);
+    to.sll_ifindex = int(index);
     to.sll_halen = 6;
     const MacAddress card = net->simulator()->wall().cards[0].wireAddress();
     std::copy(card.begin(), card.end(), to.sll_addr);
@@ -114,7 +112,7 @@ void bareRoundTrip(benchmark::State &state)
                sizeof to);
         for (;;) {
             net->pump(0);
-            if (recv(descriptor, reply, sizeof reply, 0) > 0)
+            if (recv(descriptor, reply, sizeof reply, MSG_DONTWAIT) > 0)
                 break;
         }
     }
@@ -261,14 +259,3 @@ void discover200Cards(benchmark::State &state)
 BENCHMARK(discover200Cards)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -15,7 +15,6 @@
 
 #include "os/threads/Clock.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -201,12 +200,3 @@ void BM_Anchor_TrunkSweepUnpaced(benchmark::State &state)
 BENCHMARK(BM_Anchor_TrunkSweepUnpaced)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

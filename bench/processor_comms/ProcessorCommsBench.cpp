@@ -296,12 +296,3 @@ BENCHMARK(BM_HeartbeatAnswerIdleMainThread)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK(BM_HeartbeatAnswerBusyMainThread)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,10 +2,13 @@
 // the live-control tracker and a proxy (no rebuild of the controlled set, no archive read), and
 // the fixture model's refresh over a large selection while the user drags it.
 
+#include "property_models/CanvasBackgroundImage.h"
 #include "property_models/FixturePropertyModel.h"
 #include "property_models/ScalerProxyPropertyModel.h"
+#include "property_models/VideoInputPropertyModel.h"
 
 #include "appengine/selection/ZentavoSelectionManager.h"
+#include "hardware/HistogramData.h"
 #include "panel_comms/live_control/LiveControlTracker.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
@@ -13,12 +16,15 @@
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/LiveControlValue.h"
 #include "zentavo_objects/Preset.h"
+#include "zentavo_objects/VideoInputState.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
 #include "archive/ArrayChangeSignal.h"
 
-#include <QApplication>
+#include <QBuffer>
+#include <QImageWriter>
+#include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
@@ -140,6 +146,98 @@ void BM_FixtureRefresh2200(benchmark::State &state)
 }
 BENCHMARK(BM_FixtureRefresh2200)->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// A noisy JPEG as close below the background file limit as a 4K-wide frame gets, made once.
+const QByteArray &largeJpeg()
+{
+    static const QByteArray bytes = [] {
+        QRandomGenerator random(7);
+        for (int height = 2160; height >= 270; height -= 90) {
+            QImage image(3840, height, QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x)
+                    line[x] = random.generate() | 0xFF000000u;
+            }
+            QByteArray encoded;
+            QBuffer buffer(&encoded);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpeg");
+            writer.setQuality(90);
+            writer.write(image);
+            if (encoded.size() <= CanvasBackgroundImage::MaxFileBytes)
+                return encoded;
+        }
+        return QByteArray();
+    }();
+    return bytes;
+}
+
+// Browse's work after the file is read: the header and size check, the decode, and the rescale to
+// a 1920 x 1080 canvas with its JPEG encoding, as on Yes; on the main thread.
+void BM_LoadAndRescaleLargeJpegBackground(benchmark::State &state)
+{
+    const QByteArray &file = largeJpeg();
+    const QSize canvas(1920, 1080);
+    qint64 stored = 0;
+    for (auto _ : state) {
+        const auto inspection = CanvasBackgroundImage::inspect(file, canvas);
+        const QByteArray scaled = CanvasBackgroundImage::scaledToCanvas(inspection, canvas);
+        stored += scaled.size();
+        benchmark::DoNotOptimize(stored);
+    }
+    state.counters["file_bytes"] = double(file.size());
+}
+BENCHMARK(BM_LoadAndRescaleLargeJpegBackground)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One input's picture and histogram as the application hands them in per preview frame, read by a
+// tile through valueChanged: the image and the histogram must reach it shared (copies_per_frame 0:
+// the tile's QImage has the cache key of the one handed in, the histogram the same pointer).
+void BM_ThumbnailAndHistogramPerFrame(benchmark::State &state)
+{
+    object_test::ProjectTestDatabase project;
+    const VideoInputKey hdmi{VideoInputKey::Hdmi, 0};
+    auto input = std::make_unique<VideoInputState>();
+    input->key = hdmi;
+    input->locked = true;
+    input->resolution = QSize(1920, 1080);
+    project.add(VIDEO_INPUT_ARRAY_ID, std::move(input), 0);
+    VideoInputPropertyModel model(nullptr, false, hdmi, nullptr, nullptr);
+    // Reads the input's state: a signal, so the tile is shown the picture.
+    model.reload();
+    qint64 delivered = 0;
+    qint64 copies = 0;
+    qint64 expectedKey = 0;
+    const HistogramData *expectedHistogram = nullptr;
+    QObject::connect(&model, &AbstractPropertyModel::valueChanged, [&](int property, const QVariant &value) {
+        if (property == VideoInputPropertyModel::Thumbnail && value.isValid()) {
+            copies += value.value<QImage>().cacheKey() != expectedKey;
+            ++delivered;
+        }
+        if (property == VideoInputPropertyModel::Histogram && value.isValid()) {
+            copies += value.value<std::shared_ptr<const HistogramData>>().get() != expectedHistogram;
+            ++delivered;
+        }
+    });
+    QImage frames[2] = {QImage(320, 180, QImage::Format_RGB32), QImage(320, 180, QImage::Format_RGB32)};
+    frames[0].fill(Qt::red);
+    frames[1].fill(Qt::blue);
+    std::shared_ptr<const HistogramData> histograms[2] = {HistogramData::fromBuffer(nullptr, 0),
+                                                          HistogramData::fromBuffer(nullptr, 0)};
+    size_t frame = 0;
+    for (auto _ : state) {
+        const QImage &image = frames[frame % 2];
+        expectedKey = image.cacheKey();
+        expectedHistogram = histograms[frame % 2].get();
+        model.setValue(VideoInputPropertyModel::Thumbnail, image);
+        model.setValue(VideoInputPropertyModel::Histogram, QVariant::fromValue(histograms[frame % 2]));
+        ++frame;
+    }
+    state.counters["copies_per_frame"] = double(copies) / double(state.iterations());
+    // Two per frame when both reach the tile.
+    state.counters["delivered_per_frame"] = double(delivered) / double(state.iterations());
+}
+BENCHMARK(BM_ThumbnailAndHistogramPerFrame)->Unit(benchmark::kMicrosecond);
+
 void manualAnchor(benchmark::State &state, double seconds)
 {
     for (auto _ : state)
@@ -162,15 +260,3 @@ BENCHMARK(BM_EngineTick)->UseManualTime()->Iterations(5)->Unit(benchmark::kMilli
 BENCHMARK(BM_OneFrameAtSixtyHertz)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -15,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QUuid>
 
 #include <algorithm>
@@ -215,12 +214,3 @@ void BM_SessionArchiveCommitToReplica(benchmark::State &state)
 BENCHMARK(BM_SessionArchiveCommitToReplica)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

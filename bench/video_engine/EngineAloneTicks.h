@@ -78,7 +78,7 @@ struct Run
 template<typename NextMove> Run ticksWith2048FixturesOneMoved(int moves, NextMove nextMove)
 {
     EngineProject project(2048);
-    HardwareTest::SimulatedFpga fpga;
+    HardwareTest::SimulatedBoard fpga;
     const auto board =
         fpga.board.dma().decoderAt<Simulation::PanelDescriptorDecoder>(Simulation::PanelDescriptorDecoder::Base);
     TickRecorder ticks;

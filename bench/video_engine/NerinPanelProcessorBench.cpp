@@ -81,7 +81,7 @@ struct Board
     }
     ~Board() { MirelVideoInterface::instance().setImageBuffer(nullptr); }
 
-    HardwareTest::SimulatedFpga fpga;
+    HardwareTest::SimulatedBoard fpga;
     object_test::ProjectTestDatabase db;
     BenchNerin processor{nullptr, benchLinks()};
 };

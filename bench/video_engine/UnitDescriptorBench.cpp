@@ -72,7 +72,7 @@ public:
     }
 
     EngineProject project;
-    HardwareTest::SimulatedFpga fpga;
+    HardwareTest::SimulatedBoard fpga;
     const std::shared_ptr<PanelDescriptorDecoder> board =
         fpga.board.dma().decoderAt<PanelDescriptorDecoder>(PanelDescriptorDecoder::Base);
     std::unique_ptr<VideoEngine> engine;

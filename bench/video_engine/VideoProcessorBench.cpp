@@ -68,7 +68,7 @@ struct Unit
         fpga.board.registers(0).set(0x4C000 + 4 * (4 * 1 + 3), uint32_t(150000000.0 / 60.0));
     }
 
-    HardwareTest::SimulatedFpga fpga;
+    HardwareTest::SimulatedBoard fpga;
     ManualWaitClock clock;
     object_test::ProjectTestDatabase database;
     ZentavoVideoProcessor processor;

@@ -3,9 +3,9 @@
 #include "commands/UndoHistoryLimit.h"
 #include "commands/tests/CommandHarness.h"
 
-#include "appengine/object_models/ArchiveObjectEvent.h"
 #include "archive/ArchiveException.h"
 #include "archive/tests/DatabaseTestSupport.h"
+#include "commands/ArchiveObjectEvent.h"
 #include "testing/LogCapture.h"
 
 #include <QCoreApplication>

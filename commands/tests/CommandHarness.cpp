@@ -1,6 +1,6 @@
 #include "commands/tests/CommandHarness.h"
 
-#include "appengine/object_models/ArchiveObjectEvent.h"
+#include "commands/ArchiveObjectEvent.h"
 #include "testing/LogCapture.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/ColourPreset.h"

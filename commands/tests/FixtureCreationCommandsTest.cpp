@@ -4,7 +4,7 @@
 #include "commands/helpers/StackingOrder.h"
 #include "commands/tests/CommandHarness.h"
 
-#include "appengine/object_models/ArchiveObjectEvent.h"
+#include "commands/ArchiveObjectEvent.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"

@@ -6,7 +6,7 @@
 #include "commands/helpers/StackingOrder.h"
 #include "commands/tests/CommandHarness.h"
 
-#include "appengine/object_models/ArchiveObjectEvent.h"
+#include "commands/ArchiveObjectEvent.h"
 #include "platform_configurations/VarroPlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/ColourPreset.h"

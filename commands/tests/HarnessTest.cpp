@@ -2,7 +2,7 @@
 
 #include "commands/CanvasPropertyCommands.h"
 
-#include "appengine/object_models/ArchiveObjectEvent.h"
+#include "commands/ArchiveObjectEvent.h"
 
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"

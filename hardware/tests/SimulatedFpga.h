@@ -1,7 +1,8 @@
 #pragma once
 // A simulated FPGA board behind its device node, installed as the FPGA device seam for the
 // lifetime of a test, with a shim in front of the node that can fail the n-th mmap and counts how
-// many DMA transfers are inside the driver at once.
+// many DMA transfers are inside the driver at once; and the same board without the shim for the
+// benchmarks, whose figures the shim's counting and yielding would change.
 
 #include "hardware/UnitSeams.h"
 #include "hardware/simulation/Board.h"
@@ -65,6 +66,25 @@ private:
     Hardware::FpgaDevice &m_inner;
 };
 
+// The seams with only the FPGA device set.
+inline Hardware::UnitSeams fpgaSeams(Hardware::FpgaDevice &device)
+{
+    Hardware::UnitSeams seams;
+    seams.fpga = &device;
+    return seams;
+}
+
+// The board with its standard blocks, its node installed directly as the FPGA device.
+struct SimulatedBoard
+{
+    SimulatedBoard() : node(board, faults), installed(fpgaSeams(node)) { Simulation::attachStandardBlocks(board); }
+
+    Simulation::Board board{Simulation::BoardProfile()};
+    Simulation::Faults faults;
+    Simulation::DeviceNode node;
+    Hardware::ScopedUnitSeams installed;
+};
+
 struct SimulatedFpga
 {
     SimulatedFpga() : node(board, faults), shim(node), installed(seamsWith(shim))
@@ -72,12 +92,7 @@ struct SimulatedFpga
         Simulation::attachStandardBlocks(board);
     }
 
-    static Hardware::UnitSeams seamsWith(Hardware::FpgaDevice &device)
-    {
-        Hardware::UnitSeams seams;
-        seams.fpga = &device;
-        return seams;
-    }
+    static Hardware::UnitSeams seamsWith(Hardware::FpgaDevice &device) { return fpgaSeams(device); }
 
     Simulation::Board board{Simulation::BoardProfile()};
     Simulation::Faults faults;

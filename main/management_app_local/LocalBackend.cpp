@@ -26,12 +26,14 @@
 #include "processor_comms/SharedItemModelServer.h"
 #include "remote_api/RemoteIoController.h"
 #include "servers/LiveControlLibrary.h"
+#include "servers/LocalConsoleServer.h"
 #include "session_archive/SessionArchive.h"
 #include "topology/TopologyDiscovery.h"
 #include "video_engine/VideoEngine.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/LoggingMessageHandler.h"
 #include "vortan_core/SoftwareWatchdog.h"
+#include "widgets/console/ConsoleWindow.h"
 #include "zentavo_objects/FailoverNetworkState.h"
 #include "zentavo_objects/FailoverProperties.h"
 #include "zentavo_objects/ProjectProperties.h"
@@ -161,14 +163,20 @@ bool LocalManagementApp::startBackend(ProgressReporter &progress)
         m_projectLibraryServer = new SharedItemModelServer(
             ProjectLibrary::instance(), std::vector<int32_t>{Qt::UserRole + 1, Qt::UserRole + 2}, 0, this);
 
+        delete m_consoleWindow;
+        m_consoleWindow = nullptr;
         delete m_remoteIo;
         RemoteIoController::Services remoteServices;
         remoteServices.serialNumber = [] { return Hardware::serialNumber(); };
         remoteServices.outcomeEvent = [](bool success) { return new RemoteIoMessageReceivedEvent(success); };
         m_remoteIo =
             new RemoteIoController({RemoteIoController::WebServer, RemoteIoController::TelnetServer}, remoteServices);
+        m_remoteIo->setServerFactory(RemoteIoController::LocalConsoleServer, &LocalConsoleServer::create);
         m_remoteIo->createServers();
         m_remoteIo->setProcessorName(properties.userName);
+        // Only a controller given the console kind has a console server, and with it a window.
+        if (auto *console = dynamic_cast<LocalConsoleServer *>(m_remoteIo->server(RemoteApi::ServerKind::LocalConsole)))
+            m_consoleWindow = new ConsoleWindow(*console);
 
         delete m_emailClient;
         m_emailClient = new EmailClient;
@@ -434,6 +442,8 @@ void LocalManagementApp::shutdown()
 
 void LocalManagementApp::shutdownRemoteSide()
 {
+    delete m_consoleWindow;
+    m_consoleWindow = nullptr;
     if (m_remoteIo) {
         logShutdownStep("remote-control servers");
         m_remoteIo->removeAllServers();
@@ -498,6 +508,8 @@ void LocalManagementApp::destroyBackendRest()
     m_blockTransactions.reset();
     delete m_emailClient;
     m_emailClient = nullptr;
+    delete m_consoleWindow;
+    m_consoleWindow = nullptr;
     delete m_remoteIo;
     m_remoteIo = nullptr;
 }

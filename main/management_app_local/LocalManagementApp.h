@@ -14,9 +14,9 @@
 
 #include "archive/ObjectHandle.h"
 #include "main/ManagementApp.h"
-#include "main/PanelParameterHooks.h"
 #include "management_app_local/LocalPeerRequests.h"
 #include "management_app_local/LocalProcessorTick.h"
+#include "mirel/PanelParameterHooks.h"
 #include "os/threads/ClockTimer.h"
 #include "os/util/Bitvector.h"
 #include "panel_comms/PanelFirmwareLibrary.h"
@@ -62,6 +62,7 @@ class ProjectAutoLoader;
 class QAction;
 class QTemporaryDir;
 class QTemporaryFile;
+class ConsoleWindow;
 class RemoteIoController;
 class ServerFixtureLibrary;
 class SharedItemModelServer;
@@ -334,6 +335,8 @@ private:
     std::shared_ptr<BlockTransactionManager> m_blockTransactions;
     ParallelVeridelBlockReadManager *m_blockReads = nullptr;
     RemoteIoController *m_remoteIo = nullptr;
+    // The on-screen console, when the controller has a console server; destroyed before it.
+    ConsoleWindow *m_consoleWindow = nullptr;
     EmailClient *m_emailClient = nullptr;
     bool m_buttonsEnabled = true;
     quint32 m_freezeButtonBehaviour = 0;

@@ -2,8 +2,8 @@
 
 #include "management_app_local/LocalManagementApp.h"
 
-#include "main/PanelParameterHooks.h"
 #include "mirel/MirelInterface.h"
+#include "mirel/PanelParameterHooks.h"
 #include "processor_comms/MirelPackets.h"
 #include "processor_comms/ProcessorComms.h"
 #include "topology/PanelTopology.h"

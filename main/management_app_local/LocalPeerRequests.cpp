@@ -24,6 +24,7 @@
 #include "platform_configurations/PlatformDefinition.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/MessagePackets.h"
+#include "processor_comms/PacketFraming.h"
 #include "processor_comms/StatusPackets.h"
 #include "processor_comms/SystemPackets.h"
 #include "processor_status/ProcessorStatus.h"
@@ -204,22 +205,31 @@ void LocalManagementApp::handleLogSyncRequest()
     if (!comms)
         return;
     const int rows = log ? log->rowCount() : 0;
+    // The packets go out as before, one frame each, but many frames to a send: one send per line
+    // made the synchronisation of a long log take many times the wire's time.
+    constexpr int BatchBytes = 256 * 1024;
+    PacketFrameWriter frames;
+    const auto send = [&] {
+        const bool sent = comms->sendFramesToPeer(LogSyncPacket::PacketType, frames.frames(), SendTimeoutMs);
+        frames.clear();
+        return sent;
+    };
     LogSyncPacket start;
     start.phase = 1;
     start.count = quint32(rows);
-    comms->sendPacket(SocketIds::Peer, start, SendTimeoutMs);
+    frames.append(start);
     // Oldest first: the model holds the newest line at row 0.
     for (int row = rows - 1; row >= 0; --row) {
-        LogMessagePacket line;
-        line.priority = log->index(row, LogModel::TimestampColumn).data(LogModel::PriorityRole).toUInt();
-        line.time = log->index(row, LogModel::TimestampColumn).data().toDateTime();
-        line.text = log->index(row, LogModel::MessageColumn).data().toString();
-        comms->sendPacket(SocketIds::Peer, line, SendTimeoutMs);
+        const LogEntry &line = log->line(row);
+        frames.appendLogLine(line.priority, line.timestamp, line.message);
+        if (frames.size() >= BatchBytes && !send())
+            return;
     }
     LogSyncPacket end;
     end.phase = 2;
     end.count = quint32(rows);
-    comms->sendPacket(SocketIds::Peer, end, SendTimeoutMs);
+    frames.append(end);
+    send();
 }
 
 void LocalManagementApp::handleProcessorStatusRequest(ProcessorCommsKey sender)

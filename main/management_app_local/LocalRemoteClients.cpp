@@ -522,11 +522,13 @@ void LocalManagementApp::handleConnectRequest(ProcessorCommsKey sender, const Co
         }
         if (autoLoader())
             autoLoader()->cancel();
-        setConnectedPeer(sender, request.systemOnly);
+        // The answer goes out first: what taking the client on sets going (its log lines, the
+        // project's copy, the heartbeat) follows it rather than holding it back.
         if (isHardwareInitialised())
             sendConnectResponse(sender, Accepted, QFileInfo(openProjectPath()).fileName());
         else
             sendConnectResponse(sender, AcceptedWithHardwareError, QString(), hardwareErrorCode());
+        setConnectedPeer(sender, request.systemOnly);
         return;
     }
     sendConnectResponse(sender, TakeOverForwarded);

@@ -6,10 +6,13 @@
 #include "property_models/GroupPropertyModel.h"
 #include "property_models/GroupProxyPropertyModel.h"
 #include "property_models/LayerPropertyModel.h"
+#include "property_models/OverridesPropertyModel.h"
 #include "property_models/PresetPropertyModel.h"
 #include "property_models/ProcessorStatusRecordModel.h"
 #include "property_models/ScalerPropertyModel.h"
 #include "property_models/ScalerProxyPropertyModel.h"
+#include "property_models/VideoInputPropertyModel.h"
+#include "property_models/VideoInputProxyPropertyModel.h"
 #include "video_engine/NerinPanelProcessor.h"
 #include "video_engine/VideoEngine.h"
 
@@ -83,4 +86,25 @@ ScalerProxyModelRole *UnitModelFactory::createScalerProxyPropertyModel(PlatformC
                                                                        ScalerModelRole *model)
 {
     return new ScalerProxyPropertyModel(model, &configuration);
+}
+
+VideoInputModelRole *UnitModelFactory::createVideoInputPropertyModel(PlatformConfiguration &configuration,
+                                                                     const VideoInputKey &key,
+                                                                     PresetEditor *presetEditor)
+{
+    return new VideoInputPropertyModel(configuration.definition().get(), configuration.variant(), key, presetEditor,
+                                       &configuration);
+}
+
+// Over a source of another kind (none here) the proxy shows nothing of its own.
+VideoInputProxyModelRole *UnitModelFactory::createVideoInputProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                               VideoInputModelRole *model)
+{
+    return new VideoInputProxyPropertyModel(dynamic_cast<VideoInputPropertyModel *>(model), &configuration);
+}
+
+OverridesModelRole *UnitModelFactory::createOverridesPropertyModel(PlatformConfiguration &configuration,
+                                                                   PresetEditor *presetEditor)
+{
+    return new OverridesPropertyModel(presetEditor, &configuration);
 }

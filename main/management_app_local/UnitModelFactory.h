@@ -6,10 +6,11 @@
 // keep the values they are given. The e-mail settings model, the processor status model, the
 // live-control model, the live-control profile table, the panel table with its filter and
 // selection, the parameter table, the fixture template list, the fixture, panel and combined
-// panel error tables, the frame store, the frame property and frame user-number models, and the
-// blackout, freeze, fallback-frame, group (with its proxy), layer and preset models are the
-// real ones. Never returns null.
-// Main thread.
+// panel error tables, the frame store, the frame property and frame user-number models, the
+// blackout, freeze and fallback-frame models, the genlock frame rates with their proxy, the video
+// inputs with their proxy and selection, the canvas settings, the video input property models with
+// their proxies, the overrides model and the group (with its proxy), layer and preset models are
+// the real ones. Never returns null. Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -20,14 +21,18 @@
 #include "models/FixtureErrorModel.h"
 #include "models/FixtureTemplateModel.h"
 #include "models/FrameUserNumberModel.h"
+#include "models/GenlockFrameRateModels.h"
 #include "models/LiveControlProfileModel.h"
 #include "models/PanelErrorModel.h"
 #include "models/PanelFilterModel.h"
 #include "models/PanelModel.h"
 #include "models/PanelSelectionModel.h"
 #include "models/ParameterModel.h"
+#include "models/TestPatternModel.h"
+#include "models/VideoInputModels.h"
 #include "property_models/AbstractCurveModel.h"
 #include "property_models/BlackoutPropertyModel.h"
+#include "property_models/CanvasPropertyModel.h"
 #include "property_models/FallbackFramePropertyModel.h"
 #include "property_models/FramePropertyModel.h"
 #include "property_models/FreezePropertyModel.h"
@@ -102,12 +107,15 @@ public:
     }
     GenlockFrameRateModel *createGenlockFrameRateModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<GenlockFrameRateModel>>(configuration);
+        return new ItemModels::GenlockFrameRateModel(&configuration);
     }
     GenlockFrameRateProxyModel *createGenlockFrameRateProxyModel(PlatformConfiguration &configuration,
                                                                  GenlockFrameRateModel *source) override
     {
-        return make<InertItem<GenlockFrameRateProxyModel>>(configuration, source);
+        auto *proxy = new ItemModels::GenlockFrameRateProxyModel(&configuration);
+        if (auto *rates = dynamic_cast<ItemModels::GenlockFrameRateModel *>(source))
+            proxy->setSourceModel(rates);
+        return proxy;
     }
     LayerModelRole *createLayerPropertyModel(PlatformConfiguration &configuration, StateMachine *stateMachine) override;
     LiveControlProfileModel *createLiveControlProfileModel(PlatformConfiguration &configuration) override
@@ -166,9 +174,10 @@ public:
     {
         return new ItemModels::ParameterModel(&configuration);
     }
-    TestPatternModel *createTestPatternModel(PlatformConfiguration &configuration, const PlatformDefinition &) override
+    TestPatternModel *createTestPatternModel(PlatformConfiguration &configuration,
+                                             const PlatformDefinition &platform) override
     {
-        return make<InertItem<TestPatternModel, QStandardItemModel>>(configuration);
+        return new ItemModels::TestPatternModel(platform, &configuration);
     }
     // The real one, reporting its import and export on the application's progress display.
     FrameStoreModel *createFrameStoreModel(PlatformConfiguration &configuration) override;
@@ -182,22 +191,30 @@ public:
     }
     VideoInputModel *createVideoInputModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<VideoInputModel>>(configuration);
+        return new ItemModels::VideoInputModel(&configuration);
     }
+    // Over a source of another kind (none here) the proxy and the selection stay inert.
     VideoInputProxyModel *createVideoInputProxyModel(PlatformConfiguration &configuration,
                                                      VideoInputModel *source) override
     {
+        if (auto *inputs = dynamic_cast<ItemModels::VideoInputModel *>(source)) {
+            m_lastInputProxy = new ItemModels::VideoInputProxyModel(inputs, &configuration);
+            return m_lastInputProxy;
+        }
         return make<InertItem<VideoInputProxyModel>>(configuration, source);
     }
     VideoInputSelectionModel *createVideoInputSelectionModel(PlatformConfiguration &configuration,
                                                              VideoInputProxyModel *proxy) override
     {
+        // The proxy role has no virtual members to cast through: the proxy this factory made last.
+        if (m_lastInputProxy && static_cast<VideoInputProxyModel *>(m_lastInputProxy.data()) == proxy)
+            return new ItemModels::VideoInputSelectionModel(m_lastInputProxy, &configuration);
         return make<InertItem<VideoInputSelectionModel>>(configuration, proxy);
     }
-    CanvasPropertyModel *createCanvasPropertyModel(PlatformConfiguration &configuration,
-                                                   PresetEditor *presetEditor) override
+    CanvasModelRole *createCanvasPropertyModel(PlatformConfiguration &configuration,
+                                               PresetEditor *presetEditor) override
     {
-        return make<InertProperty<CanvasPropertyModel>>(configuration, presetEditor);
+        return new CanvasPropertyModel(configuration.variant(), presetEditor, &configuration);
     }
     FixtureModelRole *createFixturePropertyModel(PlatformConfiguration &configuration,
                                                  FixtureLibrary *library) override;
@@ -228,11 +245,8 @@ public:
     GroupModelRole *createGroupPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor) override;
     GroupProxyModelRole *createGroupProxyPropertyModel(PlatformConfiguration &configuration,
                                                        GroupModelRole *model) override;
-    OverridesPropertyModel *createOverridesPropertyModel(PlatformConfiguration &configuration,
-                                                         PresetEditor *presetEditor) override
-    {
-        return make<InertProperty<OverridesPropertyModel>>(configuration, presetEditor);
-    }
+    OverridesModelRole *createOverridesPropertyModel(PlatformConfiguration &configuration,
+                                                     PresetEditor *presetEditor) override;
     ColourOverridePropertyModel *createColourOverridePropertyModel(PlatformConfiguration &configuration,
                                                                    PresetEditor *presetEditor,
                                                                    Calvio::SupportTracker *calvio) override
@@ -241,7 +255,7 @@ public:
     }
     ColourOverrideProxyPropertyModel *createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration,
                                                                              ColourOverridePropertyModel *model,
-                                                                             OverridesPropertyModel *overrides) override
+                                                                             OverridesModelRole *overrides) override
     {
         return make<InertProperty<ColourOverrideProxyPropertyModel>>(configuration, model, overrides);
     }
@@ -255,17 +269,10 @@ public:
     createProcessorStatusPropertyModel(PlatformConfiguration &configuration,
                                        const std::shared_ptr<SharedClientInfo> &clientInfo,
                                        ProcessorStatusVariant variant) override;
-    VideoInputPropertyModel *createVideoInputPropertyModel(PlatformConfiguration &configuration,
-                                                           const VideoInputKey &key,
-                                                           PresetEditor *presetEditor) override
-    {
-        return make<InertProperty<VideoInputPropertyModel>>(configuration, key, presetEditor);
-    }
-    VideoInputProxyPropertyModel *createVideoInputProxyPropertyModel(PlatformConfiguration &configuration,
-                                                                     VideoInputPropertyModel *model) override
-    {
-        return make<InertProperty<VideoInputProxyPropertyModel>>(configuration, model);
-    }
+    VideoInputModelRole *createVideoInputPropertyModel(PlatformConfiguration &configuration, const VideoInputKey &key,
+                                                       PresetEditor *presetEditor) override;
+    VideoInputProxyModelRole *createVideoInputProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                 VideoInputModelRole *model) override;
     ScalerModelRole *createScalerPropertyModel(PlatformConfiguration &configuration,
                                                PresetEditor *presetEditor) override;
     ScalerProxyModelRole *createScalerProxyPropertyModel(PlatformConfiguration &configuration,
@@ -355,6 +362,7 @@ public:
 
 private:
     QPointer<ItemModels::PanelFilterModel> m_lastFilter;
+    QPointer<ItemModels::VideoInputProxyModel> m_lastInputProxy;
 
     // The arguments after the configuration are for the real models.
     template<class Model, class... Unused> Model *make(PlatformConfiguration &configuration, const Unused &...)

@@ -14,7 +14,7 @@
 #include "archive/EditTransaction.h"
 #include "hardware/UnitSeams.h"
 #include "main/ApplicationEvents.h"
-#include "main/PanelParameterHooks.h"
+#include "mirel/PanelParameterHooks.h"
 #include "mirel/SpectrelServer.h"
 #include "models/ClipboardHelper.h"
 #include "platform_configurations/PlatformConfiguration.h"

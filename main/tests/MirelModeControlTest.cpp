@@ -5,7 +5,7 @@
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/state/StateMachine.h"
 #include "main/MirelModeControl.h"
-#include "main/PanelParameterHooks.h"
+#include "mirel/PanelParameterHooks.h"
 #include "topology/PanelTopology.h"
 #include "zentavo_objects/Layer.h"
 #include "zentavo_objects/LiveControlProfile.h"

@@ -3,9 +3,9 @@
 #include "appengine/actions/ActionManager.h"
 #include "appengine/actions/ContextMenuActions.h"
 #include "appengine/engine/ToolSet.h"
-#include "appengine/object_models/ArchiveObjectEvent.h"
 #include "appengine/tools/AssociationCorrections.h"
 #include "appengine/tools/FixtureTopologyCorrectionsTool.h"
+#include "commands/ArchiveObjectEvent.h"
 #include "commands/FixtureObjectEvents.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 // forwarded to the panel controller, its replies handed to the main thread as panel control
 // must deliver them there.
 
-#include "main/PanelParameterHooks.h"
+#include "mirel/PanelParameterHooks.h"
 #include "panel_comms/PanelController.h"
 
 #include <QCoreApplication>

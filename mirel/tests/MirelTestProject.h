@@ -10,7 +10,7 @@
 #include "mirel/MirelInterface.h"
 #include "mirel/MirelModeCache.h"
 
-#include "main/PanelParameterHooks.h"
+#include "mirel/PanelParameterHooks.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/Fixture.h"

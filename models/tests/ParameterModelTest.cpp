@@ -8,7 +8,7 @@
 
 #include "appengine/engine/MessageBoxes.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
-#include "main/PanelParameterHooks.h"
+#include "mirel/PanelParameterHooks.h"
 #include "panel_comms/topology/PanelTopology.h"
 
 #include <QAbstractItemModelTester>

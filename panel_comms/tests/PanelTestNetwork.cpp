@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -94,6 +96,8 @@ PanelTestNetwork::PanelTestNetwork(int ports)
 
 PanelTestNetwork::~PanelTestNetwork()
 {
+    m_wakes.clear();
+    m_clockTick.reset();
     m_cards.clear();
     shutdownNetworkInterfaces();
     if (m_mounted > 1)
@@ -170,13 +174,25 @@ void PanelTestNetwork::announce(size_t card)
 
 void PanelTestNetwork::pump(int ms)
 {
+    // Each pass handles what is there, then waits in the event loop until something comes: a
+    // frame at a card's end (the notifiers), the controller's own sockets and timers, or the next
+    // millisecond of the simulated cards' clock. A reply so goes out as soon as its frame came in.
+    if (!m_clockTick) {
+        m_clockTick = std::make_unique<QTimer>();
+        m_clockTick->setTimerType(Qt::PreciseTimer);
+        m_clockTick->start(1);
+        for (const PacketPort &card : m_cards)
+            m_wakes.push_back(std::make_unique<QSocketNotifier>(card.descriptor(), QSocketNotifier::Read));
+    }
     const qint64 end = m_clock.elapsed() + ms;
-    do {
+    for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         poll();
-        usleep(500);
-    } while (m_clock.elapsed() < end);
+        if (m_clock.elapsed() >= end)
+            return;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
 }
 
 std::optional<SentFrame> PanelTestNetwork::waitFor(const std::function<bool(const SentFrame &)> &accept, int timeoutMs)

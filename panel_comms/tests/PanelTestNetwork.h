@@ -12,6 +12,8 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -83,6 +85,9 @@ private:
     bool m_answering = true;
     qint64 m_nextRoundMs = 0;
     QElapsedTimer m_clock;
+    // What wakes a pump's wait: made at the first pump, on the thread that pumps.
+    std::unique_ptr<QTimer> m_clockTick;
+    std::vector<std::unique_ptr<QSocketNotifier>> m_wakes;
 };
 
 // A frame type test for the predicates.

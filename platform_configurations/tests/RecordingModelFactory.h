@@ -345,11 +345,11 @@ public:
         return make<RecordingItem<VideoInputSelectionModel>>(std::string("VideoInputSelectionModel"), labelOf(proxy),
                                                              configuration);
     }
-    CanvasPropertyModel *createCanvasPropertyModel(PlatformConfiguration &configuration,
-                                                   PresetEditor *presetEditor) override
+    CanvasModelRole *createCanvasPropertyModel(PlatformConfiguration &configuration,
+                                               PresetEditor *presetEditor) override
     {
-        return make<RecordingProperty<CanvasPropertyModel>>(std::string("CanvasPropertyModel"), labelOf(presetEditor),
-                                                            configuration);
+        return make<RecordingProperty<CanvasModelRole>>(std::string("CanvasPropertyModel"), labelOf(presetEditor),
+                                                        configuration);
     }
     FixtureModelRole *createFixturePropertyModel(PlatformConfiguration &configuration, FixtureLibrary *library) override
     {
@@ -396,11 +396,11 @@ public:
         return make<RecordingProperty<GroupProxyModelRole>>(std::string("GroupProxyPropertyModel"), labelOf(model),
                                                             configuration);
     }
-    OverridesPropertyModel *createOverridesPropertyModel(PlatformConfiguration &configuration,
-                                                         PresetEditor *presetEditor) override
+    OverridesModelRole *createOverridesPropertyModel(PlatformConfiguration &configuration,
+                                                     PresetEditor *presetEditor) override
     {
-        return make<RecordingProperty<OverridesPropertyModel>>(std::string("OverridesPropertyModel"),
-                                                               labelOf(presetEditor), configuration);
+        return make<RecordingProperty<OverridesModelRole>>(std::string("OverridesPropertyModel"), labelOf(presetEditor),
+                                                           configuration);
     }
     ColourOverridePropertyModel *createColourOverridePropertyModel(PlatformConfiguration &configuration,
                                                                    PresetEditor *presetEditor,
@@ -411,7 +411,7 @@ public:
     }
     ColourOverrideProxyPropertyModel *createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration,
                                                                              ColourOverridePropertyModel *model,
-                                                                             OverridesPropertyModel *overrides) override
+                                                                             OverridesModelRole *overrides) override
     {
         return make<RecordingProperty<ColourOverrideProxyPropertyModel>>(
             std::string("ColourOverrideProxyPropertyModel"), labelOf(model) + ", " + labelOf(overrides), configuration);
@@ -441,18 +441,16 @@ public:
             std::string("ProcessorStatusPropertyModel"), labelOf(clientInfo.get()) + ", " + variantText(variant),
             configuration);
     }
-    VideoInputPropertyModel *createVideoInputPropertyModel(PlatformConfiguration &configuration,
-                                                           const VideoInputKey &key,
-                                                           PresetEditor *presetEditor) override
+    VideoInputModelRole *createVideoInputPropertyModel(PlatformConfiguration &configuration, const VideoInputKey &key,
+                                                       PresetEditor *presetEditor) override
     {
-        return make<RecordingProperty<VideoInputPropertyModel>>(std::string("VideoInputPropertyModel") + keyText(key),
-                                                                keyText(key) + ", " + labelOf(presetEditor),
-                                                                configuration);
+        return make<RecordingProperty<VideoInputModelRole>>(std::string("VideoInputPropertyModel") + keyText(key),
+                                                            keyText(key) + ", " + labelOf(presetEditor), configuration);
     }
-    VideoInputProxyPropertyModel *createVideoInputProxyPropertyModel(PlatformConfiguration &configuration,
-                                                                     VideoInputPropertyModel *model) override
+    VideoInputProxyModelRole *createVideoInputProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                 VideoInputModelRole *model) override
     {
-        return make<RecordingProperty<VideoInputProxyPropertyModel>>(
+        return make<RecordingProperty<VideoInputProxyModelRole>>(
             "VideoInputProxyPropertyModel" + keyPart(labelOf(model)), labelOf(model), configuration);
     }
     ScalerModelRole *createScalerPropertyModel(PlatformConfiguration &configuration,
@@ -572,7 +570,7 @@ private:
         return model;
     }
     template<class Model> void prepare(Model *) { }
-    void prepare(RecordingProperty<VideoInputPropertyModel> *model) { model->selectable = true; }
+    void prepare(RecordingProperty<VideoInputModelRole> *model) { model->selectable = true; }
     void prepare(RecordingProperty<ProcessorStatusPropertyModel> *model)
     {
         model->setValue(PropertyNumber::EthernetExpansionCard, expansionCard);

@@ -4,7 +4,7 @@
 // other.
 
 #include "DnsmasqServer.h"
-#include "NetworkSandbox.h"
+#include "NetnsTest.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -60,34 +60,13 @@ private:
     QString m_transcript;
 };
 
-class LocalCommsNetnsTest : public ::testing::Test
+class LocalCommsNetnsTest : public NetnsTest
 {
 protected:
-    void SetUp() override
-    {
-        const QString reason = NetworkSandbox::unavailableReason();
-        if (!reason.isEmpty())
-            GTEST_SKIP() << reason.toStdString();
-        sandbox = std::make_unique<NetworkSandbox>();
-        ASSERT_TRUE(sandbox->error().isEmpty()) << sandbox->error().toStdString();
-        ASSERT_TRUE(directory.isValid());
-        peerIp({"addr", "add", "10.77.0.1/24", "dev", sandbox->peerInterface()});
-    }
-
-    void peerIp(const QStringList &arguments)
-    {
-        bool ok = false;
-        sandbox->run("ip", QStringList{"-n", sandbox->peerNamespace()} + arguments, &ok);
-        ASSERT_TRUE(ok) << arguments.join(' ').toStdString();
-    }
-    void peerLink(bool up) { peerIp({"link", "set", sandbox->peerInterface(), up ? "up" : "down"}); }
     QString client(const QStringList &arguments)
     {
         return sandbox->inPeer(QStringList{"/usr/bin/python3", QStringLiteral(NETNS_CLIENT_SCRIPT)} + arguments);
     }
-
-    std::unique_ptr<NetworkSandbox> sandbox;
-    QTemporaryDir directory;
 };
 
 TEST_F(LocalCommsNetnsTest, ServesOnTheDhcpAddressAndFollowsTheLink)

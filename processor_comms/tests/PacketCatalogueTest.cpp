@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 
@@ -696,6 +697,81 @@ TEST(PacketCatalogueTest, FileChunkFramesWrittenDirectlyAreTheSameBytesAsThePack
     // Four bytes of fields leave room for 65531 data bytes in one frame.
     EXPECT_FALSE(appendFileChunkFrame(frames, 0, data.constData(), 65532));
     EXPECT_EQ(frames.size(), expected.size());
+}
+
+// The frames a batch writer puts behind each other are each the packet's own frame; one that does
+// not fit (a payload over the limit, a chunk that throws) leaves the batch as it was and the next
+// frame follows on in step.
+TEST(PacketCatalogueTest, BatchedFramesAreTheSameBytesAsEachPacketsFrame)
+{
+    testing_support::LogCapture log;
+    LogSyncPacket start;
+    start.phase = 1;
+    start.count = 2;
+    LogMessagePacket line;
+    line.priority = 134;
+    line.time = QDateTime(QDate(2026, 3, 1), QTime(12, 30, 15, 250));
+    line.text = QStringLiteral("Panel network port 3 link up at 1 Gbit/s");
+    AlertMessagePacket tooLong;
+    tooLong.text = QString(35000, QLatin1Char('a'));
+    FileChunkPacket throws;
+    throws.data = QByteArray(70000, 'c');
+    LogSyncPacket end;
+    end.phase = 2;
+    end.count = 2;
+
+    PacketFrameWriter writer;
+    QByteArray expected;
+    for (const ProcessorCommsPacket *packet :
+         std::initializer_list<const ProcessorCommsPacket *>{&start, &line, &tooLong, &line, &throws, &end}) {
+        const QByteArray frame = packetToByteArray(*packet);
+        EXPECT_EQ(writer.append(*packet), !frame.isEmpty()) << packetName(unsigned(packet->type()));
+        expected += frame;
+    }
+    EXPECT_BYTES(writer.frames(), expected);
+    EXPECT_EQ(writer.size(), expected.size());
+    // Refused once when writing the batch and once for the expected frame.
+    EXPECT_EQ(log.lines().size(), 2u) << log.text();
+
+    writer.clear();
+    EXPECT_EQ(writer.size(), 0);
+    ASSERT_TRUE(writer.append(end));
+    EXPECT_BYTES(writer.frames(), packetToByteArray(end));
+}
+
+// Log lines encoded without a packet are the packets' frames, for every kind of time stamp and
+// text, the too long one refused as the packet is.
+TEST(PacketCatalogueTest, LogLinesWrittenDirectlyAreTheSameBytesAsThePackets)
+{
+    testing_support::LogCapture log;
+    const QDate date(2026, 3, 1);
+    const QTime noon(12, 30, 15, 250);
+    const struct
+    {
+        const char *what;
+        QDateTime time;
+        QString text;
+    } cases[] = {
+        {"local time", QDateTime(date, noon), QStringLiteral("Panel network port 3 link up")},
+        {"now", QDateTime::currentDateTime(), QStringLiteral("Ünïcode ☃ text")},
+        {"UTC", QDateTime(date, noon, Qt::UTC), QStringLiteral("utc")},
+        {"midnight", QDateTime(date, QTime(0, 0)), QString()},
+        {"null time stamp", QDateTime(), QStringLiteral("")},
+        {"date without a time", QDateTime(date, QTime()), QStringLiteral("x")},
+        {"offset from UTC", QDateTime(date, noon, Qt::OffsetFromUTC, 3600), QStringLiteral("offset")},
+        {"too long", QDateTime(date, noon), QString(40000, QLatin1Char('a'))},
+    };
+    for (const auto &c : cases) {
+        LogMessagePacket packet;
+        packet.priority = 134;
+        packet.time = c.time;
+        packet.text = c.text;
+        const QByteArray expected = packetToByteArray(packet);
+        PacketFrameWriter writer;
+        ASSERT_TRUE(writer.append(packet) == !expected.isEmpty()) << c.what;
+        EXPECT_EQ(writer.appendLogLine(134, c.time, c.text), !expected.isEmpty()) << c.what;
+        EXPECT_BYTES(writer.frames(), expected + expected) << c.what;
+    }
 }
 
 TEST(PacketCatalogueTest, PayloadsAboveTheFrameLimitAreRefusedWithOneLogLine)

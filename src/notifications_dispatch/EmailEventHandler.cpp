@@ -24,7 +24,7 @@ QString singleLine(QString text)
 
 } // namespace
 
-EmailEventHandler::EmailEventHandler(const quint32 *processorModelId, const NotificationsSettings *settings)
+EmailEventHandler::EmailEventHandler(const quint32 *processorModelId, const NotificationsSettingsData *settings)
     : m_processorModelId(processorModelId), m_settings(settings)
 {
     m_worker = std::thread([this] { run(); });
@@ -107,7 +107,7 @@ void EmailEventHandler::handleEvent(const SessionNotificationEventData &record)
     if (!m_settings)
         return;
     const QString body = bodyOf(record);
-    for (const EmailSettings &recipient : m_settings->data().emailSettings) {
+    for (const EmailSettings &recipient : m_settings->emailSettings) {
         if (isValidEmailAddress(recipient) && recipient.isEnabledForCondition(record.condition))
             enqueue({subject, body, recipient.smtpServer, recipient.address, false});
     }

@@ -19,7 +19,7 @@
 #include "notifications_dispatch/AbstractEventHandler.h"
 #include "notifications_dispatch/EmailClient.h"
 
-#include "appengine/notifications_settings/NotificationsSettings.h"
+#include "notifications_system/NotificationsSettingsData.h"
 
 #include <condition_variable>
 #include <deque>
@@ -31,8 +31,9 @@ class EmailEventHandler : public AbstractEventHandler
     Q_OBJECT
 
 public:
-    // Neither pointer is owned; both outlive the handler.
-    EmailEventHandler(const quint32 *processorModelId, const NotificationsSettings *settings);
+    // Neither pointer is owned; both outlive the handler. The settings are the data of the
+    // engine's notification settings, whose recipients each record is mailed to.
+    EmailEventHandler(const quint32 *processorModelId, const NotificationsSettingsData *settings);
     ~EmailEventHandler() override;
 
     void handleEvent(const SessionNotificationEventData &record) override;
@@ -76,7 +77,7 @@ private:
 
     EmailClient m_client;
     const quint32 *m_processorModelId;
-    const NotificationsSettings *m_settings;
+    const NotificationsSettingsData *m_settings;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -142,7 +143,6 @@ struct FileArchive::State
         return gzipCheck->take(static_cast<const char *>(buffer), size_t(length)) || !gzipConfirmed;
     }
 
-    // Extraction time goes to the per-file fsync; a larger buffer measured no faster.
     static constexpr size_t ReadBufferSize = 1024;
 };
 
@@ -319,10 +319,15 @@ bool copyEntryData(archive *handle, archive_entry *entry, int fd, ExtractionBudg
     return true;
 }
 
+// Whether a file is synced as soon as it is written, or left to the extraction's one sync at the
+// end.
+enum class FileSync { Now, Later };
+
 // Writes a regular-file entry to its destination: created without following a link, filled,
-// given the entry's permission bits, synced. A failed file is removed rather than left looking
-// complete.
-bool writeRegularFile(archive *handle, archive_entry *entry, const QString &destination, ExtractionBudget &budget)
+// given the entry's permission bits, synced now or later. A failed file is
+// removed rather than left looking complete.
+bool writeRegularFile(archive *handle, archive_entry *entry, const QString &destination, ExtractionBudget &budget,
+                      FileSync sync)
 {
     if (!QDir().mkpath(QFileInfo(destination).absolutePath())) {
         budget.refusal = QStringLiteral("its folder cannot be made");
@@ -339,7 +344,8 @@ bool writeRegularFile(archive *handle, archive_entry *entry, const QString &dest
     errno = 0;
     bool written = copyEntryData(handle, entry, fd, budget);
     written = written && ::fchmod(fd, archive_entry_perm(entry) & 0777) == 0;
-    written = written && ::fsync(fd) == 0;
+    if (sync == FileSync::Now)
+        written = written && ::fsync(fd) == 0;
     written = (::close(fd) == 0) && written;
     if (!written) {
         if (budget.refusal.isEmpty() && errno != 0)
@@ -347,6 +353,23 @@ bool writeRegularFile(archive *handle, archive_entry *entry, const QString &dest
         ::unlink(name.constData());
     }
     return written;
+}
+
+// The one sync of an extraction, after its last entry: the file system that holds the target
+// writes out every file and folder the extraction made (and whatever else was waiting), so that
+// a caller's rename that publishes the tree comes after all of it is on the disk. A sync per
+// file cost a journal commit and a flush of the disk's cache each. False with the reason.
+bool syncExtractedTree(const QString &targetDirectory, QString &reason)
+{
+    const int fd = ::open(QFile::encodeName(targetDirectory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool synced = fd >= 0 && ::syncfs(fd) == 0;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        reason =
+            QStringLiteral("it could not be written to the disk: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
+    return synced;
 }
 
 QString joinEntryPath(const QString &parent, const QString &name)
@@ -457,7 +480,14 @@ la_ssize_t functionWriteCallback(archive *, void *data, const void *buffer, size
     return n == -1 ? ARCHIVE_FATAL : la_ssize_t(n);
 }
 
+std::atomic<FileArchive::EntryWrittenHook> entryWrittenHook{nullptr};
+
 } // namespace
+
+void FileArchive::setEntryWrittenHook(EntryWrittenHook hook)
+{
+    entryWrittenHook.store(hook);
+}
 
 bool FileArchive::formatSupportsCompressionMode(int format, int compression)
 {
@@ -821,8 +851,12 @@ bool FileArchive::extractAll(const QString &targetDirectory)
     for (;;) {
         archive_entry *entry = nullptr;
         const HeaderResult result = nextHeader(&entry);
-        if (result != HeaderResult::Entry)
-            return result == HeaderResult::End && readToTheEnd();
+        if (result != HeaderResult::Entry) {
+            if (result != HeaderResult::End || !readToTheEnd())
+                return false;
+            QString reason;
+            return syncExtractedTree(targetDirectory, reason) || refuse(targetDirectory, reason);
+        }
         if (m_state->reporter)
             m_state->reporter->advance(1);
         const QString entryPath = wideEntryPath(entry);
@@ -843,9 +877,11 @@ bool FileArchive::extractAll(const QString &targetDirectory)
             if (!QDir().mkpath(destination))
                 return refuse(entryPath, QStringLiteral("the folder cannot be made"));
         } else if (type == AE_IFREG) {
-            if (!writeRegularFile(m_handle, entry, destination, budget))
+            if (!writeRegularFile(m_handle, entry, destination, budget, FileSync::Later))
                 return refuseOrKeepError(entryPath, budget.refusal);
         }
+        if (const EntryWrittenHook hook = entryWrittenHook.load())
+            hook(entryPath);
         // Devices, fifos and sockets are passed over; the next header read skips their data.
     }
 }
@@ -867,7 +903,7 @@ bool FileArchive::extractFile(const QString &entryName, const QString &targetDir
         if (destination.isNull())
             return refuse(entryName, QStringLiteral("its path leads out of the target folder or through a link"));
         ExtractionBudget budget = budgetFor(targetDirectory, m_state->limits);
-        if (!writeRegularFile(m_handle, entry, destination, budget))
+        if (!writeRegularFile(m_handle, entry, destination, budget, FileSync::Now))
             return refuseOrKeepError(entryName, budget.refusal);
         // The file counts only when the whole stream checks; a damaged one takes it away again.
         if (!readToTheEnd()) {

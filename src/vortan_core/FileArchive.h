@@ -10,8 +10,10 @@
 // already in the target end the extraction with false before anything is written for them; links,
 // hard links, devices, fifos and sockets are passed over; set-id and sticky bits are dropped. The
 // extraction limits bound the entries, the bytes and the free space an archive may use up, so
-// that a crafted archive cannot fill the unit's storage. Each extracted file is fsynced before the
-// next entry is read.
+// that a crafted archive cannot fill the unit's storage. Extracting all syncs once, after the last
+// entry and the stream's check: the target's file system writes out every file and folder made
+// (syncfs); a caller that publishes the tree by a rename does so after a true result. Extracting
+// one file syncs it.
 //
 // A gzip-compressed tar is read to the end of its last gzip member, and every member's CRC-32 and
 // length are checked: listing, extracting all and extracting one file succeed only when the whole
@@ -59,6 +61,11 @@ public:
         uint64_t reservedFreeBytes = uint64_t(64) << 20;
         uint64_t reservedFreeInodes = 1024;
     };
+
+    // For tests of what a crash leaves behind: called on the extracting thread after each entry
+    // extractAll has written, before the next is read. Null for none.
+    using EntryWrittenHook = void (*)(const QString &entryPath);
+    static void setEntryWrittenHook(EntryWrittenHook hook);
 
     static bool formatSupportsCompressionMode(int format, int compression);
     // The nine permission bits of an entry's mode as QFile permissions (owner bits as the User

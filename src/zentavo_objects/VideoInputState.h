@@ -73,4 +73,7 @@ public:
     Spectrel::InputTargets inputTargets;
     Chromaticities inputChromaticities;
     std::array<quint16, 2> counters{{0, 0}};
+    // The HDMI source sends lines of varying length. Held in memory only (not streamed): the
+    // interface reads it from the engine's state in the same process.
+    bool timingUnstable = false;
 };

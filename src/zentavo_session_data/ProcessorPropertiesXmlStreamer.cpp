@@ -57,8 +57,19 @@ void writeXmlAddress(QXmlStreamWriter &writer, const char *name, quint32 address
 
 void writeXmlIfNamed(QXmlStreamWriter &writer, const char *name, const QString &text)
 {
-    if (!text.isEmpty())
-        writer.writeTextElement(QLatin1String(name), text);
+    if (text.isEmpty())
+        return;
+    // A reader turns a carriage return in text into a line feed; written as a character reference
+    // it reads back as itself, so a name keeps its line ends.
+    writer.writeStartElement(QLatin1String(name));
+    const QStringList pieces = text.split(QLatin1Char('\r'));
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            writer.writeEntityReference(QStringLiteral("#13"));
+        if (!pieces[i].isEmpty())
+            writer.writeCharacters(pieces[i]);
+    }
+    writer.writeEndElement();
 }
 
 } // namespace

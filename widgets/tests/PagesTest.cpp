@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -33,6 +34,25 @@ QWidget *pageWith(const QStringList &actionTexts)
     for (const QString &text : actionTexts)
         page->addAction(new QAction(text, page));
     return page;
+}
+
+// The icons of the menu's back button and of the reboot, restart and shutdown actions are built
+// in, at their size and twice it.
+TEST(MenuWidget, TheBackRestartAndShutdownIconsAreBuiltIn)
+{
+    const struct
+    {
+        const char *path;
+        int size;
+    } icons[] = {{":/icons/back_22x22.png", 22}, {":/icons/restart_32x32.png", 32}, {":/icons/shutdown_32x32.png", 32}};
+    for (const auto &icon : icons) {
+        const QString path = QString::fromLatin1(icon.path);
+        EXPECT_EQ(QPixmap(path).size(), QSize(icon.size, icon.size)) << icon.path;
+        EXPECT_EQ(QPixmap(QString(path).replace(".png", "@2x.png")).size(), QSize(2 * icon.size, 2 * icon.size))
+            << icon.path;
+    }
+    MenuWidget menu;
+    EXPECT_FALSE(menu.toolBar()->backButton()->icon().isNull());
 }
 
 TEST(MenuWidget, TheToolBarShowsTheCurrentPagesActionsAndBackGoesToTheEarlierPage)

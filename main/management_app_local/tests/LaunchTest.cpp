@@ -3,6 +3,7 @@
 
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
 #include "appengine/project_loading/ProjectAutoLoader.h"
+#include "appengine/selection/PropertyId.h"
 #include "appengine/settings/PersistentRecentFiles.h"
 #include "hardware/BoardControllers.h"
 #include "models/FrameUserNumberModel.h"
@@ -12,7 +13,6 @@
 #include "property_models/FallbackFramePropertyModel.h"
 #include "property_models/FramePropertyModel.h"
 #include "property_models/FreezePropertyModel.h"
-#include "property_models/PropertyId.h"
 #include "zentavo_objects/AdditionalParameters.h"
 
 #include <QAction>

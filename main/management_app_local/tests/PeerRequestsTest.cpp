@@ -288,9 +288,11 @@ TEST_F(PeerRequests, TheStatusIsRefreshedAndSentAndTheLogOldestFirst)
     EXPECT_EQ(status->status.family, app().engine().processorStatus()->family);
 
     LogModel &log = *app().engine().logModel;
-    const QDateTime time = QDateTime::currentDateTime();
-    log.prependMessage(131, QStringLiteral("older"), time.addSecs(-1));
-    log.prependMessage(134, QStringLiteral("newer"), time);
+    // The log is ordered by time: a minute ahead, the two lines are the newest whatever the unit
+    // logs meanwhile.
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 60);
+    log.prependMessage(131, time.addSecs(-1), QStringLiteral("older"));
+    log.prependMessage(134, time, QStringLiteral("newer"));
     const int rows = log.rowCount();
     // Phases 1 and 2 are answers, never requests.
     for (quint8 phase : {quint8(1), quint8(2)}) {

@@ -2,12 +2,17 @@
 
 #include "fixture_library/tests/PackBuilder.h"
 
+#include "vortan_core/FileArchive.h"
 #include "vortan_core/MessageHandler.h"
 #include "vortan_core/ProgressReporter.h"
 
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -350,4 +355,45 @@ TEST(FixturePackBundleTest, HostileSevenZipBundleAndManifestStayInsideThePack)
     EXPECT_TRUE(pack.readFirmwareImages(PanelKey, 0).empty());
     EXPECT_TRUE(pack.firmwareImage(PanelKey, 0).isNull());
     QDir(folder.path(QStringLiteral("packs/other"))).removeRecursively();
+}
+
+namespace {
+
+std::atomic<int> s_entriesBeforeCrash{0};
+
+// Ends the process as a power cut would end the unit: at once, in the middle of the extraction.
+void crashAfterSomeEntries(const QString &)
+{
+    if (--s_entriesBeforeCrash == 0)
+        _exit(0);
+}
+
+} // namespace
+
+// A crash while a bundle extracts (in a child process, ended by the hook after some of its
+// entries) leaves the earlier pack in place and never a part of the new one under the target's
+// name; the next open of the bundle then replaces it whole.
+TEST(FixturePackBundleTest, ACrashMidExtractionNeverPublishesAHalfPack)
+{
+    for (const int entries : {1, 3, 6}) {
+        BundleFolder folder;
+        ASSERT_TRUE(folder.writeBundle(bundleHeader(1, BundleId) + archiveOf(folder.source(), FileArchive::TarGzip)));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            s_entriesBeforeCrash = entries;
+            FileArchive::setEntryWrittenHook(crashAfterSomeEntries);
+            openBundle(folder.bundle(), folder.target());
+            _exit(3); // the extraction ended before the hook fired
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0) << "the crash did not come mid-extraction, after " << entries;
+        EXPECT_TRUE(folder.targetIsEarlierPack()) << entries;
+
+        const Opened opened = openBundle(folder.bundle(), folder.target());
+        EXPECT_EQ(opened.id, BundleId) << entries;
+        EXPECT_TRUE(packLoads(folder.target(), QStringLiteral("Test Panels"))) << entries;
+    }
 }

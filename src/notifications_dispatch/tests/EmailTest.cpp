@@ -6,6 +6,8 @@
 
 #include "notifications_dispatch/EmailEventHandler.h"
 
+#include "appengine/notifications_settings/NotificationsSettings.h"
+
 #include "hardware/BoardState.h"
 #include "zentavo_session_data/ProcessorProperties.h"
 
@@ -74,7 +76,7 @@ TEST(EmailMessageTest, SubjectNamesTheProcessorInFourForms)
 {
     quint32 model = 3;
     NotificationsSettings settings;
-    EmailEventHandler handler(&model, &settings);
+    EmailEventHandler handler(&model, &settings.data());
     const auto record = recordOf({entryAt(0, offline('A'))});
     struct Case
     {
@@ -204,7 +206,7 @@ protected:
         processorProperties(); // the subject reads its user name
         for (EmailSettings &entry : recipients)
             settings->addEmailSettings(entry);
-        handler = std::make_unique<EmailEventHandler>(&model, settings.get());
+        handler = std::make_unique<EmailEventHandler>(&model, &settings->data());
     }
 
     QString journalPath() const { return m_dir.filePath(QStringLiteral("journal")); }

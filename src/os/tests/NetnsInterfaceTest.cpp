@@ -6,7 +6,7 @@
 // reached only when it does not happen.
 
 #include "DnsmasqServer.h"
-#include "NetworkSandbox.h"
+#include "NetnsTest.h"
 #include "UnitProcess.h"
 
 #include "os/net/DhcpClient.h"
@@ -45,28 +45,9 @@ void sleepMs(int ms)
     QThread::msleep(ulong(ms));
 }
 
-class NetnsInterfaceTest : public ::testing::Test
+class NetnsInterfaceTest : public NetnsTest
 {
 protected:
-    void SetUp() override
-    {
-        const QString reason = NetworkSandbox::unavailableReason();
-        if (!reason.isEmpty())
-            GTEST_SKIP() << reason.toStdString();
-        sandbox = std::make_unique<NetworkSandbox>();
-        ASSERT_TRUE(sandbox->error().isEmpty()) << sandbox->error().toStdString();
-        ASSERT_TRUE(directory.isValid());
-        peer({"addr", "add", "10.77.0.1/24", "dev", sandbox->peerInterface()});
-    }
-
-    void peer(const QStringList &ipArguments)
-    {
-        bool ok = false;
-        sandbox->run("ip", QStringList{"-n", sandbox->peerNamespace()} + ipArguments, &ok);
-        ASSERT_TRUE(ok) << ipArguments.join(' ').toStdString();
-    }
-    void peerLink(bool up) { peer({"link", "set", sandbox->peerInterface(), up ? "up" : "down"}); }
-
     // What the unit's namespace shows, from iproute2 rather than from the code under test.
     QString unitAddresses()
     {
@@ -128,9 +109,6 @@ protected:
         EXPECT_EQ(server.logCount("DHCPREQUEST"), 1) << server.log().toStdString();
         return address;
     }
-
-    std::unique_ptr<NetworkSandbox> sandbox;
-    QTemporaryDir directory;
 };
 
 TEST_F(NetnsInterfaceTest, TheTableListsTheNamespacesOwnDevices)

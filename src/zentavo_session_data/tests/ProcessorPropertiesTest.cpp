@@ -359,6 +359,23 @@ TEST_F(ProcessorPropertiesTest, TheXmlFileIsWellFormedAndLeavesOutEmptyElements)
     EXPECT_TRUE(reloaded.checkAuthDigest(passwordDigest("secret")));
 }
 
+TEST_F(ProcessorPropertiesTest, LineEndsInTheUserNameSurviveTheXmlFile)
+{
+    // An XML reader turns a bare carriage return into a line feed: a name with one must read back
+    // as it was written.
+    for (const QString &name : {QStringLiteral("Stage\rleft"), QStringLiteral("Stage\r\nleft\r"),
+                                QStringLiteral("\rStage\nleft"), QStringLiteral("\r")}) {
+        ProcessorProperties &p = loaded();
+        Data d = legacyFileData();
+        d.userName = name;
+        p.setData(d);
+        const auto lint = runProgram("xmllint", {"--noout", ProcessorProperties::xmlFilePath()});
+        EXPECT_EQ(lint.exitCode, 0) << lint.output.constData();
+        QFile::remove(ProcessorProperties::legacyFilePath()); // the XML file alone
+        EXPECT_EQ(loaded().data().userName, name) << name.toUtf8().toHex().constData();
+    }
+}
+
 TEST_F(ProcessorPropertiesTest, XmlTextsAreReadByTheirRules)
 {
     struct Case

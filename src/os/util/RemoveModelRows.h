@@ -3,9 +3,6 @@
 // set bits, ascending, is passed as (first, last) lowered by the rows of the runs before it, so a
 // callback that removes each run at once always gets the model's current row numbers. Nothing is
 // called for a bitset without set bits.
-//
-// Inline because the run walk, Bitvector::forEachRange, belongs to the OS layer, which is built on
-// this library; a caller links both.
 
 #include "os/util/Bitvector.h"
 

@@ -1,4 +1,4 @@
-#include "appengine/object_models/ArchiveObjectEvent.h"
+#include "commands/ArchiveObjectEvent.h"
 
 ArchiveObjectEvent::ArchiveObjectEvent(QEvent::Type type, int archiveTypeId, Archive::ObjectId objectId)
     : QEvent(type), archiveTypeId(archiveTypeId)

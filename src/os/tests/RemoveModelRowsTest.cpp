@@ -1,4 +1,4 @@
-#include "vortan_core/RemoveModelRows.h"
+#include "os/util/RemoveModelRows.h"
 
 #include <gtest/gtest.h>
 

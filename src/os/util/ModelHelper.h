@@ -3,9 +3,6 @@
 // the model's emitDataChanged once per run of consecutive set rows, so a model that changed
 // scattered rows tells its views in as few signals as possible. A model overrides
 // emitDataChanged to choose the roles it names. Main thread, like the model.
-//
-// Inline because the run walk, Bitvector::forEachRange, belongs to the OS layer, which is built on
-// this library; a caller links both.
 
 #include "os/util/Bitvector.h"
 
