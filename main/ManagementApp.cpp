@@ -410,7 +410,7 @@ bool ManagementApp::initialise(ProgressReporter &progress)
     m_recentFiles->load();
     // A paste lands on the layer list's current layer (property 0; none without a configuration).
     ClipboardHelper::create()->setCurrentLayerFunction([this] {
-        const LayerPropertyModel *layers =
+        const LayerModelRole *layers =
             m_platformConfiguration ? m_platformConfiguration->layerPropertyModel() : nullptr;
         bool ok = false;
         const uint layerId = layers ? layers->value(0).toUInt(&ok) : 0;

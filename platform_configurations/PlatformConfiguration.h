@@ -153,7 +153,7 @@ public:
     FrameUserNumberModel *frameUserNumberModel() const { return m_frameUserNumberModel; }
     GenlockFrameRateModel *genlockFrameRateModel() const { return m_genlockFrameRateModel; }
     GenlockFrameRateProxyModel *genlockFrameRateProxyModel() const { return m_genlockFrameRateProxyModel; }
-    LayerPropertyModel *layerPropertyModel() const { return m_layerPropertyModel; }
+    LayerModelRole *layerPropertyModel() const { return m_layerPropertyModel; }
     LiveControlProfileModel *liveControlProfileList() const { return m_liveControlProfileList; }
     ParameterModel *parameterModel() const { return m_parameterModel; }
     TestPatternModel *testPatternList() const { return m_testPatternList; }
@@ -175,13 +175,13 @@ public:
     ColourOverridePropertyModel *colourOverrideModel() const { return m_colourOverrideModel; }
     ColourOverrideProxyPropertyModel *colourOverrideProxy() const { return m_colourOverrideProxy; }
     FixtureModelRole *fixtureModel() const { return m_fixtureModel; }
-    GroupPropertyModel *groupModel() const { return m_groupModel; }
-    GroupProxyPropertyModel *groupProxy() const { return m_groupProxy; }
+    GroupModelRole *groupModel() const { return m_groupModel; }
+    GroupProxyModelRole *groupProxy() const { return m_groupProxy; }
     InputColourSpacePropertyModel *inputColourSpaceModel() const { return m_inputColourSpaceModel; }
     OutputColourSpacePropertyModel *outputColourSpaceModel() const { return m_outputColourSpaceModel; }
     OverridesModelRole *overridesModel() const { return m_overridesModel; }
     PanelPropertyModel *panelModel() const { return m_panelModel; }
-    PresetPropertyModel *presetModel() const { return m_presetModel; }
+    PresetModelRole *presetModel() const { return m_presetModel; }
     ViewportRectConstrainer *viewportConstrainer() const { return m_viewportConstrainer; }
     ActiveAreaRectConstrainer *activeAreaConstrainer() const { return m_activeAreaConstrainer; }
     MaskRectConstrainer *maskConstrainer() const { return m_maskConstrainer; }
@@ -260,7 +260,7 @@ private:
     std::map<int, AbstractPropertyModel *> m_registry;
     GenlockFrameRateModel *m_genlockFrameRateModel = nullptr;
     GenlockFrameRateProxyModel *m_genlockFrameRateProxyModel = nullptr;
-    LayerPropertyModel *m_layerPropertyModel = nullptr;
+    LayerModelRole *m_layerPropertyModel = nullptr;
     LiveControlProfileModel *m_liveControlProfileList = nullptr;
     ParameterModel *m_parameterModel = nullptr;
     TestPatternModel *m_testPatternList = nullptr;
@@ -282,13 +282,13 @@ private:
     ColourOverridePropertyModel *m_colourOverrideModel = nullptr;
     ColourOverrideProxyPropertyModel *m_colourOverrideProxy = nullptr;
     FixtureModelRole *m_fixtureModel = nullptr;
-    GroupPropertyModel *m_groupModel = nullptr;
-    GroupProxyPropertyModel *m_groupProxy = nullptr;
+    GroupModelRole *m_groupModel = nullptr;
+    GroupProxyModelRole *m_groupProxy = nullptr;
     InputColourSpacePropertyModel *m_inputColourSpaceModel = nullptr;
     OutputColourSpacePropertyModel *m_outputColourSpaceModel = nullptr;
     OverridesModelRole *m_overridesModel = nullptr;
     PanelPropertyModel *m_panelModel = nullptr;
-    PresetPropertyModel *m_presetModel = nullptr;
+    PresetModelRole *m_presetModel = nullptr;
     ViewportRectConstrainer *m_viewportConstrainer = nullptr;
     ActiveAreaRectConstrainer *m_activeAreaConstrainer = nullptr;
     MaskRectConstrainer *m_maskConstrainer = nullptr;

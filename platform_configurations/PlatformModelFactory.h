@@ -46,8 +46,8 @@ public:
     virtual GenlockFrameRateModel *createGenlockFrameRateModel(PlatformConfiguration &configuration) = 0;
     virtual GenlockFrameRateProxyModel *createGenlockFrameRateProxyModel(PlatformConfiguration &configuration,
                                                                          GenlockFrameRateModel *source) = 0;
-    virtual LayerPropertyModel *createLayerPropertyModel(PlatformConfiguration &configuration,
-                                                         StateMachine *stateMachine) = 0;
+    virtual LayerModelRole *createLayerPropertyModel(PlatformConfiguration &configuration,
+                                                     StateMachine *stateMachine) = 0;
     virtual LiveControlProfileModel *createLiveControlProfileModel(PlatformConfiguration &configuration) = 0;
     virtual NetworkTopologyScene *createNetworkTopologyScene(PlatformConfiguration &configuration,
                                                              PanelTopology *topology,
@@ -85,10 +85,10 @@ public:
     createOutputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) = 0;
     virtual SpectrelGamutTrianglesLayerModel *
     createSpectrelGamutTrianglesLayerModel(PlatformConfiguration &configuration) = 0;
-    virtual GroupPropertyModel *createGroupPropertyModel(PlatformConfiguration &configuration,
-                                                         PresetEditor *presetEditor) = 0;
-    virtual GroupProxyPropertyModel *createGroupProxyPropertyModel(PlatformConfiguration &configuration,
-                                                                   GroupPropertyModel *model) = 0;
+    virtual GroupModelRole *createGroupPropertyModel(PlatformConfiguration &configuration,
+                                                     PresetEditor *presetEditor) = 0;
+    virtual GroupProxyModelRole *createGroupProxyPropertyModel(PlatformConfiguration &configuration,
+                                                               GroupModelRole *model) = 0;
     virtual OverridesModelRole *createOverridesPropertyModel(PlatformConfiguration &configuration,
                                                              PresetEditor *presetEditor) = 0;
     virtual ColourOverridePropertyModel *createColourOverridePropertyModel(PlatformConfiguration &configuration,
@@ -99,7 +99,7 @@ public:
                                            OverridesModelRole *overrides) = 0;
     virtual PanelPropertyModel *createPanelPropertyModel(PlatformConfiguration &configuration,
                                                          PanelTopology *topology) = 0;
-    virtual PresetPropertyModel *createPresetPropertyModel(PlatformConfiguration &configuration) = 0;
+    virtual PresetModelRole *createPresetPropertyModel(PlatformConfiguration &configuration) = 0;
     virtual EmailSettingsModel *createEmailSettingsModel(PlatformConfiguration &configuration,
                                                          NotificationsSettings *settings) = 0;
 

@@ -91,6 +91,8 @@ bool isQuarterTurn(double degrees)
 
 } // namespace
 
+using PropertyValues::readDouble;
+
 FixturePropertyModel::FixturePropertyModel(FixtureLibrary *library, QObject *parent, ZentavoSelectionManager *selection)
     : FixtureModelRole(parent),
       m_library(library),

@@ -4,9 +4,9 @@
 // through which the configuration tells it of the project, and the chart layers and curve model
 // of the colour panels with theirs. The models are QObject children of the configuration, made by
 // its model factory (platform_configurations/PlatformModelFactory.h); the model classes implement
-// these roles (the fixture, scaler, live-control, blackout, freeze, fallback-frame, output and test
-// pattern roles are named ...ModelRole, so that the model classes carry the models' names). Main
-// thread only.
+// these roles (the fixture, group, group proxy, layer, preset, scaler, live-control, blackout,
+// freeze, fallback-frame, output and test pattern roles are named ...ModelRole, so that the model
+// classes carry the models' names). Main thread only.
 //
 // The roles stand together here because each is only its list of steps.
 
@@ -371,13 +371,13 @@ public:
     using AbstractPropertyModel::AbstractPropertyModel;
 };
 
-// The selected groups.
-class GroupPropertyModel : public AbstractPropertyModel,
-                           public virtual DefinitionProjectOpenedStep,
-                           public virtual ProjectClosedStep,
-                           public virtual SelectionStep,
-                           public virtual GroupArrayHandler,
-                           public virtual CanvasPropertiesHandler
+// The selected groups (GroupPropertyModel).
+class GroupModelRole : public AbstractPropertyModel,
+                       public virtual DefinitionProjectOpenedStep,
+                       public virtual ProjectClosedStep,
+                       public virtual SelectionStep,
+                       public virtual GroupArrayHandler,
+                       public virtual CanvasPropertiesHandler
 {
     Q_OBJECT
 
@@ -385,16 +385,16 @@ public:
     using AbstractPropertyModel::AbstractPropertyModel;
 };
 
-// The live-control proxy of the group model.
-class GroupProxyPropertyModel : public AbstractPropertyModel,
-                                public virtual ProjectOpenedStep,
-                                public virtual SelectionStep,
-                                public virtual LiveControlProfileHandler
+// The live-control proxy of the group model (GroupProxyPropertyModel).
+class GroupProxyModelRole : public AbstractProxyPropertyModel,
+                            public virtual ProjectOpenedStep,
+                            public virtual SelectionStep,
+                            public virtual LiveControlProfileHandler
 {
     Q_OBJECT
 
 public:
-    using AbstractPropertyModel::AbstractPropertyModel;
+    using AbstractProxyPropertyModel::AbstractProxyPropertyModel;
 };
 
 // The overrides of the selection (OverridesPropertyModel).
@@ -410,13 +410,13 @@ public:
     using AbstractPropertyModel::AbstractPropertyModel;
 };
 
-// The layers; it also takes requests to select layers.
-class LayerPropertyModel : public AbstractPropertyModel,
-                           public virtual ProjectOpenedStep,
-                           public virtual ProjectClosedStep,
-                           public virtual SelectionStep,
-                           public virtual LayerArrayHandler,
-                           public virtual ObjectSelectionRequestStep
+// The layers (LayerPropertyModel); it also takes requests to select layers.
+class LayerModelRole : public AbstractPropertyModel,
+                       public virtual ProjectOpenedStep,
+                       public virtual ProjectClosedStep,
+                       public virtual SelectionStep,
+                       public virtual LayerArrayHandler,
+                       public virtual ObjectSelectionRequestStep
 {
     Q_OBJECT
 
@@ -439,11 +439,11 @@ public:
     using AbstractPropertyModel::AbstractPropertyModel;
 };
 
-// The selected presets.
-class PresetPropertyModel : public AbstractPropertyModel,
-                            public virtual DefinitionProjectOpenedStep,
-                            public virtual SelectionStep,
-                            public virtual PresetArrayHandler
+// The selected presets (PresetPropertyModel).
+class PresetModelRole : public AbstractPropertyModel,
+                        public virtual DefinitionProjectOpenedStep,
+                        public virtual SelectionStep,
+                        public virtual PresetArrayHandler
 {
     Q_OBJECT
 

@@ -24,6 +24,9 @@ void registerFrameIdType();
 // A whole number read from a value; false for a value that is not a whole number of the range.
 bool readNumber(const QVariant &value, qlonglong lowest, qlonglong highest, quint32 &number);
 
+// A finite number read from a value; false for a value that is no number, NaN or infinite.
+bool readDouble(const QVariant &value, double &number);
+
 // A value of the enumeration's registered type, or a number; false for anything else or a number
 // above the highest.
 template<class T> bool readEnum(const QVariant &value, quint32 highest, T &result)

@@ -3,8 +3,12 @@
 #include "main/ManagementApp.h"
 #include "models/FrameStoreModel.h"
 #include "property_models/FixturePropertyModel.h"
+#include "property_models/GroupPropertyModel.h"
+#include "property_models/GroupProxyPropertyModel.h"
+#include "property_models/LayerPropertyModel.h"
 #include "property_models/OutputPropertyModel.h"
 #include "property_models/OverridesPropertyModel.h"
+#include "property_models/PresetPropertyModel.h"
 #include "property_models/ProcessorStatusRecordModel.h"
 #include "property_models/ScalerPropertyModel.h"
 #include "property_models/ScalerProxyPropertyModel.h"
@@ -63,6 +67,29 @@ OutputModelRole *UnitModelFactory::createOutputPropertyModel(PlatformConfigurati
 TestPatternModelRole *UnitModelFactory::createTestPatternPropertyModel(PlatformConfiguration &configuration)
 {
     return new TestPatternPropertyModel(configuration.variant(), configuration.definition().get(), &configuration);
+}
+
+GroupModelRole *UnitModelFactory::createGroupPropertyModel(PlatformConfiguration &configuration,
+                                                           PresetEditor *presetEditor)
+{
+    return new GroupPropertyModel(presetEditor, &configuration);
+}
+
+GroupProxyModelRole *UnitModelFactory::createGroupProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                     GroupModelRole *model)
+{
+    return new GroupProxyPropertyModel(model, &configuration);
+}
+
+LayerModelRole *UnitModelFactory::createLayerPropertyModel(PlatformConfiguration &configuration,
+                                                           StateMachine *stateMachine)
+{
+    return new LayerPropertyModel(stateMachine, &configuration);
+}
+
+PresetModelRole *UnitModelFactory::createPresetPropertyModel(PlatformConfiguration &configuration)
+{
+    return new PresetPropertyModel(&configuration);
 }
 
 ScalerModelRole *UnitModelFactory::createScalerPropertyModel(PlatformConfiguration &configuration,

@@ -9,8 +9,8 @@
 // panel error tables, the frame store, the frame property and frame user-number models, the
 // blackout, freeze and fallback-frame models, the genlock frame rates with their proxy, the video
 // inputs with their proxy and selection, the canvas settings, the video input property models with
-// their proxies, the overrides model, and the output and test pattern models are the real ones.
-// Never returns null. Main thread.
+// their proxies, the overrides model, the output and test pattern models and the group (with its
+// proxy), layer and preset models are the real ones. Never returns null. Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -117,11 +117,7 @@ public:
             proxy->setSourceModel(rates);
         return proxy;
     }
-    LayerPropertyModel *createLayerPropertyModel(PlatformConfiguration &configuration,
-                                                 StateMachine *stateMachine) override
-    {
-        return make<InertProperty<LayerPropertyModel>>(configuration, stateMachine);
-    }
+    LayerModelRole *createLayerPropertyModel(PlatformConfiguration &configuration, StateMachine *stateMachine) override;
     LiveControlProfileModel *createLiveControlProfileModel(PlatformConfiguration &configuration) override
     {
         return new LiveControlModels::LiveControlProfileModel(&configuration);
@@ -246,16 +242,9 @@ public:
     {
         return make<InertItem<SpectrelGamutTrianglesLayerModel>>(configuration);
     }
-    GroupPropertyModel *createGroupPropertyModel(PlatformConfiguration &configuration,
-                                                 PresetEditor *presetEditor) override
-    {
-        return make<InertProperty<GroupPropertyModel>>(configuration, presetEditor);
-    }
-    GroupProxyPropertyModel *createGroupProxyPropertyModel(PlatformConfiguration &configuration,
-                                                           GroupPropertyModel *model) override
-    {
-        return make<InertProperty<GroupProxyPropertyModel>>(configuration, model);
-    }
+    GroupModelRole *createGroupPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor) override;
+    GroupProxyModelRole *createGroupProxyPropertyModel(PlatformConfiguration &configuration,
+                                                       GroupModelRole *model) override;
     OverridesModelRole *createOverridesPropertyModel(PlatformConfiguration &configuration,
                                                      PresetEditor *presetEditor) override;
     ColourOverridePropertyModel *createColourOverridePropertyModel(PlatformConfiguration &configuration,
@@ -274,10 +263,7 @@ public:
     {
         return make<InertProperty<PanelPropertyModel>>(configuration, topology);
     }
-    PresetPropertyModel *createPresetPropertyModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertProperty<PresetPropertyModel>>(configuration);
-    }
+    PresetModelRole *createPresetPropertyModel(PlatformConfiguration &configuration) override;
     // The real one over the engine's processor status record, wherever the engine keeps it.
     ProcessorStatusPropertyModel *
     createProcessorStatusPropertyModel(PlatformConfiguration &configuration,

@@ -262,11 +262,10 @@ public:
         return make<RecordingItem<GenlockFrameRateProxyModel>>(std::string("GenlockFrameRateProxyModel"),
                                                                labelOf(source), configuration);
     }
-    LayerPropertyModel *createLayerPropertyModel(PlatformConfiguration &configuration,
-                                                 StateMachine *stateMachine) override
+    LayerModelRole *createLayerPropertyModel(PlatformConfiguration &configuration, StateMachine *stateMachine) override
     {
-        return make<RecordingProperty<LayerPropertyModel>>(std::string("LayerPropertyModel"), labelOf(stateMachine),
-                                                           configuration);
+        return make<RecordingProperty<LayerModelRole>>(std::string("LayerPropertyModel"), labelOf(stateMachine),
+                                                       configuration);
     }
     LiveControlProfileModel *createLiveControlProfileModel(PlatformConfiguration &configuration) override
     {
@@ -386,17 +385,16 @@ public:
         return make<RecordingItem<SpectrelGamutTrianglesLayerModel>>(std::string("SpectrelGamutTrianglesLayerModel"),
                                                                      "", configuration);
     }
-    GroupPropertyModel *createGroupPropertyModel(PlatformConfiguration &configuration,
-                                                 PresetEditor *presetEditor) override
+    GroupModelRole *createGroupPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor) override
     {
-        return make<RecordingProperty<GroupPropertyModel>>(std::string("GroupPropertyModel"), labelOf(presetEditor),
-                                                           configuration);
+        return make<RecordingProperty<GroupModelRole>>(std::string("GroupPropertyModel"), labelOf(presetEditor),
+                                                       configuration);
     }
-    GroupProxyPropertyModel *createGroupProxyPropertyModel(PlatformConfiguration &configuration,
-                                                           GroupPropertyModel *model) override
+    GroupProxyModelRole *createGroupProxyPropertyModel(PlatformConfiguration &configuration,
+                                                       GroupModelRole *model) override
     {
-        return make<RecordingProperty<GroupProxyPropertyModel>>(std::string("GroupProxyPropertyModel"), labelOf(model),
-                                                                configuration);
+        return make<RecordingProperty<GroupProxyModelRole>>(std::string("GroupProxyPropertyModel"), labelOf(model),
+                                                            configuration);
     }
     OverridesModelRole *createOverridesPropertyModel(PlatformConfiguration &configuration,
                                                      PresetEditor *presetEditor) override
@@ -423,9 +421,9 @@ public:
         return make<RecordingProperty<PanelPropertyModel>>(std::string("PanelPropertyModel"), labelOf(topology),
                                                            configuration);
     }
-    PresetPropertyModel *createPresetPropertyModel(PlatformConfiguration &configuration) override
+    PresetModelRole *createPresetPropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingProperty<PresetPropertyModel>>(std::string("PresetPropertyModel"), "", configuration);
+        return make<RecordingProperty<PresetModelRole>>(std::string("PresetPropertyModel"), "", configuration);
     }
     // The configuration only holds the e-mail settings model (the settings page reads it), so the
     // call is logged and no model made: the tests' settings are tokens.

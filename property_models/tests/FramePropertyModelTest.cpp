@@ -56,30 +56,6 @@ public:
     std::vector<std::string> asked;
 };
 
-// Answers questions as scripted (No when the script is empty) and records every box.
-class ScriptedBoxes : public MessageBoxes
-{
-public:
-    QMessageBox::StandardButton show(Kind kind, QWidget *, const QString &title, const QString &text,
-                                     QMessageBox::StandardButtons buttons,
-                                     QMessageBox::StandardButton defaultButton) override
-    {
-        shown.push_back(std::to_string(int(kind)) + " " + title.toStdString() + ": " + text.toStdString());
-        EXPECT_EQ(defaultButton, QMessageBox::NoButton);
-        if (kind != Kind::Question)
-            return QMessageBox::Ok;
-        EXPECT_EQ(buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
-        if (answers.empty())
-            return QMessageBox::No;
-        const QMessageBox::StandardButton answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-
-    std::deque<QMessageBox::StandardButton> answers;
-    std::vector<std::string> shown;
-};
-
 class FramePropertyModelTest : public command_test::CommandHarnessTest
 {
 protected:

@@ -5,11 +5,17 @@
 
 #include "property_models/AbstractPropertyModel.h"
 
+#include "appengine/engine/MessageBoxes.h"
+
 #include "archive/ArrayTransponder.h"
 #include "archive/ObjectRef.h"
 #include "archive/ObjectTransponder.h"
 
 #include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <deque>
 
 #include <functional>
 #include <memory>
@@ -59,6 +65,31 @@ public:
 
 private:
     Archive::ArrayTransponder m_transponder;
+};
+
+// Answers questions as scripted (No when the script is empty) and records every box as
+// "<kind> <title>: <text>"; every box has no default button and a question Yes and No.
+class ScriptedBoxes : public MessageBoxes
+{
+public:
+    QMessageBox::StandardButton show(Kind kind, QWidget *, const QString &title, const QString &text,
+                                     QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton defaultButton) override
+    {
+        shown.push_back(std::to_string(int(kind)) + " " + title.toStdString() + ": " + text.toStdString());
+        EXPECT_EQ(defaultButton, QMessageBox::NoButton);
+        if (kind != Kind::Question)
+            return QMessageBox::Ok;
+        EXPECT_EQ(buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+        if (answers.empty())
+            return QMessageBox::No;
+        const QMessageBox::StandardButton answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::deque<QMessageBox::StandardButton> answers;
+    std::vector<std::string> shown;
 };
 
 } // namespace property_model_test
