@@ -1,20 +1,11 @@
 #include "property_models/PropertyValues.h"
 
-#include <cmath>
-
 namespace PropertyValues {
 
 void registerFrameIdType()
 {
     static const int id = qRegisterMetaType<std::optional<FrameId>>("std::optional<FrameId>");
     Q_UNUSED(id);
-}
-
-bool readDouble(const QVariant &value, double &number)
-{
-    bool ok = false;
-    number = value.toDouble(&ok);
-    return ok && std::isfinite(number);
 }
 
 bool readNumber(const QVariant &value, qlonglong lowest, qlonglong highest, quint32 &number)

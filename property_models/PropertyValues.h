@@ -24,9 +24,6 @@ void registerFrameIdType();
 // A whole number read from a value; false for a value that is not a whole number of the range.
 bool readNumber(const QVariant &value, qlonglong lowest, qlonglong highest, quint32 &number);
 
-// A finite number read from a value; false for a value that is no number, NaN or infinite.
-bool readDouble(const QVariant &value, double &number);
-
 // A value of the enumeration's registered type, or a number; false for anything else or a number
 // above the highest.
 template<class T> bool readEnum(const QVariant &value, quint32 highest, T &result)
@@ -45,7 +42,8 @@ template<class T> bool readEnum(const QVariant &value, quint32 highest, T &resul
 // A frame as its registered optional type or as a frame number; empty for anything else.
 std::optional<FrameId> frameOf(const QVariant &value);
 
-// A finite number; false for anything else.
+// A finite number read from a value; false (the number untouched) for a value that is no number,
+// NaN or infinite.
 inline bool readDouble(const QVariant &value, double &number)
 {
     bool ok = false;
