@@ -633,7 +633,9 @@ TEST_F(PeerRequests, AStatusExportWithoutAConnectedClientIsBuiltAndRemoved)
         QRegularExpression(QStringLiteral("processor status export (\\S+) was not sent"))
             .match(QString::fromStdString(log.text()));
     ASSERT_TRUE(match.hasMatch()) << log.text();
-    EXPECT_FALSE(QFile::exists(QDir::temp().filePath(match.captured(1))));
+    // The bundle is removed just after that line is logged: wait for it, do not sample once.
+    const QString path = QDir::temp().filePath(match.captured(1));
+    EXPECT_TRUE(pumpUntil([&] { return !QFile::exists(path); })) << "the bundle stayed";
     const std::vector<int> types = stranger->receiveTypes(300);
     EXPECT_EQ(std::count(types.begin(), types.end(), int(FileHeaderPacket::PacketType)), 0);
 }
