@@ -72,7 +72,7 @@ void BM_ChangedRowsInRuns(benchmark::State &state)
     for (auto _ : state)
         model.emitBatchedDataChanged(model, rows, -1, -1);
     state.counters["rows"] = double(rows.count());
-    state.counters["received"] = double(received) / double(state.iterations());
+    state.counters["signals"] = double(received) / double(state.iterations());
 }
 
 void BM_ChangedRowsOneByOne(benchmark::State &state)
@@ -85,7 +85,7 @@ void BM_ChangedRowsOneByOne(benchmark::State &state)
         for (uint32_t row : rows)
             emit model.dataChanged(model.index(int(row), 0), model.index(int(row), 3));
     state.counters["rows"] = double(rows.count());
-    state.counters["received"] = double(received) / double(state.iterations());
+    state.counters["signals"] = double(received) / double(state.iterations());
 }
 
 BENCHMARK(BM_CheckerboardFromCache);
