@@ -22,18 +22,28 @@ QList<QStandardItem *> makeRows()
     return rows;
 }
 
-void BM_ShrinkWrappedRowsOneByOne(benchmark::State &state)
+// An empty model in a shown view, as a panel holds it.
+struct ShownList
 {
-    for (auto _ : state) {
-        QStandardItemModel model;
-        ShrinkWrappedListView view;
+    ShownList()
+    {
         view.setModel(&model);
         view.show();
         QCoreApplication::processEvents();
+    }
+
+    QStandardItemModel model;
+    ShrinkWrappedListView view;
+};
+
+void BM_ShrinkWrappedRowsOneByOne(benchmark::State &state)
+{
+    for (auto _ : state) {
+        ShownList list;
         int height = 0;
         for (QStandardItem *item : makeRows()) {
-            model.appendRow(item);
-            height = view.sizeHint().height();
+            list.model.appendRow(item);
+            height = list.view.sizeHint().height();
         }
         benchmark::DoNotOptimize(height);
     }
@@ -42,13 +52,9 @@ void BM_ShrinkWrappedRowsOneByOne(benchmark::State &state)
 void BM_ShrinkWrappedRowsInBulk(benchmark::State &state)
 {
     for (auto _ : state) {
-        QStandardItemModel model;
-        ShrinkWrappedListView view;
-        view.setModel(&model);
-        view.show();
-        QCoreApplication::processEvents();
-        model.invisibleRootItem()->appendRows(makeRows());
-        benchmark::DoNotOptimize(view.sizeHint().height());
+        ShownList list;
+        list.model.invisibleRootItem()->appendRows(makeRows());
+        benchmark::DoNotOptimize(list.view.sizeHint().height());
     }
 }
 
