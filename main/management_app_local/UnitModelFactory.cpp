@@ -5,7 +5,9 @@
 #include "property_models/FixturePropertyModel.h"
 #include "property_models/GroupPropertyModel.h"
 #include "property_models/GroupProxyPropertyModel.h"
+#include "property_models/InputColourSpacePropertyModel.h"
 #include "property_models/LayerPropertyModel.h"
+#include "property_models/OutputColourSpacePropertyModel.h"
 #include "property_models/OutputPropertyModel.h"
 #include "property_models/OverridesPropertyModel.h"
 #include "property_models/PresetPropertyModel.h"
@@ -124,3 +126,15 @@ OverridesModelRole *UnitModelFactory::createOverridesPropertyModel(PlatformConfi
 {
     return new OverridesPropertyModel(presetEditor, &configuration);
 }
+
+InputColourSpaceModelRole *UnitModelFactory::createInputColourSpacePropertyModel(PlatformConfiguration &configuration,
+                                                                                 const PlatformDefinition &)
+{
+    return new InputColourSpacePropertyModel(configuration.definition().get(), &configuration);
+}
+
+OutputColourSpaceModelRole *UnitModelFactory::createOutputColourSpacePropertyModel(PlatformConfiguration &configuration)
+{
+    return new OutputColourSpacePropertyModel(&configuration);
+}
+
