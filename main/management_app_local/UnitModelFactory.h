@@ -10,8 +10,8 @@
 // blackout, freeze and fallback-frame models, the genlock frame rates with their proxy, the video
 // inputs with their proxy and selection, the canvas settings, the video input property models with
 // their proxies, the overrides model, the output and test pattern models, the group (with its
-// proxy), layer and preset models and the input and output colour-space models are the real
-// ones. Never returns null. Main thread.
+// proxy), layer and preset models the input and output colour-space models and the chart layers
+// of their targets and of the gamut triangles are the real ones. Never returns null. Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -223,20 +223,11 @@ public:
                                                                    const PlatformDefinition &) override;
     OutputColourSpaceModelRole *createOutputColourSpacePropertyModel(PlatformConfiguration &configuration) override;
     InputColourSpaceTargetsLayerRole *
-    createInputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertItem<InputColourSpaceTargetsLayerRole>>(configuration);
-    }
+    createInputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override;
     OutputColourSpaceTargetsLayerRole *
-    createOutputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertItem<OutputColourSpaceTargetsLayerRole>>(configuration);
-    }
+    createOutputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override;
     SpectrelGamutTrianglesLayerRole *
-    createSpectrelGamutTrianglesLayerModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertItem<SpectrelGamutTrianglesLayerRole>>(configuration);
-    }
+    createSpectrelGamutTrianglesLayerModel(PlatformConfiguration &configuration) override;
     GroupModelRole *createGroupPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor) override;
     GroupProxyModelRole *createGroupProxyPropertyModel(PlatformConfiguration &configuration,
                                                        GroupModelRole *model) override;
