@@ -6,7 +6,9 @@
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/FuzzyEqual.h"
 #include "zentavo_objects/Preset.h"
+#include "zentavo_objects/SpectrelTargets.h"
 #include "zentavo_objects/VideoInputState.h"
+#include "zentavo_objects/VideoInputUsageTracker.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
@@ -54,6 +56,26 @@ const SpectrelPreset *spectrelPresetOf(const Archive::ConstObjectPtr &preset)
 {
     const auto *object = preset.as<Preset>();
     return object ? object->spectrelPreset.get() : nullptr;
+}
+
+const VideoInputState *firstHdmiState(Archive::ConstObjectPtr &holder)
+{
+    holder = PropertyModels::committedObject(videoInputUsageTrackerRef);
+    const auto *tracker = holder.as<VideoInputUsageTracker>();
+    const qint32 slot = tracker ? tracker->inputSlot(firstHdmiInput) : -1;
+    if (slot < 0)
+        return nullptr;
+    holder = PropertyModels::committedObject(
+        Archive::ObjectRef(Archive::CURRENT_DATABASE, VIDEO_INPUT_ARRAY_ID, Archive::ObjectId(slot)));
+    return holder.as<VideoInputState>();
+}
+
+void takeReceivedPoints(Spectrel::Targets &targets, const Chromaticities &received)
+{
+    targets.setPoint(Spectrel::TargetColour::Red, received.red());
+    targets.setPoint(Spectrel::TargetColour::Green, received.green());
+    targets.setPoint(Spectrel::TargetColour::Blue, received.blue());
+    targets.setPoint(Spectrel::TargetColour::White, received.white());
 }
 
 bool samePoint(const QPointF &a, const QPointF &b)

@@ -16,8 +16,14 @@
 #include <vector>
 
 class Bitvector;
+class Chromaticities;
+class VideoInputState;
 class ZentavoSelectionManager;
 struct SpectrelPreset;
+
+namespace Spectrel {
+struct Targets;
+}
 
 namespace ColourSpaceSelection {
 
@@ -38,6 +44,12 @@ std::vector<FixTemplateKey> templateKeys(const Bitvector &selected);
 Archive::ConstObjectPtr currentPreset();
 // A preset handle's colour-space part; null for an empty handle or another class.
 const SpectrelPreset *spectrelPresetOf(const Archive::ConstObjectPtr &preset);
+// The VideoInputState of HDMI input 1 as committed, kept alive by holder; null when the input is
+// not in use or the project lacks its state.
+const VideoInputState *firstHdmiState(Archive::ConstObjectPtr &holder);
+// Writes the primaries and the white point that an input receives into a target; the modes stay.
+void takeReceivedPoints(Spectrel::Targets &targets, const Chromaticities &received);
+
 // Two chromaticities equal by the tolerance of stored coordinates (fuzzyEqual).
 bool samePoint(const QPointF &a, const QPointF &b);
 

@@ -18,6 +18,8 @@
 
 #include "property_models/ColourTargetsLayerModel.h"
 
+#include "models/ModelSteps.h"
+
 #include "zentavo_objects/StackingTypes.h"
 #include "zentavo_objects/TestPatternType.h"
 #include "zentavo_objects/VideoModeState.h"
@@ -35,7 +37,11 @@ class Chromaticities;
 class StackingMemberState;
 class StackingProperties;
 
-class ColourSpaceTargetsLayerModel : public ColourTargetsLayerModel
+class ColourSpaceTargetsLayerModel : public ColourTargetsLayerModel,
+                                     public virtual ProjectOpenedStep,
+                                     public virtual ProjectClosedStep,
+                                     public virtual SpectrelStateHandler,
+                                     public virtual StackingHandlers
 {
     Q_OBJECT
 
@@ -70,6 +76,19 @@ public:
     // Keeps the change's SpectrelState (none for another class); emits nothing.
     void setSpectrelState(const Archive::ObjectChangeSignal &change);
     void refreshErrorBars();
+
+    // The steps of the configuration that both layers take alike.
+    void projectOpened() override { refresh(); }
+    void projectClosed() override { reset(); }
+    void spectrelStateChanged(const Archive::ObjectChangeSignal &change) override { setSpectrelState(change); }
+    void stackingPropertiesChanged(const Archive::ObjectChangeSignal &change) override
+    {
+        onStackingPropertiesChanged(change);
+    }
+    void stackingMemberStateChanged(const Archive::ObjectChangeSignal &change) override
+    {
+        onStackingMemberStateChanged(change);
+    }
 
     bool isLocked() const { return m_locked; }
     StackGroup stackGroup() const { return m_group; }

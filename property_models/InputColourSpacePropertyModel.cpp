@@ -1,7 +1,6 @@
 #include "property_models/InputColourSpacePropertyModel.h"
 
 #include "property_models/ColourSpaceSelection.h"
-#include "property_models/CommittedObject.h"
 #include "property_models/PropertyValues.h"
 
 #include "appengine/selection/IdChangeSet.h"
@@ -11,7 +10,6 @@
 #include "platform_configurations/PlatformDefinition.h"
 #include "zentavo_objects/SpectrelPreset.h"
 #include "zentavo_objects/VideoInputState.h"
-#include "zentavo_objects/VideoInputUsageTracker.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include <algorithm>
@@ -79,15 +77,9 @@ void InputColourSpacePropertyModel::reload()
         m_infoFrameSupport = support;
         emitFlagsChanged(ExtraProperty);
     }
-    const Archive::ConstObjectPtr trackerHolder = PropertyModels::committedObject(videoInputUsageTrackerRef);
-    const auto *tracker = trackerHolder.as<VideoInputUsageTracker>();
-    const qint32 slot = tracker ? tracker->inputSlot(ColourSpaceSelection::firstHdmiInput) : -1;
-    if (slot >= 0) {
-        const Archive::ConstObjectPtr stateHolder = PropertyModels::committedObject(
-            Archive::ObjectRef(Archive::CURRENT_DATABASE, VIDEO_INPUT_ARRAY_ID, Archive::ObjectId(slot)));
-        if (const auto *state = stateHolder.as<VideoInputState>())
-            setInfoFrameColourSpace(*state);
-    }
+    Archive::ConstObjectPtr holder;
+    if (const VideoInputState *state = ColourSpaceSelection::firstHdmiState(holder))
+        setInfoFrameColourSpace(*state);
     // The inputs selected before the project changed show the new project's targets.
     if (hasTargets())
         updateTargets();
@@ -121,10 +113,7 @@ void InputColourSpacePropertyModel::onVideoInputStatesChanged(const Archive::Arr
 void InputColourSpacePropertyModel::setInfoFrameColourSpace(const VideoInputState &state)
 {
     const Chromaticities &announced = state.inputChromaticities;
-    m_infoFrame.setPoint(Spectrel::TargetColour::Red, announced.red());
-    m_infoFrame.setPoint(Spectrel::TargetColour::Green, announced.green());
-    m_infoFrame.setPoint(Spectrel::TargetColour::Blue, announced.blue());
-    m_infoFrame.setPoint(Spectrel::TargetColour::White, announced.white());
+    ColourSpaceSelection::takeReceivedPoints(m_infoFrame, announced);
     RgbTargets gamut = RgbTargets::Custom;
     WhiteTargets white = WhiteTargets::Custom;
     if (ColourSpaceSelection::samePoint(announced.white(), StandardWhites::D65)) {

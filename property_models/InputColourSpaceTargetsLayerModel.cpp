@@ -50,14 +50,9 @@ void InputColourSpaceTargetsLayerModel::refresh()
     ColourSpaceTargetsLayerModel::refresh();
     m_preset = ColourSpaceSelection::currentPreset();
     m_usageTracker = PropertyModels::committedObject(videoInputUsageTrackerRef);
-    const auto *tracker = m_usageTracker.as<VideoInputUsageTracker>();
-    const qint32 slot = tracker ? tracker->inputSlot(ColourSpaceSelection::firstHdmiInput) : -1;
-    if (slot >= 0) {
-        const Archive::ConstObjectPtr holder = PropertyModels::committedObject(
-            Archive::ObjectRef(Archive::CURRENT_DATABASE, VIDEO_INPUT_ARRAY_ID, Archive::ObjectId(slot)));
-        if (const auto *state = holder.as<VideoInputState>())
-            setInfoFrameColourSpace(*state);
-    }
+    Archive::ConstObjectPtr holder;
+    if (const VideoInputState *state = ColourSpaceSelection::firstHdmiState(holder))
+        setInfoFrameColourSpace(*state);
 }
 
 void InputColourSpaceTargetsLayerModel::reset()
@@ -164,11 +159,7 @@ void InputColourSpaceTargetsLayerModel::onVideoInputStatesChanged(const Archive:
 
 void InputColourSpaceTargetsLayerModel::setInfoFrameColourSpace(const VideoInputState &state)
 {
-    const Chromaticities &announced = state.inputChromaticities;
-    m_infoFrame.setPoint(Spectrel::TargetColour::Red, announced.red());
-    m_infoFrame.setPoint(Spectrel::TargetColour::Green, announced.green());
-    m_infoFrame.setPoint(Spectrel::TargetColour::Blue, announced.blue());
-    m_infoFrame.setPoint(Spectrel::TargetColour::White, announced.white());
+    ColourSpaceSelection::takeReceivedPoints(m_infoFrame, state.inputChromaticities);
     if (m_inputs.count(state.key) != 0)
         emit targetDataChanged();
 }

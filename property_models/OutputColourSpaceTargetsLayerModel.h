@@ -60,23 +60,12 @@ public:
 
     const std::vector<ShownTemplate> &shownTemplates() const { return m_shown; }
 
-    // The steps of the configuration.
-    void projectOpened() override { refresh(); }
-    void projectClosed() override { reset(); }
+    // The steps of the configuration of this layer.
     void selectionChanged(const IdChangeSet &deselected, const IdChangeSet &selected) override
     {
         onSelectionChanged(deselected, selected);
     }
     void activePresetChanged(const Archive::ObjectChangeSignal &change) override { currentPresetChanged(change); }
-    void spectrelStateChanged(const Archive::ObjectChangeSignal &change) override { setSpectrelState(change); }
-    void stackingPropertiesChanged(const Archive::ObjectChangeSignal &change) override
-    {
-        onStackingPropertiesChanged(change);
-    }
-    void stackingMemberStateChanged(const Archive::ObjectChangeSignal &change) override
-    {
-        onStackingMemberStateChanged(change);
-    }
     void outputColorimetriesChanged(const Archive::ArrayChangeSignal &) override { onOutputColorimetryChanged(); }
     void fixtureTemplateStatesChanged(const Archive::ArrayChangeSignal &) override { onFixtureTemplateStatesChanged(); }
 
