@@ -482,6 +482,21 @@ TEST_F(ColourSpaceLayerModelsTest, TrianglesAreSortedAndShownOnce)
     EXPECT_TRUE(triangles->shownTemplates().empty());
 }
 
+TEST_F(ColourSpaceLayerModelsTest, SelectedIdsOfAnotherClassAreSkipped)
+{
+    // Objects of another class at selected ids of the template and video-input arrays.
+    project().add(FIXTURE_TEMPLATE_ARRAY_ID, std::make_unique<SpectrelState>(), 5);
+    project().add(VIDEO_INPUT_ARRAY_ID, std::make_unique<SpectrelState>(), 5);
+    setGamuts(0, {gamutOf({0.64, 0.33}, {0.3, 0.6}, {0.15, 0.06})});
+    setOutput(firstPanel, outputTargets(RgbTargets::Rec709));
+    selectTemplates({0, 5});
+    EXPECT_EQ(triangles->shownTemplates(), std::vector<FixTemplateKey>{firstPanel});
+    EXPECT_EQ(triangles->triangleCount(), 1u);
+    EXPECT_EQ(output->targetCount(), 3u);
+    selectInputs({firstSdiSlot, 5});
+    EXPECT_EQ(input->targetCount(), 4u);
+}
+
 TEST(TriangleOrder, ComparesPointByPoint)
 {
     struct Case
