@@ -2,6 +2,7 @@
 
 #include "main/ManagementApp.h"
 #include "models/FrameStoreModel.h"
+#include "property_models/ColourCorrectionPropertyModel.h"
 #include "property_models/FixturePropertyModel.h"
 #include "property_models/GroupPropertyModel.h"
 #include "property_models/GroupProxyPropertyModel.h"
@@ -123,4 +124,10 @@ OverridesModelRole *UnitModelFactory::createOverridesPropertyModel(PlatformConfi
                                                                    PresetEditor *presetEditor)
 {
     return new OverridesPropertyModel(presetEditor, &configuration);
+}
+
+ColourCorrectionModelRole *UnitModelFactory::createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
+                                                                                 PresetEditor *presetEditor)
+{
+    return new ColourCorrectionPropertyModel(presetEditor, &configuration);
 }

@@ -9,8 +9,9 @@
 // panel error tables, the frame store, the frame property and frame user-number models, the
 // blackout, freeze and fallback-frame models, the genlock frame rates with their proxy, the video
 // inputs with their proxy and selection, the canvas settings, the video input property models with
-// their proxies, the overrides model, the output and test pattern models and the group (with its
-// proxy), layer and preset models are the real ones. Never returns null. Main thread.
+// their proxies, the overrides model, the output and test pattern models, the group (with its
+// proxy), layer and preset models and the colour correction model are the real ones. Never
+// returns null. Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -277,28 +278,25 @@ public:
                                                PresetEditor *presetEditor) override;
     ScalerProxyModelRole *createScalerProxyPropertyModel(PlatformConfiguration &configuration,
                                                          ScalerModelRole *model) override;
-    ColourReplacePropertyModel *createColourReplacePropertyModel(PlatformConfiguration &configuration,
-                                                                 PresetEditor *presetEditor) override
+    ColourReplaceModelRole *createColourReplacePropertyModel(PlatformConfiguration &configuration,
+                                                             PresetEditor *presetEditor) override
     {
-        return make<InertProperty<ColourReplacePropertyModel>>(configuration, presetEditor);
+        return make<InertProperty<ColourReplaceModelRole>>(configuration, presetEditor);
     }
-    ColourCorrectionPropertyModel *createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
-                                                                       PresetEditor *presetEditor) override
+    ColourCorrectionModelRole *createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
+                                                                   PresetEditor *presetEditor) override;
+    ColourCurveModelRole *createColourCurveModel(PlatformConfiguration &configuration) override
     {
-        return make<InertProperty<ColourCorrectionPropertyModel>>(configuration, presetEditor);
+        return make<InertItem<ColourCurveModelRole, InertCurveModel>>(configuration);
     }
-    ColourCurveModel *createColourCurveModel(PlatformConfiguration &configuration) override
+    ColourCurvesModelRole *createColourCurvesPropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertItem<ColourCurveModel, InertCurveModel>>(configuration);
+        return make<InertProperty<ColourCurvesModelRole>>(configuration);
     }
-    ColourCurvesPropertyModel *createColourCurvesPropertyModel(PlatformConfiguration &configuration) override
+    ColourLutModelRole *createColourLutPropertyModel(PlatformConfiguration &configuration,
+                                                     PresetEditor *presetEditor) override
     {
-        return make<InertProperty<ColourCurvesPropertyModel>>(configuration);
-    }
-    ColourLutPropertyModel *createColourLutPropertyModel(PlatformConfiguration &configuration,
-                                                         PresetEditor *presetEditor) override
-    {
-        return make<InertProperty<ColourLutPropertyModel>>(configuration, presetEditor);
+        return make<InertProperty<ColourLutModelRole>>(configuration, presetEditor);
     }
     TestPatternModelRole *createTestPatternPropertyModel(PlatformConfiguration &configuration) override;
     FallbackFrameModelRole *createFallbackFramePropertyModel(PlatformConfiguration &configuration) override
