@@ -3,6 +3,8 @@
 #include "main/ManagementApp.h"
 #include "models/FrameStoreModel.h"
 #include "property_models/ColourCorrectionPropertyModel.h"
+#include "property_models/ColourCurveModel.h"
+#include "property_models/ColourCurvesPropertyModel.h"
 #include "property_models/FixturePropertyModel.h"
 #include "property_models/GroupPropertyModel.h"
 #include "property_models/GroupProxyPropertyModel.h"
@@ -130,4 +132,14 @@ ColourCorrectionModelRole *UnitModelFactory::createColourCorrectionPropertyModel
                                                                                  PresetEditor *presetEditor)
 {
     return new ColourCorrectionPropertyModel(presetEditor, &configuration);
+}
+
+ColourCurveModelRole *UnitModelFactory::createColourCurveModel(PlatformConfiguration &configuration)
+{
+    return new ColourCurveModel(&configuration);
+}
+
+ColourCurvesModelRole *UnitModelFactory::createColourCurvesPropertyModel(PlatformConfiguration &configuration)
+{
+    return new ColourCurvesPropertyModel(&configuration);
 }

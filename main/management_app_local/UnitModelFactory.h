@@ -10,8 +10,8 @@
 // blackout, freeze and fallback-frame models, the genlock frame rates with their proxy, the video
 // inputs with their proxy and selection, the canvas settings, the video input property models with
 // their proxies, the overrides model, the output and test pattern models, the group (with its
-// proxy), layer and preset models and the colour correction model are the real ones. Never
-// returns null. Main thread.
+// proxy), layer and preset models, and the colour correction, colour curves and colour curve
+// models are the real ones. Never returns null. Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -31,7 +31,6 @@
 #include "models/ParameterModel.h"
 #include "models/TestPatternModel.h"
 #include "models/VideoInputModels.h"
-#include "property_models/AbstractCurveModel.h"
 #include "property_models/BlackoutPropertyModel.h"
 #include "property_models/CanvasPropertyModel.h"
 #include "property_models/FallbackFramePropertyModel.h"
@@ -43,18 +42,6 @@
 #include <QStandardItemModel>
 
 #include <map>
-
-// A curve model without curves.
-class InertCurveModel : public AbstractCurveModel
-{
-public:
-    using AbstractCurveModel::AbstractCurveModel;
-
-    unsigned curveCount() const override { return 0; }
-    CubicSplineCurve curve(unsigned) const override { return CubicSplineCurve(); }
-    QColor curveColour(unsigned) const override { return QColor(); }
-    Qt::PenStyle curvePenStyle(unsigned) const override { return Qt::SolidLine; }
-};
 
 // QtBase is the Qt class the model's class derives from beside its role.
 template<class Role, class QtBase = QObject> class InertItem : public QtBase, public Role, public InertModelSteps
@@ -285,14 +272,8 @@ public:
     }
     ColourCorrectionModelRole *createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
                                                                    PresetEditor *presetEditor) override;
-    ColourCurveModelRole *createColourCurveModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertItem<ColourCurveModelRole, InertCurveModel>>(configuration);
-    }
-    ColourCurvesModelRole *createColourCurvesPropertyModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertProperty<ColourCurvesModelRole>>(configuration);
-    }
+    ColourCurveModelRole *createColourCurveModel(PlatformConfiguration &configuration) override;
+    ColourCurvesModelRole *createColourCurvesPropertyModel(PlatformConfiguration &configuration) override;
     ColourLutModelRole *createColourLutPropertyModel(PlatformConfiguration &configuration,
                                                      PresetEditor *presetEditor) override
     {
