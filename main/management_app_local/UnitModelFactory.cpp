@@ -5,6 +5,7 @@
 #include "property_models/ColourCorrectionPropertyModel.h"
 #include "property_models/ColourCurveModel.h"
 #include "property_models/ColourCurvesPropertyModel.h"
+#include "property_models/ColourLutPropertyModel.h"
 #include "property_models/FixturePropertyModel.h"
 #include "property_models/GroupPropertyModel.h"
 #include "property_models/GroupProxyPropertyModel.h"
@@ -142,4 +143,10 @@ ColourCurveModelRole *UnitModelFactory::createColourCurveModel(PlatformConfigura
 ColourCurvesModelRole *UnitModelFactory::createColourCurvesPropertyModel(PlatformConfiguration &configuration)
 {
     return new ColourCurvesPropertyModel(&configuration);
+}
+
+ColourLutModelRole *UnitModelFactory::createColourLutPropertyModel(PlatformConfiguration &configuration,
+                                                                   PresetEditor *presetEditor)
+{
+    return new ColourLutPropertyModel(presetEditor, &configuration);
 }
