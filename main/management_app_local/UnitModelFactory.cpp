@@ -6,6 +6,7 @@
 #include "property_models/ColourCurveModel.h"
 #include "property_models/ColourCurvesPropertyModel.h"
 #include "property_models/ColourLutPropertyModel.h"
+#include "property_models/ColourReplacePropertyModel.h"
 #include "property_models/FixturePropertyModel.h"
 #include "property_models/GroupPropertyModel.h"
 #include "property_models/GroupProxyPropertyModel.h"
@@ -149,4 +150,10 @@ ColourLutModelRole *UnitModelFactory::createColourLutPropertyModel(PlatformConfi
                                                                    PresetEditor *presetEditor)
 {
     return new ColourLutPropertyModel(presetEditor, &configuration);
+}
+
+ColourReplaceModelRole *UnitModelFactory::createColourReplacePropertyModel(PlatformConfiguration &configuration,
+                                                                           PresetEditor *presetEditor)
+{
+    return new ColourReplacePropertyModel(presetEditor, &configuration);
 }

@@ -10,8 +10,8 @@
 // blackout, freeze and fallback-frame models, the genlock frame rates with their proxy, the video
 // inputs with their proxy and selection, the canvas settings, the video input property models with
 // their proxies, the overrides model, the output and test pattern models, the group (with its
-// proxy), layer and preset models, and the colour correction, colour curves, colour curve and 3D
-// LUT models are the real ones. Never returns null. Main thread.
+// proxy), layer and preset models, and the colour replace, colour correction, colour curves,
+// colour curve and 3D LUT models are the real ones. Never returns null. Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -266,10 +266,7 @@ public:
     ScalerProxyModelRole *createScalerProxyPropertyModel(PlatformConfiguration &configuration,
                                                          ScalerModelRole *model) override;
     ColourReplaceModelRole *createColourReplacePropertyModel(PlatformConfiguration &configuration,
-                                                             PresetEditor *presetEditor) override
-    {
-        return make<InertProperty<ColourReplaceModelRole>>(configuration, presetEditor);
-    }
+                                                             PresetEditor *presetEditor) override;
     ColourCorrectionModelRole *createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
                                                                    PresetEditor *presetEditor) override;
     ColourCurveModelRole *createColourCurveModel(PlatformConfiguration &configuration) override;
