@@ -4,8 +4,8 @@
 #include "property_models/ColourStageModel.h"
 #include "property_models/PropertyValues.h"
 
-#include "appengine/engine/Dialogs.h"
-#include "appengine/engine/MessageBoxes.h"
+#include "appengine/dialogs/Dialogs.h"
+#include "appengine/dialogs/MessageBoxes.h"
 #include "appengine/tools/PresetEditor.h"
 #include "commands/ColourLutCommands.h"
 #include "vortan_widgets/ToggleControlAction.h"

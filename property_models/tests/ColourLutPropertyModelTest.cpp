@@ -2,7 +2,7 @@
 
 #include "property_models/tests/ColourStageTesting.h"
 
-#include "appengine/engine/Dialogs.h"
+#include "appengine/dialogs/Dialogs.h"
 #include "vortan_widgets/ToggleControlAction.h"
 #include "zentavo_objects/ColourLutData.h"
 #include "zentavo_objects/ColourPreset.h"
