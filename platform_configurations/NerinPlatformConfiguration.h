@@ -82,8 +82,8 @@ private:
     ColourCorrectionPropertyModel *m_colourCorrectionModel = nullptr;
     ColourCurvesPropertyModel *m_colourCurvesModel = nullptr;
     ColourLutPropertyModel *m_colourLutModel = nullptr;
-    HiddenMarkerGlobalPropertyModel *m_hiddenMarkerGlobalModel = nullptr;
-    HiddenMarkerOverridePropertyModel *m_hiddenMarkerOverrideModel = nullptr;
+    HiddenMarkerGlobalModelRole *m_hiddenMarkerGlobalModel = nullptr;
+    HiddenMarkerOverrideModelRole *m_hiddenMarkerOverrideModel = nullptr;
     SystemColourProxyPropertyModel *m_systemColourProxy = nullptr;
     ColourCurveModel *m_colourCurveModel = nullptr;
 };

@@ -5,11 +5,12 @@
 // of the colour panels with theirs. The models are QObject children of the configuration, made by
 // its model factory (platform_configurations/PlatformModelFactory.h); the model classes implement
 // these roles (the fixture, group, group proxy, layer, preset, scaler, live-control, blackout,
-// freeze, fallback-frame, output and test pattern roles are named ...ModelRole, so that the model
+// freeze, fallback-frame, output, test pattern and hidden-marker roles are named ...ModelRole, so that the model
 // classes carry the models' names). Main thread only.
 //
 // The roles stand together here because each is only its list of steps.
 
+#include "property_models/HiddenMarkerPropertyModel.h"
 #include "property_models/LiveControlProxyPropertyModel.h"
 #include "property_models/StackingPropertyModel.h"
 
@@ -195,24 +196,24 @@ public:
     using LiveControlProxyPropertyModel::LiveControlProxyPropertyModel;
 };
 
-// The global hidden-marker settings.
-class HiddenMarkerGlobalPropertyModel : public AbstractPropertyModel, public virtual VideoPropertiesHandler
+// The global hidden-marker settings (HiddenMarkerGlobalPropertyModel).
+class HiddenMarkerGlobalModelRole : public HiddenMarkerPropertyModel, public virtual VideoPropertiesHandler
 {
     Q_OBJECT
 
 public:
-    using AbstractPropertyModel::AbstractPropertyModel;
+    using HiddenMarkerPropertyModel::HiddenMarkerPropertyModel;
 };
 
-// The hidden-marker override of the selected group.
-class HiddenMarkerOverridePropertyModel : public AbstractPropertyModel,
-                                          public virtual VideoPropertiesHandler,
-                                          public virtual SelectionStep
+// The hidden-marker overrides of the selected groups (HiddenMarkerOverridePropertyModel).
+class HiddenMarkerOverrideModelRole : public HiddenMarkerPropertyModel,
+                                      public virtual VideoPropertiesHandler,
+                                      public virtual SelectionStep
 {
     Q_OBJECT
 
 public:
-    using AbstractPropertyModel::AbstractPropertyModel;
+    using HiddenMarkerPropertyModel::HiddenMarkerPropertyModel;
 };
 
 // The processor redundancy (Varro).
