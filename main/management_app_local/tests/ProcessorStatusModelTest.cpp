@@ -80,6 +80,8 @@ TEST_F(StatusModel, ARefreshReReadsTheChangingValuesAndReportsWhatChanged)
 {
     ASSERT_EQ(status->family, ProcessorStatus::Nerin) << "the simulated unit is of the Nerin family";
     model->setValue(ProcessorStatusRecordModel::ManagementGateway, QVariant(1u));
+    // What the launch filled into the record since the model was made is reported once.
+    model->refresh();
     QSignalSpy changes(model, &AbstractPropertyModel::valueChanged);
     model->refresh();
     EXPECT_EQ(changes.count(), 0) << "nothing changed";
