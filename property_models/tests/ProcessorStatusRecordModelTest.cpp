@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -210,14 +214,123 @@ TEST_F(ProcessorStatusModelTest, TheOvertemperatureBannerFollowsTheState)
     EXPECT_EQ(states, "v44=2 v44=3 v44=1 v44=0");
 }
 
-TEST_F(ProcessorStatusModelTest, RetranslationAnnouncesEveryValueAndTheVariableFlags)
+// "v<id>" and "f<id>" of every signal of the model, in order.
+std::string announced(Model &model, const std::function<void()> &action)
 {
-    SignalRecord record(*model);
-    model->retranslate();
-    EXPECT_EQ(record.take(),
-              "v0=<SoftwareVersion> v1=<QString> v9=0 v10=<QString> v16=0 v17=100 v18=100 v20=1000 "
-              "v21=500 v22=2000 v23=1500 v25=0 v26=0 v27=0 v44=0 f21=0x3 f23=0x3 v45=3000 v46=3000 "
-              "v48=true v49=true f45=0x3 f46=0x3 f48=0x3 f49=0x3");
+    std::string ids;
+    const auto add = [&ids](const char *kind, int id) {
+        ids += (ids.empty() ? "" : " ") + (kind + std::to_string(id));
+    };
+    const QMetaObject::Connection values =
+        QObject::connect(&model, &AbstractPropertyModel::valueChanged, [&](int id, const QVariant &) { add("v", id); });
+    const QMetaObject::Connection flags = QObject::connect(&model, &AbstractPropertyModel::flagsChanged,
+                                                           [&](int id, AbstractPropertyModel::Flags) { add("f", id); });
+    action();
+    QObject::disconnect(values);
+    QObject::disconnect(flags);
+    return ids;
+}
+
+TEST_F(ProcessorStatusModelTest, RetranslationAnnouncesEveryValueAndTheVariableFlagsPerFamily)
+{
+    const std::string common = "v0 v1 v9 v10 v16 v17 v18 v19 v20 v21 v22 v23 v51 v52 v53 v25 v26 v27 v44 f21 f23";
+    const struct
+    {
+        ProcessorStatus::Family family;
+        const char *own;
+    } cases[] = {
+        {ProcessorStatus::Nerin,
+         "v5 v7 v8 v11 v14 v15 v28 v29 v32 v34 v35 v36 v37 v38 v39 v40 v41 v42 v45 v46 v47 v48 v49 v50 v64 v65 v66 "
+         "v68 v69 v70 v71 v72 v73 v74 v75 v76 v89 v90 v91 v92 v93 f37 f38 f39 f40 f41 f42 f45 f46 f47 f48 f49 f50 f68 "
+         "f73 f74 f75 f76 f91 f92 f93"},
+        {ProcessorStatus::Casko,
+         "v2 v3 v4 v5 v6 v11 v12 v13 v30 v31 v32 v33 v45 v46 v48 v49 v54 v55 v56 v57 v58 v59 v60 v61 v62 v63 v64 v65 "
+         "v67 v69 v70 v71 v72 v77 v78 v79 v80 v81 v82 v83 v84 v85 v86 v87 v88 f45 f46 f48 f49 f77 f87 f88"},
+        {ProcessorStatus::Selvin,
+         "v2 v5 v11 v33 v45 v46 v48 v49 v69 v70 v71 v72 v83 v84 v85 v86 f45 f46 f48 f49 f84 f85 f86"},
+        {ProcessorStatus::NoFamily, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.family));
+        status.family = c.family;
+        EXPECT_EQ(announced(*model, [this] { model->retranslate(); }), common + (*c.own ? " " : "") + c.own);
+    }
+}
+
+TEST_F(ProcessorStatusModelTest, ValuesAndHiddenPartsOfTheFamilies)
+{
+    // Nerin: versions, addresses, the card of kind 0 with its temperatures, engine timings.
+    status.family = ProcessorStatus::Nerin;
+    ProcessorStatus::NerinPart &n = status.nerin;
+    n.mainFpgaVersion = {3, 14};
+    const uint8_t mcu[] = {1, 2, 3};
+    std::copy(std::begin(mcu), std::end(mcu), n.mainMcuVersion);
+    n.fpgaMacA = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e};
+    n.ioCardPresent = 1;
+    n.ioCardType = 0;
+    n.ioCardRevision = 4;
+    n.temperatures[10] = 400; // 50 degrees in eighths
+    n.maxFrameTime[2] = 16000;
+    const uint8_t phy[] = {0, 1, 2, 3};
+    std::copy(std::begin(phy), std::end(phy), n.phyFirmwareVersion);
+    const auto valueText = [this](int id) { return property_model_test::text(model->value(id)); };
+    EXPECT_EQ(valueText(5), "3.14");
+    EXPECT_EQ(valueText(7), std::to_string(65536 + 2 * 256 + 3));
+    EXPECT_EQ(valueText(14), "00:1a:2b:3c:4d:5e");
+    EXPECT_EQ(valueText(15), "-") << "all zeros";
+    EXPECT_EQ(valueText(37), "50");
+    EXPECT_EQ(valueText(65), "4");
+    EXPECT_EQ(valueText(68), std::to_string(0x00010203));
+    EXPECT_EQ(valueText(92), "16000");
+    EXPECT_EQ(valueText(2), "-") << "no boot loader version on Nerin";
+    const auto flagsOf = [this](std::initializer_list<int> ids) {
+        std::string text;
+        for (int id : ids)
+            text += (text.empty() ? "" : " ") + std::to_string(uint(model->flags(id)));
+        return text;
+    };
+    // Kind 0: MAC addresses 5 to 8 hidden.
+    EXPECT_EQ(flagsOf({37, 42, 68, 73, 76, 91, 93, 90}), "3 3 3 1 1 3 3 3");
+    n.ioCardType = 1;
+    EXPECT_EQ(flagsOf({37, 42, 68, 73, 76, 91, 93, 90}), "1 1 1 3 3 1 1 3");
+    EXPECT_EQ(valueText(37), "-") << "no card sensors on kind 1";
+    n.ioCardPresent = 0;
+    EXPECT_EQ(flagsOf({37, 42}), "1 1");
+    EXPECT_EQ(valueText(65), "-");
+    EXPECT_EQ(valueText(69), "-");
+
+    // Casko: cards, the expansion card, the ports.
+    status.family = ProcessorStatus::Casko;
+    ProcessorStatus::CaskoPart &c = status.casko;
+    status.bootLoaderMajor = 2;
+    status.bootLoaderMinor = 5;
+    c.dspFpgaVersion = {ProcessorStatus::UnknownVersionHalf, 1};
+    c.sdiCard.present = 1;
+    c.sdiCard.revision = 7;
+    std::strcpy(c.sdiCard.serial, "SDI-1");
+    c.droppedPackets.a[4] = 11;
+    c.droppedPackets.d[4] = 44;
+    status.portCount = 4;
+    EXPECT_EQ(valueText(2), std::to_string(2 * 256 + 5));
+    EXPECT_EQ(valueText(6), "-") << "an unknown half";
+    EXPECT_EQ(valueText(59), "7");
+    EXPECT_EQ(valueText(60), "SDI-1");
+    EXPECT_EQ(valueText(62), "-") << "no DMX card";
+    EXPECT_FALSE(model->value(77).toBool());
+    const DroppedPackets fifth = model->value(87).value<DroppedPackets>();
+    EXPECT_EQ(fifth.counters, (std::array<quint32, 4>{11, 0, 0, 44}));
+    EXPECT_EQ(flagsOf({77, 86, 87, 88}), "1 3 1 1");
+    status.portCount = 5;
+    c.ethExpCard.present = 1;
+    EXPECT_EQ(flagsOf({77, 87, 88}), "3 3 1");
+
+    // Selvin: one port shows one counter.
+    status.family = ProcessorStatus::Selvin;
+    status.portCount = 1;
+    EXPECT_EQ(flagsOf({83, 84, 85, 86}), "3 1 1 1");
+    EXPECT_EQ(valueText(87), "-");
+    EXPECT_EQ(valueText(33), "0");
+    EXPECT_EQ(valueText(30), "-") << "front temperature is Casko's";
 }
 
 TEST_F(ProcessorStatusModelTest, NetworkSettingsAreCheckedTogether)
