@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -90,10 +92,34 @@ TEST_F(StatusModel, ARefreshReReadsTheChangingValuesAndReportsWhatChanged)
     model->setValue(ProcessorStatusRecordModel::ManagementGateway, QVariant(1u));
     // What the launch filled into the record since the model was made is reported once.
     model->refresh();
+    // The measured values (storage on a disk that other programs use, temperatures) may really
+    // change between two refreshes: what is reported must be exactly what changed.
+    const auto snapshot = [this] {
+        std::map<int, QVariant> values;
+        for (int id = 20; id <= 93; ++id)
+            values[id] = model->value(id);
+        return values;
+    };
+    const auto changedBetween = [](const std::map<int, QVariant> &before, const std::map<int, QVariant> &after) {
+        std::set<int> ids;
+        for (const auto &[id, value] : before)
+            if (after.at(id) != value)
+                ids.insert(id);
+        return ids;
+    };
     QSignalSpy changes(model, &AbstractPropertyModel::valueChanged);
+    const auto reported = [&changes] {
+        std::set<int> ids;
+        for (const QList<QVariant> &arguments : changes)
+            ids.insert(arguments.at(0).toInt());
+        changes.clear();
+        return ids;
+    };
+    std::map<int, QVariant> before = snapshot();
     model->refresh();
-    EXPECT_EQ(changes.count(), 0) << "nothing changed";
+    EXPECT_EQ(reported(), changedBetween(before, snapshot()));
 
+    before = snapshot();
     status->overtempState = 0xDEAD;
     status->nerin.fanSpeed[0] = 0xBEEF;
     status->nerin.maxFrameTime[3] = 0xABCD;
@@ -103,9 +129,10 @@ TEST_F(StatusModel, ARefreshReReadsTheChangingValuesAndReportsWhatChanged)
     EXPECT_EQ(status->nerin.fanSpeed[0], Hardware::fanSpeed(0).rpm);
     ASSERT_TRUE(videoEngine());
     EXPECT_EQ(status->nerin.maxFrameTime[3], videoEngine()->panels().maxFrameTime(3));
-    ASSERT_EQ(changes.count(), 1);
-    EXPECT_EQ(changes.at(0).at(0).toInt(), ProcessorStatusRecordModel::ManagementGateway);
-    EXPECT_EQ(changes.at(0).at(1).toUInt(), 2u);
+    const std::set<int> ids = reported();
+    EXPECT_EQ(ids, changedBetween(before, snapshot()));
+    EXPECT_EQ(ids.count(ProcessorStatusRecordModel::ManagementGateway), 1u);
+    EXPECT_EQ(model->value(ProcessorStatusRecordModel::ManagementGateway).toUInt(), 2u);
 }
 
 // The status on the unit's poll timer: what the simulated coprocessor measures reaches the model
