@@ -7,7 +7,7 @@
 // defaults. Main thread only.
 
 #include "property_models/PropertyModelRoles.h"
-#include "property_models/SelectionSummary.h"
+#include "appengine/selection/SelectionSummary.h"
 
 #include "os/util/Bitvector.h"
 

@@ -3,8 +3,8 @@
 #include "property_models/CanvasBackgroundImage.h"
 #include "property_models/CommittedObject.h"
 
-#include "appengine/engine/Dialogs.h"
-#include "appengine/engine/MessageBoxes.h"
+#include "appengine/dialogs/Dialogs.h"
+#include "appengine/dialogs/MessageBoxes.h"
 #include "commands/HiddenMarkerCommands.h"
 #include "models/FrameTransfer.h"
 #include "zentavo_objects/CanvasProperties.h"

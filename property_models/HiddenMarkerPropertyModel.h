@@ -13,9 +13,9 @@
 // distances (12 to 14, 27) in metres, gains and sizes in percent. A model never writes its values
 // in setValue: the commit comes back through onVideoPropertiesChanged. Main thread only.
 
-#include "property_models/AbstractPropertyModel.h"
+#include "property_models/core/AbstractPropertyModel.h"
 
-#include "models/ModelSteps.h"
+#include "property_models/core/ModelSteps.h"
 #include "os/util/BitvectorMetaType.h"
 #include "zentavo_objects/HiddenMarkerParameters.h"
 #include "zentavo_objects/ModuleNames.h"

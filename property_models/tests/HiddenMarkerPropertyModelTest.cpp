@@ -10,8 +10,8 @@
 
 #include "property_models/CanvasBackgroundImage.h"
 
-#include "appengine/engine/Dialogs.h"
-#include "appengine/engine/MessageBoxes.h"
+#include "appengine/dialogs/Dialogs.h"
+#include "appengine/dialogs/MessageBoxes.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "commands/tests/CommandHarness.h"
 #include "zentavo_objects/Group.h"

@@ -11,7 +11,7 @@
 #include "models/PanelModel.h"
 #include "models/tests/PanelProjectTesting.h"
 #include "panel_comms/topology/PanelTopology.h"
-#include "platform_configurations/CaskoPlatformDefinition.h"
+#include "platform_definitions/CaskoPlatformDefinition.h"
 #include "zentavo_objects/PanelNetworkState.h"
 #include "zentavo_objects/ProjectProperties.h"
 
