@@ -2,6 +2,7 @@
 
 #include "property_models/CanvasBackgroundImage.h"
 #include "property_models/CommittedObject.h"
+#include "property_models/MainWindow.h"
 
 #include "appengine/dialogs/Dialogs.h"
 #include "appengine/dialogs/MessageBoxes.h"
@@ -14,7 +15,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QScopeGuard>
@@ -50,15 +50,6 @@ template<class T, class Global, class Override>
 bool dispatchColour(const Bitvector *groups, Global global, Override override, Colour colour, const T &value)
 {
     return groups ? override(*groups, colour, value) : global(colour, value);
-}
-
-QWidget *mainWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->inherits("QMainWindow"))
-            return widget;
-    }
-    return QApplication::activeWindow();
 }
 
 } // namespace
@@ -324,25 +315,21 @@ void HiddenMarkerPropertyModel::browseForImage()
     const QString path = Dialogs::current().getOpenImageFileName(QApplication::activeWindow());
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showLoadError(tr("Can't open image at location \"%1\"").arg(path));
-        return;
-    }
     // The file comes from removable media and goes into the project and to the peers: its size
     // is checked before it is read, and no more than the bound is ever read.
-    const QString tooLarge = tr("The file at location \"%1\" is too large to be used as a marker image.\nThe file "
-                                "size must not exceed %2 bytes.")
-                                 .arg(path)
-                                 .arg(CanvasBackgroundImage::MaxFileBytes);
-    if (file.size() > CanvasBackgroundImage::MaxFileBytes) {
-        showLoadError(tooLarge);
+    QByteArray bytes;
+    switch (CanvasBackgroundImage::readFile(path, bytes)) {
+    case CanvasBackgroundImage::FileRead::CannotOpen:
+        showLoadError(tr("Can't open image at location \"%1\"").arg(path));
         return;
-    }
-    const QByteArray bytes = file.read(CanvasBackgroundImage::MaxFileBytes + 1);
-    if (bytes.size() > CanvasBackgroundImage::MaxFileBytes) {
-        showLoadError(tooLarge);
+    case CanvasBackgroundImage::FileRead::TooLarge:
+        showLoadError(tr("The file at location \"%1\" is too large to be used as a marker image.\nThe file size "
+                         "must not exceed %2 bytes.")
+                          .arg(path)
+                          .arg(CanvasBackgroundImage::MaxFileBytes));
         return;
+    case CanvasBackgroundImage::FileRead::Read:
+        break;
     }
     const Archive::ConstObjectPtr canvasHeld = PropertyModels::committedObject(canvasPropertiesRef);
     const auto *canvasProperties = canvasHeld.as<CanvasProperties>();
@@ -365,7 +352,7 @@ void HiddenMarkerPropertyModel::browseForImage()
         return;
     case CanvasBackgroundImage::Status::NeedsScaling: {
         const QMessageBox::StandardButton answer = MessageBoxes::current().question(
-            mainWindow(), tr("Image size warning"),
+            PropertyModels::mainWindow(), tr("Image size warning"),
             tr("Selected image is larger than the current canvas size.") + QStringLiteral("\n\n") +
                 tr("Would you like to proceed?"),
             QMessageBox::StandardButtons(QMessageBox::Ok | QMessageBox::Cancel), QMessageBox::NoButton);
