@@ -138,9 +138,9 @@ public:
                                                        NetworkLoadCalculator *loadCalculator,
                                                        RedundancyErrorMonitor *errorMonitor) = 0;
     virtual LiveControlModelRole *createLiveControlProfilePropertyModel(PlatformConfiguration &configuration) = 0;
-    virtual HiddenMarkerGlobalPropertyModel *
+    virtual HiddenMarkerGlobalModelRole *
     createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) = 0;
-    virtual HiddenMarkerOverridePropertyModel *
+    virtual HiddenMarkerOverrideModelRole *
     createHiddenMarkerOverridePropertyModel(PlatformConfiguration &configuration) = 0;
     virtual FailoverPropertyModel *createFailoverPropertyModel(PlatformConfiguration &configuration,
                                                                PresetEditor *presetEditor,

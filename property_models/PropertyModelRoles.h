@@ -5,13 +5,14 @@
 // of the colour panels with theirs. The models are QObject children of the configuration, made by
 // its model factory (platform_configurations/PlatformModelFactory.h); the model classes implement
 // these roles (the fixture, group, group proxy, layer, preset, scaler, live-control, blackout,
-// freeze, fallback-frame, output, test pattern, colour-space and colour stage roles and the colour
-// curve role are named ...ModelRole, the chart layers' ...LayerRole, so that the model classes carry
-// the models' names). Main thread only.
+// freeze, fallback-frame, output, test pattern, colour-space, colour stage and hidden-marker roles
+// and the colour curve role are named ...ModelRole, the chart layers' ...LayerRole, so that the
+// model classes carry the models' names). Main thread only.
 //
 // The roles stand together here because each is only its list of steps.
 
 #include "property_models/ColourTargetsPropertyModel.h"
+#include "property_models/HiddenMarkerPropertyModel.h"
 #include "property_models/LiveControlProxyPropertyModel.h"
 #include "property_models/StackingPropertyModel.h"
 
@@ -197,24 +198,24 @@ public:
     using LiveControlProxyPropertyModel::LiveControlProxyPropertyModel;
 };
 
-// The global hidden-marker settings.
-class HiddenMarkerGlobalPropertyModel : public AbstractPropertyModel, public virtual VideoPropertiesHandler
+// The global hidden-marker settings (HiddenMarkerGlobalPropertyModel).
+class HiddenMarkerGlobalModelRole : public HiddenMarkerPropertyModel, public virtual VideoPropertiesHandler
 {
     Q_OBJECT
 
 public:
-    using AbstractPropertyModel::AbstractPropertyModel;
+    using HiddenMarkerPropertyModel::HiddenMarkerPropertyModel;
 };
 
-// The hidden-marker override of the selected group.
-class HiddenMarkerOverridePropertyModel : public AbstractPropertyModel,
-                                          public virtual VideoPropertiesHandler,
-                                          public virtual SelectionStep
+// The hidden-marker overrides of the selected groups (HiddenMarkerOverridePropertyModel).
+class HiddenMarkerOverrideModelRole : public HiddenMarkerPropertyModel,
+                                      public virtual VideoPropertiesHandler,
+                                      public virtual SelectionStep
 {
     Q_OBJECT
 
 public:
-    using AbstractPropertyModel::AbstractPropertyModel;
+    using HiddenMarkerPropertyModel::HiddenMarkerPropertyModel;
 };
 
 // The processor redundancy (Varro).

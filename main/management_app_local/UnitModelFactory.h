@@ -37,6 +37,8 @@
 #include "property_models/FallbackFramePropertyModel.h"
 #include "property_models/FramePropertyModel.h"
 #include "property_models/FreezePropertyModel.h"
+#include "property_models/HiddenMarkerGlobalPropertyModel.h"
+#include "property_models/HiddenMarkerOverridePropertyModel.h"
 #include "property_models/LiveControlProfilePropertyModel.h"
 
 #include <QPointer>
@@ -298,15 +300,15 @@ public:
         return new LiveControlProfilePropertyModel(configuration.variant(), configuration.definition().get(),
                                                    &configuration);
     }
-    HiddenMarkerGlobalPropertyModel *
+    HiddenMarkerGlobalModelRole *
     createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertProperty<HiddenMarkerGlobalPropertyModel>>(configuration);
+        return new HiddenMarkerGlobalPropertyModel(&configuration);
     }
-    HiddenMarkerOverridePropertyModel *
+    HiddenMarkerOverrideModelRole *
     createHiddenMarkerOverridePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertProperty<HiddenMarkerOverridePropertyModel>>(configuration);
+        return new HiddenMarkerOverridePropertyModel(&configuration);
     }
     FailoverPropertyModel *createFailoverPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
                                                        ProcessorRedundancyManager *redundancyManager) override

@@ -538,16 +538,16 @@ public:
         return make<RecordingProperty<LiveControlModelRole>>(std::string("LiveControlProfilePropertyModel"), "",
                                                              configuration);
     }
-    HiddenMarkerGlobalPropertyModel *
+    HiddenMarkerGlobalModelRole *
     createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingProperty<HiddenMarkerGlobalPropertyModel>>(std::string("HiddenMarkerGlobalPropertyModel"),
+        return make<RecordingProperty<HiddenMarkerGlobalModelRole>>(std::string("HiddenMarkerGlobalPropertyModel"),
                                                                         "", configuration);
     }
-    HiddenMarkerOverridePropertyModel *
+    HiddenMarkerOverrideModelRole *
     createHiddenMarkerOverridePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingProperty<HiddenMarkerOverridePropertyModel>>(
+        return make<RecordingProperty<HiddenMarkerOverrideModelRole>>(
             std::string("HiddenMarkerOverridePropertyModel"), "", configuration);
     }
     FailoverPropertyModel *createFailoverPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,

@@ -1,5 +1,6 @@
 #include "property_models/tests/PropertyModelTesting.h"
 
+#include "property_models/HiddenMarkerPropertyModel.h"
 #include "property_models/PropertyValues.h"
 #include "property_models/StackingPropertyModel.h"
 
@@ -36,6 +37,8 @@ std::string text(const QVariant &value)
         return std::to_string(int(value.value<StackGroup>()));
     if (value.userType() == qMetaTypeId<StackingMode>())
         return std::to_string(int(value.value<StackingMode>()));
+    if (value.userType() == qMetaTypeId<HiddenMarker::MarkersMode>())
+        return std::to_string(int(value.value<HiddenMarker::MarkersMode>()));
     if (value.userType() == qMetaTypeId<HdrFormat>())
         return std::to_string(int(value.value<HdrFormat>()));
     if (value.userType() == qMetaTypeId<Spectrel::RgbTargets>())
