@@ -143,7 +143,7 @@ public:
     createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) = 0;
     virtual HiddenMarkerOverridePropertyModel *
     createHiddenMarkerOverridePropertyModel(PlatformConfiguration &configuration) = 0;
-    virtual FailoverPropertyModel *createFailoverPropertyModel(PlatformConfiguration &configuration,
+    virtual FailoverModelRole *createFailoverPropertyModel(PlatformConfiguration &configuration,
                                                                PresetEditor *presetEditor,
                                                                ProcessorRedundancyManager *redundancyManager) = 0;
 };

@@ -215,11 +215,11 @@ public:
     using AbstractPropertyModel::AbstractPropertyModel;
 };
 
-// The processor redundancy (Varro).
-class FailoverPropertyModel : public AbstractPropertyModel,
-                              public virtual FailoverNetworkStateHandler,
-                              public virtual FailoverPropertiesHandler,
-                              public virtual ProjectClosedStep
+// The processor redundancy (Varro; FailoverPropertyModel).
+class FailoverModelRole : public AbstractPropertyModel,
+                          public virtual FailoverNetworkStateHandler,
+                          public virtual FailoverPropertiesHandler,
+                          public virtual ProjectClosedStep
 {
     Q_OBJECT
 

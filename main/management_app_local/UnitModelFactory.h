@@ -10,7 +10,7 @@
 // blackout, freeze and fallback-frame models, the genlock frame rates with their proxy, the video
 // inputs with their proxy and selection, the canvas settings, the video input property models with
 // their proxies, the overrides model, the output and test pattern models and the group (with its
-// proxy), layer and preset models are the real ones. Never returns null. Main thread.
+// proxy), layer, preset and failover models are the real ones. Never returns null. Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -344,11 +344,9 @@ public:
     {
         return make<InertProperty<HiddenMarkerOverridePropertyModel>>(configuration);
     }
-    FailoverPropertyModel *createFailoverPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
-                                                       ProcessorRedundancyManager *redundancyManager) override
-    {
-        return make<InertProperty<FailoverPropertyModel>>(configuration, presetEditor, redundancyManager);
-    }
+    // The failover action asks the unit's application object, which checks the pair first.
+    FailoverModelRole *createFailoverPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
+                                                   ProcessorRedundancyManager *redundancyManager) override;
     EmailSettingsModel *createEmailSettingsModel(PlatformConfiguration &configuration,
                                                  NotificationsSettings *settings) override
     {
