@@ -117,12 +117,23 @@ void LogModel::deliverPending()
         newest = std::max(newest, m_delivering.at(i).time);
     const auto timeOf = [&](size_t index) { return index == count ? newest : m_delivering.at(index).time; };
     std::vector<uint32_t> order;
-    order.reserve(count + 1);
+    bool inTimeOrder = true;
+    for (size_t i = 1; i < count && inTimeOrder; ++i)
+        inTimeOrder = m_delivering.at(i - 1).time <= m_delivering.at(i).time;
     if (dropped != 0)
         order.push_back(uint32_t(count));
-    for (size_t i = count; i-- > 0;)
-        order.push_back(uint32_t(i));
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return timeOf(a) > timeOf(b); });
+    if (inTimeOrder) {
+        // The usual case: lines came in time order, so only the last Capacity can stay.
+        const size_t oldest = count > size_t(Capacity) ? count - size_t(Capacity) : 0;
+        order.reserve(count - oldest + 1);
+        for (size_t i = count; i-- > oldest;)
+            order.push_back(uint32_t(i));
+    } else {
+        order.reserve(count + 1);
+        for (size_t i = count; i-- > 0;)
+            order.push_back(uint32_t(i));
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return timeOf(a) > timeOf(b); });
+    }
 
     // Merge with the kept lines (newest first): a batch line goes above kept lines of its own
     // second. Only the first Capacity of the merge stay.
