@@ -13,19 +13,15 @@
 
 #include "property_models/FailoverPropertyModel.h"
 
+#include "RedundancyNodeSupport.h"
+
 #include "appengine/redundancy/ProcessorRedundancyManager.h"
 #include "appengine/tools/CurrentInputLockSource.h"
 
 #include "archive/Archive.h"
-#include "archive/EditTransaction.h"
 #include "archive/ObjectTransponder.h"
 #include "hardware/BoardState.h"
-#include "os/threads/Clock.h"
-#include "zentavo_objects/FailoverNetworkState.h"
 #include "zentavo_objects/FailoverProperties.h"
-#include "zentavo_objects/ProjectProperties.h"
-#include "zentavo_objects/ProjectStreamVersion.h"
-#include "zentavo_objects/TypeRegistry.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include <QAction>
@@ -38,47 +34,16 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace {
+using redundancy_test::createUnitProject;
+using redundancy_test::say;
 
-void say(const QString &line, bool stamped = true)
-{
-    if (stamped)
-        std::printf("%llu %s\n", static_cast<unsigned long long>(monotonicMs()), line.toUtf8().constData());
-    else
-        std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
+namespace {
 
 class LockedInput : public CurrentInputLockSource
 {
 public:
     bool isCurrentInputLocked() const override { return true; }
 };
-
-void createProject(FailoverRole role)
-{
-    ZentavoObjects::registerTypes();
-    Archive::DatabaseSettings settings;
-    settings.name = QStringLiteral("project");
-    settings.streamVersion = ProjectStreamVersion;
-    const std::vector<Archive::ArrayDefinition> arrays{
-        {MISC_ARRAY_ID, 0x80000000u, QStringLiteral("misc"), 21},
-        {MISC_STATE_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("misc_state"), 22},
-        {Archive::ArrayDefinition::EndOfTable, 0, QString(), 0},
-    };
-    Archive::setCurrentDatabaseId(Archive::createDatabase(settings, arrays));
-    auto failover = std::make_unique<FailoverProperties>();
-    failover->enabled = true;
-    failover->role = role;
-    Archive::EditTransaction transaction;
-    Archive::ObjectId objectId = failoverPropertiesRef.objectId;
-    Archive::addObject(MISC_ARRAY_ID, objectId, Archive::ObjectPtr(std::move(failover)));
-    objectId = projectPropertiesRef.objectId;
-    Archive::addObject(MISC_ARRAY_ID, objectId, Archive::ObjectPtr(std::make_unique<ProjectProperties>()));
-    objectId = failoverNetworkStateRef.objectId;
-    Archive::addObject(MISC_STATE_ARRAY_ID, objectId, Archive::ObjectPtr(std::make_unique<FailoverNetworkState>()));
-    transaction.commit();
-}
 
 QString number(const QVariant &value)
 {
@@ -105,7 +70,10 @@ int main(int argc, char **argv)
     const QByteArray serial = parser.value(serialOption).toLocal8Bit();
     auto &field = Hardware::boardState().manufacturing.serialNumber;
     std::memcpy(field.data(), serial.constData(), std::min<size_t>(size_t(serial.size()), field.size() - 1));
-    createProject(parser.value(roleOption) == QLatin1String("backup") ? FailoverRole::Backup : FailoverRole::Primary);
+    FailoverProperties failover;
+    failover.enabled = true;
+    failover.role = parser.value(roleOption) == QLatin1String("backup") ? FailoverRole::Backup : FailoverRole::Primary;
+    createUnitProject(failover);
 
     LockedInput input;
     Redundancy::Timing timing;
