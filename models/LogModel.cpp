@@ -113,13 +113,14 @@ void LogModel::deliverPending()
     // second the later line above. Index count stands for the line that counts dropped lines,
     // the newest of the batch.
     time_t newest = m_delivering.at(0).time;
-    for (size_t i = 1; i < count; ++i)
-        newest = std::max(newest, m_delivering.at(i).time);
+    bool inTimeOrder = true;
+    for (size_t i = 1; i < count; ++i) {
+        const time_t time = m_delivering.at(i).time;
+        inTimeOrder = inTimeOrder && newest <= time;
+        newest = std::max(newest, time);
+    }
     const auto timeOf = [&](size_t index) { return index == count ? newest : m_delivering.at(index).time; };
     std::vector<uint32_t> order;
-    bool inTimeOrder = true;
-    for (size_t i = 1; i < count && inTimeOrder; ++i)
-        inTimeOrder = m_delivering.at(i - 1).time <= m_delivering.at(i).time;
     if (dropped != 0)
         order.push_back(uint32_t(count));
     if (inTimeOrder) {
@@ -146,15 +147,13 @@ void LogModel::deliverPending()
     std::vector<Run> runs;
     size_t kept = 0;
     size_t taken = 0;
-    const auto keptTime = [this](size_t index) {
-        return index < m_entries.size() ? m_entries[index].timestamp.toSecsSinceEpoch() : 0;
-    };
-    qint64 nextKeptTime = keptTime(0);
+    // Compared as QDateTimes of local time, which needs no conversion to the epoch (that reads
+    // the time zone file every time).
     for (int row = 0; row < Capacity && (kept < m_entries.size() || taken < order.size()); ++row) {
-        const bool fromBatch =
-            taken < order.size() && (kept == m_entries.size() || qint64(timeOf(order[taken])) >= nextKeptTime);
+        const bool fromBatch = taken < order.size() &&
+            (kept == m_entries.size() || timestampOf(timeOf(order[taken])) >= m_entries[kept].timestamp);
         if (!fromBatch) {
-            nextKeptTime = keptTime(++kept);
+            ++kept;
             continue;
         }
         if (!runs.empty() && runs.back().row + int(runs.back().length) == row)
@@ -171,13 +170,13 @@ void LogModel::deliverPending()
             const PendingLines::Line &line = m_delivering.at(i);
             if (line.priority != LogPriorities::Critical)
                 continue;
-            const qint64 time = qint64(line.time);
-            size_t above = size_t(
-                std::partition_point(m_entries.begin(), m_entries.end(),
-                                     [&](const LogEntry &entry) { return entry.timestamp.toSecsSinceEpoch() > time; }) -
-                m_entries.begin());
+            const QDateTime timestamp = timestampOf(line.time);
+            size_t above =
+                size_t(std::partition_point(m_entries.begin(), m_entries.end(),
+                                            [&](const LogEntry &entry) { return entry.timestamp > timestamp; }) -
+                       m_entries.begin());
             for (size_t j = 0; j < i && above < size_t(Capacity); ++j)
-                if (qint64(m_delivering.at(j).time) > time)
+                if (m_delivering.at(j).time > line.time)
                     ++above;
             raiseAlert = above < size_t(Capacity);
         }

@@ -85,7 +85,12 @@ private:
             std::string text;
         };
         void push(LogPriority priority, time_t time, const char *text);
-        const Line &at(size_t index) const { return ring[(first + index) % ring.size()]; }
+        // index < count, so first + index wraps at most once.
+        const Line &at(size_t index) const
+        {
+            const size_t slot = first + index;
+            return ring[slot < ring.size() ? slot : slot - ring.size()];
+        }
         void clear();
 
         std::vector<Line> ring;
