@@ -25,7 +25,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+class ArchiveCommand;
 class CurrentInputLockSource;
 
 // The status of a processor: 0 nothing to show (failover off), 1 offline (no partner known),
@@ -108,7 +110,7 @@ private:
     void refreshDuplicateRoleNotification();
     void videoLossTick();
     bool confirmDisable() const;
-    bool execute(std::unique_ptr<class ArchiveCommand> command);
+    bool execute(std::unique_ptr<ArchiveCommand> command);
 
     const bool m_variant;
     CurrentInputLockSource *m_lockSource;
