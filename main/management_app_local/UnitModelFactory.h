@@ -9,8 +9,10 @@
 // panel error tables, the frame store, the frame property and frame user-number models, the
 // blackout, freeze and fallback-frame models, the genlock frame rates with their proxy, the video
 // inputs with their proxy and selection, the canvas settings, the video input property models with
-// their proxies, the overrides model, the output and test pattern models and the group (with its
-// proxy), layer, preset and failover models are the real ones. Never returns null. Main thread.
+// their proxies, the overrides model, the output and test pattern models, the group (with its
+// proxy), layer and preset models, the input and output colour-space models and the chart layers
+// of their targets and of the gamut triangles, and the failover model are the real ones. Never
+// returns null. Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -137,7 +139,12 @@ public:
     }
     PanelModel *createPanelModel(PlatformConfiguration &configuration, PanelTopology *topology) override
     {
-        return new ItemModels::PanelModel(&configuration, topology, &configuration);
+        PlatformConfiguration *owner = &configuration;
+        return new ItemModels::PanelModel(
+            ItemModels::PanelModelSources{
+                configuration.definition(), [owner] { return owner->propertyModel(PropertyIds::Output); },
+                [owner] { return dynamic_cast<ErrorModels::CombinedPanelErrorModel *>(owner->combinedPanelErrors()); }},
+            topology, &configuration);
     }
     // Over a source of another kind (none here) the filter and the selection stay inert.
     PanelFilterModel *createPanelFilterModel(PlatformConfiguration &configuration, PanelModel *source) override
@@ -218,30 +225,15 @@ public:
     }
     FixtureModelRole *createFixturePropertyModel(PlatformConfiguration &configuration,
                                                  FixtureLibrary *library) override;
-    InputColourSpacePropertyModel *createInputColourSpacePropertyModel(PlatformConfiguration &configuration,
-                                                                       const PlatformDefinition &) override
-    {
-        return make<InertProperty<InputColourSpacePropertyModel>>(configuration);
-    }
-    OutputColourSpacePropertyModel *createOutputColourSpacePropertyModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertProperty<OutputColourSpacePropertyModel>>(configuration);
-    }
-    InputColourSpaceTargetsLayerModel *
-    createInputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertItem<InputColourSpaceTargetsLayerModel>>(configuration);
-    }
-    OutputColourSpaceTargetsLayerModel *
-    createOutputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertItem<OutputColourSpaceTargetsLayerModel>>(configuration);
-    }
-    SpectrelGamutTrianglesLayerModel *
-    createSpectrelGamutTrianglesLayerModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertItem<SpectrelGamutTrianglesLayerModel>>(configuration);
-    }
+    InputColourSpaceModelRole *createInputColourSpacePropertyModel(PlatformConfiguration &configuration,
+                                                                   const PlatformDefinition &) override;
+    OutputColourSpaceModelRole *createOutputColourSpacePropertyModel(PlatformConfiguration &configuration) override;
+    InputColourSpaceTargetsLayerRole *
+    createInputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override;
+    OutputColourSpaceTargetsLayerRole *
+    createOutputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override;
+    SpectrelGamutTrianglesLayerRole *
+    createSpectrelGamutTrianglesLayerModel(PlatformConfiguration &configuration) override;
     GroupModelRole *createGroupPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor) override;
     GroupProxyModelRole *createGroupProxyPropertyModel(PlatformConfiguration &configuration,
                                                        GroupModelRole *model) override;

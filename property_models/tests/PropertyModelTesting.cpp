@@ -41,6 +41,8 @@ std::string text(const QVariant &value)
         return std::to_string(int(value.value<HdrFormat>()));
     if (value.userType() == qMetaTypeId<Spectrel::RgbTargets>())
         return std::to_string(int(value.value<Spectrel::RgbTargets>()));
+    if (value.userType() == qMetaTypeId<Spectrel::WhiteTargets>())
+        return std::to_string(int(value.value<Spectrel::WhiteTargets>()));
     if (value.userType() == qMetaTypeId<FailoverProcessorStatus>())
         return std::to_string(int(value.value<FailoverProcessorStatus>()));
     if (value.userType() == qMetaTypeId<FailoverRole>())
