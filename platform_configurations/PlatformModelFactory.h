@@ -142,7 +142,7 @@ public:
     createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) = 0;
     virtual HiddenMarkerOverrideModelRole *
     createHiddenMarkerOverridePropertyModel(PlatformConfiguration &configuration) = 0;
-    virtual FailoverPropertyModel *createFailoverPropertyModel(PlatformConfiguration &configuration,
+    virtual FailoverModelRole *createFailoverPropertyModel(PlatformConfiguration &configuration,
                                                                PresetEditor *presetEditor,
                                                                ProcessorRedundancyManager *redundancyManager) = 0;
 };

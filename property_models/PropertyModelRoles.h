@@ -218,11 +218,11 @@ public:
     using HiddenMarkerPropertyModel::HiddenMarkerPropertyModel;
 };
 
-// The processor redundancy (Varro).
-class FailoverPropertyModel : public AbstractPropertyModel,
-                              public virtual FailoverNetworkStateHandler,
-                              public virtual FailoverPropertiesHandler,
-                              public virtual ProjectClosedStep
+// The processor redundancy (Varro; FailoverPropertyModel).
+class FailoverModelRole : public AbstractPropertyModel,
+                          public virtual FailoverNetworkStateHandler,
+                          public virtual FailoverPropertiesHandler,
+                          public virtual ProjectClosedStep
 {
     Q_OBJECT
 

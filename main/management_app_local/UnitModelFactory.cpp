@@ -1,12 +1,15 @@
 #include "management_app_local/UnitModelFactory.h"
 
+#include "appengine/tools/PresetEditor.h"
 #include "main/ManagementApp.h"
+#include "management_app_local/LocalManagementApp.h"
 #include "models/FrameStoreModel.h"
 #include "property_models/ColourCorrectionPropertyModel.h"
 #include "property_models/ColourCurveModel.h"
 #include "property_models/ColourCurvesPropertyModel.h"
 #include "property_models/ColourLutPropertyModel.h"
 #include "property_models/ColourReplacePropertyModel.h"
+#include "property_models/FailoverPropertyModel.h"
 #include "property_models/FixturePropertyModel.h"
 #include "property_models/GroupPropertyModel.h"
 #include "property_models/GroupProxyPropertyModel.h"
@@ -133,6 +136,17 @@ OverridesModelRole *UnitModelFactory::createOverridesPropertyModel(PlatformConfi
                                                                    PresetEditor *presetEditor)
 {
     return new OverridesPropertyModel(presetEditor, &configuration);
+}
+
+FailoverModelRole *UnitModelFactory::createFailoverPropertyModel(PlatformConfiguration &configuration,
+                                                                 PresetEditor *presetEditor,
+                                                                 ProcessorRedundancyManager *)
+{
+    auto request = [] {
+        auto *app = dynamic_cast<LocalManagementApp *>(ManagementApp::instance());
+        return app && app->requestFailover();
+    };
+    return new FailoverPropertyModel(configuration.variant(), presetEditor, request, &configuration);
 }
 
 InputColourSpaceModelRole *UnitModelFactory::createInputColourSpacePropertyModel(PlatformConfiguration &configuration,

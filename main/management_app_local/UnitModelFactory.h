@@ -11,8 +11,9 @@
 // inputs with their proxy and selection, the canvas settings, the video input property models with
 // their proxies, the overrides model, the output and test pattern models, the group (with its
 // proxy), layer and preset models, the input and output colour-space models with the chart layers
-// of their targets and of the gamut triangles, and the colour replace, colour correction, colour
-// curves, colour curve and 3D LUT models are the real ones. Never returns null. Main thread.
+// of their targets and of the gamut triangles, the colour replace, colour correction, colour
+// curves, colour curve and 3D LUT models, and the failover model are the real ones. Never returns
+// null. Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -310,11 +311,9 @@ public:
     {
         return new HiddenMarkerOverridePropertyModel(&configuration);
     }
-    FailoverPropertyModel *createFailoverPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
-                                                       ProcessorRedundancyManager *redundancyManager) override
-    {
-        return make<InertProperty<FailoverPropertyModel>>(configuration, presetEditor, redundancyManager);
-    }
+    // The failover action asks the unit's application object, which checks the pair first.
+    FailoverModelRole *createFailoverPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
+                                                   ProcessorRedundancyManager *redundancyManager) override;
     EmailSettingsModel *createEmailSettingsModel(PlatformConfiguration &configuration,
                                                  NotificationsSettings *settings) override
     {

@@ -550,10 +550,10 @@ public:
         return make<RecordingProperty<HiddenMarkerOverrideModelRole>>(
             std::string("HiddenMarkerOverridePropertyModel"), "", configuration);
     }
-    FailoverPropertyModel *createFailoverPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
+    FailoverModelRole *createFailoverPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
                                                        ProcessorRedundancyManager *redundancyManager) override
     {
-        return make<RecordingProperty<FailoverPropertyModel>>(std::string("FailoverPropertyModel"),
+        return make<RecordingProperty<FailoverModelRole>>(std::string("FailoverPropertyModel"),
                                                               labelOf(presetEditor) + ", " + labelOf(redundancyManager),
                                                               configuration);
     }
