@@ -26,8 +26,7 @@ namespace property_model_test {
 
 // A value as short text: "-" for an invalid one, "true"/"false", numbers (also of the stacking,
 // HDR format, gamut, marker mode and failover enumerations), a frame or "none" for an optional
-// frame, "WxH" for sizes,
-// "(l,t,r,b)" for rectangles (edges), otherwise the QVariant's string.
+// frame, "WxH" for sizes, "(l,t,r,b)" for rectangles (edges), otherwise the QVariant's string.
 std::string text(const QVariant &value);
 
 // Every valueChanged ("v<id>=<value>") and flagsChanged ("f<id>=0x<flags>") of a model, in order.
