@@ -84,6 +84,6 @@ private:
     ColourLutPropertyModel *m_colourLutModel = nullptr;
     HiddenMarkerGlobalPropertyModel *m_hiddenMarkerGlobalModel = nullptr;
     HiddenMarkerOverridePropertyModel *m_hiddenMarkerOverrideModel = nullptr;
-    SystemColourProxyPropertyModel *m_systemColourProxy = nullptr;
+    ColourProxyModelRole *m_systemColourProxy = nullptr;
     ColourCurveModel *m_colourCurveModel = nullptr;
 };

@@ -90,6 +90,8 @@ protected:
     static QVariant liveSum(const QVariant &sourceValue, double liveValue, qint64 low, qint64 high);
     // valueChanged, then flagsChanged, for each property.
     void announce(std::initializer_list<int> properties);
+    // Takes the profile's switch alone: no rebuild, no signal.
+    void setLiveControlEnabled(bool enabled) { m_liveControlEnabled = enabled; }
 
 private:
     const Control *control(int property) const;

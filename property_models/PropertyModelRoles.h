@@ -283,12 +283,14 @@ public:
     using AbstractPropertyModel::AbstractPropertyModel;
 };
 
-// The global colour settings.
-class SystemColourPropertyModel : public StackingPropertyModel,
-                                  public virtual OutputColorimetryStateHandler,
-                                  public virtual SpectralPreviewPanelArrayHandler,
-                                  public virtual SpectralPreviewRefreshStep,
-                                  public virtual ProjectClosedStep
+// The colour settings, global (SystemColourPropertyModel) or merged over the selection
+// (ColourOverridePropertyModel), both ColourPropertyModels; the global one ignores the selection.
+class ColourModelRole : public StackingPropertyModel,
+                        public virtual OutputColorimetryStateHandler,
+                        public virtual SpectralPreviewPanelArrayHandler,
+                        public virtual SpectralPreviewRefreshStep,
+                        public virtual SelectionStep,
+                        public virtual ProjectClosedStep
 {
     Q_OBJECT
 
@@ -296,42 +298,19 @@ public:
     using StackingPropertyModel::StackingPropertyModel;
 };
 
-// The live-control proxy of the system colour model.
-class SystemColourProxyPropertyModel : public AbstractPropertyModel,
-                                       public virtual LiveControlProfileHandler,
-                                       public virtual ProjectClosedStep
+// The live-control proxy of a colour model: of the global one (SystemColourProxyPropertyModel) or,
+// beside the overrides model, of the selection's (ColourOverrideProxyPropertyModel), both
+// ColourProxyPropertyModels; only the selection's follows the selection and the project opening.
+class ColourProxyModelRole : public LiveControlProxyPropertyModel,
+                             public virtual LiveControlProfileHandler,
+                             public virtual SelectionStep,
+                             public virtual ProjectOpenedStep,
+                             public virtual ProjectClosedStep
 {
     Q_OBJECT
 
 public:
-    using AbstractPropertyModel::AbstractPropertyModel;
-};
-
-// The colour override of the selection.
-class ColourOverridePropertyModel : public AbstractPropertyModel,
-                                    public virtual OutputColorimetryStateHandler,
-                                    public virtual SpectralPreviewPanelArrayHandler,
-                                    public virtual SelectionStep,
-                                    public virtual SpectralPreviewRefreshStep,
-                                    public virtual ProjectClosedStep
-{
-    Q_OBJECT
-
-public:
-    using AbstractPropertyModel::AbstractPropertyModel;
-};
-
-// The proxy over the colour override model and the overrides model.
-class ColourOverrideProxyPropertyModel : public AbstractPropertyModel,
-                                         public virtual LiveControlProfileHandler,
-                                         public virtual SelectionStep,
-                                         public virtual ProjectOpenedStep,
-                                         public virtual ProjectClosedStep
-{
-    Q_OBJECT
-
-public:
-    using AbstractPropertyModel::AbstractPropertyModel;
+    using LiveControlProxyPropertyModel::LiveControlProxyPropertyModel;
 };
 
 // The input colour spaces.

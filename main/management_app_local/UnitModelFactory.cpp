@@ -2,6 +2,8 @@
 
 #include "main/ManagementApp.h"
 #include "models/FrameStoreModel.h"
+#include "property_models/ColourOverridePropertyModel.h"
+#include "property_models/ColourOverrideProxyPropertyModel.h"
 #include "property_models/FixturePropertyModel.h"
 #include "property_models/GroupPropertyModel.h"
 #include "property_models/GroupProxyPropertyModel.h"
@@ -12,6 +14,8 @@
 #include "property_models/ProcessorStatusRecordModel.h"
 #include "property_models/ScalerPropertyModel.h"
 #include "property_models/ScalerProxyPropertyModel.h"
+#include "property_models/SystemColourPropertyModel.h"
+#include "property_models/SystemColourProxyPropertyModel.h"
 #include "property_models/TestPatternPropertyModel.h"
 #include "property_models/VideoInputPropertyModel.h"
 #include "property_models/VideoInputProxyPropertyModel.h"
@@ -123,4 +127,31 @@ OverridesModelRole *UnitModelFactory::createOverridesPropertyModel(PlatformConfi
                                                                    PresetEditor *presetEditor)
 {
     return new OverridesPropertyModel(presetEditor, &configuration);
+}
+
+ColourModelRole *UnitModelFactory::createColourOverridePropertyModel(PlatformConfiguration &configuration,
+                                                                     PresetEditor *presetEditor,
+                                                                     Calvio::SupportTracker *calvio)
+{
+    return new ColourOverridePropertyModel(presetEditor, calvio, &configuration);
+}
+
+ColourProxyModelRole *UnitModelFactory::createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                               ColourModelRole *model,
+                                                                               OverridesModelRole *overrides)
+{
+    return new ColourOverrideProxyPropertyModel(model, overrides, &configuration);
+}
+
+ColourModelRole *UnitModelFactory::createSystemColourPropertyModel(PlatformConfiguration &configuration,
+                                                                   PresetEditor *presetEditor,
+                                                                   Calvio::SupportTracker *calvio)
+{
+    return new SystemColourPropertyModel(presetEditor, calvio, &configuration);
+}
+
+ColourProxyModelRole *UnitModelFactory::createSystemColourProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                             ColourModelRole *model)
+{
+    return new SystemColourProxyPropertyModel(model, &configuration);
 }
