@@ -985,6 +985,55 @@ TEST_F(VideoMonitoringTest, HdmiInfoHdrMetadataAndSdiFormat)
     EXPECT_FALSE(hdmiInputState()->signalFormat.valid) << "losing the lock ends the InfoFrame change";
 }
 
+// A locked HDMI source whose lines change length is marked unstable until one length holds for
+// the engine's count of polls; a loss clears the mark at once.
+TEST_F(VideoMonitoringTest, HdmiLineLengthMarksTheTimingUnstable)
+{
+    auto hdmiState = std::make_unique<VideoInputState>();
+    hdmiState->key = hdmiKey;
+    database.add(VIDEO_INPUT_ARRAY_ID, std::move(hdmiState), 6);
+    processor.addInput(hdmiKey, 6);
+    ASSERT_TRUE(initialise(nullptr));
+    auto unstable = [] { return Archive::getObject(VIDEO_INPUT_ARRAY_ID, 6).as<VideoInputState>()->timingUnstable; };
+    auto setTotalWidth = [&](uint32_t total) {
+        hdmi->setSignal(Simulation::HdmiGatedInput::Widths, 1920u | total << 16);
+    };
+    setHdmiSignal(true);
+    processor.update(); // locked: the set-up
+    processor.update(); // the gate opened
+    EXPECT_EQ(Archive::getObject(VIDEO_INPUT_ARRAY_ID, 6).as<VideoInputState>()->totalSize, QSize(2200, 1125));
+    EXPECT_FALSE(unstable());
+
+    struct Step
+    {
+        const char *what;
+        uint32_t totalWidth;
+        uint32_t polls;
+        bool unstable;
+    };
+    const uint32_t settle = ZentavoVideoProcessor::StableTimingPolls;
+    const Step steps[] = {
+        {"one length", 2200, 30, false}, {"a longer line", 2204, 1, true},
+        {"back again", 2200, 1, true},   {"one poll short of settling", 2200, settle - 1, true},
+        {"settled", 2200, 1, false},     {"another change", 2196, 1, true},
+    };
+    for (const Step &step : steps) {
+        setTotalWidth(step.totalWidth);
+        for (uint32_t i = 0; i < step.polls; ++i)
+            processor.update();
+        EXPECT_EQ(unstable(), step.unstable) << step.what;
+    }
+    setHdmiSignal(false);
+    processor.update();
+    EXPECT_FALSE(unstable()) << "a loss clears the mark";
+    setHdmiSignal(true);
+    setTotalWidth(2210);
+    processor.update();
+    processor.update();
+    processor.update();
+    EXPECT_FALSE(unstable()) << "a new lock starts from its own length";
+}
+
 // A new measured output rate reaches the timing state and redraws the test pattern even when
 // none is shown.
 TEST_F(VideoMonitoringTest, ReferenceRateRedrawsTheTestPattern)
