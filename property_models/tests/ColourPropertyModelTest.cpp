@@ -393,6 +393,45 @@ TEST_F(ColourModelTest, SpectralPreviewPanelsAndDrives)
     EXPECT_TRUE(model.value(P::SpectralPreviewGains).value<Veridel::Gains>() == global);
 }
 
+// The tracker over a project without configured fixtures: every switched-on scope is supported by
+// none of its (no) members; only groups with their own colour parameters have a scope.
+TEST_F(ColourModelTest, CalvioSupportOfTheGlobalScopeAndTheSelectedGroups)
+{
+    Calvio::SupportTracker tracker(&editor);
+    SystemColourPropertyModel global(&editor, &tracker, nullptr);
+    ColourOverridePropertyModel selected(&editor, &tracker, nullptr, &selection);
+    global.reload();
+    selected.reload();
+    QObject::connect(
+        &selection, &SelectionManager::selectionChanged, &selected,
+        [&](const IdChangeSet &deselected, const IdChangeSet &now) { selected.selectionChanged(deselected, now); });
+    const auto support = [](const ColourPropertyModel &model) {
+        const auto data = model.calvioSupport();
+        return data ? std::to_string(data->level) + "/" + std::to_string(data->unsupported.count()) : std::string("-");
+    };
+    EXPECT_EQ(support(global), "-") << "nothing known before the tracker starts";
+    tracker.start();
+    EXPECT_EQ(support(global), "0/0");
+    const Archive::ObjectId a = smallProject().groupA;
+    const Archive::ObjectId b = smallProject().groupB;
+    selectGroups({a});
+    EXPECT_EQ(support(selected), "0/0");
+    selectGroups({a, b});
+    EXPECT_EQ(support(selected), "-") << "group B has no scope of its own";
+    changeColour([&](ColourPreset &colour) { colour.groupParameters[b] = ColourParameters(); });
+    EXPECT_EQ(support(selected), "0/0");
+    // Calvio off in one group: no single switch, no support shown.
+    changeColour([&](ColourPreset &colour) { colour.groupParameters[b].calvioEnabled = false; });
+    EXPECT_EQ(support(selected), "-");
+    selectFixtures({0});
+    EXPECT_EQ(support(selected), "-") << "fixtures show no support";
+    // Switched off globally: the global scope has no support any more.
+    SignalRecord record(global);
+    changeColour([](ColourPreset &colour) { colour.parameters.calvioEnabled = false; });
+    EXPECT_EQ(support(global), "-");
+    EXPECT_NE(record.take().find("v31="), std::string::npos);
+}
+
 TEST_F(ColourModelTest, SystemProxyShowsTheDeskThroughTheTable)
 {
     changeColour([](ColourPreset &colour) {
