@@ -5,8 +5,9 @@
 // of the colour panels with theirs. The models are QObject children of the configuration, made by
 // its model factory (platform_configurations/PlatformModelFactory.h); the model classes implement
 // these roles (the fixture, group, group proxy, layer, preset, scaler, live-control, blackout,
-// freeze, fallback-frame, output and test pattern roles are named ...ModelRole, so that the model
-// classes carry the models' names). Main thread only.
+// freeze, fallback-frame, output, test pattern, video input and colour roles are named
+// ...ModelRole, so that the model classes carry the models' names; one colour role serves both
+// colour models and one both colour proxies, which share their base classes). Main thread only.
 //
 // The roles stand together here because each is only its list of steps.
 
