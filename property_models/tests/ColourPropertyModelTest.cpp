@@ -465,6 +465,14 @@ TEST_F(ColourModelTest, SystemProxyShowsTheDeskThroughTheTable)
     systemProxy.setControlled(P::UmbrelEnabled, {{1.0, 3u}, {0.0, 4u}});
     EXPECT_EQ(text(systemProxy.value(P::UmbrelEnabled)), "1");
 
+    // The project closes: every entry back to its reset value. Controlled again before the desk
+    // sends anything, low-end boost and the switches show what is stored, the gains 100 %.
+    systemProxy.projectClosed();
+    for (int property : {P::LowEndBoost, P::UmbrelEnabled, P::CalvioEnabled, P::GreenGain, P::Brightness})
+        systemProxy.setControlled(property, none, LiveControlProxyPropertyModel::NoValueNumber);
+    EXPECT_EQ(values(systemProxy, {P::LowEndBoost, P::UmbrelEnabled, P::CalvioEnabled, P::GreenGain, P::Brightness}),
+              "700 true true 40000 " + text(system.value(P::Brightness)));
+
     // Live control off: assigned, editable, the stored values.
     setLiveControl(false);
     systemProxy.refreshLiveControl();
