@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr quint8 GlobalTarget = 0;
 constexpr quint8 GroupTarget = 2;
 
 // Which value objects drive a property: the global ones, those aimed at the relevant groups, or

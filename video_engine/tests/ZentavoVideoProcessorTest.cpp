@@ -518,6 +518,14 @@ protected:
     {
         return Archive::getObject(VIDEO_INPUT_ARRAY_ID, 5).as<VideoInputState>();
     }
+    // The HDMI input beside the SDI one, its state in slot 6.
+    void addHdmiInput()
+    {
+        auto state = std::make_unique<VideoInputState>();
+        state->key = hdmiKey;
+        database.add(VIDEO_INPUT_ARRAY_ID, std::move(state), 6);
+        processor.addInput(hdmiKey, 6);
+    }
     const VideoModeState *modeState() const { return Archive::getObject(MISC_STATE_ARRAY_ID, 0).as<VideoModeState>(); }
 
     object_test::ProjectTestDatabase database;
@@ -933,10 +941,7 @@ TEST_F(VideoMonitoringTest, FallbackFrameFollowsTheReceiverLock)
 // format code at its set-up; unchanged values commit nothing.
 TEST_F(VideoMonitoringTest, HdmiInfoHdrMetadataAndSdiFormat)
 {
-    auto hdmiState = std::make_unique<VideoInputState>();
-    hdmiState->key = hdmiKey;
-    database.add(VIDEO_INPUT_ARRAY_ID, std::move(hdmiState), 6);
-    processor.addInput(hdmiKey, 6);
+    addHdmiInput();
     ASSERT_TRUE(initialise(nullptr));
     auto hdmiInputState = [] { return Archive::getObject(VIDEO_INPUT_ARRAY_ID, 6).as<VideoInputState>(); };
     const uint32_t rgb10Bit = 5u << 4; // colour encoding 0, depth code 5, pixel encoding 0
@@ -989,10 +994,7 @@ TEST_F(VideoMonitoringTest, HdmiInfoHdrMetadataAndSdiFormat)
 // the engine's count of polls; a loss clears the mark at once.
 TEST_F(VideoMonitoringTest, HdmiLineLengthMarksTheTimingUnstable)
 {
-    auto hdmiState = std::make_unique<VideoInputState>();
-    hdmiState->key = hdmiKey;
-    database.add(VIDEO_INPUT_ARRAY_ID, std::move(hdmiState), 6);
-    processor.addInput(hdmiKey, 6);
+    addHdmiInput();
     ASSERT_TRUE(initialise(nullptr));
     auto unstable = [] { return Archive::getObject(VIDEO_INPUT_ARRAY_ID, 6).as<VideoInputState>()->timingUnstable; };
     auto setTotalWidth = [&](uint32_t total) {
