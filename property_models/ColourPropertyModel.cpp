@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -46,6 +48,22 @@ bool read16(const QVariant &value, quint32 highest, quint16 &result)
     if (!PropertyValues::readNumber(value, 0, highest, number))
         return false;
     result = quint16(number);
+    return true;
+}
+
+// Hands the value, read as the setter takes it, to the setter of the property in the table:
+// whether it was handed on; none when the table has no setter for the property.
+template<class Value, class Read>
+std::optional<bool> handTo(PresetEditor &editor, const std::map<int, void (PresetEditor::*)(Value, bool)> &setters,
+                           int property, const QVariant &value, bool override, Read read)
+{
+    const auto found = setters.find(property);
+    if (found == setters.end())
+        return std::nullopt;
+    Value number{};
+    if (!read(value, number))
+        return false;
+    (editor.*found->second)(number, override);
     return true;
 }
 
@@ -252,9 +270,6 @@ bool ColourPropertyModel::setColourValue(int property, const QVariant &value, bo
     PresetEditor *editor = m_presetEditor;
     if (!editor)
         return false;
-    bool flag = false;
-    double real = 0.0;
-    quint16 word = 0;
     using Editor = PresetEditor;
     // The setters of the bools, the percentages and the 16-bit values, by id.
     static const std::map<int, void (Editor::*)(bool, bool)> bools = {
@@ -284,24 +299,17 @@ bool ColourPropertyModel::setColourValue(int property, const QVariant &value, bo
         {Gamma, &Editor::setGamma},
         {LowEndBoost, &Editor::setLowEndBoost},
     };
-    if (const auto found = bools.find(property); found != bools.end()) {
-        if (!PropertyValues::readBool(value, flag))
-            return false;
-        (editor->*found->second)(flag, override);
-        return true;
-    }
-    if (const auto found = doubles.find(property); found != doubles.end()) {
-        const bool fits = property == SpectralBoost ? readFactor(value, real) : readPercent(value, real);
-        if (!fits)
-            return false;
-        (editor->*found->second)(real, override);
-        return true;
-    }
-    if (const auto found = words.find(property); found != words.end()) {
-        if (!read16(value, property == LowEndBoost ? MaxLowEndBoost : 0xFFFF, word))
-            return false;
-        (editor->*found->second)(word, override);
-        return true;
-    }
+    if (const auto result = handTo(*editor, bools, property, value, override, PropertyValues::readBool))
+        return *result;
+    const auto readReal = [property](const QVariant &given, double &number) {
+        return property == SpectralBoost ? readFactor(given, number) : readPercent(given, number);
+    };
+    if (const auto result = handTo(*editor, doubles, property, value, override, readReal))
+        return *result;
+    const auto readWord = [property](const QVariant &given, quint16 &number) {
+        return read16(given, property == LowEndBoost ? MaxLowEndBoost : 0xFFFF, number);
+    };
+    if (const auto result = handTo(*editor, words, property, value, override, readWord))
+        return *result;
     return false;
 }
