@@ -9,10 +9,10 @@
 //   and blue gain, 25 ColourTemperature, 26 Gamma, 27 LowEndBoost (never visible), 28 UmbrelEnabled,
 //   29 ExtendedBitDepthEnabled, 30 CalvioEnabled (false while Umbrel is off), 31 CalvioSupport (a
 //   std::optional<Calvio::ScopeSupportData>), 32 SpectralPreviewGains (a Veridel::Gains).
-// The base holds the achievable luminances (5, 7, their descriptions and 6), the preview panel map
-// (19), the Calvio support (31) and the reset action (action 0); a subclass keeps the colour
-// settings and says how they are read (refreshFromEditor), how Calvio support is found and how a
-// reset runs.
+// The base holds the achievable luminances (5, 7 and their descriptions, with the rule of 6), the
+// preview panel map (19), the Calvio support (31) and the reset action (action 0); a subclass
+// keeps the colour settings and says how they are read (refreshFromEditor), how Calvio support is
+// found and how a reset runs.
 //
 // Edits go to the preset editor's setters, which commit the command at once or after their gate;
 // 18 and 20 write SpectralPreviewUiParams in one direct transaction (no undo step). setValue
