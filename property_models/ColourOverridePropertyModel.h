@@ -8,7 +8,8 @@
 // group 10 (no name): its stacking ids are not edited here. Main thread.
 
 #include "property_models/ColourPropertyModel.h"
-#include "property_models/SelectionSummary.h"
+
+#include "appengine/selection/SelectionSummary.h"
 
 class ZentavoSelectionManager;
 

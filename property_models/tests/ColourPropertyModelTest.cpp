@@ -11,7 +11,7 @@
 #include "appengine/tools/PresetEditor.h"
 #include "commands/tests/CommandHarness.h"
 #include "panel_comms/live_control/LiveControlTracker.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "testing/LogCapture.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/Group.h"

@@ -11,7 +11,7 @@
 #include "hardware/TimingCoordinator.h"
 #include "hardware/simulation/blocks/HdmiGatedInput.h"
 #include "hardware/tests/SimulatedFpga.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "video_engine/ZentavoVideoProcessor.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/VideoInputState.h"
