@@ -9,9 +9,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -307,6 +309,25 @@ TEST_F(SegmentedControlTest, TheCurrentSegmentIsHighlightedAndTheHoveredOneLit)
     QApplication::sendEvent(&control, &leave);
     image = grab();
     EXPECT_TRUE(Grabs::pixelIs(image, fillProbe(*this, 1), BaseColour, QStringLiteral("segmented-left")));
+}
+
+TEST_F(SegmentedControlTest, ToolTipsShowOverTheirSegmentsOnly)
+{
+    control.addItem(QStringLiteral("One"));
+    control.addItem(QStringLiteral("Two"));
+    control.setItemToolTip(1, QStringLiteral("The second mode"));
+    EXPECT_EQ(control.itemToolTip(1), QStringLiteral("The second mode"));
+    showAtMinimum();
+    const auto help = [this](const QPoint &point) {
+        QHelpEvent event(QEvent::ToolTip, point, control.mapToGlobal(point));
+        return QApplication::sendEvent(&control, &event);
+    };
+    EXPECT_TRUE(help(segmentCentre(1)));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("The second mode"));
+    // Without a tool tip of its own the event goes on to the widget, which shows its own.
+    control.setToolTip(QStringLiteral("Modes"));
+    help(segmentCentre(0));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Modes"));
 }
 
 TEST_F(SegmentedControlTest, ASmallPixmapIsScaledUpToTheIconSize)
