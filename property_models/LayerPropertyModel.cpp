@@ -1,6 +1,6 @@
 #include "property_models/LayerPropertyModel.h"
 
-#include "appengine/engine/MessageBoxes.h"
+#include "appengine/dialogs/MessageBoxes.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/state/StateMachine.h"
 #include "commands/CommandExecutor.h"

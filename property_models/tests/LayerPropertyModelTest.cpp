@@ -2,7 +2,7 @@
 
 #include "property_models/tests/PropertyModelTesting.h"
 
-#include "appengine/engine/MessageBoxes.h"
+#include "appengine/dialogs/MessageBoxes.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "commands/tests/CommandHarness.h"
 #include "models/LayerProxyModel.h"
