@@ -205,6 +205,15 @@ TEST_F(HeaderColumnMenuTest, AReplacedModelShowsItsOwnColumnsAndNoModelAnEmptyMe
     EXPECT_EQ(openMenu(), QStringLiteral("Panel:on,Port:on"));
     view.setModel(nullptr);
     EXPECT_EQ(openMenu(), QString());
+
+    // A model deleted after its menu was built leaves no entries of its own behind.
+    {
+        QStandardItemModel gone;
+        gone.setHorizontalHeaderLabels({QStringLiteral("Gone")});
+        view.setModel(&gone);
+        EXPECT_EQ(openMenu(), QStringLiteral("Gone:on"));
+    }
+    EXPECT_EQ(openMenu(), QString());
 }
 
 } // namespace search_field_test
