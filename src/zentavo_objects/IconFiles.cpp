@@ -39,6 +39,12 @@ int logicalDpiY()
     return screenLogicalDpi(&QScreen::logicalDotsPerInchY);
 }
 
+double dpiScaled(double length)
+{
+    static const double factor = logicalDpi() / 96.0;
+    return length * factor;
+}
+
 QString hiDpiFilePathFor(const QString &path, double scaleFactor)
 {
     // At the plain infix the candidate is the file itself; keep the path as given (a relative path

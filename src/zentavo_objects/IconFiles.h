@@ -21,6 +21,10 @@ int logicalDpiY();
 // The rounding rule of logicalDpi on a screen's DPI.
 int roundedLogicalDpi(qreal screenDpi);
 
+// A length written for a 96-DPI screen times the interface scale factor (logicalDpi / 96, fixed
+// at the first call); callers truncate it where they need whole pixels.
+double dpiScaled(double length);
+
 // The double-resolution file when the scale factor is above 1.5 and that file exists; otherwise
 // the path unchanged. The "For" form applies the rule to a given factor.
 QString hiDpiFilePath(const QString &path);
