@@ -1,7 +1,9 @@
 #include "vortan_widgets/ColourPickerEngine.h"
 
 #include "vortan_core/Hsv.h"
+#include "vortan_widgets/ColourSlider.h"
 #include "vortan_widgets/ColourSpinBoxBases.h"
+#include "vortan_widgets/HSPicker.h"
 
 #include <QSignalBlocker>
 
@@ -55,6 +57,8 @@ void ColourPickerEngine::setBitDepth(uint8_t bits)
     if (bits == m_bitDepth)
         return;
     m_bitDepth = bits;
+    for (ColourSlider *slider : m_sliders)
+        slider->setBitDepth(bits);
     for (DoubleColourSpinBoxBase *spinBox : m_doubleSpinBoxes) {
         if (spinBox->bitDepth() != bits)
             spinBox->setBitDepth(bits);
@@ -63,6 +67,23 @@ void ColourPickerEngine::setBitDepth(uint8_t bits)
         if (spinBox->bitDepth() != bits)
             spinBox->setBitDepth(bits);
     }
+}
+
+void ColourPickerEngine::addSlider(ColourSlider *slider)
+{
+    slider->setBitDepth(m_bitDepth);
+    showLevel(slider, *this);
+    m_sliders.insert(slider);
+    connect(slider, QOverload<Component, float>::of(&ColourSlider::levelChanged), this,
+            [this](Component component, float level) { handleLevelChange(component, level); });
+    connect(slider, &ColourSlider::componentChanged, this, [this, slider] { showLevel(slider, *this); });
+}
+
+void ColourPickerEngine::addHsPicker(HSPicker *picker)
+{
+    picker->setHueSaturation(m_hue, m_saturation);
+    m_hsPickers.insert(picker);
+    connect(picker, &HSPicker::colourChanged, this, &ColourPickerEngine::handleColourPicker);
 }
 
 void ColourPickerEngine::addDoubleSpinBox(DoubleColourSpinBoxBase *spinBox)
@@ -89,6 +110,8 @@ void ColourPickerEngine::addHexSpinBox(HexColourSpinBoxBase *spinBox)
 
 void ColourPickerEngine::refreshWidgets()
 {
+    for (ColourSlider *slider : m_sliders)
+        showLevel(slider, *this);
     for (DoubleColourSpinBoxBase *spinBox : m_doubleSpinBoxes)
         showLevel(spinBox, *this);
     for (HexColourSpinBoxBase *spinBox : m_hexSpinBoxes)
@@ -215,6 +238,12 @@ void ColourPickerEngine::handleColourPicker(float hue, float saturation)
 
 void ColourPickerEngine::updateWidgets(unsigned mask)
 {
+    const QColor colour = QColor::fromRgba64(m_colour);
+    for (ColourSlider *slider : m_sliders) {
+        if (slider->component() & mask)
+            showLevel(slider, *this);
+        slider->setColour(colour);
+    }
     for (DoubleColourSpinBoxBase *spinBox : m_doubleSpinBoxes) {
         if (spinBox->component() & mask) {
             const QSignalBlocker blocker(spinBox);
@@ -226,6 +255,10 @@ void ColourPickerEngine::updateWidgets(unsigned mask)
             const QSignalBlocker blocker(spinBox);
             showLevel(spinBox, *this);
         }
+    }
+    if (mask & (Hue | Saturation)) {
+        for (HSPicker *picker : m_hsPickers)
+            picker->setHueSaturation(m_hue, m_saturation);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The model behind the colour picker: the colour being edited as component levels, with the
 // red-green-blue, cyan-magenta-yellow and hue-saturation-intensity views kept consistent (the
-// hexcone model, vortan_core/Hsv.h). Every change is pushed to the registered spin boxes (with
+// hexcone model, vortan_core/Hsv.h). Every change is pushed to the registered sliders, wheels and spin boxes (with
 // their signals blocked, so a box's own change does not come back) and the resulting 16-bit colour
 // is reported with colourChanged, once per change and only when it changed. Registered widgets are
 // not owned and live as long as the engine. Main thread only.
@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <set>
 
+class ColourSlider;
 class DoubleColourSpinBoxBase;
+class HSPicker;
 class HexColourSpinBoxBase;
 
 class ColourPickerEngine : public QObject
@@ -30,9 +32,11 @@ public:
     // Changes only the spin boxes' ranges, no level or colour.
     void setBitDepth(uint8_t bits);
 
+    void addSlider(ColourSlider *slider);
+    void addHsPicker(HSPicker *picker);
     void addDoubleSpinBox(DoubleColourSpinBoxBase *spinBox);
     void addHexSpinBox(HexColourSpinBoxBase *spinBox);
-    // Every registered box shows its component's level again; no signals are blocked.
+    // Every registered slider and box shows its component's level again; no signals are blocked.
     void refreshWidgets();
 
     virtual void setLevel(ColourComponent::Component component, ColourLevel level);
@@ -65,6 +69,8 @@ private:
     ColourLevel m_alpha;
     QRgba64 m_colour = QRgba64::fromRgba64(0, 0, 0, 0xFFFF);
     uint8_t m_bitDepth = 8;
+    std::set<ColourSlider *> m_sliders;
     std::set<DoubleColourSpinBoxBase *> m_doubleSpinBoxes;
     std::set<HexColourSpinBoxBase *> m_hexSpinBoxes;
+    std::set<HSPicker *> m_hsPickers;
 };
