@@ -24,6 +24,27 @@ template<typename SpinBox, typename Value> void clearBoth(VortanSlider *slider, 
     slider->showNoValue();
 }
 
+// Stores and applies new ranges: the slider's with its signals live (a value clamped by the new
+// range reaches the slider handler while the previous value range is still stored), then the spin
+// box's range and value with its signals blocked. Nothing when both ranges are unchanged.
+template<typename SpinBox, typename Value, typename ToValue>
+void applyRanges(VortanSlider *slider, SpinBox *spinBox, QPair<int, int> &storedSlider,
+                 QPair<Value, Value> &storedValue, QPair<int, int> sliderRange, QPair<Value, Value> valueRange,
+                 ToValue toValue)
+{
+    if (sliderRange != storedSlider) {
+        storedSlider = sliderRange;
+        slider->setRange(sliderRange.first, sliderRange.second);
+    } else if (valueRange == storedValue) {
+        return;
+    }
+    storedValue = valueRange;
+    const int position = slider->value();
+    const QSignalBlocker blocker(spinBox);
+    spinBox->setRange(valueRange.first, valueRange.second);
+    spinBox->setValue(toValue(position, storedSlider, storedValue));
+}
+
 } // namespace
 
 SliderSpinBoxHelper::SliderSpinBoxHelper(VortanSlider *slider, QSpinBox *spinBox, QObject *parent)
@@ -54,18 +75,8 @@ int SliderSpinBoxHelper::toPosition(int value, QPair<int, int> sliderRange, QPai
 
 void SliderSpinBoxHelper::setRanges(QPair<int, int> sliderRange, QPair<int, int> valueRange)
 {
-    if (sliderRange != m_sliderRange) {
-        m_sliderRange = sliderRange;
-        // Signals live: a value clamped by the new range reaches the slider handler.
-        m_slider->setRange(sliderRange.first, sliderRange.second);
-    } else if (valueRange == m_valueRange) {
-        return;
-    }
-    m_valueRange = valueRange;
-    const int position = m_slider->value();
-    const QSignalBlocker blocker(m_spinBox);
-    m_spinBox->setRange(valueRange.first, valueRange.second);
-    m_spinBox->setValue(toValue(position, m_sliderRange, m_valueRange));
+    applyRanges(m_slider, m_spinBox, m_sliderRange, m_valueRange, sliderRange, valueRange,
+                &SliderSpinBoxHelper::toValue);
 }
 
 void SliderSpinBoxHelper::setRange(QPair<int, int> range)
@@ -142,17 +153,8 @@ int SliderDoubleSpinBoxHelper::toPosition(double value, QPair<int, int> sliderRa
 
 void SliderDoubleSpinBoxHelper::setRanges(QPair<int, int> sliderRange, QPair<double, double> valueRange)
 {
-    if (sliderRange != m_sliderRange) {
-        m_sliderRange = sliderRange;
-        m_slider->setRange(sliderRange.first, sliderRange.second);
-    } else if (valueRange == m_valueRange) {
-        return;
-    }
-    m_valueRange = valueRange;
-    const int position = m_slider->value();
-    const QSignalBlocker blocker(m_spinBox);
-    m_spinBox->setRange(valueRange.first, valueRange.second);
-    m_spinBox->setValue(toValue(position, m_sliderRange, m_valueRange));
+    applyRanges(m_slider, m_spinBox, m_sliderRange, m_valueRange, sliderRange, valueRange,
+                &SliderDoubleSpinBoxHelper::toValue);
 }
 
 void SliderDoubleSpinBoxHelper::setSingleStep(double step)
