@@ -17,7 +17,7 @@ void DoubleColourSpinBoxBase::setLevel(ColourLevel level)
         clear();
         return;
     }
-    setValue(double(colourSpinBoxValue(m_component, m_bitDepth, *level)));
+    setValue(double(shownValue(*level)));
 }
 
 void HexColourSpinBoxBase::setLevel(ColourLevel level)
@@ -28,6 +28,6 @@ void HexColourSpinBoxBase::setLevel(ColourLevel level)
     }
     // A level below 0 (red from a cyan above 1) has no unsigned value: it shows as 0 rather than
     // as the wrapped-around number a plain cast gives.
-    const float value = std::trunc(colourSpinBoxValue(component(), m_bitDepth, *level));
+    const float value = std::trunc(shownValue(*level));
     setValue(value > 0.0f ? double(value) : 0.0);
 }

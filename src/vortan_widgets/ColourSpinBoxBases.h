@@ -23,18 +23,32 @@ struct ColourLevelRange
 float colourSpinBoxValue(ColourComponent::Component component, uint8_t bitDepth, float level,
                          ColourLevelRange range = ColourLevelRange());
 
-class DoubleColourSpinBoxBase : public QDoubleSpinBox
+// What both bases hold: the component a box shows and the bit depth of its range.
+class ColourComponentBox
 {
-    Q_OBJECT
-
 public:
-    explicit DoubleColourSpinBoxBase(QWidget *parent = nullptr) : QDoubleSpinBox(parent) { }
-
     ColourComponent::Component component() const { return m_component; }
     void setComponent(ColourComponent::Component component) { m_component = component; }
     uint8_t bitDepth() const { return m_bitDepth; }
     // The concrete box sets its range and step for the depth.
     virtual void setBitDepth(uint8_t bits) { m_bitDepth = bits; }
+
+protected:
+    ~ColourComponentBox() = default;
+    // The value shown for a present level, as colourSpinBoxValue.
+    float shownValue(float level) const { return colourSpinBoxValue(m_component, m_bitDepth, level); }
+
+private:
+    ColourComponent::Component m_component = ColourComponent::None;
+    uint8_t m_bitDepth = 8;
+};
+
+class DoubleColourSpinBoxBase : public QDoubleSpinBox, public ColourComponentBox
+{
+    Q_OBJECT
+
+public:
+    explicit DoubleColourSpinBoxBase(QWidget *parent = nullptr) : QDoubleSpinBox(parent) { }
 
     // Absent: an empty text.
     void setLevel(ColourLevel level);
@@ -42,23 +56,14 @@ public:
 signals:
     void levelChanged(ColourComponent::Component component, float level);
     void componentChanged();
-
-private:
-    ColourComponent::Component m_component = ColourComponent::None;
-    uint8_t m_bitDepth = 8;
 };
 
-class HexColourSpinBoxBase : public HexSpinBox
+class HexColourSpinBoxBase : public HexSpinBox, public ColourComponentBox
 {
     Q_OBJECT
 
 public:
     explicit HexColourSpinBoxBase(QWidget *parent = nullptr) : HexSpinBox(parent) { }
-
-    ColourComponent::Component component() const { return m_component; }
-    void setComponent(ColourComponent::Component component) { m_component = component; }
-    uint8_t bitDepth() const { return m_bitDepth; }
-    virtual void setBitDepth(uint8_t bits) { m_bitDepth = bits; }
 
     // The scaled level truncated to a whole number; absent: an empty text.
     void setLevel(ColourLevel level);
@@ -66,8 +71,4 @@ public:
 signals:
     void levelChanged(ColourComponent::Component component, float level);
     void componentChanged();
-
-private:
-    ColourComponent::Component m_component = ColourComponent::None;
-    uint8_t m_bitDepth = 8;
 };
