@@ -4,8 +4,8 @@
 // from image files, pixmaps drawn at their pixel size, colour blending, the painter path of a
 // spline curve and wrapped text whose last line is elided.
 //
-// The screen resolution rule, the double-resolution file lookup and icons from files are those of
-// zentavo_objects/IconFiles.h, included here, with dpiScaled. Main thread only.
+// The screen resolution rule, dpiScaled, the double-resolution file lookup and icons from files are
+// those of zentavo_objects/IconFiles.h, included here. Main thread only.
 
 #include "zentavo_objects/IconFiles.h"
 

@@ -21,7 +21,8 @@ int logicalDpiY();
 // The rounding rule of logicalDpi on a screen's DPI.
 int roundedLogicalDpi(qreal screenDpi);
 
-// A length given for a 96-DPI screen in this screen's pixels: times the scale factor (1, 2, ...).
+// A length written for a 96-DPI screen times the interface scale factor (logicalDpi / 96, fixed
+// at the first call); callers truncate it where they need whole pixels.
 double dpiScaled(double length);
 
 // The double-resolution file when the scale factor is above 1.5 and that file exists; otherwise
