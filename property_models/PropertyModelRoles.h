@@ -5,9 +5,9 @@
 // of the colour panels with theirs. The models are QObject children of the configuration, made by
 // its model factory (platform_configurations/PlatformModelFactory.h); the model classes implement
 // these roles (the fixture, group, group proxy, layer, preset, scaler, live-control, blackout,
-// freeze, fallback-frame, output, test pattern, colour-space and hidden-marker roles are named
-// ...ModelRole, the chart layers' ...LayerRole, so that the model classes carry the models'
-// names). Main thread only.
+// freeze, fallback-frame, output, test pattern, colour-space, colour stage and hidden-marker roles
+// and the colour curve role are named ...ModelRole, the chart layers' ...LayerRole, so that the
+// model classes carry the models' names). Main thread only.
 //
 // The roles stand together here because each is only its list of steps.
 
@@ -249,7 +249,7 @@ public:
 };
 
 // Colour replace; its project-closed step disconnects it from the project.
-class ColourReplacePropertyModel : public StackingPropertyModel, public virtual ProjectClosedStep
+class ColourReplaceModelRole : public StackingPropertyModel, public virtual ProjectClosedStep
 {
     Q_OBJECT
 
@@ -258,7 +258,7 @@ public:
 };
 
 // Colour correction; its project-closed step disconnects it from the project.
-class ColourCorrectionPropertyModel : public StackingPropertyModel, public virtual ProjectClosedStep
+class ColourCorrectionModelRole : public StackingPropertyModel, public virtual ProjectClosedStep
 {
     Q_OBJECT
 
@@ -267,7 +267,7 @@ public:
 };
 
 // The colour curves panel.
-class ColourCurvesPropertyModel : public StackingPropertyModel, public virtual ActivePresetHandler
+class ColourCurvesModelRole : public StackingPropertyModel, public virtual ActivePresetHandler
 {
     Q_OBJECT
 
@@ -276,9 +276,9 @@ public:
 };
 
 // The 3D LUT; its project-closed step disconnects it from the project.
-class ColourLutPropertyModel : public AbstractPropertyModel,
-                               public virtual ColourLutDataArrayHandler,
-                               public virtual ProjectClosedStep
+class ColourLutModelRole : public AbstractPropertyModel,
+                           public virtual ColourLutDataArrayHandler,
+                           public virtual ProjectClosedStep
 {
     Q_OBJECT
 
@@ -455,10 +455,10 @@ public:
 };
 
 // The curves edited by the colour curves panel and drawn by its tile.
-class ColourCurveModel : public virtual ProjectOpenedStep, public virtual ActivePresetHandler
+class ColourCurveModelRole : public virtual ProjectOpenedStep, public virtual ActivePresetHandler
 {
 protected:
-    ~ColourCurveModel() = default;
+    ~ColourCurveModelRole() = default;
 };
 
 // The chromaticity chart layer of the input colour-space targets (InputColourSpaceTargetsLayerModel).

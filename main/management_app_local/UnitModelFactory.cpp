@@ -2,6 +2,11 @@
 
 #include "main/ManagementApp.h"
 #include "models/FrameStoreModel.h"
+#include "property_models/ColourCorrectionPropertyModel.h"
+#include "property_models/ColourCurveModel.h"
+#include "property_models/ColourCurvesPropertyModel.h"
+#include "property_models/ColourLutPropertyModel.h"
+#include "property_models/ColourReplacePropertyModel.h"
 #include "property_models/FixturePropertyModel.h"
 #include "property_models/GroupPropertyModel.h"
 #include "property_models/GroupProxyPropertyModel.h"
@@ -157,4 +162,32 @@ SpectrelGamutTrianglesLayerRole *
 UnitModelFactory::createSpectrelGamutTrianglesLayerModel(PlatformConfiguration &configuration)
 {
     return new SpectrelGamutTrianglesLayerModel(&configuration);
+}
+
+ColourCorrectionModelRole *UnitModelFactory::createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
+                                                                                 PresetEditor *presetEditor)
+{
+    return new ColourCorrectionPropertyModel(presetEditor, &configuration);
+}
+
+ColourCurveModelRole *UnitModelFactory::createColourCurveModel(PlatformConfiguration &configuration)
+{
+    return new ColourCurveModel(&configuration);
+}
+
+ColourCurvesModelRole *UnitModelFactory::createColourCurvesPropertyModel(PlatformConfiguration &configuration)
+{
+    return new ColourCurvesPropertyModel(&configuration);
+}
+
+ColourLutModelRole *UnitModelFactory::createColourLutPropertyModel(PlatformConfiguration &configuration,
+                                                                   PresetEditor *presetEditor)
+{
+    return new ColourLutPropertyModel(presetEditor, &configuration);
+}
+
+ColourReplaceModelRole *UnitModelFactory::createColourReplacePropertyModel(PlatformConfiguration &configuration,
+                                                                           PresetEditor *presetEditor)
+{
+    return new ColourReplacePropertyModel(presetEditor, &configuration);
 }
