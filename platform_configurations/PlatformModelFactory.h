@@ -97,7 +97,7 @@ public:
     virtual ColourOverrideProxyPropertyModel *
     createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration, ColourOverridePropertyModel *model,
                                            OverridesModelRole *overrides) = 0;
-    virtual PanelPropertyModel *createPanelPropertyModel(PlatformConfiguration &configuration,
+    virtual PanelModelRole *createPanelPropertyModel(PlatformConfiguration &configuration,
                                                          PanelTopology *topology) = 0;
     virtual PresetModelRole *createPresetPropertyModel(PlatformConfiguration &configuration) = 0;
     virtual EmailSettingsModel *createEmailSettingsModel(PlatformConfiguration &configuration,

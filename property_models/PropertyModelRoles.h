@@ -5,7 +5,7 @@
 // of the colour panels with theirs. The models are QObject children of the configuration, made by
 // its model factory (platform_configurations/PlatformModelFactory.h); the model classes implement
 // these roles (the fixture, group, group proxy, layer, preset, scaler, live-control, blackout,
-// freeze, fallback-frame, output and test pattern roles are named ...ModelRole, so that the model
+// freeze, fallback-frame, output, panel and test pattern roles are named ...ModelRole, so that the model
 // classes carry the models' names). Main thread only.
 //
 // The roles stand together here because each is only its list of steps.
@@ -424,8 +424,8 @@ public:
     using AbstractPropertyModel::AbstractPropertyModel;
 };
 
-// The panel of the selected fixture.
-class PanelPropertyModel : public AbstractPropertyModel,
+// The devices of the selected panels and fixtures (PanelPropertyModel).
+class PanelModelRole : public AbstractPropertyModel,
                            public virtual ProjectOpenedStep,
                            public virtual ProjectClosedStep,
                            public virtual SelectionStep,

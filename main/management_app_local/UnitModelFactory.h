@@ -10,7 +10,7 @@
 // blackout, freeze and fallback-frame models, the genlock frame rates with their proxy, the video
 // inputs with their proxy and selection, the canvas settings, the video input property models with
 // their proxies, the overrides model, the output and test pattern models and the group (with its
-// proxy), layer and preset models are the real ones. Never returns null. Main thread.
+// proxy), layer, panel and preset models are the real ones. Never returns null. Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -259,10 +259,7 @@ public:
     {
         return make<InertProperty<ColourOverrideProxyPropertyModel>>(configuration, model, overrides);
     }
-    PanelPropertyModel *createPanelPropertyModel(PlatformConfiguration &configuration, PanelTopology *topology) override
-    {
-        return make<InertProperty<PanelPropertyModel>>(configuration, topology);
-    }
+    PanelModelRole *createPanelPropertyModel(PlatformConfiguration &configuration, PanelTopology *topology) override;
     PresetModelRole *createPresetPropertyModel(PlatformConfiguration &configuration) override;
     // The real one over the engine's processor status record, wherever the engine keeps it.
     ProcessorStatusPropertyModel *
