@@ -1,6 +1,17 @@
 #include "property_models/PanelDeviceRules.h"
 
+#include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/Panel.h"
+
+namespace {
+
+QString utf8UpToZero(const QByteArray &value)
+{
+    const int end = value.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? value : value.left(end));
+}
+
+} // namespace
 
 bool isUsedRootNodeEntry(const FixTemplateKey &key)
 {
@@ -41,6 +52,24 @@ QByteArray rootNodeNameValue(const QString &name)
     }
     value.append(QByteArray(RootNodeNameBytes - value.size(), '\0'));
     return value;
+}
+
+QString panelSerialNumber(const Panel &panel)
+{
+    // A pending value written by anyone can be longer than the parameter.
+    QByteArray value = panel.parameterValue(Panel::SerialNumberPid, true);
+    const auto reported = panel.parameters.find(Panel::SerialNumberPid);
+    if (reported != panel.parameters.end() && !reported->second.value.isEmpty())
+        value.truncate(reported->second.value.size());
+    return utf8UpToZero(value);
+}
+
+QString reportedRootNodeName(const Panel &panel, const FixtureTemplate *type)
+{
+    const Parameter *definition = type ? type->findParameter(RootNodeNamePid) : nullptr;
+    if (definition)
+        return panel.typedParameterValue(RootNodeNamePid, definition).toString().left(RootNodeNameBytes);
+    return utf8UpToZero(panel.parameterValue(RootNodeNamePid, true).left(RootNodeNameBytes));
 }
 
 PanelClasses classifyPanel(const Panel &panel)

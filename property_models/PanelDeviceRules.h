@@ -14,18 +14,22 @@
 //   the incorrect-firmware notification counts and reloads together with the previous set.
 
 #include "zentavo_objects/FixTemplateKey.h"
+#include "zentavo_objects/PID.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <array>
 
+class FixtureTemplate;
 class Panel;
 
 using RootNodeConfiguration = std::array<FixTemplateKey, 255>;
 
 constexpr int RootNodeConfigurationBytes = 1024;
 constexpr int RootNodeNameBytes = 252;
+// "Root Node Name": the name of a root node, RootNodeNameBytes long.
+constexpr PID RootNodeNamePid{1050, 0};
 
 // An entry names a device when none of its ids is all ones.
 bool isUsedRootNodeEntry(const FixTemplateKey &key);
@@ -35,6 +39,13 @@ QByteArray rootNodeConfigurationBlock(const RootNodeConfiguration &configuration
 // The name as UTF-8, cut at RootNodeNameBytes on a character boundary, padded with zero bytes to
 // RootNodeNameBytes.
 QByteArray rootNodeNameValue(const QString &name);
+
+// What the card reported for parameter 3 (its pending value, else its reported value), bounded by
+// the length of the reported value and read up to the first zero byte as UTF-8.
+QString panelSerialNumber(const Panel &panel);
+// Parameter 1050 as the type's definition decodes it (raw bytes up to the first zero byte without
+// one), at most RootNodeNameBytes characters.
+QString reportedRootNodeName(const Panel &panel, const FixtureTemplate *type);
 
 struct PanelClasses
 {

@@ -42,7 +42,6 @@ constexpr PID TimestampPid{18, 0};
 constexpr PID OsdActivePid{25, 0};
 constexpr PID OsdPageControlPid{26, 0};
 constexpr PID OsdLargeFontsPid{27, 0};
-constexpr PID RootNodeNamePid{1050, 0};
 
 // Three-state summaries: 0 false for every item, 1 true for every item, 2 mixed or unknown.
 constexpr int Mixed = 2;
@@ -74,30 +73,6 @@ const Panel *panelOf(const Archive::ConstObjectPtr &holder)
 Archive::ConstObjectPtr committedPanel(quint32 panelId)
 {
     return panelId == PanelTopology::NoId ? Archive::ConstObjectPtr() : Archive::getObject(PANEL_ARRAY_ID, panelId);
-}
-
-// Parameter 3 bounded by the length the card reported for it: a pending value written by anyone
-// can be longer than the parameter.
-QString boundedSerialNumber(const Panel &panel)
-{
-    QByteArray value = panel.parameterValue(Panel::SerialNumberPid, true);
-    const auto reported = panel.parameters.find(Panel::SerialNumberPid);
-    if (reported != panel.parameters.end() && !reported->second.value.isEmpty())
-        value.truncate(reported->second.value.size());
-    const int end = value.indexOf('\0');
-    return QString::fromUtf8(end < 0 ? value : value.left(end));
-}
-
-// A text parameter as the template decodes it, at most RootNodeNameBytes long; raw bytes up to
-// the first zero byte without a definition.
-QString nameParameter(const Panel &panel, const FixtureTemplate *type)
-{
-    const Parameter *definition = type ? type->findParameter(RootNodeNamePid) : nullptr;
-    if (definition)
-        return panel.typedParameterValue(RootNodeNamePid, definition).toString().left(RootNodeNameBytes);
-    QByteArray value = panel.parameterValue(RootNodeNamePid, true).left(RootNodeNameBytes);
-    const int end = value.indexOf('\0');
-    return QString::fromUtf8(end < 0 ? value : value.left(end));
 }
 
 int typedInt(const Panel &panel, const FixtureTemplate &type, const PID &pid)
@@ -505,7 +480,7 @@ void PanelPropertyModel::updateValues()
         if (const Panel *root = panelOf(holder)) {
             const std::shared_ptr<const FixtureTemplate> type = findFixtureTemplate(root->key, nullptr);
             if (type)
-                s.rootNodeName = nameParameter(*root, type.get());
+                s.rootNodeName = reportedRootNodeName(*root, type.get());
         }
     }
 
@@ -579,7 +554,7 @@ void PanelPropertyModel::accumulate(Pass &pass, quint32 kind, quint32 id)
     mergeState(s.firmwareNewer, (flags & 0x2) != 0, first);
 
     if (!(flags & Panel::OldProtocolFlag) && pass.count == 1)
-        s.serialNumber = boundedSerialNumber(*panel);
+        s.serialNumber = panelSerialNumber(*panel);
 
     if (panel->hasParameter(Panel::FirmwareVersionPid, true)) {
         const PanelVersionInfo info = panel->versionInfo();
@@ -614,7 +589,7 @@ void PanelPropertyModel::accumulate(Pass &pass, quint32 kind, quint32 id)
             if (address != 0)
                 m_selectedRootNodes.insert(address);
             if (panel->hasParameter(RootNodeNamePid, true)) {
-                const QString name = nameParameter(*panel, type.get());
+                const QString name = reportedRootNodeName(*panel, type.get());
                 if (first)
                     s.rootNodeName = name;
                 else if (s.rootNodeName != name)
@@ -868,7 +843,7 @@ QString PanelPropertyModel::defaultRootNodeName(quint64 nodeAddress) const
                                         .arg(panel->key.manufacturerId, 0, 16)
                                         .arg(panel->key.familyId)
                                         .arg(panel->key.productId);
-    return typeName + QLatin1Char(' ') + boundedSerialNumber(*panel);
+    return typeName + QLatin1Char(' ') + panelSerialNumber(*panel);
 }
 
 RootNodeConfiguration PanelPropertyModel::rootNodeConfigurationOf(quint64 rootNode) const
@@ -898,7 +873,7 @@ QString PanelPropertyModel::rootNodeNameOf(quint64 rootNode) const
     const Panel *panel = panelOf(holder);
     if (!panel)
         return QString();
-    return nameParameter(*panel, findFixtureTemplate(panel->key, nullptr).get());
+    return reportedRootNodeName(*panel, findFixtureTemplate(panel->key, nullptr).get());
 }
 
 void PanelPropertyModel::sendRootNodeConfiguration(const std::set<quint64> &nodes,

@@ -714,6 +714,22 @@ TEST_F(PanelPropertyModelTest, ClassificationOfOnePanel)
     }
 }
 
+// Texts the cards report are read within the bytes of their parameter: a pending serial number
+// longer than the reported value, a root-node name beyond its 252 bytes.
+TEST_F(PanelPropertyModelTest, ReportedTextsStayWithinTheirParameters)
+{
+    Panel panel = PanelProject::panel(1);
+    panel.parameters[Panel::SerialNumberPid] = {quint32(A::ReadOnly), QByteArray("SN1").leftJustified(16, '\0')};
+    EXPECT_EQ(panelSerialNumber(panel).toStdString(), "SN1");
+    panel.pendingValues[Panel::SerialNumberPid] = QByteArray(300, 'X');
+    EXPECT_EQ(panelSerialNumber(panel).toStdString(), std::string(16, 'X'));
+    panel.parameters[RootNodeNamePid] = {quint32(A::ReadWrite), QByteArray(400, 'n')};
+    EXPECT_EQ(reportedRootNodeName(panel, nullptr).size(), RootNodeNameBytes);
+    EXPECT_LE(reportedRootNodeName(panel, &project.templates[models_testing::rootKey]).size(), RootNodeNameBytes);
+    panel.parameters[RootNodeNamePid].value = QByteArray(252, 'n');
+    EXPECT_EQ(reportedRootNodeName(panel, &project.templates[models_testing::rootKey]).size(), RootNodeNameBytes);
+}
+
 TEST_F(PanelPropertyModelTest, NotificationsFollowTheClassificationSets)
 {
     Panel legacy = PanelProject::panel(1);
