@@ -1,23 +1,12 @@
 #pragma once
-// The panel configuration version a receiver card reports: its four version bytes and the 16-bit
-// configuration number (0xFFFF when none), as the panel property model shows it. Registered as
-// the meta type "PanelConfigVersion". Any thread.
+// The panel configuration version a receiver card reports: the same record as its firmware
+// version (four version bytes and a 16-bit number, 0xFFFF when none), which the panel property
+// model shows under the meta type name "PanelConfigVersion". Any thread.
 
-#include "vortan_core/SoftwareVersion.h"
+#include "vortan_core/PanelFirmwareVersion.h"
 
 #include <QMetaType>
-#include <QtGlobal>
 
-struct PanelConfigVersion
-{
-    SoftwareVersion version;
-    quint16 number = 0xFFFF;
+using PanelConfigVersion = PanelFirmwareVersion;
 
-    bool operator==(const PanelConfigVersion &other) const
-    {
-        return version == other.version && number == other.number;
-    }
-    bool operator!=(const PanelConfigVersion &other) const { return !(*this == other); }
-};
-
-Q_DECLARE_METATYPE(PanelConfigVersion)
+Q_DECLARE_METATYPE(PanelFirmwareVersion)

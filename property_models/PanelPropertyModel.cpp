@@ -475,8 +475,8 @@ void PanelPropertyModel::updateValues()
     }
 
     // Sub-fixtures of one root node show that root node's name.
-    if (s.allSubFixtures == 1 && pass.rootMac != 0 && m_sources.topology) {
-        const Archive::ConstObjectPtr holder = committedPanel(m_sources.topology->panelIdForNode(pass.rootMac << 16));
+    if (s.allSubFixtures == 1 && pass.rootMac != 0) {
+        const Archive::ConstObjectPtr holder = panelAtNode(pass.rootMac << 16);
         if (const Panel *root = panelOf(holder)) {
             const std::shared_ptr<const FixtureTemplate> type = findFixtureTemplate(root->key, nullptr);
             if (type)
@@ -540,7 +540,7 @@ void PanelPropertyModel::accumulate(Pass &pass, quint32 kind, quint32 id)
 
     if (!panel) {
         s.firmwareVersion = SoftwareVersion();
-        s.configVersion = PanelConfigVersion{SoftwareVersion(), 0xFFFF};
+        s.configVersion = PanelConfigVersion();
         s.firmwareFlagged = s.firmwareOlder = s.firmwareNewer = Mixed;
         s.configFlagged = s.configOlder = s.configNewer = Mixed;
         s.allDorsk = Mixed;
@@ -564,7 +564,7 @@ void PanelPropertyModel::accumulate(Pass &pass, quint32 kind, quint32 id)
             s.configVersion = config;
         } else if (!(s.firmwareVersion == info.firmware) || s.configVersion != config) {
             s.firmwareVersion = SoftwareVersion();
-            s.configVersion = PanelConfigVersion{SoftwareVersion(), 0xFFFF};
+            s.configVersion = PanelConfigVersion();
         }
     }
 
@@ -831,9 +831,7 @@ bool PanelPropertyModel::setRootNodeName(const QString &name)
 
 QString PanelPropertyModel::defaultRootNodeName(quint64 nodeAddress) const
 {
-    if (!m_sources.topology)
-        return QString();
-    const Archive::ConstObjectPtr holder = committedPanel(m_sources.topology->panelIdForNode(nodeAddress));
+    const Archive::ConstObjectPtr holder = panelAtNode(nodeAddress);
     const Panel *panel = panelOf(holder);
     if (!panel)
         return QString();
@@ -867,13 +865,15 @@ RootNodeConfiguration PanelPropertyModel::rootNodeConfigurationOf(quint64 rootNo
 
 QString PanelPropertyModel::rootNodeNameOf(quint64 rootNode) const
 {
-    if (!m_sources.topology)
-        return QString();
-    const Archive::ConstObjectPtr holder = committedPanel(m_sources.topology->panelIdForNode(rootNode));
+    const Archive::ConstObjectPtr holder = panelAtNode(rootNode);
     const Panel *panel = panelOf(holder);
-    if (!panel)
-        return QString();
-    return reportedRootNodeName(*panel, findFixtureTemplate(panel->key, nullptr).get());
+    return panel ? reportedRootNodeName(*panel, findFixtureTemplate(panel->key, nullptr).get()) : QString();
+}
+
+Archive::ConstObjectPtr PanelPropertyModel::panelAtNode(quint64 nodeAddress) const
+{
+    return m_sources.topology ? committedPanel(m_sources.topology->panelIdForNode(nodeAddress))
+                              : Archive::ConstObjectPtr();
 }
 
 void PanelPropertyModel::sendRootNodeConfiguration(const std::set<quint64> &nodes,

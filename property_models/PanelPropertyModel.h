@@ -34,9 +34,9 @@
 #include "zentavo_objects/FixTemplateKey.h"
 #include "zentavo_objects/NodeAddress.h"
 
+#include "archive/ObjectHandle.h"
 #include "vortan_core/SoftwareVersion.h"
 
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -201,6 +201,8 @@ private:
     DorskPosition dorskPosition(const Panel &panel) const;
     RootNodeConfiguration rootNodeConfigurationOf(quint64 rootNode) const;
     QString rootNodeNameOf(quint64 rootNode) const;
+    // The committed panel at the node address (empty without one or without a topology).
+    Archive::ConstObjectPtr panelAtNode(quint64 nodeAddress) const;
     std::shared_ptr<const FixtureTemplate> currentTemplate() const;
 
     void classify(quint32 panelId);

@@ -219,7 +219,7 @@ protected:
         unit.interface = Panel::Interface(0, index);
         return unit;
     }
-    void selectPanels(std::initializer_list<quint32> ids)
+    void selectPanels(const std::vector<quint32> &ids)
     {
         Bitvector bits(2048);
         for (const quint32 id : ids)
@@ -281,7 +281,7 @@ protected:
                 const SoftwareVersion v = value.value<SoftwareVersion>();
                 shown = std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
             } else if (value.userType() == qMetaTypeId<PanelConfigVersion>())
-                shown = "cfg" + std::to_string(value.value<PanelConfigVersion>().number);
+                shown = "cfg" + std::to_string(value.value<PanelConfigVersion>().revision);
             else if (value.isValid())
                 shown = value.toString().toStdString();
             state += (property ? " " : "") + std::to_string(property) + "=" + shown;
@@ -344,10 +344,7 @@ TEST_F(PanelPropertyModelTest, TheSummaryOfTheSelection)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        Bitvector bits(2048);
-        for (const quint32 id : row.panels)
-            bits.set(id);
-        selection.selectPanels(bits, SelectionManager::Clear | SelectionManager::Select);
+        selectPanels(row.panels);
         EXPECT_EQ(values(), row.values);
     }
 
@@ -509,10 +506,7 @@ TEST_F(PanelPropertyModelTest, RootNodeNamesAndTheirFlags)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.panels.size() * 10 + row.panels.back());
-        Bitvector bits(2048);
-        for (const quint32 id : row.panels)
-            bits.set(id);
-        selection.selectPanels(bits, SelectionManager::Clear | SelectionManager::Select);
+        selectPanels(row.panels);
         EXPECT_EQ(text(Model::RootNodeName), row.name);
         EXPECT_EQ(flagsOf(Model::RootNodeName), row.flags);
     }
@@ -679,10 +673,7 @@ TEST_F(PanelPropertyModelTest, ActionsFollowTheKindsOfTheSelectedPanels)
     for (const Row &row : {Row{{}, "000"}, Row{{1}, "111"}, Row{{2, 3}, "100"}, Row{{2, 1}, "111"}, Row{{0, 1}, "000"},
                            Row{{0, 2}, "000"}, Row{{0}, "000"}}) {
         SCOPED_TRACE(row.enabled);
-        Bitvector bits(2048);
-        for (const quint32 id : row.panels)
-            bits.set(id);
-        selection.selectPanels(bits, SelectionManager::Clear | SelectionManager::Select);
+        selectPanels(row.panels);
         EXPECT_EQ(state(), row.enabled);
     }
 }
