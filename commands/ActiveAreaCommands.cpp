@@ -3,7 +3,7 @@
 #include "commands/CommandExecutor.h"
 #include "commands/helpers/PresetDirectory.h"
 
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/ActiveAreaPreset.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Preset.h"

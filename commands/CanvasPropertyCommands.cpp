@@ -5,7 +5,7 @@
 #include "commands/helpers/GeometryCache.h"
 #include "commands/helpers/VideoSnapshotReset.h"
 
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/ActiveAreaPreset.h"
 #include "zentavo_objects/ArchiveImageData.h"
 #include "zentavo_objects/Fixture.h"

@@ -5,7 +5,7 @@
 #include "commands/helpers/PresetDirectory.h"
 #include "commands/helpers/VideoSnapshotReset.h"
 
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/VideoInputState.h"
 #include "zentavo_objects/VideoProperties.h"
 #include "zentavo_objects/VideoSnapshotState.h"

@@ -4,7 +4,7 @@
 #include "commands/helpers/FrameStoreDirectory.h"
 #include "commands/helpers/VideoSnapshotReset.h"
 
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 
 #include "archive/Archive.h"
 

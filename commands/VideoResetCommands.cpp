@@ -4,7 +4,7 @@
 #include "commands/CommandExecutor.h"
 #include "commands/SettingsFieldCommand.h"
 
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/ProjectProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"

@@ -552,7 +552,7 @@ void ManagementApp::selectPlatform(quint32 type, bool variant)
     m_platformConfiguration = std::move(configuration);
     platformConfigurationChanged();
     if (m_platformConfiguration && isHardwareInitialised())
-        m_engine.setPlatform(*m_platformConfiguration);
+        m_engine.setPlatform(m_platformConfiguration->definition(), m_platformConfiguration->variant());
 }
 
 void ManagementApp::shutdown()

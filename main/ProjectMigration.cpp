@@ -6,7 +6,7 @@
 #include "commands/helpers/ProjectTemplates.h"
 #include "fixture_library/DiskFixtureLibrary.h"
 #include "fixture_library/FixtureLibrary.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/ArchiveImageData.h"
 #include "zentavo_objects/DorskFixture.h"
 #include "zentavo_objects/EditPreset.h"

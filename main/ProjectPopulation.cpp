@@ -1,7 +1,7 @@
 #include "main/ProjectPopulation.h"
 
 #include "commands/helpers/FrameStoreDirectory.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "vortan_core/Log.h"
 #include "zentavo_objects/ActiveAreaPreset.h"
 #include "zentavo_objects/ArchiveImageData.h"

@@ -1,6 +1,6 @@
 #include "main/UserInterface.h"
 
-#include "appengine/engine/MessageBoxes.h"
+#include "appengine/dialogs/MessageBoxes.h"
 #include "vortan_core/Check.h"
 #include "vortan_core/Log.h"
 #include "vortan_widgets/Popover.h"

@@ -3,7 +3,7 @@
 // one box seam: the application object installs one for its lifetime, and the headless interface
 // records and answers the engine's boxes as it does its own. Main thread only.
 
-#include "appengine/engine/MessageBoxes.h"
+#include "appengine/dialogs/MessageBoxes.h"
 
 class UserInterfaceBoxes : public MessageBoxes
 {

@@ -7,7 +7,7 @@
 #include "commands/helpers/ProjectTemplates.h"
 #include "fixture_library/FixtureLibrary.h"
 #include "panel_comms/topology/PanelTopology.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/FixTemplateKey.h"
 #include "zentavo_objects/FixtureTemplate.h"

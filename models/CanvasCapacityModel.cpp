@@ -1,6 +1,6 @@
 #include "models/CanvasCapacityModel.h"
 
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 
 #include <QCoreApplication>
 

@@ -16,7 +16,7 @@
 
 #include "models/ItemModelRoles.h"
 
-#include "appengine/pipeline/VideoTiles.h"
+#include "models/IndexLookups.h"
 
 #include "archive/ArchiveTypes.h"
 #include "archive/ObjectHandle.h"

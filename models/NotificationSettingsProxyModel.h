@@ -5,7 +5,7 @@
 // sorts nor changes data. Without a platform definition every condition but the test shows.
 
 #include "appengine/notifications_settings/NotificationsSettings.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 
 #include <QSortFilterProxyModel>
 

@@ -10,8 +10,8 @@
 #include "os/threads/Clock.h"
 #include "os/util/RemoveModelRows.h"
 #include "panel_comms/topology/PanelTopology.h"
-#include "platform_configurations/PlatformConfiguration.h"
-#include "property_models/AbstractPropertyModel.h"
+#include "platform_definitions/PlatformDefinition.h"
+#include "property_models/core/AbstractPropertyModel.h"
 #include "vortan_core/PanelFirmwareVersion.h"
 #include "zentavo_objects/BaseFixture.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
@@ -111,16 +111,6 @@ const char *const headers[PanelModel::ColumnCount] = {
 };
 
 } // namespace
-
-PanelModel::PanelModel(PlatformConfiguration *configuration, PanelTopology *topology, QObject *parent)
-    : PanelModel(PanelModelSources{configuration->definition(),
-                                   [configuration] { return configuration->propertyModel(PropertyIds::Output); },
-                                   [configuration] {
-                                       return dynamic_cast<ErrorModels::CombinedPanelErrorModel *>(
-                                           configuration->combinedPanelErrors());
-                                   }},
-                 topology, parent)
-{ }
 
 PanelModel::PanelModel(PanelModelSources sources, PanelTopology *topology, QObject *parent)
     : QAbstractTableModel(parent),

@@ -166,7 +166,6 @@ public:
 
     // The configuration's own form: its definition, its output model (id 22) and its combined
     // panel error model.
-    PanelModel(PlatformConfiguration *configuration, PanelTopology *topology, QObject *parent);
     PanelModel(PanelModelSources sources, PanelTopology *topology, QObject *parent = nullptr);
     ~PanelModel() override;
 

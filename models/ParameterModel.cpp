@@ -3,7 +3,7 @@
 #include "models/CommittedObjects.h"
 #include "models/DerivedChanges.h"
 
-#include "appengine/engine/MessageBoxes.h"
+#include "appengine/dialogs/MessageBoxes.h"
 #include "appengine/selection/IdChangeSet.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "archive/Archive.h"

@@ -12,7 +12,7 @@
 // changes of ProjectProperties, PanelNetworkState and ConfiguredFixtures, and calls reset when
 // the project closes. Main thread.
 
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 
 #include "archive/ObjectChangeSignal.h"
 #include "zentavo_objects/ConfiguredFixtures.h"

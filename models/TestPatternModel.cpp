@@ -2,7 +2,7 @@
 
 #include "appengine/drawing/DrawingUtilities.h"
 #include "archive/Archive.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/IconFiles.h"
 #include "zentavo_objects/TestPatternProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"

@@ -11,7 +11,7 @@
 // In its own namespace because the configuration's role of the same name (ItemModelRoles.h) is
 // the interface it implements.
 
-#include "appengine/pipeline/VideoTiles.h"
+#include "models/IndexLookups.h"
 #include "models/ItemModelRoles.h"
 
 #include <QIcon>

@@ -3,7 +3,7 @@
 #include "models/CommittedObjects.h"
 
 #include "appengine/selection/ZentavoSelectionManager.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/Preset.h"
 #include "zentavo_objects/VideoInputState.h"
 #include "zentavo_objects/VideoInputUsageTracker.h"

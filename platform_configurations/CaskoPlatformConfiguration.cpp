@@ -1,7 +1,7 @@
 #include "platform_configurations/CaskoPlatformConfiguration.h"
 
-#include "platform_configurations/CaskoPlatformDefinition.h"
 #include "platform_configurations/LowLatencyStep.h"
+#include "platform_definitions/CaskoPlatformDefinition.h"
 
 #include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"

@@ -1,7 +1,7 @@
 #include "platform_configurations/DunloPlatformConfiguration.h"
 
-#include "platform_configurations/DunloPlatformDefinition.h"
 #include "platform_configurations/LowLatencyStep.h"
+#include "platform_definitions/DunloPlatformDefinition.h"
 
 #include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"

@@ -1,6 +1,6 @@
 #include "platform_configurations/FerroPlatformConfiguration.h"
 
-#include "platform_configurations/FerroPlatformDefinition.h"
+#include "platform_definitions/FerroPlatformDefinition.h"
 
 FerroPlatformConfiguration::FerroPlatformConfiguration(bool variant, bool modelsEnabled, const ZentavoAppEngine &engine,
                                                        PlatformModelFactory &factory, QObject *parent)

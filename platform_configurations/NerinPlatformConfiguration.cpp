@@ -29,11 +29,11 @@ NerinPlatformConfiguration::NerinPlatformConfiguration(bool variant, bool models
       m_colourCorrectTile(engine.toolSet->propertyWidgetList.get()),
       m_colourCurvesTile(engine.toolSet->propertyWidgetList.get()),
       m_colourLutTile(engine.toolSet->propertyWidgetList.get()),
-      m_testPatternTile(engine.toolSet->propertyWidgetList.get(), this),
+      m_testPatternTile(engine.toolSet->propertyWidgetList.get(), this->definition()),
       m_freezeTile(engine.toolSet->propertyWidgetList.get()),
       m_blackoutTile(engine.toolSet->propertyWidgetList.get()),
       m_globalColourTile(engine.toolSet->propertyWidgetList.get()),
-      m_networkTile(engine.toolSet->propertyWidgetList.get(), this),
+      m_networkTile(engine.toolSet->propertyWidgetList.get(), this->definition()),
       m_controlTile(engine.toolSet->propertyWidgetList.get()),
       m_cameraTile(engine.toolSet->propertyWidgetList.get())
 { }

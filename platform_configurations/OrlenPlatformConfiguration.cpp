@@ -1,6 +1,6 @@
 #include "platform_configurations/OrlenPlatformConfiguration.h"
 
-#include "platform_configurations/OrlenPlatformDefinition.h"
+#include "platform_definitions/OrlenPlatformDefinition.h"
 
 OrlenPlatformConfiguration::OrlenPlatformConfiguration(bool variant, bool modelsEnabled, const ZentavoAppEngine &engine,
                                                        PlatformModelFactory &factory, QObject *parent)

@@ -14,8 +14,8 @@
 // thread only; the definition is immutable and may be read from any thread.
 
 #include "models/DerivedChanges.h"
-#include "platform_configurations/PlatformDefinition.h"
 #include "platform_configurations/PlatformModelFactory.h"
+#include "platform_definitions/PlatformDefinition.h"
 
 #include "appengine/pipeline/PipelineTile.h"
 #include "appengine/selection/PropertyId.h"

@@ -11,11 +11,11 @@ TavikPlatformConfiguration::TavikPlatformConfiguration(bool variant, bool models
                                                        ProcessorStatusVariant statusVariant, QObject *parent)
     : PlatformConfiguration(variant, modelsEnabled, engine, factory, std::move(definition), parent),
       m_dviTile(dviKey, engine.toolSet->propertyWidgetList.get()),
-      m_testPatternTile(engine.toolSet->propertyWidgetList.get(), this),
+      m_testPatternTile(engine.toolSet->propertyWidgetList.get(), this->definition()),
       m_freezeTile(engine.toolSet->propertyWidgetList.get()),
       m_blackoutTile(engine.toolSet->propertyWidgetList.get()),
       m_globalColourTile(engine.toolSet->propertyWidgetList.get()),
-      m_networkTile(engine.toolSet->propertyWidgetList.get(), this),
+      m_networkTile(engine.toolSet->propertyWidgetList.get(), this->definition()),
       m_controlTile(engine.toolSet->propertyWidgetList.get())
 {
     m_processorStatusModel = factory.createProcessorStatusPropertyModel(*this, engine.sharedClientInfo, statusVariant);

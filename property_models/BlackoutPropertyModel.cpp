@@ -3,7 +3,7 @@
 #include "commands/CommandExecutor.h"
 #include "commands/ProjectPropertyCommands.h"
 #include "models/CommittedObjects.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "vortan_widgets/ToggleControlAction.h"
 #include "zentavo_objects/ProjectProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"

@@ -14,8 +14,8 @@
 //
 // Reads the project only in refresh and the edits; value and flags read the cache. Main thread.
 
+#include "appengine/selection/SelectionSummary.h"
 #include "property_models/PropertyModelRoles.h"
-#include "property_models/SelectionSummary.h"
 
 #include "zentavo_objects/FixtureTemplateNames.h"
 

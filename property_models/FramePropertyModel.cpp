@@ -1,7 +1,7 @@
 #include "property_models/FramePropertyModel.h"
 
-#include "appengine/engine/Dialogs.h"
-#include "appengine/engine/MessageBoxes.h"
+#include "appengine/dialogs/Dialogs.h"
+#include "appengine/dialogs/MessageBoxes.h"
 #include "commands/CommandExecutor.h"
 #include "commands/FrameMetadataCommands.h"
 #include "commands/FrameStoreCommands.h"
@@ -9,7 +9,7 @@
 #include "commands/helpers/FrameStoreDirectory.h"
 #include "models/CommittedObjects.h"
 #include "models/FrameTransfer.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "vortan_widgets/ToggleControlAction.h"
 #include "zentavo_objects/FrameImageData.h"
 #include "zentavo_objects/FrameImageMetadata.h"

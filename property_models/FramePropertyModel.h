@@ -15,8 +15,8 @@
 // configuration's registry: the configuration keeps it as a member. Main thread.
 
 #include "models/ItemModelRoles.h"
-#include "property_models/AbstractPropertyModel.h"
 #include "property_models/PropertyValues.h"
+#include "property_models/core/AbstractPropertyModel.h"
 
 #include "commands/helpers/FrameStoreDirectory.h"
 

@@ -7,7 +7,7 @@
 #include "commands/CommandExecutor.h"
 #include "commands/GroupPropertyCommands.h"
 #include "commands/helpers/GeometryCache.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Group.h"
 #include "zentavo_objects/Preset.h"

@@ -1,7 +1,7 @@
 #include "property_models/LayerPropertyModel.h"
 
 #include "appengine/actions/ContextMenuActions.h"
-#include "appengine/engine/Dialogs.h"
+#include "appengine/dialogs/Dialogs.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/state/StateMachine.h"
 #include "commands/CommandExecutor.h"

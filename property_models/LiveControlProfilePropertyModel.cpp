@@ -6,7 +6,7 @@
 #include "commands/LiveControlCommands.h"
 #include "commands/ProjectPropertyCommands.h"
 #include "commands/StackingCommands.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "processor_comms/LocalProcessorComms.h"
 #include "servers/LiveControlLibrary.h"
 #include "zentavo_objects/IpControlProfile.h"

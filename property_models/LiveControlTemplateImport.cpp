@@ -5,8 +5,8 @@
 #include "property_models/ConcatenatingMessageHandler.h"
 #include "property_models/LiveControlProfilePropertyModel.h"
 
-#include "appengine/engine/Dialogs.h"
-#include "appengine/engine/MessageBoxes.h"
+#include "appengine/dialogs/Dialogs.h"
+#include "appengine/dialogs/MessageBoxes.h"
 #include "servers/LiveControlLibrary.h"
 
 #include <QApplication>

@@ -20,7 +20,7 @@
 
 #include "appengine/notifications/Notification.h"
 #include "os/util/Bitvector.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/FrameRate.h"
 #include "zentavo_objects/PhaseOffsetType.h"
 #include "zentavo_objects/QuentSettings.h"

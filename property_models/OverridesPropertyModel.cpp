@@ -3,7 +3,7 @@
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/tools/PresetEditor.h"
 #include "commands/HiddenMarkerCommands.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/ColourPreset.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/IconFiles.h"

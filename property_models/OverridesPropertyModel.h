@@ -8,8 +8,8 @@
 // kind of setting. The model never writes its cache in setValue: the editor's change signal and
 // the change of the video properties bring the new state back. Main thread.
 
+#include "appengine/selection/SelectionSummary.h"
 #include "property_models/PropertyModelRoles.h"
-#include "property_models/SelectionSummary.h"
 
 #include "os/util/Bitvector.h"
 

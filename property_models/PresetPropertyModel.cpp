@@ -5,7 +5,7 @@
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "commands/CommandExecutor.h"
 #include "commands/PresetMaintenanceCommands.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/Preset.h"
 #include "zentavo_objects/WellKnownObjects.h"
 

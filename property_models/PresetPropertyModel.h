@@ -10,8 +10,8 @@
 // five minutes. The summaries keep the last preset selection while other kinds are selected.
 // Main thread.
 
+#include "appengine/selection/SelectionSummary.h"
 #include "property_models/PropertyModelRoles.h"
-#include "property_models/SelectionSummary.h"
 
 #include "os/util/Bitvector.h"
 

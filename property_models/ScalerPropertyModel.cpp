@@ -4,7 +4,7 @@
 #include "appengine/tools/PresetEditor.h"
 #include "appengine/tools/PresetTool.h"
 #include "commands/CommandExecutor.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "vortan_widgets/ToggleControlAction.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Preset.h"

@@ -7,7 +7,7 @@
 #include "commands/CommandExecutor.h"
 #include "commands/StillImageCommands.h"
 #include "commands/TestPatternCommands.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "vortan_widgets/ToggleControlAction.h"
 #include "zentavo_objects/HdrFormat.h"
 #include "zentavo_objects/TestPatternProperties.h"

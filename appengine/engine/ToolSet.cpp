@@ -17,13 +17,13 @@
 #include "appengine/wall/HighlightTool.h"
 #include "appengine/wall/PanelOsdController.h"
 
+#include "appengine/tools/CanvasActiveArea.h"
 #include "models/AddFixtureProxyModel.h"
 #include "models/CalvioSupportTracker.h"
 #include "models/LogFilterModel.h"
-#include "platform_configurations/PlatformConfiguration.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "widgets/calvio/AvailableProfiles.h"
 #include "widgets/calvio/ProfiledTypes.h"
-#include "widgets/canvas/CanvasActiveArea.h"
 #include "widgets/canvas/CanvasNavigatorScene.h"
 #include "widgets/canvas/CanvasScene.h"
 #include "widgets/canvas/EditTopologyTool.h"
@@ -135,25 +135,24 @@ void ToolSet::retranslate()
             [](auto &tool) { tool.retranslate(); });
 }
 
-void ToolSet::setPlatform(const PlatformConfiguration &configuration)
+void ToolSet::setPlatform(const std::shared_ptr<const PlatformDefinition> &definition, bool variant)
 {
-    const std::shared_ptr<const PlatformDefinition> &definition = configuration.definition();
     forward("ArrayToolPropertyModel::setRotationSupport", arrayToolModel, [&](auto &tool) {
         if (definition)
             tool.setRotationSupport(*definition);
     });
     forward("PresetTool::setPlatformDefinition", presetTool,
             [&](auto &tool) { tool.setPlatformDefinition(definition); });
-    forward("SpectrelTool::setPlatformConfiguration", spectrelTool,
-            [&](auto &tool) { tool.setPlatformConfiguration(configuration); });
+    forward("SpectrelTool::setPlatform", spectrelTool, [&](auto &tool) {
+        tool.setPlatform(definition && (definition->features & PlatformFeature::SpectrelSupport) != 0, variant);
+    });
     forward("FixturePainter::setPlatformDefinition", fixturePainter,
             [&](auto &tool) { tool.setPlatformDefinition(definition); });
-    forward("VideoFrameEyeDropper::setPlatformConfiguration", eyeDropper,
-            [&](auto &tool) { tool.setPlatformConfiguration(configuration); });
-    forward("CanvasScene::setPlatformConfiguration", canvasScene,
-            [&](auto &tool) { tool.setPlatformConfiguration(configuration); });
-    forward("CanvasActiveArea::setPlatformConfiguration", canvasActiveArea,
-            [&](auto &tool) { tool.setPlatformConfiguration(configuration); });
+    forward("VideoFrameEyeDropper::setPlatform", eyeDropper,
+            [&](auto &tool) { tool.setPlatform(definition, variant); });
+    forward("CanvasScene::setPlatform", canvasScene, [&](auto &tool) { tool.setPlatform(definition, variant); });
+    forward("CanvasActiveArea::setPlatform", canvasActiveArea,
+            [&](auto &tool) { tool.setPlatform(definition, variant); });
 }
 
 void ToolSet::tearDown()

@@ -27,7 +27,7 @@ class FixtureTopologyCorrectionsTool;
 class HighlightTool;
 class LogFilterModel;
 class PanelOsdController;
-class PlatformConfiguration;
+class PlatformDefinition;
 class PresetTool;
 class PropertyWidgetList;
 class SpectrelTool;
@@ -59,7 +59,7 @@ struct ToolSet
     void projectOpened(ZentavoAppEngine &engine);
     void projectClosed();
     void retranslate();
-    void setPlatform(const PlatformConfiguration &configuration);
+    void setPlatform(const std::shared_ptr<const PlatformDefinition> &definition, bool variant);
 
     // In declaration order; the destructor's order is its own.
     std::unique_ptr<PanelOsdController> osdController;

@@ -17,8 +17,7 @@
 #include "notifications_dispatch/EventDispatcher.h"
 #include "notifications_dispatch/EventProcessor.h"
 #include "notifications_dispatch/LoggingEventHandler.h"
-#include "platform_configurations/PlatformConfiguration.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "processor_status/ProcessorStatus.h"
 #include "processor_status/SharedClientInfo.h"
 #include "servers/ArriCameraManager.h"
@@ -200,9 +199,8 @@ void ZentavoAppEngine::setUpProcessorStatus(quint32 modelId)
     }
 }
 
-void ZentavoAppEngine::setPlatform(const PlatformConfiguration &configuration)
+void ZentavoAppEngine::setPlatform(const std::shared_ptr<const PlatformDefinition> &definition, bool variant)
 {
-    const std::shared_ptr<const PlatformDefinition> &definition = configuration.definition();
     forward("NetworkLoadCalculator::setPlatformDefinition", networkLoadCalculator,
             [&](auto &object) { object.setPlatformDefinition(definition); });
     forward("DorskManager::setPlatformDefinition", dorskManager,
@@ -217,7 +215,7 @@ void ZentavoAppEngine::setPlatform(const PlatformConfiguration &configuration)
             [&](auto &object) { object.setPlatformDefinition(definition); });
     if (definition)
         platformModel = quint32(definition->platformType());
-    forward("ToolSet::setPlatform", toolSet, [&](auto &object) { object.setPlatform(configuration); });
+    forward("ToolSet::setPlatform", toolSet, [&](auto &object) { object.setPlatform(definition, variant); });
 }
 
 void ZentavoAppEngine::projectOpened()

@@ -36,7 +36,7 @@ class NetworkLoadCalculator;
 class NotificationsSettings;
 class PanelImageCache;
 class PanelTopology;
-class PlatformConfiguration;
+class PlatformDefinition;
 class PresetEditor;
 class ProcessorRedundancyManager;
 class RedundancyErrorMonitor;
@@ -69,7 +69,7 @@ struct ZentavoAppEngine
     const ProcessorStatus *processorStatus() const { return processorStatusStorage; }
     // Hands the configuration's platform definition to the engine objects, then the
     // configuration to the tool set.
-    void setPlatform(const PlatformConfiguration &configuration);
+    void setPlatform(const std::shared_ptr<const PlatformDefinition> &definition, bool variant);
     void projectOpened();
     void projectClosed();
     // The tool set's texts, once it is built.

@@ -1,7 +1,7 @@
 #include "appengine/pipeline/NetworkTile.h"
 
 #include "appengine/drawing/DrawingUtilities.h"
-#include "platform_configurations/PlatformConfiguration.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "vortan_core/Geometry.h"
 #include "widgets/style/ZentavoStyle.h"
 
@@ -28,14 +28,8 @@ constexpr int TrunkAsOnePort = 0x40000;
 
 } // namespace
 
-NetworkTile::NetworkTile(PropertyWidgetList *propertyWidgets, PlatformConfiguration *configuration)
-    : NetworkTile(propertyWidgets, std::shared_ptr<const PlatformDefinition>())
-{
-    m_configuration = configuration;
-}
-
 NetworkTile::NetworkTile(PropertyWidgetList *propertyWidgets, std::shared_ptr<const PlatformDefinition> definition)
-    : PipelineTile(propertyWidgets), m_configuration(nullptr), m_definition(std::move(definition))
+    : PipelineTile(propertyWidgets), m_definition(std::move(definition))
 {
     setObjectName(QStringLiteral("networkTile"));
     setPropertyId(30);
@@ -49,9 +43,7 @@ QString NetworkTile::title() const
 
 const PlatformDefinition *NetworkTile::definition() const
 {
-    if (m_definition)
-        return m_definition.get();
-    return m_configuration ? m_configuration->definition().get() : nullptr;
+    return m_definition.get();
 }
 
 void NetworkTile::retranslate()

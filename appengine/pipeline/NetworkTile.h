@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-class PlatformConfiguration;
 class PlatformDefinition;
 
 class NetworkTile : public PipelineTile
@@ -29,11 +28,9 @@ public:
     };
 
     // The configuration may be null (no cells).
-    NetworkTile(PropertyWidgetList *propertyWidgets, PlatformConfiguration *configuration);
     // A tile of that definition, without a configuration.
     NetworkTile(PropertyWidgetList *propertyWidgets, std::shared_ptr<const PlatformDefinition> definition);
 
-    PlatformConfiguration *configuration() const { return m_configuration; }
     QString title() const override;
     void retranslate() override;
 
@@ -63,7 +60,6 @@ private:
     void paintCells(QPainter *painter);
     const PlatformDefinition *definition() const;
 
-    PlatformConfiguration *m_configuration;
     std::shared_ptr<const PlatformDefinition> m_definition;
     bool m_trunked = false;
     bool m_pairs = false;

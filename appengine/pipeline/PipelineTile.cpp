@@ -2,7 +2,7 @@
 
 #include "appengine/drawing/DrawingUtilities.h"
 #include "appengine/selection/PropertyWidgetList.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "widgets/style/ZentavoStyle.h"
 #include "zentavo_objects/StackingTypes.h"
 

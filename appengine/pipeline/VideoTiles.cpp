@@ -1,10 +1,9 @@
 #include "appengine/pipeline/VideoTiles.h"
 
 #include "appengine/drawing/DrawingUtilities.h"
-#include "platform_configurations/PlatformConfiguration.h"
+#include "appengine/tools/CanvasActiveArea.h"
 #include "vortan_core/Geometry.h"
 #include "vortan_widgets/CheckerboardBrush.h"
-#include "widgets/canvas/CanvasActiveArea.h"
 #include "widgets/style/ZentavoStyle.h"
 
 #include <QAbstractItemModel>
@@ -248,15 +247,9 @@ void ScalerTile::paintContent(QPainter *painter, const QRectF &content)
     painter->setPen(pen);
 }
 
-TestPatternTile::TestPatternTile(PropertyWidgetList *propertyWidgets, PlatformConfiguration *configuration)
-    : TestPatternTile(propertyWidgets, std::shared_ptr<const PlatformDefinition>())
-{
-    m_configuration = configuration;
-}
-
 TestPatternTile::TestPatternTile(PropertyWidgetList *propertyWidgets,
                                  std::shared_ptr<const PlatformDefinition> definition)
-    : StackingTile(propertyWidgets), m_configuration(nullptr), m_definition(std::move(definition))
+    : StackingTile(propertyWidgets), m_definition(std::move(definition))
 {
     setObjectName(QStringLiteral("testPatternTile"));
     setPropertyId(17);
@@ -414,9 +407,7 @@ void TestPatternTile::updatePreview()
         : QIcon();
     QPixmap pixmap(int(dpiScaled(64)), int(dpiScaled(36)));
     QPainter painter(&pixmap);
-    const std::shared_ptr<const PlatformDefinition> definition = m_definition ? m_definition
-        : m_configuration                                                     ? m_configuration->definition()
-                                                                              : nullptr;
+    const std::shared_ptr<const PlatformDefinition> &definition = m_definition;
     const bool checkerboard = index.data(Qt::UserRole + 3).toBool() && definition &&
         (definition->features & CheckerboardPreviews) && m_frameFlag;
     if (checkerboard)

@@ -6,8 +6,9 @@
 // the scaler show the stacking badge. Main thread.
 
 #include "appengine/pipeline/PipelineTile.h"
+#include "models/IndexLookups.h"
 
-#include "widgets/canvas/CanvasActiveArea.h"
+#include "appengine/tools/CanvasActiveArea.h"
 #include "zentavo_objects/TestPatternType.h"
 #include "zentavo_objects/VideoInputKey.h"
 #include "zentavo_objects/VideoModeState.h"
@@ -17,7 +18,6 @@
 
 #include <memory>
 
-class PlatformConfiguration;
 class PlatformDefinition;
 class QAbstractItemModel;
 
@@ -75,26 +75,6 @@ private:
     QPointer<CanvasActiveArea> m_activeArea;
 };
 
-// What the test pattern tile asks of its two item models, beside QAbstractItemModel: the index of
-// a test pattern in the catalogue and the index of a stored frame; invalid when absent.
-class TestPatternIndexLookup
-{
-public:
-    virtual QModelIndex indexOf(TestPatternType type) const = 0;
-
-protected:
-    ~TestPatternIndexLookup() = default;
-};
-
-class FrameIndexLookup
-{
-public:
-    virtual QModelIndex indexOf(quint32 frameId) const = 0;
-
-protected:
-    ~FrameIndexLookup() = default;
-};
-
 class TestPatternTile : public StackingTile
 {
     Q_OBJECT
@@ -102,11 +82,9 @@ class TestPatternTile : public StackingTile
 public:
     // The configuration's platform definition decides whether previews that ask for one get a
     // checkerboard background; it may be null.
-    TestPatternTile(PropertyWidgetList *propertyWidgets, PlatformConfiguration *configuration);
     // A tile of that definition, without a configuration.
     TestPatternTile(PropertyWidgetList *propertyWidgets, std::shared_ptr<const PlatformDefinition> definition);
 
-    PlatformConfiguration *configuration() const { return m_configuration; }
     QString title() const override;
 
     // The further models, none owned. An item model that lacks the lookup of its kind finds
@@ -137,7 +115,6 @@ private:
     QModelIndex previewIndex() const;
     const QPixmap *scrollBadge() const;
 
-    PlatformConfiguration *m_configuration;
     std::shared_ptr<const PlatformDefinition> m_definition;
     QPointer<QAbstractItemModel> m_testPatternModel;
     QPointer<QAbstractItemModel> m_frameStoreModel;

@@ -1,6 +1,6 @@
 #include "appengine/project_loading/ProjectCompatibility.h"
 
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"

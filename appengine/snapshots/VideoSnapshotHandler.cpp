@@ -8,7 +8,7 @@
 #include "commands/FrameStoreCommands.h"
 #include "commands/helpers/FrameStoreDirectory.h"
 #include "commands/helpers/VideoSnapshotReset.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/FrameImageData.h"
 #include "zentavo_objects/FrameImageMetadata.h"

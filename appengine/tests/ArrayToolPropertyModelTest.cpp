@@ -2,7 +2,7 @@
 
 #include "appengine/tests/WallTesting.h"
 
-#include "platform_configurations/OrlenPlatformDefinition.h"
+#include "platform_definitions/OrlenPlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/FixtureUsageTracker.h"
 

@@ -1,6 +1,6 @@
 #include "appengine/tools/AssociationTool.h"
 
-#include "appengine/engine/MessageBoxes.h"
+#include "appengine/dialogs/MessageBoxes.h"
 #include "appengine/selection/SelectionManager.h"
 #include "appengine/tests/WallTesting.h"
 #include "appengine/tools/ArrayToolPropertyModel.h"

@@ -305,15 +305,15 @@ TEST_F(EngineRecordTest, PlatformReachesTheObjectsThenTheToolsAndTheModelIdTheMa
     OrlenPlatformConfiguration configuration(false, false, engine, factory);
     trace.take();
 
-    engine.setPlatform(configuration);
+    engine.setPlatform(configuration.definition(), configuration.variant());
     EXPECT_EQ(trace.take(),
               (Steps{"NetworkLoadCalculator::setPlatformDefinition", "DorskManager::setPlatformDefinition",
                      "ArriCameraManager::setPlatformDefinition", "PanelTopology::setPlatformDefinition",
                      "PresetEditor::setPlatformDefinition", "RedundancyErrorMonitor::setPlatformDefinition",
                      "ToolSet::setPlatform", "ArrayToolPropertyModel::setRotationSupport",
-                     "PresetTool::setPlatformDefinition", "SpectrelTool::setPlatformConfiguration",
-                     "FixturePainter::setPlatformDefinition", "VideoFrameEyeDropper::setPlatformConfiguration",
-                     "CanvasScene::setPlatformConfiguration", "CanvasActiveArea::setPlatformConfiguration"}));
+                     "PresetTool::setPlatformDefinition", "SpectrelTool::setPlatform",
+                     "FixturePainter::setPlatformDefinition", "VideoFrameEyeDropper::setPlatform",
+                     "CanvasScene::setPlatform", "CanvasActiveArea::setPlatform"}));
     EXPECT_EQ(engine.platformModel, quint32(PlatformType::Orlen));
     EXPECT_EQ(engine.presetEditor->platformDefinition(), configuration.definition());
 

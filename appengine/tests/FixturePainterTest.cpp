@@ -13,7 +13,7 @@
 #include "commands/ArchiveCommand.h"
 #include "commands/CommandExecutor.h"
 #include "commands/FixtureCreationCommands.h"
-#include "property_models/AbstractPropertyModel.h"
+#include "property_models/core/AbstractPropertyModel.h"
 
 #include <QAction>
 #include <QGraphicsRectItem>

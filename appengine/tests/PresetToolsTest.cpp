@@ -6,10 +6,10 @@
 #include "appengine/tools/PresetTool.h"
 #include "appengine/tools/VideoFrameEyeDropper.h"
 
+#include "appengine/tools/CanvasActiveArea.h"
 #include "commands/tests/CommandHarness.h"
-#include "platform_configurations/OrlenPlatformDefinition.h"
+#include "platform_definitions/OrlenPlatformDefinition.h"
 #include "topology/PanelTopology.h"
-#include "widgets/canvas/CanvasActiveArea.h"
 #include "zentavo_objects/VideoProperties.h"
 #include "zentavo_objects/VideoSnapshotState.h"
 #include "zentavo_objects/WellKnownObjects.h"

@@ -2,7 +2,7 @@
 
 #include "commands/tests/CommandHarness.h"
 
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"

@@ -34,7 +34,7 @@
 #include "hardware/BoardState.h"
 #include "notifications_system/NotificationEvent.h"
 #include "os/threads/Clock.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "vortan_core/Log.h"
 #include "zentavo_objects/FailoverNetworkState.h"
 #include "zentavo_objects/FailoverProperties.h"

@@ -5,7 +5,7 @@
 #include "appengine/state/SimpleEventTransition.h"
 
 #include "commands/helpers/ProjectTemplates.h"
-#include "platform_configurations/OrlenPlatformDefinition.h"
+#include "platform_definitions/OrlenPlatformDefinition.h"
 #include "topology/PanelTopology.h"
 #include "vortan_widgets/StateAction.h"
 #include "zentavo_objects/FixtureTemplate.h"

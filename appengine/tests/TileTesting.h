@@ -6,8 +6,8 @@
 #include "appengine/pipeline/VideoTiles.h"
 #include "appengine/selection/PropertyWidgetList.h"
 
-#include "platform_configurations/PlatformDefinition.h"
-#include "property_models/AbstractPropertyModel.h"
+#include "platform_definitions/PlatformDefinition.h"
+#include "property_models/core/AbstractPropertyModel.h"
 
 #include <QAction>
 #include <QImage>

@@ -4,7 +4,7 @@
 #include "commands/FrameStoreCommands.h"
 #include "commands/helpers/FrameStoreDirectory.h"
 #include "commands/tests/CommandHarness.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/FallbackFrame.h"
 #include "zentavo_objects/FrameImageData.h"
 #include "zentavo_objects/FrameImageMetadata.h"

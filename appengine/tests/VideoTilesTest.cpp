@@ -2,8 +2,8 @@
 
 #include "appengine/drawing/DrawingUtilities.h"
 #include "appengine/pipeline/VideoTiles.h"
+#include "appengine/tools/CanvasActiveArea.h"
 #include "vortan_core/Geometry.h"
-#include "widgets/canvas/CanvasActiveArea.h"
 
 #include <QSignalSpy>
 

@@ -8,7 +8,7 @@
 #include "topology/PanelTopology.h"
 
 #include "commands/helpers/ProjectTemplates.h"
-#include "platform_configurations/OrlenPlatformDefinition.h"
+#include "platform_definitions/OrlenPlatformDefinition.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/Panel.h"
 #include "zentavo_objects/WellKnownObjects.h"

@@ -3,7 +3,7 @@
 #include "appengine/selection/PropertyWidgetList.h"
 
 #include "commands/helpers/ProjectTemplates.h"
-#include "platform_configurations/OrlenPlatformDefinition.h"
+#include "platform_definitions/OrlenPlatformDefinition.h"
 #include "topology/PanelTopology.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"

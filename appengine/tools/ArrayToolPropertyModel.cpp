@@ -3,7 +3,7 @@
 #include "commands/helpers/CapacityChecks.h"
 #include "commands/helpers/GeometryCache.h"
 #include "commands/helpers/ProjectTemplates.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/IconFiles.h"

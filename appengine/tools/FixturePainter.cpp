@@ -1,6 +1,6 @@
 #include "appengine/tools/FixturePainter.h"
 
-#include "appengine/engine/MessageBoxes.h"
+#include "appengine/dialogs/MessageBoxes.h"
 #include "appengine/selection/PropertyWidgetList.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/ArrayToolPropertyModel.h"
@@ -8,8 +8,8 @@
 
 #include "commands/CommandExecutor.h"
 #include "commands/FixtureCreationCommands.h"
-#include "platform_configurations/PlatformDefinition.h"
-#include "property_models/AbstractPropertyModel.h"
+#include "platform_definitions/PlatformDefinition.h"
+#include "property_models/core/AbstractPropertyModel.h"
 #include "vortan_widgets/PositionUnitMapper.h"
 #include "zentavo_objects/CanvasProperties.h"
 

@@ -13,7 +13,7 @@
 #include "commands/PresetCommands.h"
 #include "commands/VeridelCommands.h"
 #include "commands/VideoInputCommands.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/ActiveAreaPreset.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/EditPreset.h"

@@ -4,7 +4,7 @@
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/PresetEditor.h"
 
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/IconFiles.h"
 #include "zentavo_objects/WellKnownObjects.h"
 

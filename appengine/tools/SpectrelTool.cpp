@@ -3,8 +3,7 @@
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/state/StateMachine.h"
 
-#include "platform_configurations/PlatformConfiguration.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 
 #include "zentavo_objects/IconFiles.h"
 #include "zentavo_objects/Preset.h"
@@ -215,12 +214,6 @@ void SpectrelTool::retranslate()
         actions.outputs[index]->setText(texts[index]);
         actions.outputs[index]->setStatusTip(texts[index]);
     }
-}
-
-void SpectrelTool::setPlatformConfiguration(const PlatformConfiguration &configuration)
-{
-    const auto &definition = configuration.definition();
-    setPlatform(definition && (definition->features & PlatformFeature::SpectrelSupport) != 0, configuration.variant());
 }
 
 void SpectrelTool::setPlatform(bool spectrelSupported, bool variant)

@@ -20,7 +20,7 @@
 #include <array>
 #include <memory>
 
-class PlatformConfiguration;
+class PlatformDefinition;
 class QAction;
 class QState;
 class StateMachine;
@@ -55,7 +55,6 @@ public:
     void retranslate();
 
     // Spectrel needs the feature bit of the definition; the variant hides the two highlights.
-    void setPlatformConfiguration(const PlatformConfiguration &configuration);
     void setPlatform(bool spectrelSupported, bool variant);
 
     // Edit transactions on SpectrelState: the mode commits only a change, the others always.

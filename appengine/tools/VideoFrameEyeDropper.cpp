@@ -3,10 +3,9 @@
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/PresetEditor.h"
 
+#include "appengine/tools/CanvasActiveArea.h"
 #include "commands/helpers/VideoSnapshotReset.h"
-#include "platform_configurations/PlatformConfiguration.h"
-#include "platform_configurations/PlatformDefinition.h"
-#include "widgets/canvas/CanvasActiveArea.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/IconFiles.h"
 #include "zentavo_objects/VideoProperties.h"
 #include "zentavo_objects/VideoSnapshotState.h"
@@ -126,11 +125,6 @@ void VideoFrameEyeDropper::onVideoPropertiesChanged(const Archive::ObjectChangeS
 {
     if (const auto *video = change.newObject.as<VideoProperties>())
         setLowLatency(video->lowLatencyEnabled || video->lowLatencyRequired);
-}
-
-void VideoFrameEyeDropper::setPlatformConfiguration(const PlatformConfiguration &configuration)
-{
-    setPlatform(configuration.definition(), configuration.variant());
 }
 
 void VideoFrameEyeDropper::setPlatform(const std::shared_ptr<const PlatformDefinition> &definition, bool variant)

@@ -15,7 +15,6 @@
 #include <memory>
 
 class CanvasActiveArea;
-class PlatformConfiguration;
 class PlatformDefinition;
 class PresetEditor;
 class QAction;
@@ -46,7 +45,6 @@ public:
     // The project's video properties (low latency enabled or required), read or changed.
     void readVideoProperties();
     void onVideoPropertiesChanged(const Archive::ObjectChangeSignal &change);
-    void setPlatformConfiguration(const PlatformConfiguration &configuration);
     // Exempt when low latency does not take frame capture away; hidden on the variant.
     void setPlatform(const std::shared_ptr<const PlatformDefinition> &definition, bool variant);
     void retranslate();

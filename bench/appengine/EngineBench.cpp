@@ -6,7 +6,7 @@
 #include "appengine/layers/LayerCache.h"
 #include "appengine/project_loading/ProjectCompatibility.h"
 
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"

@@ -9,7 +9,7 @@
 #include "commands/UndoHistoryLimit.h"
 #include "commands/helpers/FrameStoreDirectory.h"
 
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/FallbackFrame.h"
 #include "zentavo_objects/ProjectProperties.h"
 #include "zentavo_objects/VideoModeState.h"

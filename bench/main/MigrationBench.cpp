@@ -9,7 +9,7 @@
 #include "hardware/UnitSeams.h"
 #include "main/ApplicationEvents.h"
 #include "main/ManagementApp.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/FallbackFrame.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"

@@ -14,7 +14,7 @@
 #include "hardware/UnitSeams.h"
 #include "main/ApplicationEvents.h"
 #include "main/ManagementApp.h"
-#include "platform_configurations/OrlenPlatformDefinition.h"
+#include "platform_definitions/OrlenPlatformDefinition.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/FrameImageData.h"

@@ -13,7 +13,7 @@
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "commands/helpers/ProjectTemplates.h"
 #include "commands/tests/CommandHarness.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/FixtureUsageTracker.h"

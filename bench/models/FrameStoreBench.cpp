@@ -9,10 +9,10 @@
 
 #include "models/FrameStoreModel.h"
 
-#include "appengine/engine/Dialogs.h"
+#include "appengine/dialogs/Dialogs.h"
 #include "commands/CommandExecutor.h"
 #include "commands/tests/FrameStoreProject.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/FrameImageData.h"
 
 #include "archive/ArrayTransponder.h"

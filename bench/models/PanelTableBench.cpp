@@ -12,7 +12,7 @@
 
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "panel_comms/topology/PanelTopology.h"
-#include "platform_configurations/CaskoPlatformDefinition.h"
+#include "platform_definitions/CaskoPlatformDefinition.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,8 +11,8 @@
 #include "topology/UnitApplicationHooks.h"
 
 #include "commands/helpers/ProjectTemplates.h"
-#include "platform_configurations/CaskoPlatformDefinition.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/CaskoPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/DorskFixture.h"

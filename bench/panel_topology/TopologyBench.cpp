@@ -9,7 +9,7 @@
 #include "topology/TopologyDiscovery.h"
 
 #include "commands/helpers/ProjectTemplates.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 

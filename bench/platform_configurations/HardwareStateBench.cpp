@@ -2,8 +2,8 @@
 // Ostrel card's copper PHYs, the trunk modes detected from a second of traffic on every trunk and
 // the commit of PanelNetworkState, beside the anchor, the card's four channel link queries alone.
 // The budget is 1 ms of the main thread.
-#include "platform_configurations/HardwareStateUpdateStrategy.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/HardwareStateUpdateStrategy.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 
 #include "zentavo_objects/PanelNetworkState.h"
 #include "zentavo_objects/WellKnownObjects.h"

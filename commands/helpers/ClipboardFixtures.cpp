@@ -5,7 +5,7 @@
 #include "commands/helpers/ProjectTemplates.h"
 #include "commands/helpers/StackingOrder.h"
 
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"

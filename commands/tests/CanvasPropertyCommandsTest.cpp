@@ -2,7 +2,7 @@
 #include "commands/CommandExecutor.h"
 #include "commands/tests/CommandHarness.h"
 
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/ActiveAreaPreset.h"
 #include "zentavo_objects/ArchiveImageData.h"
 #include "zentavo_objects/Fixture.h"

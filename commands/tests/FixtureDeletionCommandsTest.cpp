@@ -7,7 +7,7 @@
 #include "commands/tests/CommandHarness.h"
 
 #include "commands/ArchiveObjectEvent.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/ColourPreset.h"
 #include "zentavo_objects/Fixture.h"

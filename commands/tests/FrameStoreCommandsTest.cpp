@@ -7,8 +7,8 @@
 #include "commands/tests/CommandHarness.h"
 #include "commands/tests/FrameStoreProject.h"
 
-#include "platform_configurations/CaskoPlatformDefinition.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/CaskoPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/FallbackFrame.h"
 #include "zentavo_objects/Preset.h"
 #include "zentavo_objects/ProjectProperties.h"

@@ -3,8 +3,8 @@
 #include "commands/VideoInputCommands.h"
 #include "commands/tests/CommandHarness.h"
 
-#include "platform_configurations/PlatformDefinition.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/ActiveAreaPreset.h"
 #include "zentavo_objects/Preset.h"
 #include "zentavo_objects/WellKnownObjects.h"

@@ -4,7 +4,7 @@
 #include "commands/tests/CommandHarness.h"
 #include "commands/tests/SettingsProject.h"
 
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/VideoProperties.h"
 

@@ -20,7 +20,7 @@
 #include "panel_comms/FixtureLibraryPanelFirmware.h"
 #include "panel_comms/PanelController.h"
 #include "panel_comms/PanelControllerChannel.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/RemoteIoMessageReceivedEvent.h"
 #include "processor_comms/SharedItemModelServer.h"

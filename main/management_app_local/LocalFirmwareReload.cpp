@@ -8,7 +8,7 @@
 #include "hardware/BoardServices.h"
 #include "hardware/FirmwareReload.h"
 #include "main/UserInterface.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "processor_comms/LocalProcessorComms.h"
 #include "processor_comms/PropertiesPackets.h"
 #include "video_engine/VideoEngine.h"

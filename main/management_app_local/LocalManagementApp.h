@@ -20,7 +20,7 @@
 #include "os/threads/ClockTimer.h"
 #include "os/util/Bitvector.h"
 #include "panel_comms/PanelFirmwareLibrary.h"
-#include "platform_configurations/HardwareStateUpdateStrategy.h"
+#include "platform_definitions/HardwareStateUpdateStrategy.h"
 #include "processor_comms/LocalProcessorComms.h"
 #include "processor_comms/ProcessorCommsDelegate.h"
 #include "vortan_core/SoftwareVersion.h"

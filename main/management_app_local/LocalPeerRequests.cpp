@@ -21,7 +21,7 @@
 #include "notifications_system/NotificationEvent.h"
 #include "notifications_system/TestNotificationEventPayload.h"
 #include "platform_configurations/PlatformConfiguration.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/MessagePackets.h"
 #include "processor_comms/PacketFraming.h"

@@ -137,7 +137,12 @@ public:
     }
     PanelModel *createPanelModel(PlatformConfiguration &configuration, PanelTopology *topology) override
     {
-        return new ItemModels::PanelModel(&configuration, topology, &configuration);
+        PlatformConfiguration *owner = &configuration;
+        return new ItemModels::PanelModel(
+            ItemModels::PanelModelSources{
+                configuration.definition(), [owner] { return owner->propertyModel(PropertyIds::Output); },
+                [owner] { return dynamic_cast<ErrorModels::CombinedPanelErrorModel *>(owner->combinedPanelErrors()); }},
+            topology, &configuration);
     }
     // Over a source of another kind (none here) the filter and the selection stay inert.
     PanelFilterModel *createPanelFilterModel(PlatformConfiguration &configuration, PanelModel *source) override

@@ -4,8 +4,8 @@
 #include "main/tests/TestManagementApp.h"
 
 #include "appengine/actions/ActionManager.h"
+#include "appengine/dialogs/MessageBoxes.h"
 #include "appengine/editing/UndoStack.h"
-#include "appengine/engine/MessageBoxes.h"
 #include "appengine/engine/ToolSet.h"
 #include "appengine/progress/ZentavoProgressHandler.h"
 #include "appengine/selection/ZentavoSelectionManager.h"

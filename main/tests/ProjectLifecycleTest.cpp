@@ -14,7 +14,7 @@
 #include "hardware/UnitSeams.h"
 #include "main/ApplicationEvents.h"
 #include "main/ProjectLifecycle.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "processor_status/SharedClientInfo.h"
 #include "testing/Bytes.h"
 #include "testing/Files.h"

@@ -2,7 +2,7 @@
 // A hardware platform for the project tests: the feature bits, trunk count, default canvas and
 // low-latency answer that a test gives, and fixed answers for everything else.
 
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/CanvasCapacity.h"
 #include "zentavo_objects/FrameRate.h"
 #include "zentavo_objects/VideoInputKey.h"

@@ -5,7 +5,7 @@
 #include "appengine/state/StateMachine.h"
 #include "commands/helpers/ProjectTemplates.h"
 #include "commands/tests/CommandHarness.h"
-#include "platform_configurations/FerroPlatformDefinition.h"
+#include "platform_definitions/FerroPlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/WellKnownObjects.h"

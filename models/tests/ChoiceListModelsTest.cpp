@@ -4,8 +4,8 @@
 #include "models/VideoInputModels.h"
 
 #include "appengine/selection/ZentavoSelectionManager.h"
-#include "platform_configurations/CaskoPlatformDefinition.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/CaskoPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Preset.h"
 #include "zentavo_objects/VideoInputState.h"

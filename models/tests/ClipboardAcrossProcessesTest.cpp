@@ -9,7 +9,7 @@
 #include "appengine/actions/ActionManager.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "commands/tests/CommandHarness.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/WellKnownObjects.h"
 

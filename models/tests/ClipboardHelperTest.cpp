@@ -6,7 +6,7 @@
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "commands/helpers/GeometryCache.h"
 #include "commands/tests/CommandHarness.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/Group.h"

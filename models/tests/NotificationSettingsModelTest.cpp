@@ -7,7 +7,7 @@
 #include "models/NotificationSettingsProxyModel.h"
 #include "os/threads/WaitClock.h"
 
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "testing/LogCapture.h"
 
 #include <QAbstractItemModelTester>

@@ -9,7 +9,7 @@
 #include "models/tests/PanelProjectTesting.h"
 
 #include "panel_comms/topology/PanelTopology.h"
-#include "platform_configurations/CaskoPlatformDefinition.h"
+#include "platform_definitions/CaskoPlatformDefinition.h"
 #include "testing/Grabs.h"
 
 #include <QApplication>

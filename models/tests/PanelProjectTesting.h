@@ -10,7 +10,7 @@
 #include "archive/EditTransaction.h"
 #include "archive/ObjectChangeSignal.h"
 #include "commands/helpers/ProjectTemplates.h"
-#include "property_models/AbstractPropertyModel.h"
+#include "property_models/core/AbstractPropertyModel.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"

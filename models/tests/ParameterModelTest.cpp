@@ -6,7 +6,7 @@
 
 #include "models/tests/PanelProjectTesting.h"
 
-#include "appengine/engine/MessageBoxes.h"
+#include "appengine/dialogs/MessageBoxes.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "mirel/PanelParameterHooks.h"
 #include "panel_comms/topology/PanelTopology.h"

@@ -5,8 +5,8 @@
 
 #include "models/RedundancyErrorMonitor.h"
 
-#include "platform_configurations/OrlenPlatformDefinition.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/OrlenPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 
 #include "vortan_core/Log.h"
 #include "zentavo_objects/ConfiguredFixtures.h"

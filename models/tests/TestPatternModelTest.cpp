@@ -3,8 +3,8 @@
 #include "PanelProjectTesting.h"
 
 #include "appengine/drawing/DrawingUtilities.h"
-#include "platform_configurations/CaskoPlatformDefinition.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/CaskoPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/TestPatternProperties.h"
 
 #include <QAbstractItemModelTester>

@@ -10,7 +10,7 @@
 #include "topology/UnitApplicationHooks.h"
 
 #include "commands/helpers/ProjectTemplates.h"
-#include "platform_configurations/CaskoPlatformDefinition.h"
+#include "platform_definitions/CaskoPlatformDefinition.h"
 #include "zentavo_objects/DorskConfiguration.h"
 #include "zentavo_objects/DorskFixture.h"
 #include "zentavo_objects/FixtureTemplateNames.h"

@@ -5,7 +5,7 @@
 #include "topology/UnitApplicationHooks.h"
 
 #include "commands/helpers/ProjectTemplates.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/DorskConfiguration.h"
 #include "zentavo_objects/DorskFixture.h"
 #include "zentavo_objects/FixtureTemplate.h"

@@ -1,7 +1,7 @@
 #include "topology/NetworkLoadCalculator.h"
 
 #include "live_control/LiveControlTracker.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/FixtureTemplate.h"

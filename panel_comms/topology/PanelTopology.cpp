@@ -3,7 +3,7 @@
 #include "commands/helpers/ProjectTemplates.h"
 #include "fixture_library/FixtureLibrary.h"
 #include "fixture_library/FixturePackHeadersModel.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/FixtureTemplateNames.h"

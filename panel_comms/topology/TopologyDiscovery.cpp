@@ -2,7 +2,7 @@
 
 #include "hardware/BoardServices.h"
 #include "nerin_ioeth/IoEth.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/PanelNetworkState.h"
 #include "zentavo_objects/WellKnownObjects.h"
 

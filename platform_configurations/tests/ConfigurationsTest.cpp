@@ -22,6 +22,7 @@
 #include "appengine/selection/IdChangeSet.h"
 #include "appengine/selection/PropertyWidgetList.h"
 #include "appengine/state/StateMachine.h"
+#include "appengine/tools/CanvasActiveArea.h"
 #include "appengine/tools/PresetEditor.h"
 #include "hardware/HistogramData.h"
 #include "models/CalvioSupportTracker.h"
@@ -29,7 +30,6 @@
 #include "processor_status/SharedClientInfo.h"
 #include "topology/NetworkLoadCalculator.h"
 #include "topology/PanelTopology.h"
-#include "widgets/canvas/CanvasActiveArea.h"
 
 #include <QActionGroup>
 #include <QSignalSpy>

@@ -3,10 +3,10 @@
 #include "property_models/tests/PropertyModelTesting.h"
 
 #include "appengine/actions/ContextMenuActions.h"
-#include "appengine/engine/Dialogs.h"
+#include "appengine/dialogs/Dialogs.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "commands/tests/CommandHarness.h"
-#include "platform_configurations/OrlenPlatformDefinition.h"
+#include "platform_definitions/OrlenPlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/Group.h"

@@ -2,14 +2,14 @@
 
 #include "property_models/tests/PropertyModelTesting.h"
 
-#include "appengine/engine/Dialogs.h"
-#include "appengine/engine/MessageBoxes.h"
+#include "appengine/dialogs/Dialogs.h"
+#include "appengine/dialogs/MessageBoxes.h"
 #include "commands/FrameMetadataCommands.h"
 #include "commands/helpers/FrameStoreDirectory.h"
 #include "commands/tests/CommandHarness.h"
 #include "commands/tests/FrameStoreProject.h"
-#include "platform_configurations/CaskoPlatformDefinition.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/CaskoPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "vortan_core/ScaleMode.h"
 #include "vortan_widgets/ToggleControlAction.h"
 #include "zentavo_objects/FallbackFrame.h"

@@ -3,8 +3,8 @@
 #include "property_models/tests/PropertyModelTesting.h"
 
 #include "appengine/actions/ContextMenuActions.h"
+#include "appengine/dialogs/Dialogs.h"
 #include "appengine/editing/UndoStack.h"
-#include "appengine/engine/Dialogs.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/state/StateMachine.h"
 #include "commands/tests/CommandHarness.h"

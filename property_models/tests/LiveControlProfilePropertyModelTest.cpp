@@ -5,7 +5,7 @@
 
 #include "appengine/notifications/NotificationController.h"
 #include "commands/tests/CommandHarness.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "servers/LiveControlLibrary.h"
 #include "zentavo_objects/IpControlProfile.h"
 #include "zentavo_objects/LiveControlProfile.h"

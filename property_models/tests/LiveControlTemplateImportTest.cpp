@@ -3,8 +3,8 @@
 
 #include "property_models/tests/LiveControlTesting.h"
 
-#include "appengine/engine/Dialogs.h"
-#include "appengine/engine/MessageBoxes.h"
+#include "appengine/dialogs/Dialogs.h"
+#include "appengine/dialogs/MessageBoxes.h"
 #include "servers/LiveControlLibrary.h"
 #include "testing/Files.h"
 #include "testing/PrivateTmpfs.h"

@@ -10,8 +10,8 @@
 #include "property_models/tests/PropertyModelTesting.h"
 
 #include "appengine/actions/ContextMenuActions.h"
-#include "appengine/engine/Dialogs.h"
-#include "appengine/engine/MessageBoxes.h"
+#include "appengine/dialogs/Dialogs.h"
+#include "appengine/dialogs/MessageBoxes.h"
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "commands/DorskCommands.h"

@@ -4,7 +4,7 @@
 
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "commands/tests/CommandHarness.h"
-#include "platform_configurations/OrlenPlatformDefinition.h"
+#include "platform_definitions/OrlenPlatformDefinition.h"
 #include "zentavo_objects/Group.h"
 #include "zentavo_objects/Preset.h"
 #include "zentavo_objects/WellKnownObjects.h"

@@ -3,9 +3,9 @@
 // and the forwarding of one stored object's or array's committed changes to a handler, as the
 // platform configuration forwards them in the program. Main thread only.
 
-#include "property_models/AbstractPropertyModel.h"
+#include "property_models/core/AbstractPropertyModel.h"
 
-#include "appengine/engine/MessageBoxes.h"
+#include "appengine/dialogs/MessageBoxes.h"
 
 #include "archive/ArrayTransponder.h"
 #include "archive/ObjectRef.h"

@@ -55,6 +55,17 @@ Archive::EditRecord recordFor(Archive::ArrayId arrayId, Archive::ObjectId index,
     return record;
 }
 
+// The difference found for a slot in the first step, null when the slot had none.
+const SlotDiff *findDiff(const DifferenceMap &differences, uint32_t arrayId, uint32_t index)
+{
+    const auto array = differences.find(arrayId);
+    if (array == differences.end())
+        return nullptr;
+    const auto found = std::lower_bound(array->second.begin(), array->second.end(), index,
+                                        [](const SlotDiff &diff, uint32_t wanted) { return diff.index < wanted; });
+    return found != array->second.end() && found->index == index ? &*found : nullptr;
+}
+
 } // namespace
 
 bool NetController::SendPermit::takeLocked()
@@ -769,8 +780,11 @@ int NetController::exchangeObjects(int timeoutMs, const QVariant &peer, const Di
         std::vector<Archive::EditRecord> records;
         ChangeMap changes;
         bool refused = false; // objects of arrays the peer may not edit
+        bool localChanged = false; // slots committed here since the request was written
+        // Held from the check of the local slots to the application of the peer's objects, so that
+        // no commit here falls between them and is overwritten by the older copy.
+        std::unique_lock<RecursiveMutex> edit(db.editLock());
         try {
-            std::lock_guard<RecursiveMutex> edit(db.editLock());
             InStream &in = pending->reply.in();
             bool complete = false;
             for (;;) {
@@ -791,7 +805,14 @@ int NetController::exchangeObjects(int timeoutMs, const QVariant &peer, const Di
                         refused = true;
                         continue;
                     }
-                    records.push_back(recordFor(arrayId, index, bool(local.slot(index)), std::move(exchanged.object),
+                    const Archive::ConstObjectPtr slot = local.slot(index);
+                    if (const SlotDiff *diff = findDiff(differences, arrayId, index);
+                        diff && slot.sequence() != diff->localSequence) {
+                        // A newer local commit: it stands, and is the peer's to receive.
+                        localChanged = true;
+                        continue;
+                    }
+                    records.push_back(recordFor(arrayId, index, bool(slot), std::move(exchanged.object),
                                                 exchanged.sequence, exchanged.stamp));
                     changes[arrayId].insert(index);
                 }
@@ -803,6 +824,8 @@ int NetController::exchangeObjects(int timeoutMs, const QVariant &peer, const Di
                 result = SyncNoAnswer;
             else if (refused)
                 result = SyncLocalFailed;
+            else if (localChanged && status == SyncDone)
+                result = SyncLocalChanged;
             else if (status != SyncDone)
                 result = status > SyncLocalFailed ? int(SyncNoAnswer) : int(status);
             else
@@ -811,9 +834,11 @@ int NetController::exchangeObjects(int timeoutMs, const QVariant &peer, const Di
             logMessage(LogPriorities::Warning, "Exchange reply of database %u refused: %s", m_databaseId, error.what());
             result = SyncNoAnswer;
         }
-        if (result == SyncDone && !records.empty()) {
+        if ((result == SyncDone || result == SyncLocalChanged) && !records.empty()) {
             // The database rolls back a refused edit; the synchronisation did not succeed then.
-            if (!db.handleRemoteEdit(std::move(records), nowSeconds())) {
+            const bool applied = db.handleRemoteEdit(std::move(records), nowSeconds());
+            edit.unlock();
+            if (!applied) {
                 logMessage(LogPriorities::Error, "Synchronisation of database %u: the peer's objects were refused",
                            m_databaseId);
                 result = SyncLocalFailed;
@@ -936,6 +961,7 @@ void NetController::answerObjectExchange(ReceivedMessage &message, const QVarian
         std::vector<Archive::EditRecord> records;
         ChangeMap changes;
         bool refused = false; // objects of arrays the peer may not edit
+        bool changed = false; // slots committed here since the state answer
         for (;;) {
             const uint32_t arrayId = readWord(in);
             if (arrayId == EndOfList)
@@ -962,6 +988,11 @@ void NetController::answerObjectExchange(ReceivedMessage &message, const QVarian
                         refused = true;
                         continue;
                     }
+                    if (slot.sequence() != entry.remoteSequence) {
+                        // Committed here since the state answer: the older copy must not replace it.
+                        changed = true;
+                        continue;
+                    }
                     records.push_back(recordFor(arrayId, index, bool(slot), std::move(exchanged.object),
                                                 exchanged.sequence, exchanged.stamp));
                     changes[arrayId].insert(index);
@@ -970,8 +1001,9 @@ void NetController::answerObjectExchange(ReceivedMessage &message, const QVarian
             writeEndOfList(answer.out());
         }
         writeEndOfList(answer.out());
-        uint32_t status = refused ? SyncRemoteFailed : SyncDone;
-        if (status == SyncDone && !records.empty()) {
+        // A changed slot sends the requester round again, with the objects that did fit applied.
+        uint32_t status = refused ? SyncRemoteFailed : changed ? SyncLocalChanged : SyncDone;
+        if (status != SyncRemoteFailed && !records.empty()) {
             // A refused edit is rolled back by the database; the requester must not take the
             // exchange for a success.
             if (!db.handleRemoteEdit(std::move(records), nowSeconds())) {

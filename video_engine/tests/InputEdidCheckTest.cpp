@@ -3,11 +3,11 @@
 // come from bytes the EDID is defined with and are allowed here: byte 20 and the fixed range
 // limits.
 
-#include "platform_configurations/CaskoPlatformDefinition.h"
-#include "platform_configurations/DunloPlatformDefinition.h"
-#include "platform_configurations/FerroPlatformDefinition.h"
-#include "platform_configurations/OrlenPlatformDefinition.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/CaskoPlatformDefinition.h"
+#include "platform_definitions/DunloPlatformDefinition.h"
+#include "platform_definitions/FerroPlatformDefinition.h"
+#include "platform_definitions/OrlenPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "video_engine/ZentavoVideoProcessor.h"
 
 #include "hardware/tests/EdidDecode.h"

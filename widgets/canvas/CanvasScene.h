@@ -6,8 +6,10 @@
 
 #include "appengine/tools/AssociationCanvas.h"
 
+#include <memory>
+
 struct ZentavoAppEngine;
-class PlatformConfiguration;
+class PlatformDefinition;
 class QImage;
 
 class CanvasScene : public AssociationCanvasScene
@@ -20,7 +22,7 @@ public:
 
     const ZentavoAppEngine &engine() const { return m_engine; }
 
-    virtual void setPlatformConfiguration(const PlatformConfiguration &) { }
+    virtual void setPlatform(const std::shared_ptr<const PlatformDefinition> &, bool /*variant*/) { }
     // The video preview frame (32-bit RGB), shown while the scene shows video.
     virtual void setVideoPreview(const QImage &) { }
     // Drops the scene's project content and its frame image.

@@ -6,7 +6,7 @@
 // (platform_configurations/PlatformModelFactory.h) in the initial states below; the canvas's
 // constrainer classes implement these roles. Main thread only.
 
-#include "models/ModelSteps.h"
+#include "property_models/core/ModelSteps.h"
 
 #include <QtGlobal>
 

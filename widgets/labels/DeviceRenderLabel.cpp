@@ -1,7 +1,6 @@
 #include "widgets/labels/DeviceRenderLabel.h"
 
-#include "platform_configurations/PlatformConfiguration.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "widgets/style/ZentavoStyle.h"
 
 DeviceRenderLabel::DeviceRenderLabel(QWidget *parent) : QLabel(parent)
@@ -10,14 +9,10 @@ DeviceRenderLabel::DeviceRenderLabel(QWidget *parent) : QLabel(parent)
     updatePixmap();
 }
 
-void DeviceRenderLabel::setPlatform(const std::shared_ptr<PlatformConfiguration> &configuration)
+void DeviceRenderLabel::setPlatform(const std::shared_ptr<const PlatformDefinition> &definition, bool variant)
 {
-    int model = OutlineModel;
-    bool variant = true;
-    if (configuration && configuration->definition()) {
-        model = int(configuration->definition()->platformType());
-        variant = configuration->variant();
-    }
+    const int model = definition ? int(definition->platformType()) : OutlineModel;
+    variant = definition ? variant : true;
     if (model == m_platformModel && variant == m_variant)
         return;
     m_platformModel = model;

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class PlatformConfiguration;
+class PlatformDefinition;
 
 class DeviceRenderLabel : public QLabel
 {
@@ -18,7 +18,7 @@ public:
 
     // A null configuration shows the outline; the picture is loaded again only when the model or
     // the variant flag changes.
-    void setPlatform(const std::shared_ptr<PlatformConfiguration> &configuration);
+    void setPlatform(const std::shared_ptr<const PlatformDefinition> &definition, bool variant);
     void updatePixmap();
 
     int platformModel() const { return m_platformModel; }

@@ -132,9 +132,9 @@ void ZentavoProgressWidget::setCancelReporter(ProgressReporter *reporter)
     m_cancelReporter = reporter;
 }
 
-void ZentavoProgressWidget::setPlatform(const std::shared_ptr<PlatformConfiguration> &configuration)
+void ZentavoProgressWidget::setPlatform(const std::shared_ptr<const PlatformDefinition> &definition, bool variant)
 {
-    m_renderLabel->setPlatform(configuration);
+    m_renderLabel->setPlatform(definition, variant);
 }
 
 void ZentavoProgressWidget::setClock(Clock clock)

@@ -16,7 +16,7 @@
 
 class DeviceRenderLabel;
 class NotificationToolBar;
-class PlatformConfiguration;
+class PlatformDefinition;
 class ProgressReporter;
 class QLabel;
 class QProgressBar;
@@ -40,7 +40,7 @@ public:
     void setHeading(const QString &text);
     void setCancelVisible(bool visible);
     void setCancelReporter(ProgressReporter *reporter);
-    void setPlatform(const std::shared_ptr<PlatformConfiguration> &configuration);
+    void setPlatform(const std::shared_ptr<const PlatformDefinition> &definition, bool variant);
     // Replaces the monotonic clock of the repaint throttle (tests).
     void setClock(Clock clock);
 

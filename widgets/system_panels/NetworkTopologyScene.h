@@ -5,7 +5,7 @@
 // the configuration, the panel topology and the redundancy error monitor; the diagram's scene
 // class implements this role. Main thread only.
 
-#include "models/ModelSteps.h"
+#include "property_models/core/ModelSteps.h"
 
 class NetworkTopologyScene : public virtual ProjectOpenedStep,
                              public virtual ProjectClosedStep,

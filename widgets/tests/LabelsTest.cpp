@@ -11,12 +11,12 @@
 #include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/selection/PropertyWidgetList.h"
+#include "appengine/tools/CanvasActiveArea.h"
 #include "appengine/tools/PresetEditor.h"
 #include "platform_configurations/CreatePlatformConfiguration.h"
 #include "platform_configurations/tests/RecordingModelFactory.h"
 #include "testing/Grabs.h"
 #include "vortan_core/SoftwareVersion.h"
-#include "widgets/canvas/CanvasActiveArea.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -143,7 +143,8 @@ TEST_F(DeviceRenderLabelTest, PicturePerModelVariantAndMissingConfiguration)
     DeviceRenderLabel label;
     EXPECT_EQ(label.platformModel(), 7);
     ASSERT_FALSE(label.pixmap(Qt::ReturnByValue).isNull());
-    EXPECT_TRUE(Grabs::sameImage(label.pixmap(Qt::ReturnByValue).toImage(), renderFile("render_outline.png"), "render-outline"));
+    EXPECT_TRUE(Grabs::sameImage(label.pixmap(Qt::ReturnByValue).toImage(), renderFile("render_outline.png"),
+                                 "render-outline"));
     const QSize expectedSize = QSize(640, 180) * int(dpiScaled(1));
     EXPECT_EQ(label.pixmap(Qt::ReturnByValue).size(), expectedSize);
 
@@ -159,27 +160,28 @@ TEST_F(DeviceRenderLabelTest, PicturePerModelVariantAndMissingConfiguration)
         SCOPED_TRACE(c.file);
         const auto platform = configuration(c.model, c.variant);
         ASSERT_NE(platform, nullptr);
-        label.setPlatform(platform);
+        label.setPlatform(platform->definition(), platform->variant());
         EXPECT_EQ(label.platformModel(), int(c.model));
         EXPECT_EQ(label.variant(), c.variant);
         EXPECT_TRUE(Grabs::sameImage(label.pixmap(Qt::ReturnByValue).toImage(), renderFile(c.file),
                                      QStringLiteral("render-%1-%2").arg(c.model).arg(c.variant)));
     }
-    label.setPlatform(nullptr);
+    label.setPlatform(nullptr, false);
     EXPECT_EQ(label.platformModel(), 7);
     EXPECT_TRUE(label.variant());
-    EXPECT_TRUE(Grabs::sameImage(label.pixmap(Qt::ReturnByValue).toImage(), renderFile("render_outline.png"), "render-null"));
+    EXPECT_TRUE(
+        Grabs::sameImage(label.pixmap(Qt::ReturnByValue).toImage(), renderFile("render_outline.png"), "render-null"));
 }
 
 TEST_F(DeviceRenderLabelTest, SamePlatformDoesNotReload)
 {
     DeviceRenderLabel label;
     const auto platform = configuration(3, false);
-    label.setPlatform(platform);
+    label.setPlatform(platform->definition(), platform->variant());
     label.setPixmap(QPixmap()); // a reload would put the picture back
-    label.setPlatform(configuration(3, false));
+    label.setPlatform(configuration(3, false)->definition(), false);
     EXPECT_TRUE(label.pixmap(Qt::ReturnByValue).isNull());
-    label.setPlatform(configuration(2, false));
+    label.setPlatform(configuration(2, false)->definition(), false);
     EXPECT_FALSE(label.pixmap(Qt::ReturnByValue).isNull());
 }
 

@@ -5,7 +5,7 @@
 #include "commands/helpers/StackingOrder.h"
 #include "commands/tests/CommandHarness.h"
 
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"

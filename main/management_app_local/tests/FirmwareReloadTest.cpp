@@ -6,7 +6,7 @@
 
 #include "firmware/ProcessorFirmwareLibrary.h"
 #include "hardware/BoardState.h"
-#include "platform_configurations/PlatformDefinition.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "processor_comms/CalvioPackets.h"
 #include "processor_comms/FixtureLibraryPackets.h"
 #include "processor_comms/PropertiesPackets.h"

@@ -5,7 +5,7 @@
 #include "topology/UnitApplicationHooks.h"
 
 #include "commands/helpers/ProjectTemplates.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/DorskConfiguration.h"

@@ -1,9 +1,9 @@
 #include "topology/NetworkLoadCalculator.h"
 
 #include "live_control/LiveControlTracker.h"
-#include "platform_configurations/CaskoPlatformDefinition.h"
-#include "platform_configurations/OrlenPlatformDefinition.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/CaskoPlatformDefinition.h"
+#include "platform_definitions/OrlenPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/Fixture.h"

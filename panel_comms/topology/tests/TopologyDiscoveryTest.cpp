@@ -3,8 +3,8 @@
 
 #include "topology/TopologyDiscovery.h"
 
-#include "platform_configurations/OrlenPlatformDefinition.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/OrlenPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/PanelNetworkState.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"

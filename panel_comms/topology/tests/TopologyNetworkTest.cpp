@@ -5,8 +5,8 @@
 #include "topology/TopologyDiscovery.h"
 
 #include "hardware/RawInterface.h"
-#include "platform_configurations/OrlenPlatformDefinition.h"
-#include "platform_configurations/VarroPlatformDefinition.h"
+#include "platform_definitions/OrlenPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "simulator/PacketPort.h"
 #include "simulator/PanelSimulator.h"
 #include "zentavo_objects/PanelNetworkState.h"

@@ -6,6 +6,7 @@
 #include "../../archive/tests/ProbeObject.h"
 
 #include "archive/Archive.h"
+#include "archive/ArchiveException.h"
 #include "archive/Array.h"
 #include "archive/Database.h"
 #include "archive/EditTransaction.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -137,7 +139,9 @@ inline void removeProbe(Archive::DatabaseId databaseId, Archive::ObjectId id, Ar
 
 // Commits on one side as fast as it can, changing a few objects in turn, until stopped. A writer
 // given mayCommit waits while it says no, as a writer on a real link waits while its socket's
-// buffers are full.
+// buffers are full. A commit refused because a peer's change reached the slot between the edit
+// and the commit is tried again with the next value, as the application's edits are: the refusal
+// is counted, and lastValues holds what was committed last to each object.
 class Writer
 {
 public:
@@ -155,15 +159,31 @@ public:
             m_thread.join();
     }
     int commits() const { return m_commits.load(); }
+    int refusedCommits() const { return m_refused.load(); }
+    // Only once stopped: the value committed last to each object, in the order of the ids.
+    const std::vector<qint32> &lastValues() const { return m_lastValues; }
+    // Only once stopped: the first error other than a refused commit, empty when none.
+    const std::string &error() const { return m_error; }
 
 private:
     void run()
     {
+        m_lastValues.assign(m_ids.size(), 0);
         for (qint32 value = 100; !m_stop.load(); ++value) {
             while (m_mayCommit && !m_mayCommit() && !m_stop.load())
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
-            setProbe(m_databaseId, m_ids[size_t(value) % m_ids.size()], value);
-            ++m_commits;
+            const size_t index = size_t(value) % m_ids.size();
+            try {
+                setProbe(m_databaseId, m_ids[index], value);
+                m_lastValues[index] = value;
+                ++m_commits;
+            } catch (const Archive::archive_exception &error) {
+                if (error.code() != Archive::CommitFailure) {
+                    m_error = error.what();
+                    return;
+                }
+                ++m_refused;
+            }
         }
     }
     Archive::DatabaseId m_databaseId;
@@ -171,6 +191,9 @@ private:
     std::function<bool()> m_mayCommit;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_commits{0};
+    std::atomic<int> m_refused{0};
+    std::vector<qint32> m_lastValues;
+    std::string m_error;
     std::thread m_thread;
 };
 

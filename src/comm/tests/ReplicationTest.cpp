@@ -390,6 +390,42 @@ TEST_F(ReplicationTest, StateDifferencesPickTheNewerSide)
     EXPECT_EQ(archive_test::valueOf(Archive::getObject(ContentArray, id, a.databaseId)), 3);
 }
 
+// A commit here after the exchange request left and before the peer's reply arrived is newer
+// than the copy the reply brings: it stands, the step reports the change, and the next round
+// carries it to the peer.
+TEST_F(ReplicationTest, ACommitMadeWhileTheExchangeReplyTravelsIsKept)
+{
+    const Archive::ObjectId id = addProbe(a.databaseId, 1);
+    ASSERT_TRUE(convergeWithin());
+    sentByB.setDropKinds({Comm::CommitMessage});
+    setProbe(b.databaseId, id, 2);
+    ASSERT_TRUE(idle());
+    sentByB.setDropKinds({});
+
+    Comm::DifferenceMap differences;
+    const QVariant peer(b.conduit.name());
+    ASSERT_EQ(a.replication.requestStateDiff(peer, a.databaseId, differences), Comm::SyncDone);
+    ASSERT_EQ(differences[ContentArray].size(), 1u);
+    EXPECT_FALSE(differences[ContentArray][0].localNewer);
+    // A commits twice to the slot while B's reply, carrying B's older copy, is being sent.
+    std::atomic<bool> committed{false};
+    b.conduit.setFilter([&](const QByteArray &message) {
+        if (kindOf(message) == Comm::ObjectExchangeReply && !committed.exchange(true)) {
+            setProbe(a.databaseId, id, 40);
+            setProbe(a.databaseId, id, 41);
+        }
+        return Comm::LocalMessageConduit::Fate();
+    });
+    EXPECT_EQ(a.replication.exchangeObjects(2000, peer, a.databaseId, differences), Comm::SyncLocalChanged);
+    EXPECT_TRUE(committed.load());
+    EXPECT_EQ(archive_test::valueOf(Archive::getObject(ContentArray, id, a.databaseId)), 41);
+
+    b.conduit.setFilter(sentByB.filter());
+    EXPECT_EQ(synchroniseFromA(), Comm::SyncDone);
+    EXPECT_TRUE(convergeWithin());
+    EXPECT_EQ(archive_test::valueOf(Archive::getObject(ContentArray, id, b.databaseId)), 41);
+}
+
 TEST_F(ReplicationTest, AnsweringSideWhoseSlotWentBackAbandonsTheExchange)
 {
     const Archive::ObjectId id = addProbe(a.databaseId, 1);
@@ -784,15 +820,24 @@ TEST_F(ReplicationTest, ALinkCutAndRebuiltWhileAWriterCommits)
     const size_t backlog = b.conduit.pendingCount();
     const auto stopped = std::chrono::steady_clock::now();
     EXPECT_GT(writer.commits(), 100);
+    EXPECT_EQ(writer.error(), std::string());
     EXPECT_TRUE(convergeWithin(15000));
+    // No commit the writer saw succeed is lost to the synchronisation: both replicas hold the last.
+    for (size_t index = 0; index < ids.size(); ++index) {
+        for (Archive::DatabaseId databaseId : {a.databaseId, b.databaseId}) {
+            const Archive::ConstObjectPtr probe = Archive::getObject(ContentArray, ids[index], databaseId);
+            ASSERT_TRUE(probe);
+            EXPECT_EQ(probe.as<ProbeObject>()->value, writer.lastValues()[index]) << "object " << ids[index];
+        }
+    }
     const auto convergedMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopped).count();
     const size_t refusals = linesContaining(log, "refused");
     EXPECT_LE(refusals, 20u) << log.text().substr(0, 4000);
-    std::printf("%d commits, synchronise %d in %lld ms, %zu undelivered at the stop, converged in %lld ms, %zu refusal "
-                "lines, %zu log lines\n",
-                writer.commits(), result, static_cast<long long>(tookMs), backlog, static_cast<long long>(convergedMs),
-                refusals, log.lines().size());
+    std::printf("%d commits (%d refused), synchronise %d in %lld ms, %zu undelivered at the stop, converged in %lld "
+                "ms, %zu refusal lines, %zu log lines\n",
+                writer.commits(), writer.refusedCommits(), result, static_cast<long long>(tookMs), backlog,
+                static_cast<long long>(convergedMs), refusals, log.lines().size());
 }
 
 // A send that blocks (a link whose buffers are full) holds the send lock: a step waits for it no

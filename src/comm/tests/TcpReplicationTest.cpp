@@ -166,7 +166,8 @@ TEST_F(TcpReplicationTest, ADriftWhileAWriterCommitsIsHealed)
     const int step2TimeoutMs = 2000;
     const int result = replication.synchronise(step2TimeoutMs, conduit.peerName(), databaseId);
     writer.stop();
-    std::printf("%d commits, synchronise %d\n", writer.commits(), result);
+    EXPECT_EQ(writer.error(), std::string());
+    std::printf("%d commits (%d refused), synchronise %d\n", writer.commits(), writer.refusedCommits(), result);
     // The peer asks for a synchronisation itself; one from here makes sure.
     if (!peerEqualWithin(15000)) {
         EXPECT_EQ(replication.synchronise(step2TimeoutMs, conduit.peerName(), databaseId), Comm::SyncDone);
