@@ -348,6 +348,14 @@ TEST_F(PanelPropertyModelTest, TheSummaryOfTheSelection)
         EXPECT_EQ(values(), row.values);
     }
 
+    // A card that announced the old protocol shows no serial number.
+    Panel legacy = reporting(PanelProject::panel(4), {{2, firmware14}});
+    legacy.flags = Panel::OldProtocolFlag;
+    commit({legacy});
+    selectPanels({4});
+    EXPECT_EQ(text(Model::PanelSerialNumber), "");
+    EXPECT_EQ(text(Model::PanelPresent), "true");
+
     // Groups, layers or presets selected afterwards leave every value as it was.
     selectPanels({1});
     const std::string one = values();
