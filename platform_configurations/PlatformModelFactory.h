@@ -75,15 +75,14 @@ public:
                                                        PresetEditor *presetEditor) = 0;
     virtual FixtureModelRole *createFixturePropertyModel(PlatformConfiguration &configuration,
                                                          FixtureLibrary *library) = 0;
-    virtual InputColourSpacePropertyModel *
-    createInputColourSpacePropertyModel(PlatformConfiguration &configuration, const PlatformDefinition &definition) = 0;
-    virtual OutputColourSpacePropertyModel *
-    createOutputColourSpacePropertyModel(PlatformConfiguration &configuration) = 0;
-    virtual InputColourSpaceTargetsLayerModel *
+    virtual InputColourSpaceModelRole *createInputColourSpacePropertyModel(PlatformConfiguration &configuration,
+                                                                           const PlatformDefinition &definition) = 0;
+    virtual OutputColourSpaceModelRole *createOutputColourSpacePropertyModel(PlatformConfiguration &configuration) = 0;
+    virtual InputColourSpaceTargetsLayerRole *
     createInputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) = 0;
-    virtual OutputColourSpaceTargetsLayerModel *
+    virtual OutputColourSpaceTargetsLayerRole *
     createOutputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) = 0;
-    virtual SpectrelGamutTrianglesLayerModel *
+    virtual SpectrelGamutTrianglesLayerRole *
     createSpectrelGamutTrianglesLayerModel(PlatformConfiguration &configuration) = 0;
     virtual GroupModelRole *createGroupPropertyModel(PlatformConfiguration &configuration,
                                                      PresetEditor *presetEditor) = 0;

@@ -5,11 +5,13 @@
 // of the colour panels with theirs. The models are QObject children of the configuration, made by
 // its model factory (platform_configurations/PlatformModelFactory.h); the model classes implement
 // these roles (the fixture, group, group proxy, layer, preset, scaler, live-control, blackout,
-// freeze, fallback-frame, output, panel and test pattern roles are named ...ModelRole, so that the model
-// classes carry the models' names). Main thread only.
+// freeze, fallback-frame, output, panel, test pattern and colour-space roles are named ...ModelRole,
+// the chart layers' ...LayerRole, so that the model classes carry the models' names). Main thread
+// only.
 //
 // The roles stand together here because each is only its list of steps.
 
+#include "property_models/ColourTargetsPropertyModel.h"
 #include "property_models/LiveControlProxyPropertyModel.h"
 #include "property_models/StackingPropertyModel.h"
 
@@ -334,28 +336,28 @@ public:
     using AbstractPropertyModel::AbstractPropertyModel;
 };
 
-// The input colour spaces.
-class InputColourSpacePropertyModel : public StackingPropertyModel,
-                                      public virtual SelectionStep,
-                                      public virtual ActivePresetHandler,
-                                      public virtual VideoInputArrayHandler
+// The colour spaces of the selected video inputs (InputColourSpacePropertyModel).
+class InputColourSpaceModelRole : public ColourTargetsPropertyModel,
+                                  public virtual SelectionStep,
+                                  public virtual ActivePresetHandler,
+                                  public virtual VideoInputArrayHandler
 {
     Q_OBJECT
 
 public:
-    using StackingPropertyModel::StackingPropertyModel;
+    using ColourTargetsPropertyModel::ColourTargetsPropertyModel;
 };
 
-// The output colour spaces.
-class OutputColourSpacePropertyModel : public StackingPropertyModel,
-                                       public virtual SelectionStep,
-                                       public virtual ActivePresetHandler,
-                                       public virtual FixtureTemplateStateArrayHandler
+// The output colour spaces of the selected panel types (OutputColourSpacePropertyModel).
+class OutputColourSpaceModelRole : public ColourTargetsPropertyModel,
+                                   public virtual SelectionStep,
+                                   public virtual ActivePresetHandler,
+                                   public virtual FixtureTemplateStateArrayHandler
 {
     Q_OBJECT
 
 public:
-    using StackingPropertyModel::StackingPropertyModel;
+    using ColourTargetsPropertyModel::ColourTargetsPropertyModel;
 };
 
 // The selected fixtures (FixturePropertyModel); it has no project-closed work.
@@ -458,42 +460,42 @@ protected:
     ~ColourCurveModel() = default;
 };
 
-// The chromaticity chart layer of the input colour-space targets.
-class InputColourSpaceTargetsLayerModel : public virtual ProjectOpenedStep,
+// The chromaticity chart layer of the input colour-space targets (InputColourSpaceTargetsLayerModel).
+class InputColourSpaceTargetsLayerRole : public virtual ProjectOpenedStep,
+                                         public virtual ProjectClosedStep,
+                                         public virtual SelectionStep,
+                                         public virtual ActivePresetHandler,
+                                         public virtual SpectrelStateHandler,
+                                         public virtual StackingHandlers,
+                                         public virtual VideoInputArrayHandler
+{
+protected:
+    ~InputColourSpaceTargetsLayerRole() = default;
+};
+
+// The chromaticity chart layer of the output colour-space targets (OutputColourSpaceTargetsLayerModel); it emits
+// its target-data change for a fixture template state change.
+class OutputColourSpaceTargetsLayerRole : public virtual ProjectOpenedStep,
                                           public virtual ProjectClosedStep,
                                           public virtual SelectionStep,
                                           public virtual ActivePresetHandler,
                                           public virtual SpectrelStateHandler,
                                           public virtual StackingHandlers,
-                                          public virtual VideoInputArrayHandler
+                                          public virtual OutputColorimetryArrayHandler,
+                                          public virtual FixtureTemplateStateArrayHandler
 {
 protected:
-    ~InputColourSpaceTargetsLayerModel() = default;
+    ~OutputColourSpaceTargetsLayerRole() = default;
 };
 
-// The chromaticity chart layer of the output colour-space targets; it emits its target-data change for a fixture
-// template state change.
-class OutputColourSpaceTargetsLayerModel : public virtual ProjectOpenedStep,
-                                           public virtual ProjectClosedStep,
-                                           public virtual SelectionStep,
-                                           public virtual ActivePresetHandler,
-                                           public virtual SpectrelStateHandler,
-                                           public virtual StackingHandlers,
-                                           public virtual OutputColorimetryArrayHandler,
-                                           public virtual FixtureTemplateStateArrayHandler
+// The chart layer of gamut triangles (SpectrelGamutTrianglesLayerModel); its project-opened step has no work.
+class SpectrelGamutTrianglesLayerRole : public virtual ProjectOpenedStep,
+                                        public virtual ProjectClosedStep,
+                                        public virtual SelectionStep,
+                                        public virtual FixtureTemplateStateArrayHandler
 {
 protected:
-    ~OutputColourSpaceTargetsLayerModel() = default;
-};
-
-// The chart layer of gamut triangles; its project-opened step has no work.
-class SpectrelGamutTrianglesLayerModel : public virtual ProjectOpenedStep,
-                                         public virtual ProjectClosedStep,
-                                         public virtual SelectionStep,
-                                         public virtual FixtureTemplateStateArrayHandler
-{
-protected:
-    ~SpectrelGamutTrianglesLayerModel() = default;
+    ~SpectrelGamutTrianglesLayerRole() = default;
 };
 
 Q_DECLARE_METATYPE(std::shared_ptr<const HistogramData>)

@@ -9,8 +9,10 @@
 // panel error tables, the frame store, the frame property and frame user-number models, the
 // blackout, freeze and fallback-frame models, the genlock frame rates with their proxy, the video
 // inputs with their proxy and selection, the canvas settings, the video input property models with
-// their proxies, the overrides model, the output and test pattern models and the group (with its
-// proxy), layer, panel and preset models are the real ones. Never returns null. Main thread.
+// their proxies, the overrides model, the output and test pattern models, the group (with its
+// proxy), layer, panel and preset models, the input and output colour-space models and the chart
+// layers of their targets and of the gamut triangles are the real ones. Never returns null. Main
+// thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -223,30 +225,15 @@ public:
     }
     FixtureModelRole *createFixturePropertyModel(PlatformConfiguration &configuration,
                                                  FixtureLibrary *library) override;
-    InputColourSpacePropertyModel *createInputColourSpacePropertyModel(PlatformConfiguration &configuration,
-                                                                       const PlatformDefinition &) override
-    {
-        return make<InertProperty<InputColourSpacePropertyModel>>(configuration);
-    }
-    OutputColourSpacePropertyModel *createOutputColourSpacePropertyModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertProperty<OutputColourSpacePropertyModel>>(configuration);
-    }
-    InputColourSpaceTargetsLayerModel *
-    createInputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertItem<InputColourSpaceTargetsLayerModel>>(configuration);
-    }
-    OutputColourSpaceTargetsLayerModel *
-    createOutputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertItem<OutputColourSpaceTargetsLayerModel>>(configuration);
-    }
-    SpectrelGamutTrianglesLayerModel *
-    createSpectrelGamutTrianglesLayerModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertItem<SpectrelGamutTrianglesLayerModel>>(configuration);
-    }
+    InputColourSpaceModelRole *createInputColourSpacePropertyModel(PlatformConfiguration &configuration,
+                                                                   const PlatformDefinition &) override;
+    OutputColourSpaceModelRole *createOutputColourSpacePropertyModel(PlatformConfiguration &configuration) override;
+    InputColourSpaceTargetsLayerRole *
+    createInputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override;
+    OutputColourSpaceTargetsLayerRole *
+    createOutputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override;
+    SpectrelGamutTrianglesLayerRole *
+    createSpectrelGamutTrianglesLayerModel(PlatformConfiguration &configuration) override;
     GroupModelRole *createGroupPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor) override;
     GroupProxyModelRole *createGroupProxyPropertyModel(PlatformConfiguration &configuration,
                                                        GroupModelRole *model) override;

@@ -356,34 +356,34 @@ public:
         return make<RecordingProperty<FixtureModelRole>>(std::string("FixturePropertyModel"), labelOf(library),
                                                          configuration);
     }
-    InputColourSpacePropertyModel *createInputColourSpacePropertyModel(PlatformConfiguration &configuration,
-                                                                       const PlatformDefinition &) override
+    InputColourSpaceModelRole *createInputColourSpacePropertyModel(PlatformConfiguration &configuration,
+                                                                   const PlatformDefinition &) override
     {
-        return make<RecordingProperty<InputColourSpacePropertyModel>>(std::string("InputColourSpacePropertyModel"),
-                                                                      "definition", configuration);
+        return make<RecordingProperty<InputColourSpaceModelRole>>(std::string("InputColourSpacePropertyModel"),
+                                                                  "definition", configuration);
     }
-    OutputColourSpacePropertyModel *createOutputColourSpacePropertyModel(PlatformConfiguration &configuration) override
+    OutputColourSpaceModelRole *createOutputColourSpacePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingProperty<OutputColourSpacePropertyModel>>(std::string("OutputColourSpacePropertyModel"),
-                                                                       "", configuration);
+        return make<RecordingProperty<OutputColourSpaceModelRole>>(std::string("OutputColourSpacePropertyModel"), "",
+                                                                   configuration);
     }
-    InputColourSpaceTargetsLayerModel *
+    InputColourSpaceTargetsLayerRole *
     createInputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingItem<InputColourSpaceTargetsLayerModel>>(std::string("InputColourSpaceTargetsLayerModel"),
-                                                                      "", configuration);
+        return make<RecordingItem<InputColourSpaceTargetsLayerRole>>(std::string("InputColourSpaceTargetsLayerModel"),
+                                                                     "", configuration);
     }
-    OutputColourSpaceTargetsLayerModel *
+    OutputColourSpaceTargetsLayerRole *
     createOutputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingItem<OutputColourSpaceTargetsLayerModel>>(
-            std::string("OutputColourSpaceTargetsLayerModel"), "", configuration);
+        return make<RecordingItem<OutputColourSpaceTargetsLayerRole>>(std::string("OutputColourSpaceTargetsLayerModel"),
+                                                                      "", configuration);
     }
-    SpectrelGamutTrianglesLayerModel *
+    SpectrelGamutTrianglesLayerRole *
     createSpectrelGamutTrianglesLayerModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingItem<SpectrelGamutTrianglesLayerModel>>(std::string("SpectrelGamutTrianglesLayerModel"),
-                                                                     "", configuration);
+        return make<RecordingItem<SpectrelGamutTrianglesLayerRole>>(std::string("SpectrelGamutTrianglesLayerModel"), "",
+                                                                    configuration);
     }
     GroupModelRole *createGroupPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor) override
     {

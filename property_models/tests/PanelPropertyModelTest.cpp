@@ -34,7 +34,7 @@ namespace {
 
 using models_testing::PanelProject;
 using models_testing::parameter;
-using Model = PanelPropertyModel;
+using DeviceModel = PanelPropertyModel;
 using T = Parameter::Type;
 using U = Parameter::Unit;
 using A = Parameter::Access;
@@ -163,12 +163,12 @@ protected:
         });
         MessageBoxes::install(&boxes);
         PanelOperations::install(&operations);
-        Model::Sources sources;
+        DeviceModel::Sources sources;
         sources.topology = &topology;
         sources.selection = &selection;
         sources.selectionHasConfiguredFixtures = [this] { return configured; };
         sources.clock = &clock;
-        model = std::make_unique<Model>(std::move(sources), nullptr);
+        model = std::make_unique<DeviceModel>(std::move(sources), nullptr);
         QObject::connect(&selection, &SelectionManager::selectionChanged, model.get(),
                          [this](const IdChangeSet &deselected, const IdChangeSet &selected) {
                              model->selectionChanged(deselected, selected);
@@ -309,7 +309,7 @@ protected:
     RecordingOperations operations;
     ResetBoxes boxes;
     bool configured = false;
-    std::unique_ptr<Model> model;
+    std::unique_ptr<DeviceModel> model;
     std::unique_ptr<SignalRecord> record;
 };
 
@@ -353,8 +353,8 @@ TEST_F(PanelPropertyModelTest, TheSummaryOfTheSelection)
     legacy.flags = Panel::OldProtocolFlag;
     commit({legacy});
     selectPanels({4});
-    EXPECT_EQ(text(Model::PanelSerialNumber), "");
-    EXPECT_EQ(text(Model::PanelPresent), "true");
+    EXPECT_EQ(text(DeviceModel::PanelSerialNumber), "");
+    EXPECT_EQ(text(DeviceModel::PanelPresent), "true");
 
     // Groups, layers or presets selected afterwards leave every value as it was.
     selectPanels({1});
@@ -389,7 +389,7 @@ TEST_F(PanelPropertyModelTest, PanelPresentDependsOnTheOrderOfTheItems)
         addFixture(2, row.second);
         selection.clearSelection(ZentavoSelectionManager::NoKind);
         selectFixtures({1, 2});
-        EXPECT_EQ(text(Model::PanelPresent), row.present);
+        EXPECT_EQ(text(DeviceModel::PanelPresent), row.present);
     }
 }
 
@@ -406,14 +406,14 @@ TEST_F(PanelPropertyModelTest, FirmwareVersionsAndTheirFlags)
     commit({older, alsoOlder, newer});
 
     selectPanels({1, 2});
-    EXPECT_TRUE(model->value(Model::PanelFirmwareVersion).value<SoftwareVersion>() == SoftwareVersion())
+    EXPECT_TRUE(model->value(DeviceModel::PanelFirmwareVersion).value<SoftwareVersion>() == SoftwareVersion())
         << "differing versions read as 0.0.0";
-    EXPECT_EQ(flagsOf(Model::PanelFirmwareVersion), 0x1003u) << "both older";
-    EXPECT_EQ(flagsOf(Model::PanelConfigurationVersion), 3u) << "only one has an older configuration";
+    EXPECT_EQ(flagsOf(DeviceModel::PanelFirmwareVersion), 0x1003u) << "both older";
+    EXPECT_EQ(flagsOf(DeviceModel::PanelConfigurationVersion), 3u) << "only one has an older configuration";
     selectPanels({2, 3});
-    EXPECT_EQ(flagsOf(Model::PanelFirmwareVersion), 3u) << "older and newer";
+    EXPECT_EQ(flagsOf(DeviceModel::PanelFirmwareVersion), 3u) << "older and newer";
     selectPanels({3});
-    EXPECT_EQ(flagsOf(Model::PanelFirmwareVersion), 0x2003u);
+    EXPECT_EQ(flagsOf(DeviceModel::PanelFirmwareVersion), 0x2003u);
 }
 
 TEST_F(PanelPropertyModelTest, DistributionUnitsShowTheirSettings)
@@ -425,9 +425,9 @@ TEST_F(PanelPropertyModelTest, DistributionUnitsShowTheirSettings)
     EXPECT_EQ(values(),
               "0=1 1=0x032c,255,255 2=1a2b0000010000 3=SN1 4=0.0.0 5=cfg65535 6= 7= 8=100 9=1 10=0 "
               "11=false 12=true 13=false 14=false");
-    EXPECT_EQ(flagsOf(Model::PanelConfigurationVersion) & AbstractPropertyModel::Visible, 0u)
+    EXPECT_EQ(flagsOf(DeviceModel::PanelConfigurationVersion) & AbstractPropertyModel::Visible, 0u)
         << "distribution units have no panel configuration version";
-    EXPECT_EQ(flagsOf(Model::RootNodeName), 1u) << "neither root nodes nor sub-fixtures: hidden";
+    EXPECT_EQ(flagsOf(DeviceModel::RootNodeName), 1u) << "neither root nodes nor sub-fixtures: hidden";
 
     DorskProperties first;
     first.name = QStringLiteral("Left");
@@ -438,35 +438,36 @@ TEST_F(PanelPropertyModelTest, DistributionUnitsShowTheirSettings)
     storeDorsk(DorskPosition{0, 1}, first);
     storeDorsk(DorskPosition{0, 2}, second);
     model->dorskConfigurationChanged({});
-    EXPECT_EQ(text(Model::DorskName), "Left");
+    EXPECT_EQ(text(DeviceModel::DorskName), "Left");
     selectPanels({1, 2});
-    EXPECT_EQ(text(Model::DorskName), "") << "differing names";
-    EXPECT_EQ(text(Model::DorskScreenBrightness), "-") << "differing brightness";
-    EXPECT_EQ(text(Model::DorskShowIdTimeout), "1");
+    EXPECT_EQ(text(DeviceModel::DorskName), "") << "differing names";
+    EXPECT_EQ(text(DeviceModel::DorskScreenBrightness), "-") << "differing brightness";
+    EXPECT_EQ(text(DeviceModel::DorskShowIdTimeout), "1");
 
     // The commands of the selected units, through the executor; the value comes back through
     // the configuration change.
-    EXPECT_TRUE(model->setValue(Model::DorskName, QStringLiteral("Both")));
+    EXPECT_TRUE(model->setValue(DeviceModel::DorskName, QStringLiteral("Both")));
     model->dorskConfigurationChanged({});
-    EXPECT_EQ(text(Model::DorskName), "Both");
-    EXPECT_TRUE(model->setValue(Model::DorskShowIdTimeout, 5u));
-    EXPECT_TRUE(model->setValue(Model::DorskLinkLedBlackout, true));
+    EXPECT_EQ(text(DeviceModel::DorskName), "Both");
+    EXPECT_TRUE(model->setValue(DeviceModel::DorskShowIdTimeout, 5u));
+    EXPECT_TRUE(model->setValue(DeviceModel::DorskLinkLedBlackout, true));
     model->dorskConfigurationChanged({});
-    EXPECT_EQ(text(Model::DorskShowIdTimeout), "5");
-    EXPECT_EQ(text(Model::DorskLinkLedBlackout), "true");
-    EXPECT_FALSE(model->setValue(Model::DorskShowIdTimeout, 5u)) << "nothing to change: refused";
+    EXPECT_EQ(text(DeviceModel::DorskShowIdTimeout), "5");
+    EXPECT_EQ(text(DeviceModel::DorskLinkLedBlackout), "true");
+    EXPECT_FALSE(model->setValue(DeviceModel::DorskShowIdTimeout, 5u)) << "nothing to change: refused";
 
     // Values of the wrong type or outside the one-byte fields are refused without a command.
     const int steps = harness.stack().count();
-    for (const auto &[property, bad] : std::vector<std::pair<int, QVariant>>{{Model::DorskName, QVariant(5)},
-                                                                             {Model::DorskShowIdTimeout, 256u},
-                                                                             {Model::DorskBlackoutTimeout, -1},
-                                                                             {Model::DorskScreenBrightness, 300},
-                                                                             {Model::DorskScreenBrightness, "x"},
-                                                                             {Model::DorskLinkLedBlackout, QVariant()},
-                                                                             {Model::RootNodeName, QVariant(1)},
-                                                                             {Model::PanelObjectId, 1u},
-                                                                             {99, 1u}}) {
+    for (const auto &[property, bad] :
+         std::vector<std::pair<int, QVariant>>{{DeviceModel::DorskName, QVariant(5)},
+                                               {DeviceModel::DorskShowIdTimeout, 256u},
+                                               {DeviceModel::DorskBlackoutTimeout, -1},
+                                               {DeviceModel::DorskScreenBrightness, 300},
+                                               {DeviceModel::DorskScreenBrightness, "x"},
+                                               {DeviceModel::DorskLinkLedBlackout, QVariant()},
+                                               {DeviceModel::RootNodeName, QVariant(1)},
+                                               {DeviceModel::PanelObjectId, 1u},
+                                               {99, 1u}}) {
         SCOPED_TRACE(property);
         EXPECT_FALSE(model->setValue(property, bad));
     }
@@ -479,7 +480,7 @@ TEST_F(PanelPropertyModelTest, BrightnessEditsAreGatedToOneCommandForTheUnitsOfT
     selectPanels({1});
     const int steps = harness.stack().count();
     for (unsigned value = 10; value < 20; ++value)
-        EXPECT_TRUE(model->setValue(Model::DorskScreenBrightness, value));
+        EXPECT_TRUE(model->setValue(DeviceModel::DorskScreenBrightness, value));
     advance(249);
     EXPECT_EQ(harness.stack().count(), steps) << "nothing before the gate closes";
     // The selection changes inside the gate: the burst still goes to the first unit only.
@@ -515,8 +516,8 @@ TEST_F(PanelPropertyModelTest, RootNodeNamesAndTheirFlags)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.panels.size() * 10 + row.panels.back());
         selectPanels(row.panels);
-        EXPECT_EQ(text(Model::RootNodeName), row.name);
-        EXPECT_EQ(flagsOf(Model::RootNodeName), row.flags);
+        EXPECT_EQ(text(DeviceModel::RootNodeName), row.name);
+        EXPECT_EQ(flagsOf(DeviceModel::RootNodeName), row.flags);
     }
 }
 
@@ -528,7 +529,7 @@ TEST_F(PanelPropertyModelTest, RootNodeNameBytes)
     commit({rootNode(1), rootNode(4, RootMac + 1)});
     const NodeAddress first(RootMac << 16);
     selectPanels({1});
-    ASSERT_TRUE(model->setValue(Model::RootNodeName, QString()));
+    ASSERT_TRUE(model->setValue(DeviceModel::RootNodeName, QString()));
     ASSERT_EQ(operations.lists.size(), 1u);
     const auto &written = operations.lists.back().at(first);
     ASSERT_EQ(written.size(), 1u);
@@ -539,7 +540,7 @@ TEST_F(PanelPropertyModelTest, RootNodeNameBytes)
     // 251 ASCII bytes and a two-byte character: the character goes, the rest is padded.
     const QString longName = QString(251, QLatin1Char('a')) + QChar(0x00E9) + QString(48, QLatin1Char('b'));
     ASSERT_EQ(longName.toUtf8().size(), 301);
-    ASSERT_TRUE(model->setValue(Model::RootNodeName, longName));
+    ASSERT_TRUE(model->setValue(DeviceModel::RootNodeName, longName));
     const QByteArray cut = operations.lists.back().at(first).front().second;
     EXPECT_EQ(cut.size(), 252);
     EXPECT_BYTES(cut, QByteArray(251, 'a') + QByteArray(1, '\0'));
@@ -551,9 +552,9 @@ TEST_F(PanelPropertyModelTest, RootNodeNameBytes)
     // One default name cannot be given to two root nodes; a name can.
     selectPanels({1, 4});
     const size_t before = operations.lists.size();
-    EXPECT_FALSE(model->setValue(Model::RootNodeName, QString()));
+    EXPECT_FALSE(model->setValue(DeviceModel::RootNodeName, QString()));
     EXPECT_EQ(operations.lists.size(), before);
-    EXPECT_TRUE(model->setValue(Model::RootNodeName, QStringLiteral("Wall")));
+    EXPECT_TRUE(model->setValue(DeviceModel::RootNodeName, QStringLiteral("Wall")));
     EXPECT_EQ(operations.lists.back().size(), 2u);
 }
 
@@ -627,7 +628,7 @@ TEST_F(PanelPropertyModelTest, BeaconProvenanceAndReset)
             reporting(PanelProject::panel(2), {{7, QByteArray(1, '\x00')}}), dorsk(3, 1)});
     const std::string node1 = RecordingOperations::hex(PanelProject::panel(1).nodeAddress.value);
     const std::string node2 = RecordingOperations::hex(PanelProject::panel(2).nodeAddress.value);
-    QAction *beacon = model->action(Model::BeaconAction);
+    QAction *beacon = model->action(DeviceModel::BeaconAction);
     selectPanels({1});
     EXPECT_TRUE(beacon->isChecked()) << "the panel shows its beacon (parameter 7 = 1)";
     EXPECT_EQ(operations.take(), "") << "setting the checked state sends nothing";
@@ -648,7 +649,7 @@ TEST_F(PanelPropertyModelTest, BeaconProvenanceAndReset)
 
     // Plain panels without configured fixtures reset at once; a distribution unit, or configured
     // fixtures, ask first (Cancel by default).
-    model->action(Model::ResetAction)->trigger();
+    model->action(DeviceModel::ResetAction)->trigger();
     EXPECT_EQ(operations.take(), "reset " + node1);
     EXPECT_TRUE(boxes.asked.empty());
     configured = true;
@@ -669,7 +670,8 @@ TEST_F(PanelPropertyModelTest, ActionsFollowTheKindsOfTheSelectedPanels)
     commit({PanelProject::panel(1), subFixture(2, 1), subFixture(3, 2), unknown});
     const auto state = [this] {
         std::string text;
-        for (const int number : {Model::BeaconAction, Model::ResetAction, Model::ReloadFirmwareAction})
+        for (const int number :
+             {DeviceModel::BeaconAction, DeviceModel::ResetAction, DeviceModel::ReloadFirmwareAction})
             text += model->action(number)->isEnabled() ? "1" : "0";
         return text;
     };
@@ -743,14 +745,15 @@ TEST_F(PanelPropertyModelTest, NotificationsFollowTheClassificationSets)
     QAction reloadIncorrect;
     ContextMenuActions::registerAction(ContextMenuActions::ReloadIncorrectFirmware, &reloadIncorrect);
     model->attach();
-    EXPECT_EQ(notificationText(Model::legacyCardNotificationId),
+    EXPECT_EQ(notificationText(DeviceModel::legacyCardNotificationId),
               "1 panels with legacy controller cards detected. Please downgrade the processor to v2.2 or earlier "
               "to connect to these panels.");
-    EXPECT_EQ(notificationText(Model::unsupportedPanelNotificationId), "Detected 1 panel which is not supported.");
-    EXPECT_EQ(notificationText(Model::wrongFirmwareNotificationId),
+    EXPECT_EQ(notificationText(DeviceModel::unsupportedPanelNotificationId),
+              "Detected 1 panel which is not supported.");
+    EXPECT_EQ(notificationText(DeviceModel::wrongFirmwareNotificationId),
               "2 detected panel are not running the specified firmware version.")
         << "the kind's noun as fixtureKindName gives it untranslated";
-    EXPECT_EQ(NotificationController::notification(Model::wrongFirmwareNotificationId)->action, &reloadIncorrect);
+    EXPECT_EQ(NotificationController::notification(DeviceModel::wrongFirmwareNotificationId)->action, &reloadIncorrect);
     EXPECT_TRUE(reloadIncorrect.isEnabled());
 
     // A change that leaves every count as it was posts nothing.
@@ -763,7 +766,7 @@ TEST_F(PanelPropertyModelTest, NotificationsFollowTheClassificationSets)
     EXPECT_EQ(posted, 0);
     // Removing the only legacy card removes its notification.
     commit({}, {1});
-    EXPECT_FALSE(NotificationController::contains(Model::legacyCardNotificationId));
+    EXPECT_FALSE(NotificationController::contains(DeviceModel::legacyCardNotificationId));
     NotificationController::removeListener(listener);
 
     // The reload of the incorrect firmware takes both firmware sets; a reload that does not start
@@ -771,20 +774,20 @@ TEST_F(PanelPropertyModelTest, NotificationsFollowTheClassificationSets)
     operations.reloadStarts = false;
     reloadIncorrect.trigger();
     EXPECT_EQ(operations.take(), "reload 3,4");
-    EXPECT_TRUE(NotificationController::contains(Model::wrongFirmwareNotificationId));
+    EXPECT_TRUE(NotificationController::contains(DeviceModel::wrongFirmwareNotificationId));
     operations.reloadStarts = true;
     reloadIncorrect.trigger();
-    EXPECT_FALSE(NotificationController::contains(Model::wrongFirmwareNotificationId));
+    EXPECT_FALSE(NotificationController::contains(DeviceModel::wrongFirmwareNotificationId));
 
     // Panel ids beyond the directory are ignored.
     PanelChanges outside;
     outside.added.insert(5000);
     outside.removed.insert(4096);
     model->panelsChanged(outside);
-    EXPECT_EQ(model->legacyCardPanels().size(), Model::PanelBits);
+    EXPECT_EQ(model->legacyCardPanels().size(), DeviceModel::PanelBits);
 
     model->detach();
-    EXPECT_FALSE(NotificationController::contains(Model::unsupportedPanelNotificationId));
+    EXPECT_FALSE(NotificationController::contains(DeviceModel::unsupportedPanelNotificationId));
     EXPECT_FALSE(reloadIncorrect.isEnabled());
     ContextMenuActions::registerAction(ContextMenuActions::ReloadIncorrectFirmware, nullptr);
 }
