@@ -44,6 +44,12 @@ void Dialogs::scaleBackground(QWidget *)
     logMessage(LogPriorities::Notice, "%s", "No dialog to scale the background; taken as cancelled");
 }
 
+QString Dialogs::getOpenImageFileName(QWidget *)
+{
+    logMessage(LogPriorities::Notice, "%s", "No dialog to choose an image file; taken as cancelled");
+    return QString();
+}
+
 QStringList Dialogs::getOpenImageFileNames(QWidget *)
 {
     logMessage(LogPriorities::Notice, "%s", "No dialog to choose image files; taken as cancelled");
@@ -97,6 +103,12 @@ int Dialogs::configureRootNode(RootNodeConfigurationEdit &, QWidget *)
 {
     logMessage(LogPriorities::Notice, "%s", "No dialog to configure the root node; taken as cancelled");
     return RootNodeRejected;
+}
+
+QString Dialogs::getLutFileName(QWidget *)
+{
+    logMessage(LogPriorities::Notice, "%s", "No dialog to choose a LUT file; taken as cancelled");
+    return QString();
 }
 
 Dialogs &Dialogs::current()
