@@ -17,10 +17,12 @@
 #include "archive/ArchiveException.h"
 #include "archive/Database.h"
 #include "archive/EditTransaction.h"
+#include "archive/ObjectTransponder.h"
 #include "commands/ArchiveObjectEvent.h"
 #include "commands/CameraPasswordSetting.h"
 #include "fixture_library/FixtureLibrary.h"
 #include "main/ApplicationEvents.h"
+#include "main/ApplicationPanelOperations.h"
 #include "main/CrashClientInfo.h"
 #include "main/ProjectPopulation.h"
 #include "main/QtMessageLog.h"
@@ -143,6 +145,8 @@ ManagementApp::ManagementApp(int &argc, char **argv)
     createActions();
     m_boxes = std::make_unique<UserInterfaceBoxes>();
     MessageBoxes::install(m_boxes.get());
+    m_panelOperations = std::make_unique<ApplicationPanelOperations>(*this);
+    PanelOperations::install(m_panelOperations.get());
     m_videoSnapshots = std::make_unique<VideoSnapshotHandler>();
     m_videoSnapshots->setMessageDisplay([](const QString &title, const QString &text) {
         UserInterface::instance().messageBox(UserInterface::BoxKind::Warning, title, text, QMessageBox::Ok,
@@ -176,6 +180,7 @@ ManagementApp::~ManagementApp()
     m_currentProject.reset();
     m_videoSnapshots->setEyeDropper(nullptr);
     m_engine.shutdown();
+    PanelOperations::install(nullptr);
     MessageBoxes::install(nullptr);
     // The actions are children of this object and go with it.
     saveAsAction = saveCopyAction = closeAction = shutdownAction = mirelAction = nullptr;

@@ -49,6 +49,7 @@
 #include <tuple>
 #include <vector>
 
+class ApplicationPanelOperations;
 class FeedbackAction;
 class PlatformModelFactory;
 class HistogramEvent;
@@ -308,6 +309,8 @@ private:
     void handleRemoteIoMessage(QEvent *event);
 
     std::unique_ptr<UserInterfaceBoxes> m_boxes;
+    // The property models' way to the panel requests, installed while the application lives.
+    std::unique_ptr<ApplicationPanelOperations> m_panelOperations;
     std::unique_ptr<ZentavoProgressHandler> m_launchProgress;
     std::unique_ptr<VideoSnapshotHandler> m_videoSnapshots;
     // ---- Command executor and selection edits; archive change dispatch and watches ----
@@ -690,4 +693,10 @@ private:
 public:
     // Reboots the receiver cards at the node addresses; nothing here.
     virtual void resetPanels(const std::set<quint64> &nodes) { Q_UNUSED(nodes); }
+    // Transfers the 1024-byte root-node configuration block to the nodes; nothing here.
+    virtual void sendRootNodeConfiguration(const std::set<quint64> &nodes, const QByteArray &block)
+    {
+        Q_UNUSED(nodes);
+        Q_UNUSED(block);
+    }
 };

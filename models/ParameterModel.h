@@ -85,6 +85,8 @@ public:
     const std::vector<ParameterRow> &rows() const { return m_rows; }
     const std::set<quint64> &targetNodes() const { return m_targetNodes; }
     bool editingAllowed() const { return m_editingAllowed; }
+    // The current fixture selection holds a configured fixture or one linked to a panel.
+    bool selectionHasConfiguredFixtures() const { return m_configuredSelection; }
 
     // The configuration's steps.
     void projectClosed() override { clear(); }

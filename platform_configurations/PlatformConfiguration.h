@@ -180,7 +180,7 @@ public:
     InputColourSpaceModelRole *inputColourSpaceModel() const { return m_inputColourSpaceModel; }
     OutputColourSpaceModelRole *outputColourSpaceModel() const { return m_outputColourSpaceModel; }
     OverridesModelRole *overridesModel() const { return m_overridesModel; }
-    PanelPropertyModel *panelModel() const { return m_panelModel; }
+    PanelModelRole *panelModel() const { return m_panelModel; }
     PresetModelRole *presetModel() const { return m_presetModel; }
     ViewportRectConstrainer *viewportConstrainer() const { return m_viewportConstrainer; }
     ActiveAreaRectConstrainer *activeAreaConstrainer() const { return m_activeAreaConstrainer; }
@@ -287,7 +287,7 @@ private:
     InputColourSpaceModelRole *m_inputColourSpaceModel = nullptr;
     OutputColourSpaceModelRole *m_outputColourSpaceModel = nullptr;
     OverridesModelRole *m_overridesModel = nullptr;
-    PanelPropertyModel *m_panelModel = nullptr;
+    PanelModelRole *m_panelModel = nullptr;
     PresetModelRole *m_presetModel = nullptr;
     ViewportRectConstrainer *m_viewportConstrainer = nullptr;
     ActiveAreaRectConstrainer *m_activeAreaConstrainer = nullptr;

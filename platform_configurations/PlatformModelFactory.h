@@ -96,8 +96,7 @@ public:
     virtual ColourProxyModelRole *createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration,
                                                                          ColourModelRole *model,
                                                                          OverridesModelRole *overrides) = 0;
-    virtual PanelPropertyModel *createPanelPropertyModel(PlatformConfiguration &configuration,
-                                                         PanelTopology *topology) = 0;
+    virtual PanelModelRole *createPanelPropertyModel(PlatformConfiguration &configuration, PanelTopology *topology) = 0;
     virtual PresetModelRole *createPresetPropertyModel(PlatformConfiguration &configuration) = 0;
     virtual EmailSettingsModel *createEmailSettingsModel(PlatformConfiguration &configuration,
                                                          NotificationsSettings *settings) = 0;
@@ -143,6 +142,6 @@ public:
     virtual HiddenMarkerOverrideModelRole *
     createHiddenMarkerOverridePropertyModel(PlatformConfiguration &configuration) = 0;
     virtual FailoverModelRole *createFailoverPropertyModel(PlatformConfiguration &configuration,
-                                                               PresetEditor *presetEditor,
-                                                               ProcessorRedundancyManager *redundancyManager) = 0;
+                                                           PresetEditor *presetEditor,
+                                                           ProcessorRedundancyManager *redundancyManager) = 0;
 };

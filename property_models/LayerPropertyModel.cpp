@@ -1,6 +1,7 @@
 #include "property_models/LayerPropertyModel.h"
 
-#include "appengine/dialogs/MessageBoxes.h"
+#include "appengine/actions/ContextMenuActions.h"
+#include "appengine/dialogs/Dialogs.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/state/StateMachine.h"
 #include "commands/CommandExecutor.h"
@@ -22,7 +23,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QState>
 
 namespace {
@@ -157,6 +157,9 @@ void LayerPropertyModel::retranslate()
 
 void LayerPropertyModel::attach()
 {
+    // The main widget's popover action, once it has registered it.
+    if (QAction *registered = ContextMenuActions::action(ContextMenuActions::Layers))
+        m_layersAction = registered;
     m_layerCount = Archive::objectCount(LAYER_ARRAY_ID);
     m_layerModel->reload();
     pickCurrentLayer();
@@ -220,13 +223,8 @@ bool LayerPropertyModel::removeLayer()
 {
     if (m_currentLayer == NoLayer)
         return false;
-    const auto confirm = [] {
-        const QMessageBox::StandardButton answer = MessageBoxes::current().question(
-            QApplication::activeWindow(), QCoreApplication::translate("QObject", "Layer contains fixtures"),
-            QCoreApplication::translate("QObject", "Deleting this layer will delete fixtures on this layer. Proceed?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
-        return answer == QMessageBox::Yes;
-    };
+    // Asked only when the layer holds fixtures; without a dialog the fixtures stay.
+    const auto confirm = [] { return Dialogs::current().confirmDeletingLayerFixtures(QApplication::activeWindow()); };
     std::unique_ptr<ArchiveCommand> command = std::make_unique<DeleteLayersCommand>(m_currentLayer, confirm);
     return executeCommand(command);
 }

@@ -4,7 +4,7 @@
 // that list the layers. Setting property 0 runs no command: it is interface state. The current
 // layer follows the user's work: a created layer, the one layer of a fixture or group selection,
 // the first remaining layer when the current one goes. Removing a layer with fixtures on it asks
-// first (through the message-box seam); No keeps everything.
+// first (through the dialog seam); No, or no dialog to ask, keeps everything.
 //
 // Layer ids from the project at or beyond the layer directory's capacity are ignored (logged
 // once per selection change). The layers popover action, once the main window gives it, shows
@@ -62,6 +62,8 @@ public:
     bool removeLayer();
 
     // The main window's layers popover action (not owned); its text follows the current layer.
+    // Attaching takes the one registered under the action registry's "Layers" entry, when there
+    // is one.
     void setLayersAction(QAction *action);
 
     quint32 currentLayer() const { return m_currentLayer; }

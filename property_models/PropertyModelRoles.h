@@ -5,7 +5,7 @@
 // of the colour panels with theirs. The models are QObject children of the configuration, made by
 // its model factory (platform_configurations/PlatformModelFactory.h); the model classes implement
 // these roles (the fixture, group, group proxy, layer, preset, scaler, live-control, blackout,
-// freeze, fallback-frame, output, test pattern, video input, colour, colour-space, colour stage and
+// freeze, fallback-frame, output, panel, test pattern, video input, colour, colour-space, colour stage and
 // hidden-marker roles and the colour curve role are named ...ModelRole, the chart layers'
 // ...LayerRole, so that the model classes carry the models' names; one colour role serves both
 // colour models and one both colour proxies, which share their base classes). Main thread only.
@@ -407,14 +407,14 @@ public:
     using AbstractPropertyModel::AbstractPropertyModel;
 };
 
-// The panel of the selected fixture.
-class PanelPropertyModel : public AbstractPropertyModel,
-                           public virtual ProjectOpenedStep,
-                           public virtual ProjectClosedStep,
-                           public virtual SelectionStep,
-                           public virtual FixtureArrayHandler,
-                           public virtual PanelChangesHandler,
-                           public virtual DorskConfigurationHandler
+// The devices of the selected panels and fixtures (PanelPropertyModel).
+class PanelModelRole : public AbstractPropertyModel,
+                       public virtual ProjectOpenedStep,
+                       public virtual ProjectClosedStep,
+                       public virtual SelectionStep,
+                       public virtual FixtureArrayHandler,
+                       public virtual PanelChangesHandler,
+                       public virtual DorskConfigurationHandler
 {
     Q_OBJECT
 

@@ -48,6 +48,13 @@ QString entryText(Entry entry)
         "Add Sub-fixtures",
         "Delete",
         "Correct Association",
+        "Configure Root Node",
+        "Copy Root Node Configuration",
+        "Paste Root Node Configuration",
+        "Get Provenance",
+        "Reload Incorrect Firmware",
+        "Show Online Devices",
+        "Layers",
     };
     return entry >= 0 && entry < EntryCount ? QString::fromLatin1(texts[entry]) : QString();
 }

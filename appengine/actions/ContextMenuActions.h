@@ -43,6 +43,15 @@ enum Entry : int {
     AddSubFixtures,
     Delete,
     CorrectAssociation,
+    // Shared actions that the online panels page and the main widget own and the property models
+    // serve; no menu lists them.
+    ConfigureRootNode,
+    CopyRootNodeConfiguration,
+    PasteRootNodeConfiguration,
+    GetProvenance,
+    ReloadIncorrectFirmware,
+    ShowOnlineDevices,
+    Layers,
     EntryCount
 };
 

@@ -2,6 +2,8 @@
 
 #include "vortan_core/Log.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 Dialogs headlessDialogs;
@@ -79,6 +81,28 @@ QString Dialogs::getSaveFileName(const QString &caption, const QString &, const 
     logMessage(LogPriorities::Notice, "No dialog to choose a file for \"%s\"; taken as cancelled",
                qUtf8Printable(caption));
     return QString();
+}
+
+bool Dialogs::confirmDeletingLayerFixtures(QWidget *)
+{
+    logMessage(LogPriorities::Notice, "No dialog to ask \"%s\"; taken as No", qUtf8Printable(layerFixturesQuestion()));
+    return false;
+}
+
+QString Dialogs::layerFixturesTitle()
+{
+    return QCoreApplication::translate("QObject", "Layer contains fixtures");
+}
+
+QString Dialogs::layerFixturesQuestion()
+{
+    return QCoreApplication::translate("QObject", "Deleting this layer will delete fixtures on this layer. Proceed?");
+}
+
+int Dialogs::configureRootNode(RootNodeConfigurationEdit &, QWidget *)
+{
+    logMessage(LogPriorities::Notice, "%s", "No dialog to configure the root node; taken as cancelled");
+    return RootNodeRejected;
 }
 
 QString Dialogs::getLutFileName(QWidget *)

@@ -12,10 +12,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <memory>
 #include <utility>
 #include <vector>
 
 class FixtureLibrary;
+class FixtureTemplate;
 class QWidget;
 
 class Dialogs
@@ -32,6 +35,21 @@ public:
     };
     // A file name and the error met with it.
     using FileError = std::pair<QString, QString>;
+    // What the root-node configuration dialog edits: the root node's template (its ports and the
+    // sub-devices it supports), its current and default names (no default: the name cannot be
+    // edited) and the template key of the device on each sub-slot 1 to 255 (all bits set: none),
+    // which the dialog edits in place. On return name is the dialog's name (the default when the
+    // field was left empty).
+    struct RootNodeConfigurationEdit
+    {
+        std::shared_ptr<const FixtureTemplate> rootTemplate;
+        QString currentName;
+        QString defaultName;
+        std::array<FixTemplateKey, 255> configuration;
+        QString name;
+    };
+    // How the root-node configuration dialog was closed.
+    enum RootNodeConfigurationResult : int { RootNodeRejected = 0, RootNodeAccepted = 1, RootNodeReset = 100 };
 
     virtual ~Dialogs();
 
@@ -89,6 +107,15 @@ public:
     virtual QString getSaveFileName(const QString &caption, const QString &filterName, const QString &extension,
                                     const QString &proposedName, const QString &settingsKey, QWidget *parent);
 
+    // "Layer contains fixtures": deleting the layer deletes the fixtures on it (the question and
+    // its title below, with the buttons Yes and No and no default); true only when the user
+    // answers Yes (a headless run keeps them).
+    virtual bool confirmDeletingLayerFixtures(QWidget *parent);
+    static QString layerFixturesTitle();
+    static QString layerFixturesQuestion();
+
+    // "Configure Root Node", run modally over the edit; RootNodeRejected when the user cancels.
+    virtual int configureRootNode(RootNodeConfigurationEdit &edit, QWidget *parent);
     // The look-up-table file to import: one file, titled "Select an LUT", filter "LUTs (*.cube)",
     // starting in the folder remembered under the settings key "File/LastLutFile", which then
     // keeps the chosen path; empty when the user cancels.

@@ -6,18 +6,23 @@
 #include "property_models/CanvasBackgroundImage.h"
 #include "property_models/ColourOverridePropertyModel.h"
 #include "property_models/FixturePropertyModel.h"
+#include "property_models/PanelPropertyModel.h"
 #include "property_models/ScalerProxyPropertyModel.h"
 #include "property_models/VideoInputPropertyModel.h"
 
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/tools/PresetEditor.h"
+#include "commands/helpers/ProjectTemplates.h"
 #include "hardware/HistogramData.h"
+#include "models/DerivedChanges.h"
 #include "panel_comms/live_control/LiveControlTracker.h"
+#include "panel_comms/topology/PanelTopology.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/Group.h"
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/LiveControlValue.h"
+#include "zentavo_objects/Panel.h"
 #include "zentavo_objects/Preset.h"
 #include "zentavo_objects/VideoInputState.h"
 #include "zentavo_objects/WellKnownObjects.h"
@@ -241,6 +246,83 @@ void BM_ThumbnailAndHistogramPerFrame(benchmark::State &state)
 }
 BENCHMARK(BM_ThumbnailAndHistogramPerFrame)->Unit(benchmark::kMicrosecond);
 
+// A wall of 2,048 panels, all selected, while parameter replies stream in: each change is one
+// batch of 64 panels whose reported values (firmware version, beacon, on-screen display) the
+// controller committed (untimed); the panel model classifies the changed panels, recounts its
+// sets and rebuilds the summary of the whole selection.
+void BM_PanelArrayChange2048(benchmark::State &state)
+{
+    constexpr quint32 panels = 2048;
+    constexpr quint32 batch = 64;
+    object_test::ProjectTestDatabase project({{PANEL_ARRAY_ID, 0x80000000u, QStringLiteral("panel"), panels}});
+    FixtureTemplate type;
+    type.key = FixTemplateKey{1, 3, 0x1A2};
+    type.name = QStringLiteral("panel");
+    for (const quint16 id : {2, 7, 25})
+        type.addParameter(Parameter::define(PID(id, 0), id == 2 ? 8 : 1, Parameter::Access::ReadWrite,
+                                            Parameter::Type::UnsignedInt, Parameter::Unit::Dimensionless,
+                                            Parameter::Visible, Parameter::Scope::All),
+                          false);
+    setLibraryTemplateLookup([&type](const FixTemplateKey &key) { return key == type.key ? &type : nullptr; });
+    const auto panelOf = [&type](quint32 id, quint8 beacon) {
+        Panel panel(NodeAddress((quint64(0x001a2b000000) + id) << 16), type.key);
+        panel.setId(id);
+        panel.interface = Panel::Interface(qint32(id % 8), 0);
+        panel.flags = id % 97 == 0 ? 0x1 : 0;
+        panel.parameters[PID(2, 0)] = {quint32(Parameter::Access::ReadWrite), QByteArray("\x01\x04\0\0\0\0\0\0", 8)};
+        panel.parameters[PID(7, 0)] = {quint32(Parameter::Access::ReadWrite), QByteArray(1, char(beacon))};
+        panel.parameters[PID(25, 0)] = {quint32(Parameter::Access::ReadWrite), QByteArray(1, '\0')};
+        panel.parameters[Panel::SerialNumberPid] = {quint32(Parameter::Access::ReadOnly),
+                                                    QByteArray("SN") + QByteArray::number(id)};
+        return panel;
+    };
+    {
+        Archive::EditTransaction transaction(project.id());
+        for (quint32 id = 0; id < panels; ++id) {
+            Archive::ObjectId given = id;
+            Archive::addObject(PANEL_ARRAY_ID, given, Archive::ObjectPtr(std::make_unique<Panel>(panelOf(id, 0))));
+        }
+        transaction.commit();
+    }
+    PanelTopology topology;
+    topology.populate();
+    ZentavoSelectionManager selection(nullptr, &topology);
+    PanelPropertyModel::Sources sources;
+    sources.topology = &topology;
+    sources.selection = &selection;
+    PanelPropertyModel model(std::move(sources), nullptr);
+    model.attach();
+    Bitvector all(panels);
+    for (quint32 id = 0; id < panels; ++id)
+        all.set(id);
+    selection.selectPanels(all, SelectionManager::Select);
+    int emitted = 0;
+    QObject::connect(&model, &AbstractPropertyModel::valueChanged, [&emitted](int, const QVariant &) { ++emitted; });
+
+    quint32 next = 0;
+    quint8 beacon = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PanelChanges changes;
+        {
+            Archive::EditTransaction transaction(project.id());
+            for (quint32 i = 0; i < batch; ++i, next = (next + 1) % panels) {
+                *Archive::editObject(PANEL_ARRAY_ID, next).as<Panel>() = panelOf(next, beacon);
+                changes.changed.insert(next);
+            }
+            transaction.commit();
+        }
+        if (next == 0)
+            beacon ^= 1;
+        state.ResumeTiming();
+        model.panelsChanged(changes);
+    }
+    benchmark::DoNotOptimize(emitted);
+    state.counters["selected"] = double(selection.selection(ZentavoSelectionManager::Panels).count());
+    state.counters["incorrectFirmware"] = double(model.incorrectFirmwarePanels().count());
+    setLibraryTemplateLookup(nullptr);
+}
+BENCHMARK(BM_PanelArrayChange2048)->Unit(benchmark::kMillisecond)->Iterations(200);
 // The selection's colour model merging its 33 properties when the user clicks a new selection:
 // 2,200 fixtures in 100 groups, half of the groups with their own colour parameters, gains and
 // spectral settings; each click swaps between every fixture and the fixtures of the first 50

@@ -64,3 +64,13 @@ void LocalManagementApp::resetPanels(const std::set<quint64> &nodes)
         addresses.insert(NodeAddress(node));
     m_panelController->rebootPanels(addresses);
 }
+
+void LocalManagementApp::sendRootNodeConfiguration(const std::set<quint64> &nodes, const QByteArray &block)
+{
+    if (!m_panelController || nodes.empty())
+        return;
+    std::set<NodeAddress> addresses;
+    for (quint64 node : nodes)
+        addresses.insert(NodeAddress(node));
+    m_panelController->writeRootNodeConfigurations(addresses, block);
+}

@@ -657,6 +657,8 @@ public:
     int promptLocalUser(const QString &title, const QString &text, int timeoutMs);
     // Reboots the panels at the node addresses (unknown nodes are skipped).
     void resetPanels(const std::set<quint64> &nodes) override;
+    // Queues the root-node configuration block transfer to each node (unknown nodes are skipped).
+    void sendRootNodeConfiguration(const std::set<quint64> &nodes, const QByteArray &block) override;
     // A change of the seam correction switch, else of the module colour correction switch, to
     // every fixture (through MirelInterface); nothing when neither changed.
     void sendMirelSwitchChange(const MirelModeData &oldData, const MirelModeData &newData);

@@ -22,6 +22,7 @@
 #include "property_models/OutputColourSpaceTargetsLayerModel.h"
 #include "property_models/OutputPropertyModel.h"
 #include "property_models/OverridesPropertyModel.h"
+#include "property_models/PanelPropertyModel.h"
 #include "property_models/PresetPropertyModel.h"
 #include "property_models/ProcessorStatusRecordModel.h"
 #include "property_models/ScalerPropertyModel.h"
@@ -102,6 +103,20 @@ LayerModelRole *UnitModelFactory::createLayerPropertyModel(PlatformConfiguration
                                                            StateMachine *stateMachine)
 {
     return new LayerPropertyModel(stateMachine, &configuration);
+}
+
+// The configured-fixture flag is the parameter table's, when the configuration holds the real one.
+PanelModelRole *UnitModelFactory::createPanelPropertyModel(PlatformConfiguration &configuration,
+                                                           PanelTopology *topology)
+{
+    PanelPropertyModel::Sources sources;
+    sources.definition = configuration.definition();
+    sources.topology = topology;
+    sources.selectionHasConfiguredFixtures = [&configuration] {
+        const auto *parameters = dynamic_cast<const ItemModels::ParameterModel *>(configuration.parameterModel());
+        return parameters && parameters->selectionHasConfiguredFixtures();
+    };
+    return new PanelPropertyModel(std::move(sources), &configuration);
 }
 
 PresetModelRole *UnitModelFactory::createPresetPropertyModel(PlatformConfiguration &configuration)

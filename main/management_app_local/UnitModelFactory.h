@@ -10,8 +10,8 @@
 // blackout, freeze and fallback-frame models, the genlock frame rates with their proxy, the video
 // inputs with their proxy and selection, the canvas settings, the video input property models with
 // their proxies, the overrides model, the global and the selection's colour models with their
-// proxies, the output and test pattern models, the group (with its proxy), layer and preset
-// models, the input and output colour-space models with the chart layers of their targets and of
+// proxies, the output and test pattern models, the group (with its proxy), layer, panel and
+// preset models, the input and output colour-space models with the chart layers of their targets and of
 // the gamut triangles, the colour replace, colour correction, colour curves, colour curve and 3D
 // LUT models, and the failover model are the real ones. Never returns null. Main thread.
 
@@ -234,10 +234,7 @@ public:
     ColourProxyModelRole *createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration,
                                                                  ColourModelRole *model,
                                                                  OverridesModelRole *overrides) override;
-    PanelPropertyModel *createPanelPropertyModel(PlatformConfiguration &configuration, PanelTopology *topology) override
-    {
-        return make<InertProperty<PanelPropertyModel>>(configuration, topology);
-    }
+    PanelModelRole *createPanelPropertyModel(PlatformConfiguration &configuration, PanelTopology *topology) override;
     PresetModelRole *createPresetPropertyModel(PlatformConfiguration &configuration) override;
     // The real one over the engine's processor status record, wherever the engine keeps it.
     ProcessorStatusPropertyModel *
@@ -287,8 +284,7 @@ public:
         return new LiveControlProfilePropertyModel(configuration.variant(), configuration.definition().get(),
                                                    &configuration);
     }
-    HiddenMarkerGlobalModelRole *
-    createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) override
+    HiddenMarkerGlobalModelRole *createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) override
     {
         return new HiddenMarkerGlobalPropertyModel(&configuration);
     }

@@ -7,6 +7,7 @@
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/tools/FixtureTopologyCorrectionsTool.h"
 #include "appengine/tools/RootNodeConfigurationCorrections.h"
+#include "property_models/PanelOperations.h"
 #include "vortan_widgets/FeedbackAction.h"
 #include "zentavo_objects/Panel.h"
 
@@ -134,6 +135,23 @@ TEST_F(ActionHandlersTest, FirmwareReloadAsksByKindAndNeedsALibrary)
                       .arg(QString::fromLatin1(row.kindName))
                       .toStdString());
     }
+}
+
+// The property models reach the application's panel requests through the operations it installs.
+TEST_F(ActionHandlersTest, ThePanelOperationsAreTheApplications)
+{
+    addPanels();
+    PanelOperations &operations = PanelOperations::current();
+    app().calls.clear();
+    operations.resetPanels({0x0A00010000, 0x0A00020000});
+    operations.sendRootNodeConfiguration({0x0A00030000}, QByteArray(1024, '\xff'));
+    EXPECT_EQ(app().calls,
+              (QStringList{QStringLiteral("resetPanels 2"), QStringLiteral("sendRootNodeConfiguration 1 1024")}));
+    headless().clear();
+    headless().scriptAnswer(QMessageBox::Cancel);
+    EXPECT_FALSE(operations.reloadFirmware(bits(2048, {0, 1})));
+    ASSERT_EQ(headless().boxes().size(), 1u) << "the application's own question";
+    EXPECT_EQ(headless().boxes()[0].title, QStringLiteral("Reload Panel Firmware"));
 }
 
 TEST_F(ActionHandlersTest, PanelsWithoutFirmwareAreDroppedAndNamed)

@@ -114,6 +114,14 @@ public:
             ids << QString::number(id);
         calls << QStringLiteral("reloadFirmwareOf ") + ids.join(QLatin1Char(','));
     }
+    void resetPanels(const std::set<quint64> &nodes) override
+    {
+        calls << QStringLiteral("resetPanels %1").arg(nodes.size());
+    }
+    void sendRootNodeConfiguration(const std::set<quint64> &nodes, const QByteArray &block) override
+    {
+        calls << QStringLiteral("sendRootNodeConfiguration %1 %2").arg(nodes.size()).arg(block.size());
+    }
     bool formatInternalStorage() override
     {
         calls << QStringLiteral("formatInternalStorage");

@@ -415,9 +415,9 @@ public:
         return make<RecordingProperty<ColourProxyModelRole>>(std::string("ColourOverrideProxyPropertyModel"),
                                                              labelOf(model) + ", " + labelOf(overrides), configuration);
     }
-    PanelPropertyModel *createPanelPropertyModel(PlatformConfiguration &configuration, PanelTopology *topology) override
+    PanelModelRole *createPanelPropertyModel(PlatformConfiguration &configuration, PanelTopology *topology) override
     {
-        return make<RecordingProperty<PanelPropertyModel>>(std::string("PanelPropertyModel"), labelOf(topology),
+        return make<RecordingProperty<PanelModelRole>>(std::string("PanelPropertyModel"), labelOf(topology),
                                                            configuration);
     }
     PresetModelRole *createPresetPropertyModel(PlatformConfiguration &configuration) override

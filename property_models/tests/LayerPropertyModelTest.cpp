@@ -2,8 +2,11 @@
 
 #include "property_models/tests/PropertyModelTesting.h"
 
-#include "appengine/dialogs/MessageBoxes.h"
+#include "appengine/actions/ContextMenuActions.h"
+#include "appengine/dialogs/Dialogs.h"
+#include "appengine/editing/UndoStack.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
+#include "appengine/state/StateMachine.h"
 #include "commands/tests/CommandHarness.h"
 #include "models/LayerProxyModel.h"
 #include "zentavo_objects/Fixture.h"
@@ -16,6 +19,8 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 
+#include <deque>
+
 #include <gtest/gtest.h>
 
 namespace property_model_test {
@@ -24,13 +29,30 @@ namespace {
 using command_test::commitEdit;
 using LayerModel = LayerPropertyModel;
 
+// Answers the layer question as scripted (No when the script is empty) and records it.
+class LayerDialogs : public Dialogs
+{
+public:
+    bool confirmDeletingLayerFixtures(QWidget *) override
+    {
+        shown.push_back(layerFixturesTitle().toStdString() + ": " + layerFixturesQuestion().toStdString());
+        if (answers.empty())
+            return false;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::deque<bool> answers;
+    std::vector<std::string> shown;
+};
+
 class LayerPropertyModelTest : public command_test::CommandHarnessTest
 {
 protected:
     void SetUp() override
     {
         CommandHarnessTest::SetUp();
-        MessageBoxes::install(&boxes);
+        Dialogs::install(&dialogs);
         model = std::make_unique<LayerModel>(nullptr, nullptr, &selection);
         tester = std::make_unique<QAbstractItemModelTester>(model->layerProxyModel(),
                                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -50,7 +72,7 @@ protected:
         layers.reset();
         tester.reset();
         model.reset();
-        MessageBoxes::install(nullptr);
+        Dialogs::install(nullptr);
         CommandHarnessTest::TearDown();
     }
 
@@ -61,7 +83,7 @@ protected:
     bool removeEnabled() const { return model->action(LayerModel::RemoveLayerAction)->isEnabled(); }
     static bool exists(quint32 layer) { return Archive::getObject(LAYER_ARRAY_ID, layer).as<Layer>() != nullptr; }
 
-    ScriptedBoxes boxes;
+    LayerDialogs dialogs;
     ZentavoSelectionManager selection{nullptr, nullptr};
     QAction layersAction;
     std::unique_ptr<LayerModel> model;
@@ -119,18 +141,28 @@ TEST_F(LayerPropertyModelTest, RemovingAsksBeforeDeletingFixtures)
     // No keeps the layer and its fixtures; no command is pushed.
     const int before = harness.stack().count();
     EXPECT_FALSE(model->removeLayer());
-    EXPECT_EQ(boxes.shown,
-              std::vector<std::string>{"3 Layer contains fixtures: Deleting this layer will delete fixtures "
-                                       "on this layer. Proceed?"});
+    EXPECT_EQ(dialogs.shown,
+              std::vector<std::string>{"Layer contains fixtures: Deleting this layer will delete "
+                                       "fixtures on this layer. Proceed?"});
     EXPECT_TRUE(exists(firstLayer()));
     EXPECT_EQ(harness.stack().count(), before);
 
-    boxes.answers.push_back(QMessageBox::Yes);
+    dialogs.answers.push_back(true);
     ASSERT_TRUE(model->removeLayer());
     EXPECT_FALSE(exists(firstLayer()));
     EXPECT_EQ(current(), id(secondLayer()));
     // The last layer cannot be removed.
     EXPECT_FALSE(removeEnabled());
+}
+
+TEST_F(LayerPropertyModelTest, WithoutADialogTheLayerAndItsFixturesStay)
+{
+    Dialogs::install(nullptr);
+    const int before = harness.stack().count();
+    EXPECT_FALSE(model->removeLayer());
+    EXPECT_TRUE(exists(firstLayer()));
+    EXPECT_TRUE(Archive::getObject(FIXTURE_ARRAY_ID, smallProject().fixtures.at(0)).as<Fixture>());
+    EXPECT_EQ(harness.stack().count(), before);
 }
 
 TEST_F(LayerPropertyModelTest, RemovingAnEmptyLayerAsksNothing)
@@ -142,7 +174,7 @@ TEST_F(LayerPropertyModelTest, RemovingAnEmptyLayerAsksNothing)
         newest = all.id();
     ASSERT_TRUE(model->setValue(LayerModel::CurrentLayer, uint(newest)));
     ASSERT_TRUE(model->removeLayer());
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_FALSE(exists(newest));
     EXPECT_EQ(current(), id(firstLayer()));
 }
@@ -209,6 +241,51 @@ TEST_F(LayerPropertyModelTest, ThePopoverActionShowsTheCurrentLayersName)
     EXPECT_EQ(layersAction.toolTip().toStdString(), "Stage left");
     model->selectObjects({});
     EXPECT_EQ(layersAction.text().toStdString(), "Layers");
+}
+
+TEST_F(LayerPropertyModelTest, AttachingTakesThePopoverActionFromTheRegistry)
+{
+    QAction registered;
+    ContextMenuActions::registerAction(ContextMenuActions::Layers, &registered);
+    model->detach();
+    model->attach();
+    ContextMenuActions::registerAction(ContextMenuActions::Layers, nullptr);
+    commitEdit(
+        [&] { Archive::editObject(LAYER_ARRAY_ID, firstLayer()).as<Layer>()->name = QStringLiteral("Upstage"); });
+    EXPECT_EQ(registered.text().toStdString(), "Upstage");
+    EXPECT_EQ(registered.toolTip().toStdString(), "Upstage");
+    EXPECT_EQ(layersAction.text().toStdString(), "Layers") << "the earlier action is left alone";
+}
+
+// The interface state machine: while it associates fixtures or adjusts seams and modules neither
+// layer action can be used; leaving the state gives them back.
+TEST_F(LayerPropertyModelTest, BusyStatesOfTheStateMachineDisableBothActions)
+{
+    UndoStack undoStack{12u};
+    StateMachine machine(&undoStack, nullptr);
+    machine.processPendingEvents();
+    LayerModel busy(&machine, nullptr, &selection);
+    busy.attach();
+    QAction *add = busy.action(LayerModel::AddLayerAction);
+    QAction *remove = busy.action(LayerModel::RemoveLayerAction);
+    const auto post = [&machine](std::initializer_list<int> events) {
+        for (const int event : events) {
+            machine.post(event);
+            machine.processPendingEvents();
+        }
+    };
+    const auto state = [&] {
+        return std::string(add->isEnabled() ? "add" : "-") + " " + (remove->isEnabled() ? "remove" : "-");
+    };
+    EXPECT_EQ(state(), "add remove");
+    post({StateMachine::enterMirelModeEvent});
+    EXPECT_EQ(state(), "- -") << "adjusting";
+    post({StateMachine::exitMirelModeEvent});
+    EXPECT_EQ(state(), "add remove");
+    post({StateMachine::addOnlineFixturesEvent, StateMachine::associateStringEvent});
+    EXPECT_EQ(state(), "- -") << "associating";
+    post({StateMachine::cancelTaskEvent});
+    EXPECT_EQ(state(), "add remove");
 }
 
 TEST_F(LayerPropertyModelTest, LayerIdsBeyondTheDirectoryAreIgnored)
