@@ -77,7 +77,7 @@ public:
     virtual VideoInputModelRole *videoInputPropertyModel(const VideoInputKey &key) const;
     // Tells the selection-dependent models: both sets, unchanged.
     virtual void handleSelectionChange(const IdChangeSet &deselected, const IdChangeSet &selected);
-    virtual ColourCurveModel *colourCurveModel() const;
+    virtual ColourCurveModelRole *colourCurveModel() const;
     virtual void retranslate();
     virtual PipelineTile *videoInputTile(const VideoInputKey &key) const;
 

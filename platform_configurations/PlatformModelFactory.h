@@ -116,14 +116,14 @@ public:
                                                        PresetEditor *presetEditor) = 0;
     virtual ScalerProxyModelRole *createScalerProxyPropertyModel(PlatformConfiguration &configuration,
                                                                  ScalerModelRole *model) = 0;
-    virtual ColourReplacePropertyModel *createColourReplacePropertyModel(PlatformConfiguration &configuration,
-                                                                         PresetEditor *presetEditor) = 0;
-    virtual ColourCorrectionPropertyModel *createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
-                                                                               PresetEditor *presetEditor) = 0;
-    virtual ColourCurveModel *createColourCurveModel(PlatformConfiguration &configuration) = 0;
-    virtual ColourCurvesPropertyModel *createColourCurvesPropertyModel(PlatformConfiguration &configuration) = 0;
-    virtual ColourLutPropertyModel *createColourLutPropertyModel(PlatformConfiguration &configuration,
-                                                                 PresetEditor *presetEditor) = 0;
+    virtual ColourReplaceModelRole *createColourReplacePropertyModel(PlatformConfiguration &configuration,
+                                                                     PresetEditor *presetEditor) = 0;
+    virtual ColourCorrectionModelRole *createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
+                                                                           PresetEditor *presetEditor) = 0;
+    virtual ColourCurveModelRole *createColourCurveModel(PlatformConfiguration &configuration) = 0;
+    virtual ColourCurvesModelRole *createColourCurvesPropertyModel(PlatformConfiguration &configuration) = 0;
+    virtual ColourLutModelRole *createColourLutPropertyModel(PlatformConfiguration &configuration,
+                                                             PresetEditor *presetEditor) = 0;
     virtual TestPatternModelRole *createTestPatternPropertyModel(PlatformConfiguration &configuration) = 0;
     virtual FallbackFrameModelRole *createFallbackFramePropertyModel(PlatformConfiguration &configuration) = 0;
     virtual FreezeModelRole *createFreezePropertyModel(PlatformConfiguration &configuration) = 0;
@@ -138,11 +138,11 @@ public:
                                                        NetworkLoadCalculator *loadCalculator,
                                                        RedundancyErrorMonitor *errorMonitor) = 0;
     virtual LiveControlModelRole *createLiveControlProfilePropertyModel(PlatformConfiguration &configuration) = 0;
-    virtual HiddenMarkerGlobalPropertyModel *
+    virtual HiddenMarkerGlobalModelRole *
     createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) = 0;
-    virtual HiddenMarkerOverridePropertyModel *
+    virtual HiddenMarkerOverrideModelRole *
     createHiddenMarkerOverridePropertyModel(PlatformConfiguration &configuration) = 0;
-    virtual FailoverPropertyModel *createFailoverPropertyModel(PlatformConfiguration &configuration,
+    virtual FailoverModelRole *createFailoverPropertyModel(PlatformConfiguration &configuration,
                                                                PresetEditor *presetEditor,
                                                                ProcessorRedundancyManager *redundancyManager) = 0;
 };

@@ -5,12 +5,14 @@
 // of the colour panels with theirs. The models are QObject children of the configuration, made by
 // its model factory (platform_configurations/PlatformModelFactory.h); the model classes implement
 // these roles (the fixture, group, group proxy, layer, preset, scaler, live-control, blackout,
-// freeze, fallback-frame, output, test pattern and colour-space roles are named ...ModelRole, the
-// chart layers' ...LayerRole, so that the model classes carry the models' names). Main thread only.
+// freeze, fallback-frame, output, test pattern, colour-space, colour stage and hidden-marker roles
+// and the colour curve role are named ...ModelRole, the chart layers' ...LayerRole, so that the
+// model classes carry the models' names). Main thread only.
 //
 // The roles stand together here because each is only its list of steps.
 
 #include "property_models/ColourTargetsPropertyModel.h"
+#include "property_models/HiddenMarkerPropertyModel.h"
 #include "property_models/LiveControlProxyPropertyModel.h"
 #include "property_models/StackingPropertyModel.h"
 
@@ -196,31 +198,31 @@ public:
     using LiveControlProxyPropertyModel::LiveControlProxyPropertyModel;
 };
 
-// The global hidden-marker settings.
-class HiddenMarkerGlobalPropertyModel : public AbstractPropertyModel, public virtual VideoPropertiesHandler
+// The global hidden-marker settings (HiddenMarkerGlobalPropertyModel).
+class HiddenMarkerGlobalModelRole : public HiddenMarkerPropertyModel, public virtual VideoPropertiesHandler
 {
     Q_OBJECT
 
 public:
-    using AbstractPropertyModel::AbstractPropertyModel;
+    using HiddenMarkerPropertyModel::HiddenMarkerPropertyModel;
 };
 
-// The hidden-marker override of the selected group.
-class HiddenMarkerOverridePropertyModel : public AbstractPropertyModel,
-                                          public virtual VideoPropertiesHandler,
-                                          public virtual SelectionStep
+// The hidden-marker overrides of the selected groups (HiddenMarkerOverridePropertyModel).
+class HiddenMarkerOverrideModelRole : public HiddenMarkerPropertyModel,
+                                      public virtual VideoPropertiesHandler,
+                                      public virtual SelectionStep
 {
     Q_OBJECT
 
 public:
-    using AbstractPropertyModel::AbstractPropertyModel;
+    using HiddenMarkerPropertyModel::HiddenMarkerPropertyModel;
 };
 
-// The processor redundancy (Varro).
-class FailoverPropertyModel : public AbstractPropertyModel,
-                              public virtual FailoverNetworkStateHandler,
-                              public virtual FailoverPropertiesHandler,
-                              public virtual ProjectClosedStep
+// The processor redundancy (Varro; FailoverPropertyModel).
+class FailoverModelRole : public AbstractPropertyModel,
+                          public virtual FailoverNetworkStateHandler,
+                          public virtual FailoverPropertiesHandler,
+                          public virtual ProjectClosedStep
 {
     Q_OBJECT
 
@@ -247,7 +249,7 @@ public:
 };
 
 // Colour replace; its project-closed step disconnects it from the project.
-class ColourReplacePropertyModel : public StackingPropertyModel, public virtual ProjectClosedStep
+class ColourReplaceModelRole : public StackingPropertyModel, public virtual ProjectClosedStep
 {
     Q_OBJECT
 
@@ -256,7 +258,7 @@ public:
 };
 
 // Colour correction; its project-closed step disconnects it from the project.
-class ColourCorrectionPropertyModel : public StackingPropertyModel, public virtual ProjectClosedStep
+class ColourCorrectionModelRole : public StackingPropertyModel, public virtual ProjectClosedStep
 {
     Q_OBJECT
 
@@ -265,7 +267,7 @@ public:
 };
 
 // The colour curves panel.
-class ColourCurvesPropertyModel : public StackingPropertyModel, public virtual ActivePresetHandler
+class ColourCurvesModelRole : public StackingPropertyModel, public virtual ActivePresetHandler
 {
     Q_OBJECT
 
@@ -274,9 +276,9 @@ public:
 };
 
 // The 3D LUT; its project-closed step disconnects it from the project.
-class ColourLutPropertyModel : public AbstractPropertyModel,
-                               public virtual ColourLutDataArrayHandler,
-                               public virtual ProjectClosedStep
+class ColourLutModelRole : public AbstractPropertyModel,
+                           public virtual ColourLutDataArrayHandler,
+                           public virtual ProjectClosedStep
 {
     Q_OBJECT
 
@@ -453,10 +455,10 @@ public:
 };
 
 // The curves edited by the colour curves panel and drawn by its tile.
-class ColourCurveModel : public virtual ProjectOpenedStep, public virtual ActivePresetHandler
+class ColourCurveModelRole : public virtual ProjectOpenedStep, public virtual ActivePresetHandler
 {
 protected:
-    ~ColourCurveModel() = default;
+    ~ColourCurveModelRole() = default;
 };
 
 // The chromaticity chart layer of the input colour-space targets (InputColourSpaceTargetsLayerModel).

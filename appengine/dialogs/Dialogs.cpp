@@ -42,6 +42,12 @@ void Dialogs::scaleBackground(QWidget *)
     logMessage(LogPriorities::Notice, "%s", "No dialog to scale the background; taken as cancelled");
 }
 
+QString Dialogs::getOpenImageFileName(QWidget *)
+{
+    logMessage(LogPriorities::Notice, "%s", "No dialog to choose an image file; taken as cancelled");
+    return QString();
+}
+
 QStringList Dialogs::getOpenImageFileNames(QWidget *)
 {
     logMessage(LogPriorities::Notice, "%s", "No dialog to choose image files; taken as cancelled");
@@ -72,6 +78,12 @@ QString Dialogs::getSaveFileName(const QString &caption, const QString &, const 
 {
     logMessage(LogPriorities::Notice, "No dialog to choose a file for \"%s\"; taken as cancelled",
                qUtf8Printable(caption));
+    return QString();
+}
+
+QString Dialogs::getLutFileName(QWidget *)
+{
+    logMessage(LogPriorities::Notice, "%s", "No dialog to choose a LUT file; taken as cancelled");
     return QString();
 }
 

@@ -62,6 +62,11 @@ public:
     // through its own command.
     virtual void scaleBackground(QWidget *parent);
 
+    // The image file of the custom hidden markers: one file, starting in the folder remembered
+    // under the settings key "File/LastImage", which then keeps the chosen path; empty when the
+    // user cancels.
+    virtual QString getOpenImageFileName(QWidget *parent);
+
     // The image files to import into the frame store: "Select images", starting in the folder
     // remembered under "File/LastImage", filter "Images (*.bmp *.gif *.jpg *.jpeg *.png *.tif
     // *.tiff)"; empty when the user cancels.
@@ -83,6 +88,11 @@ public:
     // overwriting and remembers the chosen folder; the chosen path, empty when the user cancels.
     virtual QString getSaveFileName(const QString &caption, const QString &filterName, const QString &extension,
                                     const QString &proposedName, const QString &settingsKey, QWidget *parent);
+
+    // The look-up-table file to import: one file, titled "Select an LUT", filter "LUTs (*.cube)",
+    // starting in the folder remembered under the settings key "File/LastLutFile", which then
+    // keeps the chosen path; empty when the user cancels.
+    virtual QString getLutFileName(QWidget *parent);
 
     // The installed dialogs, the headless ones when none is installed.
     static Dialogs &current();

@@ -1,7 +1,15 @@
 #include "management_app_local/UnitModelFactory.h"
 
+#include "appengine/tools/PresetEditor.h"
 #include "main/ManagementApp.h"
+#include "management_app_local/LocalManagementApp.h"
 #include "models/FrameStoreModel.h"
+#include "property_models/ColourCorrectionPropertyModel.h"
+#include "property_models/ColourCurveModel.h"
+#include "property_models/ColourCurvesPropertyModel.h"
+#include "property_models/ColourLutPropertyModel.h"
+#include "property_models/ColourReplacePropertyModel.h"
+#include "property_models/FailoverPropertyModel.h"
 #include "property_models/FixturePropertyModel.h"
 #include "property_models/GroupPropertyModel.h"
 #include "property_models/GroupProxyPropertyModel.h"
@@ -130,6 +138,17 @@ OverridesModelRole *UnitModelFactory::createOverridesPropertyModel(PlatformConfi
     return new OverridesPropertyModel(presetEditor, &configuration);
 }
 
+FailoverModelRole *UnitModelFactory::createFailoverPropertyModel(PlatformConfiguration &configuration,
+                                                                 PresetEditor *presetEditor,
+                                                                 ProcessorRedundancyManager *)
+{
+    auto request = [] {
+        auto *app = dynamic_cast<LocalManagementApp *>(ManagementApp::instance());
+        return app && app->requestFailover();
+    };
+    return new FailoverPropertyModel(configuration.variant(), presetEditor, request, &configuration);
+}
+
 InputColourSpaceModelRole *UnitModelFactory::createInputColourSpacePropertyModel(PlatformConfiguration &configuration,
                                                                                  const PlatformDefinition &)
 {
@@ -157,4 +176,32 @@ SpectrelGamutTrianglesLayerRole *
 UnitModelFactory::createSpectrelGamutTrianglesLayerModel(PlatformConfiguration &configuration)
 {
     return new SpectrelGamutTrianglesLayerModel(&configuration);
+}
+
+ColourCorrectionModelRole *UnitModelFactory::createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
+                                                                                 PresetEditor *presetEditor)
+{
+    return new ColourCorrectionPropertyModel(presetEditor, &configuration);
+}
+
+ColourCurveModelRole *UnitModelFactory::createColourCurveModel(PlatformConfiguration &configuration)
+{
+    return new ColourCurveModel(&configuration);
+}
+
+ColourCurvesModelRole *UnitModelFactory::createColourCurvesPropertyModel(PlatformConfiguration &configuration)
+{
+    return new ColourCurvesPropertyModel(&configuration);
+}
+
+ColourLutModelRole *UnitModelFactory::createColourLutPropertyModel(PlatformConfiguration &configuration,
+                                                                   PresetEditor *presetEditor)
+{
+    return new ColourLutPropertyModel(presetEditor, &configuration);
+}
+
+ColourReplaceModelRole *UnitModelFactory::createColourReplacePropertyModel(PlatformConfiguration &configuration,
+                                                                           PresetEditor *presetEditor)
+{
+    return new ColourReplacePropertyModel(presetEditor, &configuration);
 }

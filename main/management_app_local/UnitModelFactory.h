@@ -10,8 +10,10 @@
 // blackout, freeze and fallback-frame models, the genlock frame rates with their proxy, the video
 // inputs with their proxy and selection, the canvas settings, the video input property models with
 // their proxies, the overrides model, the output and test pattern models, the group (with its
-// proxy), layer and preset models the input and output colour-space models and the chart layers
-// of their targets and of the gamut triangles are the real ones. Never returns null. Main thread.
+// proxy), layer and preset models, the input and output colour-space models with the chart layers
+// of their targets and of the gamut triangles, the colour replace, colour correction, colour
+// curves, colour curve and 3D LUT models, and the failover model are the real ones. Never returns
+// null. Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -31,30 +33,19 @@
 #include "models/ParameterModel.h"
 #include "models/TestPatternModel.h"
 #include "models/VideoInputModels.h"
-#include "property_models/AbstractCurveModel.h"
 #include "property_models/BlackoutPropertyModel.h"
 #include "property_models/CanvasPropertyModel.h"
 #include "property_models/FallbackFramePropertyModel.h"
 #include "property_models/FramePropertyModel.h"
 #include "property_models/FreezePropertyModel.h"
+#include "property_models/HiddenMarkerGlobalPropertyModel.h"
+#include "property_models/HiddenMarkerOverridePropertyModel.h"
 #include "property_models/LiveControlProfilePropertyModel.h"
 
 #include <QPointer>
 #include <QStandardItemModel>
 
 #include <map>
-
-// A curve model without curves.
-class InertCurveModel : public AbstractCurveModel
-{
-public:
-    using AbstractCurveModel::AbstractCurveModel;
-
-    unsigned curveCount() const override { return 0; }
-    CubicSplineCurve curve(unsigned) const override { return CubicSplineCurve(); }
-    QColor curveColour(unsigned) const override { return QColor(); }
-    Qt::PenStyle curvePenStyle(unsigned) const override { return Qt::SolidLine; }
-};
 
 // QtBase is the Qt class the model's class derives from beside its role.
 template<class Role, class QtBase = QObject> class InertItem : public QtBase, public Role, public InertModelSteps
@@ -268,29 +259,14 @@ public:
                                                PresetEditor *presetEditor) override;
     ScalerProxyModelRole *createScalerProxyPropertyModel(PlatformConfiguration &configuration,
                                                          ScalerModelRole *model) override;
-    ColourReplacePropertyModel *createColourReplacePropertyModel(PlatformConfiguration &configuration,
-                                                                 PresetEditor *presetEditor) override
-    {
-        return make<InertProperty<ColourReplacePropertyModel>>(configuration, presetEditor);
-    }
-    ColourCorrectionPropertyModel *createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
-                                                                       PresetEditor *presetEditor) override
-    {
-        return make<InertProperty<ColourCorrectionPropertyModel>>(configuration, presetEditor);
-    }
-    ColourCurveModel *createColourCurveModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertItem<ColourCurveModel, InertCurveModel>>(configuration);
-    }
-    ColourCurvesPropertyModel *createColourCurvesPropertyModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertProperty<ColourCurvesPropertyModel>>(configuration);
-    }
-    ColourLutPropertyModel *createColourLutPropertyModel(PlatformConfiguration &configuration,
-                                                         PresetEditor *presetEditor) override
-    {
-        return make<InertProperty<ColourLutPropertyModel>>(configuration, presetEditor);
-    }
+    ColourReplaceModelRole *createColourReplacePropertyModel(PlatformConfiguration &configuration,
+                                                             PresetEditor *presetEditor) override;
+    ColourCorrectionModelRole *createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
+                                                                   PresetEditor *presetEditor) override;
+    ColourCurveModelRole *createColourCurveModel(PlatformConfiguration &configuration) override;
+    ColourCurvesModelRole *createColourCurvesPropertyModel(PlatformConfiguration &configuration) override;
+    ColourLutModelRole *createColourLutPropertyModel(PlatformConfiguration &configuration,
+                                                     PresetEditor *presetEditor) override;
     TestPatternModelRole *createTestPatternPropertyModel(PlatformConfiguration &configuration) override;
     FallbackFrameModelRole *createFallbackFramePropertyModel(PlatformConfiguration &configuration) override
     {
@@ -325,21 +301,19 @@ public:
         return new LiveControlProfilePropertyModel(configuration.variant(), configuration.definition().get(),
                                                    &configuration);
     }
-    HiddenMarkerGlobalPropertyModel *
+    HiddenMarkerGlobalModelRole *
     createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertProperty<HiddenMarkerGlobalPropertyModel>>(configuration);
+        return new HiddenMarkerGlobalPropertyModel(&configuration);
     }
-    HiddenMarkerOverridePropertyModel *
+    HiddenMarkerOverrideModelRole *
     createHiddenMarkerOverridePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertProperty<HiddenMarkerOverridePropertyModel>>(configuration);
+        return new HiddenMarkerOverridePropertyModel(&configuration);
     }
-    FailoverPropertyModel *createFailoverPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
-                                                       ProcessorRedundancyManager *redundancyManager) override
-    {
-        return make<InertProperty<FailoverPropertyModel>>(configuration, presetEditor, redundancyManager);
-    }
+    // The failover action asks the unit's application object, which checks the pair first.
+    FailoverModelRole *createFailoverPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
+                                                   ProcessorRedundancyManager *redundancyManager) override;
     EmailSettingsModel *createEmailSettingsModel(PlatformConfiguration &configuration,
                                                  NotificationsSettings *settings) override
     {

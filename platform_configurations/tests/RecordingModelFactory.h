@@ -465,33 +465,33 @@ public:
         return make<RecordingProperty<ScalerProxyModelRole>>(std::string("ScalerProxyPropertyModel"), labelOf(model),
                                                              configuration);
     }
-    ColourReplacePropertyModel *createColourReplacePropertyModel(PlatformConfiguration &configuration,
-                                                                 PresetEditor *presetEditor) override
+    ColourReplaceModelRole *createColourReplacePropertyModel(PlatformConfiguration &configuration,
+                                                             PresetEditor *presetEditor) override
     {
-        return make<RecordingProperty<ColourReplacePropertyModel>>(std::string("ColourReplacePropertyModel"),
-                                                                   labelOf(presetEditor), configuration);
-    }
-    ColourCorrectionPropertyModel *createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
-                                                                       PresetEditor *presetEditor) override
-    {
-        return make<RecordingProperty<ColourCorrectionPropertyModel>>(std::string("ColourCorrectionPropertyModel"),
-                                                                      labelOf(presetEditor), configuration);
-    }
-    ColourCurveModel *createColourCurveModel(PlatformConfiguration &configuration) override
-    {
-        return make<RecordingItem<ColourCurveModel, EmptyCurveModel>>(std::string("ColourCurveModel"), "",
-                                                                      configuration);
-    }
-    ColourCurvesPropertyModel *createColourCurvesPropertyModel(PlatformConfiguration &configuration) override
-    {
-        return make<RecordingProperty<ColourCurvesPropertyModel>>(std::string("ColourCurvesPropertyModel"), "",
-                                                                  configuration);
-    }
-    ColourLutPropertyModel *createColourLutPropertyModel(PlatformConfiguration &configuration,
-                                                         PresetEditor *presetEditor) override
-    {
-        return make<RecordingProperty<ColourLutPropertyModel>>(std::string("ColourLutPropertyModel"),
+        return make<RecordingProperty<ColourReplaceModelRole>>(std::string("ColourReplacePropertyModel"),
                                                                labelOf(presetEditor), configuration);
+    }
+    ColourCorrectionModelRole *createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
+                                                                   PresetEditor *presetEditor) override
+    {
+        return make<RecordingProperty<ColourCorrectionModelRole>>(std::string("ColourCorrectionPropertyModel"),
+                                                                  labelOf(presetEditor), configuration);
+    }
+    ColourCurveModelRole *createColourCurveModel(PlatformConfiguration &configuration) override
+    {
+        return make<RecordingItem<ColourCurveModelRole, EmptyCurveModel>>(std::string("ColourCurveModel"), "",
+                                                                          configuration);
+    }
+    ColourCurvesModelRole *createColourCurvesPropertyModel(PlatformConfiguration &configuration) override
+    {
+        return make<RecordingProperty<ColourCurvesModelRole>>(std::string("ColourCurvesPropertyModel"), "",
+                                                              configuration);
+    }
+    ColourLutModelRole *createColourLutPropertyModel(PlatformConfiguration &configuration,
+                                                     PresetEditor *presetEditor) override
+    {
+        return make<RecordingProperty<ColourLutModelRole>>(std::string("ColourLutPropertyModel"), labelOf(presetEditor),
+                                                           configuration);
     }
     TestPatternModelRole *createTestPatternPropertyModel(PlatformConfiguration &configuration) override
     {
@@ -538,22 +538,22 @@ public:
         return make<RecordingProperty<LiveControlModelRole>>(std::string("LiveControlProfilePropertyModel"), "",
                                                              configuration);
     }
-    HiddenMarkerGlobalPropertyModel *
+    HiddenMarkerGlobalModelRole *
     createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingProperty<HiddenMarkerGlobalPropertyModel>>(std::string("HiddenMarkerGlobalPropertyModel"),
+        return make<RecordingProperty<HiddenMarkerGlobalModelRole>>(std::string("HiddenMarkerGlobalPropertyModel"),
                                                                         "", configuration);
     }
-    HiddenMarkerOverridePropertyModel *
+    HiddenMarkerOverrideModelRole *
     createHiddenMarkerOverridePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingProperty<HiddenMarkerOverridePropertyModel>>(
+        return make<RecordingProperty<HiddenMarkerOverrideModelRole>>(
             std::string("HiddenMarkerOverridePropertyModel"), "", configuration);
     }
-    FailoverPropertyModel *createFailoverPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
+    FailoverModelRole *createFailoverPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
                                                        ProcessorRedundancyManager *redundancyManager) override
     {
-        return make<RecordingProperty<FailoverPropertyModel>>(std::string("FailoverPropertyModel"),
+        return make<RecordingProperty<FailoverModelRole>>(std::string("FailoverPropertyModel"),
                                                               labelOf(presetEditor) + ", " + labelOf(redundancyManager),
                                                               configuration);
     }

@@ -25,7 +25,8 @@
 namespace property_model_test {
 
 // A value as short text: "-" for an invalid one, "true"/"false", numbers (also of the stacking,
-// HDR format and gamut enumerations), a frame or "none" for an optional frame, "WxH" for sizes,
+// HDR format, gamut, marker mode and failover enumerations), a frame or "none" for an optional
+// frame, "WxH" for sizes,
 // "(l,t,r,b)" for rectangles (edges), otherwise the QVariant's string.
 std::string text(const QVariant &value);
 
