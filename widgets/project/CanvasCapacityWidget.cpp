@@ -31,6 +31,23 @@ QLabel *rightAlignedLabel(QWidget *form, const char *name)
     return label;
 }
 
+// A pixel number of the right column, two rows high.
+QLabel *pixelNumberLabel(QWidget *form, const char *name)
+{
+    auto *label = new QLabel(form);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+    return label;
+}
+
+QSpinBox *dimensionEdit(QWidget *form, const char *name)
+{
+    auto *edit = new QSpinBox(form);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    return edit;
+}
+
 int middleY(const QWidget *widget)
 {
     const QRect geometry = widget->geometry();
@@ -49,22 +66,16 @@ void Ui::CanvasCapacityWidget::setupUi(QWidget *form)
 
     widthLabel = rightAlignedLabel(form, "widthLabel");
     gridLayout->addWidget(widthLabel, 0, 0);
-    widthEdit = new QSpinBox(form);
-    widthEdit->setObjectName(QStringLiteral("widthEdit"));
-    widthEdit->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    widthEdit = dimensionEdit(form, "widthEdit");
     gridLayout->addWidget(widthEdit, 0, 1);
     bracketSpacer = new QSpacerItem(11, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
     gridLayout->addItem(bracketSpacer, 0, 2, 4, 1);
-    pixelsLabel = new QLabel(form);
-    pixelsLabel->setObjectName(QStringLiteral("pixelsLabel"));
-    pixelsLabel->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+    pixelsLabel = pixelNumberLabel(form, "pixelsLabel");
     gridLayout->addWidget(pixelsLabel, 0, 3, 2, 1);
 
     heightLabel = rightAlignedLabel(form, "heightLabel");
     gridLayout->addWidget(heightLabel, 1, 0);
-    heightEdit = new QSpinBox(form);
-    heightEdit->setObjectName(QStringLiteral("heightEdit"));
-    heightEdit->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    heightEdit = dimensionEdit(form, "heightEdit");
     gridLayout->addWidget(heightEdit, 1, 1);
 
     frameRateLabel = rightAlignedLabel(form, "frameRateLabel");
@@ -72,9 +83,7 @@ void Ui::CanvasCapacityWidget::setupUi(QWidget *form)
     frameRateEdit = new QDoubleSpinBox(form);
     frameRateEdit->setObjectName(QStringLiteral("frameRateEdit"));
     gridLayout->addWidget(frameRateEdit, 2, 1);
-    maxPixelsLabel = new QLabel(form);
-    maxPixelsLabel->setObjectName(QStringLiteral("maxPixelsLabel"));
-    maxPixelsLabel->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+    maxPixelsLabel = pixelNumberLabel(form, "maxPixelsLabel");
     gridLayout->addWidget(maxPixelsLabel, 2, 3, 2, 1);
 
     ultraLowLatencyLabel = rightAlignedLabel(form, "ultraLowLatencyLabel");

@@ -43,6 +43,15 @@ QFrame *sunkenLine(QWidget *parent, const char *name)
     return line;
 }
 
+// A named widget in one cell of a grid (spanning columns where given).
+template<typename Widget>
+Widget *placed(QGridLayout *grid, QWidget *parent, const char *name, int row, int column, int columns = 1)
+{
+    auto *widget = named<Widget>(parent, name);
+    grid->addWidget(widget, row, column, 1, columns);
+    return widget;
+}
+
 QGridLayout *innerGrid(QWidget *container, const char *name)
 {
     auto *grid = new QGridLayout(container);
@@ -91,10 +100,8 @@ void Ui::CreateProjectWidget::setupUi(QWidget *form)
 
     platformContainer = named<QWidget>(form, "platformContainer");
     gridLayout = innerGrid(platformContainer, "gridLayout");
-    platformSectionLabel = named<QLabel>(platformContainer, "platformSectionLabel");
-    gridLayout->addWidget(platformSectionLabel, 0, 0, 1, 2);
-    platformLabel = named<QLabel>(platformContainer, "platformLabel");
-    gridLayout->addWidget(platformLabel, 1, 0);
+    platformSectionLabel = placed<QLabel>(gridLayout, platformContainer, "platformSectionLabel", 0, 0, 2);
+    platformLabel = placed<QLabel>(gridLayout, platformContainer, "platformLabel", 1, 0);
     horizontalLayout_2 = innerRow("horizontalLayout_2");
     platformEdit = named<QComboBox>(platformContainer, "platformEdit");
     horizontalLayout_2->addWidget(platformEdit);
@@ -106,13 +113,11 @@ void Ui::CreateProjectWidget::setupUi(QWidget *form)
 
     nameContainer = named<QWidget>(form, "nameContainer");
     gridLayout_4 = innerGrid(nameContainer, "gridLayout_4");
-    nameSectionLabel = named<QLabel>(nameContainer, "nameSectionLabel");
-    gridLayout_4->addWidget(nameSectionLabel, 0, 1, 1, 2);
+    nameSectionLabel = placed<QLabel>(gridLayout_4, nameContainer, "nameSectionLabel", 0, 1, 2);
     nameLabel = named<QLabel>(nameContainer, "nameLabel");
     nameLabel->setAlignment(Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter);
     gridLayout_4->addWidget(nameLabel, 1, 1);
-    nameEdit = named<QLineEdit>(nameContainer, "nameEdit");
-    gridLayout_4->addWidget(nameEdit, 1, 2);
+    nameEdit = placed<QLineEdit>(gridLayout_4, nameContainer, "nameEdit", 1, 2);
     locationLabel = named<QLabel>(nameContainer, "locationLabel");
     locationLabel->setAlignment(Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter);
     gridLayout_4->addWidget(locationLabel, 2, 1);
@@ -129,47 +134,39 @@ void Ui::CreateProjectWidget::setupUi(QWidget *form)
     gridLayout_11 = innerGrid(canvasContainer, "gridLayout_11");
     canvasLine = sunkenLine(canvasContainer, "canvasLine");
     gridLayout_11->addWidget(canvasLine, 0, 0);
-    canvasSectionLabel = named<QLabel>(canvasContainer, "canvasSectionLabel");
-    gridLayout_11->addWidget(canvasSectionLabel, 1, 0);
+    canvasSectionLabel = placed<QLabel>(gridLayout_11, canvasContainer, "canvasSectionLabel", 1, 0);
     horizontalLayout_10 = innerRow("horizontalLayout_10");
     canvasSizeEdit = named<QComboBox>(canvasContainer, "canvasSizeEdit");
     horizontalLayout_10->addWidget(canvasSizeEdit);
     horizontalLayout_10->addItem(expandingSpacer());
     gridLayout_11->addLayout(horizontalLayout_10, 2, 0);
-    canvasCapacityWidget = named<::CanvasCapacityWidget>(canvasContainer, "canvasCapacityWidget");
-    gridLayout_11->addWidget(canvasCapacityWidget, 3, 0);
-    canvasSizeWarningLabel = named<QLabel>(canvasContainer, "canvasSizeWarningLabel");
-    gridLayout_11->addWidget(canvasSizeWarningLabel, 4, 0);
-    lowLatencyEdit = named<QCheckBox>(canvasContainer, "lowLatencyEdit");
-    gridLayout_11->addWidget(lowLatencyEdit, 5, 0);
-    enableHdrEdit = named<QCheckBox>(canvasContainer, "enableHdrEdit");
-    gridLayout_11->addWidget(enableHdrEdit, 6, 0);
+    canvasCapacityWidget = placed<::CanvasCapacityWidget>(gridLayout_11, canvasContainer, "canvasCapacityWidget", 3, 0);
+    canvasSizeWarningLabel = placed<QLabel>(gridLayout_11, canvasContainer, "canvasSizeWarningLabel", 4, 0);
+    lowLatencyEdit = placed<QCheckBox>(gridLayout_11, canvasContainer, "lowLatencyEdit", 5, 0);
+    enableHdrEdit = placed<QCheckBox>(gridLayout_11, canvasContainer, "enableHdrEdit", 6, 0);
     gridLayout_5->addWidget(canvasContainer, 4, 0);
 
     colourCorrectionContainer = named<QWidget>(form, "colourCorrectionContainer");
     gridLayout_7 = innerGrid(colourCorrectionContainer, "gridLayout_7");
     colourCorrectionLine = sunkenLine(colourCorrectionContainer, "colourCorrectionLine");
     gridLayout_7->addWidget(colourCorrectionLine, 0, 0);
-    colourCorrectionSectionLabel = named<QLabel>(colourCorrectionContainer, "colourCorrectionSectionLabel");
-    gridLayout_7->addWidget(colourCorrectionSectionLabel, 1, 0);
-    enableSeamCorrectionBox = named<QCheckBox>(colourCorrectionContainer, "enableSeamCorrectionBox");
-    gridLayout_7->addWidget(enableSeamCorrectionBox, 2, 0);
-    enableModuleCorrectionBox = named<QCheckBox>(colourCorrectionContainer, "enableModuleCorrectionBox");
-    gridLayout_7->addWidget(enableModuleCorrectionBox, 3, 0);
+    colourCorrectionSectionLabel =
+        placed<QLabel>(gridLayout_7, colourCorrectionContainer, "colourCorrectionSectionLabel", 1, 0);
+    enableSeamCorrectionBox =
+        placed<QCheckBox>(gridLayout_7, colourCorrectionContainer, "enableSeamCorrectionBox", 2, 0);
+    enableModuleCorrectionBox =
+        placed<QCheckBox>(gridLayout_7, colourCorrectionContainer, "enableModuleCorrectionBox", 3, 0);
     gridLayout_5->addWidget(colourCorrectionContainer, 5, 0);
 
     redundancyContainer = named<QWidget>(form, "redundancyContainer");
     redundancyLayout = innerGrid(redundancyContainer, "redundancyLayout");
     redundancyLine = sunkenLine(redundancyContainer, "redundancyLine");
     redundancyLayout->addWidget(redundancyLine, 0, 0);
-    redundancySectionLabel = named<QLabel>(redundancyContainer, "redundancySectionLabel");
-    redundancyLayout->addWidget(redundancySectionLabel, 1, 0);
-    cableRedundancyContainer = named<QWidget>(redundancyContainer, "cableRedundancyContainer");
-    redundancyLayout->addWidget(cableRedundancyContainer, 2, 0);
+    redundancySectionLabel = placed<QLabel>(redundancyLayout, redundancyContainer, "redundancySectionLabel", 1, 0);
+    cableRedundancyContainer = placed<QWidget>(redundancyLayout, redundancyContainer, "cableRedundancyContainer", 2, 0);
     failoverContainer = named<QWidget>(redundancyContainer, "failoverContainer");
     failoverLayout = innerGrid(failoverContainer, "failoverLayout");
-    failoverLabel = named<QLabel>(failoverContainer, "failoverLabel");
-    failoverLayout->addWidget(failoverLabel, 0, 0);
+    failoverLabel = placed<QLabel>(failoverLayout, failoverContainer, "failoverLabel", 0, 0);
     horizontalLayout_4 = innerRow("horizontalLayout_4");
     failoverEdit = named<QComboBox>(failoverContainer, "failoverEdit");
     horizontalLayout_4->addWidget(failoverEdit);
