@@ -263,7 +263,11 @@ void CanvasCapacityWidget::updateOverLimit()
     if (over == m_overLimit)
         return;
     m_overLimit = over;
-    ZentavoStyle::applyTextStyle(pixelsLabel, over ? ZentavoStyle::WarningText : ZentavoStyle::HighlightText);
+    const unsigned style = over ? ZentavoStyle::WarningText : ZentavoStyle::HighlightText;
+    // The property too: the style applies it again when it polishes the label, which happens
+    // after this when the capacity is set before the widget is first shown.
+    pixelsLabel->setProperty("label_style", int(style));
+    ZentavoStyle::applyTextStyle(pixelsLabel, style);
 }
 
 void CanvasCapacityWidget::updateHeightWarning()

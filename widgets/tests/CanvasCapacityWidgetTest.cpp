@@ -2,6 +2,8 @@
 // verdict for the budget cases of a rate-limited platform and of one with a fixed budget.
 #include "widgets/project/CanvasCapacityWidget.h"
 
+#include "widgets/style/ZentavoStyle.h"
+
 #include "platform_definitions/CaskoPlatformDefinition.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "testing/Grabs.h"
@@ -138,6 +140,21 @@ TEST(CanvasCapacityWidgetTest, SetCapacityShowsWithoutEmitting)
     EXPECT_EQ(widget.maximumPixels(), 9000000);
     widget.setCapacity(fractional);
     EXPECT_TRUE(changes.isEmpty());
+}
+
+// Set before the first show, the red count survives the style's polish of the label.
+TEST(CanvasCapacityWidgetTest, OverBudgetBeforeTheFirstShowStaysRed)
+{
+    QApplication::setStyle(ZentavoStyle::instance());
+    const VarroPlatformDefinition limited;
+    CanvasCapacityWidget widget;
+    widget.setPlatformCapabilities(&limited);
+    widget.setCapacity(CanvasCapacity(QSize(3840, 2160), FrameRate(120, false)));
+    widget.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(widget.isAcceptable());
+    EXPECT_EQ(widget.findChild<QLabel *>(QStringLiteral("pixelsLabel"))->palette().color(QPalette::WindowText),
+              warningRed);
 }
 
 TEST(CanvasCapacityWidgetTest, TabbingInSelectsTheWidth)
