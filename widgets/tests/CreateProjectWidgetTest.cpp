@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -375,6 +376,37 @@ TEST_F(CreateProjectFormTest, KeysCancelAndCreate)
     QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QApplication::sendEvent(form.get(), &other);
     EXPECT_FALSE(other.isAccepted());
+}
+
+// Puts "xx " before every text of the form's contexts.
+class PrefixTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "CreateProjectWidget") != 0 && qstrcmp(context, "CableRedundancyEditWidget") != 0)
+            return QString();
+        return QStringLiteral("xx ") + QString::fromUtf8(source);
+    }
+};
+
+TEST_F(CreateProjectFormTest, ALanguageChangeSetsEveryTextAgainAndKeepsTheInput)
+{
+    typeName(QStringLiteral("Kept"));
+    choose("failoverEdit", combo("failoverEdit")->findData(1u));
+    PrefixTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    QApplication::processEvents();
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(child<QPushButton>("createButton")->text(), QStringLiteral("xx Create"));
+    EXPECT_EQ(child<QLabel>("redundancySectionLabel")->text(), QStringLiteral("xx Redundancy"));
+    EXPECT_EQ(combo("failoverEdit")->itemText(0), QStringLiteral("xx Off"));
+    EXPECT_EQ(combo("failoverEdit")->currentText(), QStringLiteral("xx Primary"));
+    EXPECT_EQ(child("cableRedundancyContainer")->findChildren<QCheckBox *>().value(0)->text(),
+              QStringLiteral("xx Trunk %1 loops back to trunk %2").arg(QStringLiteral("A"), QStringLiteral("B")));
+    EXPECT_EQ(nameEdit()->text(), QStringLiteral("Kept"));
+    EXPECT_EQ(form->projectData().failoverDefaultState, 1);
 }
 
 } // namespace create_project_widget_test
