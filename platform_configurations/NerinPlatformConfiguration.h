@@ -84,6 +84,6 @@ private:
     ColourLutModelRole *m_colourLutModel = nullptr;
     HiddenMarkerGlobalModelRole *m_hiddenMarkerGlobalModel = nullptr;
     HiddenMarkerOverrideModelRole *m_hiddenMarkerOverrideModel = nullptr;
-    SystemColourProxyPropertyModel *m_systemColourProxy = nullptr;
+    ColourProxyModelRole *m_systemColourProxy = nullptr;
     ColourCurveModelRole *m_colourCurveModel = nullptr;
 };

@@ -5,9 +5,10 @@
 // of the colour panels with theirs. The models are QObject children of the configuration, made by
 // its model factory (platform_configurations/PlatformModelFactory.h); the model classes implement
 // these roles (the fixture, group, group proxy, layer, preset, scaler, live-control, blackout,
-// freeze, fallback-frame, output, test pattern, colour-space, colour stage and hidden-marker roles
-// and the colour curve role are named ...ModelRole, the chart layers' ...LayerRole, so that the
-// model classes carry the models' names). Main thread only.
+// freeze, fallback-frame, output, test pattern, video input, colour, colour-space, colour stage and
+// hidden-marker roles and the colour curve role are named ...ModelRole, the chart layers'
+// ...LayerRole, so that the model classes carry the models' names; one colour role serves both
+// colour models and one both colour proxies, which share their base classes). Main thread only.
 //
 // The roles stand together here because each is only its list of steps.
 
@@ -286,12 +287,14 @@ public:
     using AbstractPropertyModel::AbstractPropertyModel;
 };
 
-// The global colour settings.
-class SystemColourPropertyModel : public StackingPropertyModel,
-                                  public virtual OutputColorimetryStateHandler,
-                                  public virtual SpectralPreviewPanelArrayHandler,
-                                  public virtual SpectralPreviewRefreshStep,
-                                  public virtual ProjectClosedStep
+// The colour settings, global (SystemColourPropertyModel) or merged over the selection
+// (ColourOverridePropertyModel), both ColourPropertyModels; the global one ignores the selection.
+class ColourModelRole : public StackingPropertyModel,
+                        public virtual OutputColorimetryStateHandler,
+                        public virtual SpectralPreviewPanelArrayHandler,
+                        public virtual SpectralPreviewRefreshStep,
+                        public virtual SelectionStep,
+                        public virtual ProjectClosedStep
 {
     Q_OBJECT
 
@@ -299,42 +302,19 @@ public:
     using StackingPropertyModel::StackingPropertyModel;
 };
 
-// The live-control proxy of the system colour model.
-class SystemColourProxyPropertyModel : public AbstractPropertyModel,
-                                       public virtual LiveControlProfileHandler,
-                                       public virtual ProjectClosedStep
+// The live-control proxy of a colour model: of the global one (SystemColourProxyPropertyModel) or,
+// beside the overrides model, of the selection's (ColourOverrideProxyPropertyModel), both
+// ColourProxyPropertyModels; only the selection's follows the selection and the project opening.
+class ColourProxyModelRole : public LiveControlProxyPropertyModel,
+                             public virtual LiveControlProfileHandler,
+                             public virtual SelectionStep,
+                             public virtual ProjectOpenedStep,
+                             public virtual ProjectClosedStep
 {
     Q_OBJECT
 
 public:
-    using AbstractPropertyModel::AbstractPropertyModel;
-};
-
-// The colour override of the selection.
-class ColourOverridePropertyModel : public AbstractPropertyModel,
-                                    public virtual OutputColorimetryStateHandler,
-                                    public virtual SpectralPreviewPanelArrayHandler,
-                                    public virtual SelectionStep,
-                                    public virtual SpectralPreviewRefreshStep,
-                                    public virtual ProjectClosedStep
-{
-    Q_OBJECT
-
-public:
-    using AbstractPropertyModel::AbstractPropertyModel;
-};
-
-// The proxy over the colour override model and the overrides model.
-class ColourOverrideProxyPropertyModel : public AbstractPropertyModel,
-                                         public virtual LiveControlProfileHandler,
-                                         public virtual SelectionStep,
-                                         public virtual ProjectOpenedStep,
-                                         public virtual ProjectClosedStep
-{
-    Q_OBJECT
-
-public:
-    using AbstractPropertyModel::AbstractPropertyModel;
+    using LiveControlProxyPropertyModel::LiveControlProxyPropertyModel;
 };
 
 // The colour spaces of the selected video inputs (InputColourSpacePropertyModel).

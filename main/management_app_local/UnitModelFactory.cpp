@@ -8,6 +8,8 @@
 #include "property_models/ColourCurveModel.h"
 #include "property_models/ColourCurvesPropertyModel.h"
 #include "property_models/ColourLutPropertyModel.h"
+#include "property_models/ColourOverridePropertyModel.h"
+#include "property_models/ColourOverrideProxyPropertyModel.h"
 #include "property_models/ColourReplacePropertyModel.h"
 #include "property_models/FailoverPropertyModel.h"
 #include "property_models/FixturePropertyModel.h"
@@ -25,6 +27,8 @@
 #include "property_models/ScalerPropertyModel.h"
 #include "property_models/ScalerProxyPropertyModel.h"
 #include "property_models/SpectrelGamutTrianglesLayerModel.h"
+#include "property_models/SystemColourPropertyModel.h"
+#include "property_models/SystemColourProxyPropertyModel.h"
 #include "property_models/TestPatternPropertyModel.h"
 #include "property_models/VideoInputPropertyModel.h"
 #include "property_models/VideoInputProxyPropertyModel.h"
@@ -147,6 +151,33 @@ FailoverModelRole *UnitModelFactory::createFailoverPropertyModel(PlatformConfigu
         return app && app->requestFailover();
     };
     return new FailoverPropertyModel(configuration.variant(), presetEditor, request, &configuration);
+}
+
+ColourModelRole *UnitModelFactory::createColourOverridePropertyModel(PlatformConfiguration &configuration,
+                                                                     PresetEditor *presetEditor,
+                                                                     Calvio::SupportTracker *calvio)
+{
+    return new ColourOverridePropertyModel(presetEditor, calvio, &configuration);
+}
+
+ColourProxyModelRole *UnitModelFactory::createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                               ColourModelRole *model,
+                                                                               OverridesModelRole *overrides)
+{
+    return new ColourOverrideProxyPropertyModel(model, overrides, &configuration);
+}
+
+ColourModelRole *UnitModelFactory::createSystemColourPropertyModel(PlatformConfiguration &configuration,
+                                                                   PresetEditor *presetEditor,
+                                                                   Calvio::SupportTracker *calvio)
+{
+    return new SystemColourPropertyModel(presetEditor, calvio, &configuration);
+}
+
+ColourProxyModelRole *UnitModelFactory::createSystemColourProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                             ColourModelRole *model)
+{
+    return new SystemColourProxyPropertyModel(model, &configuration);
 }
 
 InputColourSpaceModelRole *UnitModelFactory::createInputColourSpacePropertyModel(PlatformConfiguration &configuration,
