@@ -192,6 +192,8 @@ void projectForm(Gallery &gallery)
     tooLarge.setHeight(2160);
     capacity.setCapacity(tooLarge);
     gallery.save(capacity, QStringLiteral("canvas-capacity-over-budget"));
+}
+
 void controls(Gallery &gallery)
 {
     SegmentedControl segments;

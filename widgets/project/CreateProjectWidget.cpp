@@ -8,6 +8,7 @@
 #include "models/CanvasCapacityModel.h"
 #include "os/files/FileSystem.h"
 #include "platform_definitions/PlatformDefinition.h"
+#include "vortan_widgets/SegmentedControl.h"
 #include "zentavo_objects/FileType.h"
 #include "zentavo_objects/ModelNames.h"
 #include "zentavo_session_data/ProjectLibrary.h"
@@ -168,7 +169,7 @@ void Ui::CreateProjectWidget::setupUi(QWidget *form)
     failoverLayout = innerGrid(failoverContainer, "failoverLayout");
     failoverLabel = placed<QLabel>(failoverLayout, failoverContainer, "failoverLabel", 0, 0);
     horizontalLayout_4 = innerRow("horizontalLayout_4");
-    failoverEdit = named<QComboBox>(failoverContainer, "failoverEdit");
+    failoverEdit = named<SegmentedControl>(failoverContainer, "failoverEdit");
     horizontalLayout_4->addWidget(failoverEdit);
     horizontalLayout_4->addItem(expandingSpacer());
     failoverLayout->addLayout(horizontalLayout_4, 0, 1);
@@ -242,7 +243,7 @@ CreateProjectWidget::CreateProjectWidget(ProjectManagementDelegate *delegate, QW
     for (uint state : {0u, 1u, 2u})
         failoverEdit->addItem(QString(), state);
     setFailoverTexts(true);
-    connect(failoverEdit, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    connect(failoverEdit, &SegmentedControl::currentIndexChanged, this,
             [this](int) { m_newProjectData.failoverDefaultState = quint8(failoverEdit->currentData().toUInt()); });
 
     connect(createButton, &QPushButton::clicked, this, &CreateProjectWidget::accept);

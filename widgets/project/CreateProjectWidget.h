@@ -28,6 +28,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class SegmentedControl;
 
 namespace ItemModels {
 class CanvasCapacityModel;
@@ -79,7 +80,7 @@ struct CreateProjectWidget
     QGridLayout *failoverLayout = nullptr;
     QLabel *failoverLabel = nullptr;
     QHBoxLayout *horizontalLayout_4 = nullptr;
-    QComboBox *failoverEdit = nullptr;
+    SegmentedControl *failoverEdit = nullptr;
     QFrame *line = nullptr;
     QHBoxLayout *horizontalLayout = nullptr;
     QPushButton *createButton = nullptr;

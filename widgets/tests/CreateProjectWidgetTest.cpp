@@ -11,6 +11,7 @@
 #include "hardware/UnitSeams.h"
 #include "platform_definitions/CaskoPlatformDefinition.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
+#include "vortan_widgets/SegmentedControl.h"
 #include "zentavo_session_data/ProjectLibrary.h"
 
 #include <QAbstractItemModelTester>
@@ -134,6 +135,18 @@ protected:
         return form->findChild<T *>(QString::fromLatin1(name));
     }
     QComboBox *combo(const char *name) const { return child<QComboBox>(name); }
+    SegmentedControl *failover() const { return child<SegmentedControl>("failoverEdit"); }
+    // Clicks the middle of the failover segment that carries the state.
+    void chooseFailover(uint state)
+    {
+        SegmentedControl *segments = failover();
+        const int index = segments->findData(state);
+        ASSERT_GE(index, 0);
+        int x = 0;
+        while (x < segments->width() && segments->segmentAt(x) != index)
+            ++x;
+        QTest::mouseClick(segments, Qt::LeftButton, {}, QPoint(x + 3, segments->height() / 2));
+    }
     QLineEdit *nameEdit() const { return child<QLineEdit>("nameEdit"); }
     QString libraryFile(const QString &name) const { return ProjectLibrary::instance()->filePath(name); }
     void touch(const QString &name)
@@ -360,7 +373,7 @@ TEST_F(CreateProjectFormTest, KeysCancelAndCreate)
     EXPECT_EQ(delegate.created[1].filePath, libraryFile(QStringLiteral("Keyed again.zvb")));
 
     // The loops and failover state chosen reach the data and are cleared by the reset.
-    choose("failoverEdit", combo("failoverEdit")->findData(2u));
+    chooseFailover(2u);
     QTest::mouseClick(child("cableRedundancyContainer")->findChildren<QCheckBox *>().value(1), Qt::LeftButton, {},
                       QPoint(5, 5));
     EXPECT_EQ(form->projectData().failoverDefaultState, 2);
@@ -394,15 +407,15 @@ public:
 TEST_F(CreateProjectFormTest, ALanguageChangeSetsEveryTextAgainAndKeepsTheInput)
 {
     typeName(QStringLiteral("Kept"));
-    choose("failoverEdit", combo("failoverEdit")->findData(1u));
+    chooseFailover(1u);
     PrefixTranslator translator;
     QCoreApplication::installTranslator(&translator);
     QApplication::processEvents();
     QCoreApplication::removeTranslator(&translator);
     EXPECT_EQ(child<QPushButton>("createButton")->text(), QStringLiteral("xx Create"));
     EXPECT_EQ(child<QLabel>("redundancySectionLabel")->text(), QStringLiteral("xx Redundancy"));
-    EXPECT_EQ(combo("failoverEdit")->itemText(0), QStringLiteral("xx Off"));
-    EXPECT_EQ(combo("failoverEdit")->currentText(), QStringLiteral("xx Primary"));
+    EXPECT_EQ(failover()->itemText(0), QStringLiteral("xx Off"));
+    EXPECT_EQ(failover()->itemText(failover()->currentIndex()), QStringLiteral("xx Primary"));
     EXPECT_EQ(child("cableRedundancyContainer")->findChildren<QCheckBox *>().value(0)->text(),
               QStringLiteral("xx Trunk %1 loops back to trunk %2").arg(QStringLiteral("A"), QStringLiteral("B")));
     EXPECT_EQ(nameEdit()->text(), QStringLiteral("Kept"));
