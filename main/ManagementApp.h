@@ -24,7 +24,7 @@
 #include "main/ConfiguredFixtureChanges.h"
 #include "main/LiveControlTemplateCheck.h"
 #include "main/ProjectDatabase.h"
-#include "main/ProjectManagementDelegate.h"
+#include "appengine/project_loading/ProjectManagementDelegate.h"
 #include "main/ProjectMigration.h"
 #include "main/ProjectSaving.h"
 #include "os/util/Bitvector.h"
@@ -475,7 +475,7 @@ public:
 
     // Closes the current project, then creates the project file data.filePath (replacing a file
     // there once the new one is written) and opens it. True when the project is open.
-    virtual bool newProject(const NewProjectData &data);
+    bool newProject(const NewProjectData &data) override;
     // openProjectFile with both flags clear.
     virtual bool openProject(const QString &path, bool recover);
     // Closes the current project, then opens path: a project file, or a bare database stream that

@@ -19,7 +19,13 @@
 #include "widgets/menu/SettingsHeaderLabel.h"
 #include "widgets/progress/InitialisationProgressWidget.h"
 #include "widgets/progress/ZentavoProgressWidget.h"
+#include "widgets/project/CanvasCapacityWidget.h"
+#include "widgets/project/CreateProjectWidget.h"
 #include "widgets/style/ZentavoStyle.h"
+
+#include "platform_definitions/CaskoPlatformDefinition.h"
+#include "platform_definitions/OrlenPlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 
 #include <QAction>
 #include <QApplication>
@@ -165,6 +171,29 @@ void progressPages(Gallery &gallery)
     gallery.save(startupPage, QStringLiteral("startup-page"));
 }
 
+// The new-project form per platform family and the capacity editor over its budget.
+void projectForm(Gallery &gallery)
+{
+    const std::pair<const char *, std::shared_ptr<const PlatformDefinition>> platforms[] = {
+        {"casko", std::make_shared<CaskoPlatformDefinition>()},
+        {"varro", std::make_shared<VarroPlatformDefinition>()},
+        {"orlen", std::make_shared<OrlenPlatformDefinition>()},
+    };
+    for (const auto &[name, definition] : platforms) {
+        CreateProjectWidget form(nullptr);
+        form.setPlatform(definition, false);
+        gallery.save(form, QStringLiteral("new-project-%1").arg(QString::fromLatin1(name)));
+    }
+    const VarroPlatformDefinition varro;
+    CanvasCapacityWidget capacity;
+    capacity.setPlatformCapabilities(&varro);
+    CanvasCapacity tooLarge(QSize(3840, 2160), FrameRate(120, false));
+    tooLarge.ultraLowLatency = true;
+    tooLarge.setHeight(2160);
+    capacity.setCapacity(tooLarge);
+    gallery.save(capacity, QStringLiteral("canvas-capacity-over-budget"));
+}
+
 void controls(Gallery &gallery)
 {
     SegmentedControl segments;
@@ -235,6 +264,7 @@ int main(int argc, char **argv)
     popovers(gallery);
     labels(gallery);
     progressPages(gallery);
+    projectForm(gallery);
     controls(gallery);
     return gallery.failed() ? 1 : 0;
 }
