@@ -34,7 +34,7 @@ const std::vector<Target> &allTargets()
         for (auto group : {archiveTargets, commTargets, crashTargets, objectTargets, remoteApiTargets, systemTargets,
                            processorCommsTargets, firmwareTargets, fixtureLibraryTargets, sessionTargets,
                            hardwareTargets, redundancyTargets, notificationTargets, liveControlTargets, panelTargets,
-                           clipboardTargets, frameTargets, backgroundTargets}) {
+                           clipboardTargets, frameTargets, backgroundTargets, httpTargets}) {
             for (const Target &target : group())
                 all.push_back(target);
         }

@@ -51,6 +51,7 @@ std::vector<Target> panelTargets();
 std::vector<Target> clipboardTargets();
 std::vector<Target> frameTargets();
 std::vector<Target> backgroundTargets();
+std::vector<Target> httpTargets();
 
 // A failure of a target's own check: prints the reason and aborts, so libFuzzer keeps the input.
 [[noreturn]] void fail(const char *reason);
