@@ -56,6 +56,6 @@ private:
     VideoInputProxyModelRole *m_sdiBProxy = nullptr;
     ScalerModelRole *m_scalerModel = nullptr;
     ScalerProxyModelRole *m_scalerProxy = nullptr;
-    ColourReplacePropertyModel *m_colourReplaceModel = nullptr;
-    ColourCorrectionPropertyModel *m_colourCorrectionModel = nullptr;
+    ColourReplaceModelRole *m_colourReplaceModel = nullptr;
+    ColourCorrectionModelRole *m_colourCorrectionModel = nullptr;
 };

@@ -141,7 +141,7 @@ void NerinPlatformConfiguration::handleSelectionChange(const IdChangeSet &desele
     m_hiddenMarkerOverrideModel->selectionChanged(deselected, selected);
 }
 
-ColourCurveModel *NerinPlatformConfiguration::colourCurveModel() const
+ColourCurveModelRole *NerinPlatformConfiguration::colourCurveModel() const
 {
     return m_colourCurveModel;
 }

@@ -26,7 +26,7 @@ public:
     PipelineTileGroup getPipelineSystemGroup() const override;
     VideoInputModelRole *videoInputPropertyModel(const VideoInputKey &key) const override;
     void handleSelectionChange(const IdChangeSet &deselected, const IdChangeSet &selected) override;
-    ColourCurveModel *colourCurveModel() const override;
+    ColourCurveModelRole *colourCurveModel() const override;
     PipelineTile *videoInputTile(const VideoInputKey &key) const override;
     virtual PipelineTile *failoverTile() const;
 
@@ -78,12 +78,12 @@ private:
     VideoInputProxyModelRole *m_hdmiProxy = nullptr;
     ScalerModelRole *m_scalerModel = nullptr;
     ScalerProxyModelRole *m_scalerProxy = nullptr;
-    ColourReplacePropertyModel *m_colourReplaceModel = nullptr;
-    ColourCorrectionPropertyModel *m_colourCorrectionModel = nullptr;
-    ColourCurvesPropertyModel *m_colourCurvesModel = nullptr;
-    ColourLutPropertyModel *m_colourLutModel = nullptr;
+    ColourReplaceModelRole *m_colourReplaceModel = nullptr;
+    ColourCorrectionModelRole *m_colourCorrectionModel = nullptr;
+    ColourCurvesModelRole *m_colourCurvesModel = nullptr;
+    ColourLutModelRole *m_colourLutModel = nullptr;
     HiddenMarkerGlobalPropertyModel *m_hiddenMarkerGlobalModel = nullptr;
     HiddenMarkerOverridePropertyModel *m_hiddenMarkerOverrideModel = nullptr;
     SystemColourProxyPropertyModel *m_systemColourProxy = nullptr;
-    ColourCurveModel *m_colourCurveModel = nullptr;
+    ColourCurveModelRole *m_colourCurveModel = nullptr;
 };

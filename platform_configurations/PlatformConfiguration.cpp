@@ -145,7 +145,7 @@ void PlatformConfiguration::handleSelectionChange(const IdChangeSet &deselected,
         receiver->selectionChanged(deselected, selected);
 }
 
-ColourCurveModel *PlatformConfiguration::colourCurveModel() const
+ColourCurveModelRole *PlatformConfiguration::colourCurveModel() const
 {
     return nullptr;
 }

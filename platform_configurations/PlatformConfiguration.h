@@ -77,7 +77,7 @@ public:
     virtual VideoInputModelRole *videoInputPropertyModel(const VideoInputKey &key) const;
     // Tells the selection-dependent models: both sets, unchanged.
     virtual void handleSelectionChange(const IdChangeSet &deselected, const IdChangeSet &selected);
-    virtual ColourCurveModel *colourCurveModel() const;
+    virtual ColourCurveModelRole *colourCurveModel() const;
     virtual void retranslate();
     virtual PipelineTile *videoInputTile(const VideoInputKey &key) const;
 
@@ -163,9 +163,9 @@ public:
     VideoInputSelectionModel *videoInputSelection() const { return m_videoInputSelection; }
     FixtureTemplateModel *fixtureTemplateList() const { return m_fixtureTemplateList; }
     FixtureErrorModel *fixtureErrors() const { return m_fixtureErrors; }
-    InputColourSpaceTargetsLayerModel *inputColourSpaceTargets() const { return m_inputColourSpaceTargets; }
-    OutputColourSpaceTargetsLayerModel *outputColourSpaceTargets() const { return m_outputColourSpaceTargets; }
-    SpectrelGamutTrianglesLayerModel *gamutTriangles() const { return m_gamutTriangles; }
+    InputColourSpaceTargetsLayerRole *inputColourSpaceTargets() const { return m_inputColourSpaceTargets; }
+    OutputColourSpaceTargetsLayerRole *outputColourSpaceTargets() const { return m_outputColourSpaceTargets; }
+    SpectrelGamutTrianglesLayerRole *gamutTriangles() const { return m_gamutTriangles; }
     PanelModel *panelList() const { return m_panelList; }
     PanelFilterModel *panelFilter() const { return m_panelFilter; }
     PanelSelectionModel *panelSelection() const { return m_panelSelection; }
@@ -177,8 +177,8 @@ public:
     FixtureModelRole *fixtureModel() const { return m_fixtureModel; }
     GroupModelRole *groupModel() const { return m_groupModel; }
     GroupProxyModelRole *groupProxy() const { return m_groupProxy; }
-    InputColourSpacePropertyModel *inputColourSpaceModel() const { return m_inputColourSpaceModel; }
-    OutputColourSpacePropertyModel *outputColourSpaceModel() const { return m_outputColourSpaceModel; }
+    InputColourSpaceModelRole *inputColourSpaceModel() const { return m_inputColourSpaceModel; }
+    OutputColourSpaceModelRole *outputColourSpaceModel() const { return m_outputColourSpaceModel; }
     OverridesModelRole *overridesModel() const { return m_overridesModel; }
     PanelPropertyModel *panelModel() const { return m_panelModel; }
     PresetModelRole *presetModel() const { return m_presetModel; }
@@ -270,9 +270,9 @@ private:
     VideoInputSelectionModel *m_videoInputSelection = nullptr;
     FixtureTemplateModel *m_fixtureTemplateList = nullptr;
     FixtureErrorModel *m_fixtureErrors = nullptr;
-    InputColourSpaceTargetsLayerModel *m_inputColourSpaceTargets = nullptr;
-    OutputColourSpaceTargetsLayerModel *m_outputColourSpaceTargets = nullptr;
-    SpectrelGamutTrianglesLayerModel *m_gamutTriangles = nullptr;
+    InputColourSpaceTargetsLayerRole *m_inputColourSpaceTargets = nullptr;
+    OutputColourSpaceTargetsLayerRole *m_outputColourSpaceTargets = nullptr;
+    SpectrelGamutTrianglesLayerRole *m_gamutTriangles = nullptr;
     PanelModel *m_panelList = nullptr;
     PanelFilterModel *m_panelFilter = nullptr;
     PanelSelectionModel *m_panelSelection = nullptr;
@@ -284,8 +284,8 @@ private:
     FixtureModelRole *m_fixtureModel = nullptr;
     GroupModelRole *m_groupModel = nullptr;
     GroupProxyModelRole *m_groupProxy = nullptr;
-    InputColourSpacePropertyModel *m_inputColourSpaceModel = nullptr;
-    OutputColourSpacePropertyModel *m_outputColourSpaceModel = nullptr;
+    InputColourSpaceModelRole *m_inputColourSpaceModel = nullptr;
+    OutputColourSpaceModelRole *m_outputColourSpaceModel = nullptr;
     OverridesModelRole *m_overridesModel = nullptr;
     PanelPropertyModel *m_panelModel = nullptr;
     PresetModelRole *m_presetModel = nullptr;

@@ -75,15 +75,14 @@ public:
                                                        PresetEditor *presetEditor) = 0;
     virtual FixtureModelRole *createFixturePropertyModel(PlatformConfiguration &configuration,
                                                          FixtureLibrary *library) = 0;
-    virtual InputColourSpacePropertyModel *
-    createInputColourSpacePropertyModel(PlatformConfiguration &configuration, const PlatformDefinition &definition) = 0;
-    virtual OutputColourSpacePropertyModel *
-    createOutputColourSpacePropertyModel(PlatformConfiguration &configuration) = 0;
-    virtual InputColourSpaceTargetsLayerModel *
+    virtual InputColourSpaceModelRole *createInputColourSpacePropertyModel(PlatformConfiguration &configuration,
+                                                                           const PlatformDefinition &definition) = 0;
+    virtual OutputColourSpaceModelRole *createOutputColourSpacePropertyModel(PlatformConfiguration &configuration) = 0;
+    virtual InputColourSpaceTargetsLayerRole *
     createInputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) = 0;
-    virtual OutputColourSpaceTargetsLayerModel *
+    virtual OutputColourSpaceTargetsLayerRole *
     createOutputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) = 0;
-    virtual SpectrelGamutTrianglesLayerModel *
+    virtual SpectrelGamutTrianglesLayerRole *
     createSpectrelGamutTrianglesLayerModel(PlatformConfiguration &configuration) = 0;
     virtual GroupModelRole *createGroupPropertyModel(PlatformConfiguration &configuration,
                                                      PresetEditor *presetEditor) = 0;
@@ -117,14 +116,14 @@ public:
                                                        PresetEditor *presetEditor) = 0;
     virtual ScalerProxyModelRole *createScalerProxyPropertyModel(PlatformConfiguration &configuration,
                                                                  ScalerModelRole *model) = 0;
-    virtual ColourReplacePropertyModel *createColourReplacePropertyModel(PlatformConfiguration &configuration,
-                                                                         PresetEditor *presetEditor) = 0;
-    virtual ColourCorrectionPropertyModel *createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
-                                                                               PresetEditor *presetEditor) = 0;
-    virtual ColourCurveModel *createColourCurveModel(PlatformConfiguration &configuration) = 0;
-    virtual ColourCurvesPropertyModel *createColourCurvesPropertyModel(PlatformConfiguration &configuration) = 0;
-    virtual ColourLutPropertyModel *createColourLutPropertyModel(PlatformConfiguration &configuration,
-                                                                 PresetEditor *presetEditor) = 0;
+    virtual ColourReplaceModelRole *createColourReplacePropertyModel(PlatformConfiguration &configuration,
+                                                                     PresetEditor *presetEditor) = 0;
+    virtual ColourCorrectionModelRole *createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
+                                                                           PresetEditor *presetEditor) = 0;
+    virtual ColourCurveModelRole *createColourCurveModel(PlatformConfiguration &configuration) = 0;
+    virtual ColourCurvesModelRole *createColourCurvesPropertyModel(PlatformConfiguration &configuration) = 0;
+    virtual ColourLutModelRole *createColourLutPropertyModel(PlatformConfiguration &configuration,
+                                                             PresetEditor *presetEditor) = 0;
     virtual TestPatternModelRole *createTestPatternPropertyModel(PlatformConfiguration &configuration) = 0;
     virtual FallbackFrameModelRole *createFallbackFramePropertyModel(PlatformConfiguration &configuration) = 0;
     virtual FreezeModelRole *createFreezePropertyModel(PlatformConfiguration &configuration) = 0;

@@ -1,12 +1,15 @@
 #pragma once
 // The curves of a curve editor as its views read them: a number of spline curves, each with the
 // colour and pen style it is drawn in, and signals when the count or one curve changes. The
-// colour curves model holds five (white, red, green, blue, then a dashed grey one). Main thread.
+// colour curves model holds five (white, red, green, blue, then a dashed grey one). The view edits
+// one curve through addPoint, movePoint and removePoint; a model that offers no editing keeps
+// their read-only defaults (nothing added, moved or removed). Main thread.
 
 #include "vortan_core/CubicSplineCurve.h"
 
 #include <QColor>
 #include <QObject>
+#include <QPointF>
 
 class AbstractCurveModel : public QObject
 {
@@ -20,6 +23,26 @@ public:
     virtual CubicSplineCurve curve(unsigned index) const = 0;
     virtual QColor curveColour(unsigned index) const = 0;
     virtual Qt::PenStyle curvePenStyle(unsigned index) const = 0;
+    // The index of the point added at the position (in curve coordinates, 0 to 1), or -1.
+    virtual int addPoint(unsigned curve, const QPointF &position)
+    {
+        Q_UNUSED(curve);
+        Q_UNUSED(position);
+        return -1;
+    }
+    virtual void movePoint(unsigned curve, unsigned point, const QPointF &position)
+    {
+        Q_UNUSED(curve);
+        Q_UNUSED(point);
+        Q_UNUSED(position);
+    }
+    // Whether the model took the removal.
+    virtual bool removePoint(unsigned curve, unsigned point)
+    {
+        Q_UNUSED(curve);
+        Q_UNUSED(point);
+        return false;
+    }
 
 signals:
     void curveCountChanged(unsigned count);

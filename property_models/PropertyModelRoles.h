@@ -5,11 +5,13 @@
 // of the colour panels with theirs. The models are QObject children of the configuration, made by
 // its model factory (platform_configurations/PlatformModelFactory.h); the model classes implement
 // these roles (the fixture, group, group proxy, layer, preset, scaler, live-control, blackout,
-// freeze, fallback-frame, output and test pattern roles are named ...ModelRole, so that the model
-// classes carry the models' names). Main thread only.
+// freeze, fallback-frame, output, test pattern, colour-space and colour stage roles and the colour
+// curve role are named ...ModelRole, the chart layers' ...LayerRole, so that the model classes carry
+// the models' names). Main thread only.
 //
 // The roles stand together here because each is only its list of steps.
 
+#include "property_models/ColourTargetsPropertyModel.h"
 #include "property_models/LiveControlProxyPropertyModel.h"
 #include "property_models/StackingPropertyModel.h"
 
@@ -246,7 +248,7 @@ public:
 };
 
 // Colour replace; its project-closed step disconnects it from the project.
-class ColourReplacePropertyModel : public StackingPropertyModel, public virtual ProjectClosedStep
+class ColourReplaceModelRole : public StackingPropertyModel, public virtual ProjectClosedStep
 {
     Q_OBJECT
 
@@ -255,7 +257,7 @@ public:
 };
 
 // Colour correction; its project-closed step disconnects it from the project.
-class ColourCorrectionPropertyModel : public StackingPropertyModel, public virtual ProjectClosedStep
+class ColourCorrectionModelRole : public StackingPropertyModel, public virtual ProjectClosedStep
 {
     Q_OBJECT
 
@@ -264,7 +266,7 @@ public:
 };
 
 // The colour curves panel.
-class ColourCurvesPropertyModel : public StackingPropertyModel, public virtual ActivePresetHandler
+class ColourCurvesModelRole : public StackingPropertyModel, public virtual ActivePresetHandler
 {
     Q_OBJECT
 
@@ -273,9 +275,9 @@ public:
 };
 
 // The 3D LUT; its project-closed step disconnects it from the project.
-class ColourLutPropertyModel : public AbstractPropertyModel,
-                               public virtual ColourLutDataArrayHandler,
-                               public virtual ProjectClosedStep
+class ColourLutModelRole : public AbstractPropertyModel,
+                           public virtual ColourLutDataArrayHandler,
+                           public virtual ProjectClosedStep
 {
     Q_OBJECT
 
@@ -334,28 +336,28 @@ public:
     using AbstractPropertyModel::AbstractPropertyModel;
 };
 
-// The input colour spaces.
-class InputColourSpacePropertyModel : public StackingPropertyModel,
-                                      public virtual SelectionStep,
-                                      public virtual ActivePresetHandler,
-                                      public virtual VideoInputArrayHandler
+// The colour spaces of the selected video inputs (InputColourSpacePropertyModel).
+class InputColourSpaceModelRole : public ColourTargetsPropertyModel,
+                                  public virtual SelectionStep,
+                                  public virtual ActivePresetHandler,
+                                  public virtual VideoInputArrayHandler
 {
     Q_OBJECT
 
 public:
-    using StackingPropertyModel::StackingPropertyModel;
+    using ColourTargetsPropertyModel::ColourTargetsPropertyModel;
 };
 
-// The output colour spaces.
-class OutputColourSpacePropertyModel : public StackingPropertyModel,
-                                       public virtual SelectionStep,
-                                       public virtual ActivePresetHandler,
-                                       public virtual FixtureTemplateStateArrayHandler
+// The output colour spaces of the selected panel types (OutputColourSpacePropertyModel).
+class OutputColourSpaceModelRole : public ColourTargetsPropertyModel,
+                                   public virtual SelectionStep,
+                                   public virtual ActivePresetHandler,
+                                   public virtual FixtureTemplateStateArrayHandler
 {
     Q_OBJECT
 
 public:
-    using StackingPropertyModel::StackingPropertyModel;
+    using ColourTargetsPropertyModel::ColourTargetsPropertyModel;
 };
 
 // The selected fixtures (FixturePropertyModel); it has no project-closed work.
@@ -452,48 +454,48 @@ public:
 };
 
 // The curves edited by the colour curves panel and drawn by its tile.
-class ColourCurveModel : public virtual ProjectOpenedStep, public virtual ActivePresetHandler
+class ColourCurveModelRole : public virtual ProjectOpenedStep, public virtual ActivePresetHandler
 {
 protected:
-    ~ColourCurveModel() = default;
+    ~ColourCurveModelRole() = default;
 };
 
-// The chromaticity chart layer of the input colour-space targets.
-class InputColourSpaceTargetsLayerModel : public virtual ProjectOpenedStep,
+// The chromaticity chart layer of the input colour-space targets (InputColourSpaceTargetsLayerModel).
+class InputColourSpaceTargetsLayerRole : public virtual ProjectOpenedStep,
+                                         public virtual ProjectClosedStep,
+                                         public virtual SelectionStep,
+                                         public virtual ActivePresetHandler,
+                                         public virtual SpectrelStateHandler,
+                                         public virtual StackingHandlers,
+                                         public virtual VideoInputArrayHandler
+{
+protected:
+    ~InputColourSpaceTargetsLayerRole() = default;
+};
+
+// The chromaticity chart layer of the output colour-space targets (OutputColourSpaceTargetsLayerModel); it emits
+// its target-data change for a fixture template state change.
+class OutputColourSpaceTargetsLayerRole : public virtual ProjectOpenedStep,
                                           public virtual ProjectClosedStep,
                                           public virtual SelectionStep,
                                           public virtual ActivePresetHandler,
                                           public virtual SpectrelStateHandler,
                                           public virtual StackingHandlers,
-                                          public virtual VideoInputArrayHandler
+                                          public virtual OutputColorimetryArrayHandler,
+                                          public virtual FixtureTemplateStateArrayHandler
 {
 protected:
-    ~InputColourSpaceTargetsLayerModel() = default;
+    ~OutputColourSpaceTargetsLayerRole() = default;
 };
 
-// The chromaticity chart layer of the output colour-space targets; it emits its target-data change for a fixture
-// template state change.
-class OutputColourSpaceTargetsLayerModel : public virtual ProjectOpenedStep,
-                                           public virtual ProjectClosedStep,
-                                           public virtual SelectionStep,
-                                           public virtual ActivePresetHandler,
-                                           public virtual SpectrelStateHandler,
-                                           public virtual StackingHandlers,
-                                           public virtual OutputColorimetryArrayHandler,
-                                           public virtual FixtureTemplateStateArrayHandler
+// The chart layer of gamut triangles (SpectrelGamutTrianglesLayerModel); its project-opened step has no work.
+class SpectrelGamutTrianglesLayerRole : public virtual ProjectOpenedStep,
+                                        public virtual ProjectClosedStep,
+                                        public virtual SelectionStep,
+                                        public virtual FixtureTemplateStateArrayHandler
 {
 protected:
-    ~OutputColourSpaceTargetsLayerModel() = default;
-};
-
-// The chart layer of gamut triangles; its project-opened step has no work.
-class SpectrelGamutTrianglesLayerModel : public virtual ProjectOpenedStep,
-                                         public virtual ProjectClosedStep,
-                                         public virtual SelectionStep,
-                                         public virtual FixtureTemplateStateArrayHandler
-{
-protected:
-    ~SpectrelGamutTrianglesLayerModel() = default;
+    ~SpectrelGamutTrianglesLayerRole() = default;
 };
 
 Q_DECLARE_METATYPE(std::shared_ptr<const HistogramData>)

@@ -75,6 +75,12 @@ QString Dialogs::getSaveFileName(const QString &caption, const QString &, const 
     return QString();
 }
 
+QString Dialogs::getLutFileName(QWidget *)
+{
+    logMessage(LogPriorities::Notice, "%s", "No dialog to choose a LUT file; taken as cancelled");
+    return QString();
+}
+
 Dialogs &Dialogs::current()
 {
     return installedDialogs ? *installedDialogs : headlessDialogs;

@@ -84,6 +84,11 @@ public:
     virtual QString getSaveFileName(const QString &caption, const QString &filterName, const QString &extension,
                                     const QString &proposedName, const QString &settingsKey, QWidget *parent);
 
+    // The look-up-table file to import: one file, titled "Select an LUT", filter "LUTs (*.cube)",
+    // starting in the folder remembered under the settings key "File/LastLutFile", which then
+    // keeps the chosen path; empty when the user cancels.
+    virtual QString getLutFileName(QWidget *parent);
+
     // The installed dialogs, the headless ones when none is installed.
     static Dialogs &current();
     // Null returns to the headless dialogs; not owned.

@@ -313,7 +313,7 @@ TEST_F(TestPatternTileTest, CheckerboardNeedsItemPlatformAndFrameFlag)
     const auto corner = [this] { return tile.preview().toImage().pixelColor(1, 1); };
     EXPECT_EQ(corner(), QColor(Qt::black)) << "frame flag clear";
     frame.setValue(4, true);
-    EXPECT_EQ(corner(), QColor(128, 128, 128));
+    EXPECT_EQ(corner(), QColor(192, 192, 192)) << "the checkerboard's top-left cell";
     TestPatternTile plain(&list, std::make_shared<TestDefinition>(8, 1, 0));
     plain.setModel(&model);
     plain.setTestPatternModel(&patterns);

@@ -2,16 +2,26 @@
 
 #include "main/ManagementApp.h"
 #include "models/FrameStoreModel.h"
+#include "property_models/ColourCorrectionPropertyModel.h"
+#include "property_models/ColourCurveModel.h"
+#include "property_models/ColourCurvesPropertyModel.h"
+#include "property_models/ColourLutPropertyModel.h"
+#include "property_models/ColourReplacePropertyModel.h"
 #include "property_models/FixturePropertyModel.h"
 #include "property_models/GroupPropertyModel.h"
 #include "property_models/GroupProxyPropertyModel.h"
+#include "property_models/InputColourSpacePropertyModel.h"
+#include "property_models/InputColourSpaceTargetsLayerModel.h"
 #include "property_models/LayerPropertyModel.h"
+#include "property_models/OutputColourSpacePropertyModel.h"
+#include "property_models/OutputColourSpaceTargetsLayerModel.h"
 #include "property_models/OutputPropertyModel.h"
 #include "property_models/OverridesPropertyModel.h"
 #include "property_models/PresetPropertyModel.h"
 #include "property_models/ProcessorStatusRecordModel.h"
 #include "property_models/ScalerPropertyModel.h"
 #include "property_models/ScalerProxyPropertyModel.h"
+#include "property_models/SpectrelGamutTrianglesLayerModel.h"
 #include "property_models/TestPatternPropertyModel.h"
 #include "property_models/VideoInputPropertyModel.h"
 #include "property_models/VideoInputProxyPropertyModel.h"
@@ -123,4 +133,61 @@ OverridesModelRole *UnitModelFactory::createOverridesPropertyModel(PlatformConfi
                                                                    PresetEditor *presetEditor)
 {
     return new OverridesPropertyModel(presetEditor, &configuration);
+}
+
+InputColourSpaceModelRole *UnitModelFactory::createInputColourSpacePropertyModel(PlatformConfiguration &configuration,
+                                                                                 const PlatformDefinition &)
+{
+    return new InputColourSpacePropertyModel(configuration.definition().get(), &configuration);
+}
+
+OutputColourSpaceModelRole *UnitModelFactory::createOutputColourSpacePropertyModel(PlatformConfiguration &configuration)
+{
+    return new OutputColourSpacePropertyModel(&configuration);
+}
+
+InputColourSpaceTargetsLayerRole *
+UnitModelFactory::createInputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration)
+{
+    return new InputColourSpaceTargetsLayerModel(&configuration);
+}
+
+OutputColourSpaceTargetsLayerRole *
+UnitModelFactory::createOutputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration)
+{
+    return new OutputColourSpaceTargetsLayerModel(&configuration);
+}
+
+SpectrelGamutTrianglesLayerRole *
+UnitModelFactory::createSpectrelGamutTrianglesLayerModel(PlatformConfiguration &configuration)
+{
+    return new SpectrelGamutTrianglesLayerModel(&configuration);
+}
+
+ColourCorrectionModelRole *UnitModelFactory::createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
+                                                                                 PresetEditor *presetEditor)
+{
+    return new ColourCorrectionPropertyModel(presetEditor, &configuration);
+}
+
+ColourCurveModelRole *UnitModelFactory::createColourCurveModel(PlatformConfiguration &configuration)
+{
+    return new ColourCurveModel(&configuration);
+}
+
+ColourCurvesModelRole *UnitModelFactory::createColourCurvesPropertyModel(PlatformConfiguration &configuration)
+{
+    return new ColourCurvesPropertyModel(&configuration);
+}
+
+ColourLutModelRole *UnitModelFactory::createColourLutPropertyModel(PlatformConfiguration &configuration,
+                                                                   PresetEditor *presetEditor)
+{
+    return new ColourLutPropertyModel(presetEditor, &configuration);
+}
+
+ColourReplaceModelRole *UnitModelFactory::createColourReplacePropertyModel(PlatformConfiguration &configuration,
+                                                                           PresetEditor *presetEditor)
+{
+    return new ColourReplacePropertyModel(presetEditor, &configuration);
 }

@@ -9,8 +9,10 @@
 // panel error tables, the frame store, the frame property and frame user-number models, the
 // blackout, freeze and fallback-frame models, the genlock frame rates with their proxy, the video
 // inputs with their proxy and selection, the canvas settings, the video input property models with
-// their proxies, the overrides model, the output and test pattern models and the group (with its
-// proxy), layer and preset models are the real ones. Never returns null. Main thread.
+// their proxies, the overrides model, the output and test pattern models, the group (with its
+// proxy), layer and preset models, the input and output colour-space models with the chart layers
+// of their targets and of the gamut triangles, and the colour replace, colour correction, colour
+// curves, colour curve and 3D LUT models are the real ones. Never returns null. Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -30,7 +32,6 @@
 #include "models/ParameterModel.h"
 #include "models/TestPatternModel.h"
 #include "models/VideoInputModels.h"
-#include "property_models/AbstractCurveModel.h"
 #include "property_models/BlackoutPropertyModel.h"
 #include "property_models/CanvasPropertyModel.h"
 #include "property_models/FallbackFramePropertyModel.h"
@@ -42,18 +43,6 @@
 #include <QStandardItemModel>
 
 #include <map>
-
-// A curve model without curves.
-class InertCurveModel : public AbstractCurveModel
-{
-public:
-    using AbstractCurveModel::AbstractCurveModel;
-
-    unsigned curveCount() const override { return 0; }
-    CubicSplineCurve curve(unsigned) const override { return CubicSplineCurve(); }
-    QColor curveColour(unsigned) const override { return QColor(); }
-    Qt::PenStyle curvePenStyle(unsigned) const override { return Qt::SolidLine; }
-};
 
 // QtBase is the Qt class the model's class derives from beside its role.
 template<class Role, class QtBase = QObject> class InertItem : public QtBase, public Role, public InertModelSteps
@@ -223,30 +212,15 @@ public:
     }
     FixtureModelRole *createFixturePropertyModel(PlatformConfiguration &configuration,
                                                  FixtureLibrary *library) override;
-    InputColourSpacePropertyModel *createInputColourSpacePropertyModel(PlatformConfiguration &configuration,
-                                                                       const PlatformDefinition &) override
-    {
-        return make<InertProperty<InputColourSpacePropertyModel>>(configuration);
-    }
-    OutputColourSpacePropertyModel *createOutputColourSpacePropertyModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertProperty<OutputColourSpacePropertyModel>>(configuration);
-    }
-    InputColourSpaceTargetsLayerModel *
-    createInputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertItem<InputColourSpaceTargetsLayerModel>>(configuration);
-    }
-    OutputColourSpaceTargetsLayerModel *
-    createOutputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertItem<OutputColourSpaceTargetsLayerModel>>(configuration);
-    }
-    SpectrelGamutTrianglesLayerModel *
-    createSpectrelGamutTrianglesLayerModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertItem<SpectrelGamutTrianglesLayerModel>>(configuration);
-    }
+    InputColourSpaceModelRole *createInputColourSpacePropertyModel(PlatformConfiguration &configuration,
+                                                                   const PlatformDefinition &) override;
+    OutputColourSpaceModelRole *createOutputColourSpacePropertyModel(PlatformConfiguration &configuration) override;
+    InputColourSpaceTargetsLayerRole *
+    createInputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override;
+    OutputColourSpaceTargetsLayerRole *
+    createOutputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override;
+    SpectrelGamutTrianglesLayerRole *
+    createSpectrelGamutTrianglesLayerModel(PlatformConfiguration &configuration) override;
     GroupModelRole *createGroupPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor) override;
     GroupProxyModelRole *createGroupProxyPropertyModel(PlatformConfiguration &configuration,
                                                        GroupModelRole *model) override;
@@ -282,29 +256,14 @@ public:
                                                PresetEditor *presetEditor) override;
     ScalerProxyModelRole *createScalerProxyPropertyModel(PlatformConfiguration &configuration,
                                                          ScalerModelRole *model) override;
-    ColourReplacePropertyModel *createColourReplacePropertyModel(PlatformConfiguration &configuration,
-                                                                 PresetEditor *presetEditor) override
-    {
-        return make<InertProperty<ColourReplacePropertyModel>>(configuration, presetEditor);
-    }
-    ColourCorrectionPropertyModel *createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
-                                                                       PresetEditor *presetEditor) override
-    {
-        return make<InertProperty<ColourCorrectionPropertyModel>>(configuration, presetEditor);
-    }
-    ColourCurveModel *createColourCurveModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertItem<ColourCurveModel, InertCurveModel>>(configuration);
-    }
-    ColourCurvesPropertyModel *createColourCurvesPropertyModel(PlatformConfiguration &configuration) override
-    {
-        return make<InertProperty<ColourCurvesPropertyModel>>(configuration);
-    }
-    ColourLutPropertyModel *createColourLutPropertyModel(PlatformConfiguration &configuration,
-                                                         PresetEditor *presetEditor) override
-    {
-        return make<InertProperty<ColourLutPropertyModel>>(configuration, presetEditor);
-    }
+    ColourReplaceModelRole *createColourReplacePropertyModel(PlatformConfiguration &configuration,
+                                                             PresetEditor *presetEditor) override;
+    ColourCorrectionModelRole *createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
+                                                                   PresetEditor *presetEditor) override;
+    ColourCurveModelRole *createColourCurveModel(PlatformConfiguration &configuration) override;
+    ColourCurvesModelRole *createColourCurvesPropertyModel(PlatformConfiguration &configuration) override;
+    ColourLutModelRole *createColourLutPropertyModel(PlatformConfiguration &configuration,
+                                                     PresetEditor *presetEditor) override;
     TestPatternModelRole *createTestPatternPropertyModel(PlatformConfiguration &configuration) override;
     FallbackFrameModelRole *createFallbackFramePropertyModel(PlatformConfiguration &configuration) override
     {

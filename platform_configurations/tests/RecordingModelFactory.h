@@ -356,34 +356,34 @@ public:
         return make<RecordingProperty<FixtureModelRole>>(std::string("FixturePropertyModel"), labelOf(library),
                                                          configuration);
     }
-    InputColourSpacePropertyModel *createInputColourSpacePropertyModel(PlatformConfiguration &configuration,
-                                                                       const PlatformDefinition &) override
+    InputColourSpaceModelRole *createInputColourSpacePropertyModel(PlatformConfiguration &configuration,
+                                                                   const PlatformDefinition &) override
     {
-        return make<RecordingProperty<InputColourSpacePropertyModel>>(std::string("InputColourSpacePropertyModel"),
-                                                                      "definition", configuration);
+        return make<RecordingProperty<InputColourSpaceModelRole>>(std::string("InputColourSpacePropertyModel"),
+                                                                  "definition", configuration);
     }
-    OutputColourSpacePropertyModel *createOutputColourSpacePropertyModel(PlatformConfiguration &configuration) override
+    OutputColourSpaceModelRole *createOutputColourSpacePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingProperty<OutputColourSpacePropertyModel>>(std::string("OutputColourSpacePropertyModel"),
-                                                                       "", configuration);
+        return make<RecordingProperty<OutputColourSpaceModelRole>>(std::string("OutputColourSpacePropertyModel"), "",
+                                                                   configuration);
     }
-    InputColourSpaceTargetsLayerModel *
+    InputColourSpaceTargetsLayerRole *
     createInputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingItem<InputColourSpaceTargetsLayerModel>>(std::string("InputColourSpaceTargetsLayerModel"),
-                                                                      "", configuration);
+        return make<RecordingItem<InputColourSpaceTargetsLayerRole>>(std::string("InputColourSpaceTargetsLayerModel"),
+                                                                     "", configuration);
     }
-    OutputColourSpaceTargetsLayerModel *
+    OutputColourSpaceTargetsLayerRole *
     createOutputColourSpaceTargetsLayerModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingItem<OutputColourSpaceTargetsLayerModel>>(
-            std::string("OutputColourSpaceTargetsLayerModel"), "", configuration);
+        return make<RecordingItem<OutputColourSpaceTargetsLayerRole>>(std::string("OutputColourSpaceTargetsLayerModel"),
+                                                                      "", configuration);
     }
-    SpectrelGamutTrianglesLayerModel *
+    SpectrelGamutTrianglesLayerRole *
     createSpectrelGamutTrianglesLayerModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingItem<SpectrelGamutTrianglesLayerModel>>(std::string("SpectrelGamutTrianglesLayerModel"),
-                                                                     "", configuration);
+        return make<RecordingItem<SpectrelGamutTrianglesLayerRole>>(std::string("SpectrelGamutTrianglesLayerModel"), "",
+                                                                    configuration);
     }
     GroupModelRole *createGroupPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor) override
     {
@@ -465,33 +465,33 @@ public:
         return make<RecordingProperty<ScalerProxyModelRole>>(std::string("ScalerProxyPropertyModel"), labelOf(model),
                                                              configuration);
     }
-    ColourReplacePropertyModel *createColourReplacePropertyModel(PlatformConfiguration &configuration,
-                                                                 PresetEditor *presetEditor) override
+    ColourReplaceModelRole *createColourReplacePropertyModel(PlatformConfiguration &configuration,
+                                                             PresetEditor *presetEditor) override
     {
-        return make<RecordingProperty<ColourReplacePropertyModel>>(std::string("ColourReplacePropertyModel"),
-                                                                   labelOf(presetEditor), configuration);
-    }
-    ColourCorrectionPropertyModel *createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
-                                                                       PresetEditor *presetEditor) override
-    {
-        return make<RecordingProperty<ColourCorrectionPropertyModel>>(std::string("ColourCorrectionPropertyModel"),
-                                                                      labelOf(presetEditor), configuration);
-    }
-    ColourCurveModel *createColourCurveModel(PlatformConfiguration &configuration) override
-    {
-        return make<RecordingItem<ColourCurveModel, EmptyCurveModel>>(std::string("ColourCurveModel"), "",
-                                                                      configuration);
-    }
-    ColourCurvesPropertyModel *createColourCurvesPropertyModel(PlatformConfiguration &configuration) override
-    {
-        return make<RecordingProperty<ColourCurvesPropertyModel>>(std::string("ColourCurvesPropertyModel"), "",
-                                                                  configuration);
-    }
-    ColourLutPropertyModel *createColourLutPropertyModel(PlatformConfiguration &configuration,
-                                                         PresetEditor *presetEditor) override
-    {
-        return make<RecordingProperty<ColourLutPropertyModel>>(std::string("ColourLutPropertyModel"),
+        return make<RecordingProperty<ColourReplaceModelRole>>(std::string("ColourReplacePropertyModel"),
                                                                labelOf(presetEditor), configuration);
+    }
+    ColourCorrectionModelRole *createColourCorrectionPropertyModel(PlatformConfiguration &configuration,
+                                                                   PresetEditor *presetEditor) override
+    {
+        return make<RecordingProperty<ColourCorrectionModelRole>>(std::string("ColourCorrectionPropertyModel"),
+                                                                  labelOf(presetEditor), configuration);
+    }
+    ColourCurveModelRole *createColourCurveModel(PlatformConfiguration &configuration) override
+    {
+        return make<RecordingItem<ColourCurveModelRole, EmptyCurveModel>>(std::string("ColourCurveModel"), "",
+                                                                          configuration);
+    }
+    ColourCurvesModelRole *createColourCurvesPropertyModel(PlatformConfiguration &configuration) override
+    {
+        return make<RecordingProperty<ColourCurvesModelRole>>(std::string("ColourCurvesPropertyModel"), "",
+                                                              configuration);
+    }
+    ColourLutModelRole *createColourLutPropertyModel(PlatformConfiguration &configuration,
+                                                     PresetEditor *presetEditor) override
+    {
+        return make<RecordingProperty<ColourLutModelRole>>(std::string("ColourLutPropertyModel"), labelOf(presetEditor),
+                                                           configuration);
     }
     TestPatternModelRole *createTestPatternPropertyModel(PlatformConfiguration &configuration) override
     {

@@ -40,6 +40,8 @@ std::string text(const QVariant &value)
         return std::to_string(int(value.value<HdrFormat>()));
     if (value.userType() == qMetaTypeId<Spectrel::RgbTargets>())
         return std::to_string(int(value.value<Spectrel::RgbTargets>()));
+    if (value.userType() == qMetaTypeId<Spectrel::WhiteTargets>())
+        return std::to_string(int(value.value<Spectrel::WhiteTargets>()));
     if (value.userType() == qMetaTypeId<std::optional<FrameId>>()) {
         const auto frame = value.value<std::optional<FrameId>>();
         return frame ? std::to_string(*frame) : "none";

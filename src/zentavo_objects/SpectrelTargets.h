@@ -135,6 +135,7 @@ OutStream &operator<<(OutStream &out, const OutputTargets &targets);
 } // namespace Spectrel
 
 Q_DECLARE_METATYPE(Spectrel::RgbTargets)
+Q_DECLARE_METATYPE(Spectrel::WhiteTargets)
 
 // The chromaticity of the black body at a temperature (raised to 1000 K when below: colder bodies
 // give no light in the visible samples).

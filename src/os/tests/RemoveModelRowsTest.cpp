@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ const RunsCase runsCases[] = {
     {"NoBits", 10, {}, ""},
     {"OneRun", 10, {2, 3, 4}, "(2,4)"},
     {"SeveralRuns", 10, {2, 3, 7}, "(2,3)(5,5)"},
+    {"ARunAndASingleRow", 10, {2, 3, 4, 7}, "(2,4)(4,4)"},
     {"SingleRows", 10, {0, 2, 4}, "(0,0)(1,1)(2,2)"},
     {"LastBit", 10, {9}, "(9,9)"},
     {"Everything", 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, "(0,9)"},
@@ -53,6 +55,13 @@ TEST_P(RemoveModelRowsTest, CallsWithCurrentRowNumbers)
         if (!rows.test(row))
             expected.push_back(row);
     EXPECT_EQ(model, expected);
+}
+
+TEST(RemoveModelRows, AnEmptyCallbackThrowsOnlyWhenThereIsARun)
+{
+    const std::function<void(uint32_t, uint32_t)> none;
+    EXPECT_NO_THROW(Vortan::removeModelRows(Bitvector(8), none));
+    EXPECT_THROW(Vortan::removeModelRows(makeBitvector(8, 3), none), std::bad_function_call);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, RemoveModelRowsTest, ::testing::ValuesIn(runsCases),

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 TEST(FeedbackActionTest, BusyDisablesAndOnlyChangesEmit)
 {
     FeedbackAction action;
@@ -24,4 +27,23 @@ TEST(FeedbackActionTest, BusyDisablesAndOnlyChangesEmit)
         EXPECT_EQ(spy.count(), step.emitted) << "state " << step.state;
     }
     EXPECT_EQ(spy.last().at(0).toInt(), 0);
+}
+
+TEST(FeedbackActionTest, NamedStatesAndTheEnablingBeforeTheSignal)
+{
+    EXPECT_EQ(int(FeedbackAction::Idle), 0);
+    EXPECT_EQ(int(FeedbackAction::Busy), 1);
+    EXPECT_EQ(int(FeedbackAction::Succeeded), 2);
+    EXPECT_EQ(int(FeedbackAction::Failed), 3);
+    FeedbackAction action;
+    EXPECT_EQ(action.state(), FeedbackAction::Idle);
+    // The receiver sees the enabling of the new state already made.
+    std::vector<std::pair<int, bool>> seen;
+    QObject::connect(&action, &FeedbackAction::stateChanged,
+                     [&](int state) { seen.emplace_back(state, action.isEnabled()); });
+    for (FeedbackAction::State state : {FeedbackAction::Busy, FeedbackAction::Failed, FeedbackAction::Busy,
+                                        FeedbackAction::Succeeded, FeedbackAction::Succeeded, FeedbackAction::Idle})
+        action.setState(state);
+    const std::vector<std::pair<int, bool>> expected = {{1, false}, {3, true}, {1, false}, {2, true}, {0, true}};
+    EXPECT_EQ(seen, expected);
 }

@@ -1,9 +1,17 @@
 #include "vortan_widgets/ModelCsvWriter.h"
 
+#include <QAbstractItemModelTester>
 #include <QBuffer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -67,4 +75,81 @@ TEST(ModelCsvWriterTest, AFailedWriteIsReported)
     QBuffer buffer;
     buffer.open(QIODevice::ReadOnly);
     EXPECT_FALSE(writeModelAsCsv(&buffer, model.get(), Qt::Horizontal, {}, Qt::DisplayRole));
+}
+
+namespace {
+
+// The cells a reader of the file must get back: the header and four rows, with the hidden
+// column left out.
+const std::vector<std::vector<const char *>> exportedCells = {
+    {"Name", "Address", "Note, free text"},   {"Panel 1", "10.0.0.1", "plain"},
+    {"Wall, left", "10.0.0.2", "say \"hi\""}, {"Log", "10.0.0.3", "line one\nline two"},
+    {"B\u00fcro", "10.0.0.4", "a\r\nb"},
+};
+
+// Four columns, the second ("Hidden") hidden by the export.
+std::unique_ptr<QStandardItemModel> deviceLikeModel()
+{
+    auto model = std::make_unique<QStandardItemModel>(int(exportedCells.size()) - 1, 4);
+    const auto text = [](const char *utf8) { return QString::fromUtf8(utf8); };
+    model->setHorizontalHeaderLabels(
+        {text(exportedCells[0][0]), QStringLiteral("Hidden"), text(exportedCells[0][1]), text(exportedCells[0][2])});
+    for (int row = 0; row + 1 < int(exportedCells.size()); ++row) {
+        const auto &cells = exportedCells[size_t(row) + 1];
+        model->setItem(row, 0, new QStandardItem(text(cells[0])));
+        model->setItem(row, 1, new QStandardItem(QStringLiteral("secret, \"%1\"").arg(row)));
+        model->setItem(row, 2, new QStandardItem(text(cells[1])));
+        model->setItem(row, 3, new QStandardItem(text(cells[2])));
+    }
+    return model;
+}
+
+} // namespace
+
+TEST(ModelCsvWriterTest, GoldenFileReadsBackWithPythonsCsvModule)
+{
+    const auto model = deviceLikeModel();
+    QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("devices.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(
+        writeModelAsCsv(&file, model.get(), Qt::Horizontal, bits({false, true, false, false}), Qt::DisplayRole));
+    file.close();
+
+    QFile written(path);
+    QFile golden(QStringLiteral("data/model_export.csv"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << "data/model_export.csv beside the test";
+    EXPECT_EQ(written.readAll().toStdString(), golden.readAll().toStdString());
+
+    const QString python = QStringLiteral("/usr/bin/python3");
+    if (!QFile::exists(python))
+        GTEST_SKIP() << "no " << python.toStdString() << " to read the file back";
+    QProcess reader;
+    reader.start(python,
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv, json, sys\n"
+                                 "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                                 "    json.dump(list(csv.reader(f, strict=True)), sys.stdout)\n"),
+                  path});
+    ASSERT_TRUE(reader.waitForFinished(60000)) << "python3 did not finish: " << reader.errorString().toStdString();
+    const QByteArray errors = reader.readAllStandardError();
+    ASSERT_TRUE(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0)
+        << "python3 exit code " << reader.exitCode() << (reader.exitStatus() == QProcess::CrashExit ? " (crashed)" : "")
+        << ", error output: " << errors.toStdString();
+    const QJsonDocument document = QJsonDocument::fromJson(reader.readAllStandardOutput());
+    ASSERT_TRUE(document.isArray()) << "error output: " << errors.toStdString();
+    const QJsonArray rows = document.array();
+    ASSERT_EQ(rows.size(), int(exportedCells.size()));
+    for (int row = 0; row < rows.size(); ++row) {
+        const QJsonArray cells = rows.at(row).toArray();
+        const auto &expected = exportedCells[size_t(row)];
+        ASSERT_EQ(cells.size(), int(expected.size())) << "row " << row;
+        for (int column = 0; column < cells.size(); ++column)
+            EXPECT_EQ(cells.at(column).toString(), QString::fromUtf8(expected[size_t(column)]))
+                << "row " << row << ", column " << column;
+    }
 }
