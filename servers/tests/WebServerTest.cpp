@@ -460,6 +460,16 @@ TEST_F(WebServerPasswordTest, EveryRequestCarriesThePassword)
     EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), 9);
 }
 
+TEST_F(WebServerPasswordTest, ANewPasswordEndsTheOldOne)
+{
+    EXPECT_EQ(get("x:secret"), 200);
+    ProcessorProperties::instance()->setAuthDigest(QCryptographicHash::hash("other", QCryptographicHash::Md5));
+    EXPECT_EQ(get("x:secret"), 401);
+    EXPECT_EQ(get("x:other"), 200);
+    ProcessorProperties::instance()->setAuthDigest(QByteArray());
+    EXPECT_EQ(get(nullptr), 200);
+}
+
 TEST_F(WebServerPasswordTest, RepeatedFailuresLockTheAddressOut)
 {
     struct Step
