@@ -156,15 +156,14 @@ void WebServer::start()
     };
     CivetCallbacks callbacks;
     callbacks.log_message = &logMessage;
-    std::unique_ptr<CivetServer> made;
-    try {
-        made = std::make_unique<CivetServer>(options, &callbacks);
-    } catch (const CivetException &) {
-        made.reset();
-    }
+    // A running server is stopped first: the new one binds the same port.
     if (m_server)
         stop();
-    m_server = std::move(made);
+    try {
+        m_server = std::make_unique<CivetServer>(options, &callbacks);
+    } catch (const CivetException &) {
+        m_server.reset();
+    }
     if (!isRunning()) {
         m_server.reset();
         debugPrintf("Web server failed to start\n");

@@ -1,4 +1,4 @@
-// One GET over a kept-alive loopback connection: through the web server (the worker hands the
+// One GET on a new loopback connection: through the web server (the worker hands the
 // request to the main thread, which runs it on the recording registry of the controller's
 // tests), beside a civetweb handler that writes a constant reply of the same size on the worker
 // itself, the cost of the hand-off. The client runs on the main thread and spins its event loop
@@ -28,18 +28,20 @@
 
 namespace {
 
-const char request[] = "GET /api/output/network/bit-depth HTTP/1.1\r\nHost: bench\r\n\r\n";
+const char request[] = "GET /api/output/network/bit-depth HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 const char constantReply[] = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 15\r\n\r\n"
                              "{\"bit-depth\":8}\r\n";
 
 int connectTo(quint16 port)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    // Connected first: the replies are then read without blocking the event loop.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     return fd;
@@ -74,16 +76,18 @@ bool exchange(int fd)
     }
 }
 
+// The embedded server runs without keep-alive: it closes the connection after each reply.
 void runExchanges(benchmark::State &state, quint16 port)
 {
-    const int fd = connectTo(port);
     for (auto _ : state) {
-        if (!exchange(fd)) {
+        const int fd = connectTo(port);
+        const bool answered = exchange(fd);
+        ::close(fd);
+        if (!answered) {
             state.SkipWithError("the connection failed");
             break;
         }
     }
-    ::close(fd);
 }
 
 void BM_HttpGetThroughMainThread(benchmark::State &state)

@@ -384,6 +384,11 @@ TEST_F(WebServerTest, StopAnswersAWaitingRequest)
     EXPECT_TRUE(server->isRunning());
     port = server->listeningPort();
     EXPECT_EQ(request(QStringLiteral("/api/output/network/bit-depth")).status, 200);
+    // Started again while running: the server is replaced and still answers.
+    server->start();
+    ASSERT_TRUE(server->isRunning());
+    port = server->listeningPort();
+    EXPECT_EQ(request(QStringLiteral("/api/output/network/bit-depth")).status, 200);
 }
 
 TEST_F(WebServerTest, APortInUseLeavesTheServerStopped)
