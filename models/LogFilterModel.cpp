@@ -7,7 +7,7 @@
 #include <QColor>
 
 LogFilterModel::LogFilterModel(LogModel *logModel, QObject *parent)
-    : QSortFilterProxyModel(parent), m_criticalFont(QApplication::font())
+    : QSortFilterProxyModel(parent), m_logModel(logModel), m_criticalFont(QApplication::font())
 {
     m_criticalFont.setWeight(QFont::Bold);
     setSourceModel(logModel);
@@ -23,6 +23,10 @@ void LogFilterModel::setMaximumPriority(LogPriority priority)
 
 bool LogFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
+    // Read from the line itself: a burst of lines filters thousands of rows at once.
+    if (m_logModel && sourceModel() == m_logModel && !sourceParent.isValid() && sourceRow >= 0 &&
+        sourceRow < m_logModel->rowCount())
+        return m_logModel->line(sourceRow).priority <= m_maximumPriority;
     const QModelIndex index = sourceModel()->index(sourceRow, LogModel::TimestampColumn, sourceParent);
     return index.data(LogModel::PriorityRole).toUInt() <= m_maximumPriority;
 }

@@ -6,6 +6,7 @@
 #include "vortan_core/Log.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QSortFilterProxyModel>
 
 class LogModel;
@@ -30,5 +31,6 @@ private:
     bool isCritical(const QModelIndex &proxyIndex) const;
 
     LogPriority m_maximumPriority = LogPriorities::Warning;
+    QPointer<LogModel> m_logModel;
     QFont m_criticalFont;
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace {
 
@@ -53,41 +54,163 @@ void LogModel::sink(LogPriority priority, time_t time, const char *text, void *u
     if (priority / 8 != 16)
         return;
     auto *model = static_cast<LogModel *>(userData);
-    model->enqueue({priority, QDateTime::fromSecsSinceEpoch(qint64(time)), QString::fromUtf8(text), true});
+    std::lock_guard<std::mutex> lock(model->m_pendingMutex);
+    model->m_pending.push(priority, time, text);
+    if (!model->m_deliveryQueued) {
+        model->m_deliveryQueued = true;
+        QMetaObject::invokeMethod(model, "deliverPending", Qt::QueuedConnection);
+    }
 }
 
-void LogModel::enqueue(LogEntry entry)
+void LogModel::PendingLines::push(LogPriority priority, time_t time, const char *text)
 {
-    std::lock_guard<std::mutex> lock(m_pendingMutex);
-    m_pending.push_back(std::move(entry));
-    if (m_pending.size() > size_t(PendingCapacity)) {
-        m_lastDropped = m_pending.front().timestamp;
-        m_pending.pop_front();
-        ++m_dropped;
+    if (ring.empty())
+        ring.resize(size_t(PendingCapacity));
+    Line *line = nullptr;
+    if (count < ring.size()) {
+        line = &ring[(first + count) % ring.size()];
+        ++count;
+    } else {
+        line = &ring[first];
+        first = (first + 1) % ring.size();
+        ++dropped;
     }
-    if (!m_deliveryQueued) {
-        m_deliveryQueued = true;
-        QMetaObject::invokeMethod(this, "deliverPending", Qt::QueuedConnection);
+    line->priority = priority;
+    line->time = time;
+    line->text.assign(text);
+}
+
+void LogModel::PendingLines::clear()
+{
+    first = 0;
+    count = 0;
+    dropped = 0;
+}
+
+QDateTime LogModel::timestampOf(time_t time)
+{
+    if (time != m_cachedTime) {
+        m_cachedTime = time;
+        m_cachedTimestamp = QDateTime::fromSecsSinceEpoch(qint64(time));
     }
+    return m_cachedTimestamp;
 }
 
 void LogModel::deliverPending()
 {
-    std::deque<LogEntry> lines;
-    quint64 dropped = 0;
-    QDateTime lastDropped;
     {
         std::lock_guard<std::mutex> lock(m_pendingMutex);
-        lines.swap(m_pending);
-        std::swap(dropped, m_dropped);
-        lastDropped = m_lastDropped;
+        std::swap(m_pending, m_delivering);
         m_deliveryQueued = false;
     }
+    const size_t count = m_delivering.count;
+    const quint64 dropped = m_delivering.dropped;
+    if (count == 0) {
+        m_delivering.clear();
+        return;
+    }
+    // The batch in the order one-by-one insertion leaves it: newest second first, and within a
+    // second the later line above. Index count stands for the line that counts dropped lines,
+    // the newest of the batch.
+    time_t newest = m_delivering.at(0).time;
+    bool inTimeOrder = true;
+    for (size_t i = 1; i < count; ++i) {
+        const time_t time = m_delivering.at(i).time;
+        inTimeOrder = inTimeOrder && newest <= time;
+        newest = std::max(newest, time);
+    }
+    const auto timeOf = [&](size_t index) { return index == count ? newest : m_delivering.at(index).time; };
+    std::vector<uint32_t> order;
     if (dropped != 0)
-        prependMessage(LogPriorities::Warning, lastDropped,
-                       QStringLiteral("%1 log lines were dropped while the interface was busy").arg(dropped));
-    for (const LogEntry &line : lines)
-        prependMessage(line.priority, line.timestamp, line.message, line.local);
+        order.push_back(uint32_t(count));
+    if (inTimeOrder) {
+        // The usual case: lines came in time order, so only the last Capacity can stay.
+        const size_t oldest = count > size_t(Capacity) ? count - size_t(Capacity) : 0;
+        order.reserve(count - oldest + 1);
+        for (size_t i = count; i-- > oldest;)
+            order.push_back(uint32_t(i));
+    } else {
+        order.reserve(count + 1);
+        for (size_t i = count; i-- > 0;)
+            order.push_back(uint32_t(i));
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return timeOf(a) > timeOf(b); });
+    }
+
+    // Merge with the kept lines (newest first): a batch line goes above kept lines of its own
+    // second. Only the first Capacity of the merge stay.
+    struct Run
+    {
+        int row;
+        size_t from;
+        size_t length;
+    };
+    std::vector<Run> runs;
+    size_t kept = 0;
+    size_t taken = 0;
+    // Compared as QDateTimes of local time, which needs no conversion to the epoch (that reads
+    // the time zone file every time).
+    for (int row = 0; row < Capacity && (kept < m_entries.size() || taken < order.size()); ++row) {
+        const bool fromBatch = taken < order.size() &&
+            (kept == m_entries.size() || timestampOf(timeOf(order[taken])) >= m_entries[kept].timestamp);
+        if (!fromBatch) {
+            ++kept;
+            continue;
+        }
+        if (!runs.empty() && runs.back().row + int(runs.back().length) == row)
+            ++runs.back().length;
+        else
+            runs.push_back({row, taken, 1});
+        ++taken;
+    }
+
+    // Whether a critical line entered the model when it came: fewer than Capacity lines above it.
+    bool raiseAlert = false;
+    if (!m_alertRaised) {
+        for (size_t i = 0; i < count && !raiseAlert; ++i) {
+            const PendingLines::Line &line = m_delivering.at(i);
+            if (line.priority != LogPriorities::Critical)
+                continue;
+            const QDateTime timestamp = timestampOf(line.time);
+            size_t above =
+                size_t(std::partition_point(m_entries.begin(), m_entries.end(),
+                                            [&](const LogEntry &entry) { return entry.timestamp > timestamp; }) -
+                       m_entries.begin());
+            for (size_t j = 0; j < i && above < size_t(Capacity); ++j)
+                if (m_delivering.at(j).time > line.time)
+                    ++above;
+            raiseAlert = above < size_t(Capacity);
+        }
+    }
+
+    if (kept < m_entries.size()) {
+        beginRemoveRows(QModelIndex(), int(kept), int(m_entries.size()) - 1);
+        m_entries.erase(m_entries.begin() + std::ptrdiff_t(kept), m_entries.end());
+        endRemoveRows();
+    }
+    const QString droppedText = QStringLiteral("%1 log lines were dropped while the interface was busy").arg(dropped);
+    for (const Run &run : runs) {
+        std::vector<LogEntry> lines;
+        lines.reserve(run.length);
+        for (size_t i = run.from; i < run.from + run.length; ++i) {
+            const uint32_t index = order[i];
+            if (index == count) {
+                lines.push_back({LogPriorities::Warning, timestampOf(newest), droppedText, true});
+                continue;
+            }
+            const PendingLines::Line &line = m_delivering.at(index);
+            lines.push_back({line.priority, timestampOf(line.time),
+                             QString::fromUtf8(line.text.data(), int(line.text.size())).trimmed(), true});
+        }
+        beginInsertRows(QModelIndex(), run.row, run.row + int(run.length) - 1);
+        m_entries.insert(m_entries.begin() + run.row, std::make_move_iterator(lines.begin()),
+                         std::make_move_iterator(lines.end()));
+        endInsertRows();
+    }
+    m_delivering.clear();
+    if (raiseAlert && !m_alertRaised) {
+        m_alertRaised = true;
+        emit criticalAlert(true);
+    }
 }
 
 void LogModel::prependMessage(LogPriority priority, const QDateTime &timestamp, const QString &message, bool local)

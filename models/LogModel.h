@@ -7,8 +7,10 @@
 //
 // The model attaches a sink to the process log. Lines from any thread are queued to the model's
 // thread (never inserted from inside the sink, which runs under the log's lock): at most
-// PendingCapacity lines wait; beyond that the oldest waiting lines are dropped and one line saying
-// how many takes their place. The first critical line raises criticalAlert(true) until
+// PendingCapacity lines wait; beyond that the oldest waiting lines are dropped, and the delivery
+// adds one line saying how many as the newest line of its batch. A delivery inserts only the
+// lines that end among the newest Capacity, each run of adjacent rows at once, and leaves the
+// model as inserting its lines one by one would. The first critical line raises criticalAlert(true) until
 // clearCriticalAlert. Everything but the sink runs on the model's thread.
 
 #include "vortan_core/Log.h"
@@ -17,8 +19,11 @@
 #include <QDateTime>
 #include <QString>
 
+#include <ctime>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <vector>
 
 struct LogEntry
 {
@@ -68,17 +73,46 @@ signals:
     void criticalAlert(bool raised);
 
 private:
+    // The lines the sink hands over, oldest first, in a ring of PendingCapacity slots whose
+    // strings keep their storage from one delivery to the next; a full ring overwrites its
+    // oldest line and counts it. A line's text becomes a QString only when the line is shown.
+    struct PendingLines
+    {
+        struct Line
+        {
+            LogPriority priority = 0;
+            time_t time = 0;
+            std::string text;
+        };
+        void push(LogPriority priority, time_t time, const char *text);
+        // index < count, so first + index wraps at most once.
+        const Line &at(size_t index) const
+        {
+            const size_t slot = first + index;
+            return ring[slot < ring.size() ? slot : slot - ring.size()];
+        }
+        void clear();
+
+        std::vector<Line> ring;
+        size_t first = 0;
+        size_t count = 0;
+        quint64 dropped = 0;
+    };
+
     static void sink(LogPriority priority, time_t time, const char *text, void *userData);
-    void enqueue(LogEntry entry);
     Q_INVOKABLE void deliverPending();
+    // The local time of a second since the epoch; the last one is kept, since lines come in runs.
+    QDateTime timestampOf(time_t time);
 
     std::deque<LogEntry> m_entries;
     bool m_alertRaised = false;
 
-    // Lines from the sink waiting for the model's thread.
+    // Lock order: the log's lock (the sink runs under it), then this one.
     std::mutex m_pendingMutex;
-    std::deque<LogEntry> m_pending;
-    quint64 m_dropped = 0;
-    QDateTime m_lastDropped;
-    bool m_deliveryQueued = false;
+    PendingLines m_pending; // under m_pendingMutex
+    bool m_deliveryQueued = false; // under m_pendingMutex
+    // The model thread's: the ring being delivered, exchanged with m_pending as a whole.
+    PendingLines m_delivering;
+    time_t m_cachedTime = -1;
+    QDateTime m_cachedTimestamp;
 };

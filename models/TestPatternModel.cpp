@@ -11,6 +11,13 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+// The pictures are compiled into the library; they are registered before main runs, and the
+// reference here keeps the linker from dropping them from the static library.
+static const int modelResourcesRegistered = [] {
+    Q_INIT_RESOURCE(models_resources);
+    return 1;
+}();
+
 namespace ItemModels {
 
 namespace {

@@ -82,8 +82,8 @@ private:
     ColourCorrectionModelRole *m_colourCorrectionModel = nullptr;
     ColourCurvesModelRole *m_colourCurvesModel = nullptr;
     ColourLutModelRole *m_colourLutModel = nullptr;
-    HiddenMarkerGlobalPropertyModel *m_hiddenMarkerGlobalModel = nullptr;
-    HiddenMarkerOverridePropertyModel *m_hiddenMarkerOverrideModel = nullptr;
-    SystemColourProxyPropertyModel *m_systemColourProxy = nullptr;
+    HiddenMarkerGlobalModelRole *m_hiddenMarkerGlobalModel = nullptr;
+    HiddenMarkerOverrideModelRole *m_hiddenMarkerOverrideModel = nullptr;
+    ColourProxyModelRole *m_systemColourProxy = nullptr;
     ColourCurveModelRole *m_colourCurveModel = nullptr;
 };

@@ -625,7 +625,7 @@ PipelineTileGroup pipelineTileGroup(const char *context, const char *title,
 }
 
 void PlatformConfiguration::createSharedPipelineModels(const ZentavoAppEngine &engine, PlatformModelFactory &factory,
-                                                       SystemColourProxyPropertyModel *&systemColourProxy)
+                                                       ColourProxyModelRole *&systemColourProxy)
 {
     m_testPatternModel = factory.createTestPatternPropertyModel(*this);
     m_fallbackFrameModel = factory.createFallbackFramePropertyModel(*this);
@@ -639,7 +639,7 @@ void PlatformConfiguration::createSharedPipelineModels(const ZentavoAppEngine &e
     m_liveControlModel = factory.createLiveControlProfilePropertyModel(*this);
 }
 
-void PlatformConfiguration::registerSharedPipelineModels(SystemColourProxyPropertyModel *systemColourProxy)
+void PlatformConfiguration::registerSharedPipelineModels(ColourProxyModelRole *systemColourProxy)
 {
     registerPropertyModel(PropertyIds::TestPattern, m_testPatternModel);
     registerPropertyModel(PropertyIds::FallbackFrame, m_fallbackFrameModel);
@@ -652,7 +652,7 @@ void PlatformConfiguration::registerSharedPipelineModels(SystemColourProxyProper
 
 void PlatformConfiguration::bindSharedTiles(TestPatternTile &testPattern, FreezeTile &freeze, BlackoutTile &blackout,
                                             GlobalColourTile &globalColour, NetworkTile &network, ControlTile &control,
-                                            SystemColourProxyPropertyModel *systemColourProxy)
+                                            ColourProxyModelRole *systemColourProxy)
 {
     testPattern.setModel(m_testPatternModel);
     testPattern.setFallbackFrameModel(m_fallbackFrameModel);
@@ -666,7 +666,7 @@ void PlatformConfiguration::bindSharedTiles(TestPatternTile &testPattern, Freeze
     control.setModel(m_liveControlModel);
 }
 
-void PlatformConfiguration::refreshSharedPipelineModels(SystemColourProxyPropertyModel *systemColourProxy)
+void PlatformConfiguration::refreshSharedPipelineModels(ColourProxyModelRole *systemColourProxy)
 {
     RefreshStep *const models[] = {m_testPatternModel,  m_fallbackFrameModel, m_freezeModel, m_blackoutModel,
                                    m_systemColourModel, systemColourProxy,    m_outputModel, m_liveControlModel};
@@ -674,7 +674,7 @@ void PlatformConfiguration::refreshSharedPipelineModels(SystemColourProxyPropert
         model->refresh();
 }
 
-void PlatformConfiguration::closeSharedPipelineModels(SystemColourProxyPropertyModel *systemColourProxy)
+void PlatformConfiguration::closeSharedPipelineModels(ColourProxyModelRole *systemColourProxy)
 {
     ProjectClosedStep *const models[] = {m_testPatternModel, m_systemColourModel, systemColourProxy, m_outputModel};
     for (ProjectClosedStep *model : models)

@@ -143,7 +143,7 @@ public:
     NetworkTopologyScene *networkTopologyScene() const { return m_networkTopologyScene; }
     BlackoutModelRole *blackoutModel() const { return m_blackoutModel; }
     FreezeModelRole *freezeModel() const { return m_freezeModel; }
-    SystemColourPropertyModel *systemColourModel() const { return m_systemColourModel; }
+    ColourModelRole *systemColourModel() const { return m_systemColourModel; }
     LiveControlModelRole *liveControlModel() const { return m_liveControlModel; }
     OutputModelRole *outputModel() const { return m_outputModel; }
     ProcessorStatusPropertyModel *processorStatusModel() const { return m_processorStatusModel; }
@@ -172,8 +172,8 @@ public:
     PanelErrorModel *panelErrors() const { return m_panelErrors; }
     CombinedPanelErrorModel *combinedPanelErrors() const { return m_combinedPanelErrors; }
     CanvasModelRole *canvasModel() const { return m_canvasModel; }
-    ColourOverridePropertyModel *colourOverrideModel() const { return m_colourOverrideModel; }
-    ColourOverrideProxyPropertyModel *colourOverrideProxy() const { return m_colourOverrideProxy; }
+    ColourModelRole *colourOverrideModel() const { return m_colourOverrideModel; }
+    ColourProxyModelRole *colourOverrideProxy() const { return m_colourOverrideProxy; }
     FixtureModelRole *fixtureModel() const { return m_fixtureModel; }
     GroupModelRole *groupModel() const { return m_groupModel; }
     GroupProxyModelRole *groupProxy() const { return m_groupProxy; }
@@ -199,17 +199,17 @@ protected:
     // The models every pipeline has, in this order: test pattern, fallback frame, freeze,
     // blackout, system colour with its proxy, output and live control.
     void createSharedPipelineModels(const ZentavoAppEngine &engine, PlatformModelFactory &factory,
-                                    SystemColourProxyPropertyModel *&systemColourProxy);
+                                    ColourProxyModelRole *&systemColourProxy);
     // Ids 17 to 23 with them.
-    void registerSharedPipelineModels(SystemColourProxyPropertyModel *systemColourProxy);
+    void registerSharedPipelineModels(ColourProxyModelRole *systemColourProxy);
     // The test pattern tile (with its lists), freeze, blackout, global colour, network and control.
     void bindSharedTiles(TestPatternTile &testPattern, FreezeTile &freeze, BlackoutTile &blackout,
                          GlobalColourTile &globalColour, NetworkTile &network, ControlTile &control,
-                         SystemColourProxyPropertyModel *systemColourProxy);
+                         ColourProxyModelRole *systemColourProxy);
     // The refreshes at project opening: the shared models, in the order of their creation.
-    void refreshSharedPipelineModels(SystemColourProxyPropertyModel *systemColourProxy);
+    void refreshSharedPipelineModels(ColourProxyModelRole *systemColourProxy);
     // Their project-closed steps: test pattern, system colour with its proxy, output.
-    void closeSharedPipelineModels(SystemColourProxyPropertyModel *systemColourProxy);
+    void closeSharedPipelineModels(ColourProxyModelRole *systemColourProxy);
     // "Override": the test pattern tile, then freeze and blackout unless the variant flag is set.
     PipelineTileGroup overrideGroup(const PipelineTile &testPattern, const PipelineTile &freeze,
                                     const PipelineTile &blackout) const;
@@ -246,7 +246,7 @@ protected:
     // Filled by the subclasses.
     BlackoutModelRole *m_blackoutModel = nullptr;
     FreezeModelRole *m_freezeModel = nullptr;
-    SystemColourPropertyModel *m_systemColourModel = nullptr;
+    ColourModelRole *m_systemColourModel = nullptr;
     LiveControlModelRole *m_liveControlModel = nullptr;
     OutputModelRole *m_outputModel = nullptr;
     ProcessorStatusPropertyModel *m_processorStatusModel = nullptr;
@@ -279,8 +279,8 @@ private:
     PanelErrorModel *m_panelErrors = nullptr;
     CombinedPanelErrorModel *m_combinedPanelErrors = nullptr;
     CanvasModelRole *m_canvasModel = nullptr;
-    ColourOverridePropertyModel *m_colourOverrideModel = nullptr;
-    ColourOverrideProxyPropertyModel *m_colourOverrideProxy = nullptr;
+    ColourModelRole *m_colourOverrideModel = nullptr;
+    ColourProxyModelRole *m_colourOverrideProxy = nullptr;
     FixtureModelRole *m_fixtureModel = nullptr;
     GroupModelRole *m_groupModel = nullptr;
     GroupProxyModelRole *m_groupProxy = nullptr;

@@ -90,12 +90,12 @@ public:
                                                                GroupModelRole *model) = 0;
     virtual OverridesModelRole *createOverridesPropertyModel(PlatformConfiguration &configuration,
                                                              PresetEditor *presetEditor) = 0;
-    virtual ColourOverridePropertyModel *createColourOverridePropertyModel(PlatformConfiguration &configuration,
-                                                                           PresetEditor *presetEditor,
-                                                                           Calvio::SupportTracker *calvio) = 0;
-    virtual ColourOverrideProxyPropertyModel *
-    createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration, ColourOverridePropertyModel *model,
-                                           OverridesModelRole *overrides) = 0;
+    virtual ColourModelRole *createColourOverridePropertyModel(PlatformConfiguration &configuration,
+                                                               PresetEditor *presetEditor,
+                                                               Calvio::SupportTracker *calvio) = 0;
+    virtual ColourProxyModelRole *createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                         ColourModelRole *model,
+                                                                         OverridesModelRole *overrides) = 0;
     virtual PanelPropertyModel *createPanelPropertyModel(PlatformConfiguration &configuration,
                                                          PanelTopology *topology) = 0;
     virtual PresetModelRole *createPresetPropertyModel(PlatformConfiguration &configuration) = 0;
@@ -129,20 +129,20 @@ public:
     virtual FreezeModelRole *createFreezePropertyModel(PlatformConfiguration &configuration) = 0;
     virtual BlackoutModelRole *createBlackoutPropertyModel(PlatformConfiguration &configuration,
                                                            const PlatformDefinition &definition) = 0;
-    virtual SystemColourPropertyModel *createSystemColourPropertyModel(PlatformConfiguration &configuration,
-                                                                       PresetEditor *presetEditor,
-                                                                       Calvio::SupportTracker *calvio) = 0;
-    virtual SystemColourProxyPropertyModel *createSystemColourProxyPropertyModel(PlatformConfiguration &configuration,
-                                                                                 SystemColourPropertyModel *model) = 0;
+    virtual ColourModelRole *createSystemColourPropertyModel(PlatformConfiguration &configuration,
+                                                             PresetEditor *presetEditor,
+                                                             Calvio::SupportTracker *calvio) = 0;
+    virtual ColourProxyModelRole *createSystemColourProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                       ColourModelRole *model) = 0;
     virtual OutputModelRole *createOutputPropertyModel(PlatformConfiguration &configuration,
                                                        NetworkLoadCalculator *loadCalculator,
                                                        RedundancyErrorMonitor *errorMonitor) = 0;
     virtual LiveControlModelRole *createLiveControlProfilePropertyModel(PlatformConfiguration &configuration) = 0;
-    virtual HiddenMarkerGlobalPropertyModel *
+    virtual HiddenMarkerGlobalModelRole *
     createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) = 0;
-    virtual HiddenMarkerOverridePropertyModel *
+    virtual HiddenMarkerOverrideModelRole *
     createHiddenMarkerOverridePropertyModel(PlatformConfiguration &configuration) = 0;
-    virtual FailoverPropertyModel *createFailoverPropertyModel(PlatformConfiguration &configuration,
+    virtual FailoverModelRole *createFailoverPropertyModel(PlatformConfiguration &configuration,
                                                                PresetEditor *presetEditor,
                                                                ProcessorRedundancyManager *redundancyManager) = 0;
 };

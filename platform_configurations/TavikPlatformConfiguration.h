@@ -53,5 +53,5 @@ protected:
     ControlTile m_controlTile;
     VideoInputModelRole *m_dviModel = nullptr;
     VideoInputProxyModelRole *m_dviProxy = nullptr;
-    SystemColourProxyPropertyModel *m_systemColourProxy = nullptr;
+    ColourProxyModelRole *m_systemColourProxy = nullptr;
 };

@@ -23,5 +23,5 @@ protected:
 
 private:
     FailoverTile m_failoverTile;
-    FailoverPropertyModel *m_failoverModel = nullptr;
+    FailoverModelRole *m_failoverModel = nullptr;
 };

@@ -1,11 +1,26 @@
 #include "property_models/CanvasBackgroundImage.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 
 namespace CanvasBackgroundImage {
+
+FileRead readFile(const QString &path, QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileRead::CannotOpen;
+    if (file.size() > MaxFileBytes)
+        return FileRead::TooLarge;
+    QByteArray read = file.read(MaxFileBytes + 1);
+    if (read.size() > MaxFileBytes)
+        return FileRead::TooLarge;
+    bytes = std::move(read);
+    return FileRead::Read;
+}
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QString>
 
 namespace CanvasBackgroundImage {
 
@@ -33,6 +34,17 @@ struct Inspection
     // The decoded image, for Ready and NeedsScaling.
     QImage image;
 };
+
+// The outcome of reading an image file.
+enum class FileRead {
+    Read,
+    CannotOpen,
+    TooLarge, // more than MaxFileBytes, also a file that grew to more while it was read
+};
+
+// Reads the file's bytes: its size is checked before it is read, and no more than one byte beyond
+// MaxFileBytes is ever read. The bytes are set only when the file was read.
+FileRead readFile(const QString &path, QByteArray &bytes);
 
 // Reads the header, and decodes the image to prove it complete; nothing is decoded when the
 // header names no size or one beyond the bound.

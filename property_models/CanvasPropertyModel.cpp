@@ -1,6 +1,7 @@
 #include "property_models/CanvasPropertyModel.h"
 
 #include "property_models/CanvasBackgroundImage.h"
+#include "property_models/MainWindow.h"
 
 #include "appengine/actions/ContextMenuActions.h"
 #include "appengine/dialogs/Dialogs.h"
@@ -81,16 +82,6 @@ const CanvasProperties *committedCanvas(Archive::ConstObjectPtr &holder)
 {
     holder = ItemModels::committedObject(canvasPropertiesRef);
     return holder.as<CanvasProperties>();
-}
-
-// The program's main window, the active window without one.
-QWidget *mainWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->inherits("QMainWindow"))
-            return widget;
-    }
-    return QApplication::activeWindow();
 }
 
 void registerTypes()
@@ -598,27 +589,21 @@ void CanvasPropertyModel::browseBackground()
         QApplication::activeWindow());
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.exists()) {
+    if (!QFile::exists(path)) {
         showLoadError(tr("The image does not exist at location \"%1\"").arg(path));
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    switch (CanvasBackgroundImage::readFile(path, bytes)) {
+    case CanvasBackgroundImage::FileRead::CannotOpen:
         showLoadError(tr("Can't open image at location \"%1\"").arg(path));
         return;
-    }
-    // The size comes first, so that no more than the limit is ever read.
-    if (file.size() > CanvasBackgroundImage::MaxFileBytes) {
+    case CanvasBackgroundImage::FileRead::TooLarge:
         showLoadError(tr("The file is too large to be used as a background.\nThe file size must not exceed "
                          "8,294,538 bytes."));
         return;
-    }
-    // A file that grows while it is read is cut at one byte beyond the limit and refused.
-    QByteArray bytes = file.read(CanvasBackgroundImage::MaxFileBytes + 1);
-    if (bytes.size() > CanvasBackgroundImage::MaxFileBytes) {
-        showLoadError(tr("The file is too large to be used as a background.\nThe file size must not exceed "
-                         "8,294,538 bytes."));
-        return;
+    case CanvasBackgroundImage::FileRead::Read:
+        break;
     }
     const QSize canvas = m_capacity.resolution;
     // Decoding and rescaling a large image takes longer than the main thread may stop.
@@ -639,7 +624,7 @@ void CanvasPropertyModel::browseBackground()
         return;
     case CanvasBackgroundImage::Status::NeedsScaling: {
         const QMessageBox::StandardButton answer = MessageBoxes::current().question(
-            mainWindow(), tr("Image size warning"),
+            PropertyModels::mainWindow(), tr("Image size warning"),
             tr("Image %1 is larger than the current canvas size. If you proceed, the image will be scaled down to "
                "match the canvas size. Would you like the image to be scaled down?")
                 .arg(path),

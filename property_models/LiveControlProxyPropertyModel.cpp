@@ -2,9 +2,11 @@
 
 #include "panel_comms/live_control/LiveControlTracker.h"
 #include "zentavo_objects/LiveControlProfile.h"
+#include "zentavo_objects/LiveControlValue.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
+#include "archive/ConstArrayIterator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,6 +175,19 @@ QVariant LiveControlProxyPropertyModel::liveSum(const QVariant &sourceValue, dou
         std::clamp(liveValue, double(std::numeric_limits<qint32>::min()), double(std::numeric_limits<qint32>::max())));
     const qint64 sum = qint64(sourceValue.toInt()) + qint64(truncated);
     return int(std::clamp(sum, low, std::max(low, high)));
+}
+
+void LiveControlProxyPropertyModel::takeGlobalValues()
+{
+    Archive::ConstArrayIterator values = Archive::ConstArrayIterator::committed(LIVE_CONTROL_ARRAY_ID);
+    while (values.next()) {
+        const auto *value = values.object().as<LiveControlValue>();
+        if (!value || value->target != GlobalTarget)
+            continue;
+        const int property = propertyForParameter(value->code);
+        if (property >= 0)
+            setControlled(property, value->value, values.id());
+    }
 }
 
 void LiveControlProxyPropertyModel::announce(std::initializer_list<int> properties)

@@ -36,6 +36,8 @@ public:
     // No value object behind a control (setControlled).
     static constexpr quint32 NoValueNumber = 0xFFFFFFFF;
     static constexpr double NoLiveValue = std::numeric_limits<double>::infinity();
+    // The value objects' target kind of the global settings.
+    static constexpr quint8 GlobalTarget = 0;
 
     struct Control
     {
@@ -90,6 +92,11 @@ protected:
     static QVariant liveSum(const QVariant &sourceValue, double liveValue, qint64 low, qint64 high);
     // valueChanged, then flagsChanged, for each property.
     void announce(std::initializer_list<int> properties);
+    // Marks controlled every property that a committed value object of the global settings drives
+    // (through propertyForParameter), in array order.
+    void takeGlobalValues();
+    // Takes the profile's switch alone: no rebuild, no signal.
+    void setLiveControlEnabled(bool enabled) { m_liveControlEnabled = enabled; }
 
 private:
     const Control *control(int property) const;

@@ -12,4 +12,4 @@ const NotificationId OutputModelRole::secondRedundancyErrorNotificationId = Noti
 const NotificationId ProcessorStatusPropertyModel::fanNotificationId = NotificationController::createId();
 const NotificationId ProcessorStatusPropertyModel::overtempNotificationId = NotificationController::createId();
 const NotificationId TestPatternModelRole::pixelClockNotificationId = NotificationController::createId();
-const NotificationId FailoverPropertyModel::duplicateRoleNotificationId = NotificationController::createId();
+const NotificationId FailoverModelRole::duplicateRoleNotificationId = NotificationController::createId();

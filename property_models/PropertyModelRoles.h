@@ -5,13 +5,15 @@
 // of the colour panels with theirs. The models are QObject children of the configuration, made by
 // its model factory (platform_configurations/PlatformModelFactory.h); the model classes implement
 // these roles (the fixture, group, group proxy, layer, preset, scaler, live-control, blackout,
-// freeze, fallback-frame, output, test pattern, colour-space and colour stage roles and the colour
-// curve role are named ...ModelRole, the chart layers' ...LayerRole, so that the model classes carry
-// the models' names). Main thread only.
+// freeze, fallback-frame, output, test pattern, video input, colour, colour-space, colour stage and
+// hidden-marker roles and the colour curve role are named ...ModelRole, the chart layers'
+// ...LayerRole, so that the model classes carry the models' names; one colour role serves both
+// colour models and one both colour proxies, which share their base classes). Main thread only.
 //
 // The roles stand together here because each is only its list of steps.
 
 #include "property_models/ColourTargetsPropertyModel.h"
+#include "property_models/HiddenMarkerPropertyModel.h"
 #include "property_models/LiveControlProxyPropertyModel.h"
 #include "property_models/StackingPropertyModel.h"
 
@@ -197,31 +199,31 @@ public:
     using LiveControlProxyPropertyModel::LiveControlProxyPropertyModel;
 };
 
-// The global hidden-marker settings.
-class HiddenMarkerGlobalPropertyModel : public AbstractPropertyModel, public virtual VideoPropertiesHandler
+// The global hidden-marker settings (HiddenMarkerGlobalPropertyModel).
+class HiddenMarkerGlobalModelRole : public HiddenMarkerPropertyModel, public virtual VideoPropertiesHandler
 {
     Q_OBJECT
 
 public:
-    using AbstractPropertyModel::AbstractPropertyModel;
+    using HiddenMarkerPropertyModel::HiddenMarkerPropertyModel;
 };
 
-// The hidden-marker override of the selected group.
-class HiddenMarkerOverridePropertyModel : public AbstractPropertyModel,
-                                          public virtual VideoPropertiesHandler,
-                                          public virtual SelectionStep
+// The hidden-marker overrides of the selected groups (HiddenMarkerOverridePropertyModel).
+class HiddenMarkerOverrideModelRole : public HiddenMarkerPropertyModel,
+                                      public virtual VideoPropertiesHandler,
+                                      public virtual SelectionStep
 {
     Q_OBJECT
 
 public:
-    using AbstractPropertyModel::AbstractPropertyModel;
+    using HiddenMarkerPropertyModel::HiddenMarkerPropertyModel;
 };
 
-// The processor redundancy (Varro).
-class FailoverPropertyModel : public AbstractPropertyModel,
-                              public virtual FailoverNetworkStateHandler,
-                              public virtual FailoverPropertiesHandler,
-                              public virtual ProjectClosedStep
+// The processor redundancy (Varro; FailoverPropertyModel).
+class FailoverModelRole : public AbstractPropertyModel,
+                          public virtual FailoverNetworkStateHandler,
+                          public virtual FailoverPropertiesHandler,
+                          public virtual ProjectClosedStep
 {
     Q_OBJECT
 
@@ -285,12 +287,14 @@ public:
     using AbstractPropertyModel::AbstractPropertyModel;
 };
 
-// The global colour settings.
-class SystemColourPropertyModel : public StackingPropertyModel,
-                                  public virtual OutputColorimetryStateHandler,
-                                  public virtual SpectralPreviewPanelArrayHandler,
-                                  public virtual SpectralPreviewRefreshStep,
-                                  public virtual ProjectClosedStep
+// The colour settings, global (SystemColourPropertyModel) or merged over the selection
+// (ColourOverridePropertyModel), both ColourPropertyModels; the global one ignores the selection.
+class ColourModelRole : public StackingPropertyModel,
+                        public virtual OutputColorimetryStateHandler,
+                        public virtual SpectralPreviewPanelArrayHandler,
+                        public virtual SpectralPreviewRefreshStep,
+                        public virtual SelectionStep,
+                        public virtual ProjectClosedStep
 {
     Q_OBJECT
 
@@ -298,42 +302,19 @@ public:
     using StackingPropertyModel::StackingPropertyModel;
 };
 
-// The live-control proxy of the system colour model.
-class SystemColourProxyPropertyModel : public AbstractPropertyModel,
-                                       public virtual LiveControlProfileHandler,
-                                       public virtual ProjectClosedStep
+// The live-control proxy of a colour model: of the global one (SystemColourProxyPropertyModel) or,
+// beside the overrides model, of the selection's (ColourOverrideProxyPropertyModel), both
+// ColourProxyPropertyModels; only the selection's follows the selection and the project opening.
+class ColourProxyModelRole : public LiveControlProxyPropertyModel,
+                             public virtual LiveControlProfileHandler,
+                             public virtual SelectionStep,
+                             public virtual ProjectOpenedStep,
+                             public virtual ProjectClosedStep
 {
     Q_OBJECT
 
 public:
-    using AbstractPropertyModel::AbstractPropertyModel;
-};
-
-// The colour override of the selection.
-class ColourOverridePropertyModel : public AbstractPropertyModel,
-                                    public virtual OutputColorimetryStateHandler,
-                                    public virtual SpectralPreviewPanelArrayHandler,
-                                    public virtual SelectionStep,
-                                    public virtual SpectralPreviewRefreshStep,
-                                    public virtual ProjectClosedStep
-{
-    Q_OBJECT
-
-public:
-    using AbstractPropertyModel::AbstractPropertyModel;
-};
-
-// The proxy over the colour override model and the overrides model.
-class ColourOverrideProxyPropertyModel : public AbstractPropertyModel,
-                                         public virtual LiveControlProfileHandler,
-                                         public virtual SelectionStep,
-                                         public virtual ProjectOpenedStep,
-                                         public virtual ProjectClosedStep
-{
-    Q_OBJECT
-
-public:
-    using AbstractPropertyModel::AbstractPropertyModel;
+    using LiveControlProxyPropertyModel::LiveControlProxyPropertyModel;
 };
 
 // The colour spaces of the selected video inputs (InputColourSpacePropertyModel).

@@ -1,5 +1,7 @@
 #include "property_models/PropertyValues.h"
 
+#include <cmath>
+
 namespace PropertyValues {
 
 void registerFrameIdType()
@@ -12,6 +14,12 @@ bool readNumber(const QVariant &value, qlonglong lowest, qlonglong highest, quin
 {
     bool ok = false;
     const qlonglong read = value.toLongLong(&ok);
+    // toLongLong rounds a real number: 2.5 is no whole number, so it is refused, not taken as 3.
+    const int type = value.userType();
+    if (ok && (type == QMetaType::Double || type == QMetaType::Float)) {
+        const double real = value.toDouble();
+        ok = std::isfinite(real) && std::floor(real) == real;
+    }
     if (!ok || read < lowest || read > highest)
         return false;
     number = quint32(read);

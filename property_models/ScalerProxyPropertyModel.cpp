@@ -1,11 +1,9 @@
 #include "property_models/ScalerProxyPropertyModel.h"
 
 #include "zentavo_objects/CanvasProperties.h"
-#include "zentavo_objects/LiveControlValue.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
-#include "archive/ConstArrayIterator.h"
 
 #include <limits>
 
@@ -38,15 +36,7 @@ void ScalerProxyPropertyModel::refresh()
 
 void ScalerProxyPropertyModel::applyControls(const LiveControlProfile &)
 {
-    Archive::ConstArrayIterator values = Archive::ConstArrayIterator::committed(LIVE_CONTROL_ARRAY_ID);
-    while (values.next()) {
-        const auto *value = values.object().as<LiveControlValue>();
-        if (!value || value->target != GlobalTarget)
-            continue;
-        const int property = propertyForParameter(value->code);
-        if (property >= 0)
-            setControlled(property, value->value, values.id());
-    }
+    takeGlobalValues();
 }
 
 void ScalerProxyPropertyModel::resetControls()

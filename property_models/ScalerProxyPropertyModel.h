@@ -21,9 +21,6 @@ public:
     static constexpr int ActiveAreaHeight = 14;
     // The profile's parameter code of the active area's x; y, width and height follow.
     static constexpr int FirstParameterCode = 10;
-    // The value objects' target kind of the global settings.
-    static constexpr quint8 GlobalTarget = 0;
-
     // The source is not owned.
     ScalerProxyPropertyModel(AbstractPropertyModel *source, QObject *parent);
 

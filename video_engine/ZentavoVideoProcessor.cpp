@@ -708,6 +708,25 @@ bool refreshHdmiState(Hardware::VideoPipeline &pipeline, const VideoInputKey &ke
     return changed;
 }
 
+// The line length of a locked HDMI input against the last poll's; true when the state changed.
+bool watchLineLength(ZentavoVideoProcessor::InputEntry &entry, uint32_t totalWidth, StateEditor<VideoInputState> &state)
+{
+    bool unstable = state.read().timingUnstable;
+    if (totalWidth != entry.lastTotalWidth) {
+        entry.lastTotalWidth = totalWidth;
+        entry.stablePolls = 0;
+        unstable = true;
+    } else if (entry.stablePolls < ZentavoVideoProcessor::StableTimingPolls) {
+        ++entry.stablePolls;
+        if (entry.stablePolls == ZentavoVideoProcessor::StableTimingPolls)
+            unstable = false;
+    }
+    if (unstable == state.read().timingUnstable)
+        return false;
+    state.write().timingUnstable = unstable;
+    return true;
+}
+
 } // namespace
 
 void ZentavoVideoProcessor::update()
@@ -741,8 +760,10 @@ void ZentavoVideoProcessor::update()
                 currentPresent = locked;
             const bool isHdmi = entry.key.kind == VideoInputKey::Hdmi;
             if (gateOpen == entry.lastVideoLock && locked == entry.lastReceiverLock) {
-                if (entry.lastReceiverLock && isHdmi && state.exists())
+                if (entry.lastReceiverLock && isHdmi && state.exists()) {
                     changed |= refreshHdmiState(m_pipeline, entry.key, state);
+                    changed |= watchLineLength(entry, m_pipeline.inputTiming(entry.key).totalWidth, state);
+                }
                 continue;
             }
 
@@ -753,6 +774,12 @@ void ZentavoVideoProcessor::update()
             entry.lastReceiverLock = locked;
             if (state.exists())
                 state.write().setLocked(locked);
+            if (lost || newlyLocked) {
+                entry.lastTotalWidth = newlyLocked ? m_pipeline.inputTiming(entry.key).totalWidth : 0;
+                entry.stablePolls = 0;
+                if (state.exists() && state.read().timingUnstable)
+                    state.write().timingUnstable = false;
+            }
             if (isCurrent) {
                 if (mode.exists())
                     mode.write().overrideFlag = locked;

@@ -78,12 +78,21 @@ QByteArray buildCanvasInputEdid(const QString &productName, const CanvasCapacity
 class ZentavoVideoProcessor
 {
 public:
+    // While an HDMI input stays locked, a total line length that differs from the last poll's
+    // marks its timing unstable; this many polls of one length (about 1 s at the engine's 40 ms
+    // tick) clear the mark. A new lock or a loss clears it too.
+    static constexpr uint32_t StableTimingPolls = 25;
+
     struct InputEntry
     {
         VideoInputKey key;
         uint32_t slot = 0;
         bool lastVideoLock = false;
         bool lastReceiverLock = false;
+        // The HDMI line-length watch: the total width at the last poll and how many polls in a
+        // row it has held.
+        uint32_t lastTotalWidth = 0;
+        uint32_t stablePolls = 0;
     };
     struct TimingEntry
     {

@@ -42,6 +42,12 @@ void Dialogs::scaleBackground(QWidget *)
     logMessage(LogPriorities::Notice, "%s", "No dialog to scale the background; taken as cancelled");
 }
 
+QString Dialogs::getOpenImageFileName(QWidget *)
+{
+    logMessage(LogPriorities::Notice, "%s", "No dialog to choose an image file; taken as cancelled");
+    return QString();
+}
+
 QStringList Dialogs::getOpenImageFileNames(QWidget *)
 {
     logMessage(LogPriorities::Notice, "%s", "No dialog to choose image files; taken as cancelled");

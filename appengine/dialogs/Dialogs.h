@@ -62,6 +62,11 @@ public:
     // through its own command.
     virtual void scaleBackground(QWidget *parent);
 
+    // The image file of the custom hidden markers: one file, starting in the folder remembered
+    // under the settings key "File/LastImage", which then keeps the chosen path; empty when the
+    // user cancels.
+    virtual QString getOpenImageFileName(QWidget *parent);
+
     // The image files to import into the frame store: "Select images", starting in the folder
     // remembered under "File/LastImage", filter "Images (*.bmp *.gif *.jpg *.jpeg *.png *.tif
     // *.tiff)"; empty when the user cancels.

@@ -25,6 +25,8 @@
 //   MS notification KIND serial=S name=N [role=R]
 //   MS log TEXT
 
+#include "RedundancyNodeSupport.h"
+
 #include "appengine/redundancy/ProcessorRedundancyManager.h"
 #include "appengine/tools/CurrentInputLockSource.h"
 
@@ -33,14 +35,10 @@
 #include "archive/ObjectTransponder.h"
 #include "hardware/BoardState.h"
 #include "notifications_system/NotificationEvent.h"
-#include "os/threads/Clock.h"
 #include "platform_definitions/PlatformDefinition.h"
 #include "vortan_core/Log.h"
 #include "zentavo_objects/FailoverNetworkState.h"
 #include "zentavo_objects/FailoverProperties.h"
-#include "zentavo_objects/ProjectProperties.h"
-#include "zentavo_objects/ProjectStreamVersion.h"
-#include "zentavo_objects/TypeRegistry.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include <QCommandLineParser>
@@ -50,22 +48,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <unistd.h>
 
+using redundancy_test::createUnitProject;
+using redundancy_test::say;
+
 namespace {
-
-std::mutex outputMutex;
-
-void say(const QString &line, bool stamped = true)
-{
-    std::lock_guard<std::mutex> lock(outputMutex);
-    if (stamped)
-        std::printf("%llu %s\n", static_cast<unsigned long long>(monotonicMs()), line.toUtf8().constData());
-    else
-        std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
 
 class StubInputLock : public CurrentInputLockSource
 {
@@ -136,32 +124,6 @@ void printPublished(void *, const Archive::ObjectChangeSignal &signal)
     say(QStringLiteral("published active=%1 partner=%2").arg(active, partner));
 }
 
-Archive::DatabaseId createProject(const FailoverProperties &failover, quint32 redundantLoops)
-{
-    ZentavoObjects::registerTypes();
-    Archive::DatabaseSettings settings;
-    settings.name = QStringLiteral("project");
-    settings.streamVersion = ProjectStreamVersion;
-    const std::vector<Archive::ArrayDefinition> arrays{
-        {MISC_ARRAY_ID, 0x80000000u, QStringLiteral("misc"), 21},
-        {MISC_STATE_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("misc_state"), 22},
-        {Archive::ArrayDefinition::EndOfTable, 0, QString(), 0},
-    };
-    const Archive::DatabaseId id = Archive::createDatabase(settings, arrays);
-    Archive::setCurrentDatabaseId(id);
-    Archive::EditTransaction transaction;
-    Archive::ObjectId objectId = failoverPropertiesRef.objectId;
-    Archive::addObject(MISC_ARRAY_ID, objectId, Archive::ObjectPtr(std::make_unique<FailoverProperties>(failover)));
-    auto project = std::make_unique<ProjectProperties>();
-    project->redundantNetworkLoops = redundantLoops;
-    objectId = projectPropertiesRef.objectId;
-    Archive::addObject(MISC_ARRAY_ID, objectId, Archive::ObjectPtr(std::move(project)));
-    objectId = failoverNetworkStateRef.objectId;
-    Archive::addObject(MISC_STATE_ARRAY_ID, objectId, Archive::ObjectPtr(std::make_unique<FailoverNetworkState>()));
-    transaction.commit();
-    return id;
-}
-
 void setModes(FailoverProperties &properties, const QString &flags)
 {
     for (int i = 0; i < int(FailoverProperties::ModeCount) && i < flags.size(); ++i)
@@ -219,7 +181,7 @@ int main(int argc, char **argv)
     failover.partnerTimeout = quint16(parser.value(timeoutOption).toUInt());
     failover.partnerVideoTimeout = quint16(parser.value(videoTimeoutOption).toUInt());
     setModes(failover, parser.value(modesOption));
-    createProject(failover, parser.value(loopsOption).toUInt());
+    createUnitProject(failover, parser.value(loopsOption).toUInt());
 
     NotificationPrinter printer;
     app.installEventFilter(&printer);

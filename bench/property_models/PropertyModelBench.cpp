@@ -1,13 +1,16 @@
 // The two paths of the property models that run per frame: a desk value reaching a widget through
 // the live-control tracker and a proxy (no rebuild of the controlled set, no archive read), and
-// the fixture model's refresh over a large selection while the user drags it.
+// the fixture model's refresh over a large selection while the user drags it; and the colour
+// override merge when the user clicks a large selection.
 
 #include "property_models/CanvasBackgroundImage.h"
+#include "property_models/ColourOverridePropertyModel.h"
 #include "property_models/FixturePropertyModel.h"
 #include "property_models/ScalerProxyPropertyModel.h"
 #include "property_models/VideoInputPropertyModel.h"
 
 #include "appengine/selection/ZentavoSelectionManager.h"
+#include "appengine/tools/PresetEditor.h"
 #include "hardware/HistogramData.h"
 #include "panel_comms/live_control/LiveControlTracker.h"
 #include "zentavo_objects/Fixture.h"
@@ -238,6 +241,65 @@ void BM_ThumbnailAndHistogramPerFrame(benchmark::State &state)
 }
 BENCHMARK(BM_ThumbnailAndHistogramPerFrame)->Unit(benchmark::kMicrosecond);
 
+// The selection's colour model merging its 33 properties when the user clicks a new selection:
+// 2,200 fixtures in 100 groups, half of the groups with their own colour parameters, gains and
+// spectral settings; each click swaps between every fixture and the fixtures of the first 50
+// groups (the selection manager's own work untimed), against the 10 ms from click to panel.
+void BM_ColourOverrideMergeOnSelection2200(benchmark::State &state)
+{
+    object_test::ProjectTestDatabase project;
+    constexpr quint32 groups = 100;
+    auto colour = std::make_unique<ColourPreset>();
+    for (quint32 group = 0; group < groups; ++group) {
+        project.add(GROUP_ARRAY_ID, std::make_unique<Group>(), group);
+        if (group % 2 == 0) {
+            ColourParameters parameters;
+            parameters.luminance = quint16(1000 + group);
+            colour->groupParameters[group] = parameters;
+            ColourGains gains;
+            gains.red = quint16(0x1000 + group);
+            colour->groupGains[group] = gains;
+            colour->groupVeridel[group] = VeridelParameters();
+        }
+    }
+    auto preset = std::make_unique<Preset>();
+    preset->setColourPreset(colour);
+    project.add(PRESET_ARRAY_ID, std::move(preset), editPresetRef.objectId);
+    {
+        Archive::EditTransaction transaction(project.id());
+        for (quint32 id = 0; id < Group::FixtureBits; ++id) {
+            auto fixture = std::make_unique<Fixture>(Archive::INVALID_OBJECT);
+            fixture->groupId = id % groups;
+            Archive::ObjectId given = id;
+            Archive::addObject(FIXTURE_ARRAY_ID, given, Archive::ObjectPtr(std::move(fixture)));
+        }
+        transaction.commit();
+    }
+    PresetEditor editor(nullptr);
+    ZentavoSelectionManager selection(nullptr, nullptr);
+    ColourOverridePropertyModel model(&editor, nullptr, nullptr, &selection);
+    qint64 emitted = 0;
+    QObject::connect(&model, &AbstractPropertyModel::valueChanged, [&emitted](int, const QVariant &) { ++emitted; });
+    Bitvector all(Group::FixtureBits);
+    Bitvector half(Group::FixtureBits);
+    for (quint32 id = 0; id < Group::FixtureBits; ++id) {
+        all.set(id);
+        half.set(id, id % groups < groups / 2);
+    }
+    bool whole = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        selection.selectFixtures(whole ? all : half, SelectionManager::Clear | SelectionManager::Select);
+        whole = !whole;
+        state.ResumeTiming();
+        model.refreshFromEditor();
+    }
+    benchmark::DoNotOptimize(emitted);
+    state.counters["selected"] = double(all.count());
+    state.counters["announcedPerClick"] = double(emitted) / double(state.iterations());
+}
+BENCHMARK(BM_ColourOverrideMergeOnSelection2200)->Unit(benchmark::kMillisecond)->Iterations(200);
+
 void manualAnchor(benchmark::State &state, double seconds)
 {
     for (auto _ : state)
@@ -255,8 +317,13 @@ void BM_OneFrameAtSixtyHertz(benchmark::State &state)
 {
     manualAnchor(state, 0.016);
 }
+void BM_ClickToPanel(benchmark::State &state)
+{
+    manualAnchor(state, 0.010);
+}
 BENCHMARK(BM_DmxFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineTick)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneFrameAtSixtyHertz)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickToPanel)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

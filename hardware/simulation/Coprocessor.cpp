@@ -600,6 +600,12 @@ void Coprocessor::setProfile(const CoprocessorProfile &profile)
     m_profile.eeprom.resize(CoprocessorProfile::EepromBytes, 0xFF);
 }
 
+CoprocessorProfile Coprocessor::profile() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_profile;
+}
+
 void Coprocessor::setFirmwareVersion(uint8_t major, uint8_t minor, uint8_t build)
 {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -124,6 +124,7 @@ public:
     // The final status of the next downloads (2 and 9 mean success to the host).
     void setConfigFinalStatus(uint8_t status);
     void setProfile(const CoprocessorProfile &profile);
+    CoprocessorProfile profile() const;
     // The running firmware's version (the build byte's bit 7 marks a beta build).
     void setFirmwareVersion(uint8_t major, uint8_t minor, uint8_t build);
     // Called at the start of each scan, before the device's state is looked at (the unit lets a

@@ -1,12 +1,17 @@
 #include "management_app_local/UnitModelFactory.h"
 
+#include "appengine/tools/PresetEditor.h"
 #include "main/ManagementApp.h"
+#include "management_app_local/LocalManagementApp.h"
 #include "models/FrameStoreModel.h"
 #include "property_models/ColourCorrectionPropertyModel.h"
 #include "property_models/ColourCurveModel.h"
 #include "property_models/ColourCurvesPropertyModel.h"
 #include "property_models/ColourLutPropertyModel.h"
+#include "property_models/ColourOverridePropertyModel.h"
+#include "property_models/ColourOverrideProxyPropertyModel.h"
 #include "property_models/ColourReplacePropertyModel.h"
+#include "property_models/FailoverPropertyModel.h"
 #include "property_models/FixturePropertyModel.h"
 #include "property_models/GroupPropertyModel.h"
 #include "property_models/GroupProxyPropertyModel.h"
@@ -22,6 +27,8 @@
 #include "property_models/ScalerPropertyModel.h"
 #include "property_models/ScalerProxyPropertyModel.h"
 #include "property_models/SpectrelGamutTrianglesLayerModel.h"
+#include "property_models/SystemColourPropertyModel.h"
+#include "property_models/SystemColourProxyPropertyModel.h"
 #include "property_models/TestPatternPropertyModel.h"
 #include "property_models/VideoInputPropertyModel.h"
 #include "property_models/VideoInputProxyPropertyModel.h"
@@ -133,6 +140,44 @@ OverridesModelRole *UnitModelFactory::createOverridesPropertyModel(PlatformConfi
                                                                    PresetEditor *presetEditor)
 {
     return new OverridesPropertyModel(presetEditor, &configuration);
+}
+
+FailoverModelRole *UnitModelFactory::createFailoverPropertyModel(PlatformConfiguration &configuration,
+                                                                 PresetEditor *presetEditor,
+                                                                 ProcessorRedundancyManager *)
+{
+    auto request = [] {
+        auto *app = dynamic_cast<LocalManagementApp *>(ManagementApp::instance());
+        return app && app->requestFailover();
+    };
+    return new FailoverPropertyModel(configuration.variant(), presetEditor, request, &configuration);
+}
+
+ColourModelRole *UnitModelFactory::createColourOverridePropertyModel(PlatformConfiguration &configuration,
+                                                                     PresetEditor *presetEditor,
+                                                                     Calvio::SupportTracker *calvio)
+{
+    return new ColourOverridePropertyModel(presetEditor, calvio, &configuration);
+}
+
+ColourProxyModelRole *UnitModelFactory::createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                               ColourModelRole *model,
+                                                                               OverridesModelRole *overrides)
+{
+    return new ColourOverrideProxyPropertyModel(model, overrides, &configuration);
+}
+
+ColourModelRole *UnitModelFactory::createSystemColourPropertyModel(PlatformConfiguration &configuration,
+                                                                   PresetEditor *presetEditor,
+                                                                   Calvio::SupportTracker *calvio)
+{
+    return new SystemColourPropertyModel(presetEditor, calvio, &configuration);
+}
+
+ColourProxyModelRole *UnitModelFactory::createSystemColourProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                             ColourModelRole *model)
+{
+    return new SystemColourProxyPropertyModel(model, &configuration);
 }
 
 InputColourSpaceModelRole *UnitModelFactory::createInputColourSpacePropertyModel(PlatformConfiguration &configuration,

@@ -9,10 +9,11 @@
 // panel error tables, the frame store, the frame property and frame user-number models, the
 // blackout, freeze and fallback-frame models, the genlock frame rates with their proxy, the video
 // inputs with their proxy and selection, the canvas settings, the video input property models with
-// their proxies, the overrides model, the output and test pattern models, the group (with its
-// proxy), layer and preset models, the input and output colour-space models with the chart layers
-// of their targets and of the gamut triangles, and the colour replace, colour correction, colour
-// curves, colour curve and 3D LUT models are the real ones. Never returns null. Main thread.
+// their proxies, the overrides model, the global and the selection's colour models with their
+// proxies, the output and test pattern models, the group (with its proxy), layer and preset
+// models, the input and output colour-space models with the chart layers of their targets and of
+// the gamut triangles, the colour replace, colour correction, colour curves, colour curve and 3D
+// LUT models, and the failover model are the real ones. Never returns null. Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -37,6 +38,8 @@
 #include "property_models/FallbackFramePropertyModel.h"
 #include "property_models/FramePropertyModel.h"
 #include "property_models/FreezePropertyModel.h"
+#include "property_models/HiddenMarkerGlobalPropertyModel.h"
+#include "property_models/HiddenMarkerOverridePropertyModel.h"
 #include "property_models/LiveControlProfilePropertyModel.h"
 
 #include <QPointer>
@@ -226,18 +229,11 @@ public:
                                                        GroupModelRole *model) override;
     OverridesModelRole *createOverridesPropertyModel(PlatformConfiguration &configuration,
                                                      PresetEditor *presetEditor) override;
-    ColourOverridePropertyModel *createColourOverridePropertyModel(PlatformConfiguration &configuration,
-                                                                   PresetEditor *presetEditor,
-                                                                   Calvio::SupportTracker *calvio) override
-    {
-        return make<InertProperty<ColourOverridePropertyModel>>(configuration, presetEditor, calvio);
-    }
-    ColourOverrideProxyPropertyModel *createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration,
-                                                                             ColourOverridePropertyModel *model,
-                                                                             OverridesModelRole *overrides) override
-    {
-        return make<InertProperty<ColourOverrideProxyPropertyModel>>(configuration, model, overrides);
-    }
+    ColourModelRole *createColourOverridePropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
+                                                       Calvio::SupportTracker *calvio) override;
+    ColourProxyModelRole *createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                 ColourModelRole *model,
+                                                                 OverridesModelRole *overrides) override;
     PanelPropertyModel *createPanelPropertyModel(PlatformConfiguration &configuration, PanelTopology *topology) override
     {
         return make<InertProperty<PanelPropertyModel>>(configuration, topology);
@@ -278,17 +274,10 @@ public:
     {
         return new BlackoutPropertyModel(definition, &configuration);
     }
-    SystemColourPropertyModel *createSystemColourPropertyModel(PlatformConfiguration &configuration,
-                                                               PresetEditor *presetEditor,
-                                                               Calvio::SupportTracker *calvio) override
-    {
-        return make<InertProperty<SystemColourPropertyModel>>(configuration, presetEditor, calvio);
-    }
-    SystemColourProxyPropertyModel *createSystemColourProxyPropertyModel(PlatformConfiguration &configuration,
-                                                                         SystemColourPropertyModel *model) override
-    {
-        return make<InertProperty<SystemColourProxyPropertyModel>>(configuration, model);
-    }
+    ColourModelRole *createSystemColourPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
+                                                     Calvio::SupportTracker *calvio) override;
+    ColourProxyModelRole *createSystemColourProxyPropertyModel(PlatformConfiguration &configuration,
+                                                               ColourModelRole *model) override;
     // The real one, over the configuration's panel error table when that is the real table.
     OutputModelRole *createOutputPropertyModel(PlatformConfiguration &configuration,
                                                NetworkLoadCalculator *loadCalculator,
@@ -298,21 +287,19 @@ public:
         return new LiveControlProfilePropertyModel(configuration.variant(), configuration.definition().get(),
                                                    &configuration);
     }
-    HiddenMarkerGlobalPropertyModel *
+    HiddenMarkerGlobalModelRole *
     createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertProperty<HiddenMarkerGlobalPropertyModel>>(configuration);
+        return new HiddenMarkerGlobalPropertyModel(&configuration);
     }
-    HiddenMarkerOverridePropertyModel *
+    HiddenMarkerOverrideModelRole *
     createHiddenMarkerOverridePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<InertProperty<HiddenMarkerOverridePropertyModel>>(configuration);
+        return new HiddenMarkerOverridePropertyModel(&configuration);
     }
-    FailoverPropertyModel *createFailoverPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
-                                                       ProcessorRedundancyManager *redundancyManager) override
-    {
-        return make<InertProperty<FailoverPropertyModel>>(configuration, presetEditor, redundancyManager);
-    }
+    // The failover action asks the unit's application object, which checks the pair first.
+    FailoverModelRole *createFailoverPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
+                                                   ProcessorRedundancyManager *redundancyManager) override;
     EmailSettingsModel *createEmailSettingsModel(PlatformConfiguration &configuration,
                                                  NotificationsSettings *settings) override
     {

@@ -403,6 +403,11 @@ QString formatIpAddress(uint32_t address)
         .arg(address & 0xFF);
 }
 
+QString formatVersionPair(const uint16_t *pair)
+{
+    return QStringLiteral("%1.%2").arg(pair[0]).arg(pair[1]);
+}
+
 QString formatUptime(uint64_t uptimeMs)
 {
     const uint64_t seconds = uptimeMs / 1000;

@@ -304,6 +304,8 @@ static_assert(612 + offsetof(ProcessorStatus::NerinPart, temperatures) == 740);
 // Texts of the record's values.
 // "%02x:%02x:%02x:%02x:%02x:%02x", lower-case.
 QByteArray formatMacAddress(const ProcessorStatus::Mac &mac);
+// Two 16-bit numbers (major, then minor) as "%1.%2".
+QString formatVersionPair(const uint16_t *pair);
 // Dotted decimal, bits 31-24 first.
 QString formatIpAddress(uint32_t address);
 // "%1d %2h %3m %4s" from one whole day on, else "%1h %2m %3s"; hours, minutes and seconds with

@@ -27,7 +27,8 @@ QString versionText(const uint8_t *bytes, int count)
 
 QString fpgaText(const ProcessorStatus::FpgaVersion &version)
 {
-    return QStringLiteral("%1.%2").arg(version.major).arg(version.minor);
+    const uint16_t pair[] = {version.major, version.minor};
+    return formatVersionPair(pair);
 }
 
 // A text field up to its NUL, never past the field.

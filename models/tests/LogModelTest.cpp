@@ -255,12 +255,14 @@ TEST(LogModelTest, LinesFromManyThreadsPassTheModelTesters)
     logFromThreads(50, true);
 }
 
+// The line that counts the dropped lines is the newest of its batch; the batch's surviving lines
+// arrive as one run of rows.
 TEST(LogModelTest, ABusyModelThreadDropsTheOldestQueuedLinesAndSaysHowMany)
 {
     LogModel model;
-    QStringList insertedTexts;
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
-                     [&](const QModelIndex &, int first, int) { insertedTexts << message(model, first); });
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    int insertions = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
     // The main thread delivers nothing while the writer runs.
     std::thread writer([] {
         for (int n = 0; n < LogModel::PendingCapacity + 500; ++n)
@@ -268,11 +270,47 @@ TEST(LogModelTest, ABusyModelThreadDropsTheOldestQueuedLinesAndSaysHowMany)
     });
     writer.join();
     deliverQueuedLines();
-    ASSERT_FALSE(insertedTexts.isEmpty());
-    EXPECT_EQ(insertedTexts.first(), QStringLiteral("500 log lines were dropped while the interface was busy"));
-    EXPECT_EQ(insertedTexts.size(), LogModel::PendingCapacity + 1);
-    EXPECT_EQ(insertedTexts[1], QStringLiteral("n500"));
-    EXPECT_EQ(insertedTexts.last(), QStringLiteral("n10499"));
+    ASSERT_EQ(model.rowCount(), LogModel::Capacity);
+    EXPECT_EQ(message(model, 0), QStringLiteral("500 log lines were dropped while the interface was busy"));
+    EXPECT_EQ(message(model, 1), QStringLiteral("n10499"));
+    EXPECT_EQ(message(model, LogModel::Capacity - 1), QStringLiteral("n9501"));
+    EXPECT_EQ(insertions, 1);
+}
+
+// A batch leaves the alert as its lines one by one would: a critical line that entered the model
+// alerts even when later lines of its batch push it out; one older than every kept line of a
+// full model does not.
+TEST(LogModelTest, ABatchAlertsOnlyForACriticalLineThatEntered)
+{
+    {
+        LogModel model;
+        QSignalSpy alerts(&model, &LogModel::criticalAlert);
+        const QDateTime later = QDateTime::currentDateTime().addSecs(3600);
+        for (int n = 0; n < LogModel::Capacity; ++n)
+            model.prependMessage(LogPriorities::Notice, later, QStringLiteral("kept %1").arg(n));
+        std::thread writer([] { logMessage(LogPriorities::Critical, "too old"); });
+        writer.join();
+        deliverQueuedLines();
+        EXPECT_EQ(alerts.count(), 0);
+        EXPECT_EQ(model.rowCount(), LogModel::Capacity);
+        EXPECT_EQ(message(model, LogModel::Capacity - 1), QStringLiteral("kept 0"));
+    }
+    {
+        LogModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy alerts(&model, &LogModel::criticalAlert);
+        std::thread writer([] {
+            logMessage(LogPriorities::Critical, "critical first");
+            for (int n = 0; n < LogModel::Capacity + 10; ++n)
+                logMessage(LogPriorities::Notice, "n%d", n);
+        });
+        writer.join();
+        deliverQueuedLines();
+        ASSERT_EQ(alerts.count(), 1);
+        EXPECT_TRUE(alerts.first().first().toBool());
+        EXPECT_EQ(model.rowCount(), LogModel::Capacity);
+        EXPECT_EQ(message(model, LogModel::Capacity - 1), QStringLiteral("n10"));
+    }
 }
 
 TEST(LogFilterModelTest, HidesLinesAboveTheThresholdAndTheLevelColumn)

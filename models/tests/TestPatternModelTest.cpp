@@ -7,8 +7,13 @@
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/TestPatternProperties.h"
 
+#include "testing/Grabs.h"
+
 #include <QAbstractItemModelTester>
 #include <QImage>
+#include <QImageReader>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -154,4 +159,70 @@ TEST(TestPatternModelTest, AProjectWithoutPropertiesShowsTheDefaultColours)
     EXPECT_EQ(picture(model, TestPatternType::CustomColour).pixelColor(10, 10), QColor(0, 0, 0));
     model.retranslate();
     EXPECT_EQ(model.index(17, 0).data().toString(), QStringLiteral("Custom Gradient"));
+}
+
+// Every fixed pattern has its picture, 66 x 37 pixels, or the double-resolution file of 132 x 74
+// on a dense screen (the test's dense-screen run), and shows its pattern: probes in units of the
+// 1x picture, scaled to the file's pixels.
+TEST(TestPatternModelTest, TheFixedPicturesShowTheirPatterns)
+{
+    CaskoPlatformDefinition platform;
+    PatternModel model(platform);
+    const double scale = dpiScaled(1);
+    const QSize size(int(66 * scale), int(37 * scale));
+    struct Probe
+    {
+        TestPatternType type;
+        QPoint point; // in 1x pixels
+        QColor colour;
+    };
+    const Probe probes[] = {
+        {TestPatternType::Logo, {4, 4}, QColor(0x14, 0x23, 0x3c)},
+        {TestPatternType::White, {33, 18}, Qt::white},
+        {TestPatternType::Red, {33, 18}, Qt::red},
+        {TestPatternType::Green, {33, 18}, Qt::green},
+        {TestPatternType::Blue, {33, 18}, Qt::blue},
+        {TestPatternType::Cyan, {33, 18}, Qt::cyan},
+        {TestPatternType::Magenta, {33, 18}, Qt::magenta},
+        {TestPatternType::Yellow, {33, 18}, Qt::yellow},
+        {TestPatternType::Black, {33, 18}, Qt::black},
+        {TestPatternType::Grid, {5, 5}, Qt::black},
+        {TestPatternType::Grid45, {25, 1}, Qt::black},
+        {TestPatternType::Checkerboard, {3, 3}, Qt::white},
+        {TestPatternType::Checkerboard, {9, 3}, Qt::black},
+        {TestPatternType::Gradient, {2, 18}, QColor(5, 5, 5)},
+        {TestPatternType::ColourBars, {4, 18}, Qt::white},
+        {TestPatternType::ColourBars, {62, 18}, Qt::black},
+        {TestPatternType::Strobe, {4, 18}, Qt::white},
+        {TestPatternType::Strobe, {60, 18}, Qt::black},
+        {TestPatternType::SmpteBars, {4, 10}, QColor(0xbf, 0xbf, 0xbf)},
+        {TestPatternType::SmpteBars, {62, 10}, QColor(0, 0, 0xbf)},
+    };
+    for (const Probe &probe : probes) {
+        const QIcon icon = model.indexOfType(probe.type).data(Qt::DecorationRole).value<QIcon>();
+        const QString name = QStringLiteral("test_pattern_%1_%2x").arg(int(probe.type)).arg(scale);
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_FALSE(icon.isNull());
+        const QImage image = Grabs::image(icon.pixmap(size));
+        ASSERT_EQ(image.size(), size);
+        const QPoint point(int((probe.point.x() + 0.5) * scale), int((probe.point.y() + 0.5) * scale));
+        const QColor seen = image.pixelColor(point);
+        // The gradient's first column is nearly black: allow the ramp's step.
+        const int tolerance = probe.type == TestPatternType::Gradient ? 12 : 0;
+        EXPECT_TRUE(std::abs(seen.red() - probe.colour.red()) <= tolerance &&
+                    std::abs(seen.green() - probe.colour.green()) <= tolerance &&
+                    std::abs(seen.blue() - probe.colour.blue()) <= tolerance && seen.alpha() == 255)
+            << seen.name().toStdString() << " at " << point.x() << "," << point.y() << " (kept as "
+            << Grabs::keep(image, name).toStdString() << ")";
+    }
+    // The files themselves: the picture at 1x and its companion at twice the size.
+    for (const QString &file : {QStringLiteral("mavrel"), QStringLiteral("smpte_bars"), QStringLiteral("grid_45")}) {
+        const QString path = QStringLiteral(":/images/test_patterns/test_pattern_%1").arg(file);
+        EXPECT_EQ(QImageReader(path + ".png").size(), QSize(66, 37)) << path.toStdString();
+        EXPECT_EQ(QImageReader(path + "@2x.png").size(), QSize(132, 74)) << path.toStdString();
+    }
+    // The gradient runs dark to light.
+    const QImage gradient =
+        Grabs::image(model.indexOfType(TestPatternType::Gradient).data(Qt::DecorationRole).value<QIcon>().pixmap(size));
+    EXPECT_LT(qGray(gradient.pixel(2, size.height() / 2)), qGray(gradient.pixel(size.width() - 3, size.height() / 2)));
 }

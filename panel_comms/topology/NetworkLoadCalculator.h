@@ -24,6 +24,7 @@
 #include "archive/ObjectChangeSignal.h"
 #include "archive/ObjectHandle.h"
 #include "os/util/Bitvector.h"
+#include "os/util/BitvectorMetaType.h"
 
 #include <QMetaType>
 #include <QObject>
@@ -39,8 +40,6 @@ class PlatformDefinition;
 class ProjectProperties;
 class VideoProperties;
 class VideoTimingState;
-
-Q_DECLARE_METATYPE(Bitvector)
 
 class NetworkLoadCalculator : public QObject
 {

@@ -402,19 +402,18 @@ public:
         return make<RecordingProperty<OverridesModelRole>>(std::string("OverridesPropertyModel"), labelOf(presetEditor),
                                                            configuration);
     }
-    ColourOverridePropertyModel *createColourOverridePropertyModel(PlatformConfiguration &configuration,
-                                                                   PresetEditor *presetEditor,
-                                                                   Calvio::SupportTracker *calvio) override
+    ColourModelRole *createColourOverridePropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
+                                                       Calvio::SupportTracker *calvio) override
     {
-        return make<RecordingProperty<ColourOverridePropertyModel>>(
-            std::string("ColourOverridePropertyModel"), labelOf(presetEditor) + ", " + labelOf(calvio), configuration);
+        return make<RecordingProperty<ColourModelRole>>(std::string("ColourOverridePropertyModel"),
+                                                        labelOf(presetEditor) + ", " + labelOf(calvio), configuration);
     }
-    ColourOverrideProxyPropertyModel *createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration,
-                                                                             ColourOverridePropertyModel *model,
-                                                                             OverridesModelRole *overrides) override
+    ColourProxyModelRole *createColourOverrideProxyPropertyModel(PlatformConfiguration &configuration,
+                                                                 ColourModelRole *model,
+                                                                 OverridesModelRole *overrides) override
     {
-        return make<RecordingProperty<ColourOverrideProxyPropertyModel>>(
-            std::string("ColourOverrideProxyPropertyModel"), labelOf(model) + ", " + labelOf(overrides), configuration);
+        return make<RecordingProperty<ColourProxyModelRole>>(std::string("ColourOverrideProxyPropertyModel"),
+                                                             labelOf(model) + ", " + labelOf(overrides), configuration);
     }
     PanelPropertyModel *createPanelPropertyModel(PlatformConfiguration &configuration, PanelTopology *topology) override
     {
@@ -513,18 +512,17 @@ public:
         return make<RecordingProperty<BlackoutModelRole>>(std::string("BlackoutPropertyModel"), "definition",
                                                           configuration);
     }
-    SystemColourPropertyModel *createSystemColourPropertyModel(PlatformConfiguration &configuration,
-                                                               PresetEditor *presetEditor,
-                                                               Calvio::SupportTracker *calvio) override
+    ColourModelRole *createSystemColourPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
+                                                     Calvio::SupportTracker *calvio) override
     {
-        return make<RecordingProperty<SystemColourPropertyModel>>(
-            std::string("SystemColourPropertyModel"), labelOf(presetEditor) + ", " + labelOf(calvio), configuration);
+        return make<RecordingProperty<ColourModelRole>>(std::string("SystemColourPropertyModel"),
+                                                        labelOf(presetEditor) + ", " + labelOf(calvio), configuration);
     }
-    SystemColourProxyPropertyModel *createSystemColourProxyPropertyModel(PlatformConfiguration &configuration,
-                                                                         SystemColourPropertyModel *model) override
+    ColourProxyModelRole *createSystemColourProxyPropertyModel(PlatformConfiguration &configuration,
+                                                               ColourModelRole *model) override
     {
-        return make<RecordingProperty<SystemColourProxyPropertyModel>>(std::string("SystemColourProxyPropertyModel"),
-                                                                       labelOf(model), configuration);
+        return make<RecordingProperty<ColourProxyModelRole>>(std::string("SystemColourProxyPropertyModel"),
+                                                             labelOf(model), configuration);
     }
     OutputModelRole *createOutputPropertyModel(PlatformConfiguration &configuration,
                                                NetworkLoadCalculator *loadCalculator,
@@ -538,22 +536,22 @@ public:
         return make<RecordingProperty<LiveControlModelRole>>(std::string("LiveControlProfilePropertyModel"), "",
                                                              configuration);
     }
-    HiddenMarkerGlobalPropertyModel *
+    HiddenMarkerGlobalModelRole *
     createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingProperty<HiddenMarkerGlobalPropertyModel>>(std::string("HiddenMarkerGlobalPropertyModel"),
+        return make<RecordingProperty<HiddenMarkerGlobalModelRole>>(std::string("HiddenMarkerGlobalPropertyModel"),
                                                                         "", configuration);
     }
-    HiddenMarkerOverridePropertyModel *
+    HiddenMarkerOverrideModelRole *
     createHiddenMarkerOverridePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingProperty<HiddenMarkerOverridePropertyModel>>(
+        return make<RecordingProperty<HiddenMarkerOverrideModelRole>>(
             std::string("HiddenMarkerOverridePropertyModel"), "", configuration);
     }
-    FailoverPropertyModel *createFailoverPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
+    FailoverModelRole *createFailoverPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
                                                        ProcessorRedundancyManager *redundancyManager) override
     {
-        return make<RecordingProperty<FailoverPropertyModel>>(std::string("FailoverPropertyModel"),
+        return make<RecordingProperty<FailoverModelRole>>(std::string("FailoverPropertyModel"),
                                                               labelOf(presetEditor) + ", " + labelOf(redundancyManager),
                                                               configuration);
     }

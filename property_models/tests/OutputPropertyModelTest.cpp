@@ -1,5 +1,6 @@
 #include "property_models/OutputPropertyModel.h"
 
+#include "property_models/tests/LoopErrorEvents.h"
 #include "property_models/tests/PropertyModelTesting.h"
 
 #include "appengine/notifications/NotificationController.h"
@@ -20,12 +21,8 @@
 #include "zentavo_objects/VideoProperties.h"
 
 #include "models/RedundancyErrorMonitor.h"
-#include "notifications_system/AbstractCableRedundantLoopErrorEventPayload.h"
-#include "notifications_system/NotificationEvent.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -456,34 +453,6 @@ TEST_F(OutputPropertyModelTest, FrameRemappingAndRefusals)
     EXPECT_EQ(m.value(Model::OutputBitDepth).toUInt(), 10u);
 }
 
-// The application object's notification events, as the event processor would take them.
-class EventCatcher : public QObject
-{
-public:
-    EventCatcher() { QCoreApplication::instance()->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != NotificationEvent::eventType())
-            return false;
-        const auto &payload = static_cast<NotificationEvent *>(event)->payload;
-        if (const auto *error = std::get_if<CableRedundantLoopErrorEventPayload>(&payload))
-            seen.push_back("error " +
-                           (error->output + ": " + error->connections + " " + error->loopStatus).toStdString());
-        else if (const auto *cleared = std::get_if<CableRedundantLoopErrorEventClearedPayload>(&payload))
-            seen.push_back("cleared " + cleared->output.toStdString());
-        return true;
-    }
-    // Waits (bounded) until count events have come.
-    void waitFor(size_t count)
-    {
-        QElapsedTimer bound;
-        bound.start();
-        while (seen.size() < count && bound.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    std::vector<std::string> seen;
-};
-
 TEST_F(OutputPropertyModelTest, RedundancyBannersAndLoopEvents)
 {
     const auto varro = std::make_shared<VarroPlatformDefinition>();
@@ -491,7 +460,7 @@ TEST_F(OutputPropertyModelTest, RedundancyBannersAndLoopEvents)
     monitor.setPlatformDefinition(varro);
     model = std::make_unique<Model>(false, varro, nullptr, &monitor, nullptr, nullptr);
     model->reload();
-    EventCatcher events;
+    LoopErrorEvents events;
 
     // Trunk A's direct port (44) looped to output 10.
     monitor.setTopology({{{44, 0}, {{10, 0}}}});

@@ -1,5 +1,7 @@
 #include "property_models/tests/PropertyModelTesting.h"
 
+#include "property_models/FailoverPropertyModel.h"
+#include "property_models/HiddenMarkerPropertyModel.h"
 #include "property_models/PropertyValues.h"
 #include "property_models/StackingPropertyModel.h"
 
@@ -36,12 +38,18 @@ std::string text(const QVariant &value)
         return std::to_string(int(value.value<StackGroup>()));
     if (value.userType() == qMetaTypeId<StackingMode>())
         return std::to_string(int(value.value<StackingMode>()));
+    if (value.userType() == qMetaTypeId<HiddenMarker::MarkersMode>())
+        return std::to_string(int(value.value<HiddenMarker::MarkersMode>()));
     if (value.userType() == qMetaTypeId<HdrFormat>())
         return std::to_string(int(value.value<HdrFormat>()));
     if (value.userType() == qMetaTypeId<Spectrel::RgbTargets>())
         return std::to_string(int(value.value<Spectrel::RgbTargets>()));
     if (value.userType() == qMetaTypeId<Spectrel::WhiteTargets>())
         return std::to_string(int(value.value<Spectrel::WhiteTargets>()));
+    if (value.userType() == qMetaTypeId<FailoverProcessorStatus>())
+        return std::to_string(int(value.value<FailoverProcessorStatus>()));
+    if (value.userType() == qMetaTypeId<FailoverRole>())
+        return std::to_string(int(value.value<FailoverRole>()));
     if (value.userType() == qMetaTypeId<std::optional<FrameId>>()) {
         const auto frame = value.value<std::optional<FrameId>>();
         return frame ? std::to_string(*frame) : "none";

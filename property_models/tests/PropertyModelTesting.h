@@ -7,6 +7,9 @@
 
 #include "appengine/dialogs/MessageBoxes.h"
 
+#include "zentavo_objects/tests/ProjectTestDatabase.h"
+
+#include "archive/Archive.h"
 #include "archive/ArrayTransponder.h"
 #include "archive/ObjectRef.h"
 #include "archive/ObjectTransponder.h"
@@ -25,8 +28,8 @@
 namespace property_model_test {
 
 // A value as short text: "-" for an invalid one, "true"/"false", numbers (also of the stacking,
-// HDR format and gamut enumerations), a frame or "none" for an optional frame, "WxH" for sizes,
-// "(l,t,r,b)" for rectangles (edges), otherwise the QVariant's string.
+// HDR format, gamut, marker mode and failover enumerations), a frame or "none" for an optional
+// frame, "WxH" for sizes, "(l,t,r,b)" for rectangles (edges), otherwise the QVariant's string.
 std::string text(const QVariant &value);
 
 // Every valueChanged ("v<id>=<value>") and flagsChanged ("f<id>=0x<flags>") of a model, in order.
@@ -43,6 +46,13 @@ private:
     QMetaObject::Connection m_values;
     QMetaObject::Connection m_flags;
 };
+
+// Adds a default T at the reference unless the project holds one there.
+template<class T> void ensureObject(object_test::ProjectTestDatabase &project, const Archive::ObjectRef &ref)
+{
+    if (!Archive::getObject(ref).as<T>())
+        project.add(ref.arrayId, std::make_unique<T>(), ref.objectId);
+}
 
 // A change signal whose new object is the given one (null: removed), for handlers fed by hand.
 Archive::ObjectChangeSignal changeTo(std::shared_ptr<const Archive::ObjectBase> object);

@@ -17,7 +17,7 @@ const NotificationId *const allIds[] = {
     &OutputModelRole::capacityOverloadNotificationId,      &OutputModelRole::redundancyErrorNotificationId,
     &OutputModelRole::secondRedundancyErrorNotificationId, &ProcessorStatusPropertyModel::fanNotificationId,
     &ProcessorStatusPropertyModel::overtempNotificationId,     &TestPatternModelRole::pixelClockNotificationId,
-    &FailoverPropertyModel::duplicateRoleNotificationId,
+    &FailoverModelRole::duplicateRoleNotificationId,
 };
 
 QString idsOfThisRun()

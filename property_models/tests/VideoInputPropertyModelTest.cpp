@@ -38,12 +38,6 @@ const VideoInputKey hdmi{VideoInputKey::Hdmi, 0};
 const VideoInputKey sdi{VideoInputKey::Sdi, 0};
 const VideoInputKey dvi{VideoInputKey::Dvi, 0};
 
-template<class T> void ensureObject(object_test::ProjectTestDatabase &project, const Archive::ObjectRef &ref)
-{
-    if (!Archive::getObject(ref).as<T>())
-        project.add(ref.arrayId, std::make_unique<T>(), ref.objectId);
-}
-
 class VideoInputPropertyModelTest : public command_test::CommandHarnessTest
 {
 protected:

@@ -518,6 +518,14 @@ protected:
     {
         return Archive::getObject(VIDEO_INPUT_ARRAY_ID, 5).as<VideoInputState>();
     }
+    // The HDMI input beside the SDI one, its state in slot 6.
+    void addHdmiInput()
+    {
+        auto state = std::make_unique<VideoInputState>();
+        state->key = hdmiKey;
+        database.add(VIDEO_INPUT_ARRAY_ID, std::move(state), 6);
+        processor.addInput(hdmiKey, 6);
+    }
     const VideoModeState *modeState() const { return Archive::getObject(MISC_STATE_ARRAY_ID, 0).as<VideoModeState>(); }
 
     object_test::ProjectTestDatabase database;
@@ -933,10 +941,7 @@ TEST_F(VideoMonitoringTest, FallbackFrameFollowsTheReceiverLock)
 // format code at its set-up; unchanged values commit nothing.
 TEST_F(VideoMonitoringTest, HdmiInfoHdrMetadataAndSdiFormat)
 {
-    auto hdmiState = std::make_unique<VideoInputState>();
-    hdmiState->key = hdmiKey;
-    database.add(VIDEO_INPUT_ARRAY_ID, std::move(hdmiState), 6);
-    processor.addInput(hdmiKey, 6);
+    addHdmiInput();
     ASSERT_TRUE(initialise(nullptr));
     auto hdmiInputState = [] { return Archive::getObject(VIDEO_INPUT_ARRAY_ID, 6).as<VideoInputState>(); };
     const uint32_t rgb10Bit = 5u << 4; // colour encoding 0, depth code 5, pixel encoding 0
@@ -983,6 +988,52 @@ TEST_F(VideoMonitoringTest, HdmiInfoHdrMetadataAndSdiFormat)
     setHdmiSignal(false);
     processor.update();
     EXPECT_FALSE(hdmiInputState()->signalFormat.valid) << "losing the lock ends the InfoFrame change";
+}
+
+// A locked HDMI source whose lines change length is marked unstable until one length holds for
+// the engine's count of polls; a loss clears the mark at once.
+TEST_F(VideoMonitoringTest, HdmiLineLengthMarksTheTimingUnstable)
+{
+    addHdmiInput();
+    ASSERT_TRUE(initialise(nullptr));
+    auto unstable = [] { return Archive::getObject(VIDEO_INPUT_ARRAY_ID, 6).as<VideoInputState>()->timingUnstable; };
+    auto setTotalWidth = [&](uint32_t total) {
+        hdmi->setSignal(Simulation::HdmiGatedInput::Widths, 1920u | total << 16);
+    };
+    setHdmiSignal(true);
+    processor.update(); // locked: the set-up
+    processor.update(); // the gate opened
+    EXPECT_EQ(Archive::getObject(VIDEO_INPUT_ARRAY_ID, 6).as<VideoInputState>()->totalSize, QSize(2200, 1125));
+    EXPECT_FALSE(unstable());
+
+    struct Step
+    {
+        const char *what;
+        uint32_t totalWidth;
+        uint32_t polls;
+        bool unstable;
+    };
+    const uint32_t settle = ZentavoVideoProcessor::StableTimingPolls;
+    const Step steps[] = {
+        {"one length", 2200, 30, false}, {"a longer line", 2204, 1, true},
+        {"back again", 2200, 1, true},   {"one poll short of settling", 2200, settle - 1, true},
+        {"settled", 2200, 1, false},     {"another change", 2196, 1, true},
+    };
+    for (const Step &step : steps) {
+        setTotalWidth(step.totalWidth);
+        for (uint32_t i = 0; i < step.polls; ++i)
+            processor.update();
+        EXPECT_EQ(unstable(), step.unstable) << step.what;
+    }
+    setHdmiSignal(false);
+    processor.update();
+    EXPECT_FALSE(unstable()) << "a loss clears the mark";
+    setHdmiSignal(true);
+    setTotalWidth(2210);
+    processor.update();
+    processor.update();
+    processor.update();
+    EXPECT_FALSE(unstable()) << "a new lock starts from its own length";
 }
 
 // A new measured output rate reaches the timing state and redraws the test pattern even when

@@ -3,16 +3,26 @@
 // record's changing values and reports only what changed.
 #include "main/management_app_local/tests/LocalTestSupport.h"
 
+#include "appengine/notifications/NotificationController.h"
 #include "hardware/BoardServices.h"
+#include "hardware/BoardState.h"
+#include "hardware/simulation/Coprocessor.h"
+#include "notifications_system/AbstractProcessorFanFailureEventPayload.h"
+#include "notifications_system/NotificationEvent.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "processor_status/ProcessorStatus.h"
 #include "property_models/ProcessorStatusRecordModel.h"
 #include "video_engine/NerinPanelProcessor.h"
 #include "video_engine/VideoEngine.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -80,10 +90,36 @@ TEST_F(StatusModel, ARefreshReReadsTheChangingValuesAndReportsWhatChanged)
 {
     ASSERT_EQ(status->family, ProcessorStatus::Nerin) << "the simulated unit is of the Nerin family";
     model->setValue(ProcessorStatusRecordModel::ManagementGateway, QVariant(1u));
-    QSignalSpy changes(model, &AbstractPropertyModel::valueChanged);
+    // What the launch filled into the record since the model was made is reported once.
     model->refresh();
-    EXPECT_EQ(changes.count(), 0) << "nothing changed";
+    // The measured values (storage on a disk that other programs use, temperatures) may really
+    // change between two refreshes: what is reported must be exactly what changed.
+    const auto snapshot = [this] {
+        std::map<int, QVariant> values;
+        for (int id = 20; id <= 93; ++id)
+            values[id] = model->value(id);
+        return values;
+    };
+    const auto changedBetween = [](const std::map<int, QVariant> &before, const std::map<int, QVariant> &after) {
+        std::set<int> ids;
+        for (const auto &[id, value] : before)
+            if (after.at(id) != value)
+                ids.insert(id);
+        return ids;
+    };
+    QSignalSpy changes(model, &AbstractPropertyModel::valueChanged);
+    const auto reported = [&changes] {
+        std::set<int> ids;
+        for (const QList<QVariant> &arguments : changes)
+            ids.insert(arguments.at(0).toInt());
+        changes.clear();
+        return ids;
+    };
+    std::map<int, QVariant> before = snapshot();
+    model->refresh();
+    EXPECT_EQ(reported(), changedBetween(before, snapshot()));
 
+    before = snapshot();
     status->overtempState = 0xDEAD;
     status->nerin.fanSpeed[0] = 0xBEEF;
     status->nerin.maxFrameTime[3] = 0xABCD;
@@ -93,9 +129,124 @@ TEST_F(StatusModel, ARefreshReReadsTheChangingValuesAndReportsWhatChanged)
     EXPECT_EQ(status->nerin.fanSpeed[0], Hardware::fanSpeed(0).rpm);
     ASSERT_TRUE(videoEngine());
     EXPECT_EQ(status->nerin.maxFrameTime[3], videoEngine()->panels().maxFrameTime(3));
-    ASSERT_EQ(changes.count(), 1);
-    EXPECT_EQ(changes.at(0).at(0).toInt(), ProcessorStatusRecordModel::ManagementGateway);
-    EXPECT_EQ(changes.at(0).at(1).toUInt(), 2u);
+    const std::set<int> ids = reported();
+    EXPECT_EQ(ids, changedBetween(before, snapshot()));
+    EXPECT_EQ(ids.count(ProcessorStatusRecordModel::ManagementGateway), 1u);
+    EXPECT_EQ(model->value(ProcessorStatusRecordModel::ManagementGateway).toUInt(), 2u);
+}
+
+// The status on the unit's poll timer: what the simulated coprocessor measures reaches the model
+// on the twentieth tick, and a fan stopped in the simulation raises the fan banner and one
+// failure event. The sensor polls run on a clock of the test's own.
+uint64_t sensorClockMs = 0;
+uint64_t sensorClock()
+{
+    return sensorClockMs;
+}
+
+class StatusOnThePollTimer : public StatusModel, public QObject
+{
+protected:
+    void SetUp() override
+    {
+        StatusModel::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(status->family, ProcessorStatus::Nerin);
+        original = simulatedUnit().coprocessor().profile();
+        previousClock = Hardware::boardState().clockMs;
+        // On from where the unit's own clock is, so that the next poll falls due as it would.
+        sensorClockMs = std::max(previousClock ? previousClock() : 0, Hardware::boardState().nextSensorReadMs);
+        Hardware::boardState().clockMs = sensorClock;
+        QCoreApplication::instance()->installEventFilter(this);
+        // Fans and sensors as the unit runs, seen once by the model.
+        tickToTheNextRefresh();
+        failures = cleared = 0;
+    }
+    void TearDown() override
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        simulatedUnit().coprocessor().setProfile(original);
+        tickToTheNextRefresh();
+        Hardware::boardState().clockMs = previousClock;
+        // The polls fall due on the unit's own clock again.
+        Hardware::boardState().nextSensorReadMs = 0;
+        NotificationController::remove(ProcessorStatusPropertyModel::fanNotificationId);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != NotificationEvent::eventType())
+            return false;
+        const auto &payload = static_cast<NotificationEvent *>(event)->payload;
+        if (const auto *failure = std::get_if<ProcessorFanFailureEventPayload>(&payload)) {
+            ++failures;
+            lastFailure = failure->fans;
+            return true;
+        }
+        if (std::get_if<ProcessorFanFailureEventClearedPayload>(&payload)) {
+            ++cleared;
+            return true;
+        }
+        return false;
+    }
+    // Ticks up to the next tick that refreshes the status, the sensors due at each tick; the
+    // values after each tick before it.
+    std::vector<QVariant> tickToTheNextRefresh(int property = Nothing)
+    {
+        std::vector<QVariant> before;
+        do {
+            sensorClockMs += 1000;
+            app().processorTick();
+            if (app().tickCounter() % 20 != 0)
+                before.push_back(model->value(property));
+        } while (app().tickCounter() % 20 != 0);
+        QCoreApplication::sendPostedEvents();
+        return before;
+    }
+
+    static constexpr int Nothing = -1;
+    Simulation::CoprocessorProfile original;
+    uint64_t (*previousClock)() = nullptr;
+    int failures = 0;
+    int cleared = 0;
+    Hardware::FanHealth lastFailure;
+};
+
+TEST_F(StatusOnThePollTimer, TheCoprocessorsReadingsReachTheModelOnTheTwentiethTick)
+{
+    constexpr int FpgaTemperature = 32;
+    Simulation::CoprocessorProfile warmer = original;
+    warmer.fanSpeeds = {{2500, 2600, 2700}};
+    warmer.temperatures[0] = 800; // the FPGA sensor: 50 degrees
+    simulatedUnit().coprocessor().setProfile(warmer);
+    const QVariant was = model->value(ProcessorStatusRecordModel::Fan1Speed);
+    for (const QVariant &between : tickToTheNextRefresh(ProcessorStatusRecordModel::Fan1Speed))
+        EXPECT_EQ(between, was) << "only the twentieth tick refreshes";
+    EXPECT_EQ(model->value(ProcessorStatusRecordModel::Fan1Speed).toInt(), 2500);
+    EXPECT_EQ(model->value(ProcessorStatusRecordModel::Fan1Speed + 2).toInt(), 2700);
+    EXPECT_FLOAT_EQ(model->value(FpgaTemperature).toFloat(), 50.0f);
+    EXPECT_FALSE(NotificationController::contains(ProcessorStatusPropertyModel::fanNotificationId));
+    EXPECT_EQ(failures + cleared, 0);
+}
+
+TEST_F(StatusOnThePollTimer, AStoppedFanRaisesTheBannerAndOneEvent)
+{
+    Simulation::CoprocessorProfile stopped = original;
+    stopped.fanSpeeds[1] = 0;
+    simulatedUnit().coprocessor().setProfile(stopped);
+    tickToTheNextRefresh();
+    EXPECT_TRUE(NotificationController::contains(ProcessorStatusPropertyModel::fanNotificationId));
+    EXPECT_TRUE(model->flags(ProcessorStatusRecordModel::Fan1Speed + 1) & AbstractPropertyModel::Indicator1);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(lastFailure, (Hardware::FanHealth{{0, 0}, {1, 1}, {0, 0}}));
+    // Still stopped: nothing new.
+    tickToTheNextRefresh();
+    EXPECT_EQ(failures, 1);
+    // Running again: the banner goes, and the recovery is one event.
+    simulatedUnit().coprocessor().setProfile(original);
+    tickToTheNextRefresh();
+    EXPECT_FALSE(NotificationController::contains(ProcessorStatusPropertyModel::fanNotificationId));
+    EXPECT_EQ(cleared, 1);
 }
 
 } // namespace
