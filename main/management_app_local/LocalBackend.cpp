@@ -27,6 +27,7 @@
 #include "remote_api/RemoteIoController.h"
 #include "servers/LiveControlLibrary.h"
 #include "servers/LocalConsoleServer.h"
+#include "servers/WebServer.h"
 #include "session_archive/SessionArchive.h"
 #include "topology/TopologyDiscovery.h"
 #include "video_engine/VideoEngine.h"
@@ -172,6 +173,7 @@ bool LocalManagementApp::startBackend(ProgressReporter &progress)
         m_remoteIo =
             new RemoteIoController({RemoteIoController::WebServer, RemoteIoController::TelnetServer}, remoteServices);
         m_remoteIo->setServerFactory(RemoteIoController::LocalConsoleServer, &LocalConsoleServer::create);
+        m_remoteIo->setServerFactory(RemoteIoController::WebServer, &WebServer::create);
         m_remoteIo->createServers();
         m_remoteIo->setProcessorName(properties.userName);
         // Only a controller given the console kind has a console server, and with it a window.

@@ -1,0 +1,146 @@
+// One GET on a new loopback connection: through the web server (the worker hands the
+// request to the main thread, which runs it on the recording registry of the controller's
+// tests), beside a civetweb handler that writes a constant reply of the same size on the worker
+// itself, the cost of the hand-off. The client runs on the main thread and spins its event loop
+// while it waits for the reply.
+
+#include "ControllerRegistry.h"
+
+#include "servers/WebServer.h"
+
+#include "remote_api/RemoteIoController.h"
+
+#include <QCoreApplication>
+
+#include <CivetServer.h>
+#include <benchmark/benchmark.h>
+#include <civetweb.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char request[] = "GET /api/output/network/bit-depth HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+const char constantReply[] = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 15\r\n\r\n"
+                             "{\"bit-depth\":8}\r\n";
+
+int connectTo(quint16 port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    // Connected first: the replies are then read without blocking the event loop.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+// Sends the request and reads one whole reply (its trailing CR LF included); false when the
+// connection failed.
+bool exchange(int fd)
+{
+    std::string received;
+    size_t sent = 0;
+    while (true) {
+        if (sent < sizeof request - 1) {
+            const ssize_t wrote = ::send(fd, request + sent, sizeof request - 1 - sent, MSG_NOSIGNAL);
+            if (wrote > 0)
+                sent += size_t(wrote);
+        }
+        QCoreApplication::processEvents();
+        char buffer[1024];
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got == 0)
+            return false;
+        if (got > 0)
+            received.append(buffer, size_t(got));
+        const size_t headerEnd = received.find("\r\n\r\n");
+        if (headerEnd == std::string::npos)
+            continue;
+        const size_t lengthAt = received.find("Content-Length: ");
+        const size_t length = std::stoul(received.substr(lengthAt + 16));
+        if (received.size() >= headerEnd + 4 + length + 2)
+            return true;
+    }
+}
+
+// The embedded server runs without keep-alive: it closes the connection after each reply.
+void runExchanges(benchmark::State &state, quint16 port)
+{
+    for (auto _ : state) {
+        const int fd = connectTo(port);
+        const bool answered = exchange(fd);
+        ::close(fd);
+        if (!answered) {
+            state.SkipWithError("the connection failed");
+            break;
+        }
+    }
+}
+
+void BM_HttpGetThroughMainThread(benchmark::State &state)
+{
+    remote_test::installTestRegistry();
+    remote_test::handlers().values[5] = 8;
+    RemoteIoController controller({RemoteIoController::WebServer});
+    WebServer::Options options;
+    options.port = 0;
+    options.bindAddress = "127.0.0.1";
+    WebServer server(controller, options);
+    server.start();
+    if (!server.isRunning()) {
+        state.SkipWithError("the web server did not start");
+        return;
+    }
+    runExchanges(state, server.listeningPort());
+}
+BENCHMARK(BM_HttpGetThroughMainThread)->UseRealTime();
+
+class ConstantHandler : public CivetHandler
+{
+public:
+    bool handleGet(CivetServer *, mg_connection *connection) override
+    {
+        mg_write(connection, constantReply, sizeof constantReply - 1);
+        return true;
+    }
+};
+
+void BM_CivetConstantReply(benchmark::State &state)
+{
+    const std::vector<std::string> options = {"listening_ports",    "127.0.0.1:0", "num_threads", "8",
+                                              "request_timeout_ms", "10000",       "tcp_nodelay", "1"};
+    CivetServer server(options);
+    ConstantHandler handler;
+    server.addHandler("/api/", &handler);
+    const std::vector<int> ports = server.getListeningPorts();
+    if (ports.empty()) {
+        state.SkipWithError("civetweb did not start");
+        return;
+    }
+    runExchanges(state, quint16(ports.front()));
+}
+BENCHMARK(BM_CivetConstantReply)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The request handler of the web server for "/api/": a GET or PUT becomes one remote operation
+// and its response a JSON reply whose status follows the response code. GET runs get, or the
+// operation of the first verb among the query items in key order ("set" with a value sets a
+// single endpoint); PUT runs set from the body's "data" or subscribe from its "subscribe".
+//
+// A state-changing GET (set, subscribe, unsubscribe) that a browser sends from another site is
+// refused with 403 and runs nothing: "Sec-Fetch-Site" other than "same-origin" or "none", or an
+// "Origin" or "Referer" whose host is neither the request's "Host" nor an address of the unit.
+// Requests without these headers (scripts, show controllers) are served.
+//
+// Other methods keep civetweb's own answer. Called on the embedded server's worker threads.
+
+#include "servers/WebOperation.h"
+
+#include <CivetServer.h>
+
+class HttpConnection;
+class WebServer;
+
+class HttpHandler : public CivetHandler
+{
+public:
+    explicit HttpHandler(WebServer &server) : m_server(server) { }
+
+    using CivetHandler::handleGet;
+    using CivetHandler::handlePut;
+
+    bool handleGet(CivetServer *server, mg_connection *connection) override;
+    bool handlePut(CivetServer *server, mg_connection *connection) override;
+
+    // The same over any connection; they answer every request and return true.
+    bool handleGet(HttpConnection &connection);
+    bool handlePut(HttpConnection &connection);
+
+    // The lower-cased endpoint path text of a local URI: "/api/" and one trailing "/" removed.
+    static QString requestPath(const QByteArray &localUri);
+    // The HTTP status of a response code.
+    static int statusOfCode(quint8 code);
+    static void sendResult(HttpConnection &connection, const WebReply &reply);
+    // Whether a browser sent the request from another site (above).
+    static bool isCrossSite(const HttpConnection &connection);
+
+private:
+    class ActiveRequest;
+    WebOperation newOperation(HttpConnection &connection, quint8 operation) const;
+
+    WebServer &m_server;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// One HTTP request on its way from a worker of the web server to the main thread: the operation
+// input as the handler read it, the value that the main thread files once it has resolved the
+// path, who sent it, and a reply the handler already knows (a refused request), which the main
+// thread sends only after the password check. The reply that comes back names its HTTP status
+// when the response code does not decide it, and any extra headers.
+//
+// Value types; built on a worker thread, completed and run on the main thread.
+
+#include "servers/HttpHelpers.h"
+
+#include "remote_api/controller/OperationInput.h"
+#include "remote_api/controller/Response.h"
+
+#include <QByteArray>
+#include <QVariant>
+
+#include <optional>
+
+struct WebReply
+{
+    RemoteApi::Response response;
+    // 0: the status of the response code.
+    int status = 0;
+    HttpResponse::Headers headers;
+};
+
+struct WebOperation
+{
+    // Where the value of a set goes: for a single endpoint under the empty key, for a group or
+    // an interior path (PUT only) as the map of member values.
+    enum class Value {
+        None,
+        QueryItem, // the value of the query item "set"
+        PutData, // the value of the body's "data"
+    };
+
+    OperationInput input;
+    Value valueKind = Value::None;
+    QVariant value;
+    QByteArray remoteAddress;
+    // The Authorization header as sent; empty when absent.
+    QByteArray authorization;
+    std::optional<WebReply> immediate;
+};
+
+// Files the operation's value by what its path resolves to in the endpoint registry. Main thread.
+void completeOperation(WebOperation &operation);

@@ -1,0 +1,327 @@
+#include "servers/WebServer.h"
+
+#include "servers/HttpHandler.h"
+
+#include "remote_api/RemoteIoController.h"
+#include "remote_api/controller/ResponseCode.h"
+#include "zentavo_session_data/ProcessorProperties.h"
+
+#include "os/threads/WaitClock.h"
+#include "vortan_core/Log.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QEvent>
+#include <QThread>
+
+#include <CivetServer.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace RemoteApi;
+
+namespace {
+
+constexpr int RequestTimeoutMs = 10000;
+
+int remoteOperationEventType()
+{
+    static const int type = QEvent::registerEventType();
+    return type;
+}
+
+// The reply slot that a worker and its event share: whichever ends last frees it, so an event
+// that runs after its worker gave up writes into live memory.
+struct PendingReply
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool eventGone = false;
+    bool abandoned = false;
+    std::optional<WebReply> reply;
+};
+
+class RemoteOperationHttpEvent : public QEvent
+{
+public:
+    RemoteOperationHttpEvent(WebOperation operation_, std::shared_ptr<PendingReply> pending_)
+        : QEvent(QEvent::Type(remoteOperationEventType())),
+          operation(std::move(operation_)),
+          pending(std::move(pending_))
+    { }
+    // Run, removed before delivery or dropped with the queue: the worker wakes exactly once.
+    ~RemoteOperationHttpEvent() override
+    {
+        std::lock_guard<std::mutex> lock(pending->mutex);
+        pending->eventGone = true;
+        pending->ended.notify_all();
+    }
+
+    WebOperation operation;
+    std::shared_ptr<PendingReply> pending;
+};
+
+WebReply shutdownReply()
+{
+    return WebReply{
+        Response(TransactionResult(Code::OperationFailed, QStringLiteral("Server in process of shutting down")), {}),
+        0,
+        {}};
+}
+
+// The MD5 digest of the password of "Basic <base64 of user:password>"; empty when the header is
+// not of that form.
+QByteArray basicPasswordDigest(const QByteArray &authorization)
+{
+    const int blank = authorization.indexOf(' ');
+    if (blank < 0 || authorization.left(blank).toLower() != "basic")
+        return {};
+    const auto decoded =
+        QByteArray::fromBase64Encoding(authorization.mid(blank + 1).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return {};
+    QByteArray credentials = *decoded;
+    const int colon = credentials.indexOf(':');
+    QByteArray digest;
+    if (colon >= 0)
+        digest = QCryptographicHash::hash(credentials.mid(colon + 1), QCryptographicHash::Md5);
+    credentials.fill('\0');
+    return digest;
+}
+
+bool sameDigest(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size() || a.isEmpty())
+        return false;
+    unsigned char difference = 0;
+    for (int i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+int logMessage(const mg_connection *, const char *message)
+{
+    debugPrintf("CivetWeb error: %s\n", message);
+    return 1;
+}
+
+} // namespace
+
+WebServer::WebServer(RemoteIoController &controller) : WebServer(controller, Options{}) { }
+
+WebServer::WebServer(RemoteIoController &controller, const Options &options)
+    : m_controller(controller), m_options(options), m_clock(options.clock ? *options.clock : systemWaitClock())
+{
+    if (ProcessorProperties *properties = ProcessorProperties::instance())
+        QObject::connect(properties, &ProcessorProperties::changed, this, [this] {
+            m_acceptedDigest.fill('\0');
+            m_acceptedDigest.clear();
+        });
+}
+
+WebServer::~WebServer()
+{
+    stop();
+    m_acceptedDigest.fill('\0');
+}
+
+std::unique_ptr<ProtocolServer> WebServer::create(RemoteIoController &controller)
+{
+    return std::make_unique<WebServer>(controller);
+}
+
+void WebServer::start()
+{
+    std::string ports = std::to_string(m_options.port);
+    if (!m_options.bindAddress.isEmpty())
+        ports = m_options.bindAddress.toStdString() + ":" + ports;
+    const std::vector<std::string> options = {
+        "listening_ports",
+        ports,
+        "num_threads",
+        "8",
+        "url_rewrite_patterns",
+        "/default/=/api/",
+        // A client that sends half a request holds its worker no longer than this.
+        "request_timeout_ms",
+        "10000",
+        // One write per reply; without this the reply after the first on a kept-alive connection
+        // waits for the client's delayed acknowledgement.
+        "tcp_nodelay",
+        "1",
+    };
+    CivetCallbacks callbacks;
+    callbacks.log_message = &logMessage;
+    // A running server is stopped first: the new one binds the same port.
+    if (m_server)
+        stop();
+    try {
+        m_server = std::make_unique<CivetServer>(options, &callbacks);
+    } catch (const CivetException &) {
+        m_server.reset();
+    }
+    if (!isRunning()) {
+        m_server.reset();
+        debugPrintf("Web server failed to start\n");
+        return;
+    }
+    m_handler = std::make_unique<HttpHandler>(*this);
+    m_server->addHandler("/api/", m_handler.get());
+}
+
+void WebServer::stop()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_shuttingDown = true;
+        // Their workers wake as the events go and answer that the server is shutting down.
+        QCoreApplication::removePostedEvents(this, remoteOperationEventType());
+    }
+    // The embedded server drops every write once it is told to stop: the released workers write
+    // their reply first. A request still arriving is ended by the request time-out.
+    {
+        std::unique_lock<std::mutex> lock(m_activeMutex);
+        m_activeEnded.wait_for(lock, std::chrono::milliseconds(RequestTimeoutMs),
+                               [this] { return m_activeRequests == 0; });
+    }
+    m_server.reset();
+    m_handler.reset();
+    m_shuttingDown = false;
+}
+
+bool WebServer::isRunning()
+{
+    return m_server && m_server->getContext() != nullptr;
+}
+
+quint16 WebServer::listeningPort() const
+{
+    if (!m_server)
+        return 0;
+    const std::vector<int> ports = m_server->getListeningPorts();
+    return ports.empty() ? 0 : quint16(ports.front());
+}
+
+void WebServer::requestBegins()
+{
+    std::lock_guard<std::mutex> lock(m_activeMutex);
+    ++m_activeRequests;
+}
+
+void WebServer::requestEnds()
+{
+    std::lock_guard<std::mutex> lock(m_activeMutex);
+    if (--m_activeRequests == 0)
+        m_activeEnded.notify_all();
+}
+
+WebReply WebServer::runOperation(WebOperation operation)
+{
+    if (m_controller.thread() == QThread::currentThread())
+        return serve(operation);
+    const auto pending = std::make_shared<PendingReply>();
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_shuttingDown)
+            return shutdownReply();
+        QCoreApplication::postEvent(this, new RemoteOperationHttpEvent(std::move(operation), pending));
+    }
+    const uint64_t deadlineMs = m_clock.nowMs() + WorkerGiveUpMs;
+    const int wakeUp = m_clock.addWakeUp([pending] {
+        std::lock_guard<std::mutex> lock(pending->mutex);
+        pending->ended.notify_all();
+    });
+    std::optional<WebReply> reply;
+    bool gaveUp = false;
+    {
+        std::unique_lock<std::mutex> lock(pending->mutex);
+        while (!pending->eventGone) {
+            const int blockMs = m_clock.blockingMsUntil(deadlineMs);
+            if (blockMs == 0) {
+                pending->abandoned = true;
+                gaveUp = true;
+                break;
+            }
+            if (blockMs < 0)
+                pending->ended.wait(lock);
+            else
+                pending->ended.wait_for(lock, std::chrono::milliseconds(blockMs));
+        }
+        reply = std::move(pending->reply);
+    }
+    m_clock.removeWakeUp(wakeUp);
+    if (gaveUp)
+        return WebReply{Response(TransactionResult(Code::OperationFailed, QStringLiteral("Server busy")), {}), 503, {}};
+    return reply ? *reply : shutdownReply();
+}
+
+void WebServer::customEvent(QEvent *event)
+{
+    if (event->type() != remoteOperationEventType())
+        return;
+    auto *operationEvent = static_cast<RemoteOperationHttpEvent *>(event);
+    {
+        std::lock_guard<std::mutex> lock(operationEvent->pending->mutex);
+        if (operationEvent->pending->abandoned)
+            return; // its worker has answered 503 already
+    }
+    WebReply reply = serve(operationEvent->operation);
+    std::lock_guard<std::mutex> lock(operationEvent->pending->mutex);
+    operationEvent->pending->reply = std::move(reply);
+}
+
+WebReply WebServer::serve(WebOperation &operation)
+{
+    if (std::optional<WebReply> refused = refusedCredentials(operation.remoteAddress, operation.authorization))
+        return *refused;
+    if (operation.immediate)
+        return *operation.immediate;
+    completeOperation(operation);
+    return WebReply{m_controller.handleOperation(operation.input), 0, {}};
+}
+
+std::optional<WebReply> WebServer::refusedCredentials(const QByteArray &address, const QByteArray &authorization)
+{
+    const ProcessorProperties *properties = ProcessorProperties::instance();
+    if (!properties || !properties->data().hasPassword)
+        return std::nullopt;
+    const uint64_t nowMs = m_clock.nowMs();
+    const auto known = m_failures.find(address);
+    if (known != m_failures.end() && known->second.lockedUntilMs > nowMs) {
+        const qint64 retrySeconds = qint64((known->second.lockedUntilMs - nowMs + 999) / 1000);
+        return WebReply{Response(TransactionResult(Code::AccessDenied, QStringLiteral("Too many failed logins")), {}),
+                        429,
+                        {{"Retry-After", QByteArray::number(retrySeconds)}}};
+    }
+    QByteArray digest = basicPasswordDigest(authorization);
+    const bool accepted =
+        !digest.isEmpty() && (sameDigest(digest, m_acceptedDigest) || properties->checkAuthDigest(digest));
+    if (accepted) {
+        if (!sameDigest(digest, m_acceptedDigest))
+            m_acceptedDigest = digest;
+        m_failures.erase(address);
+        digest.fill('\0');
+        return std::nullopt;
+    }
+    digest.fill('\0');
+    // A request without credentials is the first step of every client's log-in, not a guess.
+    if (!authorization.isEmpty()) {
+        // Records of addresses no longer locked out are dropped before the table grows large.
+        if (m_failures.size() > 4096)
+            for (auto entry = m_failures.begin(); entry != m_failures.end();)
+                entry = entry->second.lockedUntilMs <= nowMs ? m_failures.erase(entry) : std::next(entry);
+        Failures &failures = m_failures[address];
+        ++failures.count;
+        if (failures.count >= FailuresBeforeLockOut) {
+            const int doublings = std::min(failures.count - FailuresBeforeLockOut, 6);
+            failures.lockedUntilMs = nowMs + std::min(FirstLockOutMs << doublings, LongestLockOutMs);
+        }
+    }
+    return WebReply{Response(TransactionResult(Code::AccessDenied, QString()), {}),
+                    401,
+                    {{"WWW-Authenticate", "Basic realm=\"corvane\""}}};
+}
