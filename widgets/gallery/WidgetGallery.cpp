@@ -5,12 +5,14 @@
 #include "vortan_core/ProgressReporter.h"
 #include "vortan_core/SoftwareVersion.h"
 #include "vortan_widgets/Popover.h"
+#include "vortan_widgets/ToggleControlAction.h"
 #include "widgets/dialogs/ZentavoDialog.h"
 #include "widgets/dialogs/ZentavoInputDialog.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
 #include "widgets/labels/BetaWarningLabel.h"
 #include "widgets/labels/CornerIndicatorButton.h"
 #include "widgets/labels/DeviceRenderLabel.h"
+#include "widgets/pages/ZentavoPromptDialog.h"
 #include "widgets/progress/InitialisationProgressWidget.h"
 #include "widgets/progress/ZentavoProgressWidget.h"
 #include "widgets/style/ZentavoStyle.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -155,6 +158,33 @@ void progressPages(Gallery &gallery)
     gallery.save(startupPage, QStringLiteral("startup-page"));
 }
 
+void promptPage(Gallery &gallery)
+{
+    ZentavoPromptDialog prompt;
+    prompt.resize(1024, 600);
+    prompt.setPixmap(hiDpiPixmap(QStringLiteral(":/images/processors/render_0.png")));
+    prompt.setText(QStringLiteral("Loading the last project in %1 seconds"));
+    gallery.save(prompt, QStringLiteral("prompt-countdown"));
+    prompt.setText(QStringLiteral("Remove the USB drive"));
+    prompt.setButtonText(QStringLiteral("Done"));
+    gallery.save(prompt, QStringLiteral("prompt-button-text"));
+}
+
+// The tile and slide toggles, off, on and disabled, in a tool bar.
+void toggles(Gallery &gallery)
+{
+    QToolBar bar;
+    for (int style : {int(ToggleControlAction::TileButton), int(ToggleControlAction::SlideSwitch)}) {
+        for (int state = 0; state < 4; ++state) {
+            auto *action = new ToggleControlAction(style, &bar);
+            action->setChecked(state & 1);
+            action->setEnabled(!(state & 2));
+            bar.addAction(action);
+        }
+    }
+    gallery.save(bar, QStringLiteral("toggles"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -168,5 +198,7 @@ int main(int argc, char **argv)
     popovers(gallery);
     labels(gallery);
     progressPages(gallery);
+    promptPage(gallery);
+    toggles(gallery);
     return gallery.failed() ? 1 : 0;
 }
