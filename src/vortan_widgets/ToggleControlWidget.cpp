@@ -5,13 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-// The pictures are compiled into the library; they are registered before main runs, and the
-// reference here keeps the linker from dropping them from the static library.
-static const int toggleResourcesRegistered = [] {
-    Q_INIT_RESOURCE(vortan_widgets_resources);
-    return 1;
-}();
-
 static QPixmap loadPicture(const char *path)
 {
     QPixmap pixmap;
@@ -24,7 +17,6 @@ static QPixmap loadPicture(const char *path)
 ToggleControlWidget::ToggleControlWidget(int toggleStyle, QWidget *parent)
     : QToolButton(parent), m_toggleStyle(toggleStyle)
 {
-    Q_UNUSED(toggleResourcesRegistered);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (toggleStyle == TileButton) {
         m_off = loadPicture(":/images/style/tile_button_off.png");

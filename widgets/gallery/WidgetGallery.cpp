@@ -5,26 +5,19 @@
 #include "vortan_core/ProgressReporter.h"
 #include "vortan_core/SoftwareVersion.h"
 #include "vortan_widgets/Popover.h"
-<<<<<<< HEAD
-#include "vortan_widgets/ToggleControlAction.h"
-=======
 #include "vortan_widgets/SearchField.h"
 #include "vortan_widgets/SegmentedControl.h"
+#include "vortan_widgets/ToggleControlAction.h"
 #include "widgets/delegates/ProjectFileDelegate.h"
->>>>>>> refs/heads/main
 #include "widgets/dialogs/ZentavoDialog.h"
 #include "widgets/dialogs/ZentavoInputDialog.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
 #include "widgets/labels/BetaWarningLabel.h"
 #include "widgets/labels/CornerIndicatorButton.h"
 #include "widgets/labels/DeviceRenderLabel.h"
-<<<<<<< HEAD
-#include "widgets/pages/ZentavoPromptDialog.h"
-=======
 #include "widgets/language/LogView.h"
 #include "widgets/menu/MenuWidget.h"
 #include "widgets/menu/SettingsHeaderLabel.h"
->>>>>>> refs/heads/main
 #include "widgets/progress/InitialisationProgressWidget.h"
 #include "widgets/progress/ZentavoProgressWidget.h"
 #include "widgets/style/ZentavoStyle.h"
@@ -36,11 +29,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-<<<<<<< HEAD
-#include <QToolBar>
-=======
 #include <QStandardItemModel>
->>>>>>> refs/heads/main
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -177,33 +166,6 @@ void progressPages(Gallery &gallery)
     gallery.save(startupPage, QStringLiteral("startup-page"));
 }
 
-<<<<<<< HEAD
-void promptPage(Gallery &gallery)
-{
-    ZentavoPromptDialog prompt;
-    prompt.resize(1024, 600);
-    prompt.setPixmap(hiDpiPixmap(QStringLiteral(":/images/processors/render_0.png")));
-    prompt.setText(QStringLiteral("Loading the last project in %1 seconds"));
-    gallery.save(prompt, QStringLiteral("prompt-countdown"));
-    prompt.setText(QStringLiteral("Remove the USB drive"));
-    prompt.setButtonText(QStringLiteral("Done"));
-    gallery.save(prompt, QStringLiteral("prompt-button-text"));
-}
-
-// The tile and slide toggles, off, on and disabled, in a tool bar.
-void toggles(Gallery &gallery)
-{
-    QToolBar bar;
-    for (int style : {int(ToggleControlAction::TileButton), int(ToggleControlAction::SlideSwitch)}) {
-        for (int state = 0; state < 4; ++state) {
-            auto *action = new ToggleControlAction(style, &bar);
-            action->setChecked(state & 1);
-            action->setEnabled(!(state & 2));
-            bar.addAction(action);
-        }
-    }
-    gallery.save(bar, QStringLiteral("toggles"));
-=======
 void controls(Gallery &gallery)
 {
     SegmentedControl segments;
@@ -259,7 +221,6 @@ void controls(Gallery &gallery)
     LogView log(&lines);
     log.resize(640, 240);
     gallery.save(log, QStringLiteral("log-view"));
->>>>>>> refs/heads/main
 }
 
 } // namespace
@@ -275,11 +236,6 @@ int main(int argc, char **argv)
     popovers(gallery);
     labels(gallery);
     progressPages(gallery);
-<<<<<<< HEAD
-    promptPage(gallery);
-    toggles(gallery);
-=======
     controls(gallery);
->>>>>>> refs/heads/main
     return gallery.failed() ? 1 : 0;
 }
