@@ -163,6 +163,48 @@ TEST_F(XYPickerView, BackgroundOutsideTheLocusIsNeverShown)
         << Grabs::keep(grab, "xypicker_inside").toStdString();
 }
 
+// Only the labels are shown: text appears under the axis at the values the zoom labels.
+TEST_F(XYPickerView, LabelsFollowTheZoom)
+{
+    XYPickerScene &scene = *view.pickerScene();
+    for (QGraphicsItem *item : scene.items()) {
+        if (!dynamic_cast<XYPickerDetail::Labels *>(item))
+            item->hide();
+    }
+    scene.setBackgroundBrush(QColor(Qt::white));
+    // Any pixel other than the background in the view pixels of a scene rectangle.
+    const auto inked = [this](const QImage &grab, const QRectF &sceneRect) {
+        const QRect r = view.mapFromScene(sceneRect).boundingRect().intersected(grab.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                if (grab.pixelColor(x, y) != Qt::white)
+                    return true;
+            }
+        }
+        return false;
+    };
+    const auto under = [](double v, double zoom) {
+        return QRectF(v - 0.0015 / zoom, -0.03 / zoom - 0.01, 0.003 / zoom, 0.02 / zoom);
+    };
+
+    // Fitted: 0.4 is labelled (which values are skipped is the table test's; on a dense screen the
+    // labels are wider than their centring allows for, so gaps are not probed here).
+    QImage grab = Grabs::image(view.viewport()->grab());
+    EXPECT_TRUE(inked(grab, under(0.4, 1))) << Grabs::keep(grab, "xypicker_labels_fitted").toStdString();
+
+    // About five times the first scale: the multiples of 0.05 too.
+    view.scale(5, 5);
+    view.centerOn(0.45, 0.0);
+    grab = Grabs::image(view.viewport()->grab());
+    EXPECT_TRUE(inked(grab, under(0.45, 5))) << Grabs::keep(grab, "xypicker_labels_zoomed").toStdString();
+
+    // Below half the first scale nothing is written at all.
+    view.zoomToFit();
+    view.scale(0.4, 0.4);
+    grab = Grabs::image(view.viewport()->grab());
+    EXPECT_TRUE(Grabs::regionIs(grab, grab.rect(), Qt::white, "xypicker_labels_none"));
+}
+
 TEST_F(XYPickerView, MiddleDragZoomsToTheBand)
 {
     XYPickerScene &scene = *view.pickerScene();
