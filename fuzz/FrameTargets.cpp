@@ -1,4 +1,6 @@
-// Target of the stored-frame reader: a frame's image data as the project file holds it (the
+// Targets of the stored-frame reader and of the image format detection of project images.
+//
+// The stored-frame reader: a frame's image data as the project file holds it (the
 // recorded length and the compressed image file), read as a project load reads it, then inflated
 // under the cap, its image header checked and decoded as the frame store's thumbnails are. A
 // picture handed on must be within the cap; a frame that gives none must say why.
@@ -11,6 +13,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
 #include <stdexcept>
 
@@ -95,12 +98,45 @@ std::vector<NamedInput> storedFrameSeeds()
     };
 }
 
+// ---- image-format: arbitrary bytes of a project image or an import, whose format the image
+// reader detects from the content alone. The answer is empty or a format the reader knows.
+
+void runImageFormat(const uint8_t *data, size_t size)
+{
+    const QByteArray format = imageFormatOfData(bytesOf(data, size));
+    if (!format.isEmpty() && !QImageReader::supportedImageFormats().contains(format))
+        fail("a format the image reader does not know");
+}
+
+// The smallest GIF: one transparent pixel.
+QByteArray smallGif()
+{
+    return QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7");
+}
+
+std::vector<NamedInput> imageFormatSeeds()
+{
+    const QByteArray png = imageFile(gradient(16, 9, QImage::Format_ARGB32), "png");
+    const QByteArray jpeg = imageFile(gradient(16, 16, QImage::Format_RGB32), "jpeg");
+    return {
+        {QStringLiteral("png"), png},
+        {QStringLiteral("jpeg"), jpeg},
+        {QStringLiteral("bmp"), imageFile(gradient(4, 4, QImage::Format_RGB32), "bmp")},
+        {QStringLiteral("tiff"), imageFile(gradient(4, 4, QImage::Format_RGB32), "tiff")},
+        {QStringLiteral("gif"), smallGif()},
+        {QStringLiteral("truncated-png"), png.left(12)},
+        {QStringLiteral("truncated-jpeg"), jpeg.left(3)},
+        {QStringLiteral("empty"), QByteArray()},
+    };
+}
+
 } // namespace
 
 std::vector<Target> frameTargets()
 {
     return {
         {"stored-frame", runStoredFrame, storedFrameSeeds, nullptr},
+        {"image-format", runImageFormat, imageFormatSeeds, nullptr},
     };
 }
 

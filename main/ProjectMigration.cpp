@@ -190,7 +190,7 @@ Archive::ObjectId addCustomTestPatternFrame(const QByteArray &image)
     const QImage decoded = QImage::fromData(image);
     auto metadata = std::make_unique<FrameImageMetadata>();
     metadata->name = std::monostate();
-    metadata->imageFormat = imageFormatOf(image);
+    metadata->imageFormat = imageFormatOfData(image);
     metadata->imageSize = decoded.size();
     metadata->imageFlag = decoded.hasAlphaChannel();
     metadata->highBitDepth = isHighBitDepthFormat(decoded.format());
@@ -248,7 +248,7 @@ void fillFrameFormatNames()
         if (!image)
             continue;
         const std::optional<QByteArray> bytes = image->uncompressedImage();
-        const QByteArray format = bytes ? imageFormatOf(*bytes) : QByteArray();
+        const QByteArray format = bytes ? imageFormatOfData(*bytes) : QByteArray();
         if (format.isEmpty())
             continue;
         const Archive::ObjectPtr edited = Archive::editObject(FRAME_STORE_METADATA_ARRAY_ID, id);

@@ -1,6 +1,8 @@
 #include "main/WidgetUserInterface.h"
 
 #include "vortan_core/ProgressReporter.h"
+#include "vortan_widgets/Popover.h"
+#include "widgets/delegates/ZentavoPopoverWidgetDelegate.h"
 #include "widgets/dialogs/ZentavoInputDialog.h"
 #include "widgets/progress/InitialisationProgressWidget.h"
 
@@ -21,7 +23,11 @@ void showFullScreen(QWidget &page)
 
 } // namespace
 
-WidgetUserInterface::WidgetUserInterface() = default;
+WidgetUserInterface::WidgetUserInterface()
+{
+    // Until the main window does it at its construction, popovers get the application's look here.
+    Popover::setDefaultDelegate(ZentavoPopoverWidgetDelegate::instance());
+}
 
 WidgetUserInterface::~WidgetUserInterface()
 {

@@ -2,7 +2,8 @@
 // The interface of the program with the widgets built so far: the start-up page and the progress
 // page of long operations (each shown by itself, full screen, until the main window takes them
 // into its page stack) and the one-line text input; everything else is still the headless
-// interface's, which it also records. Main thread.
+// interface's, which it also records. Its construction makes the application's look the default
+// of popovers. Main thread.
 
 #include "main/UserInterface.h"
 

@@ -43,7 +43,7 @@ std::optional<FrameImage> createFrameImage(const QFileInfo &file, const QByteArr
     auto metadata = std::make_unique<FrameImageMetadata>();
     metadata->setId(UnassignedId);
     metadata->name = file.fileName();
-    metadata->imageFormat = imageFormatOf(content);
+    metadata->imageFormat = imageFormatOfData(content);
     metadata->imageSize = image.size();
     metadata->imageFlag = image.hasAlphaChannel();
     metadata->highBitDepth = isHighBitDepthFormat(image.format());
@@ -81,7 +81,7 @@ QString frameFileExtension(const QByteArray &storedFormat, const QByteArray &ima
     const QString stored = QString::fromLatin1(end < 0 ? storedFormat : storedFormat.left(end));
     if (isSafeExtension(stored))
         return stored;
-    const QString detected = QString::fromLatin1(imageFormatOf(imageBytes));
+    const QString detected = QString::fromLatin1(imageFormatOfData(imageBytes));
     return isSafeExtension(detected) ? detected : QString();
 }
 

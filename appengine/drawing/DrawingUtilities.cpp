@@ -8,12 +8,6 @@
 
 #include <algorithm>
 
-double dpiScaled(double length)
-{
-    static const double factor = logicalDpi() / 96.0;
-    return length * factor;
-}
-
 QPixmap pixmapFromFile(const QString &path, int size)
 {
     return pixmapFromFile(path, size, size);

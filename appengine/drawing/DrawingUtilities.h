@@ -4,9 +4,8 @@
 // from image files, pixmaps drawn at their pixel size, colour blending, the painter path of a
 // spline curve and wrapped text whose last line is elided.
 //
-// The screen resolution rule, the double-resolution file lookup and icons from files are those of
-// zentavo_objects/IconFiles.h, included here. The scale factor of dpiScaled is logicalDpi / 96,
-// fixed at its first use. Main thread only.
+// The screen resolution rule, dpiScaled, the double-resolution file lookup and icons from files are
+// those of zentavo_objects/IconFiles.h, included here. Main thread only.
 
 #include "zentavo_objects/IconFiles.h"
 
@@ -23,8 +22,6 @@
 
 class CubicSplineCurve;
 class QPainter;
-
-double dpiScaled(double length);
 
 // The icon of the one file at dpiScaled of the size (truncated to whole pixels).
 QPixmap pixmapFromFile(const QString &path, int size);

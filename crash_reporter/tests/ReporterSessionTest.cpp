@@ -396,7 +396,7 @@ TEST_F(ReporterSessionTest, TheCrashPageLayout)
     EXPECT_EQ(buttons.at(2)->text(), QStringLiteral("Shutdown"));
     for (QToolButton *button : buttons)
         EXPECT_TRUE(button->isEnabled() && button->isVisible()) << qPrintable(button->text());
-    EXPECT_FALSE(page->menu()->toolBar()->backButton()->isVisible());
+    EXPECT_FALSE(page->menu()->backButton()->isVisible());
 
     ReportWidget *form = page->reportWidget();
     EXPECT_EQ(form->versionDisplay()->text(), QStringLiteral("4.2.1 (Revision abc123)"));
@@ -412,10 +412,11 @@ TEST_F(ReporterSessionTest, TheCrashPageLayout)
     ASSERT_TRUE(line);
     EXPECT_LT(top(page->pictureLabel()), top(line));
     EXPECT_LT(top(line), top(page->menu()));
-    EXPECT_LT(top(buttons.at(0)), top(form));
     EXPECT_LT(top(form), top(page->notificationArea()));
-    EXPECT_LT(buttons.at(0)->mapTo(page, QPoint()).x(), buttons.at(1)->mapTo(page, QPoint()).x());
-    EXPECT_LT(buttons.at(1)->mapTo(page, QPoint()).x(), buttons.at(2)->mapTo(page, QPoint()).x());
+    // The buttons stand in a column left of the form.
+    EXPECT_LT(top(buttons.at(0)), top(buttons.at(1)));
+    EXPECT_LT(top(buttons.at(1)), top(buttons.at(2)));
+    EXPECT_LT(buttons.at(0)->mapTo(page, QPoint()).x(), form->mapTo(page, QPoint()).x());
 
     const QImage grab = Grabs::image(session->mainWindow()->grab());
     Grabs::keep(grab, QStringLiteral("crash_page"));

@@ -18,6 +18,16 @@ constexpr uint32_t HsvOne20 = 1048576;
 void rgbToHsv(float red, float green, float blue, float &hue, float &saturation, float &value);
 // Any hue: only its fractional part counts (1.25 is 0.25).
 void hsvToRgb(float hue, float saturation, float value, float &red, float &green, float &blue);
+// The same conversions under the names the colour picker uses, with intensity for value (the
+// largest of the three channels).
+inline void rgbToHsi(float red, float green, float blue, float &hue, float &saturation, float &intensity)
+{
+    rgbToHsv(red, green, blue, hue, saturation, intensity);
+}
+inline void hsiToRgb(float hue, float saturation, float intensity, float &red, float &green, float &blue)
+{
+    hsvToRgb(hue, saturation, intensity, red, green, blue);
+}
 // hsvToRgb with value 1.
 void hueSaturationToRgb(float hue, float saturation, float &red, float &green, float &blue);
 float minOf2(float a, float b);

@@ -21,7 +21,7 @@ constexpr int DefaultSeparatorWidth = 4;
 // Lengths written for a 96-DPI screen, scaled as the rest of the interface scales them.
 int scaledPixels(double length)
 {
-    return int(length * logicalDpi() / 96.0);
+    return int(dpiScaled(length));
 }
 
 bool validSize(const QSize &size)

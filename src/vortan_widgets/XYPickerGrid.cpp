@@ -1,12 +1,13 @@
 #include "vortan_widgets/XYPickerGrid.h"
 
+#include "zentavo_objects/IconFiles.h"
+
 #include <QGraphicsScene>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
-#include <QScreen>
 #include <QStyleOptionGraphicsItem>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -33,18 +34,6 @@ template<size_t N> double spacingAt(const SpacingStep (&steps)[N], double zoom)
             spacing = step.spacing;
     }
     return spacing;
-}
-
-// The interface scale factor: the primary screen's logical DPI over 96, rounded to a whole number.
-double interfaceScale()
-{
-    static const double scale = [] {
-        if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
-            return 1.0;
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        return screen ? std::max(1.0, std::round(screen->logicalDotsPerInch() / 96.0)) : 1.0;
-    }();
-    return scale;
 }
 
 } // namespace
@@ -89,7 +78,7 @@ void Grid::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWid
     const double levelOfDetail = QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform());
     // The first painted scale of any grid is zoom 1 for all of them, so that every chart of the
     // process shows the same grid at the same scale.
-    static const double reference = std::min(levelOfDetail, 500.0 * interfaceScale());
+    static const double reference = std::min(levelOfDetail, dpiScaled(500));
     const double zoom = levelOfDetail / reference;
 
     const QRectF exposed = option->exposedRect;

@@ -51,10 +51,24 @@ QString hiDpiFilePathFor(const QString &path, double scaleFactor)
     return QFile::exists(candidate) ? candidate : path;
 }
 
-QString hiDpiFilePath(const QString &path)
+namespace {
+
+double scaleFactor()
 {
     static const double factor = logicalDpi() / 96.0;
-    return hiDpiFilePathFor(path, factor);
+    return factor;
+}
+
+} // namespace
+
+double dpiScaled(double length)
+{
+    return length * scaleFactor();
+}
+
+QString hiDpiFilePath(const QString &path)
+{
+    return hiDpiFilePathFor(path, scaleFactor());
 }
 
 QIcon iconFromFiles(const QStringList &paths)

@@ -6,8 +6,8 @@
 // (":/icons/…"). The drawing utilities of the interface (appengine/drawing/DrawingUtilities.h)
 // build on these.
 //
-// The scale factor of hiDpiFilePath is logicalDpi / 96, fixed at its first use. Main thread only
-// (the screen is read on first use).
+// The scale factor of hiDpiFilePath and dpiScaled is logicalDpi / 96, fixed at its first use. Main
+// thread only (the screen is read on first use).
 
 #include <QIcon>
 #include <QString>
@@ -20,6 +20,10 @@ int logicalDpiX();
 int logicalDpiY();
 // The rounding rule of logicalDpi on a screen's DPI.
 int roundedLogicalDpi(qreal screenDpi);
+
+// A length written for a 96-DPI screen times the interface scale factor (logicalDpi / 96, fixed
+// at the first call); callers truncate it where they need whole pixels.
+double dpiScaled(double length);
 
 // The double-resolution file when the scale factor is above 1.5 and that file exists; otherwise
 // the path unchanged. The "For" form applies the rule to a given factor.

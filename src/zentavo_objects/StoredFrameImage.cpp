@@ -40,7 +40,7 @@ std::optional<QByteArray> cappedFrameFileBytes(const FrameImageData &data)
     return decompressFrameImage(data.originalSize, data.compressedImageData);
 }
 
-QByteArray imageFormatOf(const QByteArray &file)
+QByteArray imageFormatOfData(const QByteArray &file)
 {
     QBuffer buffer;
     buffer.setData(file);

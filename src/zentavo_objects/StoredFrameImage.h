@@ -42,7 +42,7 @@ DecodedFrame decodeStoredFrame(const FrameImageData &data);
 
 // The name of the image format that the image reader detects in an image file's content ("png",
 // "jpeg" ...); empty when unknown.
-QByteArray imageFormatOf(const QByteArray &file);
+QByteArray imageFormatOfData(const QByteArray &file);
 
 // The size the image file's header states, without decoding it; invalid when none is readable.
 QSize frameImageFileSize(const QByteArray &file);

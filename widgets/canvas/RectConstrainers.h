@@ -4,9 +4,11 @@
 // canvas of the open project and are told of it through these steps (models/ModelSteps.h). They
 // are QObject children of the configuration, made by its model factory
 // (platform_configurations/PlatformModelFactory.h) in the initial states below; the canvas's
-// constrainer classes implement these roles. Main thread only.
+// constrainer classes implement these roles, deriving from RectConstrainer (the limits the rectangle
+// editor keeps, declared with the editor in vortan_widgets/RectConstrainer.h). Main thread only.
 
 #include "property_models/core/ModelSteps.h"
+#include "vortan_widgets/RectConstrainer.h"
 
 #include <QtGlobal>
 

@@ -5,20 +5,30 @@
 #include "vortan_core/ProgressReporter.h"
 #include "vortan_core/SoftwareVersion.h"
 #include "vortan_widgets/Popover.h"
+#include "vortan_widgets/SearchField.h"
+#include "vortan_widgets/SegmentedControl.h"
+#include "widgets/delegates/ProjectFileDelegate.h"
 #include "widgets/dialogs/ZentavoDialog.h"
 #include "widgets/dialogs/ZentavoInputDialog.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
 #include "widgets/labels/BetaWarningLabel.h"
 #include "widgets/labels/CornerIndicatorButton.h"
 #include "widgets/labels/DeviceRenderLabel.h"
+#include "widgets/language/LogView.h"
+#include "widgets/menu/MenuWidget.h"
+#include "widgets/menu/SettingsHeaderLabel.h"
 #include "widgets/progress/InitialisationProgressWidget.h"
 #include "widgets/progress/ZentavoProgressWidget.h"
 #include "widgets/style/ZentavoStyle.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -155,6 +165,63 @@ void progressPages(Gallery &gallery)
     gallery.save(startupPage, QStringLiteral("startup-page"));
 }
 
+void controls(Gallery &gallery)
+{
+    SegmentedControl segments;
+    segments.addItem(QStringLiteral("Fill"));
+    segments.addItem(QStringLiteral("Fit"));
+    segments.addItem(QStringLiteral("Stretch"));
+    segments.setItemEnabled(2, false);
+    segments.setCurrentIndex(1);
+    segments.resize(segments.minimumSizeHint().width() + 30, segments.minimumSizeHint().height());
+    gallery.save(segments, QStringLiteral("segmented-control"));
+
+    SearchField search;
+    search.resize(int(dpiScaled(240)), search.sizeHint().height());
+    gallery.save(search, QStringLiteral("search-field-empty"));
+    search.setText(QStringLiteral("wall"));
+    gallery.save(search, QStringLiteral("search-field-text"));
+
+    MenuWidget menu;
+    auto *root = new QWidget;
+    root->addAction(new QAction(QStringLiteral("Open Project"), root));
+    root->addAction(new QAction(QStringLiteral("Settings"), root));
+    auto *heading = new SettingsHeaderLabel(root);
+    heading->setText(QStringLiteral("Network"));
+    auto *layout = new QVBoxLayout(root);
+    layout->addWidget(heading);
+    layout->addStretch(1);
+    menu.addPage(root);
+    menu.setRootPage(root);
+    menu.setRootBack(true);
+    menu.resize(640, 300);
+    gallery.save(menu, QStringLiteral("menu-widget"));
+
+    QStandardItemModel projects;
+    for (int i = 0; i < 3; ++i) {
+        auto *entry = new QStandardItem;
+        entry->setData(QStringLiteral("Main hall wall, evening show, version %1.zvb").arg(i + 1), Qt::UserRole + 1);
+        entry->setData(QDateTime(QDate(2026, 12, 18 + i), QTime(20, 15)), Qt::UserRole + 2);
+        projects.appendRow(entry);
+    }
+    QListView list;
+    ProjectFileDelegate delegate;
+    list.setItemDelegate(&delegate);
+    list.setModel(&projects);
+    list.resize(600, int(dpiScaled(130)));
+    gallery.save(list, QStringLiteral("project-list"));
+
+    QStandardItemModel lines(0, 3);
+    for (int i = 0; i < 20; ++i)
+        lines.appendRow(
+            {new QStandardItem(QStringLiteral("20:15:%1").arg(i, 2, 10, QLatin1Char('0'))),
+             new QStandardItem(QStringLiteral("Debug")),
+             new QStandardItem(QStringLiteral("Panel network port 1: card %1 answered the rescan").arg(i))});
+    LogView log(&lines);
+    log.resize(640, 240);
+    gallery.save(log, QStringLiteral("log-view"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -168,5 +235,6 @@ int main(int argc, char **argv)
     popovers(gallery);
     labels(gallery);
     progressPages(gallery);
+    controls(gallery);
     return gallery.failed() ? 1 : 0;
 }

@@ -1,59 +1,63 @@
 #pragma once
-// A stack of pages under a tool bar: the tool bar shows a back button ("backButton") and one tool
-// button for each action of the current page (QWidget::actions, in the page's order), refilled
-// whenever the current page changes. The back button returns to the page shown before; with no
-// earlier page it emits backPressed instead. It is shown only while there is an earlier page, or
-// while the owner asks for it. Main thread.
+// A page navigator: a stack of pages with a history (oldest first, the last one on show), a Back
+// button ("backButton") and, in a column beside the pages, one tool button per action of the page
+// on show (MenuToolBar), refilled whenever the current page changes and whenever the page on show
+// gains or loses an action. Back and Escape return to the page before; on the first page of the
+// history Back emits backPressed, and so does Escape while rootBack is set (without it Escape goes
+// to the parent). The Back button shows while rootBack is set or the history holds an earlier
+// page. Texts are translated in the context "MenuWidget". Free of the application's singletons
+// (the crash reporter links it). Main thread only.
+
+#include "widgets/base/TranslatableWidget.h"
+#include "widgets/menu/MenuToolBar.h"
 
 #include <QList>
 #include <QWidget>
 
-class QHBoxLayout;
 class QStackedWidget;
 class QToolButton;
 
-class MenuToolBar : public QWidget
+class MenuWidget : public TranslatableWidget<QWidget, Ui::NoForm>
 {
     Q_OBJECT
-public:
-    explicit MenuToolBar(QWidget *parent = nullptr);
 
-    QToolButton *backButton() const { return m_backButton; }
-    // Replaces the action buttons by one for each action.
-    void setActions(const QList<QAction *> &actions);
-    QList<QToolButton *> actionButtons() const { return m_actionButtons; }
-
-private:
-    QHBoxLayout *m_layout;
-    QToolButton *m_backButton;
-    QList<QToolButton *> m_actionButtons;
-};
-
-class MenuWidget : public QWidget
-{
-    Q_OBJECT
 public:
     explicit MenuWidget(QWidget *parent = nullptr);
 
-    // Adds the page to the stack (owned); the first page added becomes the current page.
+    // Adds the page (owned) without touching the history; the first page added is current.
     void addPage(QWidget *page);
-    // Makes a page of the stack current; the page shown before is remembered for the back button.
-    void setCurrentPage(QWidget *page);
+    // For a page added before: appended to the history and shown; otherwise nothing.
+    void pushPage(QWidget *page);
+    // For a page added before: the history's only entry, shown; otherwise nothing.
+    void setRootPage(QWidget *page);
+    // With two or more pages in the history: back to the one before.
+    void popPage();
+    void setRootBack(bool rootBack);
+    bool rootBack() const { return m_rootBack; }
+
     QWidget *currentPage() const;
+    QList<QWidget *> history() const { return m_history; }
+    QToolButton *backButton() const { return m_backButton; }
     MenuToolBar *toolBar() const { return m_toolBar; }
-    // Shows the back button also without an earlier page.
-    void setBackButtonAlwaysShown(bool shown);
+
+    void retranslate() override;
 
 signals:
     void backPressed();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
-    void goBack();
+    void backClicked();
     void showPage(QWidget *page);
+    void fillToolBar();
     void updateBackButton();
 
+    QToolButton *m_backButton;
     MenuToolBar *m_toolBar;
-    QStackedWidget *m_stack;
-    QList<QWidget *> m_earlierPages;
-    bool m_backAlwaysShown = false;
+    QStackedWidget *m_pages;
+    QList<QWidget *> m_history;
+    bool m_rootBack = false;
 };

@@ -9,10 +9,11 @@
 #include <QStyleFactory>
 #include <QVariantAnimation>
 
-// The library's pictures are compiled into it; they are registered before main runs, and the
-// reference here keeps the linker from dropping them from the static library.
+// The library's pictures and its translation are compiled into it; they are registered before
+// main runs, and the reference here keeps the linker from dropping them from the static library.
 static const int widgetResourcesRegistered = [] {
     Q_INIT_RESOURCE(widgets_resources);
+    Q_INIT_RESOURCE(widgets_translations);
     return 1;
 }();
 

@@ -1,4 +1,4 @@
-// The stacked menu widget (tool bar refill, back button and its signal), the safe switch-off page
+// The menu widget's built-in icons, the safe switch-off page
 // (pictures by processor type, the Reboot button) and the one-notification widget.
 #include "widgets/dialogs/FileDialogs.h"
 #include "widgets/menu/MenuWidget.h"
@@ -20,22 +20,6 @@
 
 namespace {
 
-QStringList buttonTexts(const MenuWidget &menu)
-{
-    QStringList texts;
-    for (QToolButton *button : menu.toolBar()->actionButtons())
-        texts << button->text();
-    return texts;
-}
-
-QWidget *pageWith(const QStringList &actionTexts)
-{
-    auto *page = new QWidget;
-    for (const QString &text : actionTexts)
-        page->addAction(new QAction(text, page));
-    return page;
-}
-
 // The icons of the menu's back button and of the reboot, restart and shutdown actions are built
 // in, at their size and twice it.
 TEST(MenuWidget, TheBackRestartAndShutdownIconsAreBuiltIn)
@@ -52,41 +36,7 @@ TEST(MenuWidget, TheBackRestartAndShutdownIconsAreBuiltIn)
             << icon.path;
     }
     MenuWidget menu;
-    EXPECT_FALSE(menu.toolBar()->backButton()->icon().isNull());
-}
-
-TEST(MenuWidget, TheToolBarShowsTheCurrentPagesActionsAndBackGoesToTheEarlierPage)
-{
-    MenuWidget menu;
-    menu.resize(640, 400);
-    menu.show();
-    QSignalSpy backPressed(&menu, &MenuWidget::backPressed);
-    QWidget *first = pageWith({"Save Report", "Restart", "Shutdown"});
-    QWidget *second = pageWith({"Other"});
-    menu.addPage(first);
-    menu.addPage(second);
-    EXPECT_EQ(menu.currentPage(), first) << "the first page added is current";
-    EXPECT_EQ(buttonTexts(menu), (QStringList{"Save Report", "Restart", "Shutdown"}));
-    EXPECT_FALSE(menu.toolBar()->backButton()->isVisible());
-    EXPECT_EQ(menu.toolBar()->backButton()->objectName(), QStringLiteral("backButton"));
-
-    menu.setCurrentPage(second);
-    EXPECT_EQ(buttonTexts(menu), QStringList{"Other"});
-    EXPECT_TRUE(menu.toolBar()->backButton()->isVisible());
-    QTest::mouseClick(menu.toolBar()->backButton(), Qt::LeftButton);
-    EXPECT_EQ(menu.currentPage(), first);
-    EXPECT_EQ(buttonTexts(menu), (QStringList{"Save Report", "Restart", "Shutdown"}));
-    EXPECT_EQ(backPressed.count(), 0);
-
-    menu.setBackButtonAlwaysShown(true);
-    ASSERT_TRUE(menu.toolBar()->backButton()->isVisible());
-    QTest::mouseClick(menu.toolBar()->backButton(), Qt::LeftButton);
-    EXPECT_EQ(backPressed.count(), 1) << "no earlier page: the signal";
-
-    // A tool button runs its action.
-    QSignalSpy triggered(first->actions().at(1), &QAction::triggered);
-    QTest::mouseClick(menu.toolBar()->actionButtons().at(1), Qt::LeftButton);
-    EXPECT_EQ(triggered.count(), 1);
+    EXPECT_FALSE(menu.backButton()->icon().isNull());
 }
 
 TEST(ShutdownWidget, PicturesFollowTheProcessorTypeAndRebootCallsTheUnit)

@@ -266,4 +266,54 @@ TEST(HsvTest, Rgb8ToHsv20MatchesReference)
             }
 }
 
+// The picker's names, case by case through the hexcone's branches (hue in turns).
+TEST(HsvTest, HsiBranches)
+{
+    struct Case
+    {
+        float red, green, blue;
+        float hue, saturation, intensity;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 1, 1, 1}, // red largest, green = blue: (5 + nb) / 6
+        {1, 0.5f, 0, 1.0f / 12, 1, 1}, // red largest, green above blue: (1 - ng) / 6
+        {1, 0, 0.5f, 11.0f / 12, 1, 1}, // red largest, blue above green: (5 + nb) / 6
+        {0.5f, 0, 1, 9.0f / 12, 1, 1}, // blue largest, red above green: (5 - nr) / 6
+        {0.5f, 1, 0, 3.0f / 12, 1, 1}, // green largest, red above blue: (1 + nr) / 6
+        {0, 1, 0.5f, 5.0f / 12, 1, 1}, // green largest, blue above red: (3 - nb) / 6
+        {0, 0.5f, 1, 7.0f / 12, 1, 1}, // blue largest, green above red: (3 + ng) / 6
+        {0.5f, 0.5f, 0.5f, 0, 0, 0.5f}, // grey: no hue
+        {0, 0, 0, 0, 0, 0}, // black
+        {2, 0, 0, 1, 1, 1}, // above 1 is taken as 1
+        {0.5f, 0.25f, 0.25f, 1, 0.5f, 0.5f}, // half saturated
+    };
+    for (const Case &c : cases) {
+        float hue = -1, saturation = -1, intensity = -1;
+        rgbToHsi(c.red, c.green, c.blue, hue, saturation, intensity);
+        EXPECT_NEAR(hue, c.hue, 1e-6) << c.red << "," << c.green << "," << c.blue;
+        EXPECT_NEAR(saturation, c.saturation, 1e-6) << c.red << "," << c.green << "," << c.blue;
+        EXPECT_NEAR(intensity, c.intensity, 1e-6) << c.red << "," << c.green << "," << c.blue;
+    }
+    float r = 0, g = 0, b = 0;
+    hsiToRgb(0.25f, 0.5f, 0.8f, r, g, b); // sextant 1 at its middle: (0.5, 1, 0) shaded
+    EXPECT_NEAR(r, 0.6f, 1e-6);
+    EXPECT_NEAR(g, 0.8f, 1e-6);
+    EXPECT_NEAR(b, 0.4f, 1e-6);
+}
+
+TEST(HsvTest, HsiRoundTripOverAGrid)
+{
+    for (int ri = 0; ri <= 16; ++ri)
+        for (int gi = 0; gi <= 16; ++gi)
+            for (int bi = 0; bi <= 16; ++bi) {
+                const float red = ri / 16.0f, green = gi / 16.0f, blue = bi / 16.0f;
+                float hue = 0, saturation = 0, intensity = 0, r = 0, g = 0, b = 0;
+                rgbToHsi(red, green, blue, hue, saturation, intensity);
+                hsiToRgb(hue, saturation, intensity, r, g, b);
+                ASSERT_NEAR(r, red, 1e-5) << ri << "," << gi << "," << bi;
+                ASSERT_NEAR(g, green, 1e-5) << ri << "," << gi << "," << bi;
+                ASSERT_NEAR(b, blue, 1e-5) << ri << "," << gi << "," << bi;
+            }
+}
+
 } // namespace

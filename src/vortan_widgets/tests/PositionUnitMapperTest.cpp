@@ -53,6 +53,9 @@ TEST_F(PositionUnitMapperTest, FormatsAPositionThroughBothMappers)
     PositionUnitMapper::vertical().setUnit(PositionUnitMapper::Pixels);
     PositionUnitMapper::vertical().setPixelPitch(4.0);
     EXPECT_EQ(PositionUnitMapper::formatPosition(QPointF(-25.4, 10)), QStringLiteral("-25.40mm,2.50px"));
+    PositionUnitMapper::horizontal().setUnit(PositionUnitMapper::Inches);
+    PositionUnitMapper::vertical().setUnit(PositionUnitMapper::Inches);
+    EXPECT_EQ(PositionUnitMapper::formatPosition(QPointF(25.4, 50.8)), QStringLiteral("1.00in,2.00in"));
 }
 
 TEST_F(PositionUnitMapperTest, SignalsOnlyChangesOfTheShownValues)

@@ -49,8 +49,34 @@ TEST(StoredFrameImageTest, DecodesStoredFramesWithinTheCaps)
     EXPECT_EQ(decoded.fault, StoredFrameFault::None);
     EXPECT_EQ(decoded.format, QByteArray("png"));
     EXPECT_EQ(decoded.image.size(), QSize(64, 36));
-    EXPECT_EQ(imageFormatOf(file), QByteArray("png"));
+    EXPECT_EQ(imageFormatOfData(file), QByteArray("png"));
     EXPECT_EQ(frameImageFileSize(file), QSize(64, 36));
+}
+
+TEST(StoredFrameImageTest, DetectsTheFormatFromTheContentAlone)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(QColor(40, 80, 120));
+    const QByteArray jpeg = testing_support::encodedImage(image, "jpeg");
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QByteArray format;
+    } cases[] = {
+        {"png", png(4, 4), "png"},
+        {"jpeg", jpeg, "jpeg"},
+        {"bmp", testing_support::encodedImage(image, "bmp"), "bmp"},
+        // The signature alone names the format; less of it names none.
+        {"png signature only", png(4, 4).left(8), "png"},
+        {"truncated png signature", png(4, 4).left(5), ""},
+        {"jpeg start of image only", jpeg.left(2), "jpeg"},
+        {"truncated jpeg", jpeg.left(1), ""},
+        {"empty", QByteArray(), ""},
+        {"text", QByteArray("not an image at all"), ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(imageFormatOfData(c.bytes), c.format) << c.name;
 }
 
 TEST(StoredFrameImageTest, RefusesFramesOverTheCapsBeforeAllocating)

@@ -1,0 +1,3 @@
+#include "vortan_widgets/AbstractSliderSpinBoxHelper.h"
+
+AbstractSliderSpinBoxHelper::AbstractSliderSpinBoxHelper(QObject *parent) : QObject(parent) { }

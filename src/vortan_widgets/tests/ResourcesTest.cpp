@@ -1,0 +1,19 @@
+// The library's own pictures in a program that links the library alone and calls nothing of it:
+// the resource file registers itself while the program starts, each picture with its "@2x" file
+// of double size.
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+TEST(VortanWidgetsResources, ArePresentWithoutAnyCallAndHaveTheirDoubleSizeFiles)
+{
+    for (const char *name : {"magnifying_glass", "clear", "en", "cn"}) {
+        SCOPED_TRACE(name);
+        const QImage plain(QStringLiteral(":/icons/%1.png").arg(QLatin1String(name)));
+        const QImage dense(QStringLiteral(":/icons/%1@2x.png").arg(QLatin1String(name)));
+        ASSERT_FALSE(plain.isNull());
+        ASSERT_FALSE(dense.isNull());
+        EXPECT_EQ(dense.size(), plain.size() * 2);
+    }
+}
