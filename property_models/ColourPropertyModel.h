@@ -130,7 +130,7 @@ public:
 
     // After a project load: the stacking state, the luminances, the preview panels, the colour
     // settings, then follows the editor and the tracker.
-    virtual void reload();
+    void reload() override;
     void refresh() override { reload(); }
     // The project is closing: follows nothing, forgets the preview panels without a signal.
     void detach();
