@@ -1,8 +1,10 @@
 // The colour button and the colour label on shown widgets: tool tips by bit depth, the swatch and
 // the checkerboard under it in grabs (inset by dpiScaled, so the dense-screen run checks the
 // doubled inset), the double clicked signal of one click, and the label's release rows.
+#include "vortan_widgets/Popover.h"
 #include "widgets/controls/ColourButton.h"
 #include "widgets/controls/ColourLabel.h"
+#include "widgets/controls/ColourPickerShow.h"
 
 #include "appengine/drawing/DrawingUtilities.h"
 #include "testing/Grabs.h"
@@ -217,3 +219,33 @@ TEST_F(ColourLabelTest, PaintsTheColourInsideTheFrameWithACheckerboardUnderHalfA
 }
 
 } // namespace colour_widgets_test
+
+namespace colour_picker_show_test {
+
+// A button without a colour opens the picker on opaque black; with no change callback, every
+// change the user makes sets the button's colour, and closing commits once.
+TEST(ColourPickerShowTest, ButtonWithoutColourFollowsThePicker)
+{
+    QWidget window;
+    window.resize(600, 400);
+    auto *button = new ColourButton(&window);
+    button->setGeometry(10, 10, 40, 20);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::vector<QRgba64> commits;
+    const PopoverHandle handle =
+        showColourPicker(button, Qt::BottomEdge, nullptr, [&commits](const QRgba64 &c) { commits.push_back(c); });
+    ASSERT_TRUE(handle.isOpen());
+    ColourPickerWidget *picker = ColourPickerWidget::shared();
+    EXPECT_EQ(picker->colour(), QRgba64::fromRgba64(0, 0, 0, 0xFFFF));
+    EXPECT_FALSE(button->colour().has_value());
+    picker->findChild<ColourSpinBox<DoubleColourSpinBoxBase> *>("blueSpinBox")->setValue(255.0);
+    ASSERT_TRUE(button->colour().has_value());
+    EXPECT_EQ(*button->colour(), QRgba64::fromRgba64(0, 0, 0xFFFF, 0xFFFF));
+    Popover::closeAll();
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits.back(), QRgba64::fromRgba64(0, 0, 0xFFFF, 0xFFFF));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace colour_picker_show_test
