@@ -16,7 +16,7 @@
 // liveSum adds a finite one to the source's integer, saturating at the bounds it is given.
 // Main thread.
 
-#include "property_models/AbstractProxyPropertyModel.h"
+#include "vortan_widgets/AbstractProxyPropertyModel.h"
 
 #include "archive/ObjectChangeSignal.h"
 

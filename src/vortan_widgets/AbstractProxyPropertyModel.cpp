@@ -1,4 +1,4 @@
-#include "property_models/AbstractProxyPropertyModel.h"
+#include "vortan_widgets/AbstractProxyPropertyModel.h"
 
 AbstractProxyPropertyModel::AbstractProxyPropertyModel(QObject *parent) : AbstractPropertyModel(parent) { }
 
@@ -6,17 +6,17 @@ void AbstractProxyPropertyModel::setSourceModel(AbstractPropertyModel *source)
 {
     if (source == m_source)
         return;
-    for (const QMetaObject::Connection &connection : m_connections)
-        disconnect(connection);
-    m_connections.clear();
+    // Everything the old source had connected to this proxy, also a subclass's own connections.
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     if (!source)
         return;
-    m_connections.push_back(connect(source, &AbstractPropertyModel::valueChanged, this,
-                                    [this](int property, const QVariant &) { emitValueChanged(property); }));
-    m_connections.push_back(
-        connect(source, &AbstractPropertyModel::flagsChanged, this,
-                [this](int property, AbstractPropertyModel::Flags) { emitFlagsChanged(property); }));
+    // The changes are re-read through this proxy's value and flags, so overrides apply to them.
+    connect(source, &AbstractPropertyModel::valueChanged, this,
+            [this](int property, const QVariant &) { emitValueChanged(property); });
+    connect(source, &AbstractPropertyModel::flagsChanged, this,
+            [this](int property, AbstractPropertyModel::Flags) { emitFlagsChanged(property); });
 }
 
 QString AbstractProxyPropertyModel::title() const

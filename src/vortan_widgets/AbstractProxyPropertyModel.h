@@ -7,10 +7,7 @@
 
 #include "property_models/core/AbstractPropertyModel.h"
 
-#include <QMetaObject>
 #include <QPointer>
-
-#include <vector>
 
 class AbstractProxyPropertyModel : public AbstractPropertyModel
 {
@@ -19,8 +16,8 @@ class AbstractProxyPropertyModel : public AbstractPropertyModel
 public:
     explicit AbstractProxyPropertyModel(QObject *parent = nullptr);
 
-    // Nothing when it is the current source; otherwise disconnects the old one and forwards the
-    // new one's signals.
+    // Nothing when it is the current source; otherwise drops every connection from the old one to
+    // this proxy and forwards the new one's signals. Emits nothing: bound views refresh themselves.
     void setSourceModel(AbstractPropertyModel *source);
     AbstractPropertyModel *sourceModel() const { return m_source; }
 
@@ -35,5 +32,4 @@ public:
 
 private:
     QPointer<AbstractPropertyModel> m_source;
-    std::vector<QMetaObject::Connection> m_connections;
 };
