@@ -116,7 +116,7 @@ VideoInputPropertyModel::VideoInputPropertyModel(const PlatformDefinition *defin
       m_variantFlag(variant),
       m_unstableNotificationId(NotificationController::createId()),
       m_hdrNotificationId(NotificationController::createId()),
-      m_selectAction(new ToggleControlAction(ToggleControlAction::Button, this)),
+      m_selectAction(new ToggleControlAction(ToggleControlAction::TileButton, this)),
       m_resetAction(new QAction(this))
 {
     registerVideoInputTypes();
@@ -134,7 +134,6 @@ VideoInputPropertyModel::VideoInputPropertyModel(const PlatformDefinition *defin
     m_procAmp.fill(-1);
     m_inputTarget.setGamut(Spectrel::RgbTargets::Rec2020);
     m_selectAction->setObjectName(QStringLiteral("selectVideoInputAction"));
-    m_selectAction->setCheckable(true);
     m_resetAction->setIcon(iconFromFiles({QStringLiteral(":/icons/reset_to_defaults_16x16.png")}));
     connect(m_selectAction, &QAction::toggled, this, &VideoInputPropertyModel::selectInput);
     connect(m_resetAction, &QAction::triggered, this, &VideoInputPropertyModel::resetToDefaults);

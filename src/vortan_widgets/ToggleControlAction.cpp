@@ -1,17 +1,24 @@
 #include "vortan_widgets/ToggleControlAction.h"
 
-#include <QToolButton>
+ToggleControlAction::ToggleControlAction(QObject *parent) : QWidgetAction(parent) { }
 
-ToggleControlAction::ToggleControlAction(int kind, QObject *parent) : QWidgetAction(parent), m_kind(kind)
+ToggleControlAction::ToggleControlAction(int toggleStyle, QObject *parent) : QWidgetAction(parent)
 {
-    setCheckable(kind != Button);
+    setToggleStyle(toggleStyle);
+}
+
+void ToggleControlAction::setToggleStyle(int toggleStyle)
+{
+    if (toggleStyle == m_toggleStyle)
+        return;
+    m_toggleStyle = toggleStyle;
+    setCheckable(toggleStyle != 0);
 }
 
 QWidget *ToggleControlAction::createWidget(QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(objectName());
+    auto *button = new ToggleControlWidget(m_toggleStyle, parent);
     button->setDefaultAction(this);
-    button->setProperty("toggleKind", m_kind);
+    button->setObjectName(objectName());
     return button;
 }

@@ -1,26 +1,35 @@
 #pragma once
-// An action shown as a toggle button: kind 0 a plain button, 1 a tile button, 2 a slide switch.
-// It is checkable for every kind but 0. Each widget it makes for a tool bar or a panel is a
-// toggle button that follows the action (text, tool tip, checked and enabled state) and carries
-// the action's object name, so that tests and style sheets find it. The models that own such an
+// A checkable action shown as a ToggleControlWidget wherever it is placed (tool bars, panels,
+// menus): style 0 (Button, NoToggle) draws nothing and is not checkable, 1 a push tile, 2 a
+// sliding switch. Each widget it makes has the action as its default action, so it follows the
+// action's checkable, checked and enabled state and triggers it when clicked, and carries the
+// action's object name, so that tests and style sheets find it. The models that own such an
 // action connect to its toggled(bool). Main thread.
+
+#include "vortan_widgets/ToggleControlWidget.h"
 
 #include <QWidgetAction>
 
 class ToggleControlAction : public QWidgetAction
 {
-    Q_OBJECT
-
 public:
-    enum Kind { Button = 0, TileButton = 1, SlideSwitch = 2 };
+    enum Kind {
+        Button = ToggleControlWidget::NoToggle,
+        TileButton = ToggleControlWidget::TileButton,
+        SlideSwitch = ToggleControlWidget::SlideSwitch
+    };
 
-    ToggleControlAction(int kind, QObject *parent);
+    explicit ToggleControlAction(QObject *parent);
+    ToggleControlAction(int toggleStyle, QObject *parent);
 
-    int kind() const { return m_kind; }
+    int toggleStyle() const { return m_toggleStyle; }
+    int kind() const { return m_toggleStyle; }
+    // Checkable exactly when the style is not 0; nothing changes when the style is the same.
+    void setToggleStyle(int toggleStyle);
 
 protected:
     QWidget *createWidget(QWidget *parent) override;
 
 private:
-    int m_kind;
+    int m_toggleStyle = 0;
 };

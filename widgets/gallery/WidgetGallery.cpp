@@ -7,6 +7,7 @@
 #include "vortan_widgets/Popover.h"
 #include "vortan_widgets/SearchField.h"
 #include "vortan_widgets/SegmentedControl.h"
+#include "vortan_widgets/ToggleControlAction.h"
 #include "widgets/delegates/ProjectFileDelegate.h"
 #include "widgets/dialogs/ZentavoDialog.h"
 #include "widgets/dialogs/ZentavoInputDialog.h"

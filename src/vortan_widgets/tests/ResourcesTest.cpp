@@ -17,3 +17,15 @@ TEST(VortanWidgetsResources, ArePresentWithoutAnyCallAndHaveTheirDoubleSizeFiles
         EXPECT_EQ(dense.size(), plain.size() * 2);
     }
 }
+
+TEST(VortanWidgetsResources, ToggleDrawingsAreThirtyTwoBySixteenAndDoubleThat)
+{
+    for (const char *name :
+         {"tile_button_off", "tile_button_on", "tile_slide_off", "tile_slide_off_disabled", "tile_slide_on"}) {
+        SCOPED_TRACE(name);
+        const QImage plain(QStringLiteral(":/images/style/%1.png").arg(QLatin1String(name)));
+        const QImage dense(QStringLiteral(":/images/style/%1@2x.png").arg(QLatin1String(name)));
+        EXPECT_EQ(plain.size(), QSize(32, 16));
+        EXPECT_EQ(dense.size(), QSize(64, 32));
+    }
+}
