@@ -3,6 +3,7 @@
 #include "widgets/blank_slate/BlankSlateWidget.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
 #include "widgets/project/CreateProjectWidget.h"
+#include "widgets/tests/MessageBoxAnswers.h"
 
 #include "appengine/project_loading/ProjectManagementDelegate.h"
 #include "hardware/UnitSeams.h"
@@ -49,36 +50,6 @@ public:
     QStringList deleted;
     int imports = 0;
 };
-
-// Answers the next modal box with the function and records its main text.
-struct BoxAnswer
-{
-    void arm(std::function<void(ZentavoMessageBox *)> answer)
-    {
-        QTimer::singleShot(0, [this, answer] {
-            auto *box = dynamic_cast<ZentavoMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            title = box->windowTitle();
-            text = box->findChild<QLabel *>(QStringLiteral("messageText"))->text();
-            ++shown;
-            answer(box);
-        });
-    }
-    QString title;
-    QString text;
-    int shown = 0;
-};
-
-void clickButton(ZentavoMessageBox *box, const QString &text)
-{
-    for (QPushButton *button : box->findChildren<QPushButton *>())
-        if (button->text() == text) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return;
-        }
-    ADD_FAILURE() << "no button " << text.toStdString();
-}
 
 class BlankSlateTest : public ::testing::Test
 {
