@@ -3,6 +3,7 @@
 // low-latency rule, the capacity refusals and the keys. A recording delegate stands in for the
 // application object.
 #include "widgets/project/CreateProjectWidget.h"
+#include "widgets/tests/MessageBoxAnswers.h"
 
 #include "widgets/dialogs/ZentavoMessageBox.h"
 #include "widgets/project/CanvasCapacityWidget.h"
@@ -68,36 +69,6 @@ public:
         return capacity;
     }
 };
-
-// Answers the next modal box with the function and records its texts.
-struct BoxAnswer
-{
-    void arm(std::function<void(ZentavoMessageBox *)> answer)
-    {
-        QTimer::singleShot(0, [this, answer] {
-            auto *box = dynamic_cast<ZentavoMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            title = box->windowTitle();
-            text = box->findChild<QLabel *>(QStringLiteral("messageText"))->text();
-            ++shown;
-            answer(box);
-        });
-    }
-    QString title;
-    QString text;
-    int shown = 0;
-};
-
-void clickButton(ZentavoMessageBox *box, const QString &text)
-{
-    for (QPushButton *button : box->findChildren<QPushButton *>())
-        if (button->text() == text) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return;
-        }
-    ADD_FAILURE() << "no button " << text.toStdString();
-}
 
 class CreateProjectFormTest : public ::testing::Test
 {
