@@ -1,16 +1,14 @@
 #include "vortan_widgets/ColourTargetsLayerItem.h"
 
 #include "vortan_widgets/ColourTargetItem.h"
+#include "vortan_widgets/WatchedModel.h"
 
 ColourTargetsLayerItem::ColourTargetsLayerItem(QGraphicsItem *parent) : XYPickerLayerItem(parent) { }
 
 void ColourTargetsLayerItem::setModel(ColourTargetsLayerModel *model)
 {
-    if (model == m_model)
+    if (!replaceWatchedModel(m_model, model, this))
         return;
-    if (m_model)
-        disconnect(m_model, nullptr, this, nullptr);
-    m_model = model;
     if (model) {
         connect(model, &ColourTargetsLayerModel::targetCountChanged, this, &ColourTargetsLayerItem::rebuildTargets);
         connect(model, &ColourTargetsLayerModel::targetDataChanged, this, &ColourTargetsLayerItem::updateTargets);

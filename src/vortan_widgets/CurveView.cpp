@@ -1,6 +1,7 @@
 #include "vortan_widgets/CurveView.h"
 
 #include "vortan_widgets/SplineCurvePath.h"
+#include "vortan_widgets/WatchedModel.h"
 
 #include "zentavo_objects/IconFiles.h"
 
@@ -47,11 +48,8 @@ int CurveView::margin() const
 
 void CurveView::setModel(AbstractCurveModel *model)
 {
-    if (model == m_model)
+    if (!replaceWatchedModel(m_model, model, this))
         return;
-    if (m_model)
-        disconnect(m_model, nullptr, this, nullptr);
-    m_model = model;
     if (model) {
         connect(model, &AbstractCurveModel::curveChanged, this, &CurveView::onCurveChanged);
         connect(model, &AbstractCurveModel::curveCountChanged, this, &CurveView::onCurveCountChanged);

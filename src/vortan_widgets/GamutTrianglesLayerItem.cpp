@@ -1,16 +1,15 @@
 #include "vortan_widgets/GamutTrianglesLayerItem.h"
 
+#include "vortan_widgets/WatchedModel.h"
+
 #include <QPainter>
 
 GamutTrianglesLayerItem::GamutTrianglesLayerItem(QGraphicsItem *parent) : XYPickerLayerItem(parent) { }
 
 void GamutTrianglesLayerItem::setModel(GamutTrianglesLayerModel *model)
 {
-    if (model == m_model)
+    if (!replaceWatchedModel(m_model, model, this))
         return;
-    if (m_model)
-        disconnect(m_model, nullptr, this, nullptr);
-    m_model = model;
     if (model) {
         connect(model, &GamutTrianglesLayerModel::triangleCountChanged, this, [this] { update(); });
         connect(model, &GamutTrianglesLayerModel::triangleDataChanged, this, [this] { update(); });

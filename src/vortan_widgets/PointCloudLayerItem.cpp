@@ -1,5 +1,7 @@
 #include "vortan_widgets/PointCloudLayerItem.h"
 
+#include "vortan_widgets/WatchedModel.h"
+
 #include "zentavo_objects/IconFiles.h"
 
 #include <QPainter>
@@ -9,11 +11,8 @@ PointCloudLayerItem::PointCloudLayerItem(QGraphicsItem *parent) : XYPickerLayerI
 
 void PointCloudLayerItem::setModel(PointCloudLayerModel *model)
 {
-    if (model == m_model)
+    if (!replaceWatchedModel(m_model, model, this))
         return;
-    if (m_model)
-        disconnect(m_model, nullptr, this, nullptr);
-    m_model = model;
     if (model) {
         connect(model, &PointCloudLayerModel::pointCountChanged, this, [this] { update(); });
         connect(model, &PointCloudLayerModel::pointDataChanged, this, [this] { update(); });
