@@ -174,7 +174,7 @@ TEST_F(CurveViewTest, APressOnEmptySpaceAddsAndDragsAPoint)
     model.calls.clear();
     press(QPoint(pixel(0.75, 0).x(), 299));
     release(QPoint(pixel(0.75, 0).x(), 299));
-    EXPECT_EQ(model.calls, QStringList{"add 1 0.750,0.000"});
+    EXPECT_EQ(model.calls.join(", ").toStdString(), "add 1 0.750,0.000");
 
     // A refusing model adds nothing and nothing is dragged.
     model.refuse = true;

@@ -343,7 +343,7 @@ TEST_F(XYPickerLayers, DraggingATargetAsksTheModelAtEveryStep)
     EXPECT_NEAR(model.points[0].x(), landed.x(), 1.5 / view.transform().m11());
     EXPECT_NEAR(model.points[0].y(), landed.y(), 1.5 / view.transform().m11());
     EXPECT_EQ(layer->targets()[0]->pos(), model.points[0]);
-    EXPECT_EQ(model.calls, (QStringList{"press 0", "move 0", "move 0", "move 0", "move 0", "release 0"}));
+    EXPECT_EQ(model.calls.join(", ").toStdString(), "press 0, move 0, move 0, move 0, move 0, release 0");
     QImage image = grab();
     EXPECT_TRUE(Grabs::pixelIs(image, to, red, "xypicker_target_dragged"));
     EXPECT_TRUE(Grabs::pixelIs(image, from, paper, "xypicker_target_dragged"));
@@ -354,7 +354,7 @@ TEST_F(XYPickerLayers, DraggingATargetAsksTheModelAtEveryStep)
     drag(fixedAt, fixedAt + QPoint(50, 50));
     EXPECT_EQ(model.points[1], QPointF(0.3, 0.3));
     EXPECT_EQ(layer->targets()[1]->pos(), QPointF(0.3, 0.3));
-    EXPECT_EQ(model.calls, (QStringList{"press 1", "release 1"}));
+    EXPECT_EQ(model.calls.join(", ").toStdString(), "press 1, release 1");
 }
 
 TEST_F(XYPickerLayers, RefusedAndOrphanedTargetsStayPut)
