@@ -677,9 +677,10 @@ TEST_F(BlankSlateTest, ScreensPerModelAndLibrarySize)
             const QImage page = Grabs::image(screen->grab());
             // The visible rows: all of a short library, the viewport full of a long one.
             int visible = 0;
-            for (int row = 0; row < count; ++row)
+            for (int row = 0; row < count; ++row) {
                 if (list->viewport()->rect().intersects(list->visualRect(list->model()->index(row, 0))))
                     ++visible;
+            }
             if (count <= 3) {
                 EXPECT_EQ(visible, count) << Grabs::keep(page, name).toStdString();
             } else {
@@ -688,8 +689,9 @@ TEST_F(BlankSlateTest, ScreensPerModelAndLibrarySize)
                 EXPECT_TRUE(list->verticalScrollBar()->isVisible()) << Grabs::keep(page, name).toStdString();
             }
             // The newest project heads the date-sorted list.
-            if (count > 0)
+            if (count > 0) {
                 EXPECT_EQ(rows().front(), QStringLiteral("Show 00.zvb"));
+            }
             // Rows drawn and render drawn.
             const QRect renderRect = screen->findChild<DeviceRenderLabel *>()->geometry();
             EXPECT_FALSE(plain(page.copy(renderRect))) << Grabs::keep(page, name).toStdString();
