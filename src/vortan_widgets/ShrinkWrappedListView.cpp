@@ -132,10 +132,12 @@ QSize ShrinkWrappedListView::keptRowHints(int rows) const
         m_rowHintsKept = true;
     }
     QAbstractItemModel *items = model();
+    const QModelIndex root = rootIndex();
+    const int rowSpacing = 2 * spacing();
     int sum = 0;
     int widest = 0;
     for (int row = 0; row < rows; ++row) {
-        const QModelIndex index = items->index(row, 0, rootIndex());
+        const QModelIndex index = items->index(row, 0, root);
         if (!index.isValid())
             continue;
         RowSize &kept = m_rowHints[size_t(row)];
@@ -147,7 +149,7 @@ QSize ShrinkWrappedListView::keptRowHints(int rows) const
             kept = RowSize{sizeHintForIndex(index), delegate, true};
         }
         // A hidden row is laid out with no height.
-        sum += (isRowHidden(row) ? 0 : kept.hint.height()) + 2 * spacing();
+        sum += (isRowHidden(row) ? 0 : kept.hint.height()) + rowSpacing;
         widest = std::max(widest, kept.hint.width());
     }
     return QSize(widest, sum);
