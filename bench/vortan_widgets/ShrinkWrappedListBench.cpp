@@ -1,6 +1,7 @@
 // A shrink-wrapped list view on a shown window whose size hint is asked after each of 1,000 rows
-// inserted one by one (the hint walks every row again after each insert), beside one bulk insert
-// of the same rows and one hint (goal: the whole one-by-one run under 100 ms).
+// inserted one by one (a hint that measured the laid-out rows would lay out and walk every row
+// after each insert), beside one bulk insert of the same rows and one hint (goal: the whole
+// one-by-one run under 100 ms).
 #include "vortan_widgets/ShrinkWrappedListView.h"
 
 #include <QCoreApplication>

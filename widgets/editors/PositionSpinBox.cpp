@@ -1,5 +1,6 @@
 #include "widgets/editors/PositionSpinBox.h"
 
+#include "vortan_widgets/DoubleSpinBoxWithFineControl.h"
 #include "vortan_widgets/PositionUnitMapper.h"
 
 #include <QLineEdit>
@@ -70,12 +71,5 @@ double PositionSpinBox::valueFromText(const QString &text) const
 
 QString PositionSpinBox::textFromValue(double stored) const
 {
-    QString text = QString::number(m_mapper->toDisplay(stored), 'f', decimals());
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
+    return withoutTrailingZeros(QString::number(m_mapper->toDisplay(stored), 'f', decimals()));
 }

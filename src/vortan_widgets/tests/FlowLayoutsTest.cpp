@@ -8,11 +8,15 @@
 #include "testing/Grabs.h"
 
 #include <QAbstractItemModelTester>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -296,6 +300,208 @@ TEST_F(ShrinkWrappedListViewTest, AHintIsCachedButAZeroOneIsNot)
     none.setFrameStyle(QFrame::NoFrame);
     none.setModel(nullptr);
     EXPECT_EQ(none.sizeHint().width(), none.style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+}
+
+// The hint from the rows as Qt has laid them out: each row's visual height and the widest
+// delegate hint, with spacing, frame and scroll bar.
+QSize laidOutHint(ShrinkWrappedListView &view)
+{
+    int sum = 0;
+    int widest = 0;
+    QAbstractItemModel *model = view.model();
+    for (int row = 0; row < model->rowCount(view.rootIndex()); ++row) {
+        const QModelIndex index = model->index(row, 0, view.rootIndex());
+        sum += view.visualRect(index).height() + 2 * view.spacing();
+        widest = std::max(widest, view.sizeHintForIndex(index).width());
+    }
+    return QSize(widest + 2 * view.spacing() + view.style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                     2 * view.frameWidth(),
+                 sum + 2 * view.frameWidth());
+}
+
+// Rows of text (their heights from the font) and of given size hints, under a sorting and
+// filtering proxy.
+class ShrinkWrappedRowsTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        for (const QString &text : {QStringLiteral("delta"), QStringLiteral("alpha"), QStringLiteral("charlie")})
+            source.appendRow(new QStandardItem(text));
+        auto *sized = new QStandardItem(QStringLiteral("bravo"));
+        sized->setSizeHint(QSize(150, 31));
+        source.appendRow(sized);
+        proxy.setSourceModel(&source);
+        view.setSpacing(2);
+        view.setModel(&proxy);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+
+    QStandardItemModel source;
+    QSortFilterProxyModel proxy;
+    QAbstractItemModelTester sourceTester{&source, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester proxyTester{&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    ShrinkWrappedListView view;
+};
+
+TEST_F(ShrinkWrappedRowsTest, TheHintFollowsEveryKindOfModelChange)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(ShrinkWrappedRowsTest &)> change;
+    };
+    const Case cases[] = {
+        {"none", [](ShrinkWrappedRowsTest &) {}},
+        {"appended", [](ShrinkWrappedRowsTest &t) { t.source.appendRow(new QStandardItem(QStringLiteral("echo"))); }},
+        {"inserted first",
+         [](ShrinkWrappedRowsTest &t) {
+             auto *item = new QStandardItem(QStringLiteral("tall"));
+             item->setSizeHint(QSize(40, 45));
+             t.source.insertRow(0, item);
+         }},
+        {"inserted in the middle",
+         [](ShrinkWrappedRowsTest &t) {
+             t.source.insertRow(2, new QStandardItem(QStringLiteral("a rather wider row of text")));
+         }},
+        {"size hint changed", [](ShrinkWrappedRowsTest &t) { t.source.item(1)->setSizeHint(QSize(20, 12)); }},
+        {"text changed", [](ShrinkWrappedRowsTest &t) { t.source.item(3)->setText(QStringLiteral("x")); }},
+        {"removed first", [](ShrinkWrappedRowsTest &t) { t.source.removeRow(0); }},
+        {"removed two", [](ShrinkWrappedRowsTest &t) { t.source.removeRows(1, 2); }},
+        {"sorted", [](ShrinkWrappedRowsTest &t) { t.proxy.sort(0); }},
+        {"filtered", [](ShrinkWrappedRowsTest &t) { t.proxy.setFilterFixedString(QStringLiteral("a")); }},
+        {"sorted backwards", [](ShrinkWrappedRowsTest &t) { t.proxy.sort(0, Qt::DescendingOrder); }},
+        {"filter cleared", [](ShrinkWrappedRowsTest &t) { t.proxy.setFilterFixedString(QString()); }},
+        {"reset",
+         [](ShrinkWrappedRowsTest &t) {
+             t.source.clear();
+             for (int height : {14, 26})
+                 t.source.appendRow(new QStandardItem(QStringLiteral("row %1").arg(height)));
+             t.source.item(1)->setSizeHint(QSize(33, 26));
+         }},
+        {"emptied", [](ShrinkWrappedRowsTest &t) { t.source.removeRows(0, t.source.rowCount()); }},
+        {"refilled", [](ShrinkWrappedRowsTest &t) { t.source.appendRow(new QStandardItem(QStringLiteral("one"))); }},
+    };
+    for (const Case &c : cases) {
+        c.change(*this);
+        const QSize hint = view.sizeHint();
+        EXPECT_EQ(hint, laidOutHint(view)) << c.name;
+        // Asked again after the layout, the same.
+        EXPECT_EQ(view.sizeHint(), hint) << c.name;
+    }
+}
+
+TEST_F(ShrinkWrappedRowsTest, ChangesOfTheViewCountWhenTheHintIsComputedAgain)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(ShrinkWrappedListView &)> change;
+    };
+    const Case cases[] = {
+        {"hidden row", [](ShrinkWrappedListView &v) { v.setRowHidden(1, true); }},
+        {"shown again", [](ShrinkWrappedListView &v) { v.setRowHidden(1, false); }},
+        {"larger font",
+         [](ShrinkWrappedListView &v) {
+             QFont font = v.font();
+             font.setPointSize(font.pointSize() * 2);
+             v.setFont(font);
+         }},
+        {"uniform sizes", [](ShrinkWrappedListView &v) { v.setUniformItemSizes(true); }},
+        {"uniform sizes off", [](ShrinkWrappedListView &v) { v.setUniformItemSizes(false); }},
+        {"word wrap", [](ShrinkWrappedListView &v) { v.setWordWrap(true); }},
+        {"word wrap off", [](ShrinkWrappedListView &v) { v.setWordWrap(false); }},
+        {"icon mode", [](ShrinkWrappedListView &v) { v.setViewMode(QListView::IconMode); }},
+        {"list mode", [](ShrinkWrappedListView &v) { v.setViewMode(QListView::ListMode); }},
+        {"spacing", [](ShrinkWrappedListView &v) { v.setSpacing(5); }},
+        {"other column", [](ShrinkWrappedListView &v) { v.setModelColumn(1); }},
+        {"first column", [](ShrinkWrappedListView &v) { v.setModelColumn(0); }},
+    };
+    // A second column, so that another model column can be shown.
+    source.setColumnCount(2);
+    for (const Case &c : cases) {
+        c.change(view);
+        view.invalidateSizeHint();
+        EXPECT_EQ(view.sizeHint(), laidOutHint(view)) << c.name;
+        // A model change after the view's change.
+        source.appendRow(new QStandardItem(QStringLiteral("more")));
+        EXPECT_EQ(view.sizeHint(), laidOutHint(view)) << c.name;
+    }
+}
+
+// A delegate whose rows are a chosen height, which it can change and announce.
+class TallRowsDelegate : public QStyledItemDelegate
+{
+public:
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width() + extraWidth, height);
+    }
+
+    int height = 40;
+    int extraWidth = 7;
+};
+
+TEST_F(ShrinkWrappedRowsTest, OtherDelegatesAndTheirAnnouncedChanges)
+{
+    auto &all = *new TallRowsDelegate;
+    all.setParent(&view);
+    view.setItemDelegate(&all);
+    view.invalidateSizeHint();
+    EXPECT_EQ(view.sizeHint(), laidOutHint(view));
+    EXPECT_EQ(view.sizeHint().height(), 4 * (40 + 4) + 2 * view.frameWidth());
+
+    auto &one = *new TallRowsDelegate;
+    one.setParent(&view);
+    one.height = 70;
+    one.extraWidth = 300;
+    view.setItemDelegateForRow(2, &one);
+    view.invalidateSizeHint();
+    EXPECT_EQ(view.sizeHint(), laidOutHint(view));
+
+    // A delegate's own change, announced for one row, counts at the next computation.
+    one.height = 10;
+    emit one.sizeHintChanged(proxy.index(2, 0));
+    view.invalidateSizeHint();
+    EXPECT_EQ(view.sizeHint(), laidOutHint(view));
+    all.height = 25;
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        emit all.sizeHintChanged(proxy.index(row, 0));
+    source.appendRow(new QStandardItem(QStringLiteral("last")));
+    EXPECT_EQ(view.sizeHint(), laidOutHint(view));
+}
+
+TEST_F(ShrinkWrappedRowsTest, AnotherModelOrRootIsMeasuredAfresh)
+{
+    const QSize before = view.sizeHint();
+    QStandardItemModel tree;
+    QAbstractItemModelTester treeTester{&tree, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    auto *parent = new QStandardItem(QStringLiteral("parent"));
+    for (int height : {11, 22, 33}) {
+        auto *child = new QStandardItem(QStringLiteral("child"));
+        child->setSizeHint(QSize(50, height));
+        parent->appendRow(child);
+    }
+    tree.appendRow(parent);
+    view.setModel(&tree);
+    EXPECT_EQ(view.sizeHint(), laidOutHint(view));
+    view.setRootIndex(tree.index(0, 0));
+    view.invalidateSizeHint();
+    EXPECT_EQ(view.sizeHint(), laidOutHint(view));
+    EXPECT_EQ(view.sizeHint().height(), 66 + 3 * 4 + 2 * view.frameWidth());
+    // Rows added below another parent leave the shown rows alone.
+    tree.appendRow(new QStandardItem(QStringLiteral("sibling")));
+    EXPECT_EQ(view.sizeHint(), laidOutHint(view));
+    parent->appendRow(new QStandardItem(QStringLiteral("fourth")));
+    EXPECT_EQ(view.sizeHint(), laidOutHint(view));
+
+    // Back to the first model: its rows, not the tree's, and none of the tree's signals.
+    view.setModel(&proxy);
+    EXPECT_EQ(view.sizeHint(), before);
+    const QSize kept = view.sizeHint();
+    parent->appendRow(new QStandardItem(QStringLiteral("fifth")));
+    EXPECT_EQ(view.sizeHint(), kept);
 }
 
 } // namespace flow_layouts_test
