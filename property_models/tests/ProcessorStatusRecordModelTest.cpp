@@ -304,14 +304,18 @@ TEST_F(ProcessorStatusModelTest, ARefreshAnnouncesTheLiveValuesOfTheFamily)
         record.userStorageAvailable = record.systemStorageAvailable = 500;
         record.nerin.ioCardPresent = 1;
         record.nerin.ioCardType = 0;
-        for (int fan = 0; fan < 3; ++fan) {
-            record.nerin.fanOk[fan] = 1;
-            record.nerin.fanSpeed[fan] = 3000;
-        }
-        for (int fan = 0; fan < 2; ++fan) {
-            record.casko.fanOk[fan] = record.selvin.fanOk[fan] = 1;
-            record.casko.fanSpeed[fan] = record.selvin.fanSpeed[fan] = 3000;
-        }
+        // Every family's fans alike.
+        const auto setFans = [&record](uint8_t ok, uint16_t rpm) {
+            for (int fan = 0; fan < 3; ++fan) {
+                record.nerin.fanOk[fan] = ok;
+                record.nerin.fanSpeed[fan] = rpm;
+            }
+            for (int fan = 0; fan < 2; ++fan) {
+                record.casko.fanOk[fan] = record.selvin.fanOk[fan] = ok;
+                record.casko.fanSpeed[fan] = record.selvin.fanSpeed[fan] = rpm;
+            }
+        };
+        setFans(1, 3000);
         int state = 0;
         const std::unique_ptr<Model> family = modelOf(c.family, record, [&state] { return state; });
         EXPECT_EQ(announced(*family, [&family] { family->refresh(); }), "") << "nothing changed since it was made";
@@ -323,14 +327,7 @@ TEST_F(ProcessorStatusModelTest, ARefreshAnnouncesTheLiveValuesOfTheFamily)
         for (uint16_t &t : record.casko.temperatures)
             t = 400;
         record.selvin.dspTemperature = 400;
-        for (int fan = 0; fan < 3; ++fan) {
-            record.nerin.fanOk[fan] = 0;
-            record.nerin.fanSpeed[fan] = 10;
-        }
-        for (int fan = 0; fan < 2; ++fan) {
-            record.casko.fanOk[fan] = record.selvin.fanOk[fan] = 0;
-            record.casko.fanSpeed[fan] = record.selvin.fanSpeed[fan] = 10;
-        }
+        setFans(0, 10);
         for (int port = 0; port < 6; ++port)
             record.casko.droppedPackets.a[port] = record.selvin.droppedPackets.a[port] = uint32_t(port + 1);
         record.nerin.bufferFlipDelay = 7;

@@ -6,7 +6,6 @@
 #include "appengine/notifications/NotificationController.h"
 #include "hardware/BoardServices.h"
 #include "hardware/BoardState.h"
-#include "hardware/StoragePaths.h"
 #include "hardware/simulation/Coprocessor.h"
 #include "notifications_system/AbstractProcessorFanFailureEventPayload.h"
 #include "notifications_system/NotificationEvent.h"
@@ -323,14 +322,16 @@ TEST_P(OtherFamilyOnTheUnit, ARefreshReadsTheFansAndTemperaturesOfTheHardware)
     warmer.fanSpeeds = {{2500, 2600, 2700}};
     warmer.temperatures[0] = 800; // the FPGA sensor: 50 degrees
     simulatedUnit().coprocessor().setProfile(warmer);
+    constexpr uint32_t Unread = 0x0BADF00D;
+    own.userStorageAvailable = Unread;
     QSignalSpy changes(family.get(), &AbstractPropertyModel::valueChanged);
     refreshFamily();
     EXPECT_EQ(family->value(ProcessorStatusRecordModel::Fan1Speed).toInt(), 2500);
     EXPECT_EQ(family->value(ProcessorStatusRecordModel::Fan1Speed + 1).toInt(), 2600);
     EXPECT_FALSE(family->value(ProcessorStatusRecordModel::Fan1Speed + 2).isValid()) << "two fans";
     EXPECT_TRUE(family->value(ProcessorStatusRecordModel::Fan1Status).toBool());
-    EXPECT_EQ(own.userStorageAvailable,
-              uint32_t(std::min<uint64_t>(Hardware::availableSizeKiB(Hardware::userStoragePath()), 0xFFFFFFFFu)));
+    // Other programs share the disk, so its free space is only known to have been read again.
+    EXPECT_NE(own.userStorageAvailable, Unread);
     if (GetParam().fpgaTemperature >= 0)
         EXPECT_FLOAT_EQ(family->value(GetParam().fpgaTemperature).toFloat(), 50.0f);
     std::set<int> reported;
