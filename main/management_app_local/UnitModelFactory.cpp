@@ -4,6 +4,7 @@
 #include "main/ManagementApp.h"
 #include "management_app_local/LocalManagementApp.h"
 #include "models/FrameStoreModel.h"
+#include "property_models/CaskoProcessorStatusPropertyModel.h"
 #include "property_models/ColourCorrectionPropertyModel.h"
 #include "property_models/ColourCurveModel.h"
 #include "property_models/ColourCurvesPropertyModel.h"
@@ -18,15 +19,16 @@
 #include "property_models/InputColourSpacePropertyModel.h"
 #include "property_models/InputColourSpaceTargetsLayerModel.h"
 #include "property_models/LayerPropertyModel.h"
+#include "property_models/NerinProcessorStatusPropertyModel.h"
 #include "property_models/OutputColourSpacePropertyModel.h"
 #include "property_models/OutputColourSpaceTargetsLayerModel.h"
 #include "property_models/OutputPropertyModel.h"
 #include "property_models/OverridesPropertyModel.h"
 #include "property_models/PanelPropertyModel.h"
 #include "property_models/PresetPropertyModel.h"
-#include "property_models/ProcessorStatusRecordModel.h"
 #include "property_models/ScalerPropertyModel.h"
 #include "property_models/ScalerProxyPropertyModel.h"
+#include "property_models/SelvinProcessorStatusPropertyModel.h"
 #include "property_models/SpectrelGamutTrianglesLayerModel.h"
 #include "property_models/SystemColourPropertyModel.h"
 #include "property_models/SystemColourProxyPropertyModel.h"
@@ -43,9 +45,17 @@ ProcessorStatusPropertyModel *UnitModelFactory::createProcessorStatusPropertyMod
         ManagementApp *app = ManagementApp::instance();
         return app ? app->engine().processorStatus() : nullptr;
     };
-    // The panel output's frame times and buffer flip delay, read from its registers; 0 without an
-    // engine or when a read fails.
-    auto timing = [] {
+    switch (variant) {
+    case ProcessorStatusVariant::Casko:
+        return new CaskoProcessorStatusPropertyModel(record, &configuration);
+    case ProcessorStatusVariant::Selvin:
+        return new SelvinProcessorStatusPropertyModel(record, &configuration);
+    case ProcessorStatusVariant::Nerin:
+        break;
+    }
+    // The record's refresh with the panel output's frame times and buffer flip delay, read from
+    // its registers; 0 without an engine or when a read fails.
+    auto read = [](ProcessorStatus &status) {
         ProcessorStatus::EngineTiming timing;
         if (VideoEngine *engine = videoEngine()) {
             for (quint32 port = 0; port < 4; ++port)
@@ -53,9 +63,9 @@ ProcessorStatusPropertyModel *UnitModelFactory::createProcessorStatusPropertyMod
             const qint64 flip = engine->panels().bufferFlipDelay();
             timing.bufferFlipDelayNs = flip > 0 ? uint32_t(flip) : 0;
         }
-        return timing;
+        status.refresh(timing);
     };
-    return new ProcessorStatusRecordModel(record, variant, &configuration, timing);
+    return new NerinProcessorStatusPropertyModel(record, &configuration, read);
 }
 
 FrameStoreModel *UnitModelFactory::createFrameStoreModel(PlatformConfiguration &configuration)

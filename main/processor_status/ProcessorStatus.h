@@ -164,8 +164,11 @@ struct ProcessorStatus
     void fillSelvin(const FirmwareIdentity &firmware);
     void fillNerin(const FirmwareIdentity &firmware);
     void fillPc(const FirmwareIdentity &firmware);
-    // Re-reads the changing values of the Nerin family part.
+    // Re-reads the changing values of the record's family from the hardware: the available
+    // storage, the temperatures and the fans, and on the Nerin family the engine's timing. A record
+    // of no family is left as it is.
     void refresh(const EngineTiming &timing);
+    void refresh() { refresh(EngineTiming()); }
 
     // Degrees Celsius of a sensor, when the family has it.
     std::optional<float> temperature(int index) const;

@@ -1,5 +1,5 @@
 // The fills of the processor status record from the hardware services, and the refresh of the
-// Nerin family's changing values.
+// family's changing values.
 #include "processor_status/ProcessorStatus.h"
 
 #include "hardware/BoardServices.h"
@@ -135,18 +135,38 @@ void ProcessorStatus::refresh(const EngineTiming &timing)
 {
     using ProcessorStatusFill::kib;
     using ProcessorStatusFill::sensor;
+    if (family != Casko && family != Selvin && family != Nerin)
+        return;
     userStorageAvailable = kib(Hardware::availableSizeKiB(Hardware::userStoragePath()));
     systemStorageAvailable = kib(Hardware::availableSizeKiB(Hardware::systemPartitionPath()));
-    NerinPart &p = nerin;
-    for (int index : {5, 6, 2, 7, 8, 9})
-        p.temperatures[index] = sensor(index);
-    if (p.ioCardType == 0)
-        for (int index = 10; index < 16; ++index)
+    const auto readFans = [](uint8_t *ok, uint16_t *speed, int count) {
+        for (int fan = 0; fan < count; ++fan) {
+            ok[fan] = Hardware::fanRunning(fan).running ? 1 : 0;
+            speed[fan] = Hardware::fanSpeed(fan).rpm;
+        }
+    };
+    switch (family) {
+    case Casko:
+        // Sensor 3 is not fitted.
+        for (int index : {0, 1, 2, 4})
+            casko.temperatures[index] = sensor(index);
+        readFans(casko.fanOk, casko.fanSpeed, 2);
+        break;
+    case Selvin:
+        selvin.dspTemperature = sensor(0);
+        readFans(selvin.fanOk, selvin.fanSpeed, 2);
+        break;
+    default: {
+        NerinPart &p = nerin;
+        for (int index : {5, 6, 2, 7, 8, 9})
             p.temperatures[index] = sensor(index);
-    for (int fan = 0; fan < 3; ++fan) {
-        p.fanOk[fan] = Hardware::fanRunning(fan).running ? 1 : 0;
-        p.fanSpeed[fan] = Hardware::fanSpeed(fan).rpm;
+        if (p.ioCardType == 0)
+            for (int index = 10; index < 16; ++index)
+                p.temperatures[index] = sensor(index);
+        readFans(p.fanOk, p.fanSpeed, 3);
+        std::copy(std::begin(timing.maxFrameTimeNs), std::end(timing.maxFrameTimeNs), std::begin(p.maxFrameTime));
+        p.bufferFlipDelay = timing.bufferFlipDelayNs;
+        break;
     }
-    std::copy(std::begin(timing.maxFrameTimeNs), std::end(timing.maxFrameTimeNs), std::begin(p.maxFrameTime));
-    p.bufferFlipDelay = timing.bufferFlipDelayNs;
+    }
 }

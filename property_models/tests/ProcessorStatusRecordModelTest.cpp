@@ -1,8 +1,11 @@
-// The processor status model over a record of its own: storage, fans and the over-temperature
-// state with their flags, banners and events, what a retranslation announces, and the checks of
-// an edit of the management network settings.
+// The processor status models of the families over a record of their own: storage, fans and the
+// over-temperature state with their flags, banners and events, what a retranslation and a refresh
+// announce, the management settings, and the checks of an edit of the network settings.
 
-#include "property_models/ProcessorStatusRecordModel.h"
+#include "property_models/CaskoProcessorStatusPropertyModel.h"
+#include "property_models/NerinProcessorStatusPropertyModel.h"
+#include "property_models/PcProcessorStatusPropertyModel.h"
+#include "property_models/SelvinProcessorStatusPropertyModel.h"
 
 #include "property_models/tests/PropertyModelTesting.h"
 
@@ -72,6 +75,24 @@ public:
     std::vector<std::string> seen;
 };
 
+// The family's model over the record, reading no hardware.
+std::unique_ptr<Model> modelOf(
+    ProcessorStatus::Family family, ProcessorStatus &status, Model::OvertempSource overtemp = [] { return 0; })
+{
+    auto record = [&status] { return &status; };
+    const Model::HardwareRead nothing = [](ProcessorStatus &) {};
+    switch (family) {
+    case ProcessorStatus::Nerin:
+        return std::make_unique<NerinProcessorStatusPropertyModel>(record, nullptr, nothing, overtemp);
+    case ProcessorStatus::Casko:
+        return std::make_unique<CaskoProcessorStatusPropertyModel>(record, nullptr, nothing, overtemp);
+    case ProcessorStatus::Selvin:
+        return std::make_unique<SelvinProcessorStatusPropertyModel>(record, nullptr, nothing, overtemp);
+    default:
+        return std::make_unique<PcProcessorStatusPropertyModel>(record, nullptr, nothing, overtemp);
+    }
+}
+
 class ProcessorStatusModelTest : public ::testing::Test
 {
 protected:
@@ -87,8 +108,7 @@ protected:
         status.userStorageAvailable = 500;
         status.systemStorageCapacity = 2000;
         status.systemStorageAvailable = 1500;
-        model = std::make_unique<Model>([this] { return &status; }, ProcessorStatusVariant::Casko, nullptr,
-                                        Model::TimingSource(), [this] { return overtemp; });
+        model = modelOf(ProcessorStatus::Casko, status, [this] { return overtemp; });
     }
     void TearDown() override
     {
@@ -253,8 +273,118 @@ TEST_F(ProcessorStatusModelTest, RetranslationAnnouncesEveryValueAndTheVariableF
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.family));
         status.family = c.family;
-        EXPECT_EQ(announced(*model, [this] { model->retranslate(); }), common + (*c.own ? " " : "") + c.own);
+        const std::unique_ptr<Model> family = modelOf(c.family, status);
+        EXPECT_EQ(announced(*family, [&family] { family->retranslate(); }), common + (*c.own ? " " : "") + c.own);
     }
+}
+
+// What each family announces at a refresh once everything it reports has changed, in order.
+TEST_F(ProcessorStatusModelTest, ARefreshAnnouncesTheLiveValuesOfTheFamily)
+{
+    const struct
+    {
+        ProcessorStatus::Family family;
+        int ports;
+        const char *live;
+    } cases[] = {
+        {ProcessorStatus::Nerin, 0,
+         "v28 v29 v32 v34 v35 v36 v37 v38 v39 v40 v41 v42 v44 v45 f45 v46 f46 v47 f47 v48 f48 v49 f49 v50 f50 v89 v90 "
+         "v91 v92 v93 v21 f21 v23 f23"},
+        {ProcessorStatus::Casko, 5,
+         "v30 v31 v32 v33 v44 v45 f45 v46 f46 v48 f48 v49 f49 v83 v84 v85 v86 v87 v21 f21 v23 f23"},
+        {ProcessorStatus::Selvin, 6, "v33 v44 v45 f45 v46 f46 v48 f48 v49 f49 v83 v84 v85 v86 v21 f21 v23 f23"},
+        {ProcessorStatus::NoFamily, 0, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.family));
+        ProcessorStatus record;
+        record.family = c.family;
+        record.portCount = uint8_t(c.ports);
+        record.userStorageCapacity = record.systemStorageCapacity = 1000;
+        record.userStorageAvailable = record.systemStorageAvailable = 500;
+        record.nerin.ioCardPresent = 1;
+        record.nerin.ioCardType = 0;
+        // Every family's fans alike.
+        const auto setFans = [&record](uint8_t ok, uint16_t rpm) {
+            for (int fan = 0; fan < 3; ++fan) {
+                record.nerin.fanOk[fan] = ok;
+                record.nerin.fanSpeed[fan] = rpm;
+            }
+            for (int fan = 0; fan < 2; ++fan) {
+                record.casko.fanOk[fan] = record.selvin.fanOk[fan] = ok;
+                record.casko.fanSpeed[fan] = record.selvin.fanSpeed[fan] = rpm;
+            }
+        };
+        setFans(1, 3000);
+        int state = 0;
+        const std::unique_ptr<Model> family = modelOf(c.family, record, [&state] { return state; });
+        EXPECT_EQ(announced(*family, [&family] { family->refresh(); }), "") << "nothing changed since it was made";
+        // Everything live changes: hot, stopped fans, full storage, new readings and counters.
+        state = 1;
+        record.userStorageAvailable = record.systemStorageAvailable = 1;
+        for (uint16_t &t : record.nerin.temperatures)
+            t = 400;
+        for (uint16_t &t : record.casko.temperatures)
+            t = 400;
+        record.selvin.dspTemperature = 400;
+        setFans(0, 10);
+        for (int port = 0; port < 6; ++port)
+            record.casko.droppedPackets.a[port] = record.selvin.droppedPackets.a[port] = uint32_t(port + 1);
+        record.nerin.bufferFlipDelay = 7;
+        for (uint32_t &t : record.nerin.maxFrameTime)
+            t = 9;
+        const std::string live = announced(*family, [&family] { family->refresh(); });
+        EXPECT_EQ(live, c.live);
+        EXPECT_EQ(family->fanFaults().size(),
+                  c.family == ProcessorStatus::Nerin          ? 3u
+                      : c.family == ProcessorStatus::NoFamily ? 0u
+                                                              : 2u);
+        NotificationController::clearAll();
+        events.take();
+    }
+}
+
+// The Pc answers the common part with plain flags; a model reads no family part but its own.
+TEST_F(ProcessorStatusModelTest, EachFamilyAnswersOnlyItsOwnPart)
+{
+    status.userStorageAvailable = 1;
+    const std::unique_ptr<Model> pc = modelOf(ProcessorStatus::NoFamily, status);
+    EXPECT_EQ(uint(pc->flags(Model::UserStorageAvailable)), 0x3u);
+    EXPECT_EQ(uint(pc->flags(Model::Fan1Speed)), 0x3u);
+    EXPECT_EQ(pc->value(Model::UserStorageAvailable).toUInt(), 1u);
+    EXPECT_FALSE(pc->value(Model::Fan1Speed).isValid());
+    EXPECT_FALSE(pc->value(77).isValid());
+    EXPECT_TRUE(pc->fanFaults().empty());
+    EXPECT_EQ(uint(model->flags(Model::UserStorageAvailable)), 0x1003u);
+
+    // A Selvin model over this Casko record: the Casko part is not its to read.
+    const std::unique_ptr<Model> selvin = modelOf(ProcessorStatus::Selvin, status);
+    EXPECT_FALSE(selvin->value(Model::Fan1Speed).isValid());
+    EXPECT_FALSE(selvin->value(2).isValid());
+    EXPECT_TRUE(selvin->fanFaults().empty());
+    EXPECT_TRUE(model->value(77).isValid());
+    EXPECT_FALSE(model->value(Model::Fan1Speed + 2).isValid()) << "Casko has two fans";
+    EXPECT_FALSE(model->value(28).isValid()) << "the ambient sensor is Nerin's";
+}
+
+// The management settings are the unit's report: a value is taken as it is, once.
+TEST_F(ProcessorStatusModelTest, TheManagementSettingsAreWrittenWhenTheyDiffer)
+{
+    SignalRecord record(*model);
+    EXPECT_TRUE(model->setValue(Model::ManagementAddress, QVariant(0xC0A80105u)));
+    EXPECT_EQ(status.managementIp, 0xC0A80105u);
+    EXPECT_EQ(record.take(), "v25=3232235781");
+    EXPECT_FALSE(model->setValue(Model::ManagementAddress, QVariant(0xC0A80105u))) << "the stored address";
+    EXPECT_EQ(record.take(), "");
+    // Written behind the model's back and back again: still told, as the record changed.
+    status.managementIp = 1;
+    EXPECT_TRUE(model->setValue(Model::ManagementAddress, QVariant(0xC0A80105u)));
+    EXPECT_EQ(record.take(), "v25=3232235781");
+    EXPECT_FALSE(model->setValue(Model::ManagementGateway, QVariant(0u))) << "the stored gateway";
+    EXPECT_EQ(record.take(), "");
+    EXPECT_FALSE(model->setValue(Model::ManagementNetmask, QVariant(QStringLiteral("mask"))));
+    EXPECT_FALSE(model->setValue(24, QVariant(1u)));
+    EXPECT_FALSE(model->setValue(Model::Fan1Speed, QVariant(1u)));
 }
 
 TEST_F(ProcessorStatusModelTest, ValuesAndHiddenPartsOfTheFamilies)
@@ -273,7 +403,8 @@ TEST_F(ProcessorStatusModelTest, ValuesAndHiddenPartsOfTheFamilies)
     n.maxFrameTime[2] = 16000;
     const uint8_t phy[] = {0, 1, 2, 3};
     std::copy(std::begin(phy), std::end(phy), n.phyFirmwareVersion);
-    const auto valueText = [this](int id) { return property_model_test::text(model->value(id)); };
+    std::unique_ptr<Model> current = modelOf(ProcessorStatus::Nerin, status);
+    const auto valueText = [&current](int id) { return property_model_test::text(current->value(id)); };
     EXPECT_EQ(valueText(5), "3.14");
     EXPECT_EQ(valueText(7), std::to_string(65536 + 2 * 256 + 3));
     EXPECT_EQ(valueText(14), "00:1a:2b:3c:4d:5e");
@@ -283,10 +414,10 @@ TEST_F(ProcessorStatusModelTest, ValuesAndHiddenPartsOfTheFamilies)
     EXPECT_EQ(valueText(68), std::to_string(0x00010203));
     EXPECT_EQ(valueText(92), "16000");
     EXPECT_EQ(valueText(2), "-") << "no boot loader version on Nerin";
-    const auto flagsOf = [this](std::initializer_list<int> ids) {
+    const auto flagsOf = [&current](std::initializer_list<int> ids) {
         std::string text;
         for (int id : ids)
-            text += (text.empty() ? "" : " ") + std::to_string(uint(model->flags(id)));
+            text += (text.empty() ? "" : " ") + std::to_string(uint(current->flags(id)));
         return text;
     };
     // Kind 0: MAC addresses 5 to 8 hidden.
@@ -301,6 +432,7 @@ TEST_F(ProcessorStatusModelTest, ValuesAndHiddenPartsOfTheFamilies)
 
     // Casko: cards, the expansion card, the ports.
     status.family = ProcessorStatus::Casko;
+    current = modelOf(ProcessorStatus::Casko, status);
     ProcessorStatus::CaskoPart &c = status.casko;
     status.bootLoaderMajor = 2;
     status.bootLoaderMinor = 5;
@@ -316,8 +448,8 @@ TEST_F(ProcessorStatusModelTest, ValuesAndHiddenPartsOfTheFamilies)
     EXPECT_EQ(valueText(59), "7");
     EXPECT_EQ(valueText(60), "SDI-1");
     EXPECT_EQ(valueText(62), "-") << "no DMX card";
-    EXPECT_FALSE(model->value(77).toBool());
-    const DroppedPackets fifth = model->value(87).value<DroppedPackets>();
+    EXPECT_FALSE(current->value(77).toBool());
+    const DroppedPackets fifth = current->value(87).value<DroppedPackets>();
     EXPECT_EQ(fifth.counters, (std::array<quint32, 4>{11, 0, 0, 44}));
     EXPECT_EQ(flagsOf({77, 86, 87, 88}), "1 3 1 1");
     status.portCount = 5;
@@ -326,6 +458,7 @@ TEST_F(ProcessorStatusModelTest, ValuesAndHiddenPartsOfTheFamilies)
 
     // Selvin: one port shows one counter.
     status.family = ProcessorStatus::Selvin;
+    current = modelOf(ProcessorStatus::Selvin, status);
     status.portCount = 1;
     EXPECT_EQ(flagsOf({83, 84, 85, 86}), "3 1 1 1");
     EXPECT_EQ(valueText(87), "-");

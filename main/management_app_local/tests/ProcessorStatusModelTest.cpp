@@ -11,7 +11,9 @@
 #include "notifications_system/NotificationEvent.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "processor_status/ProcessorStatus.h"
-#include "property_models/ProcessorStatusRecordModel.h"
+#include "property_models/CaskoProcessorStatusPropertyModel.h"
+#include "property_models/NerinProcessorStatusPropertyModel.h"
+#include "property_models/SelvinProcessorStatusPropertyModel.h"
 #include "video_engine/NerinPanelProcessor.h"
 #include "video_engine/VideoEngine.h"
 
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <set>
 
 namespace {
@@ -45,7 +48,6 @@ protected:
 
 TEST_F(StatusModel, TheManagementFieldsTakeUnsignedValuesAndReportOnlyAChange)
 {
-    QSignalSpy changes(model, &AbstractPropertyModel::valueChanged);
     const struct
     {
         int property;
@@ -55,9 +57,16 @@ TEST_F(StatusModel, TheManagementFieldsTakeUnsignedValuesAndReportOnlyAChange)
         {ProcessorStatusRecordModel::ManagementNetmask, &ProcessorStatus::managementSubnetMask},
         {ProcessorStatusRecordModel::ManagementGateway, &ProcessorStatus::managementGateway},
     };
+    // What the unit holds now comes back at the end, so that the case starts from the same state
+    // however often it runs in one process.
+    std::vector<uint> kept;
+    for (const auto &row : fields)
+        kept.push_back(status->*row.field);
+    QSignalSpy changes(model, &AbstractPropertyModel::valueChanged);
     for (const auto &row : fields) {
         SCOPED_TRACE(row.property);
         const uint value = 0x0A000000u + uint(row.property);
+        model->setValue(row.property, QVariant(value + 1));
         changes.clear();
         EXPECT_TRUE(model->setValue(row.property, QVariant(value)));
         EXPECT_EQ(status->*row.field, value);
@@ -65,12 +74,14 @@ TEST_F(StatusModel, TheManagementFieldsTakeUnsignedValuesAndReportOnlyAChange)
         ASSERT_EQ(changes.count(), 1);
         EXPECT_EQ(changes.at(0).at(0).toInt(), row.property);
         EXPECT_EQ(changes.at(0).at(1).toUInt(), value);
-        EXPECT_TRUE(model->setValue(row.property, QVariant(value)));
+        EXPECT_FALSE(model->setValue(row.property, QVariant(value))) << "the same value again";
         EXPECT_EQ(changes.count(), 1) << "the same value again";
         EXPECT_FALSE(model->setValue(row.property, QVariant(QStringLiteral("ten"))));
         EXPECT_EQ(status->*row.field, value);
     }
     EXPECT_FALSE(model->setValue(24, QVariant(1u)));
+    for (size_t i = 0; i < kept.size(); ++i)
+        model->setValue(fields[i].property, QVariant(kept[i]));
 }
 
 TEST_F(StatusModel, AManagementAddressChangeReachesTheRecordAndTheLinkDownZeroesIt)
@@ -248,5 +259,112 @@ TEST_F(StatusOnThePollTimer, AStoppedFanRaisesTheBannerAndOneEvent)
     EXPECT_FALSE(NotificationController::contains(ProcessorStatusPropertyModel::fanNotificationId));
     EXPECT_EQ(cleared, 1);
 }
+
+TEST_F(StatusModel, TheUnitHandsOutTheModelOfItsFamily)
+{
+    EXPECT_TRUE(qobject_cast<NerinProcessorStatusPropertyModel *>(model)) << model->metaObject()->className();
+}
+
+// The models of the other families over a record of their own on the simulated unit's hardware:
+// a refresh re-reads the storage, the fans and the temperatures the board has into the record,
+// and a stopped fan raises the banner and one event.
+struct OtherFamily
+{
+    const char *name;
+    ProcessorStatus::Family family;
+    // The property of a sensor the simulated board has, -1 for none.
+    int fpgaTemperature;
+};
+
+void PrintTo(const OtherFamily &family, std::ostream *out)
+{
+    *out << family.name;
+}
+
+class OtherFamilyOnTheUnit : public StatusOnThePollTimer, public ::testing::WithParamInterface<OtherFamily>
+{
+protected:
+    void SetUp() override
+    {
+        StatusOnThePollTimer::SetUp();
+        if (HasFatalFailure())
+            return;
+        const ProcessorStatus::FirmwareIdentity firmware{SoftwareVersion(1, 2, 3), QByteArrayLiteral("abc")};
+        if (GetParam().family == ProcessorStatus::Casko) {
+            own.fillCasko(firmware);
+            family = std::make_unique<CaskoProcessorStatusPropertyModel>([this] { return &own; }, nullptr);
+        } else {
+            own.fillSelvin(firmware);
+            family = std::make_unique<SelvinProcessorStatusPropertyModel>([this] { return &own; }, nullptr);
+        }
+    }
+    void TearDown() override
+    {
+        family.reset();
+        StatusOnThePollTimer::TearDown();
+    }
+    // The next sensor poll falls due, and the family's model refreshes (the unit's own model does
+    // not: no tick runs).
+    void refreshFamily()
+    {
+        sensorClockMs += 1000;
+        family->refresh();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    ProcessorStatus own;
+    std::unique_ptr<ProcessorStatusRecordModel> family;
+};
+
+TEST_P(OtherFamilyOnTheUnit, ARefreshReadsTheFansAndTemperaturesOfTheHardware)
+{
+    Simulation::CoprocessorProfile warmer = original;
+    warmer.fanSpeeds = {{2500, 2600, 2700}};
+    warmer.temperatures[0] = 800; // the FPGA sensor: 50 degrees
+    simulatedUnit().coprocessor().setProfile(warmer);
+    constexpr uint32_t Unread = 0x0BADF00D;
+    own.userStorageAvailable = Unread;
+    QSignalSpy changes(family.get(), &AbstractPropertyModel::valueChanged);
+    refreshFamily();
+    EXPECT_EQ(family->value(ProcessorStatusRecordModel::Fan1Speed).toInt(), 2500);
+    EXPECT_EQ(family->value(ProcessorStatusRecordModel::Fan1Speed + 1).toInt(), 2600);
+    EXPECT_FALSE(family->value(ProcessorStatusRecordModel::Fan1Speed + 2).isValid()) << "two fans";
+    EXPECT_TRUE(family->value(ProcessorStatusRecordModel::Fan1Status).toBool());
+    // Other programs share the disk, so its free space is only known to have been read again.
+    EXPECT_NE(own.userStorageAvailable, Unread);
+    if (GetParam().fpgaTemperature >= 0)
+        EXPECT_FLOAT_EQ(family->value(GetParam().fpgaTemperature).toFloat(), 50.0f);
+    std::set<int> reported;
+    for (const QList<QVariant> &arguments : changes)
+        reported.insert(arguments.at(0).toInt());
+    EXPECT_EQ(reported.count(ProcessorStatusRecordModel::Fan1Speed), 1u);
+    EXPECT_EQ(reported.count(ProcessorStatusRecordModel::Fan1Status), 1u) << "the fill left the fans stopped";
+    EXPECT_FALSE(NotificationController::contains(ProcessorStatusPropertyModel::fanNotificationId));
+    EXPECT_EQ(failures + cleared, 0) << "fans in order at the first check";
+}
+
+TEST_P(OtherFamilyOnTheUnit, AStoppedFanRaisesTheBannerAndOneEvent)
+{
+    refreshFamily();
+    Simulation::CoprocessorProfile stopped = original;
+    stopped.fanSpeeds[1] = 0;
+    simulatedUnit().coprocessor().setProfile(stopped);
+    refreshFamily();
+    EXPECT_TRUE(NotificationController::contains(ProcessorStatusPropertyModel::fanNotificationId));
+    EXPECT_TRUE(family->flags(ProcessorStatusRecordModel::Fan1Speed + 1) & AbstractPropertyModel::Indicator1);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(lastFailure, (Hardware::FanHealth{{0, 0}, {1, 1}}));
+    refreshFamily();
+    EXPECT_EQ(failures, 1) << "still stopped: nothing new";
+    simulatedUnit().coprocessor().setProfile(original);
+    refreshFamily();
+    EXPECT_FALSE(NotificationController::contains(ProcessorStatusPropertyModel::fanNotificationId));
+    EXPECT_EQ(cleared, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, OtherFamilyOnTheUnit,
+                         ::testing::Values(OtherFamily{"Casko", ProcessorStatus::Casko, 32},
+                                           OtherFamily{"Selvin", ProcessorStatus::Selvin, -1}),
+                         [](const ::testing::TestParamInfo<OtherFamily> &info) { return info.param.name; });
 
 } // namespace
