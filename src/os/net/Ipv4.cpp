@@ -65,6 +65,27 @@ uint32_t ipv4PrefixNetmask(int prefixLength)
     return ~(0xFFFFFFFFu >> prefixLength);
 }
 
+bool ipv4IsUnicastHost(uint32_t address)
+{
+    const uint32_t first = address >> 24;
+    return address != 0 && address != 0xFFFFFFFFu && first != 127 && (first & 0xF0) != 0xE0;
+}
+
+Ipv4SettingsProblem ipv4SettingsProblem(uint32_t address, uint32_t netmask, uint32_t gateway)
+{
+    if (netmask == 0 || ipv4PrefixLength(netmask) < 0)
+        return Ipv4SettingsProblem::Netmask;
+    if (!ipv4IsUnicastHost(address))
+        return Ipv4SettingsProblem::Address;
+    if (gateway == 0)
+        return Ipv4SettingsProblem::None;
+    if (!ipv4IsUnicastHost(gateway) || gateway == address)
+        return Ipv4SettingsProblem::Gateway;
+    if ((gateway & netmask) != (address & netmask))
+        return Ipv4SettingsProblem::GatewayOutsideSubnet;
+    return Ipv4SettingsProblem::None;
+}
+
 namespace {
 
 void report(uint32_t *errorBits, uint32_t bit)
