@@ -188,13 +188,19 @@ std::vector<NamedInput> addressPasteSeeds()
     };
 }
 
+// An address followed by a NUL and more: the dotted-form reader took it as the address.
+std::vector<NamedInput> addressPasteRegressions()
+{
+    return {{QStringLiteral("nul-after-address"), QByteArray("191.168.2.1\0\r", 13)}};
+}
+
 std::vector<Target> clipboardTargets()
 {
     return {
         {"clipboard-fixtures", runClipboardFixtures, clipboardFixturesSeeds, nullptr},
         {"clipboard-groups", runClipboardGroups, clipboardGroupsSeeds, clipboardGroupsRegressions},
         {"layer-drop", runLayerDrop, layerDropSeeds, nullptr},
-        {"address-paste", runAddressPaste, addressPasteSeeds, nullptr},
+        {"address-paste", runAddressPaste, addressPasteSeeds, addressPasteRegressions},
     };
 }
 

@@ -14,7 +14,8 @@ std::string ipv4ToStdString(uint32_t address)
 bool ipv4FromString(const std::string &text, uint32_t *address)
 {
     in_addr parsed{};
-    if (inet_pton(AF_INET, text.c_str(), &parsed) != 1)
+    // inet_pton reads up to the first NUL: "1.2.3.4" followed by a NUL and more is not an address.
+    if (text.find('\0') != std::string::npos || inet_pton(AF_INET, text.c_str(), &parsed) != 1)
         return false;
     *address = ntohl(parsed.s_addr);
     return true;

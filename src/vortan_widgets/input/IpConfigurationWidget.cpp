@@ -151,13 +151,11 @@ IpConfigurationWidget::IpConfigurationWidget(QWidget *parent)
     connect(subnetMaskEdit, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this] { prefixChosen(subnetMaskEdit); });
     connect(ipAddressEdit, &IPAddressEdit::addressEdited, this, [this] {
-        m_ipAddress = QHostAddress(ipAddressEdit->address());
-        updateProblem();
+        takeEditedAddress(ipAddressEdit, m_ipAddress);
         emit ipAddressChanged(m_ipAddress);
     });
     connect(defaultGatewayEdit, &IPAddressEdit::addressEdited, this, [this] {
-        m_defaultGateway = QHostAddress(defaultGatewayEdit->address());
-        updateProblem();
+        takeEditedAddress(defaultGatewayEdit, m_defaultGateway);
         emit defaultGatewayChanged(m_defaultGateway);
     });
 
@@ -215,26 +213,23 @@ void IpConfigurationWidget::chooseSubnetPage()
 
 void IpConfigurationWidget::setIpAddress(const QHostAddress &address)
 {
-    if (address == m_ipAddress)
-        return;
-    m_ipAddress = address;
-    {
-        const QSignalBlocker blocker(ipAddressEdit);
-        ipAddressEdit->setAddress(address.isNull() ? 0 : address.toIPv4Address());
-        ipAddressEdit->setEnabled(!address.isNull() && !m_dhcpEnabled);
-    }
-    updateProblem();
+    showAddress(ipAddressEdit, m_ipAddress, address);
 }
 
 void IpConfigurationWidget::setDefaultGateway(const QHostAddress &address)
 {
-    if (address == m_defaultGateway)
+    showAddress(defaultGatewayEdit, m_defaultGateway, address);
+}
+
+void IpConfigurationWidget::showAddress(IPAddressEdit *edit, QHostAddress &stored, const QHostAddress &address)
+{
+    if (address == stored)
         return;
-    m_defaultGateway = address;
+    stored = address;
     {
-        const QSignalBlocker blocker(defaultGatewayEdit);
-        defaultGatewayEdit->setAddress(address.isNull() ? 0 : address.toIPv4Address());
-        defaultGatewayEdit->setEnabled(!address.isNull() && !m_dhcpEnabled);
+        const QSignalBlocker blocker(edit);
+        edit->setAddress(address.isNull() ? 0 : address.toIPv4Address());
+        edit->setEnabled(!address.isNull() && !m_dhcpEnabled);
     }
     updateProblem();
 }
@@ -316,6 +311,12 @@ void IpConfigurationWidget::prefixChosen(ShowMoreComboBox *list)
     showPrefix(prefix);
     updateProblem();
     emit subnetChanged(m_subnet);
+}
+
+void IpConfigurationWidget::takeEditedAddress(const IPAddressEdit *edit, QHostAddress &stored)
+{
+    stored = QHostAddress(edit->address());
+    updateProblem();
 }
 
 Ipv4SettingsProblem IpConfigurationWidget::settingsProblem() const

@@ -99,6 +99,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The owner's address into one editor (null: 0, disabled), without the editor's signal.
+    void showAddress(IPAddressEdit *edit, QHostAddress &stored, const QHostAddress &address);
+    void takeEditedAddress(const IPAddressEdit *edit, QHostAddress &stored);
     void applyDhcpState();
     void radioToggled();
     void chooseSubnetPage();
