@@ -1,5 +1,6 @@
 // Targets of the clipboard and drag payloads that any program on the display can place: the
-// fixtures and groups payloads of copy and paste, and the layer list's drag payload. A payload
+// fixtures and groups payloads of copy and paste, the layer list's drag payload, and the text
+// pasted into an IPv4 address editor. A payload
 // that reads must read the same again after it is written back, and a group's members must lie
 // within the fixture range.
 
@@ -7,8 +8,13 @@
 
 #include "models/ClipboardPayload.h"
 #include "models/LayerDragPayload.h"
+#include "os/net/Ipv4.h"
+#include "vortan_widgets/input/IPAddressText.h"
 
 #include <QDataStream>
+#include <QStringList>
+
+#include <array>
 
 namespace fuzz {
 namespace {
@@ -129,12 +135,72 @@ std::vector<NamedInput> layerDropSeeds()
 
 } // namespace
 
+// ---- address-paste: a clipboard text pasted into an address editor, and the editor's octet
+// positions in the same text. A taken text is four decimal octets of 0 to 255 joined by "." and
+// nothing else; every address in its own dotted form is taken with its value; an octet's span and
+// a cursor's octet stay within the text.
+
+void runAddressPaste(const uint8_t *data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
+    std::array<unsigned, 4> octets{1000, 1000, 1000, 1000};
+    if (IPAddressText::parsePastedAddress(text, &octets)) {
+        const QStringList parts = text.split(QLatin1Char('.'));
+        if (parts.size() != 4)
+            fail("a pasted address without four octets was taken");
+        for (int i = 0; i < 4; ++i) {
+            const QString &part = parts.at(i);
+            if (part.isEmpty() || part.size() > 3)
+                fail("a pasted octet of no or more than three digits was taken");
+            for (QChar c : part) {
+                if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                    fail("a pasted octet with a character other than a digit was taken");
+            }
+            if (octets[size_t(i)] > 255 || octets[size_t(i)] != part.toUInt())
+                fail("a pasted octet was read as another value");
+        }
+    }
+    uint32_t address = 0;
+    if (ipv4FromString(text.toStdString(), &address)) {
+        std::array<unsigned, 4> read{};
+        if (!IPAddressText::parsePastedAddress(text, &read) ||
+            (read[0] << 24 | read[1] << 16 | read[2] << 8 | read[3]) != address)
+            fail("a dotted address was not pasted as itself");
+    }
+    for (int index = 0; index < 4; ++index) {
+        const IPAddressText::OctetSpan span = IPAddressText::octetSpan(text, index);
+        if (span.start < 0 || span.start > span.end || span.end > text.size())
+            fail("an octet span outside the text");
+    }
+    const int position = size ? int(data[0]) : 0;
+    const int octet = IPAddressText::octetAtPosition(text, position, 3);
+    if (octet < 0 || octet > 3)
+        fail("a cursor in no octet");
+}
+
+std::vector<NamedInput> addressPasteSeeds()
+{
+    return {
+        {QStringLiteral("address"), QByteArray("192.168.1.10")},
+        {QStringLiteral("leading-zeros"), QByteArray("010.000.0.255")},
+        {QStringLiteral("too-large"), QByteArray("10.0.0.256")},
+        {QStringLiteral("spaced"), QByteArray(" 10.0.0.1\n")},
+    };
+}
+
+// An address followed by a NUL and more: the dotted-form reader took it as the address.
+std::vector<NamedInput> addressPasteRegressions()
+{
+    return {{QStringLiteral("nul-after-address"), QByteArray("191.168.2.1\0\r", 13)}};
+}
+
 std::vector<Target> clipboardTargets()
 {
     return {
         {"clipboard-fixtures", runClipboardFixtures, clipboardFixturesSeeds, nullptr},
         {"clipboard-groups", runClipboardGroups, clipboardGroupsSeeds, clipboardGroupsRegressions},
         {"layer-drop", runLayerDrop, layerDropSeeds, nullptr},
+        {"address-paste", runAddressPaste, addressPasteSeeds, addressPasteRegressions},
     };
 }
 

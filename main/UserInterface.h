@@ -144,10 +144,10 @@ public:
     // Asks whether an existing file of that name may be overwritten (no Skip choice): 0 overwrite,
     // 2 cancelled (the default).
     virtual int confirmOverwrite(const QString &) { return 2; }
-    // The main window's prompt page: the text, the picture, one button unless the button text is
-    // empty, and with seconds above 0 a countdown that closes the page and fills "%1" of the text
-    // with the seconds left, once a second. Returns when the button or the countdown closed the
-    // page (at once without a window).
+    // The main window's prompt page: the text, the picture, one button (its text, or "OK" when the
+    // text is empty), and with seconds above 0 a countdown that closes the page and fills "%1" of
+    // the text with the seconds left, once a second. Returns when the button or the countdown
+    // closed the page (at once without a window).
     virtual void showPrompt(const QString &, const QString &, const QString &, unsigned) { }
     // Reboot and shutdown: a box like showMessageBox that closes by itself after closeAfterMs
     // (0: only when answered), answering -1 then. Without a timer of its own it is a plain box.

@@ -4,10 +4,15 @@
 #include "vortan_widgets/Popover.h"
 #include "widgets/delegates/ZentavoPopoverWidgetDelegate.h"
 #include "widgets/dialogs/ZentavoInputDialog.h"
+#include "widgets/pages/ZentavoPromptDialog.h"
 #include "widgets/progress/InitialisationProgressWidget.h"
+#include "zentavo_objects/IconFiles.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -109,4 +114,25 @@ void WidgetUserInterface::showOperationText(const QString &text)
 QString WidgetUserInterface::getText(const QString &title, const QString &label, int maxLength, const QString &text)
 {
     return ZentavoInputDialog::getText(mainWindow(), title, label, maxLength, QLineEdit::Normal, text);
+}
+
+void WidgetUserInterface::showPrompt(const QString &text, const QString &picture, const QString &buttonText,
+                                     unsigned seconds)
+{
+    HeadlessUserInterface::showPrompt(text, picture, buttonText, seconds);
+    if (!m_promptPage) {
+        m_promptPage = std::make_unique<ZentavoPromptDialog>(nullptr);
+        m_promptPage->setObjectName(QStringLiteral("promptPage"));
+    }
+    // A second prompt while one waits is refused by the page itself; its texts stay the first's.
+    if (m_promptPage->isWaiting()) {
+        m_promptPage->exec(int(std::min(seconds, unsigned(INT_MAX))));
+        return;
+    }
+    m_promptPage->setText(text);
+    m_promptPage->setPixmap(picture.isEmpty() ? QPixmap() : QPixmap(hiDpiFilePath(picture)));
+    m_promptPage->setButtonText(buttonText.isEmpty() ? std::nullopt : std::optional<QString>(buttonText));
+    showFullScreen(*m_promptPage);
+    m_promptPage->exec(int(std::min(seconds, unsigned(INT_MAX))));
+    m_promptPage->hide();
 }

@@ -5,6 +5,7 @@
 #include "notifications_system/AbstractOvertempStateEventPayload.h"
 #include "notifications_system/AbstractProcessorFanFailureEventPayload.h"
 #include "notifications_system/NotificationEvent.h"
+#include "os/net/Ipv4.h"
 
 #include <QCoreApplication>
 #include <QSignalBlocker>
@@ -40,12 +41,6 @@ bool hasClearedEntry(const Hardware::FanHealth &faults)
 bool lowOnStorage(uint32_t capacity, uint32_t available)
 {
     return capacity / 10 > available;
-}
-
-bool isUnicastHost(quint32 address)
-{
-    const quint32 first = address >> 24;
-    return address != 0 && address != 0xFFFFFFFFu && first != 127 && (first & 0xF0) != 0xE0;
 }
 
 Notification warningBanner(std::function<QString()> text, uint flags)
@@ -289,14 +284,7 @@ bool ProcessorStatusRecordModel::setValue(int property, const QVariant &value)
 
 bool ProcessorStatusRecordModel::isValidNetworkSettings(quint32 address, quint32 netmask, quint32 gateway)
 {
-    // A netmask is ones from the top, then zeros: its complement plus one is a power of two.
-    const quint32 hostBits = ~netmask;
-    const bool contiguous = netmask != 0 && (hostBits & (hostBits + 1)) == 0;
-    if (!contiguous || !isUnicastHost(address))
-        return false;
-    if (gateway == 0)
-        return true;
-    return isUnicastHost(gateway) && gateway != address && (gateway & netmask) == (address & netmask);
+    return ipv4SettingsProblem(address, netmask, gateway) == Ipv4SettingsProblem::None;
 }
 
 bool ProcessorStatusRecordModel::editNetworkSettings(quint32 address, quint32 netmask, quint32 gateway)

@@ -2,7 +2,9 @@
 // reporter, while the application initialises; a timer posted before the launch runs in the
 // middle of it (the page lets the event loop run after every report) and takes a screenshot
 // there; the software watchdog's interface client is marked on the page's progress reports; the
-// page is gone once the main window is up. The one-line text input is the input dialog.
+// page is gone once the main window is up. The one-line text input is the input dialog; a prompt
+// is the prompt page, shown full screen until its button is pressed, refusing a second prompt
+// while it waits.
 #include "main/WidgetUserInterface.h"
 #include "main/tests/TestManagementApp.h"
 
@@ -11,6 +13,7 @@
 #include "testing/Grabs.h"
 #include "vortan_core/SoftwareWatchdog.h"
 #include "widgets/dialogs/ZentavoInputDialog.h"
+#include "widgets/pages/ZentavoPromptDialog.h"
 #include "widgets/progress/InitialisationProgressWidget.h"
 #include "zentavo_session_data/StorageLocations.h"
 
@@ -123,4 +126,52 @@ TEST(StartupPage, TextInputIsTheInputDialog)
     EXPECT_EQ(ui().getText(QStringLiteral("New Project"), QStringLiteral("Choose a name for the project"), 100,
                            QStringLiteral("Untitled")),
               QStringLiteral("Show"));
+}
+
+TEST(StartupPage, PromptsAreThePromptPage)
+{
+    struct Seen
+    {
+        bool visible = false;
+        QString text;
+        QString button;
+        QSize size;
+        bool secondReturned = false;
+    };
+    struct Case
+    {
+        const char *buttonText;
+        const char *shownButton;
+    };
+    for (const Case &c : {Case{"Reboot now", "Reboot now"}, Case{"", "OK"}}) {
+        SCOPED_TRACE(c.shownButton);
+        Seen seen;
+        QTimer::singleShot(0, [&] {
+            ZentavoPromptDialog *page = ui().promptPage();
+            ASSERT_NE(page, nullptr);
+            seen.visible = page->isVisible();
+            seen.text = page->findChild<QLabel *>(QStringLiteral("promptLabel"))->text();
+            auto *button = page->findChild<QPushButton *>(QStringLiteral("promptButton"));
+            seen.button = button->text();
+            seen.size = page->size();
+            // A prompt from a nested loop while this one waits returns at once.
+            ui().showPrompt(QStringLiteral("Second"), QString(), QString(), 0);
+            seen.secondReturned = true;
+            EXPECT_TRUE(page->isWaiting());
+            Grabs::keep(Grabs::image(page->grab()), QStringLiteral("prompt-page"));
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        // No time-out: only the button ends this wait.
+        ui().showPrompt(QStringLiteral("Firmware reload is complete. The processor will now reboot."),
+                        QStringLiteral(":/images/firmware_reloading.png"), QLatin1String(c.buttonText), 0);
+        EXPECT_TRUE(seen.visible);
+        EXPECT_EQ(seen.text, QStringLiteral("Firmware reload is complete. The processor will now reboot."));
+        EXPECT_EQ(seen.button, QLatin1String(c.shownButton));
+        EXPECT_EQ(seen.size, QGuiApplication::primaryScreen()->size());
+        EXPECT_TRUE(seen.secondReturned);
+        EXPECT_FALSE(ui().promptPage()->isVisible());
+        EXPECT_FALSE(ui().promptPage()->isWaiting());
+        EXPECT_FALSE(ui().promptPage()->isTimerActive());
+        EXPECT_TRUE(recorded(QStringLiteral("prompt Firmware reload is complete. The processor will now reboot. 0s")));
+    }
 }

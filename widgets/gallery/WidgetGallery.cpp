@@ -10,8 +10,10 @@
 #include "vortan_widgets/SearchField.h"
 #include "vortan_widgets/SegmentedControl.h"
 #include "vortan_widgets/ToggleControlAction.h"
+#include "vortan_widgets/input/IpConfigurationWidget.h"
 #include "widgets/blank_slate/BlankSlateWidget.h"
 #include "widgets/delegates/ProjectFileDelegate.h"
+#include "widgets/dialogs/FileLibraryDialog.h"
 #include "widgets/dialogs/ZentavoDialog.h"
 #include "widgets/dialogs/ZentavoInputDialog.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
@@ -36,14 +38,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCommandLinkButton>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardItemModel>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -111,6 +116,53 @@ void dialogs(Gallery &gallery)
     box.addStandardButton(QDialogButtonBox::Cancel);
     box.resize(box.sizeHint());
     gallery.save(box, QStringLiteral("message-box"));
+}
+
+// A file library over a fixed list, in both modes.
+class GalleryFileLibrary : public FileLibraryDialog
+{
+public:
+    GalleryFileLibrary()
+    {
+        m_files.setStringList({QStringLiteral("firmware-3.4.0.pkg"), QStringLiteral("firmware-3.5.1.pkg")});
+        libraryList->setModel(&m_files);
+        connect(libraryList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &FileLibraryDialog::cacheSelected);
+        importButton->setEnabled(true);
+        libraryList->setCurrentIndex(m_files.index(1));
+    }
+    void import() override { }
+    void exportSelected() override { }
+    void activateSelected() override { }
+    void deleteSelected() override { }
+
+private:
+    QStringListModel m_files;
+};
+
+void fileLibrary(Gallery &gallery)
+{
+    GalleryFileLibrary library;
+    library.setWindowTitle(QStringLiteral("Processor Firmware"));
+    gallery.save(library, QStringLiteral("file-library-browse"));
+    library.setMode(FileLibraryDialog::Choose);
+    gallery.save(library, QStringLiteral("file-library-choose"));
+}
+
+void networkForms(Gallery &gallery)
+{
+    IpConfigurationWidget form;
+    form.setIpAddress(QHostAddress(QStringLiteral("192.168.1.20")));
+    form.setSubnet(QHostAddress(QStringLiteral("255.255.255.0")));
+    form.setDefaultGateway(QHostAddress(QStringLiteral("192.168.1.1")));
+    form.adjustSize();
+    gallery.save(form, QStringLiteral("ip-configuration-static"));
+    form.setDefaultGateway(QHostAddress(QStringLiteral("192.168.2.1")));
+    form.adjustSize();
+    gallery.save(form, QStringLiteral("ip-configuration-gateway-outside"));
+    form.setDhcpEnabled(true);
+    form.adjustSize();
+    gallery.save(form, QStringLiteral("ip-configuration-dhcp"));
 }
 
 void popovers(Gallery &gallery)
@@ -345,6 +397,8 @@ int main(int argc, char **argv)
     QApplication::setStyle(ZentavoStyle::instance());
     Gallery gallery(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(CORVANE_GALLERY_FOLDER));
     dialogs(gallery);
+    fileLibrary(gallery);
+    networkForms(gallery);
     popovers(gallery);
     labels(gallery);
     progressPages(gallery);

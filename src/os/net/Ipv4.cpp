@@ -14,7 +14,8 @@ std::string ipv4ToStdString(uint32_t address)
 bool ipv4FromString(const std::string &text, uint32_t *address)
 {
     in_addr parsed{};
-    if (inet_pton(AF_INET, text.c_str(), &parsed) != 1)
+    // inet_pton reads up to the first NUL: "1.2.3.4" followed by a NUL and more is not an address.
+    if (text.find('\0') != std::string::npos || inet_pton(AF_INET, text.c_str(), &parsed) != 1)
         return false;
     *address = ntohl(parsed.s_addr);
     return true;
@@ -63,6 +64,27 @@ uint32_t ipv4PrefixNetmask(int prefixLength)
     if (prefixLength <= 0)
         return 0;
     return ~(0xFFFFFFFFu >> prefixLength);
+}
+
+bool ipv4IsUnicastHost(uint32_t address)
+{
+    const uint32_t first = address >> 24;
+    return address != 0 && address != 0xFFFFFFFFu && first != 127 && (first & 0xF0) != 0xE0;
+}
+
+Ipv4SettingsProblem ipv4SettingsProblem(uint32_t address, uint32_t netmask, uint32_t gateway)
+{
+    if (netmask == 0 || ipv4PrefixLength(netmask) < 0)
+        return Ipv4SettingsProblem::Netmask;
+    if (!ipv4IsUnicastHost(address))
+        return Ipv4SettingsProblem::Address;
+    if (gateway == 0)
+        return Ipv4SettingsProblem::None;
+    if (!ipv4IsUnicastHost(gateway) || gateway == address)
+        return Ipv4SettingsProblem::Gateway;
+    if ((gateway & netmask) != (address & netmask))
+        return Ipv4SettingsProblem::GatewayOutsideSubnet;
+    return Ipv4SettingsProblem::None;
 }
 
 namespace {

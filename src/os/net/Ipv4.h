@@ -30,6 +30,17 @@ int ipv4PrefixLength(uint32_t netmask);
 // The netmask of a prefix length: the top n bits set, all ones from 32 on, 0 for 0 or less.
 uint32_t ipv4PrefixNetmask(int prefixLength);
 
+// An address a host may take: not 0.0.0.0 or 255.255.255.255, not loopback (127/8), not
+// multicast (224/4).
+bool ipv4IsUnicastHost(uint32_t address);
+
+// Why static settings (address, netmask, gateway; gateway 0 for none) cannot be used, checked in
+// this order: a netmask of 0 or with a hole in its ones, an address that is no unicast host, a
+// gateway that is no unicast host or is the address itself, a gateway outside the address's
+// subnet. Nothing is replaced: the settings are taken as they are or refused.
+enum class Ipv4SettingsProblem { None, Netmask, Address, Gateway, GatewayOutsideSubnet };
+Ipv4SettingsProblem ipv4SettingsProblem(uint32_t address, uint32_t netmask, uint32_t gateway);
+
 // Checks an address with its netmask and gateway as an operator enters them. A netmask that does
 // not cover the address's class netmask, or whose ones are not contiguous, is replaced by the
 // class netmask; a gateway outside the subnet is replaced by the address itself. Returns false

@@ -91,6 +91,11 @@ TEST(Ipv4Test, DottedDecimalIsReadBackStrictly)
         {"", false, 0},
         {"::1", false, 0},
     };
+    // A NUL ends the text for inet_pton, not for the caller.
+    uint32_t untouched = 0xDEADBEEF;
+    EXPECT_FALSE(ipv4FromString(std::string("1.2.3.4\0junk", 12), &untouched));
+    EXPECT_FALSE(ipv4FromString(std::string("1.2.3.4\0", 8), &untouched));
+    EXPECT_EQ(untouched, 0xDEADBEEFu);
     for (const Case &c : cases) {
         uint32_t address = 0xDEADBEEF;
         EXPECT_EQ(ipv4FromString(c.text, &address), c.valid) << c.text;
