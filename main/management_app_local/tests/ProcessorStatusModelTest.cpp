@@ -332,8 +332,9 @@ TEST_P(OtherFamilyOnTheUnit, ARefreshReadsTheFansAndTemperaturesOfTheHardware)
     EXPECT_TRUE(family->value(ProcessorStatusRecordModel::Fan1Status).toBool());
     // Other programs share the disk, so its free space is only known to have been read again.
     EXPECT_NE(own.userStorageAvailable, Unread);
-    if (GetParam().fpgaTemperature >= 0)
+    if (GetParam().fpgaTemperature >= 0) {
         EXPECT_FLOAT_EQ(family->value(GetParam().fpgaTemperature).toFloat(), 50.0f);
+    }
     std::set<int> reported;
     for (const QList<QVariant> &arguments : changes)
         reported.insert(arguments.at(0).toInt());
