@@ -5,6 +5,7 @@
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
+#include "zentavo_objects/FixtureTemplateNames.h"
 #include "zentavo_objects/Preset.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
@@ -36,7 +37,12 @@ QRectF GeometryCache::templateRect(const FixtureTemplate &fixtureTemplate, bool 
 {
     const auto canvas = Archive::getObject(canvasPropertiesRef).as<CanvasProperties>();
     const bool interpolated = canvas && canvas->interpolated;
-    const double scale = interpolated ? canvas->pixelPitch : 1.0;
+    return templateRectOn(fixtureTemplate, unscaled, interpolated, interpolated ? canvas->pixelPitch : 1.0);
+}
+
+QRectF GeometryCache::templateRectOn(const FixtureTemplate &fixtureTemplate, bool unscaled, bool interpolated,
+                                     double scale)
+{
     const double half = scale * 0.5;
     if (fixtureTemplate.fixtureClass == FixtureClass::RootNode) {
         if (unscaled)
@@ -48,7 +54,100 @@ QRectF GeometryCache::templateRect(const FixtureTemplate &fixtureTemplate, bool 
         return QRectF(QPointF(0, 0), pixels);
     if (interpolated)
         return QRectF(fixtureTemplate.pixelOrigin, fixtureTemplate.physicalSize);
+    // Half a pixel before the origin: the local origin is the centre of the first pixel.
     return QRectF(QPointF(-0.5, -0.5), pixels);
+}
+
+QPainterPath GeometryCache::templateOutline(const FixtureTemplate &fixtureTemplate, bool unscaled) const
+{
+    return shapeOutline(templateRect(fixtureTemplate, unscaled), qint32(fixtureTemplate.shape),
+                        qint32(fixtureTemplate.shapeOrientation));
+}
+
+QPainterPath GeometryCache::shapeOutline(const QRectF &rect, qint32 shape, qint32 orientation)
+{
+    const QPointF tl = rect.topLeft(), tr = rect.topRight(), br = rect.bottomRight(), bl = rect.bottomLeft();
+    const QSizeF doubled(rect.width() * 2, rect.height() * 2);
+    // The ellipse of twice the rectangle's size centred on a corner: its quarter fills the rectangle.
+    const auto around = [&](const QPointF &corner) {
+        return QRectF(corner - QPointF(rect.width(), rect.height()), doubled);
+    };
+    const auto polygon = [](std::initializer_list<QPointF> points) {
+        QPainterPath path;
+        auto it = points.begin();
+        path.moveTo(*it);
+        for (++it; it != points.end(); ++it)
+            path.lineTo(*it);
+        path.closeSubpath();
+        return path;
+    };
+    const auto arc = [](const QPointF &start, const QRectF &ellipse, double from, double sweep, const QPointF *end) {
+        QPainterPath path;
+        path.moveTo(start);
+        path.arcTo(ellipse, from, sweep);
+        if (end)
+            path.lineTo(*end);
+        path.closeSubpath();
+        return path;
+    };
+    const auto kind = FixtureShape(shape);
+    const auto corner = ShapeOrientation(orientation);
+    switch (kind) {
+    case FixtureShape::Triangle:
+        switch (corner) {
+        case ShapeOrientation::TopLeft:
+            return polygon({tr, br, bl});
+        case ShapeOrientation::TopRight:
+            return polygon({tl, br, bl});
+        case ShapeOrientation::BottomLeft:
+            return polygon({tl, tr, br});
+        case ShapeOrientation::BottomRight:
+            return polygon({tl, tr, bl});
+        default:
+            break;
+        }
+        break;
+    case FixtureShape::RoundedRectangleConvex:
+        switch (corner) {
+        case ShapeOrientation::TopLeft:
+            return arc(br, around(br), 90, 90, &br);
+        case ShapeOrientation::TopRight:
+            return arc(bl, around(bl), 0, 90, &bl);
+        case ShapeOrientation::BottomLeft:
+            return arc(tr, around(tr), 180, 90, &tr);
+        case ShapeOrientation::BottomRight:
+            return arc(tl, around(tl), 0, -90, &tl);
+        default:
+            break;
+        }
+        break;
+    case FixtureShape::RoundedRectangleConcave:
+        switch (corner) {
+        case ShapeOrientation::TopLeft:
+            return arc(tr, around(br), 90, 90, &tl);
+        case ShapeOrientation::TopRight:
+            return arc(br, around(bl), 0, 90, &tr);
+        case ShapeOrientation::BottomLeft:
+            return arc(tl, around(tr), 180, 90, &bl);
+        case ShapeOrientation::BottomRight:
+            return arc(bl, around(tl), 270, 90, &br);
+        default:
+            break;
+        }
+        break;
+    case FixtureShape::Semicircle:
+        if (corner == ShapeOrientation::Left)
+            return arc(tr, QRectF(tl, QSizeF(rect.width() * 2, rect.height())), 90, 180, nullptr);
+        if (corner == ShapeOrientation::Right)
+            return arc(tl, QRectF(tl - QPointF(rect.width(), 0), QSizeF(rect.width() * 2, rect.height())), 90, -180,
+                       &bl);
+        break;
+    default:
+        break;
+    }
+    QPainterPath path;
+    path.addRect(rect);
+    return path;
 }
 
 QRectF GeometryCache::fixtureRect(const Fixture &fixture) const

@@ -5,6 +5,7 @@
 // instance() answers from the templates, the fixtures, the edit preset and the committed canvas of
 // the current project (it knows no drag in progress). Main thread only.
 
+#include <QPainterPath>
 #include <QRectF>
 #include <QTransform>
 
@@ -25,6 +26,16 @@ public:
     // Root nodes are a column of 20-unit cells, one per port; other templates their pixel counts,
     // or on an interpolated canvas their physical size. Unscaled: at the origin, in pixels.
     virtual QRectF templateRect(const FixtureTemplate &fixtureTemplate, bool unscaled) const;
+    // The template's outline within templateRect: a triangle cut at the named corner, a quarter
+    // ellipse (convex) or its complement (concave) facing the named corner, a semicircle curved on
+    // the named side; the rectangle itself for every other shape and orientation. Never empty.
+    QPainterPath templateOutline(const FixtureTemplate &fixtureTemplate, bool unscaled) const;
+    // templateRect for a canvas of the given interpolation and scale (the pitch when interpolated,
+    // else 1.0), as both the built-in and the canvas's cache compute it.
+    static QRectF templateRectOn(const FixtureTemplate &fixtureTemplate, bool unscaled, bool interpolated,
+                                 double scale);
+    // The outline of a shape and orientation within the rectangle.
+    static QPainterPath shapeOutline(const QRectF &rect, qint32 shape, qint32 orientation);
     // The fixture's template pixels at the origin; empty without its template.
     virtual QRectF fixtureRect(const Fixture &fixture) const;
     // By fixture id, as the seam engine asks: the template's rectangle as the canvas places it
