@@ -220,3 +220,7 @@ double GeometryCache::fixtureAngle(const Fixture &fixture, bool withGroupAndDrag
     const double degrees = std::atan2(transform.m12(), transform.m11()) * 180.0 / M_PI;
     return degrees <= -180.0 ? degrees + 360.0 : degrees;
 }
+
+void GeometryCache::reload() { }
+
+void GeometryCache::clear() { }

@@ -58,4 +58,9 @@ public:
     virtual QRectF fixturesBoundingRect(const Bitvector &fixtureIds, bool withGroupPlacements) const;
     // The angle of that transform in degrees, in (-180, 180].
     virtual double fixtureAngle(const Fixture &fixture, bool withGroupAndDrag) const;
+
+    // Rebuilds a cache from the open project, and forgets it when the project closes; the built-in
+    // form keeps nothing, so both do nothing here.
+    virtual void reload();
+    virtual void clear();
 };
