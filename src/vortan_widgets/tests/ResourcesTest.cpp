@@ -29,3 +29,14 @@ TEST(VortanWidgetsResources, ToggleDrawingsAreThirtyTwoBySixteenAndDoubleThat)
         EXPECT_EQ(dense.size(), QSize(64, 32));
     }
 }
+
+TEST(VortanWidgetsResources, HistogramViewIconsAreThirtyTwoSquareAndDoubleThat)
+{
+    for (const char *name : {"luma", "red", "green", "blue", "rgb", "rgb_overlaid"}) {
+        SCOPED_TRACE(name);
+        const QImage plain(QStringLiteral(":/icons/histogram_%1_32x32.png").arg(QLatin1String(name)));
+        const QImage dense(QStringLiteral(":/icons/histogram_%1_32x32@2x.png").arg(QLatin1String(name)));
+        EXPECT_EQ(plain.size(), QSize(32, 32));
+        EXPECT_EQ(dense.size(), QSize(64, 64));
+    }
+}
