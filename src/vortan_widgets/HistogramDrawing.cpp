@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace HistogramDrawing {
 namespace {
@@ -18,23 +19,26 @@ struct Band
     int height;
 };
 
-// One channel's bars, upwards from the band's last row, each cut to the rows the image has.
+// One channel's bars, upwards from the band's last row, each cut to the rows the image has. The
+// bars are measured first and the pixels then written row by row, in memory order.
 void drawBand(QImage &image, const HistogramData &data, const Band &band, int scale)
 {
     const uint32_t largest = maximum(data, band.channel);
     if (largest == 0)
         return;
     const int width = image.width();
-    const int rows = image.height();
     const int bottom = band.top + band.height - 1;
-    const int lowest = std::min(bottom, rows - 1);
-    auto *pixels = reinterpret_cast<QRgb *>(image.bits());
-    const int stride = image.bytesPerLine() / int(sizeof(QRgb));
-    for (int x = 0; x < width; ++x) {
-        const int bar = barHeight(bin(data, band.channel, binOfColumn(x, width)), largest, band.height, scale);
-        const int highest = std::max(bottom - bar + 1, 0);
-        for (int y = lowest; y >= highest; --y)
-            pixels[y * stride + x] |= band.colour;
+    std::vector<int> lowestLit(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x)
+        lowestLit[size_t(x)] =
+            bottom - barHeight(bin(data, band.channel, binOfColumn(x, width)), largest, band.height, scale) + 1;
+    const int first = std::max(band.top, 0);
+    const int last = std::min(bottom, image.height() - 1);
+    for (int y = first; y <= last; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            if (y >= lowestLit[size_t(x)])
+                row[x] |= band.colour;
     }
 }
 
