@@ -734,6 +734,7 @@ void ManagementApp::createActions()
     connect(shutdownAction, &QAction::triggered, this, [this] { requestShutdown(true); });
     connect(mirelAction, &QAction::triggered, this, [this] { beginMirelMode(true); });
     connect(calvioProfilesAction, &QAction::triggered, this, &ManagementApp::spawnCalvioProfilesUploadDialog);
+    connect(saveLogAction, &QAction::triggered, this, [this] { saveLog(); });
     connectActionHandlers();
 }
 

@@ -2,7 +2,7 @@
 
 #include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
-#include "property_models/AbstractCurveModel.h"
+#include "vortan_widgets/AbstractCurveModel.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -848,13 +848,26 @@ bool ProcessorComms::sendFile(SocketId target, uint8_t fileType, const QString &
         chunkData[chunk] = {frames.data() + chunk * ChunkFrameBytes + FileChunkHeaderBytes, size_t(FileChunkBytes)};
     uint16_t chunkIndex = 0;
     uint64_t sentBytes = 0;
-    for (;;) {
+    const uint64_t announced = header.fileSize;
+    while (sentBytes < announced) {
+        // Never more than the header announced, should the file grow meanwhile.
+        const uint64_t left = announced - sentBytes;
+        const int chunks = int(std::min<uint64_t>(FileChunksPerSend, (left + FileChunkBytes - 1) / FileChunkBytes));
+        const size_t last = size_t(std::min<uint64_t>(FileChunkBytes, left - uint64_t(chunks - 1) * FileChunkBytes));
+        chunkData[chunks - 1].iov_len = last;
         ssize_t got = 0;
         do
-            got = ::readv(file.handle(), chunkData, FileChunksPerSend);
+            got = ::readv(file.handle(), chunkData, chunks);
         while (got < 0 && errno == EINTR);
-        if (got <= 0)
-            break; // the end of the file, or a read error
+        chunkData[chunks - 1].iov_len = size_t(FileChunkBytes);
+        if (got <= 0) {
+            // The file shrank or could not be read: the peer would wait for the rest.
+            logMessage(LogPriorities::Error, "File %s not sent: %s after %llu of %llu bytes\n",
+                       qPrintable(header.fileName), got < 0 ? strerror(errno) : "it ended",
+                       static_cast<unsigned long long>(sentBytes), static_cast<unsigned long long>(announced));
+            ok = false;
+            break;
+        }
         // Whole chunks in place; the last one may be short, and a short read ends early.
         int framed = 0;
         for (ssize_t left = got; left > 0; left -= FileChunkBytes) {

@@ -11,8 +11,8 @@
 // command brings the copy back to the stored curve. The reference diagonal cannot be edited, and
 // a point index outside the curve is ignored. Main thread only.
 
-#include "property_models/AbstractCurveModel.h"
 #include "property_models/PropertyModelRoles.h"
+#include "vortan_widgets/AbstractCurveModel.h"
 
 #include "os/threads/ClockTimer.h"
 #include "vortan_core/CubicSplineCurve.h"

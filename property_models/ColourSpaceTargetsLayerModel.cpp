@@ -44,24 +44,24 @@ ColourSpaceTargetsLayerModel::ColourSpaceTargetsLayerModel(StackGroup group, QOb
     m_defaultPen = cosmeticPen(Qt::white);
 }
 
-bool ColourSpaceTargetsLayerModel::requestTargetMove(size_t index, const QPointF &xy)
+bool ColourSpaceTargetsLayerModel::moveTarget(size_t index, const QPointF &xy)
 {
-    return isTargetEnabled(index) && moveTarget(index, xy);
+    return isMovable(index) && applyTargetMove(index, xy);
 }
 
-void ColourSpaceTargetsLayerModel::targetPressed(size_t index, bool pressed)
+void ColourSpaceTargetsLayerModel::setTargetPressed(size_t index, bool pressed)
 {
-    if (pressed && !isTargetEnabled(index))
+    if (pressed && !isMovable(index))
         emit disabledTargetClicked(index);
     onTargetPressed(index, pressed);
 }
 
-QPen ColourSpaceTargetsLayerModel::targetPen(size_t index) const
+QPen ColourSpaceTargetsLayerModel::pen(size_t index) const
 {
-    return isTargetEnabled(index) ? m_defaultPen : m_disabledPen;
+    return isMovable(index) ? m_defaultPen : m_disabledPen;
 }
 
-bool ColourSpaceTargetsLayerModel::isTargetEnabled(size_t) const
+bool ColourSpaceTargetsLayerModel::isMovable(size_t) const
 {
     return !m_locked;
 }

@@ -16,7 +16,7 @@
 // Signals go out only on a real change: the lock, and error bars that differ by the chromaticity
 // tolerance from the published ones. Main thread only.
 
-#include "property_models/core/ColourTargetsLayerModel.h"
+#include "vortan_widgets/ColourTargetsLayerModel.h"
 
 #include "property_models/core/ModelSteps.h"
 
@@ -48,14 +48,14 @@ class ColourSpaceTargetsLayerModel : public ColourTargetsLayerModel,
 public:
     ColourSpaceTargetsLayerModel(StackGroup group, QObject *parent);
 
-    // Moves only an enabled target, through moveTarget.
-    bool requestTargetMove(size_t index, const QPointF &xy) override;
+    // Moves only an enabled target, through applyTargetMove.
+    bool moveTarget(size_t index, const QPointF &xy) override;
     // A press of a disabled target reports disabledTargetClicked; every press and release then
     // goes to onTargetPressed.
-    void targetPressed(size_t index, bool pressed) override;
-    QPen targetPen(size_t index) const override;
+    void setTargetPressed(size_t index, bool pressed) override;
+    QPen pen(size_t index) const override;
     // True while not locked.
-    bool isTargetEnabled(size_t index) const override;
+    bool isMovable(size_t index) const override;
 
     // A project has been opened: the SpectrelState and the lock as committed.
     virtual void refresh();
@@ -63,7 +63,7 @@ public:
     // unlocks.
     virtual void reset();
     virtual void onTargetPressed(size_t, bool) { }
-    virtual bool moveTarget(size_t, const QPointF &) { return false; }
+    virtual bool applyTargetMove(size_t, const QPointF &) { return false; }
     // The bars as the project holds them now.
     virtual std::vector<QLineF> errorBars() const { return {}; }
 

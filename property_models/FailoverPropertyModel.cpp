@@ -12,6 +12,7 @@
 #include "zentavo_objects/FailoverNetworkState.h"
 #include "zentavo_objects/FailoverProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"
+#include "zentavo_session_data/ProcessorProperties.h"
 
 #include <QAction>
 #include <QApplication>
@@ -363,7 +364,7 @@ void FailoverPropertyModel::applyNetworkState(const Archive::ConstObjectPtr &obj
     if (serial != m_partnerSerial || name != m_partnerName) {
         m_partnerSerial = serial;
         m_partnerName = name;
-        m_partnerText = name.isEmpty() ? serial : name + QStringLiteral(" (") + serial + QLatin1Char(')');
+        m_partnerText = formatProcessorName(name, serial);
         emitValueChanged(PartnerText);
     }
 

@@ -6,8 +6,8 @@
 // changes no override is refused). Reset puts the selected groups' override sets back to the
 // defaults. Main thread only.
 
-#include "property_models/PropertyModelRoles.h"
 #include "appengine/selection/SelectionSummary.h"
+#include "property_models/PropertyModelRoles.h"
 
 #include "os/util/Bitvector.h"
 

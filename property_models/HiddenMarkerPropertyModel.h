@@ -15,8 +15,8 @@
 
 #include "property_models/core/AbstractPropertyModel.h"
 
-#include "property_models/core/ModelSteps.h"
 #include "os/util/BitvectorMetaType.h"
+#include "property_models/core/ModelSteps.h"
 #include "zentavo_objects/HiddenMarkerParameters.h"
 #include "zentavo_objects/ModuleNames.h"
 

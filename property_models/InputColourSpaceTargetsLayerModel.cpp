@@ -31,7 +31,7 @@ const Spectrel::Targets *InputColourSpaceTargetsLayerModel::shownTargets(const V
     return entry;
 }
 
-QPointF InputColourSpaceTargetsLayerModel::targetPosition(size_t index) const
+QPointF InputColourSpaceTargetsLayerModel::position(size_t index) const
 {
     const size_t input = index / TargetsPerInput;
     if (input >= m_inputs.size())
@@ -40,9 +40,9 @@ QPointF InputColourSpaceTargetsLayerModel::targetPosition(size_t index) const
     return targets ? targets->primary(Spectrel::TargetColour(index % TargetsPerInput)) : QPointF(0, 0);
 }
 
-bool InputColourSpaceTargetsLayerModel::isTargetEnabled(size_t index) const
+bool InputColourSpaceTargetsLayerModel::isMovable(size_t index) const
 {
-    return !m_overridden && ColourSpaceTargetsLayerModel::isTargetEnabled(index);
+    return !m_overridden && ColourSpaceTargetsLayerModel::isMovable(index);
 }
 
 void InputColourSpaceTargetsLayerModel::refresh()
@@ -72,7 +72,7 @@ void InputColourSpaceTargetsLayerModel::onTargetPressed(size_t index, bool press
         setTestPattern(TestPatternType(uint32_t(TestPatternType::Red) + colour));
 }
 
-bool InputColourSpaceTargetsLayerModel::moveTarget(size_t index, const QPointF &xy)
+bool InputColourSpaceTargetsLayerModel::applyTargetMove(size_t index, const QPointF &xy)
 {
     std::unique_ptr<ArchiveCommand> command;
     switch (index % TargetsPerInput) {

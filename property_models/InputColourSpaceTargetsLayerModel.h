@@ -32,15 +32,15 @@ public:
     // The selection manager is the application's unless one is given.
     explicit InputColourSpaceTargetsLayerModel(QObject *parent, ZentavoSelectionManager *selection = nullptr);
 
-    size_t targetCount() const override { return TargetsPerInput * m_inputs.size(); }
-    QPointF targetPosition(size_t index) const override;
-    QBrush targetBrush(size_t index) const override { return colourBrush(index % TargetsPerInput); }
-    bool isTargetEnabled(size_t index) const override;
+    size_t count() const override { return TargetsPerInput * m_inputs.size(); }
+    QPointF position(size_t index) const override;
+    QBrush brush(size_t index) const override { return colourBrush(index % TargetsPerInput); }
+    bool isMovable(size_t index) const override;
 
     void refresh() override;
     void reset() override;
     void onTargetPressed(size_t index, bool pressed) override;
-    bool moveTarget(size_t index, const QPointF &xy) override;
+    bool applyTargetMove(size_t index, const QPointF &xy) override;
     std::vector<QLineF> errorBars() const override;
 
     void setInputs(const std::set<VideoInputKey> &inputs);

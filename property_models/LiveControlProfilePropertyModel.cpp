@@ -16,6 +16,7 @@
 #include "zentavo_objects/StackingMemberState.h"
 #include "zentavo_objects/StackingProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"
+#include "zentavo_session_data/ProcessorProperties.h"
 
 #include "archive/Archive.h"
 #include "os/net/Ipv4.h"
@@ -98,7 +99,7 @@ bool knownProtocol(quint32 protocol)
 
 QString memberLine(const QString &name, const QString &serial)
 {
-    return name.isEmpty() ? serial : QStringLiteral("%1 (%2)").arg(name, serial);
+    return formatProcessorName(name, serial);
 }
 
 } // namespace

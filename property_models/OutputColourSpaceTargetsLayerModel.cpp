@@ -19,7 +19,7 @@ OutputColourSpaceTargetsLayerModel::OutputColourSpaceTargetsLayerModel(QObject *
     : ColourSpaceTargetsLayerModel(StackGroup::GlobalColour, parent), m_selection(selection)
 { }
 
-QPointF OutputColourSpaceTargetsLayerModel::targetPosition(size_t index) const
+QPointF OutputColourSpaceTargetsLayerModel::position(size_t index) const
 {
     const size_t shown = index / TargetsPerTemplate;
     if (shown >= m_shown.size())
@@ -60,7 +60,7 @@ void OutputColourSpaceTargetsLayerModel::onTargetPressed(size_t index, bool pres
                            : TestPatternType(0));
 }
 
-bool OutputColourSpaceTargetsLayerModel::moveTarget(size_t index, const QPointF &xy)
+bool OutputColourSpaceTargetsLayerModel::applyTargetMove(size_t index, const QPointF &xy)
 {
     FixTemplateKeys keys;
     for (const ShownTemplate &shown : m_shown)

@@ -40,15 +40,15 @@ public:
     // The selection manager is the application's unless one is given.
     explicit OutputColourSpaceTargetsLayerModel(QObject *parent, ZentavoSelectionManager *selection = nullptr);
 
-    size_t targetCount() const override { return TargetsPerTemplate * m_shown.size(); }
-    QPointF targetPosition(size_t index) const override;
-    QBrush targetBrush(size_t index) const override { return colourBrush(index % TargetsPerTemplate); }
+    size_t count() const override { return TargetsPerTemplate * m_shown.size(); }
+    QPointF position(size_t index) const override;
+    QBrush brush(size_t index) const override { return colourBrush(index % TargetsPerTemplate); }
 
     void refresh() override;
     // Also drops the shown types, announcing the empty layer.
     void reset() override;
     void onTargetPressed(size_t index, bool pressed) override;
-    bool moveTarget(size_t index, const QPointF &xy) override;
+    bool applyTargetMove(size_t index, const QPointF &xy) override;
     std::vector<QLineF> errorBars() const override;
 
     // True when the list of shown types changed.

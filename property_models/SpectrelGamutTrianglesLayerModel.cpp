@@ -31,7 +31,7 @@ SpectrelGamutTrianglesLayerModel::SpectrelGamutTrianglesLayerModel(QObject *pare
     m_defaultPen.setCosmetic(true);
 }
 
-QPolygonF SpectrelGamutTrianglesLayerModel::triangle(size_t index) const
+QPolygonF SpectrelGamutTrianglesLayerModel::polygon(size_t index) const
 {
     return index < m_triangles.size() ? m_triangles[index] : QPolygonF();
 }

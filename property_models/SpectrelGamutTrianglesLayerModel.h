@@ -7,8 +7,8 @@
 // over the same gamuts. A type not in use, or without a template state, contributes nothing.
 // Main thread only.
 
-#include "property_models/core/GamutTrianglesLayerModel.h"
 #include "property_models/PropertyModelRoles.h"
+#include "vortan_widgets/GamutTrianglesLayerModel.h"
 
 #include "zentavo_objects/FixTemplateKey.h"
 
@@ -29,9 +29,9 @@ public:
     // The selection manager is the application's unless one is given.
     explicit SpectrelGamutTrianglesLayerModel(QObject *parent, ZentavoSelectionManager *selection = nullptr);
 
-    size_t triangleCount() const override { return m_triangles.size(); }
+    size_t count() const override { return m_triangles.size(); }
     // An implicitly shared copy; an empty polygon for an index at or past the count.
-    QPolygonF triangle(size_t index) const override;
+    QPolygonF polygon(size_t index) const override;
 
     void onSelectionChanged(const IdChangeSet &deselected, const IdChangeSet &selected);
     void rebuildTriangles();

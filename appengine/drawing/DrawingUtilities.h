@@ -5,8 +5,10 @@
 // spline curve and wrapped text whose last line is elided.
 //
 // The screen resolution rule, dpiScaled, the double-resolution file lookup and icons from files are
-// those of zentavo_objects/IconFiles.h, included here. Main thread only.
+// those of zentavo_objects/IconFiles.h, and the spline curve path that of
+// vortan_widgets/SplineCurvePath.h, both included here. Main thread only.
 
+#include "vortan_widgets/SplineCurvePath.h"
 #include "zentavo_objects/IconFiles.h"
 
 #include <QColor>
@@ -38,10 +40,6 @@ QColor blendColours(const QColor &first, const QColor &second, double amount);
 QRgba64 toRgba64(const QColor &colour);
 QColor colourFromRgba64(QRgba64 rgba);
 
-// One point per pixel column of the rectangle: the curve at (x - left) / width, its value 1 at
-// the rectangle's top and 0 one pixel below its bottom row, clamped to that range. Empty for an
-// inverted rectangle.
-QPainterPath splineCurvePath(const CubicSplineCurve &curve, const QRect &rect);
 // Strokes splineCurvePath with the painter's pen.
 void drawSplineCurve(QPainter &painter, const CubicSplineCurve &curve, const QRect &rect);
 

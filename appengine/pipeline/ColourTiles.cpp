@@ -3,7 +3,7 @@
 #include "appengine/drawing/DrawingUtilities.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"
-#include "property_models/AbstractCurveModel.h"
+#include "vortan_widgets/AbstractCurveModel.h"
 #include "widgets/style/ZentavoStyle.h"
 #include "zentavo_objects/ColourLutColourCorrector.h"
 #include "zentavo_objects/ColourLutData.h"

@@ -7,7 +7,7 @@
 
 #include "appengine/pipeline/PipelineTile.h"
 
-#include "property_models/AbstractCurveModel.h"
+#include "vortan_widgets/AbstractCurveModel.h"
 
 #include <QColor>
 #include <QImage>

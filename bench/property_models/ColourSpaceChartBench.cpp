@@ -78,7 +78,7 @@ void BM_GamutTrianglesUnchanged(benchmark::State &state)
     told = 0;
     for (auto _ : state)
         model.onFixtureTemplateStatesChanged();
-    state.counters["triangles"] = double(model.triangleCount());
+    state.counters["triangles"] = double(model.count());
     state.counters["toldPerRebuild"] = double(told) / double(state.iterations());
 }
 BENCHMARK(BM_GamutTrianglesUnchanged)->Unit(benchmark::kMicrosecond);

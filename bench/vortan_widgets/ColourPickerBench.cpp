@@ -1,98 +1,112 @@
-// One mouse move while dragging on the hue/saturation wheel of a shown picker: the engine's
-// update, the repaint of nine sliders, the wheel and nine spin boxes, beside a plain repaint of
-// the wheel alone (goal: the move well under one 16 ms frame); and the wheel image rebuilt at a
-// side of 400 pixels beside a plain fill of the same pixels one by one.
-#include "vortan_widgets/ColourPickerEngine.h"
+// The shared colour picker opened in a popover with its hexadecimal boxes, in the wheel view:
+// one mouse move while dragging on the wheel (the engine's update, the sliders' levels and
+// gradients, the nine spin boxes, the wheel and the swatch) beside a plain repaint of the wheel
+// alone (goal: the move well under one 16 ms frame); and the wheel image rebuilt in the picker at
+// a side of 400 pixels beside the same repaint from the cached image.
+#include "vortan_widgets/ColourPickerWidget.h"
 #include "vortan_widgets/ColourSlider.h"
-#include "vortan_widgets/ColourSpinBoxBases.h"
 #include "vortan_widgets/HSPicker.h"
+#include "vortan_widgets/Popover.h"
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QMouseEvent>
-#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
-#include <vector>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
-using namespace ColourComponent;
-
-struct Picker
+struct OpenPicker
 {
-    Picker()
+    OpenPicker()
     {
-        auto *layout = new QVBoxLayout(&window);
-        wheel = new HSPicker(&window);
-        wheel->setFixedSize(400, 400);
-        layout->addWidget(wheel);
-        for (Component component : {Red, Green, Blue, Cyan, Magenta, Yellow, Hue, Saturation, Intensity}) {
-            auto *slider = new ColourSlider(component, Qt::Horizontal, &window);
-            layout->addWidget(slider);
-            engine.addSlider(slider);
-            auto *box = new DoubleColourSpinBoxBase(&window);
-            box->setComponent(component);
-            box->setRange(0, component == Hue ? 360 : 255);
-            layout->addWidget(box);
-            engine.addDoubleSpinBox(box);
-        }
-        engine.addHsPicker(wheel);
+        window.resize(1000, 800);
         window.show();
         QCoreApplication::processEvents();
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 100), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        handle = ColourPickerWidget::showAt(
+            QRgba64::fromRgba64(0xFFFF, 0, 0, 0xFFFF), &window, QRect(10, 10, 20, 20), Qt::BottomEdge,
+            [](const QRgba64 &) {}, [](const QRgba64 &) {}, ColourPickerWidget::Flag::HexEntry, 8);
+        picker = ColourPickerWidget::shared();
+        picker->setView(ColourPickerWidget::View::ColourWheel);
+        QCoreApplication::processEvents();
+        wheel = picker->findChild<HSPicker *>("hsPicker");
+        if (!handle.isOpen() || !wheel || !wheel->isVisible()) {
+            std::fprintf(stderr, "the colour picker did not open in its wheel view\n");
+            std::abort();
+        }
+        wheel->repaint();
+        const QPointF centre(wheel->width() / 2, wheel->height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(wheel, &press);
+    }
+    ~OpenPicker()
+    {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(0, 0), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(wheel, &release);
+        Popover::closeAll();
+        QCoreApplication::processEvents();
     }
 
     QWidget window;
-    ColourPickerEngine engine{QRgba64::fromRgba64(0xFFFF, 0, 0, 0xFFFF)};
+    PopoverHandle handle;
+    ColourPickerWidget *picker = nullptr;
     HSPicker *wheel = nullptr;
 };
 
-void BM_WheelDragMove(benchmark::State &state)
+void BM_PickerWheelDragMove(benchmark::State &state)
 {
-    Picker picker;
+    OpenPicker open;
+    const double radius = open.wheel->radius() * 0.8;
+    const QPointF centre(open.wheel->width() / 2, open.wheel->height() / 2);
     int step = 0;
     for (auto _ : state) {
-        const QPointF at(200 + 150 * std::sin(step * 0.1), 200 - 150 * std::cos(step * 0.1));
+        // Round the wheel at four fifths of its radius: every move changes hue and colour.
+        const QPointF at = centre + QPointF(radius * std::sin(step * 0.1), -radius * std::cos(step * 0.1));
         QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(picker.wheel, &move);
+        QCoreApplication::sendEvent(open.wheel, &move);
         QCoreApplication::processEvents();
         ++step;
     }
 }
-BENCHMARK(BM_WheelDragMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PickerWheelDragMove)->Unit(benchmark::kMicrosecond);
 
-void BM_WheelRepaintAlone(benchmark::State &state)
+void BM_PickerWheelRepaintAlone(benchmark::State &state)
 {
-    Picker picker;
+    OpenPicker open;
     for (auto _ : state) {
-        picker.wheel->repaint();
+        open.wheel->repaint();
         QCoreApplication::processEvents();
     }
 }
-BENCHMARK(BM_WheelRepaintAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PickerWheelRepaintAlone)->Unit(benchmark::kMicrosecond);
 
-void BM_WheelImage400(benchmark::State &state)
+// The wheel's side alternates between 400 and 402 pixels, so every repaint builds the image anew.
+void BM_PickerWheelRebuild400(benchmark::State &state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(HSPicker::wheelImage(400));
-}
-BENCHMARK(BM_WheelImage400)->Unit(benchmark::kMicrosecond);
-
-void BM_PixelFill400(benchmark::State &state)
-{
+    OpenPicker open;
+    int side = 400;
     for (auto _ : state) {
-        QImage image(400, 400, QImage::Format_ARGB32);
-        for (int y = 0; y < 400; ++y)
-            for (int x = 0; x < 400; ++x)
-                image.setPixel(x, y, qRgba(x & 0xFF, y & 0xFF, 128, 255));
-        benchmark::DoNotOptimize(image);
+        open.wheel->resize(side, side);
+        open.wheel->repaint();
+        side = side == 400 ? 402 : 400;
     }
+    if (open.wheel->wheel().width() != (side == 400 ? 402 : 400))
+        state.SkipWithError("the wheel was not rebuilt at its new side");
 }
-BENCHMARK(BM_PixelFill400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PickerWheelRebuild400)->Unit(benchmark::kMicrosecond);
+
+void BM_PickerWheelRepaint400Cached(benchmark::State &state)
+{
+    OpenPicker open;
+    open.wheel->resize(400, 400);
+    for (auto _ : state)
+        open.wheel->repaint();
+    if (open.wheel->wheel().width() != 400)
+        state.SkipWithError("the wheel is not 400 pixels wide");
+}
+BENCHMARK(BM_PickerWheelRepaint400Cached)->Unit(benchmark::kMicrosecond);
 
 } // namespace

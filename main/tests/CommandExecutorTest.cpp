@@ -218,6 +218,11 @@ TEST_F(CommandExecutorTest, TheLogIsSavedWholeOrNotAtAll)
     application.saveLog();
     EXPECT_EQ(headless().events(), std::vector<QString>{QStringLiteral("save dialog Save log log.csv")});
     EXPECT_FALSE(QFile::exists(path));
+    // The application's "Save Log..." action (the start screen's log page shows it) asks the same way.
+    headless().clear();
+    ASSERT_NE(ManagementApp::saveLogAction, nullptr);
+    ManagementApp::saveLogAction->trigger();
+    EXPECT_EQ(headless().events(), std::vector<QString>{QStringLiteral("save dialog Save log log.csv")});
 
     headless().clear();
     headless().scriptFileChoice({path, 0});

@@ -235,6 +235,7 @@ void NetworkLoadCalculator::recalculate()
     if (!m_platformDefinition || m_suspended || m_outputCount == 0)
         return;
     const std::vector<double> previous = std::move(m_outputLoads);
+    const double previousTotal = m_totalLoad;
     m_outputLoads.assign(m_outputCount, 0.0);
     m_totalLoad = 0.0;
     if (isBookable()) {
@@ -257,7 +258,9 @@ void NetworkLoadCalculator::recalculate()
             any = true;
         }
     }
-    if (any)
+    // The total can change alone (processing pixels are booked at a frame rate of 0, where the
+    // outputs carry nothing): its readers listen to the same signal, with no output named.
+    if (any || !sameValue(previousTotal, m_totalLoad))
         emitLoadsChanged(changed);
     m_dirty = false;
 }

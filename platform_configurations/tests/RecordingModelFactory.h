@@ -9,7 +9,7 @@
 #include "platform_configurations/PlatformConfiguration.h"
 
 #include "models/DerivedChanges.h"
-#include "property_models/AbstractCurveModel.h"
+#include "vortan_widgets/AbstractCurveModel.h"
 
 #include <QAction>
 #include <QStandardItemModel>

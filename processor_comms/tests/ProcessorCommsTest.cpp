@@ -401,6 +401,43 @@ TEST_F(ProcessorCommsTest, ACancelledFileSendStopsAndTheClientGetsNoMoreChunks)
     EXPECT_EQ(received, cancelledAt);
 }
 
+// The header announces the size the file had when the send began: a file that shrinks meanwhile
+// fails the send (the peer would wait for the rest), one that grows sends the announced bytes.
+TEST_F(ProcessorCommsTest, AFileChangingWhileItIsSentSendsNoMoreThanAnnouncedAndFailsWhenShort)
+{
+    SocketId id = -1;
+    auto client = connectPeer(&id);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("data.bin"));
+    constexpr qint64 Size = 300 * 1000;
+    struct Case
+    {
+        qint64 resizeTo;
+        bool sent;
+    };
+    for (const Case c : {Case{100 * 1000, false}, Case{Size + 50 * 1000, true}}) {
+        SCOPED_TRACE(c.resizeTo);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(int(Size), 'd'));
+        }
+        bool resized = false;
+        ProgressReporter progress([&](uint64_t done, uint64_t, void *) {
+            if (done > 0 && !resized)
+                resized = QFile::resize(path, c.resizeTo);
+        });
+        EXPECT_EQ(comms.sendFile(SocketIds::Peer, 2, path, {}, &progress), c.sent);
+        ASSERT_TRUE(resized);
+        uint64_t received = 0;
+        for (const auto &type : withoutHeartbeats(client->receiveTypes(300))) {
+            if (type == FileChunkPacket::PacketType)
+                ++received;
+        }
+        EXPECT_EQ(received, uint64_t(std::min(c.resizeTo, Size) + 1023) / 1024);
+    }
+}
+
 TEST_F(ProcessorCommsTest, AWaitInsideAHandlerFindsItsAnswerInTheSameReceive)
 {
     SocketId id = -1;

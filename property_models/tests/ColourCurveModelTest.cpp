@@ -3,10 +3,14 @@
 #include "property_models/ColourCurvesPropertyModel.h"
 #include "property_models/tests/ColourStageTesting.h"
 
+#include "vortan_widgets/CurveView.h"
 #include "zentavo_objects/ColourPreset.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -268,6 +272,37 @@ TEST_F(ColourCurveModelTest, TheSwitchFollowsThePresetWithoutAnUndoStep)
     harness.stack().undo();
     EXPECT_FALSE(enable->isChecked());
     EXPECT_EQ(undoTexts(), "[Set Colour Curves Enabled]");
+}
+
+// The curve view edits the stored red curve: a press on empty space adds a point, the drag that
+// follows is one undo step with it, and a drag past the last point removes it again.
+TEST_F(ColourCurveModelTest, TheCurveViewEditsTheStoredCurve)
+{
+    CurveView view;
+    view.resize(301, 301);
+    view.setModel(curves.get());
+    view.setCurrentCurve(1);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto at = [&view](double x, double y) { return view.toWidget(QPointF(x, y)).toPoint(); };
+    const auto move = [&view](QPoint to) {
+        QMouseEvent event(QEvent::MouseMove, to, view.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &event);
+    };
+
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, at(0.5, 0.25));
+    EXPECT_EQ(storedRed(), "(0,0) (0.5,0.25) (1,1)");
+    move(at(0.25, 0.75));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, at(0.25, 0.75));
+    EXPECT_EQ(storedRed(), "(0,0) (0.25,0.75) (1,1)");
+    EXPECT_EQ(shownRed(), storedRed());
+
+    pause(ColourCurveModel::DragPauseMs + 1);
+    move(at(0.25, 0.75));
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, at(0.25, 0.75));
+    move(at(1.0, 0.5));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, at(1.0, 0.5));
+    EXPECT_EQ(storedRed(), "(0,0) (1,1)");
 }
 
 } // namespace

@@ -171,8 +171,8 @@ protected:
     std::string triangleList() const
     {
         std::string joined;
-        for (size_t i = 0; i < triangles->triangleCount(); ++i)
-            joined += (i ? " " : "") + polygon(triangles->triangle(i));
+        for (size_t i = 0; i < triangles->count(); ++i)
+            joined += (i ? " " : "") + polygon(triangles->polygon(i));
         return joined;
     }
 
@@ -200,27 +200,27 @@ TEST_F(ColourSpaceLayerModelsTest, TwoInputsGiveEightTargetsInKeyOrder)
     LayerSignals signal(*input);
     selectInputs({firstHdmiSlot, firstSdiSlot});
     EXPECT_EQ(signal.take(), "count 1 data 0 bars 0");
-    ASSERT_EQ(input->targetCount(), 8u);
+    ASSERT_EQ(input->count(), 8u);
     // SDI sorts before HDMI: target 5 is the green of HDMI 1.
-    EXPECT_EQ(point(input->targetPosition(0)), "(0.68,0.32)");
-    EXPECT_EQ(point(input->targetPosition(5)), "(0.3,0.6)");
-    EXPECT_EQ(point(input->targetPosition(7)), "(0.3127,0.329)");
-    EXPECT_EQ(point(input->targetPosition(8)), "(0,0)");
-    EXPECT_EQ(input->targetBrush(5).color(), QColor(128, 255, 128, 192));
-    EXPECT_EQ(input->targetBrush(7).color(), QColor(255, 255, 255, 192));
-    EXPECT_EQ(input->targetPen(0).color(), QColor(Qt::white));
+    EXPECT_EQ(point(input->position(0)), "(0.68,0.32)");
+    EXPECT_EQ(point(input->position(5)), "(0.3,0.6)");
+    EXPECT_EQ(point(input->position(7)), "(0.3127,0.329)");
+    EXPECT_EQ(point(input->position(8)), "(0,0)");
+    EXPECT_EQ(input->brush(5).color(), QColor(128, 255, 128, 192));
+    EXPECT_EQ(input->brush(7).color(), QColor(255, 255, 255, 192));
+    EXPECT_EQ(input->pen(0).color(), QColor(Qt::white));
     // Selecting the same inputs again says nothing.
     selectInputs({firstHdmiSlot, firstSdiSlot});
     EXPECT_EQ(signal.take(), "count 0 data 0 bars 0");
     // An input without a target sits at (0, 0).
     selectInputs({secondHdmiSlot});
-    EXPECT_EQ(point(input->targetPosition(1)), "(0,0)");
+    EXPECT_EQ(point(input->position(1)), "(0,0)");
 }
 
 TEST_F(ColourSpaceLayerModelsTest, DraggingATargetSetsItForEveryShownInput)
 {
     selectInputs({firstHdmiSlot, firstSdiSlot});
-    ASSERT_TRUE(input->requestTargetMove(2, QPointF(0.14, 0.05)));
+    ASSERT_TRUE(input->moveTarget(2, QPointF(0.14, 0.05)));
     ASSERT_EQ(harness.stack().count(), 1);
     EXPECT_EQ(harness.stack().text(0).toStdString(), "Set Input Colour Space Blue Target");
     EXPECT_EQ(point(committedSpectrel().findInput(firstHdmi)->blue), "(0.14,0.05)");
@@ -228,20 +228,20 @@ TEST_F(ColourSpaceLayerModelsTest, DraggingATargetSetsItForEveryShownInput)
 
     // The white point's command runs, but its item waits for the preset to come back.
     LayerSignals signal(*input);
-    EXPECT_FALSE(input->requestTargetMove(3, QPointF(0.32, 0.34)));
+    EXPECT_FALSE(input->moveTarget(3, QPointF(0.32, 0.34)));
     EXPECT_EQ(harness.stack().count(), 2);
     EXPECT_EQ(signal.take(), "count 0 data 1 bars 0");
-    EXPECT_EQ(point(input->targetPosition(3)), "(0.32,0.34)");
+    EXPECT_EQ(point(input->position(3)), "(0.32,0.34)");
 
     // The output layer sets the primary of every shown panel type.
     setOutput(firstPanel, outputTargets(RgbTargets::Rec709));
     setOutput(secondPanel, outputTargets(RgbTargets::DciP3));
     selectTemplates({0, 1});
-    ASSERT_EQ(output->targetCount(), 6u);
-    EXPECT_TRUE(output->requestTargetMove(3, QPointF(0.66, 0.31)));
+    ASSERT_EQ(output->count(), 6u);
+    EXPECT_TRUE(output->moveTarget(3, QPointF(0.66, 0.31)));
     EXPECT_EQ(harness.stack().text(harness.stack().count() - 1).toStdString(), "Set Output Colour Space Red Target");
-    EXPECT_EQ(point(output->targetPosition(0)), "(0.66,0.31)");
-    EXPECT_EQ(point(output->targetPosition(3)), "(0.66,0.31)");
+    EXPECT_EQ(point(output->position(0)), "(0.66,0.31)");
+    EXPECT_EQ(point(output->position(3)), "(0.66,0.31)");
 }
 
 TEST_F(ColourSpaceLayerModelsTest, OutputTargetsSkipMatchInputAndFollowAchievable)
@@ -250,24 +250,24 @@ TEST_F(ColourSpaceLayerModelsTest, OutputTargetsSkipMatchInputAndFollowAchievabl
     LayerSignals signal(*output);
     selectTemplates({0, 1});
     // One Match Input target and one type without a target: nothing shown, nothing said.
-    EXPECT_EQ(output->targetCount(), 0u);
+    EXPECT_EQ(output->count(), 0u);
     EXPECT_EQ(signal.take(), "count 0 data 0 bars 0");
 
     Spectrel::OutputTargets achievable = outputTargets(RgbTargets::Rec709);
     achievable.setPrimaryMode(Spectrel::TargetColour::Green, RgbTargets::Achievable);
     setOutput(secondPanel, achievable);
     EXPECT_EQ(signal.take(), "count 1 data 0 bars 0");
-    ASSERT_EQ(output->targetCount(), 3u);
-    EXPECT_EQ(point(output->targetPosition(1)), "(0.17,0.797)");
+    ASSERT_EQ(output->count(), 3u);
+    EXPECT_EQ(point(output->position(1)), "(0.17,0.797)");
     editObject<SpectrelState>(spectrelStateRef, [](SpectrelState &state) {
         state.achievableGamut = gamutOf({0.7, 0.3}, {0.2, 0.7}, {0.14, 0.05});
     });
-    EXPECT_EQ(point(output->targetPosition(1)), "(0.2,0.7)");
-    EXPECT_EQ(point(output->targetPosition(3)), "(0,0)");
+    EXPECT_EQ(point(output->position(1)), "(0.2,0.7)");
+    EXPECT_EQ(point(output->position(3)), "(0,0)");
 
     // Closing the project empties the layer and says so.
     output->projectClosed();
-    EXPECT_EQ(output->targetCount(), 0u);
+    EXPECT_EQ(output->count(), 0u);
     EXPECT_EQ(signal.take(), "count 1 data 0 bars 0");
 }
 
@@ -280,16 +280,16 @@ TEST_F(ColourSpaceLayerModelsTest, TheStackLeaderLocksTheTargetsOfItsGroup)
     followLeader(StackGroup::Input);
     EXPECT_TRUE(input->isLocked());
     EXPECT_EQ(signal.take(), "count 0 data 1 bars 0");
-    EXPECT_FALSE(input->isTargetEnabled(0));
-    EXPECT_EQ(input->targetPen(0).color(), QColor(Qt::darkGray));
-    EXPECT_FALSE(input->requestTargetMove(0, QPointF(0.6, 0.3)));
+    EXPECT_FALSE(input->isMovable(0));
+    EXPECT_EQ(input->pen(0).color(), QColor(Qt::darkGray));
+    EXPECT_FALSE(input->moveTarget(0, QPointF(0.6, 0.3)));
     EXPECT_EQ(harness.stack().count(), 0);
-    input->targetPressed(2, true);
-    input->targetPressed(2, false);
+    input->setTargetPressed(2, true);
+    input->setTargetPressed(2, false);
     EXPECT_EQ(signal.clicked, std::vector<size_t>{2});
     // The output layer's group is not driven.
     EXPECT_FALSE(output->isLocked());
-    EXPECT_TRUE(output->isTargetEnabled(0));
+    EXPECT_TRUE(output->isMovable(0));
     // A new project reads the lock again; closing unlocks.
     InputColourSpaceTargetsLayerModel fresh(nullptr, &selection);
     fresh.projectOpened();
@@ -303,32 +303,32 @@ TEST_F(ColourSpaceLayerModelsTest, APressPreviewsThePrimaryOnTheOutputs)
     selectInputs({firstSdiSlot});
     showFrame(7, false);
     // Off: nothing changes.
-    input->targetPressed(0, true);
-    input->targetPressed(0, false);
+    input->setTargetPressed(0, true);
+    input->setTargetPressed(0, false);
     EXPECT_EQ(shown(), "frame 7 off");
 
     // Momentary: the primary while held, then what was shown before.
     setShowMode(ShowMode::Momentary);
-    input->targetPressed(0, true);
+    input->setTargetPressed(0, true);
     EXPECT_EQ(shown(), "pattern 2 on");
-    input->targetPressed(0, false);
+    input->setTargetPressed(0, false);
     EXPECT_EQ(shown(), "frame 7 off");
     // A second press before the release keeps the first saved mode.
-    input->targetPressed(1, true);
-    input->targetPressed(2, true);
+    input->setTargetPressed(1, true);
+    input->setTargetPressed(2, true);
     EXPECT_EQ(shown(), "pattern 4 on");
-    input->targetPressed(2, false);
+    input->setTargetPressed(2, false);
     EXPECT_EQ(shown(), "frame 7 off");
     // A press on the white point shows nothing.
-    input->targetPressed(3, true);
+    input->setTargetPressed(3, true);
     EXPECT_EQ(shown(), "frame 7 off");
-    input->targetPressed(3, false);
+    input->setTargetPressed(3, false);
     EXPECT_EQ(harness.stack().count(), 0);
 
     // Sticky: the primary stays.
     setShowMode(ShowMode::Sticky);
-    output->targetPressed(1, true);
-    output->targetPressed(1, false);
+    output->setTargetPressed(1, true);
+    output->setTargetPressed(1, false);
     EXPECT_EQ(shown(), "pattern 3 on");
 }
 
@@ -337,19 +337,19 @@ TEST_F(ColourSpaceLayerModelsTest, TheReleaseRestoresAlsoAfterALockOrAClose)
     selectInputs({firstSdiSlot});
     setShowMode(ShowMode::Momentary);
     showFrame(3, true);
-    input->targetPressed(1, true);
+    input->setTargetPressed(1, true);
     EXPECT_EQ(shown(), "pattern 3 on");
     // The leader takes the group while the button is held: the release still puts the frame back.
     followLeader(StackGroup::Input);
-    input->targetPressed(1, false);
+    input->setTargetPressed(1, false);
     EXPECT_EQ(shown(), "frame 3 on");
     // A press while locked shows nothing.
-    input->targetPressed(1, true);
+    input->setTargetPressed(1, true);
     EXPECT_EQ(shown(), "frame 3 on");
-    input->targetPressed(1, false);
+    input->setTargetPressed(1, false);
 
     // The project closing while the button is held puts the frame back too.
-    output->targetPressed(0, true);
+    output->setTargetPressed(0, true);
     EXPECT_EQ(shown(), "pattern 2 on");
     output->projectClosed();
     EXPECT_EQ(shown(), "frame 3 on");
@@ -361,7 +361,7 @@ TEST_F(ColourSpaceLayerModelsTest, AFailedPreviewWriteIsLogged)
     setShowMode(ShowMode::Sticky);
     command_test::commitEdit([] { Archive::removeObject(MISC_STATE_ARRAY_ID, Archive::getObject(videoModeStateRef)); });
     testing_support::LogCapture log;
-    input->targetPressed(0, true);
+    input->setTargetPressed(0, true);
     EXPECT_NE(log.text().find("The primary preview could not be written"), std::string::npos) << log.text();
 }
 
@@ -371,11 +371,11 @@ TEST_F(ColourSpaceLayerModelsTest, AnHdmiOverrideDisablesTheInputTargets)
     LayerSignals signal(*input);
     selectInputs({firstHdmiSlot, firstSdiSlot});
     EXPECT_EQ(signal.take(), "count 1 data 1 bars 0");
-    EXPECT_FALSE(input->isTargetEnabled(0));
-    EXPECT_EQ(input->targetPen(5).color(), QColor(Qt::darkGray));
+    EXPECT_FALSE(input->isMovable(0));
+    EXPECT_EQ(input->pen(5).color(), QColor(Qt::darkGray));
     // HDMI 1 is second in key order and shows the Rec. 2020 primaries until a state is read.
-    EXPECT_EQ(point(input->targetPosition(4)), "(0.708,0.292)");
-    input->targetPressed(0, true);
+    EXPECT_EQ(point(input->position(4)), "(0.708,0.292)");
+    input->setTargetPressed(0, true);
     EXPECT_EQ(signal.clicked, std::vector<size_t>{0});
 
     // The announced primaries come from the input's state.
@@ -383,7 +383,7 @@ TEST_F(ColourSpaceLayerModelsTest, AnHdmiOverrideDisablesTheInputTargets)
                                 [](VideoInputState &state) {
                                     state.inputChromaticities = gamutOf({0.64, 0.33}, {0.3, 0.6}, {0.15, 0.06});
                                 });
-    EXPECT_EQ(point(input->targetPosition(4)), "(0.64,0.33)");
+    EXPECT_EQ(point(input->position(4)), "(0.64,0.33)");
     EXPECT_EQ(signal.take(), "count 0 data 1 bars 0");
 }
 
@@ -444,10 +444,10 @@ TEST_F(ColourSpaceLayerModelsTest, TrianglesAreSortedAndShownOnce)
               "(0.68,0.32)(0.265,0.69)(0.15,0.06)");
     // The second type's first gamut differs only in its white: one triangle more, not two.
     selectTemplates({0, 1});
-    EXPECT_EQ(triangles->triangleCount(), 4u);
-    EXPECT_EQ(polygon(triangles->triangle(1)), "(0.64,0.33)(0.29,0.6)(0.15,0.06)");
-    EXPECT_EQ(polygon(triangles->triangle(2)), "(0.64,0.33)(0.3,0.6)(0.15,0.06)");
-    EXPECT_EQ(polygon(triangles->triangle(4)), "");
+    EXPECT_EQ(triangles->count(), 4u);
+    EXPECT_EQ(polygon(triangles->polygon(1)), "(0.64,0.33)(0.29,0.6)(0.15,0.06)");
+    EXPECT_EQ(polygon(triangles->polygon(2)), "(0.64,0.33)(0.3,0.6)(0.15,0.06)");
+    EXPECT_EQ(polygon(triangles->polygon(4)), "");
     // The white points, in type order and, within a type, in its gamuts' order.
     std::string whites;
     for (const QPointF &p : triangles->pointCloud(SpectrelGamutTrianglesLayerModel::White))
@@ -462,17 +462,17 @@ TEST_F(ColourSpaceLayerModelsTest, TrianglesAreSortedAndShownOnce)
     EXPECT_EQ(told, 0);
     setGamuts(1, {rec709OtherWhite, gamutOf({0.64, 0.33}, {0.28, 0.6}, {0.15, 0.06})});
     EXPECT_EQ(told, 1);
-    EXPECT_EQ(triangles->triangleCount(), 4u);
+    EXPECT_EQ(triangles->count(), 4u);
 
     // Drawn unfilled with a white hairline.
-    EXPECT_EQ(triangles->triangleBrush(0).style(), Qt::NoBrush);
-    EXPECT_EQ(triangles->trianglePen(0).color(), QColor(Qt::white));
-    EXPECT_TRUE(triangles->trianglePen(0).isCosmetic());
+    EXPECT_EQ(triangles->brush(0).style(), Qt::NoBrush);
+    EXPECT_EQ(triangles->pen(0).color(), QColor(Qt::white));
+    EXPECT_TRUE(triangles->pen(0).isCosmetic());
 
     // Deselecting, and closing the project, empty the layer; an empty one says nothing.
     told = 0;
     selectTemplates({2});
-    EXPECT_EQ(triangles->triangleCount(), 0u);
+    EXPECT_EQ(triangles->count(), 0u);
     EXPECT_EQ(told, 1);
     triangles->projectClosed();
     EXPECT_EQ(told, 1);
@@ -491,10 +491,10 @@ TEST_F(ColourSpaceLayerModelsTest, SelectedIdsOfAnotherClassAreSkipped)
     setOutput(firstPanel, outputTargets(RgbTargets::Rec709));
     selectTemplates({0, 5});
     EXPECT_EQ(triangles->shownTemplates(), std::vector<FixTemplateKey>{firstPanel});
-    EXPECT_EQ(triangles->triangleCount(), 1u);
-    EXPECT_EQ(output->targetCount(), 3u);
+    EXPECT_EQ(triangles->count(), 1u);
+    EXPECT_EQ(output->count(), 3u);
     selectInputs({firstSdiSlot, 5});
-    EXPECT_EQ(input->targetCount(), 4u);
+    EXPECT_EQ(input->count(), 4u);
 }
 
 TEST(TriangleOrder, ComparesPointByPoint)

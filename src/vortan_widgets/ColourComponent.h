@@ -6,6 +6,7 @@
 // level means the component has no single value (a mixed or unknown selection).
 
 #include <QMetaType>
+#include <QRgba64>
 
 #include <optional>
 
@@ -33,3 +34,5 @@ using ColourLevel = std::optional<float>;
 
 Q_DECLARE_METATYPE(ColourComponent::Component)
 Q_DECLARE_METATYPE(ColourLevel)
+// The colours of the picker and its widgets travel in signals as 16-bit components.
+Q_DECLARE_METATYPE(QRgba64)

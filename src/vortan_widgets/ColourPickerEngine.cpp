@@ -1,6 +1,7 @@
 #include "vortan_widgets/ColourPickerEngine.h"
 
 #include "vortan_core/Hsv.h"
+#include "vortan_widgets/ColourLabel.h"
 #include "vortan_widgets/ColourSlider.h"
 #include "vortan_widgets/ColourSpinBoxBases.h"
 #include "vortan_widgets/HSPicker.h"
@@ -35,6 +36,7 @@ template<typename SpinBox> void showLevel(SpinBox *spinBox, const ColourPickerEn
 
 ColourPickerEngine::ColourPickerEngine(QRgba64 colour, QObject *parent) : QObject(parent)
 {
+    qRegisterMetaType<QRgba64>("QRgba64");
     setColour(colour);
 }
 
@@ -106,6 +108,12 @@ void ColourPickerEngine::addHexSpinBox(HexColourSpinBoxBase *spinBox)
     connect(spinBox, &HexColourSpinBoxBase::levelChanged, this,
             [this](Component component, float level) { handleLevelChange(component, level); });
     connect(spinBox, &HexColourSpinBoxBase::componentChanged, this, [this, spinBox] { showLevel(spinBox, *this); });
+}
+
+void ColourPickerEngine::addLabel(ColourLabel *label)
+{
+    label->setColour(m_colour);
+    m_labels.insert(label);
 }
 
 void ColourPickerEngine::refreshWidgets()
@@ -260,6 +268,8 @@ void ColourPickerEngine::updateWidgets(unsigned mask)
         for (HSPicker *picker : m_hsPickers)
             picker->setHueSaturation(m_hue, m_saturation);
     }
+    for (ColourLabel *label : m_labels)
+        label->setColour(m_colour);
 }
 
 void ColourPickerEngine::commitColour()

@@ -1,10 +1,10 @@
 #pragma once
 // The model behind the colour picker: the colour being edited as component levels, with the
 // red-green-blue, cyan-magenta-yellow and hue-saturation-intensity views kept consistent (the
-// hexcone model, vortan_core/Hsv.h). Every change is pushed to the registered sliders, wheels and spin boxes (with
-// their signals blocked, so a box's own change does not come back) and the resulting 16-bit colour
-// is reported with colourChanged, once per change and only when it changed. Registered widgets are
-// not owned and live as long as the engine. Main thread only.
+// hexcone model, vortan_core/Hsv.h). Every change is pushed to the registered sliders, wheels, spin
+// boxes (with their signals blocked, so a box's own change does not come back) and swatch labels,
+// and the resulting 16-bit colour is reported with colourChanged, once per change and only when it
+// changed. Registered widgets are not owned and live as long as the engine. Main thread only.
 
 #include "vortan_widgets/ColourComponent.h"
 
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <set>
 
+class ColourLabel;
 class ColourSlider;
 class DoubleColourSpinBoxBase;
 class HSPicker;
@@ -36,6 +37,8 @@ public:
     void addHsPicker(HSPicker *picker);
     void addDoubleSpinBox(DoubleColourSpinBoxBase *spinBox);
     void addHexSpinBox(HexColourSpinBoxBase *spinBox);
+    // The label shows the colour from now on; it reports nothing back.
+    void addLabel(ColourLabel *label);
     // Every registered slider and box shows its component's level again; no signals are blocked.
     void refreshWidgets();
 
@@ -73,4 +76,5 @@ private:
     std::set<DoubleColourSpinBoxBase *> m_doubleSpinBoxes;
     std::set<HexColourSpinBoxBase *> m_hexSpinBoxes;
     std::set<HSPicker *> m_hsPickers;
+    std::set<ColourLabel *> m_labels;
 };

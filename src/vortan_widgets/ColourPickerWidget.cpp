@@ -1,5 +1,6 @@
 #include "vortan_widgets/ColourPickerWidget.h"
 
+#include "vortan_widgets/ColourLabel.h"
 #include "vortan_widgets/ColourPickerEngine.h"
 #include "vortan_widgets/ColourSlider.h"
 #include "vortan_widgets/HSPicker.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -110,11 +112,18 @@ ColourPickerWidget::ColourPickerWidget(QWidget *parent) : QWidget(parent)
     m_slidersButton->setMenu(menu);
     m_slidersButton->setDefaultAction(m_colourModel == ColourModel::Rgb ? m_rgbAction : m_cmyAction);
 
+    m_swatch = new ColourLabel(this);
+    m_swatch->setObjectName("swatch");
+    const int swatchSide = int(dpiScaled(40));
+    m_swatch->setFixedSize(swatchSide, swatchSide);
+    m_engine->addLabel(m_swatch);
+
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(int(dpiScaled(4)));
     buttons->addWidget(m_pickerButton);
     buttons->addWidget(m_slidersButton);
     buttons->addStretch(1);
+    buttons->addWidget(m_swatch);
     auto *layout = new QHBoxLayout(this);
     layout->setSpacing(int(dpiScaled(4)));
     layout->addWidget(container, 1);
@@ -296,6 +305,16 @@ void ColourPickerWidget::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     if (m_commit)
         m_commit(m_colour);
+}
+
+bool ColourPickerWidget::event(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        const bool wasBlocked = blockSignals(true);
+        retranslate();
+        blockSignals(wasBlocked);
+    }
+    return QWidget::event(event);
 }
 
 void ColourPickerWidget::handleEngineColour(QRgba64 colour)

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 
+class ColourLabel;
 class ColourPickerEngine;
 class ColourSlider;
 class HSPicker;
@@ -79,6 +80,8 @@ signals:
 
 protected:
     void hideEvent(QHideEvent *event) override;
+    // A language change sets the texts again, with the picker's own signals blocked.
+    bool event(QEvent *event) override;
 
 private:
     void handleEngineColour(QRgba64 colour);
@@ -96,6 +99,7 @@ private:
     QAction *m_cmyAction = nullptr;
     QToolButton *m_pickerButton = nullptr;
     QToolButton *m_slidersButton = nullptr;
+    ColourLabel *m_swatch = nullptr;
     QRgba64 m_colour = QRgba64::fromRgba64(0, 0, 0, 0xFFFF);
     Flags m_flags;
     View m_view = View::ColourWheel;

@@ -7,7 +7,6 @@
 
 #include "vortan_widgets/ColourSpinBoxBases.h"
 
-#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -53,9 +52,6 @@ private:
 
     bool isHue() const { return Base::component() == ColourComponent::Hue; }
 
-    // 2^bits - 1 in single precision.
-    float componentMaximum() const { return std::ldexp(1.0f, Base::bitDepth()) - 1.0f; }
-
     void configure()
     {
         const bool fine = isHue() && Base::bitDepth() > 8;
@@ -69,7 +65,9 @@ private:
         } else {
             Base::setSingleStep(fine ? double(0.1f) : 1.0);
             Base::setDecimals(fine ? 1 : 0);
-            const double maximum = !isHue() ? double(componentMaximum()) : fine ? 360.0 - double(0.1f) : 359.0;
+            const double maximum = !isHue() ? double(colourComponentScale(Base::component(), Base::bitDepth()))
+                : fine                      ? 360.0 - double(0.1f)
+                                            : 359.0;
             Base::setRange(0.0, maximum);
         }
         Base::setWrapping(isHue());
@@ -79,7 +77,7 @@ private:
     void emitLevel()
     {
         const ColourLevelRange &range = ColourSpinBoxLevels<Base>::range;
-        const float scale = isHue() ? 360.0f : componentMaximum();
+        const float scale = colourComponentScale(Base::component(), Base::bitDepth());
         if (!(scale > 0.0f)) {
             emit Base::levelChanged(Base::component(), range.minimum);
             return;

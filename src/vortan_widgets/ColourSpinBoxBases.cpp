@@ -2,9 +2,14 @@
 
 #include <cmath>
 
+float colourComponentScale(ColourComponent::Component component, uint8_t bitDepth)
+{
+    return component == ColourComponent::Hue ? 360.0f : std::ldexp(1.0f, bitDepth) - 1.0f;
+}
+
 float colourSpinBoxValue(ColourComponent::Component component, uint8_t bitDepth, float level, ColourLevelRange range)
 {
-    const float scale = component == ColourComponent::Hue ? 360.0f : float((uint64_t(1) << bitDepth) - 1);
+    const float scale = colourComponentScale(component, bitDepth);
     const float span = range.maximum - range.minimum;
     if (!(span > 0.0f))
         return 0.0f;

@@ -18,6 +18,9 @@ struct ColourLevelRange
     float maximum = 1.0f;
 };
 
+// What a level of 1 shows as: 360 for a hue, 2^bits - 1 otherwise, in single precision.
+float colourComponentScale(ColourComponent::Component component, uint8_t bitDepth);
+
 // The value a box shows for a present level: (level - minimum) * scale / (maximum - minimum) in
 // single precision, scale 360 for a hue and 2^bits - 1 otherwise; 0 for an empty level range.
 float colourSpinBoxValue(ColourComponent::Component component, uint8_t bitDepth, float level,

@@ -68,6 +68,14 @@ Grid::Grid() : m_bounds(-0.01, -0.01, 0.81, 0.91)
     setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
 }
 
+double gridZoom(double levelOfDetail)
+{
+    // The first painted scale of any grid is zoom 1 for all of them, so that every chart of the
+    // process shows the same grid at the same scale.
+    static const double reference = std::min(levelOfDetail, dpiScaled(500));
+    return levelOfDetail / reference;
+}
+
 QRectF Grid::boundingRect() const
 {
     return m_bounds;
@@ -75,11 +83,7 @@ QRectF Grid::boundingRect() const
 
 void Grid::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
 {
-    const double levelOfDetail = QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform());
-    // The first painted scale of any grid is zoom 1 for all of them, so that every chart of the
-    // process shows the same grid at the same scale.
-    static const double reference = std::min(levelOfDetail, dpiScaled(500));
-    const double zoom = levelOfDetail / reference;
+    const double zoom = gridZoom(QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform()));
 
     const QRectF exposed = option->exposedRect;
     const QRectF r = QRectF(exposed.x() - 0.01, exposed.y() - 0.01, exposed.width() + 0.02, exposed.height() + 0.02)

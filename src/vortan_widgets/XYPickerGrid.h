@@ -11,6 +11,9 @@ namespace XYPickerDetail {
 // The spacing of the minor and of the major grid at a zoom (1 = the first painted scale).
 double minorGridSpacing(double zoom);
 double majorGridSpacing(double zoom);
+// The zoom of a painter's level of detail: relative to the first level of detail asked for in the
+// process (at most dpiScaled(500)), which every grid then shares.
+double gridZoom(double levelOfDetail);
 // The grid lines of spacing a inside r (scene units, y upwards): vertical lines at whole
 // multiples of a from the larger of 0 and r's left edge to its right edge, then horizontal ones
 // likewise, each starting at start (below and left of the axes) or r's edge, whichever is larger.

@@ -84,3 +84,10 @@ QIcon iconFromFiles(const QStringList &paths)
     }
     return icon;
 }
+
+QPixmap filePixmap(const QString &path)
+{
+    QPixmap pixmap(hiDpiFilePath(path));
+    pixmap.setDevicePixelRatio(1.0);
+    return pixmap;
+}

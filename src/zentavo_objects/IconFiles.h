@@ -10,6 +10,7 @@
 // thread only (the screen is read on first use).
 
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 
@@ -33,3 +34,8 @@ QString hiDpiFilePathFor(const QString &path, double scaleFactor);
 // Every existing file of the list, each with its double-resolution file when hiDpiFilePath gives
 // one; a null icon when no file exists.
 QIcon iconFromFiles(const QStringList &paths);
+
+// The picture of hiDpiFilePath(path) at its own pixel size (device pixel ratio 1: the interface
+// scales its lengths itself, so a double-resolution file shows twice as large); null for a
+// missing file.
+QPixmap filePixmap(const QString &path);

@@ -424,3 +424,8 @@ void ProcessorProperties::saveXml()
     }
     syncToDisk();
 }
+
+QString formatProcessorName(const QString &userName, const QString &fallbackName)
+{
+    return userName.isEmpty() ? fallbackName : userName + QStringLiteral(" (") + fallbackName + QLatin1Char(')');
+}

@@ -154,3 +154,7 @@ private:
 };
 
 Q_DECLARE_METATYPE(ProcessorProperties::Data)
+
+// How a processor is shown by name: the fallback name (its serial number) alone when the user
+// name is empty, else "user name (fallback name)".
+QString formatProcessorName(const QString &userName, const QString &fallbackName);

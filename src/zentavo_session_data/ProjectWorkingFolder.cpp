@@ -24,6 +24,9 @@
 namespace {
 
 const char WorkingFolderLockName[] = ".lock";
+// Stands in a folder while a project file is unpacked into it: a folder that still holds it was
+// left by a run that died mid-unpack, holds part of the file and no edits, and is unpacked afresh.
+const char UnpackingMarkerName[] = ".unpacking";
 
 QString workingFolderText(const char *text)
 {
@@ -293,7 +296,8 @@ int ProjectWorkingFolder::openProjectFile(const QString &path, const DiscardExis
             if (locked != 0)
                 return locked;
         }
-        if (folderHasVisibleEntries(target) && !(discardExisting && discardExisting())) {
+        const bool unfinished = QFileInfo::exists(target + "/" + UnpackingMarkerName);
+        if (!unfinished && folderHasVisibleEntries(target) && !(discardExisting && discardExisting())) {
             bindFolder(target);
             return Opened;
         }
@@ -307,11 +311,17 @@ int ProjectWorkingFolder::openProjectFile(const QString &path, const DiscardExis
             return OpenFailed;
     }
 
+    const QString marker = target + "/" + UnpackingMarkerName;
+    if (!writeFileDurably(marker, QByteArray())) {
+        m_errorText = errnoText("Error %1 (%2)", errno ? errno : EIO);
+        dropLock();
+        return OpenFailed;
+    }
     // The file stands right behind the header; the archive's seeks are relative to that place.
     FileArchive archive;
     archive.setProgressReporter(progress);
     const bool unpacked = archive.open(FileArchive::Read, &file, FileArchive::TarGzip) && archive.extractAll(target) &&
-        archive.close() && afterExtract(target);
+        archive.close() && afterExtract(target) && QFile::remove(marker) && syncDirectory(target);
     bindFolder(target);
     file.close();
     if (!unpacked) {

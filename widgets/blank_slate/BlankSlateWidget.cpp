@@ -2,24 +2,41 @@
 
 #include "appengine/drawing/DrawingUtilities.h"
 #include "appengine/project_loading/ProjectManagementDelegate.h"
+#include "appengine/settings/ApplicationVersion.h"
+#include "appengine/settings/ZentavoPreferences.h"
+#include "hardware/HardwareTexts.h"
+#include "platform_definitions/PlatformDefinition.h"
+#include "processor_status/ProcessorStatus.h"
+#include "property_models/core/AbstractPropertyModel.h"
+#include "vortan_core/SoftwareVersion.h"
 #include "vortan_widgets/SearchField.h"
 #include "vortan_widgets/SegmentedControl.h"
+#include "widgets/base/EnumCombo.h"
 #include "widgets/base/StyledFrame.h"
 #include "widgets/delegates/ProjectFileDelegate.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
+#include "widgets/labels/BetaWarningLabel.h"
+#include "widgets/labels/DeviceRenderLabel.h"
+#include "widgets/language/LanguagePicker.h"
 #include "widgets/language/LogView.h"
 #include "widgets/menu/MenuWidget.h"
+#include "widgets/notifications/NotificationToolBar.h"
 #include "widgets/project/CreateProjectWidget.h"
 #include "zentavo_objects/IconFiles.h"
+#include "zentavo_session_data/ProcessorProperties.h"
 #include "zentavo_session_data/ProjectLibrary.h"
 #include "zentavo_session_data/ProjectLibraryFilterModel.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QListView>
+#include <QSignalBlocker>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,6 +50,22 @@ QString text(const char *source)
     return QCoreApplication::translate("BlankSlateWidget", source);
 }
 
+// The processor model whose logo, render and form the page shows while there is no platform.
+constexpr int NoPlatformModel = 7;
+
+// The status model's properties that the labels show.
+constexpr int VersionProperty = 0;
+constexpr int RevisionProperty = 1;
+constexpr int SerialNumberProperty = 10;
+constexpr int BootSourceProperty = 17;
+
+QLabel *makeLabel(QWidget *parent, const char *name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
 QAction *makeAction(QObject *parent, const char *name, const QString &iconPath)
 {
     auto *action = new QAction(iconFromFiles({iconPath}), QString(), parent);
@@ -43,7 +76,14 @@ QAction *makeAction(QObject *parent, const char *name, const QString &iconPath)
 } // namespace
 
 BlankSlateWidget::BlankSlateWidget(QAbstractItemModel *logModel, ProjectManagementDelegate *delegate, QWidget *parent)
-    : TranslatableWidget<QWidget, Ui::NoForm>(parent), m_delegate(delegate)
+    : BlankSlateWidget(logModel, delegate, parent, Application())
+{ }
+
+BlankSlateWidget::BlankSlateWidget(QAbstractItemModel *logModel, ProjectManagementDelegate *delegate, QWidget *parent,
+                                   const Application &application)
+    : TranslatableWidget<QWidget, Ui::NoForm>(parent),
+      m_delegate(delegate),
+      m_hardwareInitialised(application.hardwareInitialised)
 {
     m_newAction = makeAction(this, "newAction", QStringLiteral(":/icons/project_new_32x32.png"));
     m_newAction->setShortcut(QKeySequence::New);
@@ -71,10 +111,24 @@ BlankSlateWidget::BlankSlateWidget(QAbstractItemModel *logModel, ProjectManageme
     connect(m_deleteAction, &QAction::triggered, this, [this] { deleteSelectedProjects(); });
     connect(m_logAction, &QAction::triggered, this, [this] { m_menuWidget->pushPage(m_logPage); });
 
-    auto *mainPage = new QWidget(this);
-    mainPage->setObjectName(QStringLiteral("mainPage"));
-    for (QAction *action : {m_newAction, m_openAction, m_importAction, m_exportAction, m_deleteAction, m_logAction})
-        mainPage->addAction(action);
+    auto *notificationBar = new NotificationToolBar(this);
+    m_renderLabel = new DeviceRenderLabel(this);
+    m_renderLabel->setObjectName(QStringLiteral("renderLabel"));
+    m_platformLogoLabel = makeLabel(this, "platformLogoLabel");
+    m_versionLabel = makeLabel(this, "versionLabel");
+    m_processorNameLabel = makeLabel(this, "processorNameLabel");
+    m_bootSourceLabel = makeLabel(this, "bootSourceLabel");
+    m_makerLogoLabel = makeLabel(this, "makerLogoLabel");
+    m_makerLogoLabel->setPixmap(filePixmap(QStringLiteral(":/logos/mavrel_logo.png")));
+
+    // The menu widget shows the page's actions as its buttons, in this order.
+    m_mainPage = new QWidget(this);
+    m_mainPage->setObjectName(QStringLiteral("mainPage"));
+    for (QAction *action :
+         {m_newAction, m_openAction, m_importAction, m_exportAction, m_deleteAction, application.settingsAction,
+          m_logAction, application.shutdownAction, application.rebootAction})
+        if (action)
+            m_mainPage->addAction(action);
 
     m_filterModel = new ProjectLibraryFilterModel(this);
     m_filterModel->setSourceModel(ProjectLibrary::instance());
@@ -114,34 +168,79 @@ BlankSlateWidget::BlankSlateWidget(QAbstractItemModel *logModel, ProjectManageme
     barLayout->addStretch(1);
 
     m_createForm = new CreateProjectWidget(delegate, this);
-    m_logPage = createLogPage(logModel);
+    m_logPage = createLogPage(logModel, application.saveLogAction);
 
     m_menuWidget = new MenuWidget(this);
     QMargins margins = m_menuWidget->layout()->contentsMargins();
     margins.setBottom(0);
     m_menuWidget->layout()->setContentsMargins(margins);
-    m_menuWidget->addPage(mainPage);
+    m_menuWidget->addPage(m_mainPage);
     m_menuWidget->addPage(m_createForm);
     m_menuWidget->addPage(m_logPage);
     connect(m_createForm, &CreateProjectWidget::accepted, m_menuWidget, &MenuWidget::popPage);
     connect(m_createForm, &CreateProjectWidget::rejected, m_menuWidget, &MenuWidget::popPage);
 
+    auto *languagePicker = new LanguagePicker(this);
+    languagePicker->setObjectName(QStringLiteral("languagePicker"));
+    languagePicker->setShowText(false);
+    languagePicker->setFlat(true);
+    languagePicker->setFocusPolicy(Qt::NoFocus);
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
+    m_statusBar->setAutoFillBackground(true);
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusBar->addPermanentWidget(languagePicker, 0);
+    ZentavoPreferences *preferences = ZentavoPreferences::instance();
+    m_statusBar->setVisible(preferences->value(ZentavoPreferences::ShowStatusBar).toBool());
+    connect(preferences, &Preferences::valueChanged, this, [this](uint id, const QVariant &value) {
+        if (id == ZentavoPreferences::ShowStatusBar)
+            m_statusBar->setVisible(value.toBool());
+    });
+
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("header"));
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->setSpacing(0);
+    headerLayout->addWidget(notificationBar);
+    if (BetaWarningLabel *beta = BetaWarningLabel::create()) {
+        beta->setParent(header);
+        beta->setContentsMargins(int(dpiScaled(5)), int(dpiScaled(3)), int(dpiScaled(5)), int(dpiScaled(3)));
+        headerLayout->addWidget(new StyledFrame(QFrame::VLine));
+        headerLayout->addWidget(beta);
+    }
+
     auto *listColumn = new QVBoxLayout;
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->addWidget(bar);
     listColumn->addWidget(m_listView, 1);
-    auto *pageLayout = new QHBoxLayout(mainPage);
+    auto *informationColumn = new QVBoxLayout;
+    informationColumn->setContentsMargins(0, 0, 0, 0);
+    for (QLabel *label : {m_platformLogoLabel, m_versionLabel, m_processorNameLabel, m_bootSourceLabel})
+        informationColumn->addWidget(label);
+    informationColumn->addStretch(1);
+    informationColumn->addWidget(m_makerLogoLabel);
+    auto *pageLayout = new QHBoxLayout(m_mainPage);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->addLayout(listColumn, 1);
+    pageLayout->addWidget(new StyledFrame(QFrame::VLine));
+    pageLayout->addLayout(informationColumn);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(header);
+    layout->addWidget(new StyledFrame(QFrame::HLine));
+    layout->addWidget(m_renderLabel, 0, Qt::AlignHCenter | Qt::AlignVCenter);
     layout->addWidget(new StyledFrame(QFrame::HLine));
     layout->addWidget(m_menuWidget, 1);
+    layout->addWidget(m_statusBar);
 
     // Open and Export act on the selection, so they follow it from the start.
     updateActions();
+    updateProcessorLabels();
+    if (ProcessorProperties *properties = ProcessorProperties::instance())
+        connect(properties, &ProcessorProperties::changed, this, [this] { updateProcessorLabels(); });
     retranslate();
 }
 
@@ -152,13 +251,107 @@ BlankSlateWidget::~BlankSlateWidget()
     delete m_menuWidget;
 }
 
-QWidget *BlankSlateWidget::createLogPage(QAbstractItemModel *logModel)
+QWidget *BlankSlateWidget::createLogPage(QAbstractItemModel *logModel, QAction *saveLogAction)
 {
+    auto *logView = new LogView(logModel, this);
+    logView->setObjectName(QStringLiteral("logView"));
+    m_logLevelCombo = new QComboBox(this);
+    m_logLevelCombo->setObjectName(QStringLiteral("logLevelCombo"));
+    enumCombos.push_back(new EnumCombo<int>(m_logLevelCombo, {130, 131, 132, 133, 134, 135}, [](int level) {
+        return ProcessorProperties::logLevelName(quint8(level));
+    }));
+    selectLogLevel();
+    connect(m_logLevelCombo, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        if (ProcessorProperties *properties = ProcessorProperties::instance())
+            properties->setLogLevel(quint8(m_logLevelCombo->itemData(index).toInt()));
+    });
+    // A level set from anywhere moves the combo box without writing it back.
+    if (ProcessorProperties *properties = ProcessorProperties::instance())
+        connect(properties, &ProcessorProperties::changed, this, [this] { selectLogLevel(); });
+
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("logPage"));
+    if (saveLogAction)
+        page->addAction(saveLogAction);
     auto *layout = new QVBoxLayout(page);
-    layout->addWidget(new LogView(logModel, this));
+    auto *comboRow = new QHBoxLayout;
+    comboRow->addWidget(m_logLevelCombo);
+    comboRow->addStretch(1);
+    layout->addLayout(comboRow);
+    layout->addWidget(logView);
     return page;
+}
+
+void BlankSlateWidget::selectLogLevel()
+{
+    const ProcessorProperties *properties = ProcessorProperties::instance();
+    const int level = properties ? properties->data().logLevel : ProcessorProperties::DefaultLogLevel;
+    const QSignalBlocker blocker(m_logLevelCombo);
+    m_logLevelCombo->setCurrentIndex(m_logLevelCombo->findData(level));
+}
+
+void BlankSlateWidget::setPlatformParts(const Platform &platform)
+{
+    m_platformModel = platform.definition ? int(platform.definition->platformType()) : NoPlatformModel;
+    m_canCreateProjects = !m_hardwareInitialised || m_hardwareInitialised();
+    m_newAction->setEnabled(m_canCreateProjects);
+    m_importAction->setEnabled(m_canCreateProjects);
+    m_renderLabel->setPlatform(platform.definition, platform.variant);
+    m_createForm->setPlatform(platform.definition, platform.variant);
+    updatePlatformLogo();
+    m_menuWidget->pushPage(m_mainPage);
+
+    disconnect(m_statusConnection);
+    m_platform = platform;
+    m_statusModel = platform.statusModel;
+    if (m_statusModel)
+        m_statusConnection = connect(m_statusModel.data(), &AbstractPropertyModel::valueChanged, this,
+                                     [this] { updateProcessorLabels(); });
+    updateProcessorLabels();
+    updateActions();
+}
+
+void BlankSlateWidget::updatePlatformLogo()
+{
+    struct Logo
+    {
+        int model;
+        const char *path;
+    };
+    // Model 4 (PC) names a picture the resources do not hold, so its label shows none.
+    static const Logo logos[] = {
+        {0, ":/logos/corvane_casko_logo.png"}, {1, ":/logos/corvane_dunlo_logo.png"},
+        {2, ":/logos/corvane_ferro_logo.png"}, {3, ":/logos/corvane_varro_logo.png"},
+        {4, ":/logos/corvane_pc_logo.png"},    {6, ":/logos/corvane_orlen_logo.png"},
+    };
+    for (const Logo &logo : logos)
+        if (logo.model == m_platformModel) {
+            m_platformLogoLabel->setPixmap(filePixmap(QLatin1String(logo.path)));
+            return;
+        }
+    m_platformLogoLabel->clear();
+}
+
+void BlankSlateWidget::updateProcessorLabels()
+{
+    const QString format = text("%1 (Revision %2)");
+    if (!m_platform.definition) {
+        m_versionLabel->setText(
+            format.arg(applicationSoftwareVersion().toString(false), QString::fromLatin1(buildRevision())));
+        m_processorNameLabel->hide();
+        m_bootSourceLabel->hide();
+        return;
+    }
+    const auto value = [this](int property) { return m_statusModel ? m_statusModel->value(property) : QVariant(); };
+    // A value of another type converts; one that does not reads as version 0.0.
+    const SoftwareVersion version = value(VersionProperty).value<SoftwareVersion>();
+    m_versionLabel->setText(format.arg(version.toString(false), value(RevisionProperty).toString()));
+    const ProcessorProperties *properties = ProcessorProperties::instance();
+    m_processorNameLabel->setText(formatProcessorName(properties ? properties->data().userName : QString(),
+                                                      value(SerialNumberProperty).toString()));
+    m_bootSourceLabel->setText(Hardware::bootSourceText(int(value(BootSourceProperty).toUInt())));
+    m_processorNameLabel->show();
+    m_bootSourceLabel->show();
 }
 
 void BlankSlateWidget::keyPressEvent(QKeyEvent *event)

@@ -3,6 +3,8 @@
 // Every widget issue adds its screens here.
 #include "appengine/drawing/DrawingUtilities.h"
 #include "hardware/HistogramData.h"
+#include "hardware/UnitSeams.h"
+#include "property_models/core/AbstractPropertyModel.h"
 #include "vortan_core/ProgressReporter.h"
 #include "vortan_core/SoftwareVersion.h"
 #include "vortan_widgets/HistogramWidget.h"
@@ -10,6 +12,7 @@
 #include "vortan_widgets/SearchField.h"
 #include "vortan_widgets/SegmentedControl.h"
 #include "vortan_widgets/ToggleControlAction.h"
+#include "widgets/blank_slate/BlankSlateWidget.h"
 #include "widgets/delegates/ProjectFileDelegate.h"
 #include "widgets/dialogs/ZentavoDialog.h"
 #include "widgets/dialogs/ZentavoInputDialog.h"
@@ -28,6 +31,9 @@
 #include "widgets/project/CreateProjectWidget.h"
 #include "widgets/style/ZentavoStyle.h"
 
+#include "zentavo_session_data/ProjectLibrary.h"
+#include "zentavo_session_data/StorageLocations.h"
+
 #include "platform_definitions/CaskoPlatformDefinition.h"
 #include "platform_definitions/OrlenPlatformDefinition.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
@@ -36,11 +42,15 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardItemModel>
 #include <QToolBar>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtEndian>
@@ -316,6 +326,74 @@ void controls(Gallery &gallery)
     gallery.save(log, QStringLiteral("log-view"));
 }
 
+// A processor's status page with fixed values.
+class GalleryStatusModel : public AbstractPropertyModel
+{
+public:
+    void retranslate() override { }
+    void refresh() override { }
+    QVariant value(int property) const override
+    {
+        switch (property) {
+        case 0:
+            return QVariant::fromValue(SoftwareVersion(3, 2, 1));
+        case 1:
+            return QStringLiteral("4f2a9c1");
+        case 10:
+            return QStringLiteral("CV-204518");
+        case 17:
+            return 2u;
+        default:
+            return QVariant();
+        }
+    }
+};
+
+// The start screen per model over a library of none, three and fifty projects in a folder of its
+// own.
+void startScreens(Gallery &gallery)
+{
+    QTemporaryDir root;
+    Hardware::UnitSeams unit;
+    unit.roots = Hardware::StorageRoots(root.path());
+    const Hardware::ScopedUnitSeams seams(unit);
+    QDir().mkpath(projectsDirectory());
+    ProjectLibrary::create();
+    QStandardItemModel log(0, 3);
+    GalleryStatusModel status;
+    const QDateTime newest(QDate(2026, 12, 19), QTime(18, 0));
+    int made = 0;
+    for (int count : {0, 3, 50}) {
+        for (; made < count; ++made) {
+            QFile file(QDir(projectsDirectory()).filePath(QStringLiteral("Show %1.zvb").arg(made + 1)));
+            if (file.open(QIODevice::WriteOnly) && file.write("project") > 0 && file.flush())
+                file.setFileTime(newest.addSecs(-3600 * made), QFileDevice::FileModificationTime);
+            file.close();
+            ProjectLibrary::instance()->addFile(file.fileName());
+        }
+        for (int i = 0; i < 300 && ProjectLibrary::instance()->rowCount() != count; ++i)
+            QTest::qWait(10);
+        const std::pair<const char *, std::shared_ptr<const PlatformDefinition>> platforms[] = {
+            {"casko", std::make_shared<CaskoPlatformDefinition>()},
+            {"varro", std::make_shared<VarroPlatformDefinition>()},
+            {"orlen", std::make_shared<OrlenPlatformDefinition>()},
+        };
+        for (const auto &[name, definition] : platforms) {
+            BlankSlateWidget screen(&log, nullptr);
+            BlankSlateWidget::Platform platform;
+            platform.definition = definition;
+            platform.statusModel = &status;
+            screen.setPlatformParts(platform);
+            screen.resize(int(dpiScaled(1024)), int(dpiScaled(700)));
+            gallery.save(screen, QStringLiteral("start-screen-%1-%2").arg(QString::fromLatin1(name)).arg(count));
+        }
+    }
+    BlankSlateWidget screen(&log, nullptr);
+    screen.resize(int(dpiScaled(1024)), int(dpiScaled(700)));
+    gallery.save(screen, QStringLiteral("start-screen-no-platform"));
+    ProjectLibrary::destroy();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -323,6 +401,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
+    // The preferences the start screen reads are kept in a folder of the run, not the user's.
+    QTemporaryDir settings;
+    QCoreApplication::setOrganizationName(QStringLiteral("CorvaneGallery"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     QApplication::setStyle(ZentavoStyle::instance());
     Gallery gallery(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(CORVANE_GALLERY_FOLDER));
     dialogs(gallery);
@@ -332,5 +415,6 @@ int main(int argc, char **argv)
     projectForm(gallery);
     controls(gallery);
     histogramsAndPages(gallery);
+    startScreens(gallery);
     return gallery.failed() ? 1 : 0;
 }

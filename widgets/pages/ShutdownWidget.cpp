@@ -59,5 +59,6 @@ QString ShutdownWidget::renderPath(int type)
 void ShutdownWidget::setProcessorType(int type)
 {
     const QString path = renderPath(type);
-    m_renderLabel->setPixmap(path.isEmpty() ? QPixmap() : QPixmap(hiDpiFilePath(path)));
+    // On a dense screen the double-size picture, shown at its pixel size as every length here is.
+    m_renderLabel->setPixmap(path.isEmpty() ? QPixmap() : filePixmap(path));
 }

@@ -119,11 +119,7 @@ QPixmap ZentavoStyle::processorRender(int model)
     const int key = path.endsWith(QLatin1String("outline.png")) ? -1 : model;
     auto found = m_renders.find(key);
     if (found == m_renders.end()) {
-        QPixmap pixmap(hiDpiFilePath(path));
-        // The interface scales its own lengths (dpiScaled): a double-resolution file is shown at
-        // its pixel size.
-        pixmap.setDevicePixelRatio(1.0);
-        found = m_renders.emplace(key, pixmap).first;
+        found = m_renders.emplace(key, filePixmap(path)).first;
     }
     return found->second;
 }

@@ -1,9 +1,9 @@
 // The colour button and the colour label on shown widgets: tool tips by bit depth, the swatch and
 // the checkerboard under it in grabs (inset by dpiScaled, so the dense-screen run checks the
 // doubled inset), the double clicked signal of one click, and the label's release rows.
+#include "vortan_widgets/ColourLabel.h"
 #include "vortan_widgets/Popover.h"
 #include "widgets/controls/ColourButton.h"
-#include "widgets/controls/ColourLabel.h"
 #include "widgets/controls/ColourPickerShow.h"
 
 #include "appengine/drawing/DrawingUtilities.h"

@@ -7,6 +7,7 @@
 
 #include "appengine/notifications/NotificationController.h"
 #include "testing/Grabs.h"
+#include "zentavo_objects/IconFiles.h"
 
 #include <QAction>
 #include <QLabel>
@@ -70,7 +71,9 @@ TEST(ShutdownWidget, PicturesFollowTheProcessorTypeAndRebootCallsTheUnit)
         const QPixmap shown = page.renderLabel()->pixmap(Qt::ReturnByValue);
         EXPECT_EQ(!shown.isNull(), *test.path != 0) << test.type;
         if (!shown.isNull()) {
-            EXPECT_EQ(shown.size(), QSize(640, 180)) << test.type;
+            // Twice the pixels on a dense screen, where the "@2x" picture is used.
+            EXPECT_EQ(shown.size(), QSize(640, 180) * int(dpiScaled(1))) << test.type;
+            EXPECT_EQ(shown.devicePixelRatio(), 1.0) << test.type;
         }
     }
     EXPECT_EQ(page.rebootButton()->text(), QStringLiteral("Reboot"));

@@ -317,6 +317,36 @@ TEST_F(NetworkLoadCalculatorTest, ProcessingPixelsOnVarroAndOrlen)
     }
 }
 
+// At a frame rate of 0 the outputs carry nothing while the processing pixels are still booked: a
+// change of the total alone is signalled, so that the capacity banner follows it.
+TEST_F(NetworkLoadCalculatorTest, AChangeOfTheTotalAloneIsSignalled)
+{
+    editSingleton<VideoTimingState>(videoTimingStateRef,
+                                    [](VideoTimingState &timing) { timing.outputFrameRate = 0.0; });
+    NetworkLoadCalculator model;
+    model.setPlatformDefinition(std::make_shared<VarroPlatformDefinition>());
+    const quint32 fixture = addFixture(addTemplate({4096, 4096, 4096, 4096}));
+    configure({{fixture, 0}});
+    model.reload();
+    ASSERT_DOUBLE_EQ(model.outputLoad(0), 0.0);
+    ASSERT_DOUBLE_EQ(model.totalLoad(), 4096.0 * 4096.0);
+    EXPECT_TRUE(model.isTotalOverloaded());
+
+    QSignalSpy spy(&model, &NetworkLoadCalculator::loadsChanged);
+    const auto change = editSingleton<CanvasProperties>(
+        canvasPropertiesRef, [](CanvasProperties &canvas) { canvas.capacity.ultraLowLatency = true; });
+    model.onCanvasPropertiesChange(change);
+    model.onArchiveEdit();
+    EXPECT_DOUBLE_EQ(model.outputLoad(0), 0.0);
+    EXPECT_DOUBLE_EQ(model.totalLoad(), 2 * 4096.0 * 4096.0);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_FALSE(spy.at(0).at(0).value<Bitvector>().any());
+
+    model.onCanvasPropertiesChange(change); // the same figures again: nothing to tell
+    model.onArchiveEdit();
+    EXPECT_EQ(spy.count(), 1);
+}
+
 TEST_F(NetworkLoadCalculatorTest, RootNodesDistributionBoxesAndSwitchPortsAreNeverBooked)
 {
     const quint32 root = addFixture(addTemplate({128, 128, 128, 128, FixtureClass::RootNode}));

@@ -1,9 +1,10 @@
 // The colour picker engine: a table of (starting colour, call) -> (16-bit colour, every
 // component's level, colourChanged count), the spin boxes it keeps in step (only the affected
 // ones, with their signals blocked, a level below 0 shown as 0 by a hexadecimal box), and bit
-// depths changing ranges only.
+// depths changing ranges only; swatch labels follow every colour and report nothing back.
 #include "vortan_widgets/ColourPickerEngine.h"
 
+#include "vortan_widgets/ColourLabel.h"
 #include "vortan_widgets/ColourSpinBoxBases.h"
 
 #include <QSignalSpy>
@@ -224,6 +225,42 @@ TEST(ColourPickerEngineTest, BitDepthsChangeRangesOnly)
         engine.handleLevelChange(Hue, 0.25f);
         EXPECT_EQ(hueBox.value(), 90) << int(bits);
     }
+}
+
+// Labels get the colour when added and after every change, whichever component changed (alpha
+// affects no other component but still reaches them); a click on a label changes nothing.
+TEST(ColourPickerEngineTest, LabelsShowEveryColour)
+{
+    ColourPickerEngine engine(red);
+    ColourLabel first(nullptr), second(nullptr);
+    engine.addLabel(&first);
+    EXPECT_EQ(first.colour(), red);
+    engine.addLabel(&second);
+    engine.addLabel(&second); // once more: still one entry, nothing connected
+
+    struct Step
+    {
+        const char *name;
+        std::function<void()> call;
+        QRgba64 colour;
+    };
+    const Step steps[] = {
+        {"green level", [&] { engine.handleLevelChange(Green, 1.0f); }, QRgba64::fromRgba64(0xFFFF, 0xFFFF, 0, 0xFFFF)},
+        {"alpha 0", [&] { engine.handleLevelChange(Alpha, 0.0f); }, QRgba64::fromRgba64(0xFFFF, 0xFFFF, 0, 0)},
+        {"wheel", [&] { engine.handleColourPicker(2.0f / 3.0f, 1.0f); }, QRgba64::fromRgba64(0, 0, 0xFFFF, 0)},
+        {"set colour", [&] { engine.setColour(black); }, black},
+    };
+    for (const Step &step : steps) {
+        step.call();
+        EXPECT_EQ(engine.colour(), step.colour) << step.name;
+        EXPECT_EQ(first.colour(), step.colour) << step.name;
+        EXPECT_EQ(second.colour(), step.colour) << step.name;
+    }
+
+    QSignalSpy changed(&engine, &ColourPickerEngine::colourChanged);
+    emit second.clicked(red);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(engine.colour(), black);
 }
 
 } // namespace colour_picker_engine_test

@@ -30,6 +30,20 @@ TEST(VortanWidgetsResources, ToggleDrawingsAreThirtyTwoBySixteenAndDoubleThat)
     }
 }
 
+TEST(VortanWidgetsResources, ColourPickerModePicturesAreTwentyFourSquareAndDoubleThat)
+{
+    for (const char *name : {"colour_picker_hs_picker", "colour_picker_rgb_sliders", "colour_picker_cmy_sliders"}) {
+        SCOPED_TRACE(name);
+        const QImage plain(QStringLiteral(":/icons/%1.png").arg(QLatin1String(name)));
+        const QImage dense(QStringLiteral(":/icons/%1@2x.png").arg(QLatin1String(name)));
+        EXPECT_EQ(plain.size(), QSize(24, 24));
+        EXPECT_EQ(dense.size(), QSize(48, 48));
+        // Drawn, not empty: the centre of each picture is opaque.
+        EXPECT_EQ(plain.pixelColor(12, 12).alpha(), 255);
+        EXPECT_EQ(dense.pixelColor(24, 24).alpha(), 255);
+    }
+}
+
 TEST(VortanWidgetsResources, HistogramViewIconsAreThirtyTwoSquareAndDoubleThat)
 {
     for (const char *name : {"luma", "red", "green", "blue", "rgb", "rgb_overlaid"}) {

@@ -205,6 +205,73 @@ TEST_F(XYPickerView, LabelsFollowTheZoom)
     EXPECT_TRUE(Grabs::regionIs(grab, grab.rect(), Qt::white, "xypicker_labels_none"));
 }
 
+// Only the grid is shown: one-pixel lines at the multiples of the zoom's spacings, the major ones
+// twice as strong as the minor ones, drawn in exclusion (lighter on black, darker on white), and
+// none between them.
+TEST_F(XYPickerView, GridLinesFollowTheZoom)
+{
+    XYPickerScene &scene = *view.pickerScene();
+    for (QGraphicsItem *item : scene.items()) {
+        if (!dynamic_cast<XYPickerDetail::Grid *>(item))
+            item->hide();
+    }
+    QPalette palette = scene.palette();
+    palette.setColor(QPalette::Mid, Qt::white);
+    scene.setPalette(palette);
+    // The grey of the column nearest to scene x (one pixel either side) closest to the wanted one.
+    const auto greyNear = [this](const QImage &grab, double x, double y, int wanted) {
+        const QPoint p = view.mapFromScene(QPointF(x, y));
+        int best = -1;
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int grey = qRed(grab.pixel(p.x() + dx, p.y()));
+            if (best < 0 || std::abs(grey - wanted) < std::abs(best - wanted))
+                best = grey;
+        }
+        return best;
+    };
+
+    struct Case
+    {
+        const char *name;
+        double zoom;
+        QColor paper;
+        int major, minor;
+    };
+    const Case cases[] = {
+        {"fitted on black", 1, Qt::black, 128, 64},
+        {"zoomed 5 times on black", 5, Qt::black, 128, 64},
+        {"fitted on white", 1, Qt::white, 127, 191},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.setBackgroundBrush(c.paper);
+        view.zoomToFit();
+        view.scale(c.zoom, c.zoom);
+        view.centerOn(0.4, 0.45);
+        const double zoom = XYPickerDetail::gridZoom(view.transform().m11());
+        const double major = XYPickerDetail::majorGridSpacing(zoom), minor = XYPickerDetail::minorGridSpacing(zoom);
+        const QImage grab = Grabs::image(view.viewport()->grab());
+        const QString name = QString("xypicker_grid_%1").arg(c.zoom);
+        // A major line, a minor line that is no major one, and the middle between two minor lines.
+        const double onMajor = std::round(0.4 / major) * major;
+        const double onMinor = onMajor + minor;
+        const double between = onMajor + minor / 2;
+        const double y = 0.45 + minor / 4;
+        EXPECT_NEAR(greyNear(grab, onMajor, y, c.major), c.major, 2) << Grabs::keep(grab, name).toStdString();
+        EXPECT_NEAR(greyNear(grab, onMinor, y, c.minor), c.minor, 2) << Grabs::keep(grab, name).toStdString();
+        EXPECT_EQ(grab.pixelColor(view.mapFromScene(QPointF(between, y))), c.paper)
+            << Grabs::keep(grab, name).toStdString();
+        // The horizontal lines likewise.
+        const QPoint row = view.mapFromScene(QPointF(0.4 + minor / 4, std::round(0.45 / major) * major));
+        int best = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            best = std::abs(qRed(grab.pixel(row.x(), row.y() + dy)) - c.major) < std::abs(best - c.major)
+                ? qRed(grab.pixel(row.x(), row.y() + dy))
+                : best;
+        EXPECT_NEAR(best, c.major, 2) << Grabs::keep(grab, name).toStdString();
+    }
+}
+
 TEST_F(XYPickerView, MiddleDragZoomsToTheBand)
 {
     XYPickerScene &scene = *view.pickerScene();

@@ -617,3 +617,22 @@ TEST_F(ProcessorPropertiesTest, AKillDuringSavesLeavesBothFilesLoadable)
     EXPECT_NO_THROW(ProcessorPropertiesLegacyFormat::read(ProcessorProperties::legacyFilePath(), fromLegacy));
     EXPECT_TRUE(fromLegacy.data.userName.startsWith("name ")) << qPrintable(fromLegacy.data.userName);
 }
+
+TEST(FormatProcessorName, TheSerialAloneOrAfterTheUserName)
+{
+    const struct
+    {
+        const char *userName;
+        const char *serial;
+        const char *shown;
+    } cases[] = {
+        {"", "S1042", "S1042"},
+        {"Stage Left", "S1042", "Stage Left (S1042)"},
+        {"Wall %1", "S1042", "Wall %1 (S1042)"},
+        {"Stage Left", "", "Stage Left ()"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(formatProcessorName(QString::fromUtf8(c.userName), QString::fromUtf8(c.serial)),
+                  QString::fromUtf8(c.shown))
+            << c.userName;
+}

@@ -216,12 +216,14 @@ TEST_F(ProjectWorkingFolderTest, OpeningUnpacksOrAsksWhetherToKeepWhatIsThere)
         bool discard;
         int asked;
         const char *after;
+        bool leftMidUnpack; // a run died while it unpacked into the folder
     } cases[] = {
-        {"no folder", nullptr, false, false, 0, "from the file"},
-        {"empty folder", "", false, false, 0, "from the file"},
-        {"only hidden entries", "", true, false, 0, "from the file"},
-        {"kept", "recovered", false, false, 1, "recovered"},
-        {"discarded", "recovered", false, true, 1, "from the file"},
+        {"no folder", nullptr, false, false, 0, "from the file", false},
+        {"empty folder", "", false, false, 0, "from the file", false},
+        {"only hidden entries", "", true, false, 0, "from the file", false},
+        {"kept", "recovered", false, false, 1, "recovered", false},
+        {"discarded", "recovered", false, true, 1, "from the file", false},
+        {"left mid-unpack", "half of it", false, false, 0, "from the file", true},
     };
     for (const Case &c : cases) {
         QDir(root).removeRecursively();
@@ -231,6 +233,8 @@ TEST_F(ProjectWorkingFolderTest, OpeningUnpacksOrAsksWhetherToKeepWhatIsThere)
                 writeFileBytes(target + "/content/file", c.before);
             if (c.hiddenOnly)
                 writeFileBytes(target + "/.hidden");
+            if (c.leftMidUnpack)
+                writeFileBytes(target + "/.unpacking");
         }
         int asked = 0;
         PlainWorkingFolder project(root, 1, false, false);
@@ -238,7 +242,33 @@ TEST_F(ProjectWorkingFolderTest, OpeningUnpacksOrAsksWhetherToKeepWhatIsThere)
         EXPECT_EQ(asked, c.asked) << c.name;
         EXPECT_EQ(project.workingFolder(), target) << c.name;
         EXPECT_EQ(readFileBytes(target + "/content/file"), c.after) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(target + "/.unpacking")) << c.name;
     }
+}
+
+// A run that dies while it unpacks leaves part of the file in the folder: the next open unpacks
+// the whole file again instead of offering the part for recovery.
+TEST_F(ProjectWorkingFolderTest, AFolderLeftMidUnpackIsUnpackedAfresh)
+{
+    const QString file = makeArchive("show.zvb", "from the file");
+    const QString target = root + "/" + ProjectWorkingFolder::folderName(file, QUuid());
+    const session_data_testing::ChildRun crashed = session_data_testing::runInChild([&]() {
+        // Dies once the folder entry is written, before the file in it, holding the lock.
+        FileArchive::setEntryWrittenHook([](const QString &) { ::_exit(0); });
+        PlainWorkingFolder project(root, 1, true);
+        project.openProjectFile(file, [] { return false; });
+        return 1;
+    });
+    ASSERT_TRUE(crashed.exited && crashed.exitCode == 0);
+    ASSERT_TRUE(QFileInfo::exists(target + "/content"));
+    ASSERT_FALSE(QFileInfo::exists(target + "/content/file"));
+
+    PlainWorkingFolder project(root, 1);
+    int asked = 0;
+    EXPECT_EQ(project.openProjectFile(file, [&] { return ++asked, false; }), 0) << qPrintable(project.errorText());
+    EXPECT_EQ(asked, 0) << "a part of the file is no recovery to offer";
+    EXPECT_EQ(readFileBytes(target + "/content/file"), "from the file");
+    EXPECT_FALSE(QFileInfo::exists(target + "/.unpacking"));
 }
 
 TEST_F(ProjectWorkingFolderTest, AFolderLockedByALiveOwnerIsNotOpened)

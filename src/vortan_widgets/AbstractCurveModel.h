@@ -3,7 +3,9 @@
 // colour and pen style it is drawn in, and signals when the count or one curve changes. The
 // colour curves model holds five (white, red, green, blue, then a dashed grey one). The view edits
 // one curve through addPoint, movePoint and removePoint; a model that offers no editing keeps
-// their read-only defaults (nothing added, moved or removed). Main thread.
+// their read-only defaults (nothing added, moved or removed). A model emits curveChanged inside
+// the call that changed the curve, so a view sees the new points as soon as the call returns.
+// Main thread.
 
 #include "vortan_core/CubicSplineCurve.h"
 
@@ -22,7 +24,11 @@ public:
     // Index below curveCount.
     virtual CubicSplineCurve curve(unsigned index) const = 0;
     virtual QColor curveColour(unsigned index) const = 0;
-    virtual Qt::PenStyle curvePenStyle(unsigned index) const = 0;
+    // A solid line for the model's curves, no pen beyond them.
+    virtual Qt::PenStyle curvePenStyle(unsigned index) const
+    {
+        return index < curveCount() ? Qt::SolidLine : Qt::NoPen;
+    }
     // The index of the point added at the position (in curve coordinates, 0 to 1), or -1.
     virtual int addPoint(unsigned curve, const QPointF &position)
     {

@@ -1,6 +1,4 @@
-#include "widgets/controls/ColourLabel.h"
-
-#include "appengine/drawing/DrawingUtilities.h"
+#include "vortan_widgets/ColourLabel.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,5 +32,5 @@ void ColourLabel::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     if (m_colour.alpha() != 0xFFFF)
         painter.fillRect(swatch, m_checkerboard);
-    painter.fillRect(swatch, colourFromRgba64(m_colour));
+    painter.fillRect(swatch, QColor::fromRgba64(m_colour));
 }
