@@ -115,7 +115,7 @@ TEST(TemplateShapesTest, OutlineOfEveryShapeAndOrientation)
         {1, 2, 0.5, {bl}, {tr}},
         {1, 3, 0.5, {tr}, {bl}},
         {1, 4, 0.5, {tl}, {br}},
-        // A convex quarter ellipse curves towards the named corner; the concave piece fills it.
+        // A convex quarter ellipse curves towards the named corner; the concave shape fills the rest.
         {2, 1, quarter, {br, tr, bl}, {tl}},
         {2, 2, quarter, {bl, tl, br}, {tr}},
         {2, 3, quarter, {tr, tl, br}, {bl}},
