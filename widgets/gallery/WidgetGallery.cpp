@@ -2,10 +2,12 @@
 // files, one per screen, for a reviewer to look at (by default into the build's artefacts folder).
 // Every widget issue adds its screens here.
 #include "appengine/drawing/DrawingUtilities.h"
+#include "hardware/HistogramData.h"
 #include "hardware/UnitSeams.h"
 #include "property_models/core/AbstractPropertyModel.h"
 #include "vortan_core/ProgressReporter.h"
 #include "vortan_core/SoftwareVersion.h"
+#include "vortan_widgets/HistogramWidget.h"
 #include "vortan_widgets/Popover.h"
 #include "vortan_widgets/SearchField.h"
 #include "vortan_widgets/SegmentedControl.h"
@@ -18,11 +20,13 @@
 #include "widgets/dialogs/ZentavoInputDialog.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
 #include "widgets/labels/BetaWarningLabel.h"
+#include "widgets/labels/ControlledPropertyLabel.h"
 #include "widgets/labels/CornerIndicatorButton.h"
 #include "widgets/labels/DeviceRenderLabel.h"
 #include "widgets/language/LogView.h"
 #include "widgets/menu/MenuWidget.h"
 #include "widgets/menu/SettingsHeaderLabel.h"
+#include "widgets/pages/ZentavoPagedToolWidget.h"
 #include "widgets/progress/InitialisationProgressWidget.h"
 #include "widgets/progress/ZentavoProgressWidget.h"
 #include "widgets/project/CanvasCapacityWidget.h"
@@ -51,9 +55,12 @@
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtEndian>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -211,6 +218,63 @@ void labels(Gallery &gallery)
     gallery.save(button, QStringLiteral("corner-button-lit"));
     button.setCornerText(QStringLiteral("12"));
     gallery.save(button, QStringLiteral("corner-button-lit-text"));
+
+    ControlledPropertyLabel controlled;
+    controlled.setText(QStringLiteral("Brightness"));
+    controlled.resize(int(dpiScaled(160)), int(dpiScaled(20)));
+    gallery.save(controlled, QStringLiteral("controlled-label-free"));
+    controlled.setControlState(true, false);
+    gallery.save(controlled, QStringLiteral("controlled-label-assigned"));
+    controlled.setControlState(true, true);
+    gallery.save(controlled, QStringLiteral("controlled-label-driven"));
+}
+
+// The histogram of a picture with a bright sky and a dark foreground, in every view and scale;
+// and a paged tool widget with its page actions in a tool bar.
+void histogramsAndPages(Gallery &gallery)
+{
+    auto data = std::make_shared<HistogramData>();
+    for (int channel = 0; channel < 4; ++channel) {
+        uint32_t largest = 0;
+        for (int bin = 0; bin < 256; ++bin) {
+            const double dark = std::exp(-std::pow((bin - 40 - 8 * channel) / 18.0, 2));
+            const double sky = std::exp(-std::pow((bin - 190 + 12 * channel) / 25.0, 2));
+            const auto count = uint32_t(40000 * dark + 25000 * sky + 300);
+            qToLittleEndian<quint32>(count, data->bytes.data() + 4 * (channel * 256 + bin));
+            largest = std::max(largest, count);
+        }
+        qToLittleEndian<quint32>(largest, data->bytes.data() + 4 * (1024 + channel));
+    }
+    HistogramWidget histogram;
+    histogram.resize(histogram.sizeHint());
+    histogram.setHistogram(data);
+    const char *modes[] = {"luma", "red", "green", "blue", "parade", "overlaid"};
+    for (int scale : {HistogramWidget::Linear, HistogramWidget::Logarithmic}) {
+        histogram.setScale(scale);
+        for (int mode = HistogramWidget::Luma; mode <= HistogramWidget::RgbOverlaid; ++mode) {
+            histogram.setViewMode(mode);
+            gallery.save(histogram,
+                         QStringLiteral("histogram-%1-%2")
+                             .arg(QLatin1String(modes[mode]),
+                                  scale == HistogramWidget::Linear ? QStringLiteral("linear") : QStringLiteral("log")));
+        }
+    }
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *bar = new QToolBar(&window);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto *paged = new ZentavoPagedToolWidget(&window);
+    for (int id : {1, 2, 3}) {
+        auto *page = new QLabel(QStringLiteral("Settings page %1").arg(id));
+        page->setAlignment(Qt::AlignCenter);
+        bar->addAction(paged->addPage(page, QStringLiteral("Page %1").arg(id), QIcon(), id));
+    }
+    layout->addWidget(bar);
+    layout->addWidget(paged, 1);
+    paged->setCurrentPage(2);
+    window.resize(int(dpiScaled(320)), int(dpiScaled(160)));
+    gallery.save(window, QStringLiteral("paged-tool-widget"));
 }
 
 void progressPages(Gallery &gallery)
@@ -404,6 +468,7 @@ int main(int argc, char **argv)
     progressPages(gallery);
     projectForm(gallery);
     controls(gallery);
+    histogramsAndPages(gallery);
     startScreens(gallery);
     return gallery.failed() ? 1 : 0;
 }

@@ -1,8 +1,9 @@
 // The beta warning label per version suffix, the processor render label per model, variant flag
 // and missing configuration, and the corner-indicator button's tab (sizes with and without text,
-// the LED pixels) and click reporting; with the application style's text styles and highlight
-// colours beside them.
+// the LED pixels) and click reporting; the controlled property label's circle in its four states;
+// with the application style's text styles and highlight colours beside them.
 #include "widgets/labels/BetaWarningLabel.h"
+#include "widgets/labels/ControlledPropertyLabel.h"
 #include "widgets/labels/CornerIndicatorButton.h"
 #include "widgets/labels/DeviceRenderLabel.h"
 #include "widgets/style/ZentavoStyle.h"
@@ -18,6 +19,8 @@
 #include "testing/Grabs.h"
 #include "vortan_core/SoftwareVersion.h"
 
+#include <QApplication>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariantAnimation>
@@ -286,6 +289,109 @@ TEST_F(CornerButtonTest, ClickTable)
     EXPECT_EQ(order, QStringList({"single", "double", "single"}));
     EXPECT_EQ(clicked.count(), 0);
     EXPECT_FALSE(button->isChecked());
+}
+
+// ----- Controlled property label
+
+// Counts its paints.
+class CountingControlledLabel : public ControlledPropertyLabel
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        ++paints;
+        ControlledPropertyLabel::paintEvent(event);
+    }
+};
+
+class ControlledPropertyLabelTest : public ::testing::Test
+{
+protected:
+    ControlledPropertyLabelTest()
+    {
+        // On the panels' dark background, where the white outline shows.
+        QPalette palette = label.palette();
+        palette.setColor(QPalette::Window, QColor(18, 18, 18));
+        label.setPalette(palette);
+        label.setAutoFillBackground(true);
+        label.setText(QStringLiteral("A"));
+        label.resize(100, 20);
+        label.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&label));
+        plain = Grabs::image(label.grab());
+    }
+    // The grab of the label in the state, with the pixels outside the circle's square (one pixel
+    // of antialiasing around it) checked against the plain label's.
+    QImage grabIn(bool controlled, bool active, const QString &name)
+    {
+        label.setControlState(controlled, active);
+        QImage image = Grabs::image(label.grab());
+        QImage outside = image;
+        QImage plainOutside = plain;
+        const QRect around(91, 6, 9, 9);
+        for (QImage *each : {&outside, &plainOutside}) {
+            QPainter painter(each);
+            painter.fillRect(around, Qt::magenta);
+        }
+        EXPECT_TRUE(Grabs::sameImage(outside, plainOutside, name));
+        return image;
+    }
+
+    CountingControlledLabel label;
+    QImage plain;
+};
+
+TEST_F(ControlledPropertyLabelTest, CircleAtTheRightEdge)
+{
+    EXPECT_EQ(label.indent(), 12);
+    EXPECT_EQ(label.indicatorRect(), QRect(QPoint(92, 7), QPoint(98, 13)));
+    label.resize(100, 21);
+    EXPECT_EQ(label.indicatorRect(), QRect(QPoint(92, 7), QPoint(98, 13)));
+    label.resize(50, 30);
+    EXPECT_EQ(label.indicatorRect(), QRect(QPoint(42, 12), QPoint(48, 18)));
+}
+
+TEST_F(ControlledPropertyLabelTest, FourStates)
+{
+    const QPoint centre(95, 10), left(92, 10), top(95, 7);
+    const QColor background = plain.pixelColor(centre);
+    // Not controlled: no circle, active or not.
+    EXPECT_TRUE(Grabs::sameImage(grabIn(false, true, QStringLiteral("controlled_label_active_only")), plain,
+                                 QStringLiteral("controlled_label_active_only")));
+    EXPECT_TRUE(Grabs::sameImage(grabIn(false, false, QStringLiteral("controlled_label_none")), plain,
+                                 QStringLiteral("controlled_label_none")));
+    // Controlled: a white outline round an empty middle.
+    QImage image = grabIn(true, false, QStringLiteral("controlled_label_outline"));
+    EXPECT_TRUE(Grabs::pixelIs(image, centre, background, QStringLiteral("controlled_label_outline")));
+    for (QPoint edge : {left, top})
+        EXPECT_GT(qGray(image.pixel(edge)), qGray(background.rgb()) + 60) << edge.x() << "," << edge.y();
+    // Driven: filled red inside the same outline.
+    image = grabIn(true, true, QStringLiteral("controlled_label_driven"));
+    EXPECT_TRUE(Grabs::pixelIs(image, centre, QColor(225, 29, 37), QStringLiteral("controlled_label_driven")));
+    EXPECT_GT(qGray(image.pixel(left)), qGray(QColor(225, 29, 37).rgb()) + 30);
+}
+
+TEST_F(ControlledPropertyLabelTest, RepaintsOnlyOnAChange)
+{
+    QApplication::processEvents();
+    const int before = label.paints;
+    label.setControlState(false, false);
+    QApplication::processEvents();
+    EXPECT_EQ(label.paints, before);
+    label.setControlState(true, false);
+    QApplication::processEvents();
+    EXPECT_EQ(label.paints, before + 1);
+    EXPECT_TRUE(label.isControlled());
+    EXPECT_FALSE(label.isActive());
+    label.setControlState(true, false);
+    QApplication::processEvents();
+    EXPECT_EQ(label.paints, before + 1);
+    label.setControlState(true, true);
+    QApplication::processEvents();
+    EXPECT_EQ(label.paints, before + 2);
 }
 
 } // namespace labels_test

@@ -43,3 +43,14 @@ TEST(VortanWidgetsResources, ColourPickerModePicturesAreTwentyFourSquareAndDoubl
         EXPECT_EQ(dense.pixelColor(24, 24).alpha(), 255);
     }
 }
+
+TEST(VortanWidgetsResources, HistogramViewIconsAreThirtyTwoSquareAndDoubleThat)
+{
+    for (const char *name : {"luma", "red", "green", "blue", "rgb", "rgb_overlaid"}) {
+        SCOPED_TRACE(name);
+        const QImage plain(QStringLiteral(":/icons/histogram_%1_32x32.png").arg(QLatin1String(name)));
+        const QImage dense(QStringLiteral(":/icons/histogram_%1_32x32@2x.png").arg(QLatin1String(name)));
+        EXPECT_EQ(plain.size(), QSize(32, 32));
+        EXPECT_EQ(dense.size(), QSize(64, 64));
+    }
+}
