@@ -305,8 +305,9 @@ TEST(ZentavoMessageBox, QuestionDefaultButtonTable)
             });
             const int result = ZentavoMessageBox::question(nullptr, QStringLiteral("Export"),
                                                            QStringLiteral("Overwrite?"), row.buttons, row.requested);
-            if (row.expectedDefault)
+            if (row.expectedDefault) {
                 EXPECT_EQ(seenDefault, QString::fromLatin1(row.expectedDefault));
+            }
             EXPECT_EQ(seenTexts.size(), row.texts.size());
             for (const QString &text : row.texts)
                 EXPECT_TRUE(seenTexts.contains(text)) << text.toStdString();
