@@ -50,18 +50,35 @@ std::string describe(const QColor &colour)
     return colour.name(QColor::HexArgb).toStdString();
 }
 
-// True when some pixel of the rectangle has the colour; the image is kept otherwise.
-::testing::AssertionResult containsColour(const QImage &image, const QRect &rect, const QColor &colour,
-                                          const QString &name)
+bool hasColour(const QImage &image, const QRect &rect, const QColor &colour)
 {
     const QRect area = rect.intersected(image.rect());
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             if (image.pixelColor(x, y) == colour)
-                return ::testing::AssertionSuccess();
+                return true;
         }
     }
+    return false;
+}
+
+// Some pixel of the rectangle has the colour (containsColour) or none has (lacksColour); the
+// image is kept when the check fails.
+::testing::AssertionResult containsColour(const QImage &image, const QRect &rect, const QColor &colour,
+                                          const QString &name)
+{
+    if (hasColour(image, rect, colour))
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no pixel of " << describe(colour) << " in the rectangle; grab "
+                                         << Grabs::keep(image, name).toStdString();
+}
+
+::testing::AssertionResult lacksColour(const QImage &image, const QRect &rect, const QColor &colour,
+                                       const QString &name)
+{
+    if (!hasColour(image, rect, colour))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "a pixel of " << describe(colour) << " in the rectangle; grab "
                                          << Grabs::keep(image, name).toStdString();
 }
 
@@ -523,14 +540,19 @@ TEST_F(ZentavoStyleTest, MetricsHintsSizesAndIcons)
         SCOPED_TRACE(k.file);
         const QIcon icon = style()->standardIcon(k.pixmap);
         ASSERT_FALSE(icon.isNull());
-        const QImage file(hiDpiFilePath(QString::fromLatin1(k.file)));
+        const QImage file(QString::fromLatin1(k.file));
         ASSERT_FALSE(file.isNull());
         EXPECT_TRUE(Grabs::sameImage(Grabs::image(icon.pixmap(file.size())),
                                      file.convertToFormat(QImage::Format_ARGB32), QStringLiteral("style_icon")));
     }
-    // The message boxes' icons hold the large picture too.
-    EXPECT_EQ(style()->standardIcon(QStyle::SP_MessageBoxWarning).availableSizes().size(), 2);
-    EXPECT_EQ(style()->standardIcon(QStyle::SP_MessageBoxCritical).availableSizes().size(), 2);
+    // The message boxes' icons hold the large picture too (and the double-resolution files on a
+    // dense screen).
+    const int files = hiDpiFilePath(QStringLiteral(":/icons/warning_16x16.png")).contains(QLatin1String("@2x")) ? 4 : 2;
+    for (const QStyle::StandardPixmap pixmap : {QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical}) {
+        const QIcon icon = style()->standardIcon(pixmap);
+        EXPECT_EQ(icon.availableSizes().size(), files);
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
+    }
     EXPECT_FALSE(style()->standardIcon(QStyle::SP_DirIcon).isNull());
 }
 
@@ -748,11 +770,12 @@ TEST_F(ZentavoStyleTest, SampleFormScreenshot)
     tabs->addTab(QStringLiteral("First"));
     tabs->addTab(QStringLiteral("Second"));
     tabs->setCurrentIndex(0);
+    tabs->setUsesScrollButtons(false);
     auto *separator = new QFrame(&window);
     separator->setFrameShape(QFrame::HLine);
     separator->setFixedWidth(200);
     layout->addWidget(edit);
-    layout->addWidget(tabs);
+    layout->addWidget(tabs, 0, Qt::AlignLeft);
     layout->addWidget(separator);
     window.show();
     QApplication::processEvents();
@@ -777,7 +800,7 @@ TEST_F(ZentavoStyleTest, SampleFormScreenshot)
         // No other style's text colour inside the label.
         for (const QColor &other : {c.error, c.warning, c.brightText}) {
             if (other != textColours[style]) {
-                EXPECT_FALSE(containsColour(grab, label->geometry(), other, name + QStringLiteral("_unexpected")));
+                EXPECT_TRUE(lacksColour(grab, label->geometry(), other, name));
             }
         }
     }
