@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 // The pixel sizes here are those of a 96 DPI screen (the offscreen platform reports 100); set
@@ -365,19 +366,28 @@ TEST_F(ZentavoStyleTest, PrimitivesAndControls)
     const QSize size(40, 20);
     QWidget widget;
 
-    // No focus rectangle, tab bar base or menu bar panel; no indicator without a button option.
-    for (const QStyle::PrimitiveElement element :
-         {QStyle::PE_FrameFocusRect, QStyle::PE_FrameTabBarBase, QStyle::PE_PanelMenuBar, QStyle::PE_IndicatorCheckBox,
-          QStyle::PE_IndicatorRadioButton}) {
-        SCOPED_TRACE(int(element));
+    // Draws with a plain style option over paper and tells whether the paper stayed untouched.
+    const auto drawsNothing = [&](const std::function<void(const QStyleOption &, QPainter &)> &draw,
+                                  const QString &name) {
         QImage image = filled(size, paper);
         QPainter painter(&image);
         QStyleOption option;
         option.initFrom(&widget);
         option.rect = image.rect();
-        style()->drawPrimitive(element, &option, &painter, &widget);
+        draw(option, painter);
         painter.end();
-        EXPECT_TRUE(Grabs::regionIs(image, image.rect(), paper, QStringLiteral("style_nothing_drawn")));
+        return Grabs::regionIs(image, image.rect(), paper, name);
+    };
+
+    // No focus rectangle, tab bar base or menu bar panel; no indicator without a button option.
+    for (const QStyle::PrimitiveElement element :
+         {QStyle::PE_FrameFocusRect, QStyle::PE_FrameTabBarBase, QStyle::PE_PanelMenuBar, QStyle::PE_IndicatorCheckBox,
+          QStyle::PE_IndicatorRadioButton}) {
+        EXPECT_TRUE(
+            drawsNothing([&](const QStyleOption &option,
+                             QPainter &painter) { style()->drawPrimitive(element, &option, &painter, &widget); },
+                         QStringLiteral("style_nothing_drawn")))
+            << int(element);
     }
 
     // A check box indicator with a button option is drawn.
@@ -446,15 +456,10 @@ TEST_F(ZentavoStyleTest, PrimitivesAndControls)
     // Options of the wrong kind draw nothing.
     for (const QStyle::ControlElement element :
          {QStyle::CE_MenuBarItem, QStyle::CE_ToolButtonLabel, QStyle::CE_ShapedFrame}) {
-        SCOPED_TRACE(int(element));
-        QImage image = filled(size, paper);
-        QPainter painter(&image);
-        QStyleOption option;
-        option.initFrom(&widget);
-        option.rect = image.rect();
-        style()->drawControl(element, &option, &painter, &widget);
-        painter.end();
-        EXPECT_TRUE(Grabs::regionIs(image, image.rect(), paper, QStringLiteral("style_wrong_option")));
+        EXPECT_TRUE(drawsNothing([&](const QStyleOption &option,
+                                     QPainter &painter) { style()->drawControl(element, &option, &painter, &widget); },
+                                 QStringLiteral("style_wrong_option")))
+            << int(element);
     }
 
     // A separator line is drawn in button grey.
