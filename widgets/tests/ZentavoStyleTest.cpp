@@ -462,6 +462,29 @@ TEST_F(ZentavoStyleTest, PrimitivesAndControls)
             << int(element);
     }
 
+    // The text of a disabled auto-raised tool button that is not raised is disabledText; a raised
+    // one keeps the palette's disabled button text.
+    for (const bool raised : {false, true}) {
+        SCOPED_TRACE(raised);
+        QImage image = filled(QSize(80, 20), paper);
+        QPainter painter(&image);
+        QStyleOptionToolButton option;
+        option.rect = image.rect();
+        option.text = QStringLiteral("Tool");
+        option.toolButtonStyle = Qt::ToolButtonTextOnly;
+        option.palette = QApplication::palette();
+        option.state = QStyle::State_AutoRaise | (raised ? QStyle::State_Raised : QStyle::State_None);
+        option.palette.setCurrentColorGroup(QPalette::Disabled);
+        style()->drawControl(QStyle::CE_ToolButtonLabel, &option, &painter, nullptr);
+        painter.end();
+        const auto name = QStringLiteral("style_tool_button_label");
+        if (raised) {
+            EXPECT_TRUE(lacksColour(image, image.rect(), c.disabledText, name));
+        } else {
+            EXPECT_TRUE(containsColour(image, image.rect(), c.disabledText, name));
+        }
+    }
+
     // A separator line is drawn in button grey.
     {
         QImage image = filled(size, paper);
