@@ -107,11 +107,15 @@ TEST(NotificationWidget, ShowsTheSelectedNotificationAndFollowsItsChanges)
     EXPECT_EQ(widget.textLabel()->text(), text);
     QTest::mouseClick(widget.dismissButton(), Qt::LeftButton);
     EXPECT_TRUE(NotificationController::isHidden(id));
-    EXPECT_TRUE(widget.textLabel()->text().isEmpty()) << "a hidden notification is not shown";
+    // The owner decides what comes next; until then the record stays readable.
+    EXPECT_EQ(widget.textLabel()->text(), text);
     NotificationController::setHidden(id, false);
     EXPECT_EQ(widget.textLabel()->text(), text);
     NotificationController::remove(id);
+    EXPECT_EQ(widget.textLabel()->text(), text);
+    widget.setNotificationId(NotificationId());
     EXPECT_TRUE(widget.textLabel()->text().isEmpty());
+    EXPECT_FALSE(widget.dismissButton()->isVisible());
     NotificationController::clearAll();
 }
 
