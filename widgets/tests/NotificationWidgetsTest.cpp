@@ -91,6 +91,7 @@ TEST_F(NotificationWidgets, TheRowShowsTheRecordItIsGiven)
     EXPECT_EQ(row.hideButton()->toolTip(), QStringLiteral("Don't show this notification again"));
     EXPECT_TRUE(row.hideButton()->autoRaise());
     EXPECT_TRUE(row.hideButton()->sizePolicy().retainSizeWhenHidden());
+    EXPECT_FALSE(row.hideButton()->icon().isNull());
 
     QAction action(QStringLiteral("Open"));
     const NotificationId warning = post(QStringLiteral("Input lost"), Notification::Warning, 0, &action);
