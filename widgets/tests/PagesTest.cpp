@@ -86,6 +86,17 @@ TEST(ShutdownWidget, PicturesFollowTheProcessorTypeAndRebootCallsTheUnit)
             EXPECT_EQ(label->font().pointSize(), 18);
         }
     EXPECT_TRUE(textFound);
+    // The button takes no keyboard focus, so no key reboots the unit.
+    QToolButton *reboot = page.rebootButton();
+    EXPECT_EQ(reboot->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(reboot->iconSize(), QSize(32, 32) * int(dpiScaled(1)));
+    EXPECT_EQ(reboot->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_TRUE(reboot->autoRaise());
+    EXPECT_FALSE(reboot->icon().isNull());
+    page.activateWindow();
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(&page, key);
+    EXPECT_EQ(reboots, 0);
     QTest::mouseClick(page.rebootButton(), Qt::LeftButton);
     EXPECT_EQ(reboots, 1);
 }
