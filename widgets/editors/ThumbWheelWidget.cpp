@@ -14,9 +14,6 @@
 
 namespace {
 
-// The selection colour of the scheme, in which the wheel's body is drawn.
-const QColor WheelColour(0x20, 0x40, 0x80);
-
 int truncatedToInt(double value)
 {
     const double cut = std::trunc(value);
@@ -157,7 +154,7 @@ void ThumbWheelWidget::paintEvent(QPaintEvent *)
 
     QPainter painter(this);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(WheelColour);
+    painter.setBrush(ZentavoStyle::colours().highlight);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.drawRoundedRect(QRectF(QPointF(left, top), QPointF(right, bottom)), 3, 3, Qt::AbsoluteSize);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -177,7 +174,7 @@ void ThumbWheelWidget::paintEvent(QPaintEvent *)
     for (int k = 0; k < n; ++k)
         bounds.append(top + int((1.0 - std::cos(k * a - phase)) * radius));
     bounds.append(bottom);
-    painter.setPen(ZentavoStyle::colours().inactiveText);
+    painter.setPen(ZentavoStyle::colours().text);
     for (int i = 0; i + 1 < bounds.size(); ++i) {
         const int s = bounds[i];
         const int e = bounds[i + 1];

@@ -16,13 +16,6 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
-namespace {
-
-// The selection colour of the scheme, in which the ticker flashes for all but errors.
-const QColor TickerHighlightColour(0x20, 0x40, 0x80);
-
-} // namespace
-
 NotificationWidget::NotificationWidget(QWidget *parent)
     : TranslatableWidget(parent),
       m_iconLabel(new QLabel(this)),
@@ -204,8 +197,8 @@ void NotificationTickerWidget::wheelEvent(QWheelEvent *event)
 void NotificationTickerWidget::paintEvent(QPaintEvent *)
 {
     const std::shared_ptr<Notification> &shown = shownNotification();
-    const QColor colour =
-        shown && shown->level == Notification::Error ? ZentavoStyle::colours().errorRed : TickerHighlightColour;
+    const QColor colour = shown && shown->level == Notification::Error ? ZentavoStyle::colours().error
+                                                                       : ZentavoStyle::colours().highlight;
     QPainter painter(this);
     if (shown && (shown->flags & TickerHighlight)) {
         painter.fillRect(rect(), colour);

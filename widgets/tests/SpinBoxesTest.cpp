@@ -398,7 +398,7 @@ TEST_F(ThumbWheel, RibsCrowdTowardsTheEndsAndMoveWithTheValue)
     wheel.setFixedSize(20, 80);
     wheel.setCogCount(4);
     const QColor body(0x20, 0x40, 0x80);
-    const QColor rib = ZentavoStyle::colours().inactiveText;
+    const QColor rib = ZentavoStyle::colours().text;
     // At the minimum the phase is 0: rows at top + (1 - cos(k pi / 4)) x 40, cut to integers:
     // 0, 11, 39 (cos(pi / 2) is a hair above 0) and 68; each segment shows its first two rows and
     // its last.
