@@ -1,9 +1,12 @@
 #include "widgets/canvas/CanvasFixture.h"
 
 #include "commands/helpers/ProjectTemplates.h"
+#include "mirel/MirelModeCache.h"
+#include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/Group.h"
+#include "zentavo_objects/MirelItems.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
@@ -34,7 +37,8 @@ const QColor SelectedFill(0x20, 0x40, 0x80);
 // panel, a 40 x 30 triangle and a root node of two ports.
 struct FixtureProject
 {
-    object_test::ProjectTestDatabase database;
+    object_test::ProjectTestDatabase database{
+        {{MIREL_ITEMS_ARRAY_ID, 0x80000000u, QStringLiteral("mirel_items"), 2200}}};
     std::map<FixTemplateKey, std::unique_ptr<FixtureTemplate>> library;
     std::map<FixTemplateKey, quint32> objectIds;
 
@@ -58,7 +62,7 @@ struct FixtureProject
         t->key = key;
         t->fixtureClass = kind;
         t->setDimensions(w, h, w, h);
-        t->setLdmCounts(4, 3);
+        t->setLdmCounts(2, 2);
         t->shape = shape;
         t->shapeOrientation =
             shape == FixtureShape::Triangle ? ShapeOrientation::BottomRight : ShapeOrientation::Symmetric;
@@ -462,4 +466,50 @@ TEST(CanvasFixture, GroupBrushIsAPalerBrighterGroupColour)
     group.colour = QColor::fromHsv(10, 50, 200);
     item.setGroupColour(group);
     EXPECT_EQ(item.groupBrush().color(), QColor::fromHsv(10, 25, 255));
+}
+
+TEST(CanvasFixture, MirelSeamModuleAndPanelViews)
+{
+    FixtureProject project;
+    project.database.add(MISC_ARRAY_ID, std::make_unique<CanvasProperties>(), canvasPropertiesRef.objectId);
+    // A 40 x 30 panel of 2 x 2 modules (20 x 15 px each) at fixture id 0.
+    const Fixture fixture = project.fixture(PanelKey, 0);
+    project.database.add(FIXTURE_ARRAY_ID, std::make_unique<Fixture>(fixture), 0);
+    auto items = std::make_unique<MirelItems>(0, project.objectIds.at(PanelKey), 2, 2);
+    for (MirelSeam &seam : items->seams) {
+        if (seam.vertical && seam.x == 1 && seam.y == 0)
+            seam.selected = true;
+        if (!seam.vertical && seam.x == 0 && seam.y == 1)
+            seam.highlighted = true;
+    }
+    for (MirelModule &module : items->modules)
+        module.selected = module.x == 1 && module.y == 1;
+    items->panelItem.highlighted = true;
+    project.database.add(MIREL_ITEMS_ARRAY_ID, std::move(items), 0);
+    MirelModeCache::instance().rebuild();
+    ASSERT_EQ(MirelModeCache::instance().entry(0).seams.size(), 12u);
+
+    CanvasFixture item;
+    item.updateFromFixture(fixture);
+    item.setState(CanvasFixture::MirelSeamView);
+    const QImage seams = renderFixture(item, false);
+    // Device x = 10 + 20 column, y = 10 + 15 row.
+    EXPECT_TRUE(pixelNear(seams, QPoint(30, 17), QColor(114, 159, 207), "mirel-seams")) << "selected";
+    EXPECT_TRUE(pixelNear(seams, QPoint(20, 25), Qt::black, "mirel-seams")) << "highlighted";
+    EXPECT_TRUE(pixelNear(seams, QPoint(30, 33), QColor(0xb4, 0xb4, 0xb4), "mirel-seams")) << "inner, regular";
+    EXPECT_TRUE(pixelNear(seams, QPoint(10, 17), QColor(0x40, 0x40, 0x40), "mirel-seams")) << "outline, on top";
+
+    item.clearState(CanvasFixture::MirelSeamView);
+    item.setState(CanvasFixture::MirelModuleView);
+    const QImage modules = renderFixture(item, false);
+    EXPECT_TRUE(pixelNear(modules, QPoint(40, 33), QColor(153, 175, 200), "mirel-modules", 3)) << "selected module";
+    EXPECT_TRUE(pixelNear(modules, QPoint(20, 17), NormalFill, "mirel-modules"));
+    EXPECT_TRUE(pixelNear(modules, QPoint(30, 20), Qt::black, "mirel-modules")) << "cell edge";
+
+    item.clearState(CanvasFixture::MirelModuleView);
+    item.setState(CanvasFixture::MirelPanelView);
+    const QImage panel = renderFixture(item, false);
+    EXPECT_TRUE(pixelNear(panel, QPoint(20, 17), QColor(160, 160, 160), "mirel-panel", 3)) << "highlighted panel";
+    EXPECT_TRUE(pixelNear(panel, QPoint(30, 20), QColor(160, 160, 160), "mirel-panel", 3)) << "no cell edges";
+    MirelModeCache::instance().clear();
 }
