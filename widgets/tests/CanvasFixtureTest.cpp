@@ -1,5 +1,8 @@
 #include "widgets/canvas/CanvasFixture.h"
 
+#include "appengine/actions/ActionManager.h"
+#include "appengine/selection/ZentavoSelectionManager.h"
+#include "commands/helpers/GeometryCache.h"
 #include "commands/helpers/ProjectTemplates.h"
 #include "mirel/MirelModeCache.h"
 #include "zentavo_objects/CanvasProperties.h"
@@ -13,9 +16,12 @@
 #include "testing/Grabs.h"
 
 #include <QGraphicsScene>
+#include <QGraphicsSceneContextMenuEvent>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -37,8 +43,8 @@ const QColor SelectedFill(0x20, 0x40, 0x80);
 // panel, a 40 x 30 triangle and a root node of two ports.
 struct FixtureProject
 {
-    object_test::ProjectTestDatabase database{
-        {{MIREL_ITEMS_ARRAY_ID, 0x80000000u, QStringLiteral("mirel_items"), 2200}}};
+    object_test::ProjectTestDatabase database{{{MIREL_ITEMS_ARRAY_ID, 0x80000000u, QStringLiteral("mirel_items"), 2200},
+                                               {LAYER_ARRAY_ID, 0x80000000u, QStringLiteral("layer"), 64}}};
     std::map<FixTemplateKey, std::unique_ptr<FixtureTemplate>> library;
     std::map<FixTemplateKey, quint32> objectIds;
 
@@ -512,4 +518,76 @@ TEST(CanvasFixture, MirelSeamModuleAndPanelViews)
     EXPECT_TRUE(pixelNear(panel, QPoint(20, 17), QColor(160, 160, 160), "mirel-panel", 3)) << "highlighted panel";
     EXPECT_TRUE(pixelNear(panel, QPoint(30, 20), QColor(160, 160, 160), "mirel-panel", 3)) << "no cell edges";
     MirelModeCache::instance().clear();
+}
+
+TEST(CanvasFixture, SelectedGroupRaisesItsMembers)
+{
+    FixtureProject project;
+    auto group = std::make_unique<Group>();
+    group->colour = QColor(200, 0, 0);
+    project.database.add(GROUP_ARRAY_ID, std::move(group), 4);
+    ZentavoSelectionManager *selection = ZentavoSelectionManager::createInstance(nullptr, nullptr);
+    selection->select(ZentavoSelectionManager::Groups, 4, SelectionManager::Select);
+    CanvasFixture item;
+    item.updateFromFixture(project.fixture(PanelKey, 3, 4, 0, 11));
+    EXPECT_EQ(item.groupId(), 4);
+    EXPECT_EQ(item.state() & CanvasFixture::GroupSelected, CanvasFixture::GroupSelected);
+    EXPECT_EQ(item.zValue(), CanvasFixture::RaisedZValue);
+    EXPECT_TRUE(
+        pixelNear(renderFixture(item, false), QPoint(30, 30), item.groupBrush().color(), "fixture-group-brush"));
+    // Leaving the group clears the bit and returns the item to its z order.
+    item.updateFromFixtureChange(project.fixture(PanelKey, 3, 4, 0, 11),
+                                 project.fixture(PanelKey, 3, Archive::INVALID_OBJECT, 0, 11));
+    EXPECT_EQ(item.state() & CanvasFixture::GroupSelected, 0);
+    EXPECT_EQ(item.zValue(), 11);
+    ZentavoSelectionManager::destroyInstance();
+}
+
+TEST(CanvasFixture, TransformAndLinkPointsFromTheGeometry)
+{
+    FixtureProject project;
+    project.library[PanelKey]->topologyLinks = {LinkAlignment::Left, LinkAlignment::Right};
+    Fixture placed = project.fixture(PanelKey, 0);
+    placed.position = QPointF(100, 50);
+    placed.rotation = 90;
+    project.database.add(FIXTURE_ARRAY_ID, std::make_unique<Fixture>(placed), 0);
+    CanvasFixture item;
+    item.updateFromFixture(placed);
+    EXPECT_EQ(item.transform(), GeometryCache::instance().fixtureTransform(0u, true));
+    EXPECT_FALSE(item.transform().isIdentity());
+    EXPECT_EQ(item.inputPoint(), QPointF(-0.5, 14.5));
+    EXPECT_EQ(item.outputPoint(255), QPointF(39.5, 14.5));
+    EXPECT_EQ(item.linkOutPoint(255), item.outputPoint(255));
+    EXPECT_EQ(item.linkInPoint(), item.inputPoint());
+    EXPECT_EQ(item.pointForAlignment(int(LinkAlignment::Top)), QPointF(19.5, -0.5));
+}
+
+TEST(CanvasFixture, ContextMenuOpensTheFixtureMenu)
+{
+    FixtureProject project;
+    QGraphicsScene scene;
+    auto *item = new CanvasFixture;
+    item->updateFromFixture(project.fixture(PanelKey, 6));
+    scene.addItem(item);
+    ContextMenuTarget seen;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        ActionManager *actions = ActionManager::instance();
+        if (QMenu *menu = actions->currentMenu()) {
+            shown = true;
+            seen = actions->contextMenuTarget();
+            menu->close();
+        }
+    });
+    QGraphicsSceneContextMenuEvent event(QEvent::GraphicsSceneContextMenu);
+    event.setScenePos(QPointF(3, 4));
+    event.ignore();
+    scene.sendEvent(item, &event);
+    EXPECT_TRUE(event.isAccepted());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(seen.arrayId, FIXTURE_ARRAY_ID);
+    EXPECT_EQ(seen.objectId, 6u);
+    EXPECT_TRUE(seen.hasScenePosition);
+    EXPECT_EQ(seen.scenePosition, QPointF(3, 4));
+    ActionManager::destroyInstance();
 }

@@ -3,6 +3,7 @@
 #include "widgets/canvas/CanvasGeometryCache.h"
 #include "widgets/canvas/CanvasGroupAnchor.h"
 
+#include "appengine/actions/ActionManager.h"
 #include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
@@ -17,7 +18,9 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +31,8 @@ namespace {
 // One group of two 40 x 40 panels side by side, placed by the edit preset.
 struct GroupProject
 {
-    object_test::ProjectTestDatabase database{{{LIVE_CONTROL_ARRAY_ID, 0x80000000u, QStringLiteral("control"), 512}}};
+    object_test::ProjectTestDatabase database{{{LIVE_CONTROL_ARRAY_ID, 0x80000000u, QStringLiteral("control"), 512},
+                                               {LAYER_ARRAY_ID, 0x80000000u, QStringLiteral("layer"), 64}}};
     quint32 templateId = 0;
 
     explicit GroupProject(const QColor &colour, double rotation = 0, const QString &name = QStringLiteral("Stage left"))
@@ -247,6 +251,27 @@ TEST(CanvasGroup, UnselectedGroupLeavesTheContextMenuToWhatLiesBelow)
     event.accept();
     scene.sendEvent(item, &event);
     EXPECT_FALSE(event.isAccepted());
+
+    // Selected, it opens the group menu.
+    item->setSelected(true);
+    ContextMenuTarget seen;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        ActionManager *actions = ActionManager::instance();
+        if (QMenu *menu = actions->currentMenu()) {
+            shown = true;
+            seen = actions->contextMenuTarget();
+            menu->close();
+        }
+    });
+    event.ignore();
+    scene.sendEvent(item, &event);
+    EXPECT_TRUE(event.isAccepted());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(seen.arrayId, GROUP_ARRAY_ID);
+    EXPECT_EQ(seen.objectId, 0u);
+    EXPECT_EQ(seen.scenePosition, QPointF(20, 10));
+    ActionManager::destroyInstance();
 }
 
 TEST(CanvasGroup, BoundsKeptWhenTheGroupIsGone)
