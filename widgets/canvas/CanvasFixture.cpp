@@ -92,8 +92,8 @@ const QBrush &presetStripes()
     return brush;
 }
 
-// Fills the path with the stripes kept at their screen size whatever the zoom.
-void fillStriped(QPainter *painter, const QPainterPath &path, const QBrush &stripes, bool followTranslation)
+// The stripes kept at their screen size whatever the zoom.
+QBrush screenStripes(QPainter *painter, const QBrush &stripes, bool followTranslation)
 {
     QBrush brush = stripes;
     const QTransform world = painter->worldTransform();
@@ -101,7 +101,7 @@ void fillStriped(QPainter *painter, const QPainterPath &path, const QBrush &stri
     if (followTranslation)
         inverse.translate(world.dx(), world.dy());
     brush.setTransform(inverse);
-    painter->fillPath(path, brush);
+    return brush;
 }
 
 int idOrNone(quint32 value)
@@ -417,6 +417,15 @@ const QBrush &CanvasFixture::statusBrush() const
     return r.offlineStatus;
 }
 
+void CanvasFixture::fillOutline(QPainter *painter, const QBrush &brush) const
+{
+    // The outline of a rectangular template is its rectangle, which fills faster.
+    if (m_shapeKind == 0)
+        painter->fillRect(m_rect, brush);
+    else
+        painter->fillPath(m_outline, brush);
+}
+
 bool CanvasFixture::heatFill(QPainter *painter)
 {
     if (!(m_state & Online) || !s_panelModel)
@@ -430,45 +439,45 @@ bool CanvasFixture::heatFill(QPainter *painter)
     if (!value.isValid() || !ok || !std::isfinite(v))
         return false;
     const auto [lowest, highest] = s_panelModel->temperatureRange();
-    painter->fillPath(m_outline, heatColour(v, lowest, highest));
+    fillOutline(painter, heatColour(v, lowest, highest));
     return true;
 }
 
-void CanvasFixture::fill(QPainter *painter, bool selected, double)
+void CanvasFixture::fill(QPainter *painter, bool selected)
 {
     const FixturePaint &r = fixturePaint();
     if (m_state & VideoLook) {
         if (selected)
-            fillStriped(painter, m_outline, videoStripes(), true);
+            fillOutline(painter, screenStripes(painter, videoStripes(), true));
         return;
     }
     if (m_state & HeatMapLook) {
         if (!heatFill(painter))
-            fillStriped(painter, m_outline, heatMapStripes(), false);
+            fillOutline(painter, screenStripes(painter, heatMapStripes(), false));
         return;
     }
     if (m_state & RecordingPreset) {
         if (m_state & GroupInPreset)
-            painter->fillPath(m_outline, r.groupInPresetFill);
+            fillOutline(painter, r.groupInPresetFill);
         else if (m_groupId == -1)
-            painter->fillPath(m_outline, r.normalFill);
+            fillOutline(painter, r.normalFill);
         else
-            fillStriped(painter, m_outline, presetStripes(), false);
+            fillOutline(painter, screenStripes(painter, presetStripes(), false));
         return;
     }
     if (selected)
-        painter->fillPath(m_outline, r.selectedFill);
+        fillOutline(painter, r.selectedFill);
     else if (m_state & GroupSelected)
-        painter->fillPath(m_outline, m_groupBrush);
+        fillOutline(painter, m_groupBrush);
     else
-        painter->fillPath(m_outline, r.normalFill);
+        fillOutline(painter, r.normalFill);
 }
 
 void CanvasFixture::paintFixture(QPainter *painter, bool selected, double lod)
 {
     const FixturePaint &r = fixturePaint();
     painter->save();
-    fill(painter, selected, lod);
+    fill(painter, selected);
 
     if (m_state & Identifying) {
         painter->save();
@@ -516,7 +525,10 @@ void CanvasFixture::paintFixture(QPainter *painter, bool selected, double lod)
     }
     painter->setPen(r.outlinePen);
     painter->setBrush(Qt::NoBrush);
-    painter->drawPath(m_outline);
+    if (m_shapeKind == 0)
+        painter->drawRect(m_rect);
+    else
+        painter->drawPath(m_outline);
 
     paintMirel(painter);
     painter->restore();
@@ -653,8 +665,10 @@ void CanvasFixture::paintOrientationCorner(QPainter *painter, bool selected, dou
     painter->setPen(Qt::NoPen);
     painter->setBrush(selected ? r.normalFill : r.cornerFill);
     painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setClipRect(boundingRect());
     const double t = dpiScaled(5) / lod;
+    // Clipped only where the corner would stick out of a small item.
+    if (t > std::min(m_rect.width(), m_rect.height()))
+        painter->setClipRect(boundingRect());
     const double x = m_rect.x();
     const double y = m_rect.y();
     painter->drawPolygon(QPolygonF({QPointF(x, y), QPointF(x + t, y), QPointF(x, y + t)}), Qt::OddEvenFill);

@@ -137,7 +137,8 @@ private:
     bool readTemplateGeometry(bool fully);
     void paintFixture(QPainter *painter, bool selected, double lod);
     void paintRootNode(QPainter *painter, bool selected, double lod);
-    void fill(QPainter *painter, bool selected, double lod);
+    void fill(QPainter *painter, bool selected);
+    void fillOutline(QPainter *painter, const QBrush &brush) const;
     bool heatFill(QPainter *painter);
     void paintMarker(QPainter *painter, double lod);
     void paintOrientationCorner(QPainter *painter, bool selected, double lod);
