@@ -1,8 +1,8 @@
 #include "widgets/canvas/CanvasFixture.h"
 
+#include "widgets/canvas/CanvasContextMenu.h"
 #include "widgets/canvas/CanvasStyleColours.h"
 
-#include "appengine/actions/ActionManager.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "commands/helpers/GeometryCache.h"
 #include "commands/helpers/ProjectTemplates.h"
@@ -16,7 +16,6 @@
 
 #include "archive/Archive.h"
 
-#include <QGraphicsSceneContextMenuEvent>
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
@@ -173,14 +172,19 @@ void CanvasFixture::updateFromFixture(const Fixture &fixture)
     m_fixtureId = idOrNone(fixture.id());
     m_layerId = idOrNone(fixture.layerId);
     setGroup(idOrNone(fixture.groupId));
-    m_nodeAddress = fixture.nodeAddress;
+    setNodeAddress(fixture.nodeAddress);
+    // Through the stacking rule, so that a selected group or a move keeps the item raised.
+    setZOrder(fixture.zOrder);
+    updateTransform();
+}
+
+void CanvasFixture::setNodeAddress(quint64 nodeAddress)
+{
+    m_nodeAddress = nodeAddress;
     if (m_nodeAddress != 0)
         setState(HasNodeAddress);
     else
         clearState(HasNodeAddress);
-    // Through the stacking rule, so that a selected group or a move keeps the item raised.
-    setZOrder(fixture.zOrder);
-    updateTransform();
 }
 
 void CanvasFixture::updateFromFixtureChange(const Fixture &oldFixture, const Fixture &fixture)
@@ -191,11 +195,7 @@ void CanvasFixture::updateFromFixtureChange(const Fixture &oldFixture, const Fix
         m_layerId = idOrNone(fixture.layerId);
     if (oldFixture.groupId != fixture.groupId)
         setGroup(idOrNone(fixture.groupId));
-    m_nodeAddress = fixture.nodeAddress;
-    if (m_nodeAddress != 0)
-        setState(HasNodeAddress);
-    else
-        clearState(HasNodeAddress);
+    setNodeAddress(fixture.nodeAddress);
     if (oldFixture.zOrder != fixture.zOrder)
         setZOrder(fixture.zOrder);
     updateTransform();
@@ -677,11 +677,5 @@ void CanvasFixture::paintOrientationCorner(QPainter *painter, bool selected, dou
 
 void CanvasFixture::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
 {
-    ContextMenuTarget target;
-    target.hasScenePosition = true;
-    target.scenePosition = event->scenePos();
-    target.arrayId = FIXTURE_ARRAY_ID;
-    target.objectId = Archive::ObjectId(m_fixtureId);
-    event->accept();
-    ActionManager::instance()->execContextMenu(target, event->screenPos());
+    openCanvasContextMenu(FIXTURE_ARRAY_ID, Archive::ObjectId(m_fixtureId), event);
 }

@@ -133,6 +133,7 @@ protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
 
 private:
+    void setNodeAddress(quint64 nodeAddress);
     // Geometry of the stored key; false when the template is not found.
     bool readTemplateGeometry(bool fully);
     void paintFixture(QPainter *painter, bool selected, double lod);

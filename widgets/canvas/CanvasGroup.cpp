@@ -1,9 +1,9 @@
 #include "widgets/canvas/CanvasGroup.h"
 
+#include "widgets/canvas/CanvasContextMenu.h"
 #include "widgets/canvas/CanvasGeometryCache.h"
 #include "widgets/canvas/CanvasGroupAnchor.h"
 
-#include "appengine/actions/ActionManager.h"
 #include "zentavo_objects/Group.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
@@ -152,13 +152,7 @@ void CanvasGroup::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
         event->ignore();
         return;
     }
-    ContextMenuTarget target;
-    target.hasScenePosition = true;
-    target.scenePosition = event->scenePos();
-    target.arrayId = GROUP_ARRAY_ID;
-    target.objectId = Archive::ObjectId(m_groupId);
-    event->accept();
-    ActionManager::instance()->execContextMenu(target, event->screenPos());
+    openCanvasContextMenu(GROUP_ARRAY_ID, Archive::ObjectId(m_groupId), event);
 }
 
 QVariant CanvasGroup::itemChange(GraphicsItemChange change, const QVariant &value)

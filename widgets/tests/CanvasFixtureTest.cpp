@@ -1,6 +1,7 @@
 #include "widgets/canvas/CanvasFixture.h"
 
-#include "appengine/actions/ActionManager.h"
+#include "widgets/tests/CanvasContextMenuCapture.h"
+
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "commands/helpers/GeometryCache.h"
 #include "commands/helpers/ProjectTemplates.h"
@@ -408,6 +409,10 @@ TEST(CanvasFixture, AssociationMarkerCircleOrBoxAndOpacity)
     small.setState(0x80);
     // Too small for the circle: the translucent blue box over the fill.
     EXPECT_TRUE(pixelNear(renderFixture(small, false), QPoint(15, 15), QColor(96, 96, 223), "fixture-marker-box"));
+    // Four times larger on screen it has room for the circle: the centre shows the fill.
+    const QImage zoomed = renderFixture(small, false, 4.0);
+    EXPECT_TRUE(pixelNear(zoomed, QPoint(30, 30), NormalFill, "fixture-marker-zoomed"));
+    EXPECT_TRUE(pixelNear(zoomed, QPoint(19, 30), Qt::blue, "fixture-marker-zoomed", 40));
 }
 
 TEST(CanvasFixture, RootNodePortsAndMirroredNumbers)
@@ -569,25 +574,15 @@ TEST(CanvasFixture, ContextMenuOpensTheFixtureMenu)
     auto *item = new CanvasFixture;
     item->updateFromFixture(project.fixture(PanelKey, 6));
     scene.addItem(item);
-    ContextMenuTarget seen;
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        ActionManager *actions = ActionManager::instance();
-        if (QMenu *menu = actions->currentMenu()) {
-            shown = true;
-            seen = actions->contextMenuTarget();
-            menu->close();
-        }
-    });
     QGraphicsSceneContextMenuEvent event(QEvent::GraphicsSceneContextMenu);
     event.setScenePos(QPointF(3, 4));
     event.ignore();
-    scene.sendEvent(item, &event);
+    const CapturedContextMenu menu = sendContextMenu(scene, item, event);
     EXPECT_TRUE(event.isAccepted());
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(seen.arrayId, FIXTURE_ARRAY_ID);
-    EXPECT_EQ(seen.objectId, 6u);
-    EXPECT_TRUE(seen.hasScenePosition);
-    EXPECT_EQ(seen.scenePosition, QPointF(3, 4));
+    ASSERT_TRUE(menu.shown);
+    EXPECT_EQ(menu.target.arrayId, FIXTURE_ARRAY_ID);
+    EXPECT_EQ(menu.target.objectId, 6u);
+    EXPECT_TRUE(menu.target.hasScenePosition);
+    EXPECT_EQ(menu.target.scenePosition, QPointF(3, 4));
     ActionManager::destroyInstance();
 }

@@ -3,7 +3,8 @@
 #include "widgets/canvas/CanvasGeometryCache.h"
 #include "widgets/canvas/CanvasGroupAnchor.h"
 
-#include "appengine/actions/ActionManager.h"
+#include "widgets/tests/CanvasContextMenuCapture.h"
+
 #include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
@@ -18,9 +19,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QImage>
-#include <QMenu>
 #include <QPainter>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +72,16 @@ QImage renderGroup(QGraphicsScene &scene, double zoom)
     return image;
 }
 
+// The group's item as the scene makes it, at the top level.
+CanvasGroup *addGroupItem(QGraphicsScene &scene, const Group &group, bool showName = false)
+{
+    auto *item = new CanvasGroup;
+    item->updateFromGroup(group);
+    item->setShowName(showName);
+    scene.addItem(item);
+    return item;
+}
+
 int countGroupPixels(const QImage &image, const QRect &area, const std::function<bool(const QColor &)> &test)
 {
     int count = 0;
@@ -116,9 +125,7 @@ TEST(CanvasGroup, AnchorShownOnlyWhileSelected)
 {
     GroupProject project(QColor(0, 0, 128));
     QGraphicsScene scene;
-    auto *item = new CanvasGroup;
-    item->updateFromGroup(project.group());
-    scene.addItem(item);
+    auto *item = addGroupItem(scene, project.group());
     EXPECT_FALSE(item->anchor()->isVisible());
     item->setSelected(true);
     EXPECT_TRUE(item->anchor()->isVisible());
@@ -144,10 +151,7 @@ TEST(CanvasGroup, OutlineAndLabelColourByLuminance)
     for (const Case &c : cases) {
         GroupProject project(c.colour, 0, QStringLiteral("WWW"));
         QGraphicsScene scene;
-        auto *item = new CanvasGroup;
-        item->updateFromGroup(project.group());
-        item->setShowName(true);
-        scene.addItem(item);
+        auto *item = addGroupItem(scene, project.group(), true);
         const QImage image = renderGroup(scene, 1.0);
         const QString name = QStringLiteral("group-label-%1").arg(c.colour.name());
         const QPointF p0 = item->polygon().at(0);
@@ -178,9 +182,7 @@ TEST(CanvasGroup, LabelHiddenWhenTheGroupIsShorterThanIt)
 {
     GroupProject project(QColor(0, 0, 128));
     QGraphicsScene scene;
-    auto *item = new CanvasGroup;
-    item->updateFromGroup(project.group());
-    scene.addItem(item);
+    auto *item = addGroupItem(scene, project.group());
     // 40 units high: at 25 % the group is 10 px high, below a label of the font's height + 4.
     const QImage plain = renderGroup(scene, 0.25);
     item->setShowName(true);
@@ -199,10 +201,7 @@ TEST(CanvasGroup, LabelAlongALeftwardEdgeReadsLeftToRight)
     // up and left of the first point, over the group.
     GroupProject upright(QColor(0, 0, 128), 0, QStringLiteral("WWW"));
     QGraphicsScene scene;
-    auto *item = new CanvasGroup;
-    item->updateFromGroup(upright.group());
-    item->setShowName(true);
-    scene.addItem(item);
+    auto *item = addGroupItem(scene, upright.group(), true);
     const QImage first = renderGroup(scene, 1.0);
     const QPointF p0 = item->polygon().at(0);
     const QRect uprightBox(int(20 + p0.x()) + 2, int(20 + p0.y()) + 2, 20, 10);
@@ -216,10 +215,7 @@ TEST(CanvasGroup, LabelAlongALeftwardEdgeReadsLeftToRight)
     CanvasGeometryCache::destroyInstance();
 
     GroupProject turned(QColor(0, 0, 128), 180, QStringLiteral("WWW"));
-    auto *turnedItem = new CanvasGroup;
-    turnedItem->updateFromGroup(turned.group());
-    turnedItem->setShowName(true);
-    scene.addItem(turnedItem);
+    auto *turnedItem = addGroupItem(scene, turned.group(), true);
     const QPointF q0 = turnedItem->polygon().at(0);
     EXPECT_NEAR(QLineF(q0, turnedItem->polygon().at(1)).angle(), 180, 1e-6);
     const QImage second = renderGroup(scene, 1.0);
@@ -243,9 +239,7 @@ TEST(CanvasGroup, UnselectedGroupLeavesTheContextMenuToWhatLiesBelow)
 {
     GroupProject project(QColor(0, 0, 128));
     QGraphicsScene scene;
-    auto *item = new CanvasGroup;
-    item->updateFromGroup(project.group());
-    scene.addItem(item);
+    auto *item = addGroupItem(scene, project.group());
     QGraphicsSceneContextMenuEvent event(QEvent::GraphicsSceneContextMenu);
     event.setScenePos(QPointF(20, 10));
     event.accept();
@@ -254,23 +248,13 @@ TEST(CanvasGroup, UnselectedGroupLeavesTheContextMenuToWhatLiesBelow)
 
     // Selected, it opens the group menu.
     item->setSelected(true);
-    ContextMenuTarget seen;
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        ActionManager *actions = ActionManager::instance();
-        if (QMenu *menu = actions->currentMenu()) {
-            shown = true;
-            seen = actions->contextMenuTarget();
-            menu->close();
-        }
-    });
     event.ignore();
-    scene.sendEvent(item, &event);
+    const CapturedContextMenu menu = sendContextMenu(scene, item, event);
     EXPECT_TRUE(event.isAccepted());
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(seen.arrayId, GROUP_ARRAY_ID);
-    EXPECT_EQ(seen.objectId, 0u);
-    EXPECT_EQ(seen.scenePosition, QPointF(20, 10));
+    ASSERT_TRUE(menu.shown);
+    EXPECT_EQ(menu.target.arrayId, GROUP_ARRAY_ID);
+    EXPECT_EQ(menu.target.objectId, 0u);
+    EXPECT_EQ(menu.target.scenePosition, QPointF(20, 10));
     ActionManager::destroyInstance();
 }
 
