@@ -272,3 +272,19 @@ TEST(CanvasGroup, BoundsKeptWhenTheGroupIsGone)
     item.updateBounds();
     EXPECT_EQ(item.memberBounds(), bounds);
 }
+
+TEST(CanvasGroup, NarrowGroupElidesItsNameToItsWidth)
+{
+    GroupProject project(QColor(0, 0, 128), 0,
+                         QStringLiteral("A group name far longer than eighty pixels of its group"));
+    QGraphicsScene scene;
+    auto *item = addGroupItem(scene, project.group(), true);
+    const QImage image = renderGroup(scene, 1.0);
+    const QPointF p0 = item->polygon().at(0);
+    const int y = int(20 + p0.y()) + 3;
+    const int left = int(20 + p0.x());
+    // The label box is as wide as the 80-unit group on screen, no wider.
+    const auto isLabel = [](const QColor &p) { return std::abs(p.blue() - 191) <= 3 && std::abs(p.red() - 127) <= 3; };
+    EXPECT_TRUE(isLabel(image.pixelColor(left + 78, y))) << Grabs::keep(image, "group-label-elided").toStdString();
+    EXPECT_FALSE(isLabel(image.pixelColor(left + 84, y)));
+}
