@@ -1,7 +1,7 @@
 #include "widgets/canvas/CanvasFixture.h"
 
 #include "widgets/canvas/CanvasContextMenu.h"
-#include "widgets/canvas/CanvasStyleColours.h"
+#include "widgets/style/ZentavoStyle.h"
 
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "commands/helpers/GeometryCache.h"
@@ -42,8 +42,8 @@ struct FixturePaint
 {
     QPen outlinePen = fixturePen(Qt::black, 1);
     QPen markerPen = fixturePen(Qt::blue, 2);
-    QPen seamNormalPen = fixturePen(CanvasStyleColours::disabledText(), 2);
-    QPen seamNormalOnTopPen = fixturePen(CanvasStyleColours::button(), 2);
+    QPen seamNormalPen = fixturePen(ZentavoStyle::colours().disabledText, 2);
+    QPen seamNormalOnTopPen = fixturePen(ZentavoStyle::colours().button, 2);
     QPen seamSelectedPen = fixturePen(QColor(114, 159, 207), 4);
     QPen seamHighlightedPen = fixturePen(Qt::black, 4);
     QPen seamIrregularPen = fixturePen(Qt::red, 4);
@@ -52,15 +52,15 @@ struct FixturePaint
         pen.setStyle(Qt::DashLine);
         return pen;
     }();
-    QBrush normalFill{CanvasStyleColours::text()};
-    QBrush selectedFill{CanvasStyleColours::highlight()};
+    QBrush normalFill{ZentavoStyle::colours().text};
+    QBrush selectedFill{ZentavoStyle::colours().highlight};
     QBrush groupInPresetFill{QColor(207, 86, 86)};
     QColor identifyColour{41, 191, 255};
     QBrush markerBoxFill{QColor(0, 0, 255, 128)};
     QBrush mirelSelectedFill{QColor(114, 159, 207, 128)};
     QBrush mirelHighlightedFill{QColor(128, 128, 128, 128)};
     QBrush errorStatus{QColor(Qt::red)};
-    QBrush warningStatus{CanvasStyleColours::warning()};
+    QBrush warningStatus{ZentavoStyle::colours().warning};
     QBrush onlineStatus{QColor(Qt::green)};
     QBrush offlineStatus{QColor(Qt::lightGray)};
     QBrush cornerFill{QColor(Qt::black)};
@@ -75,19 +75,19 @@ const FixturePaint &fixturePaint()
 // The stripe brushes, made on first use.
 const QBrush &videoStripes()
 {
-    static const QBrush brush = CanvasStyleColours::stripedBrush(16, QColor(114, 159, 207, 128));
+    static const QBrush brush = stripedBrush(16, QColor(114, 159, 207, 128), QColor());
     return brush;
 }
 
 const QBrush &heatMapStripes()
 {
-    static const QBrush brush = CanvasStyleColours::stripedBrush(16, Qt::white, CanvasStyleColours::text());
+    static const QBrush brush = stripedBrush(16, Qt::white, ZentavoStyle::colours().text);
     return brush;
 }
 
 const QBrush &presetStripes()
 {
-    static const QBrush brush = CanvasStyleColours::stripedBrush(16, Qt::white, QColor(207, 86, 86, 128));
+    static const QBrush brush = stripedBrush(16, Qt::white, QColor(207, 86, 86, 128));
     return brush;
 }
 

@@ -1,6 +1,6 @@
 #include "widgets/canvas/CanvasLinkTable.h"
 
-#include "widgets/canvas/CanvasStyleColours.h"
+#include "widgets/style/ZentavoStyle.h"
 
 #include <QPainter>
 #include <QPen>
@@ -28,7 +28,7 @@ QPen linkPen(const QColor &colour, int alpha, double width, Qt::PenStyle style, 
 const std::array<QPen, 5> &linkPens()
 {
     static const std::array<QPen, 5> pens = [] {
-        const QColor red = CanvasStyleColours::error();
+        const QColor red = ZentavoStyle::colours().error;
         return std::array<QPen, 5>{
             linkPen(red, 128, 3, Qt::DotLine, true),         linkPen(red, 128, 3, Qt::SolidLine, true),
             linkPen(Qt::black, 128, 1, Qt::SolidLine, true), linkPen(red, 255, 3, Qt::SolidLine, true),
