@@ -75,7 +75,7 @@ public:
 
     // Launch and event seam of the application object.
     // The main window's progress display of long operations: pushed when index is 0, removed
-    // when a non-zero index reaches the total; the text shown on it.
+    // when the index reaches the total (a report of 0 of 0 shows nothing); the text shown on it.
     virtual void showOperationProgress(quint64 index, quint64 total) = 0;
     virtual void showOperationText(const QString &text) = 0;
     // Offered every event before it is delivered: true when an open popover consumed it.
