@@ -7,26 +7,20 @@
 #include "widgets/main_window/MainWindow.h"
 #include "widgets/main_window/PlainWindowPage.h"
 
-#include "SettingsStore.h"
 #include "appengine/drawing/KeyboardModifierMonitor.h"
 #include "appengine/editing/UndoStack.h"
 #include "appengine/progress/ZentavoProgressHandler.h"
 #include "appengine/project_loading/ProjectManagementDelegate.h"
-#include "appengine/settings/ZentavoPreferences.h"
 #include "appengine/state/StateMachine.h"
-#include "hardware/UnitSeams.h"
 #include "testing/Grabs.h"
 #include "widgets/pages/ZentavoPromptDialog.h"
 #include "widgets/progress/ZentavoProgressWidget.h"
-#include "zentavo_session_data/ProcessorProperties.h"
-#include "zentavo_session_data/ProjectLibrary.h"
-#include "zentavo_session_data/StorageLocations.h"
+#include "widgets/tests/StartScreenStores.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -34,7 +28,6 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStandardItemModel>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -96,16 +89,7 @@ class MainWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(root.isValid());
-        appengine_testing::useTemporarySettingsStores();
-        ZentavoPreferences::destroyInstance();
-        Hardware::UnitSeams unit;
-        unit.roots = Hardware::StorageRoots(root.path());
-        seams = std::make_unique<Hardware::ScopedUnitSeams>(unit);
-        ASSERT_TRUE(QDir().mkpath(projectsDirectory()));
-        ASSERT_TRUE(QDir().mkpath(dataDirectory()));
-        ProcessorProperties::create()->load();
-        ProjectLibrary::create();
+        stores.setUp();
         machine = std::make_unique<StateMachine>(&undoStack, nullptr);
         machine->processPendingEvents();
     }
@@ -113,9 +97,7 @@ protected:
     {
         MainWindow::destroyInstance();
         machine.reset();
-        ProjectLibrary::destroy();
-        ProcessorProperties::destroy();
-        ZentavoPreferences::destroyInstance();
+        stores.tearDown();
     }
 
     MainWindow &createWindow(bool hardwareInitialised = true)
@@ -161,8 +143,7 @@ protected:
         return nullptr;
     }
 
-    QTemporaryDir root;
-    std::unique_ptr<Hardware::ScopedUnitSeams> seams;
+    StartScreenStores stores;
     QStandardItemModel logModel;
     NoProjects projects;
     UndoStack undoStack{12u};
