@@ -1,9 +1,9 @@
 #pragma once
 // What the application object asks of the windows of the interface: the main window singleton
 // and its pages, the start-up progress page, the message boxes and the Calvio profile upload
-// dialog. The application object reaches them only through the installed implementation; until
-// the widgets are built, the headless one below stands in: it logs each page and box and answers
-// with the default button (tests script the answers), so the program runs offscreen.
+// dialog. The application object reaches them only through the installed implementation: the
+// program installs the widgets' one (WidgetUserInterface); the headless one below stands in for
+// tests: it logs each page and box and answers with the default button (tests script the answers).
 //
 // Main thread only.
 

@@ -71,6 +71,10 @@ public:
     {
         note(QStringLiteral("scale %1 %2").arg(newScale).arg(oldScale));
     }
+    void setSettingsModels(QAbstractItemModel *source, QAbstractItemModel *model) override
+    {
+        note(QStringLiteral("models %1 %2").arg(source->objectName(), model->objectName()));
+    }
     int exec(int page, bool showSolo) override
     {
         note(QStringLiteral("exec %1 %2").arg(page).arg(showSolo));
@@ -306,11 +310,16 @@ TEST_F(MainWindowTest, ProjectHooksAndForwardersInOrder)
     window().showProjectPage();
     window().attachProjectView();
     window().canvasScaleChanged(2.0, 1.0);
+    QStandardItemModel source;
+    source.setObjectName(QStringLiteral("source"));
+    QStandardItemModel profiles;
+    profiles.setObjectName(QStringLiteral("profiles"));
+    window().setSettingsModels(&source, &profiles);
     window().detachProjectView();
     window().showStartPage();
     EXPECT_EQ(log.join(QLatin1Char('|')),
               QStringLiteral("main opened|settings opened|main attach|project view 1|main scale 2 1|"
-                             "project view 0|main detach|main closed|settings closed"));
+                             "settings models source profiles|project view 0|main detach|main closed|settings closed"));
 }
 
 TEST_F(MainWindowTest, PlatformConfigurationReachesThePages)
