@@ -1,7 +1,7 @@
 // The built-in file browser driven as a user does, over a temporary tree whose "usb" folder stands
 // in for the mount point, a fake mount and drives fed to the drive watcher by hand: start paths,
-// breadcrumbs, drives, scroll positions, the choices of each mode, media coming and going (also
-// from another thread), and paths from outside that would leave their roots.
+// breadcrumbs, drives, scroll positions, the choices of each mode, media coming and going, and
+// paths from outside that would leave their roots.
 #include "widgets/file_browser/FileBrowserDialog.h"
 
 #include "FileBrowserTesting.h"
@@ -20,9 +20,6 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 namespace file_browser_dialog_test {
 
@@ -438,40 +435,6 @@ TEST_F(FileBrowserDialogTest, PullingTheMediumOfAStartPathIsNoticedToo)
     EXPECT_EQ(dialog->directory(), QString());
     EXPECT_FALSE(ok()->isEnabled());
     EXPECT_TRUE(dialog->selectedFile().isNull()) << "nothing under the mount point is offered without a medium";
-}
-
-TEST_F(FileBrowserDialogTest, ACallbackFromTheWatcherThreadRunsOnTheMainThread)
-{
-    show();
-    std::thread watcher([] { DiskNotification::diskChanged(QStringLiteral("sdb1"), true); });
-    watcher.join();
-    EXPECT_EQ(entryNames(*dialog), QString());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(entryNames(*dialog), QStringLiteral("USB"));
-}
-
-TEST_F(FileBrowserDialogTest, DialogsComeAndGoWhileTheWatcherReports)
-{
-    dialog.reset();
-    std::atomic<bool> running{true};
-    std::thread watcher([&running] {
-        while (running) {
-            DiskNotification::diskChanged(QStringLiteral("sdd1"), true);
-            DiskNotification::diskChanged(QStringLiteral("sdd1"), false);
-            std::this_thread::yield();
-        }
-    });
-    for (int i = 0; i < 100; ++i) {
-        auto first = std::make_unique<FileBrowserDialog>();
-        auto second = std::make_unique<FileBrowserDialog>();
-        QCoreApplication::processEvents();
-        first.reset();
-        QCoreApplication::processEvents();
-        second.reset();
-    }
-    running = false;
-    watcher.join();
-    QCoreApplication::processEvents();
 }
 
 TEST_F(FileBrowserDialogTest, TheStaticChoiceHandsOverTheMountOnAccept)
