@@ -24,7 +24,6 @@
 namespace file_browser_dialog_test {
 
 using file_browser_testing::answerModal;
-using file_browser_testing::BrowserTree;
 
 QString crumbTexts(const FileBrowserDialog &dialog)
 {
@@ -43,20 +42,9 @@ QString entryNames(const FileBrowserDialog &dialog)
     return names.join(QLatin1Char(' '));
 }
 
-class FileBrowserDialogTest : public BrowserTree
+class FileBrowserDialogTest : public file_browser_testing::BrowserDialogTest
 {
 protected:
-    void SetUp() override
-    {
-        BrowserTree::SetUp();
-        dialog = std::make_unique<FileBrowserDialog>();
-    }
-    void TearDown() override
-    {
-        dialog.reset();
-        BrowserTree::TearDown();
-    }
-
     QPushButton *ok() const { return dialog->ui().buttonBox->button(QDialogButtonBox::Ok); }
     QModelIndex entry(const QString &name) const { return dialog->model()->indexOfName(name); }
     QRect rectOf(const QString &name) const { return dialog->ui().fileTable->visualRect(entry(name)); }
@@ -74,19 +62,12 @@ protected:
         QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
     }
     void clickCrumb(int index) { dialog->ui().breadcrumbWidget->emitClick(index); }
-    void show()
-    {
-        dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    }
     void enterDrive(const QString &device)
     {
         DiskNotification::diskChanged(device, true);
         QCoreApplication::processEvents();
         doubleClick(QStringLiteral("USB"));
     }
-
-    std::unique_ptr<FileBrowserDialog> dialog;
 };
 
 TEST_F(FileBrowserDialogTest, AnEmptyStartPathShowsTheDrivesWithNothingToAccept)
@@ -395,12 +376,7 @@ TEST_F(FileBrowserDialogTest, PullingTheShownMediumWarnsOnceAndShowsTheDrives)
     enterDrive(QStringLiteral("sdb1"));
     doubleClick(QStringLiteral("shows"));
     BoxAnswer answer;
-    answerModal<ZentavoMessageBox>([&answer](ZentavoMessageBox *box) {
-        answer.title = box->windowTitle();
-        answer.text = box->findChild<QLabel *>(QStringLiteral("messageText"))->text();
-        ++answer.shown;
-        box->reject();
-    });
+    file_browser_testing::recordAndClose(&answer);
     DiskNotification::diskChanged(QStringLiteral("sdc1"), true);
     DiskNotification::diskChanged(QStringLiteral("sdc1"), false);
     DiskNotification::diskChanged(QStringLiteral("sdb1"), false);
@@ -423,12 +399,7 @@ TEST_F(FileBrowserDialogTest, PullingTheMediumOfAStartPathIsNoticedToo)
     show();
     ASSERT_TRUE(ok()->isEnabled());
     BoxAnswer answer;
-    answerModal<ZentavoMessageBox>([&answer](ZentavoMessageBox *box) {
-        answer.title = box->windowTitle();
-        answer.text = box->findChild<QLabel *>(QStringLiteral("messageText"))->text();
-        ++answer.shown;
-        box->reject();
-    });
+    file_browser_testing::recordAndClose(&answer);
     DiskNotification::diskChanged(QStringLiteral("sdb1"), false);
     QCoreApplication::processEvents();
     EXPECT_EQ(answer.shown, 1);

@@ -3,6 +3,7 @@
 // tree with a folder standing in for the USB mount point, and answering a modal dialog once its
 // own event loop runs.
 
+#include "MessageBoxAnswers.h"
 #include "os/mounts/DiskNotification.h"
 #include "os/mounts/MountGuard.h"
 #include "os/mounts/MountOperations.h"
@@ -14,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,6 +100,43 @@ template<typename Widget> void answerModal(std::function<void(Widget *)> answer,
             answerModal<Widget>(answer, triesLeft - 1);
         else
             ADD_FAILURE() << "no modal widget came";
+    });
+}
+
+// A browser dialog of the tree, made for each test.
+class BrowserDialogTest : public BrowserTree
+{
+protected:
+    void SetUp() override
+    {
+        BrowserTree::SetUp();
+        dialog = std::make_unique<FileBrowserDialog>();
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        BrowserTree::TearDown();
+    }
+    void show()
+    {
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    }
+
+    std::unique_ptr<FileBrowserDialog> dialog;
+};
+
+// Records the next message box's title and text into the answer and closes it with Escape's
+// answer; then runs next, if any (for a box that follows).
+inline void recordAndClose(BoxAnswer *answer, std::function<void()> next = nullptr)
+{
+    answerModal<ZentavoMessageBox>([answer, next](ZentavoMessageBox *box) {
+        answer->title = box->windowTitle();
+        answer->text = box->findChild<QLabel *>(QStringLiteral("messageText"))->text();
+        ++answer->shown;
+        if (next)
+            next();
+        box->reject();
     });
 }
 

@@ -15,29 +15,10 @@
 
 namespace file_browser_thread_test {
 
-using file_browser_testing::BrowserTree;
-
-class FileBrowserThreadTest : public BrowserTree
+class FileBrowserThreadTest : public file_browser_testing::BrowserDialogTest
 {
 protected:
-    void SetUp() override
-    {
-        BrowserTree::SetUp();
-        dialog = std::make_unique<FileBrowserDialog>();
-    }
-    void TearDown() override
-    {
-        dialog.reset();
-        BrowserTree::TearDown();
-    }
-    void show()
-    {
-        dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    }
     int rows() const { return dialog->model()->rowCount(); }
-
-    std::unique_ptr<FileBrowserDialog> dialog;
 };
 
 TEST_F(FileBrowserThreadTest, ACallbackFromTheWatcherThreadRunsOnTheMainThread)

@@ -136,11 +136,7 @@ TEST_F(FileDialogsTest, AnExistingFileIsAskedAboutAndStaysWholeUntilReplaced)
     BoxAnswer question;
     FileDialogs::SaveStatus status = FileDialogs::Accepted;
     typeName(QStringLiteral("tour"));
-    answerModal<ZentavoMessageBox>([&question](ZentavoMessageBox *box) {
-        question.title = box->windowTitle();
-        question.text = box->findChild<QLabel *>(QStringLiteral("messageText"))->text();
-        QTest::keyClick(box, Qt::Key_Escape);
-    });
+    file_browser_testing::recordAndClose(&question);
     EXPECT_TRUE(save(QString(), &status).isNull());
     EXPECT_EQ(status, FileDialogs::OverwriteDeclined);
     EXPECT_EQ(question.title, QStringLiteral("Overwrite Confirmation"));
@@ -175,22 +171,14 @@ TEST_F(FileDialogsTest, AFileThatCannotBeReplacedIsReported)
     FileDialogs::SaveStatus status = FileDialogs::Accepted;
     typeName(QStringLiteral("taken"));
     BoxAnswer report;
-    // The error box comes once the question is answered.
-    answerModal<ZentavoMessageBox>([&report](ZentavoMessageBox *question) {
-        answerModal<ZentavoMessageBox>([&report, question](ZentavoMessageBox *box) {
-            if (box == question) {
-                ADD_FAILURE() << "the question again";
-                box->reject();
-                return;
-            }
-            report.title = box->windowTitle();
-            report.text = box->findChild<QLabel *>(QStringLiteral("messageText"))->text();
-            box->reject();
-        });
-        clickButton(question, QStringLiteral("Overwrite"));
+    // The question is answered Overwrite (then the error box comes).
+    answerModal<ZentavoMessageBox>([&report](ZentavoMessageBox *box) {
+        file_browser_testing::recordAndClose(&report);
+        clickButton(box, QStringLiteral("Overwrite"));
     });
     EXPECT_TRUE(save(QString(), &status).isNull());
     EXPECT_EQ(status, FileDialogs::RemoveFailed);
+    EXPECT_EQ(report.shown, 1);
     EXPECT_EQ(report.title, QStringLiteral("Error"));
     EXPECT_EQ(report.text, QStringLiteral("Failed to remove ") + path(QStringLiteral("internal/taken.zvb")));
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("internal/taken.zvb"))).isDir());
