@@ -31,8 +31,8 @@ const QString &folder()
         }
         return true;
     }();
-    (void)filled;
-    return dir.path();
+    static const QString path = filled ? dir.path() : QString();
+    return path;
 }
 
 void fileBrowserListFolder(benchmark::State &state)
