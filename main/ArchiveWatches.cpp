@@ -404,6 +404,7 @@ void ManagementApp::onPresetArrayChange(const Archive::ArrayChangeSignal &signal
 {
     ArchiveWatchesDetail::tellPlatform(m_platformConfiguration, "PlatformConfiguration::onPresetsChange",
                                        [&](PlatformConfiguration &platform) { platform.onPresetsChange(signal); });
+    UserInterface::instance().presetsChanged(signal);
 }
 
 void ManagementApp::onLiveControlValueArrayChange(const Archive::ArrayChangeSignal &signal)
@@ -527,6 +528,7 @@ void ManagementApp::onCanvasPropertiesChange(const Archive::ObjectChangeSignal &
                                    painter.onCanvasPropertiesChanged(
                                        ArchiveWatchesDetail::objectAfter<CanvasProperties>(signal));
                                });
+    UserInterface::instance().canvasPropertiesChanged(signal);
 }
 
 void ManagementApp::onVideoPropertiesChange(const Archive::ObjectChangeSignal &signal)
@@ -539,6 +541,7 @@ void ManagementApp::onVideoPropertiesChange(const Archive::ObjectChangeSignal &s
     ArchiveWatchesDetail::tellPlatform(
         m_platformConfiguration, "PlatformConfiguration::onVideoPropertiesChange",
         [&](PlatformConfiguration &platform) { platform.onVideoPropertiesChange(signal); });
+    UserInterface::instance().videoPropertiesChanged(signal);
 }
 
 void ManagementApp::onLiveControlProfileChange(const Archive::ObjectChangeSignal &signal)
