@@ -13,16 +13,19 @@
 #include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/layers/LayerCache.h"
+#include "appengine/notifications/NotificationController.h"
 #include "appengine/selection/PropertyWidgetList.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/settings/VersionedSettings.h"
 #include "appengine/settings/ZentavoPreferences.h"
 #include "appengine/state/StateMachine.h"
+#include "appengine/tools/PresetEditor.h"
 #include "models/RedundancyErrorMonitor.h"
 #include "platform_configurations/OrlenPlatformConfiguration.h"
 #include "platform_configurations/VarroPlatformConfiguration.h"
 #include "platform_configurations/tests/RecordingModelFactory.h"
 #include "topology/PanelTopology.h"
+#include "vortan_widgets/PopoverWidgetAction.h"
 #include "zentavo_objects/Panel.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
@@ -46,6 +49,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -720,6 +724,51 @@ TEST_F(MainWidgetTest, SelectAllPerTab)
         none = selectAllPanelIds(false);
     }
     EXPECT_EQ(none.size(), 0u) << "a project without a panel array";
+}
+
+// A language change sets every text again: the menus, the tabs, the page titles, the actions.
+TEST_F(MainWidgetTest, TextsFollowTheLanguage)
+{
+    usePlatform(3);
+    const auto texts = [&] {
+        return entries(*widget->menuBar()) + " / " + tabs() + " / " +
+            text(child("drawArrayPage")->findChild<QLabel *>()->text()) + " / " +
+            text(MainWidget::selectAllAction->text()) + " / " + text(MainWidget::layersAction->toolTip()) + " / " +
+            text(widget->propertiesAction()->text()) + " / " + text(child<QLabel>("stringCodeLabel")->text()) + " / " +
+            text(child<QTabBar>("bottomTabBar")->tabText(1));
+    };
+    const std::string english =
+        "Project, Edit, View, Tools / Canvas,Topology,Online / Draw Array / Select All / Create, "
+        "delete and manage layers / Hide Properties / Enter a panel string code: / Log";
+    EXPECT_EQ(texts(), english);
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QStringLiteral(":/translations/corvane_zh-CN.qm")));
+    QCoreApplication::installTranslator(&translator);
+    QApplication::processEvents();
+    EXPECT_EQ(texts(),
+              "项目, 编辑, 视图, 工具 / 画布,拓扑,在线 / 绘制阵列 / 全选 / 创建、删除和管理图层 / 隐藏属性 / "
+              "输入面板串代码： / 日志");
+    QCoreApplication::removeTranslator(&translator);
+    QApplication::processEvents();
+    EXPECT_EQ(texts(), english);
+}
+
+// The preset editor's group notification shows in the lower pane until it is removed; other
+// notifications do not.
+TEST_F(MainWidgetTest, PresetGroupNotificationShowsInTheLowerPane)
+{
+    auto *shown = child("notificationWidget");
+    Notification other;
+    other.text = [] { return QStringLiteral("Something else"); };
+    const NotificationId otherId = NotificationController::post(other);
+    EXPECT_FALSE(shown->isVisibleTo(widget.get()));
+    Notification group;
+    group.text = [] { return QStringLiteral("A Position preset needs at least one group to be selected."); };
+    NotificationController::post(group, PresetEditor::notificationId());
+    EXPECT_TRUE(shown->isVisibleTo(widget.get()));
+    NotificationController::remove(PresetEditor::notificationId());
+    EXPECT_FALSE(shown->isVisibleTo(widget.get()));
+    NotificationController::remove(otherId);
 }
 
 // Screens of the work area per tab and per task mode: the stacks' pages draw where the layout
