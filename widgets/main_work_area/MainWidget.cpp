@@ -201,16 +201,17 @@ MainWidget::~MainWidget()
     VersionedSettings::instance()->setValue(splitterKey, m_lowerPaneHeight);
     NotificationController::removeListener(m_notificationListener);
     m_canvasPropertiesWidget.reset();
-    for (QAction **published : {&showRedundancyErrorsAction, &showOnlineDevicesAction, &selectAllAction,
-                                &zoomOneToOneAction, &displayModeWidgetAction}) {
-        if (*published &&
-            (*published == m_showRedundancyErrorsAction || *published == m_showOnlineDevicesAction ||
-             *published == m_selectAllAction || *published == m_displayModeAction ||
-             (m_transformController && *published == m_transformController->zoomOneToOneAction())))
-            *published = nullptr;
-    }
-    if (layersAction == m_layersAction)
-        layersAction = nullptr;
+    // The published pointers are forgotten when they are this widget's.
+    const auto forget = [](auto *&published, auto *own) {
+        if (published == own)
+            published = nullptr;
+    };
+    forget(showRedundancyErrorsAction, m_showRedundancyErrorsAction);
+    forget(showOnlineDevicesAction, m_showOnlineDevicesAction);
+    forget(selectAllAction, m_selectAllAction);
+    forget(layersAction, m_layersAction);
+    forget(zoomOneToOneAction, m_transformController->zoomOneToOneAction());
+    forget(displayModeWidgetAction, m_displayModeAction);
     if (ContextMenuActions::action(ContextMenuActions::ShowOnlineDevices) == m_showOnlineDevicesAction)
         ContextMenuActions::registerAction(ContextMenuActions::ShowOnlineDevices, nullptr);
     if (ContextMenuActions::action(ContextMenuActions::Layers) == m_layersAction)

@@ -7,10 +7,11 @@
 // objects, and switches what is shown when the tab changes or when the interface state machine
 // enters or leaves a task state (the task-mode stack; its last entry decides the layout).
 //
-// The engine record and the keyboard-modifier monitor must outlive the widget. The main window
-// calls setPlatformConfiguration, projectOpened, projectClosed and setProjectPath; the
-// application object calls enableLocalEditing, disableLocalEditing and the four forwarders
-// through it. Every control a test acts on has an object name. Main thread only.
+// The engine record (initialised: its tool set built) and the keyboard-modifier monitor must
+// outlive the widget. The main window calls setPlatformConfiguration, projectOpened,
+// projectClosed and setProjectPath; the application object calls enableLocalEditing,
+// disableLocalEditing and the four forwarders through it. Every control a test acts on has an
+// object name. Main thread only.
 
 #include "widgets/base/TranslatableWidget.h"
 #include "widgets/main_work_area/MainWidgetPlaceholders.h"
