@@ -7,6 +7,7 @@
 #include "widgets/main_work_area/MainWidget.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
 
+#include "widgets/notifications/NotificationToolBar.h"
 #include "widgets/presets/PresetHotKeys.h"
 
 #include "appengine/drawing/KeyboardModifierMonitor.h"
@@ -374,6 +375,10 @@ TEST_F(MainWidgetTest, TaskModesAndTabsFollowTheLayoutTable)
             stack += (stack.empty() ? "" : ",") + std::to_string(mode);
         EXPECT_EQ(stack, row.stack);
         EXPECT_EQ(tabs(), row.tabs);
+        EXPECT_EQ(widget->findChild<NotificationToolBar *>()->isEnabled(), widget->menuBar()->isEnabled());
+        const bool idle = widget->taskModeStack().isEmpty();
+        EXPECT_EQ(MainWidget::displayModeWidgetAction->isVisible(), idle);
+        EXPECT_EQ(widget->canvasPropertiesAction()->isVisible(), idle);
         post({SM::exitMirelModeEvent, SM::exitSpectrelModeEvent, SM::cancelTaskEvent, SM::finishRecordPresetEvent});
         EXPECT_TRUE(widget->taskModeStack().isEmpty());
     }
@@ -771,28 +776,46 @@ TEST_F(MainWidgetTest, PresetGroupNotificationShowsInTheLowerPane)
     NotificationController::remove(otherId);
 }
 
-// Screens of the work area per tab and per task mode: the stacks' pages draw where the layout
-// puts them, in either density.
+// Screens of the work area per tab and per task mode: the page the layout table names is drawn
+// inside the grab with a size of its own, in either density.
 TEST_F(MainWidgetTest, ScreensPerTabAndMode)
 {
     usePlatform(3);
     widget->projectOpened();
     machine().projectOpened();
-    const std::pair<const char *, std::vector<int>> probes[] = {{"canvas", {}},
-                                                                {"library", {SM::addOfflineFixturesEvent}},
-                                                                {"mirel", {SM::enterMirelModeEvent}},
-                                                                {"spectrel", {SM::enterSpectrelModeEvent}}};
-    for (const auto &[name, events] : probes) {
-        SCOPED_TRACE(name);
-        post(events);
+    struct Probe
+    {
+        const char *name;
+        int tab;
+        std::vector<int> events;
+        const char *central;
+    };
+    const Probe probes[] = {
+        {"canvas", MainWidget::CanvasTab, {}, "CanvasView"},
+        {"topology", MainWidget::TopologyTab, {}, "topologyScrollArea"},
+        {"online", MainWidget::OnlineTab, {}, "OnlinePanelsWidget"},
+        {"library", MainWidget::CanvasTab, {SM::addOfflineFixturesEvent}, "CanvasView"},
+        {"network", MainWidget::CanvasTab, {SM::addOnlineFixturesEvent}, "CanvasView"},
+        {"topology editing", MainWidget::CanvasTab, {SM::editTopologyEvent}, "CanvasView"},
+        {"recording", MainWidget::CanvasTab, {SM::startRecordPresetEvent}, "CanvasView"},
+        {"mirel", MainWidget::CanvasTab, {SM::enterMirelModeEvent}, "CanvasView"},
+        {"spectrel", MainWidget::CanvasTab, {SM::enterSpectrelModeEvent}, "SpectrelWidget"},
+    };
+    for (const Probe &probe : probes) {
+        SCOPED_TRACE(probe.name);
+        widget->showTab(probe.tab);
+        post(probe.events);
         const QImage grab = Grabs::image(widget->grab());
         EXPECT_EQ(grab.size(), widget->size() * widget->devicePixelRatioF());
-        QWidget *title = child<QStackedWidget>("titleStack")->currentWidget();
-        EXPECT_TRUE(title->isVisible());
-        EXPECT_GT(title->height(), 0);
-        EXPECT_GT(child("centralStack")->height(), child("rowStack")->height())
-            << Grabs::keep(grab, QString::fromLatin1(name)).toStdString();
-        post({SM::exitMirelModeEvent, SM::exitSpectrelModeEvent, SM::cancelTaskEvent});
+        const QString keptAs = QStringLiteral("main_work_area_") + QString::fromLatin1(probe.name).replace(' ', '_');
+        for (QWidget *shown : {child<QStackedWidget>("titleStack")->currentWidget(),
+                               child<QStackedWidget>("centralStack")->currentWidget()}) {
+            const QRect area(shown->mapTo(widget.get(), QPoint()), shown->size());
+            EXPECT_TRUE(shown->isVisible() && !area.isEmpty() && widget->rect().contains(area))
+                << text(shown->objectName()) << " " << Grabs::keep(grab, keptAs).toStdString();
+        }
+        EXPECT_EQ(current("centralStack"), probe.central);
+        post({SM::exitMirelModeEvent, SM::exitSpectrelModeEvent, SM::cancelTaskEvent, SM::finishRecordPresetEvent});
     }
 }
 
