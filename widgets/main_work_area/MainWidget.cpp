@@ -255,6 +255,7 @@ void MainWidget::createWidgets(ZentavoAppEngine &engine, KeyboardModifierMonitor
     m_titleStack = new QStackedWidget;
     m_titleStack->setObjectName(QStringLiteral("titleStack"));
     m_notificationToolBar = new NotificationToolBar;
+    m_notificationToolBar->setObjectName(QStringLiteral("notificationToolBar"));
     m_projectLabel = new QLabel;
     m_projectLabel->setObjectName(QStringLiteral("projectLabel"));
     m_projectLabel->setProperty("label_style", 2);

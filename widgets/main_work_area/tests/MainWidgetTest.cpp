@@ -7,7 +7,6 @@
 #include "widgets/main_work_area/MainWidget.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
 
-#include "widgets/notifications/NotificationToolBar.h"
 #include "widgets/presets/PresetHotKeys.h"
 
 #include "appengine/drawing/KeyboardModifierMonitor.h"
@@ -375,7 +374,7 @@ TEST_F(MainWidgetTest, TaskModesAndTabsFollowTheLayoutTable)
             stack += (stack.empty() ? "" : ",") + std::to_string(mode);
         EXPECT_EQ(stack, row.stack);
         EXPECT_EQ(tabs(), row.tabs);
-        EXPECT_EQ(widget->findChild<NotificationToolBar *>()->isEnabled(), widget->menuBar()->isEnabled());
+        EXPECT_EQ(child("notificationToolBar")->isEnabled(), widget->menuBar()->isEnabled());
         const bool idle = widget->taskModeStack().isEmpty();
         EXPECT_EQ(MainWidget::displayModeWidgetAction->isVisible(), idle);
         EXPECT_EQ(widget->canvasPropertiesAction()->isVisible(), idle);
