@@ -97,7 +97,7 @@ QString WidgetDialogs::getOpenImageFileName(QWidget *parent)
     FileDialogs::MountGuardHold guard;
     return keepMedium(
         m_heldMedium, guard,
-        FileDialogs::getOpenFileName(windowOf(parent), QCoreApplication::translate("Dialogs", "Select an image"),
+        FileDialogs::getOpenFileName(windowOf(parent), QCoreApplication::translate("QObject", "Select an image"),
                                      FileDialogs::imageFilter(), QStringLiteral("File/LastImage"), &guard));
 }
 
