@@ -5,6 +5,7 @@
 // grab of the shown column.
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
 #include "widgets/property_widgets/PropertiesWidgetContainer.h"
+#include "widgets/property_widgets/tests/PanelDoubles.h"
 
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/selection/PropertyWidgetList.h"
@@ -34,52 +35,8 @@
 
 namespace property_editors_test {
 
-// A configuration without models whose registry holds (null) entries for the given ids.
-class RegistryConfiguration : public PlatformConfiguration
-{
-public:
-    RegistryConfiguration(const ZentavoAppEngine &engine, PlatformModelFactory &factory, const std::vector<int> &ids)
-        : PlatformConfiguration(false, false, engine, factory, std::make_shared<VarroPlatformDefinition>(), nullptr)
-    {
-        for (int id : ids)
-            registerPropertyModel(id, nullptr);
-    }
-    std::vector<PipelineTileGroup> getPipelineTileGroups() const override { return {}; }
-    PipelineTileGroup getPipelineSystemGroup() const override { return {}; }
-};
-
-// A panel of a given width that counts how often it was shown and hidden.
-class PanelDouble : public PropertiesWidgetContainer
-{
-public:
-    PanelDouble(PropertyId id, int width) : m_title(QStringLiteral("Panel %1").arg(id))
-    {
-        setObjectName(QStringLiteral("panel%1").arg(id));
-        auto *content = new QWidget;
-        content->setMinimumSize(width, 60);
-        content->setLayout(new QVBoxLayout);
-        setContentWidget(content);
-    }
-    QString title() const override { return m_title; }
-
-    int shows = 0;
-    int hides = 0;
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        ++shows;
-        PropertiesWidgetContainer::showEvent(event);
-    }
-    void hideEvent(QHideEvent *event) override
-    {
-        ++hides;
-        PropertiesWidgetContainer::hideEvent(event);
-    }
-
-private:
-    QString m_title;
-};
+using panel_doubles::PanelDouble;
+using panel_doubles::RegistryConfiguration;
 
 // Panel classes of these ids; 3 has one but no model, 18 a model but no panel class.
 const std::map<PropertyId, int> panelWidths = {{1, 200},  {2, 210},  {3, 400},  {5, 220},  {7, 230},
@@ -400,7 +357,8 @@ TEST_F(PropertyEditorsWidgetTest, TheGrabShowsTheFramesTitlesAndTheActionsOfTheO
         EXPECT_EQ(shown->width(), column.viewport()->width() - 2 * margin);
         EXPECT_EQ(shown->x(), margin);
         EXPECT_EQ(shown->shownTitle(), QStringLiteral("Panel %1").arg(id));
-        const QPoint leftEdge = shown->mapTo(&column, QPoint(0, shown->height() / 2));
+        // The frame's left edge beside the content, below the title bar.
+        const QPoint leftEdge = shown->mapTo(&column, QPoint(0, shown->height() - int(dpiScaled(10))));
         EXPECT_TRUE(Grabs::pixelIs(grab, leftEdge, accent, QStringLiteral("property-editors-column")));
         auto *bar = shown->findChild<QToolBar *>(QStringLiteral("titleBar"));
         ASSERT_TRUE(bar);
