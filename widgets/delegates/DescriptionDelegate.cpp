@@ -49,6 +49,10 @@ void DescriptionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         return;
     painter->save();
     painter->setFont(m_descriptionFont);
+    // In the colour of the title above it.
+    const QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    painter->setPen(option.palette.color(
+        group, option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
     painter->drawStaticText(
         QPointF(option.rect.left() + int(dpiScaled(6)), option.rect.top() + option.fontMetrics.height()),
         m_texts[size_t(row)]);

@@ -29,7 +29,7 @@ PipelineTileWidget::PipelineTileWidget(PropertyWidgetList *list, QWidget *parent
 
 void PipelineTileWidget::setTile(PipelineTile *tile)
 {
-    if (tile == m_tile && (tile || !m_tile.isNull()))
+    if (tile && tile == m_tile.data())
         return;
     if (m_tile)
         disconnect(m_tile, nullptr, this, nullptr);

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -187,7 +188,27 @@ TEST_F(ParameterDelegateTest, NamedIdsAreListedInTheirOrderWithDescriptionsOnlyW
     option.initFrom(combo->view());
     const QModelIndex first = combo->model()->index(0, 0);
     QStyledItemDelegate plain;
-    EXPECT_GT(combo->itemDelegate()->sizeHint(option, first).height(), plain.sizeHint(option, first).height());
+    const QSize size = combo->itemDelegate()->sizeHint(option, first);
+    EXPECT_GT(size.height(), plain.sizeHint(option, first).height());
+    // The description is drawn in the band below the title, where a title alone leaves nothing.
+    option.rect = QRect(QPoint(), size);
+    const auto painted = [&](QAbstractItemDelegate &delegate) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        delegate.paint(&painter, option, first);
+        return image;
+    };
+    const auto inked = [](const QImage &image, int fromY) {
+        for (int y = fromY; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() != 0)
+                    return true;
+        return false;
+    };
+    const int band = option.fontMetrics.height() + 1;
+    EXPECT_TRUE(inked(painted(*combo->itemDelegate()), band));
+    EXPECT_FALSE(inked(painted(plain), band));
 
     // Choosing an entry writes its id and closes the editor.
     int closed = 0;

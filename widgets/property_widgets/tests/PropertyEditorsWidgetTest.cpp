@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QLayout>
 #include <QPointer>
 #include <QScrollBar>
@@ -322,6 +323,34 @@ TEST_F(PropertyEditorsWidgetTest, ANewConfigurationReplacesThePanelsAndEmptiesTh
     EXPECT_EQ(column.editor(1), nullptr);
     EXPECT_TRUE(list.ids().isEmpty());
     EXPECT_EQ(layoutText(), "stop stretch");
+}
+
+TEST_F(PropertyEditorsWidgetTest, HoldingAButtonNearTheEdgeScrollsUntilReleased)
+{
+    column.resize(column.width(), 250);
+    setIds({1, 2, 5, 7, 12, 13});
+    QCoreApplication::processEvents();
+    ASSERT_GT(column.verticalScrollBar()->maximum(), 0);
+    QWidget *viewport = column.viewport();
+    const QPoint nearBottom(viewport->width() / 2, viewport->height() - 4);
+    QCursor::setPos(viewport->mapToGlobal(nearBottom));
+    const auto send = [viewport](QEvent::Type type, const QPoint &at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+        return event.isAccepted();
+    };
+    // A move without a button starts nothing.
+    send(QEvent::MouseMove, nearBottom, Qt::NoButton, Qt::NoButton);
+    QTest::qWait(150);
+    EXPECT_EQ(column.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(send(QEvent::MouseButtonPress, nearBottom, Qt::LeftButton, Qt::LeftButton))
+        << "a press on the background stays with the column";
+    send(QEvent::MouseMove, nearBottom, Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return column.verticalScrollBar()->value() > 0; }, 5000));
+    send(QEvent::MouseButtonRelease, nearBottom, Qt::LeftButton, Qt::NoButton);
+    const int stopped = column.verticalScrollBar()->value();
+    QTest::qWait(150);
+    EXPECT_EQ(column.verticalScrollBar()->value(), stopped);
 }
 
 TEST_F(PropertyEditorsWidgetTest, ADraggedPanelKeepsItsPlaceAndNewOnesComeFromTheList)
