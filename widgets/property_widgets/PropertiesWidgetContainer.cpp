@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -91,7 +90,6 @@ void PropertiesWidgetContainer::setPinActionVisible(bool visible)
 
 void PropertiesWidgetContainer::setPinChecked(bool checked)
 {
-    const QSignalBlocker blocker(m_pinAction);
     m_pinAction->setChecked(checked);
 }
 

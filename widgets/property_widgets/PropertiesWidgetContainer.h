@@ -30,7 +30,7 @@ public:
     QWidget *contentWidget() const { return m_content; }
 
     void setPinActionVisible(bool visible);
-    // Sets the Pin action's checked state without emitting pinToggled.
+    // Sets the Pin action's checked state; a change emits pinToggled, as a click does.
     void setPinChecked(bool checked);
     QAction *pinAction() const { return m_pinAction; }
     QAction *closeAction() const { return m_closeAction; }

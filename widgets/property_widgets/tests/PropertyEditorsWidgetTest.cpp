@@ -224,11 +224,15 @@ TEST_F(PropertyEditorsWidgetTest, PinsAndCloseGoToTheList)
     EXPECT_FALSE(panel(7)->pinAction()->isChecked());
     EXPECT_EQ(layoutText(), "p13 stop stretch");
 
+    // Unchecking every pin (shown panels or not) also unpins them in the list.
     panel(12)->setPinChecked(true);
     panel(21)->setPinChecked(true);
+    EXPECT_TRUE(list.isPinned(12));
     column.uncheckAllPins();
     EXPECT_FALSE(panel(12)->pinAction()->isChecked());
     EXPECT_FALSE(panel(21)->pinAction()->isChecked());
+    EXPECT_FALSE(list.isPinned(12));
+    EXPECT_FALSE(list.isPinned(21));
 }
 
 TEST_F(PropertyEditorsWidgetTest, TheWidthIsThatOfTheWidestPanelAndDoesNotFollowTheShownOnes)
