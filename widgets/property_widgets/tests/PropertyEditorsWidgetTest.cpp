@@ -30,7 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,40 @@ TEST_F(PropertyEditorsWidgetTest, ListChangesGiveThePanelOrderWithTheFewestMoves
         EXPECT_EQ(layoutText(), c.layout);
         EXPECT_EQ(shownCount(), c.shown);
         setIds({});
+    }
+}
+
+TEST_F(PropertyEditorsWidgetTest, AnyChangeOfTheListLeavesThePanelsInItsOrder)
+{
+    // Random lists over ids with and without panels, each turned into the next.
+    const std::vector<PropertyId> pool = {1, 2, 3, 4, 5, 7, 12, 13, 17, 18, 19, 21, 30};
+    std::mt19937 random(20261220);
+    PropertyWidgetIdList before;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<PropertyId> shuffled = pool;
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        const size_t count = std::uniform_int_distribution<size_t>(0, pool.size())(random);
+        const PropertyWidgetIdList after(shuffled.begin(), shuffled.begin() + count);
+        std::string expected;
+        int panels = 0;
+        int opened = 0;
+        for (PropertyId id : after) {
+            if (!column.editor(id))
+                continue;
+            expected += "p" + std::to_string(id) + " ";
+            ++panels;
+            if (!before.contains(id))
+                ++opened;
+        }
+        expected += "stop stretch";
+        resetCounts();
+        setIds(after);
+        ASSERT_EQ(layoutText(), expected) << "round " << round;
+        // Every newly opened panel is shown once; a panel already open is shown again only when
+        // it moved.
+        EXPECT_GE(shownCount(), opened) << "round " << round;
+        EXPECT_LE(shownCount(), panels) << "round " << round;
+        before = after;
     }
 }
 
