@@ -38,6 +38,11 @@ void drawArrow(QPainter &painter, const QPointF &from, const QPointF &to, const 
 
 } // namespace
 
+uint pipelineClickFlags(Qt::KeyboardModifiers modifiers)
+{
+    return modifiers.testFlag(Qt::ControlModifier) ? 3 : 5;
+}
+
 void clearLayout(QLayout *layout)
 {
     if (!layout)

@@ -1,8 +1,14 @@
 #pragma once
-// The layout utilities of the pipeline strip. Main thread only.
+// The layout utilities of the pipeline strip and the list flags of its clicks. Main thread only.
+
+#include <Qt>
 
 class QLayout;
 class QPixmap;
+
+// The property widget list's flags for a click on tiles: 5 (close the unpinned panels, then show
+// the ids) for a plain click, 3 (toggle the ids) with Control held.
+uint pipelineClickFlags(Qt::KeyboardModifiers modifiers);
 
 // Empties the layout: nested layouts are emptied and deleted, widgets are taken from their parent,
 // hidden and deleted later, every item is deleted.

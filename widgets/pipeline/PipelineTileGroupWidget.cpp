@@ -14,13 +14,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr uint GroupShowFlags = 5;
-constexpr uint GroupToggleFlags = 3;
-
-} // namespace
-
 PipelineTileGroupWidget::PipelineTileGroupWidget(PropertyWidgetList *list, QWidget *parent)
     : TranslatableWidget(parent), m_list(list)
 {
@@ -82,7 +75,7 @@ void PipelineTileGroupWidget::mousePressEvent(QMouseEvent *event)
     }
     if (ids.isEmpty() || !m_list)
         return;
-    m_list->select(ids, event->modifiers().testFlag(Qt::ControlModifier) ? GroupToggleFlags : GroupShowFlags);
+    m_list->select(ids, pipelineClickFlags(event->modifiers()));
 }
 
 void PipelineTileGroupWidget::paintEvent(QPaintEvent *)

@@ -1,5 +1,6 @@
 #include "widgets/pipeline/PipelineTileWidget.h"
 
+#include "widgets/pipeline/PipelineLayouts.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
 
 #include "appengine/pipeline/PipelineTile.h"
@@ -10,14 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStatusTipEvent>
-
-namespace {
-
-// A plain click closes the unpinned panels and shows these; Control toggles them.
-constexpr uint ShowFlags = 5;
-constexpr uint ToggleFlags = 3;
-
-} // namespace
 
 PipelineTileWidget::PipelineTileWidget(PropertyWidgetList *list, QWidget *parent)
     : TranslatableWidget(parent), m_list(list)
@@ -74,8 +67,8 @@ void PipelineTileWidget::mousePressEvent(QMouseEvent *event)
 {
     if (!m_tile || !m_list)
         return;
-    const uint flags = event->modifiers().testFlag(Qt::ControlModifier) ? ToggleFlags : ShowFlags;
-    m_list->select(PropertyEditorsWidget::relatedEditorIds(m_tile->propertyId()), flags);
+    m_list->select(PropertyEditorsWidget::relatedEditorIds(m_tile->propertyId()),
+                   pipelineClickFlags(event->modifiers()));
 }
 
 void PipelineTileWidget::mouseDoubleClickEvent(QMouseEvent *)
