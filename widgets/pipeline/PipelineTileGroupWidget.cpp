@@ -17,6 +17,7 @@
 PipelineTileGroupWidget::PipelineTileGroupWidget(PropertyWidgetList *list, QWidget *parent)
     : TranslatableWidget(parent), m_list(list)
 {
+    setObjectName(QStringLiteral("pipelineGroup"));
     setFont(PipelineTile::sharedTileFont());
     m_titleLabel = new QLabel;
     m_titleLabel->setObjectName(QStringLiteral("groupTitle"));

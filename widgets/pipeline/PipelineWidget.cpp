@@ -13,6 +13,7 @@
 
 PipelineWidget::PipelineWidget(PropertyWidgetList *list, QWidget *parent) : QWidget(parent), m_list(list)
 {
+    setObjectName(QStringLiteral("pipeline"));
     m_groupsLayout = new QHBoxLayout;
     m_groupsLayout->setContentsMargins(0, 0, 0, 0);
     m_groupsLayout->setSpacing(0);

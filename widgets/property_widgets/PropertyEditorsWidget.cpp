@@ -103,6 +103,7 @@ std::vector<Hunk> diff(const PropertyWidgetIdList &oldIds, const PropertyWidgetI
 PropertyEditorsWidget::PropertyEditorsWidget(PropertyWidgetList *list, QWidget *parent)
     : QScrollArea(parent), m_autoScroll(this, nullptr), m_list(list)
 {
+    setObjectName(QStringLiteral("propertyEditors"));
     setFrameStyle(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
