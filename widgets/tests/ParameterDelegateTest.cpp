@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStyleOptionSlider>
 #include <QTableView>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
@@ -74,6 +75,20 @@ NamedIdEditValue namedIds(int value, std::map<quint8, QString> names, std::vecto
 
 const std::map<quint8, QString> modes = {
     {1, QStringLiteral("Low")}, {2, QStringLiteral("Mid")}, {3, QStringLiteral("High")}};
+
+// The centre of the slider's handle, as its style places it.
+QPoint handleCentre(QSlider *slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.subControls = QStyle::SC_All;
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+}
 
 class ParameterDelegateTest : public ::testing::Test
 {
@@ -247,6 +262,18 @@ TEST_F(ParameterDelegateTest, PercentLimitsAndTheEmptyValue)
     EXPECT_EQ(centi->value(), 0);
     advance(1000);
     EXPECT_TRUE(table.writes.empty());
+
+    // A range across 0 has one snap value there: a double click on the handle returns to it. A
+    // range from 0 has none.
+    QTest::mouseDClick(deci->slider(), Qt::LeftButton, Qt::NoModifier, handleCentre(deci->slider()));
+    EXPECT_EQ(deci->value(), 0);
+    advance(250);
+    ASSERT_EQ(table.writes.size(), 1u);
+    EXPECT_EQ(table.writes.back(), QVariant(0));
+    deci->setRange(0, 1000, 0.0, 100.0);
+    deci->setValue(400);
+    QTest::mouseDClick(deci->slider(), Qt::LeftButton, Qt::NoModifier, handleCentre(deci->slider()));
+    EXPECT_EQ(deci->value(), 400);
 }
 
 TEST_F(ParameterDelegateTest, AnEditorWhoseMinimumIsAboveZeroWritesNothingWhenItOpens)
