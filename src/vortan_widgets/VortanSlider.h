@@ -15,6 +15,8 @@ class QStyleOptionSlider;
 
 class VortanSlider : public QSlider
 {
+    Q_OBJECT
+
 public:
     explicit VortanSlider(QWidget *parent = nullptr);
     ~VortanSlider() override;

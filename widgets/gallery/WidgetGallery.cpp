@@ -42,17 +42,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStringListModel>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -446,6 +451,42 @@ void startScreens(Gallery &gallery)
     ProjectLibrary::destroy();
 }
 
+// The application style on a sample form: the six text styles, an edit, a spin box with a special
+// value, a combo box, check boxes, tabs and a separator line.
+void styleSample(Gallery &gallery)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    const char *texts[] = {"Normal", "Bold", "Bright", "Bold bright", "Error", "Warning"};
+    for (unsigned style = 0; style < 6; ++style) {
+        auto *label = new QLabel(QString::fromLatin1(texts[style]), &form);
+        label->setProperty("label_style", style);
+        layout->addWidget(label);
+    }
+    layout->addWidget(new QLineEdit(QStringLiteral("Edit"), &form));
+    auto *spin = new QSpinBox(&form);
+    spin->setSpecialValueText(QStringLiteral("Off"));
+    layout->addWidget(spin);
+    auto *combo = new QComboBox(&form);
+    combo->addItems({QStringLiteral("First"), QStringLiteral("Second")});
+    layout->addWidget(combo);
+    auto *checked = new QCheckBox(QStringLiteral("Checked"), &form);
+    checked->setChecked(true);
+    layout->addWidget(checked);
+    auto *disabled = new QCheckBox(QStringLiteral("Disabled"), &form);
+    disabled->setEnabled(false);
+    layout->addWidget(disabled);
+    auto *tabs = new QTabBar(&form);
+    tabs->addTab(QStringLiteral("First"));
+    tabs->addTab(QStringLiteral("Second"));
+    layout->addWidget(tabs);
+    auto *line = new QFrame(&form);
+    line->setFrameShape(QFrame::HLine);
+    layout->addWidget(line);
+    form.resize(int(dpiScaled(300)), form.sizeHint().height());
+    gallery.save(form, QStringLiteral("style-sample"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -458,7 +499,9 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("CorvaneGallery"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    // The style and palette as the program installs them.
     QApplication::setStyle(ZentavoStyle::instance());
+    QApplication::setPalette(ZentavoStyle::instance()->standardPalette());
     Gallery gallery(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(CORVANE_GALLERY_FOLDER));
     dialogs(gallery);
     fileLibrary(gallery);
@@ -470,5 +513,6 @@ int main(int argc, char **argv)
     controls(gallery);
     histogramsAndPages(gallery);
     startScreens(gallery);
+    styleSample(gallery);
     return gallery.failed() ? 1 : 0;
 }

@@ -13,6 +13,7 @@
 #include "property_models/FallbackFramePropertyModel.h"
 #include "property_models/FramePropertyModel.h"
 #include "property_models/FreezePropertyModel.h"
+#include "widgets/style/ZentavoStyle.h"
 #include "zentavo_objects/AdditionalParameters.h"
 
 #include <QAction>
@@ -237,6 +238,15 @@ TEST(LocalLaunch, TheStillImageModelsAreTheRealOnes)
     EXPECT_EQ(blackout->action(0)->objectName(), "blackoutToggle");
     EXPECT_NE(dynamic_cast<FramePropertyModel *>(configuration->framePropertyModel()), nullptr);
     EXPECT_NE(dynamic_cast<ItemModels::FrameUserNumberModel *>(configuration->frameUserNumberModel()), nullptr);
+}
+
+TEST(LocalLaunch, TheApplicationStyleAndItsPaletteAreInstalled)
+{
+    app();
+    EXPECT_EQ(QApplication::style(), ZentavoStyle::instance());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), ZentavoStyle::colours().window);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText),
+              ZentavoStyle::colours().editBase);
 }
 
 } // namespace
