@@ -230,7 +230,7 @@ void styleParameterEditor(QWidget *editor)
 {
     QPalette palette = editor->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setBrush(group, QPalette::Window, ZentavoStyle::colours().nearBlack);
+        palette.setBrush(group, QPalette::Window, ZentavoStyle::colours().base);
     editor->setPalette(palette);
     editor->setAutoFillBackground(true);
     editor->setBackgroundRole(QPalette::Window);

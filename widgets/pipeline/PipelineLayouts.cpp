@@ -5,38 +5,11 @@
 #include "zentavo_objects/IconFiles.h"
 
 #include <QLayout>
+#include <QLineF>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QWidget>
-
-#include <cmath>
-
-namespace {
-
-// The line from `from` to `to` with a filled head at `to`; the head's length and width in pixels.
-void drawArrow(QPainter &painter, const QPointF &from, const QPointF &to, const QPen &pen, qreal headLength,
-               qreal headWidth)
-{
-    painter.setPen(pen);
-    const QLineF line(from, to);
-    const qreal length = line.length();
-    if (length <= 0)
-        return;
-    const QPointF direction = (to - from) / length;
-    const QPointF normal(-direction.y(), direction.x());
-    const QPointF base = to - direction * headLength;
-    painter.drawLine(QLineF(from, base));
-    QPainterPath head;
-    head.moveTo(to);
-    head.lineTo(base + normal * (headWidth / 2));
-    head.lineTo(base - normal * (headWidth / 2));
-    head.closeSubpath();
-    painter.fillPath(head, pen.color());
-}
-
-} // namespace
 
 uint pipelineClickFlags(Qt::KeyboardModifiers modifiers)
 {
@@ -74,11 +47,10 @@ QPixmap pipelineSeparatorPixmap()
     pixmap.fill(Qt::transparent);
     {
         QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = ZentavoStyle::colours().inactiveText;
+        const QColor colour = ZentavoStyle::colours().text;
         const QPen pen(colour, dpiScaled(3), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
         const qreal y = height / 2 + 0.5;
-        drawArrow(painter, QPointF(0, y), QPointF(width, y), pen, dpiScaled(7), dpiScaled(9));
+        drawArrow(&painter, pen, colour, QLineF(0, y, width, y), false, dpiScaled(7), dpiScaled(9));
     }
     QPixmapCache::insert(key, pixmap);
     return pixmap;

@@ -82,5 +82,5 @@ void PipelineTileGroupWidget::mousePressEvent(QMouseEvent *event)
 void PipelineTileGroupWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), ZentavoStyle::colours().nearBlack);
+    painter.fillRect(rect(), ZentavoStyle::colours().base);
 }

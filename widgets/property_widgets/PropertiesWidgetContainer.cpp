@@ -121,12 +121,11 @@ void PropertiesWidgetContainer::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRectF frame(0.5, 0.5, width() - 1.0, height() - 1.0);
     const ZentavoStyle::Colours &colours = ZentavoStyle::colours();
-    // #204080, the scheme's highlight.
-    const QColor accent(32, 64, 128);
-    QColor fill = colours.nearBlack;
+    const QColor outline = colours.highlight;
+    QColor fill = colours.base;
     if (m_highlight->state() == QAbstractAnimation::Running)
-        fill = ZentavoStyle::animatedColour(m_highlight, fill, accent);
-    QPen pen(accent, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        fill = ZentavoStyle::animatedColour(m_highlight, fill, outline);
+    QPen pen(outline, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     painter.setPen(pen);
     painter.setBrush(fill);
     painter.setRenderHint(QPainter::Antialiasing, true);
