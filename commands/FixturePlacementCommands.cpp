@@ -219,7 +219,9 @@ ReorientFixturesCommand::ReorientFixturesCommand(const Bitvector &fixtureIds, QU
     const double half = canvasHalfPitch();
     for (const Entry &entry : entries) {
         const Fixture &fixture = *entry.fixture.as<Fixture>();
-        const QPointF centre = geometry.fixtureTransform(fixture, false).map(entry.rect.center());
+        // The canvas's placement by id, whose local origin is the first pixel's centre, matches the
+        // template rectangle; less half a pitch, the centre is in the coordinates of positions.
+        const QPointF centre = geometry.fixtureTransform(entry.id, false).map(entry.rect.center());
         m_values[entry.id] = turnedAbout(fixture, centre - QPointF(half, half), step);
     }
 }

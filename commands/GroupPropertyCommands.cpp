@@ -1,7 +1,7 @@
 #include "commands/GroupPropertyCommands.h"
 
 #include "commands/helpers/FixtureEditHelpers.h"
-#include "commands/helpers/GroupFrame.h"
+#include "commands/helpers/GeometryCache.h"
 #include "commands/helpers/PresetDirectory.h"
 
 #include "zentavo_objects/Group.h"
@@ -230,7 +230,9 @@ void SetGroupAnchorPosCommand::setAnchor(quint32 groupId, const GroupPlacement &
         m_values[groupId] = {point - placement.offset, placement.offset};
         return;
     }
-    const QPointF anchor = canvasToGroup(placement, canvasHalfPitch(), point);
+    // The point in the group's own frame, where the anchor lies: the canvas point turned back
+    // about the anchor and moved back by the offset.
+    const QPointF anchor = GeometryCache::placementTransform(placement).inverted().map(point);
     const QPointF v = anchor - placement.anchorPos;
     const double c = std::cos(r * RadiansPerDegree);
     const double s = std::sin(r * RadiansPerDegree);

@@ -4,9 +4,9 @@
 // every service when a project was opened, and the edit callback.
 //
 // Each handler tells the services of its row that exist and take the change; services that are
-// still shells without a change interface (the canvas scenes and active area, the geometry cache,
-// which reads the project itself, the per-fixture image cache) are reached in their place once
-// they take one. Every step is noted in the engine trace.
+// still shells without a change interface (the canvas scenes and active area, the per-fixture
+// image cache) are reached in their place once they take one. Every step is noted in the engine
+// trace.
 #include "main/ManagementApp.h"
 
 #include "appengine/actions/ActionManager.h"
@@ -45,6 +45,7 @@
 #include "panel_comms/topology/PanelTopology.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "vortan_core/Log.h"
+#include "widgets/canvas/CanvasGeometryCache.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/Fixture.h"
@@ -357,6 +358,8 @@ void ManagementApp::onFixtureArrayChange(const Archive::ArrayChangeSignal &signa
         updateCommonGroup();
     ArchiveWatchesDetail::tell("LayerCache::handleFixtureArrayChange", LayerCache::instance(),
                                [&](LayerCache &cache) { cache.handleFixtureArrayChange(changes); });
+    ArchiveWatchesDetail::tell("CanvasGeometryCache::onFixtureArrayChange", &CanvasGeometryCache::instance(),
+                               [&](CanvasGeometryCache &cache) { cache.onFixtureArrayChange(changes); });
     EngineMembers::forward("NetworkLoadCalculator::onFixtureArrayChange", m_engine.networkLoadCalculator,
                            [&](NetworkLoadCalculator &calculator) { calculator.onFixtureArrayChange(changes); });
     EngineMembers::forward("FixtureTopology::applyFixtureChanges", m_engine.fixtureTopology,
@@ -408,10 +411,12 @@ void ManagementApp::onPresetArrayChange(const Archive::ArrayChangeSignal &signal
 
 void ManagementApp::onLiveControlValueArrayChange(const Archive::ArrayChangeSignal &signal)
 {
-    // The desk's new values go straight to the proxies that show them; the geometry cache reads
-    // the values when it needs them.
+    // The desk's new values go straight to the proxies that show them, and move the groups on
+    // the canvas.
     EngineTrace::note("LiveControlTracker::dispatchValueChanges");
     LiveControlTracker::instance().dispatchValueChanges(signal);
+    ArchiveWatchesDetail::tell("CanvasGeometryCache::onLiveControlValueArrayChange", &CanvasGeometryCache::instance(),
+                               [&](CanvasGeometryCache &cache) { cache.onLiveControlValueArrayChange(signal); });
 }
 
 void ManagementApp::onPanelArrayChange(const Archive::ArrayChangeSignal &signal)
@@ -452,6 +457,8 @@ void ManagementApp::onLayerArrayChange(const Archive::ArrayChangeSignal &signal)
 {
     ArchiveWatchesDetail::tell("LayerCache::handleLayerArrayChange", LayerCache::instance(),
                                [&](LayerCache &cache) { cache.handleLayerArrayChange(signal); });
+    ArchiveWatchesDetail::tell("CanvasGeometryCache::onLayerArrayChange", &CanvasGeometryCache::instance(),
+                               [&](CanvasGeometryCache &cache) { cache.onLayerArrayChange(signal); });
     ArchiveWatchesDetail::tell("MirelAdjacencyManager::handleLayersChange", MirelAdjacencyManager::instance(),
                                [&](MirelAdjacencyManager &manager) { manager.handleLayersChange(signal); });
     EngineMembers::forward("MirelInterface::onLayersChanged", m_engine.mirelInterface, [&](MirelInterface &mirel) {
@@ -513,6 +520,8 @@ void ManagementApp::onSpectralPreviewArrayChange(const Archive::ArrayChangeSigna
 
 void ManagementApp::onCanvasPropertiesChange(const Archive::ObjectChangeSignal &signal)
 {
+    ArchiveWatchesDetail::tell("CanvasGeometryCache::onCanvasPropertiesChange", &CanvasGeometryCache::instance(),
+                               [&](CanvasGeometryCache &cache) { cache.onCanvasPropertiesChange(signal); });
     EngineMembers::forward("NetworkLoadCalculator::onCanvasPropertiesChange", m_engine.networkLoadCalculator,
                            [&](NetworkLoadCalculator &calculator) { calculator.onCanvasPropertiesChange(signal); });
     ArchiveWatchesDetail::tellPlatform(
@@ -547,6 +556,9 @@ void ManagementApp::onLiveControlProfileChange(const Archive::ObjectChangeSignal
         EngineTrace::note("LiveControlTracker::rebuildFrom");
         LiveControlTracker::instance().rebuildFrom(*profile);
     }
+    // After the tracker: the cache asks it which groups are under live control.
+    ArchiveWatchesDetail::tell("CanvasGeometryCache::onLiveControlProfileChange", &CanvasGeometryCache::instance(),
+                               [&](CanvasGeometryCache &cache) { cache.onLiveControlProfileChange(signal); });
     EngineMembers::forward("NetworkLoadCalculator::onLiveControlChange", m_engine.networkLoadCalculator,
                            [](NetworkLoadCalculator &calculator) { calculator.onLiveControlChange(); });
     ArchiveWatchesDetail::tellPlatform(
@@ -646,6 +658,8 @@ void ManagementApp::onFrameStoreDirectoryChange(const Archive::ObjectChangeSigna
 
 void ManagementApp::onEditPresetChange(const Archive::ObjectChangeSignal &signal)
 {
+    ArchiveWatchesDetail::tell("CanvasGeometryCache::onPresetChange", &CanvasGeometryCache::instance(),
+                               [&](CanvasGeometryCache &cache) { cache.onPresetChange(signal); });
     EngineMembers::forward("NetworkLoadCalculator::onCurrentPresetChange", m_engine.networkLoadCalculator,
                            [&](NetworkLoadCalculator &calculator) { calculator.onCurrentPresetChange(signal); });
     EngineMembers::forward("PresetEditor::onEditPresetChanged", m_engine.presetEditor,
@@ -847,6 +861,8 @@ void ManagementApp::onProjectOpened(ProgressReporter *progress)
 
     EngineTrace::note("MirelModeCache::rebuild");
     MirelModeCache::instance().rebuild();
+    ArchiveWatchesDetail::tell("CanvasGeometryCache::reload", &CanvasGeometryCache::instance(),
+                               [](CanvasGeometryCache &cache) { cache.reload(); });
     ArchiveWatchesDetail::tell("LayerCache::reload", LayerCache::instance(), [](LayerCache &cache) { cache.reload(); });
     step(6);
 

@@ -47,6 +47,7 @@
 #include "vortan_core/Log.h"
 #include "vortan_core/SoftwareWatchdog.h"
 #include "vortan_widgets/FeedbackAction.h"
+#include "widgets/canvas/CanvasGeometryCache.h"
 #include "widgets/canvas/CanvasScene.h"
 #include "widgets/style/ZentavoStyle.h"
 #include "zentavo_objects/CanvasCapacity.h"
@@ -396,6 +397,8 @@ bool ManagementApp::initialise(ProgressReporter &progress)
     loadDefaultCameraPassword(QSettings());
 
     m_engine.initialise();
+    // The canvas is made: its geometry cache answers every geometry question from now on.
+    CanvasGeometryCache::instance();
     setLogFilterLevel(properties->data().logLevel);
     LayerCache::create();
     m_videoSnapshots->setEyeDropper(m_engine.toolSet->eyeDropper.get());
@@ -560,6 +563,7 @@ void ManagementApp::shutdown()
     UserInterface::instance().destroyMainWindow();
     m_videoSnapshots->setEyeDropper(nullptr);
     m_engine.shutdown();
+    CanvasGeometryCache::destroyInstance();
     stopArchiveReplication();
 }
 

@@ -30,6 +30,7 @@
 #include "vortan_core/Log.h"
 #include "vortan_core/SoftwareWatchdog.h"
 #include "vortan_widgets/FeedbackAction.h"
+#include "widgets/canvas/CanvasGeometryCache.h"
 #include "zentavo_session_data/ZentavoProject.h"
 
 #include <QDataStream>
@@ -581,6 +582,7 @@ void ManagementApp::closeOpenProject()
         clipboard->projectClosed();
     MirelModeCache::instance().clear();
     MirelAdjacencyManager::instance()->reset();
+    CanvasGeometryCache::instance().clear();
     if (auto *layers = LayerCache::instance())
         layers->clear();
     LiveControlTracker::instance().clear();

@@ -246,7 +246,8 @@ void MirelAdjacencyManager::computeAdjacency(quint32 fixtureId)
                 continue;
         }
         const QRectF r = geometry.fixtureRect(k);
-        const QTransform toOwn = geometry.fixtureTransform(*candidate, true) * inverse;
+        // By id, as the own fixture: both transforms place the rectangles of fixtureRect(id).
+        const QTransform toOwn = geometry.fixtureTransform(k, true) * inverse;
         const QPointF p1 = toOwn.map(r.topLeft());
         const QPointF p2 = toOwn.map(QPointF(r.x() + r.width(), r.y() + r.height()));
         const QRectF mapped(p1.x(), p1.y(), p2.x() - p1.x(), p2.y() - p1.y());

@@ -5,6 +5,7 @@
 #include "appengine/settings/ApplicationVersion.h"
 #include "commands/helpers/FixtureEditHelpers.h"
 #include "commands/helpers/GeometryCache.h"
+#include "commands/helpers/GroupFrame.h"
 #include "commands/helpers/ProjectTemplates.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
@@ -46,8 +47,10 @@ ClipboardFixtures clipboardFixturesOf(const Bitvector &fixtureIds, bool asStored
         QPointF position = fixture->position;
         double rotation = fixture->rotation;
         if (!asStored && fixture->groupId != Archive::INVALID_OBJECT) {
-            // Where the canvas shows it: the group's placement turns and moves the position.
-            position = geometry.groupTransform(fixture->groupId).map(position);
+            // Where the canvas shows it: the group's placement turns and moves the first pixel's
+            // centre, half a pitch inside the position.
+            const QPointF half(canvasHalfPitch(), canvasHalfPitch());
+            position = geometry.groupTransform(fixture->groupId).map(position + half) - half;
             const Archive::ConstObjectPtr preset = ItemModels::committedObject(editPresetRef);
             const auto *editPreset = preset.as<Preset>();
             if (editPreset && editPreset->positionPreset)

@@ -172,15 +172,23 @@ QRectF GeometryCache::fixtureRect(quint32 fixtureId) const
 QTransform GeometryCache::fixtureTransform(quint32 fixtureId, bool withGroupAndDrag) const
 {
     const auto fixture = Archive::getObject(FIXTURE_ARRAY_ID, fixtureId).as<Fixture>();
-    return fixture ? fixtureTransform(*fixture, withGroupAndDrag) : QTransform();
+    return fixture ? placedTransform(*fixture, withGroupAndDrag) : QTransform();
 }
 
 QTransform GeometryCache::fixtureTransform(const Fixture &fixture, bool withGroupAndDrag) const
 {
+    // The corner, half a pitch before the first pixel's centre, is this form's origin.
+    const double half = canvasHalfPitch();
+    return QTransform::fromTranslate(-half, -half) * placedTransform(fixture, withGroupAndDrag);
+}
+
+QTransform GeometryCache::placedTransform(const Fixture &fixture, bool withGroup) const
+{
     // QTransform composes left to right: the left factor applies first.
-    QTransform transform =
-        QTransform().rotate(fixture.rotation) * QTransform::fromTranslate(fixture.position.x(), fixture.position.y());
-    if (!withGroupAndDrag || fixture.groupId == Archive::INVALID_OBJECT)
+    const double half = canvasHalfPitch();
+    const QTransform transform = QTransform().rotate(fixture.rotation) *
+        QTransform::fromTranslate(fixture.position.x() + half, fixture.position.y() + half);
+    if (!withGroup || fixture.groupId == Archive::INVALID_OBJECT)
         return transform;
     return transform * groupTransform(fixture.groupId);
 }
@@ -190,12 +198,17 @@ QTransform GeometryCache::groupTransform(quint32 groupId) const
     const auto preset = Archive::getObject(editPresetRef).as<Preset>();
     if (!preset || !preset->positionPreset)
         return QTransform();
-    const GroupPlacement placement = preset->positionPreset->groupPlacement(groupId);
-    // The group transform of the commands (GroupFrame.h): turned about the anchor less half a pitch.
-    const double half = canvasHalfPitch();
-    const QPointF pivot = placement.anchorPos - QPointF(half, half);
-    return QTransform::fromTranslate(-pivot.x(), -pivot.y()) * QTransform().rotate(placement.rotation) *
-        QTransform::fromTranslate(pivot.x() + placement.offset.x(), pivot.y() + placement.offset.y());
+    return placementTransform(preset->positionPreset->groupPlacement(groupId));
+}
+
+QTransform GeometryCache::placementTransform(const GroupPlacement &placement)
+{
+    const QPointF &a = placement.anchorPos;
+    const QPointF &o = placement.offset;
+    if (placement.rotation == 0)
+        return QTransform::fromTranslate(o.x(), o.y());
+    return QTransform::fromTranslate(-a.x(), -a.y()) * QTransform().rotate(placement.rotation) *
+        QTransform::fromTranslate(a.x() + o.x(), a.y() + o.y());
 }
 
 QRectF GeometryCache::fixturesBoundingRect(const Bitvector &fixtureIds, bool withGroupPlacements) const
@@ -209,7 +222,8 @@ QRectF GeometryCache::fixturesBoundingRect(const Bitvector &fixtureIds, bool wit
             Archive::getObject(FIXTURE_TEMPLATE_ARRAY_ID, fixture->templateId).as<FixtureTemplate>();
         if (!fixtureTemplate)
             continue;
-        bounds |= fixtureTransform(*fixture, withGroupPlacements).mapRect(templateRect(*fixtureTemplate, false));
+        bounds |=
+            fixtureTransform(id, withGroupPlacements).map(templateOutline(*fixtureTemplate, false)).boundingRect();
     }
     return bounds;
 }

@@ -3,7 +3,12 @@
 // hidden-marker upload need it: the rectangle of a template in canvas units, and a fixture's local
 // rectangle, canvas transform and angle. The canvas installs its own cache; until it does,
 // instance() answers from the templates, the fixtures, the edit preset and the committed canvas of
-// the current project (it knows no drag in progress). Main thread only.
+// the current project (it knows no drag in progress), with the same numbers as the canvas's cache
+// gives for committed objects. Main thread only.
+//
+// A fixture's local origin is the centre of its first pixel, half a pitch h inside the corner
+// that its position names; a group turns about that frame's anchor point. GroupFrame.h converts
+// stored corner positions with the pivot a - (h, h), which is the same turn.
 
 #include <QPainterPath>
 #include <QRectF>
@@ -12,6 +17,7 @@
 class Bitvector;
 class Fixture;
 class FixtureTemplate;
+struct GroupPlacement;
 
 class GeometryCache
 {
@@ -42,19 +48,21 @@ public:
     // (origin (-0.5, -0.5) in pixels, or the physical rectangle on an interpolated canvas); empty
     // without the fixture or its template.
     virtual QRectF fixtureRect(quint32 fixtureId) const;
-    // Local to canvas: turned by the fixture's rotation about its position and moved there; with
-    // the group part, then by the group's transform (the edit preset's placement; none for a
-    // fixture without a group).
+    // For fixtureRect(fixture), whose corner is the origin: T(-(h, h)) * fixtureTransform by id, so
+    // the fixture turns about its first pixel's centre as on the canvas.
     virtual QTransform fixtureTransform(const Fixture &fixture, bool withGroupAndDrag) const;
-    // The same by fixture id (no drag or live-control offset is known here); the identity without
+    // By fixture id, for fixtureRect(id): R(rotation) * T(position + (h, h)), then with the group
+    // part by groupTransform (no drag or live-control offset is known here); the identity without
     // the fixture.
     virtual QTransform fixtureTransform(quint32 fixtureId, bool withGroupAndDrag) const;
-    // The group's frame to canvas, as the commands convert (GroupFrame.h): turned by the edit
-    // preset's rotation about the anchor less half the effective pitch, then moved by the offset;
-    // the identity for a group without a placement.
+    // The group's frame to canvas, placementTransform of the edit preset's placement; the identity
+    // for a group without a placement.
     virtual QTransform groupTransform(quint32 groupId) const;
-    // The union of the canvas bounds of the fixtures' template rectangles (missing ones skipped),
-    // each placed by the fixture's own transform and, with the flag, by its group's placement.
+    // T(-a) * R(r) * T(a + o) for the placement {offset o, anchor a, rotation r}: turned about the
+    // anchor, then moved by the offset; only the move when r is exactly 0.
+    static QTransform placementTransform(const GroupPlacement &placement);
+    // The union of the canvas bounds of the fixtures' template outlines (missing ones skipped),
+    // each placed by fixtureTransform by id, with or without the group part.
     virtual QRectF fixturesBoundingRect(const Bitvector &fixtureIds, bool withGroupPlacements) const;
     // The angle of that transform in degrees, in (-180, 180].
     virtual double fixtureAngle(const Fixture &fixture, bool withGroupAndDrag) const;
@@ -63,4 +71,7 @@ public:
     // form keeps nothing, so both do nothing here.
     virtual void reload();
     virtual void clear();
+
+private:
+    QTransform placedTransform(const Fixture &fixture, bool withGroup) const;
 };

@@ -217,8 +217,8 @@ TEST_F(FixturePlacementCommandsTest, ReorientsByQuarterTurnsOnlyWhenEverythingIs
          pushed(),
          [&] {
              EXPECT_DOUBLE_EQ(fixture(f(2)).rotation, 90);
-             // About its pixel centre (719.5, 79.5) less half a pixel.
-             expectAt(f(2), 798, 0);
+             // About its centre (720, 80) less half a pixel: the panel keeps its footprint.
+             expectAt(f(2), 799, 0);
          },
          "Reorient Fixtures"},
         {"one not square",

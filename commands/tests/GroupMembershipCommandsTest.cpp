@@ -205,8 +205,8 @@ protected:
         return set;
     }
 
-    // Three ungrouped 10 x 10 fixtures at (10.5, 20.5), (30, 25) and (40.5, 40.5); a fixture's pixels
-    // start half a pixel before its position, so their bounds are (10, 20, 40 x 30).
+    // Three ungrouped 10 x 10 fixtures at (10, 20), (30, 25) and (40, 40); a fixture's position is
+    // the corner of its pixels, so their bounds are (10, 20, 40 x 30).
     void addLooseFixtures()
     {
         commitEdit([&] {
@@ -215,7 +215,7 @@ protected:
             small->setDimensions(10, 10, 10, 10);
             Archive::ObjectId templateId = Archive::INVALID_OBJECT;
             Archive::addObject(FIXTURE_TEMPLATE_ARRAY_ID, templateId, Archive::ObjectPtr(small));
-            for (QPointF position : {QPointF(10.5, 20.5), QPointF(30, 25), QPointF(40.5, 40.5)}) {
+            for (QPointF position : {QPointF(10, 20), QPointF(30, 25), QPointF(40, 40)}) {
                 auto loose = std::make_shared<Fixture>(templateId);
                 loose->position = position;
                 Archive::ObjectId fixtureId = Archive::INVALID_OBJECT;
@@ -259,7 +259,7 @@ TEST_F(GroupMembershipCommandsTest, GroupingASelection)
              EXPECT_EQ(p.rotation, 0.0);
              EXPECT_EQ(committedFixture(m_loose[1]).position, QPointF(20, 5));
              EXPECT_EQ(committedFixture(m_loose[1]).groupId, created);
-             const QPointF canvas[] = {{10.5, 20.5}, {30, 25}, {40.5, 40.5}};
+             const QPointF canvas[] = {{10, 20}, {30, 25}, {40, 40}};
              for (size_t n = 0; n < m_loose.size(); ++n) {
                  EXPECT_TRUE(near(canvasPlace(m_loose[n]).position, canvas[n])) << n;
                  const Fixture f = committedFixture(m_loose[n]);

@@ -1,7 +1,7 @@
 #include "commands/GroupPropertyCommands.h"
 #include "commands/tests/CommandHarness.h"
 
-#include "commands/helpers/GroupFrame.h"
+#include "commands/helpers/GeometryCache.h"
 #include "commands/helpers/PresetDirectory.h"
 
 #include "zentavo_objects/Group.h"
@@ -208,8 +208,8 @@ TEST_F(GroupPropertyCommandsTest, ARotatedGroupsAnchorComesWithACompensatingOffs
     place(a(), {100, 0}, {10, 10}, 90);
     const GroupPlacement before = placement(a());
     SetGroupAnchorPosCommand command;
-    // The canvas point of the group-frame point anchor + (10, 0).
-    const QPointF canvasPoint = groupToCanvas(before, canvasHalfPitch(), before.anchorPos + QPointF(10, 0));
+    // The canvas point of the group-frame point anchor + (10, 0), through the group's transform.
+    const QPointF canvasPoint = GeometryCache::instance().groupTransform(a()).map(before.anchorPos + QPointF(10, 0));
     command.setAnchor(a(), before, canvasPoint);
     ASSERT_EQ(command.values().size(), 1u);
     const auto &entry = command.values().at(a());

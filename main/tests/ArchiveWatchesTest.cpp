@@ -68,6 +68,7 @@ const std::vector<QString> &fixtureChangeSteps()
     static const std::vector<QString> steps = {
         QStringLiteral("ZentavoSelectionManager::handleFixtureArrayChange"),
         QStringLiteral("LayerCache::handleFixtureArrayChange"),
+        QStringLiteral("CanvasGeometryCache::onFixtureArrayChange"),
         QStringLiteral("NetworkLoadCalculator::onFixtureArrayChange"),
         QStringLiteral("FixtureTopology::applyFixtureChanges"),
         QStringLiteral("FixturePainter::onFixturesChanged"),
@@ -148,7 +149,8 @@ TEST_F(ArchiveWatchesTest, AnObjectChangeTellsItsServicesInOrder)
         }
         transaction.commit();
     }
-    const std::vector<QString> expected = {QStringLiteral("NetworkLoadCalculator::onCanvasPropertiesChange"),
+    const std::vector<QString> expected = {QStringLiteral("CanvasGeometryCache::onCanvasPropertiesChange"),
+                                           QStringLiteral("NetworkLoadCalculator::onCanvasPropertiesChange"),
                                            QStringLiteral("AddFixtureProxyModel::canvasPropertiesChanged"),
                                            QStringLiteral("FixturePainter::onCanvasPropertiesChanged")};
     EXPECT_EQ(recorder.steps, expected);
@@ -228,9 +230,10 @@ TEST_F(ArchiveWatchesTest, OpeningAProjectReloadsEveryServiceThenWatches)
             return std::find(recorder.steps.begin(), recorder.steps.end(), QString::fromLatin1(step)) -
                 recorder.steps.begin();
         };
-        const char *order[] = {"PanelTopology::loadProject",    "LayerCache::reload",
-                               "NetworkLoadCalculator::reload", "FixtureTopology::rebuild",
-                               "PresetEditor::loadInputs",      "ToolSet::projectOpened"};
+        const char *order[] = {"PanelTopology::loadProject", "CanvasGeometryCache::reload",
+                               "LayerCache::reload",         "NetworkLoadCalculator::reload",
+                               "FixtureTopology::rebuild",   "PresetEditor::loadInputs",
+                               "ToolSet::projectOpened"};
         for (size_t index = 1; index < std::size(order); ++index)
             EXPECT_LT(position(order[index - 1]), position(order[index])) << order[index];
         EXPECT_LT(position(order[std::size(order) - 1]), qsizetype(recorder.steps.size()));

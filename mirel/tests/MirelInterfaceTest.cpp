@@ -381,7 +381,8 @@ TEST_F(MirelInterfaceTest, RebuildsTheMembersOfAGroupWhosePlacementChanged)
                            {"rotation", [&](PositionPreset &p) { p.setGroupRotation(group, 10.0000001); }, true}}) {
         const QTransform before = transformNow();
         placement(c.change);
-        const QTransform now = GeometryCache::instance().fixtureTransform(right, true);
+        const auto fixture = Archive::getObject(FIXTURE_ARRAY_ID, right);
+        const QTransform now = GeometryCache::instance().fixtureTransform(*fixture.as<Fixture>(), true);
         EXPECT_NE(now, before) << c.what << ": the geometry moved";
         EXPECT_EQ(transformNow() == now, c.rebuilt) << c.what;
         EXPECT_EQ(transformNow() == before, !c.rebuilt) << c.what;

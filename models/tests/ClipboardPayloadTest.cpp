@@ -291,7 +291,9 @@ TEST_F(ClipboardContentTest, RecordsOfTheProject)
     // As the canvas shows it: the group's turn of 30 degrees is added and wrapped.
     const ClipboardFixtures shown = clipboardFixturesOf(ids, false);
     EXPECT_DOUBLE_EQ(shown.fixtures[0].rotation, -160.0);
-    const QPointF expected = GeometryCache::instance().groupTransform(p.groupA).map(QPointF(0, 0));
+    // The group turns the first pixel's centre, half a pixel inside the stored corner (0, 0).
+    const QPointF half(0.5, 0.5);
+    const QPointF expected = GeometryCache::instance().groupTransform(p.groupA).map(half) - half;
     EXPECT_NEAR(shown.fixtures[0].x, expected.x(), 1e-9);
     EXPECT_NEAR(shown.fixtures[0].y, expected.y(), 1e-9);
 

@@ -4,6 +4,7 @@
 #include "zentavo_objects/LiveControlValue.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
+#include "archive/Archive.h"
 #include "archive/ArrayChangeSignal.h"
 
 #include <algorithm>
@@ -142,6 +143,16 @@ bool LiveControlTracker::isAnyGroupPositionControlled(const Bitvector &groupIds)
     return false;
 }
 
+bool LiveControlTracker::isGroupPositionControlled(quint32 groupId) const
+{
+    return (groupControls(groupId) & PositionCodes) != 0;
+}
+
+bool LiveControlTracker::isActiveAreaControlled() const
+{
+    return false;
+}
+
 void LiveControlTracker::subscribe(const void *owner, quint32 valueNumber, ValueCallback callback)
 {
     if (!owner || !callback || valueNumber >= ValueCount)
@@ -166,6 +177,14 @@ void LiveControlTracker::unsubscribe(const void *owner)
 size_t LiveControlTracker::subscriptionCount(quint32 valueNumber) const
 {
     return valueNumber < ValueCount ? m_subscriptions[valueNumber].size() : 0;
+}
+
+double LiveControlTracker::currentValue(quint32 valueNumber) const
+{
+    if (valueNumber >= ValueCount)
+        return std::numeric_limits<double>::infinity();
+    const auto *value = Archive::getObject(LIVE_CONTROL_ARRAY_ID, valueNumber).as<LiveControlValue>();
+    return value ? value->value : std::numeric_limits<double>::infinity();
 }
 
 void LiveControlTracker::dispatchValueChanges(const Archive::ArrayChangeSignal &change)

@@ -82,6 +82,11 @@ public:
     // True when any group of the bitset (bit g for group g) has an X, Y or rotation offset
     // assigned.
     virtual bool isAnyGroupPositionControlled(const Bitvector &groupIds) const;
+    // True when the group has an X, Y or rotation offset assigned.
+    virtual bool isGroupPositionControlled(quint32 groupId) const;
+    // Whether the profile assigns an operation on the active area (codes 10 to 13). Global
+    // parameters are not followed here, so this tracker answers false.
+    virtual bool isActiveAreaControlled() const;
 
     // Replaces the owner's callback for the value number, or appends it; a number at or above
     // ValueCount, a null owner or an empty callback is ignored.
@@ -93,6 +98,9 @@ public:
     // One value object's change from previous to value, as dispatchValueChanges takes it.
     void dispatchValue(quint32 valueNumber, double previous, double value);
     size_t subscriptionCount(quint32 valueNumber) const;
+    // The value last received for the number, as the committed value object holds it; +infinity
+    // when none came in or there is no such object.
+    double currentValue(quint32 valueNumber) const;
 
     // Bit g set while group g has the rotation offset assigned (GroupCount bits), kept in step
     // with the code sets; readers copy it and compare block by block.

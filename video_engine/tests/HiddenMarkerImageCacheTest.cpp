@@ -484,8 +484,9 @@ TEST_F(HiddenMarkerSendTest, ConfiguredFixtureAndFixtureChanges)
 
 TEST_F(HiddenMarkerSendTest, ATurnedFixtureIsCutFromItsFirstPixel)
 {
-    // Fixture 4 turned a quarter: its bounds are 2 × 8 at (14, 10); the card's first pixel is the
-    // bounds' top right, so the cut starts h - 1 = 7 columns to the left.
+    // Fixture 4 turned a quarter about its first pixel's centre: its bounds are 2 × 8 at (15, 10);
+    // the card's first pixel is the bounds' top right, so the cut starts h - 1 = 7 columns to the
+    // left.
     editFixture(4, [](Fixture &f) { f.rotation = 90; });
     EXPECT_EQ(sentNodes(), Nodes{104}) << "the turn itself, with no image yet: one zero byte";
     QImage image(64, 32, QImage::Format_ARGB32);
@@ -496,6 +497,6 @@ TEST_F(HiddenMarkerSendTest, ATurnedFixtureIsCutFromItsFirstPixel)
     editVideoProperties([&](VideoProperties &properties) { properties.hiddenMarkers = customMarkers(image); });
     ASSERT_EQ(sender->nodes(), (Nodes{101, 102, 103, 104}));
     const QImage turned = HiddenMarkerImageCache::prepareImage(image, Vortan::ScaleMode::None, 90, QSize(64, 32));
-    EXPECT_EQ(sender->sent[3].second, HiddenMarkerImageCache::packNibbles(turned, 14 - 7, 10, 2, 8));
-    EXPECT_NE(sender->sent[3].second, HiddenMarkerImageCache::packNibbles(turned, 14, 10, 2, 8));
+    EXPECT_EQ(sender->sent[3].second, HiddenMarkerImageCache::packNibbles(turned, 15 - 7, 10, 2, 8));
+    EXPECT_NE(sender->sent[3].second, HiddenMarkerImageCache::packNibbles(turned, 15, 10, 2, 8));
 }

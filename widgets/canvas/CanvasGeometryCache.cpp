@@ -1,5 +1,7 @@
 #include "widgets/canvas/CanvasGeometryCache.h"
 
+#include "appengine/layers/LayerCache.h"
+#include "panel_comms/live_control/LiveControlTracker.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
@@ -14,7 +16,6 @@
 #include "vortan_core/Log.h"
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr quint8 XOffsetCode = 14;
 constexpr quint8 YOffsetCode = 15;
 constexpr quint8 RotationOffsetCode = 16;
 constexpr quint8 GroupTargetKind = 2;
+constexpr qint32 RootNodeKind = 1;
 
 CanvasGeometryCache *theCache = nullptr;
 
@@ -36,18 +38,34 @@ QTransform rotationAbout(const QPointF &pivot, double degrees)
     return translation(-pivot) * QTransform().rotate(degrees) * translation(pivot);
 }
 
-GroupPlacement placementOf(const Archive::ConstObjectPtr &presetObject, quint32 groupId)
+const PositionPreset *positionsOf(const Archive::ConstObjectPtr &presetObject)
 {
     const auto *preset = presetObject.as<Preset>();
-    if (!preset || !preset->positionPreset)
-        return GroupPlacement();
-    return preset->positionPreset->groupPlacement(groupId);
+    return preset ? preset->positionPreset.get() : nullptr;
+}
+
+// The all-zero placement without a preset or a placement of the group.
+GroupPlacement placementOf(const Archive::ConstObjectPtr &presetObject, quint32 groupId)
+{
+    const PositionPreset *positions = positionsOf(presetObject);
+    return positions ? positions->groupPlacement(groupId) : GroupPlacement();
 }
 
 bool exactlyZero(const QPointF &p)
 {
     // NaN counts as a movement.
     return p.x() == 0 && p.y() == 0;
+}
+
+bool movesGroup(const GroupPlacement &before, const GroupPlacement &after)
+{
+    return before.offset != after.offset || before.rotation != after.rotation;
+}
+
+Archive::ConstObjectPtr groupObject(quint32 groupId)
+{
+    Archive::ConstObjectPtr group = Archive::getObject(GROUP_ARRAY_ID, groupId);
+    return group.as<Group>() ? group : Archive::ConstObjectPtr();
 }
 
 } // namespace
@@ -76,6 +94,24 @@ CanvasGeometryCache::~CanvasGeometryCache()
     }
 }
 
+bool CanvasGeometryCache::isFixtureSlot(quint32 fixtureId, const char *source) const
+{
+    if (fixtureId < FixtureSlots)
+        return true;
+    logMessage(LogPriorities::Warning, "Canvas geometry: fixture id %u %s is outside the canvas, skipped", fixtureId,
+               source);
+    return false;
+}
+
+bool CanvasGeometryCache::isGroupSlot(quint32 groupId, const char *source) const
+{
+    if (groupId < GroupSlots)
+        return true;
+    logMessage(LogPriorities::Warning, "Canvas geometry: group id %u %s is outside the canvas, skipped", groupId,
+               source);
+    return false;
+}
+
 void CanvasGeometryCache::reload()
 {
     const auto canvas = Archive::getObject(canvasPropertiesRef).as<CanvasProperties>();
@@ -83,14 +119,8 @@ void CanvasGeometryCache::reload()
         setCanvasProperties(canvas->interpolated, canvas->pixelPitch);
     m_currentPreset = Archive::getObject(editPresetRef);
     for (auto it = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); it.next();) {
-        const auto *fixture = it.object().as<Fixture>();
-        if (!fixture)
+        if (!it.object().as<Fixture>() || !isFixtureSlot(it.id(), "in the project"))
             continue;
-        if (it.id() >= FixtureSlots) {
-            logMessage(LogPriorities::Warning, "Canvas geometry: fixture id %u is outside the canvas, skipped",
-                       it.id());
-            continue;
-        }
         const auto [entry, added] = m_fixtures.try_emplace(it.id());
         if (!added)
             continue;
@@ -99,12 +129,8 @@ void CanvasGeometryCache::reload()
         entry->second.dirty = true;
     }
     for (auto it = Archive::ConstArrayIterator::committed(GROUP_ARRAY_ID); it.next();) {
-        if (!it.object().as<Group>())
+        if (!it.object().as<Group>() || !isGroupSlot(it.id(), "in the project"))
             continue;
-        if (it.id() >= GroupSlots) {
-            logMessage(LogPriorities::Warning, "Canvas geometry: group id %u is outside the canvas, skipped", it.id());
-            continue;
-        }
         const auto [entry, added] = m_groups.try_emplace(it.id());
         if (added) {
             entry->second.group = it.object();
@@ -114,12 +140,14 @@ void CanvasGeometryCache::reload()
     const auto profile = Archive::getObject(liveControlProfileRef).as<LiveControlProfile>();
     m_liveControlEnabled = profile && profile->enabled;
     rebuildLiveControlIndex();
-    // The values already received (static DMX sends no change) place their groups now.
+    // The values already received place their groups now: a desk sending a steady value sends
+    // no change.
+    const LiveControlTracker &tracker = LiveControlTracker::instance();
     for (const auto &[valueId, target] : m_liveControlByValue) {
-        const auto value = Archive::getObject(LIVE_CONTROL_ARRAY_ID, valueId).as<LiveControlValue>();
-        if (value && applyLiveControlValue(target.first, target.second, value->value))
+        if (applyLiveControlValue(target.first, target.second, tracker.currentValue(valueId)))
             refreshGroup(target.first);
     }
+    m_visiblePath = QPainterPath();
 }
 
 void CanvasGeometryCache::clear()
@@ -131,6 +159,7 @@ void CanvasGeometryCache::clear()
     m_liveControlOffsets.fill(LiveControlOffset());
     m_fixtures.clear();
     m_groups.clear();
+    m_visiblePath = QPainterPath();
 }
 
 QRectF CanvasGeometryCache::templateRect(const FixtureTemplate &fixtureTemplate, bool unscaled) const
@@ -157,6 +186,7 @@ QTransform CanvasGeometryCache::fixtureTransform(quint32 fixtureId, bool withGro
     QTransform local =
         QTransform().rotate(fixture->rotation) * translation(fixture->position + QPointF(m_halfScale, m_halfScale));
     QTransform scene;
+    // A group id outside the table places the fixture as ungrouped.
     if (fixture->groupId == Archive::INVALID_OBJECT || fixture->groupId >= GroupSlots) {
         if (rotateDrag)
             local = local * rotationAbout(rotationPivot, m_dragRotation);
@@ -218,9 +248,7 @@ CanvasGeometryCache::GroupEntry &CanvasGeometryCache::groupEntry(quint32 groupId
 {
     GroupEntry &entry = m_groups[groupId];
     if (entry.flags & ObjectStale) {
-        entry.group = Archive::getObject(GROUP_ARRAY_ID, groupId);
-        if (!entry.group.as<Group>())
-            entry.group = Archive::ConstObjectPtr();
+        entry.group = groupObject(groupId);
         entry.flags &= ~ObjectStale;
     }
     return entry;
@@ -230,14 +258,13 @@ QTransform CanvasGeometryCache::groupTransform(quint32 groupId) const
 {
     GroupEntry &entry = groupEntry(groupId);
     if (entry.flags & TransformStale) {
-        const GroupPlacement placement = placementOf(m_currentPreset, groupId);
-        QPointF anchor = placement.anchorPos;
+        GroupPlacement placement = placementOf(m_currentPreset, groupId);
         if (dragMode == DragGroups && dragIds.test(groupId))
-            anchor += m_dragOffset;
+            placement.anchorPos += m_dragOffset;
         const LiveControlOffset live = liveControl(groupId);
-        const QPointF offset = placement.offset + QPointF(live.x, live.y);
-        const double r = placement.rotation + live.rotation;
-        entry.transform = r != 0 ? rotationAbout(anchor, r) * translation(offset) : translation(offset);
+        placement.offset += QPointF(live.x, live.y);
+        placement.rotation += live.rotation;
+        entry.transform = placementTransform(placement);
         entry.flags &= ~TransformStale;
     }
     return entry.transform;
@@ -290,6 +317,26 @@ QRectF CanvasGeometryCache::groupsBoundingRect(const Bitvector &groupIds) const
     return bounds;
 }
 
+const QPainterPath &CanvasGeometryCache::visibleFixturesPath() const
+{
+    if (m_visiblePath.isEmpty())
+        rebuildVisibleFixturesPath();
+    return m_visiblePath;
+}
+
+void CanvasGeometryCache::rebuildVisibleFixturesPath() const
+{
+    QPainterPath path;
+    for (const quint32 id : LayerCache::instance()->visibleFixtures()) {
+        const auto entry = m_fixtures.find(id);
+        if (entry == m_fixtures.end() || entry->second.kind == RootNodeKind)
+            continue;
+        path.addPath(fixtureTransform(id, true).map(entry->second.outline));
+    }
+    path.setFillRule(Qt::WindingFill);
+    m_visiblePath = path;
+}
+
 void CanvasGeometryCache::setDragOffset(const QPointF &offset)
 {
     if (offset == m_dragOffset)
@@ -304,6 +351,178 @@ void CanvasGeometryCache::setDragRotation(double degrees)
         return;
     m_dragRotation = degrees;
     invalidateDragPreview();
+}
+
+void CanvasGeometryCache::onFixtureArrayChange(const Archive::ArrayChange<Fixture> &change)
+{
+    bool presetRefreshed = false;
+    const auto refreshPreset = [&] {
+        if (!presetRefreshed)
+            m_currentPreset = Archive::getObject(editPresetRef);
+        presetRefreshed = true;
+    };
+    const auto store = [this](FixtureEntry &entry, const std::shared_ptr<const Fixture> &fixture) {
+        entry.fixture = Archive::ConstObjectPtr(std::shared_ptr<const Archive::ObjectBase>(fixture));
+    };
+    for (const std::shared_ptr<const Fixture> &fixture : change.added) {
+        if (!isFixtureSlot(fixture->id(), "added"))
+            continue;
+        FixtureEntry &entry = m_fixtures[fixture->id()];
+        store(entry, fixture);
+        updateTemplateGeometry(entry);
+        if (fixture->groupId != Archive::INVALID_OBJECT) {
+            markGroup(fixture->groupId, AllStale);
+            refreshPreset();
+        }
+        entry.dirty = true;
+    }
+    for (const std::shared_ptr<const Fixture> &fixture : change.removed) {
+        m_fixtures.erase(fixture->id());
+        if (fixture->groupId != Archive::INVALID_OBJECT) {
+            markGroup(fixture->groupId, AllStale);
+            refreshPreset();
+        }
+    }
+    for (const auto &modification : change.changed) {
+        if (!isFixtureSlot(modification.objectId, "changed"))
+            continue;
+        const Fixture &before = *modification.oldObject;
+        const Fixture &after = *modification.newObject;
+        const auto [found, created] = m_fixtures.try_emplace(modification.objectId);
+        FixtureEntry &entry = found->second;
+        store(entry, modification.newObject);
+        bool moved = created;
+        if (created || before.templateId != after.templateId) {
+            updateTemplateGeometry(entry);
+            moved = true;
+        }
+        moved = moved || before.position != after.position || before.rotation != after.rotation ||
+            before.groupId != after.groupId;
+        if (!moved)
+            continue;
+        if (before.groupId != after.groupId)
+            refreshPreset();
+        entry.dirty = true;
+        markGroup(before.groupId, AllStale);
+        markGroup(after.groupId, AllStale);
+    }
+    if (!change.added.empty() || !change.removed.empty() || !change.changed.empty())
+        m_visiblePath = QPainterPath();
+}
+
+void CanvasGeometryCache::onPresetChange(const Archive::ObjectChangeSignal &signal)
+{
+    m_currentPreset = signal.newObject;
+    static const std::map<quint32, GroupPlacement> none;
+    const PositionPreset *oldPositions = positionsOf(signal.oldObject);
+    const PositionPreset *newPositions = positionsOf(signal.newObject);
+    const auto &before = oldPositions ? oldPositions->placements() : none;
+    const auto &after = newPositions ? newPositions->placements() : none;
+    bool refreshed = false;
+    auto old = before.begin();
+    auto now = after.begin();
+    while (old != before.end() || now != after.end()) {
+        if (now == after.end() || (old != before.end() && old->first < now->first)) {
+            // Placed no more: the members go back to the all-zero placement, so they are
+            // recomputed too; the entry is made again on next use.
+            refreshGroup(old->first);
+            m_groups.erase(old->first);
+            refreshed = true;
+            ++old;
+        } else if (old == before.end() || now->first < old->first) {
+            // Newly placed: a move from the all-zero placement.
+            if (movesGroup(GroupPlacement(), now->second)) {
+                refreshGroup(now->first, groupObject(now->first));
+                refreshed = true;
+            }
+            ++now;
+        } else {
+            if (movesGroup(old->second, now->second)) {
+                refreshGroup(now->first, groupObject(now->first));
+                refreshed = true;
+            }
+            ++old;
+            ++now;
+        }
+    }
+    if (refreshed)
+        m_visiblePath = QPainterPath();
+}
+
+void CanvasGeometryCache::onCanvasPropertiesChange(const Archive::ObjectChangeSignal &signal)
+{
+    if (const auto *canvas = signal.newObject.as<CanvasProperties>())
+        setCanvasProperties(canvas->interpolated, canvas->pixelPitch);
+}
+
+void CanvasGeometryCache::onLiveControlValueArrayChange(const Archive::ArrayChangeSignal &signal)
+{
+    if (!signal.changes)
+        return;
+    Bitvector affected(GroupSlots);
+    for (const Archive::ArrayObjectChange &change : *signal.changes) {
+        quint32 group = 0;
+        if (const auto *value = change.newObject.as<LiveControlValue>()) {
+            if (!m_liveControlByValue.count(change.objectId) || !std::isfinite(value->value))
+                continue;
+            group = value->group;
+            if (!isGroupSlot(group, "of a live-control value") ||
+                !applyLiveControlValue(group, value->code, value->value))
+                continue;
+        } else if (const auto *removed = change.oldObject.as<LiveControlValue>()) {
+            group = removed->group;
+            if (group == Archive::INVALID_OBJECT || !isGroupSlot(group, "of a removed live-control value"))
+                continue;
+            LiveControlOffset &offset = m_liveControlOffsets[group];
+            if (removed->code == XOffsetCode)
+                offset.x = 0;
+            else if (removed->code == YOffsetCode)
+                offset.y = 0;
+            else if (removed->code == RotationOffsetCode)
+                offset.rotation = 0;
+            else
+                continue;
+        } else {
+            continue;
+        }
+        if (!affected.test(group)) {
+            refreshGroup(group);
+            affected.set(group);
+        }
+    }
+    if (affected.any()) {
+        m_visiblePath = QPainterPath();
+        emit groupGeometryChanged(affected);
+    }
+}
+
+void CanvasGeometryCache::onLiveControlProfileChange(const Archive::ObjectChangeSignal &signal)
+{
+    const auto *profile = signal.newObject.as<LiveControlProfile>();
+    const bool enabled = profile && profile->enabled;
+    if (enabled == m_liveControlEnabled) {
+        rebuildLiveControlIndex();
+        return;
+    }
+    m_liveControlEnabled = enabled;
+    rebuildLiveControlIndex();
+    const LiveControlTracker &tracker = LiveControlTracker::instance();
+    Bitvector affected(GroupSlots);
+    for (auto it = Archive::ConstArrayIterator::committed(GROUP_ARRAY_ID); it.next();) {
+        if (!it.object().as<Group>() || it.id() >= GroupSlots || !tracker.isGroupPositionControlled(it.id()))
+            continue;
+        refreshGroup(it.id());
+        affected.set(it.id());
+    }
+    if (affected.any()) {
+        m_visiblePath = QPainterPath();
+        emit groupGeometryChanged(affected);
+    }
+}
+
+void CanvasGeometryCache::onLayerArrayChange(const Archive::ArrayChangeSignal &)
+{
+    m_visiblePath = QPainterPath();
 }
 
 void CanvasGeometryCache::updateTemplateGeometry(FixtureEntry &entry) const
@@ -339,16 +558,26 @@ void CanvasGeometryCache::invalidateAll()
         entry.dirty = true;
     for (auto &[id, entry] : m_groups)
         entry.flags = PolygonStale | TransformStale;
+    m_visiblePath = QPainterPath();
 }
 
-void CanvasGeometryCache::refreshGroup(quint32 groupId)
+void CanvasGeometryCache::markGroup(quint32 groupId, quint32 flags)
+{
+    const auto entry = m_groups.find(groupId);
+    if (entry != m_groups.end())
+        entry->second.flags = flags;
+}
+
+void CanvasGeometryCache::refreshGroup(quint32 groupId, const Archive::ConstObjectPtr &group)
 {
     const auto entry = m_groups.find(groupId);
     if (entry == m_groups.end())
         return;
     entry->second.flags = PolygonStale | TransformStale;
-    if (const auto *group = entry->second.group.as<Group>()) {
-        for (const quint32 member : group->fixtureBitset()) {
+    if (group.as<Group>())
+        entry->second.group = group;
+    if (const auto *members = entry->second.group.as<Group>()) {
+        for (const quint32 member : members->fixtures) {
             const auto fixture = m_fixtures.find(member);
             if (fixture != m_fixtures.end())
                 fixture->second.dirty = true;
@@ -364,16 +593,17 @@ void CanvasGeometryCache::invalidateDragPreview()
             if (entry == m_fixtures.end())
                 continue;
             entry->second.dirty = true;
-            if (const auto *fixture = entry->second.fixture.as<Fixture>()) {
-                const auto group = m_groups.find(fixture->groupId);
-                if (group != m_groups.end())
-                    group->second.flags = PolygonStale | TransformStale;
-            }
+            if (const auto *fixture = entry->second.fixture.as<Fixture>())
+                markGroup(fixture->groupId, PolygonStale | TransformStale);
         }
     } else if (dragMode == DragGroups) {
         for (const quint32 id : dragIds)
             refreshGroup(id);
+    } else {
+        return;
     }
+    if (dragIds.size() != 0)
+        m_visiblePath = QPainterPath();
 }
 
 void CanvasGeometryCache::rebuildLiveControlIndex()
@@ -386,11 +616,8 @@ void CanvasGeometryCache::rebuildLiveControlIndex()
             continue;
         if (value->code != XOffsetCode && value->code != YOffsetCode && value->code != RotationOffsetCode)
             continue;
-        if (value->group >= GroupSlots) {
-            logMessage(LogPriorities::Warning, "Canvas geometry: live control of group %u, outside the canvas, skipped",
-                       value->group);
+        if (!isGroupSlot(value->group, "of a live-control value"))
             continue;
-        }
         const std::pair<quint32, quint8> target(value->group, value->code);
         if (m_liveControlTargets.count(target) || m_liveControlByValue.count(it.id()))
             continue;
@@ -401,7 +628,8 @@ void CanvasGeometryCache::rebuildLiveControlIndex()
 
 bool CanvasGeometryCache::applyLiveControlValue(quint32 groupId, quint8 code, double value)
 {
-    if (groupId >= GroupSlots || value == std::numeric_limits<double>::infinity())
+    // +infinity is a value not received yet; a NaN would spread into every transform.
+    if (groupId >= GroupSlots || !std::isfinite(value))
         return false;
     LiveControlOffset &offset = m_liveControlOffsets[groupId];
     switch (code) {

@@ -1,24 +1,30 @@
 #pragma once
 // Where every fixture and group lies on the canvas, computed once per project and kept per
 // fixture id (0 to 2199) and group id (0 to 199): the template rectangle and outline of each
-// fixture, its transform into its group's space and into the scene, and each group's transform
-// and outline polygon. An entry is recomputed only when something feeding it changed. Over the
-// committed placements it lays the preview of a drag or rotation still in progress (written by
-// the canvas scene) and the group offsets that live control applies.
+// fixture, its transform into its group's space and into the scene, each group's transform and
+// outline polygon, and the union outline of the visible fixtures. An entry is recomputed only when
+// something feeding it changed. Over the committed placements it lays the preview of a drag or
+// rotation still in progress (written by the canvas scene) and the group offsets that live control
+// applies.
 //
 // Transforms compose in Qt order (A * B applies A first). A fixture turns about the centre of its
 // first pixel: local = R(rotation) * T(position + half a pitch). A grouped fixture then turns with
 // its group about the anchor and moves by the offset: p -> R(r)(local(p) - anchor) + anchor + t.
 //
-// One process-wide object (instance), installed as GeometryCache::instance() while it lives.
-// Ids outside the tables (from a crafted project or a remote value) are skipped with a log line.
-// GUI thread only.
+// One process-wide object (instance), installed as GeometryCache::instance() while it lives. The
+// application object drives reload and clear and hands it the project's changes; the canvas scene
+// listens to groupGeometryChanged. Ids outside the tables (from a crafted project or a remote
+// value) are skipped with a log line. GUI thread only; the signal is emitted synchronously.
 
 #include "commands/helpers/GeometryCache.h"
 
+#include "archive/ArrayChange.h"
+#include "archive/ArrayChangeSignal.h"
+#include "archive/ObjectChangeSignal.h"
 #include "archive/ObjectHandle.h"
 #include "os/util/Bitvector.h"
 
+#include <QObject>
 #include <QPointF>
 #include <QPolygonF>
 
@@ -27,8 +33,13 @@
 #include <set>
 #include <utility>
 
-class CanvasGeometryCache : public GeometryCache
+class Fixture;
+class Group;
+
+class CanvasGeometryCache : public QObject, public GeometryCache
 {
+    Q_OBJECT
+
 public:
     static constexpr quint32 FixtureSlots = 2200;
     static constexpr quint32 GroupSlots = 200;
@@ -47,7 +58,7 @@ public:
     CanvasGeometryCache(const CanvasGeometryCache &) = delete;
     CanvasGeometryCache &operator=(const CanvasGeometryCache &) = delete;
 
-    // Everything from the open project, including the live-control values it holds now.
+    // Everything from the open project, including the live-control values received so far.
     void reload() override;
     // Forgets the project; the scale and the drag state stay.
     void clear() override;
@@ -55,8 +66,10 @@ public:
     QRectF templateRect(const FixtureTemplate &fixtureTemplate, bool unscaled) const override;
     // The entry's template rectangle (an empty entry is made for an unknown id).
     QRectF fixtureRect(quint32 fixtureId) const override;
+    using GeometryCache::fixtureRect;
     // Into the scene with the group, else into the group's space; both with the drag preview.
     QTransform fixtureTransform(quint32 fixtureId, bool withGroup) const override;
+    using GeometryCache::fixtureTransform;
     // Direction of the mapped x axis in degrees, in (-180, 180].
     double fixtureRotation(quint32 fixtureId, bool withGroup) const;
     // Group space to scene: T(-a) * R(r) * T(a + o), with live control and a group drag.
@@ -67,10 +80,22 @@ public:
     QPointF groupAnchorPosition(quint32 groupId) const;
     QRectF fixturesBoundingRect(const Bitvector &fixtureIds, bool withGroup) const override;
     QRectF groupsBoundingRect(const Bitvector &groupIds) const;
+    // The scene outlines of the visible fixtures (root nodes left out), winding fill; rebuilt when
+    // something emptied it.
+    const QPainterPath &visibleFixturesPath() const;
 
     // The gesture's offset and rotation; a change re-dirties only the dragged entries.
     void setDragOffset(const QPointF &offset);
     void setDragRotation(double degrees);
+
+    // The project's changes, in the order the application object hands them on.
+    void onFixtureArrayChange(const Archive::ArrayChange<Fixture> &change);
+    void onPresetChange(const Archive::ObjectChangeSignal &signal);
+    void onCanvasPropertiesChange(const Archive::ObjectChangeSignal &signal);
+    void onLiveControlValueArrayChange(const Archive::ArrayChangeSignal &signal);
+    // Reads the tracker's group assignments: rebuild the tracker from the profile first.
+    void onLiveControlProfileChange(const Archive::ObjectChangeSignal &signal);
+    void onLayerArrayChange(const Archive::ArrayChangeSignal &signal);
 
     // How many fixture transforms have been recomputed since construction.
     quint64 recomputeCount() const { return m_recomputed; }
@@ -79,6 +104,10 @@ public:
     qint32 dragMode = DragNothing;
     Bitvector dragIds;
     QPointF rotationPivot;
+
+signals:
+    // The groups (GroupSlots bits) whose live-control movement changed; the caches are up to date.
+    void groupGeometryChanged(const Bitvector &groupIds);
 
 private:
     struct FixtureEntry
@@ -92,12 +121,13 @@ private:
         bool dirty = false;
     };
     enum GroupFlag : quint32 { PolygonStale = 1, TransformStale = 2, ObjectStale = 4 };
+    static constexpr quint32 AllStale = PolygonStale | TransformStale | ObjectStale;
     struct GroupEntry
     {
         Archive::ConstObjectPtr group;
         QPolygonF polygon;
         QTransform transform;
-        quint32 flags = PolygonStale | TransformStale | ObjectStale;
+        quint32 flags = AllStale;
     };
     struct LiveControlOffset
     {
@@ -109,16 +139,24 @@ private:
     void updateTemplateGeometry(FixtureEntry &entry) const;
     void setCanvasProperties(bool interpolated, double pitch);
     void invalidateAll();
-    void refreshGroup(quint32 groupId);
+    // Group and members stale; a live group object given replaces the entry's.
+    void refreshGroup(quint32 groupId, const Archive::ConstObjectPtr &group = Archive::ConstObjectPtr());
     void invalidateDragPreview();
     void rebuildLiveControlIndex();
-    // Applies a value object's value to its group's offsets; false when nothing changed.
+    void rebuildVisibleFixturesPath() const;
+    // Applies a value to the group's offsets; false when the code moves nothing or the value is
+    // unset.
     bool applyLiveControlValue(quint32 groupId, quint8 code, double value);
+    // The group entry's flags when it exists.
+    void markGroup(quint32 groupId, quint32 flags);
     GroupEntry &groupEntry(quint32 groupId) const;
     LiveControlOffset liveControl(quint32 groupId) const;
+    bool isFixtureSlot(quint32 fixtureId, const char *source) const;
+    bool isGroupSlot(quint32 groupId, const char *source) const;
 
     mutable std::map<quint32, FixtureEntry> m_fixtures;
     mutable std::map<quint32, GroupEntry> m_groups;
+    mutable QPainterPath m_visiblePath;
     bool m_interpolated = false;
     double m_scale = 1.0;
     double m_halfScale = 0.5;

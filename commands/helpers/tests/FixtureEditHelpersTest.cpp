@@ -270,24 +270,34 @@ TEST(GeometryCacheTest, FixtureRectTransformAndAngleFromTheProject)
     EXPECT_EQ(geometry.fixtureRect(Fixture(77)), QRectF()) << "no template";
     EXPECT_EQ(geometry.fixtureTransform(fixture, true).mapRect(geometry.fixtureRect(fixture)), QRectF(10, 20, 8, 2));
 
-    // Turned about its position: the local rectangle now runs down and to the left of it.
+    // Turned about its first pixel's centre (10.5, 20.5): the rectangle now runs down from there.
     fixture.rotation = 90;
     const QRectF turned = geometry.fixtureTransform(fixture, false).mapRect(geometry.fixtureRect(fixture));
-    EXPECT_NEAR(turned.left(), 8, 1e-9);
+    EXPECT_NEAR(turned.left(), 9, 1e-9);
     EXPECT_NEAR(turned.top(), 20, 1e-9);
     EXPECT_NEAR(turned.width(), 2, 1e-9);
     EXPECT_NEAR(turned.height(), 8, 1e-9);
     EXPECT_NEAR(geometry.fixtureAngle(fixture, false), 90, 1e-9);
 
-    // The group turns its fixtures a further 90 degrees about its anchor less half a pixel,
-    // (9.5, 9.5), and moves them by 100: (10, 20) goes to (100 + 9.5 - 10.5, 9.5 + 0.5).
+    // The group turns its fixtures a further 90 degrees about its anchor (10, 10) and moves them by
+    // 100: the first pixel's centre (10.5, 20.5) goes to (100 + 10 - 10.5, 10 + 0.5). The commands
+    // convert the stored corner about the anchor less half a pixel, (10, 20) to (99, 10); a fixture
+    // there turned 180 degrees about its first pixel's centre is the same on the canvas.
     fixture.groupId = 5;
-    const QPointF origin = geometry.fixtureTransform(fixture, true).map(QPointF(0, 0));
-    EXPECT_NEAR(origin.x(), 99, 1e-9);
-    EXPECT_NEAR(origin.y(), 10, 1e-9);
-    const QPointF converted = groupToCanvas({QPointF(100, 0), QPointF(10, 10), 90}, 0.5, fixture.position);
-    EXPECT_NEAR(origin.x(), converted.x(), 1e-9) << "the commands' group transform";
-    EXPECT_NEAR(origin.y(), converted.y(), 1e-9);
+    const QPointF origin = geometry.fixtureTransform(fixture, true).map(QPointF(0.5, 0.5));
+    EXPECT_NEAR(origin.x(), 99.5, 1e-9);
+    EXPECT_NEAR(origin.y(), 10.5, 1e-9);
+    Fixture ungrouped(templateId);
+    ungrouped.position = groupToCanvas({QPointF(100, 0), QPointF(10, 10), 90}, 0.5, fixture.position);
+    ungrouped.rotation = 180;
+    EXPECT_NEAR(ungrouped.position.x(), 99, 1e-9);
+    EXPECT_NEAR(ungrouped.position.y(), 10, 1e-9);
+    for (const QPointF &corner : {QPointF(0, 0), QPointF(8, 2)}) {
+        const QPointF grouped = geometry.fixtureTransform(fixture, true).map(corner);
+        const QPointF converted = geometry.fixtureTransform(ungrouped, false).map(corner);
+        EXPECT_NEAR(grouped.x(), converted.x(), 1e-9) << "the commands' group conversion";
+        EXPECT_NEAR(grouped.y(), converted.y(), 1e-9);
+    }
     EXPECT_NEAR(geometry.fixtureAngle(fixture, true), 180, 1e-9) << "in (-180, 180]";
     EXPECT_NEAR(geometry.fixtureAngle(fixture, false), 90, 1e-9);
     fixture.rotation = -100;

@@ -118,13 +118,21 @@ TEST_F(LiveControlTrackerTest, GroupPositionsAreTheOffsetsAndTheRotation)
     Bitvector groups(LiveControlTracker::GroupCount);
     groups.set(4);
     EXPECT_FALSE(tracker.isAnyGroupPositionControlled(groups));
+    EXPECT_FALSE(tracker.isGroupPositionControlled(4));
+    EXPECT_TRUE(tracker.isGroupPositionControlled(7));
+    EXPECT_FALSE(tracker.isGroupPositionControlled(8)) << "no entry";
     groups.set(7);
     EXPECT_TRUE(tracker.isAnyGroupPositionControlled(groups));
     for (quint32 code : {14u, 15u, 16u}) {
         tracker.clear();
         tracker.addGroupControls(4, bit(code));
         EXPECT_TRUE(tracker.isAnyGroupPositionControlled(groups)) << code;
+        EXPECT_TRUE(tracker.isGroupPositionControlled(4)) << code;
     }
+    tracker.removeGroupControls(4, bit(16));
+    EXPECT_FALSE(tracker.isGroupPositionControlled(4));
+    // Global parameters are not followed: the active area reads as not controlled.
+    EXPECT_FALSE(tracker.isActiveAreaControlled());
     // A bitset shorter than the group ids holds none of them.
     EXPECT_FALSE(tracker.isAnyGroupPositionControlled(Bitvector(2)));
 }
