@@ -2,6 +2,7 @@
 
 #include "vortan_core/ProgressReporter.h"
 #include "vortan_widgets/Popover.h"
+#include "widgets/canvas/GridManipulation.h"
 #include "widgets/delegates/ZentavoPopoverWidgetDelegate.h"
 #include "widgets/dialogs/ZentavoInputDialog.h"
 #include "widgets/pages/ZentavoPromptDialog.h"
@@ -32,10 +33,13 @@ WidgetUserInterface::WidgetUserInterface()
 {
     // Until the main window does it at its construction, popovers get the application's look here.
     Popover::setDefaultDelegate(ZentavoPopoverWidgetDelegate::instance());
+    // A change of fixture type re-lays the grids of the changed fixtures for the new size.
+    GridManipulation::installGridFixtureLayout();
 }
 
 WidgetUserInterface::~WidgetUserInterface()
 {
+    GridManipulation::uninstallGridFixtureLayout();
     deleteProgressPage();
 }
 

@@ -7,11 +7,11 @@
 //
 // Main thread only.
 
+#include <QAction>
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
 
-class QAction;
 class QActionEvent;
 class QStackedLayout;
 

@@ -16,15 +16,49 @@ void PositionSpinBox::setMapper(PositionUnitMapper &mapper)
 {
     disconnect(m_unitConnection);
     m_mapper = &mapper;
-    m_unitConnection = connect(m_mapper, &PositionUnitMapper::unitChanged, this, &PositionSpinBox::onUnitChanged);
-    onUnitChanged();
+    handleUnitChange();
+    m_unitConnection = connect(m_mapper, &PositionUnitMapper::unitChanged, this, &PositionSpinBox::handleUnitChange);
 }
 
-void PositionSpinBox::onUnitChanged()
+void PositionSpinBox::setUnitMapper(PositionUnitMapper *mapper)
 {
+    if (mapper)
+        setMapper(*mapper);
+}
+
+void PositionSpinBox::handleUnitChange()
+{
+    if (m_blank)
+        return;
     setSuffix(m_mapper->unitSuffix());
+    refreshText();
+}
+
+void PositionSpinBox::refreshText()
+{
     // The stored value is unchanged; only its text follows the unit.
     lineEdit()->setText(textFromValue(value()) + suffix());
+}
+
+void PositionSpinBox::setBlank(bool on)
+{
+    if (on == m_blank)
+        return;
+    const QSignalBlocker blocker(this);
+    m_blank = on;
+    if (on) {
+        setSuffix(QString());
+        setValue(minimum());
+        lineEdit()->clear();
+    } else {
+        setSuffix(m_mapper->unitSuffix());
+        refreshText();
+    }
+}
+
+QAbstractSpinBox::StepEnabled PositionSpinBox::stepEnabled() const
+{
+    return StepUpEnabled | StepDownEnabled;
 }
 
 void PositionSpinBox::stepBy(int steps)
@@ -71,5 +105,7 @@ double PositionSpinBox::valueFromText(const QString &text) const
 
 QString PositionSpinBox::textFromValue(double stored) const
 {
+    if (m_blank)
+        return QString();
     return withoutTrailingZeros(QString::number(m_mapper->toDisplay(stored), 'f', decimals()));
 }

@@ -2,6 +2,7 @@
 // files, one per screen, for a reviewer to look at (by default into the build's artefacts folder).
 // Every widget issue adds its screens here.
 #include "appengine/drawing/DrawingUtilities.h"
+#include "appengine/notifications/NotificationController.h"
 #include "hardware/HistogramData.h"
 #include "hardware/UnitSeams.h"
 #include "property_models/core/AbstractPropertyModel.h"
@@ -19,6 +20,10 @@
 #include "widgets/dialogs/ZentavoDialog.h"
 #include "widgets/dialogs/ZentavoInputDialog.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
+#include "widgets/editors/PositionSpinBox.h"
+#include "widgets/editors/RotationSpinBox.h"
+#include "widgets/editors/SpinBoxWithoutZeros.h"
+#include "widgets/editors/ThumbWheelWidget.h"
 #include "widgets/labels/BetaWarningLabel.h"
 #include "widgets/labels/ControlledPropertyLabel.h"
 #include "widgets/labels/CornerIndicatorButton.h"
@@ -26,6 +31,9 @@
 #include "widgets/language/LogView.h"
 #include "widgets/menu/MenuWidget.h"
 #include "widgets/menu/SettingsHeaderLabel.h"
+#include "widgets/notifications/NotificationToolBar.h"
+#include "widgets/notifications/NotificationWidget.h"
+#include "widgets/pages/ShutdownWidget.h"
 #include "widgets/pages/ZentavoPagedToolWidget.h"
 #include "widgets/progress/InitialisationProgressWidget.h"
 #include "widgets/progress/ZentavoProgressWidget.h"
@@ -451,6 +459,59 @@ void startScreens(Gallery &gallery)
     ProjectLibrary::destroy();
 }
 
+// The spin boxes and the thumb wheel, the notification strip and row, and the safe switch-off page.
+void editorsNotificationsAndShutdown(Gallery &gallery)
+{
+    QWidget editors;
+    auto *layout = new QVBoxLayout(&editors);
+    auto *position = new PositionSpinBox(&editors);
+    position->setRange(-1000, 1000);
+    position->setValue(12.5);
+    auto *blank = new PositionSpinBox(&editors);
+    blank->setBlank(true);
+    auto *rotation = new RotationSpinBox(&editors);
+    rotation->setValue(-90);
+    auto *trimmed = new SpinBoxWithoutZeros(&editors);
+    trimmed->setDecimals(3);
+    trimmed->setValue(1.0);
+    auto *wheels = new QHBoxLayout;
+    auto *vertical = new ThumbWheelWidget(&editors);
+    vertical->setFixedHeight(int(dpiScaled(80)));
+    vertical->setValue(130);
+    wheels->addWidget(vertical);
+    wheels->addWidget(new ThumbWheelWidget(Qt::Horizontal, &editors, -100, 100, 10, 0));
+    for (QWidget *box : std::initializer_list<QWidget *>{position, blank, rotation, trimmed})
+        layout->addWidget(box);
+    layout->addLayout(wheels);
+    editors.resize(int(dpiScaled(240)), editors.sizeHint().height());
+    gallery.save(editors, QStringLiteral("spin-boxes-and-thumb-wheels"));
+
+    QAction open(QStringLiteral("Open settings"));
+    Notification notification;
+    notification.text = [] { return QStringLiteral("Input 2 lost its signal"); };
+    notification.toolTip = [] { return QStringLiteral("The input was unplugged or switched off"); };
+    notification.level = Notification::Error;
+    notification.flags = Notification::TickerImmediate | Notification::TickerHold | NotificationWidget::TickerHighlight;
+    NotificationToolBar bar;
+    bar.resize(int(dpiScaled(600)), bar.sizeHint().height());
+    const NotificationId lit = NotificationController::post(notification);
+    gallery.save(bar, QStringLiteral("notification-strip-highlighted-error"));
+    notification.flags = 0;
+    notification.level = Notification::Warning;
+    notification.action = &open;
+    NotificationWidget row;
+    row.setNotificationId(NotificationController::post(notification));
+    row.resize(int(dpiScaled(600)), row.sizeHint().height());
+    gallery.save(row, QStringLiteral("notification-row-with-action"));
+    NotificationController::remove(lit);
+    NotificationController::clearAll();
+
+    ShutdownWidget shutdown(nullptr, [] { return true; });
+    shutdown.setProcessorType(7);
+    shutdown.resize(int(dpiScaled(800)), int(dpiScaled(400)));
+    gallery.save(shutdown, QStringLiteral("shutdown-page"));
+}
+
 // The application style on a sample form: the six text styles, an edit, a spin box with a special
 // value, a combo box, check boxes, tabs and a separator line.
 void styleSample(Gallery &gallery)
@@ -513,6 +574,7 @@ int main(int argc, char **argv)
     controls(gallery);
     histogramsAndPages(gallery);
     startScreens(gallery);
+    editorsNotificationsAndShutdown(gallery);
     styleSample(gallery);
     return gallery.failed() ? 1 : 0;
 }

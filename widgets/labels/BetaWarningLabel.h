@@ -10,6 +10,9 @@ struct SoftwareVersion;
 
 class BetaWarningLabel : public TranslatableWidget<QLabel, Ui::NoForm>
 {
+    // Its own meta-object, so that a search for the tag among a screen's labels finds the tag only.
+    Q_OBJECT
+
 public:
     // Null for a release build (the program's version has no pre-release suffix); else a new
     // label without parent, which callers add to a layout.

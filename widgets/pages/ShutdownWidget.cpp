@@ -1,6 +1,5 @@
 #include "widgets/pages/ShutdownWidget.h"
 
-#include "appengine/drawing/DrawingUtilities.h"
 #include "hardware/BoardServices.h"
 #include "widgets/base/StyledFrame.h"
 #include "zentavo_objects/IconFiles.h"

@@ -21,12 +21,8 @@ PresetHotKeys::PresetHotKeys(QWidget *parentWidget) : QObject(parentWidget)
         const QKeySequence sequence(QStringLiteral("Ctrl+Alt+Shift+") + QLatin1Char(KeyTable[i]),
                                     QKeySequence::NativeText);
         auto *shortcut = new QShortcut(sequence, parentWidget, nullptr, nullptr, Qt::WindowShortcut);
-        const double presetNumber = i + 1;
-        connect(shortcut, &QShortcut::activated, shortcut, [presetNumber] {
-            // A command the executor does not take is destroyed with the pointer.
-            std::unique_ptr<ArchiveCommand> command = std::make_unique<ApplyPresetCommand>(presetNumber);
-            executeCommand(command);
-        });
+        const int position = i + 1;
+        connect(shortcut, &QShortcut::activated, shortcut, [position] { applyPreset(position); });
         m_shortcuts[size_t(i)] = shortcut;
     }
 }
@@ -46,6 +42,13 @@ void PresetHotKeys::setEnabled(bool enabled)
     for (const QPointer<QShortcut> &shortcut : m_shortcuts)
         if (shortcut)
             shortcut->setEnabled(enabled);
+}
+
+void PresetHotKeys::applyPreset(int position)
+{
+    // A command the executor does not take is destroyed with the pointer.
+    std::unique_ptr<ArchiveCommand> command = std::make_unique<ApplyPresetCommand>(position);
+    executeCommand(command);
 }
 
 QString PresetHotKeys::keyText(int position)

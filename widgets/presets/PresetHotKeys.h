@@ -33,6 +33,9 @@ public:
 
     // The one-character key text of a preset position 1 to 36; a null string for any other.
     static QString keyText(int position);
+    // Applies the preset of the position through the command executor, which refuses a position
+    // without a preset (the refused command is destroyed).
+    static void applyPreset(int position);
 
 private:
     std::array<QPointer<QShortcut>, Count> m_shortcuts;

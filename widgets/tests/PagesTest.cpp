@@ -86,6 +86,17 @@ TEST(ShutdownWidget, PicturesFollowTheProcessorTypeAndRebootCallsTheUnit)
             EXPECT_EQ(label->font().pointSize(), 18);
         }
     EXPECT_TRUE(textFound);
+    // The button takes no keyboard focus, so no key reboots the unit.
+    QToolButton *reboot = page.rebootButton();
+    EXPECT_EQ(reboot->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(reboot->iconSize(), QSize(32, 32) * int(dpiScaled(1)));
+    EXPECT_EQ(reboot->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_TRUE(reboot->autoRaise());
+    EXPECT_FALSE(reboot->icon().isNull());
+    page.activateWindow();
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(&page, key);
+    EXPECT_EQ(reboots, 0);
     QTest::mouseClick(page.rebootButton(), Qt::LeftButton);
     EXPECT_EQ(reboots, 1);
 }
@@ -107,11 +118,15 @@ TEST(NotificationWidget, ShowsTheSelectedNotificationAndFollowsItsChanges)
     EXPECT_EQ(widget.textLabel()->text(), text);
     QTest::mouseClick(widget.dismissButton(), Qt::LeftButton);
     EXPECT_TRUE(NotificationController::isHidden(id));
-    EXPECT_TRUE(widget.textLabel()->text().isEmpty()) << "a hidden notification is not shown";
+    // The owner decides what comes next; until then the record stays readable.
+    EXPECT_EQ(widget.textLabel()->text(), text);
     NotificationController::setHidden(id, false);
     EXPECT_EQ(widget.textLabel()->text(), text);
     NotificationController::remove(id);
+    EXPECT_EQ(widget.textLabel()->text(), text);
+    widget.setNotificationId(NotificationId());
     EXPECT_TRUE(widget.textLabel()->text().isEmpty());
+    EXPECT_FALSE(widget.dismissButton()->isVisible());
     NotificationController::clearAll();
 }
 

@@ -14,6 +14,7 @@
 #include "archive/Archive.h"
 
 #include <QApplication>
+#include <QShortcut>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -174,6 +175,32 @@ TEST_F(PresetHotKeysTest, DisabledKeysDoNothing)
     hotKeys = nullptr;
     press(Qt::Key_A);
     EXPECT_EQ(activePresetId(), presetIdAt(1));
+}
+
+TEST_F(PresetHotKeysTest, EnablingTouchesTheShortcutsOnlyOnAChange)
+{
+    const QList<QShortcut *> shortcuts = window.findChildren<QShortcut *>();
+    ASSERT_EQ(shortcuts.size(), PresetHotKeys::Count);
+    for (QShortcut *shortcut : shortcuts) {
+        EXPECT_EQ(shortcut->context(), Qt::WindowShortcut);
+        EXPECT_TRUE(shortcut->key().toString().startsWith(QStringLiteral("Ctrl+Alt+Shift+")))
+            << shortcut->key().toString().toStdString();
+    }
+    // A shortcut switched off behind the object's back shows whether it was touched.
+    shortcuts.first()->setEnabled(false);
+    hotKeys->setEnabled(true);
+    EXPECT_FALSE(shortcuts.first()->isEnabled());
+    hotKeys->setEnabled(false);
+    shortcuts.first()->setEnabled(true);
+    hotKeys->setEnabled(false);
+    EXPECT_TRUE(shortcuts.first()->isEnabled());
+    hotKeys->setEnabled(true);
+    shortcuts.first()->setEnabled(false);
+    hotKeys->setEnabled(true);
+    EXPECT_FALSE(shortcuts.first()->isEnabled());
+    for (QShortcut *shortcut : shortcuts.mid(1)) {
+        EXPECT_TRUE(shortcut->isEnabled());
+    }
 }
 
 TEST(PresetHotKeys, KeyTextOfEveryPosition)
