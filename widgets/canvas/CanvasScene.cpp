@@ -5,8 +5,15 @@
 #include "widgets/canvas/CanvasLayer.h"
 #include "widgets/canvas/CanvasScenePrivate.h"
 
+#include "appengine/engine/ToolSet.h"
+#include "appengine/engine/ZentavoAppEngine.h"
+#include "appengine/layers/LayerCache.h"
+#include "appengine/selection/ZentavoSelectionManager.h"
+#include "appengine/tools/FixturePainter.h"
+
 #include "models/PanelModel.h"
 #include "platform_configurations/PlatformConfiguration.h"
+#include "property_models/PropertyModelRoles.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/Group.h"
@@ -104,8 +111,10 @@ void CanvasScenePrivate::createLayerItem(const Layer &layer)
             fixture->setParentItem(item);
         waitingItems.erase(waiting);
     }
-    if (layerId == currentLayerId)
+    if (layerId == currentLayerId) {
         currentLayerItem = item;
+        handLayerToPainter();
+    }
 }
 
 CanvasFixture *CanvasScenePrivate::createFixtureItem(const Fixture &fixture)
@@ -317,6 +326,8 @@ void CanvasScenePrivate::handleFixtureChanges(const Archive::ArrayChangeSet &cha
         touch(modification.oldObject->groupId);
         touch(modification.newObject->groupId);
     }
+    if (state != MirelMode)
+        updateGroupVisibility();
     refreshGroupGeometry(touchedGroups, false);
 }
 
@@ -349,6 +360,8 @@ void CanvasScenePrivate::handleLayerChanges(const Archive::ArrayChangeSet &chang
             removeLayerItem(*oldLayer);
     }
     updateLayerVisibility();
+    if (state != MirelMode)
+        updateGroupVisibility();
 }
 
 void CanvasScenePrivate::setCurrentLayer(quint32 layerId)
@@ -360,6 +373,36 @@ void CanvasScenePrivate::setCurrentLayer(quint32 layerId)
     currentLayerItem = layerItem(layerId);
     updateLayerItemVisibility(old);
     updateLayerItemVisibility(currentLayerItem);
+    handLayerToPainter();
+}
+
+void CanvasScenePrivate::handLayerToPainter()
+{
+    if (engine.toolSet && engine.toolSet->fixturePainter)
+        engine.toolSet->fixturePainter->setLayerItem(currentLayerItem, currentLayerId);
+}
+
+void CanvasScenePrivate::updateGroupVisibility()
+{
+    ZentavoSelectionManager *selection = ZentavoSelectionManager::instance();
+    if (selection)
+        selection->lock();
+    const Bitvector &visibleFixtures = LayerCache::instance()->visibleFixtures();
+    for (auto &[groupId, item] : groupItems) {
+        bool visible = false;
+        if (displayMode <= 1) {
+            if (const Group *group = Archive::getObject(GROUP_ARRAY_ID, groupId).as<Group>()) {
+                visible = std::any_of(group->fixtures.begin(), group->fixtures.end(),
+                                      [&visibleFixtures](quint32 id) { return visibleFixtures.test(id); });
+            }
+        }
+        const bool wasVisible = item->isVisible();
+        item->setVisible(visible);
+        if (wasVisible && !visible && selection)
+            selection->selectGroup(groupId, SelectionManager::Deselect);
+    }
+    if (selection)
+        selection->unlock();
 }
 
 void CanvasScenePrivate::updateLayerItemVisibility(CanvasLayer *item)
@@ -421,13 +464,30 @@ void CanvasScenePrivate::refreshFixtureGeometry(const Bitvector &fixtureIds)
 void CanvasScenePrivate::applyCanvasProperties(const CanvasProperties &properties)
 {
     const double scale = properties.interpolated ? properties.pixelPitch : 1.0;
+    bool changed = false;
     if (scale != pixelScale) {
+        changed = true;
         pixelScale = scale;
         halfPixel = {scale / 2, scale / 2};
         for (CanvasFixture *item : fixtureItems) {
             if (item)
                 item->refreshGeometry();
         }
+    }
+    const QSize resolution = properties.capacity.resolution;
+    if (resolution != canvasSize) {
+        canvasSize = resolution;
+        changed = true;
+    }
+    if (changed) {
+        const double width = canvasSize.width() * pixelScale;
+        const double height = canvasSize.height() * pixelScale;
+        canvasRect = QRectF(0, 0, width, height);
+        canvasPath = QPainterPath();
+        canvasPath.addRect(canvasRect);
+        // One canvas size beyond the canvas on every side.
+        sceneRect = QRectF(-width, -height, 3 * width, 3 * height);
+        scene->setSceneRect(sceneRect);
     }
     bool repaint = false;
     if (quint32(properties.gridSpacing) != gridSpacing) {
@@ -478,7 +538,16 @@ void CanvasScenePrivate::handlePreferenceValueChange(unsigned id, const QVariant
 
 void CanvasScenePrivate::setPlatformConfiguration(const std::shared_ptr<PlatformConfiguration> &configuration)
 {
+    disconnect(layerConnection);
     platformConfiguration = configuration;
+    if (configuration && configuration->layerPropertyModel()) {
+        // Property 0 of the layer model is the layer new fixtures go to.
+        layerConnection = connect(configuration->layerPropertyModel(), &AbstractPropertyModel::valueChanged, this,
+                                  [this](int property, const QVariant &value) {
+                                      if (property == 0)
+                                          setCurrentLayer(value.toUInt());
+                                  });
+    }
     CanvasFixture::setPanelModel(configuration ? dynamic_cast<ItemModels::PanelModel *>(configuration->panelList())
                                                : nullptr);
 }

@@ -108,6 +108,9 @@ public:
     void setCurrentLayer(quint32 layerId);
     void updateLayerItemVisibility(CanvasLayer *item);
     void updateLayerVisibility();
+    // Group items shown in the edit display modes while a member is on a visible layer; a group
+    // whose item hides is deselected.
+    void updateGroupVisibility();
     void refreshGroupGeometry(const Bitvector &groupIds, bool withMembers);
     void refreshFixtureGeometry(const Bitvector &fixtureIds);
     void updateGroupGeometry(const Bitvector &groupIds) { refreshGroupGeometry(groupIds, true); }
@@ -167,6 +170,7 @@ public:
     Bitvector lockedGroupMembers{FixtureSlots};
     bool lockCacheDirty = false;
     bool selectionHasLocked = false;
+    QMetaObject::Connection layerConnection;
 
 private:
     bool isFixtureSlot(quint32 fixtureId, const char *source) const;
@@ -177,4 +181,6 @@ private:
     // Deletes the item of the fixture slot with its side bits.
     void dropFixtureItem(quint32 fixtureId);
     void invalidateAll();
+    // The fixture painter places new fixtures under the current layer's item.
+    void handLayerToPainter();
 };

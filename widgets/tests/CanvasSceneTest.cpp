@@ -8,6 +8,7 @@
 
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/layers/LayerCache.h"
+#include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/Group.h"
@@ -310,4 +311,57 @@ TEST(CanvasScene, PreferencesAndCanvasProperties)
     EXPECT_EQ(record.selectionMode, 2);
     EXPECT_EQ(record.viewScale(), 1.0);
     EXPECT_EQ(record.pixelScale, 1.0);
+}
+
+TEST(CanvasScene, CanvasPropertiesSetTheSceneRect)
+{
+    SceneProject project;
+    CanvasScenePrivate &record = project.scene->record();
+    CanvasProperties properties;
+    properties.capacity.resolution = QSize(1920, 1080);
+    properties.pixelPitch = 2.5;
+    properties.interpolated = false;
+    properties.groupNamesVisible = true;
+    record.applyCanvasProperties(properties);
+    EXPECT_EQ(record.pixelScale, 1.0) << "the pitch counts only when interpolated";
+    EXPECT_EQ(record.canvasRect, QRectF(0, 0, 1920, 1080));
+    EXPECT_EQ(project.scene->sceneRect(), QRectF(-1920, -1080, 5760, 3240));
+    EXPECT_TRUE(record.groupNamesVisible);
+    properties.interpolated = true;
+    record.applyCanvasProperties(properties);
+    EXPECT_EQ(record.pixelScale, 2.5);
+    EXPECT_EQ(record.halfPixel[0], 1.25);
+    EXPECT_EQ(project.scene->sceneRect(), QRectF(-4800, -2700, 14400, 8100));
+}
+
+TEST(CanvasScene, GroupsHideWithTheirMembersLayers)
+{
+    SceneProject project;
+    project.addLayer(0);
+    project.addLayer(1);
+    project.addFixture(0, 0, 4);
+    project.addFixture(1, 1, 4);
+    project.addGroup(4, {0, 1});
+    layerCache().reload();
+    CanvasGeometryCache::instance().reload();
+    project.scene->reload();
+    CanvasScenePrivate &record = project.scene->record();
+    record.updateGroupVisibility();
+    CanvasGroup *group = project.scene->groupItem(4);
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->isVisible());
+
+    const auto hide = [&project](quint32 layerId) {
+        const Archive::ArrayObjectChange change =
+            project.edit<Layer>(LAYER_ARRAY_ID, layerId, [](Layer &l) { l.visible = false; });
+        layerCache().handleLayerArrayChange(Archive::ArrayChangeSignal(
+            project.database.id(), LAYER_ARRAY_ID,
+            std::make_shared<const Archive::ArrayChangeSet>(Archive::ArrayChangeSet{change})));
+        project.scene->handleLayerChanges({change});
+    };
+    hide(0);
+    EXPECT_TRUE(group->isVisible()) << "one member is still on a visible layer";
+    hide(1);
+    EXPECT_FALSE(group->isVisible());
+    layerCache().clear();
 }
