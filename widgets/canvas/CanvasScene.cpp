@@ -16,8 +16,10 @@
 #include "property_models/PropertyModelRoles.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/FuzzyEqual.h"
 #include "zentavo_objects/Group.h"
 #include "zentavo_objects/Layer.h"
+#include "zentavo_objects/Preset.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
@@ -364,6 +366,37 @@ void CanvasScenePrivate::handleLayerChanges(const Archive::ArrayChangeSet &chang
         updateGroupVisibility();
 }
 
+void CanvasScenePrivate::handleCurrentPresetChange(const Preset *oldPreset, const Preset *preset)
+{
+    if (!oldPreset || !preset || committingDrag)
+        return;
+    if (!oldPreset->positionPreset || !preset->positionPreset)
+        return;
+    const auto &before = oldPreset->positionPreset->placements();
+    const auto &after = preset->positionPreset->placements();
+    Bitvector changed(GroupSlots);
+    // Both maps are ordered by group id: walk them together; a group in only one is skipped.
+    auto a = before.begin();
+    auto b = after.begin();
+    while (a != before.end() && b != after.end()) {
+        if (a->first < b->first) {
+            ++a;
+        } else if (b->first < a->first) {
+            ++b;
+        } else {
+            const GroupPlacement &x = a->second;
+            const GroupPlacement &y = b->second;
+            const bool same =
+                fuzzyEqual(x.offset, y.offset) && fuzzyEqual(x.anchorPos, y.anchorPos) && x.rotation == y.rotation;
+            if (!same && a->first < GroupSlots)
+                changed.set(a->first);
+            ++a;
+            ++b;
+        }
+    }
+    refreshGroupGeometry(changed, true);
+}
+
 void CanvasScenePrivate::setCurrentLayer(quint32 layerId)
 {
     if (layerId == currentLayerId)
@@ -649,6 +682,12 @@ void CanvasScene::handleGroupChanges(const Archive::ArrayChangeSet &changes)
 void CanvasScene::handleLayerChanges(const Archive::ArrayChangeSet &changes)
 {
     d->handleLayerChanges(changes);
+}
+
+void CanvasScene::handleCurrentPresetChange(const Archive::ConstObjectPtr &oldPreset,
+                                            const Archive::ConstObjectPtr &preset)
+{
+    d->handleCurrentPresetChange(oldPreset.as<Preset>(), preset.as<Preset>());
 }
 
 CanvasFixture *CanvasScene::canvasFixture(qint32 fixtureId) const

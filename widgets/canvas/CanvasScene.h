@@ -49,6 +49,8 @@ public:
     void handleFixtureChanges(const Archive::ArrayChangeSet &changes);
     void handleGroupChanges(const Archive::ArrayChangeSet &changes);
     void handleLayerChanges(const Archive::ArrayChangeSet &changes);
+    // The current preset object changed (old, new; either may be missing).
+    void handleCurrentPresetChange(const Archive::ConstObjectPtr &oldPreset, const Archive::ConstObjectPtr &preset);
 
     CanvasFixture *canvasFixture(qint32 fixtureId) const;
     CanvasGroup *groupItem(quint32 groupId) const;

@@ -33,6 +33,7 @@ class Fixture;
 class Group;
 class Layer;
 class PlatformConfiguration;
+class Preset;
 class QGraphicsScene;
 struct ZentavoAppEngine;
 
@@ -104,6 +105,8 @@ public:
     void handleFixtureChanges(const Archive::ArrayChangeSet &changes);
     void handleGroupChanges(const Archive::ArrayChangeSet &changes);
     void handleLayerChanges(const Archive::ArrayChangeSet &changes);
+    // Refreshes the groups whose placement differs between the two presets (either may be null).
+    void handleCurrentPresetChange(const Preset *oldPreset, const Preset *preset);
 
     void setCurrentLayer(quint32 layerId);
     void updateLayerItemVisibility(CanvasLayer *item);

@@ -9,6 +9,7 @@
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/layers/LayerCache.h"
 #include "zentavo_objects/CanvasProperties.h"
+#include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/Group.h"
@@ -364,4 +365,38 @@ TEST(CanvasScene, GroupsHideWithTheirMembersLayers)
     hide(1);
     EXPECT_FALSE(group->isVisible());
     layerCache().clear();
+}
+
+TEST(CanvasScene, PresetChangeRefreshesOnlyMovedGroups)
+{
+    SceneProject project;
+    project.addLayer(0);
+    project.addFixture(0, 0, 4);
+    project.addFixture(1, 0, 4);
+    project.addGroup(4, {0, 1});
+    const auto presetWithOffset = [](double x) {
+        auto preset = std::make_unique<EditPreset>();
+        preset->positionPreset = std::make_unique<PositionPreset>();
+        preset->positionPreset->addGroupPlacement(4, QPointF(x, 0), QPointF(40, 20), 0);
+        return Archive::ConstObjectPtr(std::move(preset));
+    };
+    const Archive::ConstObjectPtr before = presetWithOffset(0);
+    project.database.add(PRESET_ARRAY_ID, before.as<Preset>()->clone(), editPresetRef.objectId);
+    CanvasGeometryCache::instance().reload();
+    project.scene->reload();
+    CanvasGroup *group = project.scene->groupItem(4);
+    ASSERT_NE(group, nullptr);
+    const QPolygonF placed = group->polygon();
+
+    // The geometry moves by 50; the scene learns of it from the preset change.
+    const Archive::ConstObjectPtr moved = presetWithOffset(50);
+    CanvasGeometryCache::instance().onPresetChange(
+        Archive::ObjectChangeSignal(project.database.id(), PRESET_ARRAY_ID, 0, moved, before));
+    ASSERT_NE(CanvasGeometryCache::instance().groupPolygon(4), placed);
+    project.scene->handleCurrentPresetChange(before, presetWithOffset(1e-13));
+    EXPECT_EQ(group->polygon(), placed) << "a fuzzy-equal placement leaves the group";
+    project.scene->handleCurrentPresetChange(before, {});
+    EXPECT_EQ(group->polygon(), placed);
+    project.scene->handleCurrentPresetChange(before, moved);
+    EXPECT_EQ(group->polygon(), CanvasGeometryCache::instance().groupPolygon(4));
 }
