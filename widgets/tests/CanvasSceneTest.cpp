@@ -8,6 +8,7 @@
 
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/layers/LayerCache.h"
+#include "commands/helpers/ProjectTemplates.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/Fixture.h"
@@ -20,13 +21,19 @@
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
 
+#include "testing/Grabs.h"
 #include "testing/LogCapture.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
+
+const FixTemplateKey PanelKey(1, 1, 0x100);
 
 LayerCache &layerCache()
 {
@@ -43,18 +50,22 @@ struct SceneProject
     ZentavoAppEngine engine;
     std::unique_ptr<CanvasScene> scene;
 
+    FixtureTemplate panel;
+
     SceneProject()
     {
         layerCache();
-        auto fixtureTemplate = std::make_unique<FixtureTemplate>();
-        fixtureTemplate->setDimensions(40, 40, 40, 40);
-        templateId = database.add(FIXTURE_TEMPLATE_ARRAY_ID, std::move(fixtureTemplate));
+        panel.key = PanelKey;
+        panel.setDimensions(40, 40, 40, 40);
+        templateId = database.add(FIXTURE_TEMPLATE_ARRAY_ID, panel.clone());
+        setLibraryTemplateLookup([this](const FixTemplateKey &key) { return key == PanelKey ? &panel : nullptr; });
         scene = std::make_unique<CanvasScene>(engine);
     }
     ~SceneProject()
     {
         scene.reset();
         CanvasGeometryCache::destroyInstance();
+        setLibraryTemplateLookup(nullptr);
     }
 
     const CanvasScenePrivate &record() const { return scene->record(); }
@@ -399,4 +410,24 @@ TEST(CanvasScene, PresetChangeRefreshesOnlyMovedGroups)
     EXPECT_EQ(group->polygon(), placed);
     project.scene->handleCurrentPresetChange(before, moved);
     EXPECT_EQ(group->polygon(), CanvasGeometryCache::instance().groupPolygon(4));
+}
+
+TEST(CanvasScene, DrawsTheFixturesOfVisibleLayersOnly)
+{
+    SceneProject project;
+    project.addLayer(0, 1);
+    project.addLayer(1, 2, false);
+    project.addFixture(0, 0);
+    project.addFixture(2, 1); // at (80, 0), on the hidden layer
+    CanvasGeometryCache::instance().reload();
+    project.scene->reload();
+    QImage image(QSize(200, 100), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        project.scene->render(&painter, QRectF(image.rect()), QRectF(-20, -20, 200, 100), Qt::IgnoreAspectRatio);
+    }
+    Grabs::keep(image, QStringLiteral("canvas-scene-two-layers"));
+    EXPECT_NE(image.pixelColor(40, 40), QColor(Qt::white)) << Grabs::keep(image, "canvas-scene-visible").toStdString();
+    EXPECT_TRUE(Grabs::regionIs(image, QRect(102, 22, 36, 36), Qt::white, QStringLiteral("canvas-scene-hidden")));
 }
