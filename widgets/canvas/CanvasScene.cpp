@@ -5,15 +5,13 @@
 #include "widgets/canvas/CanvasLayer.h"
 #include "widgets/canvas/CanvasScenePrivate.h"
 
-#include "appengine/engine/ToolSet.h"
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/layers/LayerCache.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/tools/FixturePainter.h"
 
 #include "models/PanelModel.h"
-#include "platform_configurations/PlatformConfiguration.h"
 #include "property_models/PropertyModelRoles.h"
+#include "property_models/core/AbstractPropertyModel.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FuzzyEqual.h"
@@ -411,8 +409,8 @@ void CanvasScenePrivate::setCurrentLayer(quint32 layerId)
 
 void CanvasScenePrivate::handLayerToPainter()
 {
-    if (engine.toolSet && engine.toolSet->fixturePainter)
-        engine.toolSet->fixturePainter->setLayerItem(currentLayerItem, currentLayerId);
+    if (fixturePainter)
+        fixturePainter->setLayerItem(currentLayerItem, currentLayerId);
 }
 
 void CanvasScenePrivate::updateGroupVisibility()
@@ -569,20 +567,24 @@ void CanvasScenePrivate::handlePreferenceValueChange(unsigned id, const QVariant
     }
 }
 
-void CanvasScenePrivate::setPlatformConfiguration(const std::shared_ptr<PlatformConfiguration> &configuration)
+void CanvasScenePrivate::setPlatformConfiguration(AbstractPropertyModel *layerModel, QAbstractItemModel *panelList)
 {
     disconnect(layerConnection);
-    platformConfiguration = configuration;
-    if (configuration && configuration->layerPropertyModel()) {
+    if (layerModel) {
         // Property 0 of the layer model is the layer new fixtures go to.
-        layerConnection = connect(configuration->layerPropertyModel(), &AbstractPropertyModel::valueChanged, this,
+        layerConnection = connect(layerModel, &AbstractPropertyModel::valueChanged, this,
                                   [this](int property, const QVariant &value) {
                                       if (property == 0)
                                           setCurrentLayer(value.toUInt());
                                   });
     }
-    CanvasFixture::setPanelModel(configuration ? dynamic_cast<ItemModels::PanelModel *>(configuration->panelList())
-                                               : nullptr);
+    CanvasFixture::setPanelModel(dynamic_cast<ItemModels::PanelModel *>(panelList));
+}
+
+void CanvasScenePrivate::setFixturePainter(FixturePainter *painter)
+{
+    fixturePainter = painter;
+    handLayerToPainter();
 }
 
 void CanvasScenePrivate::createProjectItems()
@@ -654,9 +656,14 @@ const ZentavoAppEngine &CanvasScene::engine() const
     return d->engine;
 }
 
-void CanvasScene::setPlatformConfiguration(const std::shared_ptr<PlatformConfiguration> &configuration)
+void CanvasScene::setPlatformConfiguration(AbstractPropertyModel *layerModel, QAbstractItemModel *panelList)
 {
-    d->setPlatformConfiguration(configuration);
+    d->setPlatformConfiguration(layerModel, panelList);
+}
+
+void CanvasScene::setFixturePainter(FixturePainter *painter)
+{
+    d->setFixturePainter(painter);
 }
 
 void CanvasScene::reload()

@@ -17,7 +17,9 @@ class CanvasFixture;
 class CanvasGroup;
 class CanvasLayer;
 class CanvasScenePrivate;
-class PlatformConfiguration;
+class AbstractPropertyModel;
+class FixturePainter;
+class QAbstractItemModel;
 class PlatformDefinition;
 class QImage;
 
@@ -36,8 +38,11 @@ public:
     const CanvasScenePrivate &record() const { return *d; }
 
     virtual void setPlatform(const std::shared_ptr<const PlatformDefinition> &, bool /*variant*/) { }
-    // The current hardware model's configuration; its panel model feeds the fixtures' heat map.
-    void setPlatformConfiguration(const std::shared_ptr<PlatformConfiguration> &configuration);
+    // Of the current hardware model's configuration: its layer model (property 0 is the layer new
+    // fixtures go to) and its panel list, which feeds the fixtures' heat map. Either may be null.
+    void setPlatformConfiguration(AbstractPropertyModel *layerModel, QAbstractItemModel *panelList);
+    // The painter placing fixtures, given the current layer's item whenever that changes.
+    void setFixturePainter(FixturePainter *painter);
     // The video preview frame (32-bit RGB), shown while the scene shows video.
     virtual void setVideoPreview(const QImage &) { }
     // The items of the open project: every layer, fixture and group.

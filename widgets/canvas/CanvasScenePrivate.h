@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRectF>
 #include <QSize>
 #include <QVariant>
@@ -32,7 +33,9 @@ class CanvasProperties;
 class Fixture;
 class Group;
 class Layer;
-class PlatformConfiguration;
+class AbstractPropertyModel;
+class FixturePainter;
+class QAbstractItemModel;
 class Preset;
 class QGraphicsScene;
 struct ZentavoAppEngine;
@@ -119,14 +122,16 @@ public:
     void updateGroupGeometry(const Bitvector &groupIds) { refreshGroupGeometry(groupIds, true); }
     void applyCanvasProperties(const CanvasProperties &properties);
     void handlePreferenceValueChange(unsigned id, const QVariant &value);
-    void setPlatformConfiguration(const std::shared_ptr<PlatformConfiguration> &configuration);
+    void setPlatformConfiguration(AbstractPropertyModel *layerModel, QAbstractItemModel *panelList);
+    void setFixturePainter(FixturePainter *painter);
     // The items of every layer, fixture and group of the open project, layers first.
     void createProjectItems();
     void clearItems();
     double viewScale() const;
 
     // The record, in the order the canvas code uses it.
-    std::shared_ptr<PlatformConfiguration> platformConfiguration;
+    // The engine's fixture painter, told of the current layer's item; gone before the scene.
+    QPointer<FixturePainter> fixturePainter;
     State state = Idle;
     int stateBeforePreset = 0;
     QGraphicsScene *scene;
