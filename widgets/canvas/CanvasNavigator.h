@@ -5,9 +5,12 @@
 
 #include <QGraphicsView>
 #include <QSize>
+#include <QWidget>
 
 class CanvasNavigatorScene;
 class QAction;
+class QToolButton;
+class VortanSlider;
 
 class CanvasNavigatorView : public QGraphicsView
 {
@@ -25,6 +28,7 @@ public:
 
     void setCanvasSize(const QSize &size);
     void setAvailableSize(const QSize &size);
+    QSize canvasSize() const { return m_canvasSize; }
     // Takes the project's canvas resolution.
     void updateFromProject();
 
@@ -56,11 +60,67 @@ private:
     double m_minScale = 5.0;
 };
 
-// The navigator panel around the overview. Only its process-wide toggle action is here yet.
-class CanvasNavigator
+// The navigator panel: the overview above a zoom row (zoom out, zoom slider, zoom in), floating
+// over a corner of the canvas view, which owns it. Its free edges (those away from the docked
+// corner) resize it by changing the overview's scale. Main thread.
+class CanvasNavigator : public QWidget
 {
+    Q_OBJECT
+
 public:
+    // Edge flags; a corner is the sum of its two edges.
+    enum Edge { Top = 1, Left = 2, Bottom = 4, Right = 8 };
+
+    explicit CanvasNavigator(QWidget *parent = nullptr);
+    ~CanvasNavigator() override;
+
     // The process-wide action that shows and hides the navigator; null before any navigator exists.
     static QAction *toggleAction();
     static void setToggleAction(QAction *action);
+
+    void setScene(CanvasNavigatorScene *scene);
+    void setMirrored(int displayMode);
+    void setAvailableSize(const QSize &size);
+    void setCanvasSize(const QSize &size);
+    void updateFromProject();
+    void showVisibleRect(const QRectF &rect);
+    void retranslate();
+
+    CanvasNavigatorView *view() const { return m_view; }
+    VortanSlider *zoomSlider() const { return m_zoomSlider; }
+    QToolButton *zoomOutButton() const { return m_zoomOutButton; }
+    QToolButton *zoomInButton() const { return m_zoomInButton; }
+    qint32 grabEdge() const { return m_grabEdge; }
+    bool isResizing() const { return m_pressed != 0; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The docked corner of the canvas view, written by it: 3, 6, 9 or 12.
+    qint32 corner = Bottom | Right;
+
+public slots:
+    // Sets the slider to the controller's zoom level without echoing it back.
+    void onZoomLevelChange(uint level);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    qint32 hoverZone(const QPoint &position) const;
+    double scaleForDrag(const QPoint &globalPosition) const;
+    QSize panelSize(const QSize &viewSize) const;
+
+    qint32 m_pressed = 0;
+    qint32 m_grabEdge = 0;
+    qint32 m_grabOffsetX = 0;
+    qint32 m_grabOffsetY = 0;
+    CanvasNavigatorView *m_view = nullptr;
+    QToolButton *m_zoomOutButton = nullptr;
+    QToolButton *m_zoomInButton = nullptr;
+    VortanSlider *m_zoomSlider = nullptr;
 };
