@@ -11,6 +11,7 @@
 #include "widgets/dialogs/WidgetDialogs.h"
 #include "widgets/dialogs/ZentavoInputDialog.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
+#include "widgets/file_browser/WindowFileDialogs.h"
 #include "widgets/main_window/MainWindow.h"
 #include "widgets/pages/ZentavoPromptDialog.h"
 #include "widgets/progress/InitialisationProgressWidget.h"
@@ -349,6 +350,27 @@ int WidgetUserInterface::confirmOverwrite(const QString &name)
 int WidgetUserInterface::confirmOverwriteOrSkip(const QString &name)
 {
     return overwriteChoice(WidgetDialogs().confirmOverwrite(name, true, mainWindow()));
+}
+
+QString WidgetUserInterface::chooseOpenFileName(const QString &caption, const QString &filter,
+                                                const QString &settingsKey)
+{
+    return WindowFileDialogs::chooseOpenFileName(mainWindow(), caption, filter, settingsKey);
+}
+
+QStringList WidgetUserInterface::chooseOpenFileNames(const QString &caption, const QString &filter,
+                                                     const QString &settingsKey)
+{
+    return WindowFileDialogs::chooseOpenFileNames(mainWindow(), caption, filter, settingsKey);
+}
+
+UserInterface::FileChoice WidgetUserInterface::getSaveFileName(const QString &caption, const QString &filterDescription,
+                                                               const QString &extension, const QString &proposedName,
+                                                               const QString &settingsKey)
+{
+    const WindowFileDialogs::SaveChoice choice = WindowFileDialogs::getSaveFileName(
+        mainWindow(), caption, filterDescription, extension, proposedName, settingsKey);
+    return {choice.path, choice.status};
 }
 
 QString WidgetUserInterface::getText(const QString &title, const QString &label, int maxLength, const QString &text)

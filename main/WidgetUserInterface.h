@@ -77,6 +77,12 @@ public:
     // 0 overwrite, 1 skip (only with the Skip choice), 2 cancel.
     int confirmOverwrite(const QString &name) override;
     int confirmOverwriteOrSkip(const QString &name) override;
+    // The built-in file browser (or the platform's dialogs when the program was asked for them)
+    // over the window; each remembers its last folder under settingsKey.
+    QString chooseOpenFileName(const QString &caption, const QString &filter, const QString &settingsKey) override;
+    QStringList chooseOpenFileNames(const QString &caption, const QString &filter, const QString &settingsKey) override;
+    FileChoice getSaveFileName(const QString &caption, const QString &filterDescription, const QString &extension,
+                               const QString &proposedName, const QString &settingsKey) override;
 
     QString getText(const QString &title, const QString &label, int maxLength, const QString &text) override;
 

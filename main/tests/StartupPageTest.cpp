@@ -15,6 +15,7 @@
 #include "vortan_core/SoftwareWatchdog.h"
 #include "widgets/dialogs/ZentavoInputDialog.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
+#include "widgets/file_browser/FileBrowserDialog.h"
 #include "widgets/main_window/MainWindow.h"
 #include "widgets/pages/ZentavoPromptDialog.h"
 #include "widgets/progress/InitialisationProgressWidget.h"
@@ -300,4 +301,29 @@ TEST(StartupPage, BoxesAreTheApplicationsOwnOnTheWindow)
     }
     answer("Overwrite", &title);
     EXPECT_EQ(ui().confirmOverwrite(QStringLiteral("firmware.zfp")), 0);
+}
+
+TEST(StartupPage, FileChoosersAreTheBuiltInBrowserOnTheWindow)
+{
+    // Closes the next modal dialog without a choice after checking it is the browser on the window.
+    const auto cancelBrowser = [](FileBrowserDialog::Mode mode) {
+        QTimer::singleShot(0, [mode] {
+            auto *dialog = dynamic_cast<FileBrowserDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->parentWidget(), MainWindow::instance());
+            EXPECT_EQ(dialog->mode(), mode);
+            dialog->reject();
+        });
+    };
+    const QString filter = QStringLiteral("Projects (*.zvb)");
+    cancelBrowser(FileBrowserDialog::OpenFile);
+    EXPECT_TRUE(ui().chooseOpenFileName(QStringLiteral("Open"), filter, QStringLiteral("Paths/Open")).isNull());
+    cancelBrowser(FileBrowserDialog::OpenFiles);
+    EXPECT_TRUE(ui().chooseOpenFileNames(QStringLiteral("Import"), filter, QStringLiteral("Paths/Import")).isEmpty());
+    cancelBrowser(FileBrowserDialog::Save);
+    const UserInterface::FileChoice saved =
+        ui().getSaveFileName(QStringLiteral("Save"), QStringLiteral("Projects"), QStringLiteral("zvb"),
+                             QStringLiteral("Show"), QStringLiteral("Paths/Save"));
+    EXPECT_TRUE(saved.path.isEmpty());
+    EXPECT_EQ(saved.status, 1);
 }
