@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -251,4 +252,26 @@ TEST(CanvasNavigatorTest, PanelHintsWrapTheOverviewAndTheZoomRow)
     EXPECT_EQ(view, QSize(192, 108));
     EXPECT_EQ(docked.navigator->sizeHint(),
               QSize(std::max(192 + 8, 2 * button.width() + 80 + 16), 108 + button.height() + 12));
+}
+
+TEST(CanvasNavigatorTest, GrabbedCornerFollowsTheEdgeThatAsksForTheLargerPanel)
+{
+    struct Case
+    {
+        QPoint drag;
+        bool vertical;
+    };
+    // Straight up uses the top edge, straight left the left edge.
+    const Case cases[] = {{{0, -20}, true}, {{-20, 0}, false}};
+    for (const Case &c : cases) {
+        DockedNavigator docked;
+        docked.navigator->layout()->activate();
+        const double s = docked.navigator->view()->scale();
+        docked.send(QEvent::MouseMove, QPoint(1, 1));
+        ASSERT_EQ(docked.navigator->grabEdge(), 3);
+        docked.send(QEvent::MouseButtonPress, QPoint(1, 1), Qt::LeftButton);
+        docked.send(QEvent::MouseMove, QPoint(1, 1) + c.drag, Qt::LeftButton);
+        const double expected = c.vertical ? 1080 * s / (1080 + 20 * s) : 1920 * s / (1920 + 20 * s);
+        EXPECT_DOUBLE_EQ(docked.navigator->view()->scale(), expected) << c.vertical;
+    }
 }
