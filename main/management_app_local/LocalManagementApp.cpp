@@ -29,7 +29,7 @@
 #include "panel_comms/topology/TopologyFrameChannel.h"
 #include "processor_comms/RemoteIoMessageReceivedEvent.h"
 #include "processor_comms/StatusPackets.h"
-#include "remote_api/RemoteIoController.h"
+#include "remote_api/controller/LocalRemoteIoController.h"
 #include "session_archive/SessionAccessors.h"
 #include "session_archive/SessionArchive.h"
 #include "session_archive/SessionFixtureLibraryData.h"
