@@ -28,5 +28,5 @@ public:
     // a registered universe to its handler.
     virtual void service() = 0;
     // Registers the handler of the universe; an empty handler removes it.
-    virtual void setUniverseHandler(uint16_t universe, UniverseHandler handler) = 0;
+    virtual void setReceiveHandler(uint16_t universe, UniverseHandler handler) = 0;
 };
