@@ -1,10 +1,11 @@
-// Targets of the DMX network transports: one received datagram, read by the packet reader and
-// handled by the node over a link that delivers it once. The reader must keep what it hands out
+// Targets of the DMX network transports (Art-Net, sACN): one received datagram, read by the
+// packet reader and handled by the node over a link that delivers it once. The reader must keep what it hands out
 // inside the datagram; the handler reads every byte it is given.
 
 #include "FuzzTarget.h"
 
 #include "artnet/ArtNetNode.h"
+#include "sacn/SacnTransport.h"
 
 #include <cstring>
 #include <vector>
@@ -75,8 +76,8 @@ void runArtNetDatagram(const uint8_t *data, size_t size)
         node.setReceiveHandler(uint16_t(data[14] | (data[15] << 8)), handler);
     node.startOutput(1, false, {});
     node.service();
-    const uint8_t slots[2] = {uint8_t(sum), 0};
-    node.sendDmx(0, slots, sizeof slots);
+    const uint8_t channels[2] = {uint8_t(sum), 0};
+    node.sendDmx(0, channels, sizeof channels);
 }
 
 QByteArray bytes(const std::vector<uint8_t> &data)
@@ -87,8 +88,8 @@ QByteArray bytes(const std::vector<uint8_t> &data)
 std::vector<uint8_t> artDmx(uint16_t portAddress, size_t length)
 {
     std::vector<uint8_t> data(artnet::DmxHeaderSize + length);
-    std::vector<uint8_t> slots(length, 0x80);
-    artnet::writeDmx(1, portAddress, slots.data(), length, data.data());
+    std::vector<uint8_t> channels(length, 0x80);
+    artnet::writeDmx(1, portAddress, channels.data(), length, data.data());
     return data;
 }
 
@@ -127,12 +128,110 @@ std::vector<NamedInput> artNetRegressions()
     };
 }
 
+class OneSacnDatagramLink : public SacnLink
+{
+public:
+    OneSacnDatagramLink(const uint8_t *data, size_t size) : m_data(data), m_size(size) { }
+
+    bool interfaceAddress(int, uint32_t *address) override
+    {
+        *address = NodeAddress;
+        return true;
+    }
+    bool openSendSocket(int, uint32_t) override { return true; }
+    bool openReceiveSocket(int) override { return true; }
+    void closeReceiveSocket() override { }
+    void closeSockets() override { }
+    void joinGroup(uint32_t, bool, int) override { }
+    ssize_t receive(uint8_t *buffer, size_t size) override
+    {
+        if (m_delivered)
+            return 0;
+        m_delivered = true;
+        const size_t length = std::min(size, m_size);
+        std::memcpy(buffer, m_data, length);
+        return ssize_t(length);
+    }
+    void send(const uint8_t *, size_t, uint32_t) override { }
+    int64_t nowMs() override { return 0; }
+
+private:
+    const uint8_t *m_data;
+    size_t m_size;
+    bool m_delivered = false;
+};
+
+// ---- sacn-datagram: one UDP datagram on port 5568.
+
+void runSacnDatagram(const uint8_t *data, size_t size)
+{
+    sacn::DataPacket packet;
+    if (sacn::parse(data, size, &packet) &&
+        (packet.channels < data || packet.channels + packet.slotCount > data + size || packet.slotCount > 512))
+        fail("sACN slots outside the datagram or too many");
+    OneSacnDatagramLink link(data, size);
+    SacnTransport transport(&link);
+    uint64_t sum = 0;
+    const auto handler = [&sum](uint16_t, const uint8_t *channels, uint32_t length) {
+        for (uint32_t i = 0; i < length; ++i)
+            sum += channels[i];
+    };
+    transport.setReceiveHandler(1, handler);
+    if (size >= 115)
+        transport.setReceiveHandler(uint16_t((data[113] << 8) | data[114]), handler);
+    if (!transport.open(0, {}, "fuzz"))
+        fail("the transport did not open");
+    transport.service();
+}
+
+std::vector<uint8_t> e131(uint16_t universe, uint16_t count)
+{
+    sacn::Packet packet = sacn::blankPacket();
+    sacn::writeSource(packet, {}, 100, universe, "desk");
+    const size_t size = sacn::StartCodeOffset + count;
+    const auto length = [&packet](size_t at, size_t value) {
+        packet[at] = uint8_t(0x70 | (value >> 8));
+        packet[at + 1] = uint8_t(value);
+    };
+    length(16, size - 16);
+    length(38, size - 38);
+    length(115, size - 115);
+    packet[123] = uint8_t(count >> 8);
+    packet[124] = uint8_t(count);
+    return std::vector<uint8_t>(packet.begin(), packet.begin() + size);
+}
+
+std::vector<NamedInput> sacnSeeds()
+{
+    return {
+        {QStringLiteral("full-universe"), bytes(e131(1, 513))},
+        {QStringLiteral("short-universe"), bytes(e131(1, 11))},
+    };
+}
+
+std::vector<NamedInput> sacnRegressions()
+{
+    std::vector<uint8_t> preview = e131(1, 513);
+    preview[112] |= sacn::PreviewBit;
+    std::vector<uint8_t> tooMany = e131(1, 513);
+    tooMany[123] = 600 >> 8;
+    tooMany[124] = 600 & 0xFF;
+    std::vector<uint8_t> countPastEnd = e131(1, 11);
+    countPastEnd[124] = 12;
+    return {
+        {QStringLiteral("preview"), bytes(preview)},
+        {QStringLiteral("600-values"), bytes(tooMany)},
+        {QStringLiteral("count-past-end"), bytes(countPastEnd)},
+    };
+}
+
 } // namespace
 
 std::vector<Target> dmxTransportTargets()
 {
     return {
         {"artnet-datagram", runArtNetDatagram, artNetSeeds, artNetRegressions},
+        {"sacn-datagram", runSacnDatagram, sacnSeeds, sacnRegressions},
     };
 }
 
