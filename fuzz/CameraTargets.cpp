@@ -1,9 +1,10 @@
 // Target of the camera control client's reading: the bytes of the camera's TCP stream, cut into
-// messages and each payload decoded. The reader must never hold a payload above its limit, and a
-// decoded result code must be 0 to 65535 or 256.
+// messages and each payload decoded, then fed to the client's session. The reader must never hold
+// a payload above its limit, and a decoded result code must be 0 to 65535.
 
 #include "FuzzTarget.h"
 
+#include "appengine/camera/ArriCameraSession.h"
 #include "appengine/camera/ArriPacket.h"
 
 namespace fuzz {
@@ -23,11 +24,18 @@ void runCameraStream(const uint8_t *data, size_t size)
             if (uint32_t(message.payload.size()) > arri::MaxPayload)
                 fail("a payload above the limit was buffered");
             const int code = arri::resultCode(arri::decodeValues(message.payload));
-            if (code < 0 || code > 256)
+            if (code < 0 || code > 65535)
                 fail("a result code outside its range");
         }
         reader.append(bytes.mid(split));
     }
+    // The same bytes through the client's session, logged in as far as they take it.
+    ArriCameraSession session({[](const QByteArray &) {}, [] {}, [](bool, double, bool, double) {}, [] {}, [] {}});
+    session.setPassword(QStringLiteral("lumo"));
+    session.connected(0);
+    session.received(bytes.left(split));
+    session.received(bytes.mid(split));
+    session.tick(100000);
 }
 
 QByteArray reply(uint8_t kind, uint16_t command, const arri::ArriPacket &values)

@@ -155,20 +155,28 @@ bool isNumber(const QVariant &value)
     }
 }
 
+bool wordOf(const QVariant &value, uint16_t *word)
+{
+    if (!isNumber(value))
+        return false;
+    if (value.type() == QVariant::Int || value.type() == QVariant::UInt) {
+        *word = uint16_t(value.toLongLong());
+        return true;
+    }
+    const double number = value.toDouble();
+    // Out-of-range and not-a-number values are not reduced through an undefined conversion.
+    if (!(number >= 0 && number < 65536))
+        return false;
+    *word = uint16_t(number);
+    return true;
+}
+
 int resultCode(const QVariantList &values)
 {
     if (values.isEmpty())
         return 256;
-    const QVariant &first = values.first();
-    if (!isNumber(first))
-        return 0;
-    if (first.type() == QVariant::Int || first.type() == QVariant::UInt)
-        return int(uint16_t(first.toLongLong()));
-    const double number = first.toDouble();
-    // Out-of-range and not-a-number results are not reduced through an undefined conversion.
-    if (!(number >= 0 && number < 65536))
-        return 0;
-    return int(uint16_t(number));
+    uint16_t word = 0;
+    return wordOf(values.first(), &word) ? int(word) : 0;
 }
 
 void MessageReader::append(const QByteArray &bytes)

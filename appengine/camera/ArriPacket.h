@@ -65,6 +65,9 @@ QVariantList decodeValues(const QByteArray &payload);
 int resultCode(const QVariantList &values);
 // Whether the value is one of the numeric tags' values.
 bool isNumber(const QVariant &value);
+// A numeric value as an unsigned 16-bit number (integers cut to their low 16 bits); false for a
+// value that is not a number or a real number outside 0 to 65535.
+bool wordOf(const QVariant &value, uint16_t *word);
 
 // Collects received bytes and cuts them into messages. A header announcing more than MaxPayload
 // puts the reader in error: nothing more is read from it.
