@@ -55,6 +55,7 @@ std::vector<Target> panelDeviceTargets();
 std::vector<Target> httpTargets();
 std::vector<Target> dmxTransportTargets();
 std::vector<Target> cameraTargets();
+std::vector<Target> fileBrowserTargets();
 
 // A failure of a target's own check: prints the reason and aborts, so libFuzzer keeps the input.
 [[noreturn]] void fail(const char *reason);
