@@ -188,16 +188,7 @@ std::vector<uint8_t> e131(uint16_t universe, uint16_t count)
 {
     sacn::Packet packet = sacn::blankPacket();
     sacn::writeSource(packet, {}, 100, universe, "desk");
-    const size_t size = sacn::StartCodeOffset + count;
-    const auto length = [&packet](size_t at, size_t value) {
-        packet[at] = uint8_t(0x70 | (value >> 8));
-        packet[at + 1] = uint8_t(value);
-    };
-    length(16, size - 16);
-    length(38, size - 38);
-    length(115, size - 115);
-    packet[123] = uint8_t(count >> 8);
-    packet[124] = uint8_t(count);
+    const size_t size = sacn::setPropertyCount(packet, count);
     return std::vector<uint8_t>(packet.begin(), packet.begin() + size);
 }
 

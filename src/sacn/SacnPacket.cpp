@@ -48,21 +48,32 @@ uint32_t groupAddress(uint16_t universe)
     return (239u << 24) | (255u << 16) | universe;
 }
 
+size_t setPropertyCount(Packet &packet, uint16_t count)
+{
+    if (count < 1)
+        count = 1;
+    if (count > MaxPropertyValues)
+        count = MaxPropertyValues;
+    const size_t size = StartCodeOffset + count;
+    write16(&packet[16], uint16_t(0x7000 | (size - 16)));
+    write16(&packet[38], uint16_t(0x7000 | (size - 38)));
+    write16(&packet[115], uint16_t(0x7000 | (size - 115)));
+    write16(&packet[123], count);
+    return size;
+}
+
 Packet blankPacket()
 {
     Packet packet{};
     write16(&packet[0], 0x0010);
     std::memcpy(&packet[4], PacketIdentifier, sizeof PacketIdentifier);
-    write16(&packet[16], 0x7000 | (PacketSize - 16));
     write32(&packet[18], RootVector);
-    write16(&packet[38], 0x7000 | (PacketSize - 38));
     write32(&packet[40], FramingVector);
     packet[108] = 100;
-    write16(&packet[115], 0x7000 | (PacketSize - 115));
     packet[117] = DmpVector;
     packet[118] = AddressAndDataType;
     write16(&packet[121], 1);
-    write16(&packet[123], MaxPropertyValues);
+    setPropertyCount(packet, MaxPropertyValues);
     return packet;
 }
 

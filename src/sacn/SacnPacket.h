@@ -23,6 +23,9 @@ uint32_t groupAddress(uint16_t universe);
 
 // A blank packet: every fixed field, priority 100, 513 property values, all channels 0.
 Packet blankPacket();
+// Sets the property value count (1 to 513: the START code and count - 1 slots) and the three layer
+// lengths to match; returns the datagram's length, StartCodeOffset + count.
+size_t setPropertyCount(Packet &packet, uint16_t count);
 // The sender's fields: the CID (RFC 4122 byte order), the priority, the universe, the source name
 // (at most 63 characters).
 void writeSource(Packet &packet, const std::array<uint8_t, 16> &cid, uint8_t priority, uint16_t universe,
