@@ -10,7 +10,7 @@
 #include "hardware/StorageFormatting.h"
 #include "management_app_local/ReplyPackets.h"
 #include "processor_comms/MessagePackets.h"
-#include "remote_api/RemoteIoController.h"
+#include "remote_api/controller/LocalRemoteIoController.h"
 #include "servers/LiveControlLibrary.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/LoggingMessageHandler.h"
