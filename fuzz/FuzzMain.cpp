@@ -32,11 +32,11 @@ const std::vector<Target> &allTargets()
     static const std::vector<Target> targets = [] {
         std::vector<Target> all;
         for (auto group :
-             {archiveTargets,   commTargets,           crashTargets,        objectTargets,         remoteApiTargets,
-              systemTargets,    processorCommsTargets, firmwareTargets,     fixtureLibraryTargets, sessionTargets,
-              hardwareTargets,  redundancyTargets,     notificationTargets, liveControlTargets,    panelTargets,
-              clipboardTargets, frameTargets,          backgroundTargets,   panelDeviceTargets,    httpTargets,
-              fileBrowserTargets}) {
+             {archiveTargets,     commTargets,           crashTargets,        objectTargets,         remoteApiTargets,
+              systemTargets,      processorCommsTargets, firmwareTargets,     fixtureLibraryTargets, sessionTargets,
+              hardwareTargets,    redundancyTargets,     notificationTargets, liveControlTargets,    panelTargets,
+              clipboardTargets,   frameTargets,          backgroundTargets,   panelDeviceTargets,    httpTargets,
+              fileBrowserTargets, dmxTransportTargets,   cameraTargets}) {
             for (const Target &target : group())
                 all.push_back(target);
         }

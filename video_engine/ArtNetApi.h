@@ -4,7 +4,7 @@
 // apart from the engine, and tests use a fake.
 //
 // Threads: open and close on the main thread while no engine thread runs, or on the engine
-// thread under the engine's Art-Net lock; service and setUniverseHandler likewise. Handlers run
+// thread under the engine's Art-Net lock; service and setReceiveHandler likewise. Handlers run
 // synchronously inside service, on its caller's thread.
 
 #include <cstdint>
@@ -28,5 +28,5 @@ public:
     // handler; periodic maintenance every 1500 ms.
     virtual void service() = 0;
     // Registers the handler of the universe; an empty handler removes it.
-    virtual void setUniverseHandler(uint16_t universe, UniverseHandler handler) = 0;
+    virtual void setReceiveHandler(uint16_t universe, UniverseHandler handler) = 0;
 };

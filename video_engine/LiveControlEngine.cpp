@@ -97,7 +97,7 @@ void LiveControlEngine::setArtNetHandler(uint16_t universe, bool on)
     ArtNetApi::UniverseHandler handler;
     if (on)
         handler = [this](const uint8_t *channels, uint32_t length) { onDmxFrame(channels, length); };
-    m_receivers.artNet->setUniverseHandler(universe, std::move(handler));
+    m_receivers.artNet->setReceiveHandler(universe, std::move(handler));
 }
 
 void LiveControlEngine::setSacnHandler(uint16_t universe, bool on)
@@ -110,7 +110,7 @@ void LiveControlEngine::setSacnHandler(uint16_t universe, bool on)
             onSacnFrame(from, channels, length);
         };
     }
-    m_receivers.sacn->setUniverseHandler(universe, std::move(handler));
+    m_receivers.sacn->setReceiveHandler(universe, std::move(handler));
 }
 
 bool LiveControlEngine::openArtNet()

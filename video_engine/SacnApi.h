@@ -28,5 +28,6 @@ public:
     // a registered universe to its handler.
     virtual void service() = 0;
     // Registers the handler of the universe; an empty handler removes it.
-    virtual void setUniverseHandler(uint16_t universe, UniverseHandler handler) = 0;
+    // False when the handler could not be registered.
+    virtual bool setReceiveHandler(uint16_t universe, UniverseHandler handler) = 0;
 };

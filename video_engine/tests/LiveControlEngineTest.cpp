@@ -85,7 +85,7 @@ public:
         }
         incoming.clear();
     }
-    void setUniverseHandler(uint16_t universe, UniverseHandler handler) override
+    void setReceiveHandler(uint16_t universe, UniverseHandler handler) override
     {
         calls.push_back((handler ? "handler " : "no handler ") + std::to_string(universe));
         if (handler)
@@ -119,13 +119,14 @@ public:
         }
         incoming.clear();
     }
-    void setUniverseHandler(uint16_t universe, UniverseHandler handler) override
+    bool setReceiveHandler(uint16_t universe, UniverseHandler handler) override
     {
         calls.push_back((handler ? "handler " : "no handler ") + std::to_string(universe));
         if (handler)
             handlers[universe] = std::move(handler);
         else
             handlers.erase(universe);
+        return true;
     }
 
     std::vector<std::string> calls;

@@ -1,0 +1,68 @@
+#pragma once
+// A small Art-Net node (protocol version 14, UDP port 6454) on one network interface: it hands
+// received ArtDmx of the Port-Addresses with a handler to their handlers and answers ArtPoll with
+// ArtPollReply so that desks find the unit. As a controller (startOutput) it also polls the
+// network every 1500 ms, keeps a table of the nodes that want each universe and sends ArtDmx.
+//
+// Threads: no lock of its own; the caller serialises every call (the live-control engine holds
+// its Art-Net lock). Handlers run inside service, on its caller's thread.
+
+#include "artnet/ArtNetLink.h"
+#include "artnet/ArtNetPacket.h"
+#include "video_engine/ArtNetApi.h"
+
+#include <bitset>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+
+class ArtNetNode : public ArtNetApi
+{
+public:
+    // The most datagrams one service call handles. Beyond them it reads and drops at most
+    // MaxDiscardedPerService more, counted in droppedDatagrams, so a flood cannot hold the tick.
+    static constexpr int MaxDatagramsPerService = 64;
+    static constexpr int MaxDiscardedPerService = 1024;
+
+    // The link must outlive the node; without one the node uses the system's sockets.
+    explicit ArtNetNode(ArtNetLink *link = nullptr);
+    ~ArtNetNode() override;
+
+    // Writes "Interface %d not connected\n" or "Failed to create ArtNet socket %d\n" to the debug
+    // output and returns false when the interface is down or the socket cannot be made. Opening
+    // while open closes first.
+    bool open(int32_t interfaceIndex, uint16_t oemCode, uint16_t estaCode, const char *shortName) override;
+    void close() override;
+    bool isOpen() const { return m_state != nullptr; }
+    void service() override;
+    // Works open or closed; an empty handler removes the Port-Address.
+    void setReceiveHandler(uint16_t portAddress, UniverseHandler handler) override;
+
+    // Controller side. False when closed or the count is above 32768.
+    bool startOutput(uint64_t universeCount, bool unicastOnly, const std::set<int> &alwaysBroadcast);
+    void stopOutput();
+    // Universe 0-255, length 1-512. Sends nothing until the node has seen its own ArtPollReply.
+    void sendDmx(int universe, const uint8_t *data, size_t length);
+    void sendPoll();
+    // Sends the first length bytes of the outgoing buffer to the address, port 6454.
+    void sendDatagram(size_t length, uint32_t address);
+
+    // Datagrams read by service but not handled because the call's share was used up.
+    uint64_t droppedDatagrams() const { return m_dropped; }
+    // The nodes of a universe's table and their ages (controller side).
+    std::map<uint32_t, int> nodesOf(int universe) const;
+
+private:
+    struct State;
+
+    void handle(const uint8_t *datagram, size_t size, uint32_t source, uint16_t sourcePort);
+    void reply(const artnet::Received &poll, uint32_t source);
+    void ageNodes();
+
+    std::unique_ptr<ArtNetLink> m_ownLink;
+    ArtNetLink *m_link;
+    std::map<uint16_t, UniverseHandler> m_receivers;
+    std::unique_ptr<State> m_state;
+    uint64_t m_dropped = 0;
+};

@@ -1,0 +1,461 @@
+#include "artnet/ArtNetNode.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t Address = 0xC0A80A05; // 192.168.10.5
+constexpr uint32_t Netmask = 0xFFFFFF00;
+constexpr uint32_t Broadcast = 0xC0A80AFF;
+constexpr uint32_t Desk = 0xC0A80A20;
+constexpr uint32_t Foreign = 0xC0A80B20;
+
+struct Datagram
+{
+    std::vector<uint8_t> bytes;
+    uint32_t address = 0;
+    uint16_t port = artnet::Port;
+};
+
+class FakeLink : public ArtNetLink
+{
+public:
+    bool interfaceState(int, InterfaceState *state) override
+    {
+        if (!up)
+            return false;
+        state->address = Address;
+        state->netmask = Netmask;
+        state->mac = MacAddress{0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+        return true;
+    }
+    bool openSocket(int, int *error) override
+    {
+        if (socketError) {
+            *error = socketError;
+            return false;
+        }
+        ++opens;
+        socketOpen = true;
+        return true;
+    }
+    void closeSocket() override { socketOpen = false; }
+    ssize_t receive(uint8_t *buffer, size_t size, uint32_t *source, uint16_t *port) override
+    {
+        if (incoming.empty())
+            return 0;
+        Datagram datagram = incoming.front();
+        incoming.pop_front();
+        const size_t length = std::min(size, datagram.bytes.size());
+        std::copy_n(datagram.bytes.begin(), length, buffer);
+        // Stale bytes after the datagram show reads past its end.
+        std::fill(buffer + length, buffer + size, uint8_t(0xEE));
+        *source = datagram.address;
+        *port = datagram.port;
+        return ssize_t(length);
+    }
+    void send(const uint8_t *data, size_t length, uint32_t address) override
+    {
+        sent.push_back({std::vector<uint8_t>(data, data + length), address});
+    }
+    int64_t nowMs() override { return now; }
+
+    void push(std::vector<uint8_t> bytes, uint32_t address = Desk, uint16_t port = artnet::Port)
+    {
+        incoming.push_back({std::move(bytes), address, port});
+    }
+
+    bool up = true;
+    int socketError = 0;
+    int opens = 0;
+    bool socketOpen = false;
+    int64_t now = 1000;
+    std::deque<Datagram> incoming;
+    std::vector<Datagram> sent;
+};
+
+std::vector<uint8_t> dmx(uint16_t portAddress, const std::vector<uint8_t> &data)
+{
+    std::vector<uint8_t> bytes(artnet::DmxHeaderSize + data.size());
+    artnet::writeDmx(7, portAddress, data.data(), data.size(), bytes.data());
+    return bytes;
+}
+
+std::vector<uint8_t> poll(uint8_t flags)
+{
+    std::vector<uint8_t> bytes(artnet::PollSize);
+    artnet::writePoll(bytes.data());
+    bytes[12] = flags;
+    return bytes;
+}
+
+std::vector<uint8_t> pollReply(uint32_t address, std::vector<std::pair<uint8_t, uint8_t>> ports)
+{
+    artnet::PollReplyFields fields;
+    fields.address = address;
+    std::vector<uint8_t> bytes(artnet::PollReplySize);
+    artnet::writePollReply(fields, bytes.data());
+    for (size_t k = 0; k < ports.size(); ++k) {
+        bytes[174 + k] = ports[k].first;
+        bytes[190 + k] = ports[k].second;
+    }
+    return bytes;
+}
+
+struct Received
+{
+    uint16_t portAddress;
+    std::vector<uint8_t> data;
+};
+
+class ArtNetNodeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(node.open(2, 0x00FF, 0x1234, "CorvaneProcessor")); }
+
+    void listen(uint16_t portAddress)
+    {
+        node.setReceiveHandler(portAddress, [this, portAddress](const uint8_t *data, uint32_t length) {
+            received.push_back({portAddress, std::vector<uint8_t>(data, data + length)});
+        });
+    }
+
+    std::vector<uint8_t> lastReply()
+    {
+        link.sent.clear();
+        link.push(poll(0));
+        node.service();
+        if (link.sent.size() != 1)
+            return {};
+        return link.sent.back().bytes;
+    }
+
+    FakeLink link;
+    ArtNetNode node{&link};
+    std::vector<Received> received;
+};
+
+TEST_F(ArtNetNodeTest, PollReplyHasTheLayoutByteForByte)
+{
+    listen(0x0103);
+    listen(0x0001);
+    const std::vector<uint8_t> reply = lastReply();
+    ASSERT_EQ(reply.size(), 239u);
+    std::vector<uint8_t> golden(239, 0);
+    const char id[] = "Art-Net";
+    std::copy(id, id + 8, golden.begin());
+    golden[9] = 0x21;
+    golden[10] = 192, golden[11] = 168, golden[12] = 10, golden[13] = 5;
+    golden[14] = 0x36, golden[15] = 0x19;
+    golden[20] = 0x00, golden[21] = 0xFF;
+    golden[24] = 0x34, golden[25] = 0x12;
+    const std::string name = "CorvaneProcessor";
+    std::copy(name.begin(), name.end(), golden.begin() + 26);
+    std::copy(name.begin(), name.end(), golden.begin() + 44);
+    golden[173] = 2;
+    golden[174] = 0x80, golden[175] = 0x80;
+    golden[190] = 0x01, golden[191] = 0x03;
+    const uint8_t mac[] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+    std::copy(mac, mac + 6, golden.begin() + 201);
+    EXPECT_EQ(reply, golden);
+    EXPECT_EQ(link.sent.back().address, Broadcast);
+}
+
+TEST_F(ArtNetNodeTest, ShortNameIsCutToSeventeenCharacters)
+{
+    node.open(2, 0, 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const std::vector<uint8_t> reply = lastReply();
+    ASSERT_EQ(reply.size(), 239u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(&reply[26])), "ABCDEFGHIJKLMNOPQ");
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(&reply[44])), "ABCDEFGHIJKLMNOPQ");
+}
+
+TEST_F(ArtNetNodeTest, PollWithFlagBitIsAnsweredToItsSender)
+{
+    link.push(poll(0x01));
+    link.push(poll(0x02));
+    node.service();
+    ASSERT_EQ(link.sent.size(), 2u);
+    EXPECT_EQ(link.sent[0].address, Desk);
+    EXPECT_EQ(link.sent[1].address, Broadcast);
+}
+
+TEST_F(ArtNetNodeTest, DmxReachesTheHandlerOfItsPortAddressOnly)
+{
+    listen(0x0001);
+    listen(0x0003);
+    link.push(dmx(0x0003, {10, 128, 255, 0}));
+    link.push(dmx(0x0002, {1, 2}));
+    node.service();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].portAddress, 0x0003);
+    EXPECT_EQ(received[0].data, (std::vector<uint8_t>{10, 128, 255, 0}));
+}
+
+TEST_F(ArtNetNodeTest, MalformedAndForeignDatagramsCallNothing)
+{
+    listen(0x0001);
+    std::vector<uint8_t> valid = dmx(0x0001, {1, 2, 3, 4});
+    struct Case
+    {
+        const char *name;
+        std::vector<uint8_t> bytes;
+        uint32_t source;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"foreign subnet", valid, Foreign});
+    cases.push_back({"ten bytes", std::vector<uint8_t>(valid.begin(), valid.begin() + 10), Desk});
+    cases.push_back({"seventeen bytes", std::vector<uint8_t>(valid.begin(), valid.begin() + 17), Desk});
+    cases.push_back({"length past the datagram", std::vector<uint8_t>(valid.begin(), valid.end() - 1), Desk});
+    std::vector<uint8_t> wrongId = valid;
+    wrongId[7] = 'x';
+    cases.push_back({"wrong identifier", wrongId, Desk});
+    std::vector<uint8_t> longLength = dmx(0x0001, std::vector<uint8_t>(512, 1));
+    longLength.resize(18 + 600, 1);
+    longLength[16] = 600 >> 8, longLength[17] = 600 & 0xFF;
+    cases.push_back({"length 600", longLength, Desk});
+    std::vector<uint8_t> oneSlot = dmx(0x0001, {9});
+    cases.push_back({"length 1", oneSlot, Desk});
+    for (const Case &c : cases) {
+        link.push(c.bytes, c.source);
+        node.service();
+        EXPECT_TRUE(received.empty()) << c.name;
+        received.clear();
+    }
+    link.push(dmx(0x0001, std::vector<uint8_t>(512, 7)));
+    node.service();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].data.size(), 512u);
+}
+
+TEST_F(ArtNetNodeTest, GoodInputMarksTheReceivingPortInTheNextReplyOnly)
+{
+    listen(0x0003);
+    listen(0x0001);
+    link.push(dmx(0x0001, {1, 2}));
+    node.service();
+    std::vector<uint8_t> reply = lastReply();
+    ASSERT_EQ(reply.size(), 239u);
+    EXPECT_EQ(reply[178], 0x80);
+    EXPECT_EQ(reply[179], 0x00);
+    link.push(dmx(0x0003, {1, 2}));
+    node.service();
+    reply = lastReply();
+    ASSERT_EQ(reply.size(), 239u);
+    EXPECT_EQ(reply[178], 0x00);
+    EXPECT_EQ(reply[179], 0x80);
+    reply = lastReply();
+    ASSERT_EQ(reply.size(), 239u);
+    EXPECT_EQ(reply[179], 0x00);
+}
+
+TEST_F(ArtNetNodeTest, HandlersRegisteredWhileClosedStayAcrossReopen)
+{
+    node.close();
+    listen(0x0005);
+    node.service();
+    EXPECT_TRUE(link.sent.empty());
+    ASSERT_TRUE(node.open(2, 0, 0, "x"));
+    link.push(dmx(0x0005, {4, 5}));
+    node.service();
+    EXPECT_EQ(received.size(), 1u);
+    node.setReceiveHandler(0x0005, nullptr);
+    link.push(dmx(0x0005, {4, 5}));
+    node.service();
+    EXPECT_EQ(received.size(), 1u);
+}
+
+TEST_F(ArtNetNodeTest, SecondOpenReopensInsteadOfLeaking)
+{
+    EXPECT_TRUE(node.open(2, 0, 0, "again"));
+    EXPECT_EQ(link.opens, 2);
+    EXPECT_TRUE(link.socketOpen);
+    EXPECT_TRUE(node.isOpen());
+}
+
+TEST(ArtNetNodeOpen, FailuresLeaveNothingOpen)
+{
+    FakeLink link;
+    ArtNetNode node(&link);
+    link.up = false;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(node.open(3, 0, 0, "x"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Interface 3 not connected\n");
+    link.up = true;
+    link.socketError = 98;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(node.open(3, 0, 0, "x"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to create ArtNet socket 98\n");
+    EXPECT_FALSE(node.isOpen());
+    EXPECT_FALSE(link.socketOpen);
+}
+
+TEST_F(ArtNetNodeTest, FloodIsCutAtTheShareOfOneCall)
+{
+    listen(0x0001);
+    for (int i = 0; i < 200; ++i)
+        link.push(dmx(0x0001, {1, 2}));
+    node.service();
+    EXPECT_EQ(received.size(), size_t(ArtNetNode::MaxDatagramsPerService));
+    EXPECT_EQ(node.droppedDatagrams(), 200u - ArtNetNode::MaxDatagramsPerService);
+    EXPECT_TRUE(link.incoming.empty());
+}
+
+TEST_F(ArtNetNodeTest, NodeStyleNeverPollsAndIgnoresReplies)
+{
+    link.now += 10000;
+    link.push(pollReply(Desk, {{0x80, 1}}));
+    node.service();
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(node.nodesOf(1).empty());
+}
+
+TEST_F(ArtNetNodeTest, ControllerPollsAndAgesItsNodeTable)
+{
+    ASSERT_TRUE(node.startOutput(2, false, {}));
+    ASSERT_EQ(link.sent.size(), 1u);
+    EXPECT_EQ(link.sent[0].bytes, poll(0));
+    EXPECT_EQ(link.sent[0].address, Broadcast);
+    link.push(pollReply(Desk, {{0x80, 1}, {0x00, 2}, {0x80, 4}}));
+    node.service();
+    EXPECT_EQ(node.nodesOf(1), (std::map<uint32_t, int>{{Desk, 0}}));
+    EXPECT_TRUE(node.nodesOf(2).empty());
+    EXPECT_EQ(node.nodesOf(4).size(), 1u);
+    const auto pollsSent = [this] {
+        size_t polls = 0;
+        for (const Datagram &datagram : link.sent)
+            polls += datagram.bytes == poll(0);
+        return polls;
+    };
+    link.now += 1500;
+    node.service();
+    EXPECT_EQ(pollsSent(), 1u);
+    link.now += 1;
+    node.service();
+    EXPECT_EQ(pollsSent(), 2u);
+    EXPECT_EQ(node.nodesOf(1).at(Desk), 1);
+    // A reply in between resets the age.
+    link.push(pollReply(Desk, {{0x80, 1}}));
+    node.service();
+    EXPECT_EQ(node.nodesOf(1).at(Desk), 0);
+    for (int round = 1; round <= 3; ++round) {
+        link.now += 1501;
+        node.service();
+        EXPECT_EQ(node.nodesOf(1).empty(), round == 3) << round;
+    }
+}
+
+TEST_F(ArtNetNodeTest, DmxWaitsForOwnReplyThenRunsItsSequence)
+{
+    ASSERT_TRUE(node.startOutput(1, false, {}));
+    link.sent.clear();
+    const uint8_t data[] = {1, 2, 3};
+    node.sendDmx(4, data, 3);
+    EXPECT_TRUE(link.sent.empty());
+    // A reply of another node, or of the own address from another port, does not count.
+    link.push(pollReply(Desk, {}));
+    link.push(pollReply(Address, {}), Address, 6000);
+    node.service();
+    node.sendDmx(4, data, 3);
+    EXPECT_TRUE(link.sent.empty());
+    link.push(pollReply(Address, {}), Address);
+    node.service();
+    std::vector<uint8_t> sequence;
+    for (int i = 0; i < 257; ++i) {
+        node.sendDmx(4, data, 3);
+        ASSERT_EQ(link.sent.size(), size_t(i + 1));
+        sequence.push_back(link.sent.back().bytes[12]);
+    }
+    std::vector<uint8_t> first = dmx(4, {1, 2, 3});
+    first[12] = 1;
+    EXPECT_EQ(link.sent[0].bytes, first);
+    EXPECT_EQ(link.sent[0].address, Broadcast);
+    EXPECT_EQ(sequence[0], 1);
+    EXPECT_EQ(sequence[254], 255);
+    EXPECT_EQ(sequence[255], 1);
+    EXPECT_EQ(sequence[256], 2);
+}
+
+TEST_F(ArtNetNodeTest, DmxDestinationFollowsTheNodeTable)
+{
+    struct Case
+    {
+        const char *name;
+        int nodes;
+        bool alwaysBroadcast;
+        bool unicastOnly;
+        uint64_t count;
+        size_t unicasts; // copies to nodes
+        bool broadcast;
+    };
+    const Case cases[] = {
+        {"six nodes", 6, false, false, 1, 0, true},
+        {"six nodes unicast only", 6, false, true, 1, 6, false},
+        {"two nodes", 2, false, false, 1, 2, false},
+        {"two nodes always broadcast", 2, true, false, 1, 0, true},
+        {"no node few universes", 0, false, false, 29, 0, true},
+        {"no node many universes", 0, false, false, 30, 0, false},
+        {"no node many universes always broadcast", 0, true, false, 30, 0, true},
+        {"no node unicast only", 0, false, true, 1, 0, false},
+        {"no node unicast only always broadcast", 0, true, true, 1, 0, true},
+    };
+    for (const Case &c : cases) {
+        FakeLink link;
+        ArtNetNode node(&link);
+        ASSERT_TRUE(node.open(2, 0, 0, "x"));
+        std::set<int> broadcastSet;
+        if (c.alwaysBroadcast)
+            broadcastSet.insert(7);
+        ASSERT_TRUE(node.startOutput(c.count, c.unicastOnly, broadcastSet));
+        link.push(pollReply(Address, {}), Address);
+        for (int i = 0; i < c.nodes; ++i)
+            link.push(pollReply(Desk + uint32_t(i), {{0x80, 7}}));
+        node.service();
+        link.sent.clear();
+        const uint8_t data[] = {1};
+        node.sendDmx(7, data, 1);
+        size_t unicasts = 0;
+        bool broadcast = false;
+        for (const Datagram &datagram : link.sent) {
+            if (datagram.address == Broadcast)
+                broadcast = true;
+            else
+                ++unicasts;
+        }
+        EXPECT_EQ(unicasts, c.unicasts) << c.name;
+        EXPECT_EQ(broadcast, c.broadcast) << c.name;
+    }
+}
+
+TEST_F(ArtNetNodeTest, StartOutputRefusesTooManyUniversesAndReportsPorts)
+{
+    EXPECT_FALSE(node.startOutput(32769, false, {}));
+    ASSERT_TRUE(node.startOutput(32768, false, {}));
+    std::vector<uint8_t> reply = lastReply();
+    ASSERT_EQ(reply.size(), 239u);
+    EXPECT_EQ(reply[173], 2);
+    EXPECT_EQ(reply[174], 0x40);
+    EXPECT_EQ(reply[175], 0x40);
+    EXPECT_EQ(reply[200], 1);
+    node.stopOutput();
+    reply = lastReply();
+    ASSERT_EQ(reply.size(), 239u);
+    EXPECT_EQ(reply[173], 0);
+    EXPECT_EQ(reply[200], 0);
+    ArtNetNode closed(&link);
+    EXPECT_FALSE(closed.startOutput(1, false, {}));
+}
+
+TEST(ArtNetNodeDeath, SendDmxWhileClosedIsAProgrammingError)
+{
+    FakeLink link;
+    ArtNetNode node(&link);
+    const uint8_t data[] = {1};
+    EXPECT_DEATH(node.sendDmx(1, data, 1), "Assert: 'pInternals' is FALSE");
+}
+
+} // namespace

@@ -1,0 +1,317 @@
+#include "sacn/SacnTransport.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t Address = 0x0A000005;
+constexpr uint32_t Group1 = 0xEFFF0001; // 239.255.0.1
+constexpr uint32_t Group2 = 0xEFFF0002;
+
+struct Sent
+{
+    std::vector<uint8_t> bytes;
+    uint32_t group;
+};
+
+class FakeLink : public SacnLink
+{
+public:
+    bool interfaceAddress(int, uint32_t *address) override
+    {
+        *address = Address;
+        return up;
+    }
+    bool openSendSocket(int, uint32_t) override { return sendSocketWorks; }
+    bool openReceiveSocket(int) override
+    {
+        receiving = receiveSocketWorks;
+        return receiving;
+    }
+    void closeReceiveSocket() override
+    {
+        receiving = false;
+        groups.clear();
+    }
+    void closeSockets() override { closeReceiveSocket(); }
+    void joinGroup(uint32_t group, bool join, int) override
+    {
+        if (join)
+            groups.insert(group);
+        else
+            groups.erase(group);
+    }
+    ssize_t receive(uint8_t *buffer, size_t size) override
+    {
+        if (!receiving || incoming.empty())
+            return 0;
+        const std::vector<uint8_t> datagram = incoming.front();
+        incoming.pop_front();
+        const size_t length = std::min(size, datagram.size());
+        std::copy_n(datagram.begin(), length, buffer);
+        std::fill(buffer + length, buffer + size, uint8_t(0xEE));
+        return ssize_t(length);
+    }
+    void send(const uint8_t *data, size_t length, uint32_t group) override
+    {
+        sent.push_back({std::vector<uint8_t>(data, data + length), group});
+    }
+    int64_t nowMs() override { return now; }
+
+    bool up = true;
+    bool sendSocketWorks = true;
+    bool receiveSocketWorks = true;
+    bool receiving = false;
+    std::set<uint32_t> groups;
+    int64_t now = 5000;
+    std::deque<std::vector<uint8_t>> incoming;
+    std::vector<Sent> sent;
+};
+
+// A data packet of the universe with count - 1 slots, its lengths agreeing with its size.
+std::vector<uint8_t> dataPacket(uint16_t universe, uint16_t count, uint8_t fill = 0x40)
+{
+    sacn::Packet packet = sacn::blankPacket();
+    sacn::writeSource(packet, {}, 100, universe, "desk");
+    const size_t size = sacn::setPropertyCount(packet, count);
+    std::fill(packet.begin() + sacn::SlotsOffset, packet.end(), fill);
+    return std::vector<uint8_t>(packet.begin(), packet.begin() + std::min(size, sacn::PacketSize));
+}
+
+struct Delivered
+{
+    uint16_t universe;
+    uint32_t length;
+};
+
+class SacnTransportTest : public ::testing::Test
+{
+protected:
+    void listen(uint16_t universe)
+    {
+        ASSERT_TRUE(transport.setReceiveHandler(universe, [this](uint16_t u, const uint8_t *data, uint32_t length) {
+            delivered.push_back({u, length});
+            for (uint32_t i = 0; i < length; ++i)
+                lastByte = data[i];
+        }));
+    }
+    bool open() { return transport.open(1, {}, "CorvaneProcessor"); }
+
+    FakeLink link;
+    SacnTransport transport{&link};
+    std::vector<Delivered> delivered;
+    uint8_t lastByte = 0;
+};
+
+TEST_F(SacnTransportTest, ValidPacketsReachTheirUniverseWithCountLessOneSlots)
+{
+    listen(1);
+    ASSERT_TRUE(open());
+    link.incoming.push_back(dataPacket(1, 513, 0x7F));
+    link.incoming.push_back(dataPacket(1, 11));
+    link.incoming.push_back(dataPacket(1, 1));
+    transport.service();
+    ASSERT_EQ(delivered.size(), 3u);
+    EXPECT_EQ(delivered[0].length, 512u);
+    EXPECT_EQ(delivered[1].length, 10u);
+    EXPECT_EQ(delivered[2].length, 0u);
+    EXPECT_EQ(delivered[0].universe, 1);
+}
+
+TEST_F(SacnTransportTest, BadPacketsAreDropped)
+{
+    listen(1);
+    ASSERT_TRUE(open());
+    struct Case
+    {
+        const char *name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    std::vector<uint8_t> preview = dataPacket(1, 513);
+    preview[112] |= 0x80;
+    cases.push_back({"preview", preview});
+    std::vector<uint8_t> startCode = dataPacket(1, 513);
+    startCode[125] = 0xDD;
+    cases.push_back({"start code", startCode});
+    std::vector<uint8_t> rootLength = dataPacket(1, 513);
+    rootLength[17] -= 1;
+    cases.push_back({"root length", rootLength});
+    std::vector<uint8_t> truncated = dataPacket(1, 513);
+    truncated.pop_back();
+    cases.push_back({"truncated", truncated});
+    cases.push_back({"other universe", dataPacket(2, 513)});
+    std::vector<uint8_t> tooMany = dataPacket(1, 513);
+    tooMany[123] = 600 >> 8, tooMany[124] = 600 & 0xFF;
+    cases.push_back({"600 values", tooMany});
+    std::vector<uint8_t> countPastEnd = dataPacket(1, 11);
+    countPastEnd[124] = 12;
+    cases.push_back({"count past the datagram", countPastEnd});
+    std::vector<uint8_t> zeroCount = dataPacket(1, 11);
+    zeroCount[124] = 0;
+    cases.push_back({"no values", zeroCount});
+    std::vector<uint8_t> identifier = dataPacket(1, 513);
+    identifier[4] = 'X';
+    cases.push_back({"identifier", identifier});
+    std::vector<uint8_t> headerOnly = dataPacket(1, 513);
+    headerOnly.resize(100);
+    cases.push_back({"header only", headerOnly});
+    for (const Case &c : cases) {
+        link.incoming.push_back(c.bytes);
+        transport.service();
+        EXPECT_TRUE(delivered.empty()) << c.name;
+        delivered.clear();
+    }
+}
+
+TEST_F(SacnTransportTest, HandlersJoinAndLeaveTheirGroups)
+{
+    ASSERT_TRUE(open());
+    EXPECT_FALSE(link.receiving);
+    listen(1);
+    listen(2);
+    EXPECT_TRUE(link.receiving);
+    EXPECT_EQ(link.groups, (std::set<uint32_t>{Group1, Group2}));
+    EXPECT_TRUE(transport.setReceiveHandler(1, nullptr));
+    EXPECT_EQ(link.groups, (std::set<uint32_t>{Group2}));
+    EXPECT_TRUE(link.receiving);
+    EXPECT_TRUE(transport.setReceiveHandler(2, nullptr));
+    EXPECT_FALSE(link.receiving);
+}
+
+TEST_F(SacnTransportTest, HandlerRegisteredWhileClosedIsJoinedAtOpen)
+{
+    listen(0x0102);
+    EXPECT_TRUE(link.groups.empty());
+    ASSERT_TRUE(open());
+    EXPECT_EQ(link.groups, (std::set<uint32_t>{0xEFFF0102}));
+}
+
+TEST_F(SacnTransportTest, FailingReceiveSocketRegistersNothing)
+{
+    ASSERT_TRUE(open());
+    link.receiveSocketWorks = false;
+    EXPECT_FALSE(transport.setReceiveHandler(1, [](uint16_t, const uint8_t *, uint32_t) {}));
+    link.receiveSocketWorks = true;
+    listen(2);
+    EXPECT_EQ(link.groups, (std::set<uint32_t>{Group2}));
+}
+
+TEST_F(SacnTransportTest, OpenFailuresLeaveNothingOpen)
+{
+    link.up = false;
+    EXPECT_FALSE(open());
+    link.up = true;
+    link.sendSocketWorks = false;
+    EXPECT_FALSE(open());
+    link.sendSocketWorks = true;
+    listen(1);
+    link.receiveSocketWorks = false;
+    EXPECT_FALSE(open());
+    EXPECT_FALSE(transport.isOpen());
+    link.receiveSocketWorks = true;
+    EXPECT_TRUE(open());
+}
+
+TEST_F(SacnTransportTest, SecondOpenReopensInsteadOfStopping)
+{
+    listen(1);
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(transport.isOpen());
+    EXPECT_EQ(link.groups, (std::set<uint32_t>{Group1}));
+    link.incoming.push_back(dataPacket(1, 513));
+    transport.service();
+    EXPECT_EQ(delivered.size(), 1u);
+}
+
+TEST_F(SacnTransportTest, FloodIsCutAtTheShareOfOneCall)
+{
+    listen(1);
+    ASSERT_TRUE(open());
+    for (int i = 0; i < 100; ++i)
+        link.incoming.push_back(dataPacket(1, 513));
+    transport.service();
+    EXPECT_EQ(delivered.size(), size_t(SacnTransport::MaxDatagramsPerService));
+    EXPECT_EQ(transport.droppedDatagrams(), 100u - SacnTransport::MaxDatagramsPerService);
+}
+
+TEST_F(SacnTransportTest, StartedUniverseIsResentEvery800MsAndChangesAtOnce)
+{
+    ASSERT_TRUE(open());
+    transport.startUniverse(1, 150, nullptr);
+    transport.service();
+    EXPECT_TRUE(link.sent.empty());
+    link.now += 800;
+    transport.service();
+    EXPECT_TRUE(link.sent.empty());
+    link.now += 1;
+    transport.service();
+    ASSERT_EQ(link.sent.size(), 1u);
+    EXPECT_EQ(link.sent[0].group, Group1);
+    ASSERT_EQ(link.sent[0].bytes.size(), sacn::PacketSize);
+    sacn::DataPacket packet;
+    ASSERT_TRUE(sacn::parse(link.sent[0].bytes.data(), link.sent[0].bytes.size(), &packet));
+    EXPECT_EQ(packet.universe, 1);
+    EXPECT_EQ(packet.slotCount, 512u);
+    EXPECT_EQ(link.sent[0].bytes[108], 150);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(&link.sent[0].bytes[44])), "CorvaneProcessor");
+    EXPECT_EQ(transport.setSlot(1, 4, 99), SacnTransport::Active);
+    EXPECT_EQ(transport.setSlot(1, 4, 99), SacnTransport::Changed);
+    transport.service();
+    ASSERT_EQ(link.sent.size(), 2u);
+    EXPECT_EQ(link.sent[1].bytes[sacn::SlotsOffset + 4], 99);
+    transport.service();
+    EXPECT_EQ(link.sent.size(), 2u);
+    EXPECT_EQ(transport.stopUniverse(1), SacnTransport::Active);
+    link.now += 5000;
+    transport.service();
+    EXPECT_EQ(link.sent.size(), 2u);
+    EXPECT_EQ(transport.setSlot(1, 4, 1), SacnTransport::Idle);
+    EXPECT_EQ(transport.setSlot(9, 4, 1), SacnTransport::Idle);
+    transport.setResendAll(true);
+    transport.service();
+    EXPECT_EQ(link.sent.size(), 3u);
+}
+
+TEST_F(SacnTransportTest, SequenceRunsAndAlternatesWithThePriorityPacket)
+{
+    ASSERT_TRUE(open());
+    transport.startUniverse(3, 100, nullptr);
+    transport.setResendAll(true);
+    std::vector<int> sequence;
+    for (int i = 0; i < 257; ++i) {
+        transport.service();
+        sequence.push_back(link.sent.back().bytes[sacn::SequenceOffset]);
+    }
+    EXPECT_EQ(sequence[0], 0);
+    EXPECT_EQ(sequence[255], 255);
+    EXPECT_EQ(sequence[256], 1);
+
+    std::vector<uint8_t> priorities(512, 50);
+    priorities[7] = 201;
+    transport.startUniverse(4, 120, priorities.data());
+    link.sent.clear();
+    transport.service();
+    transport.service();
+    std::vector<Sent> four;
+    for (const Sent &sent : link.sent) {
+        if (sent.group == 0xEFFF0004)
+            four.push_back(sent);
+    }
+    ASSERT_EQ(four.size(), 4u);
+    EXPECT_EQ(four[0].bytes[sacn::StartCodeOffset], 0);
+    EXPECT_EQ(four[1].bytes[sacn::StartCodeOffset], sacn::PriorityStartCode);
+    EXPECT_EQ(four[1].bytes[sacn::SlotsOffset], 50);
+    EXPECT_EQ(four[1].bytes[sacn::SlotsOffset + 7], 120);
+    for (size_t i = 0; i < four.size(); ++i) {
+        EXPECT_EQ(four[i].bytes[sacn::SequenceOffset], i) << i;
+    }
+}
+
+} // namespace
