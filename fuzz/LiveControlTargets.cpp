@@ -6,7 +6,7 @@
 #include "FuzzTarget.h"
 
 #include "appengine/live_control/LiveControlProfileTemplateStreamer.h"
-#include "servers/LiveControlLibrary.h"
+#include "appengine/live_control/LiveControlLibrary.h"
 #include "vortan_core/MessageHandler.h"
 #include "zentavo_objects/LiveControlCodes.h"
 

@@ -25,7 +25,7 @@
 #include "processor_comms/RemoteIoMessageReceivedEvent.h"
 #include "processor_comms/SharedItemModelServer.h"
 #include "remote_api/RemoteIoController.h"
-#include "servers/LiveControlLibrary.h"
+#include "appengine/live_control/LiveControlLibrary.h"
 #include "servers/LocalConsoleServer.h"
 #include "servers/WebServer.h"
 #include "session_archive/SessionArchive.h"

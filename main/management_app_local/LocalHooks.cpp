@@ -11,7 +11,7 @@
 #include "management_app_local/ReplyPackets.h"
 #include "processor_comms/MessagePackets.h"
 #include "remote_api/RemoteIoController.h"
-#include "servers/LiveControlLibrary.h"
+#include "appengine/live_control/LiveControlLibrary.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/LoggingMessageHandler.h"
 #include "vortan_core/SoftwareWatchdog.h"

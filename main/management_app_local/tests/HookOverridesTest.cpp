@@ -14,7 +14,7 @@
 #include "processor_comms/ProjectPackets.h"
 #include "processor_comms/VideoPackets.h"
 #include "remote_api/RemoteIoController.h"
-#include "servers/LiveControlLibrary.h"
+#include "appengine/live_control/LiveControlLibrary.h"
 #include "testing/LogCapture.h"
 #include "video_engine/VideoEngineEvents.h"
 #include "vortan_widgets/FeedbackAction.h"
