@@ -35,7 +35,8 @@ const std::vector<Target> &allTargets()
              {archiveTargets,   commTargets,           crashTargets,        objectTargets,         remoteApiTargets,
               systemTargets,    processorCommsTargets, firmwareTargets,     fixtureLibraryTargets, sessionTargets,
               hardwareTargets,  redundancyTargets,     notificationTargets, liveControlTargets,    panelTargets,
-              clipboardTargets, frameTargets,          backgroundTargets,   panelDeviceTargets,    httpTargets}) {
+              clipboardTargets, frameTargets,          backgroundTargets,   panelDeviceTargets,    httpTargets,
+              fileBrowserTargets}) {
             for (const Target &target : group())
                 all.push_back(target);
         }

@@ -53,6 +53,7 @@ std::vector<Target> frameTargets();
 std::vector<Target> backgroundTargets();
 std::vector<Target> panelDeviceTargets();
 std::vector<Target> httpTargets();
+std::vector<Target> fileBrowserTargets();
 
 // A failure of a target's own check: prints the reason and aborts, so libFuzzer keeps the input.
 [[noreturn]] void fail(const char *reason);

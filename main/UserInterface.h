@@ -1,9 +1,9 @@
 #pragma once
 // What the application object asks of the windows of the interface: the main window singleton
 // and its pages, the start-up progress page, the message boxes and the Calvio profile upload
-// dialog. The application object reaches them only through the installed implementation; until
-// the widgets are built, the headless one below stands in: it logs each page and box and answers
-// with the default button (tests script the answers), so the program runs offscreen.
+// dialog. The application object reaches them only through the installed implementation: the
+// program installs the widgets' one (WidgetUserInterface); the headless one below stands in for
+// tests: it logs each page and box and answers with the default button (tests script the answers).
 //
 // Main thread only.
 
@@ -75,7 +75,7 @@ public:
 
     // Launch and event seam of the application object.
     // The main window's progress display of long operations: pushed when index is 0, removed
-    // when a non-zero index reaches the total; the text shown on it.
+    // when the index reaches the total (a report of 0 of 0 shows nothing); the text shown on it.
     virtual void showOperationProgress(quint64 index, quint64 total) = 0;
     virtual void showOperationText(const QString &text) = 0;
     // Offered every event before it is delivered: true when an open popover consumed it.

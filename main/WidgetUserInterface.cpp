@@ -1,15 +1,24 @@
 #include "main/WidgetUserInterface.h"
 
+#include "appengine/engine/ToolSet.h"
+#include "appengine/engine/ZentavoAppEngine.h"
+#include "appengine/state/StateMachine.h"
+#include "main/ManagementApp.h"
+#include "models/LogModel.h"
+#include "platform_configurations/PlatformConfiguration.h"
 #include "vortan_core/ProgressReporter.h"
-#include "vortan_widgets/Popover.h"
 #include "widgets/canvas/GridManipulation.h"
-#include "widgets/delegates/ZentavoPopoverWidgetDelegate.h"
+#include "widgets/dialogs/WidgetDialogs.h"
 #include "widgets/dialogs/ZentavoInputDialog.h"
+#include "widgets/dialogs/ZentavoMessageBox.h"
+#include "widgets/file_browser/WindowFileDialogs.h"
+#include "widgets/main_window/MainWindow.h"
 #include "widgets/pages/ZentavoPromptDialog.h"
 #include "widgets/progress/InitialisationProgressWidget.h"
 #include "zentavo_objects/IconFiles.h"
 
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -27,13 +36,65 @@ void showFullScreen(QWidget &page)
     page.show();
 }
 
+int clampedSeconds(unsigned seconds)
+{
+    return int(std::min(seconds, unsigned(INT_MAX)));
+}
+
+QPixmap promptPicture(const QString &picture)
+{
+    return picture.isEmpty() ? QPixmap() : QPixmap(hiDpiFilePath(picture));
+}
+
+// The box of the request on the parent, closing by itself after closeAfterMs when above 0: the
+// index of the clicked button, -1 when it closed without one.
+int execRequest(QWidget *parent, const UserInterface::MessageBoxRequest &request, int closeAfterMs)
+{
+    ZentavoMessageBox box(parent);
+    box.setWindowTitle(request.title);
+    box.setText(request.text);
+    box.setInformativeText(request.informativeText);
+    box.setIconPixmap(request.icon);
+    std::vector<QPushButton *> buttons;
+    for (const UserInterface::BoxButton &button : request.buttons) {
+        // QMessageBox and QDialogButtonBox share the roles' and the standard buttons' values.
+        QPushButton *push = button.standardButton != 0
+            ? box.addStandardButton(QDialogButtonBox::StandardButton(button.standardButton))
+            : box.addButton(button.text, QDialogButtonBox::ButtonRole(button.role));
+        if (!button.icon.isNull())
+            push->setIcon(button.icon);
+        buttons.push_back(push);
+    }
+    if (closeAfterMs > 0)
+        box.setAutoCloseTimeout(closeAfterMs);
+    box.exec();
+    const auto clicked = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return clicked == buttons.end() ? -1 : int(clicked - buttons.begin());
+}
+
+int overwriteChoice(Dialogs::OverwriteAnswer answer)
+{
+    switch (answer) {
+    case Dialogs::OverwriteAnswer::Overwrite:
+        return 0;
+    case Dialogs::OverwriteAnswer::Skip:
+        return 1;
+    case Dialogs::OverwriteAnswer::Cancel:
+        break;
+    }
+    return 2;
+}
+
 } // namespace
 
+// A change of fixture type re-lays the grids of the changed fixtures for the new size.
 WidgetUserInterface::WidgetUserInterface()
 {
-    // Until the main window does it at its construction, popovers get the application's look here.
-    Popover::setDefaultDelegate(ZentavoPopoverWidgetDelegate::instance());
-    // A change of fixture type re-lays the grids of the changed fixtures for the new size.
+    GridManipulation::installGridFixtureLayout();
+}
+
+WidgetUserInterface::WidgetUserInterface(Program program) : m_program(std::move(program))
+{
     GridManipulation::installGridFixtureLayout();
 }
 
@@ -41,6 +102,125 @@ WidgetUserInterface::~WidgetUserInterface()
 {
     GridManipulation::uninstallGridFixtureLayout();
     deleteProgressPage();
+    MainWindow::destroyInstance();
+}
+
+void WidgetUserInterface::createMainWindow()
+{
+    HeadlessUserInterface::createMainWindow();
+    MainWindow::create();
+}
+
+void WidgetUserInterface::destroyMainWindow()
+{
+    HeadlessUserInterface::destroyMainWindow();
+    MainWindow::destroyInstance();
+}
+
+QWidget *WidgetUserInterface::mainWindow() const
+{
+    return MainWindow::instance();
+}
+
+MainWindow *WidgetUserInterface::window() const
+{
+    return MainWindow::instance();
+}
+
+QAction *WidgetUserInterface::viewCrashReportsAction() const
+{
+    return window() ? MainWindow::crashReportAction : nullptr;
+}
+
+QAction *WidgetUserInterface::fixtureFirmwareAction() const
+{
+    return window() ? MainWindow::fixtureFirmwareAction : nullptr;
+}
+
+void WidgetUserInterface::setEngine(ZentavoAppEngine &engine)
+{
+    HeadlessUserInterface::setEngine(engine);
+    MainWindow *mainWindow = window();
+    if (!mainWindow)
+        return;
+    ManagementApp *app = ManagementApp::instance();
+    MainWindow::Setup setup;
+    setup.logModel = engine.logModel.get();
+    setup.projectManagement = app;
+    if (m_program.startScreen) {
+        setup.startScreen = m_program.startScreen();
+    } else {
+        setup.startScreen.shutdownAction = ManagementApp::shutdownAction;
+        setup.startScreen.saveLogAction = ManagementApp::saveLogAction;
+    }
+    setup.hardwareInitialised = [] {
+        ManagementApp *current = ManagementApp::instance();
+        return !current || current->isHardwareInitialised();
+    };
+    setup.projectPath = [] {
+        ManagementApp *current = ManagementApp::instance();
+        return current ? current->projectPath() : QString();
+    };
+    // The application object quits by itself when the shutdown goes ahead; the window stays.
+    setup.requestShutdown = m_program.requestShutdown ? m_program.requestShutdown : [](bool ask) {
+        if (ManagementApp *current = ManagementApp::instance())
+            current->requestShutdown(ask);
+        return false;
+    };
+    setup.setProjectViewEnabled = [](bool enabled) {
+        ManagementApp *current = ManagementApp::instance();
+        if (!current)
+            return;
+        if (enabled)
+            current->enableProjectActions();
+        else
+            current->disableProjectActions();
+    };
+    setup.stateMachine = engine.toolSet ? engine.toolSet->stateMachine.get() : nullptr;
+    mainWindow->setup(setup);
+    if (app)
+        QObject::connect(app, &ManagementApp::projectNameChanged, mainWindow, &MainWindow::onProjectNameChanged);
+}
+
+void WidgetUserInterface::setHardwareState(quint32 hardwareErrorCode, const PlatformConfiguration *configuration)
+{
+    HeadlessUserInterface::setHardwareState(hardwareErrorCode, configuration);
+    MainWindow *mainWindow = window();
+    if (!mainWindow)
+        return;
+    // The application object's own pointer when it is that one; otherwise the configuration is
+    // only borrowed: the window goes before the application object's configuration.
+    std::shared_ptr<PlatformConfiguration> shared;
+    ManagementApp *app = ManagementApp::instance();
+    if (app && app->platformConfiguration().get() == configuration)
+        shared = app->platformConfiguration();
+    else if (configuration)
+        shared = std::shared_ptr<PlatformConfiguration>(const_cast<PlatformConfiguration *>(configuration),
+                                                        [](PlatformConfiguration *) {});
+    mainWindow->setPlatformConfiguration(hardwareErrorCode, shared);
+}
+
+void WidgetUserInterface::showMainWindow()
+{
+    HeadlessUserInterface::showMainWindow();
+    if (MainWindow *mainWindow = window())
+        mainWindow->show();
+}
+
+void WidgetUserInterface::showProjectPage()
+{
+    HeadlessUserInterface::showProjectPage();
+    MainWindow *mainWindow = window();
+    if (mainWindow && mainWindow->mainPage())
+        mainWindow->showProjectPage();
+}
+
+void WidgetUserInterface::showStartPage()
+{
+    HeadlessUserInterface::showStartPage();
+    MainWindow *mainWindow = window();
+    if (mainWindow && mainWindow->mainPage())
+        mainWindow->showStartPage();
 }
 
 void WidgetUserInterface::showProgressPage(ProgressReporter &progress, QObject *eventFilter)
@@ -93,26 +273,104 @@ QObject *WidgetUserInterface::progressPageObject() const
 void WidgetUserInterface::showOperationProgress(quint64 index, quint64 total)
 {
     HeadlessUserInterface::showOperationProgress(index, total);
-    if (index == 0) {
-        if (!m_operationPage) {
-            m_operationPage = std::make_unique<ZentavoProgressWidget>(nullptr);
-            m_operationPage->setObjectName(QStringLiteral("operationProgressPage"));
-            m_operationPage->setCancelVisible(false);
-        }
-        showFullScreen(*m_operationPage);
-    }
-    if (!m_operationPage)
-        return;
-    m_operationPage->setProgress(index, total);
-    if (index != 0 && index >= total)
-        m_operationPage->hide();
+    if (MainWindow *mainWindow = window())
+        mainWindow->onProgress(index, total);
 }
 
 void WidgetUserInterface::showOperationText(const QString &text)
 {
     HeadlessUserInterface::showOperationText(text);
-    if (m_operationPage)
-        m_operationPage->setText(text);
+    if (MainWindow *mainWindow = window())
+        mainWindow->onProgressInfo(text);
+}
+
+void WidgetUserInterface::connectProgressDisplay(ZentavoProgressHandler *handler)
+{
+    HeadlessUserInterface::connectProgressDisplay(handler);
+    if (MainWindow *mainWindow = window())
+        mainWindow->connectProgressHandler(handler);
+}
+
+void WidgetUserInterface::showInitialisationError(quint32 hardwareErrorCode)
+{
+    HeadlessUserInterface::showInitialisationError(hardwareErrorCode);
+    // The page runs its own loop until it ends; from the event loop, so that the launch that asks
+    // for it goes on (its timers and the boot notification).
+    if (MainWindow *mainWindow = window())
+        QMetaObject::invokeMethod(mainWindow, &MainWindow::showInitialisationError, Qt::QueuedConnection);
+}
+
+void WidgetUserInterface::setRemoteControlled(bool remote)
+{
+    HeadlessUserInterface::setRemoteControlled(remote);
+    if (MainWindow *mainWindow = window())
+        mainWindow->setTakeControlShown(remote);
+}
+
+void WidgetUserInterface::monitorEvent(const QEvent *event)
+{
+    if (MainWindow *mainWindow = window())
+        mainWindow->observeKeyEvent(event);
+}
+
+void WidgetUserInterface::showBox(BoxKind, const QString &title, const QString &text)
+{
+    ZentavoMessageBox::information(mainWindow(), title, text);
+}
+
+int WidgetUserInterface::question(const QString &title, const QString &text, int buttons, int defaultButton)
+{
+    return ZentavoMessageBox::question(mainWindow(), title, text, QDialogButtonBox::StandardButtons(buttons),
+                                       QDialogButtonBox::StandardButton(defaultButton));
+}
+
+int WidgetUserInterface::messageBox(BoxKind, const QString &title, const QString &text, int buttons, int defaultButton)
+{
+    // The engine's boxes, through the application's box seam; the kinds carry no icon.
+    return ZentavoMessageBoxes().show(MessageBoxes::Kind::Question, mainWindow(), title, text,
+                                      QMessageBox::StandardButtons(buttons),
+                                      QMessageBox::StandardButton(defaultButton));
+}
+
+int WidgetUserInterface::showMessageBox(const MessageBoxRequest &request)
+{
+    return execRequest(mainWindow(), request, 0);
+}
+
+int WidgetUserInterface::showTimedMessageBox(const MessageBoxRequest &request, int closeAfterMs)
+{
+    return execRequest(mainWindow(), request, closeAfterMs);
+}
+
+int WidgetUserInterface::confirmOverwrite(const QString &name)
+{
+    return overwriteChoice(WidgetDialogs().confirmOverwrite(name, false, mainWindow()));
+}
+
+int WidgetUserInterface::confirmOverwriteOrSkip(const QString &name)
+{
+    return overwriteChoice(WidgetDialogs().confirmOverwrite(name, true, mainWindow()));
+}
+
+QString WidgetUserInterface::chooseOpenFileName(const QString &caption, const QString &filter,
+                                                const QString &settingsKey)
+{
+    return WindowFileDialogs::chooseOpenFileName(mainWindow(), caption, filter, settingsKey);
+}
+
+QStringList WidgetUserInterface::chooseOpenFileNames(const QString &caption, const QString &filter,
+                                                     const QString &settingsKey)
+{
+    return WindowFileDialogs::chooseOpenFileNames(mainWindow(), caption, filter, settingsKey);
+}
+
+UserInterface::FileChoice WidgetUserInterface::getSaveFileName(const QString &caption, const QString &filterDescription,
+                                                               const QString &extension, const QString &proposedName,
+                                                               const QString &settingsKey)
+{
+    const WindowFileDialogs::SaveChoice choice = WindowFileDialogs::getSaveFileName(
+        mainWindow(), caption, filterDescription, extension, proposedName, settingsKey);
+    return {choice.path, choice.status};
 }
 
 QString WidgetUserInterface::getText(const QString &title, const QString &label, int maxLength, const QString &text)
@@ -120,23 +378,34 @@ QString WidgetUserInterface::getText(const QString &title, const QString &label,
     return ZentavoInputDialog::getText(mainWindow(), title, label, maxLength, QLineEdit::Normal, text);
 }
 
+ZentavoPromptDialog *WidgetUserInterface::promptPage() const
+{
+    if (MainWindow *mainWindow = window())
+        return mainWindow->promptPage();
+    return m_promptPage.get();
+}
+
 void WidgetUserInterface::showPrompt(const QString &text, const QString &picture, const QString &buttonText,
                                      unsigned seconds)
 {
     HeadlessUserInterface::showPrompt(text, picture, buttonText, seconds);
+    if (MainWindow *mainWindow = window()) {
+        mainWindow->prompt(text, promptPicture(picture), buttonText, clampedSeconds(seconds));
+        return;
+    }
     if (!m_promptPage) {
         m_promptPage = std::make_unique<ZentavoPromptDialog>(nullptr);
         m_promptPage->setObjectName(QStringLiteral("promptPage"));
     }
     // A second prompt while one waits is refused by the page itself; its texts stay the first's.
     if (m_promptPage->isWaiting()) {
-        m_promptPage->exec(int(std::min(seconds, unsigned(INT_MAX))));
+        m_promptPage->exec(clampedSeconds(seconds));
         return;
     }
     m_promptPage->setText(text);
-    m_promptPage->setPixmap(picture.isEmpty() ? QPixmap() : QPixmap(hiDpiFilePath(picture)));
+    m_promptPage->setPixmap(promptPicture(picture));
     m_promptPage->setButtonText(buttonText.isEmpty() ? std::nullopt : std::optional<QString>(buttonText));
     showFullScreen(*m_promptPage);
-    m_promptPage->exec(int(std::min(seconds, unsigned(INT_MAX))));
+    m_promptPage->exec(clampedSeconds(seconds));
     m_promptPage->hide();
 }

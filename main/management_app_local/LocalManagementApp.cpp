@@ -35,6 +35,7 @@
 #include "session_archive/SessionFixtureLibraryData.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/SoftwareWatchdog.h"
+#include "widgets/dialogs/FileDialogs.h"
 #include "zentavo_objects/AdditionalParameters.h"
 #include "zentavo_objects/ParameterWriteList.h"
 #include "zentavo_session_data/StorageLocations.h"
@@ -96,10 +97,9 @@ LocalManagementApp::LocalManagementApp(int &argc, char **argv) : ManagementApp(a
     qRegisterMetaType<ProcessorProperties::Data>("ProcessorProperties::Data");
     registerParameterWriteListTypes();
 
-    if (parser.isSet(QStringLiteral("use_native_file_dialogs")))
-        setAttribute(Qt::AA_DontUseNativeDialogs, false);
-    else
-        setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    const bool nativeFileDialogs = parser.isSet(QStringLiteral("use_native_file_dialogs"));
+    setAttribute(Qt::AA_DontUseNativeDialogs, !nativeFileDialogs);
+    FileDialogs::useNativeFileDialogs = nativeFileDialogs;
     setStartDragDistance(10);
 
     s_takeControlAction = new QAction(this);

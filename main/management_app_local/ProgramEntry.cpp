@@ -4,6 +4,8 @@
 #include "management_app_local/LocalManagementApp.h"
 
 #include "main/WidgetUserInterface.h"
+#include "management_app_local/LocalStartScreen.h"
+#include "widgets/dialogs/WidgetDialogs.h"
 
 #include "processor_status/SharedClientInfo.h"
 
@@ -53,7 +55,13 @@ int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSe
         CrashHandler crashHandler(settings);
         LocalManagementApp *app = LocalManagementApp::create(argc, argv);
         app->setProcessorCommsSettings(commsSettings);
-        UserInterface::install(std::make_unique<WidgetUserInterface>());
+        WidgetUserInterface::Program program;
+        program.startScreen = [app] { return startScreenApplication(*app); };
+        program.requestShutdown = [app](bool ask) { return app->shutdownProcessor(ask); };
+        UserInterface::install(std::make_unique<WidgetUserInterface>(std::move(program)));
+        // The models' and tools' boxes and dialogs are the application's own.
+        WidgetDialogs dialogs;
+        Dialogs::install(&dialogs);
         // The crash client information segment, shared with the crash monitor and the crash
         // reporter: the application fills it and the engine keeps the processor status record in
         // it. The segment object belongs to the process and outlives the application.
@@ -61,6 +69,7 @@ int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSe
             app->engine().sharedClientInfo = std::shared_ptr<SharedClientInfo>(info, [](SharedClientInfo *) {});
         result = QApplication::exec();
         // The interface's windows go before the application object.
+        Dialogs::install(nullptr);
         UserInterface::install(nullptr);
         ManagementApp::destroyInstance();
     }

@@ -2,17 +2,21 @@
 // reporter, while the application initialises; a timer posted before the launch runs in the
 // middle of it (the page lets the event loop run after every report) and takes a screenshot
 // there; the software watchdog's interface client is marked on the page's progress reports; the
-// page is gone once the main window is up. The one-line text input is the input dialog; a prompt
-// is the prompt page, shown full screen until its button is pressed, refusing a second prompt
-// while it waits.
+// page is gone once the main window is up over the start screen. The one-line text input is the
+// input dialog; a prompt is the window's prompt page, shown until its button is pressed, refusing
+// a second prompt while it waits; the boxes are the application's message boxes on the window.
 #include "main/WidgetUserInterface.h"
 #include "main/tests/TestManagementApp.h"
 
+#include "appengine/dialogs/MessageBoxes.h"
 #include "hardware/UnitSeams.h"
 #include "main/ApplicationEvents.h"
 #include "testing/Grabs.h"
 #include "vortan_core/SoftwareWatchdog.h"
 #include "widgets/dialogs/ZentavoInputDialog.h"
+#include "widgets/dialogs/ZentavoMessageBox.h"
+#include "widgets/file_browser/FileBrowserDialog.h"
+#include "widgets/main_window/MainWindow.h"
 #include "widgets/pages/ZentavoPromptDialog.h"
 #include "widgets/progress/InitialisationProgressWidget.h"
 #include "zentavo_session_data/StorageLocations.h"
@@ -23,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -40,6 +45,30 @@ bool recorded(const QString &event)
 {
     const auto &events = ui().events();
     return std::find(events.begin(), events.end(), event) != events.end();
+}
+
+// The unit's storage in a temporary folder, for the launch of a case.
+struct LaunchRoot
+{
+    LaunchRoot() : seams(unitSeams(root))
+    {
+        QDir().mkpath(dataDirectory() + QStringLiteral("/crash_dumps"));
+        QDir().mkpath(storageDirectory());
+    }
+    static Hardware::UnitSeams unitSeams(const QTemporaryDir &root)
+    {
+        Hardware::UnitSeams unit;
+        unit.roots = Hardware::StorageRoots(root.path());
+        return unit;
+    }
+    QTemporaryDir root;
+    Hardware::ScopedUnitSeams seams;
+};
+
+void launch()
+{
+    ApplicationLaunchedEvent launched;
+    QCoreApplication::sendEvent(qApp, &launched);
 }
 
 } // namespace
@@ -174,4 +203,127 @@ TEST(StartupPage, PromptsAreThePromptPage)
         EXPECT_FALSE(ui().promptPage()->isTimerActive());
         EXPECT_TRUE(recorded(QStringLiteral("prompt Firmware reload is complete. The processor will now reboot. 0s")));
     }
+}
+
+TEST(StartupPage, MainWindowIsUpOverTheStartScreenAfterTheLaunch)
+{
+    LaunchRoot root;
+    launch();
+    MainWindow *window = MainWindow::instance();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ui().mainWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QGuiApplication::primaryScreen()->size());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane"));
+    EXPECT_EQ(window->pages()->currentWidget(), window->startPage());
+    EXPECT_EQ(ui().viewCrashReportsAction(), MainWindow::crashReportAction);
+    EXPECT_EQ(ui().fixtureFirmwareAction(), MainWindow::fixtureFirmwareAction);
+    // The operations' progress reaches the window's progress page; 0 of 0 shows nothing.
+    ui().showOperationProgress(0, 0);
+    EXPECT_TRUE(window->pageStack().empty());
+    ui().showOperationProgress(0, 2);
+    ui().showOperationText(QStringLiteral("Saving"));
+    EXPECT_EQ(window->pages()->currentWidget(), window->progressPage());
+    ui().showOperationProgress(2, 2);
+    EXPECT_EQ(window->pages()->currentWidget(), window->startPage());
+    Grabs::keep(Grabs::image(window->grab()), QStringLiteral("main-window-after-launch"));
+
+    // The initialisation-error page runs from the event loop: the caller goes on at once.
+    ui().showInitialisationError(0x40);
+    EXPECT_TRUE(window->pageStack().empty());
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(window->pages()->currentWidget()->objectName(), QStringLiteral("initialisationErrorPage"));
+        auto *close = window->pages()->currentWidget()->findChild<QPushButton *>(QStringLiteral("closePageButton"));
+        ASSERT_NE(close, nullptr);
+        QTest::mouseClick(close, Qt::LeftButton);
+        closed = true;
+    });
+    for (int round = 0; round < 100 && !closed; ++round)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(window->pages()->currentWidget(), window->startPage());
+}
+
+TEST(StartupPage, BoxesAreTheApplicationsOwnOnTheWindow)
+{
+    // Answers the next modal box by the button of that text (null: Escape) and keeps its title.
+    const auto answer = [](const char *button, QString *title) {
+        QTimer::singleShot(0, [button, title] {
+            auto *box = dynamic_cast<ZentavoMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            *title = box->windowTitle();
+            EXPECT_EQ(box->parentWidget(), MainWindow::instance());
+            if (!button)
+                return QTest::keyClick(box, Qt::Key_Escape);
+            for (QPushButton *push : box->findChildren<QPushButton *>()) {
+                if (push->text().remove(QLatin1Char('&')) == QLatin1String(button))
+                    return QTest::mouseClick(push, Qt::LeftButton);
+            }
+            ADD_FAILURE() << "no button " << button;
+            box->reject();
+        });
+    };
+    QString title;
+    // The engine's boxes go through the application's box seam.
+    answer("No", &title);
+    EXPECT_EQ(MessageBoxes::current().question(nullptr, QStringLiteral("Delete"), QStringLiteral("Delete it?")),
+              QMessageBox::No);
+    EXPECT_EQ(title, QStringLiteral("Delete"));
+    answer(nullptr, &title);
+    EXPECT_EQ(MessageBoxes::current().question(nullptr, QStringLiteral("Delete"), QStringLiteral("Delete it?")),
+              QMessageBox::Cancel);
+
+    UserInterface::MessageBoxRequest request;
+    request.title = QStringLiteral("Shutdown");
+    request.text = QStringLiteral("Shutting down the processor");
+    request.buttons.push_back({QStringLiteral("Shutdown"), QMessageBox::AcceptRole, 0, QIcon()});
+    request.buttons.push_back({QString(), 0, QMessageBox::Cancel, QIcon()});
+    struct Case
+    {
+        const char *button;
+        int index;
+    };
+    for (const Case &c : {Case{"Shutdown", 0}, Case{"Cancel", 1}, Case{nullptr, -1}}) {
+        SCOPED_TRACE(c.button ? c.button : "Escape");
+        answer(c.button, &title);
+        EXPECT_EQ(ui().showMessageBox(request), c.index);
+        EXPECT_EQ(title, QStringLiteral("Shutdown"));
+    }
+    // A timed box nobody answers closes by itself without a button.
+    EXPECT_EQ(ui().showTimedMessageBox(request, 1), -1);
+
+    for (const Case &c : {Case{"Overwrite", 0}, Case{"Skip", 1}, Case{"Cancel", 2}, Case{nullptr, 2}}) {
+        SCOPED_TRACE(c.button ? c.button : "Escape");
+        answer(c.button, &title);
+        EXPECT_EQ(ui().confirmOverwriteOrSkip(QStringLiteral("Show.zvb")), c.index);
+        EXPECT_EQ(title, QStringLiteral("Overwrite Confirmation"));
+    }
+    answer("Overwrite", &title);
+    EXPECT_EQ(ui().confirmOverwrite(QStringLiteral("firmware.zfp")), 0);
+}
+
+TEST(StartupPage, FileChoosersAreTheBuiltInBrowserOnTheWindow)
+{
+    // Closes the next modal dialog without a choice after checking it is the browser on the window.
+    const auto cancelBrowser = [](FileBrowserDialog::Mode mode) {
+        QTimer::singleShot(0, [mode] {
+            auto *dialog = dynamic_cast<FileBrowserDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->parentWidget(), MainWindow::instance());
+            EXPECT_EQ(dialog->mode(), mode);
+            dialog->reject();
+        });
+    };
+    const QString filter = QStringLiteral("Projects (*.zvb)");
+    cancelBrowser(FileBrowserDialog::OpenFile);
+    EXPECT_TRUE(ui().chooseOpenFileName(QStringLiteral("Open"), filter, QStringLiteral("Paths/Open")).isNull());
+    cancelBrowser(FileBrowserDialog::OpenFiles);
+    EXPECT_TRUE(ui().chooseOpenFileNames(QStringLiteral("Import"), filter, QStringLiteral("Paths/Import")).isEmpty());
+    cancelBrowser(FileBrowserDialog::Save);
+    const UserInterface::FileChoice saved =
+        ui().getSaveFileName(QStringLiteral("Save"), QStringLiteral("Projects"), QStringLiteral("zvb"),
+                             QStringLiteral("Show"), QStringLiteral("Paths/Save"));
+    EXPECT_TRUE(saved.path.isEmpty());
+    EXPECT_EQ(saved.status, 1);
 }

@@ -5,6 +5,7 @@
 #include "widgets/dialogs/ZentavoMessageBox.h"
 #include "widgets/project/CreateProjectWidget.h"
 #include "widgets/tests/MessageBoxAnswers.h"
+#include "widgets/tests/StartScreenStores.h"
 
 #include "SettingsStore.h"
 #include "appengine/project_loading/ProjectManagementDelegate.h"
@@ -123,21 +124,13 @@ class BlankSlateTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(root.isValid());
-        appengine_testing::useTemporarySettingsStores();
-        ZentavoPreferences::destroyInstance();
-        Hardware::UnitSeams unit;
-        unit.roots = Hardware::StorageRoots(root.path());
-        seams = std::make_unique<Hardware::ScopedUnitSeams>(unit);
-        ASSERT_TRUE(QDir().mkpath(projectsDirectory()));
-        ASSERT_TRUE(QDir().mkpath(dataDirectory()));
-        ProcessorProperties::create()->load();
-        // Names against times: alphabetical order is not the order of age.
-        const QDateTime now = QDateTime::currentDateTime();
-        addProject(QStringLiteral("Beta.zvb"), now.addSecs(-300));
-        addProject(QStringLiteral("Alpha.zvb"), now.addSecs(-100));
-        addProject(QStringLiteral("Gamma Show.zvb"), now.addSecs(-200));
-        ProjectLibrary::create();
+        stores.setUp([] {
+            // Names against times: alphabetical order is not the order of age.
+            const QDateTime now = QDateTime::currentDateTime();
+            addProject(QStringLiteral("Beta.zvb"), now.addSecs(-300));
+            addProject(QStringLiteral("Alpha.zvb"), now.addSecs(-100));
+            addProject(QStringLiteral("Gamma Show.zvb"), now.addSecs(-200));
+        });
         rebootAction.setVisible(false);
         createScreen();
         filterTester = std::make_unique<QAbstractItemModelTester>(
@@ -147,9 +140,7 @@ protected:
     {
         filterTester.reset();
         screen.reset();
-        ProjectLibrary::destroy();
-        ProcessorProperties::destroy();
-        ZentavoPreferences::destroyInstance();
+        stores.tearDown();
     }
 
     void createScreen()
@@ -200,8 +191,7 @@ protected:
             list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::Select);
     }
 
-    QTemporaryDir root;
-    std::unique_ptr<Hardware::ScopedUnitSeams> seams;
+    StartScreenStores stores;
     QStandardItemModel logModel;
     RecordingDelegate delegate;
     QAction settingsAction{QStringLiteral("Settings")};

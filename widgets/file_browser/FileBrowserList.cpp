@@ -1,0 +1,5 @@
+#include "widgets/file_browser/FileBrowserList.h"
+
+FileBrowserList::FileBrowserList(QWidget *parent) : QListView(parent) { }
+
+FileBrowserList::~FileBrowserList() = default;

@@ -1,0 +1,3 @@
+#include "widgets/main_window/WindowPage.h"
+
+WindowPage::~WindowPage() = default;
