@@ -239,24 +239,23 @@ std::optional<qint16> rangeEnd(const QString &text)
 
 } // namespace
 
-void LiveControlProfileTemplateStreamer::parseMin(QXmlStreamReader &reader, LiveControlProfileTemplate &)
+void LiveControlProfileTemplateStreamer::parseRangeEnd(QXmlStreamReader &reader, qint16 &field, const QString &message)
 {
     const std::optional<QString> text = valueText(reader);
     if (!text)
         return;
     if (const std::optional<qint16> value = rangeEnd(*text))
-        m_definition.minimum = *value;
+        field = *value;
     else
-        reader.raiseError(tr("Bad min"));
+        reader.raiseError(message);
+}
+
+void LiveControlProfileTemplateStreamer::parseMin(QXmlStreamReader &reader, LiveControlProfileTemplate &)
+{
+    parseRangeEnd(reader, m_definition.minimum, tr("Bad min"));
 }
 
 void LiveControlProfileTemplateStreamer::parseMax(QXmlStreamReader &reader, LiveControlProfileTemplate &)
 {
-    const std::optional<QString> text = valueText(reader);
-    if (!text)
-        return;
-    if (const std::optional<qint16> value = rangeEnd(*text))
-        m_definition.maximum = *value;
-    else
-        reader.raiseError(tr("Bad max"));
+    parseRangeEnd(reader, m_definition.maximum, tr("Bad max"));
 }

@@ -47,6 +47,8 @@ private:
     void parseByteOrder(QXmlStreamReader &reader, LiveControlProfileTemplate &profileTemplate);
     void parseMin(QXmlStreamReader &reader, LiveControlProfileTemplate &profileTemplate);
     void parseMax(QXmlStreamReader &reader, LiveControlProfileTemplate &profileTemplate);
+    // A decimal integer of 16 bits into the field; other text raises the message.
+    void parseRangeEnd(QXmlStreamReader &reader, qint16 &field, const QString &message);
 
     // The next subset number to hand out (wider than a subset so that a large count cannot wrap).
     qint64 m_subsetCounter = 0;
