@@ -407,6 +407,7 @@ void ManagementApp::onPresetArrayChange(const Archive::ArrayChangeSignal &signal
 {
     ArchiveWatchesDetail::tellPlatform(m_platformConfiguration, "PlatformConfiguration::onPresetsChange",
                                        [&](PlatformConfiguration &platform) { platform.onPresetsChange(signal); });
+    UserInterface::instance().presetsChanged(signal);
 }
 
 void ManagementApp::onLiveControlValueArrayChange(const Archive::ArrayChangeSignal &signal)
@@ -536,6 +537,7 @@ void ManagementApp::onCanvasPropertiesChange(const Archive::ObjectChangeSignal &
                                    painter.onCanvasPropertiesChanged(
                                        ArchiveWatchesDetail::objectAfter<CanvasProperties>(signal));
                                });
+    UserInterface::instance().canvasPropertiesChanged(signal);
 }
 
 void ManagementApp::onVideoPropertiesChange(const Archive::ObjectChangeSignal &signal)
@@ -548,6 +550,7 @@ void ManagementApp::onVideoPropertiesChange(const Archive::ObjectChangeSignal &s
     ArchiveWatchesDetail::tellPlatform(
         m_platformConfiguration, "PlatformConfiguration::onVideoPropertiesChange",
         [&](PlatformConfiguration &platform) { platform.onVideoPropertiesChange(signal); });
+    UserInterface::instance().videoPropertiesChanged(signal);
 }
 
 void ManagementApp::onLiveControlProfileChange(const Archive::ObjectChangeSignal &signal)

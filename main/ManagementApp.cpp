@@ -49,6 +49,7 @@
 #include "vortan_widgets/FeedbackAction.h"
 #include "widgets/canvas/CanvasGeometryCache.h"
 #include "widgets/canvas/CanvasScene.h"
+#include "widgets/main_work_area/WorkAreaActions.h"
 #include "widgets/style/ZentavoStyle.h"
 #include "zentavo_objects/CanvasCapacity.h"
 #include "zentavo_objects/FrameRate.h"
@@ -188,6 +189,7 @@ ManagementApp::~ManagementApp()
     addSubFixturesAction = selectGroupedFixturesAction = selectStringAction = selectSameTypeAction = nullptr;
     deleteAction = calvioProfilesAction = saveLogAction = nullptr;
     restoreFactorySettingsAction = formatInternalStorageAction = nullptr;
+    WorkAreaActions::setProjectPathSource(nullptr);
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -707,6 +709,19 @@ void ManagementApp::createActions()
     formatInternalStorageAction = new FeedbackAction(this);
     calvioProfilesAction = new QAction(this);
     saveLogAction = new QAction(this);
+    // The main work area lists these in its menus and tool bars.
+    const std::pair<WorkAreaActions::Entry, QAction *> listed[] = {
+        {WorkAreaActions::SaveAs, saveAsAction},
+        {WorkAreaActions::SaveACopy, saveCopyAction},
+        {WorkAreaActions::Close, closeAction},
+        {WorkAreaActions::Shutdown, shutdownAction},
+        {WorkAreaActions::Delete, deleteAction},
+        {WorkAreaActions::Mirel, mirelAction},
+        {WorkAreaActions::CalvioProfiles, calvioProfilesAction},
+        {WorkAreaActions::SaveLog, saveLogAction}};
+    for (const auto &[entry, listedAction] : listed)
+        WorkAreaActions::registerAction(entry, listedAction);
+    WorkAreaActions::setProjectPathSource([this] { return projectPath(); });
 
     saveAsAction->setShortcut(QKeySequence::SaveAs);
     closeAction->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_W));

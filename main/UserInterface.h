@@ -33,6 +33,11 @@ namespace Calvio {
 class OperationDelegate;
 }
 
+namespace Archive {
+class ArrayChangeSignal;
+class ObjectChangeSignal;
+} // namespace Archive
+
 class UserInterface
 {
 public:
@@ -158,6 +163,14 @@ public:
     // choice: 0 overwrite, 1 skip, 2 cancel (the default).
     virtual QStringList chooseOpenFileNames(const QString &, const QString &, const QString &) { return {}; }
     virtual int confirmOverwriteOrSkip(const QString &) { return 2; }
+    // The main work area through the main window: local editing resumed or suspended (a remote
+    // client holds the unit), and the project changes it shows. Nothing without a window.
+    virtual void enableLocalEditing() { }
+    virtual void disableLocalEditing() { }
+    virtual void canvasScaleChanged(double, double) { }
+    virtual void canvasPropertiesChanged(const Archive::ObjectChangeSignal &) { }
+    virtual void videoPropertiesChanged(const Archive::ObjectChangeSignal &) { }
+    virtual void presetsChanged(const Archive::ArrayChangeSignal &) { }
 };
 
 // Logs every page and box at priority 134 as "Interface: <what>" and records them; a question is

@@ -13,6 +13,7 @@
 #include "widgets/dialogs/ZentavoMessageBox.h"
 #include "widgets/file_browser/WindowFileDialogs.h"
 #include "widgets/main_window/MainWindow.h"
+#include "widgets/main_work_area/WorkAreaActions.h"
 #include "widgets/pages/ZentavoPromptDialog.h"
 #include "widgets/progress/InitialisationProgressWidget.h"
 #include "zentavo_objects/IconFiles.h"
@@ -109,6 +110,9 @@ void WidgetUserInterface::createMainWindow()
 {
     HeadlessUserInterface::createMainWindow();
     MainWindow::create();
+    // The main work area lists the window's two actions in its menus and tool bars.
+    WorkAreaActions::registerAction(WorkAreaActions::Settings, MainWindow::settingsAction);
+    WorkAreaActions::registerAction(WorkAreaActions::FixtureFirmware, MainWindow::fixtureFirmwareAction);
 }
 
 void WidgetUserInterface::destroyMainWindow()

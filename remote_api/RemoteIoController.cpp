@@ -61,7 +61,44 @@ private:
     bool &m_running;
 };
 
+// Copies the keys target lacks; a key both hold becomes the merge of the two values as objects.
+void mergeInto(QJsonObject &target, const QJsonObject &source)
+{
+    for (auto entry = source.begin(); entry != source.end(); ++entry) {
+        const auto held = target.find(entry.key());
+        if (held == target.end()) {
+            target.insert(entry.key(), entry.value());
+        } else {
+            QJsonObject merged = held.value().toObject();
+            mergeInto(merged, entry.value().toObject());
+            held.value() = merged;
+        }
+    }
+}
+
 } // namespace
+
+QJsonObject RemoteApi::evaluateEndPoint(RemoteIoController &controller, const EndPointId &id)
+{
+    const PathMatch match = locateEndPoint(registry(), id, true);
+    if (match.isEmpty())
+        return QJsonObject();
+    PathElementList path = match.current()->path();
+    const std::optional<quint32> idx = parameterIndex(path);
+    if (!idx)
+        return controller.changeDocument(path);
+    QJsonObject result;
+    const CollectionHandler *collection = match.binding.collection;
+    if (!collection || *idx >= path.size())
+        return result;
+    QList<QVariant> keys;
+    collection->listKeys(keys);
+    for (const QVariant &key : keys) {
+        path[*idx] = PathElement(collection->keyToText(key));
+        mergeInto(result, controller.changeDocument(path));
+    }
+    return result;
+}
 
 RemoteIoController::RemoteIoController(const std::set<int> &serverKinds, const Services &services)
     : m_serverKinds(serverKinds), m_services(services)
@@ -174,19 +211,95 @@ Response RemoteIoController::fetchResponse(const PathElementList &path, quint32 
     return Response(result, json);
 }
 
-Response RemoteIoController::subscribe(const PathElementList &, const Subscriber &)
+// ---- Subscriptions.
+
+Response RemoteIoController::subscribe(const PathElementList &path, const Subscriber &subscriber)
 {
-    return responseOf(Code::NotImplemented);
+    if (resolvePath(registry(), path, false, nullptr).isEmpty())
+        return responseOf(Code::PathNotFound);
+    const QString message = QStringLiteral("Subscribed to ") + pathText(path);
+    const auto entry = m_subscriptions.find(path);
+    if (entry != m_subscriptions.end() && entry->second.count(subscriber))
+        return responseOf(Code::Ok, message);
+    std::size_t &held = m_subscriptionsBySubscriber[subscriber];
+    if (held >= MaxSubscriptionsPerSubscriber || m_subscriptionCount >= MaxSubscriptions) {
+        if (held == 0)
+            m_subscriptionsBySubscriber.erase(subscriber);
+        return responseOf(Code::BadOperation, QStringLiteral("Too many subscriptions"));
+    }
+    m_subscriptions[path].insert(subscriber);
+    ++held;
+    ++m_subscriptionCount;
+    return responseOf(Code::Ok, message);
 }
 
-Response RemoteIoController::unsubscribe(const PathElementList &, const Subscriber &)
+Response RemoteIoController::unsubscribe(const PathElementList &path, const Subscriber &subscriber)
 {
-    return responseOf(Code::NotImplemented);
+    if (resolvePath(registry(), path, false, nullptr).isEmpty())
+        return responseOf(Code::PathNotFound);
+    const auto entry = m_subscriptions.find(path);
+    if (entry == m_subscriptions.end())
+        return responseOf(Code::BadParameterValue, QStringLiteral("No subscription found at ") + pathText(path));
+    if (entry->second.erase(subscriber) == 0)
+        return responseOf(Code::BadParameterValue, QStringLiteral("No matching subscriber found at ") + pathText(path));
+    if (entry->second.empty())
+        m_subscriptions.erase(entry);
+    --m_subscriptionCount;
+    const auto held = m_subscriptionsBySubscriber.find(subscriber);
+    if (held != m_subscriptionsBySubscriber.end() && --held->second == 0)
+        m_subscriptionsBySubscriber.erase(held);
+    // The spelling is what clients of this interface match on.
+    return responseOf(Code::Ok, QStringLiteral("Unubscribed from ") + pathText(path));
 }
 
 void RemoteIoController::removeSubscriber(const Subscriber &subscriber)
 {
     record(QStringLiteral("removeSubscriber %1 %2").arg(int(subscriber.serverKind)).arg(int(subscriber.connectionId)));
+    for (auto entry = m_subscriptions.begin(); entry != m_subscriptions.end();) {
+        if (entry->second.erase(subscriber))
+            --m_subscriptionCount;
+        entry = entry->second.empty() ? m_subscriptions.erase(entry) : std::next(entry);
+    }
+    m_subscriptionsBySubscriber.erase(subscriber);
+}
+
+void RemoteIoController::notifySubscribers(const PathElementList &changedPath, const QJsonObject &json)
+{
+    std::set<Subscriber> targets;
+    for (const auto &[path, subscribers] : m_subscriptions) {
+        if (prefixMatches(path, changedPath))
+            targets.insert(subscribers.begin(), subscribers.end());
+    }
+    for (const Subscriber &target : targets) {
+        if (ProtocolServer *found = server(target.serverKind))
+            found->publish(target.connectionId, changedPath, json);
+    }
+    if (ProtocolServer *stacking = server(ServerKind::Stacking))
+        stacking->publish(0, changedPath, json);
+}
+
+void RemoteIoController::publishChange(const EndPointId &id)
+{
+    const PathMatch match = locateEndPoint(registry(), id, true);
+    if (match.isEmpty())
+        return;
+    notifySubscribers(match.current()->path(), evaluateEndPoint(*this, id));
+}
+
+QJsonObject RemoteIoController::changeDocument(const PathElementList &path)
+{
+    const Response response = get(path);
+    // Without any value the innermost object stays empty.
+    QJsonValue value(QJsonValue::Undefined);
+    if (!response.result.isEmpty())
+        value = *response.result.begin();
+    for (auto element = path.rbegin(); element != path.rend(); ++element) {
+        QJsonObject wrapped;
+        if (!value.isUndefined())
+            wrapped.insert(element->text, value);
+        value = wrapped;
+    }
+    return value.isObject() ? value.toObject() : QJsonObject();
 }
 
 TransactionResult RemoteIoController::fetch(PathMatch &match, const FetchOptions &options, QJsonObject &json)
@@ -572,9 +685,13 @@ bool RemoteIoController::startServer(quint8 kind)
     ProtocolServer *found = server(kind);
     if (!found)
         return false;
-    if (!found->isRunning())
-        found->start();
-    return true;
+    if (found->isRunning())
+        return true;
+    found->start();
+    if (found->isRunning())
+        return true;
+    logMessage(LogPriorities::Error, "Remote control: the server of kind %u did not start", unsigned(kind));
+    return false;
 }
 
 bool RemoteIoController::stopServer(quint8 kind)
@@ -652,54 +769,14 @@ void RemoteIoController::createServers()
         if (kind >= 0 && kind < ServerKind::None)
             createServer(quint8(kind));
     }
-    record(QStringLiteral("createServers"));
 }
 
 void RemoteIoController::removeAllServers()
 {
     removeServer(ServerKind::None);
-    record(QStringLiteral("removeAllServers"));
 }
 
 void RemoteIoController::setProcessorName(const QString &name)
 {
     m_processorName = name;
-    record(QStringLiteral("processorName ") + name);
-}
-
-void RemoteIoController::stopSubscriptions()
-{
-    record(QStringLiteral("stopSubscriptions"));
-}
-
-void RemoteIoController::publishChanges()
-{
-    if (runsServer(StackingServer))
-        record(QStringLiteral("publishChanges"));
-}
-
-void RemoteIoController::notifyValue(quint32 valueId)
-{
-    record(QStringLiteral("notifyValue %1").arg(valueId));
-}
-
-void RemoteIoController::onPanelsChanged()
-{
-    record(QStringLiteral("onPanelsChanged"));
-}
-
-void RemoteIoController::onConfiguredFixturesChanged()
-{
-    record(QStringLiteral("onConfiguredFixturesChanged"));
-}
-
-void RemoteIoController::ipControlProfileChanged()
-{
-    record(QStringLiteral("ipControlProfileChanged"));
-    publishChanges();
-}
-
-void RemoteIoController::stackingPropertiesChanged()
-{
-    record(QStringLiteral("stackingPropertiesChanged"));
 }

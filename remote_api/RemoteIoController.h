@@ -10,11 +10,8 @@
 // The controller owns its protocol servers, at most one per kind, each made by the factory set
 // for its kind, and asks the stacking server whether an endpoint is locked by the stack.
 //
-// The calls the application object makes on it are virtual and also record a line each
-// ("createServers", "removeAllServers", "processorName <name>", "stopSubscriptions",
-// "publishChanges", "notifyValue <id>", "onPanelsChanged", "onConfiguredFixturesChanged",
-// "ipControlProfileChanged", "stackingPropertiesChanged"), so the application's use of it can be
-// checked.
+// It also keeps the subscriptions of the servers' connections and delivers published changes to
+// them. The application object reaches it through LocalRemoteIoController, which holds it.
 //
 // Main thread: the controller, its servers and the project are touched only there, without
 // locks.
@@ -27,10 +24,12 @@
 #include "remote_api/registry/GroupHandler.h"
 
 #include <QEvent>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -81,14 +80,31 @@ public:
     RemoteApi::Response list(const RemoteApi::PathElementList &path);
     RemoteApi::Response help(const RemoteApi::PathElementList &path);
     RemoteApi::Response set(const RemoteApi::PathElementList &path, const QVariantMap &body, bool fromStackedPeer);
-    // Subscriptions are not served yet: code 2 ("Not implemented").
+
+    // ---- Subscriptions: a normalised request path, as the client wrote it, to the connections
+    // subscribed at it. An entry goes with its last subscriber; a subscriber holds at most
+    // MaxSubscriptionsPerSubscriber paths and the table at most MaxSubscriptions in all, so that
+    // a client cannot grow it (and every publication) without bound.
+    static constexpr std::size_t MaxSubscriptionsPerSubscriber = 256;
+    static constexpr std::size_t MaxSubscriptions = 4096;
+    using SubscriptionTable = std::map<RemoteApi::PathElementList, std::set<RemoteApi::Subscriber>>;
+
+    // Virtual so that a server's tests can stand in for them.
     virtual RemoteApi::Response subscribe(const RemoteApi::PathElementList &path,
                                           const RemoteApi::Subscriber &subscriber);
     virtual RemoteApi::Response unsubscribe(const RemoteApi::PathElementList &path,
                                             const RemoteApi::Subscriber &subscriber);
     // Drops every subscription of a connection that has closed, so that a later connection given
-    // the same id hears nothing of it. Records "removeSubscriber <kind> <connection id>".
+    // the same id hears nothing of it. Servers call it when a connection goes.
     virtual void removeSubscriber(const RemoteApi::Subscriber &subscriber);
+    // Hands json to every subscriber whose path prefix-matches changedPath, once each, in order of
+    // server kind and connection id, through the server of its kind; then to the stacking server.
+    void notifySubscribers(const RemoteApi::PathElementList &changedPath, const QJsonObject &json);
+    // The current value at path, wrapped in one single-entry object per element.
+    QJsonObject changeDocument(const RemoteApi::PathElementList &path);
+    // Publishes the current value of one endpoint to the subscribers of its registry path.
+    void publishChange(const RemoteApi::EndPointId &id);
+    const SubscriptionTable &subscriptions() const { return m_subscriptions; }
 
     // ---- Protocol servers, by kind (0 console, 1 web, 2 telnet, 4 stacking).
 
@@ -97,7 +113,9 @@ public:
     // Makes the server of the kind, stopped, unless one exists (true); false for kind 3, a kind
     // above 4 or a kind without a factory.
     bool createServer(quint8 kind);
-    // False when there is no server of the kind; a running server is not started again.
+    // Whether the server of the kind runs afterwards: false when there is none or when its start
+    // failed (a port already taken, for one), which is logged. A running server is not started
+    // again; a stopped one is tried again at every call.
     bool startServer(quint8 kind);
     bool stopServer(quint8 kind);
     // 255 removes every server.
@@ -119,25 +137,14 @@ public:
     const QString &processorSerial() const { return m_processorSerial; }
     const QString &processorName() const { return m_processorName; }
 
-    // ---- What the application object drives.
-
     // Creates the servers of the kinds given at construction, stopped.
-    virtual void createServers();
-    virtual void removeAllServers();
-    virtual void setProcessorName(const QString &name);
-    virtual void stopSubscriptions();
-    // Sends the stacked peers what changed, when the stacking server runs.
-    virtual void publishChanges();
-    virtual void notifyValue(quint32 valueId);
-    // Recounts the two panel figures over the project's Panel objects: value 230 is notified when
-    // the first changed (or was not counted yet), value 111 when the second did.
-    virtual void onPanelsChanged();
-    // Recounts the configured fixtures: value 2 is notified when the count differs from the one
-    // last reported.
-    virtual void onConfiguredFixturesChanged();
-    virtual void ipControlProfileChanged();
-    virtual void stackingPropertiesChanged();
+    void createServers();
+    // Deletes every server, running or not.
+    void removeAllServers();
+    void setProcessorName(const QString &name);
 
+    // The connections dropped so far, one line each ("removeSubscriber <kind> <connection id>"),
+    // so that a server's handling of closing connections can be checked.
     const QStringList &calls() const { return m_calls; }
 
 protected:
@@ -176,6 +183,10 @@ private:
                                                         const QString &writablePath, const QVariant &value,
                                                         bool fromStackedPeer) const;
 
+    SubscriptionTable m_subscriptions;
+    std::size_t m_subscriptionCount = 0;
+    std::map<RemoteApi::Subscriber, std::size_t> m_subscriptionsBySubscriber;
+
     std::map<quint8, std::unique_ptr<ProtocolServer>> m_servers;
     std::map<quint8, ServerFactory> m_serverFactories;
     bool m_stackingLeader = false;
@@ -190,3 +201,12 @@ private:
     std::vector<RemoteApi::PathElementList> m_appliedChildren;
     QStringList m_calls;
 };
+
+namespace RemoteApi {
+
+// The change document of one endpoint: for a path without a parameter element the controller's
+// change document of it; for one with, the documents of every key of its collection merged into
+// one object (empty when the collection lists no keys).
+QJsonObject evaluateEndPoint(RemoteIoController &controller, const EndPointId &id);
+
+} // namespace RemoteApi

@@ -3,6 +3,7 @@
 #include "management_app_local/LocalManagementApp.h"
 
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
+#include "appengine/live_control/LiveControlLibrary.h"
 #include "appengine/redundancy/ProcessorRedundancyManager.h"
 #include "appengine/settings/PersistentRecentFiles.h"
 #include "archive/Archive.h"
@@ -24,8 +25,7 @@
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/RemoteIoMessageReceivedEvent.h"
 #include "processor_comms/SharedItemModelServer.h"
-#include "remote_api/RemoteIoController.h"
-#include "appengine/live_control/LiveControlLibrary.h"
+#include "remote_api/controller/LocalRemoteIoController.h"
 #include "servers/LocalConsoleServer.h"
 #include "servers/WebServer.h"
 #include "session_archive/SessionArchive.h"
@@ -170,10 +170,10 @@ bool LocalManagementApp::startBackend(ProgressReporter &progress)
         RemoteIoController::Services remoteServices;
         remoteServices.serialNumber = [] { return Hardware::serialNumber(); };
         remoteServices.outcomeEvent = [](bool success) { return new RemoteIoMessageReceivedEvent(success); };
-        m_remoteIo =
-            new RemoteIoController({RemoteIoController::WebServer, RemoteIoController::TelnetServer}, remoteServices);
-        m_remoteIo->setServerFactory(RemoteIoController::LocalConsoleServer, &LocalConsoleServer::create);
-        m_remoteIo->setServerFactory(RemoteIoController::WebServer, &WebServer::create);
+        m_remoteIo = new LocalRemoteIoController({RemoteIoController::WebServer, RemoteIoController::TelnetServer},
+                                                 remoteServices);
+        m_remoteIo->remoteIo().setServerFactory(RemoteIoController::LocalConsoleServer, &LocalConsoleServer::create);
+        m_remoteIo->remoteIo().setServerFactory(RemoteIoController::WebServer, &WebServer::create);
         m_remoteIo->createServers();
         m_remoteIo->setProcessorName(properties.userName);
         // Only a controller given the console kind has a console server, and with it a window.
@@ -268,7 +268,7 @@ void LocalManagementApp::startProjectBackend()
 void LocalManagementApp::aboutToCloseProject()
 {
     if (m_remoteIo)
-        m_remoteIo->stopSubscriptions();
+        m_remoteIo->onProjectClosed();
     if (m_topologyDiscovery)
         m_topologyDiscovery->stop();
     if (engine().redundancyManager)
@@ -318,8 +318,6 @@ void LocalManagementApp::projectPropertiesChange(const Archive::ConstObjectPtr &
     }
     if (!oldProperties || oldProperties->redundantNetworkLoops != newProperties->redundantNetworkLoops)
         QMetaObject::invokeMethod(this, "reconfigureBackend", Qt::QueuedConnection);
-    if (m_remoteIo)
-        m_remoteIo->publishChanges();
 }
 
 void LocalManagementApp::failoverPropertiesChange(const Archive::ConstObjectPtr &newObject)
@@ -346,7 +344,7 @@ void LocalManagementApp::failoverNetworkStateChange(const Archive::ConstObjectPt
 void LocalManagementApp::videoModeStateChange()
 {
     if (m_remoteIo)
-        m_remoteIo->publishChanges();
+        m_remoteIo->onVideoModeStateChanged();
     m_buttonTimer.stop();
     m_pendingButtonChanges = 0;
 }
@@ -357,6 +355,8 @@ void LocalManagementApp::afterProjectCreated(const QString &path, ProgressReport
         ProjectLibrary::instance()->addFile(path);
     loadStoredProfiles();
     onProjectOpened(progress);
+    if (m_remoteIo)
+        m_remoteIo->onProjectOpened();
     setAutoSaveEnabled(true);
 }
 
@@ -365,6 +365,8 @@ void LocalManagementApp::afterProjectOpened(ProgressReporter *progress)
     ensureLiveControlTemplateListed();
     loadStoredProfiles();
     onProjectOpened(progress);
+    if (m_remoteIo)
+        m_remoteIo->onProjectOpened();
     setAutoSaveEnabled(true);
 }
 
@@ -372,6 +374,8 @@ void LocalManagementApp::onProjectPropertiesChange(const Archive::ObjectChangeSi
 {
     ManagementApp::onProjectPropertiesChange(signal);
     projectPropertiesChange(signal.oldObject, signal.newObject);
+    if (m_remoteIo)
+        m_remoteIo->onProjectPropertiesChanged(signal);
 }
 
 void LocalManagementApp::onFailoverPropertiesChange(const Archive::ObjectChangeSignal &signal)

@@ -13,7 +13,7 @@
 #include "main/UserInterface.h"
 #include "mirel/MirelInterface.h"
 #include "panel_comms/BlockReadManager.h"
-#include "remote_api/RemoteIoController.h"
+#include "remote_api/controller/LocalRemoteIoController.h"
 #include "vortan_core/Log.h"
 #include "zentavo_objects/MirelAdjacentFixtures.h"
 #include "zentavo_objects/MirelModeData.h"
@@ -22,16 +22,11 @@
 
 #include <QCoreApplication>
 
-void LocalManagementApp::publishRemoteChanges()
-{
-    if (m_remoteIo)
-        m_remoteIo->publishChanges();
-}
-
 void LocalManagementApp::onFixtureTemplateArrayChange(const Archive::ArrayChangeSignal &signal)
 {
     ManagementApp::onFixtureTemplateArrayChange(signal);
-    publishRemoteChanges();
+    if (m_remoteIo)
+        m_remoteIo->onFixtureTemplatesChanged();
 }
 
 void LocalManagementApp::onPanelArrayChange(const Archive::ArrayChangeSignal &signal)
@@ -58,20 +53,22 @@ void LocalManagementApp::configuredFixturesChanged(const ConfiguredFixturesChang
 void LocalManagementApp::onSpectrelStateChange(const Archive::ObjectChangeSignal &signal)
 {
     ManagementApp::onSpectrelStateChange(signal);
-    publishRemoteChanges();
+    if (m_remoteIo)
+        m_remoteIo->onSpectrelStateChanged();
 }
 
 void LocalManagementApp::onVideoPropertiesChange(const Archive::ObjectChangeSignal &signal)
 {
     ManagementApp::onVideoPropertiesChange(signal);
-    publishRemoteChanges();
+    if (m_remoteIo)
+        m_remoteIo->onVideoPropertiesChanged();
 }
 
 void LocalManagementApp::onIpControlProfileChange(const Archive::ObjectChangeSignal &signal)
 {
     ManagementApp::onIpControlProfileChange(signal);
     if (m_remoteIo)
-        m_remoteIo->ipControlProfileChanged();
+        m_remoteIo->onIpControlProfileChanged(signal);
 }
 
 void LocalManagementApp::onStackingPropertiesChange(const Archive::ObjectChangeSignal &signal)
@@ -80,9 +77,9 @@ void LocalManagementApp::onStackingPropertiesChange(const Archive::ObjectChangeS
     // Reconfiguring stacking edits the archive: after the change that is being delivered.
     QMetaObject::invokeMethod(
         this,
-        [this] {
+        [this, signal] {
             if (m_remoteIo)
-                m_remoteIo->stackingPropertiesChanged();
+                m_remoteIo->onStackingPropertiesChanged(signal);
         },
         Qt::QueuedConnection);
 }
@@ -90,7 +87,8 @@ void LocalManagementApp::onStackingPropertiesChange(const Archive::ObjectChangeS
 void LocalManagementApp::onMirelModeDataChange(const Archive::ObjectChangeSignal &signal)
 {
     ManagementApp::onMirelModeDataChange(signal);
-    publishRemoteChanges();
+    if (m_remoteIo)
+        m_remoteIo->onMirelModeDataChanged();
     const auto oldData = signal.oldObject.shareAs<MirelModeData>();
     const auto newData = signal.newObject.shareAs<MirelModeData>();
     if (!oldData || !newData)

@@ -5,6 +5,7 @@
 
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"
+#include "remote_api/controller/LocalRemoteIoController.h"
 #include "vortan_core/Log.h"
 #include "zentavo_objects/Preset.h"
 #include "zentavo_objects/SpectralPreview.h"
@@ -62,7 +63,8 @@ void LocalManagementApp::onEditPresetChange(const Archive::ObjectChangeSignal &s
         } catch (const Archive::archive_exception &) { }
         queueSpectralPreview(local_spectral::changedEntries(signal.oldObject.as<Preset>(), *newPreset), parameters);
     }
-    publishRemoteChanges();
+    if (m_remoteIo)
+        m_remoteIo->onEditPresetChanged();
 }
 
 void LocalManagementApp::onSpectralPreviewUiParamsChange(const Archive::ObjectChangeSignal &signal)

@@ -4,6 +4,7 @@
 #include "management_app_local/LocalMirelTransfer.h"
 
 #include "management_app_local/UnitModelFactory.h"
+#include "widgets/main_work_area/WorkAreaActions.h"
 
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
@@ -29,7 +30,7 @@
 #include "panel_comms/topology/TopologyFrameChannel.h"
 #include "processor_comms/RemoteIoMessageReceivedEvent.h"
 #include "processor_comms/StatusPackets.h"
-#include "remote_api/RemoteIoController.h"
+#include "remote_api/controller/LocalRemoteIoController.h"
 #include "session_archive/SessionAccessors.h"
 #include "session_archive/SessionArchive.h"
 #include "session_archive/SessionFixtureLibraryData.h"
@@ -109,6 +110,7 @@ LocalManagementApp::LocalManagementApp(int &argc, char **argv) : ManagementApp(a
     s_rebootAction->setShortcut(QKeySequence::New);
     s_rebootAction->setIcon(localIconOf({":/icons/restart_16x16.png", ":/icons/restart_32x32.png"}));
     s_rebootAction->setVisible(false);
+    WorkAreaActions::registerAction(WorkAreaActions::Reboot, s_rebootAction);
 
     createAutoLoader();
     // The engine objects' panel parameter reads and writes reach the panel controller through

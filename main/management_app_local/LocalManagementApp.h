@@ -63,7 +63,7 @@ class QAction;
 class QTemporaryDir;
 class QTemporaryFile;
 class ConsoleWindow;
-class RemoteIoController;
+class LocalRemoteIoController;
 class ServerFixtureLibrary;
 class SharedItemModelServer;
 class TopologyDiscovery;
@@ -160,7 +160,7 @@ public:
     PanelController *panelController() const { return m_panelController; }
     TopologyDiscovery *topologyDiscovery() const { return m_topologyDiscovery; }
     ParallelVeridelBlockReadManager *blockReadManager() const { return m_blockReads; }
-    RemoteIoController *remoteIoController() const { return m_remoteIo; }
+    LocalRemoteIoController *remoteIoController() const { return m_remoteIo; }
     EmailClient *emailClient() const { return m_emailClient; }
     QTemporaryDir *importFilesFolder() const { return m_importFilesFolder; }
     QTemporaryDir *projectImportExportFolder() const { return m_projectImportExportFolder; }
@@ -334,7 +334,7 @@ private:
     std::unique_ptr<TopologyFrameChannel> m_topologyChannel;
     std::shared_ptr<BlockTransactionManager> m_blockTransactions;
     ParallelVeridelBlockReadManager *m_blockReads = nullptr;
-    RemoteIoController *m_remoteIo = nullptr;
+    LocalRemoteIoController *m_remoteIo = nullptr;
     // The on-screen console, when the controller has a console server; destroyed before it.
     ConsoleWindow *m_consoleWindow = nullptr;
     EmailClient *m_emailClient = nullptr;
@@ -700,7 +700,6 @@ protected:
 
 private:
     // Lets the remote-control controller send the stacked peers what changed.
-    void publishRemoteChanges();
     // Each committed video input's histogram on exactly when the stored view state wants it.
     void applyRemoteAppState();
     // Runs the spectral preview of the entries after the current change.

@@ -623,6 +623,11 @@ void LocalManagementApp::onClientChanged()
         resetTemporaryCopy();
     }
     m_remoteProjectSynced = false;
+    // Local editing is suspended while a client holds the unit.
+    if (connected)
+        UserInterface::instance().disableLocalEditing();
+    else
+        UserInterface::instance().enableLocalEditing();
     UserInterface::instance().setRemoteControlled(connected);
 }
 

@@ -10,6 +10,7 @@
 #include "platform_configurations/tests/RecordingModelFactory.h"
 #include "video_engine/VideoEngineEvents.h"
 #include "vortan_widgets/FeedbackAction.h"
+#include "widgets/main_work_area/WorkAreaActions.h"
 #include "zentavo_objects/CanvasCapacity.h"
 #include "zentavo_objects/FrameRate.h"
 #include "zentavo_session_data/StorageLocations.h"
@@ -562,4 +563,27 @@ TEST_F(ManagementAppTest, DestroyInstanceShutsDownAndLeavesTheLayerCache)
         std::exit(gone ? 0 : 1);
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
+// The main work area finds the application's actions where it looks for them, and the project's
+// path (none while no project is open).
+TEST_F(ManagementAppTest, TheWorkAreaFindsTheApplicationsActions)
+{
+    app();
+    const std::pair<WorkAreaActions::Entry, QAction *> rows[] = {
+        {WorkAreaActions::SaveAs, ManagementApp::saveAsAction},
+        {WorkAreaActions::SaveACopy, ManagementApp::saveCopyAction},
+        {WorkAreaActions::Close, ManagementApp::closeAction},
+        {WorkAreaActions::Shutdown, ManagementApp::shutdownAction},
+        {WorkAreaActions::Delete, ManagementApp::deleteAction},
+        {WorkAreaActions::Mirel, ManagementApp::mirelAction},
+        {WorkAreaActions::CalvioProfiles, ManagementApp::calvioProfilesAction},
+        {WorkAreaActions::SaveLog, ManagementApp::saveLogAction},
+    };
+    for (const auto &[entry, action] : rows) {
+        SCOPED_TRACE(entry);
+        ASSERT_TRUE(action);
+        EXPECT_EQ(WorkAreaActions::action(entry), action);
+    }
+    EXPECT_EQ(WorkAreaActions::projectPath(), app().projectPath());
 }

@@ -135,7 +135,7 @@ TEST_F(LocalConsoleServerTest, LinesRunAgainstTheUnitsOwnEndpoints)
     EXPECT_EQ(run(console, id, QStringLiteral("set system/processor-name=Wall-1")), "Path not found");
     EXPECT_EQ(run(console, id, QStringLiteral("list nothing/here")), "Path not found");
     EXPECT_EQ(run(console, id, QStringLiteral("set system/processor-name")), "Missing or malformed input parameter(s)");
-    EXPECT_EQ(run(console, id, QStringLiteral("subscribe devices/statistics")), "Not implemented");
+    EXPECT_EQ(run(console, id, QStringLiteral("subscribe devices/statistics")), "Subscribed to devices/statistics");
     server->unregisterConnection(id);
     EXPECT_TRUE(plain.calls().contains(QStringLiteral("removeSubscriber 0 0")));
 }

@@ -208,12 +208,13 @@ TEST_F(ConsoleWindowTest, ANotificationLandsBelowTheLineBeingTyped)
 {
     open();
     runLine(QStringLiteral("subscribe output/global-colour"));
-    EXPECT_EQ(text(), ">subscribe output/global-colour\nNot implemented\n>");
+    EXPECT_EQ(text(), ">subscribe output/global-colour\nSubscribed to output/global-colour\n>");
     type(QStringLiteral("get out"));
     server->publish(window->connectionId(), splitPath(QStringLiteral("output/global-colour"), QLatin1Char('/')),
                     QJsonObject{{QStringLiteral("gamma"), 2.2}});
     EXPECT_EQ(text(),
-              ">subscribe output/global-colour\nNot implemented\n>get out\noutput/global-colour : {\"gamma\":2.2}");
+              ">subscribe output/global-colour\nSubscribed to output/global-colour\n>get out\noutput/global-colour : "
+              "{\"gamma\":2.2}");
     EXPECT_EQ(currentLine(), QStringLiteral(">get out"));
     type(QStringLiteral("put/global-colour/gamma"));
     EXPECT_EQ(currentLine(), QStringLiteral(">get output/global-colour/gamma"));

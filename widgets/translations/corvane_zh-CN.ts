@@ -19,4 +19,131 @@
         <translation> 搜索</translation>
     </message>
 </context>
+<context>
+    <name>MainWidget</name>
+    <message>
+        <source>Project</source>
+        <translation>项目</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>视图</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>工具</translation>
+    </message>
+    <message>
+        <source>Canvas</source>
+        <translation>画布</translation>
+    </message>
+    <message>
+        <source>Topology</source>
+        <translation>拓扑</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>在线</translation>
+    </message>
+    <message>
+        <source>Presets</source>
+        <translation>预设</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>日志</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Select all fixtures</source>
+        <translation>选择所有灯具</translation>
+    </message>
+    <message>
+        <source>Show Redundancy Errors</source>
+        <translation>显示冗余错误</translation>
+    </message>
+    <message>
+        <source>Show Online Devices</source>
+        <translation>显示在线设备</translation>
+    </message>
+    <message>
+        <source>Export Device Layout</source>
+        <translation>导出设备布局</translation>
+    </message>
+    <message>
+        <source>Export Device Layout as CSV</source>
+        <translation>将设备布局导出为 CSV</translation>
+    </message>
+    <message>
+        <source>Export Canvas Image</source>
+        <translation>导出画布图像</translation>
+    </message>
+    <message>
+        <source>Hide Properties</source>
+        <translation>隐藏属性</translation>
+    </message>
+    <message>
+        <source>Show Properties</source>
+        <translation>显示属性</translation>
+    </message>
+    <message>
+        <source>Hide the properties</source>
+        <translation>隐藏属性栏</translation>
+    </message>
+    <message>
+        <source>Show the properties</source>
+        <translation>显示属性栏</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <translation>属性</translation>
+    </message>
+    <message>
+        <source>Set the canvas properties</source>
+        <translation>设置画布属性</translation>
+    </message>
+    <message>
+        <source>Layers</source>
+        <translation>图层</translation>
+    </message>
+    <message>
+        <source>Create, delete and manage layers</source>
+        <translation>创建、删除和管理图层</translation>
+    </message>
+    <message>
+        <source>Map one screen pixel to one canvas pixel</source>
+        <translation>一个屏幕像素对应一个画布像素</translation>
+    </message>
+    <message>
+        <source>Enter a panel string code:</source>
+        <translation>输入面板串代码：</translation>
+    </message>
+    <message>
+        <source>Draw Array</source>
+        <translation>绘制阵列</translation>
+    </message>
+    <message>
+        <source>Add Fixtures From Library</source>
+        <translation>从库中添加灯具</translation>
+    </message>
+    <message>
+        <source>Add Fixtures From Network</source>
+        <translation>从网络添加灯具</translation>
+    </message>
+    <message>
+        <source>Associate Fixtures</source>
+        <translation>关联灯具</translation>
+    </message>
+    <message>
+        <source>Edit Topology</source>
+        <translation>编辑拓扑</translation>
+    </message>
+</context>
 </TS>

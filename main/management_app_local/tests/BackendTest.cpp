@@ -6,7 +6,7 @@
 #include "archive/EditTransaction.h"
 #include "firmware/ProcessorFirmwareLibrary.h"
 #include "processor_comms/ProcessorComms.h"
-#include "remote_api/RemoteIoController.h"
+#include "remote_api/controller/LocalRemoteIoController.h"
 #include "testing/LogCapture.h"
 #include "zentavo_objects/FailoverNetworkState.h"
 #include "zentavo_objects/FailoverProperties.h"
@@ -76,7 +76,11 @@ TEST(Backend, TheHardwareErrorCodeDecidesWhatIsBuilt)
                 // Only the web and telnet servers run on the unit.
                 EXPECT_EQ(app().remoteIoController()->serverKinds(),
                           (std::set<int>{RemoteIoController::WebServer, RemoteIoController::TelnetServer}));
-                EXPECT_TRUE(app().remoteIoController()->calls().contains(QStringLiteral("createServers")));
+                // Made stopped at start; the project's profile decides when they run.
+                ProtocolServer *web = app().remoteIoController()->server(RemoteIoController::WebServer);
+                ASSERT_NE(web, nullptr);
+                EXPECT_FALSE(web->isRunning());
+                EXPECT_EQ(app().remoteIoController()->server(RemoteIoController::LocalConsoleServer), nullptr);
             }
         }
         app().setHardwareErrorCode(0);

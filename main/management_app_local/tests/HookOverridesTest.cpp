@@ -3,8 +3,11 @@
 #include "main/management_app_local/tests/LoopbackClientTest.h"
 
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
+#include "appengine/live_control/LiveControlLibrary.h"
+#include "archive/ConstArrayIterator.h"
 #include "archive/EditTransaction.h"
 #include "firmware/ProcessorFirmwareLibrary.h"
+#include "fixture_library/FixtureLibrary.h"
 #include "hardware/simulation/Unit.h"
 #include "main/MirelAdjacencyProgressDialog.h"
 #include "panel_comms/BlockReadManager.h"
@@ -13,8 +16,8 @@
 #include "processor_comms/PanelPackets.h"
 #include "processor_comms/ProjectPackets.h"
 #include "processor_comms/VideoPackets.h"
-#include "remote_api/RemoteIoController.h"
-#include "appengine/live_control/LiveControlLibrary.h"
+#include "remote_api/controller/LocalRemoteIoController.h"
+#include "servers/WebServer.h"
 #include "testing/LogCapture.h"
 #include "video_engine/VideoEngineEvents.h"
 #include "vortan_widgets/FeedbackAction.h"
@@ -249,9 +252,32 @@ protected:
         pumpUntil([this] { return !recorder.seen.isEmpty(); }, 500);
     }
 
-    int callsOf(const char *call) const
+    // Puts a server in place of the web server that only notes whether it runs; the program's
+    // own is back after the test.
+    std::shared_ptr<bool> installNotingWebServer()
     {
-        return int(app().remoteIoController()->calls().count(QString::fromLatin1(call)));
+        class NotingServer : public ProtocolServer
+        {
+        public:
+            explicit NotingServer(std::shared_ptr<bool> running) : m_running(std::move(running)) { }
+            void start() override { *m_running = true; }
+            void stop() override { *m_running = false; }
+            bool isRunning() override { return *m_running; }
+            void publish(quint16, const RemoteApi::PathElementList &, const QJsonObject &) override { }
+
+        private:
+            std::shared_ptr<bool> m_running;
+        };
+        auto running = std::make_shared<bool>(false);
+        replaceWebServer([running](RemoteIoController &) { return std::make_unique<NotingServer>(running); });
+        return running;
+    }
+    void replaceWebServer(const RemoteIoController::ServerFactory &factory)
+    {
+        RemoteIoController &remote = app().remoteIoController()->remoteIo();
+        remote.removeServer(RemoteIoController::WebServer);
+        remote.setServerFactory(RemoteIoController::WebServer, factory);
+        remote.createServer(RemoteIoController::WebServer);
     }
 
     ListRecorder recorder;
@@ -290,22 +316,25 @@ TEST_F(RemoteControlChanges, TheSeamSwitchGoesFirstThenTheModuleSwitch)
 
 TEST_F(RemoteControlChanges, TheProfileAndTheStackingSettingsReachTheController)
 {
-    const int profiles = callsOf("ipControlProfileChanged");
-    const int stacking = callsOf("stackingPropertiesChanged");
+    const std::shared_ptr<bool> web = installNotingWebServer();
+    const bool wasEnabled = Archive::getObject(ipControlProfileRef).shareAs<IpControlProfile>()->enabled;
+    const quint8 stackId = Archive::getObject(stackingPropertiesRef).shareAs<StackingProperties>()->stackingId;
     {
         Archive::EditTransaction transaction;
         auto profile = Archive::editObject(ipControlProfileRef).shareAs<IpControlProfile>();
         auto stacking = Archive::editObject(stackingPropertiesRef).shareAs<StackingProperties>();
         ASSERT_TRUE(profile && stacking);
         profile->enabled = !profile->enabled;
+        stacking->mode = StackingMode::Member;
         stacking->stackingId = quint8(stacking->stackingId + 1);
         transaction.commit();
     }
-    EXPECT_EQ(callsOf("ipControlProfileChanged"), profiles + 1);
+    EXPECT_EQ(*web, !wasEnabled);
     // The stacking handling runs after the change.
-    EXPECT_EQ(callsOf("stackingPropertiesChanged"), stacking);
+    EXPECT_NE(app().remoteIoController()->remoteIo().stackingId(), quint8(stackId + 1));
     QCoreApplication::processEvents();
-    EXPECT_EQ(callsOf("stackingPropertiesChanged"), stacking + 1);
+    EXPECT_EQ(app().remoteIoController()->remoteIo().stackingId(), quint8(stackId + 1));
+    replaceWebServer(&WebServer::create);
 }
 
 // Edits the project's object at its fixed place in one transaction, adding it first when missing.
@@ -347,7 +376,21 @@ TEST_F(RemoteControlChanges, PanelAndConfiguredFixtureChangesAreRecountedAndChan
     // the refusal is logged with the node.
     const auto readOf = [](NodeAddress node) { return "Block read failed for node: " + node.toString().toStdString(); };
     testing_support::LogCapture log;
-    const int panelCounts = callsOf("onPanelsChanged");
+    // The panels the remote control counts: those with a template in the library.
+    const auto templated = [] {
+        quint32 count = 0;
+        Archive::ConstArrayIterator panels = Archive::ConstArrayIterator::committed(PANEL_ARRAY_ID);
+        while (panels.next()) {
+            const auto *panel = dynamic_cast<const Panel *>(panels.object().get());
+            const FixtureTemplate *found = panel && FixtureLibrary::instance()
+                ? FixtureLibrary::instance()->findFixtureTemplate(panel->key)
+                : nullptr;
+            if (found && found->fixtureClass != FixtureClass::RootNode &&
+                found->fixtureClass != FixtureClass::DistributionUnit)
+                ++count;
+        }
+        return count;
+    };
     {
         Archive::EditTransaction transaction;
         Archive::ObjectId first = 1, second = 2;
@@ -355,7 +398,7 @@ TEST_F(RemoteControlChanges, PanelAndConfiguredFixtureChangesAreRecountedAndChan
         Archive::addObject(PANEL_ARRAY_ID, second, Archive::ObjectPtr(panelAt(removed, 0xAABB0001)));
         transaction.commit();
     }
-    EXPECT_EQ(callsOf("onPanelsChanged"), panelCounts + 1);
+    EXPECT_EQ(app().remoteIoController()->onlineDeviceCount(), templated());
     EXPECT_FALSE(log.contains(readOf(unhashed))) << "a panel without a batch hash has nothing to read";
     EXPECT_TRUE(log.contains(readOf(removed))) << log.text();
 
@@ -371,20 +414,23 @@ TEST_F(RemoteControlChanges, PanelAndConfiguredFixtureChangesAreRecountedAndChan
         Archive::removeObject(PANEL_ARRAY_ID, Archive::getObject(PANEL_ARRAY_ID, 2));
         transaction.commit();
     }
-    EXPECT_EQ(callsOf("onPanelsChanged"), panelCounts + 2);
+    EXPECT_EQ(app().remoteIoController()->onlineDeviceCount(), templated());
     EXPECT_TRUE(log.contains(readOf(added))) << log.text();
     EXPECT_TRUE(log.contains(readOf(unhashed))) << log.text();
     EXPECT_FALSE(log.contains(readOf(removed))) << "a removed panel is not read";
 
-    const int fixtureCounts = callsOf("onConfiguredFixturesChanged");
+    const quint32 associated = app().remoteIoController()->associatedDeviceCount();
     editOrAdd<ConfiguredFixtures>(configuredFixturesRef, [](ConfiguredFixtures &configured) {
         ConfiguredFixtures::Entry entry;
         entry.fixtureClass = 0;
         entry.panelId = 3;
         configured.setFixture(4, entry);
     });
-    EXPECT_EQ(callsOf("onConfiguredFixturesChanged"), fixtureCounts + 1);
-    EXPECT_EQ(callsOf("onPanelsChanged"), panelCounts + 2);
+    // The change was read: the count the remote control last saw is the object's.
+    const auto configured = Archive::getObject(configuredFixturesRef).shareAs<ConfiguredFixtures>();
+    ASSERT_TRUE(configured);
+    EXPECT_NE(configured->displayFixtureCount(), associated);
+    EXPECT_EQ(app().remoteIoController()->associatedDeviceCount(), configured->displayFixtureCount());
 }
 
 // Thumbnails and histograms while a client holds the unit and has the project.

@@ -1,0 +1,264 @@
+#include "widgets/main_work_area/MainWidgetPlaceholders.h"
+
+#include "appengine/actions/ContextMenuActions.h"
+
+#include <QKeySequence>
+
+namespace {
+
+QAction *makeAction(QObject *parent, const QString &text, bool checkable = false,
+                    const QKeySequence &shortcut = QKeySequence())
+{
+    auto *action = new QAction(text, parent);
+    action->setCheckable(checkable);
+    action->setShortcut(shortcut);
+    return action;
+}
+
+// Runs without showing anything: the dialog it stands for is not built yet.
+class StandInDialog : public QDialog
+{
+public:
+    StandInDialog(const char *className, QWidget *parent) : QDialog(parent) { setObjectName(QLatin1String(className)); }
+    int exec() override
+    {
+        standInDialogRuns().push_back(objectName());
+        return QDialog::Rejected;
+    }
+};
+
+ConfiguredStandIn *configured(const char *className)
+{
+    return new ConfiguredStandIn(className);
+}
+
+} // namespace
+
+StandInWidget::StandInWidget(const char *className, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QLatin1String(className));
+}
+
+void StandInWidget::recordConfiguration(const char *name, const std::shared_ptr<PlatformConfiguration> &configuration)
+{
+    record(QLatin1String(name) + (configuration ? QStringLiteral("(configuration)") : QStringLiteral("(none)")));
+}
+
+PropertyEditorsStandIn::PropertyEditorsStandIn(PropertyWidgetList *, QWidget *parent)
+    : StandInWidget("PropertyEditorsWidget", parent)
+{ }
+
+PipelineStandIn::PipelineStandIn(const char *className, PropertyWidgetList *, QWidget *parent)
+    : StandInWidget(className, parent)
+{ }
+
+void PipelineStandIn::setTileGroups(const std::vector<PipelineTileGroup> &groups)
+{
+    record(QStringLiteral("setTileGroups(%1)").arg(groups.size()));
+}
+
+void PipelineStandIn::setGroup(const PipelineTileGroup &group)
+{
+    record(QStringLiteral("setGroup(%1)").arg(group.tiles.size()));
+}
+
+PresetDirectoryStandIn::PresetDirectoryStandIn(StateMachine *, PresetEditor *, PresetHotKeys *,
+                                               KeyboardModifierMonitor *)
+    : ConfiguredStandIn("PresetDirectoryWidget")
+{ }
+
+CanvasTransformStandIn::CanvasTransformStandIn(QObject *parent)
+    : QObject(parent), m_zoomOneToOne(makeAction(this, QStringLiteral("Zoom 1:1"), false, QKeySequence("Ctrl+1")))
+{
+    setObjectName(QStringLiteral("CanvasTransformController"));
+    ContextMenuActions::registerAction(ContextMenuActions::ZoomOneToOne, m_zoomOneToOne);
+}
+
+void CanvasTransformStandIn::setZoomRange(int minimumPercent, int maximumPercent)
+{
+    calls.push_back(QStringLiteral("setZoomRange(%1, %2)").arg(minimumPercent).arg(maximumPercent));
+}
+
+void CanvasTransformStandIn::setZoomStep(int step)
+{
+    calls.push_back(QStringLiteral("setZoomStep(%1)").arg(step));
+}
+
+void CanvasTransformStandIn::setZoomLevel(int percent)
+{
+    calls.push_back(QStringLiteral("setZoomLevel(%1)").arg(percent));
+}
+
+CanvasViewStandIn::CanvasViewStandIn(ZentavoAppEngine &) : StandInWidget("CanvasView")
+{
+    zoomInAction = makeAction(this, QStringLiteral("Zoom In"), false, QKeySequence::ZoomIn);
+    zoomOutAction = makeAction(this, QStringLiteral("Zoom Out"), false, QKeySequence::ZoomOut);
+    zoomToFitAction = makeAction(this, QStringLiteral("Zoom To Fit"));
+    zoomToSelectionAction = makeAction(this, QStringLiteral("Zoom To Selection"));
+    toggleNavigatorAction = makeAction(this, QStringLiteral("Toggle Navigator"), true);
+    displayModes = new QActionGroup(this);
+    for (const char *text :
+         {"Edit", "Rear Edit", "Video Only", "Video And Fixtures", "Video On Fixtures Only", "Heat Map"})
+        displayModes->addAction(makeAction(this, QLatin1String(text), true));
+    displayModes->actions().first()->setChecked(true);
+    for (const char *text :
+         {"Show Root Nodes", "Show Topology", "Show Topology Errors", "Show Group Names", "Show Online State"})
+        overlayActions.push_back(makeAction(this, QLatin1String(text), true));
+    removeLinkAction = makeAction(this, QStringLiteral("Remove Link"));
+    reverseTopologyAction = makeAction(this, QStringLiteral("Reverse Topology"));
+    ContextMenuActions::registerAction(ContextMenuActions::ZoomToFit, zoomToFitAction);
+    ContextMenuActions::registerAction(ContextMenuActions::ZoomToSelection, zoomToSelectionAction);
+    ContextMenuActions::registerAction(ContextMenuActions::ToggleNavigator, toggleNavigatorAction);
+}
+
+void CanvasViewStandIn::setNavigator(QWidget *navigator)
+{
+    navigator->setParent(this);
+    navigator->hide();
+    record(QStringLiteral("setNavigator"));
+}
+
+void CanvasViewStandIn::setCornerWidget(QWidget *widget)
+{
+    widget->setParent(this);
+    record(QStringLiteral("setCornerWidget"));
+}
+
+void CanvasViewStandIn::canvasScaleChanged(double newScale, double oldScale)
+{
+    record(QStringLiteral("canvasScaleChanged(%1, %2)").arg(newScale).arg(oldScale));
+}
+
+PropertyEditorsWidgetType *createPropertyEditorsWidget(PropertyWidgetList *list)
+{
+    return new PropertyEditorsStandIn(list, nullptr);
+}
+
+PipelineWidgetType *createPipelineWidget(PropertyWidgetList *list)
+{
+    return new PipelineStandIn("PipelineWidget", list, nullptr);
+}
+
+PipelineTileGroupWidgetType *createPipelineTileGroupWidget(PropertyWidgetList *list)
+{
+    return new PipelineStandIn("PipelineTileGroupWidget", list, nullptr);
+}
+
+AddFixtureWidgetType *createAddFixtureWidget(AddFixtureProxyModel *, StateMachine *, FixturePainter *)
+{
+    return configured("AddFixtureWidget");
+}
+
+FixturePainterWidgetType *createFixturePainterWidget(ArrayToolPropertyModel *, StateMachine *)
+{
+    return configured("FixturePainterWidget");
+}
+
+MirelModeAdjustmentWidgetType *createMirelModeAdjustmentWidget()
+{
+    return configured("MirelModeAdjustmentWidget");
+}
+
+SpectrelWidgetType *createSpectrelWidget()
+{
+    return configured("SpectrelWidget");
+}
+
+ColourPropertiesWidgetType *createColourPropertiesWidget(const char *className)
+{
+    return configured(className);
+}
+
+QWidget *createSpectrelToolBar()
+{
+    return new StandInWidget("SpectrelToolBar");
+}
+
+SpectrelTaskWidgetType *createSpectrelTaskWidget()
+{
+    return configured("SpectrelTaskWidget");
+}
+
+DiscoveredPanelsWidgetType *createDiscoveredPanelsWidget(ZentavoAppEngine &)
+{
+    ConfiguredStandIn *widget = configured("DiscoveredPanelsWidget");
+    widget->actions.push_back(makeAction(widget, QStringLiteral("Highlight Strings"), true));
+    return widget;
+}
+
+QWidget *createMirelModeToolBarWidget()
+{
+    return new StandInWidget("MirelModeToolBarWidget");
+}
+
+CanvasTransformControllerType *createCanvasTransformController(QObject *parent)
+{
+    return new CanvasTransformStandIn(parent);
+}
+
+CanvasViewType *createCanvasView(ZentavoAppEngine &engine)
+{
+    return new CanvasViewStandIn(engine);
+}
+
+QWidget *createCanvasNavigator()
+{
+    return new StandInWidget("CanvasNavigator");
+}
+
+QWidget *createCanvasTemperatureScale()
+{
+    return new StandInWidget("CanvasTemperatureScale");
+}
+
+CanvasPropertiesWidgetType *createCanvasPropertiesWidget()
+{
+    return configured("CanvasPropertiesWidget");
+}
+
+NetworkTopologyWidgetType *createNetworkTopologyWidget()
+{
+    return configured("NetworkTopologyWidget");
+}
+
+OnlinePanelsWidgetType *createOnlinePanelsWidget()
+{
+    ConfiguredStandIn *widget = configured("OnlinePanelsWidget");
+    QAction *exportDevices = makeAction(widget, QStringLiteral("Export Discovered Devices"));
+    exportDevices->setEnabled(false);
+    widget->actions.push_back(exportDevices);
+    widget->actions.push_back(makeAction(widget, QStringLiteral("Reload Firmware For Devices On Incorrect Version")));
+    widget->actions.push_back(makeAction(widget, QStringLiteral("Get Provenance")));
+    ContextMenuActions::registerAction(ContextMenuActions::ReloadIncorrectFirmware, widget->actions[1]);
+    ContextMenuActions::registerAction(ContextMenuActions::GetProvenance, widget->actions[2]);
+    auto *filters = new QActionGroup(widget);
+    for (const char *text : {"All", "Used", "Unused"}) {
+        QAction *filter = makeAction(widget, QLatin1String(text), true);
+        filters->addAction(filter);
+        widget->actions.push_back(filter);
+    }
+    widget->actions[3]->setChecked(true);
+    return widget;
+}
+
+PresetDirectoryWidgetType *createPresetDirectoryWidget(StateMachine *machine, PresetEditor *editor,
+                                                       PresetHotKeys *hotKeys, KeyboardModifierMonitor *monitor)
+{
+    return new PresetDirectoryStandIn(machine, editor, hotKeys, monitor);
+}
+
+QDialog *createExportFixturesDialog(ZentavoAppEngine &, QWidget *parent)
+{
+    return new StandInDialog("ExportFixturesWidget", parent);
+}
+
+QDialog *createExportCanvasDialog(ZentavoAppEngine &, QWidget *parent)
+{
+    return new StandInDialog("ExportCanvasWidget", parent);
+}
+
+QStringList &standInDialogRuns()
+{
+    static QStringList runs;
+    return runs;
+}

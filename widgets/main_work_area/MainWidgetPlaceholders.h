@@ -1,0 +1,212 @@
+#pragma once
+// Stand-ins for the widgets, dialogs and actions of other subsystems that the main work area
+// builds and that do not exist yet: each records the calls the work area makes on it ("name" or
+// "name(argument)") and carries the object name of the class it stands for, so that the layout,
+// the task modes and the menus can be built and tested now. Every one is made by one factory
+// function below, and the work area reaches each through the type alias beside it: replacing a
+// stand-in by the real class changes the alias and the factory's body only.
+//
+// Main thread only.
+
+#include "platform_configurations/PlatformConfiguration.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDialog>
+#include <QObject>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class AddFixtureProxyModel;
+class ArrayToolPropertyModel;
+class CanvasScene;
+class FixturePainter;
+class KeyboardModifierMonitor;
+class PlatformDefinition;
+class PresetEditor;
+class PresetHotKeys;
+class PropertyWidgetList;
+class StateMachine;
+struct ZentavoAppEngine;
+
+namespace Archive {
+class ArrayChangeSignal;
+class ObjectChangeSignal;
+} // namespace Archive
+
+// A widget that records the calls made on it.
+class StandInWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    StandInWidget(const char *className, QWidget *parent = nullptr);
+    const QStringList &calls() const { return m_calls; }
+    void clearCalls() { m_calls.clear(); }
+    void record(const QString &call) { m_calls.push_back(call); }
+    // Records "name(configuration)" or "name(none)".
+    void recordConfiguration(const char *name, const std::shared_ptr<PlatformConfiguration> &configuration);
+
+private:
+    QStringList m_calls;
+};
+
+// Stands for the column of property editors.
+class PropertyEditorsStandIn : public StandInWidget
+{
+    Q_OBJECT
+public:
+    PropertyEditorsStandIn(PropertyWidgetList *list, QWidget *parent);
+    void closeAll() { record(QStringLiteral("closeAll")); }
+    void setPlatformConfiguration(const std::shared_ptr<PlatformConfiguration> &c)
+    {
+        recordConfiguration("setPlatformConfiguration", c);
+    }
+};
+
+// Stands for the pipeline strip and the system tile group.
+class PipelineStandIn : public StandInWidget
+{
+    Q_OBJECT
+public:
+    PipelineStandIn(const char *className, PropertyWidgetList *list, QWidget *parent);
+    void setTileGroups(const std::vector<PipelineTileGroup> &groups);
+    void setGroup(const PipelineTileGroup &group);
+    void clear() { record(QStringLiteral("clear")); }
+};
+
+// Stands for the panels and views that take the platform configuration (the add-fixture panel,
+// the Spectrel and Mirel widgets, the colour property widgets, the network topology, the
+// discovered and online panels, the canvas properties).
+class ConfiguredStandIn : public StandInWidget
+{
+    Q_OBJECT
+public:
+    using StandInWidget::StandInWidget;
+    void setPlatformConfiguration(const std::shared_ptr<PlatformConfiguration> &c)
+    {
+        recordConfiguration("setPlatformConfiguration", c);
+    }
+    void setPlatformDefinition(const std::shared_ptr<const PlatformDefinition> &definition)
+    {
+        record(definition ? QStringLiteral("setPlatformDefinition") : QStringLiteral("setPlatformDefinition(none)"));
+    }
+    void reload() { record(QStringLiteral("reload")); }
+    void clear() { record(QStringLiteral("clear")); }
+    // The actions the widget stands for owns, in the order the factory made them.
+    std::vector<QAction *> actions;
+};
+
+// Stands for the preset panel.
+class PresetDirectoryStandIn : public ConfiguredStandIn
+{
+    Q_OBJECT
+public:
+    PresetDirectoryStandIn(StateMachine *machine, PresetEditor *editor, PresetHotKeys *hotKeys,
+                           KeyboardModifierMonitor *monitor);
+    void rebuildTiles() { record(QStringLiteral("rebuildTiles")); }
+    void presetsChanged(const Archive::ArrayChangeSignal &) { record(QStringLiteral("presetsChanged")); }
+};
+
+// Stands for the canvas's zoom controller: its "Zoom 1:1" action and zoom settings.
+class CanvasTransformStandIn : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CanvasTransformStandIn(QObject *parent);
+    void setZoomRange(int minimumPercent, int maximumPercent);
+    void setZoomStep(int step);
+    void setZoomLevel(int percent);
+    QAction *zoomOneToOneAction() const { return m_zoomOneToOne; }
+    QStringList calls;
+
+private:
+    QAction *m_zoomOneToOne;
+};
+
+// Stands for the canvas view with its actions (zooms, navigator, display modes, overlays) and
+// the topology edit tool's "Remove Link" and "Reverse Topology".
+class CanvasViewStandIn : public StandInWidget
+{
+    Q_OBJECT
+public:
+    explicit CanvasViewStandIn(ZentavoAppEngine &engine);
+    void setNavigator(QWidget *navigator);
+    void setTemperatureScale(QWidget *scale)
+    {
+        scale->setParent(this);
+        scale->hide();
+        record("setTemperatureScale");
+    }
+    void setTransformController(CanvasTransformStandIn *) { record(QStringLiteral("setTransformController")); }
+    void setCornerWidget(QWidget *widget);
+    void setScene(CanvasScene *scene) { record(scene ? QStringLiteral("setScene") : QStringLiteral("setScene(none)")); }
+    void projectOpened() { record(QStringLiteral("takeVideoSettings")); }
+    void disableVideoDisplayModes() { record(QStringLiteral("disableVideoDisplayModes")); }
+    void setPlatformConfiguration(const std::shared_ptr<PlatformConfiguration> &c)
+    {
+        recordConfiguration("setPlatformConfiguration", c);
+    }
+    void canvasScaleChanged(double newScale, double oldScale);
+    void canvasPropertiesChanged(const Archive::ObjectChangeSignal &) { record("canvasPropertiesChanged"); }
+    void videoPropertiesChanged(const Archive::ObjectChangeSignal &) { record("videoPropertiesChanged"); }
+
+    QAction *zoomInAction, *zoomOutAction, *zoomToFitAction, *zoomToSelectionAction, *toggleNavigatorAction;
+    QActionGroup *displayModes;
+    std::vector<QAction *> overlayActions; // root nodes, topology, topology errors, group names, online state
+    QAction *removeLinkAction, *reverseTopologyAction;
+};
+
+using PropertyEditorsWidgetType = PropertyEditorsStandIn;
+using PipelineWidgetType = PipelineStandIn;
+using PipelineTileGroupWidgetType = PipelineStandIn;
+using AddFixtureWidgetType = ConfiguredStandIn;
+using FixturePainterWidgetType = ConfiguredStandIn;
+using MirelModeAdjustmentWidgetType = ConfiguredStandIn;
+using ColourPropertiesWidgetType = ConfiguredStandIn;
+using SpectrelWidgetType = ConfiguredStandIn;
+using SpectrelTaskWidgetType = ConfiguredStandIn;
+using DiscoveredPanelsWidgetType = ConfiguredStandIn;
+using NetworkTopologyWidgetType = ConfiguredStandIn;
+using OnlinePanelsWidgetType = ConfiguredStandIn;
+using CanvasPropertiesWidgetType = ConfiguredStandIn;
+using PresetDirectoryWidgetType = PresetDirectoryStandIn;
+using CanvasTransformControllerType = CanvasTransformStandIn;
+using CanvasViewType = CanvasViewStandIn;
+
+PropertyEditorsWidgetType *createPropertyEditorsWidget(PropertyWidgetList *list);
+PipelineWidgetType *createPipelineWidget(PropertyWidgetList *list);
+PipelineTileGroupWidgetType *createPipelineTileGroupWidget(PropertyWidgetList *list);
+AddFixtureWidgetType *createAddFixtureWidget(AddFixtureProxyModel *model, StateMachine *machine,
+                                             FixturePainter *painter);
+FixturePainterWidgetType *createFixturePainterWidget(ArrayToolPropertyModel *model, StateMachine *machine);
+MirelModeAdjustmentWidgetType *createMirelModeAdjustmentWidget();
+SpectrelWidgetType *createSpectrelWidget();
+// "SpectrelColourPropertiesWidget", "InputColourSpacePropertiesWidget" or
+// "OutputColourSpacePropertiesWidget".
+ColourPropertiesWidgetType *createColourPropertiesWidget(const char *className);
+// An empty tool bar widget of the Spectrel mode.
+QWidget *createSpectrelToolBar();
+SpectrelTaskWidgetType *createSpectrelTaskWidget();
+// Its action: "Highlight Strings" (checkable).
+DiscoveredPanelsWidgetType *createDiscoveredPanelsWidget(ZentavoAppEngine &engine);
+QWidget *createMirelModeToolBarWidget();
+CanvasTransformControllerType *createCanvasTransformController(QObject *parent);
+CanvasViewType *createCanvasView(ZentavoAppEngine &engine);
+// The canvas's overview; the view takes it over.
+QWidget *createCanvasNavigator();
+QWidget *createCanvasTemperatureScale();
+CanvasPropertiesWidgetType *createCanvasPropertiesWidget();
+NetworkTopologyWidgetType *createNetworkTopologyWidget();
+// Its actions: "Export Discovered Devices" (disabled), "Reload Firmware For Devices On Incorrect
+// Version", "Get Provenance", then the exclusive filters "All" (checked), "Used", "Unused".
+OnlinePanelsWidgetType *createOnlinePanelsWidget();
+PresetDirectoryWidgetType *createPresetDirectoryWidget(StateMachine *machine, PresetEditor *editor,
+                                                       PresetHotKeys *hotKeys, KeyboardModifierMonitor *monitor);
+// The export dialogs, parented to parent; they close at once when run.
+QDialog *createExportFixturesDialog(ZentavoAppEngine &engine, QWidget *parent);
+QDialog *createExportCanvasDialog(ZentavoAppEngine &engine, QWidget *parent);
+// The object names of the stand-in dialogs that ran, in order.
+QStringList &standInDialogRuns();
