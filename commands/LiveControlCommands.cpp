@@ -107,9 +107,9 @@ void rebuildLiveControlTracker()
 {
     Archive::ConstObjectPtr holder;
     if (const LiveControlProfile *profile = committedProfile(holder))
-        LiveControlTracker::instance().rebuildFrom(*profile);
+        LiveControlTracker::instance().rebuildFromProfile(*profile);
     else
-        LiveControlTracker::instance().clear();
+        LiveControlTracker::instance().clearControls();
 }
 
 SetLiveControlEnabledCommand::SetLiveControlEnabledCommand(bool enabled, QUndoCommand *parent)

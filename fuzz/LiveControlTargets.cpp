@@ -5,9 +5,12 @@
 
 #include "FuzzTarget.h"
 
-#include "servers/LiveControlLibrary.h"
+#include "appengine/live_control/LiveControlProfileTemplateStreamer.h"
+#include "appengine/live_control/LiveControlLibrary.h"
 #include "vortan_core/MessageHandler.h"
+#include "zentavo_objects/LiveControlCodes.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 
@@ -70,12 +73,72 @@ std::vector<NamedInput> liveControlTemplateSeeds()
     };
 }
 
+// ---- live-control-template-xml: the bytes of one template file, read by the template reader
+// alone. A template that reads has a name, a definition and at most one universe of channels, and
+// every definition in a subset carries a subset number.
+
+void runLiveControlTemplateXml(const uint8_t *data, size_t size)
+{
+    QByteArray bytes = bytesOf(data, size);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    LiveControlProfileTemplate profileTemplate;
+    LiveControlProfileTemplateStreamer streamer(LiveControlProfileTemplateStreamer::CurrentStreamVersion);
+    const auto result = streamer.load(&buffer, profileTemplate);
+    if (!result.first) {
+        if (result.second.isEmpty())
+            fail("a failed read gave no message");
+        return;
+    }
+    if (profileTemplate.name.isEmpty() || profileTemplate.parameters.empty())
+        fail("a template without a name or controls read");
+    if (profileTemplate.channelCount() > LiveControlProfileTemplate::ChannelFrameSize)
+        fail("a template of more than one universe read");
+    for (const LiveControlDef &definition : profileTemplate.parameters) {
+        if ((definition.target == 0) != (definition.instance == 255))
+            fail("a definition's subset does not match its target");
+        if (!isValidLiveControlParameter(definition.code, definition.target))
+            fail("a definition's parameter does not suit its target");
+    }
+}
+
+std::vector<NamedInput> liveControlTemplateXmlSeeds()
+{
+    return {
+        {QStringLiteral("subsets"),
+         templateFile("Wall",
+                      "<LiveControl><Type>Freeze</Type></LiveControl>"
+                      "<Group instances=\"0x3\"><LiveControl><Type>X Offset</Type><Size>16</Size>"
+                      "<ByteOrder>Little-endian</ByteOrder><Min>-100</Min><Max>100</Max></LiveControl>"
+                      "<LiveControl><Type>Red Gain</Type></LiveControl></Group>"
+                      "<VideoInput instances=\"2\"><LiveControl><Type>Hue</Type></LiveControl></VideoInput>")},
+        {QStringLiteral("full-universe"),
+         templateFile("Full",
+                      "<Group instances=\"128\"><LiveControl><Type>X Offset</Type><Size>16</Size>"
+                      "</LiveControl><LiveControl><Type>Y Offset</Type><Size>16</Size></LiveControl></Group>")},
+    };
+}
+
+std::vector<NamedInput> liveControlTemplateXmlRegressions()
+{
+    return {
+        // A repeat count that copied the definitions before the channel check.
+        {QStringLiteral("huge-instances"),
+         templateFile("Huge",
+                      "<Group instances=\"0xFFFFFFFF\"><LiveControl><Type>Red Gain</Type></LiveControl></Group>")},
+        {QStringLiteral("huge-empty-group"),
+         templateFile("Empty", "<Group instances=\"0xFFFFFFFF\"/><LiveControl><Type>Freeze</Type></LiveControl>")},
+    };
+}
+
 } // namespace
 
 std::vector<Target> liveControlTargets()
 {
     return {
         {"live-control-template", runLiveControlTemplate, liveControlTemplateSeeds, nullptr},
+        {"live-control-template-xml", runLiveControlTemplateXml, liveControlTemplateXmlSeeds,
+         liveControlTemplateXmlRegressions},
     };
 }
 

@@ -11,7 +11,7 @@
 #include "zentavo_session_data/ZentavoProject.h"
 
 #include "main/ProjectVersionRecord.h"
-#include "servers/LiveControlLibrary.h"
+#include "appengine/live_control/LiveControlLibrary.h"
 
 #include "hardware/UnitSeams.h"
 #include "os/files/FileSystem.h"

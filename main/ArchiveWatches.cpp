@@ -414,8 +414,8 @@ void ManagementApp::onLiveControlValueArrayChange(const Archive::ArrayChangeSign
 {
     // The desk's new values go straight to the proxies that show them, and move the groups on
     // the canvas.
-    EngineTrace::note("LiveControlTracker::dispatchValueChanges");
-    LiveControlTracker::instance().dispatchValueChanges(signal);
+    EngineTrace::note("LiveControlTracker::handleValuesChanged");
+    LiveControlTracker::instance().handleValuesChanged(signal);
     ArchiveWatchesDetail::tell("CanvasGeometryCache::onLiveControlValueArrayChange", &CanvasGeometryCache::instance(),
                                [&](CanvasGeometryCache &cache) { cache.onLiveControlValueArrayChange(signal); });
 }
@@ -556,8 +556,8 @@ void ManagementApp::onVideoPropertiesChange(const Archive::ObjectChangeSignal &s
 void ManagementApp::onLiveControlProfileChange(const Archive::ObjectChangeSignal &signal)
 {
     if (const auto *profile = ArchiveWatchesDetail::objectAfter<LiveControlProfile>(signal)) {
-        EngineTrace::note("LiveControlTracker::rebuildFrom");
-        LiveControlTracker::instance().rebuildFrom(*profile);
+        EngineTrace::note("LiveControlTracker::rebuildFromProfile");
+        LiveControlTracker::instance().rebuildFromProfile(*profile);
     }
     // After the tracker: the cache asks it which groups are under live control.
     ArchiveWatchesDetail::tell("CanvasGeometryCache::onLiveControlProfileChange", &CanvasGeometryCache::instance(),
@@ -857,8 +857,8 @@ void ManagementApp::onProjectOpened(ProgressReporter *progress)
     const Archive::ConstObjectPtr liveControl =
         ArchiveWatchesDetail::readObject<LiveControlProfile>(liveControlProfileRef);
     if (const auto *profile = liveControl.as<LiveControlProfile>()) {
-        EngineTrace::note("LiveControlTracker::rebuildFrom");
-        LiveControlTracker::instance().rebuildFrom(*profile);
+        EngineTrace::note("LiveControlTracker::rebuildFromProfile");
+        LiveControlTracker::instance().rebuildFromProfile(*profile);
     }
     step(5);
 

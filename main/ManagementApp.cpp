@@ -41,7 +41,7 @@
 #include "processor_comms/RemoteIoMessageReceivedEvent.h"
 #include "processor_status/SharedClientInfo.h"
 #include "property_models/PropertyModelRoles.h"
-#include "servers/LiveControlLibrary.h"
+#include "appengine/live_control/LiveControlLibrary.h"
 #include "video_engine/VideoEngineEvents.h"
 #include "vortan_core/ColourScience.h"
 #include "vortan_core/Log.h"

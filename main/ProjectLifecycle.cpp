@@ -5,6 +5,7 @@
 #include "appengine/editing/UndoStack.h"
 #include "appengine/engine/ToolSet.h"
 #include "appengine/layers/LayerCache.h"
+#include "appengine/live_control/LiveControlLibrary.h"
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/settings/ApplicationVersion.h"
@@ -586,6 +587,8 @@ void ManagementApp::closeOpenProject()
     if (auto *layers = LayerCache::instance())
         layers->clear();
     LiveControlTracker::instance().clear();
+    if (auto *liveControls = LiveControlLibrary::instance())
+        liveControls->removeProjectTemplates();
     m_engine.projectClosed();
     if (m_platformConfiguration)
         m_platformConfiguration->onProjectClosed(m_engine);

@@ -8,7 +8,7 @@
 #include "commands/StackingCommands.h"
 #include "platform_definitions/PlatformDefinition.h"
 #include "processor_comms/LocalProcessorComms.h"
-#include "servers/LiveControlLibrary.h"
+#include "appengine/live_control/LiveControlLibrary.h"
 #include "zentavo_objects/IpControlProfile.h"
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/LiveControlState.h"

@@ -89,7 +89,7 @@ void BM_DeskValueThroughProxy(benchmark::State &state)
         before->value = desk;
         desk += 1.0;
         after->value = desk;
-        LiveControlTracker::instance().dispatchValueChanges(signal);
+        LiveControlTracker::instance().handleValuesChanged(signal);
     }
     benchmark::DoNotOptimize(shown);
     state.counters["announcedPerValue"] = double(announced) / double(state.iterations());

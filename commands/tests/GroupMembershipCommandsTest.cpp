@@ -115,7 +115,7 @@ void expectTrackerFollowsProfile()
 {
     const Archive::ConstObjectPtr holder = Archive::getObject(liveControlProfileRef);
     LiveControlTracker expected;
-    expected.rebuildFrom(*holder.as<LiveControlProfile>());
+    expected.rebuildFromProfile(*holder.as<LiveControlProfile>());
     for (quint32 groupId = 0; groupId < LiveControlTracker::GroupCount; ++groupId)
         EXPECT_EQ(LiveControlTracker::instance().groupControls(groupId), expected.groupControls(groupId))
             << "group " << groupId;
@@ -184,7 +184,7 @@ protected:
 
     static void rebuildTracker()
     {
-        LiveControlTracker::instance().rebuildFrom(*Archive::getObject(liveControlProfileRef).as<LiveControlProfile>());
+        LiveControlTracker::instance().rebuildFromProfile(*Archive::getObject(liveControlProfileRef).as<LiveControlProfile>());
     }
 
     quint32 a() const { return smallProject().groupA; }

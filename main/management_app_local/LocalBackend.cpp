@@ -3,6 +3,7 @@
 #include "management_app_local/LocalManagementApp.h"
 
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
+#include "appengine/live_control/LiveControlLibrary.h"
 #include "appengine/redundancy/ProcessorRedundancyManager.h"
 #include "appengine/settings/PersistentRecentFiles.h"
 #include "archive/Archive.h"
@@ -25,7 +26,6 @@
 #include "processor_comms/RemoteIoMessageReceivedEvent.h"
 #include "processor_comms/SharedItemModelServer.h"
 #include "remote_api/controller/LocalRemoteIoController.h"
-#include "servers/LiveControlLibrary.h"
 #include "servers/LocalConsoleServer.h"
 #include "servers/WebServer.h"
 #include "session_archive/SessionArchive.h"

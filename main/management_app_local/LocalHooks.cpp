@@ -3,6 +3,7 @@
 #include "management_app_local/LocalManagementApp.h"
 
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
+#include "appengine/live_control/LiveControlLibrary.h"
 #include "appengine/redundancy/ProcessorRedundancyManager.h"
 #include "appengine/settings/PersistentRecentFiles.h"
 #include "firmware/ProcessorFirmwareLibrary.h"
@@ -11,7 +12,6 @@
 #include "management_app_local/ReplyPackets.h"
 #include "processor_comms/MessagePackets.h"
 #include "remote_api/controller/LocalRemoteIoController.h"
-#include "servers/LiveControlLibrary.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/LoggingMessageHandler.h"
 #include "vortan_core/SoftwareWatchdog.h"

@@ -20,7 +20,7 @@
 #include "platform_configurations/PlatformConfiguration.h"
 #include "platform_configurations/tests/RecordingModelFactory.h"
 #include "processor_comms/RemoteIoMessageReceivedEvent.h"
-#include "servers/LiveControlLibrary.h"
+#include "appengine/live_control/LiveControlLibrary.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/MirelModeData.h"
 #include "zentavo_objects/WellKnownObjects.h"

@@ -6,6 +6,7 @@
 
 #include "archive/Archive.h"
 #include "archive/ArrayChangeSignal.h"
+#include "vortan_core/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +46,7 @@ quint32 LiveControlTracker::groupControls(quint32 groupId) const
 
 bool LiveControlTracker::isRotationControlled(quint32 groupId) const
 {
-    return m_rotationControlled.count(groupId) != 0;
+    return groupId < GroupCount && m_rotationControlledGroups.test(groupId);
 }
 
 void LiveControlTracker::addGroupControls(quint32 groupId, quint32 parameterCodes)
@@ -57,12 +58,12 @@ void LiveControlTracker::addGroupControls(quint32 groupId, quint32 parameterCode
 
 void LiveControlTracker::removeGroupControls(quint32 groupId, quint32 parameterCodes)
 {
+    if (parameterCodes & rotationOffsetBit)
+        setRotationControlled(groupId, false);
     const auto found = m_controls.find(groupId);
     if (found == m_controls.end())
         return;
     found->second &= ~parameterCodes;
-    if (parameterCodes & rotationOffsetBit)
-        setRotationControlled(groupId, false);
     if (found->second == 0)
         m_controls.erase(found);
 }
@@ -96,14 +97,36 @@ void LiveControlTracker::removeVideoInputControls(const VideoInputKey &key, quin
         m_inputControls.erase(found);
 }
 
-void LiveControlTracker::rebuildFrom(const LiveControlProfile &profile)
+void LiveControlTracker::removeVideoInput(const VideoInputKey &key)
 {
-    clear();
+    m_inputControls.erase(key);
+}
+
+quint32 LiveControlTracker::globalControls() const
+{
+    return m_globalControls;
+}
+
+void LiveControlTracker::rebuild()
+{
+    const Archive::ConstObjectPtr holder = Archive::getObject(liveControlProfileRef);
+    if (const auto *profile = holder.as<LiveControlProfile>())
+        rebuildFromProfile(*profile);
+    else
+        clearControls();
+}
+
+void LiveControlTracker::rebuildFromProfile(const LiveControlProfile &profile)
+{
+    clearControls();
     for (int index = 0; index < profile.parameterCount(); ++index) {
         const quint32 codes = profile.parameterCodeSet({index});
         if (codes == 0)
             continue;
         switch (profile.parameter(index).target) {
+        case GlobalTarget:
+            m_globalControls |= codes;
+            break;
         case VideoInputTarget:
             addVideoInputControls(profile.channelVideoInput(index), codes);
             break;
@@ -117,22 +140,35 @@ void LiveControlTracker::rebuildFrom(const LiveControlProfile &profile)
     }
 }
 
-void LiveControlTracker::clear()
+void LiveControlTracker::clearControls()
 {
+    m_globalControls = 0;
     m_controls.clear();
     m_inputControls.clear();
-    m_rotationControlled.clear();
     m_rotationControlledGroups = Bitvector(GroupCount);
+}
+
+void LiveControlTracker::clearSubscriptions()
+{
+    for (std::vector<Subscription> &list : m_subscriptions)
+        list.clear();
+}
+
+void LiveControlTracker::clear()
+{
+    clearControls();
+    clearSubscriptions();
 }
 
 void LiveControlTracker::setRotationControlled(quint32 groupId, bool controlled)
 {
-    if (controlled)
-        m_rotationControlled.insert(groupId);
-    else
-        m_rotationControlled.erase(groupId);
-    if (groupId < GroupCount)
-        m_rotationControlledGroups[groupId] = controlled;
+    if (groupId >= GroupCount) {
+        if (controlled)
+            logMessage(LogPriorities::Warning, "Live control: group %u is beyond the %u groups; no rotation mark",
+                       groupId, GroupCount);
+        return;
+    }
+    m_rotationControlledGroups[groupId] = controlled;
 }
 
 bool LiveControlTracker::isAnyGroupPositionControlled(const Bitvector &groupIds) const
@@ -150,7 +186,7 @@ bool LiveControlTracker::isGroupPositionControlled(quint32 groupId) const
 
 bool LiveControlTracker::isActiveAreaControlled() const
 {
-    return false;
+    return (m_globalControls & ActiveAreaCodes) != 0;
 }
 
 void LiveControlTracker::subscribe(const void *owner, quint32 valueNumber, ValueCallback callback)
@@ -187,7 +223,7 @@ double LiveControlTracker::currentValue(quint32 valueNumber) const
     return value ? value->value : std::numeric_limits<double>::infinity();
 }
 
-void LiveControlTracker::dispatchValueChanges(const Archive::ArrayChangeSignal &change)
+void LiveControlTracker::handleValuesChanged(const Archive::ArrayChangeSignal &change)
 {
     if (change.arrayId != LIVE_CONTROL_ARRAY_ID || !change.changes)
         return;

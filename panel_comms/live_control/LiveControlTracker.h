@@ -1,17 +1,18 @@
 #pragma once
-// Which live-control operations act on which group and which video input: per group id and per
-// input the set of operation codes (bit n for code n, codes 0 to 30) assigned to it, and per group
-// whether the rotation offset is among them (the panel processor keeps such groups' rotation
-// under live control).
+// Which live-control operations act on the whole output, on which group and on which video input:
+// the set of operation codes (bit n for code n, codes 0 to 30) assigned globally, per group id and
+// per input, and per group whether the rotation offset is among them (the panel processor keeps
+// such groups' rotation under live control). Rotation marks exist for group ids 0 to 199 only; a
+// larger id keeps its code set but no mark (logged).
 //
 // The process has one tracker (instance); the external-control side may install its own
 // implementation with setInstance. This one is a plain map. Process state, not stored in the
-// project: commands change it only after their step committed, and rebuildFrom brings it back in
-// step with a profile.
+// project: commands change it only after their step committed, and rebuildFromProfile brings it
+// back in step with a profile.
 //
 // It also carries the desk's values to whoever shows them: an owner subscribes a callback per
 // value number (the id of a LiveControlValue in the control array, 0 to 511), and
-// dispatchValueChanges calls, for each committed change of a value object, the callbacks of its
+// handleValuesChanged calls, for each committed change of a value object, the callbacks of its
 // number with the new value, unless that value is +infinity (none received), not a number, or
 // equal to the previous one. Callbacks run in the order they were subscribed; one may unsubscribe
 // any owner, itself included, while it runs. Main thread only.
@@ -24,7 +25,6 @@
 
 #include <functional>
 #include <map>
-#include <set>
 #include <vector>
 
 namespace Archive {
@@ -41,6 +41,7 @@ public:
     // Group ids run from 0 to 199.
     static constexpr quint32 GroupCount = 200;
     // The targets of a profile parameter that the tracker follows.
+    static constexpr quint8 GlobalTarget = 0;
     static constexpr quint8 VideoInputTarget = 1;
     static constexpr quint8 GroupTarget = 2;
 
@@ -48,6 +49,8 @@ public:
     static constexpr quint32 ValueCount = 512;
     // The codes of the group position operations: X, Y and rotation offset.
     static constexpr quint32 PositionCodes = (1u << 14) | (1u << 15) | (1u << RotationOffsetCode);
+    // The codes of the active area's top, left, width and height.
+    static constexpr quint32 ActiveAreaCodes = (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13);
 
     using ValueCallback = std::function<void(double value)>;
 
@@ -64,7 +67,8 @@ public:
     virtual bool isRotationControlled(quint32 groupId) const;
     // ORs the codes into the group's entry, creating it.
     virtual void addGroupControls(quint32 groupId, quint32 parameterCodes);
-    // Takes the codes out of the group's entry; an entry left without codes goes.
+    // Takes the codes out of the group's entry (an entry left without codes goes); codes holding
+    // the rotation offset clear the group's rotation mark, also when it has no entry.
     virtual void removeGroupControls(quint32 groupId, quint32 parameterCodes);
     // Erases the group's entry.
     virtual void removeGroup(quint32 groupId);
@@ -73,10 +77,22 @@ public:
     virtual quint32 videoInputControls(const VideoInputKey &key) const;
     virtual void addVideoInputControls(const VideoInputKey &key, quint32 parameterCodes);
     virtual void removeVideoInputControls(const VideoInputKey &key, quint32 parameterCodes);
+    virtual void removeVideoInput(const VideoInputKey &key);
 
-    // Clears every entry, then adds each parameter's code to its input (target 1) or its group
-    // (target 2), as the profile assigns them; parameters assigned to none add nothing.
-    virtual void rebuildFrom(const LiveControlProfile &profile);
+    // The codes assigned to the whole output (target 0).
+    virtual quint32 globalControls() const;
+
+    // Rebuilds from the project's committed profile; without one the controls are only cleared.
+    virtual void rebuild();
+    // Clears the controls, then adds each parameter's code to the global set (target 0), its
+    // input (target 1) or its group (target 2), as the profile assigns them; parameters assigned
+    // to no input or group add nothing. Subscriptions stay.
+    virtual void rebuildFromProfile(const LiveControlProfile &profile);
+    // The code sets and rotation marks.
+    virtual void clearControls();
+    // Every subscription.
+    virtual void clearSubscriptions();
+    // Both, as when the project is closed.
     virtual void clear();
 
     // True when any group of the bitset (bit g for group g) has an X, Y or rotation offset
@@ -84,8 +100,7 @@ public:
     virtual bool isAnyGroupPositionControlled(const Bitvector &groupIds) const;
     // True when the group has an X, Y or rotation offset assigned.
     virtual bool isGroupPositionControlled(quint32 groupId) const;
-    // Whether the profile assigns an operation on the active area (codes 10 to 13). Global
-    // parameters are not followed here, so this tracker answers false.
+    // Whether the global set holds an operation on the active area (codes 10 to 13).
     virtual bool isActiveAreaControlled() const;
 
     // Replaces the owner's callback for the value number, or appends it; a number at or above
@@ -94,8 +109,8 @@ public:
     // Every callback of the owner, on every number; the others keep their order.
     void unsubscribe(const void *owner);
     // The committed changes of the control array (other arrays are ignored).
-    void dispatchValueChanges(const Archive::ArrayChangeSignal &change);
-    // One value object's change from previous to value, as dispatchValueChanges takes it.
+    void handleValuesChanged(const Archive::ArrayChangeSignal &change);
+    // One value object's change from previous to value, as handleValuesChanged takes it.
     void dispatchValue(quint32 valueNumber, double previous, double value);
     size_t subscriptionCount(quint32 valueNumber) const;
     // The value last received for the number, as the committed value object holds it; +infinity
@@ -109,9 +124,9 @@ public:
 private:
     void setRotationControlled(quint32 groupId, bool controlled);
 
+    quint32 m_globalControls = 0;
     std::map<quint32, quint32> m_controls;
     std::map<VideoInputKey, quint32> m_inputControls;
-    std::set<quint32> m_rotationControlled;
     Bitvector m_rotationControlledGroups;
 
     struct Subscription

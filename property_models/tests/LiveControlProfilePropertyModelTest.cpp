@@ -6,7 +6,7 @@
 #include "appengine/notifications/NotificationController.h"
 #include "commands/tests/CommandHarness.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
-#include "servers/LiveControlLibrary.h"
+#include "appengine/live_control/LiveControlLibrary.h"
 #include "zentavo_objects/IpControlProfile.h"
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/LiveControlState.h"

@@ -181,7 +181,7 @@ TEST_F(LiveControlProxyTest, DeskValuesArriveOnceAcrossProfileChanges)
     addValue(0, 10, none);
     ScalerProxyPropertyModel proxy(&source, nullptr);
     ArrayFollower values(LIVE_CONTROL_ARRAY_ID, [](const Archive::ArrayChangeSignal &change) {
-        LiveControlTracker::instance().dispatchValueChanges(change);
+        LiveControlTracker::instance().handleValuesChanged(change);
     });
     ObjectFollower profile(liveControlProfileRef,
                            [&](const Archive::ObjectChangeSignal &change) { proxy.liveControlProfileChanged(change); });

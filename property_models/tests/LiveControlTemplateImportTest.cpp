@@ -5,7 +5,7 @@
 
 #include "appengine/dialogs/Dialogs.h"
 #include "appengine/dialogs/MessageBoxes.h"
-#include "servers/LiveControlLibrary.h"
+#include "appengine/live_control/LiveControlLibrary.h"
 #include "testing/Files.h"
 #include "testing/PrivateTmpfs.h"
 
@@ -29,7 +29,8 @@ using Answer = Dialogs::OverwriteAnswer;
 
 QByteArray templateNamed(const QString &name)
 {
-    return "<?xml version=\"1.0\"?>\n<Profile><Name>" + name.toUtf8() + "</Name><LiveControls/></Profile>\n";
+    return "<?xml version=\"1.0\"?>\n<Profile><Name>" + name.toUtf8() +
+        "</Name><LiveControls><LiveControl><Type>Freeze</Type></LiveControl></LiveControls></Profile>\n";
 }
 
 // Chooses the scripted files and answers the confirmations in order, recording each.
@@ -185,8 +186,7 @@ TEST_F(LiveControlTemplateImportTest, FailuresKeepTheOldTemplateAndShowOneBox)
     const std::string shown = boxes.shown.front();
     EXPECT_EQ(shown.rfind("Import Control Profiles | Error parsing control profile definition b.xml: ", 0), 0u)
         << shown;
-    EXPECT_NE(shown.find("\nError parsing control profile definition d.xml: The template has no name\n"),
-              std::string::npos)
+    EXPECT_NE(shown.find("\nError parsing control profile definition d.xml: Name is missing\n"), std::string::npos)
         << shown;
     EXPECT_NE(shown.find("\nFailed to import " + sources.path().toStdString() + "/missing.xml"), std::string::npos)
         << shown;

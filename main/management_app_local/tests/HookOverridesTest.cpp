@@ -3,6 +3,7 @@
 #include "main/management_app_local/tests/LoopbackClientTest.h"
 
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
+#include "appengine/live_control/LiveControlLibrary.h"
 #include "archive/ConstArrayIterator.h"
 #include "archive/EditTransaction.h"
 #include "firmware/ProcessorFirmwareLibrary.h"
@@ -16,7 +17,6 @@
 #include "processor_comms/ProjectPackets.h"
 #include "processor_comms/VideoPackets.h"
 #include "remote_api/controller/LocalRemoteIoController.h"
-#include "servers/LiveControlLibrary.h"
 #include "servers/WebServer.h"
 #include "testing/LogCapture.h"
 #include "video_engine/VideoEngineEvents.h"

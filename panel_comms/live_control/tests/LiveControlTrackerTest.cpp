@@ -95,7 +95,7 @@ TEST_F(LiveControlTrackerTest, RebuildFollowsTheProfileAlone)
     // Stale entries, as a step that failed after changing the tracker would leave them.
     tracker.addGroupControls(2, bit(16));
     tracker.addVideoInputControls(sdiA, bit(1));
-    tracker.rebuildFrom(profile);
+    tracker.rebuildFromProfile(profile);
 
     EXPECT_EQ(tracker.groupControls(7), bit(16) | bit(4));
     EXPECT_TRUE(tracker.isRotationControlled(7));
@@ -105,7 +105,7 @@ TEST_F(LiveControlTrackerTest, RebuildFollowsTheProfileAlone)
     EXPECT_EQ(tracker.videoInputControls(hdmi2), bit(9));
     EXPECT_EQ(tracker.videoInputControls(sdiA), bit(12));
 
-    tracker.rebuildFrom(LiveControlProfile());
+    tracker.rebuildFromProfile(LiveControlProfile());
     EXPECT_EQ(tracker.groupControls(7), 0u);
     EXPECT_EQ(tracker.videoInputControls(hdmi2), 0u);
     EXPECT_FALSE(tracker.rotationControlledGroups().any());
@@ -131,7 +131,7 @@ TEST_F(LiveControlTrackerTest, GroupPositionsAreTheOffsetsAndTheRotation)
     }
     tracker.removeGroupControls(4, bit(16));
     EXPECT_FALSE(tracker.isGroupPositionControlled(4));
-    // Global parameters are not followed: the active area reads as not controlled.
+    // Group operations do not put the active area under control.
     EXPECT_FALSE(tracker.isActiveAreaControlled());
     // A bitset shorter than the group ids holds none of them.
     EXPECT_FALSE(tracker.isAnyGroupPositionControlled(Bitvector(2)));
@@ -205,6 +205,98 @@ TEST_F(LiveControlTrackerTest, ACallbackMayUnsubscribeOthersWhileItRuns)
     tracker.subscribe(&third, 9, [&](double) { calls.push_back("third"); });
     tracker.dispatchValue(9, 0.0, 1.0);
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "third"}));
+}
+
+LiveControlProfile profileOf(const std::vector<std::pair<quint8, quint8>> &codesAndTargets)
+{
+    LiveControlProfileTemplate profileTemplate;
+    for (const auto &[code, target] : codesAndTargets) {
+        LiveControlDef def;
+        def.code = code;
+        def.target = target;
+        profileTemplate.addParameter(def);
+    }
+    return LiveControlProfile(profileTemplate);
+}
+
+TEST_F(LiveControlTrackerTest, GlobalOperationsAndTheActiveArea)
+{
+    const quint8 global = LiveControlTracker::GlobalTarget;
+    for (quint8 code = 0; code < 31; ++code) {
+        tracker.rebuildFromProfile(profileOf({{code, global}, {28, global}}));
+        EXPECT_EQ(tracker.globalControls(), bit(code) | bit(28)) << int(code);
+        EXPECT_EQ(tracker.isActiveAreaControlled(), code >= 10 && code <= 13) << int(code);
+    }
+    // An active-area code of a group is no global control.
+    tracker.rebuildFromProfile(profileOf({{12, LiveControlTracker::GroupTarget}, {17, 9}}));
+    EXPECT_EQ(tracker.globalControls(), 0u);
+    EXPECT_FALSE(tracker.isActiveAreaControlled());
+    tracker.rebuildFromProfile(profileOf({{11, global}}));
+    tracker.clearControls();
+    EXPECT_FALSE(tracker.isActiveAreaControlled());
+}
+
+TEST_F(LiveControlTrackerTest, RotationMarksEndWithTheMarkedCodeAndTheGroupRange)
+{
+    tracker.addGroupControls(5, bit(16));
+    tracker.removeGroup(5);
+    tracker.addGroupControls(6, bit(16));
+    tracker.removeGroupControls(6, bit(16) | bit(17));
+    EXPECT_FALSE(tracker.isRotationControlled(6));
+    // The mark goes also when the group has no entry left to take codes from.
+    tracker.addGroupControls(8, bit(16));
+    tracker.removeGroup(8);
+    tracker.addGroupControls(8, bit(17));
+    tracker.removeGroupControls(8, bit(17));
+    tracker.addGroupControls(199, bit(16));
+    tracker.removeGroupControls(7, bit(16));
+    EXPECT_TRUE(tracker.isRotationControlled(199));
+    EXPECT_EQ(tracker.rotationControlledGroups().count(), 1u);
+
+    // Ids beyond the 200 groups keep their codes but get no mark.
+    for (quint32 groupId : {200u, 4096u, 0xFFFFFFFEu}) {
+        tracker.addGroupControls(groupId, bit(16) | bit(14));
+        EXPECT_EQ(tracker.groupControls(groupId), bit(16) | bit(14));
+        EXPECT_FALSE(tracker.isRotationControlled(groupId));
+        EXPECT_TRUE(tracker.isGroupPositionControlled(groupId));
+        tracker.removeGroupControls(groupId, bit(16));
+        tracker.removeGroup(groupId);
+    }
+    EXPECT_EQ(tracker.rotationControlledGroups().size(), LiveControlTracker::GroupCount);
+    EXPECT_EQ(tracker.rotationControlledGroups().count(), 1u);
+}
+
+TEST_F(LiveControlTrackerTest, VideoInputEntriesGoWithTheirInput)
+{
+    tracker.addVideoInputControls(sdiA, bit(1));
+    tracker.addVideoInputControls(hdmi2, bit(2));
+    tracker.removeVideoInput(sdiA);
+    EXPECT_EQ(tracker.videoInputControls(sdiA), 0u);
+    EXPECT_EQ(tracker.videoInputControls(hdmi2), bit(2));
+}
+
+TEST_F(LiveControlTrackerTest, ControlsAndSubscriptionsClearApart)
+{
+    const int owner = 0;
+    int calls = 0;
+    tracker.subscribe(&owner, 2, [&](double) { ++calls; });
+    tracker.addGroupControls(1, bit(16));
+    tracker.rebuildFromProfile(profileOf({{10, LiveControlTracker::GlobalTarget}}));
+    tracker.clearControls();
+    tracker.dispatchValue(2, 0.0, 1.0);
+    EXPECT_EQ(calls, 1) << "rebuilding and clearing the controls keep the subscriptions";
+
+    tracker.addGroupControls(1, bit(16));
+    tracker.clear();
+    tracker.dispatchValue(2, 1.0, 2.0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(tracker.subscriptionCount(2), 0u);
+    EXPECT_EQ(tracker.groupControls(1), 0u);
+    EXPECT_FALSE(tracker.rotationControlledGroups().any());
+
+    tracker.subscribe(&owner, 2, [&](double) { ++calls; });
+    tracker.clearSubscriptions();
+    EXPECT_EQ(tracker.subscriptionCount(2), 0u);
 }
 
 } // namespace live_control_tracker_test

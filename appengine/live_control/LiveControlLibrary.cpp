@@ -1,5 +1,6 @@
-#include "servers/LiveControlLibrary.h"
+#include "appengine/live_control/LiveControlLibrary.h"
 
+#include "appengine/live_control/LiveControlProfileTemplateStreamer.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/MessageHandler.h"
 
@@ -8,8 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -21,36 +22,13 @@ std::unique_ptr<LiveControlLibrary> &libraryInstance()
     return library;
 }
 
-// The template's name: the text of the last "Name" child of the root element (any case); empty
-// with the reader's error text, or the reason, in error.
-QString readTemplateName(QIODevice &device, QString &error)
-{
-    QXmlStreamReader reader(&device);
-    QString name;
-    if (reader.readNextStartElement()) {
-        while (reader.readNextStartElement()) {
-            if (reader.name().compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
-                name = reader.readElementText();
-            else
-                reader.skipCurrentElement();
-        }
-    }
-    if (reader.hasError()) {
-        error = QStringLiteral("Error near line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
-        return QString();
-    }
-    if (name.isEmpty())
-        error = QStringLiteral("The template has no name");
-    return name;
-}
-
 } // namespace
 
 LiveControlLibrary::LiveControlLibrary(const QString &builtInFolder, const QString &userFolder)
     : m_builtInFolder(builtInFolder), m_userFolder(userFolder)
 { }
 
-void LiveControlLibrary::load(const QString &builtInFolder, const QString &userFolder)
+void LiveControlLibrary::create(const QString &builtInFolder, const QString &userFolder)
 {
     auto &library = libraryInstance();
     if (library)
@@ -64,7 +42,7 @@ LiveControlLibrary *LiveControlLibrary::instance()
     return libraryInstance().get();
 }
 
-void LiveControlLibrary::reset()
+void LiveControlLibrary::reload()
 {
     beginResetModel();
     m_resetting = true;
@@ -94,49 +72,60 @@ void LiveControlLibrary::loadDirectory(const QString &folder, Origin origin)
         if (entry.isDir())
             loadDirectory(entry.absoluteFilePath(), origin);
         else if (entry.suffix().toLower() == QLatin1String("xml"))
-            loadFile(entry.absoluteFilePath(), origin);
+            loadFile(entry.absoluteFilePath(), entry.fileName(), origin, false, nullptr);
     }
 }
 
 namespace {
 
-// The template of the file, or an empty name with the error text in error.
-LiveControlProfileTemplate readTemplateFile(const QString &path, const QString &shownName, QString &error)
+// Reads the template file at path; false with the message naming shownName when it does not read,
+// false with an empty message when it cannot be opened.
+bool readTemplateFile(const QString &path, const QString &shownName, LiveControlProfileTemplate &profileTemplate,
+                      QString &error)
 {
-    LiveControlProfileTemplate profileTemplate;
     QFile file(path);
-    QString reason;
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        reason = file.errorString();
-    else
-        profileTemplate.name = readTemplateName(file, reason);
-    if (profileTemplate.name.isEmpty())
+        return false;
+    LiveControlProfileTemplateStreamer streamer(LiveControlProfileTemplateStreamer::CurrentStreamVersion);
+    const auto [ok, reason] = streamer.load(&file, profileTemplate);
+    if (!ok)
         error = QCoreApplication::translate("QObject", "Error parsing control profile definition %1: %2")
                     .arg(shownName, reason);
-    return profileTemplate;
+    return ok;
 }
 
 } // namespace
 
-bool LiveControlLibrary::loadFile(const QString &path, Origin origin)
+bool LiveControlLibrary::loadFile(const QString &path, const QString &shownName, Origin origin, bool quiet,
+                                  MessageHandler *handler)
 {
-    if (!QFileInfo(path).isReadable())
-        return false;
+    LiveControlProfileTemplate profileTemplate;
     QString error;
-    const LiveControlProfileTemplate profileTemplate = readTemplateFile(path, QFileInfo(path).fileName(), error);
-    if (profileTemplate.name.isEmpty()) {
-        logQString(LogPriorities::Error, error);
+    if (!readTemplateFile(path, shownName, profileTemplate, error)) {
+        if (error.isEmpty())
+            return false;
+        if (!quiet)
+            logQString(LogPriorities::Error, error);
+        if (handler)
+            handler->report(error);
         return false;
     }
     insertOrReplace(profileTemplate, origin);
     return true;
 }
 
-bool LiveControlLibrary::hasTemplateFile(const QString &fileName) const
+QString LiveControlLibrary::userFilePath(const QString &fileName) const
 {
-    if (m_userFolder.isEmpty() || fileName.isEmpty() || fileName.contains(QLatin1Char('/')))
-        return false;
-    return QFileInfo::exists(QDir(m_userFolder).filePath(fileName));
+    if (m_userFolder.isEmpty() || fileName.isEmpty() || fileName.contains(QLatin1Char('/')) ||
+        fileName == QLatin1String(".") || fileName == QLatin1String(".."))
+        return QString();
+    return QDir(m_userFolder).absoluteFilePath(fileName);
+}
+
+bool LiveControlLibrary::userFileExists(const QString &fileName) const
+{
+    const QString path = userFilePath(fileName);
+    return !path.isEmpty() && QFileInfo::exists(path);
 }
 
 bool LiveControlLibrary::importTemplates(const QStringList &paths, MessageHandler *handler)
@@ -157,30 +146,30 @@ bool LiveControlLibrary::importTemplate(const QString &path, MessageHandler *han
             handler->report(text);
     };
     const QString fileName = QFileInfo(path).fileName();
-    const QString target = QDir(m_userFolder).filePath(fileName);
+    const QString target = userFilePath(fileName);
     // The copy is read under a name the folder scan skips; only a template that reads takes the
     // old file's place.
     QTemporaryFile copy(QDir(m_userFolder).filePath(QStringLiteral(".import-XXXXXX.tmp")));
     QFile source(path);
-    bool copied = !fileName.isEmpty() && copy.open() && source.open(QIODevice::ReadOnly);
+    bool copied = !target.isEmpty() && copy.open() && source.open(QIODevice::ReadOnly);
     while (copied && !source.atEnd()) {
         const QByteArray block = source.read(1 << 16);
         copied = !block.isEmpty() && copy.write(block) == block.size();
     }
     copied = copied && copy.flush();
     if (!copied) {
-        report(QCoreApplication::translate("QObject", "Failed to import %1").arg(path));
-        return false;
-    }
-    QString error;
-    const LiveControlProfileTemplate profileTemplate = readTemplateFile(copy.fileName(), fileName, error);
-    if (profileTemplate.name.isEmpty()) {
-        report(error);
+        report(tr("Failed to import %1").arg(path));
         return false;
     }
     copy.close();
+    LiveControlProfileTemplate profileTemplate;
+    QString error;
+    if (!readTemplateFile(copy.fileName(), fileName, profileTemplate, error)) {
+        report(error.isEmpty() ? tr("Failed to import %1").arg(path) : error);
+        return false;
+    }
     if (std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
-        report(QCoreApplication::translate("QObject", "Failed to remove %1").arg(fileName));
+        report(tr("Failed to remove %1").arg(fileName));
         return false;
     }
     copy.setAutoRemove(false);
@@ -216,16 +205,35 @@ void LiveControlLibrary::insertOrReplace(const LiveControlProfileTemplate &profi
     endInsertRows();
 }
 
-void LiveControlLibrary::addTemplateName(const LiveControlProfileTemplate &profileTemplate)
+void LiveControlLibrary::addProjectTemplate(const LiveControlProfileTemplate &profileTemplate)
 {
     if (entryIndex(profileTemplate.name) >= 0)
         return;
     insertOrReplace(profileTemplate, Origin::Project);
 }
 
+void LiveControlLibrary::removeProjectTemplates()
+{
+    beginResetModel();
+    removeTemplatesOfOrigin(Origin::Project);
+    endResetModel();
+}
+
+void LiveControlLibrary::removeTemplatesOfOrigin(Origin origin)
+{
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                   [origin](const Entry &entry) { return entry.origin == origin; }),
+                    m_entries.end());
+}
+
 int LiveControlLibrary::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_entries.size()) + 1;
+}
+
+int LiveControlLibrary::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 1;
 }
 
 QVariant LiveControlLibrary::data(const QModelIndex &index, int role) const

@@ -6,10 +6,9 @@
 // suffix "xml" in any case, and from the open project (addTemplateName). A name seen again
 // replaces the entry in place and keeps its row.
 //
-// This library reads a template file's name only (its "Name" element under the root); the
-// channel list stays empty until the template reader is built. A file that cannot be opened is
-// skipped without a word; one without a name is skipped with the logged line "Error parsing
-// control profile definition <file>: <reason>".
+// Each file is read whole by the template reader; a file that cannot be opened is skipped without
+// a word, one that does not read is skipped with the logged line "Error parsing control profile
+// definition <file>: <reason>".
 //
 // Created once by the application's initialisation and kept until the process ends. Main thread
 // only.
@@ -41,19 +40,26 @@ public:
 
     // Creates the library over the two folders and loads them, unless it exists already (then
     // nothing happens).
-    static void load(const QString &builtInFolder, const QString &userFolder);
-    // Null before load.
+    static void create(const QString &builtInFolder, const QString &userFolder);
+    static void load(const QString &builtInFolder, const QString &userFolder) { create(builtInFolder, userFolder); }
+    static bool exists() { return instance() != nullptr; }
+    // Null before create.
     static LiveControlLibrary *instance();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
     // Row 0 for an empty name, the entry's row for a listed name, else an invalid index.
     QModelIndex indexOf(const QString &name) const;
     // The template of a row of this model; null for row 0 ("None") and an invalid index.
     const LiveControlProfileTemplate *templateAt(const QModelIndex &index) const;
+    // The path of a file of this name in the user folder; empty without a user folder or for a
+    // name that is not a bare file name.
+    QString userFilePath(const QString &fileName) const;
     // Whether the user folder holds a file of this name (a bare file name, not a path).
-    bool hasTemplateFile(const QString &fileName) const;
+    bool userFileExists(const QString &fileName) const;
+    bool hasTemplateFile(const QString &fileName) const { return userFileExists(fileName); }
     // Copies each file into the user folder under its own file name and lists its template. A
     // file is copied to a temporary name there and read first; only a template that reads
     // replaces a file of the same name, so a failed copy or read keeps the old template. Each
@@ -64,22 +70,29 @@ public:
     bool importTemplates(const QStringList &paths, MessageHandler *handler);
     // The template of the project: appended with the origin Project when no entry has its name,
     // otherwise nothing. Writes no file.
-    void addTemplateName(const LiveControlProfileTemplate &profileTemplate);
+    void addProjectTemplate(const LiveControlProfileTemplate &profileTemplate);
+    void addTemplateName(const LiveControlProfileTemplate &profileTemplate) { addProjectTemplate(profileTemplate); }
+    // Inside one model reset: forgets the project's templates, as when the project is closed.
+    void removeProjectTemplates();
 
     const std::vector<Entry> &entries() const { return m_entries; }
 
     // Inside one model reset: forgets every entry (the project's too) and loads the two folders
     // again, as after the storage was formatted.
-    void reset();
+    void reload();
+    void reset() { reload(); }
 
 private:
     LiveControlLibrary(const QString &builtInFolder, const QString &userFolder);
 
     void loadFolders();
     void loadDirectory(const QString &folder, Origin origin);
-    bool loadFile(const QString &path, Origin origin);
+    // Reads one template file (shown in messages by shownName) and lists its template; a file that
+    // does not read is logged unless quiet and reported to the handler (may be null).
+    bool loadFile(const QString &path, const QString &shownName, Origin origin, bool quiet, MessageHandler *handler);
     bool importTemplate(const QString &path, MessageHandler *handler);
     void insertOrReplace(const LiveControlProfileTemplate &profileTemplate, Origin origin);
+    void removeTemplatesOfOrigin(Origin origin);
     int entryIndex(const QString &name) const;
 
     QString m_builtInFolder;

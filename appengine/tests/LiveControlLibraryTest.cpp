@@ -1,4 +1,6 @@
-#include "servers/LiveControlLibrary.h"
+#include "appengine/live_control/LiveControlLibrary.h"
+
+#include "vortan_core/MessageHandler.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -20,7 +22,7 @@ void writeFile(const QString &path, const QByteArray &contents)
 QByteArray templateNamed(const char *name)
 {
     return QByteArray("<?xml version=\"1.0\"?>\n<?StreamVersion 60?>\n<Profile><name>") + name +
-        "</name><LiveControls><LiveControl><Type>Hue</Type></LiveControl></LiveControls></Profile>\n";
+        "</name><LiveControls><LiveControl><Type>Freeze</Type></LiveControl></LiveControls></Profile>\n";
 }
 
 // The rows in the display role, then in the name role, as one text.
@@ -88,4 +90,66 @@ TEST(LiveControlLibraryTest, LoadsBothFoldersRecursivelyAndKeepsRows)
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(rows(*library).toStdString(), "None/None, Alpha/Alpha, Beta/Beta");
     EXPECT_TRUE(QDir(user).exists());
+}
+
+namespace {
+
+class CollectingHandler : public MessageHandler
+{
+public:
+    void report(const QString &text) override { messages << text; }
+    QStringList messages;
+};
+
+} // namespace
+
+TEST(LiveControlLibraryTest, ImportReplacesInPlaceAndKeepsNoFileThatDoesNotRead)
+{
+    QTemporaryDir root;
+    const QString builtIn = root.path() + QStringLiteral("/resources/live_controls");
+    const QString user = root.path() + QStringLiteral("/storage/live_controls");
+    const QString picked = root.path() + QStringLiteral("/picked");
+    writeFile(builtIn + QStringLiteral("/a.xml"), templateNamed("Alpha"));
+    writeFile(builtIn + QStringLiteral("/b.xml"), templateNamed("Beta"));
+    writeFile(picked + QStringLiteral("/alpha.xml"), templateNamed("Alpha"));
+    writeFile(picked + QStringLiteral("/bad.xml"),
+              "<Profile><Name>Bad</Name><LiveControls><LiveControl><Type>Hue</Type></LiveControl>"
+              "</LiveControls></Profile>");
+
+    LiveControlLibrary::create(builtIn, user);
+    LiveControlLibrary *library = LiveControlLibrary::instance();
+    ASSERT_TRUE(LiveControlLibrary::exists());
+    QAbstractItemModelTester tester(library, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(library->columnCount(), 1);
+    EXPECT_EQ(library->templateAt(library->indexOf(QString())), nullptr);
+
+    CollectingHandler handler;
+    EXPECT_TRUE(library->importTemplates({picked + QStringLiteral("/alpha.xml")}, &handler));
+    EXPECT_TRUE(handler.messages.isEmpty());
+    EXPECT_EQ(rows(*library).toStdString(), "None/None, Alpha*/Alpha, Beta/Beta");
+    const LiveControlProfileTemplate *alpha = library->templateAt(library->indexOf(QStringLiteral("Alpha")));
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->parameters.size(), 1u);
+    EXPECT_TRUE(library->userFileExists(QStringLiteral("alpha.xml")));
+    EXPECT_EQ(library->userFilePath(QStringLiteral("alpha.xml")),
+              QDir(user).absoluteFilePath(QStringLiteral("alpha.xml")));
+    EXPECT_TRUE(library->userFilePath(QStringLiteral("../alpha.xml")).isEmpty());
+
+    // A file that does not read and one that cannot be copied: each reported once, nothing left.
+    const QString missing = picked + QStringLiteral("/missing.xml");
+    EXPECT_FALSE(library->importTemplates({picked + QStringLiteral("/bad.xml"), missing}, &handler));
+    EXPECT_EQ(handler.messages,
+              (QStringList{QStringLiteral("Error parsing control profile definition bad.xml: Hue is not a valid "
+                                          "Global property"),
+                           QStringLiteral("Failed to import %1").arg(missing)}));
+    EXPECT_EQ(QDir(user).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("alpha.xml")});
+    EXPECT_EQ(rows(*library).toStdString(), "None/None, Alpha*/Alpha, Beta/Beta");
+
+    // The project's template goes when the project closes.
+    LiveControlProfileTemplate project;
+    project.name = QStringLiteral("Project");
+    library->addProjectTemplate(project);
+    EXPECT_EQ(library->rowCount(), 4);
+    library->removeProjectTemplates();
+    EXPECT_EQ(rows(*library).toStdString(), "None/None, Alpha*/Alpha, Beta/Beta");
 }
