@@ -87,6 +87,7 @@ void ToolSet::initialise(ZentavoAppEngine &engine)
     replace("create CanvasScene", canvasScene, std::as_const(engine));
     associationTool->setCanvasScene(canvasScene.get());
     fixturePainter->setCanvasScene(canvasScene.get());
+    canvasScene->setFixturePainter(fixturePainter.get());
     replace("create CanvasNavigatorScene", canvasNavigatorScene, canvasActiveArea.get());
 }
 

@@ -1,35 +1,71 @@
 #pragma once
-// The canvas scene as far as the engine's tool set uses it: built on the engine record, told of
-// the platform, of a closed project and of a language change, and asked by the association tool
-// for a fixture's item. This headless form does nothing for any of them and has no items; the
-// canvas replaces it with its graphics scene. Main thread.
+// The editing canvas: one graphics scene holding an item per layer, fixture and group of the open
+// project, kept current from the archive change sets the application object forwards. It is made
+// by the engine's tool set with the engine record and lives as long as the engine; without a
+// project it holds no items. Its logic and record live in CanvasScenePrivate. Main thread.
 
 #include "appengine/tools/AssociationCanvas.h"
+
+#include "archive/ArrayObjectChange.h"
+
+#include <QGraphicsScene>
 
 #include <memory>
 
 struct ZentavoAppEngine;
+class CanvasFixture;
+class CanvasGroup;
+class CanvasLayer;
+class CanvasScenePrivate;
+class AbstractPropertyModel;
+class FixturePainter;
+class QAbstractItemModel;
 class PlatformDefinition;
 class QImage;
 
-class CanvasScene : public AssociationCanvasScene
+class CanvasScene : public QGraphicsScene, public AssociationCanvasScene
 {
+    Q_OBJECT
+
 public:
-    explicit CanvasScene(const ZentavoAppEngine &engine) : m_engine(engine) { }
-    ~CanvasScene() override = default;
+    explicit CanvasScene(const ZentavoAppEngine &engine);
+    ~CanvasScene() override;
     CanvasScene(const CanvasScene &) = delete;
     CanvasScene &operator=(const CanvasScene &) = delete;
 
-    const ZentavoAppEngine &engine() const { return m_engine; }
+    const ZentavoAppEngine &engine() const;
+    CanvasScenePrivate &record() { return *d; }
+    const CanvasScenePrivate &record() const { return *d; }
 
     virtual void setPlatform(const std::shared_ptr<const PlatformDefinition> &, bool /*variant*/) { }
+    // Of the current hardware model's configuration: its layer model (property 0 is the layer new
+    // fixtures go to) and its panel list, which feeds the fixtures' heat map. Either may be null.
+    void setPlatformConfiguration(AbstractPropertyModel *layerModel, QAbstractItemModel *panelList);
+    // The painter placing fixtures, given the current layer's item whenever that changes.
+    void setFixturePainter(FixturePainter *painter);
     // The video preview frame (32-bit RGB), shown while the scene shows video.
     virtual void setVideoPreview(const QImage &) { }
+    // The items of the open project: every layer, fixture and group.
+    void reload();
     // Drops the scene's project content and its frame image.
-    virtual void projectClosed() { }
+    virtual void projectClosed();
     virtual void retranslate() { }
-    AssociationCanvasItem *fixtureItem(qint32) const override { return nullptr; }
+
+    void handleFixtureChanges(const Archive::ArrayChangeSet &changes);
+    void handleGroupChanges(const Archive::ArrayChangeSet &changes);
+    void handleLayerChanges(const Archive::ArrayChangeSet &changes);
+    // The current preset object changed (old, new; either may be missing).
+    void handleCurrentPresetChange(const Archive::ConstObjectPtr &oldPreset, const Archive::ConstObjectPtr &preset);
+
+    CanvasFixture *canvasFixture(qint32 fixtureId) const;
+    CanvasGroup *groupItem(quint32 groupId) const;
+    CanvasLayer *layerItem(quint32 layerId) const;
+
+    // AssociationCanvasScene
+    AssociationCanvasItem *fixtureItem(qint32 fixtureId) const override;
+    // A fixture item of no fixture showing the template, for the placing previews.
+    AssociationCanvasItem *createFixtureItem(const FixTemplateKey &key, QGraphicsItem *parent) override;
 
 private:
-    const ZentavoAppEngine &m_engine;
+    std::unique_ptr<CanvasScenePrivate> d;
 };

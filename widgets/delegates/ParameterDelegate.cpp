@@ -1,12 +1,16 @@
 #include "widgets/delegates/ParameterDelegate.h"
 
+#include "widgets/delegates/DescriptionDelegate.h"
+#include "widgets/delegates/PercentEditor.h"
+#include "widgets/style/ZentavoStyle.h"
+
 #include "models/ParameterEditValues.h"
+#include "vortan_widgets/VortanSlider.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
-
-#include <cmath>
+#include <QGuiApplication>
+#include <QIcon>
 
 namespace {
 
@@ -14,33 +18,69 @@ enum class EditorKind { Standard, NamedId, CentiPercent, DeciPercent, CheckState
 
 EditorKind kindOf(const QVariant &value)
 {
-    const int type = value.userType();
-    if (type == qMetaTypeId<NamedIdEditValue>())
+    if (value.canConvert<NamedIdEditValue>())
         return EditorKind::NamedId;
-    if (type == qMetaTypeId<CentiPercentEditValue>())
+    if (value.canConvert<CentiPercentEditValue>())
         return EditorKind::CentiPercent;
-    if (type == qMetaTypeId<DeciPercentEditValue>())
+    if (value.canConvert<DeciPercentEditValue>())
         return EditorKind::DeciPercent;
-    if (type == qMetaTypeId<Qt::CheckState>())
+    if (value.userType() == qMetaTypeId<Qt::CheckState>())
         return EditorKind::CheckState;
     return EditorKind::Standard;
 }
 
-// The percent editors in hundredths (scale 100) or tenths (10) of a per cent.
-void fillPercent(QDoubleSpinBox *box, int value, int minimum, int maximum, int scale)
+// The value converted to the kind; the neutral one (limits and value 0, no current id) when that
+// fails.
+template<typename Value> Value valueAs(const QVariant &value, Value neutral = Value())
 {
-    box->setDecimals(scale == 100 ? 2 : 1);
-    box->setRange(double(minimum) / scale, double(maximum) / scale);
-    box->setSingleStep(1);
-    box->setSuffix(QStringLiteral("%"));
-    // Panels that disagree show the editor empty at its minimum.
-    if (value != int(0x80000000))
-        box->setValue(double(value) / scale);
+    if (value.userType() == qMetaTypeId<Value>())
+        return value.value<Value>();
+    QVariant converted = value;
+    if (converted.convert(qMetaTypeId<Value>()))
+        return converted.value<Value>();
+    return neutral;
+}
+
+NamedIdEditValue namedIdsOf(const QVariant &value)
+{
+    NamedIdEditValue neutral;
+    neutral.value = -1;
+    return valueAs<NamedIdEditValue>(value, neutral);
+}
+
+Qt::CheckState checkStateOf(const QVariant &value)
+{
+    return value.userType() == qMetaTypeId<Qt::CheckState>() ? value.value<Qt::CheckState>() : Qt::Unchecked;
+}
+
+void fillNamedIds(QComboBox *combo, const NamedIdEditValue &named)
+{
+    std::vector<quint8> ids;
+    if (!named.order.empty() && named.order.size() == named.names.size()) {
+        ids = named.order;
+    } else {
+        for (const auto &entry : named.names)
+            ids.push_back(entry.first);
+    }
+    for (quint8 id : ids) {
+        const auto name = named.names.find(id);
+        combo->addItem(QIcon(), name == named.names.end() ? QString() : name->second, int(id));
+    }
+    const auto &descriptions = named.alternativeNames;
+    if (descriptions.empty() || descriptions.size() != named.names.size())
+        return;
+    std::vector<QString> texts;
+    texts.reserve(ids.size());
+    for (quint8 id : ids) {
+        const auto description = descriptions.find(id);
+        texts.push_back(description == descriptions.end() ? QString() : description->second);
+    }
+    combo->setItemDelegate(new DescriptionDelegate(texts, combo));
 }
 
 } // namespace
 
-ParameterDelegate::ParameterDelegate(QObject *parent) : QStyledItemDelegate(parent)
+ParameterDelegate::ParameterDelegate(QObject *parent, WaitClock &clock) : QStyledItemDelegate(parent), m_clock(clock)
 {
     registerParameterEditValues();
 }
@@ -48,77 +88,87 @@ ParameterDelegate::ParameterDelegate(QObject *parent) : QStyledItemDelegate(pare
 QWidget *ParameterDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                          const QModelIndex &index) const
 {
-    QWidget *editor = nullptr;
-    switch (kindOf(index.data(Qt::EditRole))) {
+    const QVariant value = index.data(Qt::EditRole);
+    const EditorKind kind = kindOf(value);
+    PercentEditor *percent = nullptr;
+    switch (kind) {
     case EditorKind::NamedId: {
         auto *combo = new QComboBox(parent);
-        connect(combo, QOverload<int>::of(&QComboBox::activated), this, &ParameterDelegate::commitEditor);
-        editor = combo;
+        fillNamedIds(combo, namedIdsOf(value));
+        styleParameterEditor(combo);
+        connect(combo, QOverload<int>::of(&QComboBox::activated), this, &ParameterDelegate::commitAndCloseEditor);
+        return combo;
+    }
+    case EditorKind::CentiPercent: {
+        const auto limits = valueAs<CentiPercentEditValue>(value);
+        percent = new CentiPercentEditor(parent, m_clock);
+        percent->setRange(limits.minimum, limits.maximum, limits.minimum / 100.0, limits.maximum / 100.0);
         break;
     }
-    case EditorKind::CentiPercent:
     case EditorKind::DeciPercent: {
-        auto *box = new QDoubleSpinBox(parent);
-        box->setKeyboardTracking(false);
-        connect(box, &QDoubleSpinBox::editingFinished, this, &ParameterDelegate::commitEditor);
-        editor = box;
+        const auto limits = valueAs<DeciPercentEditValue>(value);
+        percent = new DeciPercentEditor(parent, m_clock);
+        percent->setRange(limits.minimum, limits.maximum, limits.minimum / 10.0, limits.maximum / 10.0);
         break;
     }
     case EditorKind::CheckState: {
         auto *box = new QCheckBox(parent);
-        connect(box, &QCheckBox::clicked, this, &ParameterDelegate::commitEditor);
-        editor = box;
-        break;
+        box->setPalette(QGuiApplication::palette());
+        box->setCheckState(checkStateOf(value));
+        styleParameterEditor(box);
+        connect(box, &QCheckBox::stateChanged, this, &ParameterDelegate::commitAndCloseEditor);
+        return box;
     }
-    case EditorKind::Standard:
-        editor = QStyledItemDelegate::createEditor(parent, option, index);
-        break;
+    case EditorKind::Standard: {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor)
+            styleParameterEditor(editor);
+        return editor;
     }
-    if (editor)
-        styleParameterEditor(editor);
-    return editor;
+    }
+    const QVariant decoration = index.data(Qt::DecorationRole);
+    if (decoration.isValid()) {
+        // The filled part of the slider takes the parameter's colour (a red, green or blue gain).
+        QColor colour;
+        if (decoration.userType() == QMetaType::QColor)
+            colour = decoration.value<QColor>();
+        else if (decoration.canConvert<QColor>())
+            colour = decoration.value<QColor>();
+        QPalette palette = percent->slider()->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            palette.setColor(group, QPalette::Highlight, colour);
+        percent->slider()->setPalette(palette);
+    }
+    connect(percent, &PercentEditor::valueChanged, this, &ParameterDelegate::commitEditor);
+    styleParameterEditor(percent);
+    return percent;
 }
 
 void ParameterDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     const QVariant value = index.data(Qt::EditRole);
     switch (kindOf(value)) {
-    case EditorKind::NamedId: {
-        auto *combo = qobject_cast<QComboBox *>(editor);
-        if (!combo)
-            return;
-        const auto named = value.value<NamedIdEditValue>();
-        const QSignalBlocker blocker(combo);
-        combo->clear();
-        std::vector<quint8> order = named.order;
-        if (order.empty())
-            for (const auto &entry : named.names)
-                order.push_back(entry.first);
-        for (quint8 id : order) {
-            const auto name = named.names.find(id);
-            if (name != named.names.end())
-                combo->addItem(name->second, int(id));
-        }
-        combo->setCurrentIndex(combo->findData(named.value));
-        return;
-    }
-    case EditorKind::CentiPercent: {
-        if (auto *box = qobject_cast<QDoubleSpinBox *>(editor)) {
-            const auto percent = value.value<CentiPercentEditValue>();
-            fillPercent(box, percent.value, percent.minimum, percent.maximum, 100);
+    case EditorKind::NamedId:
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            const QSignalBlocker blocker(combo);
+            combo->setCurrentIndex(combo->findData(namedIdsOf(value).value, Qt::UserRole));
         }
         return;
-    }
-    case EditorKind::DeciPercent: {
-        if (auto *box = qobject_cast<QDoubleSpinBox *>(editor)) {
-            const auto percent = value.value<DeciPercentEditValue>();
-            fillPercent(box, percent.value, percent.minimum, percent.maximum, 10);
-        }
+    case EditorKind::CentiPercent:
+        if (auto *percent = qobject_cast<PercentEditor *>(editor))
+            percent->setValue(valueAs<CentiPercentEditValue>(value).value);
         return;
-    }
+    case EditorKind::DeciPercent:
+        if (auto *percent = qobject_cast<PercentEditor *>(editor))
+            percent->setValue(valueAs<DeciPercentEditValue>(value).value);
+        return;
     case EditorKind::CheckState:
-        if (auto *box = qobject_cast<QCheckBox *>(editor))
-            box->setChecked(value.value<Qt::CheckState>() == Qt::Checked);
+        if (auto *box = qobject_cast<QCheckBox *>(editor)) {
+            const QSignalBlocker blocker(box);
+            const Qt::CheckState state = checkStateOf(value);
+            box->setTristate(state == Qt::PartiallyChecked);
+            box->setCheckState(state);
+        }
         return;
     case EditorKind::Standard:
         QStyledItemDelegate::setEditorData(editor, index);
@@ -131,21 +181,26 @@ void ParameterDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
     switch (kindOf(index.data(Qt::EditRole))) {
     case EditorKind::NamedId:
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
-            // No entry chosen (panels that disagree): nothing to write.
-            if (combo->currentIndex() >= 0)
-                model->setData(index, combo->currentData(Qt::UserRole), Qt::EditRole);
+            const QVariant id = combo->currentData(Qt::UserRole);
+            if (id.isValid())
+                model->setData(index, id, Qt::EditRole);
         }
         return;
     case EditorKind::CentiPercent:
     case EditorKind::DeciPercent:
-        if (auto *box = qobject_cast<QDoubleSpinBox *>(editor)) {
-            const int scale = box->decimals() == 2 ? 100 : 10;
-            model->setData(index, int(std::lround(box->value() * scale)), Qt::EditRole);
-        }
+        if (auto *percent = qobject_cast<PercentEditor *>(editor))
+            model->setData(index, percent->value(), Qt::EditRole);
         return;
     case EditorKind::CheckState:
-        if (auto *box = qobject_cast<QCheckBox *>(editor))
-            model->setData(index, QVariant::fromValue(box->isChecked() ? Qt::Checked : Qt::Unchecked), Qt::EditRole);
+        if (auto *box = qobject_cast<QCheckBox *>(editor)) {
+            const Qt::CheckState state = box->checkState();
+            if (state == Qt::PartiallyChecked)
+                return;
+            if (model->setData(index, QVariant::fromValue(state), Qt::EditRole))
+                box->setTristate(false);
+            else
+                setEditorData(editor, index);
+        }
         return;
     case EditorKind::Standard:
         QStyledItemDelegate::setModelData(editor, model, index);
@@ -153,25 +208,29 @@ void ParameterDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
     }
 }
 
+void ParameterDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->decorationSize = QSize(-1, -1);
+}
+
 void ParameterDelegate::commitEditor()
 {
-    if (auto *editor = qobject_cast<QWidget *>(sender()))
-        emit commitData(editor);
+    emit commitData(qobject_cast<QWidget *>(sender()));
 }
 
 void ParameterDelegate::commitAndCloseEditor()
 {
-    if (auto *editor = qobject_cast<QWidget *>(sender())) {
-        emit commitData(editor);
-        emit closeEditor(editor);
-    }
+    auto *editor = qobject_cast<QWidget *>(sender());
+    emit commitData(editor);
+    emit closeEditor(editor);
 }
 
 void styleParameterEditor(QWidget *editor)
 {
     QPalette palette = editor->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setBrush(group, QPalette::Window, QColor(18, 18, 18));
+        palette.setBrush(group, QPalette::Window, ZentavoStyle::colours().base);
     editor->setPalette(palette);
     editor->setAutoFillBackground(true);
     editor->setBackgroundRole(QPalette::Window);

@@ -22,6 +22,8 @@ bool useNativeFileDialogs = false;
 
 QString lastPath(const QString &settingsKey)
 {
+    if (settingsKey.isEmpty())
+        return QString();
     return QSettings().value(settingsKey, QString()).toString();
 }
 
@@ -37,9 +39,11 @@ QString imageFilter()
 
 namespace {
 
+// An empty key remembers nothing.
 void remember(const QString &settingsKey, const QString &path)
 {
-    QSettings().setValue(settingsKey, path);
+    if (!settingsKey.isEmpty())
+        QSettings().setValue(settingsKey, path);
 }
 
 QStringList browserPatterns(const QString &filter)

@@ -48,7 +48,7 @@ QString getSaveFileName(QWidget *parent, const QString &caption, const QString &
                         SaveStatus *status);
 // "Overwrite Confirmation": Overwrite, Skip when allowed, Cancel (also Escape).
 OverwriteChoice confirmOverwrite(QWidget *parent, const QString &path, bool allowSkip);
-// The remembered path, or an empty string.
+// The remembered path, or an empty string (always for an empty key, which remembers nothing).
 QString lastPath(const QString &settingsKey);
 // The built-in browser's name patterns of a QFileDialog-style filter (its first ";;" part).
 QStringList nameFiltersFromFilter(const QString &filter);

@@ -1,11 +1,33 @@
 #include "widgets/dialogs/WidgetDialogs.h"
 
+#include "os/mounts/MountGuard.h"
 #include "widgets/dialogs/ErrorDialog.h"
+#include "widgets/dialogs/FileDialogs.h"
 #include "widgets/dialogs/FileNameClashDialog.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPushButton>
+
+namespace {
+
+// The choosers open over the whole window of the widget that asks.
+QWidget *windowOf(QWidget *parent)
+{
+    return parent ? parent->window() : QApplication::activeWindow();
+}
+
+// Keeps the medium of a choice made; a cancelled dialog keeps the earlier one.
+template<typename Choice>
+Choice keepMedium(boost::shared_ptr<MountGuard> &held, const FileDialogs::MountGuardHold &guard, Choice choice)
+{
+    if (!choice.isEmpty())
+        held = guard;
+    return choice;
+}
+
+} // namespace
 
 Dialogs::OverwriteAnswer WidgetDialogs::confirmOverwrite(const QString &fileName, bool offerSkip, QWidget *parent)
 {
@@ -52,4 +74,58 @@ bool WidgetDialogs::confirmDeletingLayerFixtures(QWidget *parent)
     box.addStandardButton(QDialogButtonBox::Yes);
     box.addStandardButton(QDialogButtonBox::No);
     return box.exec() == QDialogButtonBox::Yes;
+}
+
+QStringList WidgetDialogs::getOpenLiveControlProfileFiles(const QString &caption, QWidget *parent)
+{
+    FileDialogs::MountGuardHold guard;
+    return keepMedium(m_heldMedium, guard,
+                      FileDialogs::getOpenFileNames(windowOf(parent), caption, QStringLiteral("*.xml"),
+                                                    QStringLiteral("File/LastLiveControlProfileTemplate"), &guard));
+}
+
+QString WidgetDialogs::getOpenBackgroundImageFileName(const QString &caption, const QString &filter, QWidget *parent)
+{
+    FileDialogs::MountGuardHold guard;
+    return keepMedium(m_heldMedium, guard,
+                      FileDialogs::getOpenFileName(windowOf(parent), caption, filter,
+                                                   QStringLiteral("File/LastBackgroundFile"), &guard));
+}
+
+QString WidgetDialogs::getOpenImageFileName(QWidget *parent)
+{
+    FileDialogs::MountGuardHold guard;
+    return keepMedium(
+        m_heldMedium, guard,
+        FileDialogs::getOpenFileName(windowOf(parent), QCoreApplication::translate("QObject", "Select an image"),
+                                     FileDialogs::imageFilter(), QStringLiteral("File/LastImage"), &guard));
+}
+
+QStringList WidgetDialogs::getOpenImageFileNames(QWidget *parent)
+{
+    FileDialogs::MountGuardHold guard;
+    return keepMedium(m_heldMedium, guard, FileDialogs::getImageFileNames(windowOf(parent), &guard));
+}
+
+QString WidgetDialogs::getExistingDirectory(const QString &caption, const QString &settingsKey, QWidget *parent)
+{
+    FileDialogs::MountGuardHold guard;
+    return keepMedium(m_heldMedium, guard,
+                      FileDialogs::getExistingDirectory(windowOf(parent), caption, settingsKey, &guard));
+}
+
+QString WidgetDialogs::getSaveFileName(const QString &caption, const QString &filterName, const QString &extension,
+                                       const QString &proposedName, const QString &settingsKey, QWidget *parent)
+{
+    FileDialogs::MountGuardHold guard;
+    FileDialogs::SaveStatus status = FileDialogs::Cancelled;
+    const QString path = FileDialogs::getSaveFileName(windowOf(parent), caption, filterName, extension, proposedName,
+                                                      settingsKey, &guard, &status);
+    return keepMedium(m_heldMedium, guard, status == FileDialogs::Accepted ? path : QString());
+}
+
+QString WidgetDialogs::getLutFileName(QWidget *parent)
+{
+    FileDialogs::MountGuardHold guard;
+    return keepMedium(m_heldMedium, guard, FileDialogs::getLutFileName(windowOf(parent), &guard));
 }

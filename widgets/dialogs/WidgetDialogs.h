@@ -1,11 +1,18 @@
 #pragma once
 // The box and dialog part of the engine's dialog seam as the application's own boxes and dialogs:
 // the overwrite confirmation and the layer question as message boxes, the file-name clash as its
-// dialog and the per-file errors as the error table. The file choosers and the other dialogs stay
-// the headless ones of the seam until they are built. The program installs one with
-// Dialogs::install. Main thread.
+// dialog and the per-file errors as the error table; the file and folder choosers are those of
+// FileDialogs over the window of the parent given (the active window when none is given). A file
+// chosen on a USB medium stays readable after the dialog closed: the medium of the last choice is
+// held until a later choice replaces it or these dialogs go. The other dialogs stay the headless
+// ones of the seam until they are built. The program installs one with Dialogs::install. Main
+// thread.
 
 #include "appengine/dialogs/Dialogs.h"
+
+#include <boost/shared_ptr.hpp>
+
+class MountGuard;
 
 class WidgetDialogs : public Dialogs
 {
@@ -14,4 +21,17 @@ public:
     ClashAnswer fileNameClash(const QString &fileName, QWidget *parent) override;
     void showFileErrors(const std::vector<FileError> &errors, QWidget *parent) override;
     bool confirmDeletingLayerFixtures(QWidget *parent) override;
+
+    QStringList getOpenLiveControlProfileFiles(const QString &caption, QWidget *parent) override;
+    QString getOpenBackgroundImageFileName(const QString &caption, const QString &filter, QWidget *parent) override;
+    QString getOpenImageFileName(QWidget *parent) override;
+    QStringList getOpenImageFileNames(QWidget *parent) override;
+    QString getExistingDirectory(const QString &caption, const QString &settingsKey, QWidget *parent) override;
+    QString getSaveFileName(const QString &caption, const QString &filterName, const QString &extension,
+                            const QString &proposedName, const QString &settingsKey, QWidget *parent) override;
+    QString getLutFileName(QWidget *parent) override;
+
+private:
+    // The medium of the last choice, empty when it lay on none.
+    boost::shared_ptr<MountGuard> m_heldMedium;
 };

@@ -1,8 +1,10 @@
 // The item delegates: live-control targets edited through a real table view with QTest keys,
-// the processor parameter delegate's editors for the profile value and every other kind, the
-// project list's rows painted against the layout rules, and the popover body's exact pixels.
+// the processor parameter delegate's editors for the profile value and every other kind (the
+// percentages in percent editors), the project list's rows painted against the layout rules, and
+// the popover body's exact pixels.
 #include "widgets/calvio/CurrentProfileDisplay.h"
 #include "widgets/delegates/LiveControlDelegate.h"
+#include "widgets/delegates/PercentEditor.h"
 #include "widgets/delegates/ProcessorParameterDelegate.h"
 #include "widgets/delegates/ProjectFileDelegate.h"
 #include "widgets/delegates/ZentavoPopoverWidgetDelegate.h"
@@ -229,20 +231,21 @@ TEST_F(ProcessorParameterDelegateTest, EveryOtherKindGetsTheParameterEditorAndWr
     EXPECT_EQ(model.index(1, 0).data(Qt::EditRole), QVariant(1));
     view.setCurrentIndex(QModelIndex());
 
-    auto *centi = qobject_cast<QDoubleSpinBox *>(editorOf(2));
+    auto *centi = qobject_cast<CentiPercentEditor *>(editorOf(2));
     ASSERT_TRUE(centi);
-    EXPECT_DOUBLE_EQ(centi->value(), 50.25);
-    EXPECT_DOUBLE_EQ(centi->maximum(), 100.0);
-    centi->setValue(12.5);
+    EXPECT_EQ(centi->value(), 5025);
+    EXPECT_DOUBLE_EQ(centi->spinBox()->maximum(), 100.0);
+    centi->spinBox()->setValue(12.5);
     commit(centi);
     EXPECT_EQ(model.index(2, 0).data(Qt::EditRole), QVariant(1250));
     view.setCurrentIndex(QModelIndex());
 
-    auto *deci = qobject_cast<QDoubleSpinBox *>(editorOf(3));
+    auto *deci = qobject_cast<DeciPercentEditor *>(editorOf(3));
     ASSERT_TRUE(deci);
-    EXPECT_DOUBLE_EQ(deci->value(), 50.5);
-    EXPECT_DOUBLE_EQ(deci->minimum(), 10.0);
-    deci->setValue(5);
+    EXPECT_EQ(deci->value(), 505);
+    EXPECT_DOUBLE_EQ(deci->spinBox()->value(), 50.5);
+    EXPECT_DOUBLE_EQ(deci->spinBox()->minimum(), 10.0);
+    deci->spinBox()->setValue(5);
     commit(deci);
     EXPECT_EQ(model.index(3, 0).data(Qt::EditRole), QVariant(100)) << "held within the limits";
     view.setCurrentIndex(QModelIndex());

@@ -1,0 +1,726 @@
+#include "widgets/canvas/CanvasScene.h"
+
+#include "widgets/canvas/CanvasFixture.h"
+#include "widgets/canvas/CanvasGroup.h"
+#include "widgets/canvas/CanvasLayer.h"
+#include "widgets/canvas/CanvasScenePrivate.h"
+
+#include "appengine/layers/LayerCache.h"
+#include "appengine/selection/ZentavoSelectionManager.h"
+#include "appengine/tools/FixturePainter.h"
+
+#include "models/PanelModel.h"
+#include "property_models/PropertyModelRoles.h"
+#include "property_models/core/AbstractPropertyModel.h"
+#include "zentavo_objects/CanvasProperties.h"
+#include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/FuzzyEqual.h"
+#include "zentavo_objects/Group.h"
+#include "zentavo_objects/Layer.h"
+#include "zentavo_objects/Preset.h"
+#include "zentavo_objects/WellKnownObjects.h"
+
+#include "archive/Archive.h"
+#include "archive/ArrayChange.h"
+#include "archive/ConstArrayIterator.h"
+#include "vortan_core/Log.h"
+
+#include <QGraphicsView>
+
+#include <algorithm>
+
+CanvasScenePrivate::CanvasScenePrivate(QGraphicsScene &scene, const ZentavoAppEngine &engine)
+    : scene(&scene), engine(engine)
+{ }
+
+CanvasScenePrivate::~CanvasScenePrivate()
+{
+    clearItems();
+}
+
+bool CanvasScenePrivate::isFixtureSlot(quint32 fixtureId, const char *source) const
+{
+    if (fixtureId < FixtureSlots)
+        return true;
+    logMessage(LogPriorities::Warning, "Canvas scene: fixture id %u %s is outside the canvas, skipped", fixtureId,
+               source);
+    return false;
+}
+
+bool CanvasScenePrivate::isGroupSlot(quint32 groupId, const char *source) const
+{
+    if (groupId < GroupSlots)
+        return true;
+    logMessage(LogPriorities::Warning, "Canvas scene: group id %u %s is outside the canvas, skipped", groupId, source);
+    return false;
+}
+
+CanvasFixture *CanvasScenePrivate::fixtureItem(quint32 fixtureId) const
+{
+    return fixtureId < FixtureSlots ? fixtureItems[fixtureId] : nullptr;
+}
+
+CanvasGroup *CanvasScenePrivate::groupItem(quint32 groupId) const
+{
+    const auto found = groupItems.find(groupId);
+    return found == groupItems.end() ? nullptr : found->second;
+}
+
+CanvasLayer *CanvasScenePrivate::layerItem(quint32 layerId) const
+{
+    const auto found = layerItems.find(layerId);
+    return found == layerItems.end() ? nullptr : found->second;
+}
+
+void CanvasScenePrivate::addWaiting(quint32 layerId, CanvasFixture *item)
+{
+    stopWaiting(item);
+    waitingItems[layerId].push_back(item);
+}
+
+void CanvasScenePrivate::stopWaiting(CanvasFixture *item)
+{
+    for (auto entry = waitingItems.begin(); entry != waitingItems.end();) {
+        entry->second.remove(item);
+        entry = entry->second.empty() ? waitingItems.erase(entry) : std::next(entry);
+    }
+}
+
+void CanvasScenePrivate::createLayerItem(const Layer &layer)
+{
+    const quint32 layerId = layer.id();
+    auto *item = new CanvasLayer(layerId);
+    item->setVisible(layer.visible);
+    item->setZValue(double(quint32(layer.index)));
+    scene->addItem(item);
+    CanvasLayer *&slot = layerItems[layerId];
+    if (slot) {
+        // A second creation for the id: its fixture items move to the new item.
+        for (CanvasFixture *fixture : fixtureItems) {
+            if (fixture && fixture->parentItem() == slot)
+                fixture->setParentItem(item);
+        }
+        if (currentLayerItem == slot)
+            currentLayerItem = nullptr;
+        delete slot;
+    }
+    slot = item;
+    const auto waiting = waitingItems.find(layerId);
+    if (waiting != waitingItems.end()) {
+        for (CanvasFixture *fixture : waiting->second)
+            fixture->setParentItem(item);
+        waitingItems.erase(waiting);
+    }
+    if (layerId == currentLayerId) {
+        currentLayerItem = item;
+        handLayerToPainter();
+    }
+}
+
+CanvasFixture *CanvasScenePrivate::createFixtureItem(const Fixture &fixture)
+{
+    const quint32 fixtureId = fixture.id();
+    if (!isFixtureSlot(fixtureId, "added"))
+        return nullptr;
+    // A second creation for the slot replaces the first item.
+    dropFixtureItem(fixtureId);
+    auto *item = new CanvasFixture;
+    if (CanvasLayer *layer = layerItem(fixture.layerId))
+        item->setParentItem(layer);
+    else
+        addWaiting(fixture.layerId, item);
+    item->setZOrder(fixture.zOrder);
+    if (!onlineStateVisible)
+        item->clearState(CanvasFixture::ShowOnlineState);
+    item->updateFromFixture(fixture);
+    item->setDisplayMode(displayMode);
+    fixtureItems[fixtureId] = item;
+    if (fixture.locked) {
+        lockedFixtures.set(fixtureId);
+        lockCacheDirty = true;
+    }
+    return item;
+}
+
+void CanvasScenePrivate::createGroupItem(const Group &group)
+{
+    const quint32 groupId = group.id();
+    if (!isGroupSlot(groupId, "added"))
+        return;
+    auto *item = new CanvasGroup;
+    item->updateFromGroup(group);
+    item->setShowName(groupNamesVisible);
+    item->setVisible(displayMode < 2);
+    CanvasGroup *&slot = groupItems[groupId];
+    delete slot;
+    slot = item;
+    if (group.locked)
+        markGroupLocked(group, true);
+    scene->addItem(item);
+}
+
+void CanvasScenePrivate::updateFixtureItem(const Fixture &oldFixture, const Fixture &fixture)
+{
+    const quint32 fixtureId = fixture.id();
+    CanvasFixture *item = fixtureItem(fixtureId);
+    if (!item)
+        return;
+    item->updateFromFixtureChange(oldFixture, fixture);
+    if (oldFixture.layerId != fixture.layerId) {
+        if (CanvasLayer *layer = layerItem(fixture.layerId)) {
+            stopWaiting(item);
+            item->setParentItem(layer);
+        } else {
+            // Keeps its old parent until the new layer's item is made.
+            addWaiting(fixture.layerId, item);
+        }
+    }
+    if (oldFixture.locked != fixture.locked) {
+        if (fixture.locked)
+            lockedFixtures.set(fixtureId);
+        else
+            lockedFixtures.reset(fixtureId);
+        lockCacheDirty = true;
+    }
+}
+
+void CanvasScenePrivate::updateLayerItem(const Layer &oldLayer, const Layer &layer)
+{
+    CanvasLayer *item = layerItem(layer.id());
+    if (!item)
+        return;
+    if (oldLayer.visible != layer.visible)
+        item->setVisible(layer.visible);
+    if (oldLayer.index != layer.index)
+        item->setZValue(double(quint32(layer.index)));
+}
+
+void CanvasScenePrivate::updateGroupItem(const Group &oldGroup, const Group &group)
+{
+    CanvasGroup *item = groupItem(group.id());
+    if (!item)
+        return;
+    item->updateFromGroup(group);
+    updateGroupMembers(group, oldGroup.locked == group.locked ? 3 : 7);
+}
+
+void CanvasScenePrivate::updateGroupMembers(const Group &group, int flags)
+{
+    for (const quint32 fixtureId : group.fixtures) {
+        CanvasFixture *item = fixtureItem(fixtureId);
+        if (!item)
+            continue;
+        if (flags & 1)
+            item->setGroupColour(group);
+        if (flags & 2)
+            item->updateTransform();
+        if (flags & 4) {
+            if (group.locked)
+                lockedGroupMembers.set(fixtureId);
+            else
+                lockedGroupMembers.reset(fixtureId);
+            lockCacheDirty = true;
+        }
+    }
+}
+
+void CanvasScenePrivate::markGroupLocked(const Group &group, bool locked)
+{
+    for (const quint32 fixtureId : group.fixtures) {
+        if (fixtureId >= FixtureSlots)
+            continue;
+        if (locked)
+            lockedGroupMembers.set(fixtureId);
+        else
+            lockedGroupMembers.reset(fixtureId);
+    }
+    lockCacheDirty = true;
+}
+
+void CanvasScenePrivate::dropFixtureItem(quint32 fixtureId)
+{
+    CanvasFixture *&slot = fixtureItems[fixtureId];
+    if (!slot)
+        return;
+    stopWaiting(slot);
+    delete slot;
+    slot = nullptr;
+    if (lockedFixtures.test(fixtureId)) {
+        lockedFixtures.reset(fixtureId);
+        lockCacheDirty = true;
+    }
+    selectedFixtures.reset(fixtureId);
+}
+
+void CanvasScenePrivate::removeFixtureItem(const Fixture &fixture)
+{
+    const quint32 fixtureId = fixture.id();
+    if (fixtureId >= FixtureSlots)
+        return;
+    dropFixtureItem(fixtureId);
+    for (PendingSelection *pending : {&pendingSelect, &pendingDeselect}) {
+        if (pending->array == FIXTURE_ARRAY_ID && pending->object == fixtureId)
+            *pending = PendingSelection();
+    }
+}
+
+void CanvasScenePrivate::removeLayerItem(const Layer &layer)
+{
+    const quint32 layerId = layer.id();
+    if (CanvasLayer *item = layerItem(layerId)) {
+        if (item == currentLayerItem)
+            currentLayerItem = nullptr;
+        // The fixture items on the layer go with it; their slots must not keep them.
+        for (quint32 fixtureId = 0; fixtureId < FixtureSlots; ++fixtureId) {
+            if (fixtureItems[fixtureId] && fixtureItems[fixtureId]->parentItem() == item)
+                dropFixtureItem(fixtureId);
+        }
+        delete item;
+        layerItems.erase(layerId);
+    }
+    // The waiting items stay in their slots, outside the scene, until they are removed or moved.
+    waitingItems.erase(layerId);
+}
+
+void CanvasScenePrivate::removeGroupItem(const Group &group)
+{
+    const quint32 groupId = group.id();
+    if (CanvasGroup *item = groupItem(groupId)) {
+        if (item->isSelected()) {
+            for (const quint32 fixtureId : group.fixtures) {
+                if (CanvasFixture *fixture = fixtureItem(fixtureId))
+                    fixture->clearState(CanvasFixture::GroupSelected);
+            }
+        }
+        delete item;
+        groupItems.erase(groupId);
+    }
+    if (group.locked)
+        markGroupLocked(group, false);
+    for (PendingSelection *pending : {&pendingSelect, &pendingDeselect}) {
+        if (pending->array == GROUP_ARRAY_ID && pending->object == groupId)
+            *pending = PendingSelection();
+    }
+}
+
+void CanvasScenePrivate::handleFixtureChanges(const Archive::ArrayChangeSet &changes)
+{
+    if (committingDrag)
+        return;
+    Bitvector touchedGroups(GroupSlots);
+    const auto touch = [&touchedGroups](quint32 groupId) {
+        if (groupId < GroupSlots)
+            touchedGroups.set(groupId);
+    };
+    const auto change = Archive::ArrayChange<Fixture>::fromChangeSet(changes);
+    for (const auto &fixture : change.added) {
+        if (createFixtureItem(*fixture))
+            touch(fixture->groupId);
+    }
+    for (const auto &fixture : change.removed) {
+        removeFixtureItem(*fixture);
+        touch(fixture->groupId);
+    }
+    for (const auto &modification : change.changed) {
+        updateFixtureItem(*modification.oldObject, *modification.newObject);
+        touch(modification.oldObject->groupId);
+        touch(modification.newObject->groupId);
+    }
+    if (state != MirelMode)
+        updateGroupVisibility();
+    refreshGroupGeometry(touchedGroups, false);
+}
+
+void CanvasScenePrivate::handleGroupChanges(const Archive::ArrayChangeSet &changes)
+{
+    if (committingDrag)
+        return;
+    for (const Archive::ArrayObjectChange &entry : changes) {
+        const Group *newGroup = entry.newObject.as<Group>();
+        const Group *oldGroup = entry.oldObject.as<Group>();
+        if (newGroup && oldGroup)
+            updateGroupItem(*oldGroup, *newGroup);
+        else if (newGroup)
+            createGroupItem(*newGroup);
+        else if (oldGroup)
+            removeGroupItem(*oldGroup);
+    }
+}
+
+void CanvasScenePrivate::handleLayerChanges(const Archive::ArrayChangeSet &changes)
+{
+    for (const Archive::ArrayObjectChange &entry : changes) {
+        const Layer *newLayer = entry.newObject.as<Layer>();
+        const Layer *oldLayer = entry.oldObject.as<Layer>();
+        if (newLayer && oldLayer)
+            updateLayerItem(*oldLayer, *newLayer);
+        else if (newLayer)
+            createLayerItem(*newLayer);
+        else if (oldLayer)
+            removeLayerItem(*oldLayer);
+    }
+    updateLayerVisibility();
+    if (state != MirelMode)
+        updateGroupVisibility();
+}
+
+void CanvasScenePrivate::handleCurrentPresetChange(const Preset *oldPreset, const Preset *preset)
+{
+    if (!oldPreset || !preset || committingDrag)
+        return;
+    if (!oldPreset->positionPreset || !preset->positionPreset)
+        return;
+    const auto &before = oldPreset->positionPreset->placements();
+    const auto &after = preset->positionPreset->placements();
+    Bitvector changed(GroupSlots);
+    // Both maps are ordered by group id: walk them together; a group in only one is skipped.
+    auto a = before.begin();
+    auto b = after.begin();
+    while (a != before.end() && b != after.end()) {
+        if (a->first < b->first) {
+            ++a;
+        } else if (b->first < a->first) {
+            ++b;
+        } else {
+            const GroupPlacement &x = a->second;
+            const GroupPlacement &y = b->second;
+            const bool same =
+                fuzzyEqual(x.offset, y.offset) && fuzzyEqual(x.anchorPos, y.anchorPos) && x.rotation == y.rotation;
+            if (!same && a->first < GroupSlots)
+                changed.set(a->first);
+            ++a;
+            ++b;
+        }
+    }
+    refreshGroupGeometry(changed, true);
+}
+
+void CanvasScenePrivate::setCurrentLayer(quint32 layerId)
+{
+    if (layerId == currentLayerId)
+        return;
+    currentLayerId = layerId;
+    CanvasLayer *old = currentLayerItem;
+    currentLayerItem = layerItem(layerId);
+    updateLayerItemVisibility(old);
+    updateLayerItemVisibility(currentLayerItem);
+    handLayerToPainter();
+}
+
+void CanvasScenePrivate::handLayerToPainter()
+{
+    if (fixturePainter)
+        fixturePainter->setLayerItem(currentLayerItem, currentLayerId);
+}
+
+void CanvasScenePrivate::updateGroupVisibility()
+{
+    ZentavoSelectionManager *selection = ZentavoSelectionManager::instance();
+    if (selection)
+        selection->lock();
+    const Bitvector &visibleFixtures = LayerCache::instance()->visibleFixtures();
+    for (auto &[groupId, item] : groupItems) {
+        bool visible = false;
+        if (displayMode <= 1) {
+            if (const Group *group = Archive::getObject(GROUP_ARRAY_ID, groupId).as<Group>()) {
+                visible = std::any_of(group->fixtures.begin(), group->fixtures.end(),
+                                      [&visibleFixtures](quint32 id) { return visibleFixtures.test(id); });
+            }
+        }
+        const bool wasVisible = item->isVisible();
+        item->setVisible(visible);
+        if (wasVisible && !visible && selection)
+            selection->selectGroup(groupId, SelectionManager::Deselect);
+    }
+    if (selection)
+        selection->unlock();
+}
+
+void CanvasScenePrivate::updateLayerItemVisibility(CanvasLayer *item)
+{
+    if (!item)
+        return;
+    const Layer *layer = Archive::getObject(LAYER_ARRAY_ID, item->layerId()).as<Layer>();
+    const bool visible = layer && layer->visible;
+    const bool placing =
+        state == AddingOfflineFixtures || state == AddingOnlineFixtures || state == AssociatingFixtures;
+    if (!visible && placing && item == currentLayerItem) {
+        // Fixtures being placed on a hidden layer stay in sight.
+        item->setVisible(true);
+        item->setOpacity(0.4);
+    } else {
+        item->setVisible(visible);
+        item->setOpacity(1.0);
+    }
+}
+
+void CanvasScenePrivate::updateLayerVisibility()
+{
+    for (const auto &[layerId, item] : layerItems)
+        updateLayerItemVisibility(item);
+}
+
+void CanvasScenePrivate::refreshGroupGeometry(const Bitvector &groupIds, bool withMembers)
+{
+    if (groupIds.none())
+        return;
+    for (const quint32 groupId : groupIds) {
+        CanvasGroup *item = groupItem(groupId);
+        if (!item)
+            continue;
+        item->refreshGeometry();
+        item->updateBounds();
+        if (withMembers) {
+            if (const Group *group = Archive::getObject(GROUP_ARRAY_ID, groupId).as<Group>())
+                updateGroupMembers(*group, 2);
+        }
+    }
+    invalidateAll();
+}
+
+void CanvasScenePrivate::refreshFixtureGeometry(const Bitvector &fixtureIds)
+{
+    Bitvector groupIds(GroupSlots);
+    for (const quint32 fixtureId : fixtureIds) {
+        CanvasFixture *item = fixtureItem(fixtureId);
+        if (!item)
+            continue;
+        item->updateTransform();
+        if (item->groupId() >= 0 && quint32(item->groupId()) < GroupSlots)
+            groupIds.set(size_t(item->groupId()));
+    }
+    refreshGroupGeometry(groupIds, false);
+}
+
+void CanvasScenePrivate::applyCanvasProperties(const CanvasProperties &properties)
+{
+    const double scale = properties.interpolated ? properties.pixelPitch : 1.0;
+    bool changed = false;
+    if (scale != pixelScale) {
+        changed = true;
+        pixelScale = scale;
+        halfPixel = {scale / 2, scale / 2};
+        for (CanvasFixture *item : fixtureItems) {
+            if (item)
+                item->refreshGeometry();
+        }
+    }
+    const QSize resolution = properties.capacity.resolution;
+    if (resolution != canvasSize) {
+        canvasSize = resolution;
+        changed = true;
+    }
+    if (changed) {
+        const double width = canvasSize.width() * pixelScale;
+        const double height = canvasSize.height() * pixelScale;
+        canvasRect = QRectF(0, 0, width, height);
+        canvasPath = QPainterPath();
+        canvasPath.addRect(canvasRect);
+        // One canvas size beyond the canvas on every side.
+        sceneRect = QRectF(-width, -height, 3 * width, 3 * height);
+        scene->setSceneRect(sceneRect);
+    }
+    bool repaint = false;
+    if (quint32(properties.gridSpacing) != gridSpacing) {
+        gridSpacing = properties.gridSpacing;
+        repaint = repaint || showGrid;
+    }
+    if (properties.gridColour != gridColour) {
+        gridColour = properties.gridColour;
+        repaint = repaint || showGrid;
+    }
+    if (properties.backgroundVisible != backgroundVisible) {
+        backgroundVisible = properties.backgroundVisible;
+        repaint = true;
+    }
+    editsEnabled = properties.editsEnabled;
+    if (properties.groupNamesVisible != groupNamesVisible) {
+        groupNamesVisible = properties.groupNamesVisible;
+        for (const auto &[groupId, item] : groupItems)
+            item->setShowName(groupNamesVisible);
+        repaint = true;
+    }
+    if (repaint)
+        invalidateAll();
+}
+
+void CanvasScenePrivate::handlePreferenceValueChange(unsigned id, const QVariant &value)
+{
+    switch (id) {
+    case 2:
+        fixtureSnapping = value.toBool();
+        break;
+    case 3:
+        if (value.toBool() != showGrid) {
+            showGrid = value.toBool();
+            invalidateAll();
+        }
+        break;
+    case 4:
+        gridSnapping = value.toBool();
+        break;
+    case 5:
+        selectionMode = value.toInt();
+        break;
+    default:
+        break;
+    }
+}
+
+void CanvasScenePrivate::setPlatformConfiguration(AbstractPropertyModel *layerModel, QAbstractItemModel *panelList)
+{
+    disconnect(layerConnection);
+    if (layerModel) {
+        // Property 0 of the layer model is the layer new fixtures go to.
+        layerConnection = connect(layerModel, &AbstractPropertyModel::valueChanged, this,
+                                  [this](int property, const QVariant &value) {
+                                      if (property == 0)
+                                          setCurrentLayer(value.toUInt());
+                                  });
+    }
+    CanvasFixture::setPanelModel(dynamic_cast<ItemModels::PanelModel *>(panelList));
+}
+
+void CanvasScenePrivate::setFixturePainter(FixturePainter *painter)
+{
+    fixturePainter = painter;
+    handLayerToPainter();
+}
+
+void CanvasScenePrivate::createProjectItems()
+{
+    for (auto it = Archive::ConstArrayIterator::committed(LAYER_ARRAY_ID); it.next();) {
+        if (const Layer *layer = it.object().as<Layer>())
+            createLayerItem(*layer);
+    }
+    for (auto it = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); it.next();) {
+        if (const Fixture *fixture = it.object().as<Fixture>())
+            createFixtureItem(*fixture);
+    }
+    for (auto it = Archive::ConstArrayIterator::committed(GROUP_ARRAY_ID); it.next();) {
+        if (const Group *group = it.object().as<Group>())
+            createGroupItem(*group);
+    }
+    updateLayerVisibility();
+}
+
+void CanvasScenePrivate::clearItems()
+{
+    // Fixture items first: deleting one takes it out of its layer item.
+    for (CanvasFixture *&item : fixtureItems) {
+        delete item;
+        item = nullptr;
+    }
+    for (auto &[groupId, item] : groupItems)
+        delete item;
+    groupItems.clear();
+    for (auto &[layerId, item] : layerItems)
+        delete item;
+    layerItems.clear();
+    currentLayerItem = nullptr;
+    currentLayerId = NoLayer;
+    waitingItems.clear();
+    links.clear();
+    pendingLinks.clear();
+    selectedFixtures = Bitvector(FixtureSlots);
+    lockedFixtures = Bitvector(FixtureSlots);
+    lockedGroupMembers = Bitvector(FixtureSlots);
+    lockCacheDirty = false;
+    if (dragTimer != -1) {
+        killTimer(dragTimer);
+        dragTimer = -1;
+    }
+}
+
+double CanvasScenePrivate::viewScale() const
+{
+    const QList<QGraphicsView *> views = scene->views();
+    return views.isEmpty() ? 1.0 : std::abs(views.first()->transform().m11());
+}
+
+void CanvasScenePrivate::invalidateAll()
+{
+    scene->invalidate(scene->sceneRect(), QGraphicsScene::ItemLayer);
+}
+
+CanvasScene::CanvasScene(const ZentavoAppEngine &engine) : d(std::make_unique<CanvasScenePrivate>(*this, engine)) { }
+
+// The items go before the scene's own destruction, which would delete them under the tables.
+CanvasScene::~CanvasScene()
+{
+    d.reset();
+}
+
+const ZentavoAppEngine &CanvasScene::engine() const
+{
+    return d->engine;
+}
+
+void CanvasScene::setPlatformConfiguration(AbstractPropertyModel *layerModel, QAbstractItemModel *panelList)
+{
+    d->setPlatformConfiguration(layerModel, panelList);
+}
+
+void CanvasScene::setFixturePainter(FixturePainter *painter)
+{
+    d->setFixturePainter(painter);
+}
+
+void CanvasScene::reload()
+{
+    d->createProjectItems();
+}
+
+void CanvasScene::projectClosed()
+{
+    d->clearItems();
+}
+
+void CanvasScene::handleFixtureChanges(const Archive::ArrayChangeSet &changes)
+{
+    d->handleFixtureChanges(changes);
+}
+
+void CanvasScene::handleGroupChanges(const Archive::ArrayChangeSet &changes)
+{
+    d->handleGroupChanges(changes);
+}
+
+void CanvasScene::handleLayerChanges(const Archive::ArrayChangeSet &changes)
+{
+    d->handleLayerChanges(changes);
+}
+
+void CanvasScene::handleCurrentPresetChange(const Archive::ConstObjectPtr &oldPreset,
+                                            const Archive::ConstObjectPtr &preset)
+{
+    d->handleCurrentPresetChange(oldPreset.as<Preset>(), preset.as<Preset>());
+}
+
+CanvasFixture *CanvasScene::canvasFixture(qint32 fixtureId) const
+{
+    return fixtureId < 0 ? nullptr : d->fixtureItem(quint32(fixtureId));
+}
+
+CanvasGroup *CanvasScene::groupItem(quint32 groupId) const
+{
+    return d->groupItem(groupId);
+}
+
+CanvasLayer *CanvasScene::layerItem(quint32 layerId) const
+{
+    return d->layerItem(layerId);
+}
+
+AssociationCanvasItem *CanvasScene::fixtureItem(qint32 fixtureId) const
+{
+    return canvasFixture(fixtureId);
+}
+
+AssociationCanvasItem *CanvasScene::createFixtureItem(const FixTemplateKey &key, QGraphicsItem *parent)
+{
+    auto *item = new CanvasFixture(parent);
+    item->setTemplate(key);
+    item->setRearView(d->rearView);
+    return item;
+}

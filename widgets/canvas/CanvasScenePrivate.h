@@ -1,0 +1,194 @@
+#pragma once
+// The record and the item management of the canvas scene: one CanvasLayer per Layer, one
+// CanvasFixture per Fixture (a child of its layer's item) and one CanvasGroup per Group (at the top
+// level), kept current from the archive's change sets. Fixture items are reached by id in a fixed
+// table of FixtureSlots entries, groups and layers through ordered maps; sets of fixtures and
+// groups travel as bitvectors of those sizes. Ids outside the tables, from a damaged project, are
+// skipped with one log line. A fixture item whose layer item does not exist yet waits outside the
+// scene until that layer item is made (or the project is closed). GUI thread only.
+
+#include "widgets/canvas/CanvasLinkTable.h"
+
+#include "archive/ArrayObjectChange.h"
+#include "os/util/Bitvector.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPainterPath>
+#include <QPointer>
+#include <QRectF>
+#include <QSize>
+#include <QVariant>
+
+#include <array>
+#include <list>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CanvasFixture;
+class CanvasGroup;
+class CanvasLayer;
+class CanvasProperties;
+class Fixture;
+class Group;
+class Layer;
+class AbstractPropertyModel;
+class FixturePainter;
+class QAbstractItemModel;
+class Preset;
+class QGraphicsScene;
+struct ZentavoAppEngine;
+
+class CanvasScenePrivate : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr size_t FixtureSlots = 2200;
+    static constexpr size_t GroupSlots = 200;
+    static constexpr quint32 NoLayer = 0xFFFFFFFF;
+
+    // The interaction state; the values are those the canvas modes store.
+    enum State {
+        Idle = 0,
+        SelectingRect = 1,
+        ZoomingRect = 2,
+        AddingOfflineFixtures = 3,
+        AddingOnlineFixtures = 4,
+        AssociatingFixtures = 5,
+        MovingSelection = 6,
+        CopyingSelection = 7,
+        MovingGroupAnchor = 8,
+        PressedWithoutDrag = 9,
+        EditingTopology = 10,
+        MirelMode = 11,
+        RecordingPreset = 12,
+        PickingColour = 13,
+        EditingActiveArea = 14,
+    };
+
+    // A link drawn once both of its items exist.
+    struct PendingLink
+    {
+        CanvasFixture *upstream = nullptr;
+        quint8 linkPoint = CanvasLink::DataOutput;
+        CanvasFixture *downstream = nullptr;
+    };
+
+    // A click selection applied at mouse release: database, array and object id.
+    struct PendingSelection
+    {
+        quint32 database = 0xFFFFFFFF;
+        quint32 array = 0xFFFFFFFF;
+        quint32 object = 0xFFFFFFFF;
+    };
+
+    CanvasScenePrivate(QGraphicsScene &scene, const ZentavoAppEngine &engine);
+    ~CanvasScenePrivate() override;
+
+    CanvasFixture *fixtureItem(quint32 fixtureId) const;
+    CanvasGroup *groupItem(quint32 groupId) const;
+    CanvasLayer *layerItem(quint32 layerId) const;
+
+    void createLayerItem(const Layer &layer);
+    // Null when the fixture's id is outside the table.
+    CanvasFixture *createFixtureItem(const Fixture &fixture);
+    void createGroupItem(const Group &group);
+    void updateLayerItem(const Layer &oldLayer, const Layer &layer);
+    void updateFixtureItem(const Fixture &oldFixture, const Fixture &fixture);
+    void updateGroupItem(const Group &oldGroup, const Group &group);
+    // flags: 1 colour, 2 geometry, 4 lock.
+    void updateGroupMembers(const Group &group, int flags);
+    void removeLayerItem(const Layer &layer);
+    void removeFixtureItem(const Fixture &fixture);
+    void removeGroupItem(const Group &group);
+    void markGroupLocked(const Group &group, bool locked);
+
+    void handleFixtureChanges(const Archive::ArrayChangeSet &changes);
+    void handleGroupChanges(const Archive::ArrayChangeSet &changes);
+    void handleLayerChanges(const Archive::ArrayChangeSet &changes);
+    // Refreshes the groups whose placement differs between the two presets (either may be null).
+    void handleCurrentPresetChange(const Preset *oldPreset, const Preset *preset);
+
+    void setCurrentLayer(quint32 layerId);
+    void updateLayerItemVisibility(CanvasLayer *item);
+    void updateLayerVisibility();
+    // Group items shown in the edit display modes while a member is on a visible layer; a group
+    // whose item hides is deselected.
+    void updateGroupVisibility();
+    void refreshGroupGeometry(const Bitvector &groupIds, bool withMembers);
+    void refreshFixtureGeometry(const Bitvector &fixtureIds);
+    void updateGroupGeometry(const Bitvector &groupIds) { refreshGroupGeometry(groupIds, true); }
+    void applyCanvasProperties(const CanvasProperties &properties);
+    void handlePreferenceValueChange(unsigned id, const QVariant &value);
+    void setPlatformConfiguration(AbstractPropertyModel *layerModel, QAbstractItemModel *panelList);
+    void setFixturePainter(FixturePainter *painter);
+    // The items of every layer, fixture and group of the open project, layers first.
+    void createProjectItems();
+    void clearItems();
+    double viewScale() const;
+
+    // The record, in the order the canvas code uses it.
+    // The engine's fixture painter, told of the current layer's item; gone before the scene.
+    QPointer<FixturePainter> fixturePainter;
+    State state = Idle;
+    int stateBeforePreset = 0;
+    QGraphicsScene *scene;
+    QRectF sceneRect = QRectF(0, 0, 0, 0);
+    // Starts at 1, not 0: items made before the first canvas properties divide by it.
+    double pixelScale = 1.0;
+    std::array<double, 2> halfPixel{0.5, 0.5};
+    std::vector<CanvasFixture *> fixtureItems = std::vector<CanvasFixture *>(FixtureSlots, nullptr);
+    std::map<quint32, CanvasGroup *> groupItems;
+    std::map<quint32, CanvasLayer *> layerItems;
+    quint32 currentLayerId = NoLayer;
+    CanvasLayer *currentLayerItem = nullptr;
+    std::map<quint32, std::list<CanvasFixture *>> waitingItems;
+    CanvasLinkTable links;
+    std::list<PendingLink> pendingLinks;
+    QSize canvasSize = QSize(-1, -1);
+    QRectF canvasRect = QRectF(0, 0, 0, 0);
+    QPainterPath canvasPath;
+    bool editsEnabled = false;
+    bool groupNamesVisible = false;
+    bool backgroundVisible = false;
+    int displayMode = 0;
+    bool rearView = false;
+    PendingSelection pendingSelect;
+    PendingSelection pendingDeselect;
+    int dragTimer = -1;
+    quint32 dragCommandId = 0;
+    bool committingDrag = false;
+    bool rootNodesVisible = true;
+    bool topologyVisible = true;
+    bool topologyErrorsVisible = false;
+    bool savedTopologyVisible = true;
+    bool onlineStateVisible = true;
+    int selectionMode = 0;
+    bool fixtureSnapping = false;
+    bool showGrid = false;
+    bool gridSnapping = false;
+    quint32 gridSpacing = 0;
+    QColor gridColour;
+    const ZentavoAppEngine &engine;
+    int rotationSupport = 2;
+    Bitvector selectedFixtures{FixtureSlots};
+    Bitvector lockedFixtures{FixtureSlots};
+    Bitvector lockedGroupMembers{FixtureSlots};
+    bool lockCacheDirty = false;
+    bool selectionHasLocked = false;
+    QMetaObject::Connection layerConnection;
+
+private:
+    bool isFixtureSlot(quint32 fixtureId, const char *source) const;
+    bool isGroupSlot(quint32 groupId, const char *source) const;
+    void addWaiting(quint32 layerId, CanvasFixture *item);
+    // Takes the item out of every waiting list.
+    void stopWaiting(CanvasFixture *item);
+    // Deletes the item of the fixture slot with its side bits.
+    void dropFixtureItem(quint32 fixtureId);
+    void invalidateAll();
+    // The fixture painter places new fixtures under the current layer's item.
+    void handLayerToPainter();
+};

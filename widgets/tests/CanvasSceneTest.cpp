@@ -1,0 +1,433 @@
+#include "widgets/canvas/CanvasScene.h"
+
+#include "widgets/canvas/CanvasFixture.h"
+#include "widgets/canvas/CanvasGeometryCache.h"
+#include "widgets/canvas/CanvasGroup.h"
+#include "widgets/canvas/CanvasLayer.h"
+#include "widgets/canvas/CanvasScenePrivate.h"
+
+#include "appengine/engine/ZentavoAppEngine.h"
+#include "appengine/layers/LayerCache.h"
+#include "commands/helpers/ProjectTemplates.h"
+#include "zentavo_objects/CanvasProperties.h"
+#include "zentavo_objects/EditPreset.h"
+#include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/FixtureTemplate.h"
+#include "zentavo_objects/Group.h"
+#include "zentavo_objects/Layer.h"
+#include "zentavo_objects/WellKnownObjects.h"
+#include "zentavo_objects/tests/ProjectTestDatabase.h"
+
+#include "archive/Archive.h"
+#include "archive/EditTransaction.h"
+
+#include "testing/Grabs.h"
+#include "testing/LogCapture.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const FixTemplateKey PanelKey(1, 1, 0x100);
+
+LayerCache &layerCache()
+{
+    static LayerCache *cache = LayerCache::create();
+    return *cache;
+}
+
+// A project of 40 x 40 panels, with a layer array; the scene over it.
+struct SceneProject
+{
+    object_test::ProjectTestDatabase database{{{LIVE_CONTROL_ARRAY_ID, 0x80000000u, QStringLiteral("control"), 512},
+                                               {LAYER_ARRAY_ID, 0x80000000u, QStringLiteral("layer"), 64}}};
+    quint32 templateId = 0;
+    ZentavoAppEngine engine;
+    std::unique_ptr<CanvasScene> scene;
+
+    FixtureTemplate panel;
+
+    SceneProject()
+    {
+        layerCache();
+        panel.key = PanelKey;
+        panel.setDimensions(40, 40, 40, 40);
+        templateId = database.add(FIXTURE_TEMPLATE_ARRAY_ID, panel.clone());
+        setLibraryTemplateLookup([this](const FixTemplateKey &key) { return key == PanelKey ? &panel : nullptr; });
+        scene = std::make_unique<CanvasScene>(engine);
+    }
+    ~SceneProject()
+    {
+        scene.reset();
+        CanvasGeometryCache::destroyInstance();
+        setLibraryTemplateLookup(nullptr);
+    }
+
+    const CanvasScenePrivate &record() const { return scene->record(); }
+
+    Archive::ArrayObjectChange addLayer(quint32 id, qint32 index = 0, bool visible = true)
+    {
+        auto layer = std::make_unique<Layer>();
+        layer->index = index;
+        layer->visible = visible;
+        database.add(LAYER_ARRAY_ID, std::move(layer), id);
+        return {id, Archive::getObject(LAYER_ARRAY_ID, id), {}};
+    }
+    Archive::ArrayObjectChange addFixture(quint32 id, quint32 layerId, quint32 groupId = Archive::INVALID_OBJECT)
+    {
+        auto fixture = std::make_unique<Fixture>(templateId);
+        fixture->position = QPointF(40.0 * (id % 40), 40.0 * (id / 40));
+        fixture->layerId = layerId;
+        fixture->groupId = groupId;
+        database.add(FIXTURE_ARRAY_ID, std::move(fixture), id);
+        return {id, Archive::getObject(FIXTURE_ARRAY_ID, id), {}};
+    }
+    Archive::ArrayObjectChange addGroup(quint32 id, const std::set<quint32> &members, bool locked = false)
+    {
+        auto group = std::make_unique<Group>();
+        group->fixtures = members;
+        group->locked = locked;
+        database.add(GROUP_ARRAY_ID, std::move(group), id);
+        return {id, Archive::getObject(GROUP_ARRAY_ID, id), {}};
+    }
+    template<class T, class Edit> Archive::ArrayObjectChange edit(Archive::ArrayId array, quint32 id, Edit change)
+    {
+        Archive::ArrayObjectChange entry{id, {}, Archive::getObject(array, id)};
+        Archive::EditTransaction transaction(database.id());
+        change(*Archive::editObject(array, id).as<T>());
+        transaction.commit();
+        entry.newObject = Archive::getObject(array, id);
+        return entry;
+    }
+    Archive::ArrayObjectChange remove(Archive::ArrayId array, quint32 id)
+    {
+        Archive::ArrayObjectChange entry{id, {}, Archive::getObject(array, id)};
+        Archive::EditTransaction transaction(database.id());
+        Archive::removeObject(array, entry.oldObject);
+        transaction.commit();
+        return entry;
+    }
+};
+
+int itemCount(const CanvasScenePrivate &record)
+{
+    int count = 0;
+    for (const CanvasFixture *item : record.fixtureItems)
+        count += item != nullptr;
+    return count;
+}
+
+} // namespace
+
+TEST(CanvasScene, ReloadBuildsEverySlotAndCloseFreesThem)
+{
+    SceneProject project;
+    project.addLayer(0);
+    for (quint32 id = 0; id < CanvasScenePrivate::FixtureSlots; ++id)
+        project.addFixture(id, 0, id < 10 ? 0 : Archive::INVALID_OBJECT);
+    project.addGroup(0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, true);
+    CanvasGeometryCache::instance().reload();
+    project.scene->reload();
+    const CanvasScenePrivate &record = project.record();
+    EXPECT_EQ(itemCount(record), 2200);
+    CanvasLayer *layer = project.scene->layerItem(0);
+    ASSERT_NE(layer, nullptr);
+    for (quint32 id : {0u, 1099u, 2199u}) {
+        CanvasFixture *item = project.scene->canvasFixture(qint32(id));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->parentItem(), layer);
+        EXPECT_EQ(item->fixtureId(), qint32(id));
+        EXPECT_EQ(project.scene->fixtureItem(qint32(id)), static_cast<AssociationCanvasItem *>(item));
+    }
+    ASSERT_NE(project.scene->groupItem(0), nullptr);
+    EXPECT_EQ(project.scene->groupItem(0)->parentItem(), nullptr);
+    EXPECT_EQ(record.lockedGroupMembers.count(), 10u);
+    EXPECT_TRUE(record.waitingItems.empty());
+    // Layer, 2200 fixtures, the group and its anchor.
+    EXPECT_EQ(project.scene->items().size(), 2203);
+
+    project.scene->projectClosed();
+    EXPECT_EQ(itemCount(record), 0);
+    EXPECT_TRUE(project.scene->items().isEmpty());
+    EXPECT_TRUE(record.groupItems.empty());
+    EXPECT_TRUE(record.layerItems.empty());
+    EXPECT_EQ(record.lockedGroupMembers.count(), 0u);
+    EXPECT_EQ(project.scene->fixtureItem(-1), nullptr);
+    EXPECT_EQ(project.scene->fixtureItem(5000), nullptr);
+}
+
+TEST(CanvasScene, FixtureWaitsForItsLayer)
+{
+    SceneProject project;
+    project.scene->handleFixtureChanges({project.addFixture(0, 3), project.addFixture(1, 3)});
+    const CanvasScenePrivate &record = project.record();
+    CanvasFixture *first = project.scene->canvasFixture(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->scene(), nullptr);
+    ASSERT_EQ(record.waitingItems.count(3), 1u);
+    EXPECT_EQ(record.waitingItems.at(3).size(), 2u);
+
+    project.scene->handleLayerChanges({project.addLayer(3, 2)});
+    EXPECT_TRUE(record.waitingItems.empty());
+    CanvasLayer *layer = project.scene->layerItem(3);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(first->parentItem(), layer);
+    EXPECT_EQ(first->scene(), project.scene.get());
+    EXPECT_EQ(layer->zValue(), 2);
+
+    // A waiting fixture whose layer is removed instead stays out of the scene, freed on close.
+    project.scene->handleFixtureChanges({project.addFixture(2, 7)});
+    ASSERT_EQ(record.waitingItems.count(7), 1u);
+    project.scene->handleLayerChanges({project.remove(LAYER_ARRAY_ID, 3)});
+    EXPECT_EQ(project.scene->layerItem(3), nullptr);
+    // The fixtures on the removed layer went with its item; their slots are empty.
+    EXPECT_EQ(project.scene->canvasFixture(0), nullptr);
+    EXPECT_EQ(project.scene->canvasFixture(1), nullptr);
+    ASSERT_NE(project.scene->canvasFixture(2), nullptr);
+    EXPECT_EQ(project.scene->canvasFixture(2)->scene(), nullptr);
+    project.scene->projectClosed();
+    EXPECT_TRUE(record.waitingItems.empty());
+    EXPECT_EQ(project.scene->canvasFixture(2), nullptr);
+}
+
+TEST(CanvasScene, FollowsFixtureChanges)
+{
+    SceneProject project;
+    project.addLayer(0, 1);
+    project.addLayer(1, 5);
+    project.addFixture(0, 0);
+    project.addFixture(1, 0);
+    CanvasGeometryCache::instance().reload();
+    project.scene->reload();
+    const CanvasScenePrivate &record = project.record();
+
+    // Layer move, stacking, lock and a move to a layer that does not exist yet.
+    project.scene->handleFixtureChanges({project.edit<Fixture>(FIXTURE_ARRAY_ID, 0, [](Fixture &f) {
+        f.layerId = 1;
+        f.zOrder = 4;
+        f.locked = true;
+    })});
+    CanvasFixture *item = project.scene->canvasFixture(0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->parentItem(), project.scene->layerItem(1));
+    EXPECT_EQ(item->layerId(), 1);
+    EXPECT_EQ(item->zOrder(), 4);
+    EXPECT_TRUE(record.lockedFixtures.test(0));
+    EXPECT_TRUE(record.lockCacheDirty);
+
+    project.scene->handleFixtureChanges(
+        {project.edit<Fixture>(FIXTURE_ARRAY_ID, 0, [](Fixture &f) { f.layerId = 9; })});
+    EXPECT_EQ(item->parentItem(), project.scene->layerItem(1)) << "keeps its parent meanwhile";
+    ASSERT_EQ(record.waitingItems.count(9), 1u);
+    // Removal of a waiting fixture leaves no dangling entry in the waiting list.
+    project.scene->handleFixtureChanges({project.remove(FIXTURE_ARRAY_ID, 0)});
+    EXPECT_EQ(project.scene->canvasFixture(0), nullptr);
+    EXPECT_TRUE(record.waitingItems.empty());
+    EXPECT_FALSE(record.lockedFixtures.test(0));
+    project.scene->handleLayerChanges({project.addLayer(9)});
+    EXPECT_TRUE(project.scene->layerItem(9)->childItems().isEmpty());
+
+    // The scene's own drag commit leaves the items alone.
+    project.scene->record().committingDrag = true;
+    project.scene->handleFixtureChanges({project.remove(FIXTURE_ARRAY_ID, 1)});
+    EXPECT_NE(project.scene->canvasFixture(1), nullptr);
+}
+
+TEST(CanvasScene, FollowsGroupAndLayerChanges)
+{
+    SceneProject project;
+    project.addLayer(0);
+    project.addFixture(0, 0, 4);
+    project.addFixture(1, 0, 4);
+    CanvasGeometryCache::instance().reload();
+    project.scene->reload();
+    const CanvasScenePrivate &record = project.record();
+
+    project.scene->handleGroupChanges({project.addGroup(4, {0, 1})});
+    ASSERT_NE(project.scene->groupItem(4), nullptr);
+    EXPECT_EQ(record.lockedGroupMembers.count(), 0u);
+    project.scene->handleGroupChanges({project.edit<Group>(GROUP_ARRAY_ID, 4, [](Group &g) { g.locked = true; })});
+    EXPECT_EQ(record.lockedGroupMembers.count(), 2u);
+    project.scene->handleGroupChanges({project.remove(GROUP_ARRAY_ID, 4)});
+    EXPECT_EQ(project.scene->groupItem(4), nullptr);
+    EXPECT_EQ(record.lockedGroupMembers.count(), 0u);
+
+    // Visibility and stacking of a layer.
+    project.scene->handleLayerChanges({project.edit<Layer>(LAYER_ARRAY_ID, 0, [](Layer &l) {
+        l.visible = false;
+        l.index = 8;
+    })});
+    CanvasLayer *layer = project.scene->layerItem(0);
+    EXPECT_FALSE(layer->isVisible());
+    EXPECT_EQ(layer->zValue(), 8);
+    EXPECT_FALSE(project.scene->canvasFixture(0)->isVisible());
+    // While fixtures are placed, the hidden current layer shows faintly.
+    project.scene->record().state = CanvasScenePrivate::AddingOfflineFixtures;
+    project.scene->record().setCurrentLayer(0);
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_EQ(layer->opacity(), 0.4);
+    project.scene->record().state = CanvasScenePrivate::Idle;
+    project.scene->record().updateLayerItemVisibility(layer);
+    EXPECT_FALSE(layer->isVisible());
+    EXPECT_EQ(layer->opacity(), 1.0);
+}
+
+TEST(CanvasScene, CurrentLayerCreatedLaterBecomesCurrentItem)
+{
+    SceneProject project;
+    project.scene->record().setCurrentLayer(6);
+    EXPECT_EQ(project.record().currentLayerItem, nullptr);
+    project.scene->handleLayerChanges({project.addLayer(6)});
+    EXPECT_EQ(project.record().currentLayerItem, project.scene->layerItem(6));
+    project.scene->handleLayerChanges({project.remove(LAYER_ARRAY_ID, 6)});
+    EXPECT_EQ(project.record().currentLayerItem, nullptr);
+}
+
+TEST(CanvasScene, SkipsIdsOutsideTheTables)
+{
+    SceneProject project;
+    project.addLayer(0);
+    auto fixture = std::make_unique<Fixture>(project.templateId);
+    fixture->setId(2200);
+    fixture->layerId = 0;
+    auto group = std::make_unique<Group>();
+    group->setId(200);
+    group->fixtures = {0, 5000};
+    group->locked = true;
+    testing_support::LogCapture log;
+    project.scene->handleFixtureChanges({{2200, Archive::ConstObjectPtr(std::move(fixture)), {}}});
+    project.scene->handleGroupChanges({{200, Archive::ConstObjectPtr(std::move(group)), {}}});
+    EXPECT_TRUE(project.record().groupItems.empty());
+    EXPECT_EQ(itemCount(project.record()), 0);
+    EXPECT_NE(log.text().find("fixture id 2200 added is outside the canvas, skipped"), std::string::npos);
+    EXPECT_NE(log.text().find("group id 200 added is outside the canvas, skipped"), std::string::npos);
+}
+
+TEST(CanvasScene, PreferencesAndCanvasProperties)
+{
+    SceneProject project;
+    CanvasScenePrivate &record = project.scene->record();
+    record.handlePreferenceValueChange(2, true);
+    record.handlePreferenceValueChange(3, true);
+    record.handlePreferenceValueChange(4, true);
+    record.handlePreferenceValueChange(5, 2);
+    record.handlePreferenceValueChange(9, 7);
+    EXPECT_TRUE(record.fixtureSnapping);
+    EXPECT_TRUE(record.showGrid);
+    EXPECT_TRUE(record.gridSnapping);
+    EXPECT_EQ(record.selectionMode, 2);
+    EXPECT_EQ(record.viewScale(), 1.0);
+    EXPECT_EQ(record.pixelScale, 1.0);
+}
+
+TEST(CanvasScene, CanvasPropertiesSetTheSceneRect)
+{
+    SceneProject project;
+    CanvasScenePrivate &record = project.scene->record();
+    CanvasProperties properties;
+    properties.capacity.resolution = QSize(1920, 1080);
+    properties.pixelPitch = 2.5;
+    properties.interpolated = false;
+    properties.groupNamesVisible = true;
+    record.applyCanvasProperties(properties);
+    EXPECT_EQ(record.pixelScale, 1.0) << "the pitch counts only when interpolated";
+    EXPECT_EQ(record.canvasRect, QRectF(0, 0, 1920, 1080));
+    EXPECT_EQ(project.scene->sceneRect(), QRectF(-1920, -1080, 5760, 3240));
+    EXPECT_TRUE(record.groupNamesVisible);
+    properties.interpolated = true;
+    record.applyCanvasProperties(properties);
+    EXPECT_EQ(record.pixelScale, 2.5);
+    EXPECT_EQ(record.halfPixel[0], 1.25);
+    EXPECT_EQ(project.scene->sceneRect(), QRectF(-4800, -2700, 14400, 8100));
+}
+
+TEST(CanvasScene, GroupsHideWithTheirMembersLayers)
+{
+    SceneProject project;
+    project.addLayer(0);
+    project.addLayer(1);
+    project.addFixture(0, 0, 4);
+    project.addFixture(1, 1, 4);
+    project.addGroup(4, {0, 1});
+    layerCache().reload();
+    CanvasGeometryCache::instance().reload();
+    project.scene->reload();
+    CanvasScenePrivate &record = project.scene->record();
+    record.updateGroupVisibility();
+    CanvasGroup *group = project.scene->groupItem(4);
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->isVisible());
+
+    const auto hide = [&project](quint32 layerId) {
+        const Archive::ArrayObjectChange change =
+            project.edit<Layer>(LAYER_ARRAY_ID, layerId, [](Layer &l) { l.visible = false; });
+        layerCache().handleLayerArrayChange(Archive::ArrayChangeSignal(
+            project.database.id(), LAYER_ARRAY_ID,
+            std::make_shared<const Archive::ArrayChangeSet>(Archive::ArrayChangeSet{change})));
+        project.scene->handleLayerChanges({change});
+    };
+    hide(0);
+    EXPECT_TRUE(group->isVisible()) << "one member is still on a visible layer";
+    hide(1);
+    EXPECT_FALSE(group->isVisible());
+    layerCache().clear();
+}
+
+TEST(CanvasScene, PresetChangeRefreshesOnlyMovedGroups)
+{
+    SceneProject project;
+    project.addLayer(0);
+    project.addFixture(0, 0, 4);
+    project.addFixture(1, 0, 4);
+    project.addGroup(4, {0, 1});
+    const auto presetWithOffset = [](double x) {
+        auto preset = std::make_unique<EditPreset>();
+        preset->positionPreset = std::make_unique<PositionPreset>();
+        preset->positionPreset->addGroupPlacement(4, QPointF(x, 0), QPointF(40, 20), 0);
+        return Archive::ConstObjectPtr(std::move(preset));
+    };
+    const Archive::ConstObjectPtr before = presetWithOffset(0);
+    project.database.add(PRESET_ARRAY_ID, before.as<Preset>()->clone(), editPresetRef.objectId);
+    CanvasGeometryCache::instance().reload();
+    project.scene->reload();
+    CanvasGroup *group = project.scene->groupItem(4);
+    ASSERT_NE(group, nullptr);
+    const QPolygonF placed = group->polygon();
+
+    // The geometry moves by 50; the scene learns of it from the preset change.
+    const Archive::ConstObjectPtr moved = presetWithOffset(50);
+    CanvasGeometryCache::instance().onPresetChange(
+        Archive::ObjectChangeSignal(project.database.id(), PRESET_ARRAY_ID, 0, moved, before));
+    ASSERT_NE(CanvasGeometryCache::instance().groupPolygon(4), placed);
+    project.scene->handleCurrentPresetChange(before, presetWithOffset(1e-13));
+    EXPECT_EQ(group->polygon(), placed) << "a fuzzy-equal placement leaves the group";
+    project.scene->handleCurrentPresetChange(before, {});
+    EXPECT_EQ(group->polygon(), placed);
+    project.scene->handleCurrentPresetChange(before, moved);
+    EXPECT_EQ(group->polygon(), CanvasGeometryCache::instance().groupPolygon(4));
+}
+
+TEST(CanvasScene, DrawsTheFixturesOfVisibleLayersOnly)
+{
+    SceneProject project;
+    project.addLayer(0, 1);
+    project.addLayer(1, 2, false);
+    project.addFixture(0, 0);
+    project.addFixture(2, 1); // at (80, 0), on the hidden layer
+    CanvasGeometryCache::instance().reload();
+    project.scene->reload();
+    QImage image(QSize(200, 100), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        project.scene->render(&painter, QRectF(image.rect()), QRectF(-20, -20, 200, 100), Qt::IgnoreAspectRatio);
+    }
+    Grabs::keep(image, QStringLiteral("canvas-scene-two-layers"));
+    EXPECT_NE(image.pixelColor(40, 40), QColor(Qt::white)) << Grabs::keep(image, "canvas-scene-visible").toStdString();
+    EXPECT_TRUE(Grabs::regionIs(image, QRect(102, 22, 36, 36), Qt::white, QStringLiteral("canvas-scene-hidden")));
+}
