@@ -13,6 +13,7 @@
 #include "widgets/dialogs/ZentavoMessageBox.h"
 #include "widgets/file_browser/WindowFileDialogs.h"
 #include "widgets/main_window/MainWindow.h"
+#include "widgets/main_work_area/MainWorkAreaPage.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
 #include "widgets/pages/ZentavoPromptDialog.h"
 #include "widgets/progress/InitialisationProgressWidget.h"
@@ -181,6 +182,14 @@ void WidgetUserInterface::setEngine(ZentavoAppEngine &engine)
             current->disableProjectActions();
     };
     setup.stateMachine = engine.toolSet ? engine.toolSet->stateMachine.get() : nullptr;
+    // The work area shows the engine's tools: without a tool set the window keeps its plain page.
+    if (engine.toolSet) {
+        setup.makeMainPage = [this, &engine](KeyboardModifierMonitor *monitor) -> WindowPage * {
+            auto *page = new MainWorkAreaPage(engine, *monitor);
+            m_workArea = page;
+            return page;
+        };
+    }
     mainWindow->setup(setup);
     if (app)
         QObject::connect(app, &ManagementApp::projectNameChanged, mainWindow, &MainWindow::onProjectNameChanged);
@@ -412,4 +421,46 @@ void WidgetUserInterface::showPrompt(const QString &text, const QString &picture
     showFullScreen(*m_promptPage);
     m_promptPage->exec(clampedSeconds(seconds));
     m_promptPage->hide();
+}
+
+void WidgetUserInterface::enableLocalEditing()
+{
+
+    if (m_workArea)
+        m_workArea->enableLocalEditing();
+}
+
+void WidgetUserInterface::disableLocalEditing()
+{
+
+    if (m_workArea)
+        m_workArea->disableLocalEditing();
+}
+
+void WidgetUserInterface::canvasScaleChanged(double newScale, double oldScale)
+{
+
+    if (m_workArea)
+        window()->canvasScaleChanged(newScale, oldScale);
+}
+
+void WidgetUserInterface::canvasPropertiesChanged(const Archive::ObjectChangeSignal &change)
+{
+
+    if (m_workArea)
+        window()->canvasPropertiesChanged(change);
+}
+
+void WidgetUserInterface::videoPropertiesChanged(const Archive::ObjectChangeSignal &change)
+{
+
+    if (m_workArea)
+        window()->videoPropertiesChanged(change);
+}
+
+void WidgetUserInterface::presetsChanged(const Archive::ArrayChangeSignal &change)
+{
+
+    if (m_workArea)
+        window()->presetsChanged(change);
 }

@@ -8,6 +8,9 @@
 
 #include "main/UserInterface.h"
 #include "widgets/blank_slate/BlankSlateWidget.h"
+#include "widgets/main_work_area/MainWidget.h"
+
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -92,9 +95,20 @@ public:
     void showPrompt(const QString &text, const QString &picture, const QString &buttonText, unsigned seconds) override;
     ZentavoPromptDialog *promptPage() const;
 
+    // Passed on to the window's main work area; nothing while it has none.
+    void enableLocalEditing() override;
+    void disableLocalEditing() override;
+    void canvasScaleChanged(double newScale, double oldScale) override;
+    void canvasPropertiesChanged(const Archive::ObjectChangeSignal &change) override;
+    void videoPropertiesChanged(const Archive::ObjectChangeSignal &change) override;
+    void presetsChanged(const Archive::ArrayChangeSignal &change) override;
+    // The window's main work area; null before setEngine or without an engine tool set.
+    MainWidget *workArea() const { return m_workArea; }
+
 private:
     Program m_program;
     std::unique_ptr<InitialisationProgressWidget> m_progressPage;
     ProgressReporter *m_progressReporter = nullptr;
     std::unique_ptr<ZentavoPromptDialog> m_promptPage;
+    QPointer<MainWidget> m_workArea;
 };

@@ -7,6 +7,7 @@
 // a second prompt while it waits; the boxes are the application's message boxes on the window.
 #include "main/WidgetUserInterface.h"
 #include "main/tests/TestManagementApp.h"
+#include "main/tests/TestPlatform.h"
 
 #include "appengine/dialogs/MessageBoxes.h"
 #include "hardware/UnitSeams.h"
@@ -17,8 +18,10 @@
 #include "widgets/dialogs/ZentavoMessageBox.h"
 #include "widgets/file_browser/FileBrowserDialog.h"
 #include "widgets/main_window/MainWindow.h"
+#include "widgets/main_work_area/MainWidget.h"
 #include "widgets/pages/ZentavoPromptDialog.h"
 #include "widgets/progress/InitialisationProgressWidget.h"
+#include "zentavo_objects/NewProjectData.h"
 #include "zentavo_session_data/StorageLocations.h"
 
 #include <QApplication>
@@ -326,4 +329,52 @@ TEST(StartupPage, FileChoosersAreTheBuiltInBrowserOnTheWindow)
                              QStringLiteral("Show"), QStringLiteral("Paths/Save"));
     EXPECT_TRUE(saved.path.isEmpty());
     EXPECT_EQ(saved.status, 1);
+}
+
+TEST(StartupPage, OpeningAProjectShowsTheMainWorkAreaOnTheWindow)
+{
+    LaunchRoot root;
+    launch();
+    MainWindow *window = MainWindow::instance();
+    ASSERT_NE(window, nullptr);
+    MainWidget *workArea = ui().workArea();
+    ASSERT_NE(workArea, nullptr);
+    ASSERT_NE(window->mainPage(), nullptr);
+    EXPECT_EQ(window->mainPage()->widget(), workArea);
+    EXPECT_EQ(workArea->objectName(), QStringLiteral("mainWidget"));
+    EXPECT_EQ(window->pages()->currentWidget(), window->startPage());
+
+    app().platformOverride = PlatformInfo{false, false, std::make_shared<TestPlatform>(0)};
+    NewProjectData data;
+    data.filePath = storageDirectory() + QStringLiteral("/show.zvb");
+    ASSERT_TRUE(app().newProject(data));
+    // The application's activation step of an opened project shows the project page.
+    app().onProjectOpened();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->pages()->currentWidget(), workArea);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("show.zvb - Corvane"));
+    Grabs::keep(Grabs::image(window->grab()), QStringLiteral("main-window-with-project"));
+
+    // The application object's calls reach the work area through the interface.
+    auto *canvas = workArea->findChild<CanvasViewStandIn *>(QStringLiteral("CanvasView"));
+    auto *presets = workArea->findChild<PresetDirectoryStandIn *>();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_NE(presets, nullptr);
+    canvas->clearCalls();
+    presets->clearCalls();
+    ui().disableLocalEditing();
+    ui().enableLocalEditing();
+    ui().canvasScaleChanged(2.0, 1.0);
+    ui().canvasPropertiesChanged(Archive::ObjectChangeSignal{});
+    ui().videoPropertiesChanged(Archive::ObjectChangeSignal{});
+    ui().presetsChanged(Archive::ArrayChangeSignal{});
+    EXPECT_EQ(canvas->calls(),
+              QStringList({"setScene(none)", "setScene", "canvasScaleChanged(2, 1)", "canvasPropertiesChanged",
+                           "videoPropertiesChanged"}));
+    EXPECT_EQ(presets->calls(), QStringList{QStringLiteral("presetsChanged")});
+
+    app().closeProjectPrivate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->pages()->currentWidget(), window->startPage());
+    app().platformOverride.reset();
 }
