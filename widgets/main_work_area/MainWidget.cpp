@@ -907,7 +907,7 @@ void MainWidget::projectOpened()
 
 void MainWidget::projectClosed()
 {
-    m_propertyEditors->closeAll();
+    m_propertyEditors->uncheckAllPins();
     setProjectPath(QString());
     m_addFixtureWidget->clear();
     if (QAction *exportDevices = actionAt(m_onlinePanels->actions, 0))
@@ -934,7 +934,7 @@ void MainWidget::disableLocalEditing()
 void MainWidget::setPlatformConfiguration(const std::shared_ptr<PlatformConfiguration> &configuration)
 {
     if (configuration) {
-        m_pipelineWidget->setTileGroups(configuration->getPipelineTileGroups());
+        m_pipelineWidget->setGroups(configuration->getPipelineTileGroups());
         m_tileGroupWidget->setGroup(configuration->getPipelineSystemGroup());
     } else {
         m_pipelineWidget->clear();

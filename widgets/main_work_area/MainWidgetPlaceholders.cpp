@@ -44,24 +44,6 @@ void StandInWidget::recordConfiguration(const char *name, const std::shared_ptr<
     record(QLatin1String(name) + (configuration ? QStringLiteral("(configuration)") : QStringLiteral("(none)")));
 }
 
-PropertyEditorsStandIn::PropertyEditorsStandIn(PropertyWidgetList *, QWidget *parent)
-    : StandInWidget("PropertyEditorsWidget", parent)
-{ }
-
-PipelineStandIn::PipelineStandIn(const char *className, PropertyWidgetList *, QWidget *parent)
-    : StandInWidget(className, parent)
-{ }
-
-void PipelineStandIn::setTileGroups(const std::vector<PipelineTileGroup> &groups)
-{
-    record(QStringLiteral("setTileGroups(%1)").arg(groups.size()));
-}
-
-void PipelineStandIn::setGroup(const PipelineTileGroup &group)
-{
-    record(QStringLiteral("setGroup(%1)").arg(group.tiles.size()));
-}
-
 PresetDirectoryStandIn::PresetDirectoryStandIn(StateMachine *, PresetEditor *, PresetHotKeys *,
                                                KeyboardModifierMonitor *)
     : ConfiguredStandIn("PresetDirectoryWidget")
@@ -131,17 +113,23 @@ void CanvasViewStandIn::canvasScaleChanged(double newScale, double oldScale)
 
 PropertyEditorsWidgetType *createPropertyEditorsWidget(PropertyWidgetList *list)
 {
-    return new PropertyEditorsStandIn(list, nullptr);
+    auto *editors = new PropertyEditorsWidget(list);
+    editors->setObjectName(QStringLiteral("PropertyEditorsWidget"));
+    return editors;
 }
 
 PipelineWidgetType *createPipelineWidget(PropertyWidgetList *list)
 {
-    return new PipelineStandIn("PipelineWidget", list, nullptr);
+    auto *pipeline = new PipelineWidget(list);
+    pipeline->setObjectName(QStringLiteral("PipelineWidget"));
+    return pipeline;
 }
 
 PipelineTileGroupWidgetType *createPipelineTileGroupWidget(PropertyWidgetList *list)
 {
-    return new PipelineStandIn("PipelineTileGroupWidget", list, nullptr);
+    auto *group = new PipelineTileGroupWidget(list);
+    group->setObjectName(QStringLiteral("PipelineTileGroupWidget"));
+    return group;
 }
 
 AddFixtureWidgetType *createAddFixtureWidget(AddFixtureProxyModel *, StateMachine *, FixturePainter *)

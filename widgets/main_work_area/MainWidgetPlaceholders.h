@@ -9,6 +9,9 @@
 // Main thread only.
 
 #include "platform_configurations/PlatformConfiguration.h"
+#include "widgets/pipeline/PipelineTileGroupWidget.h"
+#include "widgets/pipeline/PipelineWidget.h"
+#include "widgets/property_widgets/PropertyEditorsWidget.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -51,30 +54,6 @@ public:
 
 private:
     QStringList m_calls;
-};
-
-// Stands for the column of property editors.
-class PropertyEditorsStandIn : public StandInWidget
-{
-    Q_OBJECT
-public:
-    PropertyEditorsStandIn(PropertyWidgetList *list, QWidget *parent);
-    void closeAll() { record(QStringLiteral("closeAll")); }
-    void setPlatformConfiguration(const std::shared_ptr<PlatformConfiguration> &c)
-    {
-        recordConfiguration("setPlatformConfiguration", c);
-    }
-};
-
-// Stands for the pipeline strip and the system tile group.
-class PipelineStandIn : public StandInWidget
-{
-    Q_OBJECT
-public:
-    PipelineStandIn(const char *className, PropertyWidgetList *list, QWidget *parent);
-    void setTileGroups(const std::vector<PipelineTileGroup> &groups);
-    void setGroup(const PipelineTileGroup &group);
-    void clear() { record(QStringLiteral("clear")); }
 };
 
 // Stands for the panels and views that take the platform configuration (the add-fixture panel,
@@ -159,9 +138,9 @@ public:
     QAction *removeLinkAction, *reverseTopologyAction;
 };
 
-using PropertyEditorsWidgetType = PropertyEditorsStandIn;
-using PipelineWidgetType = PipelineStandIn;
-using PipelineTileGroupWidgetType = PipelineStandIn;
+using PropertyEditorsWidgetType = PropertyEditorsWidget;
+using PipelineWidgetType = PipelineWidget;
+using PipelineTileGroupWidgetType = PipelineTileGroupWidget;
 using AddFixtureWidgetType = ConfiguredStandIn;
 using FixturePainterWidgetType = ConfiguredStandIn;
 using MirelModeAdjustmentWidgetType = ConfiguredStandIn;

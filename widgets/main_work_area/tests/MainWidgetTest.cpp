@@ -26,6 +26,9 @@
 #include "platform_configurations/tests/RecordingModelFactory.h"
 #include "topology/PanelTopology.h"
 #include "vortan_widgets/PopoverWidgetAction.h"
+#include "widgets/property_widgets/PropertiesWidgetContainer.h"
+#include "widgets/property_widgets/PropertyEditorsWidget.h"
+#include "widgets/property_widgets/tests/PanelDoubles.h"
 #include "zentavo_objects/Panel.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
@@ -39,6 +42,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QSplitterHandle>
@@ -498,7 +502,6 @@ TEST_F(MainWidgetTest, ProjectOpenedAndClosed)
     EXPECT_EQ(text(child<QLabel>("projectLabel")->text()), "");
     EXPECT_FALSE(widget->exportDeviceLayoutAction()->isEnabled());
     EXPECT_FALSE(widget->propertiesAction()->isEnabled());
-    EXPECT_EQ(child<PropertyEditorsStandIn>("PropertyEditorsWidget")->calls(), QStringList{QStringLiteral("closeAll")});
     widget->setProjectPath(QStringLiteral("/a/b/c.zvb"));
     EXPECT_EQ(text(child<QLabel>("projectLabel")->text()), "c.zvb");
 
@@ -815,6 +818,42 @@ TEST_F(MainWidgetTest, ScreensPerTabAndMode)
         }
         EXPECT_EQ(current("centralStack"), probe.central);
         post({SM::exitMirelModeEvent, SM::exitSpectrelModeEvent, SM::cancelTaskEvent, SM::finishRecordPresetEvent});
+    }
+}
+
+// Closing the project unchecks the pin of every property panel of the column.
+TEST_F(MainWidgetTest, ClosingTheProjectUnchecksThePanelPins)
+{
+    const auto installPanels = [](bool install) {
+        for (PropertyId id = 0; id < 64; ++id) {
+            PropertyEditorsWidget::setEditorFactory(
+                id,
+                install ? PropertyEditorsWidget::EditorFactory(
+                              [](const std::shared_ptr<PlatformConfiguration> &, PropertyId panelId) {
+                                  return new panel_doubles::PanelDouble(panelId, 200);
+                              })
+                        : PropertyEditorsWidget::EditorFactory());
+        }
+    };
+    installPanels(true);
+    configuration = std::make_shared<panel_doubles::RegistryConfiguration>(engine, factory, std::vector<int>{1, 5, 7});
+    widget->setPlatformConfiguration(configuration);
+    auto *editors = child<PropertyEditorsWidget>("PropertyEditorsWidget");
+    ASSERT_NE(editors, nullptr);
+    std::vector<QPointer<PropertiesWidgetContainer>> panels;
+    for (PropertyId id = 0; id < 64; ++id) {
+        if (auto *panel = dynamic_cast<PropertiesWidgetContainer *>(editors->editor(id))) {
+            panel->setPinChecked(true);
+            panels.emplace_back(panel);
+        }
+    }
+    installPanels(false);
+    ASSERT_EQ(panels.size(), 3u);
+    widget->projectOpened();
+    widget->projectClosed();
+    for (const auto &panel : panels) {
+        ASSERT_FALSE(panel.isNull());
+        EXPECT_FALSE(panel->pinAction()->isChecked()) << text(panel->objectName());
     }
 }
 
