@@ -361,7 +361,7 @@ void CanvasGeometryCache::onFixtureArrayChange(const Archive::ArrayChange<Fixtur
             m_currentPreset = Archive::getObject(editPresetRef);
         presetRefreshed = true;
     };
-    const auto store = [this](FixtureEntry &entry, const std::shared_ptr<const Fixture> &fixture) {
+    const auto store = [](FixtureEntry &entry, const std::shared_ptr<const Fixture> &fixture) {
         entry.fixture = Archive::ConstObjectPtr(std::shared_ptr<const Archive::ObjectBase>(fixture));
     };
     for (const std::shared_ptr<const Fixture> &fixture : change.added) {
