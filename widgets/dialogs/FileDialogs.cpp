@@ -286,7 +286,8 @@ QString getSaveFileName(QWidget *parent, const QString &caption, const QString &
     box.addButton(QCoreApplication::translate("FileDialogs", "Skip"), QDialogButtonBox::RejectRole);
     if (box.exec() != 0)
         return QString();
-    if (!QFile::remove(path)) {
+    // The old file stays whole until the new one is written and renamed over it.
+    if (!canReplaceFile(path)) {
         ZentavoMessageBox::critical(parent, QCoreApplication::translate("FileDialogs", "Error"),
                                     QCoreApplication::translate("FileDialogs", "Failed to remove %1").arg(path));
         return QString();

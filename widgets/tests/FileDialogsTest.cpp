@@ -13,6 +13,7 @@
 #include "widgets/file_browser/WindowFileDialogs.h"
 
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
@@ -320,6 +321,37 @@ TEST_F(FileDialogsTest, TheWindowKeepsTheMediumOfItsLastChoice)
     EXPECT_EQ(mount->unmounts, 0) << "the chosen file stays readable";
     WindowFileDialogs::releaseHeldMedium();
     EXPECT_EQ(mount->unmounts, 1);
+}
+
+// The crash reporter's chooser (Qt's own dialog) asks before it names an existing file and
+// leaves that file whole: the caller writes beside it and renames over it.
+TEST_F(FileDialogsTest, TheQtDialogsSaveKeepsAnExistingFileUntilItIsReplaced)
+{
+    makeFile(QStringLiteral("internal/crash.cdp"), "old report");
+    const QString target = path(QStringLiteral("internal/crash.cdp"));
+    QSettings().setValue(QStringLiteral("File/LastSavePath"), path(QStringLiteral("internal")));
+    const auto chooseTarget = [&target] {
+        answerModal<QFileDialog>([target](QFileDialog *dialog) {
+            dialog->selectFile(target);
+            static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, protected there
+        });
+    };
+    const auto saveReport = [] {
+        return FileDialogs::getSaveFileName(nullptr, QStringLiteral("Save crash report"),
+                                            QStringLiteral("Crash reports"), QStringLiteral("cdp"),
+                                            QStringLiteral("crash.cdp"), QStringLiteral("File/LastSavePath"));
+    };
+
+    chooseTarget();
+    answerModal<ZentavoMessageBox>([](ZentavoMessageBox *box) { clickButton(box, QStringLiteral("Skip")); });
+    EXPECT_TRUE(saveReport().isEmpty());
+
+    chooseTarget();
+    answerModal<ZentavoMessageBox>([](ZentavoMessageBox *box) { clickButton(box, QStringLiteral("Overwrite")); });
+    EXPECT_EQ(saveReport(), target);
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the old file is still there";
+    EXPECT_EQ(kept.readAll(), QByteArray("old report"));
 }
 
 } // namespace file_dialogs_test
