@@ -57,7 +57,7 @@ QWidget *StackingPropertiesWidgetContainer::StackingWidgetAction::createWidget(Q
 }
 
 StackingPropertiesWidgetContainer::StackingPropertiesWidgetContainer(QWidget *parent)
-    : AbstractPropertyView<PropertiesWidgetContainer>(parent), m_stackingAction(new StackingWidgetAction(this))
+    : StackingContainerBase(parent), m_stackingAction(new StackingWidgetAction(this))
 {
     m_stackingAction->setObjectName(QStringLiteral("toggleStacking"));
     m_stackingAction->setVisible(false);
@@ -79,7 +79,7 @@ StackingPropertiesWidgetContainer::~StackingPropertiesWidgetContainer()
 
 void StackingPropertiesWidgetContainer::setModel(AbstractPropertyModel *model)
 {
-    AbstractPropertyView<PropertiesWidgetContainer>::setModel(model);
+    StackingContainerBase::setModel(model);
     // Overlays that exist show the state of the model bound now, not of the one before.
     for (StackingOverlayWidget *overlay : overlays())
         overlay->setModel(this->model());
@@ -90,7 +90,7 @@ void StackingPropertiesWidgetContainer::setModel(AbstractPropertyModel *model)
 void StackingPropertiesWidgetContainer::retranslate()
 {
     retranslateStacking();
-    AbstractPropertyView<PropertiesWidgetContainer>::retranslate();
+    StackingContainerBase::retranslate();
 }
 
 void StackingPropertiesWidgetContainer::setStackingToggleEnabled(bool allowed)

@@ -20,10 +20,18 @@
 #include <QPointer>
 #include <QWidgetAction>
 
+#include <type_traits>
+
 class QVariantAnimation;
 class StackingOverlayWidget;
 
-class StackingPropertiesWidgetContainer : public AbstractPropertyView<PropertiesWidgetContainer>
+// The frame as a view of the model: the frame itself where it binds one, else the frame with the
+// view added.
+using StackingContainerBase =
+    std::conditional_t<std::is_base_of_v<AbstractPropertyView<QWidget>, PropertiesWidgetContainer>,
+                       PropertiesWidgetContainer, AbstractPropertyView<PropertiesWidgetContainer>>;
+
+class StackingPropertiesWidgetContainer : public StackingContainerBase
 {
     Q_OBJECT
 
