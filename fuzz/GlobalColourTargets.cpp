@@ -87,6 +87,18 @@ void clearHighlights()
     transaction.commit();
 }
 
+// A number of the record's bytes at `at`, moved past; false when the input ends first.
+template<class T> bool takeNumber(const uint8_t *data, size_t size, size_t &at, QVariant &value)
+{
+    if (at + sizeof(T) > size)
+        return false;
+    T number{};
+    std::memcpy(&number, data + at, sizeof(T));
+    value = number;
+    at += sizeof(T);
+    return true;
+}
+
 // The values of the records; a record cut short ends the list.
 RemoteApi::EndPointValueMap valuesOf(const uint8_t *data, size_t size)
 {
@@ -103,19 +115,11 @@ RemoteApi::EndPointValueMap valuesOf(const uint8_t *data, size_t size)
             value = bool(data[at] & 1);
             at += 1;
         } else if (kind == 1) {
-            if (at + 8 > size)
+            if (!takeNumber<double>(data, size, at, value))
                 break;
-            double number = 0;
-            std::memcpy(&number, data + at, 8);
-            value = number;
-            at += 8;
         } else if (kind == 2) {
-            if (at + 4 > size)
+            if (!takeNumber<qint32>(data, size, at, value))
                 break;
-            qint32 number = 0;
-            std::memcpy(&number, data + at, 4);
-            value = number;
-            at += 4;
         } else if (kind == 3) {
             if (at + 1 > size || at + 1 + data[at] > size)
                 break;
