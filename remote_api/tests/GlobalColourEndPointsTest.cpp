@@ -6,6 +6,7 @@
 #include "EndPointProject.h"
 
 #include "remote_api/RemoteIoController.h"
+#include "remote_api/controller/TextCommand.h"
 #include "remote_api/endpoints/EndPointHandlers.h"
 #include "remote_api/endpoints/HandlerServices.h"
 
@@ -394,6 +395,31 @@ TEST_F(GlobalColourTest, AMissingPresetOrSpectrelStateAnswersSix)
     EXPECT_TRUE(getGlobalColourSettings(QVariant(), {246}).results.empty());
     EXPECT_EQ(setGlobalColourSettings(QVariant(), {{246, 2.5}}).effectiveCode(), Code::NoProjectLoaded);
     EXPECT_EQ(stack.count(), 0);
+}
+
+// A command line as a telnet client types it: every value arrives as text.
+TEST_F(GlobalColourTest, ATextCommandLineSetsAndReadsBack)
+{
+    const auto line = [this](const char *text) {
+        OperationInput input;
+        EXPECT_TRUE(parseTextCommand(QString::fromLatin1(text), input)) << text;
+        input.source = ServerKind::Telnet;
+        const Response response = controller.handleOperation(input);
+        return response.toText(input.operation == Operation::Get || input.operation == Operation::Set).toStdString();
+    };
+    // The reply reads the whole group back.
+    const std::string set = line("set output/global-colour gamma = 2.2, gains/red=33.333, umbrel/enabled=false");
+    for (const char *expected : {"global-colour/\n", "\n    calvio/\n        enabled=false\n", "\n        red=33.35\n",
+                                 "\n    gamma=2.2\n", "\n    umbrel/\n        enabled=false\n"}) {
+        EXPECT_NE(set.find(expected), std::string::npos) << expected << " in " << set;
+    }
+    EXPECT_EQ(stack.count(), 3);
+    EXPECT_EQ(line("set output/global-colour/calvio/enabled=true"),
+              "Bad operation\nCalvio cannot be set while Umbrel is disabled");
+    EXPECT_EQ(line("get output/global-colour/gains/red"), "red=33.35\n");
+    EXPECT_EQ(line("set output/global-colour/gamma=9"),
+              "Bad input parameter value\nValue for endpoint 'Output Gamma' not within allowed range: [0.2:4]");
+    EXPECT_EQ(stack.count(), 3);
 }
 
 TEST_F(GlobalColourTest, ABooleanThatIsNoBooleanIsRefused)
