@@ -1,5 +1,7 @@
 #include "remote_api/endpoints/EndPointHandlers.h"
 
+#include "remote_api/endpoints/HandlerServices.h"
+
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/Group.h"
 #include "zentavo_objects/Panel.h"
@@ -39,19 +41,10 @@ std::optional<QString> groupObject(const Archive::ObjectBase &object)
     return dynamic_cast<const Group *>(&object) ? std::optional<QString>(QString()) : std::nullopt;
 }
 
-bool projectLoaded()
-{
-    try {
-        return Archive::hasDatabaseUuid(Archive::CURRENT_DATABASE);
-    } catch (const Archive::archive_exception &) {
-        return false;
-    }
-}
-
 // Code 6 without a project; otherwise every object of the array, its id plus offset.
 TransactionResult listObjectKeys(Archive::ArrayId arrayId, const NameOf &nameOf, quint32 offset, QList<QVariant> &keys)
 {
-    if (!projectLoaded())
+    if (!isProjectLoaded())
         return TransactionResult(Code::NoProjectLoaded);
     try {
         Archive::ConstArrayIterator objects = Archive::ConstArrayIterator::committed(arrayId);

@@ -87,16 +87,6 @@ TransactionResult setDviPort(const QVariant & /*key*/, const EndPointValueMap &v
     return notImplemented(values);
 }
 
-TransactionResult getGlobalColourSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setGlobalColourSettings(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
 TransactionResult getCableRedundancyLoop(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
     return notImplemented(ids);

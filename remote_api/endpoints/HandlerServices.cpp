@@ -3,9 +3,18 @@
 #include "remote_api/controller/EndPointRegistry.h"
 #include "remote_api/registry/RegistryTables.h"
 
+#include "commands/ArchiveCommand.h"
+#include "commands/CommandExecutor.h"
+#include "platform_definitions/PlatformDefinition.h"
+#include "zentavo_objects/VideoProperties.h"
+#include "zentavo_objects/WellKnownObjects.h"
+
+#include "vortan_core/Log.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace RemoteApi {
@@ -45,6 +54,72 @@ std::map<EndPointId, quint8> buildColourTable()
 }
 
 } // namespace
+
+bool isProjectLoaded()
+{
+    try {
+        return Archive::hasDatabaseUuid(Archive::CURRENT_DATABASE);
+    } catch (const Archive::archive_exception &) {
+        return false;
+    }
+}
+
+std::shared_ptr<const PlatformDefinition> currentPlatform()
+{
+    const CommandExecutor *executor = CommandExecutor::instance();
+    return executor ? executor->platformDefinition() : nullptr;
+}
+
+bool hasPlatformFeature(quint64 feature)
+{
+    const std::shared_ptr<const PlatformDefinition> platform = currentPlatform();
+    return platform && (platform->features & feature) == feature;
+}
+
+bool isRestrictedByLowLatency(quint64 feature)
+{
+    const std::shared_ptr<const PlatformDefinition> platform = currentPlatform();
+    if (!platform || (platform->lowLatencyRestrictions & feature) == 0)
+        return false;
+    const std::shared_ptr<const VideoProperties> video = committedAs<VideoProperties>(videoPropertiesRef);
+    return video && (video->lowLatencyEnabled || video->lowLatencyRequired);
+}
+
+EndPointResult valueResult(const QVariant &value)
+{
+    return EndPointResult{Code::Ok, QString(), QJsonValue::fromVariant(value)};
+}
+
+EndPointResult statusResult(ResponseCode code, const QString &message)
+{
+    return EndPointResult{code, message, QJsonValue()};
+}
+
+EndPointResult commandResult(std::unique_ptr<ArchiveCommand> command)
+{
+    return pushedResult(executeCommand(command));
+}
+
+EndPointResult pushedResult(bool pushed)
+{
+    return statusResult(pushed ? Code::Ok : Code::OperationFailed);
+}
+
+EndPointResult stateEditResult(const std::function<bool()> &edit)
+{
+    const bool committed = Archive::runEditTransaction(edit, [](const Archive::archive_exception &error) {
+        logMessage(LogPriorities::Warning, "Remote control: a state change failed: %s", error.what());
+    });
+    return pushedResult(committed);
+}
+
+quint32 remoteMergeKey()
+{
+    // Counted down from below the executor's "no key" value, far from the small sequence numbers
+    // the interface's drags use.
+    static std::atomic<quint32> next{0xFFFFFFFEu};
+    return next.fetch_sub(1);
+}
 
 TransactionResult fetchSettings(const std::set<EndPointId> &ids, const EndPointGetter &getter)
 {
@@ -158,6 +233,25 @@ qint64 percentToLevel(float x)
 {
     const double twentieths = double(x * 20.0f);
     return qint64(std::floor(twentieths + 0.5) / 20.0 * 655.35);
+}
+
+std::optional<quint16> percentToGainLevel(float x)
+{
+    // Far outside the range already; keeps the level's arithmetic inside 64 bits.
+    if (!std::isfinite(x) || std::fabs(x) > 1.0e6f)
+        return std::nullopt;
+    const qint64 level = percentToLevel(x);
+    if (level < 0 || level > 0xFFFF)
+        return std::nullopt;
+    return quint16(level);
+}
+
+std::optional<quint16> gammaToFixed12(float x)
+{
+    const float scaled = x * 4096.0f;
+    if (!std::isfinite(scaled) || scaled < 0.0f || scaled >= 65536.0f)
+        return std::nullopt;
+    return quint16(scaled);
 }
 
 } // namespace RemoteApi

@@ -4,9 +4,17 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <type_traits>
 
 namespace RemoteApi {
 namespace {
+
+template<class Side, class Key> auto findIn(const Side &side, const Key &key)
+{
+    using Value = std::decay_t<decltype(side.begin()->second)>;
+    const auto found = side.find(key);
+    return found == side.end() ? std::optional<Value>() : std::optional<Value>(found->second);
+}
 
 EndPointId idOf(const QString &path)
 {
@@ -62,6 +70,26 @@ const StarTrackerAliases &starTrackerAliases()
         return built;
     }();
     return table;
+}
+
+std::optional<quint8> failoverModeOfEndPoint(EndPointId id)
+{
+    return findIn(failoverModeIndices().left, id);
+}
+
+std::optional<EndPointId> endPointOfFailoverMode(quint8 mode)
+{
+    return findIn(failoverModeIndices().right, mode);
+}
+
+std::optional<EndPointId> hiddenMarkersAliasOf(EndPointId starTrackerId)
+{
+    return findIn(starTrackerAliases().left, starTrackerId);
+}
+
+std::optional<EndPointId> starTrackerAliasOf(EndPointId hiddenMarkersId)
+{
+    return findIn(starTrackerAliases().right, hiddenMarkersId);
 }
 
 } // namespace RemoteApi

@@ -284,7 +284,7 @@ TEST(ProgramRegistryTest, AValueNotImplementedReadsAsAMissingPath)
 {
     initialiseRegistry();
     RemoteIoController controller({});
-    OperationInput request = input(Operation::Get, QStringLiteral("output/global-colour"));
+    OperationInput request = input(Operation::Get, QStringLiteral("output/network/genlock"));
     const Response response = controller.handleOperation(request);
     EXPECT_EQ(response.code, Code::PathNotFound);
     EXPECT_TRUE(response.result.isEmpty());
