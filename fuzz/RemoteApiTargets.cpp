@@ -5,6 +5,7 @@
 #include "FuzzTarget.h"
 
 #include "ControllerRegistry.h"
+#include "RecordingAddressSpace.h"
 
 #include "remote_api/RemoteIoController.h"
 #include "remote_api/controller/EndPointRegistry.h"
@@ -208,29 +209,40 @@ bool repeatsAKey(const QByteArray &json)
     return false;
 }
 
-void runRemoteOperation(const uint8_t *data, size_t size)
+// The operation input of the bytes (see above); false for bytes the target leaves alone.
+bool operationOf(const uint8_t *data, size_t size, OperationInput &input)
 {
-    static RemoteIoController controller({}, {});
-    remote_test::installTestRegistry();
     if (size < 2)
-        return;
+        return false;
     const QByteArray rest = bytesOf(data + 2, size - 2);
     const int lineEnd = rest.indexOf('\n');
-    OperationInput input;
     input.operation = data[0] % 8 == 7 ? data[0] : data[0] % 8;
     input.source = data[1];
     input.path = RemoteApi::splitPath(QString::fromUtf8(lineEnd < 0 ? rest : rest.left(lineEnd)), QLatin1Char('/'));
     if (lineEnd >= 0) {
         const QByteArray body = rest.mid(lineEnd + 1);
         if (repeatsAKey(body))
-            return;
+            return false;
         input.body = QJsonDocument::fromJson(body).object().toVariantMap();
     }
-    const RemoteApi::Response response = controller.handleOperation(input);
+    return true;
+}
+
+void checkResponse(const RemoteApi::Response &response)
+{
     if (response.code > RemoteApi::Code::OperationFailed && response.code != RemoteApi::Code::Unset)
         fail("an unknown response code");
     response.toJson();
     response.toText(true);
+}
+
+void runRemoteOperation(const uint8_t *data, size_t size)
+{
+    static RemoteIoController controller({}, {});
+    remote_test::installTestRegistry();
+    OperationInput input;
+    if (operationOf(data, size, input))
+        checkResponse(controller.handleOperation(input));
 }
 
 // An operation input: the operation and source bytes, then the path and body text.
@@ -265,6 +277,46 @@ std::vector<NamedInput> remoteOperationRegressions()
         operationInput("unknown-operation", 7, 1, "system"),
         operationInput("repeated-object-key", 0, 1, "x\n{\"n\": {\"a\": 1}, \"\\u006e\": 2}"),
         operationInput("repeated-key-after-nul", 0, 1, QByteArray::fromRawData(keyAfterNul, sizeof keyAfterNul - 1)),
+    };
+}
+
+// ---- remote-address-space: a request in the same form over the program's whole address space
+// with recording handlers.
+
+void runRemoteAddressSpace(const uint8_t *data, size_t size)
+{
+    static RemoteIoController controller({}, {});
+    remote_test::installRecordingAddressSpace();
+    OperationInput input;
+    if (!operationOf(data, size, input))
+        return;
+    checkResponse(controller.handleOperation(input));
+}
+
+std::vector<NamedInput> remoteAddressSpaceSeeds()
+{
+    return {
+        operationInput("get-root", 0, 1, ""),
+        operationInput("get-group", 0, 1, "groups/items/1"),
+        operationInput("help-all", 5, 2, ""),
+        operationInput("list-ports", 4, 1, "input/ports"),
+        operationInput("set-group", 1, 1, "output/global-colour\n{\"gamma\": 2.5, \"brightness\": 100}"),
+        operationInput("set-read-only", 1, 1, "system/processor-name\n{\"\": \"abc\"}"),
+        operationInput("set-nested", 1, 4,
+                       "output\n{\"network\": {\"bit-depth\": 10, \"genlock\": {\"source\": \"sdi\"}}}"),
+        operationInput("set-test-pattern", 1, 1, "override/test-pattern/type\n{\"\": 12}"),
+        operationInput("set-lut", 1, 1, "processing/3d-lut/data\n{\"\": \"TITLE x\"}"),
+        operationInput("set-curve", 1, 1, "processing\n{\"curves/red/points\": [{\"x\": 0, \"y\": 0}]}"),
+    };
+}
+
+std::vector<NamedInput> remoteAddressSpaceRegressions()
+{
+    return {
+        operationInput("oversized-marker-data", 1, 1,
+                       QByteArray("output/network/hidden-markers\n{\"custom/data\": \"") + QByteArray(70000, 'x') +
+                           "\"}"),
+        operationInput("write-only-get", 0, 1, "system/actions"),
     };
 }
 
@@ -313,6 +365,7 @@ std::vector<Target> remoteApiTargets()
         {"remote-path", runRemotePath, remotePathSeeds, remotePathRegressions},
         {"remote-text-command", runRemoteTextCommand, remoteTextCommandSeeds, remoteTextCommandRegressions},
         {"remote-operation", runRemoteOperation, remoteOperationSeeds, remoteOperationRegressions},
+        {"remote-address-space", runRemoteAddressSpace, remoteAddressSpaceSeeds, remoteAddressSpaceRegressions},
         {"console-line", runConsoleLine, consoleLineSeeds, nullptr},
     };
 }

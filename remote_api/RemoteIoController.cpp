@@ -486,6 +486,8 @@ std::optional<TransactionResult> RemoteIoController::refusal(const EndPointDescr
         return TransactionResult(Code::BadParameterType);
     if (!checkRange(descriptor, value))
         return TransactionResult(Code::BadParameterValue, rangeErrorMessage(descriptor));
+    if (!checkSize(descriptor, value))
+        return TransactionResult(Code::BadParameterValue, sizeErrorMessage(descriptor));
     return std::nullopt;
 }
 

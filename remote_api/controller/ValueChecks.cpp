@@ -123,4 +123,20 @@ QString rangeErrorMessage(const EndPointDescriptor &descriptor)
         descriptor.min.toString() + QLatin1Char(':') + descriptor.max.toString() + QLatin1Char(']');
 }
 
+bool checkSize(const EndPointDescriptor &descriptor, const QVariant &value)
+{
+    if (descriptor.type != Type::ByteArray || descriptor.maxSize <= 0)
+        return true;
+    const qint64 size = value.type() == QVariant::String ? qint64(value.toString().toUtf8().size())
+                                                         : qint64(value.toByteArray().size());
+    return size <= descriptor.maxSize;
+}
+
+QString sizeErrorMessage(const EndPointDescriptor &descriptor)
+{
+    return QStringLiteral("Value for endpoint '") + descriptor.title +
+        QStringLiteral("' is larger than the maximum size of ") + QString::number(descriptor.maxSize) +
+        QStringLiteral(" bytes");
+}
+
 } // namespace RemoteApi

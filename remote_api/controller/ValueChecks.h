@@ -22,6 +22,11 @@ bool valueMatchesType(ValueType type, const QVariant &value);
 bool checkRange(const EndPointDescriptor &descriptor, const QVariant &value);
 // "Value for endpoint '<title>' not within allowed range: [<min>:<max>]"
 QString rangeErrorMessage(const EndPointDescriptor &descriptor);
+// ByteArray endpoints with a maximum size only: the value's bytes (a text's in UTF-8) are no more
+// than the maximum; values of other endpoints always pass.
+bool checkSize(const EndPointDescriptor &descriptor, const QVariant &value);
+// "Value for endpoint '<title>' is larger than the maximum size of <maxSize> bytes"
+QString sizeErrorMessage(const EndPointDescriptor &descriptor);
 
 // The number a value stands for: a text read whole, any other numeric (or boolean) variant
 // converted; none for anything else.

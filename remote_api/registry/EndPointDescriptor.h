@@ -1,7 +1,8 @@
 #pragma once
 // The registry's description of one endpoint: its id, title, value type, enumeration, range,
-// reporting precision, access, help texts and, for an endpoint outside every group, its own
-// getter and setter (either may be empty; an endpoint of a group has neither).
+// reporting precision, access, help texts, for an endpoint outside every group its own getter and
+// setter (either may be empty; an endpoint of a group has neither) and, for a ByteArray endpoint,
+// the largest value a set accepts.
 //
 // The descriptor tables are built once and only read afterwards, on the main thread.
 
@@ -51,6 +52,11 @@ using EndPointGetterFunction = std::function<TransactionResult(const QVariant &k
 using EndPointSetterFunction =
     std::function<TransactionResult(const QVariant &key, EndPointId id, const QVariant &value)>;
 
+// The largest ByteArray value a set accepts: the 3D LUT text holds a 65-point cube; every other
+// ByteArray endpoint takes at most 64 KiB.
+constexpr qint32 LutTextMaxSize = 8 * 1024 * 1024;
+constexpr qint32 ByteArrayMaxSize = 64 * 1024;
+
 struct EndPointDescriptor
 {
     EndPointDescriptor() = default;
@@ -73,6 +79,7 @@ struct EndPointDescriptor
     QString details;
     EndPointGetterFunction getter;
     EndPointSetterFunction setter;
+    qint32 maxSize = 0; // ByteArray only: the largest value in bytes a set accepts; 0 no limit
 };
 
 } // namespace RemoteApi

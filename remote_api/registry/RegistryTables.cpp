@@ -1,6 +1,7 @@
 #include "remote_api/registry/RegistryTables.h"
 
 #include "remote_api/endpoints/EndPointHandlers.h"
+#include "remote_api/registry/EndPointRows.h"
 #include "remote_api/registry/Enumerations.h"
 
 #include <limits>
@@ -87,8 +88,18 @@ const EnumTypeTable &enumTypes()
 
 const EndPointDescriptorTable &endPointDescriptors()
 {
-    // Filled root by root as the endpoint tables are written; until then a test installs its own.
-    static const EndPointDescriptorTable table;
+    static const EndPointDescriptorTable table = [] {
+        EndPointDescriptorTable built;
+        addDevicePresetEndPoints(built);
+        addInputEndPoints(built);
+        addOutputColourEndPoints(built);
+        addOutputNetworkEndPoints(built);
+        addCameraEndPoints(built);
+        addOverrideEndPoints(built);
+        addProcessingEndPoints(built);
+        addSystemEndPoints(built);
+        return built;
+    }();
     return table;
 }
 

@@ -37,7 +37,7 @@ const GroupPathTable &groupPaths();
 const CollectionTable &collections();
 // Kinds 0 to 26.
 const EnumTypeTable &enumTypes();
-// The descriptors of the endpoint roots whose tables exist so far.
+// The 387 endpoint descriptors, by id.
 const EndPointDescriptorTable &endPointDescriptors();
 // Groups 0 to 22; 6, 8, 17, 18, 21 and 22 are read-only (no setter).
 const GroupHandlerTable &groupHandlers();

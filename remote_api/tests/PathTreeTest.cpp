@@ -310,5 +310,6 @@ TEST(RegistryLookupTest, InstalledTablesAreReachedByReference)
 
     initialiseRegistry();
     EXPECT_EQ(collectSubtree(registry(), nullptr).size(), 557u);
-    EXPECT_FALSE(findEndPoint(388));
+    ASSERT_TRUE(findEndPoint(388));
+    EXPECT_EQ(findEndPoint(388)->title, QStringLiteral("FPGA Fan Status"));
 }

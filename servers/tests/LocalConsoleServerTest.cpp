@@ -121,8 +121,9 @@ TEST_F(LocalConsoleServerTest, CommandLinesAndTheirReplies)
         EXPECT_EQ(run(console, id, QString::fromUtf8(entry.line)), entry.reply) << entry.line;
 }
 
-// The unit's own path tree, whose endpoint records are not all filled in yet: its paths resolve,
-// an endpoint without a record answers "Path not found", and subscriptions are not served yet.
+// The unit's own path tree, whose endpoint handlers are not all built yet: its paths resolve, an
+// endpoint whose handler is not built answers "Path not found", a read-only one refuses a set,
+// and subscriptions are not served yet.
 TEST_F(LocalConsoleServerTest, LinesRunAgainstTheUnitsOwnEndpoints)
 {
     initialiseRegistry();
@@ -132,7 +133,8 @@ TEST_F(LocalConsoleServerTest, LinesRunAgainstTheUnitsOwnEndpoints)
     Connection console;
     const quint16 id = server->registerConnection(console.output());
     EXPECT_EQ(run(console, id, QStringLiteral("get system/processor-name")), "Path not found");
-    EXPECT_EQ(run(console, id, QStringLiteral("set system/processor-name=Wall-1")), "Path not found");
+    EXPECT_EQ(run(console, id, QStringLiteral("set system/processor-name=Wall-1")),
+              "Bad operation\nsystem/processor-name is not writable");
     EXPECT_EQ(run(console, id, QStringLiteral("list nothing/here")), "Path not found");
     EXPECT_EQ(run(console, id, QStringLiteral("set system/processor-name")), "Missing or malformed input parameter(s)");
     EXPECT_EQ(run(console, id, QStringLiteral("subscribe devices/statistics")), "Subscribed to devices/statistics");
