@@ -105,6 +105,22 @@ protected:
     std::unique_ptr<PanelOsdControlWidget> pad;
 };
 
+// A model that answers property 13 as the test sets it.
+class OsdStateModel : public AbstractPropertyModel
+{
+public:
+    QVariant value(int property) const override { return property == 13 ? shown : QVariant(); }
+    void retranslate() override { }
+    void refresh() override { }
+    void set(const QVariant &value)
+    {
+        shown = value;
+        emit valueChanged(13, value);
+    }
+
+    QVariant shown;
+};
+
 const QPoint Centre(34, 34);
 const QPoint RightArrow(60, 34);
 const QPoint DownArrow(34, 60);
@@ -281,6 +297,26 @@ TEST_F(PanelOsdPadTest, TheJumpButtonOpensAndClosesTheShortcuts)
     click(JumpButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(pad->isShortcutsPopoverOpen());
+}
+
+TEST_F(PanelOsdPadTest, TheModelsDisplayStateIsShown)
+{
+    OsdStateModel model;
+    model.shown = true;
+    pad->setModel(&model);
+    EXPECT_TRUE(controller.isOsdShown());
+    EXPECT_TRUE(Grabs::pixelIs(Grabs::image(pad->grab()), Centre, QColor(64, 64, 64), "osd-model-on"));
+    // A mixed selection reports no value: the pad shows its off state.
+    model.set(QVariant());
+    EXPECT_FALSE(controller.isOsdShown());
+    EXPECT_TRUE(Grabs::pixelIs(Grabs::image(pad->grab()), Centre, QColor(48, 48, 48), "osd-model-off"));
+    model.set(true);
+    EXPECT_TRUE(controller.isOsdShown());
+    // Other properties leave the state alone.
+    emit model.valueChanged(14, false);
+    EXPECT_TRUE(controller.isOsdShown());
+    pad->setModel(nullptr);
+    EXPECT_EQ(app.take(), "");
 }
 
 TEST_F(PanelOsdPadTest, TheShortcutListSendsItsEntries)
