@@ -10,6 +10,7 @@
 #include "testing/Grabs.h"
 #include "widgets/property_widgets/PanelOsdControlWidget.h"
 #include "widgets/system_panels/PanelOsdShortcutsWidget.h"
+#include "zentavo_objects/IconFiles.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -131,8 +132,10 @@ const QPoint JumpButton(76, 58);
 
 TEST_F(PanelOsdPadTest, TakesThePicturesSize)
 {
-    EXPECT_EQ(pad->sizeHint(), QSize(87, 69));
-    EXPECT_EQ(pad->minimumSizeHint(), QSize(87, 69));
+    // The "@2x" pictures on a screen of twice the density.
+    const int scale = dpiScaled(1.0) > 1.5 ? 2 : 1;
+    EXPECT_EQ(pad->sizeHint(), QSize(87, 69) * scale);
+    EXPECT_EQ(pad->minimumSizeHint(), QSize(87, 69) * scale);
     EXPECT_EQ(pad->focusPolicy(), Qt::StrongFocus);
     EXPECT_EQ(pad->toolTipDuration(), 1500);
     EXPECT_TRUE(pad->hasMouseTracking());
