@@ -75,6 +75,16 @@ uint32_t LocalProcessorComms::interfaceAddress() const
     return m_network->address();
 }
 
+uint32_t LocalProcessorComms::interfaceNetmask() const
+{
+    return m_network->netmask();
+}
+
+uint32_t LocalProcessorComms::interfaceGateway() const
+{
+    return m_network->gateway();
+}
+
 void LocalProcessorComms::netEventCallback(int interfaceIndex, InterfaceEvent event)
 {
     // The interface's thread outlives any one instance and may report while the main thread

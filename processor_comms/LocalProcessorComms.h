@@ -117,6 +117,9 @@ public:
     uint interfaceState() const { return m_interfaceState; }
     // The management interface's address in host order; 0 while it has none.
     uint32_t interfaceAddress() const;
+    // Its netmask and default gateway in host order; 0 while it has none.
+    uint32_t interfaceNetmask() const;
+    uint32_t interfaceGateway() const;
     bool isStarted() const { return m_started; }
     const SlpServiceAgent &slpAgent() const { return m_slpAgent; }
 

@@ -47,6 +47,8 @@ public:
     void setLargeFonts(bool large);
     void toggleFonts();
     bool isOsdShown() const { return m_osdShown; }
+    // What the panels report of their display (the on-screen display pad follows the model).
+    void setOsdShown(bool shown) { m_osdShown = shown; }
     bool largeFonts() const { return m_largeFonts; }
 
     // Display off on those panels (those that have reported the parameter); nothing for an empty

@@ -94,6 +94,15 @@ std::optional<quint8> propertyByteOf(std::optional<quint32> value)
     return value ? std::optional<quint8>(quint8(*value)) : std::nullopt;
 }
 
+// The files hold the password's stored form, which guards every management client: only the
+// owner may read them. A replaced file keeps the mode of the one before, so the mode is set before
+// the write (for the file that replaces it) and after it (for a file written the first time).
+void restrictToOwner(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 // Seconds by which the legacy file is newer than the XML file; 0 when either is missing.
 qint64 legacyFileNewerBySecs()
 {
@@ -384,8 +393,12 @@ void ProcessorProperties::save()
 {
     if (!m_saveEnabled)
         return;
+    for (const QString &path : {legacyFilePath(), xmlFilePath()})
+        restrictToOwner(path);
     saveLegacy();
     saveXml();
+    for (const QString &path : {legacyFilePath(), xmlFilePath()})
+        restrictToOwner(path);
 }
 
 void ProcessorProperties::saveLegacy()

@@ -96,7 +96,8 @@ public:
     // Reads the legacy file into the settings; false when it is missing, unreadable or damaged,
     // and then nothing of it is taken (the defaults only while no file has given anything).
     bool loadLegacy();
-    // Writes the legacy file, then the XML file, each durably; only once a load has finished.
+    // Writes the legacy file, then the XML file, each durably and readable by the owner alone
+    // (mode 0600); only once a load has finished.
     // Failures are logged and the values in memory stay.
     void save();
 
