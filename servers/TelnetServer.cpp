@@ -23,6 +23,10 @@ quint32 nextConnectionId = 0;
 // What one read of a socket takes: a line too long is found within one more read.
 constexpr qint64 ReadChunkBytes = 64 * 1024;
 
+// While this much of a client's replies waits to be sent, its further lines wait in TCP: a client
+// that sends without reading cannot grow the server's memory.
+constexpr qint64 MaxUnsentReplyBytes = 1024 * 1024;
+
 constexpr quint16 NoSubscriberId = 65535;
 
 quint16 subscriberIdOf(quint32 connectionId)
@@ -137,6 +141,7 @@ void TelnetServer::onNewConnection()
         // Qt stops reading from the system once this much is held, so a flood waits in TCP.
         socket->setReadBufferSize(ReadChunkBytes);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::stateChanged, this,
                 [this, socket](QAbstractSocket::SocketState state) { onSocketStateChanged(socket, state); });
         const quint32 id = takeConnectionId();
@@ -195,7 +200,8 @@ void TelnetServer::onReadyRead(QTcpSocket *socket)
     if (session->busy())
         return;
     const QPointer<QTcpSocket> guarded(socket);
-    while (guarded && !session->ended() && connectionIdOf(socket) == id && guarded->bytesAvailable() > 0)
+    while (guarded && !session->ended() && connectionIdOf(socket) == id && guarded->bytesAvailable() > 0 &&
+           guarded->bytesToWrite() < MaxUnsentReplyBytes)
         session->receive(guarded->read(ReadChunkBytes));
 }
 

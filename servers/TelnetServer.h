@@ -7,7 +7,8 @@
 //
 // At most MaxConnections clients are served at once: a further one is greeted, told "Too many
 // connections" and closed. When the unit has a processor password a client must log in first;
-// the server keeps its own lock-out table of failed logins by address.
+// the server keeps its own lock-out table of failed logins by address. A client's lines are not
+// read while 1 MiB of its replies waits to be sent.
 //
 // Connection ids come from one counter shared by every telnet server of the process; an id whose
 // low 16 bits (the subscriber's id) belong to a connection still open, or are 65535, is skipped,

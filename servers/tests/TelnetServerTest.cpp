@@ -217,6 +217,21 @@ TEST_F(TelnetServerTest, ALongLineIsRefusedAndTheClientStaysServed)
               QByteArray("Line too longuptime=3600\n"));
 }
 
+// Far more replies than the server holds unsent: it reads on as the client reads, and every line
+// is answered.
+TEST_F(TelnetServerTest, AClientThatSendsWithoutReadingLosesNoReply)
+{
+    auto client = connected();
+    const int lines = 200000;
+    const QByteArray reply = "Operation not recognised";
+    client->take();
+    client->send(QByteArray(lines - 1, '\n') + "get system/uptime\n");
+    ASSERT_TRUE(client->waitForEnd("uptime=3600\n")) << client->received().size();
+    const QByteArray received = client->take();
+    EXPECT_EQ(received.size(), (lines - 1) * reply.size() + 12);
+    EXPECT_EQ(received.count(reply), lines - 1);
+}
+
 TEST_F(TelnetServerTest, TheSeventeenthClientIsRefused)
 {
     std::vector<std::unique_ptr<SocketClient>> clients;
