@@ -6,6 +6,7 @@
 // trips.
 
 #include "ControllerRegistry.h"
+#include "LoopbackClient.h"
 
 #include "servers/TelnetServer.h"
 
@@ -17,12 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,23 +29,6 @@ namespace {
 
 const char request[] = "get system/uptime\n";
 const char reply[] = "uptime=3600\n";
-
-int connectTo(quint16 port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    const int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return fd;
-}
 
 // Reads until the bytes received end with end; false when the connection closed.
 bool readUntil(int fd, const std::string &end)
@@ -69,7 +48,7 @@ bool readUntil(int fd, const std::string &end)
 
 void runExchanges(benchmark::State &state, quint16 port)
 {
-    const int fd = connectTo(port);
+    const int fd = connectLoopback(port);
     if (fd < 0 || !readUntil(fd, " connected to server!\n")) {
         state.SkipWithError("the connection failed");
         return;
@@ -132,12 +111,3 @@ void BM_QtTcpConstantReply(benchmark::State &state)
 BENCHMARK(BM_QtTcpConstantReply)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
