@@ -270,6 +270,10 @@ TEST_F(TelnetServerTest, IdsCountOnAcrossStopAndStart)
     EXPECT_TRUE(controller->calls().contains(QStringLiteral("removeSubscriber 2 %1").arg(quint16(ids[1]))));
     // A notification for a connection that is gone goes nowhere.
     server->publish(quint16(ids[0]), {}, QJsonObject{});
+    // New clients are refused until the next start.
+    SocketClient refused(port);
+    EXPECT_TRUE(refused.waitForClose());
+    EXPECT_TRUE(refused.received().isEmpty());
 
     server->start();
     ASSERT_TRUE(server->isRunning());
