@@ -1,7 +1,8 @@
 #include "servers/LocalConsoleServer.h"
 
+#include "servers/TextCommandLine.h"
+
 #include "remote_api/RemoteIoController.h"
-#include "remote_api/controller/TextCommand.h"
 
 #include <QJsonDocument>
 
@@ -49,17 +50,7 @@ void LocalConsoleServer::handleLine(quint16 connectionId, const QString &line)
         output(QStringLiteral("Server not running"));
         return;
     }
-    OperationInput input;
-    if (!parseTextCommand(line, input)) {
-        output(QStringLiteral("Operation not recognised"));
-        return;
-    }
-    if (input.operation == Operation::Subscribe || input.operation == Operation::Unsubscribe)
-        input.subscriber = Subscriber{ServerKind::LocalConsole, connectionId};
-    input.source = ServerKind::LocalConsole;
-    const bool assignmentStyle = input.operation == Operation::Get || input.operation == Operation::Set;
-    const Response response = m_controller.handleOperation(input);
-    output(response.toText(assignmentStyle));
+    output(runTextCommandLine(m_controller, line, ServerKind::LocalConsole, connectionId));
 }
 
 void LocalConsoleServer::publish(quint16 connectionId, const PathElementList &path, const QJsonObject &json)

@@ -93,16 +93,6 @@ QByteArray basicPasswordDigest(const QByteArray &authorization)
     return digest;
 }
 
-bool sameDigest(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size() || a.isEmpty())
-        return false;
-    unsigned char difference = 0;
-    for (int i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
-}
-
 int logMessage(const mg_connection *, const char *message)
 {
     debugPrintf("CivetWeb error: %s\n", message);
@@ -114,7 +104,10 @@ int logMessage(const mg_connection *, const char *message)
 WebServer::WebServer(RemoteIoController &controller) : WebServer(controller, Options{}) { }
 
 WebServer::WebServer(RemoteIoController &controller, const Options &options)
-    : m_controller(controller), m_options(options), m_clock(options.clock ? *options.clock : systemWaitClock())
+    : m_controller(controller),
+      m_options(options),
+      m_clock(options.clock ? *options.clock : systemWaitClock()),
+      m_lockOut(m_clock)
 {
     if (ProcessorProperties *properties = ProcessorProperties::instance())
         QObject::connect(properties, &ProcessorProperties::changed, this, [this] {
@@ -289,10 +282,8 @@ std::optional<WebReply> WebServer::refusedCredentials(const QByteArray &address,
     const ProcessorProperties *properties = ProcessorProperties::instance();
     if (!properties || !properties->data().hasPassword)
         return std::nullopt;
-    const uint64_t nowMs = m_clock.nowMs();
-    const auto known = m_failures.find(address);
-    if (known != m_failures.end() && known->second.lockedUntilMs > nowMs) {
-        const qint64 retrySeconds = qint64((known->second.lockedUntilMs - nowMs + 999) / 1000);
+    if (const uint64_t lockedMs = m_lockOut.lockedForMs(address)) {
+        const qint64 retrySeconds = qint64((lockedMs + 999) / 1000);
         return WebReply{Response(TransactionResult(Code::AccessDenied, QStringLiteral("Too many failed logins")), {}),
                         429,
                         {{"Retry-After", QByteArray::number(retrySeconds)}}};
@@ -303,24 +294,14 @@ std::optional<WebReply> WebServer::refusedCredentials(const QByteArray &address,
     if (accepted) {
         if (!sameDigest(digest, m_acceptedDigest))
             m_acceptedDigest = digest;
-        m_failures.erase(address);
+        m_lockOut.recordSuccess(address);
         digest.fill('\0');
         return std::nullopt;
     }
     digest.fill('\0');
     // A request without credentials is the first step of every client's log-in, not a guess.
-    if (!authorization.isEmpty()) {
-        // Records of addresses no longer locked out are dropped before the table grows large.
-        if (m_failures.size() > 4096)
-            for (auto entry = m_failures.begin(); entry != m_failures.end();)
-                entry = entry->second.lockedUntilMs <= nowMs ? m_failures.erase(entry) : std::next(entry);
-        Failures &failures = m_failures[address];
-        ++failures.count;
-        if (failures.count >= FailuresBeforeLockOut) {
-            const int doublings = std::min(failures.count - FailuresBeforeLockOut, 6);
-            failures.lockedUntilMs = nowMs + std::min(FirstLockOutMs << doublings, LongestLockOutMs);
-        }
-    }
+    if (!authorization.isEmpty())
+        m_lockOut.recordFailure(address);
     return WebReply{Response(TransactionResult(Code::AccessDenied, QString()), {}),
                     401,
                     {{"WWW-Authenticate", "Basic realm=\"corvane\""}}};

@@ -19,6 +19,7 @@
 // Lives on the main thread: start, stop, customEvent and the operations run there; runOperation
 // is called by the workers.
 
+#include "servers/LoginLockOut.h"
 #include "servers/WebOperation.h"
 
 #include "remote_api/controller/ProtocolServer.h"
@@ -42,9 +43,6 @@ class WebServer : public QObject, public ProtocolServer
 {
 public:
     static constexpr uint64_t WorkerGiveUpMs = 30000;
-    static constexpr int FailuresBeforeLockOut = 3;
-    static constexpr uint64_t FirstLockOutMs = 1000;
-    static constexpr uint64_t LongestLockOutMs = 60000;
 
     struct Options
     {
@@ -91,12 +89,6 @@ private:
     WebReply serve(WebOperation &operation);
     std::optional<WebReply> refusedCredentials(const QByteArray &address, const QByteArray &authorization);
 
-    struct Failures
-    {
-        int count = 0;
-        uint64_t lockedUntilMs = 0;
-    };
-
     RemoteIoController &m_controller;
     Options m_options;
     WaitClock &m_clock;
@@ -110,7 +102,7 @@ private:
     std::condition_variable m_activeEnded;
     int m_activeRequests = 0;
     // Main thread only.
-    std::map<QByteArray, Failures> m_failures;
+    LoginLockOut m_lockOut;
     // The digest last accepted, so that a client's every request does not pay for the slow hash;
     // forgotten when the processor properties change.
     QByteArray m_acceptedDigest;

@@ -5,6 +5,7 @@
 // while it waits for the reply.
 
 #include "ControllerRegistry.h"
+#include "LoopbackClient.h"
 
 #include "servers/WebServer.h"
 
@@ -16,12 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <civetweb.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -31,21 +27,6 @@ namespace {
 const char request[] = "GET /api/output/network/bit-depth HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 const char constantReply[] = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 15\r\n\r\n"
                              "{\"bit-depth\":8}\r\n";
-
-int connectTo(quint16 port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    // Connected first: the replies are then read without blocking the event loop.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    const int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return fd;
-}
 
 // Sends the request and reads one whole reply (its trailing CR LF included); false when the
 // connection failed.
@@ -80,8 +61,8 @@ bool exchange(int fd)
 void runExchanges(benchmark::State &state, quint16 port)
 {
     for (auto _ : state) {
-        const int fd = connectTo(port);
-        const bool answered = exchange(fd);
+        const int fd = connectLoopback(port);
+        const bool answered = fd >= 0 && exchange(fd);
         ::close(fd);
         if (!answered) {
             state.SkipWithError("the connection failed");
@@ -135,12 +116,3 @@ void BM_CivetConstantReply(benchmark::State &state)
 BENCHMARK(BM_CivetConstantReply)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -27,6 +27,7 @@
 #include "processor_comms/SharedItemModelServer.h"
 #include "remote_api/controller/LocalRemoteIoController.h"
 #include "servers/LocalConsoleServer.h"
+#include "servers/TelnetServer.h"
 #include "servers/WebServer.h"
 #include "session_archive/SessionArchive.h"
 #include "topology/TopologyDiscovery.h"
@@ -174,6 +175,7 @@ bool LocalManagementApp::startBackend(ProgressReporter &progress)
                                                  remoteServices);
         m_remoteIo->remoteIo().setServerFactory(RemoteIoController::LocalConsoleServer, &LocalConsoleServer::create);
         m_remoteIo->remoteIo().setServerFactory(RemoteIoController::WebServer, &WebServer::create);
+        m_remoteIo->remoteIo().setServerFactory(RemoteIoController::TelnetServer, &TelnetServer::create);
         m_remoteIo->createServers();
         m_remoteIo->setProcessorName(properties.userName);
         // Only a controller given the console kind has a console server, and with it a window.

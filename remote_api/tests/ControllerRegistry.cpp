@@ -88,6 +88,12 @@ EndPointDescriptor own(EndPointId id, const QString &title, ValueType type, Enum
                               QStringLiteral("details"), ownGet, ownSet, kind, range);
 }
 
+EndPointDescriptor readOnly(EndPointId id, const QString &title)
+{
+    return EndPointDescriptor(id, title, Type::Integer, AccessCode::ReadOnly, title + QStringLiteral(" summary"),
+                              QStringLiteral("details"), ownGet, {}, NoEnum, {});
+}
+
 const EndPointPathTable &paths()
 {
     static const EndPointPathTable table{
@@ -102,6 +108,11 @@ const EndPointPathTable &paths()
         {QStringLiteral("system/enabled"), 7},
         {QStringLiteral("system/mode"), 8},
         {QStringLiteral("system/processor-name"), 11},
+        {QStringLiteral("system/uptime"), 12},
+        {QStringLiteral("override/blackout/enabled"), 13},
+        {QStringLiteral("override/blackout/fade-time"), 14},
+        {QStringLiteral("devices/statistics/associated-count"), 15},
+        {QStringLiteral("devices/statistics/online-count"), 16},
     };
     return table;
 }
@@ -110,7 +121,9 @@ const GroupPathTable &groups()
 {
     static const GroupPathTable table{{QStringLiteral("input/ports/hdmi/{port}"), 2},
                                       {QStringLiteral("output/global-colour"), 5},
-                                      {QStringLiteral("output/status"), 6}};
+                                      {QStringLiteral("output/status"), 6},
+                                      {QStringLiteral("override/blackout"), 7},
+                                      {QStringLiteral("devices/statistics"), 8}};
     return table;
 }
 
@@ -139,14 +152,22 @@ const EndPointDescriptorTable &descriptors()
         {9, grouped(9, QStringLiteral("Port Brightness"), Type::Integer, AccessCode::ReadWrite, {0, 200})},
         {10, grouped(10, QStringLiteral("Port Contrast"), Type::Integer, AccessCode::ReadWrite, {0, 200})},
         {11, own(11, QStringLiteral("Processor Name"), Type::String)},
+        {12, readOnly(12, QStringLiteral("Uptime"))},
+        {13, grouped(13, QStringLiteral("Blackout"), Type::Boolean, AccessCode::ReadWrite)},
+        {14, grouped(14, QStringLiteral("Blackout Fade Time"), Type::Integer, AccessCode::ReadWrite, {0, 10000})},
+        {15, grouped(15, QStringLiteral("Associated Count"), Type::Integer, AccessCode::ReadOnly)},
+        {16, grouped(16, QStringLiteral("Online Count"), Type::Integer, AccessCode::ReadOnly)},
     };
     return table;
 }
 
 const GroupHandlerTable &groupTable()
 {
-    static const GroupHandlerTable table{
-        {2, groupHandler(2, true)}, {5, groupHandler(5, true)}, {6, groupHandler(6, false)}};
+    static const GroupHandlerTable table{{2, groupHandler(2, true)},
+                                         {5, groupHandler(5, true)},
+                                         {6, groupHandler(6, false)},
+                                         {7, groupHandler(7, true)},
+                                         {8, groupHandler(8, false)}};
     return table;
 }
 
@@ -174,7 +195,12 @@ void installTestRegistry()
                          {8, QStringLiteral("casko")},
                          {9, 100},
                          {10, 100},
-                         {11, QStringLiteral("unit")}};
+                         {11, QStringLiteral("unit")},
+                         {12, 3600},
+                         {13, false},
+                         {14, 0},
+                         {15, 0},
+                         {16, 0}};
 }
 
 } // namespace remote_test

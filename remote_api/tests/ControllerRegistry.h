@@ -11,6 +11,11 @@
 //   presets/active/number 6 (Integer 1..128)            own getter and setter
 //   system/enabled 7 (Boolean), system/mode 8 (Enum ProcessorType), system/processor-name 11
 //   (String)                                            own getters and setters
+//   system/uptime 12 (Integer, R/O)                     own getter
+//   override/blackout/enabled 13 (Boolean), fade-time 14 (Integer 0..10000)
+//                                                        group 7
+//   devices/statistics/associated-count 15, online-count 16 (Integer, R/O)
+//                                                        group 8, read-only
 
 #include "remote_api/controller/EndPointRegistry.h"
 

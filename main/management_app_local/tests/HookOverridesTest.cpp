@@ -17,6 +17,7 @@
 #include "processor_comms/ProjectPackets.h"
 #include "processor_comms/VideoPackets.h"
 #include "remote_api/controller/LocalRemoteIoController.h"
+#include "servers/TelnetServer.h"
 #include "servers/WebServer.h"
 #include "testing/LogCapture.h"
 #include "video_engine/VideoEngineEvents.h"
@@ -252,8 +253,9 @@ protected:
         pumpUntil([this] { return !recorder.seen.isEmpty(); }, 500);
     }
 
-    // Puts a server in place of the web server that only notes whether it runs; the program's
-    // own is back after the test.
+    // Puts a server in place of the web server that only notes whether it runs, and one in place
+    // of the telnet server, which would listen on port 23 of the machine; the program's own are
+    // back after the test.
     std::shared_ptr<bool> installNotingWebServer()
     {
         class NotingServer : public ProtocolServer
@@ -270,14 +272,21 @@ protected:
         };
         auto running = std::make_shared<bool>(false);
         replaceWebServer([running](RemoteIoController &) { return std::make_unique<NotingServer>(running); });
+        replaceServer(RemoteIoController::TelnetServer, [](RemoteIoController &) {
+            return std::make_unique<NotingServer>(std::make_shared<bool>(false));
+        });
         return running;
     }
     void replaceWebServer(const RemoteIoController::ServerFactory &factory)
     {
+        replaceServer(RemoteIoController::WebServer, factory);
+    }
+    void replaceServer(quint8 kind, const RemoteIoController::ServerFactory &factory)
+    {
         RemoteIoController &remote = app().remoteIoController()->remoteIo();
-        remote.removeServer(RemoteIoController::WebServer);
-        remote.setServerFactory(RemoteIoController::WebServer, factory);
-        remote.createServer(RemoteIoController::WebServer);
+        remote.removeServer(kind);
+        remote.setServerFactory(kind, factory);
+        remote.createServer(kind);
     }
 
     ListRecorder recorder;
@@ -335,6 +344,7 @@ TEST_F(RemoteControlChanges, TheProfileAndTheStackingSettingsReachTheController)
     QCoreApplication::processEvents();
     EXPECT_EQ(app().remoteIoController()->remoteIo().stackingId(), quint8(stackId + 1));
     replaceWebServer(&WebServer::create);
+    replaceServer(RemoteIoController::TelnetServer, &TelnetServer::create);
 }
 
 // Edits the project's object at its fixed place in one transaction, adding it first when missing.
