@@ -36,7 +36,7 @@ const std::vector<Target> &allTargets()
               systemTargets,      processorCommsTargets, firmwareTargets,     fixtureLibraryTargets, sessionTargets,
               hardwareTargets,    redundancyTargets,     notificationTargets, liveControlTargets,    panelTargets,
               clipboardTargets,   frameTargets,          backgroundTargets,   panelDeviceTargets,    httpTargets,
-              fileBrowserTargets, dmxTransportTargets,   cameraTargets}) {
+              fileBrowserTargets, dmxTransportTargets,   cameraTargets,       stackingTargets}) {
             for (const Target &target : group())
                 all.push_back(target);
         }

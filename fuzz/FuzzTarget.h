@@ -56,6 +56,7 @@ std::vector<Target> httpTargets();
 std::vector<Target> dmxTransportTargets();
 std::vector<Target> cameraTargets();
 std::vector<Target> fileBrowserTargets();
+std::vector<Target> stackingTargets();
 
 // A failure of a target's own check: prints the reason and aborts, so libFuzzer keeps the input.
 [[noreturn]] void fail(const char *reason);

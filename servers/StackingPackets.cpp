@@ -1,5 +1,7 @@
 #include "servers/StackingPackets.h"
 
+#include "remote_api/RemoteIoController.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -253,16 +255,7 @@ QJsonObject jsonValuesDelta(const QJsonObject &old, const QJsonObject &next)
 
 void jsonValuesMerge(QJsonObject &target, const QJsonObject &source)
 {
-    for (auto entry = source.begin(); entry != source.end(); ++entry) {
-        const auto held = target.find(entry.key());
-        if (held == target.end()) {
-            target.insert(entry.key(), entry.value());
-        } else {
-            QJsonObject merged = held.value().toObject();
-            jsonValuesMerge(merged, entry.value().toObject());
-            held.value() = merged;
-        }
-    }
+    RemoteApi::mergeInto(target, source);
 }
 
 bool hasRepeatedKey(const QByteArray &text)
