@@ -102,7 +102,7 @@ std::vector<NamedInput> packetRegressions()
              QByteArray("\x03") + R"({"protocolVersion":1,"header":{"a":{"b":1},"a":2},"packetTypeKey":0})"}};
 }
 
-// ---- stacking-datagram: datagrams to a member of groups 0, 1 and 6.
+// ---- stacking-datagram: datagrams to a member of groups 0, 1 and 6, then to a leader.
 
 // A Varro-typed unit with one DVI input and no optional features (the program compiles the
 // platform base in, so the models' library stays out).
@@ -180,6 +180,14 @@ void runDatagram(const uint8_t *data, size_t size)
         if (!allowed.contains(id))
             fail("a value outside the stacked groups was applied");
     }
+    member.controller->removeStacking();
+
+    // The same datagrams to a leader, which reads members' flags and hears other leaders.
+    properties.mode = StackingMode::Leader;
+    member.controller->applyStacking(properties);
+    for (int i = 0; i < datagrams.size() && i < 4; ++i)
+        member.link.inject(datagrams[i]);
+    member.link.deliver();
     member.controller->removeStacking();
 }
 

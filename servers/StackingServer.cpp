@@ -201,7 +201,9 @@ void StackingServer::handleErrorPacket(const QJsonObject &root, const QJsonObjec
         }
     }
     if (m_leader) {
-        const StackingErrorFlags errors = StackingErrorFlags(root.value(QStringLiteral("errorsKey")).toDouble(0));
+        // Read as an unsigned 32-bit integer; a number outside that range reports nothing.
+        const double reported = root.value(QStringLiteral("errorsKey")).toDouble(0);
+        const StackingErrorFlags errors = reported >= 1 && reported <= 4294967295.0 ? StackingErrorFlags(reported) : 0;
         if (errors != 0)
             addErrors(errors);
     }

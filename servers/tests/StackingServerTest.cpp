@@ -226,6 +226,14 @@ TEST_F(StackingServerTest, MembersReportTheirFlagsAndEveryUnitListsTheMembersItH
         EXPECT_EQ(errorFlags(), StackingErrorFlags(StackingProtocolMismatch));
     }
     EXPECT_EQ(leader.server().onlineMembers().count(QStringLiteral("S-X")), 1u);
+    // Flags outside 32 bits report nothing.
+    pass(5000);
+    for (const char *errors : {"-1", "4294967296", "1e300", "\"8\""}) {
+        link.inject(QByteArray(R"({"protocolVersion":1,"packetTypeKey":1,"header":{"processorType":3},"errorsKey":)") +
+                    errors + "}");
+        link.deliver();
+        EXPECT_EQ(errorFlags(), 0u) << errors;
+    }
     // Silent: listed no more 5 to 10 s after its last packet.
     pass(5000);
     EXPECT_LE(leader.server().onlineMembers().count(QStringLiteral("S-X")), 1u);
