@@ -4,14 +4,13 @@
 // one datagram reaches a member whole. Multicast loop-back carries every datagram to every
 // socket of the group here. Waits are for real events, with a generous bound.
 
+#include "SpinUntil.h"
 #include "StackingTesting.h"
 
 #include "testing/Bytes.h"
 
-#include <QEventLoop>
 #include <QNetworkInterface>
 #include <QProcess>
-#include <QTimer>
 #include <QUdpSocket>
 
 #include <fcntl.h>
@@ -25,17 +24,7 @@ namespace {
 
 using namespace stacking_test;
 
-// Spins the event loop until done() holds; false when it did not within the guard time.
-template<typename Done> bool spinUntil(Done done, int guardMs = 30000)
-{
-    QEventLoop loop;
-    QTimer guard;
-    guard.setSingleShot(true);
-    guard.start(guardMs);
-    while (!done() && guard.isActive())
-        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return done();
-}
+using server_test::spinUntil;
 
 class StackingNetworkTest : public StackingFixture
 {
