@@ -5,6 +5,7 @@
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
 #include "appengine/live_control/LiveControlLibrary.h"
 #include "appengine/redundancy/ProcessorRedundancyManager.h"
+#include "appengine/settings/ApplicationVersion.h"
 #include "appengine/settings/PersistentRecentFiles.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"
@@ -27,6 +28,7 @@
 #include "processor_comms/SharedItemModelServer.h"
 #include "remote_api/controller/LocalRemoteIoController.h"
 #include "servers/LocalConsoleServer.h"
+#include "servers/StackingServer.h"
 #include "servers/TelnetServer.h"
 #include "servers/WebServer.h"
 #include "session_archive/SessionArchive.h"
@@ -176,6 +178,12 @@ bool LocalManagementApp::startBackend(ProgressReporter &progress)
         m_remoteIo->remoteIo().setServerFactory(RemoteIoController::LocalConsoleServer, &LocalConsoleServer::create);
         m_remoteIo->remoteIo().setServerFactory(RemoteIoController::WebServer, &WebServer::create);
         m_remoteIo->remoteIo().setServerFactory(RemoteIoController::TelnetServer, &TelnetServer::create);
+        m_remoteIo->remoteIo().setServerFactory(RemoteIoController::StackingServer, [this](RemoteIoController &remote) {
+            StackingServer::Options options;
+            options.platform = [this] { return platformDefinition(); };
+            options.softwareVersion = applicationSoftwareVersion();
+            return std::make_unique<StackingServer>(remote, std::move(options));
+        });
         m_remoteIo->createServers();
         m_remoteIo->setProcessorName(properties.userName);
         // Only a controller given the console kind has a console server, and with it a window.
