@@ -1,0 +1,257 @@
+// The live-control tick on the unit's DMX transports under a flood on the loopback interface:
+// an Art-Net node and an sACN transport on "lo" receive 1,000 or 10,000 datagrams a second from a
+// sender thread while the engine ticks on a 40 ms grid; each tick (service, decoding, values
+// written) is timed against the 40 ms tick period. The latency from a desk's datagram, sent at a
+// random moment between two ticks, to its value in the LiveControlValue object, against one frame.
+
+#include "bench/ManualTimes.h"
+
+#include "artnet/ArtNetNode.h"
+#include "artnet/ArtNetPacket.h"
+#include "sacn/SacnPacket.h"
+#include "sacn/SacnTransport.h"
+#include "video_engine/LiveControlEngine.h"
+#include "video_engine/tests/InertPanelProcessor.h"
+
+#include "archive/Archive.h"
+#include "zentavo_objects/EditPreset.h"
+#include "zentavo_objects/LiveControlProfile.h"
+#include "zentavo_objects/LiveControlState.h"
+#include "zentavo_objects/LiveControlValue.h"
+#include "zentavo_objects/VideoModeState.h"
+#include "zentavo_objects/WellKnownObjects.h"
+#include "zentavo_objects/tests/ProjectTestDatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int ParameterCount = 16;
+constexpr uint16_t Universe = 1;
+constexpr auto Tick = std::chrono::milliseconds(40);
+
+// A project whose live-control profile drives group red gains from channel 0 of one universe.
+struct LiveProject
+{
+    explicit LiveProject(uint32_t protocol)
+        : database({{LIVE_CONTROL_ARRAY_ID, 0x80000000u, QStringLiteral("control"), 512}})
+    {
+        auto profile = std::make_unique<LiveControlProfile>();
+        LiveControlProfileTemplate layout;
+        for (int i = 0; i < ParameterCount; ++i) {
+            LiveControlDef parameter;
+            parameter.code = 17;
+            parameter.target = 2;
+            parameter.minimum = 0;
+            parameter.maximum = 100;
+            layout.addParameter(parameter);
+        }
+        profile->setTemplate(layout);
+        for (int i = 0; i < ParameterCount; ++i)
+            profile->setChannelGroups({i}, quint32(i));
+        profile->protocol = protocol;
+        profile->universe = Universe;
+        profile->enabled = true;
+        database.add(MISC_ARRAY_ID, std::move(profile), liveControlProfileRef.objectId);
+        database.add(MISC_STATE_ARRAY_ID, std::make_unique<LiveControlState>(), liveControlStateRef.objectId);
+        database.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoModeState>(), videoModeStateRef.objectId);
+        database.add(PRESET_ARRAY_ID, std::make_unique<EditPreset>(), editPresetRef.objectId);
+        for (int i = 0; i < ParameterCount; ++i)
+            database.add(LIVE_CONTROL_ARRAY_ID, std::make_unique<LiveControlValue>(), Archive::ObjectId(i));
+    }
+
+    object_test::ProjectTestDatabase database;
+    InertPanelProcessor panels;
+};
+
+// A desk on the loopback address: ArtDmx or E1.31 data of the universe, first channel = level.
+class Desk
+{
+public:
+    explicit Desk(uint32_t protocol) : m_protocol(protocol)
+    {
+        m_socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+        m_to.sin_family = AF_INET;
+        m_to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_to.sin_port = htons(protocol == LiveControlEngine::ArtNet ? artnet::Port : sacn::Port);
+    }
+    ~Desk()
+    {
+        stopFlood();
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+
+    bool ok() const { return m_socket >= 0; }
+
+    void send(uint8_t level)
+    {
+        uint8_t channels[512] = {};
+        channels[0] = level;
+        uint8_t datagram[artnet::MaxDatagram];
+        size_t length = 0;
+        if (m_protocol == LiveControlEngine::ArtNet) {
+            length = artnet::writeDmx(++m_sequence, Universe, channels, sizeof channels, datagram);
+        } else {
+            sacn::Packet packet = sacn::blankPacket();
+            sacn::writeSource(packet, {}, 100, Universe, "desk");
+            length = sacn::setPropertyCount(packet, 513);
+            packet[sacn::SequenceOffset] = ++m_sequence;
+            std::memcpy(packet.data() + sacn::SlotsOffset, channels, sizeof channels);
+            std::memcpy(datagram, packet.data(), length);
+        }
+        ::sendto(m_socket, datagram, length, 0, reinterpret_cast<const sockaddr *>(&m_to), sizeof m_to);
+    }
+
+    // Sends the same frame at the rate, spaced evenly, from a thread of its own.
+    void startFlood(int perSecond)
+    {
+        m_running = true;
+        m_thread = std::thread([this, perSecond] {
+            const auto gap = std::chrono::nanoseconds(1000000000 / perSecond);
+            auto next = Clock::now();
+            while (m_running) {
+                send(7);
+                next += gap;
+                std::this_thread::sleep_until(next);
+            }
+        });
+    }
+    void stopFlood()
+    {
+        m_running = false;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    uint32_t m_protocol;
+    int m_socket = -1;
+    sockaddr_in m_to{};
+    uint8_t m_sequence = 0;
+    std::atomic<bool> m_running{false};
+    std::thread m_thread;
+};
+
+double firstValue()
+{
+    const Archive::ConstObjectPtr holder = Archive::getObject(LIVE_CONTROL_ARRAY_ID, 0);
+    const auto *value = holder.as<LiveControlValue>();
+    return value ? value->value : -1;
+}
+
+// The engine on the unit's transports over "lo", opened on the profile; null (with the reason
+// given to the benchmark) when the loopback interface cannot serve.
+struct Receiving
+{
+    Receiving(benchmark::State &state, uint32_t protocol)
+        : project(protocol),
+          engine(int32_t(if_nametoindex("lo")), &project.panels, nullptr, {&node, &transport, nullptr})
+    {
+        engine.start();
+        engine.openReceivers();
+        if (!engine.artNetOpen() && !engine.sacnOpen())
+            state.SkipWithError("the DMX transports could not open on the loopback interface");
+    }
+    ~Receiving()
+    {
+        engine.closeAll();
+        engine.stop();
+    }
+
+    bool open() const { return engine.artNetOpen() || engine.sacnOpen(); }
+
+    LiveProject project;
+    ArtNetNode node;
+    SacnTransport transport;
+    LiveControlEngine engine;
+};
+
+void tickUnderFlood(benchmark::State &state, uint32_t protocol)
+{
+    Receiving receiving(state, protocol);
+    Desk desk(protocol);
+    if (!receiving.open() || !desk.ok())
+        return;
+    desk.startFlood(int(state.range(0)));
+    ManualTimes times(state);
+    auto next = Clock::now() + Tick;
+    for (auto _ : state) {
+        std::this_thread::sleep_until(next);
+        next += Tick;
+        const auto start = Clock::now();
+        receiving.engine.update();
+        times.add(start, Clock::now());
+    }
+    desk.stopFlood();
+}
+
+void artNetTickUnderFlood(benchmark::State &state)
+{
+    tickUnderFlood(state, LiveControlEngine::ArtNet);
+}
+BENCHMARK(artNetTickUnderFlood)->Arg(1000)->Arg(10000)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void sacnTickUnderFlood(benchmark::State &state)
+{
+    tickUnderFlood(state, LiveControlEngine::Sacn);
+}
+BENCHMARK(sacnTickUnderFlood)->Arg(1000)->Arg(10000)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A new level sent at a random moment of the tick period, then the engine ticking on its grid
+// until the value is written.
+void deskToValue(benchmark::State &state, uint32_t protocol)
+{
+    Receiving receiving(state, protocol);
+    Desk desk(protocol);
+    if (!receiving.open() || !desk.ok())
+        return;
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> phaseUs(0, 39999);
+    ManualTimes times(state);
+    uint8_t level = 0;
+    auto next = Clock::now() + Tick;
+    for (auto _ : state) {
+        level = level == 255 ? 0 : 255;
+        const double expected = level == 255 ? 100.0 : 0.0;
+        std::this_thread::sleep_until(next - Tick + std::chrono::microseconds(phaseUs(random)));
+        const auto sent = Clock::now();
+        desk.send(level);
+        for (int ticks = 0; ticks < 25; ++ticks) {
+            std::this_thread::sleep_until(next);
+            next += Tick;
+            receiving.engine.update();
+            if (firstValue() == expected)
+                break;
+        }
+        times.add(sent, Clock::now());
+    }
+}
+
+void artNetDeskToValue(benchmark::State &state)
+{
+    deskToValue(state, LiveControlEngine::ArtNet);
+}
+BENCHMARK(artNetDeskToValue)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void sacnDeskToValue(benchmark::State &state)
+{
+    deskToValue(state, LiveControlEngine::Sacn);
+}
+BENCHMARK(sacnDeskToValue)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
