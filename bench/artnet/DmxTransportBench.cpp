@@ -1,6 +1,6 @@
-// The live-control tick on the unit's DMX transports under a flood on the loopback interface:
-// an Art-Net node and an sACN transport on "lo" receive 1,000 or 10,000 datagrams a second from a
-// sender thread while the engine ticks on a 40 ms grid; each tick (service, decoding, values
+// The live-control tick on the unit's DMX transports under a flood on loopback: the Art-Net node
+// and the sACN transport, on socket links at 127.0.0.1, receive 1,000 or 10,000 datagrams a second
+// from a sender thread while the engine ticks on a 40 ms grid; each tick (service, decoding, values
 // written) is timed against the 40 ms tick period. The latency from a desk's datagram, sent at a
 // random moment between two ticks, to its value in the LiveControlValue object, against one frame.
 
@@ -10,6 +10,7 @@
 #include "artnet/ArtNetPacket.h"
 #include "sacn/SacnPacket.h"
 #include "sacn/SacnTransport.h"
+#include "sacn/tests/LoopbackLinks.h"
 #include "video_engine/LiveControlEngine.h"
 #include "video_engine/tests/InertPanelProcessor.h"
 
@@ -25,7 +26,6 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -82,12 +82,12 @@ struct LiveProject
 class Desk
 {
 public:
-    explicit Desk(uint32_t protocol) : m_protocol(protocol)
+    Desk(uint32_t protocol, uint16_t port) : m_protocol(protocol)
     {
         m_socket = ::socket(AF_INET, SOCK_DGRAM, 0);
         m_to.sin_family = AF_INET;
         m_to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_to.sin_port = htons(protocol == LiveControlEngine::ArtNet ? artnet::Port : sacn::Port);
+        m_to.sin_port = htons(port);
     }
     ~Desk()
     {
@@ -154,18 +154,20 @@ double firstValue()
     return value ? value->value : -1;
 }
 
-// The engine on the unit's transports over "lo", opened on the profile; null (with the reason
-// given to the benchmark) when the loopback interface cannot serve.
+// The engine on the unit's transports over loopback links, opened on the profile (the benchmark is
+// skipped with the reason when they cannot open).
 struct Receiving
 {
     Receiving(benchmark::State &state, uint32_t protocol)
         : project(protocol),
-          engine(int32_t(if_nametoindex("lo")), &project.panels, nullptr, {&node, &transport, nullptr})
+          node(&artNetLink),
+          transport(&sacnLink),
+          engine(1, &project.panels, nullptr, {&node, &transport, nullptr})
     {
         engine.start();
         engine.openReceivers();
         if (!engine.artNetOpen() && !engine.sacnOpen())
-            state.SkipWithError("the DMX transports could not open on the loopback interface");
+            state.SkipWithError("the DMX transports could not open on loopback");
     }
     ~Receiving()
     {
@@ -174,8 +176,11 @@ struct Receiving
     }
 
     bool open() const { return engine.artNetOpen() || engine.sacnOpen(); }
+    uint16_t port() const { return engine.artNetOpen() ? artNetLink.port() : sacnLink.port(); }
 
     LiveProject project;
+    loopback_links::ArtNet artNetLink;
+    loopback_links::Sacn sacnLink;
     ArtNetNode node;
     SacnTransport transport;
     LiveControlEngine engine;
@@ -184,7 +189,7 @@ struct Receiving
 void tickUnderFlood(benchmark::State &state, uint32_t protocol)
 {
     Receiving receiving(state, protocol);
-    Desk desk(protocol);
+    Desk desk(protocol, receiving.port());
     if (!receiving.open() || !desk.ok())
         return;
     desk.startFlood(int(state.range(0)));
@@ -217,7 +222,7 @@ BENCHMARK(sacnTickUnderFlood)->Arg(1000)->Arg(10000)->Iterations(100)->UseManual
 void deskToValue(benchmark::State &state, uint32_t protocol)
 {
     Receiving receiving(state, protocol);
-    Desk desk(protocol);
+    Desk desk(protocol, receiving.port());
     if (!receiving.open() || !desk.ok())
         return;
     std::mt19937 random(5);
