@@ -34,7 +34,7 @@ public:
     struct Links
     {
         std::function<int64_t()> nowMs;
-        uint16_t port = 5055;
+        uint16_t port = arri::Port;
         int timerIntervalMs = 1000;
 
         static Links unit();

@@ -1,7 +1,9 @@
 // The unit's DMX transports end to end on real sockets: a desk sends Art-Net and sACN datagrams to
 // the loopback address, the Art-Net node and the sACN transport receive them through socket links
 // on 127.0.0.1, and the live-control engine writes the values into the LiveControlValue objects,
-// for the profile's universe only. Every wait is bounded and none is asserted on.
+// for the profile's universe only. With OLA installed, its daemon and streaming client are the
+// desk on a veth pair of a network namespace of the test's own (root). Every wait is bounded and
+// none is asserted on.
 
 #include "artnet/ArtNetNode.h"
 #include "artnet/ArtNetPacket.h"
@@ -12,6 +14,7 @@
 #include "video_engine/tests/InertPanelProcessor.h"
 
 #include "archive/EditTransaction.h"
+#include "testing/Bytes.h"
 #include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/LiveControlState.h"
@@ -21,15 +24,23 @@
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -72,7 +83,7 @@ protected:
     }
 
     // Commits the profile (group red gains from channel 0 of the universe) and opens its receiver.
-    void startOn(uint32_t protocol)
+    void startOn(uint32_t protocol, SacnTransport *sacn = nullptr)
     {
         {
             Archive::EditTransaction transaction;
@@ -95,8 +106,8 @@ protected:
             profile->enabled = true;
             transaction.commit();
         }
-        engine = std::make_unique<LiveControlEngine>(1, &panels, nullptr,
-                                                     LiveControlEngine::Receivers{&node, &transport, nullptr});
+        engine = std::make_unique<LiveControlEngine>(
+            1, &panels, nullptr, LiveControlEngine::Receivers{&node, sacn ? sacn : &transport, nullptr});
         engine->start();
         engine->openReceivers();
         ASSERT_TRUE(protocol == LiveControlEngine::ArtNet ? engine->artNetOpen() : engine->sacnOpen());
@@ -209,6 +220,162 @@ TEST_F(DmxOverLoopback, SacnReachesTheValuesOnTheProfilesUniverseOnly)
 
     sendSacn(ProfileUniverse, 102, 51);
     ASSERT_TRUE(tickUntil([] { return recorded(0) == scaled(102); }));
+}
+
+// Runs a program to its end (bounded); its output, or nothing when it could not run.
+QString runTool(const QString &program, const QStringList &arguments, int *exitCode = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        if (exitCode)
+            *exitCode = -1;
+        return QString();
+    }
+    if (exitCode)
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromLocal8Bit(process.readAll());
+}
+
+// OLA's daemon (unprivileged, its E1.31 plugin alone, on the address of one end of a veth pair)
+// with universe 1 patched to its sACN output port; the transport joins the universe's group on
+// the same address, where the daemon's multicast loops back.
+class OlaDesk : public DmxOverLoopback
+{
+protected:
+    static constexpr uint32_t DeskAddress = 0x0AC90001; // 10.201.0.1, inside the namespace only
+
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(QStringLiteral("/usr/bin/ola_streaming_client")))
+            GTEST_SKIP() << "OLA is not installed (/usr/bin/ola_streaming_client is absent)";
+        SKIP_UNLESS_ROOT("make a network namespace for OLA's daemon");
+        DmxOverLoopback::SetUp();
+        m_savedNamespace = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(m_savedNamespace, 0);
+        if (unshare(CLONE_NEWNET) != 0)
+            GTEST_SKIP() << "no network namespace: " << std::strerror(errno);
+        m_inNamespace = true;
+        const QStringList steps[] = {
+            {"link", "set", "lo", "up"},
+            {"link", "add", "ola0", "type", "veth", "peer", "name", "ola1"},
+            {"addr", "add", "10.201.0.1/24", "dev", "ola0"},
+            {"link", "set", "ola1", "up"},
+            {"link", "set", "ola0", "up"},
+            {"route", "add", "224.0.0.0/4", "dev", "ola0"},
+        };
+        for (const QStringList &step : steps) {
+            int code = 0;
+            const QString output = runTool(QStringLiteral("ip"), step, &code);
+            ASSERT_EQ(code, 0) << step.join(' ').toStdString() << ": " << output.toStdString();
+        }
+        ASSERT_TRUE(m_config.isValid());
+        writeConfig();
+        m_daemon.setProcessChannelMode(QProcess::MergedChannels);
+        m_daemon.start(QStringLiteral("setpriv"),
+                       {"--reuid=65534", "--regid=65534", "--clear-groups", "olad", "-c", m_config.path(), "--no-http",
+                        "--no-register-with-dns-sd"});
+        ASSERT_TRUE(m_daemon.waitForStarted(10000)) << "olad did not start";
+        // The daemon is ready when it lists its E1.31 device.
+        const QRegularExpression device(QStringLiteral("Device (\\d+): E1\\.31"));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QRegularExpressionMatch found;
+        while (!found.hasMatch() && elapsed.elapsed() < 30000 && m_daemon.state() == QProcess::Running) {
+            found = device.match(runTool(QStringLiteral("ola_dev_info"), {}));
+            if (!found.hasMatch())
+                QThread::msleep(200);
+        }
+        ASSERT_TRUE(found.hasMatch()) << "olad listed no E1.31 device: " << m_daemon.readAll().toStdString();
+        int code = 0;
+        const QString patched =
+            runTool(QStringLiteral("ola_patch"), {"-d", found.captured(1), "-p", "0", "-u", "1"}, &code);
+        ASSERT_EQ(code, 0) << patched.toStdString();
+        ASSERT_FALSE(patched.contains(QStringLiteral("doesn't exist"))) << patched.toStdString();
+    }
+
+    void TearDown() override
+    {
+        if (m_daemon.state() != QProcess::NotRunning) {
+            m_daemon.terminate();
+            if (!m_daemon.waitForFinished(10000)) {
+                m_daemon.kill();
+                m_daemon.waitForFinished(5000);
+            }
+        }
+        DmxOverLoopback::TearDown();
+        olaTransport.close();
+        if (m_inNamespace) {
+            EXPECT_EQ(setns(m_savedNamespace, CLONE_NEWNET), 0);
+        }
+        if (m_savedNamespace >= 0)
+            ::close(m_savedNamespace);
+    }
+
+    // Every plugin but E1.31 off; E1.31 on the veth address with one port each way.
+    void writeConfig()
+    {
+        const char *others[] = {
+            "artnet",   "dummy",      "espnet",           "ftdidmx", "gpio",      "karate",   "kinet",   "milinst",
+            "nanoleaf", "opendmx",    "openpixelcontrol", "osc",     "pathport",  "renard",   "sandnet", "shownet",
+            "spi",      "stageprofi", "uartdmx",          "usbdmx",  "usbserial", "dmx4linux"};
+        for (const char *plugin : others)
+            writeFile(QStringLiteral("ola-%1.conf").arg(QLatin1String(plugin)), "enabled = false\n");
+        writeFile(QStringLiteral("ola-e131.conf"),
+                  "enabled = true\nip = 10.201.0.1\ninput_ports = 1\noutput_ports = 1\n");
+        // The daemon runs as nobody and keeps its state in the folder.
+        QFile::setPermissions(m_config.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                  QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    }
+    void writeFile(const QString &name, const char *text)
+    {
+        QFile file(m_config.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                            QFileDevice::WriteOther);
+    }
+
+    loopback_links::SacnGroups groupLink{DeskAddress};
+    SacnTransport olaTransport{&groupLink};
+
+private:
+    QTemporaryDir m_config;
+    QProcess m_daemon;
+    int m_savedNamespace = -1;
+    bool m_inNamespace = false;
+};
+
+TEST_F(OlaDesk, StreamingClientValuesReachTheProfilesUniverse)
+{
+    startOn(LiveControlEngine::Sacn, &olaTransport);
+    // The daemon sends a universe when its data changes, and the engine drops the first frame of a
+    // new length once: the client (one frame a line on its input) alternates two frames until the
+    // second one lands.
+    QProcess client;
+    client.start(QStringLiteral("ola_streaming_client"), {"-u", "1"});
+    ASSERT_TRUE(client.waitForStarted(10000));
+    QElapsedTimer sinceLine;
+    bool second = false;
+    const bool arrived = tickUntil([&] {
+        if (!sinceLine.isValid() || sinceLine.elapsed() > 100) {
+            second = !second;
+            client.write(second ? "255,51\n" : "0,0\n");
+            client.waitForBytesWritten(1000);
+            sinceLine.start();
+        }
+        return recorded(0) == 100.0 && recorded(1) == scaled(51);
+    });
+    client.closeWriteChannel();
+    if (!client.waitForFinished(10000))
+        client.kill();
+    client.waitForFinished(5000);
+    EXPECT_TRUE(arrived);
 }
 
 } // namespace

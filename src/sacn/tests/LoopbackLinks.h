@@ -130,4 +130,65 @@ private:
     LoopbackSocket m_socket;
 };
 
+// The sACN receive side on a real interface address: port 5568 on any address, shared with other
+// receivers on the machine (SO_REUSEADDR), the universes' groups joined on that address. Sending
+// goes nowhere.
+class SacnGroups : public SacnLink
+{
+public:
+    explicit SacnGroups(uint32_t address) : m_address(address) { }
+    ~SacnGroups() override { closeSockets(); }
+
+    bool interfaceAddress(int, uint32_t *address) override
+    {
+        *address = m_address;
+        return true;
+    }
+    bool openSendSocket(int, uint32_t) override { return true; }
+    bool openReceiveSocket(int) override
+    {
+        closeReceiveSocket();
+        m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        any.sin_port = htons(5568);
+        if (m_socket < 0 || ::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+            ::bind(m_socket, reinterpret_cast<const sockaddr *>(&any), sizeof any) != 0) {
+            closeReceiveSocket();
+            return false;
+        }
+        return true;
+    }
+    void closeReceiveSocket() override
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+        m_socket = -1;
+    }
+    void closeSockets() override { closeReceiveSocket(); }
+    void joinGroup(uint32_t group, bool join, int) override
+    {
+        ip_mreq request{};
+        request.imr_multiaddr.s_addr = htonl(group);
+        request.imr_interface.s_addr = htonl(m_address);
+        ::setsockopt(m_socket, IPPROTO_IP, join ? IP_ADD_MEMBERSHIP : IP_DROP_MEMBERSHIP, &request, sizeof request);
+    }
+    ssize_t receive(uint8_t *buffer, size_t size) override
+    {
+        if (m_socket < 0)
+            return -1;
+        const ssize_t got = ::recv(m_socket, buffer, size, MSG_DONTWAIT);
+        if (got < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+        return got;
+    }
+    void send(const uint8_t *, size_t, uint32_t) override { }
+    int64_t nowMs() override { return int64_t(monotonicMs()); }
+
+private:
+    uint32_t m_address;
+    int m_socket = -1;
+};
+
 } // namespace loopback_links
