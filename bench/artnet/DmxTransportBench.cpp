@@ -10,18 +10,13 @@
 #include "artnet/ArtNetPacket.h"
 #include "sacn/SacnPacket.h"
 #include "sacn/SacnTransport.h"
+#include "sacn/tests/GroupGainProject.h"
 #include "sacn/tests/LoopbackLinks.h"
 #include "video_engine/LiveControlEngine.h"
 #include "video_engine/tests/InertPanelProcessor.h"
 
 #include "archive/Archive.h"
-#include "zentavo_objects/EditPreset.h"
-#include "zentavo_objects/LiveControlProfile.h"
-#include "zentavo_objects/LiveControlState.h"
 #include "zentavo_objects/LiveControlValue.h"
-#include "zentavo_objects/VideoModeState.h"
-#include "zentavo_objects/WellKnownObjects.h"
-#include "zentavo_objects/tests/ProjectTestDatabase.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,34 +39,12 @@ constexpr int ParameterCount = 16;
 constexpr uint16_t Universe = 1;
 constexpr auto Tick = std::chrono::milliseconds(40);
 
-// A project whose live-control profile drives group red gains from channel 0 of one universe.
+// The project with its profile on the universe.
 struct LiveProject
 {
-    explicit LiveProject(uint32_t protocol)
-        : database({{LIVE_CONTROL_ARRAY_ID, 0x80000000u, QStringLiteral("control"), 512}})
+    explicit LiveProject(uint32_t protocol) : database(group_gain::arrays())
     {
-        auto profile = std::make_unique<LiveControlProfile>();
-        LiveControlProfileTemplate layout;
-        for (int i = 0; i < ParameterCount; ++i) {
-            LiveControlDef parameter;
-            parameter.code = 17;
-            parameter.target = 2;
-            parameter.minimum = 0;
-            parameter.maximum = 100;
-            layout.addParameter(parameter);
-        }
-        profile->setTemplate(layout);
-        for (int i = 0; i < ParameterCount; ++i)
-            profile->setChannelGroups({i}, quint32(i));
-        profile->protocol = protocol;
-        profile->universe = Universe;
-        profile->enabled = true;
-        database.add(MISC_ARRAY_ID, std::move(profile), liveControlProfileRef.objectId);
-        database.add(MISC_STATE_ARRAY_ID, std::make_unique<LiveControlState>(), liveControlStateRef.objectId);
-        database.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoModeState>(), videoModeStateRef.objectId);
-        database.add(PRESET_ARRAY_ID, std::make_unique<EditPreset>(), editPresetRef.objectId);
-        for (int i = 0; i < ParameterCount; ++i)
-            database.add(LIVE_CONTROL_ARRAY_ID, std::make_unique<LiveControlValue>(), Archive::ObjectId(i));
+        group_gain::addProject(database, protocol, Universe, ParameterCount);
     }
 
     object_test::ProjectTestDatabase database;

@@ -9,19 +9,13 @@
 #include "artnet/ArtNetPacket.h"
 #include "sacn/SacnPacket.h"
 #include "sacn/SacnTransport.h"
+#include "sacn/tests/GroupGainProject.h"
 #include "sacn/tests/LoopbackLinks.h"
 #include "video_engine/LiveControlEngine.h"
 #include "video_engine/tests/InertPanelProcessor.h"
 
-#include "archive/EditTransaction.h"
 #include "testing/Bytes.h"
-#include "zentavo_objects/EditPreset.h"
-#include "zentavo_objects/LiveControlProfile.h"
-#include "zentavo_objects/LiveControlState.h"
 #include "zentavo_objects/LiveControlValue.h"
-#include "zentavo_objects/VideoModeState.h"
-#include "zentavo_objects/WellKnownObjects.h"
-#include "zentavo_objects/tests/ProjectTestDatabase.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -63,12 +57,6 @@ protected:
     {
         m_desk = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         ASSERT_GE(m_desk, 0);
-        db.add(MISC_ARRAY_ID, std::make_unique<LiveControlProfile>(), liveControlProfileRef.objectId);
-        db.add(MISC_STATE_ARRAY_ID, std::make_unique<LiveControlState>(), liveControlStateRef.objectId);
-        db.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoModeState>(), videoModeStateRef.objectId);
-        db.add(PRESET_ARRAY_ID, std::make_unique<EditPreset>(), editPresetRef.objectId);
-        for (int i = 0; i < Parameters; ++i)
-            db.add(LIVE_CONTROL_ARRAY_ID, std::make_unique<LiveControlValue>(), Archive::ObjectId(i));
     }
 
     void TearDown() override
@@ -82,30 +70,10 @@ protected:
             ::close(m_desk);
     }
 
-    // Commits the profile (group red gains from channel 0 of the universe) and opens its receiver.
+    // Adds the project with its profile on the universe and opens the profile's receiver.
     void startOn(uint32_t protocol, SacnTransport *sacn = nullptr)
     {
-        {
-            Archive::EditTransaction transaction;
-            auto *profile = Archive::editObject(liveControlProfileRef).as<LiveControlProfile>();
-            ASSERT_NE(profile, nullptr);
-            LiveControlProfileTemplate layout;
-            for (int i = 0; i < Parameters; ++i) {
-                LiveControlDef parameter;
-                parameter.code = 17;
-                parameter.target = 2;
-                parameter.minimum = 0;
-                parameter.maximum = 100;
-                layout.addParameter(parameter);
-            }
-            ASSERT_TRUE(profile->setTemplate(layout));
-            for (int i = 0; i < Parameters; ++i)
-                profile->setChannelGroups({i}, quint32(i));
-            profile->protocol = protocol;
-            profile->universe = ProfileUniverse;
-            profile->enabled = true;
-            transaction.commit();
-        }
+        group_gain::addProject(db, protocol, ProfileUniverse, Parameters);
         engine = std::make_unique<LiveControlEngine>(
             1, &panels, nullptr, LiveControlEngine::Receivers{&node, sacn ? sacn : &transport, nullptr});
         engine->start();
@@ -172,7 +140,7 @@ protected:
         sendTo(sacnLink.port(), packet.data(), length);
     }
 
-    object_test::ProjectTestDatabase db{{{LIVE_CONTROL_ARRAY_ID, 0x80000000u, QStringLiteral("control"), 512}}};
+    object_test::ProjectTestDatabase db{group_gain::arrays()};
     InertPanelProcessor panels;
     loopback_links::ArtNet artNetLink;
     loopback_links::Sacn sacnLink;
