@@ -322,6 +322,9 @@ private:
 TEST_F(OlaDesk, StreamingClientValuesReachTheProfilesUniverse)
 {
     startOn(LiveControlEngine::Sacn, &olaTransport);
+    const auto groups = [] { return runTool(QStringLiteral("ip"), {"maddr", "show", "dev", "ola0"}); };
+    // The universe's group is joined on the interface.
+    EXPECT_TRUE(groups().contains(QStringLiteral("239.255.0.1"))) << groups().toStdString();
     // The daemon sends a universe when its data changes, and the engine drops the first frame of a
     // new length once: the client (one frame a line on its input) alternates two frames until the
     // second one lands.
@@ -344,6 +347,9 @@ TEST_F(OlaDesk, StreamingClientValuesReachTheProfilesUniverse)
         client.kill();
     client.waitForFinished(5000);
     EXPECT_TRUE(arrived);
+    // Closing the receiver leaves it.
+    engine->closeAll();
+    EXPECT_FALSE(groups().contains(QStringLiteral("239.255.0.1"))) << groups().toStdString();
 }
 
 } // namespace
