@@ -11,6 +11,7 @@
 #include "archive/ArchiveException.h"
 #include "archive/Database.h"
 #include "archive/EditTransaction.h"
+#include "artnet/ArtNetNode.h"
 #include "firmware/ProcessorFirmwareLibrary.h"
 #include "fixture_library/FixtureLibrary.h"
 #include "hardware/BoardControllers.h"
@@ -27,6 +28,7 @@
 #include "processor_comms/RemoteIoMessageReceivedEvent.h"
 #include "processor_comms/SharedItemModelServer.h"
 #include "remote_api/controller/LocalRemoteIoController.h"
+#include "sacn/SacnTransport.h"
 #include "servers/LocalConsoleServer.h"
 #include "servers/StackingServer.h"
 #include "servers/TelnetServer.h"
@@ -142,7 +144,11 @@ bool LocalManagementApp::startBackend(ProgressReporter &progress)
             engine().redundancyManager->openTrunkInterfaces();
             engine().redundancyManager->setProcessorName(properties.userName);
         }
-        createVideoEngine(2, productType, m_managementInterfaceIndex);
+        // The engine's live control reads the unit's Art-Net node and sACN transport.
+        VideoEngine::Links engineLinks = VideoEngine::Links::unit();
+        engineLinks.receivers.artNet = &unitArtNetNode();
+        engineLinks.receivers.sacn = &unitSacnTransport();
+        createVideoEngine(2, productType, m_managementInterfaceIndex, std::move(engineLinks));
         if (m_fixtureLibrary) {
             if (auto *firmware = ProcessorFirmwareLibrary::instance()) {
                 connect(m_fixtureLibrary, &ServerFixtureLibrary::packsAboutToBeSent, firmware,
