@@ -166,6 +166,8 @@ private:
     void onUnsolicitedPacket(const PacketPtr &packet, uint16_t command);
     void assembleDmxFrame(const uint8_t *payload, int length, uint16_t command);
     void onConfigProgress(const PacketPtr &packet);
+    // Ends the download on the caller's side; returns once no handler reads the image any more.
+    void endDownload();
     void finishDownload(int status);
     // The reply's payload when it came and holds at least minimumBytes; else null (logged).
     // The caller keeps the reply alive while it reads the payload: a temporary is refused.
@@ -214,6 +216,8 @@ private:
     std::atomic<bool> m_downloading{false};
     std::atomic<bool> m_downloadFinished{false};
     std::atomic<int> m_downloadStatus{0};
+    // Guards the caller's image against the progress handler (see endDownload).
+    std::mutex m_imageUse;
     std::atomic<const uint8_t *> m_image{nullptr};
     std::atomic<uint32_t> m_imageSize{0};
     std::atomic<uint32_t> m_chunkCount{0};

@@ -324,8 +324,11 @@ bool CoprocessorLink::sendFpgaConfiguration(const uint8_t *image, uint32_t size,
         return false;
     }
     const uint32_t chunks = (size + P::FpgaConfigChunkBytes - 1) / P::FpgaConfigChunkBytes;
-    m_imageSize = size;
-    m_image = image;
+    {
+        std::lock_guard<std::mutex> lock(m_imageUse);
+        m_imageSize = size;
+        m_image = image;
+    }
     m_chunkCount = chunks;
     m_lastChunkSent = 0;
     m_windowEnd = 0;
@@ -338,14 +341,14 @@ bool CoprocessorLink::sendFpgaConfiguration(const uint8_t *image, uint32_t size,
     putLittleEndian16(announce + 4, uint16_t(chunks));
     if (!buildCoprocessorPacket(start, Command::FpgaConfigStart, announce, sizeof(announce))) {
         debugPrintf("Failed to construct fpga_config_start\n");
-        m_downloading = false;
+        endDownload();
         return false;
     }
     debugPrintf("Sending config_start\n");
     const int written = writePacket(start.data.data(), start.length, ChunkWriteTimeoutMs);
     if (written < start.length) {
         debugPrintf("Failed to send fpga_config_start %d\n", written);
-        m_downloading = false;
+        endDownload();
         return false;
     }
 
@@ -358,7 +361,7 @@ bool CoprocessorLink::sendFpgaConfiguration(const uint8_t *image, uint32_t size,
         std::unique_lock<std::mutex> lock(m_stateLock);
         finished = m_wake.wait_until(lock, deadline, [this] { return m_downloadFinished.load(); });
     }
-    m_downloading = false;
+    endDownload();
     if (!finished) {
         debugPrintf("timeout sending FPGA config\n");
         return false;
@@ -379,9 +382,24 @@ void CoprocessorLink::finishDownload(int status)
     m_wake.notify_all();
 }
 
+void CoprocessorLink::endDownload()
+{
+    // Waits for a progress handler still copying chunks out of the caller's image: once this
+    // returns, the caller may free it.
+    std::lock_guard<std::mutex> lock(m_imageUse);
+    m_downloading = false;
+    m_image = nullptr;
+    m_imageSize = 0;
+}
+
 void CoprocessorLink::onConfigProgress(const PacketPtr &packet)
 {
     if (!m_downloading || packet->payloadLength() < 3)
+        return;
+    // Held while the image is read, so that a download that ends (time-out, failure) cannot free
+    // it under the copy; the flag is read again under the lock.
+    std::lock_guard<std::mutex> imageLock(m_imageUse);
+    if (!m_downloading || !m_image)
         return;
     const uint16_t acknowledged = littleEndian16At(packet->payload());
     const uint8_t status = packet->payload()[2];

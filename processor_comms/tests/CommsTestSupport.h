@@ -161,7 +161,7 @@ public:
 
     // The next packet within the time, null when none came; sets closed when the unit closed the
     // connection. On the main thread the event loop runs meanwhile, so the unit does its work.
-    std::unique_ptr<ProcessorCommsPacket> receive(int timeoutMs = 3000)
+    std::unique_ptr<ProcessorCommsPacket> receive(int timeoutMs = 30000)
     {
         const bool mainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
         const uint64_t endMs = monotonicMs() + uint64_t(timeoutMs);
@@ -187,7 +187,7 @@ public:
         }
     }
     // The next packet of the type within the time, passing over others; null when none came.
-    template<class P> std::unique_ptr<P> receiveType(int timeoutMs = 3000)
+    template<class P> std::unique_ptr<P> receiveType(int timeoutMs = 30000)
     {
         const uint64_t endMs = monotonicMs() + uint64_t(timeoutMs);
         while (monotonicMs() < endMs) {

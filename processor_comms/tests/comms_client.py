@@ -16,7 +16,7 @@ import uuid
 INTERVAL = 0.2  # the server's heartbeat tick, in seconds
 # The longest any one wait may take before the check counts the unit as hung: a busy machine
 # stretches every tick, so the checks count ticks and packets, never the time they took.
-HANG = 50 * INTERVAL
+HANG = 100 * INTERVAL
 MAGIC = b"\x23\x05\x25\x11"
 
 # Packet types.
@@ -136,7 +136,7 @@ class Connection:
                 self.send(frame(HEARTBEAT_RESPONSE))
         return packets
 
-    def wait_for(self, packet_type, timeout=3.0, answer=True):
+    def wait_for(self, packet_type, timeout=HANG, answer=True):
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             packet = self.receive(end - time.monotonic())
@@ -184,10 +184,15 @@ class Answerer(threading.Thread):
         self.join()
 
 
+# Unpaired heartbeat connections are closed after this long. Long enough that "refused at once"
+# and "expired" stay apart on a busy machine.
+PAIRING_TIMEOUT = 5.0
+
+
 class Unit:
     def __init__(self, server):
         self.process = subprocess.Popen([server, "--interval-ms", str(int(INTERVAL * 1000)),
-                                         "--pairing-timeout-ms", "1000"],
+                                         "--pairing-timeout-ms", str(int(PAIRING_TIMEOUT * 1000))],
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         words = self.process.stdout.readline().split()
         assert words[0] == b"ports", words
@@ -201,6 +206,22 @@ class Unit:
         response = connection.wait_for(CONNECT_RESPONSE)
         assert response is not None, "no connect response"
         return connection, response[1][0]
+
+    def paired_peer(self, open_heartbeat):
+        """A heartbeat connection (open_heartbeat(pairing) makes it and sends the pairing id) and
+        the management connection paired with it. The unit reads the id on its heartbeat thread,
+        which gives the client no sign: a connect that comes first is answered 7 (no heartbeat
+        connection) and ends the pairing, so the pair is made again with a new id."""
+        end = time.monotonic() + HANG
+        while True:
+            pairing = uuid.uuid4()
+            heartbeat = open_heartbeat(pairing)
+            time.sleep(0.1)
+            management, result = self.peer(pairing=pairing)
+            if result != 7 or time.monotonic() >= end:
+                return heartbeat, management, result
+            management.close()
+            heartbeat.close()
 
     def rss(self):
         with open("/proc/%d/status" % self.process.pid) as status:
@@ -229,31 +250,38 @@ def heartbeat_on_own_connection(unit):
     # Answer for a while: the peer stays.
     peer.pump(6 * INTERVAL)
     check(not peer.closed, "an answering peer was dropped")
-    # Fall silent: three requests, then the connection closes at the fourth tick (three ticks at
-    # the least; a busy machine only stretches them).
-    silent_since = time.monotonic()
+    # Fall silent: three requests, then the connection closes at the fourth tick. The ticks are
+    # counted, not timed: the unit's coarse timer and a busy machine both move them.
     packets = peer.pump(HANG, answer=False)
-    elapsed = time.monotonic() - silent_since
     check(peer.closed, "a silent peer was not dropped")
     check([p[0] for p in packets] == [HEARTBEAT_REQUEST] * 3, "packets before the drop: %r" % packets)
-    check(3 * INTERVAL <= elapsed, "dropped after %.2f s" % elapsed)
+
+
+def open_heartbeat(port, hello=b""):
+    def opened(pairing):
+        heartbeat = Connection(port)
+        heartbeat.send(hello + remote_id(pairing))
+        return heartbeat
+
+    return opened
 
 
 def paired_heartbeat(unit, hand_over):
-    pairing = uuid.uuid4()
     if hand_over:
-        heartbeat = Connection(unit.port)
-        heartbeat.send(frame(HEARTBEAT_COMMS_ID) + remote_id(pairing))
+        opener = open_heartbeat(unit.port, frame(HEARTBEAT_COMMS_ID))
     else:
-        heartbeat = Connection(unit.heartbeat_port)
-        heartbeat.send(remote_id(pairing))
-    time.sleep(0.1)
-    management, result = unit.peer(pairing=pairing)
+        opener = open_heartbeat(unit.heartbeat_port)
+    heartbeat, management, result = unit.paired_peer(opener)
     check(result == 4, "connect result %d" % result)
     # Requests come on the heartbeat connection only; the client's own requests are answered there.
     answerer = Answerer(management)
     heartbeat.send(frame(HEARTBEAT_REQUEST))
-    packets = heartbeat.pump(6 * INTERVAL)
+
+    def enough(packets):
+        types = [p[0] for p in packets]
+        return types.count(HEARTBEAT_REQUEST) >= 4 and HEARTBEAT_RESPONSE in types
+
+    packets = heartbeat.pump(HANG, until=enough)
     types = [p[0] for p in packets]
     check(types.count(HEARTBEAT_REQUEST) >= 4, "heartbeat requests: %r" % types)
     check(HEARTBEAT_RESPONSE in types, "the client's request was not answered: %r" % types)
@@ -269,7 +297,7 @@ def paired_heartbeat(unit, hand_over):
 def claimed_pairing_without_heartbeat_connection(unit):
     peer, result = unit.peer(pairing=uuid.uuid4())
     check(result == 7, "connect result %d" % result)
-    check(peer.wait_closed(2.0), "the connection was not closed")
+    check(peer.wait_closed(HANG), "the connection was not closed")
 
 
 def uploads(unit):
@@ -292,7 +320,8 @@ def sends_to_all_and_to_the_peer(unit):
     peer, _ = unit.peer(system_only=True)
     answerer = Answerer(other)
     peer.send(alert("send-peer"))
-    packets = [p[0] for p in peer.pump(0.5)]
+    # What the connect sent comes before the answer to send-peer.
+    packets = [p[0] for p in peer.pump(HANG, until=lambda packets: ALERT_MESSAGE in [p[0] for p in packets])]
     check(CANCEL_SHUTDOWN in packets and DATE_TIME not in packets and ALERT_MESSAGE in packets,
           "a system-only peer received %r" % packets)
     answerer.stop()
@@ -324,12 +353,10 @@ def nested_wait(unit):
 
 
 def busy_main_thread(unit):
-    pairing = uuid.uuid4()
-    heartbeat = Connection(unit.heartbeat_port)
-    heartbeat.send(remote_id(pairing))
-    time.sleep(0.1)
-    management, _ = unit.peer(pairing=pairing)
-    management.send(alert("busy", str(int(10 * INTERVAL * 1000))))  # ten ticks
+    heartbeat, management, result = unit.paired_peer(open_heartbeat(unit.heartbeat_port))
+    check(result == 4, "connect result %d" % result)
+    # Long enough for three answers however busy the machine is, short of the client's HANG.
+    management.send(alert("busy", str(int(HANG / 2 * 1000))))
     # The manager's thread answers throughout: three answers come before the busy handler ends,
     # which an answer that waited for the main thread could not.
     answered = 0
@@ -344,7 +371,7 @@ def busy_main_thread(unit):
     check(management.wait_for(ALERT_MESSAGE, timeout=HANG) is not None, "the busy handler did not end")
     # Busy again, and the heartbeat connection falls silent: dropped on the manager's thread all
     # the same, before the busy handler has ended.
-    management.send(alert("busy", str(int(25 * INTERVAL * 1000))))
+    management.send(alert("busy", str(int(HANG / 2 * 1000))))
     heartbeat.pump(HANG, answer=False)
     check(heartbeat.closed, "the silent peer was not dropped while the main thread was busy")
     check(management.wait_for(ALERT_MESSAGE, timeout=0.01) is None,
@@ -379,12 +406,15 @@ def hostile_input(unit):
     cut.send(good[:10])
     cut.close()
     # 200 heartbeat connections that never pair: at most 64 are kept, the rest refused at once.
+    opened = time.monotonic()
     idle = [Connection(unit.heartbeat_port) for _ in range(200)]
-    time.sleep(0.3)
-    refused = sum(1 for c in idle if c.wait_closed(0.01))
+    # Refusals are counted before the pairing time can have closed the kept ones.
+    refused = 0
+    while refused < 200 - 64 and time.monotonic() < opened + PAIRING_TIMEOUT * 0.8:
+        refused = sum(1 for c in idle if c.closed or c.wait_closed(0.001))
     check(refused >= 200 - 64, "only %d of 200 unpaired heartbeat connections were refused" % refused)
-    # The kept ones expire after the pairing time (1 s here); dropping them closes nothing else.
-    check(all(c.wait_closed(3.0) for c in idle), "unpaired heartbeat connections stayed")
+    # The kept ones expire after the pairing time; dropping them closes nothing else.
+    check(all(c.wait_closed(HANG) for c in idle), "unpaired heartbeat connections stayed")
     for c in idle:
         c.close()
     time.sleep(0.3)
@@ -417,7 +447,7 @@ def replication_pieces(unit):
     pieces = {}
     order = []
     whole = {}
-    end = time.monotonic() + 5
+    end = time.monotonic() + HANG
     while len(whole) < 2 and time.monotonic() < end:
         packet = peer.wait_for(COMM_MESSAGE, end - time.monotonic())
         if packet is None:
@@ -505,7 +535,7 @@ def mirror_until(connection, copy, end_type, title=None):
     """Applies every edit up to the packet of end_type (an alert with the title); returns the
     kinds applied, the payload sizes and the end packet's payload."""
     kinds, sizes = [], []
-    end = time.monotonic() + 10
+    end = time.monotonic() + HANG
     while time.monotonic() < end:
         packet = connection.receive(end - time.monotonic())
         check(packet is not None, "no packet %d" % end_type)

@@ -470,6 +470,11 @@ bool FixturePackManager::addMissingBuiltinPacks(ProgressReporter &progress, Mess
 
 bool FixturePackManager::clean(ProgressReporter &progress, MessageHandler *messages)
 {
+    // QDir("") is the current directory: never empty that for a folder that was never set.
+    if (m_workingFolder.isEmpty()) {
+        reportPackMessage(messages, tr("Failed to clean: no fixture pack folder is set"));
+        return false;
+    }
     const QFileInfoList entries =
         QDir(m_workingFolder)
             .entryInfoList({QStringLiteral("*")}, QDir::Files | QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot);

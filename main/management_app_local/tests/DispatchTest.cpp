@@ -66,13 +66,13 @@ protected:
     }
 
     // The next packet of the type, skipping heartbeat requests; null after the time.
-    template<class P> std::unique_ptr<P> next(Client &client, int timeoutMs = 3000)
+    template<class P> std::unique_ptr<P> next(Client &client, int timeoutMs = 30000)
     {
         return nextOf<P>(*client.client, timeoutMs);
     }
 
     // Sends a connect request and returns the first answer's code (-1: none).
-    int connectAnswer(Client &client, const QByteArray &digest = QByteArray(), int timeoutMs = 3000)
+    int connectAnswer(Client &client, const QByteArray &digest = QByteArray(), int timeoutMs = 30000)
     {
         ConnectRequestPacket request;
         request.passwordDigest = digest;

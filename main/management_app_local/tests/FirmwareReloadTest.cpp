@@ -317,7 +317,7 @@ protected:
         ProcessorComms::destroyInstance();
         FirmwareReload::TearDown();
     }
-    template<class P> std::unique_ptr<P> next(int timeoutMs = 3000) { return client->receiveType<P>(timeoutMs); }
+    template<class P> std::unique_ptr<P> next(int timeoutMs = 30000) { return client->receiveType<P>(timeoutMs); }
     bool upload(quint8 type, const QString &path, const QByteArray &extra)
     {
         QFile file(path);

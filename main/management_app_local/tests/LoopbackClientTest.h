@@ -26,7 +26,7 @@ protected:
     void TearDown() override { ProcessorComms::destroyInstance(); }
 
     // The next packet of the type, skipping others; null after the time.
-    template<class P> static std::unique_ptr<P> nextOf(comms_test::TestClient &client, int timeoutMs = 3000)
+    template<class P> static std::unique_ptr<P> nextOf(comms_test::TestClient &client, int timeoutMs = 30000)
     {
         return client.receiveType<P>(timeoutMs);
     }

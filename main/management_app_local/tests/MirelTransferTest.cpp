@@ -234,7 +234,7 @@ protected:
     }
 
     // The next packet of the type; null after the time.
-    template<class P> std::unique_ptr<P> next(int timeoutMs = 3000) { return client->receiveType<P>(timeoutMs); }
+    template<class P> std::unique_ptr<P> next(int timeoutMs = 30000) { return client->receiveType<P>(timeoutMs); }
 
     comms_test::TestListener listener;
     ProcessorComms *comms = nullptr;

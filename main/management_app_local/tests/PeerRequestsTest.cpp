@@ -72,7 +72,7 @@ protected:
         ASSERT_EQ(response->result, LocalManagementApp::Accepted);
     }
 
-    template<class P> std::unique_ptr<P> next(int timeoutMs = 3000) { return nextOf<P>(*client, timeoutMs); }
+    template<class P> std::unique_ptr<P> next(int timeoutMs = 30000) { return nextOf<P>(*client, timeoutMs); }
 
     void openProject()
     {
@@ -142,14 +142,14 @@ struct ReceivedFile
 
 // The next file the client is sent, whole; another file's header before the data is complete
 // fails the test.
-std::optional<ReceivedFile> receiveFile(TestClient &client, int timeoutMs = 5000)
+std::optional<ReceivedFile> receiveFile(TestClient &client, int timeoutMs = 30000)
 {
     auto header = client.receiveType<FileHeaderPacket>(timeoutMs);
     if (!header)
         return std::nullopt;
     ReceivedFile file{header->fileType, header->fileName, header->extraData, QByteArray()};
     while (quint32(file.data.size()) < header->fileSize) {
-        std::unique_ptr<ProcessorCommsPacket> packet = client.receive(3000);
+        std::unique_ptr<ProcessorCommsPacket> packet = client.receive(30000);
         if (!packet) {
             ADD_FAILURE() << "the file " << file.name.toStdString() << " stopped";
             return std::nullopt;

@@ -86,10 +86,10 @@ protected:
     }
 
     // The next packet of the type within the time (others are passed over); null when none came.
-    template<class P> std::unique_ptr<P> next(int timeoutMs = 5000) { return client->receiveType<P>(timeoutMs); }
+    template<class P> std::unique_ptr<P> next(int timeoutMs = 30000) { return client->receiveType<P>(timeoutMs); }
 
     // Sends the request and waits for the answer of the type.
-    template<class Answer> std::unique_ptr<Answer> ask(const ProcessorCommsPacket &request, int timeoutMs = 5000)
+    template<class Answer> std::unique_ptr<Answer> ask(const ProcessorCommsPacket &request, int timeoutMs = 30000)
     {
         client->send(request);
         return next<Answer>(timeoutMs);

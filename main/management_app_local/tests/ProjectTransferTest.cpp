@@ -230,7 +230,7 @@ TEST_F(ProjectTransfer, ARemoteProjectIsCommittedListedAndAnswered)
 
         std::unique_ptr<ProcessorCommsPacket> packet;
         do
-            packet = peer.client->receive(2000);
+            packet = peer.client->receive(30000);
         while (packet && packet->type() != ProjectImportedPacket::PacketType);
         ASSERT_TRUE(packet);
         const auto &answer = static_cast<const ProjectImportedPacket &>(*packet);

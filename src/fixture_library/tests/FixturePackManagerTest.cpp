@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <future>
@@ -236,6 +238,22 @@ TEST(FixturePackManagerTest, RemovingReportsWhatStayed)
     EXPECT_EQ(messages.texts, QStringList({QStringLiteral("Failed to remove bundle file for pack ") + idText(PackA)}));
     EXPECT_FALSE(manager->isInstalled(PackA.id)); // its pack folder is gone
     EXPECT_FALSE(QFileInfo::exists(manager->packFolderPath(PackA.id)));
+}
+
+TEST(FixturePackManagerTest, CleanWithAnEmptyWorkingFolderLeavesTheCurrentDirectory)
+{
+    QTemporaryDir current;
+    ASSERT_TRUE(current.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    ASSERT_TRUE(writeBytes(current.filePath(QStringLiteral("keep.txt")), "kept"));
+    FixturePackManager manager(QString(), QString(), [] {});
+    ProgressReporter progress;
+    CollectedMessages messages;
+    EXPECT_FALSE(manager.clean(progress, &messages));
+    EXPECT_TRUE(QFileInfo::exists(current.filePath(QStringLiteral("keep.txt"))));
+    EXPECT_EQ(messages.texts.size(), 1);
+    QDir::setCurrent(before);
 }
 
 TEST(FixturePackManagerTest, CleanEmptiesTheWorkingFolder)

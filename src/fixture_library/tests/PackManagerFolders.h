@@ -32,9 +32,19 @@ inline FixturePack packWithId(quint8 uuidByte, quint8 minor, quint8 issue, const
 class PackManagerFolders
 {
 public:
-    PackManagerFolders() { QDir().mkpath(builtinFolder()); }
+    PackManagerFolders()
+    {
+        if (!m_folder.isValid())
+            ADD_FAILURE() << "no temporary folder: " << m_folder.errorString().toStdString();
+        QDir().mkpath(builtinFolder());
+    }
 
-    QString path(const QString &name) const { return m_folder.filePath(name); }
+    // Without a temporary folder every path is one that cannot exist, never one relative to the
+    // current directory (the tests run in their source folder).
+    QString path(const QString &name) const
+    {
+        return m_folder.isValid() ? m_folder.filePath(name) : QStringLiteral("/nonexistent-pack-test-folder/") + name;
+    }
     QString workingFolder() const { return path(QStringLiteral("fixture_packs")); }
     QString builtinFolder() const { return path(QStringLiteral("builtin_fixture_packs")); }
 
