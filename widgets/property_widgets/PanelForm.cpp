@@ -9,6 +9,24 @@
 #include <QSpacerItem>
 #include <QToolButton>
 
+namespace {
+
+// A position or rotation box: the value, or blank for no single value.
+template<typename Box> void showInBlankableBox(Box *box, const QVariant &value)
+{
+    const QSignalBlocker blocker(box);
+    if (value.isValid()) {
+        box->setValue(value.toDouble());
+        box->setBlank(false);
+    } else {
+        // Again from the start, so that text typed into a blank box goes too.
+        box->setBlank(false);
+        box->setBlank(true);
+    }
+}
+
+} // namespace
+
 namespace PanelForm {
 
 QLabel *valueLabel(QWidget *form, const char *name)
@@ -70,27 +88,12 @@ QIcon lockIcon()
 
 void showPosition(PositionSpinBox *box, const QVariant &value)
 {
-    const QSignalBlocker blocker(box);
-    if (value.isValid()) {
-        box->setValue(value.toDouble());
-        box->setBlank(false);
-    } else {
-        // Again from the start, so that text typed into a blank box goes too.
-        box->setBlank(false);
-        box->setBlank(true);
-    }
+    showInBlankableBox(box, value);
 }
 
 void showRotation(RotationSpinBox *box, const QVariant &value)
 {
-    const QSignalBlocker blocker(box);
-    if (value.isValid()) {
-        box->setValue(value.toDouble());
-        box->setBlank(false);
-    } else {
-        box->setBlank(false);
-        box->setBlank(true);
-    }
+    showInBlankableBox(box, value);
 }
 
 void setRightAngles(RotationSpinBox *box, bool on)
