@@ -251,6 +251,22 @@ TEST_F(FixturePanelTest, RightAngleModeRoundsWithoutAnEditAndStepsByNinety)
     EXPECT_FALSE(rotation->snapsToRightAngles());
 }
 
+TEST_F(FixturePanelTest, TheGrabShowsTheFormInTheFrame)
+{
+    panel->resize(panel->sizeHint().expandedTo(QSize(300, 200)));
+    showPanel();
+    const QImage grab = Grabs::image(panel->grab());
+    const QString name = QStringLiteral("fixture-panel");
+    EXPECT_TRUE(Grabs::pixelIs(grab, QPoint(0, grab.height() / 2), QColor(32, 64, 128), name)) << "the outline";
+    EXPECT_TRUE(Grabs::pixelIs(grab, QPoint(grab.width() / 2, grab.height() - 3), QColor(18, 18, 18), name))
+        << "the fill below the form";
+    const QWidget *form = panel->contentWidget();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_GT(form->geometry().top(), 0) << "below the title bar";
+    EXPECT_LE(form->geometry().bottom(), panel->height() - 1);
+}
+
 TEST_F(FixturePanelTest, NothingShownFromTheModelGoesBack)
 {
     showPanel();

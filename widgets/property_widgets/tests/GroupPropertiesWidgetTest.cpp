@@ -10,6 +10,7 @@
 #include "widgets/editors/RotationSpinBox.h"
 #include "widgets/labels/ControlledPropertyLabel.h"
 
+#include "testing/Grabs.h"
 #include "vortan_widgets/ColourPickerWidget.h"
 
 #include <QApplication>
@@ -277,6 +278,22 @@ TEST_F(GroupPanelTest, AColourThatIsNoneShowsOpaqueBlack)
     const auto colour = child<ColourButton>("colourButton")->colour();
     ASSERT_TRUE(colour.has_value());
     EXPECT_EQ(*colour, QRgba64::fromRgba64(0, 0, 0, 0xFFFF));
+}
+
+TEST_F(GroupPanelTest, TheGrabShowsTheFormInTheFrame)
+{
+    panel->resize(panel->sizeHint().expandedTo(QSize(300, 200)));
+    showPanel();
+    const QImage grab = Grabs::image(panel->grab());
+    const QString name = QStringLiteral("group-panel");
+    EXPECT_TRUE(Grabs::pixelIs(grab, QPoint(0, grab.height() / 2), QColor(32, 64, 128), name)) << "the outline";
+    EXPECT_TRUE(Grabs::pixelIs(grab, QPoint(grab.width() / 2, grab.height() - 3), QColor(18, 18, 18), name))
+        << "the fill below the form";
+    const QWidget *form = panel->contentWidget();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_GT(form->geometry().top(), 0) << "below the title bar";
+    EXPECT_LE(form->geometry().bottom(), panel->height() - 1);
 }
 
 TEST_F(GroupPanelTest, NothingShownFromTheModelGoesBack)
