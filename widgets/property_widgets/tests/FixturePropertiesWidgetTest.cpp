@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -334,6 +335,36 @@ TEST_F(FixturePanelTest, ActionButtonsTriggerTheModelsActionsAndSwitchTheirTexts
     EXPECT_EQ(triggered.count(), 1);
     reorient->setVisible(false);
     EXPECT_FALSE(reorientButton->isVisible());
+}
+
+// Translates the panel's texts into upper case.
+class ShoutingTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (QLatin1String(context) != QLatin1String("FixturePropertiesWidget"))
+            return QString();
+        return QString::fromUtf8(source).toUpper();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(FixturePanelTest, ComputedTextsFollowALanguageChangeWithoutANewValue)
+{
+    showPanel();
+    ShoutingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    QEvent languageChange(QEvent::LanguageChange);
+    QApplication::sendEvent(panel.get(), &languageChange);
+    QApplication::sendEvent(panel->contentWidget(), &languageChange);
+    EXPECT_EQ(child<ElidedLabel>("groupDisplay")->text(), QStringLiteral("UNGROUPED"));
+    EXPECT_EQ(child<QLabel>("resolutionDisplay")->text(), QStringLiteral("128X64 PIXELS"));
+    EXPECT_EQ(child<QToolButton>("lockButton")->text(), QStringLiteral("LOCK TO PREVENT EDITS"));
+    EXPECT_EQ(child<QLabel>("positionLabel")->text(), QStringLiteral("POSITION"));
+    EXPECT_EQ(child<QLabel>("xPositionLabel")->text(), QStringLiteral("X"));
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_TRUE(model().sets.empty());
 }
 
 TEST_F(FixturePanelTest, TheColumnInstallsThePanel)
