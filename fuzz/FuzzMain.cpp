@@ -36,7 +36,8 @@ const std::vector<Target> &allTargets()
               systemTargets,      processorCommsTargets, firmwareTargets,     fixtureLibraryTargets, sessionTargets,
               hardwareTargets,    redundancyTargets,     notificationTargets, liveControlTargets,    panelTargets,
               clipboardTargets,   frameTargets,          backgroundTargets,   panelDeviceTargets,    httpTargets,
-              fileBrowserTargets, dmxTransportTargets,   cameraTargets,       globalColourTargets,   telnetTargets}) {
+              fileBrowserTargets, dmxTransportTargets,   cameraTargets,       globalColourTargets,   telnetTargets,
+              stackingTargets}) {
             for (const Target &target : group())
                 all.push_back(target);
         }

@@ -10,6 +10,7 @@
 #include "main/ManagementApp.h"
 
 #include "appengine/actions/ActionManager.h"
+#include "appengine/camera/ArriCameraManager.h"
 #include "appengine/engine/EngineMembers.h"
 #include "appengine/engine/ToolSet.h"
 #include "appengine/layers/LayerCache.h"
@@ -547,6 +548,8 @@ void ManagementApp::onVideoPropertiesChange(const Archive::ObjectChangeSignal &s
                                [&](VideoFrameEyeDropper &dropper) { dropper.onVideoPropertiesChanged(signal); });
     EngineMembers::forward("NetworkLoadCalculator::onVideoPropertiesChange", m_engine.networkLoadCalculator,
                            [&](NetworkLoadCalculator &calculator) { calculator.onVideoPropertiesChange(signal); });
+    EngineMembers::forward("ArriCameraManager::videoPropertiesChanged", m_engine.cameraManager,
+                           [&](ArriCameraManager &camera) { camera.videoPropertiesChanged(signal); });
     ArchiveWatchesDetail::tellPlatform(
         m_platformConfiguration, "PlatformConfiguration::onVideoPropertiesChange",
         [&](PlatformConfiguration &platform) { platform.onVideoPropertiesChange(signal); });
@@ -873,6 +876,8 @@ void ManagementApp::onProjectOpened(ProgressReporter *progress)
                                [](MirelAdjacencyManager &manager) { manager.queueAllFixtures(); });
     EngineMembers::forward("SpectrelServer::markProjectLoaded", m_engine.spectrelServer,
                            [](SpectrelServer &server) { server.markProjectLoaded(); });
+    EngineMembers::forward("ArriCameraManager::loadSettings", m_engine.cameraManager,
+                           [](ArriCameraManager &camera) { camera.loadSettings(); });
     EngineMembers::forward("NetworkLoadCalculator::reload", m_engine.networkLoadCalculator,
                            [](NetworkLoadCalculator &calculator) { calculator.reload(); });
     if (m_engine.toolSet)

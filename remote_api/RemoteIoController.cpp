@@ -61,8 +61,9 @@ private:
     bool &m_running;
 };
 
-// Copies the keys target lacks; a key both hold becomes the merge of the two values as objects.
-void mergeInto(QJsonObject &target, const QJsonObject &source)
+} // namespace
+
+void RemoteApi::mergeInto(QJsonObject &target, const QJsonObject &source)
 {
     for (auto entry = source.begin(); entry != source.end(); ++entry) {
         const auto held = target.find(entry.key());
@@ -75,8 +76,6 @@ void mergeInto(QJsonObject &target, const QJsonObject &source)
         }
     }
 }
-
-} // namespace
 
 QJsonObject RemoteApi::evaluateEndPoint(RemoteIoController &controller, const EndPointId &id)
 {

@@ -208,5 +208,7 @@ namespace RemoteApi {
 // change document of it; for one with, the documents of every key of its collection merged into
 // one object (empty when the collection lists no keys).
 QJsonObject evaluateEndPoint(RemoteIoController &controller, const EndPointId &id);
+// Copies the keys target lacks; a key both hold becomes the merge of the two values as objects.
+void mergeInto(QJsonObject &target, const QJsonObject &source);
 
 } // namespace RemoteApi

@@ -89,6 +89,7 @@ public:
     void onDmxFrame(const uint8_t *channels, uint32_t length);
     void onSacnFrame(uint16_t universe, const uint8_t *channels, uint32_t length);
 
+    const Receivers &receivers() const { return m_receivers; }
     bool artNetOpen() const { return m_artNetOpen; }
     bool dmxInputActive() const { return m_dmxInputActive; }
     bool sacnOpen() const { return m_sacnOpen; }

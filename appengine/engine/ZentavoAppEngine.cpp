@@ -8,6 +8,7 @@
 #include "appengine/settings/ApplicationVersion.h"
 #include "appengine/tools/PresetEditor.h"
 
+#include "appengine/camera/ArriCameraManager.h"
 #include "mirel/MirelInterface.h"
 #include "mirel/SpectrelServer.h"
 #include "models/CalvioSupportTracker.h"
@@ -20,7 +21,6 @@
 #include "platform_definitions/PlatformDefinition.h"
 #include "processor_status/ProcessorStatus.h"
 #include "processor_status/SharedClientInfo.h"
-#include "servers/ArriCameraManager.h"
 #include "session_archive/SessionAccessors.h"
 #include "session_archive/SessionArchive.h"
 #include "topology/DorskManager.h"
@@ -205,8 +205,7 @@ void ZentavoAppEngine::setPlatform(const std::shared_ptr<const PlatformDefinitio
             [&](auto &object) { object.setPlatformDefinition(definition); });
     forward("DorskManager::setPlatformDefinition", dorskManager,
             [&](auto &object) { object.setPlatformDefinition(definition); });
-    forward("ArriCameraManager::setPlatformDefinition", cameraManager,
-            [&](auto &object) { object.setPlatformDefinition(definition); });
+    forward("ArriCameraManager::setPlatform", cameraManager, [&](auto &object) { object.setPlatform(definition); });
     forward("PanelTopology::setPlatformDefinition", panelTopology,
             [&](auto &object) { object.setPlatformDefinition(definition); });
     forward("PresetEditor::setPlatformDefinition", presetEditor,
@@ -235,7 +234,7 @@ void ZentavoAppEngine::projectClosed()
     forward("NetworkLoadCalculator::reset", networkLoadCalculator, [](auto &object) { object.reset(); });
     forward("RedundancyErrorMonitor::reset", redundancyErrorMonitor, [](auto &object) { object.reset(); });
     forward("ToolSet::projectClosed", toolSet, [](auto &object) { object.projectClosed(); });
-    forward("ArriCameraManager::disconnectCamera", cameraManager, [](auto &object) { object.disconnectCamera(); });
+    forward("ArriCameraManager::stop", cameraManager, [](auto &object) { object.stop(); });
 }
 
 void ZentavoAppEngine::retranslate()

@@ -1,5 +1,6 @@
 #include "appengine/camera/ArriCameraSession.h"
 
+#include "appengine/tests/ArriCameraTesting.h"
 #include "testing/LogCapture.h"
 
 #include <QCryptographicHash>
@@ -7,26 +8,10 @@
 #include <gtest/gtest.h>
 
 using namespace arri;
+using arri_test::fromCamera;
+using arri_test::words;
 
 namespace {
-
-// A camera's message: the header with the kind and command, then the values.
-QByteArray fromCamera(uint8_t kind, uint16_t command, const ArriPacket &values)
-{
-    QByteArray bytes = values.bytes();
-    bytes[4] = char(kind);
-    bytes[6] = char(command >> 8);
-    bytes[7] = char(command);
-    return bytes;
-}
-
-ArriPacket words(std::initializer_list<uint16_t> values)
-{
-    ArriPacket packet(None);
-    for (uint16_t value : values)
-        packet.appendWord(value);
-    return packet;
-}
 
 struct Values
 {

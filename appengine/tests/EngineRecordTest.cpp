@@ -308,7 +308,7 @@ TEST_F(EngineRecordTest, PlatformReachesTheObjectsThenTheToolsAndTheModelIdTheMa
     engine.setPlatform(configuration.definition(), configuration.variant());
     EXPECT_EQ(trace.take(),
               (Steps{"NetworkLoadCalculator::setPlatformDefinition", "DorskManager::setPlatformDefinition",
-                     "ArriCameraManager::setPlatformDefinition", "PanelTopology::setPlatformDefinition",
+                     "ArriCameraManager::setPlatform", "PanelTopology::setPlatformDefinition",
                      "PresetEditor::setPlatformDefinition", "RedundancyErrorMonitor::setPlatformDefinition",
                      "ToolSet::setPlatform", "ArrayToolPropertyModel::setRotationSupport",
                      "PresetTool::setPlatformDefinition", "SpectrelTool::setPlatform",
@@ -353,7 +353,7 @@ TEST_F(EngineRecordTest, ProjectOpenedAndClosedInOrderWithTheCorrectionsTimerSta
                      "NetworkLoadCalculator::reset", "RedundancyErrorMonitor::reset", "ToolSet::projectClosed",
                      "SupportTracker::reset", "CanvasNavigatorScene::projectClosed", "CanvasScene::projectClosed",
                      "CanvasActiveArea::projectClosed", "FixturePainter::projectClosed", "SpectrelTool::releaseProject",
-                     "FixtureTopologyCorrectionsTool::clearCorrections", "ArriCameraManager::disconnectCamera"}));
+                     "FixtureTopologyCorrectionsTool::clearCorrections", "ArriCameraManager::stop"}));
     EXPECT_FALSE(engine.presetEditor->isCurrentInputLocked());
 }
 

@@ -5,11 +5,13 @@
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
 #include "appengine/live_control/LiveControlLibrary.h"
 #include "appengine/redundancy/ProcessorRedundancyManager.h"
+#include "appengine/settings/ApplicationVersion.h"
 #include "appengine/settings/PersistentRecentFiles.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"
 #include "archive/Database.h"
 #include "archive/EditTransaction.h"
+#include "artnet/ArtNetNode.h"
 #include "firmware/ProcessorFirmwareLibrary.h"
 #include "fixture_library/FixtureLibrary.h"
 #include "hardware/BoardControllers.h"
@@ -26,7 +28,9 @@
 #include "processor_comms/RemoteIoMessageReceivedEvent.h"
 #include "processor_comms/SharedItemModelServer.h"
 #include "remote_api/controller/LocalRemoteIoController.h"
+#include "sacn/SacnTransport.h"
 #include "servers/LocalConsoleServer.h"
+#include "servers/StackingServer.h"
 #include "servers/TelnetServer.h"
 #include "servers/WebServer.h"
 #include "session_archive/SessionArchive.h"
@@ -140,7 +144,11 @@ bool LocalManagementApp::startBackend(ProgressReporter &progress)
             engine().redundancyManager->openTrunkInterfaces();
             engine().redundancyManager->setProcessorName(properties.userName);
         }
-        createVideoEngine(2, productType, m_managementInterfaceIndex);
+        // The engine's live control reads the unit's Art-Net node and sACN transport.
+        VideoEngine::Links engineLinks = VideoEngine::Links::unit();
+        engineLinks.receivers.artNet = &unitArtNetNode();
+        engineLinks.receivers.sacn = &unitSacnTransport();
+        createVideoEngine(2, productType, m_managementInterfaceIndex, std::move(engineLinks));
         if (m_fixtureLibrary) {
             if (auto *firmware = ProcessorFirmwareLibrary::instance()) {
                 connect(m_fixtureLibrary, &ServerFixtureLibrary::packsAboutToBeSent, firmware,
@@ -176,6 +184,12 @@ bool LocalManagementApp::startBackend(ProgressReporter &progress)
         m_remoteIo->remoteIo().setServerFactory(RemoteIoController::LocalConsoleServer, &LocalConsoleServer::create);
         m_remoteIo->remoteIo().setServerFactory(RemoteIoController::WebServer, &WebServer::create);
         m_remoteIo->remoteIo().setServerFactory(RemoteIoController::TelnetServer, &TelnetServer::create);
+        m_remoteIo->remoteIo().setServerFactory(RemoteIoController::StackingServer, [this](RemoteIoController &remote) {
+            StackingServer::Options options;
+            options.platform = [this] { return platformDefinition(); };
+            options.softwareVersion = applicationSoftwareVersion();
+            return std::make_unique<StackingServer>(remote, std::move(options));
+        });
         m_remoteIo->createServers();
         m_remoteIo->setProcessorName(properties.userName);
         // Only a controller given the console kind has a console server, and with it a window.

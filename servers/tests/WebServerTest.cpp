@@ -5,6 +5,7 @@
 // embedded server's own answers, and half-sent requests that do not hold the workers.
 
 #include "ControllerRegistry.h"
+#include "SpinUntil.h"
 
 #include "servers/WebServer.h"
 
@@ -53,18 +54,7 @@ struct Reply
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
 };
 
-// Spins the main thread's event loop, so that the workers' operations run, until done() holds;
-// false when it did not within the guard time (a hang, not a measure of speed).
-template<typename Done> bool spinUntil(Done done, int guardMs = 30000)
-{
-    QEventLoop loop;
-    QTimer guard;
-    guard.setSingleShot(true);
-    guard.start(guardMs);
-    while (!done() && guard.isActive())
-        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return done();
-}
+using server_test::spinUntil;
 
 class WebServerTest : public ::testing::Test
 {

@@ -289,3 +289,9 @@ std::map<uint32_t, int> ArtNetNode::nodesOf(int universe) const
         return {};
     return m_state->nodes[size_t(universe)];
 }
+
+ArtNetNode &unitArtNetNode()
+{
+    static ArtNetNode node;
+    return node;
+}

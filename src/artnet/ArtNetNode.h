@@ -66,3 +66,7 @@ private:
     std::unique_ptr<State> m_state;
     uint64_t m_dropped = 0;
 };
+
+// The node of the unit, on the system's sockets: the live-control engine's Art-Net receiver. It
+// lives until the program ends.
+ArtNetNode &unitArtNetNode();

@@ -220,3 +220,9 @@ int SacnTransport::stopUniverse(int universe)
     found->second.state = Idle;
     return before;
 }
+
+SacnTransport &unitSacnTransport()
+{
+    static SacnTransport transport;
+    return transport;
+}

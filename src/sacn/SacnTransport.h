@@ -78,3 +78,7 @@ private:
     bool m_resendAll = false;
     uint64_t m_dropped = 0;
 };
+
+// The transport of the unit, on the system's sockets: the live-control engine's sACN receiver. It
+// lives until the program ends.
+SacnTransport &unitSacnTransport();

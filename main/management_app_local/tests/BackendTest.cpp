@@ -1,13 +1,16 @@
 // The back end of the unit: what each hardware error code lets startBackend build, the shutdown
-// order, the restarts and the front-panel buttons.
+// order, the restarts, the front-panel buttons and the DMX receivers handed to the video engine.
 #include "main/management_app_local/tests/LocalTestSupport.h"
 
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
+#include "artnet/ArtNetNode.h"
 #include "firmware/ProcessorFirmwareLibrary.h"
 #include "processor_comms/ProcessorComms.h"
 #include "remote_api/controller/LocalRemoteIoController.h"
+#include "sacn/SacnTransport.h"
 #include "testing/LogCapture.h"
+#include "video_engine/VideoEngine.h"
 #include "zentavo_objects/FailoverNetworkState.h"
 #include "zentavo_objects/FailoverProperties.h"
 #include "zentavo_objects/ProjectProperties.h"
@@ -261,6 +264,20 @@ TEST(Backend, TheEnginesPanelParameterHooksAreTheApplicationObject)
         EXPECT_EQ(PanelParameterHooks::instance().readPanelParameters(1, {PID(520)}, ParameterReadCallback()), -1);
         PanelParameterHooks::instance().writePanelParameter({1}, PID(520), QByteArray(2, '\0'), true);
     });
+}
+
+} // namespace
+
+namespace {
+
+TEST(Backend, LiveControlReadsTheUnitsDmxTransports)
+{
+    launched();
+    ASSERT_TRUE(videoEngine());
+    const LiveControlEngine::Receivers &receivers = videoEngine()->liveControlEngine().receivers();
+    EXPECT_EQ(receivers.artNet, static_cast<ArtNetApi *>(&unitArtNetNode()));
+    EXPECT_EQ(receivers.sacn, static_cast<SacnApi *>(&unitSacnTransport()));
+    EXPECT_EQ(receivers.dmxInput, &Hardware::coprocessorLink());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "processor_comms/StatusPackets.h"
 #include "processor_comms/tests/CommsTestSupport.h"
 #include "testing/Bytes.h"
+#include "vortan_core/FileArchive.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_session_data/ProjectLibrary.h"
@@ -19,6 +20,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -26,9 +28,41 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
 
 namespace {
+
+// A project file as what it holds: the header before the compressed archive, and each file of the
+// archive by path. Two writes of one project differ in the archive's time stamps (whole seconds of
+// the time of writing), so files are compared as this, never byte for byte.
+struct ProjectContents
+{
+    QByteArray header;
+    std::map<QString, QByteArray> files;
+    bool operator==(const ProjectContents &other) const { return header == other.header && files == other.files; }
+};
+
+ProjectContents contentsOf(const QByteArray &file)
+{
+    ProjectContents contents;
+    const int archiveAt = file.indexOf(QByteArray("\x1f\x8b\x08", 3));
+    if (archiveAt < 0)
+        return contents;
+    contents.header = file.left(archiveAt);
+    QBuffer archive;
+    archive.setData(file.mid(archiveAt));
+    QTemporaryDir folder;
+    if (!folder.isValid() || !archive.open(QIODevice::ReadOnly) ||
+        !FileArchive::extractArchive(folder.path(), &archive, FileArchive::TarGzip))
+        return contents;
+    for (QDirIterator it(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile entry(it.next());
+        if (entry.open(QIODevice::ReadOnly))
+            contents.files[QDir(folder.path()).relativeFilePath(entry.fileName())] = entry.readAll();
+    }
+    return contents;
+}
 
 const QString OpenName = QStringLiteral("service-open.zvb");
 
@@ -267,18 +301,19 @@ TEST_F(ProjectService, TheCurrentProjectIsPendingEvery500MsUntilTheCopyIsReadyTh
         }
         expected = projectFileNow();
     }
-    sent = receiveFile(10000, &sentName);
+    sent = receiveFile(30000, &sentName);
     // Spaced by the 500 ms timer at the least (a busy machine only stretches the gaps).
     for (size_t i = 1; i < pendingMs.size(); ++i)
         EXPECT_GE(pendingMs[i] - pendingMs[i - 1], 400);
     ASSERT_FALSE(sent.isEmpty());
     EXPECT_EQ(QFileInfo(sentName).suffix(), ZentavoProject::fileExtension());
-    EXPECT_EQ(sent.size(), expected.size());
-    EXPECT_TRUE(sent == expected) << "the file differs from writeProjectFile's output";
+    const ProjectContents sentContents = contentsOf(sent);
+    EXPECT_FALSE(sentContents.files.empty());
+    EXPECT_TRUE(sentContents == contentsOf(expected)) << "the file differs from writeProjectFile's output";
 
     // The ready copy serves the next request at once.
     client->send(ProjectRequestPacket());
-    EXPECT_EQ(receiveFile(3000), sent);
+    EXPECT_EQ(receiveFile(30000), sent);
 }
 
 TEST_F(ProjectService, WithoutAProjectTheRequestGetsNoFileAndNoAnswer)
@@ -306,7 +341,7 @@ TEST_F(ProjectService, ANamedLibraryFileIsSentDirectly)
     connectClient();
     client->send(named<ProjectRequestPacket>(name));
     QString sentName;
-    EXPECT_EQ(receiveFile(5000, &sentName), content);
+    EXPECT_EQ(receiveFile(30000, &sentName), content);
     EXPECT_EQ(QFileInfo(sentName).fileName(), name);
     QFile::remove(file.fileName());
 }

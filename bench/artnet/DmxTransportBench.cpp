@@ -1,0 +1,235 @@
+// The live-control tick on the unit's DMX transports under a flood on loopback: the Art-Net node
+// and the sACN transport, on socket links at 127.0.0.1, receive 1,000 or 10,000 datagrams a second
+// from a sender thread while the engine ticks on a 40 ms grid; each tick (service, decoding, values
+// written) is timed against the 40 ms tick period. The latency from a desk's datagram, sent at a
+// random moment between two ticks, to its value in the LiveControlValue object, against one frame.
+
+#include "bench/ManualTimes.h"
+
+#include "artnet/ArtNetNode.h"
+#include "artnet/ArtNetPacket.h"
+#include "sacn/SacnPacket.h"
+#include "sacn/SacnTransport.h"
+#include "sacn/tests/GroupGainProject.h"
+#include "sacn/tests/LoopbackLinks.h"
+#include "video_engine/LiveControlEngine.h"
+#include "video_engine/tests/InertPanelProcessor.h"
+
+#include "archive/Archive.h"
+#include "zentavo_objects/LiveControlValue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int ParameterCount = 16;
+constexpr uint16_t Universe = 1;
+constexpr auto Tick = std::chrono::milliseconds(40);
+
+// The project with its profile on the universe.
+struct LiveProject
+{
+    explicit LiveProject(uint32_t protocol) : database(group_gain::arrays())
+    {
+        group_gain::addProject(database, protocol, Universe, ParameterCount);
+    }
+
+    object_test::ProjectTestDatabase database;
+    InertPanelProcessor panels;
+};
+
+// A desk on the loopback address: ArtDmx or E1.31 data of the universe, first channel = level.
+class Desk
+{
+public:
+    Desk(uint32_t protocol, uint16_t port) : m_protocol(protocol)
+    {
+        m_socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+        m_to.sin_family = AF_INET;
+        m_to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_to.sin_port = htons(port);
+    }
+    ~Desk()
+    {
+        stopFlood();
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+
+    bool ok() const { return m_socket >= 0; }
+
+    void send(uint8_t level)
+    {
+        uint8_t channels[512] = {};
+        channels[0] = level;
+        uint8_t datagram[artnet::MaxDatagram];
+        size_t length = 0;
+        if (m_protocol == LiveControlEngine::ArtNet) {
+            length = artnet::writeDmx(++m_sequence, Universe, channels, sizeof channels, datagram);
+        } else {
+            sacn::Packet packet = sacn::blankPacket();
+            sacn::writeSource(packet, {}, 100, Universe, "desk");
+            length = sacn::setPropertyCount(packet, 513);
+            packet[sacn::SequenceOffset] = ++m_sequence;
+            std::memcpy(packet.data() + sacn::SlotsOffset, channels, sizeof channels);
+            std::memcpy(datagram, packet.data(), length);
+        }
+        ::sendto(m_socket, datagram, length, 0, reinterpret_cast<const sockaddr *>(&m_to), sizeof m_to);
+    }
+
+    // Sends the same frame at the rate, spaced evenly, from a thread of its own.
+    void startFlood(int perSecond)
+    {
+        m_running = true;
+        m_thread = std::thread([this, perSecond] {
+            const auto gap = std::chrono::nanoseconds(1000000000 / perSecond);
+            auto next = Clock::now();
+            while (m_running) {
+                send(7);
+                next += gap;
+                std::this_thread::sleep_until(next);
+            }
+        });
+    }
+    void stopFlood()
+    {
+        m_running = false;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    uint32_t m_protocol;
+    int m_socket = -1;
+    sockaddr_in m_to{};
+    uint8_t m_sequence = 0;
+    std::atomic<bool> m_running{false};
+    std::thread m_thread;
+};
+
+double firstValue()
+{
+    const Archive::ConstObjectPtr holder = Archive::getObject(LIVE_CONTROL_ARRAY_ID, 0);
+    const auto *value = holder.as<LiveControlValue>();
+    return value ? value->value : -1;
+}
+
+// The engine on the unit's transports over loopback links, opened on the profile (the benchmark is
+// skipped with the reason when they cannot open).
+struct Receiving
+{
+    Receiving(benchmark::State &state, uint32_t protocol)
+        : project(protocol),
+          node(&artNetLink),
+          transport(&sacnLink),
+          engine(1, &project.panels, nullptr, {&node, &transport, nullptr})
+    {
+        engine.start();
+        engine.openReceivers();
+        if (!engine.artNetOpen() && !engine.sacnOpen())
+            state.SkipWithError("the DMX transports could not open on loopback");
+    }
+    ~Receiving()
+    {
+        engine.closeAll();
+        engine.stop();
+    }
+
+    bool open() const { return engine.artNetOpen() || engine.sacnOpen(); }
+    uint16_t port() const { return engine.artNetOpen() ? artNetLink.port() : sacnLink.port(); }
+
+    LiveProject project;
+    loopback_links::ArtNet artNetLink;
+    loopback_links::Sacn sacnLink;
+    ArtNetNode node;
+    SacnTransport transport;
+    LiveControlEngine engine;
+};
+
+void tickUnderFlood(benchmark::State &state, uint32_t protocol)
+{
+    Receiving receiving(state, protocol);
+    Desk desk(protocol, receiving.port());
+    if (!receiving.open() || !desk.ok())
+        return;
+    desk.startFlood(int(state.range(0)));
+    ManualTimes times(state);
+    auto next = Clock::now() + Tick;
+    for (auto _ : state) {
+        std::this_thread::sleep_until(next);
+        next += Tick;
+        const auto start = Clock::now();
+        receiving.engine.update();
+        times.add(start, Clock::now());
+    }
+    desk.stopFlood();
+}
+
+void artNetTickUnderFlood(benchmark::State &state)
+{
+    tickUnderFlood(state, LiveControlEngine::ArtNet);
+}
+BENCHMARK(artNetTickUnderFlood)->Arg(1000)->Arg(10000)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void sacnTickUnderFlood(benchmark::State &state)
+{
+    tickUnderFlood(state, LiveControlEngine::Sacn);
+}
+BENCHMARK(sacnTickUnderFlood)->Arg(1000)->Arg(10000)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A new level sent at a random moment of the tick period, then the engine ticking on its grid
+// until the value is written.
+void deskToValue(benchmark::State &state, uint32_t protocol)
+{
+    Receiving receiving(state, protocol);
+    Desk desk(protocol, receiving.port());
+    if (!receiving.open() || !desk.ok())
+        return;
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> phaseUs(0, 39999);
+    ManualTimes times(state);
+    uint8_t level = 0;
+    auto next = Clock::now() + Tick;
+    for (auto _ : state) {
+        level = level == 255 ? 0 : 255;
+        const double expected = level == 255 ? 100.0 : 0.0;
+        std::this_thread::sleep_until(next - Tick + std::chrono::microseconds(phaseUs(random)));
+        const auto sent = Clock::now();
+        desk.send(level);
+        for (int ticks = 0; ticks < 25; ++ticks) {
+            std::this_thread::sleep_until(next);
+            next += Tick;
+            receiving.engine.update();
+            if (firstValue() == expected)
+                break;
+        }
+        times.add(sent, Clock::now());
+    }
+}
+
+void artNetDeskToValue(benchmark::State &state)
+{
+    deskToValue(state, LiveControlEngine::ArtNet);
+}
+BENCHMARK(artNetDeskToValue)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void sacnDeskToValue(benchmark::State &state)
+{
+    deskToValue(state, LiveControlEngine::Sacn);
+}
+BENCHMARK(sacnDeskToValue)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,194 @@
+#pragma once
+// Socket links of the Art-Net node and the sACN transport on the loopback address: each receives
+// on a UDP socket of its own at 127.0.0.1 on a free port (so runs side by side never meet), reports
+// 127.0.0.1/8 as the interface and reads the monotonic clock. The node and the transport above
+// them are the unit's own; only the binding to a network device is left out. Header-only, for the
+// transports' tests and benchmarks.
+
+#include "artnet/ArtNetLink.h"
+#include "sacn/SacnLink.h"
+
+#include "os/threads/Clock.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace loopback_links {
+
+constexpr uint32_t Loopback = 0x7F000001;
+
+// One UDP socket bound to 127.0.0.1 on a free port.
+class LoopbackSocket
+{
+public:
+    ~LoopbackSocket() { close(); }
+
+    bool open()
+    {
+        close();
+        m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (m_socket < 0)
+            return false;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(Loopback);
+        socklen_t length = sizeof address;
+        if (::bind(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+            close();
+            return false;
+        }
+        m_port = ntohs(address.sin_port);
+        return true;
+    }
+    void close()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+        m_socket = -1;
+    }
+    uint16_t port() const { return m_port; }
+
+    ssize_t receive(uint8_t *buffer, size_t size, uint32_t *source = nullptr, uint16_t *sourcePort = nullptr)
+    {
+        if (m_socket < 0)
+            return -1;
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t got =
+            ::recvfrom(m_socket, buffer, size, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &length);
+        if (got < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+        if (source)
+            *source = ntohl(from.sin_addr.s_addr);
+        if (sourcePort)
+            *sourcePort = ntohs(from.sin_port);
+        return got;
+    }
+
+private:
+    int m_socket = -1;
+    uint16_t m_port = 0;
+};
+
+class ArtNet : public ArtNetLink
+{
+public:
+    bool interfaceState(int, InterfaceState *state) override
+    {
+        state->address = Loopback;
+        state->netmask = 0xFF000000;
+        return true;
+    }
+    bool openSocket(int, int *error) override
+    {
+        if (m_socket.open())
+            return true;
+        *error = errno;
+        return false;
+    }
+    void closeSocket() override { m_socket.close(); }
+    ssize_t receive(uint8_t *buffer, size_t size, uint32_t *source, uint16_t *sourcePort) override
+    {
+        return m_socket.receive(buffer, size, source, sourcePort);
+    }
+    // Replies and polls go nowhere: the desk does not listen.
+    void send(const uint8_t *, size_t, uint32_t) override { }
+    int64_t nowMs() override { return int64_t(monotonicMs()); }
+
+    uint16_t port() const { return m_socket.port(); }
+
+private:
+    LoopbackSocket m_socket;
+};
+
+class Sacn : public SacnLink
+{
+public:
+    bool interfaceAddress(int, uint32_t *address) override
+    {
+        *address = Loopback;
+        return true;
+    }
+    bool openSendSocket(int, uint32_t) override { return true; }
+    bool openReceiveSocket(int) override { return m_socket.open(); }
+    void closeReceiveSocket() override { m_socket.close(); }
+    void closeSockets() override { m_socket.close(); }
+    // Unicast to the receive socket stands in for the universe's group.
+    void joinGroup(uint32_t, bool, int) override { }
+    ssize_t receive(uint8_t *buffer, size_t size) override { return m_socket.receive(buffer, size); }
+    void send(const uint8_t *, size_t, uint32_t) override { }
+    int64_t nowMs() override { return int64_t(monotonicMs()); }
+
+    uint16_t port() const { return m_socket.port(); }
+
+private:
+    LoopbackSocket m_socket;
+};
+
+// The sACN receive side on a real interface address: port 5568 on any address, shared with other
+// receivers on the machine (SO_REUSEADDR), the universes' groups joined on that address. Sending
+// goes nowhere.
+class SacnGroups : public SacnLink
+{
+public:
+    explicit SacnGroups(uint32_t address) : m_address(address) { }
+    ~SacnGroups() override { closeSockets(); }
+
+    bool interfaceAddress(int, uint32_t *address) override
+    {
+        *address = m_address;
+        return true;
+    }
+    bool openSendSocket(int, uint32_t) override { return true; }
+    bool openReceiveSocket(int) override
+    {
+        closeReceiveSocket();
+        m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        any.sin_port = htons(5568);
+        if (m_socket < 0 || ::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+            ::bind(m_socket, reinterpret_cast<const sockaddr *>(&any), sizeof any) != 0) {
+            closeReceiveSocket();
+            return false;
+        }
+        return true;
+    }
+    void closeReceiveSocket() override
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+        m_socket = -1;
+    }
+    void closeSockets() override { closeReceiveSocket(); }
+    void joinGroup(uint32_t group, bool join, int) override
+    {
+        ip_mreq request{};
+        request.imr_multiaddr.s_addr = htonl(group);
+        request.imr_interface.s_addr = htonl(m_address);
+        ::setsockopt(m_socket, IPPROTO_IP, join ? IP_ADD_MEMBERSHIP : IP_DROP_MEMBERSHIP, &request, sizeof request);
+    }
+    ssize_t receive(uint8_t *buffer, size_t size) override
+    {
+        if (m_socket < 0)
+            return -1;
+        const ssize_t got = ::recv(m_socket, buffer, size, MSG_DONTWAIT);
+        if (got < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+        return got;
+    }
+    void send(const uint8_t *, size_t, uint32_t) override { }
+    int64_t nowMs() override { return int64_t(monotonicMs()); }
+
+private:
+    uint32_t m_address;
+    int m_socket = -1;
+};
+
+} // namespace loopback_links
