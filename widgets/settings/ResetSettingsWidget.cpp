@@ -76,9 +76,15 @@ void ResetSettingsWidget::retranslate()
 
 void ResetSettingsWidget::showEvent(QShowEvent *event)
 {
-    if (m_action && m_action->state() != FeedbackAction::Busy)
+    const bool projectOpen = m_projectOpen && m_projectOpen();
+    if (m_action && m_action->state() != FeedbackAction::Busy) {
         m_action->setState(FeedbackAction::Idle);
-    if (m_projectOpen && m_projectOpen())
+        // Going back to idle enables the action, but the operation is refused while a project is
+        // open: the button must not offer it then.
+        if (projectOpen)
+            m_action->setEnabled(false);
+    }
+    if (projectOpen)
         warningLabel->setText(pageText("Unavailable when a project is open"));
     else
         warningLabel->clear();

@@ -8,8 +8,9 @@
 //
 // The state label follows every state change of the action, shown or not: 0 clears it, 1 "Please
 // wait...", 2 "Succeeded", 3 "Failed", any other state leaves it. Showing the page sets a finished
-// state back to 0 (which enables the action again) but never touches an operation in progress, and
-// reads the project warning anew; the warning is not refreshed while the page stays shown.
+// state back to 0 (which enables the action again, except while a project is open) but never
+// touches an operation in progress, and reads the project warning anew; the warning is not
+// refreshed while the page stays shown.
 //
 // The action is not owned and may go first; the page then offers nothing. Main thread only.
 

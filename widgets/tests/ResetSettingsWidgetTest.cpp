@@ -185,8 +185,13 @@ TEST_F(ResetSettingsWidgetTest, PressingTheButtonRunsTheOperationThroughItsState
 
 TEST_F(ResetSettingsWidgetTest, BlockedWithAProjectOpen)
 {
+    // A run finished before the project was opened: showing the page clears it, and going back to
+    // idle does not offer the operation again while the project is open.
+    app.action.setState(FeedbackAction::Succeeded);
     app.setProjectOpen(true);
     show();
+    EXPECT_EQ(app.action.state(), FeedbackAction::Idle);
+    EXPECT_TRUE(stateText().isEmpty());
     EXPECT_EQ(warningText(), ProjectWarning);
     EXPECT_FALSE(page->actionButton->isEnabled());
     QTest::mouseClick(page->actionButton, Qt::LeftButton);
