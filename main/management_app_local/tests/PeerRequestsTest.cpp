@@ -1,6 +1,7 @@
 // What the connected client asks of the unit over loopback TCP: the processor properties and the
-// password, the factory reset, the status and the log; the failover conditions; and the
-// notifications, prompts and test e-mail results that go to the client instead of the screen.
+// password, the factory reset (and the settings pages that show it), the status and the log; the
+// failover conditions; and the notifications, prompts and test e-mail results that go to the
+// client instead of the screen.
 #include "main/management_app_local/tests/LoopbackClientTest.h"
 
 #include "appengine/notifications/NotificationController.h"
@@ -28,6 +29,7 @@
 #include "testing/LogCapture.h"
 #include "vortan_core/SoftwareWatchdog.h"
 #include "vortan_widgets/FeedbackAction.h"
+#include "widgets/settings/RestoreFactorySettingsWidget.h"
 #include "zentavo_objects/FailoverNetworkState.h"
 #include "zentavo_objects/FailoverProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"
@@ -35,12 +37,14 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QThreadPool>
 #include <QTimer>
+#include <QToolButton>
 
 #include <atomic>
 #include <optional>
@@ -222,6 +226,11 @@ TEST_F(PeerRequests, AFactoryResetWithAProjectOpenAnswers0AndChangesNothing)
     openProject();
     connectPeer();
     ManagementApp::restoreFactorySettingsAction->setState(0);
+    RestoreFactorySettingsWidget page(ManagementApp::restoreFactorySettingsAction,
+                                      [] { return app().isProjectOpen(); });
+    page.show();
+    EXPECT_EQ(page.warningLabel->text(), QStringLiteral("Unavailable when a project is open"));
+    EXPECT_FALSE(page.actionButton->isEnabled());
     const ProcessorProperties::Data before = ProcessorProperties::instance()->data();
     client->send(RestoreFactorySettingsPacket());
     auto answer = next<RestoreFactorySettingsResponsePacket>();
@@ -230,6 +239,7 @@ TEST_F(PeerRequests, AFactoryResetWithAProjectOpenAnswers0AndChangesNothing)
     EXPECT_EQ(ManagementApp::restoreFactorySettingsAction->state(), 0);
     EXPECT_EQ(ProcessorProperties::instance()->data(), before);
     EXPECT_TRUE(app().currentProject());
+    EXPECT_TRUE(page.stateLabel->text().isEmpty());
 }
 
 TEST_F(PeerRequests, AFactoryResetAnswersTheClientUnlessItChangedTheNetwork)
@@ -273,6 +283,47 @@ TEST_F(PeerRequests, AFactoryResetAnswersTheClientUnlessItChangedTheNetwork)
         simulatedUnit().faults().clearAll();
         client.reset();
         pumpUntil([] { return !app().isRemoteClientConnected(); });
+    }
+}
+
+// Pages open on the settings screen follow a reset the client asked for: the reset page through
+// its own states, the storage page through those of the format the reset runs.
+TEST_F(PeerRequests, OpenPagesShowTheProgressOfARemoteFactoryReset)
+{
+    const auto projectOpen = [] { return app().isProjectOpen(); };
+    RestoreFactorySettingsWidget resetPage(ManagementApp::restoreFactorySettingsAction, projectOpen);
+    ResetSettingsWidget formatPage(ManagementApp::formatInternalStorageAction, projectOpen, nullptr);
+    QStringList resetSeen;
+    QStringList formatSeen;
+    QObject::connect(ManagementApp::restoreFactorySettingsAction, &FeedbackAction::stateChanged, &resetPage,
+                     [&] { resetSeen << resetPage.stateLabel->text(); });
+    QObject::connect(ManagementApp::formatInternalStorageAction, &FeedbackAction::stateChanged, &formatPage,
+                     [&] { formatSeen << formatPage.stateLabel->text(); });
+    resetPage.show();
+    formatPage.show();
+    resetSeen.clear();
+    formatSeen.clear();
+    EXPECT_TRUE(resetPage.warningLabel->text().isEmpty());
+
+    ProcessorProperties::Data current;
+    current.userName = QStringLiteral("Before");
+    ProcessorProperties::instance()->setData(current);
+    connectPeer();
+    client->send(RestoreFactorySettingsPacket());
+    auto answer = next<RestoreFactorySettingsResponsePacket>(30000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->result, 1);
+    const QStringList run{QStringLiteral("Please wait..."), QStringLiteral("Succeeded")};
+    EXPECT_EQ(resetSeen, run);
+    EXPECT_EQ(formatSeen, run);
+    EXPECT_TRUE(resetPage.actionButton->isEnabled());
+
+    // Shown anew, each page clears the finished run.
+    for (ResetSettingsWidget *page : {static_cast<ResetSettingsWidget *>(&resetPage), &formatPage}) {
+        page->hide();
+        page->show();
+        EXPECT_TRUE(page->stateLabel->text().isEmpty());
+        EXPECT_EQ(page->action()->state(), 0);
     }
 }
 
