@@ -11,13 +11,11 @@
 #include "models/PanelModel.h"
 #include "testing/Bytes.h"
 #include "testing/PrivateTmpfs.h"
+#include "testing/PythonCsv.h"
 
 #include <QHeaderView>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QLineEdit>
 #include <QLocale>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSortFilterProxyModel>
@@ -229,23 +227,11 @@ TEST_F(DevicesTable, PythonReadsEveryFieldBack)
     ASSERT_EQ(DiscoveredDevicesExport::save(target, proxy, DiscoveredDevicesExport::hiddenColumns(header(), 6)),
               DiscoveredDevicesExport::Outcome::Saved);
 
-    const QString python = QStringLiteral("/usr/bin/python3");
-    if (!QFile::exists(python))
-        GTEST_SKIP() << "no " << python.toStdString() << " to read the file back";
-    QProcess reader;
-    reader.start(python,
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import csv, json, sys\n"
-                                 "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-                                 "    json.dump(list(csv.reader(f, strict=True)), sys.stdout)\n"),
-                  target});
-    ASSERT_TRUE(reader.waitForFinished(60000)) << "python3 did not finish: " << reader.errorString().toStdString();
-    const QByteArray errors = reader.readAllStandardError();
-    ASSERT_TRUE(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0)
-        << "python3 exit code " << reader.exitCode() << ", error output: " << errors.toStdString();
-    const QJsonDocument document = QJsonDocument::fromJson(reader.readAllStandardOutput());
-    ASSERT_TRUE(document.isArray()) << "error output: " << errors.toStdString();
-    const QJsonArray rows = document.array();
+    const testing_support::CsvReadBack read = testing_support::readCsvWithPython(target);
+    if (!read.available)
+        GTEST_SKIP() << read.error.toStdString();
+    ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    const QJsonArray rows = read.rows;
     ASSERT_EQ(rows.size(), 1 + model.rowCount());
     const int fields = rows.at(0).toArray().size();
     for (int row = 0; row < rows.size(); ++row) {
@@ -303,29 +289,16 @@ TEST_F(DevicesTable, TheExportAsksForTheFileAndRemembersTheFolder)
 {
     QSettings().setValue(QStringLiteral("File/LastPanelExport"), path(QStringLiteral("internal/old.csv")));
     const QDateTime time(QDate(2026, 12, 14), QTime(23, 16, 37));
-    const auto answer = [](const QString &name, QString *proposed) {
-        file_browser_testing::answerModal<FileBrowserDialog>([name, proposed](FileBrowserDialog *shown) {
-            *proposed = shown->ui().nameEdit->text();
-            if (name.isNull()) {
-                shown->reject();
-                return;
-            }
-            QLineEdit *edit = shown->ui().nameEdit;
-            edit->setText(name);
-            emit edit->editingFinished();
-            file_browser_testing::pressOk(shown);
-        });
-    };
 
     QString proposed;
-    answer(QString(), &proposed);
+    file_browser_testing::typeSaveName(QString(), &proposed);
     DiscoveredDevicesExport::exportDiscoveredDevices(&view, header(), proxy, time);
     EXPECT_EQ(proposed, DiscoveredDevicesExport::defaultFileName(time));
     EXPECT_TRUE(boxes.boxes.empty()) << "a cancelled dialog shows nothing";
     EXPECT_TRUE(QDir(path(QStringLiteral("internal"))).entryList(QDir::Files).isEmpty());
 
     header().hideSection(5);
-    answer(QStringLiteral("devices"), &proposed);
+    file_browser_testing::typeSaveName(QStringLiteral("devices"), &proposed);
     DiscoveredDevicesExport::exportDiscoveredDevices(&view, header(), proxy, time);
     const QString target = path(QStringLiteral("internal/devices.csv"));
     EXPECT_EQ(fileBytes(target).split('\n').value(0), QByteArray("Port,Address,\"Type, kind\",Name,Progress,"));
