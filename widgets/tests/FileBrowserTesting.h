@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -171,6 +172,24 @@ inline void pressOk(FileBrowserDialog *shown)
         ADD_FAILURE() << "the browser did not accept";
         shown->reject();
     }
+}
+
+// Answers the next browser by typing the name and pressing Ok, or cancels it for a null name;
+// startName, when given, receives the name the browser proposed.
+inline void typeSaveName(const QString &name, QString *startName = nullptr)
+{
+    answerModal<FileBrowserDialog>([name, startName](FileBrowserDialog *shown) {
+        if (startName)
+            *startName = shown->ui().nameEdit->text();
+        if (name.isNull()) {
+            shown->reject();
+            return;
+        }
+        QLineEdit *edit = shown->ui().nameEdit;
+        edit->setText(name);
+        emit edit->editingFinished();
+        pressOk(shown);
+    });
 }
 
 } // namespace file_browser_testing

@@ -64,18 +64,7 @@ protected:
     // Answers the browser by typing the name and pressing Ok, or cancels it for a null name.
     static void typeName(const QString &name, QString *startName = nullptr)
     {
-        answerModal<FileBrowserDialog>([name, startName](FileBrowserDialog *shown) {
-            if (startName)
-                *startName = shown->ui().nameEdit->text();
-            if (name.isNull()) {
-                shown->reject();
-                return;
-            }
-            QLineEdit *edit = shown->ui().nameEdit;
-            edit->setText(name);
-            emit edit->editingFinished();
-            file_browser_testing::pressOk(shown);
-        });
+        file_browser_testing::typeSaveName(name, startName);
     }
     QString save(const QString &defaultName, FileDialogs::SaveStatus *status)
     {

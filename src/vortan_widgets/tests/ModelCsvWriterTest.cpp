@@ -1,11 +1,11 @@
 #include "vortan_widgets/ModelCsvWriter.h"
 
+#include "testing/PythonCsv.h"
+
 #include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 
@@ -125,24 +125,11 @@ TEST(ModelCsvWriterTest, GoldenFileReadsBackWithPythonsCsvModule)
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << "data/model_export.csv beside the test";
     EXPECT_EQ(written.readAll().toStdString(), golden.readAll().toStdString());
 
-    const QString python = QStringLiteral("/usr/bin/python3");
-    if (!QFile::exists(python))
-        GTEST_SKIP() << "no " << python.toStdString() << " to read the file back";
-    QProcess reader;
-    reader.start(python,
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import csv, json, sys\n"
-                                 "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-                                 "    json.dump(list(csv.reader(f, strict=True)), sys.stdout)\n"),
-                  path});
-    ASSERT_TRUE(reader.waitForFinished(60000)) << "python3 did not finish: " << reader.errorString().toStdString();
-    const QByteArray errors = reader.readAllStandardError();
-    ASSERT_TRUE(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0)
-        << "python3 exit code " << reader.exitCode() << (reader.exitStatus() == QProcess::CrashExit ? " (crashed)" : "")
-        << ", error output: " << errors.toStdString();
-    const QJsonDocument document = QJsonDocument::fromJson(reader.readAllStandardOutput());
-    ASSERT_TRUE(document.isArray()) << "error output: " << errors.toStdString();
-    const QJsonArray rows = document.array();
+    const testing_support::CsvReadBack read = testing_support::readCsvWithPython(path);
+    if (!read.available)
+        GTEST_SKIP() << read.error.toStdString();
+    ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    const QJsonArray rows = read.rows;
     ASSERT_EQ(rows.size(), int(exportedCells.size()));
     for (int row = 0; row < rows.size(); ++row) {
         const QJsonArray cells = rows.at(row).toArray();
