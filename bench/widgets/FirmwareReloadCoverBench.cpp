@@ -5,6 +5,8 @@
 
 #include "widgets/progress/FirmwareReloadWidget.h"
 
+#include "testing/PaintCounter.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -20,19 +22,6 @@ namespace {
 constexpr int StepBytes = 1 << 20;
 constexpr int Steps = 64;
 
-class PaintCounter : public QObject
-{
-public:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-        }
-        return false;
-    }
-    int64_t paints = 0;
-};
-
 void writeInSteps(benchmark::State &state, bool withCover)
 {
     QTemporaryDir folder;
@@ -42,12 +31,14 @@ void writeInSteps(benchmark::State &state, bool withCover)
     }
     std::unique_ptr<FirmwareReloadWidget> cover;
     PaintCounter counter;
+    QObject *bar = nullptr;
     if (withCover) {
         cover = std::make_unique<FirmwareReloadWidget>();
         cover->resize(1280, 800);
         cover->show();
         QApplication::processEvents();
-        cover->findChild<QProgressBar *>(QStringLiteral("progressBar"))->installEventFilter(&counter);
+        bar = cover->findChild<QProgressBar *>(QStringLiteral("progressBar"));
+        bar->installEventFilter(&counter);
     }
     const QByteArray step(StepBytes, '\x5a');
     for (auto _ : state) {
@@ -73,7 +64,8 @@ void writeInSteps(benchmark::State &state, bool withCover)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * Steps * StepBytes);
     if (withCover) {
-        state.counters["barPaintsPerSecond"] = benchmark::Counter(double(counter.paints), benchmark::Counter::kIsRate);
+        state.counters["barPaintsPerSecond"] =
+            benchmark::Counter(double(counter.counts[bar]), benchmark::Counter::kIsRate);
     }
 }
 

@@ -14,6 +14,13 @@
 
 namespace {
 
+// A copy of the event as the class its type names, or null when it is not of that class.
+template<class Event> std::unique_ptr<QEvent> copyAs(QEvent *event)
+{
+    auto *typed = dynamic_cast<Event *>(event);
+    return typed ? std::make_unique<Event>(*typed) : nullptr;
+}
+
 // A copy of a user input event that can be posted again, or null for an event this page lets
 // through (one it cannot copy safely, or one whose class does not match its type).
 std::unique_ptr<QEvent> copyOfInput(QEvent *event)
@@ -21,36 +28,21 @@ std::unique_ptr<QEvent> copyOfInput(QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        if (auto *key = dynamic_cast<QKeyEvent *>(event)) {
-            return std::make_unique<QKeyEvent>(*key);
-        }
-        return nullptr;
+        return copyAs<QKeyEvent>(event);
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-        if (auto *mouse = dynamic_cast<QMouseEvent *>(event)) {
-            return std::make_unique<QMouseEvent>(*mouse);
-        }
-        return nullptr;
+        return copyAs<QMouseEvent>(event);
     case QEvent::Wheel:
-        if (auto *wheel = dynamic_cast<QWheelEvent *>(event)) {
-            return std::make_unique<QWheelEvent>(*wheel);
-        }
-        return nullptr;
+        return copyAs<QWheelEvent>(event);
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
-        if (auto *touch = dynamic_cast<QTouchEvent *>(event)) {
-            return std::make_unique<QTouchEvent>(*touch);
-        }
-        return nullptr;
+        return copyAs<QTouchEvent>(event);
     case QEvent::ContextMenu:
-        if (auto *menu = dynamic_cast<QContextMenuEvent *>(event)) {
-            return std::make_unique<QContextMenuEvent>(*menu);
-        }
-        return nullptr;
+        return copyAs<QContextMenuEvent>(event);
     default:
         return nullptr;
     }

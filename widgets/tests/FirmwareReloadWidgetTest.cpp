@@ -5,6 +5,7 @@
 #include "widgets/progress/FirmwareReloadWidget.h"
 
 #include "testing/Grabs.h"
+#include "testing/PaintCounter.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -22,7 +23,6 @@
 #include <unistd.h>
 
 #include <functional>
-#include <map>
 #include <vector>
 
 namespace firmware_reload_widget_test {
@@ -41,19 +41,6 @@ public:
         return QObject::event(event);
     }
     QStringList seen;
-};
-
-class PaintCounter : public QObject
-{
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++counts[watched];
-        }
-        return false;
-    }
-    std::map<QObject *, int> counts;
 };
 
 QKeyEvent *key(QEvent::Type type, int code, const QString &text)

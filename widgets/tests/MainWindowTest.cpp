@@ -14,6 +14,7 @@
 #include "appengine/project_loading/ProjectManagementDelegate.h"
 #include "appengine/state/StateMachine.h"
 #include "testing/Grabs.h"
+#include "testing/PaintCounter.h"
 #include "widgets/pages/ZentavoPromptDialog.h"
 #include "widgets/progress/FirmwareReloadWidget.h"
 #include "widgets/progress/ZentavoProgressWidget.h"
@@ -568,20 +569,6 @@ TEST_F(MainWindowTest, FirmwareReloadPageFromTheSecondReportInALaterMillisecond)
     EXPECT_EQ(stackState(), QStringLiteral("startPage []"));
 }
 
-// Counts the paint events of the objects it watches.
-class PaintCounter : public QObject
-{
-public:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-        }
-        return false;
-    }
-    int paints = 0;
-};
-
 TEST_F(MainWindowTest, FirmwareReloadCoverIsPaintedByTheReportThatShowsItAndHoldsInput)
 {
     createWindow();
@@ -603,7 +590,7 @@ TEST_F(MainWindowTest, FirmwareReloadCoverIsPaintedByTheReportThatShowsItAndHold
     QCoreApplication::postEvent(&window(), new QKeyEvent(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier));
     window().onFirmwareReloadInfo(QStringLiteral("Writing"));
     EXPECT_EQ(stackState(), QStringLiteral("firmwareReloadPage [firmwareReloadPage]"));
-    EXPECT_GE(counter.paints, 1);
+    EXPECT_GE(counter.counts[cover], 1);
     window().onFirmwareReloadProgress(1, 2);
     EXPECT_EQ(keys, 0);
     window().onFirmwareReloadProgress(2, 2);
