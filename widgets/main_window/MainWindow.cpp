@@ -9,6 +9,7 @@
 #include "widgets/delegates/ZentavoPopoverWidgetDelegate.h"
 #include "widgets/main_window/PlainWindowPage.h"
 #include "widgets/pages/ZentavoPromptDialog.h"
+#include "widgets/progress/FirmwareReloadWidget.h"
 #include "widgets/progress/ZentavoProgressWidget.h"
 #include "zentavo_objects/IconFiles.h"
 #include "zentavo_session_data/ProcessorProperties.h"
@@ -164,10 +165,8 @@ void MainWindow::createPages()
     m_progressPage->setCancelVisible(false);
     addPage(m_progressPage);
 
-    // Nothing cancels a firmware reload from its page.
-    m_firmwareReloadPage = new ZentavoProgressWidget(nullptr);
+    m_firmwareReloadPage = new FirmwareReloadWidget;
     m_firmwareReloadPage->setObjectName(QStringLiteral("firmwareReloadPage"));
-    m_firmwareReloadPage->setCancelVisible(false);
     addPage(m_firmwareReloadPage);
 
     m_takeControlPage =
@@ -373,21 +372,24 @@ void MainWindow::connectProgressHandler(ZentavoProgressHandler *handler)
     connect(handler, &ZentavoProgressHandler::progressInfo, this, &MainWindow::onProgressInfo);
 }
 
+// The page is put on top before it takes the report, so that the events it processes after the
+// report paint it at once.
 void MainWindow::onFirmwareReloadProgress(quint64 index, quint64 total)
 {
-    m_firmwareReloadPage->setProgress(index, total);
     if (index != total) {
         noteFirmwareReloadActivity();
+        m_firmwareReloadPage->setProgress(index, total);
         return;
     }
+    m_firmwareReloadPage->setProgress(index, total);
     setPageShown(m_firmwareReloadPage, false);
     m_firmwareReloadStartMs = 0;
 }
 
 void MainWindow::onFirmwareReloadInfo(const QString &text)
 {
-    m_firmwareReloadPage->setText(text);
     noteFirmwareReloadActivity();
+    m_firmwareReloadPage->setText(text);
 }
 
 void MainWindow::noteFirmwareReloadActivity()

@@ -27,6 +27,7 @@
 #include <list>
 #include <memory>
 
+class FirmwareReloadWidget;
 class KeyboardModifierMonitor;
 class ProjectManagementDelegate;
 class QAbstractItemModel;
@@ -156,7 +157,7 @@ public:
     WindowPage *initialisationErrorPage() const { return m_initialisationErrorPage; }
     ZentavoProgressWidget *progressPage() const { return m_progressPage; }
     WindowPage *takeControlPage() const { return m_takeControlPage; }
-    ZentavoProgressWidget *firmwareReloadPage() const { return m_firmwareReloadPage; }
+    FirmwareReloadWidget *firmwareReloadPage() const { return m_firmwareReloadPage; }
     ZentavoProgressWidget *projectOperationPopup() const { return m_projectOperationPopup; }
     KeyboardModifierMonitor *keyboardModifierMonitor() const { return m_keyboardModifierMonitor.get(); }
     bool isTakeControlShown() const { return m_takeControlShown; }
@@ -192,7 +193,7 @@ private:
     int64_t m_firmwareReloadStartMs = 0;
     ZentavoProgressWidget *m_progressPage = nullptr;
     WindowPage *m_takeControlPage = nullptr;
-    ZentavoProgressWidget *m_firmwareReloadPage = nullptr;
+    FirmwareReloadWidget *m_firmwareReloadPage = nullptr;
     ZentavoProgressWidget *m_projectOperationPopup = nullptr;
     std::unique_ptr<KeyboardModifierMonitor> m_keyboardModifierMonitor;
     Setup m_setup;

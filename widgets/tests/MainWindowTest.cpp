@@ -1,7 +1,8 @@
 // The main window over a real start screen (a project library in a temporary folder) with
 // recording pages in place of the screens built elsewhere: the page stack, the titles, the
 // progress display of operations that succeed and fail, the project-operation popup on the
-// interface state machine, the take-control and firmware reload pages, the screens' local loops,
+// interface state machine, the take-control and firmware reload pages (the reload cover painted
+// by its reports, input held until the reload returns), the screens' local loops,
 // the close request and a screenshot over the start screen.
 
 #include "widgets/main_window/MainWindow.h"
@@ -13,7 +14,9 @@
 #include "appengine/project_loading/ProjectManagementDelegate.h"
 #include "appengine/state/StateMachine.h"
 #include "testing/Grabs.h"
+#include "testing/PaintCounter.h"
 #include "widgets/pages/ZentavoPromptDialog.h"
+#include "widgets/progress/FirmwareReloadWidget.h"
 #include "widgets/progress/ZentavoProgressWidget.h"
 #include "widgets/tests/StartScreenStores.h"
 
@@ -26,6 +29,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTest>
@@ -563,6 +567,37 @@ TEST_F(MainWindowTest, FirmwareReloadPageFromTheSecondReportInALaterMillisecond)
     nowMs += 10;
     window().onFirmwareReloadProgress(0, 3);
     EXPECT_EQ(stackState(), QStringLiteral("startPage []"));
+}
+
+TEST_F(MainWindowTest, FirmwareReloadCoverIsPaintedByTheReportThatShowsItAndHoldsInput)
+{
+    createWindow();
+    window().show();
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    uint64_t nowMs = 5000;
+    window().setClock([&] { return nowMs; });
+    FirmwareReloadWidget *cover = window().firmwareReloadPage();
+    ASSERT_TRUE(cover);
+    EXPECT_FALSE(cover->findChild<QPushButton *>(QStringLiteral("progressCancel"))->isVisibleTo(cover));
+    PaintCounter counter;
+    cover->installEventFilter(&counter);
+    int keys = 0;
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_F6), &window()), &QShortcut::activated, [&] { ++keys; });
+
+    window().onFirmwareReloadProgress(0, 2);
+    nowMs += 1;
+    QCoreApplication::postEvent(&window(), new QKeyEvent(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier));
+    window().onFirmwareReloadInfo(QStringLiteral("Writing"));
+    EXPECT_EQ(stackState(), QStringLiteral("firmwareReloadPage [firmwareReloadPage]"));
+    EXPECT_GE(counter.counts[cover], 1);
+    window().onFirmwareReloadProgress(1, 2);
+    EXPECT_EQ(keys, 0);
+    window().onFirmwareReloadProgress(2, 2);
+    EXPECT_EQ(stackState(), QStringLiteral("startPage []"));
+    EXPECT_EQ(keys, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keys, 1);
 }
 
 TEST_F(MainWindowTest, CloseRequestAsksTheApplication)

@@ -4,6 +4,7 @@
 #include "widgets/progress/InitialisationProgressWidget.h"
 #include "widgets/progress/ZentavoProgressWidget.h"
 
+#include "testing/PaintCounter.h"
 #include "vortan_core/ProgressReporter.h"
 #include "vortan_core/SoftwareWatchdog.h"
 
@@ -21,18 +22,6 @@
 // The cases share one named namespace with their fixtures: a case outside the anonymous
 // namespace of its fixture trips GCC's subobject-linkage check.
 namespace progress_widget_test {
-
-class PaintCounter : public QObject
-{
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++counts[watched];
-        return false;
-    }
-    std::map<QObject *, int> counts;
-};
 
 class ProgressWidgetTest : public ::testing::Test
 {
