@@ -12,6 +12,7 @@
 #include "hardware/UnitSeams.h"
 #include "testing/Grabs.h"
 #include "testing/PrivateTmpfs.h"
+#include "vortan_core/SoftwareWatchdog.h"
 #include "zentavo_session_data/StorageLocations.h"
 
 #include <QCheckBox>
@@ -306,6 +307,25 @@ TEST_F(CrashManagementWidgetTest, ACancelledExportCopiesNothing)
     page->exportSelectedReports();
     EXPECT_TRUE(QDir(path(QStringLiteral("usb/export"))).isEmpty());
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(CrashManagementWidgetTest, EachCopyRunsInsideItsOwnWatchdogOverride)
+{
+    makeReport(QStringLiteral("a.cdp"), 10);
+    makeReport(QStringLiteral("b.cdp"), 20);
+    makeFolder(QStringLiteral("internal/export"));
+    std::vector<QString> calls;
+    installWatchdogCallbacks(
+        {}, [&](uint32_t seconds) { calls.push_back(QStringLiteral("raise %1").arg(seconds)); },
+        [&] { calls.push_back(QStringLiteral("restore")); });
+    const QStringList failed =
+        CrashManagementWidget::copyReports({folder + QStringLiteral("/a.cdp"), folder + QStringLiteral("/b.cdp")},
+                                           path(QStringLiteral("internal/export")));
+    installWatchdogCallbacks({}, {}, {});
+    EXPECT_TRUE(failed.isEmpty());
+    EXPECT_EQ(calls,
+              (std::vector<QString>{QStringLiteral("raise 60"), QStringLiteral("restore"), QStringLiteral("raise 60"),
+                                    QStringLiteral("restore")}));
 }
 
 TEST_F(CrashManagementWidgetTest, CopiesOntoAFullMediumAreReportedAndLeaveNoPart)
