@@ -3,7 +3,7 @@
 // the model's valueChanged and flagsChanged passed to updatePropertyValue and updatePropertyFlags
 // (direct calls), and onModelChanged after every binding, also of no model. A model destroyed
 // while bound leaves the view without one. Reads without a model give an invalid value, flags 0
-// and no action. Main thread.
+// and no action; edits without a model are dropped and answer false. Main thread.
 
 #include "property_models/core/AbstractPropertyModel.h"
 
@@ -42,17 +42,28 @@ public:
     }
     QAction *propertyAction(int property) const { return m_model ? m_model->action(property) : nullptr; }
     void refreshPropertyValue(int property) { updatePropertyValue(property, modelValue(property)); }
+    void refreshPropertyFlags(int property) { updatePropertyFlags(property, propertyFlags(property)); }
+    // The model's answer; false without a model.
+    bool setModelValue(int property, const QVariant &value)
+    {
+        return m_model ? m_model->setValue(property, value) : false;
+    }
+    bool stepModelValue(int property, const QVariant &steps)
+    {
+        return m_model ? m_model->stepValue(property, steps) : false;
+    }
 
-protected:
-    virtual void updatePropertyValue(int, const QVariant &) { }
-    virtual void updatePropertyFlags(int, AbstractPropertyModel::Flags) { }
-    virtual void onModelChanged() { }
-
+    // Cuts valueChanged and flagsChanged from this view; the model stays bound.
     void disconnectFromModel()
     {
         QObject::disconnect(m_valueConnection);
         QObject::disconnect(m_flagsConnection);
     }
+
+protected:
+    virtual void updatePropertyValue(int, const QVariant &) { }
+    virtual void updatePropertyFlags(int, AbstractPropertyModel::Flags) { }
+    virtual void onModelChanged() { }
 
 private:
     QPointer<AbstractPropertyModel> m_model;

@@ -6,13 +6,87 @@
 
 #include <QAbstractAnimation>
 #include <QAction>
+#include <QActionEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+namespace {
+
+// A picture with its double-resolution file, both for mode Normal and state Off.
+QIcon pinIcon(const QString &path)
+{
+    QIcon icon;
+    icon.addFile(path, QSize(), QIcon::Normal, QIcon::Off);
+    const QString doubled = hiDpiFilePathFor(path, 2.0);
+    if (doubled != path)
+        icon.addFile(doubled, QSize(), QIcon::Normal, QIcon::Off);
+    return icon;
+}
+
+} // namespace
+
+PinAction::PinAction(QObject *parent) : QWidgetAction(parent)
+{
+    setCheckable(true);
+}
+
+QWidget *PinAction::createWidget(QWidget *parent)
+{
+    auto *button = new PinWidget(parent);
+    button->setDefaultAction(this);
+    return button;
+}
+
+PinWidget::PinWidget(QWidget *parent)
+    : QToolButton(parent),
+      m_pinnedIcon(pinIcon(QStringLiteral(":/icons/pin_on_16x16.png"))),
+      m_unpinnedIcon(pinIcon(QStringLiteral(":/icons/pin_off_16x16.png")))
+{
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+void PinWidget::updateIcon()
+{
+    setIcon(isChecked() ? m_pinnedIcon : m_unpinnedIcon);
+}
+
+bool PinWidget::event(QEvent *event)
+{
+    if (event->type() == QEvent::Polish)
+        updateIcon();
+    return QToolButton::event(event);
+}
+
+void PinWidget::actionEvent(QActionEvent *event)
+{
+    QToolButton::actionEvent(event);
+    if (event->type() == QEvent::ActionChanged)
+        updateIcon();
+}
+
+void PinWidget::nextCheckState()
+{
+    QToolButton::nextCheckState();
+    updateIcon();
+}
+
+void PinWidget::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.state &= ~QStyle::State_On;
+    if (isChecked())
+        option.state |= QStyle::State_Raised;
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+}
 
 PropertiesWidgetContainer::PropertiesWidgetContainer(QWidget *parent) : TranslatableWidget(parent)
 {
@@ -31,9 +105,8 @@ PropertiesWidgetContainer::PropertiesWidgetContainer(QWidget *parent) : Translat
     m_closeAction->setObjectName(QStringLiteral("closeButton"));
     m_closeAction->setIcon(iconFromFiles({QStringLiteral(":/icons/close_16x16.png")}));
     connect(m_closeAction, &QAction::triggered, this, &PropertiesWidgetContainer::closeRequested);
-    m_pinAction = new QAction(this);
+    m_pinAction = new PinAction(this);
     m_pinAction->setObjectName(QStringLiteral("pinButton"));
-    m_pinAction->setCheckable(true);
     m_pinAction->setVisible(false);
     connect(m_pinAction, &QAction::toggled, this, &PropertiesWidgetContainer::pinToggled);
 
@@ -46,7 +119,7 @@ PropertiesWidgetContainer::PropertiesWidgetContainer(QWidget *parent) : Translat
     auto *spacer = new QWidget;
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     spacer->setFixedHeight(style()->sizeFromContents(QStyle::CT_ToolButton, nullptr, QSize(0, iconSide)).height());
-    m_toolBar->addWidget(m_titleLabel);
+    m_titleLabelAction = m_toolBar->addWidget(m_titleLabel);
     m_toolBar->addWidget(spacer);
     m_toolBar->addAction(m_pinAction);
     m_toolBar->addAction(m_closeAction);
@@ -83,6 +156,30 @@ void PropertiesWidgetContainer::setContentWidget(QWidget *widget)
     }
 }
 
+void PropertiesWidgetContainer::setModel(AbstractPropertyModel *newModel)
+{
+    if (AbstractPropertyModel *old = model()) {
+        if (newModel == old)
+            return;
+        if (QAction *action = old->action(toolBarActionProperty()))
+            m_toolBar->removeAction(action);
+    } else if (!newModel) {
+        return;
+    }
+    TranslatableWidget::setModel(newModel);
+    if (newModel) {
+        if (QAction *action = newModel->action(toolBarActionProperty()))
+            m_toolBar->insertAction(m_titleLabelAction, action);
+    }
+    refreshTitle();
+    refreshProperties();
+}
+
+void PropertiesWidgetContainer::setCloseVisible(bool visible)
+{
+    m_closeAction->setVisible(visible);
+}
+
 void PropertiesWidgetContainer::setPinActionVisible(bool visible)
 {
     m_pinAction->setVisible(visible);
@@ -109,11 +206,41 @@ bool PropertiesWidgetContainer::isFlashing() const
     return m_highlight->state() == QAbstractAnimation::Running;
 }
 
+void PropertiesWidgetContainer::refreshTitle()
+{
+    QString text = title();
+    if (text.isEmpty()) {
+        if (AbstractPropertyModel *bound = model())
+            text = bound->title();
+    }
+    setLabelText(m_titleLabel, text);
+}
+
+QAction *PropertiesWidgetContainer::toolBarAction()
+{
+    return propertyAction(toolBarActionProperty());
+}
+
 void PropertiesWidgetContainer::retranslate()
 {
     m_pinAction->setText(tr("Pin"));
     m_closeAction->setText(tr("Close"));
-    m_titleLabel->setText(title());
+    refreshTitle();
+    refreshProperties();
+}
+
+void PropertiesWidgetContainer::actionEvent(QActionEvent *event)
+{
+    if (event->type() == QEvent::ActionAdded)
+        m_toolBar->insertAction(m_pinAction, event->action());
+    else if (event->type() == QEvent::ActionRemoved)
+        m_toolBar->removeAction(event->action());
+}
+
+void PropertiesWidgetContainer::disconnectChildren()
+{
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
 }
 
 void PropertiesWidgetContainer::paintEvent(QPaintEvent *)

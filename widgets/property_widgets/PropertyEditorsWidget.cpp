@@ -1,5 +1,7 @@
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
 
+#include "widgets/property_widgets/FixturePropertiesWidget.h"
+#include "widgets/property_widgets/GroupPropertiesWidget.h"
 #include "widgets/property_widgets/PropertiesWidgetContainer.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
@@ -18,9 +20,22 @@
 
 namespace {
 
+// The panel classes of this library, installed from the start.
+std::map<PropertyId, PropertyEditorsWidget::EditorFactory> builtInFactories()
+{
+    std::map<PropertyId, PropertyEditorsWidget::EditorFactory> factories;
+    factories[PropertyIds::Fixture] = [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
+        return new FixturePropertiesWidget(configuration);
+    };
+    factories[PropertyIds::Group] = [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
+        return new GroupPropertiesWidget(configuration);
+    };
+    return factories;
+}
+
 std::map<PropertyId, PropertyEditorsWidget::EditorFactory> &editorFactories()
 {
-    static std::map<PropertyId, PropertyEditorsWidget::EditorFactory> factories;
+    static std::map<PropertyId, PropertyEditorsWidget::EditorFactory> factories = builtInFactories();
     return factories;
 }
 

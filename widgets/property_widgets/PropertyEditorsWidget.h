@@ -7,8 +7,9 @@
 // itself while a button is held near its edge; the mouse wheel never scrolls it.
 //
 // One panel per editor id for which the platform configuration has a property model, made by the
-// panel factory installed for the id (setEditorFactory; the panel classes install theirs, an id
-// without a factory has no panel). Panels are made once per configuration, kept hidden and out of
+// panel factory installed for the id (setEditorFactory; the fixture and group panels of ids 1 and
+// 2 are installed from the start, other panel classes install theirs, an id without a factory has
+// no panel). Panels are made once per configuration, kept hidden and out of
 // the layout until the list names them, and deleted with the configuration; the column owns them.
 // The column's width is that of the widest panel of the platform, shown or not.
 //

@@ -7,7 +7,6 @@
 #include "property_models/StackingPropertyModel.h"
 #include "zentavo_objects/IconFiles.h"
 
-#include <QToolBar>
 #include <QVariantAnimation>
 
 #include <utility>
@@ -57,17 +56,13 @@ QWidget *StackingPropertiesWidgetContainer::StackingWidgetAction::createWidget(Q
 }
 
 StackingPropertiesWidgetContainer::StackingPropertiesWidgetContainer(QWidget *parent)
-    : StackingContainerBase(parent), m_stackingAction(new StackingWidgetAction(this))
+    : PropertiesWidgetContainer(parent), m_stackingAction(new StackingWidgetAction(this))
 {
     m_stackingAction->setObjectName(QStringLiteral("toggleStacking"));
     m_stackingAction->setVisible(false);
     connect(m_stackingAction, &QAction::triggered, this, &StackingPropertiesWidgetContainer::toggleStacking);
+    // The title bar puts it just left of Pin; actions the panel adds later come between the two.
     addAction(m_stackingAction);
-    // The title bar places the container's actions left of Pin; where it does not yet, the
-    // toggle is put there directly.
-    QToolBar *titleBar = findChild<QToolBar *>(QString(), Qt::FindDirectChildrenOnly);
-    if (titleBar && !titleBar->actions().contains(m_stackingAction))
-        titleBar->insertAction(pinAction(), m_stackingAction);
     retranslate();
 }
 
@@ -79,7 +74,7 @@ StackingPropertiesWidgetContainer::~StackingPropertiesWidgetContainer()
 
 void StackingPropertiesWidgetContainer::setModel(AbstractPropertyModel *model)
 {
-    StackingContainerBase::setModel(model);
+    PropertiesWidgetContainer::setModel(model);
     // Overlays that exist show the state of the model bound now, not of the one before.
     for (StackingOverlayWidget *overlay : overlays())
         overlay->setModel(this->model());
@@ -90,7 +85,7 @@ void StackingPropertiesWidgetContainer::setModel(AbstractPropertyModel *model)
 void StackingPropertiesWidgetContainer::retranslate()
 {
     retranslateStacking();
-    StackingContainerBase::retranslate();
+    PropertiesWidgetContainer::retranslate();
 }
 
 void StackingPropertiesWidgetContainer::setStackingToggleEnabled(bool allowed)
@@ -200,6 +195,8 @@ void StackingPropertiesWidgetContainer::setContentEnabled(bool enabled)
 
 void StackingPropertiesWidgetContainer::setActionsEnabled(bool enabled)
 {
+    if (QAction *modelAction = toolBarAction())
+        modelAction->setEnabled(enabled);
     for (QAction *action : actions()) {
         if (action != m_stackingAction)
             action->setEnabled(enabled);

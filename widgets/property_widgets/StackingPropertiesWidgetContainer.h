@@ -1,18 +1,17 @@
 #pragma once
 // The frame of a panel whose settings belong to a stack group, over a stacking property model
 // (properties 0 to 3: group, mode, group enabled, group active; the panel's own from 4). A
-// stacking toggle stands in the title bar just left of Pin ("toggleStacking"): on a leader it
-// switches the group on and off through property 2, on a member it shows, disabled, whether the
-// member follows the leader. While the unit follows (member, group active) overlays lie over the
-// content, content and the panel's own actions are disabled, and a click on an overlay flashes
-// the toggle green. The state is what properties 1 to 3 last reported, not read on binding.
+// stacking toggle stands in the title bar left of Pin ("toggleStacking"; actions the panel adds
+// later stand between the two): on a leader it switches the group on and off through property 2,
+// on a member it shows, disabled, whether the member follows the leader. While the unit follows
+// (member, group active) overlays lie over the content, and the content, the panel's own actions
+// and the model's tool-bar action are disabled; a click on an overlay flashes the toggle green. The state is what
+// properties 1 to 3 last reported, not read on binding.
 //
 // The overlays are owned here but delete themselves when their target goes (a replaced content
 // widget), so they are held through guarded pointers. Main thread only.
 
 #include "widgets/property_widgets/PropertiesWidgetContainer.h"
-
-#include "appengine/pipeline/AbstractPropertyView.h"
 
 #include "zentavo_objects/StackingTypes.h"
 
@@ -20,18 +19,10 @@
 #include <QPointer>
 #include <QWidgetAction>
 
-#include <type_traits>
-
 class QVariantAnimation;
 class StackingOverlayWidget;
 
-// The frame as a view of the model: the frame itself where it binds one, else the frame with the
-// view added.
-using StackingContainerBase =
-    std::conditional_t<std::is_base_of_v<AbstractPropertyView<QWidget>, PropertiesWidgetContainer>,
-                       PropertiesWidgetContainer, AbstractPropertyView<PropertiesWidgetContainer>>;
-
-class StackingPropertiesWidgetContainer : public StackingContainerBase
+class StackingPropertiesWidgetContainer : public PropertiesWidgetContainer
 {
     Q_OBJECT
 

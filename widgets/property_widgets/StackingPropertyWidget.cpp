@@ -22,7 +22,7 @@ StackGroup stackGroupOf(const QVariant &value, StackGroup fallback)
     return ok ? StackGroup(group) : StackGroup(0);
 }
 
-StackingPropertyWidget::StackingPropertyWidget(QWidget *parent) : AbstractPropertyView<QWidget>(parent) { }
+StackingPropertyWidget::StackingPropertyWidget(QWidget *parent) : AbstractPropertyWidget(parent) { }
 
 bool StackingPropertyWidget::isStackingMember() const
 {

@@ -5,11 +5,9 @@
 // every binding and on every report of the mode or the active flag. A missing model or a value
 // that does not convert counts as not following. Main thread only.
 
-#include "appengine/pipeline/AbstractPropertyView.h"
+#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 #include "zentavo_objects/StackingTypes.h"
-
-#include <QWidget>
 
 // The mode a model value stands for: a StackingMode as it is, else the value as an integer;
 // Disabled when it does not convert.
@@ -18,7 +16,7 @@ StackingMode stackingModeOf(const QVariant &value);
 // fallback for an invalid value, group 0 when a valid value does not convert.
 StackGroup stackGroupOf(const QVariant &value, StackGroup fallback);
 
-class StackingPropertyWidget : public AbstractPropertyView<QWidget>
+class StackingPropertyWidget : public AbstractPropertyWidget
 {
     Q_OBJECT
 

@@ -4,7 +4,6 @@
 #include "widgets/property_widgets/StackingOverlayWidget.h"
 #include "widgets/property_widgets/StackingPropertiesWidgetContainer.h"
 
-#include "widgets/property_widgets/tests/RecordingStackingModel.h"
 #include "widgets/property_widgets/tests/StackingPanel.h"
 
 #include <QCoreApplication>
@@ -16,7 +15,8 @@
 
 namespace stacking_lifetime_test {
 
-using stacking_test::RecordingStackingModel;
+using stacking_test::FakePropertyModel;
+using stacking_test::reportStackingState;
 using stacking_test::StackingPanel;
 
 void runDeferredDeletes()
@@ -29,14 +29,14 @@ void runDeferredDeletes()
 struct Following
 {
     StackingPanel panel;
-    RecordingStackingModel model;
+    FakePropertyModel model;
     QPointer<StackingOverlayWidget> overlay;
 
     Following()
     {
         panel.setModel(&model);
         panel.show();
-        model.reportState(StackingMode::Member, true, true);
+        reportStackingState(model, StackingMode::Member, true, true);
         overlay = panel.overlays().value(0);
     }
 };
@@ -52,12 +52,12 @@ TEST(StackingOverlayLifetimeTest, ContentReplacedWhileFollowingThenEditable)
     EXPECT_TRUE(f.overlay.isNull()) << "the overlay went with its target";
     EXPECT_TRUE(f.panel.overlays().isEmpty());
 
-    f.model.report(3, false);
+    f.model.announce(3, false);
     EXPECT_TRUE(f.panel.overlays().isEmpty());
     EXPECT_TRUE(f.panel.contentWidget()->isEnabled());
 
     // Following again covers the new content.
-    f.model.report(3, true);
+    f.model.announce(3, true);
     ASSERT_EQ(f.panel.overlays().size(), 1);
     EXPECT_EQ(f.panel.overlays().front()->target(), f.panel.contentWidget());
     EXPECT_FALSE(f.panel.contentWidget()->isEnabled());
@@ -70,7 +70,7 @@ TEST(StackingOverlayLifetimeTest, ContentGoneButOverlayNotYetDeletedThenEditable
     f.panel.setContentWidget(new QWidget);
     delete old; // the overlay's deleteLater is now pending
     ASSERT_FALSE(f.overlay.isNull());
-    f.model.report(3, false);
+    f.model.announce(3, false);
     EXPECT_TRUE(f.overlay.isNull()) << "deleted by the container";
     runDeferredDeletes();
     EXPECT_TRUE(f.panel.overlays().isEmpty());
@@ -80,7 +80,7 @@ TEST(StackingOverlayLifetimeTest, ContentReplacedThenEditableBeforeAnyDeferredDe
 {
     Following f;
     f.panel.setContentWidget(new QWidget);
-    f.model.report(3, false);
+    f.model.announce(3, false);
     EXPECT_TRUE(f.overlay.isNull());
     runDeferredDeletes();
     EXPECT_TRUE(f.panel.overlays().isEmpty());

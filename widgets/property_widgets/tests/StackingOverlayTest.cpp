@@ -4,7 +4,7 @@
 #include "widgets/property_widgets/DiagonallyAnchoredStackingOverlay.h"
 #include "widgets/property_widgets/StackingOverlayWidget.h"
 
-#include "widgets/property_widgets/tests/RecordingStackingModel.h"
+#include "widgets/property_widgets/tests/StackingPanel.h"
 
 #include "testing/Grabs.h"
 
@@ -19,7 +19,8 @@
 
 namespace stacking_overlay_test {
 
-using stacking_test::RecordingStackingModel;
+using stacking_test::FakePropertyModel;
+using stacking_test::reportStackingState;
 
 // A window with one target inside it at (10, 20), 200 x 300, that counts the presses it gets.
 class Window : public QWidget
@@ -99,7 +100,7 @@ TEST(StackingOverlayTest, ShowsExactlyWhileAMemberFollowsTheLeader)
         SCOPED_TRACE(c.name);
         Window window;
         showWindow(window);
-        RecordingStackingModel model;
+        FakePropertyModel model;
         model.values[1] = c.mode;
         model.values[3] = c.active;
         StackingOverlayWidget overlay(window.target);
@@ -108,12 +109,12 @@ TEST(StackingOverlayTest, ShowsExactlyWhileAMemberFollowsTheLeader)
         overlay.setModel(&model);
         EXPECT_EQ(overlay.isVisible(), c.shown);
         // Reports of the two properties move it in and out again.
-        model.report(3, false);
+        model.announce(3, false);
         EXPECT_FALSE(overlay.isVisible());
-        model.report(1, QVariant::fromValue(StackingMode::Member));
-        model.report(3, true);
+        model.announce(1, QVariant::fromValue(StackingMode::Member));
+        model.announce(3, true);
         EXPECT_TRUE(overlay.isVisible());
-        model.report(1, QVariant::fromValue(StackingMode::Leader));
+        model.announce(1, QVariant::fromValue(StackingMode::Leader));
         EXPECT_FALSE(overlay.isVisible());
     }
 }
@@ -122,8 +123,8 @@ TEST(StackingOverlayTest, FollowsTheTargetsVisibilityAndParent)
 {
     Window window;
     showWindow(window);
-    RecordingStackingModel model;
-    model.reportState(StackingMode::Member, true, true);
+    FakePropertyModel model;
+    reportStackingState(model, StackingMode::Member, true, true);
     window.target->hide();
     StackingOverlayWidget overlay(window.target);
     overlay.setModel(&model);
@@ -153,21 +154,21 @@ TEST(StackingOverlayTest, AnActiveOverlayDisablesItsTargetWhileFollowing)
 {
     Window window;
     showWindow(window);
-    RecordingStackingModel model;
-    model.reportState(StackingMode::Member, true, true);
+    FakePropertyModel model;
+    reportStackingState(model, StackingMode::Member, true, true);
     StackingOverlayWidget overlay(window.target);
     overlay.setModel(&model);
     EXPECT_TRUE(window.target->isEnabled()) << "an inactive overlay leaves the target alone";
     overlay.setOverlayActive(true);
     EXPECT_FALSE(window.target->isEnabled());
-    model.report(3, false);
+    model.announce(3, false);
     EXPECT_TRUE(window.target->isEnabled());
-    model.report(3, true);
+    model.announce(3, true);
     EXPECT_FALSE(window.target->isEnabled());
     // Clearing the flag applies the state once more: still following, so still disabled.
     overlay.setOverlayActive(false);
     EXPECT_FALSE(window.target->isEnabled());
-    model.report(3, false);
+    model.announce(3, false);
     EXPECT_FALSE(window.target->isEnabled()) << "no longer active: the target is left as it was";
 }
 
@@ -292,8 +293,8 @@ TEST(StackingOverlayTest, ALeftPressClicksAndNoPressGoesThrough)
 {
     Window window;
     showWindow(window);
-    RecordingStackingModel model;
-    model.reportState(StackingMode::Member, true, true);
+    FakePropertyModel model;
+    reportStackingState(model, StackingMode::Member, true, true);
     StackingOverlayWidget overlay(window.target);
     overlay.setModel(&model);
     overlay.relayout();

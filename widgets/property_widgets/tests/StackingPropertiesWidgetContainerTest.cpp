@@ -5,7 +5,6 @@
 #include "widgets/property_widgets/StackingOverlayWidget.h"
 #include "widgets/property_widgets/StackingWidgetButton.h"
 
-#include "widgets/property_widgets/tests/RecordingStackingModel.h"
 #include "widgets/property_widgets/tests/StackingPanel.h"
 
 #include "testing/Grabs.h"
@@ -20,7 +19,8 @@
 
 namespace stacking_container_test {
 
-using stacking_test::RecordingStackingModel;
+using stacking_test::FakePropertyModel;
+using stacking_test::reportStackingState;
 using stacking_test::StackingPanel;
 
 StackingWidgetButton *toggleButton(QWidget &container)
@@ -51,11 +51,11 @@ QImage fileImage(bool on)
 }
 
 // The recorded edits as "id=value" words.
-std::string editsOf(const RecordingStackingModel &model)
+std::string editsOf(const FakePropertyModel &model)
 {
     QStringList words;
-    for (const auto &edit : model.edits)
-        words << QStringLiteral("%1=%2").arg(edit.first).arg(edit.second.toString());
+    for (const auto &edit : model.sets)
+        words << QStringLiteral("%1=%2").arg(edit.property).arg(edit.value.toString());
     return words.join(QLatin1Char(' ')).toStdString();
 }
 
@@ -96,11 +96,12 @@ TEST(StackingPropertiesWidgetContainerTest, StateTable)
                                           << c.active << " allowed " << c.allowed);
         StackingPanel panel;
         panel.setStackingToggleEnabled(c.allowed);
-        RecordingStackingModel model;
+        FakePropertyModel model;
+        QAction *modelAction = model.addAction(6, QStringLiteral("Apply"));
         panel.setModel(&model);
         panel.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-        model.reportState(c.mode, c.enabled, c.active);
+        reportStackingState(model, c.mode, c.enabled, c.active);
 
         QAction *toggle = panel.stackingAction();
         EXPECT_EQ(toggle->objectName(), QStringLiteral("toggleStacking"));
@@ -120,6 +121,7 @@ TEST(StackingPropertiesWidgetContainerTest, StateTable)
         EXPECT_EQ(panel.overlays().size(), c.following ? 1 : 0);
         EXPECT_EQ(panel.contentWidget()->isEnabled(), !c.following);
         EXPECT_EQ(panel.panelAction->isEnabled(), !c.following);
+        EXPECT_EQ(modelAction->isEnabled(), !c.following) << "the model's tool-bar action";
         panel.setPinActionVisible(true);
         EXPECT_TRUE(panel.pinAction()->isEnabled());
         EXPECT_TRUE(panel.closeAction()->isEnabled());
@@ -135,42 +137,44 @@ TEST(StackingPropertiesWidgetContainerTest, StateTable)
 TEST(StackingPropertiesWidgetContainerTest, TheToggleStandsLeftOfPinAndAppearsOnReportsOnly)
 {
     StackingPanel panel;
-    RecordingStackingModel model;
+    FakePropertyModel model;
     model.values = {{1, QVariant::fromValue(StackingMode::Leader)}, {2, true}, {3, false}};
     panel.setModel(&model);
     EXPECT_FALSE(panel.stackingAction()->isVisible()) << "binding reads nothing";
-    model.report(1, QVariant::fromValue(StackingMode::Leader));
+    model.announce(1, QVariant::fromValue(StackingMode::Leader));
     EXPECT_TRUE(panel.stackingAction()->isVisible());
-    model.report(1, QStringLiteral("no mode"));
+    model.announce(1, QStringLiteral("no mode"));
     EXPECT_FALSE(panel.stackingAction()->isVisible()) << "a mode that does not convert counts as Disabled";
 
+    // The panel added its own action after the toggle: it stands between the toggle and Pin.
     const QList<QAction *> bar = panel.findChild<QToolBar *>()->actions();
     const int toggleAt = bar.indexOf(panel.stackingAction());
     ASSERT_GE(toggleAt, 0);
-    EXPECT_EQ(bar.value(toggleAt + 1), panel.pinAction());
+    EXPECT_EQ(bar.value(toggleAt + 1), panel.panelAction);
+    EXPECT_EQ(bar.value(toggleAt + 2), panel.pinAction());
 }
 
 TEST(StackingPropertiesWidgetContainerTest, OverlaysComeOnceAndGoWithTheFollowing)
 {
     StackingPanel panel;
-    RecordingStackingModel model;
+    FakePropertyModel model;
     panel.setModel(&model);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    model.reportState(StackingMode::Member, false, true);
+    reportStackingState(model, StackingMode::Member, false, true);
     ASSERT_EQ(panel.overlays().size(), 1);
     const QPointer<StackingOverlayWidget> first = panel.overlays().front();
     panel.updateStackingState();
-    model.report(1, QVariant::fromValue(StackingMode::Member));
+    model.announce(1, QVariant::fromValue(StackingMode::Member));
     ASSERT_EQ(panel.overlays().size(), 1);
     EXPECT_EQ(panel.overlays().front(), first.data()) << "a second report makes no second overlay";
 
-    model.report(3, false);
+    model.announce(3, false);
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(panel.overlays().isEmpty());
     EXPECT_TRUE(panel.contentWidget()->isEnabled());
     EXPECT_TRUE(panel.panelAction->isEnabled());
-    model.report(3, true);
+    model.announce(3, true);
     ASSERT_EQ(panel.overlays().size(), 1);
     EXPECT_FALSE(panel.contentWidget()->isEnabled());
     const int side = int(dpiScaled(4));
@@ -182,12 +186,12 @@ TEST(StackingPropertiesWidgetContainerTest, OverlaysComeOnceAndGoWithTheFollowin
     ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->geometry() == panel.contentWidget()->geometry(); }, 10000));
 
     // Rebound, the overlay follows the new model's state; the container keeps what was reported.
-    RecordingStackingModel other;
+    FakePropertyModel other;
     panel.setModel(&other);
     ASSERT_EQ(panel.overlays().size(), 1);
     EXPECT_EQ(overlay->model(), &other);
     EXPECT_FALSE(overlay->isVisible());
-    other.reportState(StackingMode::Member, true, true);
+    reportStackingState(other, StackingMode::Member, true, true);
     EXPECT_TRUE(overlay->isVisible());
 }
 
@@ -195,14 +199,14 @@ TEST(StackingPropertiesWidgetContainerTest, TheToggleSwitchesTheGroupThroughTheM
 {
     StackingPanel panel;
     panel.stackingAction()->trigger(); // without a model: nothing
-    RecordingStackingModel model;
+    FakePropertyModel model;
     panel.setModel(&model);
     panel.stackingAction()->trigger();
     model.values[2] = true;
     panel.stackingAction()->trigger();
-    ASSERT_EQ(model.edits.size(), 2u);
-    EXPECT_EQ(model.edits[0], std::make_pair(2, QVariant(true))) << "an invalid value counts as off";
-    EXPECT_EQ(model.edits[1], std::make_pair(2, QVariant(false)));
+    ASSERT_EQ(model.sets.size(), 2u);
+    EXPECT_EQ(model.sets[0], (FakePropertyModel::Edit{2, QVariant(true)})) << "an invalid value counts as off";
+    EXPECT_EQ(model.sets[1], (FakePropertyModel::Edit{2, QVariant(false)}));
 }
 
 TEST(StackingPropertiesWidgetContainerTest, TextsNameTheGroup)
@@ -222,7 +226,7 @@ TEST(StackingPropertiesWidgetContainerTest, TextsNameTheGroup)
         SCOPED_TRACE(c.tooltip.toStdString());
         StackingPanel panel;
         EXPECT_EQ(panel.stackingAction()->toolTip(), QStringLiteral("Stacking")) << "no model";
-        RecordingStackingModel model;
+        FakePropertyModel model;
         model.values[0] = c.group;
         panel.setModel(&model);
         EXPECT_EQ(panel.stackingAction()->text(), QStringLiteral("Stacking"));
@@ -235,11 +239,11 @@ TEST(StackingPropertiesWidgetContainerTest, TextsNameTheGroup)
 TEST(StackingPropertiesWidgetContainerTest, AClickOnAnOverlayFlashesTheToggleGreen)
 {
     StackingPanel panel;
-    RecordingStackingModel model;
+    FakePropertyModel model;
     panel.setModel(&model);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    model.reportState(StackingMode::Member, true, true);
+    reportStackingState(model, StackingMode::Member, true, true);
     StackingOverlayWidget *overlay = panel.overlays().front();
     ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->geometry() == panel.contentWidget()->geometry(); }, 10000));
 
@@ -275,14 +279,14 @@ TEST(StackingPropertiesWidgetContainerTest, AClickOnAnOverlayFlashesTheToggleGre
 TEST(StackingPropertiesWidgetContainerTest, TheFollowingButtonIsNarrowerThanAPlainOne)
 {
     StackingPanel panel;
-    RecordingStackingModel model;
+    FakePropertyModel model;
     panel.setModel(&model);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     StackingWidgetButton *button = toggleButton(panel);
-    model.reportState(StackingMode::Leader, true, true);
+    reportStackingState(model, StackingMode::Leader, true, true);
     EXPECT_EQ(button->sizeHint(), button->QToolButton::sizeHint());
-    model.reportState(StackingMode::Member, true, true);
+    reportStackingState(model, StackingMode::Member, true, true);
     ASSERT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     EXPECT_EQ(button->sizeHint().width(), int(button->QToolButton::sizeHint().width() - (dpiScaled(4) + 4)));
     const QFont font = button->font();
@@ -296,7 +300,7 @@ TEST(StackingPropertiesWidgetContainerTest, TheFollowingButtonIsNarrowerThanAPla
 TEST(StackingPropertiesWidgetContainerTest, NoEditLeavesAFollowingSection)
 {
     StackingPanel panel;
-    RecordingStackingModel model;
+    FakePropertyModel model;
     panel.setModel(&model);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
@@ -313,9 +317,9 @@ TEST(StackingPropertiesWidgetContainerTest, NoEditLeavesAFollowingSection)
     QTest::mouseClick(window, Qt::LeftButton, {}, level);
     QTest::keyClick(window, Qt::Key_Up);
     EXPECT_EQ(editsOf(model), "4=true 5=1");
-    model.edits.clear();
+    model.sets.clear();
 
-    model.reportState(StackingMode::Member, true, true);
+    reportStackingState(model, StackingMode::Member, true, true);
     StackingOverlayWidget *overlay = panel.overlays().front();
     ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->geometry() == panel.contentWidget()->geometry(); }, 10000));
     QTest::mouseClick(window, Qt::LeftButton, {}, box);
