@@ -3,7 +3,9 @@
 #include "appengine/actions/ActionManager.h"
 #include "appengine/engine/ToolSet.h"
 #include "appengine/layers/LayerCache.h"
+#include "appengine/live_control/LiveControlLibrary.h"
 #include "appengine/notifications/NotificationController.h"
+#include "appengine/notifications/UncleanShutdownNotice.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
 #include "appengine/progress/ZentavoProgressHandler.h"
 #include "appengine/project_loading/ProjectCompatibility.h"
@@ -41,7 +43,6 @@
 #include "processor_comms/RemoteIoMessageReceivedEvent.h"
 #include "processor_status/SharedClientInfo.h"
 #include "property_models/PropertyModelRoles.h"
-#include "appengine/live_control/LiveControlLibrary.h"
 #include "video_engine/VideoEngineEvents.h"
 #include "vortan_core/ColourScience.h"
 #include "vortan_core/Log.h"
@@ -215,8 +216,7 @@ void ManagementApp::watchdogCallback()
 
 const QUuid &ManagementApp::uncleanShutdownNotificationId()
 {
-    static const QUuid id = QUuid::createUuid();
-    return id;
+    return ::uncleanShutdownNotificationId();
 }
 
 void ManagementApp::onDatabaseCommit(Archive::DatabaseId databaseId)

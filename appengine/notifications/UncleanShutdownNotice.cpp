@@ -1,0 +1,7 @@
+#include "appengine/notifications/UncleanShutdownNotice.h"
+
+const NotificationId &uncleanShutdownNotificationId()
+{
+    static const NotificationId id = QUuid::createUuid();
+    return id;
+}
