@@ -37,7 +37,7 @@ constexpr int NamesShown = 5;
 // Each copy may take this long before the watchdog would end the program.
 constexpr uint32_t CopyWatchdogSeconds = 60;
 
-QString formText(const char *text)
+QString crashPageText(const char *text)
 {
     return QCoreApplication::translate("CrashManagementWidget", text);
 }
@@ -158,17 +158,17 @@ void Ui::CrashManagementWidget::setupUi(QWidget *form)
 
 void Ui::CrashManagementWidget::retranslateUi(QWidget *form)
 {
-    form->setWindowTitle(formText("Form"));
-    showCrashDialogLabel->setText(formText("Enable Crash Reporter"));
+    form->setWindowTitle(crashPageText("Form"));
+    showCrashDialogLabel->setText(crashPageText("Enable Crash Reporter"));
     showCrashDialogEdit->setText(QString());
-    crashTimeoutLabel->setText(formText("Crash Reporter Timeout"));
-    restartTimeoutEdit->setSuffix(formText(" secs"));
-    restartTimeoutEdit->setSpecialValueText(formText("Never"));
-    autoSaveInfoLabel->setText(formText("Crash reports will be auto-saved"));
-    savedReportsLabel->setText(formText("Saved Crash Reports"));
-    exportButton->setText(formText("Export"));
-    deleteButton->setText(formText("Delete"));
-    deleteAllButton->setText(formText("Delete All"));
+    crashTimeoutLabel->setText(crashPageText("Crash Reporter Timeout"));
+    restartTimeoutEdit->setSuffix(crashPageText(" secs"));
+    restartTimeoutEdit->setSpecialValueText(crashPageText("Never"));
+    autoSaveInfoLabel->setText(crashPageText("Crash reports will be auto-saved"));
+    savedReportsLabel->setText(crashPageText("Saved Crash Reports"));
+    exportButton->setText(crashPageText("Export"));
+    deleteButton->setText(crashPageText("Delete"));
+    deleteAllButton->setText(crashPageText("Delete All"));
 }
 
 CrashManagementWidget::CrashManagementWidget(QWidget *parent) : TranslatableWidget(parent)
