@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimerEvent>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,36 @@ TEST_F(DateTimeEditWidgetTest, RefusedTimeIsShownAsAnError)
     setSucceeds = true;
     page->commitChanges();
     EXPECT_TRUE(page->errorLabel()->text().isEmpty());
+}
+
+// Marks the texts of the page's own context.
+class PageContextTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (QByteArray(context) == "DateTimeEditWidget")
+            return QStringLiteral("[%1]").arg(QString::fromLatin1(sourceText));
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(DateTimeEditWidgetTest, TextsFollowTheLanguage)
+{
+    page->show();
+    setSucceeds = false;
+    QTest::keyClick(page->editor(), Qt::Key_Up);
+    page->commitChanges();
+    const QString error = page->errorLabel()->text();
+    PageContextTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    QCoreApplication::processEvents(); // the language change is posted to the widgets
+    EXPECT_EQ(page->commitButton()->text(), QStringLiteral("[Commit]"));
+    EXPECT_EQ(page->errorLabel()->text(), "[" + error + "]");
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->commitButton()->text(), QStringLiteral("Commit"));
 }
 
 // The page's own setter, over the unit's command runner.
