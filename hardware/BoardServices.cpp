@@ -142,11 +142,19 @@ void shutdownHardware()
     boardControllers().holdIoCardInReset();
 }
 
-void setDateTime(const QDateTime &dateTime)
+bool setDateTime(const QDateTime &dateTime)
 {
     CommandRunner &commands = commandRunner();
-    commands.execute(QStringLiteral("date"), {dateTime.toString(QStringLiteral("MMddhhmmyyyy.ss"))});
-    commands.execute(QStringLiteral("hwclock"), {QStringLiteral("-wu")});
+    const QString time = dateTime.toString(QStringLiteral("MMddhhmmyyyy.ss"));
+    if (!commands.run(QStringLiteral("/bin/date"), {time}, SetDateTimeTimeoutMs).succeeded()) {
+        debugPrintf("Failed to set the system clock\n");
+        return false;
+    }
+    if (!commands.run(QStringLiteral("/sbin/hwclock"), {QStringLiteral("-wu")}, SetDateTimeTimeoutMs).succeeded()) {
+        debugPrintf("Failed to write the hardware clock\n");
+        return false;
+    }
+    return true;
 }
 
 uint16_t productType()

@@ -48,8 +48,12 @@ bool reboot();
 // switched off.
 void prepareShutdown();
 void shutdownHardware();
-// Runs "date MMddhhmmyyyy.ss" and then "hwclock -wu"; exit codes are not looked at.
-void setDateTime(const QDateTime &dateTime);
+// Runs "/bin/date MMddhhmmyyyy.ss" and then "/sbin/hwclock -wu", each waited for at most
+// SetDateTimeTimeoutMs (one still running then is killed). True only when both exited with 0; the
+// hardware clock is not written when the system clock could not be set. The caller keeps the
+// watchdog open for the waits.
+constexpr int SetDateTimeTimeoutMs = 5000;
+bool setDateTime(const QDateTime &dateTime);
 
 // Identity, as the bring-up read it.
 uint16_t productType();

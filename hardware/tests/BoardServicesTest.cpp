@@ -290,8 +290,38 @@ TEST_F(BoardServicesTest, RebootShutdownAndClock)
     EXPECT_EQ(controllers.calls,
               QStringList({"resetBoard 1000", "resetBoard 1000", "stopCommsThread", "holdIoCardInReset"}));
 
-    Hardware::setDateTime(QDateTime(QDate(2026, 3, 7), QTime(9, 5, 4)));
-    EXPECT_EQ(runner.lines, QStringList({"date 030709052026.04", "hwclock -wu"}));
+    const QDateTime time(QDate(2026, 3, 7), QTime(9, 5, 4));
+    EXPECT_TRUE(Hardware::setDateTime(time));
+    EXPECT_EQ(runner.lines, QStringList({"/bin/date 030709052026.04", "/sbin/hwclock -wu"}));
+}
+
+TEST_F(BoardServicesTest, ClockFailuresAreReported)
+{
+    const QDateTime time(QDate(2030, 12, 31), QTime(23, 59, 58));
+    const struct
+    {
+        int failAt;
+        int failCode;
+        QStringList lines;
+        const char *message;
+    } cases[] = {
+        {0, 1, {"/bin/date 123123592030.58"}, "Failed to set the system clock\n"},
+        {0, Hardware::CommandRunner::NotStarted, {"/bin/date 123123592030.58"}, "Failed to set the system clock\n"},
+        {1, 1, {"/bin/date 123123592030.58", "/sbin/hwclock -wu"}, "Failed to write the hardware clock\n"},
+        {1,
+         Hardware::CommandRunner::Crashed,
+         {"/bin/date 123123592030.58", "/sbin/hwclock -wu"},
+         "Failed to write the hardware clock\n"},
+    };
+    for (const auto &c : cases) {
+        runner.lines.clear();
+        runner.failAt = c.failAt;
+        runner.failCode = c.failCode;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(Hardware::setDateTime(time)) << c.failAt << " " << c.failCode;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
+        EXPECT_EQ(runner.lines, c.lines);
+    }
 }
 
 TEST_F(BoardServicesTest, StorageSizes)

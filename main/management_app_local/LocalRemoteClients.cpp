@@ -28,6 +28,7 @@
 #include "processor_comms/SystemPackets.h"
 #include "processor_comms/slp/SlpAttributes.h"
 #include "vortan_core/Log.h"
+#include "vortan_core/SoftwareWatchdog.h"
 #include "zentavo_session_data/ProjectLibrary.h"
 #include "zentavo_session_data/StorageLocations.h"
 
@@ -390,8 +391,11 @@ void LocalManagementApp::handleProcessorCommsPacket(ProcessorCommsKey sender, co
         }
         return;
     case DateTimePacket::PacketType:
-        if (fromPeer)
+        if (fromPeer) {
+            // The two programs are waited for on this thread.
+            const ScopedWatchdogOverride watchdog;
             Hardware::setDateTime(static_cast<const DateTimePacket &>(packet).dateTime);
+        }
         return;
     case RemoteTakeControlResponsePacket::PacketType:
         if (fromPeer) {
