@@ -40,8 +40,8 @@ SoftwareVersion rowVersion(const QModelIndex &index)
     return SoftwareVersion();
 }
 
-// A picture's rectangle centred horizontally in the 40-pixel cell ending cellRight pixels left of
-// the row's right edge and vertically in the row's first 50 pixels.
+// A picture's rectangle centred horizontally in a 40-pixel cell that starts offset pixels left of
+// the row's right edge, and vertically in the row's first 50 pixels.
 QRect firmwareButtonRect(const QRect &rowRect, const QPixmap &pixmap, int offset)
 {
     const QSize size = pixmap.size();
