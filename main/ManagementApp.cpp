@@ -51,6 +51,7 @@
 #include "widgets/canvas/CanvasGeometryCache.h"
 #include "widgets/canvas/CanvasScene.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
+#include "widgets/settings/ProcessorFirmwareDelegate.h"
 #include "widgets/style/ZentavoStyle.h"
 #include "zentavo_objects/CanvasCapacity.h"
 #include "zentavo_objects/FrameRate.h"
@@ -163,6 +164,11 @@ ManagementApp::ManagementApp(int &argc, char **argv)
     m_databaseCallbacks.objectStarted = kickInterfaceWatchdog;
     m_databaseCallbacks.saveNotify = projectUpdateCallback;
     CommandExecutor::setInstance(this);
+    // The settings screen's firmware page asks the application object of the moment.
+    ProcessorFirmwareDelegate::setApplicationProvider([] {
+        ManagementApp *app = ManagementApp::instance();
+        return app ? app->processorFirmwareDelegate() : nullptr;
+    });
 }
 
 ManagementApp::~ManagementApp()

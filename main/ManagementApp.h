@@ -15,6 +15,7 @@
 // events); the database commit callback queues its call to the main thread and never waits.
 
 #include "appengine/engine/ZentavoAppEngine.h"
+#include "appengine/project_loading/ProjectManagementDelegate.h"
 #include "appengine/selection/IdChangeSet.h"
 #include "archive/ArchiveTypes.h"
 #include "archive/ArrayChangeSignal.h"
@@ -24,7 +25,6 @@
 #include "main/ConfiguredFixtureChanges.h"
 #include "main/LiveControlTemplateCheck.h"
 #include "main/ProjectDatabase.h"
-#include "appengine/project_loading/ProjectManagementDelegate.h"
 #include "main/ProjectMigration.h"
 #include "main/ProjectSaving.h"
 #include "os/util/Bitvector.h"
@@ -81,6 +81,8 @@ class ObjectRemovedEvent;
 namespace Calvio {
 class OperationDelegate;
 }
+
+class ProcessorFirmwareDelegate;
 
 class ManagementApp : public QApplication,
                       public ProjectManagementDelegate,
@@ -203,6 +205,8 @@ public:
     virtual void importProject() { }
     virtual bool isBusy() const;
     virtual Calvio::OperationDelegate *calvioOperationDelegate() = 0;
+    // The firmware operations of the settings screen; null when this application has none.
+    virtual ProcessorFirmwareDelegate *processorFirmwareDelegate() { return nullptr; }
     virtual void videoEvent(VideoEvent *event);
     virtual void histogramEvent(HistogramEvent *event);
     virtual void retranslateActions();

@@ -24,6 +24,7 @@
 #include "processor_comms/LocalProcessorComms.h"
 #include "processor_comms/ProcessorCommsDelegate.h"
 #include "vortan_core/SoftwareVersion.h"
+#include "widgets/settings/ProcessorFirmwareDelegate.h"
 #include "zentavo_objects/ParameterWriteList.h"
 #include "zentavo_objects/VeridelParameters.h"
 #include "zentavo_session_data/ProcessorProperties.h"
@@ -73,7 +74,10 @@ class ZentavoProgressHandler;
 // The transport's connection key: -1 none, -2 all connections, -3 the connected peer.
 using ProcessorCommsKey = SocketId;
 
-class LocalManagementApp : public ManagementApp, public ProcessorCommsDelegate, public PanelParameterHooks
+class LocalManagementApp : public ManagementApp,
+                           public ProcessorCommsDelegate,
+                           public PanelParameterHooks,
+                           public ProcessorFirmwareDelegate
 {
     Q_OBJECT
 
@@ -119,6 +123,7 @@ public:
     // Hooks of ManagementApp.
     bool isBusy() const override;
     Calvio::OperationDelegate *calvioOperationDelegate() override;
+    ProcessorFirmwareDelegate *processorFirmwareDelegate() override { return this; }
     void retranslateActions() override;
     void requestShutdown(bool confirm) override;
     // An alert: to the connected client when there is one, else on the unit's screen; nothing is
@@ -392,8 +397,10 @@ public:
     // The firmware operations of the unit's screen: a chosen file (imported into the library or
     // only validated), a library package after a confirmation, the deletion of a library package.
     void reloadFirmwareFromFile();
-    void reloadFirmware(const QString &path);
-    void deleteFirmware(const QString &path, bool skipConfirmation);
+    // ProcessorFirmwareDelegate: the import is reloadFirmwareFromFile.
+    void importFirmware() override { reloadFirmwareFromFile(); }
+    void reloadFirmware(const QString &path) override;
+    void deleteFirmware(const QString &path, bool skipConfirmation) override;
     std::optional<QString> importFirmwareForReload(const QString &path, ProgressReporter &progress);
     bool validateFirmwareForReload(const QString &path, ProgressReporter &progress);
     // Validates, extracts and installs the package on the boot storage with the remote clients

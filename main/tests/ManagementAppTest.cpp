@@ -11,6 +11,7 @@
 #include "video_engine/VideoEngineEvents.h"
 #include "vortan_widgets/FeedbackAction.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
+#include "widgets/settings/ProcessorFirmwareDelegate.h"
 #include "zentavo_objects/CanvasCapacity.h"
 #include "zentavo_objects/FrameRate.h"
 #include "zentavo_session_data/StorageLocations.h"
@@ -122,6 +123,12 @@ TEST_F(ManagementAppTest, ConstructionSetsIdentityFontAndMetaTypes)
     EXPECT_EQ(metaCompare(small, lowLatency), -1);
     EXPECT_EQ(metaCompare(lowLatency, small), 1);
     EXPECT_EQ(metaCompare(small, CanvasCapacity(small)), 0);
+}
+
+TEST_F(ManagementAppTest, WithoutFirmwareDelegateTheSettingsPageFindsNone)
+{
+    EXPECT_EQ(app().processorFirmwareDelegate(), nullptr);
+    EXPECT_EQ(ProcessorFirmwareDelegate::ofApplication(), nullptr);
 }
 
 TEST_F(ManagementAppTest, HardwareInitialisedIgnoresOnlyThreeBits)

@@ -12,6 +12,7 @@
 #include "processor_comms/PropertiesPackets.h"
 #include "processor_comms/tests/CommsTestSupport.h"
 #include "vortan_core/FileArchive.h"
+#include "widgets/settings/ProcessorFirmwareDelegate.h"
 #include "zentavo_session_data/StorageLocations.h"
 
 #include <QDataStream>
@@ -279,6 +280,19 @@ TEST_F(FirmwareReload, ScreenOperations)
     app().reloadFirmwareFromFile();
     EXPECT_TRUE(installed(QByteArray(5000, 'k')));
     EXPECT_EQ(promptsShown().size(), 1u);
+}
+
+TEST_F(FirmwareReload, TheApplicationObjectIsTheSettingsPagesFirmwareDelegate)
+{
+    ProcessorFirmwareDelegate *delegate = ProcessorFirmwareDelegate::ofApplication();
+    ASSERT_EQ(delegate, static_cast<ProcessorFirmwareDelegate *>(&app()));
+    ASSERT_TRUE(writePackage(package("page.fw"), "3.5.0"));
+    headless().scriptBoxButton(1);
+    delegate->reloadFirmware(package("page.fw"));
+    ASSERT_EQ(headless().messageBoxes().size(), 1u);
+    EXPECT_EQ(headless().messageBoxes()[0].text,
+              QStringLiteral("The firmware, page.fw, will be reloaded on the processor."));
+    EXPECT_TRUE(promptsShown().empty()) << "Cancel reloads nothing";
 }
 
 TEST_F(FirmwareReload, LibraryNamesOnly)
