@@ -1,0 +1,3 @@
+#include "widgets/settings/ManageFixturePacksAction.h"
+
+QAction *manageFixturePacksAction = nullptr;
