@@ -82,6 +82,9 @@ public:
     // How many fixtures of its string precede it (0 for the first after the port and for a fixture
     // that nothing feeds).
     quint32 positionInString(quint32 fixtureId) const;
+    // The fixture's offset along its chain: the plain main links walked upstream until a fixture
+    // fed at a port or fed by nothing (the same count as positionInString, signed for export).
+    qint64 chainOffset(quint32 fixtureId) const { return qint64(positionInString(fixtureId)); }
     // The string through that fixture and link point in wiring order: with 255 the whole string
     // (the feeding root node first when includeRoot), with a port the root node and what hangs off
     // that port.

@@ -58,3 +58,21 @@ bool writeModelAsCsv(QIODevice *device, const QAbstractItemModel *model, Qt::Ori
     }
     return true;
 }
+
+bool writeRowsAsCsv(QIODevice *device, const std::vector<std::vector<QString>> &rows)
+{
+    if (!device)
+        return false;
+    for (const std::vector<QString> &row : rows) {
+        QByteArray line;
+        for (size_t cell = 0; cell < row.size(); ++cell) {
+            if (cell != 0)
+                line += ',';
+            line += ModelCsvWriterDetail::csvField(row[cell]);
+        }
+        line += '\n';
+        if (device->write(line) != line.size())
+            return false;
+    }
+    return true;
+}

@@ -10,7 +10,10 @@
 // Reads the model on the calling thread, which must be the model's.
 
 #include <QBitArray>
+#include <QString>
 #include <QtGlobal>
+
+#include <vector>
 
 class QAbstractItemModel;
 class QIODevice;
@@ -18,3 +21,7 @@ class QIODevice;
 // False when the device refused a write; the device then holds part of the text.
 bool writeModelAsCsv(QIODevice *device, const QAbstractItemModel *model, Qt::Orientation orientation,
                      const QBitArray &hiddenColumns, int role);
+
+// Writes rows of texts with the same quoting: a "," between the cells of a row, a line feed after
+// every row. False when the device refused a write; the device then holds part of the text.
+bool writeRowsAsCsv(QIODevice *device, const std::vector<std::vector<QString>> &rows);

@@ -138,6 +138,7 @@ TEST_F(FixtureTopologyTest, AFixtureWithoutLinksIsAStringOfItsOwn)
     EXPECT_EQ(topology.upstreamLink(7), FixtureTopology::LinkPoint(None, 0xFF));
     EXPECT_EQ(topology.feedingPort(7), FixtureTopology::LinkPoint(None, 0xFF));
     EXPECT_EQ(topology.positionInString(7), 0u);
+    EXPECT_EQ(topology.chainOffset(7), 0);
     EXPECT_EQ(topology.downstreamFixture(7, Main), None);
     EXPECT_EQ(text(topology.string(7, Main, true)), "7");
     EXPECT_EQ(text(topology.stringFixtures(7, false)), "7");
@@ -170,6 +171,8 @@ TEST_F(FixtureTopologyTest, ARootNodeFeedsAChainThroughAPort)
     EXPECT_EQ(topology.positionInString(A), 0u);
     EXPECT_EQ(topology.positionInString(B), 1u);
     EXPECT_EQ(topology.positionInString(C), 2u);
+    EXPECT_EQ(topology.chainOffset(A), 0) << "fed at a port";
+    EXPECT_EQ(topology.chainOffset(C), 2);
     EXPECT_EQ(text(topology.string(B, Main, false)), "2 3 4");
     EXPECT_EQ(text(topology.string(B, Main, true)), "1 2 3 4");
     EXPECT_EQ(text(topology.string(R, 0, false)), "1 2 3 4");
