@@ -237,7 +237,7 @@ TEST(StartupPage, MainWindowIsUpOverTheStartScreenAfterTheLaunch)
     bool closed = false;
     QTimer::singleShot(0, [&] {
         EXPECT_EQ(window->pages()->currentWidget()->objectName(), QStringLiteral("initialisationErrorPage"));
-        auto *close = window->pages()->currentWidget()->findChild<QPushButton *>(QStringLiteral("closePageButton"));
+        auto *close = window->pages()->currentWidget()->findChild<QPushButton *>(QStringLiteral("okButton"));
         ASSERT_NE(close, nullptr);
         QTest::mouseClick(close, Qt::LeftButton);
         closed = true;

@@ -8,6 +8,7 @@
 #include "vortan_widgets/Popover.h"
 #include "widgets/delegates/ZentavoPopoverWidgetDelegate.h"
 #include "widgets/main_window/PlainWindowPage.h"
+#include "widgets/pages/InitialisationErrorWidget.h"
 #include "widgets/pages/ZentavoPromptDialog.h"
 #include "widgets/progress/FirmwareReloadWidget.h"
 #include "widgets/progress/ZentavoProgressWidget.h"
@@ -174,9 +175,8 @@ void MainWindow::createPages()
     m_takeControlPage->widget()->setObjectName(QStringLiteral("takeControlPage"));
     addPage(m_takeControlPage->widget());
 
-    m_initialisationErrorPage = m_setup.makeInitialisationErrorPage
-        ? m_setup.makeInitialisationErrorPage()
-        : new PlainWindowPage(tr("Initialisation error"), true);
+    m_initialisationErrorPage =
+        m_setup.makeInitialisationErrorPage ? m_setup.makeInitialisationErrorPage() : new InitialisationErrorWidget;
     m_initialisationErrorPage->widget()->setObjectName(QStringLiteral("initialisationErrorPage"));
     addPage(m_initialisationErrorPage->widget());
 

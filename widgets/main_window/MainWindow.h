@@ -10,7 +10,8 @@
 //
 // The screens that other parts of the program build (main work area, settings, initialisation
 // error, take-control) come through the page interface of WindowPage, each made by the maker the
-// application passes to setup; without one a plain page stands in.
+// application passes to setup; without one a plain page stands in, or for the initialisation error
+// the hardware failure screen.
 //
 // Main (interface) thread only.
 

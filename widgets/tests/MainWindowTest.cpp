@@ -354,12 +354,17 @@ TEST_F(MainWindowTest, ScreensRunTheirLoopsPushedAndAreRemovedAfter)
         std::function<void()> run;
         const char *execLog;
         const char *page;
+        const char *closeButton;
     };
     const Case cases[] = {
-        {"settings action", [] { MainWindow::settingsAction->trigger(); }, "settings exec -1 0", "settingsPage"},
-        {"crash reports", [] { MainWindow::crashReportAction->trigger(); }, "settings exec 8 0", "settingsPage"},
-        {"fixture library", [] { MainWindow::fixtureFirmwareAction->trigger(); }, "settings exec 3 1", "settingsPage"},
-        {"initialisation error", [this] { window().showInitialisationError(); }, "", "initialisationErrorPage"},
+        {"settings action", [] { MainWindow::settingsAction->trigger(); }, "settings exec -1 0", "settingsPage",
+         "closePageButton"},
+        {"crash reports", [] { MainWindow::crashReportAction->trigger(); }, "settings exec 8 0", "settingsPage",
+         "closePageButton"},
+        {"fixture library", [] { MainWindow::fixtureFirmwareAction->trigger(); }, "settings exec 3 1", "settingsPage",
+         "closePageButton"},
+        {"initialisation error", [this] { window().showInitialisationError(); }, "", "initialisationErrorPage",
+         "okButton"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,8 +373,7 @@ TEST_F(MainWindowTest, ScreensRunTheirLoopsPushedAndAreRemovedAfter)
         bool closeShown = false;
         QTimer::singleShot(0, [&] {
             seen = stackState();
-            auto *close =
-                window().pages()->currentWidget()->findChild<QPushButton *>(QStringLiteral("closePageButton"));
+            auto *close = window().pages()->currentWidget()->findChild<QPushButton *>(QLatin1String(c.closeButton));
             ASSERT_NE(close, nullptr);
             closeShown = close->isVisible();
             QTest::mouseClick(close, Qt::LeftButton);
