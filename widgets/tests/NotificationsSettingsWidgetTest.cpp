@@ -284,6 +284,7 @@ TEST_F(NotificationsSettingsWidgetTest, RefusedEditsShowOneBoxEvenAfterRebinding
         {1, "nodot@example", "format invalid"},
         {1, "   ", "empty"},
         {1, "a@example.com", "already exist"},
+        {0, "smtp\r\nQUIT", "format invalid"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value);
@@ -295,6 +296,15 @@ TEST_F(NotificationsSettingsWidgetTest, RefusedEditsShowOneBoxEvenAfterRebinding
         EXPECT_EQ(boxes.shown[0].text,
                   QStringLiteral("Email settings %1. Please enter new settings.").arg(QString::fromLatin1(c.word)));
         EXPECT_EQ(addresses(), (QStringList{"a@example.com", "b@example.com"}));
+        EXPECT_EQ(settings->data().emailSettings[1].smtpServer, QStringLiteral("smtp"));
+    }
+
+    // The addresses of ordinary mail systems are taken.
+    boxes.armed = false;
+    for (const char *address :
+         {"first.last@example.co.uk", "ops@mail.example.com", "a-b@example.com", "a+b@example.com"}) {
+        EXPECT_TRUE(recipients->setData(recipients->index(1, 1), QString::fromLatin1(address))) << address;
+        EXPECT_EQ(settings->data().emailSettings[1].address, QString::fromLatin1(address));
     }
 }
 
@@ -344,6 +354,7 @@ TEST_F(NotificationsSettingsWidgetTest, ImportRefusesBadFilesAndLeavesTheSetting
     } cases[] = {
         {"malformed XML", "<NotificationsSettings><EmailAddress>"},
         {"a bad address", QByteArray(goodText).replace("keep@example.com", "not an address")},
+        {"a line break in the server", QByteArray(goodText).replace(">smtp<", ">smtp&#13;&#10;QUIT<")},
         {"a line break in the address",
          QByteArray(goodText).replace("keep@example.com", "keep@example.com&#13;&#10;RCPT")},
     };
