@@ -2,7 +2,6 @@
 
 #include "models/NotificationSettingsModel.h"
 #include "models/NotificationSettingsProxyModel.h"
-#include "platform_configurations/PlatformConfiguration.h"
 #include "widgets/dialogs/FileDialogs.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
 
@@ -221,13 +220,15 @@ NotificationsSettingsWidget::~NotificationsSettingsWidget()
     disconnectRecipientModel();
 }
 
-void NotificationsSettingsWidget::setPlatformConfiguration(std::shared_ptr<PlatformConfiguration> configuration)
+void NotificationsSettingsWidget::setPlatformConfiguration(EmailSettingsModel *recipients,
+                                                           std::shared_ptr<const PlatformDefinition> definition)
 {
-    setEmailSettingsModel(configuration ? configuration->emailSettingsModel() : nullptr);
-    if (!configuration) {
+    if (!definition) {
+        setEmailSettingsModel(nullptr);
         return;
     }
-    m_conditionsProxy->setPlatformDefinition(configuration->definition());
+    setEmailSettingsModel(recipients);
+    m_conditionsProxy->setPlatformDefinition(std::move(definition));
     notificationsSettingsView->resizeColumnsToContents();
 }
 

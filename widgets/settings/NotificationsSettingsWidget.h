@@ -20,7 +20,7 @@
 
 class NotificationSettingsModel;
 class NotificationSettingsProxyModel;
-class PlatformConfiguration;
+class PlatformDefinition;
 class QFrame;
 class QGridLayout;
 class QHBoxLayout;
@@ -88,7 +88,10 @@ public:
                                 PathChooser chooseExportPath = {}, PathChooser chooseImportPath = {});
     ~NotificationsSettingsWidget() override;
 
-    void setPlatformConfiguration(std::shared_ptr<PlatformConfiguration> configuration);
+    // The parts of the platform configuration in use: its recipient model is bound and its
+    // definition filters the conditions. No definition (no configuration) unbinds the recipient
+    // table only; the conditions keep the filter they had.
+    void setPlatformConfiguration(EmailSettingsModel *recipients, std::shared_ptr<const PlatformDefinition> definition);
     // Binds the recipient table to the model, or unbinds it (null).
     void setEmailSettingsModel(EmailSettingsModel *model);
 

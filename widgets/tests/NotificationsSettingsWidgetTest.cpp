@@ -6,6 +6,7 @@
 #include "models/EmailSettingsModel.h"
 #include "models/NotificationSettingsModel.h"
 #include "models/NotificationSettingsProxyModel.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
 
 #include <QAbstractItemModelTester>
@@ -180,6 +181,23 @@ TEST_F(NotificationsSettingsWidgetTest, StartsWithTheFormsStatesAndBindsTheTable
     QTest::mouseClick(page->addButton, Qt::LeftButton);
     EXPECT_EQ(recipients->rowCount(), 0);
     EXPECT_EQ(page->conditionsModel()->columnCount(), 3);
+}
+
+TEST_F(NotificationsSettingsWidgetTest, APlatformBindsTheRecipientsAndFiltersTheConditions)
+{
+    makePage();
+    const int allConditions = page->conditionsProxy()->rowCount();
+    auto definition = std::make_shared<VarroPlatformDefinition>();
+    definition->features = 0;
+    page->setPlatformConfiguration(recipients.get(), definition);
+    EXPECT_EQ(page->emailSettingsView->model(), recipients.get());
+    const int filtered = page->conditionsProxy()->rowCount();
+    EXPECT_LT(filtered, allConditions);
+
+    // No configuration: the recipient table is unbound, the conditions keep their filter.
+    page->setPlatformConfiguration(nullptr, nullptr);
+    EXPECT_EQ(page->emailSettingsView->model(), nullptr);
+    EXPECT_EQ(page->conditionsProxy()->rowCount(), filtered);
 }
 
 TEST_F(NotificationsSettingsWidgetTest, AddOnAnEmptyTableAddsRowZeroAndConditionColumnThree)
