@@ -172,6 +172,9 @@ NotificationsSettings::validateEmailSettings(const QString &newValue, const Emai
         return ErrorType::Empty;
     if (newValue == candidate.address && !std::regex_match(candidate.address.toStdString(), emailAddressPattern()))
         return ErrorType::InvalidFormat;
+    // A line break in the server would reach the mail client's dialogue.
+    if (newValue == candidate.smtpServer && holdsControlCharacter(newValue))
+        return ErrorType::InvalidFormat;
     if (containsEmailSettings(candidate))
         return ErrorType::AlreadyExists;
     return std::nullopt;

@@ -233,8 +233,8 @@ TEST_F(NotificationsSettingsFileTest, EntriesThatAreDroppedOrMended)
          {"Invalid data in email address 'ops@example.com'."},
          {}},
         {"an ill-formed address",
-         "<EmailAddresses>" + recipientEntry("smtp", "ops@mail.example.com") + "</EmailAddresses>",
-         {"Invalid data in email address 'ops@mail.example.com'."},
+         "<EmailAddresses>" + recipientEntry("smtp", "ops@example") + "</EmailAddresses>",
+         {"Invalid data in email address 'ops@example'."},
          {}},
         {"a duplicate address, and the same address on another server",
          "<EmailAddresses>" + recipientEntry("smtp", "ops@example.com") + recipientEntry("smtp", "ops@example.com") +

@@ -259,9 +259,12 @@ TEST(NotificationsSettingsTest, EditingRecipients)
         std::optional<ErrorType> answer;
     } cases[] = {
         {"one dot in the local part", false, "first.last@example.com", std::nullopt},
-        {"three-part domain", false, "ops@mail.example.com", ErrorType::InvalidFormat},
-        {"hyphen in the local part", false, "ops-team@example.com", ErrorType::InvalidFormat},
-        {"hyphen in the domain", false, "ops@ex-ample.com", ErrorType::InvalidFormat},
+        {"three-part domain", false, "ops@mail.example.com", std::nullopt},
+        {"hyphen in the local part", false, "ops-team@example.com", std::nullopt},
+        {"hyphen in the domain", false, "ops@ex-ample.com", std::nullopt},
+        {"plus sign in the local part", false, "ops+tag@example.com", std::nullopt},
+        {"line break in the address", false, "ops@example.com\r\nRCPT", ErrorType::InvalidFormat},
+        {"second at sign", false, "ops@x@example.com", ErrorType::InvalidFormat},
         {"domain without a dot", false, "ops@example", ErrorType::InvalidFormat},
         {"surrounding blanks", false, " ops2@example.com", ErrorType::InvalidFormat},
         {"empty", false, "", ErrorType::Empty},
@@ -270,6 +273,7 @@ TEST(NotificationsSettingsTest, EditingRecipients)
         {"another server", true, "smtp2", std::nullopt},
         {"the server it already has", true, "smtp", ErrorType::AlreadyExists},
         {"empty server", true, "", ErrorType::Empty},
+        {"line break in the server", true, "smtp\r\nQUIT", ErrorType::InvalidFormat},
         {"the server of the same address elsewhere", true, "other", ErrorType::AlreadyExists},
     };
     for (const auto &c : cases) {

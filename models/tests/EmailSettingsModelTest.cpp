@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         under.addRecipient("smtp.example.com", "ops@example.com");
-        under.addRecipient("", "bad-address@example.com");
+        under.addRecipient("", "bad-address@example");
         model = std::make_unique<EmailSettingsModel>(under.settings.get());
         tester = std::make_unique<QAbstractItemModelTester>(model.get(),
                                                             QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -63,7 +63,7 @@ TEST_F(EmailSettingsModelTest, RowsColumnsAndColours)
     EXPECT_EQ(model->data(model->index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(Qt::darkRed));
     EXPECT_EQ(model->data(model->index(1, 1), Qt::BackgroundRole).value<QColor>(), QColor(Qt::darkRed));
     EXPECT_FALSE(model->emailSettingsAt(2));
-    EXPECT_EQ(model->emailSettingsAt(1)->address, QStringLiteral("bad-address@example.com"));
+    EXPECT_EQ(model->emailSettingsAt(1)->address, QStringLiteral("bad-address@example"));
 
     const Qt::ItemFlags plain = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     EXPECT_EQ(model->flags(model->index(0, 0)), plain | Qt::ItemIsEditable);
@@ -86,9 +86,10 @@ TEST_F(EmailSettingsModelTest, EditsAndTheirRefusals)
     const Case cases[] = {
         {0, 1, "  ops@example.com  ", true, std::nullopt, false},
         {1, 0, "", false, ErrorType::Empty, false},
-        {0, 1, "ops@bad-domain.com", false, ErrorType::InvalidFormat, false},
-        {0, 1, "ops@example.co.uk", false, ErrorType::InvalidFormat, false},
+        {0, 1, "ops@no-dot-domain", false, ErrorType::InvalidFormat, false},
+        {0, 1, "ops@@example.com", false, ErrorType::InvalidFormat, false},
         {1, 1, "ops@example.com", false, std::nullopt, false}, // taken on another server: accepted below
+        {0, 1, "ops@example.co.uk", true, std::nullopt, true},
         {0, 1, "first.last@example.com", true, std::nullopt, true},
     };
     for (const Case &test : cases) {
@@ -117,7 +118,7 @@ TEST_F(EmailSettingsModelTest, RowsAreAddedOneAtATimeAndRemoved)
     EXPECT_TRUE(model->insertRows(0, 1));
     EXPECT_EQ(addresses(),
               (QStringList{QStringLiteral("ops@example.com"), QStringLiteral("ops_1@example.com"),
-                           QStringLiteral("bad-address@example.com")}));
+                           QStringLiteral("bad-address@example")}));
     EXPECT_TRUE(model->insertRows(3, 1));
     EXPECT_EQ(model->rowCount(), 4);
     EXPECT_EQ(model->emailSettingsAt(3)->address, QString());

@@ -1,5 +1,7 @@
 #include "notifications_system/EmailSettings.h"
 
+#include <algorithm>
+
 bool EmailSettings::isEnabledForCondition(Condition condition) const
 {
     const auto found = enabledConditions.find(condition);
@@ -23,7 +25,7 @@ bool EmailSettings::operator==(const EmailSettings &other) const
 
 const std::regex &emailAddressPattern()
 {
-    static const std::regex pattern(R"((\w+)(\.?)(\w*)?@(\w+)(\.(\w+)))", std::regex::ECMAScript);
+    static const std::regex pattern(R"([\w+-]+(\.[\w+-]+)*\.?@[\w-]+(\.[\w-]+)+)", std::regex::ECMAScript);
     return pattern;
 }
 
@@ -35,5 +37,11 @@ bool isValidEmailAddress(const QString &address)
 
 bool isValidEmailAddress(const EmailSettings &entry)
 {
-    return !entry.smtpServer.trimmed().isEmpty() && isValidEmailAddress(entry.address);
+    const QString server = entry.smtpServer.trimmed();
+    return !server.isEmpty() && !holdsControlCharacter(server) && isValidEmailAddress(entry.address);
+}
+
+bool holdsControlCharacter(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }

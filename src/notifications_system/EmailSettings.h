@@ -28,13 +28,16 @@ struct EmailSettings
     bool operator!=(const EmailSettings &other) const { return !(*this == other); }
 };
 
-// "(\w+)(\.?)(\w*)?@(\w+)(\.(\w+))" in the ECMAScript grammar, compiled once: word characters
-// with at most one dot, "@", then exactly two dot-separated runs of word characters.
+// The ECMAScript pattern of an address, compiled once: a local part of dot-separated runs of word
+// characters, hyphens and plus signs (a single trailing dot allowed, as before), "@", then two or
+// more dot-separated labels of word characters and hyphens.
 const std::regex &emailAddressPattern();
 
-// The address, trimmed and in UTF-8, matches the whole pattern: a hyphen, a plus sign, a second
-// dot on either side or a non-ASCII letter makes it ill formed.
+// The address, trimmed and in UTF-8, matches the whole pattern: a blank, a control character, a
+// non-ASCII letter, a leading dot or a missing or second "@" makes it ill formed.
 bool isValidEmailAddress(const QString &address);
-// The trimmed server is not empty and the address is well formed. The stored texts are not
-// trimmed.
+// The trimmed server is not empty and holds no control character (the mail client would put it
+// into its dialogue), and the address is well formed. The stored texts are not trimmed.
 bool isValidEmailAddress(const EmailSettings &entry);
+// True when the text holds a control character such as a carriage return or a line feed.
+bool holdsControlCharacter(const QString &text);

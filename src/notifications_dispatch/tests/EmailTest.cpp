@@ -282,7 +282,7 @@ TEST_F(EmailTransferTest, EverySubscribedValidRecipientGetsItsOwnTransfer)
         recipient(QStringLiteral("127.0.0.1"), QStringLiteral("first@example.com"), {Condition::DeviceError}),
         recipient(QStringLiteral("127.0.0.1"), QStringLiteral("other@example.com"), {Condition::PanelOffline}),
         recipient(QStringLiteral(""), QStringLiteral("noserver@example.com"), {Condition::DeviceError}),
-        recipient(QStringLiteral("127.0.0.1"), QStringLiteral("bad-address@example.com"), {Condition::DeviceError}),
+        recipient(QStringLiteral("127.0.0.1"), QStringLiteral("bad-address@example"), {Condition::DeviceError}),
         recipient(QStringLiteral("127.0.0.1:2525"), QStringLiteral("second@example.com"), {Condition::DeviceError}),
     });
     handler->handleEvent(recordOf({entryAt(0, deviceError('A'))}));

@@ -17,12 +17,22 @@ TEST(EmailSettingsTest, AddressPattern)
         {"first_last2@example.com", true},
         {"  ops@example.com  ", true}, // trimmed before the match
         {"a.@b.c", true},
-        {"first.middle.last@example.com", false},
-        {"ops@mail.example.com", false},
+        // The addresses of ordinary mail systems.
+        {"first.middle.last@example.com", true},
+        {"ops@mail.example.com", true},
+        {"first.last@example.co.uk", true},
+        {"a-b@example.com", true},
+        {"a+b@example.com", true},
+        {"ops@ex-ample.com", true},
         {"ops@example", false},
-        {"ops-team@example.com", false},
-        {"ops@ex-ample.com", false},
-        {"ops+tag@example.com", false},
+        {"ops@example.", false},
+        {"ops@.example.com", false},
+        {"ops..x@example.com", false},
+        {"ops@example.com\r\nRCPT TO:<x@example.com>", false},
+        {"ops\t@example.com", false},
+        {"ops@exa mple.com", false},
+        {"a@b@example.com", false},
+        {"opsexample.com", false},
         {"o ps@example.com", false},
         {"j\xc3\xb6rg@example.com", false},
         {".ops@example.com", false},
@@ -39,6 +49,10 @@ TEST(EmailSettingsTest, ARecipientNeedsAServerAndAWellFormedAddress)
     EXPECT_TRUE(isValidEmailAddress(EmailSettings{QStringLiteral("smtp"), QStringLiteral(" ops@example.com "), {}}));
     EXPECT_FALSE(isValidEmailAddress(EmailSettings{QStringLiteral("   "), QStringLiteral("ops@example.com"), {}}));
     EXPECT_FALSE(isValidEmailAddress(EmailSettings{QStringLiteral("smtp"), QStringLiteral("ops"), {}}));
+    // A line break in the server would reach the mail client's dialogue.
+    EXPECT_FALSE(
+        isValidEmailAddress(EmailSettings{QStringLiteral("smtp\r\nQUIT"), QStringLiteral("ops@example.com"), {}}));
+    EXPECT_FALSE(isValidEmailAddress(EmailSettings{QStringLiteral("smtp\x01"), QStringLiteral("ops@example.com"), {}}));
 }
 
 TEST(EmailSettingsTest, IdentityEqualityAndConditionFlags)
