@@ -5,6 +5,7 @@
 // that close, and stop(). Every wait is for a real event, with a generous guard.
 
 #include "ControllerRegistry.h"
+#include "SpinUntil.h"
 
 #include "servers/TelnetServer.h"
 
@@ -16,10 +17,8 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QEventLoop>
 #include <QProcess>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -31,21 +30,11 @@
 #include <memory>
 
 using namespace RemoteApi;
+using server_test::spinUntil;
 
 namespace {
 
 constexpr EndPointId AssociatedCountId = 15;
-
-template<typename Done> bool spinEventsUntil(Done done, int guardMs = 30000)
-{
-    QEventLoop loop;
-    QTimer guard;
-    guard.setSingleShot(true);
-    guard.start(guardMs);
-    while (!done() && guard.isActive())
-        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return done();
-}
 
 // A client on the test's own thread: what the server sent is collected as the event loop runs.
 class SocketClient
@@ -60,7 +49,7 @@ public:
     // Waits until the bytes received end with text; false (with what came) when they did not.
     bool waitForEnd(const QByteArray &text)
     {
-        return spinEventsUntil([&] { return m_received.endsWith(text); });
+        return spinUntil([&] { return m_received.endsWith(text); });
     }
     bool waitForGreeting() { return waitForEnd(" connected to server!\n"); }
     void send(const QByteArray &bytes)
@@ -78,7 +67,7 @@ public:
     }
     bool waitForClose()
     {
-        return spinEventsUntil([&] { return m_socket.state() == QAbstractSocket::UnconnectedState; });
+        return spinUntil([&] { return m_socket.state() == QAbstractSocket::UnconnectedState; });
     }
     QByteArray take() { return std::exchange(m_received, {}); }
     const QByteArray &received() const { return m_received; }
@@ -205,7 +194,7 @@ TEST_F(TelnetServerTest, NotificationsReachTheSubscribingClientOnly)
 
     // A client that closes takes its subscriptions with it.
     second.reset();
-    ASSERT_TRUE(spinEventsUntil([&] { return server->connectionIds().size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return server->connectionIds().size() == 1; }));
     EXPECT_TRUE(controller->calls().contains(QStringLiteral("removeSubscriber 2 %1").arg(secondId)));
     EXPECT_TRUE(controller->subscriptions().empty());
 }
@@ -245,8 +234,7 @@ TEST_F(TelnetServerTest, TheSeventeenthClientIsRefused)
 
     // A place that frees up is taken by the next client.
     clients.front().reset();
-    ASSERT_TRUE(
-        spinEventsUntil([&] { return server->connectionIds().size() == size_t(TelnetServer::MaxConnections) - 1; }));
+    ASSERT_TRUE(spinUntil([&] { return server->connectionIds().size() == size_t(TelnetServer::MaxConnections) - 1; }));
     auto late = connected();
     EXPECT_EQ(late->exchange("get system/uptime\n", "\n"), QByteArray("uptime=3600\n"));
 }
