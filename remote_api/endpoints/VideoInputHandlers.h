@@ -15,7 +15,7 @@
 
 #include <optional>
 
-class VideoInputPreset;
+struct VideoInputPreset;
 
 namespace RemoteApi {
 
