@@ -137,24 +137,6 @@ double inputFrameRateOf(const VideoInputKey &key)
     return timing ? timing->inputFrameRate(key) : -1.0;
 }
 
-// The HDMI colour-depth code as bits per component; 255 for a code without one.
-int bitDepthOfColourDepthCode(quint8 code)
-{
-    switch (code) {
-    case 0:
-    case 4:
-        return 8;
-    case 5:
-        return 10;
-    case 6:
-        return 12;
-    case 7:
-        return 16;
-    default:
-        return 255;
-    }
-}
-
 bool platformHasHdrVideo()
 {
     return hasPlatformFeature(PlatformFeature::Hdr);
@@ -173,7 +155,7 @@ EndPointResult getSignalElement(InputElement element, const InputPort &port)
     case InputElement::Height:
         return valueResult(int(state->resolution.height()));
     case InputElement::BitDepth:
-        return valueResult(bitDepthOfColourDepthCode(state->signalFormat.bytes[1]));
+        return valueResult(VideoInputState::bitsPerComponentOfColourDepthCode(state->signalFormat.bytes[1]));
     case InputElement::Sampling:
         return valueResult(
             EnumNames<HdmiInputSampling>::toString(toApiHdmiInputSampling(state->signalFormat.bytes[0])));
