@@ -6,6 +6,7 @@
 #include "widgets/settings/DeveloperWidget.h"
 #include "widgets/settings/TrunkDistributionWidget.h"
 
+#include "RecordingBoxes.h"
 #include "appengine/dialogs/MessageBoxes.h"
 #include "archive/Archive.h"
 #include "archive/DatabaseSettings.h"
@@ -58,24 +59,6 @@ namespace developer_widget_test {
 // its press to descriptor 3.
 constexpr char ChildVariable[] = "CORVANE_DEVELOPER_PAGE_CHILD";
 constexpr int ChildMarkerFd = 3;
-
-class RecordingBoxes : public MessageBoxes
-{
-public:
-    struct Box
-    {
-        Kind kind;
-        QString title;
-        QString text;
-    };
-    QMessageBox::StandardButton show(Kind kind, QWidget *, const QString &title, const QString &text,
-                                     QMessageBox::StandardButtons, QMessageBox::StandardButton) override
-    {
-        boxes.push_back({kind, title, text});
-        return QMessageBox::Ok;
-    }
-    std::vector<Box> boxes;
-};
 
 // The trunk rows of the page as "Trunk A|segment|Current Mode: ..." lines, so one failure shows
 // the whole state.
