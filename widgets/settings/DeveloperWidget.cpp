@@ -226,7 +226,8 @@ void DeveloperWidget::onTrunkModeChanged(int trunkIndex, int modeIndex)
         return;
     }
     const quint32 trunk = quint32(trunkIndex);
-    QString failure;
+    bool refused = false;
+    QByteArray failure;
     Archive::runEditTransaction(
         [&] {
             if (auto *state = Archive::editObject(panelNetworkStateRef).as<PanelNetworkState>()) {
@@ -236,11 +237,14 @@ void DeveloperWidget::onTrunkModeChanged(int trunkIndex, int modeIndex)
             }
             return true;
         },
-        [&](const Archive::archive_exception &error) { failure = QString::fromLatin1(error.what()); });
-    if (failure.isNull())
+        [&](const Archive::archive_exception &error) {
+            refused = true;
+            failure = error.what();
+        });
+    if (!refused)
         return;
     logMessage(LogPriorities::Warning, "Trunk %d distribution mode %d not stored: %s\n", trunkIndex, modeIndex,
-               failure.toLatin1().constData());
+               failure.constData());
     MessageBoxes::current().warning(this, developerText("Trunk Distribution Modes"),
                                     developerText("The trunk distribution mode could not be changed."));
     readTrunkStates();
