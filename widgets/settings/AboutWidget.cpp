@@ -76,7 +76,9 @@ QString AboutWidget::deviceName(int productType)
 
 QString AboutWidget::buildDateText()
 {
-    return QStringLiteral(__DATE__);
+    // The compiler pads a day below 10 with a blank ("Dec  5 2026"); the page separates the parts
+    // by single blanks.
+    return QStringLiteral(__DATE__).simplified();
 }
 
 QString AboutWidget::buildTimeText()

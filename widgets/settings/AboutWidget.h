@@ -25,7 +25,7 @@ public:
 
     // The device name shown after "Corvane" for a product type; "R&D Processor" for an unknown one.
     static QString deviceName(int productType);
-    // The compiler's build date ("Mmm dd yyyy") and time ("hh:mm:ss") of this page.
+    // The compiler's build date ("Mmm d yyyy", single blanks) and time ("hh:mm:ss") of this page.
     static QString buildDateText();
     static QString buildTimeText();
     // A text resource's bytes as the page shows them in a preformatted block: each CR LF pair an

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 #include <QTextBrowser>
@@ -91,7 +92,8 @@ TEST_F(AboutWidgetTest, TheFirstShowAssemblesThePageInOrder)
     showPage();
 
     const QString date = AboutWidget::buildDateText();
-    ASSERT_EQ(date.size(), 11) << date.toStdString();
+    ASSERT_TRUE(QRegularExpression(QStringLiteral("^[A-Z][a-z]{2} [1-9][0-9]? [0-9]{4}$")).match(date).hasMatch())
+        << date.toStdString();
     const QString fullYear = date.right(4);
     const QStringList shown = lines();
     ASSERT_GE(shown.size(), 6) << text().toStdString();
