@@ -14,6 +14,8 @@
 #include <QSignalBlocker>
 #include <QSpacerItem>
 
+#include <initializer_list>
+
 void Ui::PreferencesWidget::setupUi(QWidget *form)
 {
     form->setObjectName(QStringLiteral("PreferencesWidget"));
@@ -57,30 +59,33 @@ void Ui::PreferencesWidget::setupUi(QWidget *form)
     snapToFixturesCheckBox = actionCheckBox("snapToFixturesCheckBox");
     gridLayout->addWidget(snapToFixturesCheckBox, 6, 0);
 
-    selectionModeLayout = new QHBoxLayout;
-    selectionModeLayout->setObjectName(QStringLiteral("selectionModeLayout"));
+    // A row of controls at their own widths, the rest of the row empty.
+    const auto leftRow = [](const char *name, std::initializer_list<QWidget *> widgets) {
+        auto *layout = new QHBoxLayout;
+        layout->setObjectName(QLatin1String(name));
+        for (QWidget *widget : widgets)
+            layout->addWidget(widget);
+        layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        return layout;
+    };
+
     selectionModeLabel = new QLabel(form);
     selectionModeLabel->setObjectName(QStringLiteral("selectionModeLabel"));
-    selectionModeLayout->addWidget(selectionModeLabel);
     selectionModeCombo = new QComboBox(form);
     selectionModeCombo->setObjectName(QStringLiteral("selectionModeCombo"));
     selectionModeCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (std::size_t i = 0; i < ::PreferencesWidget::selectionModes().size(); ++i)
         selectionModeCombo->addItem(QString());
-    selectionModeLayout->addWidget(selectionModeCombo);
-    selectionModeLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    selectionModeLayout = leftRow("selectionModeLayout", {selectionModeLabel, selectionModeCombo});
     gridLayout->addLayout(selectionModeLayout, 7, 0);
     canvasLine = sunkenLine("canvasLine");
     gridLayout->addWidget(canvasLine, 8, 0);
 
     languageLabel = sectionLabel("languageLabel");
     gridLayout->addWidget(languageLabel, 9, 0);
-    languageLayout = new QHBoxLayout;
-    languageLayout->setObjectName(QStringLiteral("languageLayout"));
     languagePicker = new LanguagePicker(form);
     languagePicker->setObjectName(QStringLiteral("languagePicker"));
-    languageLayout->addWidget(languagePicker);
-    languageLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    languageLayout = leftRow("languageLayout", {languagePicker});
     gridLayout->addLayout(languageLayout, 10, 0);
 
     gridLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 12, 0);
