@@ -9,6 +9,7 @@
 #include "appengine/settings/ZentavoPreferences.h"
 #include "hardware/BoardState.h"
 #include "processor_status/ProcessorStatus.h"
+#include "testing/Grabs.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -132,6 +133,17 @@ TEST_F(AboutWidgetTest, TheFirstShowAssemblesThePageInOrder)
     EXPECT_EQ(page->browser()->frameShape(), QFrame::NoFrame);
     EXPECT_EQ(page->browser()->palette().color(QPalette::Inactive, QPalette::Base), QColor(Qt::transparent));
     EXPECT_EQ(page->browser()->palette().color(QPalette::Disabled, QPalette::Text), QColor(Qt::white));
+
+    // Drawn: white text on the page's own background, the view's base letting it through.
+    const QImage grab = Grabs::image(page->grab());
+    const QColor window = page->palette().color(QPalette::Window);
+    EXPECT_TRUE(Grabs::pixelIs(grab, QPoint(grab.width() - 60, 2), window, QStringLiteral("about_background")));
+    bool whiteHeading = false;
+    for (int y = 0; y < 40 && !whiteHeading; ++y) {
+        for (int x = 0; x < grab.width() / 2 && !whiteHeading; ++x)
+            whiteHeading = grab.pixelColor(x, y) == QColor(Qt::white);
+    }
+    EXPECT_TRUE(whiteHeading) << Grabs::keep(grab, QStringLiteral("about_heading")).toStdString();
 }
 
 TEST(AboutWidgetNames, DeviceNamesByProductType)
