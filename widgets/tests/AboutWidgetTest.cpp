@@ -10,6 +10,7 @@
 #include "hardware/BoardState.h"
 #include "processor_status/ProcessorStatus.h"
 #include "testing/Grabs.h"
+#include "zentavo_objects/IconFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -118,13 +119,12 @@ TEST_F(AboutWidgetTest, TheFirstShowAssemblesThePageInOrder)
     EXPECT_TRUE(text().contains(resourceText(":/source_licenses.txt").trimmed()));
     EXPECT_FALSE(text().contains(QLatin1Char('$'))) << text().toStdString();
 
-    // The logo is the firm's picture from the resources, found by the document.
+    // The logo is the firm's picture from the resources at the screen's resolution, found by the
+    // document.
+    const QString logo = hiDpiFilePath(QStringLiteral(":/logos/mavrel_logo.png"));
     const QString html = page->browser()->toHtml();
-    EXPECT_TRUE(html.contains(QStringLiteral("src=\":/logos/mavrel_logo.png\""))) << html.toStdString();
-    EXPECT_FALSE(page->browser()
-                     ->document()
-                     ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral(":/logos/mavrel_logo.png")))
-                     .isNull());
+    EXPECT_TRUE(html.contains(QStringLiteral("src=\"%1\"").arg(logo))) << html.toStdString();
+    EXPECT_FALSE(page->browser()->document()->resource(QTextDocument::ImageResource, QUrl(logo)).isNull());
     EXPECT_FALSE(page->browser()
                      ->document()
                      ->resource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("format.css")))
