@@ -6,10 +6,10 @@
 #include "widgets/settings/SettingsWidget.h"
 
 #include "SettingsStore.h"
+#include "appengine/notifications_settings/NotificationsSettings.h"
 #include "appengine/settings/ZentavoPreferences.h"
 #include "fixture_library/DiskFixtureLibrary.h"
 #include "hardware/UnitSeams.h"
-#include "appengine/notifications_settings/NotificationsSettings.h"
 #include "zentavo_session_data/ProcessorProperties.h"
 #include "zentavo_session_data/StorageLocations.h"
 

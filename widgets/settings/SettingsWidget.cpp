@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QPointer>
 
 SettingsWidget::SettingsWidget(const Setup &setup, KeyboardModifierMonitor *monitor, QWidget *parent)
     : TranslatableWidget(parent),
@@ -82,7 +83,11 @@ int SettingsWidget::exec(int page, bool showSolo)
     QEventLoop loop;
     m_loop = &loop;
     m_leaving = false;
+    // The screen may go while it runs (its window closes); the caller is released without it.
+    const QPointer<SettingsWidget> alive(this);
     const int result = loop.exec();
+    if (!alive)
+        return result;
     m_loop = nullptr;
     m_menu->setRootPage(m_stack);
     return result;

@@ -43,7 +43,7 @@ public:
     ~SettingsWidget() override;
 
     // Opens the page (unknown: the first available one unless showSolo, which keeps the current
-    // page) and runs until the user leaves; 0.
+    // page) and runs until the user leaves or the screen is destroyed; 0.
     int exec(int page, bool showSolo) override;
     // From the start of exec until it returns.
     bool isRunning() const { return m_loop != nullptr; }

@@ -421,6 +421,15 @@ TEST_F(SettingsWidgetTest, ASecondRunWhileOneRunsReturnsAtOnce)
     EXPECT_EQ(screen->stack()->currentId(), 8) << "the refused run changes no page";
 }
 
+TEST_F(SettingsWidgetTest, DestroyedWhileRunningReleasesTheCaller)
+{
+    makeScreen(false);
+    SettingsWidget *running = screen.get();
+    QTimer::singleShot(0, [this] { screen.reset(); });
+    EXPECT_EQ(running->exec(0, false), 0);
+    EXPECT_EQ(screen, nullptr);
+}
+
 TEST_F(SettingsWidgetTest, PackManagerPageOpensFromTheLibraryPageAndBack)
 {
     makeScreen(true);
