@@ -9,8 +9,10 @@
 
 #include "appengine/drawing/KeyboardModifierMonitor.h"
 #include "fixture_library/DiskFixtureLibrary.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 #include "testing/Grabs.h"
 #include "testing/LogCapture.h"
+#include "widgets/labels/DeviceRenderLabel.h"
 #include "widgets/menu/MenuToolBar.h"
 #include "widgets/menu/MenuWidget.h"
 #include "widgets/notifications/NotificationToolBar.h"
@@ -31,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +196,39 @@ TEST_F(SettingsWidgetTest, MenuListsThePagesInIdOrder)
         }
         screen.reset();
     }
+}
+
+TEST_F(SettingsWidgetTest, LayoutTopToBottomAndThePlatformsPicture)
+{
+    SettingsWidget &s = makeScreen(false);
+    auto *layout = qobject_cast<QVBoxLayout *>(s.layout());
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->contentsMargins(), QMargins());
+    EXPECT_EQ(layout->spacing(), 0);
+    ASSERT_EQ(layout->count(), 5);
+    QWidget *titleRow = layout->itemAt(0)->widget();
+    ASSERT_NE(titleRow, nullptr);
+    EXPECT_EQ(titleRow->layout()->itemAt(0)->widget(), s.notificationBar());
+    EXPECT_EQ(titleRow->layout()->contentsMargins(), QMargins());
+    for (const int line : {1, 3}) {
+        auto *frame = qobject_cast<QFrame *>(layout->itemAt(line)->widget());
+        ASSERT_NE(frame, nullptr) << line;
+        EXPECT_EQ(frame->frameShape(), QFrame::HLine) << line;
+    }
+    EXPECT_EQ(layout->itemAt(2)->widget(), s.renderLabel());
+    EXPECT_EQ(layout->itemAt(2)->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(layout->itemAt(4)->widget(), s.menu());
+    EXPECT_EQ(layout->stretch(4), 1);
+    EXPECT_EQ(s.menu()->history(), QList<QWidget *>{s.stack()});
+
+    // The picture follows the platform: the unknown outline until one is set.
+    const QImage outline = s.renderLabel()->pixmap(Qt::ReturnByValue).toImage();
+    BlankSlateWidget::Platform platform;
+    auto configuration = std::make_shared<QObject>();
+    platform.configuration = configuration;
+    platform.definition = std::make_shared<const VarroPlatformDefinition>();
+    s.setPlatformConfiguration(0, platform);
+    EXPECT_NE(s.renderLabel()->pixmap(Qt::ReturnByValue).toImage(), outline);
 }
 
 TEST_F(SettingsWidgetTest, ExecOpensTheRequestedPage)
