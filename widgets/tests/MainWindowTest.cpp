@@ -14,9 +14,11 @@
 #include "appengine/progress/ZentavoProgressHandler.h"
 #include "appengine/project_loading/ProjectManagementDelegate.h"
 #include "appengine/state/StateMachine.h"
+#include "platform_definitions/CaskoPlatformDefinition.h"
 #include "testing/Grabs.h"
 #include "testing/PaintCounter.h"
 #include "widgets/menu/MenuWidget.h"
+#include "widgets/pages/TakeControlWidget.h"
 #include "widgets/pages/ZentavoPromptDialog.h"
 #include "widgets/progress/FirmwareReloadWidget.h"
 #include "widgets/progress/ZentavoProgressWidget.h"
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTest>
@@ -563,6 +566,33 @@ TEST_F(MainWindowTest, ProjectOperationPopupFollowsTheOperationStates)
         machine->processPendingEvents();
         EXPECT_EQ(stackState(), QStringLiteral("mainWidget []"));
     }
+}
+
+// The cover shows the platform's picture and offers the application's take control action.
+TEST_F(MainWindowTest, TakeControlCoverShowsThePlatformAndTheAction)
+{
+    QAction takeControl(QStringLiteral("Take Control"), nullptr);
+    MainWindow *made = MainWindow::create();
+    MainWindow::Setup setup;
+    setup.logModel = &logModel;
+    setup.projectManagement = &projects;
+    setup.takeControlAction = &takeControl;
+    made->setup(setup);
+    made->show();
+    BlankSlateWidget::Platform platform;
+    auto configuration = std::make_shared<QObject>();
+    platform.configuration = configuration;
+    platform.definition = std::make_shared<const CaskoPlatformDefinition>();
+    made->setPlatformParts(0, platform);
+    made->setTakeControlShown(true);
+    TakeControlWidget *cover = made->takeControlPage();
+    ASSERT_EQ(made->pages()->currentWidget(), cover);
+    EXPECT_FALSE(cover->renderLabel()->pixmap(Qt::ReturnByValue).isNull());
+    QSignalSpy triggered(&takeControl, &QAction::triggered);
+    QTest::mouseClick(cover->takeControlButton(), Qt::LeftButton);
+    EXPECT_EQ(triggered.count(), 1);
+    made->setTakeControlShown(false);
+    EXPECT_EQ(made->pages()->currentWidget(), made->startPage());
 }
 
 TEST_F(MainWindowTest, TakeControlIsPushedOnceAndHidesDialogs)
