@@ -201,6 +201,11 @@ TEST_F(OnlinePage, CreatesTheClassWideActionsAndGivesThemBackWhenDestroyed)
         EXPECT_EQ(expected.action->statusTip(), QLatin1String(expected.statusTip));
         EXPECT_EQ(expected.action->parent(), page.get());
     }
+    for (QAction *withIcon :
+         {OnlinePanelsWidget::configureRootNodeAction.data(), OnlinePanelsWidget::copyRootNodeConfigAction.data(),
+          OnlinePanelsWidget::pasteRootNodeConfigAction.data(), OnlinePanelsWidget::provenanceAction.data()})
+        EXPECT_FALSE(withIcon->icon().isNull()) << withIcon->text().toStdString();
+    EXPECT_TRUE(OnlinePanelsWidget::reloadFirmwareAction->icon().isNull());
     int mode = 0;
     for (QAction *filterAction :
          {OnlinePanelsWidget::allAction, OnlinePanelsWidget::usedAction, OnlinePanelsWidget::unusedAction}) {
