@@ -16,9 +16,12 @@
 #include "property_models/PanelOperations.h"
 #include "widgets/devices/OnlinePanelsWidget.h"
 #include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/PanelMessage.h"
 #include "zentavo_session_data/StorageLocations.h"
 
 #include <QAction>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QThreadPool>
 
@@ -26,6 +29,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace online_panels_network_test {
 
@@ -38,6 +42,50 @@ const SimulatedPid Port1Errors{0xA500, 0};
 const SimulatedPid Port2Errors{0xA501, 0};
 const QByteArray Counted = QByteArray::fromHex("00000007");
 const QByteArray Cleared(4, '\0');
+
+// Every frame of `tshark -x` output (an offset, then up to 16 hexadecimal bytes a line; a blank
+// line between frames).
+std::vector<QByteArray> onlinePanelsCapturedFrames(const QString &dump)
+{
+    std::vector<QByteArray> frames(1);
+    for (const QString &line : dump.split(QLatin1Char('\n'))) {
+        if (line.trimmed().isEmpty()) {
+            if (!frames.back().isEmpty())
+                frames.emplace_back();
+            continue;
+        }
+        if (line.size() < 6 || line[4] != QLatin1Char(' '))
+            continue;
+        for (const QString &word : line.mid(6, 48).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            frames.back().append(char(word.toUInt(nullptr, 16)));
+    }
+    if (frames.back().isEmpty())
+        frames.pop_back();
+    return frames;
+}
+
+// The items of a captured write request to a card, as "a500/0=00000000 ..."; empty for any other
+// frame. The frame starts with its Ethernet header.
+std::string onlinePanelsWriteItems(const QByteArray &frame)
+{
+    const QByteArray request = frame.mid(14);
+    panel_test::SentFrame sent;
+    sent.payload = request;
+    if (frame.size() < 14 || frame.mid(12, 2) != QByteArray::fromHex("8944") ||
+        !panel_test::isParameterFrame(sent, PanelNetwork::WriteOperation))
+        return {};
+    const auto *bytes = reinterpret_cast<const quint8 *>(request.constData());
+    const size_t size = size_t(request.size());
+    std::string text;
+    for (int item = 0; item < PanelNetwork::requestItemCount(request); ++item) {
+        const PID pid = PanelNetwork::requestItemPid(request, item);
+        QByteArray value(panelMessageItemLength(bytes, size, item), '\0');
+        panelMessageItemData(bytes, size, item, reinterpret_cast<quint8 *>(value.data()), size_t(value.size()));
+        text += (item ? " " : "") + QString::number(pid.id, 16).toStdString() + '/' + std::to_string(pid.instance) +
+            '=' + value.toHex().toStdString();
+    }
+    return text;
+}
 
 // The page's writes handed to the test's controller, as the unit's application object hands its
 // own parameter lists to the unit's.
@@ -221,6 +269,68 @@ TEST_F(OnlinePanelsNetwork, ResetForAllWritesOnceToEachAssociatedCardThatListsTh
     EXPECT_EQ(counter(1, Port1Errors), Counted);
     EXPECT_EQ(counter(2, Port1Errors), Counted);
     EXPECT_EQ(writesSent(), (std::map<int, std::string>{{1, "a500/0 a501/0"}}));
+}
+
+TEST_F(OnlinePanelsNetwork, TheResetOnTheWireAsTsharkCapturesIt)
+{
+    const QString tshark = QStandardPaths::findExecutable(QStringLiteral("tshark"));
+    if (tshark.isEmpty())
+        GTEST_SKIP() << "tshark is not installed";
+    {
+        Archive::EditTransaction transaction;
+        auto fixture = std::make_unique<Fixture>();
+        fixture->nodeAddress = nodeOf(1).value;
+        Archive::ObjectId objectId = 600;
+        Archive::addObject(FIXTURE_ARRAY_ID, objectId, Archive::ObjectPtr(std::move(fixture)));
+        transaction.commit();
+    }
+
+    QProcess capture;
+    capture.start(tshark,
+                  {QStringLiteral("-i"), QStringLiteral("card0"), QStringLiteral("-f"),
+                   QStringLiteral("ether proto 0x8944"), QStringLiteral("-x"), QStringLiteral("-l")});
+    ASSERT_TRUE(capture.waitForStarted(5000));
+    QByteArray messages, dump;
+    ASSERT_TRUE(network->waitUntil(
+        [&] {
+            messages += capture.readAllStandardError();
+            return messages.contains("Capturing on");
+        },
+        30000))
+        << messages.toStdString();
+    // The capture's filter is attached once the cards' own announcements show in it.
+    ASSERT_TRUE(network->waitUntil(
+        [&] {
+            network->announce(0);
+            network->pump(50);
+            dump += capture.readAllStandardOutput();
+            return !dump.isEmpty();
+        },
+        30000));
+
+    trigger("resetAllErrorsAction");
+    ASSERT_TRUE(network->waitUntil([&] { return countersCleared(0); }, 10000));
+    // Card 1 has answered the write, so the request is in the capture once its answer is.
+    ASSERT_TRUE(network->waitUntil(
+        [&] {
+            dump += capture.readAllStandardOutput();
+            for (const QByteArray &frame : onlinePanelsCapturedFrames(QString::fromLatin1(dump)))
+                if (!onlinePanelsWriteItems(frame).empty())
+                    return true;
+            return false;
+        },
+        30000));
+    capture.terminate();
+    capture.waitForFinished(30000);
+    dump += capture.readAllStandardOutput();
+
+    std::vector<std::string> writes;
+    for (const QByteArray &frame : onlinePanelsCapturedFrames(QString::fromLatin1(dump))) {
+        const std::string items = onlinePanelsWriteItems(frame);
+        if (!items.empty())
+            writes.push_back(frame.left(6).toHex(':').toStdString() + ' ' + items);
+    }
+    EXPECT_EQ(writes, std::vector<std::string>{"00:1a:2b:3c:4d:01 a500/0=00000000 a501/0=00000000"});
 }
 
 } // namespace online_panels_network_test
