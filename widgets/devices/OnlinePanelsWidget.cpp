@@ -12,7 +12,6 @@
 #include "models/PanelFilterModel.h"
 #include "models/PanelModel.h"
 #include "models/PanelSelectionModel.h"
-#include "platform_configurations/PlatformConfiguration.h"
 #include "property_models/PanelOperations.h"
 #include "vortan_core/Log.h"
 #include "vortan_widgets/HeaderColumnMenu.h"
@@ -258,18 +257,14 @@ void OnlinePanelsWidget::retranslate()
                          tr("Get Provenance Information for Selected Panels"));
 }
 
-void OnlinePanelsWidget::setPlatformConfiguration(const std::shared_ptr<PlatformConfiguration> &configuration)
+void OnlinePanelsWidget::attachConfiguration(::PanelFilterModel *filterRole, ::PanelSelectionModel *selectionRole)
 {
-    if (!configuration) {
-        attach(nullptr, nullptr, false);
-        return;
-    }
     // The configuration hands out role interfaces; only the application's own panel filter and
     // selection are shown (a configuration of another kind leaves the table empty). The filter is
     // the selection's model, checked to be the configuration's filter.
-    auto *selection = dynamic_cast<ItemModels::PanelSelectionModel *>(configuration->panelSelection());
+    auto *selection = dynamic_cast<ItemModels::PanelSelectionModel *>(selectionRole);
     auto *filter = selection ? dynamic_cast<ItemModels::PanelFilterModel *>(selection->model()) : nullptr;
-    if (filter && static_cast<::PanelFilterModel *>(filter) != configuration->panelFilter())
+    if (filter && static_cast<::PanelFilterModel *>(filter) != filterRole)
         filter = nullptr;
     attach(filter, filter ? selection : nullptr, true);
 }

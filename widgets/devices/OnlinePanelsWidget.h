@@ -28,7 +28,8 @@
 #include <utility>
 #include <vector>
 
-class PlatformConfiguration;
+class PanelFilterModel;
+class PanelSelectionModel;
 class QAction;
 class QItemSelectionModel;
 class QTableView;
@@ -49,8 +50,15 @@ public:
 
     // Shows the configuration's panel filter model with its panel selection model and applies the
     // saved column layout; null empties the table. The export action is visible while a
-    // configuration is attached.
-    void setPlatformConfiguration(const std::shared_ptr<PlatformConfiguration> &configuration);
+    // configuration is attached. Any configuration type with panelFilter() and panelSelection()
+    // (its role interfaces of the panel filter and selection).
+    template<class Configuration> void setPlatformConfiguration(const std::shared_ptr<Configuration> &configuration)
+    {
+        if (configuration)
+            attachConfiguration(configuration->panelFilter(), configuration->panelSelection());
+        else
+            setPanelModels(nullptr, nullptr);
+    }
     // The same with the models themselves (the configuration's, or a test's): a filter attaches
     // like a configuration, null detaches. Not owned; a filter destroyed while attached reads as
     // none.
@@ -81,6 +89,7 @@ public:
 
 private:
     void createActions();
+    void attachConfiguration(::PanelFilterModel *filterRole, ::PanelSelectionModel *selectionRole);
     void attach(ItemModels::PanelFilterModel *filter, QItemSelectionModel *selection, bool attached);
     void resetColumns();
     void saveColumns();

@@ -225,7 +225,7 @@ TEST_F(OnlinePage, CreatesTheClassWideActionsAndGivesThemBackWhenDestroyed)
     page->disableExportAction();
     EXPECT_FALSE(OnlinePanelsWidget::exportAction->isEnabled());
     page->enableExportAction();
-    page->setPlatformConfiguration(nullptr);
+    page->setPanelModels(nullptr, nullptr);
     EXPECT_FALSE(OnlinePanelsWidget::exportAction->isVisible());
     page->setPanelModels(filter.get(), selection.get());
     EXPECT_TRUE(OnlinePanelsWidget::exportAction->isEnabled());
@@ -372,7 +372,7 @@ TEST_F(OnlinePage, FiltersShowAllUsedOrUnusedDevicesWhileDevicesComeAndGo)
     EXPECT_FALSE(OnlinePanelsWidget::unusedAction->isChecked());
 
     // Without models a filter choice does nothing.
-    widget->setPlatformConfiguration(nullptr);
+    widget->setPanelModels(nullptr, nullptr);
     EXPECT_EQ(table().model(), nullptr);
     EXPECT_FALSE(OnlinePanelsWidget::exportAction->isVisible());
     OnlinePanelsWidget::usedAction->trigger();
