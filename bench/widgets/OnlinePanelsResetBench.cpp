@@ -94,6 +94,18 @@ struct ResetBenchRig
     }
 };
 
+// Times each run of the call alone; between runs every request is answered and the frames dropped.
+template<class Call> void resetBenchTime(benchmark::State &state, PanelTestNetwork &net, ResetBenchRig &rig, Call call)
+{
+    for (auto _ : state) {
+        call();
+        state.PauseTiming();
+        net.waitUntil([&] { return rig.controller->outstandingDestinations() == 0; }, 30000);
+        net.frames().clear();
+        state.ResumeTiming();
+    }
+}
+
 void resetReceiveErrorsForAllDevices(benchmark::State &state)
 {
     PanelTestNetwork *net = resetBenchNetwork();
@@ -107,13 +119,7 @@ void resetReceiveErrorsForAllDevices(benchmark::State &state)
     {
         OnlinePanelsWidget page;
         QAction *resetAll = page.findChild<QAction *>(QStringLiteral("resetAllErrorsAction"));
-        for (auto _ : state) {
-            resetAll->trigger();
-            state.PauseTiming();
-            net->waitUntil([&] { return rig.controller->outstandingDestinations() == 0; }, 30000);
-            net->frames().clear();
-            state.ResumeTiming();
-        }
+        resetBenchTime(state, *net, rig, [&] { resetAll->trigger(); });
     }
     PanelOperations::install(nullptr);
     state.counters["fixtures"] = ResetBenchFixtures;
@@ -134,13 +140,8 @@ void controllerWritesTheResetListsAlone(benchmark::State &state)
     ParameterWriteList lists;
     for (const NodeAddress &node : rig.controller->nodeAddresses())
         lists[node] = OnlinePanelsWidget::receiveErrorResetList();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(rig.controller->writeParameterList(lists, true));
-        state.PauseTiming();
-        net->waitUntil([&] { return rig.controller->outstandingDestinations() == 0; }, 30000);
-        net->frames().clear();
-        state.ResumeTiming();
-    }
+    resetBenchTime(state, *net, rig,
+                   [&] { benchmark::DoNotOptimize(rig.controller->writeParameterList(lists, true)); });
 }
 BENCHMARK(controllerWritesTheResetListsAlone)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -43,27 +43,6 @@ const SimulatedPid Port2Errors{0xA501, 0};
 const QByteArray Counted = QByteArray::fromHex("00000007");
 const QByteArray Cleared(4, '\0');
 
-// Every frame of `tshark -x` output (an offset, then up to 16 hexadecimal bytes a line; a blank
-// line between frames).
-std::vector<QByteArray> onlinePanelsCapturedFrames(const QString &dump)
-{
-    std::vector<QByteArray> frames(1);
-    for (const QString &line : dump.split(QLatin1Char('\n'))) {
-        if (line.trimmed().isEmpty()) {
-            if (!frames.back().isEmpty())
-                frames.emplace_back();
-            continue;
-        }
-        if (line.size() < 6 || line[4] != QLatin1Char(' '))
-            continue;
-        for (const QString &word : line.mid(6, 48).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            frames.back().append(char(word.toUInt(nullptr, 16)));
-    }
-    if (frames.back().isEmpty())
-        frames.pop_back();
-    return frames;
-}
-
 // The items of a captured write request to a card, as "a500/0=00000000 ..."; empty for any other
 // frame. The frame starts with its Ethernet header.
 std::string onlinePanelsWriteItems(const QByteArray &frame)
@@ -314,7 +293,7 @@ TEST_F(OnlinePanelsNetwork, TheResetOnTheWireAsTsharkCapturesIt)
     ASSERT_TRUE(network->waitUntil(
         [&] {
             dump += capture.readAllStandardOutput();
-            for (const QByteArray &frame : onlinePanelsCapturedFrames(QString::fromLatin1(dump)))
+            for (const QByteArray &frame : panel_test::framesOfHexDump(QString::fromLatin1(dump)))
                 if (!onlinePanelsWriteItems(frame).empty())
                     return true;
             return false;
@@ -325,7 +304,7 @@ TEST_F(OnlinePanelsNetwork, TheResetOnTheWireAsTsharkCapturesIt)
     dump += capture.readAllStandardOutput();
 
     std::vector<std::string> writes;
-    for (const QByteArray &frame : onlinePanelsCapturedFrames(QString::fromLatin1(dump))) {
+    for (const QByteArray &frame : panel_test::framesOfHexDump(QString::fromLatin1(dump))) {
         const std::string items = onlinePanelsWriteItems(frame);
         if (!items.empty())
             writes.push_back(frame.left(6).toHex(':').toStdString() + ' ' + items);
