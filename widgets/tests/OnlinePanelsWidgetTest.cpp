@@ -115,6 +115,8 @@ protected:
         filter = std::make_unique<PanelFilterModel>(model.get());
         modelTester = std::make_unique<QAbstractItemModelTester>(
             filter.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        sourceTester = std::make_unique<QAbstractItemModelTester>(
+            model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         manager = ZentavoSelectionManager::createInstance(nullptr, &topology);
         selection = std::make_unique<ItemModels::PanelSelectionModel>(filter.get());
         QObject::connect(manager, &SelectionManager::selectionChanged,
@@ -162,6 +164,7 @@ protected:
     std::unique_ptr<PanelModel> model;
     std::unique_ptr<PanelFilterModel> filter;
     std::unique_ptr<QAbstractItemModelTester> modelTester;
+    std::unique_ptr<QAbstractItemModelTester> sourceTester;
     ZentavoSelectionManager *manager = nullptr;
     std::unique_ptr<ItemModels::PanelSelectionModel> selection;
     std::unique_ptr<OnlinePanelsWidget> widget;
