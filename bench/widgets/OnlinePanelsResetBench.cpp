@@ -106,7 +106,8 @@ template<class Call> void resetBenchTime(benchmark::State &state, PanelTestNetwo
     }
 }
 
-void resetReceiveErrorsForAllDevices(benchmark::State &state)
+// The rig on the shared network, handed to the body; skips without root or devices.
+template<class Body> void resetBenchWithRig(benchmark::State &state, Body body)
 {
     PanelTestNetwork *net = resetBenchNetwork();
     if (!net)
@@ -114,16 +115,23 @@ void resetReceiveErrorsForAllDevices(benchmark::State &state)
     ResetBenchRig rig(*net);
     if (!rig.ready)
         return state.SkipWithError("the cards were not discovered");
-    ResetBenchWrites writes(*rig.controller);
-    PanelOperations::install(&writes);
-    {
-        OnlinePanelsWidget page;
-        QAction *resetAll = page.findChild<QAction *>(QStringLiteral("resetAllErrorsAction"));
-        resetBenchTime(state, *net, rig, [&] { resetAll->trigger(); });
-    }
-    PanelOperations::install(nullptr);
-    state.counters["fixtures"] = ResetBenchFixtures;
-    state.counters["devices"] = double(OnlinePanelsWidget::projectNodeAddresses().size());
+    body(*net, rig);
+}
+
+void resetReceiveErrorsForAllDevices(benchmark::State &state)
+{
+    resetBenchWithRig(state, [&](PanelTestNetwork &net, ResetBenchRig &rig) {
+        ResetBenchWrites writes(*rig.controller);
+        PanelOperations::install(&writes);
+        {
+            OnlinePanelsWidget page;
+            QAction *resetAll = page.findChild<QAction *>(QStringLiteral("resetAllErrorsAction"));
+            resetBenchTime(state, net, rig, [&] { resetAll->trigger(); });
+        }
+        PanelOperations::install(nullptr);
+        state.counters["fixtures"] = ResetBenchFixtures;
+        state.counters["devices"] = double(OnlinePanelsWidget::projectNodeAddresses().size());
+    });
 }
 BENCHMARK(resetReceiveErrorsForAllDevices)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -131,17 +139,13 @@ BENCHMARK(resetReceiveErrorsForAllDevices)->UseRealTime()->Unit(benchmark::kMill
 // controller's.
 void controllerWritesTheResetListsAlone(benchmark::State &state)
 {
-    PanelTestNetwork *net = resetBenchNetwork();
-    if (!net)
-        return state.SkipWithError("needs root for a network namespace and veth pairs");
-    ResetBenchRig rig(*net);
-    if (!rig.ready)
-        return state.SkipWithError("the cards were not discovered");
-    ParameterWriteList lists;
-    for (const NodeAddress &node : rig.controller->nodeAddresses())
-        lists[node] = OnlinePanelsWidget::receiveErrorResetList();
-    resetBenchTime(state, *net, rig,
-                   [&] { benchmark::DoNotOptimize(rig.controller->writeParameterList(lists, true)); });
+    resetBenchWithRig(state, [&](PanelTestNetwork &net, ResetBenchRig &rig) {
+        ParameterWriteList lists;
+        for (const NodeAddress &node : rig.controller->nodeAddresses())
+            lists[node] = OnlinePanelsWidget::receiveErrorResetList();
+        resetBenchTime(state, net, rig,
+                       [&] { benchmark::DoNotOptimize(rig.controller->writeParameterList(lists, true)); });
+    });
 }
 BENCHMARK(controllerWritesTheResetListsAlone)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
