@@ -211,22 +211,7 @@ NetworkTopologyWidgetType *createNetworkTopologyWidget()
 
 OnlinePanelsWidgetType *createOnlinePanelsWidget()
 {
-    ConfiguredStandIn *widget = configured("OnlinePanelsWidget");
-    QAction *exportDevices = makeAction(widget, QStringLiteral("Export Discovered Devices"));
-    exportDevices->setEnabled(false);
-    widget->actions.push_back(exportDevices);
-    widget->actions.push_back(makeAction(widget, QStringLiteral("Reload Firmware For Devices On Incorrect Version")));
-    widget->actions.push_back(makeAction(widget, QStringLiteral("Get Provenance")));
-    ContextMenuActions::registerAction(ContextMenuActions::ReloadIncorrectFirmware, widget->actions[1]);
-    ContextMenuActions::registerAction(ContextMenuActions::GetProvenance, widget->actions[2]);
-    auto *filters = new QActionGroup(widget);
-    for (const char *text : {"All", "Used", "Unused"}) {
-        QAction *filter = makeAction(widget, QLatin1String(text), true);
-        filters->addAction(filter);
-        widget->actions.push_back(filter);
-    }
-    widget->actions[3]->setChecked(true);
-    return widget;
+    return new OnlinePanelsWidget;
 }
 
 PresetDirectoryWidgetType *createPresetDirectoryWidget(StateMachine *machine, PresetEditor *editor,

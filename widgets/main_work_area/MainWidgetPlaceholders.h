@@ -9,6 +9,7 @@
 // Main thread only.
 
 #include "platform_configurations/PlatformConfiguration.h"
+#include "widgets/devices/OnlinePanelsWidget.h"
 #include "widgets/pipeline/PipelineTileGroupWidget.h"
 #include "widgets/pipeline/PipelineWidget.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
@@ -149,7 +150,7 @@ using SpectrelWidgetType = ConfiguredStandIn;
 using SpectrelTaskWidgetType = ConfiguredStandIn;
 using DiscoveredPanelsWidgetType = ConfiguredStandIn;
 using NetworkTopologyWidgetType = ConfiguredStandIn;
-using OnlinePanelsWidgetType = ConfiguredStandIn;
+using OnlinePanelsWidgetType = OnlinePanelsWidget;
 using CanvasPropertiesWidgetType = ConfiguredStandIn;
 using PresetDirectoryWidgetType = PresetDirectoryStandIn;
 using CanvasTransformControllerType = CanvasTransformStandIn;
@@ -179,8 +180,7 @@ QWidget *createCanvasNavigator();
 QWidget *createCanvasTemperatureScale();
 CanvasPropertiesWidgetType *createCanvasPropertiesWidget();
 NetworkTopologyWidgetType *createNetworkTopologyWidget();
-// Its actions: "Export Discovered Devices" (disabled), "Reload Firmware For Devices On Incorrect
-// Version", "Get Provenance", then the exclusive filters "All" (checked), "Used", "Unused".
+// The real page; its actions are the class-wide ones of OnlinePanelsWidget.
 OnlinePanelsWidgetType *createOnlinePanelsWidget();
 PresetDirectoryWidgetType *createPresetDirectoryWidget(StateMachine *machine, PresetEditor *editor,
                                                        PresetHotKeys *hotKeys, KeyboardModifierMonitor *monitor);
