@@ -52,6 +52,7 @@ public:
 
     void retranslate() override;
 
+    DiscoveredPanelsNetwork &network() const { return m_network; }
     // "Highlight Strings", enabled on the strings and devices pages outside blind mode.
     QAction *highlightStringsAction() const { return m_highlightStrings; }
 

@@ -9,6 +9,7 @@
 // Main thread only.
 
 #include "platform_configurations/PlatformConfiguration.h"
+#include "widgets/main_work_area/EngineDiscoveredPanelsWidget.h"
 #include "widgets/pipeline/PipelineTileGroupWidget.h"
 #include "widgets/pipeline/PipelineWidget.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
@@ -147,7 +148,7 @@ using MirelModeAdjustmentWidgetType = ConfiguredStandIn;
 using ColourPropertiesWidgetType = ConfiguredStandIn;
 using SpectrelWidgetType = ConfiguredStandIn;
 using SpectrelTaskWidgetType = ConfiguredStandIn;
-using DiscoveredPanelsWidgetType = ConfiguredStandIn;
+using DiscoveredPanelsWidgetType = EngineDiscoveredPanelsWidget;
 using NetworkTopologyWidgetType = ConfiguredStandIn;
 using OnlinePanelsWidgetType = ConfiguredStandIn;
 using CanvasPropertiesWidgetType = ConfiguredStandIn;
@@ -169,7 +170,7 @@ ColourPropertiesWidgetType *createColourPropertiesWidget(const char *className);
 // An empty tool bar widget of the Spectrel mode.
 QWidget *createSpectrelToolBar();
 SpectrelTaskWidgetType *createSpectrelTaskWidget();
-// Its action: "Highlight Strings" (checkable).
+// The discovered-panels browser; its action: "Highlight Strings".
 DiscoveredPanelsWidgetType *createDiscoveredPanelsWidget(ZentavoAppEngine &engine);
 QWidget *createMirelModeToolBarWidget();
 CanvasTransformControllerType *createCanvasTransformController(QObject *parent);
