@@ -114,9 +114,20 @@ DiscoveredPanelsWidget::DiscoveredPanelsWidget(DiscoveredPanelsNetwork &network,
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { onEscape(); });
 
-    connect(
-        &m_network, &DiscoveredPanelsNetwork::topologyChanged, this, [this] { onTopologyChanged(); },
-        Qt::QueuedConnection);
+    // A discovery changes the topology once per device: the changes of one event-loop pass make
+    // one rebuild, run queued so that it never deletes a chip whose signal is being delivered.
+    connect(&m_network, &DiscoveredPanelsNetwork::topologyChanged, this, [this] {
+        if (m_topologyChangePending)
+            return;
+        m_topologyChangePending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_topologyChangePending = false;
+                onTopologyChanged();
+            },
+            Qt::QueuedConnection);
+    });
     connect(&m_network, &DiscoveredPanelsNetwork::stringSelected, this,
             [this](quint32 rootId) { onStringSelected(rootId); });
     connect(&m_network, &DiscoveredPanelsNetwork::progress, this,

@@ -8,7 +8,8 @@
 // top; the hide empties the crumbs and chips.
 //
 // The network is not owned and outlives the browser. Chip clicks and topology changes arrive
-// queued, since the rebuild they cause deletes the chip that was clicked. Main thread.
+// queued, since the rebuild they cause deletes the chip that was clicked; the topology changes of
+// one event-loop pass rebuild once. Main thread.
 
 #include "widgets/base/TranslatableWidget.h"
 #include "widgets/devices/DiscoveredPanelPageData.h"
@@ -106,4 +107,5 @@ private:
     QTimer m_hoverTimer;
     QVariant m_hoveredPage;
     bool m_associationFailed = false;
+    bool m_topologyChangePending = false;
 };
