@@ -280,6 +280,40 @@ INSTANTIATE_TEST_SUITE_P(DiscoveredPanels, PageBuilders, ::testing::Range<size_t
                              return std::string(pageCases()[info.param].name);
                          });
 
+TEST(DiscoveredPanelsBrowser, TrunkChipsPaintTheColoursTheWallShows)
+{
+    FakeNetwork network;
+    fourTrunks(network);
+    network.pairs = 1;
+    network.pairFlags = {0};
+    network.trunksOnline = {0, 2};
+    DiscoveredPanelsWidget browser(network);
+    browser.resize(900, 160);
+    browser.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(browser.chips().count(), 3u);
+    const struct
+    {
+        unsigned chip;
+        QColor inside;
+    } probes[] = {
+        {0, QColor::fromHsvF(0, 1, 1)},
+        {1, QColor::fromHsvF(0.5, 1, 1)},
+    };
+    for (const auto &probe : probes) {
+        DiscoveredPanelsChipWidget *chip = browser.chips().widget(probe.chip);
+        const QImage image = Grabs::image(chip->grab());
+        EXPECT_TRUE(Grabs::pixelIs(image, QPoint(1, 1), probe.inside,
+                                   QStringLiteral("discovered-trunk-chip-%1").arg(probe.chip)));
+        EXPECT_TRUE(Grabs::pixelIs(image, QPoint(0, 0), Qt::black,
+                                   QStringLiteral("discovered-trunk-chip-frame-%1").arg(probe.chip)));
+    }
+    // Trunk D has no fixtures: framed in black and not filled.
+    const QImage disabled = Grabs::image(browser.chips().widget(2)->grab());
+    EXPECT_NE(disabled.pixelColor(1, 1), QColor::fromHsvF(0.75, 1, 1))
+        << Grabs::keep(disabled, QStringLiteral("discovered-trunk-chip-disabled")).toStdString();
+}
+
 TEST(DiscoveredPanelsBrowser, ShowOpensTheFirstLevelWithDevices)
 {
     const struct
