@@ -567,6 +567,8 @@ TEST_F(DiscoveredPanelsInteraction, HighlightStringsFollowsPageAndBlindMode)
 {
     QAction *action = browser->highlightStringsAction();
     EXPECT_EQ(action->text(), QStringLiteral("Highlight Strings"));
+    EXPECT_EQ(action->statusTip(), QStringLiteral("Assign a colour to each string"));
+    EXPECT_FALSE(action->icon().isNull());
     EXPECT_FALSE(action->isEnabled()) << "outputs page";
     openStrings();
     EXPECT_TRUE(action->isEnabled());
