@@ -615,6 +615,9 @@ void DiscoveredPanelsWidget::onHighlightStrings()
 
 void DiscoveredPanelsWidget::onStringSelected(quint32 rootId)
 {
+    // Hidden, the browser has no page to go on from; the next show starts at the top.
+    if (m_breadcrumb->isEmpty())
+        return;
     navigateTo(DiscoveredPanelPageData::association(rootId, DiscoveredPanelPageData::WholeString,
                                                     m_network.stringColour(rootId).rgb()));
     rebuildPage();

@@ -485,10 +485,16 @@ TEST_F(DiscoveredPanelsInteraction, CrumbClickPopsAndTheLastCrumbDoesNothing)
     clickChip(0, 1);
     ASSERT_EQ(browser->crumbCount(), 3);
     network.calls.clear();
-    browser->breadcrumb()->emitClick(2);
+    BreadcrumbWidget *crumbRow = browser->breadcrumb();
+    crumbRow->emitClick(2);
     EXPECT_EQ(browser->crumbCount(), 3);
     EXPECT_TRUE(network.calls.isEmpty());
-    browser->breadcrumb()->emitClick(0);
+    // A click on the first crumb, found by its place on the row.
+    QPoint first(0, crumbRow->height() / 2);
+    while (first.x() < crumbRow->width() && crumbRow->crumbAt(first) != 0)
+        first.rx()++;
+    ASSERT_EQ(crumbRow->crumbAt(first), 0);
+    QTest::mouseClick(crumbRow, Qt::LeftButton, Qt::NoModifier, first + QPoint(2, 0));
     EXPECT_EQ(crumbs(*browser), QStringList{"Outputs"});
     EXPECT_EQ(network.calls.mid(0, 4), (QStringList{"lock", "clearDeviceColours", "clearStringColours", "unlock"}));
 }
@@ -583,8 +589,11 @@ TEST_F(DiscoveredPanelsInteraction, HighlightStringsFollowsPageAndBlindMode)
     action->trigger();
     EXPECT_EQ(network.calls, (QStringList{"lock", "clearStringColours", "highlightStrings 0", "unlock"}));
 
-    // Hidden, the browser has no page: the action does nothing, and no page is read.
+    // Hidden, the browser has no page: the action and a typed string code do nothing, and no
+    // page is read.
     browser->hide();
+    emit network.stringSelected(10);
+    EXPECT_EQ(browser->crumbCount(), 0);
     EXPECT_FALSE(browser->currentPage().has_value());
     network.calls.clear();
     action->setEnabled(true);
