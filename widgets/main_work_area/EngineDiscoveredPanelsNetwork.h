@@ -2,7 +2,7 @@
 // The panel network of the discovered-panels browser over the application engine: the platform
 // definition and output settings of the current platform configuration, the engine's panel
 // topology, the project's panels and templates, and the tool set's highlight, association and
-// accelerated association tools. Missing pieces (no configuration yet, no tool set) read as
+// accelerated association tools. What is missing (no configuration yet, no tool set) reads as
 // empty and their operations do nothing.
 //
 // The engine outlives this object; the output settings model dies with its configuration and is
