@@ -3,7 +3,7 @@
 // definition and output settings of the current platform configuration, the engine's panel
 // topology, the project's panels and templates, and the tool set's highlight, association and
 // accelerated association tools. What is missing (no configuration yet, no tool set) reads as
-// empty and their operations do nothing.
+// empty, and what would use it does nothing.
 //
 // The engine outlives this object; the output settings model dies with its configuration and is
 // held weakly. Main thread.
