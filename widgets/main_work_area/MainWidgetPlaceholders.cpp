@@ -167,11 +167,9 @@ SpectrelTaskWidgetType *createSpectrelTaskWidget()
     return configured("SpectrelTaskWidget");
 }
 
-DiscoveredPanelsWidgetType *createDiscoveredPanelsWidget(ZentavoAppEngine &)
+DiscoveredPanelsWidgetType *createDiscoveredPanelsWidget(ZentavoAppEngine &engine)
 {
-    ConfiguredStandIn *widget = configured("DiscoveredPanelsWidget");
-    widget->actions.push_back(makeAction(widget, QStringLiteral("Highlight Strings"), true));
-    return widget;
+    return new EngineDiscoveredPanelsWidget(engine);
 }
 
 QWidget *createMirelModeToolBarWidget()

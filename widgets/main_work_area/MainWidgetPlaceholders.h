@@ -10,6 +10,7 @@
 
 #include "platform_configurations/PlatformConfiguration.h"
 #include "widgets/devices/OnlinePanelsWidget.h"
+#include "widgets/main_work_area/EngineDiscoveredPanelsWidget.h"
 #include "widgets/pipeline/PipelineTileGroupWidget.h"
 #include "widgets/pipeline/PipelineWidget.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
@@ -148,7 +149,7 @@ using MirelModeAdjustmentWidgetType = ConfiguredStandIn;
 using ColourPropertiesWidgetType = ConfiguredStandIn;
 using SpectrelWidgetType = ConfiguredStandIn;
 using SpectrelTaskWidgetType = ConfiguredStandIn;
-using DiscoveredPanelsWidgetType = ConfiguredStandIn;
+using DiscoveredPanelsWidgetType = EngineDiscoveredPanelsWidget;
 using NetworkTopologyWidgetType = ConfiguredStandIn;
 using OnlinePanelsWidgetType = OnlinePanelsWidget;
 using CanvasPropertiesWidgetType = ConfiguredStandIn;
@@ -170,7 +171,7 @@ ColourPropertiesWidgetType *createColourPropertiesWidget(const char *className);
 // An empty tool bar widget of the Spectrel mode.
 QWidget *createSpectrelToolBar();
 SpectrelTaskWidgetType *createSpectrelTaskWidget();
-// Its action: "Highlight Strings" (checkable).
+// The discovered-panels browser; its action: "Highlight Strings".
 DiscoveredPanelsWidgetType *createDiscoveredPanelsWidget(ZentavoAppEngine &engine);
 QWidget *createMirelModeToolBarWidget();
 CanvasTransformControllerType *createCanvasTransformController(QObject *parent);
