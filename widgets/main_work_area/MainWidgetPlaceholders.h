@@ -12,6 +12,7 @@
 #include "widgets/pipeline/PipelineTileGroupWidget.h"
 #include "widgets/pipeline/PipelineWidget.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
+#include "widgets/system_panels/NetworkTopologyWidget.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -148,7 +149,7 @@ using ColourPropertiesWidgetType = ConfiguredStandIn;
 using SpectrelWidgetType = ConfiguredStandIn;
 using SpectrelTaskWidgetType = ConfiguredStandIn;
 using DiscoveredPanelsWidgetType = ConfiguredStandIn;
-using NetworkTopologyWidgetType = ConfiguredStandIn;
+using NetworkTopologyWidgetType = NetworkTopologyWidget;
 using OnlinePanelsWidgetType = ConfiguredStandIn;
 using CanvasPropertiesWidgetType = ConfiguredStandIn;
 using PresetDirectoryWidgetType = PresetDirectoryStandIn;
