@@ -36,8 +36,9 @@ QRectF networkTopologyShrunk(const QRectF &rect)
     return rect.adjusted(0, 0, -1, -1);
 }
 
-// The connector icon of a media kind as a green silhouette, prepared once per run; a null pixmap
-// for other kinds or a picture that does not load.
+// The connector icon of a media kind as a green silhouette (every pixel of the picture but its
+// fully transparent black ones), prepared once per run; a null pixmap for other kinds or a picture
+// that does not load.
 const QPixmap &networkTopologyConnectorIcon(quint8 kind)
 {
     static QPixmap icons[2];
@@ -57,7 +58,7 @@ const QPixmap &networkTopologyConnectorIcon(quint8 kind)
             const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
             QPixmap silhouette(picture.size());
             silhouette.fill(NetworkTopologySceneInternals::green());
-            silhouette.setMask(QBitmap::fromImage(image.createMaskFromColor(qRgba(0, 0, 0, 0), Qt::MaskOutColor)));
+            silhouette.setMask(QBitmap::fromImage(image.createMaskFromColor(qRgba(0, 0, 0, 0), Qt::MaskInColor)));
             icons[index] = silhouette;
         }
     }

@@ -354,6 +354,13 @@ TEST_F(NetworkTopology, UnitItemShowsNameConnectorsAndHoveredPort)
     panel.parameters[PID(0x456, 1)].value = QByteArray(1, char(DorskSceneItem::Copper));
     item->updateLinkMedia(panel, &media);
     EXPECT_EQ(item->linkMedia(), (std::array<quint8, 2>{{DorskSceneItem::Copper, DorskSceneItem::Fibre}}));
+    // The copper icon's top edge, drawn as a green silhouette in the box's top-left corner.
+    const QImage drawn = render(scene);
+    const QPointF icon = item->boundingRect().topLeft() + QPointF(s(2), s(2));
+    EXPECT_TRUE(Grabs::pixelIs(drawn, (icon + QPointF(s(10), s(5))).toPoint(), NetworkTopologySceneInternals::green(),
+                               "topology-connector-icon"));
+    EXPECT_TRUE(Grabs::pixelIs(drawn, (icon + QPointF(s(10), s(12))).toPoint(), NetworkTopologySceneInternals::black(),
+                               "topology-connector-icon-inside"));
     panel.portAState = Panel::UpstreamPortBit;
     item->updateLinkMedia(panel, &media);
     EXPECT_EQ(item->linkMedia(), (std::array<quint8, 2>{{DorskSceneItem::Fibre, DorskSceneItem::Copper}}));
