@@ -582,6 +582,37 @@ TEST_F(NetworkTopology, OneTrunkPlatformHasNoTrunkItems)
     EXPECT_EQ(scene->dorskItems().at(1)->boundingRect().y(), s(4));
 }
 
+TEST_F(NetworkTopology, PointerInTheViewHoversAndSelectsUnits)
+{
+    project.commit({unit(1, 0, 1), unit(2, 10, 1)});
+    auto scene = makeScene();
+    scene->buildFromProject();
+    NetworkTopologyWidget page;
+    page.resize(1200, 700);
+    page.showScene(scene.get());
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QWidget *viewport = page.view()->viewport();
+    const auto at = [&](const QPointF &scenePoint) { return page.view()->mapFromScene(scenePoint); };
+
+    const QRectF box = scene->dorskItems().at(2)->boundingRect();
+    QTest::mouseMove(viewport, at(QPointF(box.x() + s(38) * 5 + s(10), box.bottom() - s(5))));
+    EXPECT_EQ(scene->state()->hoverInterface(), Panel::Interface(15, 1));
+    QTest::mouseMove(viewport, at(QPointF(box.x() + s(38) * 5 + s(10), box.bottom() + s(40))));
+    EXPECT_TRUE(NetworkTopologySceneInternals::isNone(scene->state()->hoverInterface())) << "left the unit";
+
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at(box.center()));
+    const QRectF other = scene->dorskItems().at(1)->boundingRect();
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, at(other.center()));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at(QPointF(s(900), s(600))));
+    // A plain click replaces the selection, Ctrl adds, a click on nothing deselects both.
+    ASSERT_GE(selections.size(), 4u);
+    EXPECT_EQ(selections[0], (std::pair<quint32, uint>{2, 5}));
+    EXPECT_EQ(selections[1], (std::pair<quint32, uint>{1, 1}));
+    const std::set<std::pair<quint32, uint>> last(selections.begin() + 2, selections.end());
+    EXPECT_EQ(last, (std::set<std::pair<quint32, uint>>{{1, 2}, {2, 2}}));
+}
+
 // Page.
 
 struct FakeConfiguration
