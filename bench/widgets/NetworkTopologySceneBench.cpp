@@ -48,10 +48,16 @@ struct BenchNetwork
             Archive::EditTransaction transaction;
             Archive::ObjectId id = projectPropertiesRef.objectId;
             Archive::addObject(MISC_ARRAY_ID, id, Archive::ObjectPtr(std::make_unique<ProjectProperties>()));
-            id = panelNetworkStateRef.objectId;
-            Archive::addObject(MISC_STATE_ARRAY_ID, id, Archive::ObjectPtr(std::make_unique<PanelNetworkState>(4)));
             id = dorskConfigurationRef.objectId;
             Archive::addObject(MISC_ARRAY_ID, id, Archive::ObjectPtr(std::make_unique<DorskConfiguration>()));
+            // The first unit's ports found cabled to trunk C's without an enabled loop: every one
+            // of them draws a wrong-loop arrow when hovered.
+            auto state = std::make_unique<PanelNetworkState>(4);
+            for (quint32 port = 0; port < BenchPorts; ++port)
+                state->channelLoops.addConnection(Panel::Interface(qint32(port), 1),
+                                                  Panel::Interface(qint32(2 * BenchPorts + port), 1));
+            id = panelNetworkStateRef.objectId;
+            Archive::addObject(MISC_STATE_ARRAY_ID, id, Archive::ObjectPtr(std::move(state)));
             transaction.commit();
         }
         std::vector<Panel> panels;
@@ -124,13 +130,18 @@ void topologyPlainRectanglesRender(benchmark::State &state)
 }
 BENCHMARK(topologyPlainRectanglesRender)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The mouse moves from one port of the first unit to the next, and the diagram is painted again.
+// The mouse moves from one port of the first unit to the next, and what the scene asks to repaint
+// is painted, as a view does: the arrows left and the arrows drawn.
 void topologyHoverChange(benchmark::State &state)
 {
     BenchNetwork network;
     QImage image = benchFrame();
+    QList<QRectF> dirty;
+    QObject::connect(network.scene.get(), &QGraphicsScene::changed,
+                     [&dirty](const QList<QRectF> &areas) { dirty.append(areas); });
     const QRectF box = network.scene->dorskItems().begin()->second->boundingRect();
     int column = 0;
+    double repainted = 0;
     for (auto _ : state) {
         column = (column + 1) % int(BenchPorts);
         const QPointF point(box.x() + 38 * column + 10, box.bottom() - 5);
@@ -138,9 +149,18 @@ void topologyHoverChange(benchmark::State &state)
         event.setScenePos(point);
         event.setLastScenePos(point);
         QApplication::sendEvent(network.scene.get(), &event);
-        renderInto(*network.scene, image);
+        QCoreApplication::processEvents();
+        QPainter painter(&image);
+        for (const QRectF &area : dirty) {
+            painter.setClipRect(area);
+            network.scene->render(&painter, area, area);
+            repainted += area.width() * area.height();
+        }
+        painter.end();
+        dirty.clear();
         benchmark::DoNotOptimize(image.bits());
     }
+    state.counters["repaintedPixels"] = benchmark::Counter(repainted, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(topologyHoverChange)->UseRealTime()->Unit(benchmark::kMillisecond);
 

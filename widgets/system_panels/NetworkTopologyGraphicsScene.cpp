@@ -63,7 +63,13 @@ NetworkTopologyScene::NetworkTopologyScene(NetworkTopologySources sources, QObje
     m_portPen = networkTopologyScenePen(NetworkTopologySceneInternals::green(), 3);
     m_overloadPen = networkTopologyScenePen(NetworkTopologySceneInternals::red(), 3);
     m_hoverPen = networkTopologyScenePen(NetworkTopologySceneInternals::red(), 3);
-    connect(m_state.get(), &NetworkTopologySceneInternals::hoverInterfaceChanged, this, [this] { update(); });
+    // A hover repaints only its arrows, those it leaves and those it draws; new loops redraw all.
+    connect(m_state.get(), &NetworkTopologySceneInternals::hoverInterfaceChanged, this,
+            [this] { updateHoverArrows(false); });
+    connect(m_state.get(), &NetworkTopologySceneInternals::redundantLoopsChanged, this,
+            [this] { updateHoverArrows(true); });
+    connect(m_state.get(), &NetworkTopologySceneInternals::redundantLoopStatesChanged, this,
+            [this] { updateHoverArrows(true); });
     if (m_sources.topology)
         connect(m_sources.topology, &PanelTopology::changed, this, &NetworkTopologyScene::handleTopologyChange);
     if (m_sources.monitor)
@@ -116,6 +122,7 @@ void NetworkTopologyScene::reset()
     m_ports.clear();
     m_trunks.clear();
     m_trunkPanels.clear();
+    m_hoverRegion = QRectF();
     m_state->reset();
     clear();
 }
@@ -367,6 +374,45 @@ void NetworkTopologyScene::drawBackground(QPainter *painter, const QRectF &)
                                       port->linkLine(), 7, 9);
         }
     }
+}
+
+QRectF NetworkTopologyScene::hoverArrowsRect(const Panel::Interface &hovered) const
+{
+    if (NetworkTopologySceneInternals::isNone(hovered))
+        return QRectF();
+    const quint8 side = m_state->loopSide(hovered);
+    const quint8 status = m_state->loopStatus(hovered);
+    if ((side == 0 && status == 1) || (side != 0 && status == 0))
+        return QRectF();
+    const auto &partners = m_state->loopConnections().connections(hovered);
+    if (partners.empty())
+        return QRectF();
+    const QPointF from = m_state->portAnchor(hovered);
+    QRectF area(from, QSizeF(1, 1));
+    for (const Panel::Interface &partner : partners)
+        area = area.united(QRectF(m_state->portAnchor(partner), QSizeF(1, 1)));
+    // The heads and the pen reach beyond the anchors.
+    const double margin = dpiScaled(9) + dpiScaled(3) + 1;
+    return area.adjusted(-margin, -margin, margin, margin);
+}
+
+void NetworkTopologyScene::updateHoverArrows(bool loopsChanged)
+{
+    const QRectF next = hoverArrowsRect(m_state->hoverInterface());
+    if (loopsChanged) {
+        if (!m_hoverRegion.isEmpty() || !next.isEmpty())
+            update();
+        m_hoverRegion = next;
+        return;
+    }
+    QRectF region = m_hoverRegion;
+    if (region.isEmpty())
+        region = next;
+    else if (!next.isEmpty())
+        region = region.united(next);
+    m_hoverRegion = next;
+    if (!region.isEmpty())
+        update(region);
 }
 
 void NetworkTopologyScene::drawForeground(QPainter *painter, const QRectF &)

@@ -87,6 +87,9 @@ private:
     // Keeps the set of panels on trunk ports; true when the panel is or was on one.
     bool noteTrunkPanel(const Panel &panel);
     void invalidateAll();
+    // The area of the wrong-loop arrows drawn for a hovered port; empty when none are drawn.
+    QRectF hoverArrowsRect(const Panel::Interface &hovered) const;
+    void updateHoverArrows(bool loopsChanged);
 
     NetworkTopologySources m_sources;
     std::map<quint32, DorskSceneItem *> m_dorsks;
@@ -95,6 +98,7 @@ private:
     NetworkTopologyState m_state;
     // The panels last seen on a trunk's own port: a removed one still recounts the trunks.
     std::set<quint32> m_trunkPanels;
+    QRectF m_hoverRegion;
     QPen m_linkPen;
     QPen m_portPen;
     QPen m_overloadPen;

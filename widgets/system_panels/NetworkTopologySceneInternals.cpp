@@ -24,6 +24,8 @@ NetworkTopologySceneInternals::NetworkTopologySceneInternals(std::shared_ptr<con
       m_monitor(monitor)
 {
     qRegisterMetaType<Panel::Interface>("Panel::Interface");
+    if (m_topology)
+        connect(m_topology, &PanelTopology::changed, this, [this] { m_labelCounts.clear(); });
 }
 
 NetworkTopologySceneInternals::~NetworkTopologySceneInternals() = default;
@@ -85,7 +87,12 @@ bool NetworkTopologySceneInternals::isPortActive(const Panel::Interface &panelIn
     const PanelNetworkState *state = networkState();
     if (state && state->portLinkUp(panelInterface))
         return true;
-    return outputFixtureCount(panelInterface, false) != 0;
+    const auto cached = m_labelCounts.find(panelInterface);
+    if (cached != m_labelCounts.end())
+        return cached->second != 0;
+    const quint32 count = outputFixtureCount(panelInterface, false);
+    m_labelCounts.emplace(panelInterface, count);
+    return count != 0;
 }
 
 bool NetworkTopologySceneInternals::isPortOverloaded(const Panel::Interface &panelInterface) const
@@ -153,6 +160,7 @@ void NetworkTopologySceneInternals::setEnabledRedundantLoops(quint32 mask)
     if (mask == m_enabledRedundantLoops)
         return;
     m_enabledRedundantLoops = mask;
+    m_labelCounts.clear();
     emit redundantLoopsChanged(mask);
 }
 
@@ -190,4 +198,5 @@ void NetworkTopologySceneInternals::reset()
     m_networkState = Archive::ConstObjectPtr();
     m_enabledRedundantLoops = 0;
     m_loopConnections = ChannelLoopState();
+    m_labelCounts.clear();
 }

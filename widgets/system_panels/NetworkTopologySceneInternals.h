@@ -20,6 +20,7 @@
 #include <QRectF>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class AbstractPropertyModel;
@@ -132,5 +133,8 @@ private:
     ChannelLoopState m_loopConnections;
     Panel::Interface m_hoverInterface = noInterface();
     bool m_applyingSelection = false;
+    // The one-side fixture counts the port labels ask for on every paint, kept until the topology
+    // or the enabled loops change: the topology counts by walking all its strings.
+    mutable std::map<Panel::Interface, quint32> m_labelCounts;
     PanelSelector m_selectPanel;
 };

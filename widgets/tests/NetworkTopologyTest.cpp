@@ -96,6 +96,8 @@ protected:
         project.commit(tiles);
         for (const Panel &panel : tiles)
             topology.addDevice(panel);
+        // As the topology announces a change of the panel array.
+        emit topology.changed();
     }
 
     static void setLoops(quint32 mask)
@@ -423,8 +425,8 @@ TEST_F(NetworkTopology, TrunkItemMovesWithItsLoopAndAnnouncesIt)
 
 TEST_F(NetworkTopology, SceneFollowsThePanelArrayWithoutLeakingItems)
 {
-    project.commit({unit(1, 0, 1), unit(2, 10, 1), tile(50, 0, 1)});
-    topology.addDevice(*Archive::getObject(PANEL_ARRAY_ID, 50).as<Panel>());
+    project.commit({unit(1, 0, 1), unit(2, 10, 1)});
+    addTiles({tile(50, 0, 1)});
     auto scene = makeScene();
     scene->buildFromProject();
     // Processor, 2 units with 10 ports each, 4 trunk items.
@@ -515,8 +517,7 @@ TEST_F(NetworkTopology, RedundancyErrorsMoveTrunkItemsWhenSetAndWhenCleared)
         network->setTrunkDistributionMode(0, 1);
     });
     setLoops(1);
-    project.commit({tile(101, 3, 1)});
-    topology.addDevice(*Archive::getObject(PANEL_ARRAY_ID, 101).as<Panel>());
+    addTiles({tile(101, 3, 1)});
     auto scene = makeScene();
     scene->buildFromProject();
     TarvoPanelSceneItem *trunkA = scene->trunkItems().at(0);
@@ -553,11 +554,26 @@ TEST_F(NetworkTopology, ArrowsAndWrongLoopsAreDrawnAtTheirAnchors)
 
     // Port 0 found connected to port 2 with no loop enabled: hovering it draws a red arrow there.
     scene->panelNetworkStateChanged(setConnections({{Panel::Interface(0, 1), Panel::Interface(20, 1)}}));
+    // Into the unit's title first: entering the box repaints the box.
+    hover(*scene, QPointF(box.x() + s(38) + s(10), box.y() + s(5)));
+    QCoreApplication::processEvents();
+    QSignalSpy repaints(scene.get(), &QGraphicsScene::changed);
+    hover(*scene, QPointF(box.x() + s(38) + s(10), box.bottom() - s(5)));
+    ASSERT_EQ(scene->state()->hoverInterface(), Panel::Interface(1, 1));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(repaints.isEmpty()) << "a port without wrong loops repaints nothing";
     hover(*scene, QPointF(box.x() + s(10), box.bottom() - s(5)));
     ASSERT_EQ(scene->state()->hoverInterface(), Panel::Interface(0, 1));
+    QCoreApplication::processEvents();
     image = render(*scene);
     const QPointF from = scene->state()->portAnchor(Panel::Interface(0, 1));
     const QPointF to = scene->state()->portAnchor(Panel::Interface(20, 1));
+    ASSERT_EQ(repaints.size(), 1);
+    QRectF repainted;
+    for (const QRectF &area : repaints.at(0).at(0).value<QList<QRectF>>())
+        repainted = repainted.united(area);
+    EXPECT_TRUE(repainted.contains(from) && repainted.contains(to)) << "the arrow is repainted";
+    EXPECT_LT(repainted.width(), s(100)) << "and little else";
     const QPointF middle = (from + to) / 2 + QPointF(0.5, 0.5);
     EXPECT_TRUE(Grabs::pixelIs(image, middle.toPoint(), red, "topology-hover-arrow"));
 
