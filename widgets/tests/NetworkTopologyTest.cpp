@@ -241,6 +241,22 @@ TEST_F(NetworkTopology, StateSignalsOnlyRealChanges)
     EXPECT_FALSE(state.isPortActive(a));
 }
 
+TEST_F(NetworkTopology, PortActivityFollowsTheTopologyAndTheLink)
+{
+    NetworkTopologySceneInternals state(definition, nullptr, &topology, &monitor);
+    state.setPanelNetworkState(Archive::getObject(panelNetworkStateRef));
+    const Panel::Interface port(5, 1);
+    EXPECT_FALSE(state.isPortActive(port));
+    addTiles({tile(101, 5, 1)});
+    EXPECT_TRUE(state.isPortActive(port)) << "a fixture behind the port, once the topology changed";
+    const Panel::Interface idle(6, 1);
+    EXPECT_FALSE(state.isPortActive(idle));
+    commitEdit(
+        [idle] { Archive::editObject(panelNetworkStateRef).as<PanelNetworkState>()->setPortLinkUp(idle, true); });
+    state.setPanelNetworkState(Archive::getObject(panelNetworkStateRef));
+    EXPECT_TRUE(state.isPortActive(idle)) << "link up without fixtures";
+}
+
 TEST_F(NetworkTopology, GridPlacesBoxesInRowsAndColumns)
 {
     NetworkTopologySceneInternals state(definition, nullptr, &topology, &monitor);
