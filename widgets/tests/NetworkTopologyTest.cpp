@@ -475,6 +475,30 @@ TEST_F(NetworkTopology, SceneFollowsThePanelArrayWithoutLeakingItems)
     EXPECT_TRUE(scene->dorskItems().empty());
 }
 
+TEST_F(NetworkTopology, PanelsOnATrunksOwnPortRecountTheTrunkItems)
+{
+    commitEdit(
+        [] { Archive::editObject(panelNetworkStateRef).as<PanelNetworkState>()->setTrunkDistributionMode(0, 1); });
+    auto scene = makeScene();
+    scene->buildFromProject();
+    TarvoPanelSceneItem *trunkA = scene->trunkItems().at(0);
+    EXPECT_EQ(trunkA->fixtureCount(), 0u);
+    const quint32 trunkPort = definition->trunkPorts(OutputPortKind::TrunkDirectPort, 0)->front();
+
+    // Not a distribution unit, and the topology does not announce it: the panel change recounts.
+    const Panel onTrunk = tile(60, trunkPort, 0);
+    const PanelChanges added = project.commit({onTrunk});
+    topology.addDevice(onTrunk);
+    scene->applyPanelChanges(added);
+    EXPECT_EQ(trunkA->fixtureCount(), 1u);
+    EXPECT_TRUE(trunkA->isVisible());
+
+    topology.removeDevice(onTrunk);
+    scene->applyPanelChanges(project.commit({}, {60}));
+    EXPECT_EQ(trunkA->fixtureCount(), 0u) << "a removed panel is known to have been on the trunk port";
+    EXPECT_FALSE(trunkA->isVisible());
+}
+
 TEST_F(NetworkTopology, SceneWithMissingProjectObjectsDrawsNothingOfThem)
 {
     commitEdit([] {
@@ -540,6 +564,17 @@ TEST_F(NetworkTopology, RedundancyErrorsMoveTrunkItemsWhenSetAndWhenCleared)
     ASSERT_TRUE(trunkA->isVisible());
     const QPointF ownRow = trunkA->rect().center();
     EXPECT_TRUE(scene->items(ownRow).isEmpty());
+    // Fed from trunk A above and trunk B below: the two feed lines from the processor at the rows'
+    // middles, and the arrows down and up into the item.
+    const QImage fed = render(*scene);
+    const QColor green = NetworkTopologySceneInternals::green();
+    const QRectF cell = trunkA->rect();
+    const int xFeed = int(cell.x() - s(39) + s(10));
+    const int yA = int(cell.center().y());
+    EXPECT_TRUE(Grabs::pixelIs(fed, QPoint(xFeed, yA), green, "topology-trunk-feed-a"));
+    EXPECT_TRUE(Grabs::pixelIs(fed, QPoint(xFeed, yA + int(s(150))), green, "topology-trunk-feed-b"));
+    EXPECT_TRUE(Grabs::pixelIs(fed, QPoint(int(cell.x() + s(30)), yA + int(s(20))), green, "topology-trunk-down"));
+    EXPECT_TRUE(Grabs::pixelIs(fed, QPoint(int(cell.x() + s(30)), yA + int(s(130))), green, "topology-trunk-up"));
 
     const quint32 trunkPort = definition->trunkPorts(OutputPortKind::TrunkDirectPort, 0)->front();
     monitor.setEnabledLoops(1);
