@@ -92,7 +92,8 @@ void NetworkTopologyScene::buildFromProject()
     const auto properties = ItemModels::committedObject(projectPropertiesRef);
     const auto *projectProperties = properties.as<ProjectProperties>();
     m_state->setEnabledRedundantLoops(projectProperties ? projectProperties->redundantNetworkLoops : 0);
-    addItem(new ProcessorSceneItem(m_state));
+    m_processor = new ProcessorSceneItem(m_state);
+    addItem(m_processor);
 
     const auto configurationObject = ItemModels::committedObject(dorskConfigurationRef);
     const auto *configuration = configurationObject.as<DorskConfiguration>();
@@ -123,6 +124,7 @@ void NetworkTopologyScene::reset()
     m_trunks.clear();
     m_trunkPanels.clear();
     m_hoverRegion = QRectF();
+    m_processor = nullptr;
     m_state->reset();
     clear();
 }
@@ -255,6 +257,16 @@ void NetworkTopologyScene::applyPanelChanges(const PanelChanges &changes)
 void NetworkTopologyScene::panelNetworkStateChanged(const Archive::ObjectChangeSignal &change)
 {
     m_state->setPanelNetworkState(change.newObject);
+    // Link flags and distribution modes need no recount, only the labels that show them.
+    repaintLabels();
+}
+
+void NetworkTopologyScene::repaintLabels()
+{
+    for (const auto &unit : m_dorsks)
+        unit.second->update();
+    if (m_processor)
+        m_processor->update();
 }
 
 void NetworkTopologyScene::projectPropertiesChanged(const Archive::ObjectChangeSignal &change)
@@ -324,6 +336,7 @@ void NetworkTopologyScene::handleTopologyChange()
         for (LomexPanelSceneItem *port : unit.second)
             port->refresh();
     updateTrunkItems();
+    repaintLabels();
 }
 
 void NetworkTopologyScene::handleRedundancyErrorsChange()

@@ -90,6 +90,8 @@ private:
     // The area of the wrong-loop arrows drawn for a hovered port; empty when none are drawn.
     QRectF hoverArrowsRect(const Panel::Interface &hovered) const;
     void updateHoverArrows(bool loopsChanged);
+    // The port labels and the trunk names show link and fixture state: repainted when it changes.
+    void repaintLabels();
 
     NetworkTopologySources m_sources;
     std::map<quint32, DorskSceneItem *> m_dorsks;
@@ -99,6 +101,7 @@ private:
     // The panels last seen on a trunk's own port: a removed one still recounts the trunks.
     std::set<quint32> m_trunkPanels;
     QRectF m_hoverRegion;
+    ProcessorSceneItem *m_processor = nullptr;
     QPen m_linkPen;
     QPen m_portPen;
     QPen m_overloadPen;

@@ -499,6 +499,45 @@ TEST_F(NetworkTopology, PanelsOnATrunksOwnPortRecountTheTrunkItems)
     EXPECT_FALSE(trunkA->isVisible());
 }
 
+TEST_F(NetworkTopology, LabelsAreRepaintedWhenLinksOrFixturesChange)
+{
+    project.commit({unit(1, 0, 1)});
+    auto scene = makeScene();
+    scene->buildFromProject();
+    const QRectF box = scene->dorskItems().at(1)->boundingRect();
+    const QPointF trunkName(s(30), s(30));
+    QCoreApplication::processEvents();
+    QSignalSpy repaints(scene.get(), &QGraphicsScene::changed);
+    const auto repainted = [&repaints] {
+        QCoreApplication::processEvents();
+        QRectF area;
+        for (const QList<QVariant> &arguments : repaints)
+            for (const QRectF &rect : arguments.at(0).value<QList<QRectF>>())
+                area = area.united(rect);
+        repaints.clear();
+        return area;
+    };
+    // A tile behind port A1 turns its label white and trunk A's name white.
+    addTiles({tile(101, 0, 1)});
+    QRectF area = repainted();
+    EXPECT_TRUE(area.contains(box.center()) && area.contains(trunkName));
+    // A link flag alone turns a label white.
+    commitEdit([] {
+        Archive::editObject(panelNetworkStateRef).as<PanelNetworkState>()->setPortLinkUp(Panel::Interface(3, 1), true);
+    });
+    scene->panelNetworkStateChanged(Archive::ObjectChangeSignal(
+        1, panelNetworkStateRef.arrayId, panelNetworkStateRef.objectId, Archive::getObject(panelNetworkStateRef), {}));
+    area = repainted();
+    EXPECT_TRUE(area.contains(box.center()));
+    const QImage image = render(*scene);
+    const QRectF label(box.x() + s(38) * 3, box.y() + s(40), s(38), s(20));
+    bool white = false;
+    for (int y = int(label.top()); y < int(label.bottom()); ++y)
+        for (int x = int(label.left()); x < int(label.right()); ++x)
+            white = white || image.pixelColor(x, y) == NetworkTopologySceneInternals::white();
+    EXPECT_TRUE(white) << qPrintable(Grabs::keep(image, "topology-link-label"));
+}
+
 TEST_F(NetworkTopology, SceneWithMissingProjectObjectsDrawsNothingOfThem)
 {
     commitEdit([] {
