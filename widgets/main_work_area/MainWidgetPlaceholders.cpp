@@ -204,7 +204,9 @@ CanvasPropertiesWidgetType *createCanvasPropertiesWidget()
 
 NetworkTopologyWidgetType *createNetworkTopologyWidget()
 {
-    return configured("NetworkTopologyWidget");
+    auto *page = new NetworkTopologyWidget;
+    page->setObjectName(QStringLiteral("NetworkTopologyWidget"));
+    return page;
 }
 
 OnlinePanelsWidgetType *createOnlinePanelsWidget()

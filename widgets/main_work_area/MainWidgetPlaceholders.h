@@ -14,6 +14,7 @@
 #include "widgets/pipeline/PipelineTileGroupWidget.h"
 #include "widgets/pipeline/PipelineWidget.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
+#include "widgets/system_panels/NetworkTopologyWidget.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -150,7 +151,7 @@ using ColourPropertiesWidgetType = ConfiguredStandIn;
 using SpectrelWidgetType = ConfiguredStandIn;
 using SpectrelTaskWidgetType = ConfiguredStandIn;
 using DiscoveredPanelsWidgetType = EngineDiscoveredPanelsWidget;
-using NetworkTopologyWidgetType = ConfiguredStandIn;
+using NetworkTopologyWidgetType = NetworkTopologyWidget;
 using OnlinePanelsWidgetType = OnlinePanelsWidget;
 using CanvasPropertiesWidgetType = ConfiguredStandIn;
 using PresetDirectoryWidgetType = PresetDirectoryStandIn;
