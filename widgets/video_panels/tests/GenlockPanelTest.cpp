@@ -22,11 +22,13 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -304,6 +306,35 @@ TEST(GenlockPropertiesWidgetTest, MessageRowsAndEnabledStates)
     const QImage grab = Grabs::image(widget.grab());
     EXPECT_EQ(widget.sourceLabel()->geometry().right(), widget.phaseOffsetLabel()->geometry().right())
         << Grabs::keep(grab, QStringLiteral("GenlockPanel")).toStdString();
+}
+
+TEST(GenlockPanelTranslationTest, LanguageChangeTranslatesEveryRow)
+{
+    Rig rig;
+    RecordingPropertyModel model({{12, key(rig.sources[0])},
+                                  {0x100, QVariant()},
+                                  {0x101, QVariant()},
+                                  {0x102, QVariant()},
+                                  {0x103, QVariant()}});
+    GenlockPropertiesWidget widget;
+    widget.setPlatformConfiguration(rig.configuration);
+    widget.setModel(&model);
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QStringLiteral(":/translations/genlock_panel_xx.qm")));
+    QCoreApplication::installTranslator(&translator);
+    QCoreApplication::processEvents();
+    GenlockSourceWidget *source = widget.sourceWidget();
+    EXPECT_EQ(source->sourceButton(0)->text(), QStringLiteral("Intern"));
+    for (int id = 1; id <= 4; ++id) {
+        EXPECT_EQ(source->outOfRangeLabel(id)->text(), QStringLiteral("Außerhalb des Bereichs")) << id;
+        EXPECT_EQ(source->statusLabel(id)->text(), QStringLiteral("Nicht synchronisiert")) << id;
+    }
+    EXPECT_EQ(widget.sourceLabel()->text(), QStringLiteral("Quelle"));
+    EXPECT_EQ(widget.phaseOffsetWidget()->notLockedLabel()->text(), QStringLiteral("Nicht synchronisiert"));
+    EXPECT_TRUE(model.calls.empty()) << "retranslation writes nothing";
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(source->outOfRangeLabel(1)->text(), QStringLiteral("Out of range"));
 }
 
 } // namespace genlock_panel_test
