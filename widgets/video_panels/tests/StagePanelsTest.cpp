@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QToolBar>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,15 @@ TEST(StagePanelsTest, FollowingAStackLeaderDisablesContentAndSwitch)
         reportFollowing(rig.model, true);
         EXPECT_FALSE(toggle->isEnabled()) << id;
         EXPECT_FALSE(panel->contentWidget()->isEnabled()) << id;
-        EXPECT_FALSE(panel->overlays().isEmpty()) << id;
+        ASSERT_FALSE(panel->overlays().isEmpty()) << id;
+        StackingOverlayWidget *overlay = panel->overlays().front();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->geometry() == panel->contentWidget()->geometry(); }, 30000));
+        QVariantAnimation *highlight = panel->stackingAction()->highlightAnimation();
+        // Long enough that it still runs when it is looked at, however slow the machine.
+        highlight->setDuration(1000 * 1000);
+        QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, {}, panel->contentWidget()->geometry().center());
+        EXPECT_EQ(highlight->state(), QAbstractAnimation::Running) << "a click on the overlay blinks the toggle";
+        highlight->stop();
         reportFollowing(rig.model, false);
         EXPECT_TRUE(toggle->isEnabled()) << id;
         EXPECT_TRUE(panel->contentWidget()->isEnabled()) << id;
