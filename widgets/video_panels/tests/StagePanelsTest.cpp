@@ -205,6 +205,28 @@ TEST(FallbackFramePanelTest, FrameLocksAndWrites)
     EXPECT_FALSE(box->isEnabled());
 }
 
+TEST(FallbackFramePanelTest, TextsAndLabelColumn)
+{
+    Rig rig(PropertyIds::FallbackFrame, {{4, false}, {5, 3u}, {6, true}});
+    FallbackFramePropertiesWidget panel(rig.configuration);
+    panel.resize(400, 120);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const QList<QLabel *> labels = panel.findChildren<QLabel *>();
+    QStringList texts;
+    for (const QLabel *label : labels)
+        texts << label->text();
+    EXPECT_EQ(texts, (QStringList{"Enable", "Fallback active", "Frame"}));
+    EXPECT_EQ(panel.framePicker()->text(), QStringLiteral("Frame 3"));
+    // The two row labels end at one edge, left of the check box and of the picker.
+    const QImage grab = Grabs::image(panel.grab());
+    const QRect enable = labels[0]->geometry();
+    const QRect frame = labels[2]->geometry();
+    const bool aligned = enable.right() == frame.right() && enable.right() < panel.enableCheckBox()->x() &&
+        frame.right() < panel.framePicker()->x() && panel.framePicker()->width() > 0;
+    EXPECT_TRUE(aligned) << Grabs::keep(grab, QStringLiteral("FallbackFramePanel")).toStdString();
+}
+
 TEST(StagePanelsTest, WithoutAModelEditsAreDropped)
 {
     BlackoutPropertiesWidget blackout(nullptr);
