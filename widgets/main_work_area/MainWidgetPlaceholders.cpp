@@ -1,4 +1,5 @@
 #include "widgets/main_work_area/MainWidgetPlaceholders.h"
+#include "widgets/video_panels/VideoPanelEditors.h"
 
 #include "appengine/actions/ContextMenuActions.h"
 
@@ -113,6 +114,7 @@ void CanvasViewStandIn::canvasScaleChanged(double newScale, double oldScale)
 
 PropertyEditorsWidgetType *createPropertyEditorsWidget(PropertyWidgetList *list)
 {
+    installVideoPanelEditors();
     auto *editors = new PropertyEditorsWidget(list);
     editors->setObjectName(QStringLiteral("PropertyEditorsWidget"));
     return editors;
