@@ -47,9 +47,16 @@ public:
     virtual void setVideoPreview(const QImage &) { }
     // The items of the open project: every layer, fixture and group.
     void reload();
-    // Drops the scene's project content and its frame image.
+    // The project's background image data object changed (old, new): new bytes are decoded.
+    void onBackgroundImageChanged(const Archive::ConstObjectPtr &oldImage, const Archive::ConstObjectPtr &newImage);
+    // The canvas properties changed (old, new): applied, and a new background scale or position
+    // places the image again.
+    void onCanvasPropertiesChanged(const Archive::ConstObjectPtr &oldProperties,
+                                   const Archive::ConstObjectPtr &newProperties);
+    // Drops the scene's project content, its background and its frame image (the project closed).
     virtual void projectClosed();
-    virtual void retranslate() { }
+    // Shows the current status tip again in the interface language.
+    virtual void retranslate();
 
     void handleFixtureChanges(const Archive::ArrayChangeSet &changes);
     void handleGroupChanges(const Archive::ArrayChangeSet &changes);
@@ -65,6 +72,10 @@ public:
     AssociationCanvasItem *fixtureItem(qint32 fixtureId) const override;
     // A fixture item of no fixture showing the template, for the placing previews.
     AssociationCanvasItem *createFixtureItem(const FixTemplateKey &key, QGraphicsItem *parent) override;
+
+protected:
+    // The background image, while the canvas properties show it.
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
 
 private:
     std::unique_ptr<CanvasScenePrivate> d;

@@ -1,0 +1,317 @@
+// The canvas states that follow the modes of the interface state machine: a child state under each
+// mode state, and the entry and exit work of every mode (state, selection, display mode, cursor,
+// status tip). Every tip pushed on entry is popped on exit.
+#include "widgets/canvas/CanvasScenePrivate.h"
+
+#include "widgets/canvas/CanvasFixture.h"
+#include "widgets/canvas/CanvasLayer.h"
+
+#include "appengine/engine/ToolSet.h"
+#include "appengine/engine/ZentavoAppEngine.h"
+#include "appengine/selection/ZentavoSelectionManager.h"
+#include "appengine/state/StateMachine.h"
+#include "appengine/tools/ArrayToolPropertyModel.h"
+#include "appengine/tools/FixturePainter.h"
+
+#include <QAction>
+#include <QGraphicsScene>
+#include <QState>
+
+namespace {
+
+void canvasStatesClearSelection()
+{
+    if (ZentavoSelectionManager *selection = ZentavoSelectionManager::instance())
+        selection->clearSelection(-1);
+}
+
+} // namespace
+
+void CanvasScenePrivate::buildModeStates(StateMachine &machine)
+{
+    using Entered = void (CanvasScenePrivate::*)();
+    struct Mode
+    {
+        QState *parent;
+        Entered entered;
+        Entered exited;
+    };
+    const Mode modes[] = {
+        {machine.addOfflineFixtureState(), &CanvasScenePrivate::enteredAddOfflineFixtureState,
+         &CanvasScenePrivate::exitedAddOfflineFixtureState},
+        {machine.addOnlineFixtureState(), &CanvasScenePrivate::enteredAddOnlineFixtureState,
+         &CanvasScenePrivate::exitedAddOnlineFixtureState},
+        {machine.associateFixtureState(), &CanvasScenePrivate::enteredAssociateFixtureState,
+         &CanvasScenePrivate::exitedAssociateFixtureState},
+        {machine.gridArrayState(), &CanvasScenePrivate::enteredGridArrayState, &CanvasScenePrivate::exitedArrayState},
+        {machine.circleArrayState(), &CanvasScenePrivate::enteredCircleArrayState,
+         &CanvasScenePrivate::exitedArrayState},
+        {machine.radialArrayState(), &CanvasScenePrivate::enteredRadialArrayState,
+         &CanvasScenePrivate::exitedArrayState},
+        {machine.editTopologyState(), &CanvasScenePrivate::enteredEditTopologyState,
+         &CanvasScenePrivate::exitedEditTopologyState},
+        {machine.mirelModeState(), &CanvasScenePrivate::enteredMirelModeState,
+         &CanvasScenePrivate::exitedMirelModeState},
+        {machine.recordPresetState(), &CanvasScenePrivate::enteredRecordPresetState,
+         &CanvasScenePrivate::exitedRecordPresetState},
+        {machine.colourPickerState(), &CanvasScenePrivate::enteredColourPickerState,
+         &CanvasScenePrivate::exitedColourPickerState},
+    };
+    for (const Mode &mode : modes) {
+        if (!mode.parent)
+            continue;
+        auto *child = new QState(QState::ExclusiveStates, mode.parent);
+        child->setObjectName(mode.parent->objectName());
+        connect(child, &QState::entered, this, mode.entered);
+        connect(child, &QState::exited, this, mode.exited);
+        childStates[mode.parent->objectName()] = child;
+    }
+}
+
+void CanvasScenePrivate::setDisplayMode(int mode)
+{
+    displayModeSaved = false;
+    if (mode == displayMode)
+        return;
+    displayMode = mode;
+    rearView = mode == 1;
+    for (CanvasFixture *item : fixtureItems) {
+        if (item)
+            item->setDisplayMode(mode);
+    }
+    updateGroupVisibility();
+    invalidateAll();
+}
+
+void CanvasScenePrivate::pushDisplayMode(int mode)
+{
+    const int previous = displayMode;
+    setDisplayMode(mode);
+    displayModeSaved = true;
+    savedDisplayMode = previous;
+}
+
+void CanvasScenePrivate::restoreDisplayMode()
+{
+    if (!displayModeSaved)
+        return;
+    setDisplayMode(savedDisplayMode);
+}
+
+void CanvasScenePrivate::setOnlineStateVisible(bool visible)
+{
+    onlineStateVisible = visible;
+    for (CanvasFixture *item : fixtureItems) {
+        if (!item)
+            continue;
+        if (visible)
+            item->setState(CanvasFixture::ShowOnlineState);
+        else
+            item->clearState(CanvasFixture::ShowOnlineState);
+    }
+}
+
+void CanvasScenePrivate::setTopologyVisible(bool visible)
+{
+    if (visible == topologyVisible)
+        return;
+    topologyVisible = visible;
+    for (const CanvasLink &link : links.links())
+        link.visible = visible;
+    invalidateAll();
+}
+
+void CanvasScenePrivate::clearAssociationMarks()
+{
+    for (CanvasFixture *item : fixtureItems) {
+        if (item)
+            item->clearState(CanvasFixture::AssociationCandidate);
+    }
+}
+
+void CanvasScenePrivate::setPresetMaskMarks(bool marked)
+{
+    for (CanvasFixture *item : fixtureItems) {
+        if (!item)
+            continue;
+        if (marked)
+            item->setState(CanvasFixture::RecordingPreset);
+        else
+            item->clearState(CanvasFixture::RecordingPreset | CanvasFixture::GroupInPreset);
+    }
+}
+
+bool CanvasScenePrivate::onlineStateChecked() const
+{
+    return !showOnlineStateAction || showOnlineStateAction->isChecked();
+}
+
+void CanvasScenePrivate::enterPlacing(State placing)
+{
+    setState(placing);
+    canvasStatesClearSelection();
+    if (displayMode > 1)
+        pushDisplayMode(0);
+    updateLayerItemVisibility(currentLayerItem);
+}
+
+void CanvasScenePrivate::exitPlacing()
+{
+    setState(Idle);
+    if (engine.toolSet && engine.toolSet->arrayToolModel) {
+        engine.toolSet->arrayToolModel->setValue(ArrayToolPropertyModel::Width, 1);
+        engine.toolSet->arrayToolModel->setValue(ArrayToolPropertyModel::Height, 1);
+    }
+    restoreDisplayMode();
+    updateLayerItemVisibility(currentLayerItem);
+    setOnlineStateVisible(onlineStateChecked());
+}
+
+void CanvasScenePrivate::enteredAddOfflineFixtureState()
+{
+    enterPlacing(AddingOfflineFixtures);
+    setOnlineStateVisible(false);
+    setCanvasCursor(addFixtureCursor);
+    pushStatusTip([] {
+        return tr("Click to add fixture, Shift+click to start new string, Click+drag to create array, Alt+wheel to "
+                  "rotate, Alt+Shift+wheel to fine rotate, Escape to finish");
+    });
+}
+
+void CanvasScenePrivate::exitedAddOfflineFixtureState()
+{
+    exitPlacing();
+    unsetCanvasCursor();
+    popStatusTip();
+}
+
+void CanvasScenePrivate::enteredAddOnlineFixtureState()
+{
+    enterPlacing(AddingOnlineFixtures);
+    setOnlineStateVisible(true);
+}
+
+void CanvasScenePrivate::exitedAddOnlineFixtureState()
+{
+    exitPlacing();
+}
+
+void CanvasScenePrivate::enteredAssociateFixtureState()
+{
+    setState(AssociatingFixtures);
+    pushStatusTip([] {
+        return tr("Click fixtures to associate, Shift+click fixtures to accept proposed topology, Alt+wheel to "
+                  "rotate, Enter to commit, Escape to discard");
+    });
+}
+
+void CanvasScenePrivate::exitedAssociateFixtureState()
+{
+    // Back to choosing a string, unless the whole online mode was left first.
+    if (state == AssociatingFixtures)
+        setState(AddingOnlineFixtures);
+    clearAssociationMarks();
+    unsetCanvasCursor();
+    popStatusTip();
+}
+
+void CanvasScenePrivate::enterArrayShape()
+{
+    pushStatusTip([] { return tr("Enter to commit, Escape to discard"); });
+}
+
+void CanvasScenePrivate::enteredGridArrayState()
+{
+    enterArrayShape();
+}
+
+void CanvasScenePrivate::enteredCircleArrayState()
+{
+    enterArrayShape();
+}
+
+void CanvasScenePrivate::enteredRadialArrayState()
+{
+    enterArrayShape();
+}
+
+void CanvasScenePrivate::exitedArrayState()
+{
+    if (engine.toolSet && engine.toolSet->arrayToolModel)
+        engine.toolSet->arrayToolModel->setShape(3);
+    // The painter deletes the array tool it holds.
+    if (fixturePainter && fixturePainter->arrayTool())
+        fixturePainter->setArrayTool(nullptr);
+    unsetCanvasCursor();
+    popStatusTip();
+}
+
+void CanvasScenePrivate::enteredEditTopologyState()
+{
+    setState(EditingTopology);
+    canvasStatesClearSelection();
+    if (displayMode > 1)
+        pushDisplayMode(0);
+    setOnlineStateVisible(false);
+    unsetCanvasCursor();
+    pushStatusTip([] {
+        return tr("Click and drag to create links, Double click or Shift+click to select a string, Delete to remove, "
+                  "Escape to finish");
+    });
+    invalidateAll();
+}
+
+void CanvasScenePrivate::exitedEditTopologyState()
+{
+    setState(Idle);
+    for (const CanvasLink &link : links.links())
+        link.state = CanvasLink::Normal;
+    invalidateAll();
+    restoreDisplayMode();
+    setOnlineStateVisible(onlineStateChecked());
+    popStatusTip();
+}
+
+void CanvasScenePrivate::enteredMirelModeState()
+{
+    setState(MirelMode);
+    canvasStatesClearSelection();
+    savedTopologyVisible = topologyVisible;
+    setTopologyVisible(false);
+    pushDisplayMode(6);
+    pushStatusTip([] { return tr("Move mouse cursor to select items. Hold Ctrl to select multiple items."); });
+}
+
+void CanvasScenePrivate::exitedMirelModeState()
+{
+    setState(Idle);
+    setTopologyVisible(savedTopologyVisible);
+    restoreDisplayMode();
+    popStatusTip();
+}
+
+void CanvasScenePrivate::enteredRecordPresetState()
+{
+    setState(RecordingPreset);
+    setPresetMaskMarks(true);
+    pushStatusTip([] { return tr("Click groups to edit group mask, Escape to cancel"); });
+}
+
+void CanvasScenePrivate::exitedRecordPresetState()
+{
+    setState(stateBeforePreset);
+    setPresetMaskMarks(false);
+    popStatusTip();
+}
+
+void CanvasScenePrivate::enteredColourPickerState()
+{
+    setState(PickingColour);
+    pushDisplayMode(7);
+}
+
+void CanvasScenePrivate::exitedColourPickerState()
+{
+    setState(Idle);
+    restoreDisplayMode();
+}
