@@ -2,6 +2,7 @@
 
 #include "widgets/canvas/CanvasBackgroundDecode.h"
 #include "widgets/canvas/CanvasFixture.h"
+#include "widgets/canvas/CanvasGeometryCache.h"
 #include "widgets/canvas/CanvasGroup.h"
 #include "widgets/canvas/CanvasLayer.h"
 #include "widgets/canvas/CanvasScenePrivate.h"
@@ -41,6 +42,7 @@
 #include <QStatusTipEvent>
 
 #include <algorithm>
+#include <cmath>
 
 CanvasScenePrivate::CanvasScenePrivate(QGraphicsScene &scene, const ZentavoAppEngine &engine)
     : scene(&scene), engine(engine)
@@ -57,6 +59,11 @@ CanvasScenePrivate::CanvasScenePrivate(QGraphicsScene &scene, const ZentavoAppEn
     addFixtureCursor = addCursor.isNull() ? QCursor(Qt::CrossCursor) : QCursor(addCursor, 0, 0);
     if (engine.toolSet && engine.toolSet->stateMachine)
         buildModeStates(*engine.toolSet->stateMachine);
+    if (ActionManager *actions = ActionManager::instance()) {
+        if (QAction *rotate = actions->action(ActionManager::RotateSelection))
+            connect(rotate, &QAction::toggled, this, &CanvasScenePrivate::setRotationToolVisible);
+    }
+    connect(&rotateTool, &RotateTool::stateChanged, this, &CanvasScenePrivate::rotateToolStateChanged);
     initialStatusTip();
 }
 
@@ -96,6 +103,79 @@ void CanvasScenePrivate::stateChanged(State oldState, State newState)
         if (QAction *rotate = actions->action(ActionManager::RotateSelection))
             rotate->setChecked(false);
     }
+}
+
+QPointF CanvasScenePrivate::gridSnapOffset(const QPointF &point) const
+{
+    if (!gridSnapping || gridSpacing == 0)
+        return QPointF();
+    const double step = gridSpacing * pixelScale;
+    return QPointF(std::round(point.x() / step) * step - point.x(), std::round(point.y() / step) * step - point.y());
+}
+
+void CanvasScenePrivate::setDraggedFixtures(const Bitvector &fixtureIds)
+{
+    for (quint32 fixtureId = 0; fixtureId < FixtureSlots; ++fixtureId) {
+        CanvasFixture *item = fixtureItems[fixtureId];
+        const bool dragged = fixtureId < fixtureIds.size() && fixtureIds.test(fixtureId);
+        if (!item)
+            continue;
+        if (dragged)
+            item->setState(CanvasFixture::Moving);
+        else if (draggedFixtures.test(fixtureId))
+            item->clearState(CanvasFixture::Moving);
+    }
+    draggedFixtures = Bitvector(FixtureSlots);
+    for (const quint32 fixtureId : fixtureIds) {
+        if (fixtureId < FixtureSlots)
+            draggedFixtures.set(fixtureId);
+    }
+}
+
+void CanvasScenePrivate::setRotationToolVisible(bool visible)
+{
+    rotateTool.setVisible(visible);
+    if (!visible)
+        rotateTool.reset();
+    invalidateAll();
+}
+
+void CanvasScenePrivate::rotateToolStateChanged(RotateTool::State oldState, RotateTool::State newState)
+{
+    CanvasGeometryCache &cache = CanvasGeometryCache::instance();
+    if (newState == RotateTool::Rotating) {
+        if (rotationSupport == 2)
+            pushStatusTip([] { return tr("Hold Shift for 1%1 precision").arg(QStringLiteral("°")); });
+        // With groups selected their fixtures turn, else the selected fixtures.
+        Bitvector dragged(FixtureSlots);
+        bool groupsSelected = false;
+        for (const auto &[groupId, item] : groupItems) {
+            if (!item->isSelected())
+                continue;
+            groupsSelected = true;
+            if (const Group *group = Archive::getObject(GROUP_ARRAY_ID, groupId).as<Group>()) {
+                for (const quint32 fixtureId : group->fixtures) {
+                    if (fixtureId < FixtureSlots)
+                        dragged.set(fixtureId);
+                }
+            }
+        }
+        if (!groupsSelected)
+            dragged = selectedFixtures;
+        if (dragged.none())
+            return;
+        setDraggedFixtures(dragged);
+        cache.dragMode = CanvasGeometryCache::DragFixtures;
+        cache.dragIds = dragged;
+        currentRotation = rotateTool.angle();
+    } else {
+        setDraggedFixtures(Bitvector(FixtureSlots));
+        cache.dragMode = CanvasGeometryCache::DragNothing;
+        cache.dragIds = Bitvector(FixtureSlots);
+        if (oldState == RotateTool::Rotating && rotationSupport == 2)
+            popStatusTip();
+    }
+    invalidateAll();
 }
 
 void CanvasScenePrivate::setBackgroundImage(const QPointF &position, const QByteArray &data, double scale)

@@ -8,6 +8,7 @@
 // scene until that layer item is made (or the project is closed). GUI thread only.
 
 #include "widgets/canvas/CanvasLinkTable.h"
+#include "widgets/canvas/RotateTool.h"
 
 #include "archive/ArrayObjectChange.h"
 #include "os/util/Bitvector.h"
@@ -128,6 +129,12 @@ public:
     // Empties every table of the project; the scene keeps its own items (tool tips).
     void reset();
 
+    // The offset that moves the point onto the grid, while snapping to the grid is on.
+    QPointF gridSnapOffset(const QPointF &point) const;
+    // Marks the fixtures as dragged (state bit 0x8), clearing the marks of the others.
+    void setDraggedFixtures(const Bitvector &fixtureIds);
+    void setRotationToolVisible(bool visible);
+
     // One child state under each mode state of the machine, entered and exited with it.
     void buildModeStates(StateMachine &machine);
     // The child states made by buildModeStates, by the mode state's object name.
@@ -162,6 +169,7 @@ public slots:
     void exitedRecordPresetState();
     void enteredColourPickerState();
     void exitedColourPickerState();
+    void rotateToolStateChanged(RotateTool::State oldState, RotateTool::State newState);
 
 public:
     CanvasFixture *fixtureItem(quint32 fixtureId) const;
@@ -268,6 +276,10 @@ public:
     QCursor canvasCursor;
     bool cursorOverridden = false;
     std::deque<StatusTip> statusTips;
+    Bitvector draggedFixtures{FixtureSlots};
+    // The rotation the preview shows: the rotate tool's angle when its drag began.
+    double currentRotation = 0;
+    RotateTool rotateTool{this};
     // The display actions' "Show Online State" and "Show Topology"; unset, both count as checked.
     QPointer<QAction> showOnlineStateAction;
     QPointer<QAction> showTopologyAction;
