@@ -99,7 +99,7 @@ void runCanvasBackground(const uint8_t *data, size_t size)
     if (size < 3)
         return;
     const double scale = (int(data[0]) + 1) / 16.0;
-    const QPointF position(qint8(data[1]), qint8(data[2]));
+    const QPointF position{double(qint8(data[1])), double(qint8(data[2]))};
     const QByteArray bytes = bytesOf(data + 3, size - 3);
     const CanvasBackgroundDecode::Result result = CanvasBackgroundDecode::decode(bytes, position, scale);
     if (result.outcome != CanvasBackgroundDecode::Outcome::Decoded) {

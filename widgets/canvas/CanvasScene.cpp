@@ -7,6 +7,7 @@
 #include "widgets/canvas/CanvasLayer.h"
 #include "widgets/canvas/CanvasScenePrivate.h"
 #include "widgets/canvas/CanvasToolTip.h"
+#include "widgets/canvas/EditTopologyTool.h"
 
 #include "appengine/actions/ActionManager.h"
 #include "appengine/engine/ToolSet.h"
@@ -57,6 +58,8 @@ CanvasScenePrivate::CanvasScenePrivate(QGraphicsScene &scene, const ZentavoAppEn
     }
     const QPixmap addCursor(QStringLiteral(":/cursors/add_cursor.png"));
     addFixtureCursor = addCursor.isNull() ? QCursor(Qt::CrossCursor) : QCursor(addCursor, 0, 0);
+    if (engine.toolSet)
+        topologyTool = engine.toolSet->editTopologyTool.get();
     if (engine.toolSet && engine.toolSet->stateMachine)
         buildModeStates(*engine.toolSet->stateMachine);
     if (ActionManager *actions = ActionManager::instance()) {
@@ -289,6 +292,14 @@ void CanvasScenePrivate::createFixtureLinks(const Fixture &fixture)
     }
 }
 
+void CanvasScenePrivate::removeFixtureLinks(quint32 fixtureId, bool withIncoming)
+{
+    auto &byFrom = links.links().get<CanvasLinkViews::ByFrom>();
+    byFrom.erase(fixtureId);
+    if (withIncoming)
+        links.removeLinkTo(fixtureId);
+}
+
 void CanvasScenePrivate::applyConfiguredFixtures(const ConfiguredFixtures &configured)
 {
     for (quint32 fixtureId = 0; fixtureId < FixtureSlots; ++fixtureId) {
@@ -439,6 +450,11 @@ void CanvasScenePrivate::updateFixtureItem(const Fixture &oldFixture, const Fixt
     if (!item)
         return;
     item->updateFromFixtureChange(oldFixture, fixture);
+    if (oldFixture.links != fixture.links) {
+        removeFixtureLinks(fixtureId, false);
+        createFixtureLinks(fixture);
+        invalidateAll();
+    }
     if (oldFixture.layerId != fixture.layerId) {
         if (CanvasLayer *layer = layerItem(fixture.layerId)) {
             stopWaiting(item);
@@ -530,6 +546,7 @@ void CanvasScenePrivate::removeFixtureItem(const Fixture &fixture)
     const quint32 fixtureId = fixture.id();
     if (fixtureId >= FixtureSlots)
         return;
+    removeFixtureLinks(fixtureId, true);
     dropFixtureItem(fixtureId);
     for (PendingSelection *pending : {&pendingSelect, &pendingDeselect}) {
         if (pending->array == FIXTURE_ARRAY_ID && pending->object == fixtureId)
@@ -590,6 +607,9 @@ void CanvasScenePrivate::handleFixtureChanges(const Archive::ArrayChangeSet &cha
         if (createFixtureItem(*fixture))
             touch(fixture->groupId);
     }
+    // Links of new fixtures once all of them have items.
+    for (const auto &fixture : change.added)
+        createFixtureLinks(*fixture);
     for (const auto &fixture : change.removed) {
         removeFixtureItem(*fixture);
         touch(fixture->groupId);
@@ -602,6 +622,18 @@ void CanvasScenePrivate::handleFixtureChanges(const Archive::ArrayChangeSet &cha
     if (state != MirelMode)
         updateGroupVisibility();
     refreshGroupGeometry(touchedGroups, false);
+    // The topology mode's handles follow the fixtures.
+    if (state == EditingTopology && topologyTool && topologyTool->isActive()) {
+        for (const auto &fixture : change.removed)
+            topologyTool->removeFixture(fixture->id());
+        for (const auto &fixture : change.added)
+            topologyTool->addFixture(fixture->id());
+        for (const auto &modification : change.changed) {
+            topologyTool->updateFixture(modification.newObject->id());
+            if (modification.oldObject->links != modification.newObject->links)
+                topologyTool->clearSelection();
+        }
+    }
 }
 
 void CanvasScenePrivate::handleGroupChanges(const Archive::ArrayChangeSet &changes)
@@ -953,6 +985,8 @@ void CanvasScene::setFixturePainter(FixturePainter *painter)
 
 void CanvasScene::reload()
 {
+    if (Archive::currentDatabaseId() == Archive::INVALID_ID)
+        return;
     const auto *canvas = Archive::getObject(canvasPropertiesRef).as<CanvasProperties>();
     if (!canvas) {
         // Without its canvas the project has nothing the scene could place.

@@ -37,6 +37,7 @@ class CanvasGroup;
 class CanvasLayer;
 class CanvasProperties;
 class CanvasToolTip;
+class EditTopologyTool;
 class ConfiguredFixtures;
 class Fixture;
 class Group;
@@ -124,6 +125,8 @@ public:
 
     // Draws the committed links leaving the fixture, to the fixtures whose items exist.
     void createFixtureLinks(const Fixture &fixture);
+    // Takes away the drawn links leaving the fixture and, withIncoming, the one into it.
+    void removeFixtureLinks(quint32 fixtureId, bool withIncoming);
     // Marks the fixture items listed as associated with a panel.
     void applyConfiguredFixtures(const ConfiguredFixtures &configured);
     // Empties every table of the project; the scene keeps its own items (tool tips).
@@ -280,6 +283,8 @@ public:
     // The rotation the preview shows: the rotate tool's angle when its drag began.
     double currentRotation = 0;
     RotateTool rotateTool{this};
+    // The engine's topology editing tool, started and stopped with the topology mode.
+    QPointer<EditTopologyTool> topologyTool;
     // The display actions' "Show Online State" and "Show Topology"; unset, both count as checked.
     QPointer<QAction> showOnlineStateAction;
     QPointer<QAction> showTopologyAction;

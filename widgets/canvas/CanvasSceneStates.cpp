@@ -5,6 +5,7 @@
 
 #include "widgets/canvas/CanvasFixture.h"
 #include "widgets/canvas/CanvasLayer.h"
+#include "widgets/canvas/EditTopologyTool.h"
 
 #include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
@@ -253,6 +254,11 @@ void CanvasScenePrivate::enteredEditTopologyState()
     if (displayMode > 1)
         pushDisplayMode(0);
     setOnlineStateVisible(false);
+    if (topologyTool) {
+        topologyTool->begin(this);
+        connect(topologyTool, &EditTopologyTool::topologyChanged, this,
+                [this](const QRectF &area) { scene->invalidate(area.isNull() ? scene->sceneRect() : area); });
+    }
     unsetCanvasCursor();
     pushStatusTip([] {
         return tr("Click and drag to create links, Double click or Shift+click to select a string, Delete to remove, "
@@ -264,6 +270,10 @@ void CanvasScenePrivate::enteredEditTopologyState()
 void CanvasScenePrivate::exitedEditTopologyState()
 {
     setState(Idle);
+    if (topologyTool) {
+        topologyTool->end();
+        disconnect(topologyTool, nullptr, this, nullptr);
+    }
     for (const CanvasLink &link : links.links())
         link.state = CanvasLink::Normal;
     invalidateAll();
