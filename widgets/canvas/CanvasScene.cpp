@@ -10,8 +10,6 @@
 #include "widgets/canvas/EditTopologyTool.h"
 
 #include "appengine/actions/ActionManager.h"
-#include "appengine/engine/ToolSet.h"
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/layers/LayerCache.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/tools/FixturePainter.h"
@@ -58,10 +56,6 @@ CanvasScenePrivate::CanvasScenePrivate(QGraphicsScene &scene, const ZentavoAppEn
     }
     const QPixmap addCursor(QStringLiteral(":/cursors/add_cursor.png"));
     addFixtureCursor = addCursor.isNull() ? QCursor(Qt::CrossCursor) : QCursor(addCursor, 0, 0);
-    if (engine.toolSet)
-        topologyTool = engine.toolSet->editTopologyTool.get();
-    if (engine.toolSet && engine.toolSet->stateMachine)
-        buildModeStates(*engine.toolSet->stateMachine);
     if (ActionManager *actions = ActionManager::instance()) {
         if (QAction *rotate = actions->action(ActionManager::RotateSelection))
             connect(rotate, &QAction::toggled, this, &CanvasScenePrivate::setRotationToolVisible);
@@ -976,6 +970,14 @@ const ZentavoAppEngine &CanvasScene::engine() const
 void CanvasScene::setPlatformConfiguration(AbstractPropertyModel *layerModel, QAbstractItemModel *panelList)
 {
     d->setPlatformConfiguration(layerModel, panelList);
+}
+
+void CanvasScene::attachTools(StateMachine *machine, EditTopologyTool *topologyTool, ArrayToolPropertyModel *arrayModel)
+{
+    d->topologyTool = topologyTool;
+    d->arrayModel = arrayModel;
+    if (machine)
+        d->buildModeStates(*machine);
 }
 
 void CanvasScene::setFixturePainter(FixturePainter *painter)

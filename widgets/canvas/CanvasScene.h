@@ -22,6 +22,9 @@ class FixturePainter;
 class QAbstractItemModel;
 class PlatformDefinition;
 class QImage;
+class ArrayToolPropertyModel;
+class EditTopologyTool;
+class StateMachine;
 
 class CanvasScene : public QGraphicsScene, public AssociationCanvasScene
 {
@@ -41,6 +44,10 @@ public:
     // Of the current hardware model's configuration: its layer model (property 0 is the layer new
     // fixtures go to) and its panel list, which feeds the fixtures' heat map. Either may be null.
     void setPlatformConfiguration(AbstractPropertyModel *layerModel, QAbstractItemModel *panelList);
+    // The engine's tools the canvas modes use (any may be null): the canvas hangs its child states
+    // under the machine's mode states, starts the topology tool in its topology mode and resets the
+    // array counts when placing ends.
+    void attachTools(StateMachine *machine, EditTopologyTool *topologyTool, ArrayToolPropertyModel *arrayModel);
     // The painter placing fixtures, given the current layer's item whenever that changes.
     void setFixturePainter(FixturePainter *painter);
     // The video preview frame (32-bit RGB), shown while the scene shows video.

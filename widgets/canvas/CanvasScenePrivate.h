@@ -43,6 +43,7 @@ class Fixture;
 class Group;
 class Layer;
 class AbstractPropertyModel;
+class ArrayToolPropertyModel;
 class FixturePainter;
 class QAbstractItemModel;
 class Preset;
@@ -285,6 +286,7 @@ public:
     RotateTool rotateTool{this};
     // The engine's topology editing tool, started and stopped with the topology mode.
     QPointer<EditTopologyTool> topologyTool;
+    QPointer<ArrayToolPropertyModel> arrayModel;
     // The display actions' "Show Online State" and "Show Topology"; unset, both count as checked.
     QPointer<QAction> showOnlineStateAction;
     QPointer<QAction> showTopologyAction;

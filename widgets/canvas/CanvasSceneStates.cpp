@@ -7,8 +7,6 @@
 #include "widgets/canvas/CanvasLayer.h"
 #include "widgets/canvas/EditTopologyTool.h"
 
-#include "appengine/engine/ToolSet.h"
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/ArrayToolPropertyModel.h"
@@ -159,9 +157,9 @@ void CanvasScenePrivate::enterPlacing(State placing)
 void CanvasScenePrivate::exitPlacing()
 {
     setState(Idle);
-    if (engine.toolSet && engine.toolSet->arrayToolModel) {
-        engine.toolSet->arrayToolModel->setValue(ArrayToolPropertyModel::Width, 1);
-        engine.toolSet->arrayToolModel->setValue(ArrayToolPropertyModel::Height, 1);
+    if (arrayModel) {
+        arrayModel->setValue(ArrayToolPropertyModel::Width, 1);
+        arrayModel->setValue(ArrayToolPropertyModel::Height, 1);
     }
     restoreDisplayMode();
     updateLayerItemVisibility(currentLayerItem);
@@ -238,8 +236,8 @@ void CanvasScenePrivate::enteredRadialArrayState()
 
 void CanvasScenePrivate::exitedArrayState()
 {
-    if (engine.toolSet && engine.toolSet->arrayToolModel)
-        engine.toolSet->arrayToolModel->setShape(3);
+    if (arrayModel)
+        arrayModel->setShape(3);
     // The painter deletes the array tool it holds.
     if (fixturePainter && fixturePainter->arrayTool())
         fixturePainter->setArrayTool(nullptr);
