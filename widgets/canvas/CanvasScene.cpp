@@ -972,10 +972,12 @@ void CanvasScene::setPlatformConfiguration(AbstractPropertyModel *layerModel, QA
     d->setPlatformConfiguration(layerModel, panelList);
 }
 
-void CanvasScene::attachTools(StateMachine *machine, EditTopologyTool *topologyTool, ArrayToolPropertyModel *arrayModel)
+void CanvasScene::attachTools(StateMachine *machine, EditTopologyTool *topologyTool, ArrayToolPropertyModel *arrayModel,
+                              CanvasActiveArea *activeArea)
 {
     d->topologyTool = topologyTool;
     d->arrayModel = arrayModel;
+    d->activeArea = activeArea;
     if (machine)
         d->buildModeStates(*machine);
 }

@@ -23,6 +23,7 @@ class QAbstractItemModel;
 class PlatformDefinition;
 class QImage;
 class ArrayToolPropertyModel;
+class CanvasActiveArea;
 class EditTopologyTool;
 class StateMachine;
 
@@ -47,7 +48,8 @@ public:
     // The engine's tools the canvas modes use (any may be null): the canvas hangs its child states
     // under the machine's mode states, starts the topology tool in its topology mode and resets the
     // array counts when placing ends.
-    void attachTools(StateMachine *machine, EditTopologyTool *topologyTool, ArrayToolPropertyModel *arrayModel);
+    void attachTools(StateMachine *machine, EditTopologyTool *topologyTool, ArrayToolPropertyModel *arrayModel,
+                     CanvasActiveArea *activeArea);
     // The painter placing fixtures, given the current layer's item whenever that changes.
     void setFixturePainter(FixturePainter *painter);
     // The video preview frame (32-bit RGB), shown while the scene shows video.

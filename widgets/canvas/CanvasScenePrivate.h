@@ -44,6 +44,7 @@ class Group;
 class Layer;
 class AbstractPropertyModel;
 class ArrayToolPropertyModel;
+class CanvasActiveArea;
 class FixturePainter;
 class QAbstractItemModel;
 class Preset;
@@ -151,6 +152,10 @@ public:
     void setTopologyVisible(bool visible);
     // State bit 0x100 off on every fixture item.
     void clearAssociationMarks();
+    // A left press on the hovered active-area handle in idle (bits 1 top, 2 left, 4 bottom,
+    // 8 right; 3 the move handle), with whether Ctrl is held; and its release.
+    void startActiveAreaEdit(bool ctrlHeld);
+    void endActiveAreaEdit();
     // State bits 0x1000000 and 0x2000000: marked, or off on every fixture item.
     void setPresetMaskMarks(bool marked);
 
@@ -287,11 +292,21 @@ public:
     // The engine's topology editing tool, started and stopped with the topology mode.
     QPointer<EditTopologyTool> topologyTool;
     QPointer<ArrayToolPropertyModel> arrayModel;
+    QPointer<CanvasActiveArea> activeArea;
+    QRectF activeAreaRect;
+    QPainterPath activeAreaPath;
+    int activeAreaHandle = 0;
+    bool aspectTipPushed = false;
+    // The edit raised a free lock to keeping the ratio, and puts it back at the release.
+    bool aspectLockRaised = false;
+    QRectF editedActiveArea;
+    double keptAspectRatio = 1.0;
     // The display actions' "Show Online State" and "Show Topology"; unset, both count as checked.
     QPointer<QAction> showOnlineStateAction;
     QPointer<QAction> showTopologyAction;
 
 private:
+    void placeActiveAreaToolTips();
     // The rule run on every change of the canvas state.
     void stateChanged(State oldState, State newState);
     // The entry and exit work shared by the two ways of adding fixtures.

@@ -5,12 +5,15 @@
 
 #include "widgets/canvas/CanvasFixture.h"
 #include "widgets/canvas/CanvasLayer.h"
+#include "widgets/canvas/CanvasToolTip.h"
 #include "widgets/canvas/EditTopologyTool.h"
 
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/ArrayToolPropertyModel.h"
+#include "appengine/tools/CanvasActiveArea.h"
 #include "appengine/tools/FixturePainter.h"
+#include "appengine/tools/PresetEditor.h"
 
 #include <QAction>
 #include <QGraphicsScene>
@@ -322,4 +325,81 @@ void CanvasScenePrivate::exitedColourPickerState()
 {
     setState(Idle);
     restoreDisplayMode();
+}
+
+void CanvasScenePrivate::placeActiveAreaToolTips()
+{
+    const QRectF &rect = editedActiveArea;
+    const auto pixels = [this](double sceneValue) { return qint64(sceneValue / pixelScale + 0.5); };
+    dragToolTip->setPos(rect.topLeft());
+    dragToolTip->setText(QStringLiteral("%1px, %2px").arg(pixels(rect.left())).arg(pixels(rect.top())));
+    sizeToolTip->setPos(rearView ? rect.bottomLeft() : rect.bottomRight());
+    sizeToolTip->setText(QStringLiteral("%1px x %2px").arg(pixels(rect.width())).arg(pixels(rect.height())));
+}
+
+void CanvasScenePrivate::startActiveAreaEdit(bool ctrlHeld)
+{
+    PresetEditor *editor = activeArea ? activeArea->presetEditor() : nullptr;
+    const AspectRatioLock lock = editor ? editor->aspectRatioLock() : AspectRatioLock::Free;
+    int handle = activeAreaHandle;
+    bool aspectTip = false;
+    editedActiveArea = activeArea ? activeArea->activeSceneRect() : activeAreaRect;
+    if (lock == AspectRatioLock::FourByThree || lock == AspectRatioLock::SixteenByNine) {
+        // Edges become corners, so the fixed ratio can be kept.
+        if (handle == 1)
+            handle = 9;
+        else if (handle == 2)
+            handle = 6;
+        else if (handle == 4 || handle == 8)
+            handle = 12;
+        aspectTip = handle != 3;
+        keptAspectRatio = lock == AspectRatioLock::SixteenByNine ? 16.0 / 9.0 : 4.0 / 3.0;
+    } else {
+        aspectTip = handle == 6 || handle == 9 || handle == 12;
+        // Corner drags keep the current ratio unless Ctrl is held at the press.
+        if (aspectTip && lock == AspectRatioLock::Free && !ctrlHeld && editor) {
+            editor->setAspectRatioLock(AspectRatioLock::KeepReference);
+            aspectLockRaised = true;
+        }
+        keptAspectRatio = editedActiveArea.height() > 0 ? editedActiveArea.width() / editedActiveArea.height() : 1.0;
+    }
+    activeAreaHandle = handle;
+    setState(EditingActiveArea);
+    placeActiveAreaToolTips();
+    dragToolTip->show();
+    sizeToolTip->show();
+    if (handle == 3)
+        setCanvasCursor(QCursor(Qt::ClosedHandCursor));
+    const AspectRatioLock now = editor ? editor->aspectRatioLock() : AspectRatioLock::Free;
+    if (aspectTip && (now == AspectRatioLock::Free || now == AspectRatioLock::KeepReference)) {
+        pushStatusTip([] { return tr("Hold Ctrl to change aspect ratio"); });
+        aspectTipPushed = true;
+    }
+}
+
+void CanvasScenePrivate::endActiveAreaEdit()
+{
+    dragToolTip->hide();
+    sizeToolTip->hide();
+    PresetEditor *editor = activeArea ? activeArea->presetEditor() : nullptr;
+    if (editor) {
+        const QRectF canvasPixels(editedActiveArea.topLeft() / pixelScale, editedActiveArea.size() / pixelScale);
+        editor->setActiveArea(canvasPixels.toRect(), 0);
+        // Only a lock the edit raised goes back: a lock the user chose stays.
+        if (aspectLockRaised)
+            editor->setAspectRatioLock(AspectRatioLock::Free);
+    }
+    aspectLockRaised = false;
+    if (aspectTipPushed)
+        popStatusTip();
+    aspectTipPushed = false;
+    setState(Idle);
+    if (activeAreaHandle == 3)
+        setCanvasCursor(QCursor(Qt::OpenHandCursor));
+    const QRectF edited = editedActiveArea;
+    if (activeArea)
+        activeAreaRect = activeArea->activeSceneRect();
+    activeAreaPath = QPainterPath();
+    activeAreaPath.addRect(activeAreaRect);
+    scene->invalidate(edited.united(activeAreaRect));
 }

@@ -2,12 +2,15 @@
 
 #include "widgets/canvas/CanvasGeometryCache.h"
 #include "widgets/canvas/CanvasScenePrivate.h"
+#include "widgets/canvas/CanvasToolTip.h"
 
 #include "appengine/actions/ActionManager.h"
 #include "appengine/editing/UndoStack.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/layers/LayerCache.h"
 #include "appengine/state/StateMachine.h"
+#include "appengine/tools/CanvasActiveArea.h"
+#include "appengine/tools/PresetEditor.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
@@ -244,4 +247,64 @@ TEST(CanvasStates, LeavingIdleHidesTheRotateHandleExceptForPlainGestures)
         EXPECT_EQ(rotate->isChecked(), c.keeps);
     }
     ActionManager::destroyInstance();
+}
+
+TEST(CanvasStates, ActiveAreaEditKeepsTheRatioAsTheLockSays)
+{
+    using Lock = AspectRatioLock;
+    struct Case
+    {
+        const char *name;
+        Lock lock;
+        int handle;
+        bool ctrl;
+        Lock lockWhileEditing;
+        int editedHandle;
+        bool tip;
+        double ratio;
+    };
+    const std::vector<Case> cases = {
+        {"free corner keeps the ratio", Lock::Free, 12, false, Lock::KeepReference, 12, true, 16.0 / 10.0},
+        {"Ctrl keeps a corner free", Lock::Free, 9, true, Lock::Free, 9, true, 16.0 / 10.0},
+        {"free edge", Lock::Free, 1, false, Lock::Free, 1, false, 16.0 / 10.0},
+        {"the user's kept ratio", Lock::KeepReference, 6, false, Lock::KeepReference, 6, true, 16.0 / 10.0},
+        {"16:9 top edge edits the top-right corner", Lock::SixteenByNine, 1, false, Lock::SixteenByNine, 9, false,
+         16.0 / 9.0},
+        {"4:3 left edge edits the bottom-left corner", Lock::FourByThree, 2, false, Lock::FourByThree, 6, false,
+         4.0 / 3.0},
+        {"move handle", Lock::Free, 3, false, Lock::Free, 3, false, 16.0 / 10.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StatesProject project;
+        PresetEditor editor;
+        editor.setAspectRatioLock(c.lock);
+        CanvasActiveArea area(&editor);
+        area.setActiveRects(QRectF(10, 20, 160, 100), QRect(10, 20, 160, 100));
+        project.scene->attachTools(nullptr, nullptr, nullptr, &area);
+        CanvasScenePrivate &record = project.record();
+        record.activeAreaHandle = c.handle;
+        record.startActiveAreaEdit(c.ctrl);
+        EXPECT_EQ(record.state, State::EditingActiveArea);
+        EXPECT_EQ(editor.aspectRatioLock(), c.lockWhileEditing);
+        EXPECT_EQ(record.activeAreaHandle, c.editedHandle);
+        EXPECT_DOUBLE_EQ(record.keptAspectRatio, c.ratio);
+        EXPECT_EQ(record.statusTips.size(), c.tip ? 2u : 1u);
+        EXPECT_TRUE(record.dragToolTip->isVisible());
+        EXPECT_EQ(record.dragToolTip->text(), QStringLiteral("10px, 20px"));
+        EXPECT_EQ(record.sizeToolTip->text(), QStringLiteral("160px x 100px"));
+        EXPECT_EQ(record.sizeToolTip->pos(), QPointF(170, 120));
+        if (c.handle == 3) {
+            EXPECT_EQ(project.view.cursor().shape(), Qt::ClosedHandCursor);
+        }
+        record.endActiveAreaEdit();
+        EXPECT_EQ(record.state, State::Idle);
+        EXPECT_EQ(editor.aspectRatioLock(), c.lock);
+        EXPECT_EQ(record.statusTips.size(), 1u);
+        EXPECT_FALSE(record.dragToolTip->isVisible());
+        EXPECT_FALSE(record.sizeToolTip->isVisible());
+        if (c.handle == 3) {
+            EXPECT_EQ(project.view.cursor().shape(), Qt::OpenHandCursor);
+        }
+    }
 }
