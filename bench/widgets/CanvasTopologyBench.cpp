@@ -35,7 +35,8 @@ const FixTemplateKey WiredKey(1, 1, 0x100);
 // eleven.
 struct WiredProject
 {
-    object_test::ProjectTestDatabase database{{{LAYER_ARRAY_ID, 0x80000000u, QStringLiteral("layer"), 64}}};
+    object_test::ProjectTestDatabase database{{{LIVE_CONTROL_ARRAY_ID, 0x80000000u, QStringLiteral("control"), 512},
+                                               {LAYER_ARRAY_ID, 0x80000000u, QStringLiteral("layer"), 64}}};
     FixtureTemplate wiredTemplate;
 
     WiredProject()
@@ -83,7 +84,8 @@ void canvasSceneReloadWired(benchmark::State &state)
     CanvasScene scene(engine);
     for (auto _ : state) {
         scene.reload();
-        benchmark::DoNotOptimize(scene.record().links.size());
+        if (scene.record().links.size() != WiredFixtures / 10 * 9 || scene.record().groupItems.size() != 200)
+            state.SkipWithError("the project did not load whole");
         state.PauseTiming();
         scene.projectClosed();
         state.ResumeTiming();
@@ -116,6 +118,8 @@ void topologyModeMouseMove(benchmark::State &state)
     topology.rebuild();
     EditTopologyTool tool(&topology);
     tool.begin(&scene.record());
+    if (tool.nodeCount() != WiredFixtures)
+        state.SkipWithError("the handles were not made");
     QGraphicsSceneMouseEvent event(QEvent::GraphicsSceneMouseMove);
     quint32 f = 0;
     for (auto _ : state) {

@@ -23,6 +23,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QVariant>
+#include <QWidget>
 
 #include <array>
 #include <deque>
@@ -51,7 +52,6 @@ class Preset;
 class QAction;
 class QGraphicsScene;
 class QState;
-class QWidget;
 class StateMachine;
 struct ZentavoAppEngine;
 
