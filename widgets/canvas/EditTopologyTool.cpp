@@ -614,13 +614,7 @@ void EditTopologyTool::removeSelectedLinks()
     std::unique_ptr<ArchiveCommand> archiveCommand = std::move(command);
     if (!executeCommand(archiveCommand))
         return;
-    m_selection.clear();
-    setEndNodes(nullptr, nullptr);
-    emit topologyChanged();
-    if (removeLinkAction)
-        removeLinkAction->setEnabled(false);
-    if (reverseTopologyAction)
-        reverseTopologyAction->setEnabled(false);
+    dropSelection();
 }
 
 void EditTopologyTool::reverseSelectedLinks()
@@ -629,7 +623,13 @@ void EditTopologyTool::reverseSelectedLinks()
         return;
     std::unique_ptr<ArchiveCommand> command =
         std::make_unique<ReverseTopologyCommand>(m_firstEnd->fixtureId(), m_lastEnd->fixtureId());
+    // A reverse that was refused still ends the selection.
     executeCommand(command);
+    dropSelection();
+}
+
+void EditTopologyTool::dropSelection()
+{
     m_selection.clear();
     setEndNodes(nullptr, nullptr);
     emit topologyChanged();

@@ -143,6 +143,8 @@ private:
     void updateNodeVisibility();
     bool isNodeShown(const TopologyNodeItem &node) const;
     void clearChain();
+    // Empties the selection after a remove or a reverse: ends un-highlighted, actions off.
+    void dropSelection();
     // Ends a drag without a command, as Escape does.
     void cancelDrag();
     void forget(TopologyNodeItem *item);
