@@ -66,6 +66,9 @@ CanvasScenePrivate::CanvasScenePrivate(QGraphicsScene &scene, const ZentavoAppEn
 
 CanvasScenePrivate::~CanvasScenePrivate()
 {
+    // The topology tool's handles are items of this scene: they go while the scene still holds them.
+    if (topologyTool && topologyTool->isActive())
+        topologyTool->end();
     if (!statusTips.empty())
         statusTips.pop_back();
     clearItems();

@@ -122,7 +122,8 @@ struct TopologyProject
     {
         watch.reset();
         CommandExecutor::setInstance(nullptr);
-        record().topologyTool = nullptr;
+        if (scene)
+            record().topologyTool = nullptr;
         tool.reset();
         scene.reset();
         CanvasGeometryCache::destroyInstance();
@@ -375,4 +376,16 @@ TEST(EditTopologyTool, FixtureRemovedDuringADragLeavesTheChain)
     EXPECT_FALSE(project.tool->isDragging());
     EXPECT_TRUE(project.tool->chain().empty());
     EXPECT_TRUE(project.tool->ghostLinks().empty());
+}
+
+TEST(EditTopologyTool, SceneGoingFirstEndsTheMode)
+{
+    TopologyProject project;
+    project.dragOnto(4, 5);
+    ASSERT_TRUE(project.tool->isActive());
+    // The handles are the scene's items: the tool lets go of them before they are deleted.
+    project.scene.reset();
+    EXPECT_FALSE(project.tool->isActive());
+    EXPECT_EQ(project.tool->nodeCount(), 0u);
+    EXPECT_FALSE(project.tool->isDragging());
 }
