@@ -15,6 +15,7 @@
 #include "appengine/tools/FixturePainter.h"
 
 #include "models/PanelModel.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "property_models/PropertyModelRoles.h"
 #include "property_models/core/AbstractPropertyModel.h"
 #include "zentavo_objects/ArchiveImageData.h"
@@ -968,6 +969,14 @@ CanvasScene::~CanvasScene()
 const ZentavoAppEngine &CanvasScene::engine() const
 {
     return d->engine;
+}
+
+void CanvasScene::setPlatform(const std::shared_ptr<const PlatformDefinition> &definition, bool)
+{
+    if (!definition)
+        return;
+    d->rotationSupport = int(definition->rotationSupport());
+    d->rotateTool.setPlatformDefinition(*definition);
 }
 
 void CanvasScene::setPlatformConfiguration(AbstractPropertyModel *layerModel, QAbstractItemModel *panelList)

@@ -41,7 +41,8 @@ public:
     CanvasScenePrivate &record() { return *d; }
     const CanvasScenePrivate &record() const { return *d; }
 
-    virtual void setPlatform(const std::shared_ptr<const PlatformDefinition> &, bool /*variant*/) { }
+    // The platform's rotation support reaches the rotate tool; null keeps the current one.
+    virtual void setPlatform(const std::shared_ptr<const PlatformDefinition> &definition, bool variant);
     // Of the current hardware model's configuration: its layer model (property 0 is the layer new
     // fixtures go to) and its panel list, which feeds the fixtures' heat map. Either may be null.
     void setPlatformConfiguration(AbstractPropertyModel *layerModel, QAbstractItemModel *panelList);

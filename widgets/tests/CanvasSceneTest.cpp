@@ -739,3 +739,29 @@ TEST(CanvasToolTip, GrowsFromItsPositionTowardTheCorner)
     EXPECT_TRUE(tip.flags() & QGraphicsItem::ItemIgnoresTransformations);
     EXPECT_EQ(tip.zValue(), 1000000005);
 }
+
+TEST(CanvasScene, DrawsTheBackgroundInItsRectangleWhileShown)
+{
+    SceneProject project;
+    QImage red(100, 50, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    setBackground(project, encodedPicture(red), QPointF(10, 20), 1.0);
+    project.scene->reload();
+    const auto draw = [&project] {
+        QImage image(QSize(200, 100), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        project.scene->render(&painter, QRectF(image.rect()), QRectF(0, 0, 200, 100), Qt::IgnoreAspectRatio);
+        return image;
+    };
+    const QImage shown = draw();
+    EXPECT_TRUE(Grabs::regionIs(shown, QRect(12, 22, 96, 46), Qt::red, QStringLiteral("canvas-background-shown")));
+    EXPECT_TRUE(Grabs::regionIs(shown, QRect(0, 0, 200, 18), Qt::white, QStringLiteral("canvas-background-above")));
+    EXPECT_TRUE(Grabs::regionIs(shown, QRect(112, 0, 88, 100), Qt::white, QStringLiteral("canvas-background-right")));
+
+    const auto hidden =
+        project.edit<CanvasProperties>(MISC_ARRAY_ID, canvasPropertiesRef.objectId,
+                                       [](CanvasProperties &canvas) { canvas.backgroundVisible = false; });
+    project.scene->onCanvasPropertiesChanged(hidden.oldObject, hidden.newObject);
+    EXPECT_TRUE(Grabs::regionIs(draw(), QRect(0, 0, 200, 100), Qt::white, QStringLiteral("canvas-background-hidden")));
+}
