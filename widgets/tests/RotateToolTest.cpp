@@ -5,8 +5,12 @@
 
 #include "appengine/engine/ZentavoAppEngine.h"
 
+#include "testing/Grabs.h"
+
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -199,5 +203,41 @@ TEST(RotateTool, FinePrecisionTipWhileRotatingOnFreeRotation)
         EXPECT_EQ(tool.state(), RotateTool::Idle);
         EXPECT_EQ(record.statusTips.size(), 1u);
         EXPECT_TRUE(record.draggedFixtures.none());
+    }
+}
+
+TEST(RotateTool, LabelSitsBesideTheAnchorInBothViews)
+{
+    RotateTool tool(nullptr);
+    tool.setAnchorPos(QPointF(100, 50));
+    tool.mouseMove(QPointF(100, 50), Qt::NoModifier, 1);
+    ASSERT_TRUE(tool.mousePress(QPointF(100, 50), Qt::LeftButton, Qt::NoModifier, 1));
+    ASSERT_EQ(tool.state(), RotateTool::MovingAnchor);
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored);
+        QImage image(200, 100, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            if (mirrored) {
+                // Rear Edit: the view mirrors the scene about its middle.
+                painter.translate(200, 0);
+                painter.scale(-1, 1);
+            }
+            tool.paint(painter);
+        }
+        // The position label stands left of the anchor in the scene: on screen left in the front
+        // view, right in the mirrored one; the other side stays clear beyond the handle's ring.
+        const QRect left(0, 40, 75, 20);
+        const QRect right(125, 40, 75, 20);
+        const QRect labelSide = mirrored ? right : left;
+        const QRect clearSide = mirrored ? left : right;
+        int drawn = 0;
+        for (int y = labelSide.top(); y <= labelSide.bottom(); ++y) {
+            for (int x = labelSide.left(); x <= labelSide.right(); ++x)
+                drawn += image.pixelColor(x, y) != QColor(Qt::white);
+        }
+        EXPECT_GT(drawn, 0) << Grabs::keep(image, QStringLiteral("rotate-label-missing")).toStdString();
+        EXPECT_TRUE(Grabs::regionIs(image, clearSide, Qt::white, QStringLiteral("rotate-label-wrong-side")));
     }
 }
