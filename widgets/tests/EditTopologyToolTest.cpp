@@ -41,7 +41,8 @@ const FixTemplateKey topologyRootKey(1, 2, 0x201);
 const FixTemplateKey topologySubKey(1, 3, 0x202);
 
 // A project on one layer: root node 0 feeding 1 -> 2 -> 3 from port 0; loose panels 4 and 5;
-// 6 and 7 wired into a loop, as a damaged file may hold them; sub-fixture 8. The fixtures stand
+// 6 and 7 wired into a loop, as a damaged file may hold them; sub-fixture 8, of the one type the
+// root node lists. The fixtures stand
 // 100 units apart on a row. Committed changes reach the scene and the topology as the
 // application object hands them on.
 struct TopologyProject
@@ -81,8 +82,10 @@ struct TopologyProject
             entry.key = key;
             entry.fixtureClass = fixtureClass;
             entry.setDimensions(40, 40, 40, 40);
-            if (fixtureClass == FixtureClass::RootNode)
+            if (fixtureClass == FixtureClass::RootNode) {
                 entry.portCount = 2;
+                entry.setSubDeviceGroup(topologySubKey, 1);
+            }
             templateIds[key] = database.add(FIXTURE_TEMPLATE_ARRAY_ID, entry.clone());
         }
         setLibraryTemplateLookup([this](const FixTemplateKey &key) -> const FixtureTemplate * {
@@ -388,4 +391,28 @@ TEST(EditTopologyTool, SceneGoingFirstEndsTheMode)
     EXPECT_FALSE(project.tool->isActive());
     EXPECT_EQ(project.tool->nodeCount(), 0u);
     EXPECT_FALSE(project.tool->isDragging());
+}
+
+TEST(EditTopologyTool, DragFromAPortOffersTheRootNodesTypes)
+{
+    TopologyProject project;
+    const QPointF port = project.at(0, 1);
+    project.press(port);
+    project.move(port + QPointF(0, 2 * QApplication::startDragDistance()));
+    ASSERT_TRUE(project.tool->isDragging());
+    EXPECT_EQ(project.tool->chainRoot(), (std::pair<quint32, quint8>(0, 1)));
+    EXPECT_TRUE(project.tool->node(8, 255)->isVisible());
+    EXPECT_FALSE(project.tool->node(5, 255)->isVisible());
+    EXPECT_FALSE(project.tool->node(0, 0)->isVisible());
+    // A hidden handle cannot become the target.
+    project.move(project.at(5));
+    EXPECT_EQ(project.tool->nodeAt(project.at(5)), nullptr);
+    project.move(project.at(8));
+    project.release(project.at(8));
+    ASSERT_EQ(project.undoStack.count(), 1);
+    EXPECT_EQ(project.fixture(0).linkTarget(1), 8u);
+    // Committed from a port: both actions, although the selection begins at a port.
+    EXPECT_TRUE(EditTopologyTool::removeLinkAction->isEnabled());
+    EXPECT_TRUE(EditTopologyTool::reverseTopologyAction->isEnabled());
+    EXPECT_EQ(project.tool->selection().first(), project.tool->node(0, 1));
 }
