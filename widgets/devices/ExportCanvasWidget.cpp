@@ -1,10 +1,10 @@
 #include "widgets/devices/ExportCanvasWidget.h"
 
+#include "appengine/dialogs/MessageBoxes.h"
 #include "appengine/settings/VersionedSettings.h"
 #include "appengine/settings/ZentavoPreferences.h"
 #include "widgets/dialogs/DialogGeometry.h"
 #include "widgets/dialogs/FileDialogs.h"
-#include "widgets/dialogs/ZentavoMessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -172,15 +172,15 @@ void ExportCanvasWidget::exportCanvas()
     const QSize resolution = CanvasImageRenderer::projectCanvas().resolution;
     bool written = false;
     if (!CanvasImageRenderer::fitsPlatforms(resolution)) {
-        ZentavoMessageBox::critical(this, tr("Canvas Image Export Error"),
-                                    tr("Failed to export canvas image: %1")
-                                        .arg(tr("the canvas of %1 x %2 pixels is larger than any platform allows")
-                                                 .arg(resolution.width())
-                                                 .arg(resolution.height())));
+        MessageBoxes::current().critical(this, tr("Canvas Image Export Error"),
+                                         tr("Failed to export canvas image: %1")
+                                             .arg(tr("the canvas of %1 x %2 pixels is larger than any platform allows")
+                                                      .arg(resolution.width())
+                                                      .arg(resolution.height())));
     } else {
         const QImage image = renderCanvas();
         if (image.isNull())
-            ZentavoMessageBox::critical(
+            MessageBoxes::current().critical(
                 this, tr("Canvas Image Export Error"),
                 tr("Failed to export canvas image: %1").arg(tr("there is not enough memory for the image")));
         else
@@ -213,10 +213,11 @@ bool ExportCanvasWidget::saveImage(const QImage &image)
         }
     }
     if (!error.isEmpty()) {
-        ZentavoMessageBox::critical(this, tr("Canvas Image Export Error"),
-                                    tr("Failed to export canvas image: %1").arg(error));
+        MessageBoxes::current().critical(this, tr("Canvas Image Export Error"),
+                                         tr("Failed to export canvas image: %1").arg(error));
         return false;
     }
-    ZentavoMessageBox::information(this, tr("Canvas Image Exported"), tr("The canvas image was exported successfully"));
+    MessageBoxes::current().information(this, tr("Canvas Image Exported"),
+                                        tr("The canvas image was exported successfully"));
     return true;
 }

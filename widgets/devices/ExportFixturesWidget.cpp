@@ -1,9 +1,9 @@
 #include "widgets/devices/ExportFixturesWidget.h"
 
+#include "appengine/dialogs/MessageBoxes.h"
 #include "appengine/settings/VersionedSettings.h"
 #include "widgets/dialogs/DialogGeometry.h"
 #include "widgets/dialogs/FileDialogs.h"
-#include "widgets/dialogs/ZentavoMessageBox.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/IconFiles.h"
 #include "zentavo_objects/WellKnownObjects.h"
@@ -219,7 +219,7 @@ void ExportFixturesWidget::exportFixtures()
     if (path.isEmpty())
         return;
     if (DeviceLayoutExport::saveLayoutCsv(path, rows))
-        ZentavoMessageBox::information(this, windowTitle(), tr("The layout was exported successfully"));
+        MessageBoxes::current().information(this, windowTitle(), tr("The layout was exported successfully"));
     else
-        ZentavoMessageBox::critical(this, windowTitle(), tr("Failed to export the layout"));
+        MessageBoxes::current().critical(this, windowTitle(), tr("Failed to export the layout"));
 }

@@ -5,7 +5,8 @@
 // area, and group ids a damaged project may hold.
 #include "widgets/devices/CanvasImageRenderer.h"
 
-#include "appengine/layers/LayerCache.h"
+#include "ExportTesting.h"
+
 #include "appengine/tools/CanvasActiveArea.h"
 #include "testing/Grabs.h"
 #include "zentavo_objects/CanvasProperties.h"
@@ -29,12 +30,6 @@ using R = CanvasImageRenderer;
 
 const QColor Background(10, 20, 30);
 
-LayerCache &rendererLayerCache()
-{
-    static LayerCache *cache = LayerCache::create();
-    return *cache;
-}
-
 // A project with one visible layer, a 20 x 10 panel template (40 x 20 units when the canvas is
 // interpolated at pitch 2) and a root node of two ports.
 class RenderProject : public ::testing::Test
@@ -42,7 +37,7 @@ class RenderProject : public ::testing::Test
 protected:
     RenderProject()
     {
-        rendererLayerCache().clear();
+        export_testing::layerCache().clear();
         auto panel = std::make_unique<FixtureTemplate>();
         panel->setDimensions(20, 10, 40, 20);
         panelId = database.add(FIXTURE_TEMPLATE_ARRAY_ID, std::move(panel));
@@ -55,7 +50,7 @@ protected:
         layerId = database.add(LAYER_ARRAY_ID, std::move(layer));
         setCanvas(QSize(800, 400), 0.0);
     }
-    ~RenderProject() override { rendererLayerCache().clear(); }
+    ~RenderProject() override { export_testing::layerCache().clear(); }
 
     void setCanvas(QSize resolution, double interpolatedPitch)
     {
@@ -92,8 +87,8 @@ protected:
     }
     QImage render(quint32 options)
     {
-        rendererLayerCache().clear();
-        rendererLayerCache().reload();
+        export_testing::layerCache().clear();
+        export_testing::layerCache().reload();
         CanvasImageRenderer renderer;
         renderer.options = options;
         renderer.background = Background;
