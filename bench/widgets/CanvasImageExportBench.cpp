@@ -84,6 +84,16 @@ struct ExportWall
     ~ExportWall() { benchLayerCache().clear(); }
 };
 
+void writePng(benchmark::State &state, const QImage &image)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image))
+        state.SkipWithError("the PNG writer failed");
+    benchmark::DoNotOptimize(buffer.data().size());
+}
+
 void canvasImageRender(benchmark::State &state)
 {
     ExportWall wall(Resolutions[state.range(0)]);
@@ -110,12 +120,7 @@ void canvasImageWritePng(benchmark::State &state)
     ExportWall wall(Resolutions[state.range(0)]);
     const QImage image = wall.renderer.render();
     for (auto _ : state) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "png");
-        if (!writer.write(image))
-            state.SkipWithError("the PNG writer failed");
-        benchmark::DoNotOptimize(buffer.data().size());
+        writePng(state, image);
     }
 }
 
@@ -125,12 +130,7 @@ void canvasImageWhole(benchmark::State &state)
     wall.renderer.options |= CanvasImageRenderer::RearView;
     for (auto _ : state) {
         const QImage image = wall.renderer.render();
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "png");
-        if (!writer.write(image))
-            state.SkipWithError("the PNG writer failed");
-        benchmark::DoNotOptimize(buffer.data().size());
+        writePng(state, image);
     }
 }
 
