@@ -38,6 +38,12 @@ template<class T> std::shared_ptr<const T> rendererObject(Archive::ArrayId array
     }
 }
 
+// A length truncated to whole pixels; a damaged pitch cannot push it past what an int holds.
+int rendererPixels(double length)
+{
+    return int(std::clamp(length, 0.0, 1.0e6));
+}
+
 QPen rendererThinPen()
 {
     QPen pen(Qt::black, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
@@ -120,7 +126,7 @@ QImage CanvasImageRenderer::render()
 QFont CanvasImageRenderer::labelFont(const Canvas &canvas) const
 {
     QFont font = baseFont;
-    const int points = int((canvas.resolution.height() / 80) * canvas.scale);
+    const int points = rendererPixels((canvas.resolution.height() / 80) * canvas.scale);
     // A point size of 0 (a canvas below 80 pixels high) keeps the font's own size.
     if (points > 0)
         font.setPointSize(points);
@@ -138,7 +144,7 @@ QImage CanvasImageRenderer::renderFront(const Canvas &canvas)
     m_canvas = canvas;
     m_usedGroups.clear();
     m_placed.clear();
-    m_arrow = int((canvas.resolution.height() / 200) * canvas.scale);
+    m_arrow = rendererPixels((canvas.resolution.height() / 200) * canvas.scale);
 
     m_painter.begin(&image);
     m_painter.setFont(labelFont(canvas));

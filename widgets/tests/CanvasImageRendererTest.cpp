@@ -315,6 +315,16 @@ TEST_F(RenderProject, GroupIdsPastTheGroupTableAreDrawnWithoutGroup)
     EXPECT_TRUE(Grabs::pixelIs(image, {210, 55}, Qt::white, QStringLiteral("render_group_250")));
 }
 
+TEST_F(RenderProject, ADamagedPitchDrawsWithoutFault)
+{
+    addGroup(0, {addFixture({100, 50}, 0)}, Qt::red, QStringLiteral("A"));
+    for (const double pitch : {1e300, 1e-300, 1e-9}) {
+        setCanvas(QSize(200, 100), pitch);
+        const QImage image = render(R::ShowFixtureOutline | R::ShowGroups | R::ShowGroupNames | R::ShowTopology);
+        EXPECT_EQ(image.size(), QSize(200, 100)) << pitch;
+    }
+}
+
 TEST(CanvasImageRenderer, CanvasSizesThePlatformsAllow)
 {
     const struct
