@@ -16,7 +16,9 @@
 #include "appengine/tools/CanvasActiveArea.h"
 #include "panel_comms/topology/FixtureTopology.h"
 #include "panel_comms/topology/PanelTopology.h"
+#include "testing/Bytes.h"
 #include "testing/Grabs.h"
+#include "testing/PrivateTmpfs.h"
 #include "testing/PythonCsv.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
@@ -39,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace export_dialogs_test {
@@ -246,6 +249,56 @@ TEST_F(ExportDialogs, AWriteErrorKeepsTheDialogOpenWithTheWritersText)
     EXPECT_TRUE(boxes.boxes[0].text.startsWith(QStringLiteral("Failed to export canvas image: ")));
     EXPECT_GT(boxes.boxes[0].text.size(), QStringLiteral("Failed to export canvas image: ").size());
     EXPECT_TRUE(QDir(path(QStringLiteral("internal"))).entryList(QDir::Files).isEmpty()) << "nothing left behind";
+}
+
+TEST_F(ExportDialogs, AFullDiskIsToldAndKeepsTheOldImage)
+{
+    SKIP_UNLESS_ROOT("mount a small tmpfs in a private mount namespace");
+    ExportCanvasWidget dialog(&activeArea, QString());
+    // Noise does not compress: its PNG is far larger than the disk.
+    QImage noise(512, 512, QImage::Format_ARGB32);
+    std::mt19937 random(152);
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x) {
+            noise.setPixel(x, y, random() | 0xFF000000u);
+        }
+    }
+    RUN_ON_PRIVATE_TMPFS(64 << 10, [&](const QString &mount) -> std::string {
+        // The save dialog browses the tree: its "internal" folder becomes the small disk.
+        const QString internal = path(QStringLiteral("internal"));
+        if (!QDir().rmdir(internal) || !QFile::link(mount, internal))
+            return "could not put the tmpfs in the tree";
+        const QString target = internal + QStringLiteral("/wall.png");
+        QFile old(target);
+        if (!old.open(QIODevice::WriteOnly) || old.write("old") != 3)
+            return "could not write the old file";
+        old.close();
+        QSettings().setValue(QStringLiteral("File/LastSceneExport"), target);
+        file_browser_testing::answerModal<FileBrowserDialog>([](FileBrowserDialog *shown) {
+            QLineEdit *edit = shown->ui().nameEdit;
+            edit->setText(QStringLiteral("wall.png"));
+            emit edit->editingFinished();
+            file_browser_testing::pressOk(shown);
+            file_browser_testing::answerModal<ZentavoMessageBox>(
+                [](ZentavoMessageBox *box) { clickButton(box, QStringLiteral("Overwrite")); });
+        });
+        boxes.boxes.clear();
+        if (dialog.saveImage(noise))
+            return "the full disk was not noticed, written to " +
+                QSettings().value(QStringLiteral("File/LastSceneExport")).toString().toStdString();
+        if (boxes.boxes.size() != 1 || boxes.boxes[0].kind != MessageBoxes::Kind::Critical)
+            return "no critical box";
+        if (!boxes.boxes[0].text.startsWith(QStringLiteral("Failed to export canvas image: ")))
+            return "the box says: " + boxes.boxes[0].text.toStdString();
+        if (exportFileBytes(target) != "old")
+            return "the old file was not kept";
+        const QStringList left = QDir(mount).entryList(QDir::Files);
+        QFile::remove(internal);
+        QDir().mkdir(internal);
+        if (left != QStringList{QStringLiteral("wall.png")})
+            return "left behind: " + left.join(' ').toStdString();
+        return std::string();
+    });
 }
 
 TEST_F(ExportDialogs, ACanvasLargerThanAnyPlatformAllowsIsRefused)
