@@ -6,8 +6,9 @@
 // from behind. Positions come from the installed geometry cache, so the image uses the canvas's
 // numbers. On an interpolated canvas the image pixel is `pitch` scene units.
 //
-// Group ids are taken as a damaged project may hold them: the set of used groups grows with the
-// highest id met. A resolution that cannot be allocated yields a null image.
+// Group ids are taken as a damaged project may hold them: the used groups are a set of the ids
+// met, whatever their size, and an id without a group draws no outline or name. A resolution
+// that cannot be allocated yields a null image; lengths from a damaged pitch are held in range.
 //
 // GUI thread only (fonts and painting).
 
