@@ -168,6 +168,28 @@ function(corvane_tests name)
     endif()
 endfunction()
 
+# corvane_translation_resource(<variable> NAME <resource name> TS <file.ts>): compiles the
+# translation with lrelease (one of the build's tools, qttools5-dev-tools) into a resource
+# ":/translations/<file>.qm" of its own and sets the variable to the generated source, which a
+# target lists among its sources.
+function(corvane_translation_resource variable)
+    cmake_parse_arguments(ARG "" "NAME;TS" "" ${ARGN})
+    find_program(CORVANE_LRELEASE NAMES lrelease lrelease-qt5 HINTS /usr/lib/qt5/bin REQUIRED)
+    get_filename_component(base ${ARG_TS} NAME_WE)
+    set(qm ${CMAKE_CURRENT_BINARY_DIR}/${base}.qm)
+    set(qrc ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.qrc)
+    set(qrc_cpp ${CMAKE_CURRENT_BINARY_DIR}/qrc_${ARG_NAME}.cpp)
+    add_custom_command(OUTPUT ${qm}
+        COMMAND ${CORVANE_LRELEASE} -silent ${ARG_TS} -qm ${qm}
+        DEPENDS ${ARG_TS})
+    file(WRITE ${qrc} "<RCC><qresource prefix=\"/translations\"><file alias=\"${base}.qm\">${qm}</file></qresource></RCC>\n")
+    add_custom_command(OUTPUT ${qrc_cpp}
+        COMMAND Qt5::rcc -name ${ARG_NAME} ${qrc} -o ${qrc_cpp}
+        DEPENDS ${qm} ${qrc})
+    set_source_files_properties(${qrc_cpp} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+    set(${variable} ${qrc_cpp} PARENT_SCOPE)
+endfunction()
+
 # corvane_benchmark(<name> SOURCES <files...> [DEPS <libs...>]): a Google Benchmark program,
 # run by `make bench`.
 function(corvane_benchmark name)

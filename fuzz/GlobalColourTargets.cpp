@@ -8,6 +8,7 @@
 // for a double, four for an integer, a length byte and that many Latin-1 characters for a text,
 // nothing for an empty value.
 
+#include "EndPointValues.h"
 #include "FuzzTarget.h"
 
 #include "remote_api/endpoints/EndPointHandlers.h"
@@ -24,7 +25,6 @@
 #include <QUndoStack>
 #include <QUuid>
 
-#include <cstring>
 #include <limits>
 #include <set>
 
@@ -87,55 +87,11 @@ void clearHighlights()
     transaction.commit();
 }
 
-// A number of the record's bytes at `at`, moved past; false when the input ends first.
-template<class T> bool takeNumber(const uint8_t *data, size_t size, size_t &at, QVariant &value)
-{
-    if (at + sizeof(T) > size)
-        return false;
-    T number{};
-    std::memcpy(&number, data + at, sizeof(T));
-    value = number;
-    at += sizeof(T);
-    return true;
-}
-
-// The values of the records; a record cut short ends the list.
-RemoteApi::EndPointValueMap valuesOf(const uint8_t *data, size_t size)
-{
-    RemoteApi::EndPointValueMap values;
-    size_t at = 0;
-    while (at + 2 <= size) {
-        const RemoteApi::EndPointId id = ids[data[at] % idCount];
-        const uint8_t kind = data[at + 1] % 5;
-        at += 2;
-        QVariant value;
-        if (kind == 0) {
-            if (at + 1 > size)
-                break;
-            value = bool(data[at] & 1);
-            at += 1;
-        } else if (kind == 1) {
-            if (!takeNumber<double>(data, size, at, value))
-                break;
-        } else if (kind == 2) {
-            if (!takeNumber<qint32>(data, size, at, value))
-                break;
-        } else if (kind == 3) {
-            if (at + 1 > size || at + 1 + data[at] > size)
-                break;
-            value = QString::fromLatin1(reinterpret_cast<const char *>(data + at + 1), data[at]);
-            at += 1 + data[at];
-        }
-        values[id] = value;
-    }
-    return values;
-}
-
 void runGlobalColourSet(const uint8_t *data, size_t size)
 {
     Project &made = project();
     const ColourPreset before = committedColour();
-    const RemoteApi::EndPointValueMap values = valuesOf(data, size);
+    const RemoteApi::EndPointValueMap values = endPointValuesOf(data, size, 0, ids, idCount);
 
     const RemoteApi::TransactionResult set = RemoteApi::setGlobalColourSettings(QVariant(), values);
     if (set.results.size() != values.size())
@@ -175,19 +131,10 @@ void runGlobalColourSet(const uint8_t *data, size_t size)
 
 std::vector<NamedInput> globalColourSetSeeds()
 {
-    const auto record = [](uint8_t idIndex, uint8_t kind, const QByteArray &payload) {
-        QByteArray bytes;
-        bytes.append(char(idIndex)).append(char(kind)).append(payload);
-        return bytes;
-    };
-    const auto doubleBytes = [](double value) {
-        return QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
-    };
-    const auto intBytes = [](qint32 value) { return QByteArray(reinterpret_cast<const char *>(&value), sizeof value); };
-    const auto textBytes = [](const char *text) {
-        const QByteArray bytes(text);
-        return QByteArray(1, char(bytes.size())) + bytes;
-    };
+    const auto record = endPointRecord;
+    const auto doubleBytes = endPointDouble;
+    const auto intBytes = endPointInteger;
+    const auto textBytes = endPointText;
     return {
         {QStringLiteral("gamma-and-brightness"), record(8, 1, doubleBytes(2.2)) + record(6, 2, intBytes(3000))},
         {QStringLiteral("brightness-reset"), record(6, 2, intBytes(3000)) + record(6, 2, intBytes(-1))},
@@ -202,9 +149,7 @@ std::vector<NamedInput> globalColourSetSeeds()
 
 std::vector<NamedInput> globalColourSetRegressions()
 {
-    const auto doubleBytes = [](double value) {
-        return QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
-    };
+    const auto doubleBytes = endPointDouble;
     // A gain far above 100 %, which once wrapped into 16 bits; a gamma beyond 16 bits; a NaN.
     QByteArray bigGain;
     bigGain.append(char(12)).append(char(1)).append(doubleBytes(1e30));

@@ -193,19 +193,7 @@ int VideoInputPropertyModel::hdmiBitDepth() const
 {
     if (m_hdmiSampling == 1)
         return 12;
-    switch (m_hdmiColourDepthCode) {
-    case 0:
-    case 4:
-        return 8;
-    case 5:
-        return 10;
-    case 6:
-        return 12;
-    case 7:
-        return 16;
-    default:
-        return 255;
-    }
+    return VideoInputState::bitsPerComponentOfColourDepthCode(m_hdmiColourDepthCode);
 }
 
 Spectrel::RgbTargets VideoInputPropertyModel::targetsType() const

@@ -47,46 +47,6 @@ TransactionResult setGroup(const QVariant & /*key*/, const EndPointValueMap &val
     return notImplemented(values);
 }
 
-TransactionResult getInputSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setInputSettings(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
-TransactionResult getHdmiPort(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setHdmiPort(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
-TransactionResult getSdiPort(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setSdiPort(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
-TransactionResult getDviPort(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setDviPort(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
 TransactionResult getCableRedundancyLoop(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
     return notImplemented(ids);
@@ -350,11 +310,6 @@ TransactionResult getFailoverRequest(const QVariant & /*key*/, EndPointId id)
 TransactionResult setFailoverRequest(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
 {
     return notImplemented(id);
-}
-
-TransactionResult listPortNumbers(quint32 /*kind*/, QList<QVariant> & /*keys*/)
-{
-    return nothingListed();
 }
 
 TransactionResult listCableLoopKeys(QList<QVariant> & /*keys*/)

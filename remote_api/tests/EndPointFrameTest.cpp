@@ -19,6 +19,7 @@
 using namespace RemoteApi;
 using endpoint_test::EndPointProjectTest;
 using endpoint_test::platformOf;
+using endpoint_test::RefusingExecutor;
 
 namespace {
 
@@ -154,32 +155,6 @@ TEST_F(EndPointFrameTest, RecordBuilders)
     EXPECT_EQ(pushedResult(false).code, Code::OperationFailed);
     EXPECT_TRUE(pushedResult(false).message.isEmpty());
 }
-
-// Refuses the commands the test names; hands every other one to the undo stack's executor.
-class RefusingExecutor : public CommandExecutor
-{
-public:
-    RefusingExecutor(CommandExecutor &inner, std::function<bool(const ArchiveCommand &)> refuse)
-        : m_inner(inner), m_refuse(std::move(refuse))
-    { }
-    bool executeCommand(std::unique_ptr<ArchiveCommand> &command) override
-    {
-        return command && !m_refuse(*command) && m_inner.executeCommand(command);
-    }
-    bool executeUndoCommand(std::unique_ptr<QUndoCommand> &command) override
-    {
-        const auto *archiveCommand = dynamic_cast<const ArchiveCommand *>(command.get());
-        return command && !(archiveCommand && m_refuse(*archiveCommand)) && m_inner.executeUndoCommand(command);
-    }
-    std::shared_ptr<const PlatformDefinition> platformDefinition() const override
-    {
-        return m_inner.platformDefinition();
-    }
-
-private:
-    CommandExecutor &m_inner;
-    std::function<bool(const ArchiveCommand &)> m_refuse;
-};
 
 TEST_F(EndPointFrameTest, ARefusedCommandAnswersTwelveAndTheOthersAreStillApplied)
 {

@@ -9,6 +9,7 @@
 
 #include "remote_api/controller/EndPointRegistry.h"
 
+#include "commands/ArchiveCommand.h"
 #include "commands/CommandExecutor.h"
 #include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/ColourPreset.h"
@@ -29,6 +30,32 @@ RemoteApi::EndPointDescriptorTable globalColourDescriptors();
 
 // The definitions of the five models, by name ("Varro", "Orlen", "Casko", "Ferro", "Dunlo").
 std::shared_ptr<const PlatformDefinition> platformOf(const std::string &model);
+
+// Refuses the commands the test names; hands every other one to the undo stack's executor.
+class RefusingExecutor : public CommandExecutor
+{
+public:
+    RefusingExecutor(CommandExecutor &inner, std::function<bool(const ArchiveCommand &)> refuse)
+        : m_inner(inner), m_refuse(std::move(refuse))
+    { }
+    bool executeCommand(std::unique_ptr<ArchiveCommand> &command) override
+    {
+        return command && !m_refuse(*command) && m_inner.executeCommand(command);
+    }
+    bool executeUndoCommand(std::unique_ptr<QUndoCommand> &command) override
+    {
+        const auto *archiveCommand = dynamic_cast<const ArchiveCommand *>(command.get());
+        return command && !(archiveCommand && m_refuse(*archiveCommand)) && m_inner.executeUndoCommand(command);
+    }
+    std::shared_ptr<const PlatformDefinition> platformDefinition() const override
+    {
+        return m_inner.platformDefinition();
+    }
+
+private:
+    CommandExecutor &m_inner;
+    std::function<bool(const ArchiveCommand &)> m_refuse;
+};
 
 class EndPointProjectTest : public ::testing::Test
 {

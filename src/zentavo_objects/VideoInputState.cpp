@@ -95,3 +95,20 @@ void VideoInputState::updateChromaticities()
     if (!isZero(hdrStatus.white))
         inputChromaticities.setWhitePoint(hdrStatus.white);
 }
+
+int VideoInputState::bitsPerComponentOfColourDepthCode(quint8 code)
+{
+    switch (code) {
+    case 0:
+    case 4:
+        return 8;
+    case 5:
+        return 10;
+    case 6:
+        return 12;
+    case 7:
+        return 16;
+    default:
+        return 255;
+    }
+}

@@ -47,6 +47,10 @@ public:
     uint32_t typeId() const override { return staticTypeId(); }
     std::unique_ptr<Archive::ObjectBase> clone() const override;
 
+    // The bits per component of an HDMI colour-depth code (the second signal format byte): 8 for
+    // codes 0 and 4, 10, 12 and 16 for 5, 6 and 7, 255 for every other code.
+    static int bitsPerComponentOfColourDepthCode(quint8 code);
+
     // "1920x1080", followed by "i" when interlaced or "PsF" for segmented frames.
     QString resolutionText() const;
     // An HDMI input that loses lock loses the validity of its signal format.

@@ -39,6 +39,8 @@
 #include "widgets/progress/ZentavoProgressWidget.h"
 #include "widgets/project/CanvasCapacityWidget.h"
 #include "widgets/project/CreateProjectWidget.h"
+#include "widgets/settings/AboutWidget.h"
+#include "widgets/settings/PreferencesWidget.h"
 #include "widgets/style/ZentavoStyle.h"
 
 #include "zentavo_session_data/ProjectLibrary.h"
@@ -548,6 +550,17 @@ void styleSample(Gallery &gallery)
     gallery.save(form, QStringLiteral("style-sample"));
 }
 
+// The preferences page and the About page, each as the settings screen shows it.
+void preferencesAndAboutPages(Gallery &gallery)
+{
+    PreferencesWidget preferences;
+    preferences.resize(int(dpiScaled(375)), int(dpiScaled(252)));
+    gallery.save(preferences, QStringLiteral("preferences-page"));
+    AboutWidget about;
+    about.resize(int(dpiScaled(800)), int(dpiScaled(600)));
+    gallery.save(about, QStringLiteral("about-page"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -576,5 +589,6 @@ int main(int argc, char **argv)
     startScreens(gallery);
     editorsNotificationsAndShutdown(gallery);
     styleSample(gallery);
+    preferencesAndAboutPages(gallery);
     return gallery.failed() ? 1 : 0;
 }

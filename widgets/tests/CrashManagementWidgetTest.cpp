@@ -4,6 +4,7 @@
 
 #include "widgets/settings/CrashManagementWidget.h"
 #include "FileBrowserTesting.h"
+#include "RecordingBoxes.h"
 #include "SettingsStore.h"
 #include "appengine/dialogs/MessageBoxes.h"
 #include "appengine/notifications/NotificationController.h"
@@ -36,28 +37,6 @@
 namespace {
 
 using file_browser_testing::answerModal;
-
-// Records every box and answers a question as scripted.
-class RecordingBoxes : public MessageBoxes
-{
-public:
-    struct Box
-    {
-        Kind kind;
-        QString title;
-        QString text;
-    };
-
-    QMessageBox::StandardButton show(Kind kind, QWidget *, const QString &title, const QString &text,
-                                     QMessageBox::StandardButtons, QMessageBox::StandardButton) override
-    {
-        boxes.push_back({kind, title, text});
-        return kind == Kind::Question ? questionAnswer : QMessageBox::Ok;
-    }
-
-    QMessageBox::StandardButton questionAnswer = QMessageBox::No;
-    std::vector<Box> boxes;
-};
 
 QByteArray contents(const QString &path)
 {

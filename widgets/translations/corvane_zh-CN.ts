@@ -146,4 +146,86 @@
         <translation>编辑拓扑</translation>
     </message>
 </context>
+<context>
+    <name>PreferencesWidget</name>
+    <message>
+        <source>General</source>
+        <translation>常规</translation>
+    </message>
+    <message>
+        <source>Show status bar</source>
+        <translation>显示状态栏</translation>
+    </message>
+    <message>
+        <source>Canvas</source>
+        <translation>画布</translation>
+    </message>
+    <message>
+        <source>Show grid</source>
+        <translation>显示网格</translation>
+    </message>
+    <message>
+        <source>Snap to grid</source>
+        <translation>对齐网格</translation>
+    </message>
+    <message>
+        <source>Snap to fixtures</source>
+        <translation>对齐灯具</translation>
+    </message>
+    <message>
+        <source>Selection mode</source>
+        <translation>选择模式</translation>
+    </message>
+    <message>
+        <source>Inside selection area</source>
+        <translation>在选择区域内</translation>
+    </message>
+    <message>
+        <source>Overlaps selection area</source>
+        <translation>与选择区域重叠</translation>
+    </message>
+    <message>
+        <source>Drag direction mode</source>
+        <translation>拖动方向模式</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+</context>
+<context>
+    <name>AboutWidget</name>
+    <message>
+        <source>Version</source>
+        <translation>版本</translation>
+    </message>
+    <message>
+        <source>%1 (Revision %2)</source>
+        <translation>%1（修订版 %2）</translation>
+    </message>
+    <message>
+        <source>$VERSION_STR $VERSION built on $DATE $TIME</source>
+        <translation>$VERSION_STR $VERSION，构建于 $DATE $TIME</translation>
+    </message>
+    <message>
+        <source>This software was developed by %1.</source>
+        <translation>本软件由 %1 开发。</translation>
+    </message>
+    <message>
+        <source>End User License Agreement</source>
+        <translation>最终用户许可协议</translation>
+    </message>
+    <message>
+        <source>Other licenses</source>
+        <translation>其他许可证</translation>
+    </message>
+    <message>
+        <source>Copyright $COPYRIGHT %1 %2. All rights reserved.</source>
+        <translation>版权所有 $COPYRIGHT %1 %2。保留所有权利。</translation>
+    </message>
+    <message>
+        <source>Portions of the software are covered under the following licenses:</source>
+        <translation>本软件的部分内容受以下许可证约束：</translation>
+    </message>
+</context>
 </TS>
