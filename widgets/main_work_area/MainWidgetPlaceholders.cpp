@@ -38,28 +38,6 @@ PresetDirectoryStandIn::PresetDirectoryStandIn(StateMachine *, PresetEditor *, P
     : ConfiguredStandIn("PresetDirectoryWidget")
 { }
 
-CanvasTransformStandIn::CanvasTransformStandIn(QObject *parent)
-    : QObject(parent), m_zoomOneToOne(makeAction(this, QStringLiteral("Zoom 1:1"), false, QKeySequence("Ctrl+1")))
-{
-    setObjectName(QStringLiteral("CanvasTransformController"));
-    ContextMenuActions::registerAction(ContextMenuActions::ZoomOneToOne, m_zoomOneToOne);
-}
-
-void CanvasTransformStandIn::setZoomRange(int minimumPercent, int maximumPercent)
-{
-    calls.push_back(QStringLiteral("setZoomRange(%1, %2)").arg(minimumPercent).arg(maximumPercent));
-}
-
-void CanvasTransformStandIn::setZoomStep(int step)
-{
-    calls.push_back(QStringLiteral("setZoomStep(%1)").arg(step));
-}
-
-void CanvasTransformStandIn::setZoomLevel(int percent)
-{
-    calls.push_back(QStringLiteral("setZoomLevel(%1)").arg(percent));
-}
-
 CanvasViewStandIn::CanvasViewStandIn(ZentavoAppEngine &) : StandInWidget("CanvasView")
 {
     zoomInAction = makeAction(this, QStringLiteral("Zoom In"), false, QKeySequence::ZoomIn);
@@ -169,7 +147,7 @@ QWidget *createMirelModeToolBarWidget()
 
 CanvasTransformControllerType *createCanvasTransformController(QObject *parent)
 {
-    return new CanvasTransformStandIn(parent);
+    return new CanvasTransformController(parent);
 }
 
 CanvasViewType *createCanvasView(ZentavoAppEngine &engine)

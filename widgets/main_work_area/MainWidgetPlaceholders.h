@@ -9,6 +9,7 @@
 // Main thread only.
 
 #include "platform_configurations/PlatformConfiguration.h"
+#include "widgets/canvas/CanvasTransformController.h"
 #include "widgets/devices/OnlinePanelsWidget.h"
 #include "widgets/main_work_area/EngineDiscoveredPanelsWidget.h"
 #include "widgets/pipeline/PipelineTileGroupWidget.h"
@@ -91,22 +92,6 @@ public:
     void presetsChanged(const Archive::ArrayChangeSignal &) { record(QStringLiteral("presetsChanged")); }
 };
 
-// Stands for the canvas's zoom controller: its "Zoom 1:1" action and zoom settings.
-class CanvasTransformStandIn : public QObject
-{
-    Q_OBJECT
-public:
-    explicit CanvasTransformStandIn(QObject *parent);
-    void setZoomRange(int minimumPercent, int maximumPercent);
-    void setZoomStep(int step);
-    void setZoomLevel(int percent);
-    QAction *zoomOneToOneAction() const { return m_zoomOneToOne; }
-    QStringList calls;
-
-private:
-    QAction *m_zoomOneToOne;
-};
-
 // Stands for the canvas view with its actions (zooms, navigator, display modes, overlays) and
 // the topology edit tool's "Remove Link" and "Reverse Topology".
 class CanvasViewStandIn : public StandInWidget
@@ -121,7 +106,7 @@ public:
         scale->hide();
         record("setTemperatureScale");
     }
-    void setTransformController(CanvasTransformStandIn *) { record(QStringLiteral("setTransformController")); }
+    void setTransformController(CanvasTransformController *) { record(QStringLiteral("setTransformController")); }
     void setCornerWidget(QWidget *widget);
     void setScene(CanvasScene *scene) { record(scene ? QStringLiteral("setScene") : QStringLiteral("setScene(none)")); }
     void projectOpened() { record(QStringLiteral("takeVideoSettings")); }
@@ -154,7 +139,7 @@ using NetworkTopologyWidgetType = NetworkTopologyWidget;
 using OnlinePanelsWidgetType = OnlinePanelsWidget;
 using CanvasPropertiesWidgetType = ConfiguredStandIn;
 using PresetDirectoryWidgetType = PresetDirectoryStandIn;
-using CanvasTransformControllerType = CanvasTransformStandIn;
+using CanvasTransformControllerType = CanvasTransformController;
 using CanvasViewType = CanvasViewStandIn;
 
 PropertyEditorsWidgetType *createPropertyEditorsWidget(PropertyWidgetList *list);
