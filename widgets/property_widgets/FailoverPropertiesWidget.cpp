@@ -22,13 +22,6 @@ namespace {
 constexpr int failoverTimeoutMinimum = 1;
 constexpr int failoverTimeoutMaximum = 3600;
 
-QPalette failoverPalette(QPalette palette, const QColor &colour)
-{
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::WindowText, colour);
-    return palette;
-}
-
 // A status value that is not a processor status counts as none.
 quint32 failoverStatus(const QVariant &value)
 {
@@ -170,9 +163,9 @@ FailoverPropertiesWidget::FailoverPropertiesWidget(std::shared_ptr<PlatformConfi
     setContentWidget(new UiPayload<Ui::FailoverPropertiesWidget>(this));
     primaryLabel->setProperty("label_style", 1);
     backupLabel->setProperty("label_style", 1);
-    m_activePalette = failoverPalette(palette(), Qt::white);
-    m_standbyPalette = failoverPalette(palette(), QColor(0, 121, 191));
-    m_offlinePalette = failoverPalette(palette(), QColor(225, 29, 37));
+    m_activePalette = withWindowText(palette(), Qt::white);
+    m_standbyPalette = withWindowText(palette(), QColor(0, 121, 191));
+    m_offlinePalette = withWindowText(palette(), QColor(225, 29, 37));
     roleEdit->addItem(tr("Primary"), QVariant::fromValue(FailoverRole::Primary));
     roleEdit->addItem(tr("Backup"), QVariant::fromValue(FailoverRole::Backup));
     for (DragValWidget *timeout : {partnerFailTimeoutEdit, partnerVideoFailTimeoutEdit})
@@ -356,12 +349,11 @@ void FailoverPropertiesWidget::updateRoleTexts(int role)
     partnerVideoFailEdit->setText(tr("If %1 video source lost for").arg(partner));
     primaryLabel->setText(tr("Primary"));
     backupLabel->setText(tr("Backup"));
-    const QPalette local = failoverPalette(palette(), Qt::white);
     for (const bool backup : {false, true}) {
         const Column shown = column(backup);
         const bool isLocal = backup == (role == 1);
-        shown.heading->setPalette(isLocal ? local : palette());
-        shown.serial->setPalette(isLocal ? local : palette());
+        shown.heading->setPalette(isLocal ? m_activePalette : palette());
+        shown.serial->setPalette(isLocal ? m_activePalette : palette());
         shown.keyboard->setVisible(isLocal);
     }
 }

@@ -16,13 +16,6 @@ namespace {
 const QColor networkRedundancyRed(0xE1, 0x1D, 0x25);
 const QColor networkRedundancyGreen(0x00, 0xC0, 0x00);
 
-QPalette networkRedundancyPalette(QPalette palette, const QColor &colour)
-{
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::WindowText, colour);
-    return palette;
-}
-
 bool networkRedundancyBit(quint32 mask, quint32 bit)
 {
     return bit < 32 && ((mask >> bit) & 1u);
@@ -179,8 +172,8 @@ void NetworkRedundancyWidget::revertEdits()
 
 void NetworkRedundancyWidget::updateLoopStatus(quint32 mask)
 {
-    const QPalette red = networkRedundancyPalette(palette(), networkRedundancyRed);
-    const QPalette green = networkRedundancyPalette(palette(), networkRedundancyGreen);
+    const QPalette red = withWindowText(palette(), networkRedundancyRed);
+    const QPalette green = withWindowText(palette(), networkRedundancyGreen);
     for (quint32 i = 0; i < m_rows.size(); ++i) {
         QLabel *label = m_rows[i].status;
         if (m_variantFlag) {
