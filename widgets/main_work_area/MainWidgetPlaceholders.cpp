@@ -1,6 +1,7 @@
 #include "widgets/main_work_area/MainWidgetPlaceholders.h"
 
 #include "appengine/actions/ContextMenuActions.h"
+#include "widgets/video_panels/VideoInputPanelFactories.h"
 
 #include <QKeySequence>
 
@@ -113,6 +114,7 @@ void CanvasViewStandIn::canvasScaleChanged(double newScale, double oldScale)
 
 PropertyEditorsWidgetType *createPropertyEditorsWidget(PropertyWidgetList *list)
 {
+    installVideoInputPanelFactories();
     auto *editors = new PropertyEditorsWidget(list);
     editors->setObjectName(QStringLiteral("PropertyEditorsWidget"));
     return editors;
