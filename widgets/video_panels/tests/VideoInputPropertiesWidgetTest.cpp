@@ -304,6 +304,19 @@ TEST(VideoInputPanelEdits, TypedNumbersAreOneWritePerFinishedEdit)
     EXPECT_EQ(rig.model.sets[0].property, Model::MaxCllOverride);
     EXPECT_EQ(rig.model.sets[0].value, QVariant(1000));
 
+    // The fractional gain box: one write when typing ends, and the slider follows.
+    rig.model.clearRecords();
+    QDoubleSpinBox *gain = panel->form().hdrPqGainSpinBox;
+    gain->setFocus();
+    gain->selectAll();
+    QTest::keyClicks(gain, "0.5");
+    EXPECT_TRUE(rig.model.sets.empty());
+    QTest::keyClick(gain, Qt::Key_Return);
+    ASSERT_EQ(rig.model.sets.size(), 1u);
+    EXPECT_EQ(rig.model.sets[0].property, Model::PqGain);
+    EXPECT_DOUBLE_EQ(rig.model.sets[0].value.toDouble(), 0.5);
+    EXPECT_EQ(panel->form().hdrPqGainSlider->value(), -30);
+
     // A refused edit puts the model's value back into the box.
     rig.model.clearRecords();
     rig.model.refuse = true;
