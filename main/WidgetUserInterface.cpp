@@ -190,6 +190,22 @@ void WidgetUserInterface::setEngine(ZentavoAppEngine &engine)
             return page;
         };
     }
+    SettingsWidgetStack::Services &services = setup.settings.stack.services;
+    services.fixtureLibrary = engine.fixtureLibrary;
+    services.notificationsSettings = engine.notificationsSettings.get();
+    services.progressHandler = m_program.progressHandler ? m_program.progressHandler() : nullptr;
+    services.restoreFactorySettingsAction = ManagementApp::restoreFactorySettingsAction;
+    services.formatInternalStorageAction = ManagementApp::formatInternalStorageAction;
+    services.projectOpen = [] {
+        ManagementApp *current = ManagementApp::instance();
+        return current && current->isProjectOpen();
+    };
+    services.emailSettingsModel = [](QObject *configuration) -> EmailSettingsModel * {
+        auto *platform = qobject_cast<PlatformConfiguration *>(configuration);
+        return platform ? platform->emailSettingsModel() : nullptr;
+    };
+    services.connectTestEmailResult = m_program.connectTestEmailResult;
+    setup.takeControlAction = m_program.takeControlAction ? m_program.takeControlAction() : nullptr;
     mainWindow->setup(setup);
     if (app)
         QObject::connect(app, &ManagementApp::projectNameChanged, mainWindow, &MainWindow::onProjectNameChanged);

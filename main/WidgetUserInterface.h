@@ -17,6 +17,7 @@
 
 class InitialisationProgressWidget;
 class MainWindow;
+class NotificationsSettingsWidget;
 class ZentavoPromptDialog;
 
 class WidgetUserInterface : public HeadlessUserInterface
@@ -31,6 +32,12 @@ public:
     {
         std::function<BlankSlateWidget::Application()> startScreen;
         std::function<bool(bool)> requestShutdown;
+        // What the unit's own program adds to the window's screens: the action that ends a remote
+        // client's control, the progress handler of the fixture library's long operations and the
+        // hookup of the test e-mail results to the notification settings page. Each may be empty.
+        std::function<QAction *()> takeControlAction;
+        std::function<ZentavoProgressHandler *()> progressHandler;
+        std::function<void(NotificationsSettingsWidget *)> connectTestEmailResult;
     };
 
     WidgetUserInterface();

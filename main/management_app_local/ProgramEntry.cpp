@@ -6,6 +6,7 @@
 #include "main/WidgetUserInterface.h"
 #include "management_app_local/LocalStartScreen.h"
 #include "widgets/dialogs/WidgetDialogs.h"
+#include "widgets/settings/NotificationsSettingsWidget.h"
 
 #include "processor_status/SharedClientInfo.h"
 
@@ -58,6 +59,12 @@ int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSe
         WidgetUserInterface::Program program;
         program.startScreen = [app] { return startScreenApplication(*app); };
         program.requestShutdown = [app](bool ask) { return app->shutdownProcessor(ask); };
+        program.takeControlAction = [] { return LocalManagementApp::takeControlAction(); };
+        program.progressHandler = [app] { return app->processorProgressHandler(); };
+        program.connectTestEmailResult = [app](NotificationsSettingsWidget *page) {
+            QObject::connect(app, &LocalManagementApp::testEmailResult, page,
+                             &NotificationsSettingsWidget::onTestEmailResult);
+        };
         UserInterface::install(std::make_unique<WidgetUserInterface>(std::move(program)));
         // The models' and tools' boxes and dialogs are the application's own.
         WidgetDialogs dialogs;

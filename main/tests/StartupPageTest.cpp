@@ -19,6 +19,7 @@
 #include "widgets/file_browser/FileBrowserDialog.h"
 #include "widgets/main_window/MainWindow.h"
 #include "widgets/main_work_area/MainWidget.h"
+#include "widgets/menu/MenuWidget.h"
 #include "widgets/pages/ZentavoPromptDialog.h"
 #include "widgets/progress/InitialisationProgressWidget.h"
 #include "zentavo_objects/NewProjectData.h"
@@ -34,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -245,6 +247,31 @@ TEST(StartupPage, MainWindowIsUpOverTheStartScreenAfterTheLaunch)
     for (int round = 0; round < 100 && !closed; ++round)
         QCoreApplication::processEvents();
     EXPECT_TRUE(closed);
+    EXPECT_EQ(window->pages()->currentWidget(), window->startPage());
+}
+
+// The window's settings screen over the application's services: opened on the crash reports and
+// left by its back button, back to the start screen.
+TEST(StartupPage, SettingsScreenOpensOnCrashReportsAndBack)
+{
+    LaunchRoot root;
+    launch();
+    MainWindow *window = MainWindow::instance();
+    ASSERT_NE(window, nullptr);
+    SettingsWidget *settings = window->settingsPage();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_NE(settings->stack()->action(SettingsWidgetStack::RestoreFactorySettingsPage), nullptr);
+    int current = -1;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        current = settings->stack()->currentId();
+        shown = window->pages()->currentWidget()->objectName();
+        QTest::mouseClick(settings->menu()->backButton(), Qt::LeftButton);
+    });
+    window->showCrashReports();
+    EXPECT_EQ(current, int(SettingsWidgetStack::CrashManagementPage));
+    EXPECT_EQ(shown, QStringLiteral("settingsPage"));
+    EXPECT_FALSE(settings->isRunning());
     EXPECT_EQ(window->pages()->currentWidget(), window->startPage());
 }
 

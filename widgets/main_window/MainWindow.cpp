@@ -9,6 +9,7 @@
 #include "widgets/delegates/ZentavoPopoverWidgetDelegate.h"
 #include "widgets/main_window/PlainWindowPage.h"
 #include "widgets/pages/InitialisationErrorWidget.h"
+#include "widgets/pages/TakeControlWidget.h"
 #include "widgets/pages/ZentavoPromptDialog.h"
 #include "widgets/progress/FirmwareReloadWidget.h"
 #include "widgets/progress/ZentavoProgressWidget.h"
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 QAction *MainWindow::settingsAction = nullptr;
@@ -152,10 +154,9 @@ void MainWindow::createPages()
     addPage(m_startPage);
 
     KeyboardModifierMonitor *monitor = m_keyboardModifierMonitor.get();
-    m_settingsPage =
-        m_setup.makeSettingsPage ? m_setup.makeSettingsPage(monitor) : new PlainWindowPage(tr("Settings"), false);
-    m_settingsPage->widget()->setObjectName(QStringLiteral("settingsPage"));
-    addPage(m_settingsPage->widget());
+    m_settingsPage = new SettingsWidget(m_setup.settings, monitor);
+    m_settingsPage->setObjectName(QStringLiteral("settingsPage"));
+    addPage(m_settingsPage);
 
     m_promptPage = new ZentavoPromptDialog(nullptr);
     m_promptPage->setObjectName(QStringLiteral("promptPage"));
@@ -170,15 +171,13 @@ void MainWindow::createPages()
     m_firmwareReloadPage->setObjectName(QStringLiteral("firmwareReloadPage"));
     addPage(m_firmwareReloadPage);
 
-    m_takeControlPage =
-        m_setup.makeTakeControlPage ? m_setup.makeTakeControlPage() : new PlainWindowPage(tr("Remote control"), false);
-    m_takeControlPage->widget()->setObjectName(QStringLiteral("takeControlPage"));
-    addPage(m_takeControlPage->widget());
+    m_takeControlPage = new TakeControlWidget(m_setup.takeControlAction);
+    m_takeControlPage->setObjectName(QStringLiteral("takeControlPage"));
+    addPage(m_takeControlPage);
 
-    m_initialisationErrorPage =
-        m_setup.makeInitialisationErrorPage ? m_setup.makeInitialisationErrorPage() : new InitialisationErrorWidget;
-    m_initialisationErrorPage->widget()->setObjectName(QStringLiteral("initialisationErrorPage"));
-    addPage(m_initialisationErrorPage->widget());
+    m_initialisationErrorPage = new InitialisationErrorWidget;
+    m_initialisationErrorPage->setObjectName(QStringLiteral("initialisationErrorPage"));
+    addPage(m_initialisationErrorPage);
 
     m_projectOperationPopup = new ZentavoProgressWidget(nullptr);
     m_projectOperationPopup->setObjectName(QStringLiteral("projectOperationPopup"));
@@ -221,7 +220,8 @@ void MainWindow::setPlatformParts(quint32 hardwareErrorCode, const BlankSlateWid
         m_startPage->setPlatformParts(platform);
     if (m_progressPage)
         m_progressPage->setPlatform(platform.definition, platform.variant);
-    for (WindowPage *page : {m_initialisationErrorPage, m_takeControlPage, m_mainPage, m_settingsPage}) {
+    for (WindowPage *page : std::initializer_list<WindowPage *>{m_initialisationErrorPage, m_takeControlPage,
+                                                                m_mainPage, m_settingsPage}) {
         if (page)
             page->setPlatformConfiguration(hardwareErrorCode, platform);
     }
@@ -286,18 +286,21 @@ void MainWindow::showStartPage()
 
 void MainWindow::showInitialisationError()
 {
-    QWidget *page = m_initialisationErrorPage->widget();
-    setPageShown(page, true);
-    m_initialisationErrorPage->exec(-1, false);
-    setPageShown(page, false);
+    setPageShown(m_initialisationErrorPage, true);
+    m_initialisationErrorPage->exec();
+    setPageShown(m_initialisationErrorPage, false);
 }
 
 void MainWindow::showSettings(int page, bool showSolo)
 {
-    QWidget *widget = m_settingsPage->widget();
-    setPageShown(widget, true);
+    // A run while one runs is refused by the screen; the first run keeps its page on top.
+    if (m_settingsPage->isRunning()) {
+        m_settingsPage->exec(page, showSolo);
+        return;
+    }
+    setPageShown(m_settingsPage, true);
     m_settingsPage->exec(page, showSolo);
-    setPageShown(widget, false);
+    setPageShown(m_settingsPage, false);
 }
 
 void MainWindow::showSettings(int page)
@@ -345,7 +348,7 @@ void MainWindow::setTakeControlShown(bool shown)
                 widget->hide();
         }
     }
-    setPageShown(m_takeControlPage->widget(), shown);
+    setPageShown(m_takeControlPage, shown);
 }
 
 void MainWindow::onProgress(quint64 index, quint64 total)

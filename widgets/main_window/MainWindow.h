@@ -8,16 +8,17 @@
 // Crash Report and Fixture Firmware actions and the window title, and asks the application before
 // it closes. It is the parent of the program's dialogs and boxes.
 //
-// The screens that other parts of the program build (main work area, settings, initialisation
-// error, take-control) come through the page interface of WindowPage, each made by the maker the
-// application passes to setup; without one a plain page stands in, or for the initialisation error
-// the hardware failure screen.
+// The main work area comes through the page interface of WindowPage, made by the maker the
+// application passes to setup (without one a plain page stands in); the window builds the settings
+// screen over the setup's page table and services, the take-control screen over the application's
+// take control action and the hardware failure screen itself.
 //
 // Main (interface) thread only.
 
 #include "widgets/base/TranslatableWidget.h"
 #include "widgets/blank_slate/BlankSlateWidget.h"
 #include "widgets/main_window/WindowPage.h"
+#include "widgets/settings/SettingsWidget.h"
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -29,12 +30,14 @@
 #include <memory>
 
 class FirmwareReloadWidget;
+class InitialisationErrorWidget;
 class KeyboardModifierMonitor;
 class ProjectManagementDelegate;
 class QAbstractItemModel;
 class QAction;
 class QStackedWidget;
 class QStateMachine;
+class TakeControlWidget;
 class ZentavoProgressHandler;
 class ZentavoProgressWidget;
 class ZentavoPromptDialog;
@@ -62,11 +65,12 @@ public:
         // The interface state machine with the four project-operation states, found by their
         // object names; none: no project-operation popup.
         QStateMachine *stateMachine = nullptr;
-        // The screens built elsewhere; each returns a new page without parent.
+        // The main work area, built elsewhere; returns a new page without parent.
         std::function<WindowPage *(KeyboardModifierMonitor *)> makeMainPage;
-        std::function<WindowPage *(KeyboardModifierMonitor *)> makeSettingsPage;
-        std::function<WindowPage *()> makeInitialisationErrorPage;
-        std::function<WindowPage *()> makeTakeControlPage;
+        // The settings screen's services and the pages plugged into its table.
+        SettingsWidget::Setup settings;
+        // The application's action that ends a remote client's control (not owned; null: none).
+        QAction *takeControlAction = nullptr;
     };
     // Milliseconds of a monotonic clock.
     using Clock = std::function<uint64_t()>;
@@ -153,11 +157,11 @@ public:
     BlankSlateWidget *startPage() const { return m_startPage; }
     // Null when the hardware did not initialise.
     WindowPage *mainPage() const { return m_mainPage; }
-    WindowPage *settingsPage() const { return m_settingsPage; }
+    SettingsWidget *settingsPage() const { return m_settingsPage; }
     ZentavoPromptDialog *promptPage() const { return m_promptPage; }
-    WindowPage *initialisationErrorPage() const { return m_initialisationErrorPage; }
+    InitialisationErrorWidget *initialisationErrorPage() const { return m_initialisationErrorPage; }
     ZentavoProgressWidget *progressPage() const { return m_progressPage; }
-    WindowPage *takeControlPage() const { return m_takeControlPage; }
+    TakeControlWidget *takeControlPage() const { return m_takeControlPage; }
     FirmwareReloadWidget *firmwareReloadPage() const { return m_firmwareReloadPage; }
     ZentavoProgressWidget *projectOperationPopup() const { return m_projectOperationPopup; }
     KeyboardModifierMonitor *keyboardModifierMonitor() const { return m_keyboardModifierMonitor.get(); }
@@ -188,12 +192,12 @@ private:
     std::list<QWidget *> m_pageStack;
     BlankSlateWidget *m_startPage = nullptr;
     WindowPage *m_mainPage = nullptr;
-    WindowPage *m_settingsPage = nullptr;
+    SettingsWidget *m_settingsPage = nullptr;
     ZentavoPromptDialog *m_promptPage = nullptr;
-    WindowPage *m_initialisationErrorPage = nullptr;
+    InitialisationErrorWidget *m_initialisationErrorPage = nullptr;
     int64_t m_firmwareReloadStartMs = 0;
     ZentavoProgressWidget *m_progressPage = nullptr;
-    WindowPage *m_takeControlPage = nullptr;
+    TakeControlWidget *m_takeControlPage = nullptr;
     FirmwareReloadWidget *m_firmwareReloadPage = nullptr;
     ZentavoProgressWidget *m_projectOperationPopup = nullptr;
     std::unique_ptr<KeyboardModifierMonitor> m_keyboardModifierMonitor;

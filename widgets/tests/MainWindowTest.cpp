@@ -1,5 +1,6 @@
-// The main window over a real start screen (a project library in a temporary folder) with
-// recording pages in place of the screens built elsewhere: the page stack, the titles, the
+// The main window over a real start screen (a project library in a temporary folder) with a
+// recording page in place of the main work area and a recording page plugged into the settings
+// screen's page table: the page stack, the titles, the
 // progress display of operations that succeed and fail, the project-operation popup on the
 // interface state machine, the take-control and firmware reload pages (the reload cover painted
 // by its reports, input held until the reload returns), the screens' local loops,
@@ -13,13 +14,17 @@
 #include "appengine/progress/ZentavoProgressHandler.h"
 #include "appengine/project_loading/ProjectManagementDelegate.h"
 #include "appengine/state/StateMachine.h"
+#include "platform_definitions/CaskoPlatformDefinition.h"
 #include "testing/Grabs.h"
 #include "testing/PaintCounter.h"
+#include "widgets/menu/MenuWidget.h"
+#include "widgets/pages/TakeControlWidget.h"
 #include "widgets/pages/ZentavoPromptDialog.h"
 #include "widgets/progress/FirmwareReloadWidget.h"
 #include "widgets/progress/ZentavoProgressWidget.h"
 #include "widgets/tests/StartScreenStores.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,6 +35,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTest>
@@ -124,7 +130,19 @@ protected:
         setup.setProjectViewEnabled = [this](bool on) { log << QStringLiteral("project view %1").arg(on); };
         setup.stateMachine = machine.get();
         setup.makeMainPage = [this](KeyboardModifierMonitor *) { return new RecordingPage("main", log); };
-        setup.makeSettingsPage = [this](KeyboardModifierMonitor *) { return new RecordingPage("settings", log); };
+        // The settings screen's forwarded calls reach the pages that take them.
+        setup.settings.stack.pageFactories[SettingsWidgetStack::DeveloperPage] = [this] {
+            SettingsWidgetStack::Page page{new QWidget, {}};
+            page.hooks.projectOpened = [this] { log << QStringLiteral("settings opened"); };
+            page.hooks.projectClosed = [this] { log << QStringLiteral("settings closed"); };
+            page.hooks.setPlatformConfiguration = [this](const BlankSlateWidget::Platform &platform) {
+                log << QStringLiteral("settings platform %1").arg(platform.configuration ? "set" : "none");
+            };
+            page.hooks.setProfileModels = [this](QAbstractItemModel *source, QAbstractItemModel *model) {
+                log << QStringLiteral("settings models %1 %2").arg(source->objectName(), model->objectName());
+            };
+            return page;
+        };
         made->setup(setup);
         return *made;
     }
@@ -334,13 +352,18 @@ TEST_F(MainWindowTest, PlatformConfigurationReachesThePages)
     BlankSlateWidget::Platform platform;
     platform.configuration = configuration;
     window().setPlatformParts(3, platform);
-    EXPECT_EQ(log.join(QLatin1Char('|')), QStringLiteral("main platform 3 set|settings platform 3 set"));
+    EXPECT_EQ(log.join(QLatin1Char('|')), QStringLiteral("main platform 3 set|settings platform set"));
     // An empty configuration ends a running settings screen.
     log.clear();
-    QTimer::singleShot(0, [this] { window().setPlatformParts(0, BlankSlateWidget::Platform()); });
+    bool ranWhenEmptied = false;
+    QTimer::singleShot(0, [this, &ranWhenEmptied] {
+        ranWhenEmptied = window().settingsPage()->isRunning();
+        window().setPlatformParts(0, BlankSlateWidget::Platform());
+    });
     window().showSettings();
-    EXPECT_EQ(log.join(QLatin1Char('|')),
-              QStringLiteral("settings exec -1 0|main platform 0 none|settings platform 0 none"));
+    EXPECT_TRUE(ranWhenEmptied);
+    EXPECT_FALSE(window().settingsPage()->isRunning());
+    EXPECT_EQ(log.join(QLatin1Char('|')), QStringLiteral("main platform 0 none|settings platform none"));
     EXPECT_EQ(stackState(), QStringLiteral("startPage []"));
 }
 
@@ -352,28 +375,29 @@ TEST_F(MainWindowTest, ScreensRunTheirLoopsPushedAndAreRemovedAfter)
     {
         const char *name;
         std::function<void()> run;
-        const char *execLog;
+        // The settings page current while the screen runs (-1: not the settings screen).
+        int settingsPage;
         const char *page;
         const char *closeButton;
     };
+    // Without a fixture library the fixture library request keeps the page before (crash reports).
     const Case cases[] = {
-        {"settings action", [] { MainWindow::settingsAction->trigger(); }, "settings exec -1 0", "settingsPage",
-         "closePageButton"},
-        {"crash reports", [] { MainWindow::crashReportAction->trigger(); }, "settings exec 8 0", "settingsPage",
-         "closePageButton"},
-        {"fixture library", [] { MainWindow::fixtureFirmwareAction->trigger(); }, "settings exec 3 1", "settingsPage",
-         "closePageButton"},
-        {"initialisation error", [this] { window().showInitialisationError(); }, "", "initialisationErrorPage",
+        {"settings action", [] { MainWindow::settingsAction->trigger(); }, 0, "settingsPage", "backButton"},
+        {"crash reports", [] { MainWindow::crashReportAction->trigger(); }, 8, "settingsPage", "backButton"},
+        {"fixture library", [] { MainWindow::fixtureFirmwareAction->trigger(); }, 8, "settingsPage", "backButton"},
+        {"initialisation error", [this] { window().showInitialisationError(); }, -1, "initialisationErrorPage",
          "okButton"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        log.clear();
         QString seen;
         bool closeShown = false;
+        int settingsPage = -1;
         QTimer::singleShot(0, [&] {
             seen = stackState();
-            auto *close = window().pages()->currentWidget()->findChild<QPushButton *>(QLatin1String(c.closeButton));
+            if (window().settingsPage()->isRunning())
+                settingsPage = window().settingsPage()->stack()->currentId();
+            auto *close = window().pages()->currentWidget()->findChild<QAbstractButton *>(QLatin1String(c.closeButton));
             ASSERT_NE(close, nullptr);
             closeShown = close->isVisible();
             QTest::mouseClick(close, Qt::LeftButton);
@@ -381,9 +405,29 @@ TEST_F(MainWindowTest, ScreensRunTheirLoopsPushedAndAreRemovedAfter)
         c.run();
         EXPECT_EQ(seen, QStringLiteral("%1 [%1]").arg(QLatin1String(c.page)));
         EXPECT_TRUE(closeShown);
-        EXPECT_EQ(log.join(QLatin1Char('|')), QLatin1String(c.execLog));
+        EXPECT_EQ(settingsPage, c.settingsPage);
         EXPECT_EQ(stackState(), QStringLiteral("startPage []"));
     }
+}
+
+// A settings request while the screen runs (crash reports asked for from a box, say) is refused:
+// the running screen stays on top and keeps its page until it is left.
+TEST_F(MainWindowTest, ASettingsRequestWhileTheScreenRunsKeepsItOnTop)
+{
+    createWindow();
+    window().show();
+    QString during;
+    int pageDuring = -1;
+    QTimer::singleShot(0, [&] {
+        window().showCrashReports();
+        during = stackState();
+        pageDuring = window().settingsPage()->stack()->currentId();
+        QTest::mouseClick(window().settingsPage()->menu()->backButton(), Qt::LeftButton);
+    });
+    window().showSettings(0, false);
+    EXPECT_EQ(during, QStringLiteral("settingsPage [settingsPage]"));
+    EXPECT_EQ(pageDuring, 0);
+    EXPECT_EQ(stackState(), QStringLiteral("startPage []"));
 }
 
 TEST_F(MainWindowTest, PromptIsPushedWithItsTextsAndRemoved)
@@ -522,6 +566,33 @@ TEST_F(MainWindowTest, ProjectOperationPopupFollowsTheOperationStates)
         machine->processPendingEvents();
         EXPECT_EQ(stackState(), QStringLiteral("mainWidget []"));
     }
+}
+
+// The cover shows the platform's picture and offers the application's take control action.
+TEST_F(MainWindowTest, TakeControlCoverShowsThePlatformAndTheAction)
+{
+    QAction takeControl(QStringLiteral("Take Control"), nullptr);
+    MainWindow *made = MainWindow::create();
+    MainWindow::Setup setup;
+    setup.logModel = &logModel;
+    setup.projectManagement = &projects;
+    setup.takeControlAction = &takeControl;
+    made->setup(setup);
+    made->show();
+    BlankSlateWidget::Platform platform;
+    auto configuration = std::make_shared<QObject>();
+    platform.configuration = configuration;
+    platform.definition = std::make_shared<const CaskoPlatformDefinition>();
+    made->setPlatformParts(0, platform);
+    made->setTakeControlShown(true);
+    TakeControlWidget *cover = made->takeControlPage();
+    ASSERT_EQ(made->pages()->currentWidget(), cover);
+    EXPECT_FALSE(cover->renderLabel()->pixmap(Qt::ReturnByValue).isNull());
+    QSignalSpy triggered(&takeControl, &QAction::triggered);
+    QTest::mouseClick(cover->takeControlButton(), Qt::LeftButton);
+    EXPECT_EQ(triggered.count(), 1);
+    made->setTakeControlShown(false);
+    EXPECT_EQ(made->pages()->currentWidget(), made->startPage());
 }
 
 TEST_F(MainWindowTest, TakeControlIsPushedOnceAndHidesDialogs)

@@ -1,9 +1,13 @@
 // The test main: a simulated unit under a temporary root, then the one application object of the
-// unit, offscreen, with its settings in a temporary folder.
+// unit, offscreen, with its settings in a temporary folder (and, for the programs built so, the
+// program's own widget interface).
 #include "main/management_app_local/tests/LocalTestSupport.h"
 
 #include "hardware/UnitSeams.h"
 #include "hardware/tests/ColdStartedUnit.h"
+#ifdef CORVANE_LOCAL_TESTS_WITH_WIDGETS
+#include "main/WidgetUserInterface.h"
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -50,8 +54,20 @@ int main(int argc, char **argv)
     phy.close();
     // Reboots and shutdowns asked of the simulated unit end nothing here.
     s_unit->setProgramEnd([](int) {});
-    new TestLocalManagementApp(argc, argv);
+    auto *app = new TestLocalManagementApp(argc, argv);
+#ifdef CORVANE_LOCAL_TESTS_WITH_WIDGETS
+    // The program's own interface over the application, as the unit's program installs it.
+    WidgetUserInterface::Program program;
+    program.takeControlAction = [] { return LocalManagementApp::takeControlAction(); };
+    program.progressHandler = [app] { return app->processorProgressHandler(); };
+    UserInterface::install(std::make_unique<WidgetUserInterface>(std::move(program)));
+#else
+    Q_UNUSED(app);
+#endif
     const int result = RUN_ALL_TESTS();
+#ifdef CORVANE_LOCAL_TESTS_WITH_WIDGETS
+    UserInterface::install(nullptr);
+#endif
     ManagementApp::destroyInstance();
     // The unit's threads may still use its seams until the process ends.
     s_unit.release();
