@@ -1,13 +1,16 @@
 #include "widgets/settings/SettingsWidgetStack.h"
 
+#include "widgets/settings/AboutWidget.h"
 #include "widgets/settings/CrashManagementWidget.h"
 #include "widgets/settings/DateTimeEditWidget.h"
+#include "widgets/settings/DeveloperWidget.h"
 #include "widgets/settings/FixtureLibraryManagementWidget.h"
 #include "widgets/settings/FormatInternalStorageWidget.h"
 #include "widgets/settings/ManageFixturePacksAction.h"
 #include "widgets/settings/NotificationsSettingsWidget.h"
 #include "widgets/settings/PasswordEditWidget.h"
 #include "widgets/settings/PlainSettingsPage.h"
+#include "widgets/settings/PreferencesWidget.h"
 #include "widgets/settings/ProcessorFirmwareWidget.h"
 #include "widgets/settings/ProcessorPropertiesWidget.h"
 #include "widgets/settings/RestoreFactorySettingsWidget.h"
@@ -96,6 +99,23 @@ SettingsWidgetStack::Page settingsStackDefaultPage(const SettingsStackEntry &ent
         return {new FormatInternalStorageWidget(services.formatInternalStorageAction, services.projectOpen), {}};
     case Stack::ReloadFirmwarePage:
         return {new ProcessorFirmwareWidget, {}};
+    case Stack::PreferencesPage:
+        return {new PreferencesWidget, {}};
+    case Stack::AboutPage:
+        return {new AboutWidget, {}};
+    case Stack::DeveloperPage: {
+        auto *developer = new DeveloperWidget;
+        Stack::Page page{developer, {}};
+        page.hooks.setPlatformConfiguration = [developer](const BlankSlateWidget::Platform &platform) {
+            developer->setPlatformConfiguration(platform.definition);
+        };
+        page.hooks.projectOpened = [developer] { developer->projectOpened(); };
+        page.hooks.projectClosed = [developer] { developer->projectClosed(); };
+        page.hooks.handleObjectChange = [developer](const Archive::ObjectChangeSignal &change) {
+            developer->handleObjectChange(change);
+        };
+        return page;
+    }
     case Stack::NotificationsPage: {
         if (!services.notificationsSettings)
             break;

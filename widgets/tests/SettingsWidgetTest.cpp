@@ -16,10 +16,13 @@
 #include "widgets/menu/MenuToolBar.h"
 #include "widgets/menu/MenuWidget.h"
 #include "widgets/notifications/NotificationToolBar.h"
+#include "widgets/settings/AboutWidget.h"
 #include "widgets/settings/DateTimeEditWidget.h"
+#include "widgets/settings/DeveloperWidget.h"
 #include "widgets/settings/FixtureLibraryManagementWidget.h"
 #include "widgets/settings/ManageFixturePacksAction.h"
 #include "widgets/settings/PlainSettingsPage.h"
+#include "widgets/settings/PreferencesWidget.h"
 #include "widgets/tests/MessageBoxAnswers.h"
 #include "widgets/tests/StartScreenStores.h"
 
@@ -549,11 +552,15 @@ TEST_F(SettingsWidgetTest, CallsReachThePagesThatTakeThem)
 TEST_F(SettingsWidgetTest, PlainPagesHoldThePlacesOfPagesBuiltElsewhere)
 {
     makeScreen(false);
-    for (const int id : {4, 5, 12, 14, 15}) {
+    for (const int id : {4, 12}) {
         auto *plain = dynamic_cast<PlainSettingsPage *>(screen->stack()->page(id));
         ASSERT_NE(plain, nullptr) << id;
         EXPECT_EQ(plain->titleLabel()->text(), entry(id)->text());
     }
+    // The stack's own preferences, About and developer pages.
+    EXPECT_NE(dynamic_cast<PreferencesWidget *>(screen->stack()->page(5)), nullptr);
+    EXPECT_NE(dynamic_cast<AboutWidget *>(screen->stack()->page(14)), nullptr);
+    EXPECT_NE(dynamic_cast<DeveloperWidget *>(screen->stack()->page(15)), nullptr);
 }
 
 TEST_F(SettingsWidgetTest, LanguageChangeSetsTheMenuTextsAgain)
