@@ -3,11 +3,14 @@
 #include "FuzzTarget.h"
 
 #include "property_models/CanvasBackgroundImage.h"
+#include "widgets/canvas/CanvasBackgroundDecode.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+
+#include <cmath>
 
 namespace fuzz {
 namespace {
@@ -89,11 +92,71 @@ std::vector<NamedInput> backgroundRegressions()
              QByteArray::fromBase64("/w8AABEREREREREREREREREREREREREREREREREREREREREREREREREREREREREAeQAAAAIAAACA")}};
 }
 
+// Byte 0: the background scale in sixteenths less one (1/16 to 16); bytes 1 and 2: the position's
+// x and y as signed bytes; the rest: the project's image bytes.
+void runCanvasBackground(const uint8_t *data, size_t size)
+{
+    if (size < 3)
+        return;
+    const double scale = (int(data[0]) + 1) / 16.0;
+    const QPointF position{double(qint8(data[1])), double(qint8(data[2]))};
+    const QByteArray bytes = bytesOf(data + 3, size - 3);
+    const CanvasBackgroundDecode::Result result = CanvasBackgroundDecode::decode(bytes, position, scale);
+    if (result.outcome != CanvasBackgroundDecode::Outcome::Decoded) {
+        if (!result.image.isNull() || !result.rect.isNull())
+            fail("a refused background has an image or a rectangle");
+        return;
+    }
+    const QImage &image = result.image;
+    if (image.isNull() || image.width() > CanvasBackgroundDecode::MaxSide ||
+        image.height() > CanvasBackgroundDecode::MaxSide)
+        fail("a decoded background is null or beyond the size bound");
+    if (result.rect !=
+        QRect(int(position.x()), int(position.y()), int(std::trunc(image.width() * scale)),
+              int(std::trunc(image.height() * scale))))
+        fail("the background rectangle is not the scaled image at its position");
+}
+
+QByteArray withPlacement(int scaleSixteenths, int x, int y, const QByteArray &file)
+{
+    QByteArray bytes;
+    bytes.append(char(scaleSixteenths - 1));
+    bytes.append(char(qint8(x)));
+    bytes.append(char(qint8(y)));
+    return bytes + file;
+}
+
+std::vector<NamedInput> canvasBackgroundSeeds()
+{
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(qRgb(40, 80, 120));
+    std::vector<NamedInput> seeds;
+    for (const char *format : {"png", "jpeg", "bmp", "gif"}) {
+        const QByteArray file = encodedImage(image, format);
+        if (!file.isEmpty())
+            seeds.push_back({QStringLiteral("half-") + QLatin1String(format), withPlacement(8, 10, -20, file)});
+    }
+    seeds.push_back({QStringLiteral("beyond-bound"),
+                     withPlacement(16, 0, 0, encodedImage(QImage(16385, 1, QImage::Format_Mono), "png"))});
+    return seeds;
+}
+
+// A small PNG declaring 20000 x 20000 pixels was decoded whole on the GUI thread: it is refused
+// from its header now.
+std::vector<NamedInput> canvasBackgroundRegressions()
+{
+    return {
+        {QStringLiteral("declares-20000-square"),
+         QByteArray::fromBase64("DwAAiVBORw0KGgoAAAANSUhEUgAATiAAAE4gCAIAAABsEtFuAAAADElEQVR4nGNgYGAAAAAEAAH2FzhVAAAAAE"
+                                "lFTkSuQmCC")}};
+}
+
 } // namespace
 
 std::vector<Target> backgroundTargets()
 {
-    return {{"background-image", runBackgroundImage, backgroundSeeds, backgroundRegressions}};
+    return {{"background-image", runBackgroundImage, backgroundSeeds, backgroundRegressions},
+            {"canvas-background", runCanvasBackground, canvasBackgroundSeeds, canvasBackgroundRegressions}};
 }
 
 } // namespace fuzz

@@ -334,6 +334,18 @@ TEST_F(HighlightColoursTest, ChainsOfAPortKeepTheirHues)
     EXPECT_EQ(hues(), "40:#ff0000 42:#00ffff");
 }
 
+TEST_F(HighlightColoursTest, ForgottenChainsGetFreshHues)
+{
+    tool.showPortChains({3, false}, false);
+    EXPECT_EQ(tool.chainColours().size(), 3u);
+    associate(node(41), panelKey);
+    tool.forgetPortChains();
+    EXPECT_TRUE(tool.chainColours().empty());
+    // The same port again assigns from hue 0 over the strings left, where keeping would prune.
+    tool.showPortChains({3, false}, false);
+    EXPECT_EQ(hues(), "40:#ff0000 42:#00ffff");
+}
+
 TEST_F(HighlightColoursTest, AFixtureOrTemplateThatIsGoneCountsAsNotAssociated)
 {
     associate(node(40), panelKey, false);
@@ -385,6 +397,17 @@ TEST_F(HighlightColoursTest, SubDevicesKeepTheirHueSlots)
     // An unknown panel shows nothing.
     tool.showSubDevices(99);
     EXPECT_EQ(hues(), "");
+
+    // Forgetting empties a level's table until it is shown again.
+    tool.showSubDevices(60);
+    EXPECT_EQ(tool.subDeviceColours().size(), 2u);
+    tool.forgetSubDevices();
+    EXPECT_TRUE(tool.subDeviceColours().empty());
+    tool.showSubDevices(60);
+    EXPECT_EQ(hues(), "60.1:#ff0000 60.129:#00ffff");
+    EXPECT_EQ(tool.subFixtureColours().size(), 1u);
+    tool.forgetSubFixturePanels();
+    EXPECT_TRUE(tool.subFixtureColours().empty());
 }
 
 } // namespace

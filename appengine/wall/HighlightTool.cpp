@@ -602,6 +602,25 @@ void HighlightTool::assignSubDeviceColours(qint32 panelId)
     }
 }
 
+void HighlightTool::forgetPortChains()
+{
+    m_chainColours.clear();
+    m_lastPortKey = OutputPortKey();
+    m_lastIncludeMode = 2;
+}
+
+void HighlightTool::forgetSubFixturePanels()
+{
+    m_subFixtureColours.clear();
+    m_subFixturePanelId = -1;
+}
+
+void HighlightTool::forgetSubDevices()
+{
+    m_subDeviceColours.clear();
+    m_subDevicePanelId = -1;
+}
+
 void HighlightTool::addChain(qint32 panelId, const QColor &colour)
 {
     const NodeColours oldLayer = m_nodeColours;

@@ -78,6 +78,17 @@ public:
     void showSubFixturePanels(qint32 panelId);
     void showSubDevices(qint32 panelId);
     void addChain(qint32 panelId, const QColor &colour);
+    // The colours assigned to strings (showPortChains), to the root nodes of one string
+    // (showSubFixturePanels) and to the sub-devices of one device (showSubDevices); a panel
+    // without an entry has none.
+    const PanelColours &chainColours() const { return m_chainColours; }
+    const PanelColours &subFixtureColours() const { return m_subFixtureColours; }
+    const PanelColours &subDeviceColours() const { return m_subDeviceColours; }
+    // Forget one level's colours and what they were assigned for, so that showing the level again
+    // assigns fresh ones. What the wall shows changes with the next show.
+    void forgetPortChains();
+    void forgetSubFixturePanels();
+    void forgetSubDevices();
 
     // Whether a panel of that firmware version takes highlight pattern 6 (else 2).
     static bool takesNewPattern(const PanelVersionInfo &version);

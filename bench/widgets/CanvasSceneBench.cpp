@@ -8,6 +8,7 @@
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "commands/helpers/ProjectTemplates.h"
 #include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/Layer.h"
 #include "zentavo_objects/WellKnownObjects.h"
@@ -39,6 +40,7 @@ struct WallProject
         const quint32 templateId = database.add(FIXTURE_TEMPLATE_ARRAY_ID, wallTemplate.clone());
         setLibraryTemplateLookup(
             [this](const FixTemplateKey &key) { return key == WallKey ? &wallTemplate : nullptr; });
+        database.add(MISC_ARRAY_ID, std::make_unique<CanvasProperties>(), canvasPropertiesRef.objectId);
         database.add(LAYER_ARRAY_ID, std::make_unique<Layer>(), 0);
         for (quint32 f = 0; f < Fixtures; ++f) {
             auto fixture = std::make_unique<Fixture>(templateId);

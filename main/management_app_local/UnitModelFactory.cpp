@@ -1,6 +1,8 @@
 #include "management_app_local/UnitModelFactory.h"
 
+#include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/tools/PresetEditor.h"
+#include "fixture_library/FixtureLibrary.h"
 #include "main/ManagementApp.h"
 #include "management_app_local/LocalManagementApp.h"
 #include "models/FrameStoreModel.h"
@@ -37,6 +39,8 @@
 #include "property_models/VideoInputProxyPropertyModel.h"
 #include "video_engine/NerinPanelProcessor.h"
 #include "video_engine/VideoEngine.h"
+#include "widgets/system_panels/NetworkTopologyGraphicsScene.h"
+#include "zentavo_objects/FixtureTemplateNames.h"
 
 ProcessorStatusPropertyModel *UnitModelFactory::createProcessorStatusPropertyModel(
     PlatformConfiguration &configuration, const std::shared_ptr<SharedClientInfo> &, ProcessorStatusVariant variant)
@@ -81,6 +85,27 @@ FixtureModelRole *UnitModelFactory::createFixturePropertyModel(PlatformConfigura
                                                                FixtureLibrary *library)
 {
     return new FixturePropertyModel(library, &configuration);
+}
+
+NetworkTopologyScene *UnitModelFactory::createNetworkTopologyScene(PlatformConfiguration &configuration,
+                                                                   PanelTopology *topology,
+                                                                   RedundancyErrorMonitor *errorMonitor)
+{
+    PlatformConfiguration *owner = &configuration;
+    SystemPanels::NetworkTopologySources sources;
+    sources.definition = configuration.definition();
+    sources.outputModel = [owner] { return owner->propertyModel(PropertyIds::Output); };
+    sources.topology = topology;
+    sources.monitor = errorMonitor;
+    sources.dorskTemplate = []() -> const FixtureTemplate * {
+        const FixtureLibrary *library = FixtureLibrary::instance();
+        return library ? library->findFixtureTemplate(dorskFixTemplateKey) : nullptr;
+    };
+    sources.selectPanel = [](quint32 panelId, uint flags) {
+        if (ZentavoSelectionManager *selection = ZentavoSelectionManager::instance())
+            selection->selectPanel(panelId, SelectionManager::SelectionFlags(flags));
+    };
+    return new SystemPanels::NetworkTopologyScene(std::move(sources), &configuration);
 }
 
 OutputModelRole *UnitModelFactory::createOutputPropertyModel(PlatformConfiguration &configuration,

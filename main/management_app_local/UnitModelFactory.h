@@ -115,10 +115,7 @@ public:
         return new LiveControlModels::LiveControlProfileModel(&configuration);
     }
     NetworkTopologyScene *createNetworkTopologyScene(PlatformConfiguration &configuration, PanelTopology *topology,
-                                                     RedundancyErrorMonitor *errorMonitor) override
-    {
-        return make<InertItem<NetworkTopologyScene>>(configuration, topology, errorMonitor);
-    }
+                                                     RedundancyErrorMonitor *errorMonitor) override;
     FixtureTemplateModel *createFixtureTemplateModel(PlatformConfiguration &configuration) override
     {
         return new ItemModels::FixtureTemplateModel(&configuration);

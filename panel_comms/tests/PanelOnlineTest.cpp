@@ -117,24 +117,6 @@ TEST_F(PanelOnline, RebootingASubDeviceForgetsItAloneAndARootItsWholeCard)
     controller_->rebootPanels({nodeOf(7)});
 }
 
-// The bytes of the first frame in `tshark -x` output (offset, then up to 16 hexadecimal bytes a line).
-QByteArray firstFrameOf(const QString &dump)
-{
-    QByteArray bytes;
-    for (const QString &line : dump.split(QLatin1Char('\n'))) {
-        if (line.trimmed().isEmpty()) {
-            if (!bytes.isEmpty())
-                break;
-            continue;
-        }
-        if (line.size() < 6 || line[4] != QLatin1Char(' '))
-            continue;
-        for (const QString &word : line.mid(6, 48).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            bytes.append(char(word.toUInt(nullptr, 16)));
-    }
-    return bytes;
-}
-
 TEST_F(PanelOnline, TheRebootWriteAsTsharkCapturesIt)
 {
     const QString tshark = QStandardPaths::findExecutable(QStringLiteral("tshark"));
@@ -166,7 +148,8 @@ TEST_F(PanelOnline, TheRebootWriteAsTsharkCapturesIt)
     const bool ended = network_->waitUntil([&] { return capture.state() == QProcess::NotRunning; }, 10000);
     messages += capture.readAllStandardError();
     ASSERT_TRUE(ended) << messages.toStdString();
-    const QByteArray frame = firstFrameOf(QString::fromUtf8(capture.readAllStandardOutput()));
+    const std::vector<QByteArray> frames = framesOfHexDump(QString::fromUtf8(capture.readAllStandardOutput()));
+    const QByteArray frame = frames.empty() ? QByteArray() : frames.front();
     ASSERT_GE(frame.size(), 14 + 13);
     EXPECT_BYTES(frame.left(6), testing_support::hexBytes("00 1a 2b 3c 4d 01"));
     EXPECT_BYTES(frame.mid(12, 2), testing_support::hexBytes("89 44"));

@@ -228,6 +228,25 @@ bool isFrameType(const SentFrame &frame, int type)
     return frame.payload.size() >= 4 && (quint8(frame.payload[1]) & 0x0F) == type;
 }
 
+std::vector<QByteArray> framesOfHexDump(const QString &dump)
+{
+    std::vector<QByteArray> frames(1);
+    for (const QString &line : dump.split(QLatin1Char('\n'))) {
+        if (line.trimmed().isEmpty()) {
+            if (!frames.back().isEmpty())
+                frames.emplace_back();
+            continue;
+        }
+        if (line.size() < 6 || line[4] != QLatin1Char(' '))
+            continue;
+        for (const QString &word : line.mid(6, 48).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            frames.back().append(char(word.toUInt(nullptr, 16)));
+    }
+    if (frames.back().isEmpty())
+        frames.pop_back();
+    return frames;
+}
+
 bool isParameterFrame(const SentFrame &frame, int operation)
 {
     return isFrameType(frame, 5) && frame.payload.size() > 7 && quint8(frame.payload[6]) == operation;

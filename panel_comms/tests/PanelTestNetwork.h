@@ -92,6 +92,9 @@ private:
 
 // A frame type test for the predicates.
 bool isFrameType(const SentFrame &frame, int type);
+// The bytes of every frame of `tshark -x` output (an offset, then up to 16 hexadecimal bytes a
+// line; a blank line between frames), Ethernet header first.
+std::vector<QByteArray> framesOfHexDump(const QString &dump);
 // A type 5 frame with operation `operation` (byte 6).
 bool isParameterFrame(const SentFrame &frame, int operation);
 

@@ -204,6 +204,13 @@ QVariant BreadcrumbWidget::data(int index) const
     return d->crumbs[size_t(index)].data;
 }
 
+QString BreadcrumbWidget::text(int index) const
+{
+    if (index < 0 || index >= count())
+        return QString();
+    return d->crumbs[size_t(index)].text;
+}
+
 void BreadcrumbWidget::setData(int index, const QVariant &data)
 {
     if (index < 0 || index >= count())

@@ -33,6 +33,8 @@ public:
     bool isEmpty() const { return count() == 0; }
     // Invalid outside 0 to count() - 1.
     QVariant data(int index) const;
+    // Empty outside 0 to count() - 1.
+    QString text(int index) const;
     // Nothing outside 0 to count() - 1; nothing is remeasured.
     void setData(int index, const QVariant &data);
     // Whether the crumb shows "..." now.

@@ -8,6 +8,7 @@
 #include "widgets/base/EnumCombo.h"
 
 #include <QEvent>
+#include <QSignalBlocker>
 
 #include <type_traits>
 #include <utility>
@@ -53,13 +54,13 @@ protected:
     bool event(QEvent *event) override
     {
         if (event->type() == QEvent::Polish || event->type() == QEvent::LanguageChange) {
-            const bool wasBlocked = this->blockSignals(true);
+            // The former blocking state comes back also when a step throws.
+            const QSignalBlocker blocker(this);
             if constexpr (hasForm)
                 Form::retranslateUi(this);
             retranslate();
             for (EnumComboBase *combo : enumCombos)
                 combo->retranslate();
-            this->blockSignals(wasBlocked);
         }
         return Base::event(event);
     }

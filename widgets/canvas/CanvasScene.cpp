@@ -1,22 +1,31 @@
 #include "widgets/canvas/CanvasScene.h"
 
+#include "widgets/canvas/CanvasBackgroundDecode.h"
 #include "widgets/canvas/CanvasFixture.h"
+#include "widgets/canvas/CanvasGeometryCache.h"
 #include "widgets/canvas/CanvasGroup.h"
 #include "widgets/canvas/CanvasLayer.h"
 #include "widgets/canvas/CanvasScenePrivate.h"
+#include "widgets/canvas/CanvasToolTip.h"
+#include "widgets/canvas/EditTopologyTool.h"
 
+#include "appengine/actions/ActionManager.h"
 #include "appengine/layers/LayerCache.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/tools/FixturePainter.h"
 
 #include "models/PanelModel.h"
+#include "platform_definitions/PlatformDefinition.h"
 #include "property_models/PropertyModelRoles.h"
 #include "property_models/core/AbstractPropertyModel.h"
+#include "zentavo_objects/ArchiveImageData.h"
 #include "zentavo_objects/CanvasProperties.h"
+#include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FuzzyEqual.h"
 #include "zentavo_objects/Group.h"
 #include "zentavo_objects/Layer.h"
+#include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/Preset.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
@@ -25,17 +34,290 @@
 #include "archive/ConstArrayIterator.h"
 #include "vortan_core/Log.h"
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QCursor>
 #include <QGraphicsView>
+#include <QPainter>
+#include <QStatusTipEvent>
 
 #include <algorithm>
+#include <cmath>
 
 CanvasScenePrivate::CanvasScenePrivate(QGraphicsScene &scene, const ZentavoAppEngine &engine)
     : scene(&scene), engine(engine)
-{ }
+{
+    dragToolTip = new CanvasToolTip;
+    dragToolTip->setCorner(0);
+    sizeToolTip = new CanvasToolTip;
+    sizeToolTip->setCorner(3);
+    for (CanvasToolTip *tip : {dragToolTip, sizeToolTip}) {
+        tip->hide();
+        scene.addItem(tip);
+    }
+    const QPixmap addCursor(QStringLiteral(":/cursors/add_cursor.png"));
+    addFixtureCursor = addCursor.isNull() ? QCursor(Qt::CrossCursor) : QCursor(addCursor, 0, 0);
+    if (ActionManager *actions = ActionManager::instance()) {
+        if (QAction *rotate = actions->action(ActionManager::RotateSelection))
+            connect(rotate, &QAction::toggled, this, &CanvasScenePrivate::setRotationToolVisible);
+    }
+    connect(&rotateTool, &RotateTool::stateChanged, this, &CanvasScenePrivate::rotateToolStateChanged);
+    initialStatusTip();
+}
 
 CanvasScenePrivate::~CanvasScenePrivate()
 {
+    // The topology tool's handles are items of this scene: they go while the scene still holds them.
+    if (topologyTool && topologyTool->isActive())
+        topologyTool->end();
+    if (!statusTips.empty())
+        statusTips.pop_back();
     clearItems();
+}
+
+void CanvasScenePrivate::setState(State newState)
+{
+    if (newState == state)
+        return;
+    const State oldState = state;
+    state = newState;
+    stateChanged(oldState, newState);
+}
+
+void CanvasScenePrivate::stateChanged(State oldState, State newState)
+{
+    if (newState == RecordingPreset) {
+        stateBeforePreset = oldState;
+        if (oldState != Idle)
+            return;
+    } else if (oldState == RecordingPreset) {
+        stateBeforePreset = Idle;
+        return;
+    }
+    if (oldState != Idle)
+        return;
+    if (newState == SelectingRect || newState == ZoomingRect || newState == MovingSelection)
+        return;
+    // Leaving idle for anything but a rubber band, a zoom rectangle or a plain move hides the
+    // rotate handle.
+    if (ActionManager *actions = ActionManager::instance()) {
+        if (QAction *rotate = actions->action(ActionManager::RotateSelection))
+            rotate->setChecked(false);
+    }
+}
+
+QPointF CanvasScenePrivate::gridSnapOffset(const QPointF &point) const
+{
+    if (!gridSnapping || gridSpacing == 0)
+        return QPointF();
+    const double step = gridSpacing * pixelScale;
+    return QPointF(std::round(point.x() / step) * step - point.x(), std::round(point.y() / step) * step - point.y());
+}
+
+void CanvasScenePrivate::setDraggedFixtures(const Bitvector &fixtureIds)
+{
+    for (quint32 fixtureId = 0; fixtureId < FixtureSlots; ++fixtureId) {
+        CanvasFixture *item = fixtureItems[fixtureId];
+        const bool dragged = fixtureId < fixtureIds.size() && fixtureIds.test(fixtureId);
+        if (!item)
+            continue;
+        if (dragged)
+            item->setState(CanvasFixture::Moving);
+        else if (draggedFixtures.test(fixtureId))
+            item->clearState(CanvasFixture::Moving);
+    }
+    draggedFixtures = Bitvector(FixtureSlots);
+    for (const quint32 fixtureId : fixtureIds) {
+        if (fixtureId < FixtureSlots)
+            draggedFixtures.set(fixtureId);
+    }
+}
+
+void CanvasScenePrivate::setRotationToolVisible(bool visible)
+{
+    rotateTool.setVisible(visible);
+    if (!visible)
+        rotateTool.reset();
+    invalidateAll();
+}
+
+void CanvasScenePrivate::rotateToolStateChanged(RotateTool::State oldState, RotateTool::State newState)
+{
+    CanvasGeometryCache &cache = CanvasGeometryCache::instance();
+    if (newState == RotateTool::Rotating) {
+        if (rotationSupport == 2)
+            pushStatusTip([] { return tr("Hold Shift for 1%1 precision").arg(QStringLiteral("°")); });
+        // With groups selected their fixtures turn, else the selected fixtures.
+        Bitvector dragged(FixtureSlots);
+        bool groupsSelected = false;
+        for (const auto &[groupId, item] : groupItems) {
+            if (!item->isSelected())
+                continue;
+            groupsSelected = true;
+            if (const Group *group = Archive::getObject(GROUP_ARRAY_ID, groupId).as<Group>()) {
+                for (const quint32 fixtureId : group->fixtures) {
+                    if (fixtureId < FixtureSlots)
+                        dragged.set(fixtureId);
+                }
+            }
+        }
+        if (!groupsSelected)
+            dragged = selectedFixtures;
+        if (dragged.none())
+            return;
+        setDraggedFixtures(dragged);
+        cache.dragMode = CanvasGeometryCache::DragFixtures;
+        cache.dragIds = dragged;
+        currentRotation = rotateTool.angle();
+    } else {
+        setDraggedFixtures(Bitvector(FixtureSlots));
+        cache.dragMode = CanvasGeometryCache::DragNothing;
+        cache.dragIds = Bitvector(FixtureSlots);
+        if (oldState == RotateTool::Rotating && rotationSupport == 2)
+            popStatusTip();
+    }
+    invalidateAll();
+}
+
+void CanvasScenePrivate::setBackgroundImage(const QPointF &position, const QByteArray &data, double scale)
+{
+    const CanvasBackgroundDecode::Result decoded = CanvasBackgroundDecode::decode(data, position, scale);
+    if (decoded.outcome == CanvasBackgroundDecode::Outcome::Decoded) {
+        backgroundPixmap = QPixmap::fromImage(decoded.image);
+        backgroundRect = decoded.rect;
+        invalidateAll();
+        return;
+    }
+    if (decoded.outcome == CanvasBackgroundDecode::Outcome::TooLarge)
+        logMessage(LogPriorities::Warning, "Canvas scene: the background image is larger than %d x %d, not shown",
+                   CanvasBackgroundDecode::MaxSide, CanvasBackgroundDecode::MaxSide);
+    else if (decoded.outcome == CanvasBackgroundDecode::Outcome::BadGeometry)
+        logMessage(LogPriorities::Warning,
+                   "Canvas scene: the background image's scale or position is out of range, "
+                   "not shown");
+    if (!backgroundPixmap.isNull()) {
+        backgroundPixmap = QPixmap();
+        backgroundRect = QRect();
+        invalidateAll();
+    }
+}
+
+void CanvasScenePrivate::pushStatusTip(StatusTip tip)
+{
+    statusTips.push_back(std::move(tip));
+    refreshStatusTip();
+}
+
+void CanvasScenePrivate::popStatusTip()
+{
+    if (statusTips.empty()) {
+        logMessage(LogPriorities::Warning, "Canvas scene: a status tip was removed that was never shown");
+        return;
+    }
+    statusTips.pop_back();
+    refreshStatusTip();
+}
+
+void CanvasScenePrivate::refreshStatusTip()
+{
+    if (statusTips.empty() || !view)
+        return;
+    QStatusTipEvent event(statusTips.back()());
+    QCoreApplication::sendEvent(view, &event);
+}
+
+void CanvasScenePrivate::initialStatusTip()
+{
+    pushStatusTip([] { return tr("Ctrl+wheel to zoom, Space+drag to pan"); });
+}
+
+void CanvasScenePrivate::setView(QWidget *widget)
+{
+    if (widget == view)
+        return;
+    if (view) {
+        if (cursorOverridden)
+            view->unsetCursor();
+        QStatusTipEvent event{QString()};
+        QCoreApplication::sendEvent(view, &event);
+    }
+    view = widget;
+    if (!view)
+        return;
+    if (cursorOverridden)
+        view->setCursor(canvasCursor);
+    if (auto *graphicsView = qobject_cast<QGraphicsView *>(view.data())) {
+        if (fixturePainter) {
+            const QPoint local = graphicsView->viewport()->mapFromGlobal(QCursor::pos());
+            fixturePainter->setPosition(graphicsView->mapToScene(local));
+        }
+    }
+    refreshStatusTip();
+}
+
+void CanvasScenePrivate::setCanvasCursor(const QCursor &cursor)
+{
+    canvasCursor = cursor;
+    cursorOverridden = true;
+    if (view)
+        view->setCursor(cursor);
+}
+
+void CanvasScenePrivate::unsetCanvasCursor()
+{
+    if (!cursorOverridden)
+        return;
+    cursorOverridden = false;
+    canvasCursor = QCursor();
+    if (view)
+        view->unsetCursor();
+}
+
+void CanvasScenePrivate::createFixtureLinks(const Fixture &fixture)
+{
+    const quint32 from = fixture.id();
+    CanvasFixture *upstream = fixtureItem(from);
+    if (!upstream)
+        return;
+    for (const auto &[linkPoint, target] : fixture.links) {
+        CanvasFixture *downstream = fixtureItem(target);
+        if (!downstream)
+            continue;
+        links.setLink(from, linkPoint, target, upstream->mapToScene(upstream->outputPoint(linkPoint)),
+                      downstream->mapToScene(downstream->inputPoint()),
+                      upstream->mapToScene(upstream->boundingRect().center()),
+                      downstream->mapToScene(downstream->boundingRect().center()));
+    }
+}
+
+void CanvasScenePrivate::removeFixtureLinks(quint32 fixtureId, bool withIncoming)
+{
+    auto &byFrom = links.links().get<CanvasLinkViews::ByFrom>();
+    byFrom.erase(fixtureId);
+    if (withIncoming)
+        links.removeLinkTo(fixtureId);
+}
+
+void CanvasScenePrivate::applyConfiguredFixtures(const ConfiguredFixtures &configured)
+{
+    for (quint32 fixtureId = 0; fixtureId < FixtureSlots; ++fixtureId) {
+        CanvasFixture *item = fixtureItems[fixtureId];
+        if (!item)
+            continue;
+        // Root nodes are kept in the secondary map, every other fixture in the primary one.
+        const auto &map = item->fixtureClass() == 1 ? configured.secondaryFixtures() : configured.fixtures();
+        const bool listed = map.count(fixtureId) != 0;
+        if (listed)
+            item->setState(CanvasFixture::Online);
+    }
+}
+
+void CanvasScenePrivate::reset()
+{
+    clearItems();
+    backgroundPixmap = QPixmap();
+    backgroundRect = QRect();
+    liveControlEnabled = false;
 }
 
 bool CanvasScenePrivate::isFixtureSlot(quint32 fixtureId, const char *source) const
@@ -166,6 +448,11 @@ void CanvasScenePrivate::updateFixtureItem(const Fixture &oldFixture, const Fixt
     if (!item)
         return;
     item->updateFromFixtureChange(oldFixture, fixture);
+    if (oldFixture.links != fixture.links) {
+        removeFixtureLinks(fixtureId, false);
+        createFixtureLinks(fixture);
+        invalidateAll();
+    }
     if (oldFixture.layerId != fixture.layerId) {
         if (CanvasLayer *layer = layerItem(fixture.layerId)) {
             stopWaiting(item);
@@ -257,6 +544,7 @@ void CanvasScenePrivate::removeFixtureItem(const Fixture &fixture)
     const quint32 fixtureId = fixture.id();
     if (fixtureId >= FixtureSlots)
         return;
+    removeFixtureLinks(fixtureId, true);
     dropFixtureItem(fixtureId);
     for (PendingSelection *pending : {&pendingSelect, &pendingDeselect}) {
         if (pending->array == FIXTURE_ARRAY_ID && pending->object == fixtureId)
@@ -317,6 +605,9 @@ void CanvasScenePrivate::handleFixtureChanges(const Archive::ArrayChangeSet &cha
         if (createFixtureItem(*fixture))
             touch(fixture->groupId);
     }
+    // Links of new fixtures once all of them have items.
+    for (const auto &fixture : change.added)
+        createFixtureLinks(*fixture);
     for (const auto &fixture : change.removed) {
         removeFixtureItem(*fixture);
         touch(fixture->groupId);
@@ -329,6 +620,18 @@ void CanvasScenePrivate::handleFixtureChanges(const Archive::ArrayChangeSet &cha
     if (state != MirelMode)
         updateGroupVisibility();
     refreshGroupGeometry(touchedGroups, false);
+    // The topology mode's handles follow the fixtures.
+    if (state == EditingTopology && topologyTool && topologyTool->isActive()) {
+        for (const auto &fixture : change.removed)
+            topologyTool->removeFixture(fixture->id());
+        for (const auto &fixture : change.added)
+            topologyTool->addFixture(fixture->id());
+        for (const auto &modification : change.changed) {
+            topologyTool->updateFixture(modification.newObject->id());
+            if (modification.oldObject->links != modification.newObject->links)
+                topologyTool->clearSelection();
+        }
+    }
 }
 
 void CanvasScenePrivate::handleGroupChanges(const Archive::ArrayChangeSet &changes)
@@ -597,6 +900,11 @@ void CanvasScenePrivate::createProjectItems()
         if (const Fixture *fixture = it.object().as<Fixture>())
             createFixtureItem(*fixture);
     }
+    // A second pass, once both ends of every link have their items.
+    for (auto it = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); it.next();) {
+        if (const Fixture *fixture = it.object().as<Fixture>())
+            createFixtureLinks(*fixture);
+    }
     for (auto it = Archive::ConstArrayIterator::committed(GROUP_ARRAY_ID); it.next();) {
         if (const Group *group = it.object().as<Group>())
             createGroupItem(*group);
@@ -643,7 +951,14 @@ void CanvasScenePrivate::invalidateAll()
     scene->invalidate(scene->sceneRect(), QGraphicsScene::ItemLayer);
 }
 
-CanvasScene::CanvasScene(const ZentavoAppEngine &engine) : d(std::make_unique<CanvasScenePrivate>(*this, engine)) { }
+CanvasScene::CanvasScene(const ZentavoAppEngine &engine) : d(std::make_unique<CanvasScenePrivate>(*this, engine))
+{
+    // The option only selects the tree explicitly; without it the framework's default stays.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.contains(QStringLiteral("--enable_bsp_index")) ||
+        arguments.contains(QStringLiteral("-enable_bsp_index")))
+        setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+}
 
 // The items go before the scene's own destruction, which would delete them under the tables.
 CanvasScene::~CanvasScene()
@@ -656,9 +971,27 @@ const ZentavoAppEngine &CanvasScene::engine() const
     return d->engine;
 }
 
+void CanvasScene::setPlatform(const std::shared_ptr<const PlatformDefinition> &definition, bool)
+{
+    if (!definition)
+        return;
+    d->rotationSupport = int(definition->rotationSupport());
+    d->rotateTool.setPlatformDefinition(*definition);
+}
+
 void CanvasScene::setPlatformConfiguration(AbstractPropertyModel *layerModel, QAbstractItemModel *panelList)
 {
     d->setPlatformConfiguration(layerModel, panelList);
+}
+
+void CanvasScene::attachTools(StateMachine *machine, EditTopologyTool *topologyTool, ArrayToolPropertyModel *arrayModel,
+                              CanvasActiveArea *activeArea)
+{
+    d->topologyTool = topologyTool;
+    d->arrayModel = arrayModel;
+    d->activeArea = activeArea;
+    if (machine)
+        d->buildModeStates(*machine);
 }
 
 void CanvasScene::setFixturePainter(FixturePainter *painter)
@@ -668,12 +1001,69 @@ void CanvasScene::setFixturePainter(FixturePainter *painter)
 
 void CanvasScene::reload()
 {
+    if (Archive::currentDatabaseId() == Archive::INVALID_ID)
+        return;
+    const auto *canvas = Archive::getObject(canvasPropertiesRef).as<CanvasProperties>();
+    if (!canvas) {
+        // Without its canvas the project has nothing the scene could place.
+        logMessage(LogPriorities::Warning, "Canvas scene: the project has no canvas properties, nothing shown");
+        return;
+    }
+    d->applyCanvasProperties(*canvas);
+    if (const auto *profile = Archive::getObject(liveControlProfileRef).as<LiveControlProfile>())
+        d->liveControlEnabled = profile->enabled;
+    const auto *image = Archive::getObject(archiveImageDataRef).as<ArchiveImageData>();
+    d->setBackgroundImage(canvas->backgroundPosition, image ? image->data : QByteArray(), canvas->backgroundScale);
     d->createProjectItems();
+    if (const auto *configured = Archive::getObject(configuredFixturesRef).as<ConfiguredFixtures>())
+        d->applyConfiguredFixtures(*configured);
+}
+
+void CanvasScene::onBackgroundImageChanged(const Archive::ConstObjectPtr &oldImage,
+                                           const Archive::ConstObjectPtr &newImage)
+{
+    const auto *image = newImage.as<ArchiveImageData>();
+    if (!image)
+        return;
+    const auto *before = oldImage.as<ArchiveImageData>();
+    if (before && before->data == image->data)
+        return;
+    const auto *canvas = Archive::getObject(canvasPropertiesRef).as<CanvasProperties>();
+    if (!canvas)
+        return;
+    d->setBackgroundImage(canvas->backgroundPosition, image->data, canvas->backgroundScale);
+}
+
+void CanvasScene::onCanvasPropertiesChanged(const Archive::ConstObjectPtr &oldProperties,
+                                            const Archive::ConstObjectPtr &newProperties)
+{
+    const auto *canvas = newProperties.as<CanvasProperties>();
+    if (!canvas)
+        return;
+    d->applyCanvasProperties(*canvas);
+    const auto *before = oldProperties.as<CanvasProperties>();
+    if (before && before->backgroundScale == canvas->backgroundScale &&
+        before->backgroundPosition == canvas->backgroundPosition)
+        return;
+    const auto *image = Archive::getObject(archiveImageDataRef).as<ArchiveImageData>();
+    d->setBackgroundImage(canvas->backgroundPosition, image ? image->data : QByteArray(), canvas->backgroundScale);
+}
+
+void CanvasScene::drawBackground(QPainter *painter, const QRectF &rect)
+{
+    QGraphicsScene::drawBackground(painter, rect);
+    if (d->backgroundVisible && !d->backgroundPixmap.isNull() && rect.intersects(d->backgroundRect))
+        painter->drawPixmap(d->backgroundRect, d->backgroundPixmap);
 }
 
 void CanvasScene::projectClosed()
 {
-    d->clearItems();
+    d->reset();
+}
+
+void CanvasScene::retranslate()
+{
+    d->refreshStatusTip();
 }
 
 void CanvasScene::handleFixtureChanges(const Archive::ArrayChangeSet &changes)

@@ -22,6 +22,10 @@ class FixturePainter;
 class QAbstractItemModel;
 class PlatformDefinition;
 class QImage;
+class ArrayToolPropertyModel;
+class CanvasActiveArea;
+class EditTopologyTool;
+class StateMachine;
 
 class CanvasScene : public QGraphicsScene, public AssociationCanvasScene
 {
@@ -37,19 +41,32 @@ public:
     CanvasScenePrivate &record() { return *d; }
     const CanvasScenePrivate &record() const { return *d; }
 
-    virtual void setPlatform(const std::shared_ptr<const PlatformDefinition> &, bool /*variant*/) { }
+    // The platform's rotation support reaches the rotate tool; null keeps the current one.
+    virtual void setPlatform(const std::shared_ptr<const PlatformDefinition> &definition, bool variant);
     // Of the current hardware model's configuration: its layer model (property 0 is the layer new
     // fixtures go to) and its panel list, which feeds the fixtures' heat map. Either may be null.
     void setPlatformConfiguration(AbstractPropertyModel *layerModel, QAbstractItemModel *panelList);
+    // The engine's tools the canvas modes use (any may be null): the canvas hangs its child states
+    // under the machine's mode states, starts the topology tool in its topology mode and resets the
+    // array counts when placing ends.
+    void attachTools(StateMachine *machine, EditTopologyTool *topologyTool, ArrayToolPropertyModel *arrayModel,
+                     CanvasActiveArea *activeArea);
     // The painter placing fixtures, given the current layer's item whenever that changes.
     void setFixturePainter(FixturePainter *painter);
     // The video preview frame (32-bit RGB), shown while the scene shows video.
     virtual void setVideoPreview(const QImage &) { }
     // The items of the open project: every layer, fixture and group.
     void reload();
-    // Drops the scene's project content and its frame image.
+    // The project's background image data object changed (old, new): new bytes are decoded.
+    void onBackgroundImageChanged(const Archive::ConstObjectPtr &oldImage, const Archive::ConstObjectPtr &newImage);
+    // The canvas properties changed (old, new): applied, and a new background scale or position
+    // places the image again.
+    void onCanvasPropertiesChanged(const Archive::ConstObjectPtr &oldProperties,
+                                   const Archive::ConstObjectPtr &newProperties);
+    // Drops the scene's project content, its background and its frame image (the project closed).
     virtual void projectClosed();
-    virtual void retranslate() { }
+    // Shows the current status tip again in the interface language.
+    virtual void retranslate();
 
     void handleFixtureChanges(const Archive::ArrayChangeSet &changes);
     void handleGroupChanges(const Archive::ArrayChangeSet &changes);
@@ -65,6 +82,10 @@ public:
     AssociationCanvasItem *fixtureItem(qint32 fixtureId) const override;
     // A fixture item of no fixture showing the template, for the placing previews.
     AssociationCanvasItem *createFixtureItem(const FixTemplateKey &key, QGraphicsItem *parent) override;
+
+protected:
+    // The background image, while the canvas properties show it.
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
 
 private:
     std::unique_ptr<CanvasScenePrivate> d;

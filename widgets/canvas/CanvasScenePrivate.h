@@ -8,19 +8,26 @@
 // scene until that layer item is made (or the project is closed). GUI thread only.
 
 #include "widgets/canvas/CanvasLinkTable.h"
+#include "widgets/canvas/RotateTool.h"
 
 #include "archive/ArrayObjectChange.h"
 #include "os/util/Bitvector.h"
 
 #include <QColor>
+#include <QCursor>
 #include <QObject>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPointer>
+#include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <QVariant>
+#include <QWidget>
 
 #include <array>
+#include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -30,14 +37,22 @@ class CanvasFixture;
 class CanvasGroup;
 class CanvasLayer;
 class CanvasProperties;
+class CanvasToolTip;
+class EditTopologyTool;
+class ConfiguredFixtures;
 class Fixture;
 class Group;
 class Layer;
 class AbstractPropertyModel;
+class ArrayToolPropertyModel;
+class CanvasActiveArea;
 class FixturePainter;
 class QAbstractItemModel;
 class Preset;
+class QAction;
 class QGraphicsScene;
+class QState;
+class StateMachine;
 struct ZentavoAppEngine;
 
 class CanvasScenePrivate : public QObject
@@ -84,9 +99,88 @@ public:
         quint32 object = 0xFFFFFFFF;
     };
 
+    // A status tip: a function giving the text, run again whenever the tip is shown, so a
+    // language change needs only a refresh.
+    using StatusTip = std::function<QString()>;
+
     CanvasScenePrivate(QGraphicsScene &scene, const ZentavoAppEngine &engine);
     ~CanvasScenePrivate() override;
 
+    // The state cell: a different value is stored, then the state-change rule runs with the old
+    // and the new value. An equal value changes nothing.
+    void setState(State newState);
+
+    // Decodes the project's image bytes into the background at the position, scaled; bytes that
+    // do not decode, or name an image beyond the largest canvas, drop the background.
+    void setBackgroundImage(const QPointF &position, const QByteArray &data, double scale);
+
+    void pushStatusTip(StatusTip tip);
+    void popStatusTip();
+    // Sends the top tip to the view, when there is one.
+    void refreshStatusTip();
+    void initialStatusTip();
+    // The view under the mouse (null when the mouse left every view).
+    void setView(QWidget *widget);
+    QWidget *currentView() const { return view; }
+    void setCanvasCursor(const QCursor &cursor);
+    void unsetCanvasCursor();
+
+    // Draws the committed links leaving the fixture, to the fixtures whose items exist.
+    void createFixtureLinks(const Fixture &fixture);
+    // Takes away the drawn links leaving the fixture and, withIncoming, the one into it.
+    void removeFixtureLinks(quint32 fixtureId, bool withIncoming);
+    // Marks the fixture items listed as associated with a panel.
+    void applyConfiguredFixtures(const ConfiguredFixtures &configured);
+    // Empties every table of the project; the scene keeps its own items (tool tips).
+    void reset();
+
+    // The offset that moves the point onto the grid, while snapping to the grid is on.
+    QPointF gridSnapOffset(const QPointF &point) const;
+    // Marks the fixtures as dragged (state bit 0x8), clearing the marks of the others.
+    void setDraggedFixtures(const Bitvector &fixtureIds);
+    void setRotationToolVisible(bool visible);
+
+    // One child state under each mode state of the machine, entered and exited with it.
+    void buildModeStates(StateMachine &machine);
+    // The child states made by buildModeStates, by the mode state's object name.
+    const std::map<QString, QState *> &modeStates() const { return childStates; }
+    void setDisplayMode(int mode);
+    // Switches to the mode and remembers the one before, until the display mode changes again.
+    void pushDisplayMode(int mode);
+    void restoreDisplayMode();
+    void setOnlineStateVisible(bool visible);
+    void setTopologyVisible(bool visible);
+    // State bit 0x100 off on every fixture item.
+    void clearAssociationMarks();
+    // A left press on the hovered active-area handle in idle (bits 1 top, 2 left, 4 bottom,
+    // 8 right; 3 the move handle), with whether Ctrl is held; and its release.
+    void startActiveAreaEdit(bool ctrlHeld);
+    void endActiveAreaEdit();
+    // State bits 0x1000000 and 0x2000000: marked, or off on every fixture item.
+    void setPresetMaskMarks(bool marked);
+
+public slots:
+    void enteredAddOfflineFixtureState();
+    void exitedAddOfflineFixtureState();
+    void enteredAddOnlineFixtureState();
+    void exitedAddOnlineFixtureState();
+    void enteredAssociateFixtureState();
+    void exitedAssociateFixtureState();
+    void enteredGridArrayState();
+    void enteredCircleArrayState();
+    void enteredRadialArrayState();
+    void exitedArrayState();
+    void enteredEditTopologyState();
+    void exitedEditTopologyState();
+    void enteredMirelModeState();
+    void exitedMirelModeState();
+    void enteredRecordPresetState();
+    void exitedRecordPresetState();
+    void enteredColourPickerState();
+    void exitedColourPickerState();
+    void rotateToolStateChanged(RotateTool::State oldState, RotateTool::State newState);
+
+public:
     CanvasFixture *fixtureItem(quint32 fixtureId) const;
     CanvasGroup *groupItem(quint32 groupId) const;
     CanvasLayer *layerItem(quint32 layerId) const;
@@ -133,7 +227,7 @@ public:
     // The engine's fixture painter, told of the current layer's item; gone before the scene.
     QPointer<FixturePainter> fixturePainter;
     State state = Idle;
-    int stateBeforePreset = 0;
+    State stateBeforePreset = Idle;
     QGraphicsScene *scene;
     QRectF sceneRect = QRectF(0, 0, 0, 0);
     // Starts at 1, not 0: items made before the first canvas properties divide by it.
@@ -179,8 +273,49 @@ public:
     bool lockCacheDirty = false;
     bool selectionHasLocked = false;
     QMetaObject::Connection layerConnection;
+    bool liveControlEnabled = false;
+    QPixmap backgroundPixmap;
+    QRect backgroundRect;
+    CanvasToolTip *dragToolTip = nullptr;
+    CanvasToolTip *sizeToolTip = nullptr;
+    bool displayModeSaved = false;
+    int savedDisplayMode = 0;
+    QCursor addFixtureCursor;
+    QPointer<QWidget> view;
+    QCursor canvasCursor;
+    bool cursorOverridden = false;
+    std::deque<StatusTip> statusTips;
+    Bitvector draggedFixtures{FixtureSlots};
+    // The rotation the preview shows: the rotate tool's angle when its drag began.
+    double currentRotation = 0;
+    RotateTool rotateTool{this};
+    // The engine's topology editing tool, started and stopped with the topology mode.
+    QPointer<EditTopologyTool> topologyTool;
+    QPointer<ArrayToolPropertyModel> arrayModel;
+    QPointer<CanvasActiveArea> activeArea;
+    QRectF activeAreaRect;
+    QPainterPath activeAreaPath;
+    int activeAreaHandle = 0;
+    bool aspectTipPushed = false;
+    // The edit raised a free lock to keeping the ratio, and puts it back at the release.
+    bool aspectLockRaised = false;
+    QRectF editedActiveArea;
+    double keptAspectRatio = 1.0;
+    // The display actions' "Show Online State" and "Show Topology"; unset, both count as checked.
+    QPointer<QAction> showOnlineStateAction;
+    QPointer<QAction> showTopologyAction;
 
 private:
+    void placeActiveAreaToolTips();
+    // The rule run on every change of the canvas state.
+    void stateChanged(State oldState, State newState);
+    // The entry and exit work shared by the two ways of adding fixtures.
+    void enterPlacing(State placing);
+    void exitPlacing();
+    void enterArrayShape();
+    bool onlineStateChecked() const;
+
+    std::map<QString, QState *> childStates;
     bool isFixtureSlot(quint32 fixtureId, const char *source) const;
     bool isGroupSlot(quint32 groupId, const char *source) const;
     void addWaiting(quint32 layerId, CanvasFixture *item);

@@ -610,7 +610,7 @@ void MainWidget::createMenus()
           ZentavoPreferences::snapToFixturesAction(), separator, m_propertiesAction});
     fill(m_toolsMenu,
          {action(Settings), action(Mirel), SpectrelTool::spectrelAction(), separator, m_exportDeviceLayoutAction,
-          actionAt(m_onlinePanels->actions, 0), m_exportCanvasImageAction});
+          OnlinePanelsWidget::exportAction.data(), m_exportCanvasImageAction});
 }
 
 void MainWidget::createToolBars()
@@ -627,10 +627,11 @@ void MainWidget::createToolBars()
           view.zoomToFitAction, view.zoomToSelectionAction, m_transformController->zoomOneToOneAction(),
           view.toggleNavigatorAction});
     fill(m_topologyToolBar, {undo, redo});
-    const std::vector<QAction *> &online = m_onlinePanels->actions;
+    using Online = OnlinePanelsWidget;
     fill(m_onlineToolBar,
-         {undo, redo, separator, action(FixtureFirmware), actionAt(online, 1), actionAt(online, 2), actionAt(online, 0),
-          action(CalvioProfiles), separator, actionAt(online, 3), actionAt(online, 4), actionAt(online, 5)});
+         {undo, redo, separator, action(FixtureFirmware), Online::reloadFirmwareAction.data(),
+          Online::provenanceAction.data(), Online::exportAction.data(), action(CalvioProfiles), separator,
+          Online::allAction.data(), Online::usedAction.data(), Online::unusedAction.data()});
     fill(m_presetsToolBar,
          {StateMachine::recordPresetAction, separator, PresetTool::colourMaskAction(), PresetTool::positionMaskAction(),
           PresetTool::videoMaskAction(), PresetTool::spectrelMaskAction()});
@@ -895,8 +896,7 @@ void MainWidget::projectOpened()
     setProjectPath(WorkAreaActions::projectPath());
     m_addFixtureWidget->reload();
     m_fixturePainterWidget->reload();
-    if (QAction *exportDevices = actionAt(m_onlinePanels->actions, 0))
-        exportDevices->setEnabled(true);
+    m_onlinePanels->enableExportAction();
     m_presetDirectory->rebuildTiles();
     m_canvasView->projectOpened();
     m_exportDeviceLayoutAction->setEnabled(true);
@@ -910,8 +910,7 @@ void MainWidget::projectClosed()
     m_propertyEditors->uncheckAllPins();
     setProjectPath(QString());
     m_addFixtureWidget->clear();
-    if (QAction *exportDevices = actionAt(m_onlinePanels->actions, 0))
-        exportDevices->setEnabled(false);
+    m_onlinePanels->disableExportAction();
     m_canvasView->disableVideoDisplayModes();
     m_exportDeviceLayoutAction->setEnabled(false);
     m_exportCanvasImageAction->setEnabled(false);

@@ -1,7 +1,7 @@
 #include "widgets/main_work_area/MainWidgetPlaceholders.h"
+#include "widgets/video_panels/VideoPanelEditors.h"
 
 #include "appengine/actions/ContextMenuActions.h"
-#include "widgets/video_panels/VideoInputPanelFactories.h"
 
 #include <QKeySequence>
 
@@ -114,7 +114,7 @@ void CanvasViewStandIn::canvasScaleChanged(double newScale, double oldScale)
 
 PropertyEditorsWidgetType *createPropertyEditorsWidget(PropertyWidgetList *list)
 {
-    installVideoInputPanelFactories();
+    installVideoPanelEditors();
     auto *editors = new PropertyEditorsWidget(list);
     editors->setObjectName(QStringLiteral("PropertyEditorsWidget"));
     return editors;
@@ -169,11 +169,9 @@ SpectrelTaskWidgetType *createSpectrelTaskWidget()
     return configured("SpectrelTaskWidget");
 }
 
-DiscoveredPanelsWidgetType *createDiscoveredPanelsWidget(ZentavoAppEngine &)
+DiscoveredPanelsWidgetType *createDiscoveredPanelsWidget(ZentavoAppEngine &engine)
 {
-    ConfiguredStandIn *widget = configured("DiscoveredPanelsWidget");
-    widget->actions.push_back(makeAction(widget, QStringLiteral("Highlight Strings"), true));
-    return widget;
+    return new EngineDiscoveredPanelsWidget(engine);
 }
 
 QWidget *createMirelModeToolBarWidget()
@@ -208,27 +206,14 @@ CanvasPropertiesWidgetType *createCanvasPropertiesWidget()
 
 NetworkTopologyWidgetType *createNetworkTopologyWidget()
 {
-    return configured("NetworkTopologyWidget");
+    auto *page = new NetworkTopologyWidget;
+    page->setObjectName(QStringLiteral("NetworkTopologyWidget"));
+    return page;
 }
 
 OnlinePanelsWidgetType *createOnlinePanelsWidget()
 {
-    ConfiguredStandIn *widget = configured("OnlinePanelsWidget");
-    QAction *exportDevices = makeAction(widget, QStringLiteral("Export Discovered Devices"));
-    exportDevices->setEnabled(false);
-    widget->actions.push_back(exportDevices);
-    widget->actions.push_back(makeAction(widget, QStringLiteral("Reload Firmware For Devices On Incorrect Version")));
-    widget->actions.push_back(makeAction(widget, QStringLiteral("Get Provenance")));
-    ContextMenuActions::registerAction(ContextMenuActions::ReloadIncorrectFirmware, widget->actions[1]);
-    ContextMenuActions::registerAction(ContextMenuActions::GetProvenance, widget->actions[2]);
-    auto *filters = new QActionGroup(widget);
-    for (const char *text : {"All", "Used", "Unused"}) {
-        QAction *filter = makeAction(widget, QLatin1String(text), true);
-        filters->addAction(filter);
-        widget->actions.push_back(filter);
-    }
-    widget->actions[3]->setChecked(true);
-    return widget;
+    return new OnlinePanelsWidget;
 }
 
 PresetDirectoryWidgetType *createPresetDirectoryWidget(StateMachine *machine, PresetEditor *editor,

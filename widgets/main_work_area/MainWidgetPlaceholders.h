@@ -9,9 +9,12 @@
 // Main thread only.
 
 #include "platform_configurations/PlatformConfiguration.h"
+#include "widgets/devices/OnlinePanelsWidget.h"
+#include "widgets/main_work_area/EngineDiscoveredPanelsWidget.h"
 #include "widgets/pipeline/PipelineTileGroupWidget.h"
 #include "widgets/pipeline/PipelineWidget.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
+#include "widgets/system_panels/NetworkTopologyWidget.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -147,9 +150,9 @@ using MirelModeAdjustmentWidgetType = ConfiguredStandIn;
 using ColourPropertiesWidgetType = ConfiguredStandIn;
 using SpectrelWidgetType = ConfiguredStandIn;
 using SpectrelTaskWidgetType = ConfiguredStandIn;
-using DiscoveredPanelsWidgetType = ConfiguredStandIn;
-using NetworkTopologyWidgetType = ConfiguredStandIn;
-using OnlinePanelsWidgetType = ConfiguredStandIn;
+using DiscoveredPanelsWidgetType = EngineDiscoveredPanelsWidget;
+using NetworkTopologyWidgetType = NetworkTopologyWidget;
+using OnlinePanelsWidgetType = OnlinePanelsWidget;
 using CanvasPropertiesWidgetType = ConfiguredStandIn;
 using PresetDirectoryWidgetType = PresetDirectoryStandIn;
 using CanvasTransformControllerType = CanvasTransformStandIn;
@@ -169,7 +172,7 @@ ColourPropertiesWidgetType *createColourPropertiesWidget(const char *className);
 // An empty tool bar widget of the Spectrel mode.
 QWidget *createSpectrelToolBar();
 SpectrelTaskWidgetType *createSpectrelTaskWidget();
-// Its action: "Highlight Strings" (checkable).
+// The discovered-panels browser; its action: "Highlight Strings".
 DiscoveredPanelsWidgetType *createDiscoveredPanelsWidget(ZentavoAppEngine &engine);
 QWidget *createMirelModeToolBarWidget();
 CanvasTransformControllerType *createCanvasTransformController(QObject *parent);
@@ -179,8 +182,7 @@ QWidget *createCanvasNavigator();
 QWidget *createCanvasTemperatureScale();
 CanvasPropertiesWidgetType *createCanvasPropertiesWidget();
 NetworkTopologyWidgetType *createNetworkTopologyWidget();
-// Its actions: "Export Discovered Devices" (disabled), "Reload Firmware For Devices On Incorrect
-// Version", "Get Provenance", then the exclusive filters "All" (checked), "Used", "Unused".
+// The real page; its actions are the class-wide ones of OnlinePanelsWidget.
 OnlinePanelsWidgetType *createOnlinePanelsWidget();
 PresetDirectoryWidgetType *createPresetDirectoryWidget(StateMachine *machine, PresetEditor *editor,
                                                        PresetHotKeys *hotKeys, KeyboardModifierMonitor *monitor);

@@ -3,7 +3,8 @@
 // which it is told of the project (models/ModelSteps.h). It is a QObject child of the
 // configuration, made by its model factory (platform_configurations/PlatformModelFactory.h) with
 // the configuration, the panel topology and the redundancy error monitor; the diagram's scene
-// class implements this role. Main thread only.
+// class implements this role (SystemPanels::NetworkTopologyScene, NetworkTopologyGraphicsScene.h).
+// Main thread only.
 
 #include "property_models/core/ModelSteps.h"
 

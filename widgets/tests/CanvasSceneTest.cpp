@@ -5,11 +5,14 @@
 #include "widgets/canvas/CanvasGroup.h"
 #include "widgets/canvas/CanvasLayer.h"
 #include "widgets/canvas/CanvasScenePrivate.h"
+#include "widgets/canvas/CanvasToolTip.h"
 
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/layers/LayerCache.h"
 #include "commands/helpers/ProjectTemplates.h"
+#include "zentavo_objects/ArchiveImageData.h"
 #include "zentavo_objects/CanvasProperties.h"
+#include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
@@ -24,8 +27,15 @@
 #include "testing/Grabs.h"
 #include "testing/LogCapture.h"
 
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QGraphicsSimpleTextItem>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
+#include <QStatusTipEvent>
+#include <QTranslator>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +68,7 @@ struct SceneProject
         panel.key = PanelKey;
         panel.setDimensions(40, 40, 40, 40);
         templateId = database.add(FIXTURE_TEMPLATE_ARRAY_ID, panel.clone());
+        database.add(MISC_ARRAY_ID, std::make_unique<CanvasProperties>(), canvasPropertiesRef.objectId);
         setLibraryTemplateLookup([this](const FixTemplateKey &key) { return key == PanelKey ? &panel : nullptr; });
         scene = std::make_unique<CanvasScene>(engine);
     }
@@ -148,12 +159,17 @@ TEST(CanvasScene, ReloadBuildsEverySlotAndCloseFreesThem)
     EXPECT_EQ(project.scene->groupItem(0)->parentItem(), nullptr);
     EXPECT_EQ(record.lockedGroupMembers.count(), 10u);
     EXPECT_TRUE(record.waitingItems.empty());
-    // Layer, 2200 fixtures, the group and its anchor.
-    EXPECT_EQ(project.scene->items().size(), 2203);
+    // Layer, 2200 fixtures, the group and its anchor, and the scene's two tool tips with their texts.
+    EXPECT_EQ(project.scene->items().size(), 2207);
 
     project.scene->projectClosed();
     EXPECT_EQ(itemCount(record), 0);
-    EXPECT_TRUE(project.scene->items().isEmpty());
+    // Only the scene's own tool tips stay, with their texts.
+    ASSERT_EQ(project.scene->items().size(), 4);
+    for (QGraphicsItem *item : project.scene->items()) {
+        QGraphicsItem *tip = item->parentItem() ? item->parentItem() : item;
+        EXPECT_TRUE(tip == record.dragToolTip || tip == record.sizeToolTip);
+    }
     EXPECT_TRUE(record.groupItems.empty());
     EXPECT_TRUE(record.layerItems.empty());
     EXPECT_EQ(record.lockedGroupMembers.count(), 0u);
@@ -430,4 +446,322 @@ TEST(CanvasScene, DrawsTheFixturesOfVisibleLayersOnly)
     Grabs::keep(image, QStringLiteral("canvas-scene-two-layers"));
     EXPECT_NE(image.pixelColor(40, 40), QColor(Qt::white)) << Grabs::keep(image, "canvas-scene-visible").toStdString();
     EXPECT_TRUE(Grabs::regionIs(image, QRect(102, 22, 36, 36), Qt::white, QStringLiteral("canvas-scene-hidden")));
+}
+
+namespace {
+
+QByteArray encodedPicture(const QImage &image, const char *format = "png")
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(image);
+    return bytes;
+}
+
+quint32 canvasScenePngCrc(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// A small PNG whose header declares the size: the pixels of a 1 x 1 picture follow, so decoding
+// it would need gigabytes.
+QByteArray pngDeclaring(quint32 width, quint32 height)
+{
+    QByteArray bytes = encodedPicture(QImage(1, 1, QImage::Format_RGB32));
+    // The IHDR chunk follows the 8-byte signature: length (4), type (4), width, height, ... CRC.
+    const auto put = [&bytes](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((value >> (24 - 8 * i)) & 0xFF);
+    };
+    put(16, width);
+    put(20, height);
+    put(29, canvasScenePngCrc(bytes.mid(12, 17)));
+    return bytes;
+}
+
+// Keeps the status tips a widget receives.
+struct TipView : QWidget
+{
+    std::vector<QString> tips;
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::StatusTip)
+            tips.push_back(static_cast<QStatusTipEvent *>(event)->tip());
+        return QWidget::event(event);
+    }
+};
+
+// A translation of the canvas's texts into upper case.
+struct UpperCaseTranslator : QTranslator
+{
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        return qstrcmp(context, "CanvasScenePrivate") == 0 ? QString::fromUtf8(sourceText).toUpper() : QString();
+    }
+};
+
+void setBackground(SceneProject &project, const QByteArray &bytes, QPointF position, double scale)
+{
+    project.edit<CanvasProperties>(MISC_ARRAY_ID, canvasPropertiesRef.objectId, [&](CanvasProperties &canvas) {
+        canvas.backgroundPosition = position;
+        canvas.backgroundScale = scale;
+    });
+    auto image = std::make_unique<ArchiveImageData>();
+    image->data = bytes;
+    project.database.add(MISC_ARRAY_ID, std::move(image), archiveImageDataRef.objectId);
+}
+
+} // namespace
+
+TEST(CanvasScene, ReloadOfAFullProjectWithLinksMarksAndBackground)
+{
+    SceneProject project;
+    project.addLayer(0);
+    project.addLayer(1, 1);
+    for (quint32 id = 0; id < CanvasScenePrivate::FixtureSlots; ++id) {
+        auto fixture = std::make_unique<Fixture>(project.templateId);
+        fixture->position = QPointF(40.0 * (id % 40), 40.0 * (id / 40));
+        fixture->layerId = id % 2;
+        fixture->groupId = id < 10 ? 0 : Archive::INVALID_OBJECT;
+        // Strings of ten fixtures.
+        if (id % 10 != 9)
+            fixture->links[255] = id + 1;
+        project.database.add(FIXTURE_ARRAY_ID, std::move(fixture), id);
+    }
+    project.addGroup(0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    auto configured = std::make_unique<ConfiguredFixtures>();
+    ConfiguredFixtures::Entry entry;
+    entry.fixtureClass = 0;
+    entry.panelId = 17;
+    configured->setFixture(5, entry);
+    project.database.add(MISC_STATE_ARRAY_ID, std::move(configured), configuredFixturesRef.objectId);
+    setBackground(project, encodedPicture(QImage(1000, 500, QImage::Format_RGB32)), QPointF(10.7, 20.2), 0.5);
+    CanvasGeometryCache::instance().reload();
+
+    project.scene->reload();
+    const CanvasScenePrivate &record = project.record();
+    EXPECT_EQ(itemCount(record), 2200);
+    EXPECT_EQ(record.layerItems.size(), 2u);
+    EXPECT_EQ(record.groupItems.size(), 1u);
+    EXPECT_EQ(record.links.size(), 1980u);
+    const CanvasLink *link = record.links.link(0, 255);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->to, 1u);
+    EXPECT_EQ(record.links.link(9, 255), nullptr);
+    EXPECT_TRUE(project.scene->canvasFixture(5)->state() & CanvasFixture::Online);
+    EXPECT_FALSE(project.scene->canvasFixture(6)->state() & CanvasFixture::Online);
+    EXPECT_EQ(record.backgroundRect, QRect(10, 20, 500, 250));
+    EXPECT_FALSE(record.backgroundPixmap.isNull());
+
+    project.scene->projectClosed();
+    EXPECT_EQ(itemCount(record), 0);
+    EXPECT_TRUE(record.layerItems.empty());
+    EXPECT_TRUE(record.groupItems.empty());
+    EXPECT_TRUE(record.waitingItems.empty());
+    EXPECT_TRUE(record.links.empty());
+    EXPECT_TRUE(record.pendingLinks.empty());
+    EXPECT_TRUE(record.selectedFixtures.none());
+    EXPECT_TRUE(record.lockedFixtures.none());
+    EXPECT_TRUE(record.lockedGroupMembers.none());
+    EXPECT_TRUE(record.backgroundPixmap.isNull());
+    EXPECT_EQ(record.currentLayerItem, nullptr);
+}
+
+TEST(CanvasScene, ReloadWithoutCanvasPropertiesStaysEmpty)
+{
+    SceneProject project;
+    project.addLayer(0);
+    project.addFixture(0, 0);
+    project.remove(MISC_ARRAY_ID, canvasPropertiesRef.objectId);
+    testing_support::LogCapture log;
+    project.scene->reload();
+    EXPECT_EQ(itemCount(project.record()), 0);
+    EXPECT_TRUE(project.record().layerItems.empty());
+    EXPECT_NE(log.text().find("no canvas properties"), std::string::npos);
+}
+
+TEST(CanvasScene, BackgroundFollowsItsBytesAndTheCanvasProperties)
+{
+    SceneProject project;
+    const QByteArray picture = encodedPicture(QImage(100, 50, QImage::Format_RGB32));
+    setBackground(project, picture, QPointF(0, 0), 1.0);
+    project.scene->reload();
+    const CanvasScenePrivate &record = project.record();
+    EXPECT_EQ(record.backgroundRect, QRect(0, 0, 100, 50));
+
+    // Equal bytes change nothing; the scene's rectangle is kept even if changed by hand.
+    auto same = std::make_unique<ArchiveImageData>();
+    same->data = picture;
+    const Archive::ConstObjectPtr stored = Archive::getObject(archiveImageDataRef);
+    project.scene->record().backgroundRect = QRect(1, 1, 1, 1);
+    project.scene->onBackgroundImageChanged(stored, Archive::ConstObjectPtr(std::move(same)));
+    EXPECT_EQ(record.backgroundRect, QRect(1, 1, 1, 1));
+
+    // A change of the scale alone places the stored image again.
+    const auto change = project.edit<CanvasProperties>(MISC_ARRAY_ID, canvasPropertiesRef.objectId,
+                                                       [](CanvasProperties &canvas) { canvas.backgroundScale = 2; });
+    project.scene->onCanvasPropertiesChanged(change.oldObject, change.newObject);
+    EXPECT_EQ(record.backgroundRect, QRect(0, 0, 200, 100));
+
+    // New bytes that do not decode drop the background.
+    auto broken = std::make_unique<ArchiveImageData>();
+    broken->data = QByteArray("not a picture");
+    project.scene->onBackgroundImageChanged(stored, Archive::ConstObjectPtr(std::move(broken)));
+    EXPECT_TRUE(record.backgroundPixmap.isNull());
+    // A change that is not image data is ignored.
+    project.scene->onBackgroundImageChanged(stored, Archive::ConstObjectPtr());
+    EXPECT_TRUE(record.backgroundPixmap.isNull());
+}
+
+TEST(CanvasScene, BackgroundSizeBound)
+{
+    SceneProject project;
+    CanvasScenePrivate &record = project.scene->record();
+    record.setBackgroundImage(QPointF(0, 0), encodedPicture(QImage(4096, 4096, QImage::Format_Mono)), 1.0);
+    EXPECT_EQ(record.backgroundRect, QRect(0, 0, 4096, 4096));
+    EXPECT_FALSE(record.backgroundPixmap.isNull());
+
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QPointF position;
+        double scale;
+        const char *logged;
+    };
+    const QByteArray small = encodedPicture(QImage(10, 10, QImage::Format_RGB32));
+    const std::vector<Case> cases = {
+        {"declares 20000 x 20000", pngDeclaring(20000, 20000), {0, 0}, 1.0, "larger than 16384 x 16384"},
+        {"declares 16385 x 1", pngDeclaring(16385, 1), {0, 0}, 1.0, "larger than 16384 x 16384"},
+        {"scale beyond int", small, {0, 0}, 1e300, "out of range"},
+        {"position beyond int", small, {1e12, 0}, 1.0, "out of range"},
+        {"right edge beyond int", small, {2147483640.0, 0}, 1.0, "out of range"},
+        {"scale not a number", small, {0, 0}, std::nan(""), "out of range"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        record.setBackgroundImage(QPointF(0, 0), small, 1.0);
+        ASSERT_FALSE(record.backgroundPixmap.isNull());
+        testing_support::LogCapture log;
+        record.setBackgroundImage(c.position, c.bytes, c.scale);
+        EXPECT_TRUE(record.backgroundPixmap.isNull());
+        EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
+    }
+}
+
+TEST(CanvasScene, StatusTipsGoToTheViewUnderTheMouse)
+{
+    SceneProject project;
+    CanvasScenePrivate &record = project.scene->record();
+    ASSERT_EQ(record.statusTips.size(), 1u);
+    // Without a view nothing is sent.
+    record.pushStatusTip([] { return QStringLiteral("first"); });
+    record.pushStatusTip([] { return QStringLiteral("second"); });
+    record.popStatusTip();
+    TipView view;
+    record.setView(&view);
+    ASSERT_EQ(view.tips, std::vector<QString>{QStringLiteral("first")});
+    // The same view again sends nothing.
+    record.setView(&view);
+    EXPECT_EQ(view.tips.size(), 1u);
+    record.popStatusTip();
+    EXPECT_EQ(view.tips.back(), QStringLiteral("Ctrl+wheel to zoom, Space+drag to pan"));
+    EXPECT_EQ(record.statusTips.size(), 1u);
+
+    // Leaving clears the view's tip; the other view then gets the current one.
+    TipView other;
+    record.setView(&other);
+    EXPECT_EQ(view.tips.back(), QString());
+    EXPECT_EQ(other.tips, std::vector<QString>{QStringLiteral("Ctrl+wheel to zoom, Space+drag to pan")});
+    record.setView(nullptr);
+    EXPECT_EQ(other.tips.back(), QString());
+
+    // The top tip is translated again when shown.
+    record.setView(&view);
+    UpperCaseTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    project.scene->retranslate();
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(view.tips.back(), QStringLiteral("CTRL+WHEEL TO ZOOM, SPACE+DRAG TO PAN"));
+}
+
+TEST(CanvasScene, CanvasCursorFollowsTheView)
+{
+    SceneProject project;
+    CanvasScenePrivate &record = project.scene->record();
+    // Views are never windows: a window keeps its cursor attribute when unset.
+    QWidget window;
+    QWidget first(&window);
+    QWidget second(&window);
+    record.setView(&first);
+    record.setCanvasCursor(QCursor(Qt::ClosedHandCursor));
+    EXPECT_TRUE(first.testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(first.cursor().shape(), Qt::ClosedHandCursor);
+    record.setView(&second);
+    EXPECT_FALSE(first.testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(second.cursor().shape(), Qt::ClosedHandCursor);
+    record.unsetCanvasCursor();
+    EXPECT_FALSE(second.testAttribute(Qt::WA_SetCursor));
+    EXPECT_FALSE(record.cursorOverridden);
+    // Unsetting again leaves a cursor set by someone else alone.
+    second.setCursor(Qt::WaitCursor);
+    record.unsetCanvasCursor();
+    EXPECT_EQ(second.cursor().shape(), Qt::WaitCursor);
+}
+
+TEST(CanvasToolTip, GrowsFromItsPositionTowardTheCorner)
+{
+    CanvasToolTip tip;
+    tip.setText(QStringLiteral("120px, 40px"));
+    const QRectF text = tip.textItem()->boundingRect();
+    const double w = text.width() + 5;
+    const double h = text.height() + 5;
+    struct Case
+    {
+        int corner;
+        QRectF box;
+    };
+    for (const Case &c :
+         {Case{0, {-w, -h, w, h}}, Case{1, {0, -h, w, h}}, Case{2, {-w, 0, w, h}}, Case{3, {0, 0, w, h}}}) {
+        SCOPED_TRACE(c.corner);
+        tip.setCorner(c.corner);
+        EXPECT_EQ(tip.rect(), c.box);
+        EXPECT_EQ(tip.textItem()->pos(), c.box.topLeft() + QPointF(3, 3));
+    }
+    EXPECT_TRUE(tip.flags() & QGraphicsItem::ItemIgnoresTransformations);
+    EXPECT_EQ(tip.zValue(), 1000000005);
+}
+
+TEST(CanvasScene, DrawsTheBackgroundInItsRectangleWhileShown)
+{
+    SceneProject project;
+    QImage red(100, 50, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    setBackground(project, encodedPicture(red), QPointF(10, 20), 1.0);
+    project.scene->reload();
+    const auto draw = [&project] {
+        QImage image(QSize(200, 100), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        project.scene->render(&painter, QRectF(image.rect()), QRectF(0, 0, 200, 100), Qt::IgnoreAspectRatio);
+        return image;
+    };
+    const QImage shown = draw();
+    EXPECT_TRUE(Grabs::regionIs(shown, QRect(12, 22, 96, 46), Qt::red, QStringLiteral("canvas-background-shown")));
+    EXPECT_TRUE(Grabs::regionIs(shown, QRect(0, 0, 200, 18), Qt::white, QStringLiteral("canvas-background-above")));
+    EXPECT_TRUE(Grabs::regionIs(shown, QRect(112, 0, 88, 100), Qt::white, QStringLiteral("canvas-background-right")));
+
+    const auto hidden =
+        project.edit<CanvasProperties>(MISC_ARRAY_ID, canvasPropertiesRef.objectId,
+                                       [](CanvasProperties &canvas) { canvas.backgroundVisible = false; });
+    project.scene->onCanvasPropertiesChanged(hidden.oldObject, hidden.newObject);
+    EXPECT_TRUE(Grabs::regionIs(draw(), QRect(0, 0, 200, 100), Qt::white, QStringLiteral("canvas-background-hidden")));
 }

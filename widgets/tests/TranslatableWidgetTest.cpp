@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 // The cases share one named namespace with their fixtures: a case outside the anonymous
 // namespace of its fixture trips GCC's subobject-linkage check.
@@ -174,6 +175,25 @@ TEST_F(TranslatableWidgetTest, BlockedStateIsRestored)
     panel.blockSignals(true);
     installTranslation();
     EXPECT_TRUE(panel.signalsBlocked());
+}
+
+// A retranslation that throws leaves the widget's signals as they were before the event.
+class ThrowingPanel : public TranslatableWidget<QWidget, ::Ui::NoForm>
+{
+public:
+    using TranslatableWidget::event;
+    void retranslate() override { throw std::runtime_error("retranslate"); }
+};
+
+TEST_F(TranslatableWidgetTest, BlockedStateIsRestoredWhenRetranslationThrows)
+{
+    for (const bool blockedBefore : {false, true}) {
+        ThrowingPanel panel;
+        panel.blockSignals(blockedBefore);
+        QEvent change(QEvent::LanguageChange);
+        EXPECT_THROW(panel.event(&change), std::runtime_error);
+        EXPECT_EQ(panel.signalsBlocked(), blockedBefore);
+    }
 }
 
 TEST_F(TranslatableWidgetTest, EnumerationComboReadsUnconvertibleDataAsZero)

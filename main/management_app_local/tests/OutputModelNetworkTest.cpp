@@ -18,6 +18,7 @@
 #include "platform_configurations/PlatformConfiguration.h"
 #include "property_models/OutputPropertyModel.h"
 #include "property_models/tests/LoopErrorEvents.h"
+#include "widgets/system_panels/NetworkTopologyGraphicsScene.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
@@ -296,6 +297,27 @@ TEST_F(UnitOutputModelLoops, ACutReturnLinkRaisesTheTopologyBannerAndOneLoopErro
     EXPECT_EQ(
         events.seen,
         (std::vector<std::string>{"error A1: No connection No loops detected while redundancy enabled", "cleared A1"}));
+}
+
+// The unit's own topology diagram over the same loop: the probes that come back make A1 the first
+// side of a loop found, and the cut return link leaves it with no loop found.
+TEST_F(UnitOutputModelLoops, TheTopologyDiagramFollowsTheLoopFoundAndItsCut)
+{
+    auto *scene =
+        dynamic_cast<SystemPanels::NetworkTopologyScene *>(app().platformConfiguration()->networkTopologyScene());
+    ASSERT_TRUE(scene) << "the unit's factory makes the real diagram";
+    const NetworkTopologyState &state = scene->state();
+    EXPECT_EQ(state->enabledRedundantLoops(), 0x1u);
+    ASSERT_TRUE(sweepUntil([&] { return state->loopStatus(A1) == quint8(CableLoopState::LoopFound); }));
+    EXPECT_EQ(state->loopSide(A1), 1);
+    EXPECT_EQ(state->loopSide(B1), 2);
+    EXPECT_EQ(state->loopConnections().connections(A1), ChannelLoopState::Connections{B1});
+    EXPECT_TRUE(state->isPortActive(A1)) << "the box reported the output's link";
+
+    ASSERT_TRUE(linkSet("down"));
+    ASSERT_TRUE(sweepUntil([&] { return state->loopStatus(A1) == quint8(CableLoopState::NoLoopFound); }));
+    EXPECT_EQ(state->loopSide(A1), 1);
+    ASSERT_TRUE(linkSet("up"));
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include "panel_comms/tests/PanelTestNetwork.h"
 #include "panel_comms/tests/PanelTestProject.h"
 #include "platform_configurations/PlatformConfiguration.h"
+#include "widgets/system_panels/NetworkTopologyGraphicsScene.h"
+#include "zentavo_objects/FixtureTemplateNames.h"
 
 #include "testing/Bytes.h"
 #include "zentavo_session_data/StorageLocations.h"
@@ -299,6 +301,38 @@ TEST_F(UnitPanelErrors, APanelsErrorCodeShowsAsItsSeverityInThePanelTable)
     EXPECT_TRUE(statusIcon().isNull());
     EXPECT_EQ(model->index(0, PanelModel::StatusColumn).data(Qt::DecorationRole).value<QColor>(),
               QColor(Qt::transparent));
+}
+
+// The unit's topology diagram over the same discovery: a distribution unit card found on trunk A's
+// first output becomes the diagram's unit box with its ten port columns, and the cards behind its
+// first two ports are the counts of those columns.
+TEST_F(PanelTableNetwork, DiscoveredCardsAreTheDiagramsUnitPortsAndCounts)
+{
+    auto *scene =
+        dynamic_cast<SystemPanels::NetworkTopologyScene *>(app().platformConfiguration()->networkTopologyScene());
+    ASSERT_TRUE(scene) << "the unit's factory makes the real diagram";
+    FixtureTemplate &unitType = cardTypes[dorskFixTemplateKey];
+    unitType = cardTypes[OlderKey];
+    unitType.key = dorskFixTemplateKey;
+    unitType.fixtureClass = FixtureClass::DistributionUnit;
+    std::vector<SimulatedCard> cards{panel_test::testCard(3, 4, 0, dorskFixTemplateKey),
+                                     panel_test::testCard(1, 4, 0, OlderKey), panel_test::testCard(2, 4, 1, OlderKey)};
+    for (SimulatedCard &card : cards)
+        card.subPort = 1;
+    ASSERT_NO_FATAL_FAILURE(startCards(cards));
+
+    ASSERT_TRUE(network->waitUntil([&] { return scene->dorskItems().size() == 1; }, 10000));
+    const DorskSceneItem *unit = scene->dorskItems().begin()->second;
+    EXPECT_EQ(unit->panelInterface(), Panel::Interface(0, 1));
+    EXPECT_EQ(unit->serialNumber(), QStringLiteral("SN3"));
+    const auto &ports = scene->portItems().begin()->second;
+    ASSERT_EQ(ports.size(), 10u);
+    ASSERT_TRUE(
+        network->waitUntil([&] { return ports[0]->fixtureCount() == 1 && ports[1]->fixtureCount() == 1; }, 10000))
+        << ports[0]->fixtureCount() << " " << ports[1]->fixtureCount();
+    EXPECT_TRUE(ports[0]->isVisible());
+    EXPECT_TRUE(ports[1]->isVisible());
+    EXPECT_FALSE(ports[2]->isVisible()) << "nothing behind the third port";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // the show/hide properties action.
 
 #include "widgets/main_work_area/MainWidget.h"
+#include "widgets/main_work_area/EngineDiscoveredPanelsWidget.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
 
 #include "widgets/presets/PresetHotKeys.h"
@@ -855,6 +856,28 @@ TEST_F(MainWidgetTest, ClosingTheProjectUnchecksThePanelPins)
         ASSERT_FALSE(panel.isNull());
         EXPECT_FALSE(panel->pinAction()->isChecked()) << text(panel->objectName());
     }
+}
+
+TEST_F(MainWidgetTest, DiscoveredPanelsBrowserOpensOnOutputsAndFinishesFromTheTop)
+{
+    usePlatform(6);
+    post({SM::addOnlineFixturesEvent});
+    auto *browser = child<EngineDiscoveredPanelsWidget>("DiscoveredPanelsWidget");
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(browser->isVisible());
+    ASSERT_EQ(browser->crumbCount(), 1);
+    EXPECT_EQ(text(browser->crumbText(0)), "Outputs") << "no trunks, no output with devices";
+    // The test's model factory makes no output settings: the outputs page shows no chips.
+    EXPECT_EQ(browser->chips().count(), 0u);
+    EXPECT_FALSE(browser->highlightStringsAction()->isEnabled());
+
+    // Back from the first level finishes adding fixtures from the network.
+    ASSERT_TRUE(machine().addOnlineFixtureState()->active());
+    browser->back();
+    machine().processPendingEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(machine().addOnlineFixtureState()->active());
+    EXPECT_EQ(browser->crumbCount(), 0) << "hidden with its mode";
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
 #include "widgets/property_widgets/StackingOverlayWidget.h"
 #include "widgets/property_widgets/tests/FakePropertyModel.h"
-#include "widgets/video_panels/VideoInputPanelFactories.h"
+#include "widgets/video_panels/VideoPanelEditors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -538,7 +538,7 @@ TEST(VideoInputPanelScreen, LabelColumnsLineUpAcrossSections)
 
 TEST(VideoInputPanelFactory, TheColumnMakesThePanelForInputIds)
 {
-    installVideoInputPanelFactories();
+    installVideoPanelEditors();
     InputRig rig;
     std::unique_ptr<QWidget> made(PropertyEditorsWidget::createEditor(rig.configuration, inputEditorId));
     ASSERT_NE(dynamic_cast<VideoInputPropertiesWidget *>(made.get()), nullptr);

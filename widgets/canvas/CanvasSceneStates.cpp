@@ -1,0 +1,405 @@
+// The canvas states that follow the modes of the interface state machine: a child state under each
+// mode state, and the entry and exit work of every mode (state, selection, display mode, cursor,
+// status tip). Every tip pushed on entry is popped on exit.
+#include "widgets/canvas/CanvasScenePrivate.h"
+
+#include "widgets/canvas/CanvasFixture.h"
+#include "widgets/canvas/CanvasLayer.h"
+#include "widgets/canvas/CanvasToolTip.h"
+#include "widgets/canvas/EditTopologyTool.h"
+
+#include "appengine/selection/ZentavoSelectionManager.h"
+#include "appengine/state/StateMachine.h"
+#include "appengine/tools/ArrayToolPropertyModel.h"
+#include "appengine/tools/CanvasActiveArea.h"
+#include "appengine/tools/FixturePainter.h"
+#include "appengine/tools/PresetEditor.h"
+
+#include <QAction>
+#include <QGraphicsScene>
+#include <QState>
+
+namespace {
+
+void canvasStatesClearSelection()
+{
+    if (ZentavoSelectionManager *selection = ZentavoSelectionManager::instance())
+        selection->clearSelection(-1);
+}
+
+} // namespace
+
+void CanvasScenePrivate::buildModeStates(StateMachine &machine)
+{
+    using Entered = void (CanvasScenePrivate::*)();
+    struct Mode
+    {
+        QState *parent;
+        Entered entered;
+        Entered exited;
+    };
+    const Mode modes[] = {
+        {machine.addOfflineFixtureState(), &CanvasScenePrivate::enteredAddOfflineFixtureState,
+         &CanvasScenePrivate::exitedAddOfflineFixtureState},
+        {machine.addOnlineFixtureState(), &CanvasScenePrivate::enteredAddOnlineFixtureState,
+         &CanvasScenePrivate::exitedAddOnlineFixtureState},
+        {machine.associateFixtureState(), &CanvasScenePrivate::enteredAssociateFixtureState,
+         &CanvasScenePrivate::exitedAssociateFixtureState},
+        {machine.gridArrayState(), &CanvasScenePrivate::enteredGridArrayState, &CanvasScenePrivate::exitedArrayState},
+        {machine.circleArrayState(), &CanvasScenePrivate::enteredCircleArrayState,
+         &CanvasScenePrivate::exitedArrayState},
+        {machine.radialArrayState(), &CanvasScenePrivate::enteredRadialArrayState,
+         &CanvasScenePrivate::exitedArrayState},
+        {machine.editTopologyState(), &CanvasScenePrivate::enteredEditTopologyState,
+         &CanvasScenePrivate::exitedEditTopologyState},
+        {machine.mirelModeState(), &CanvasScenePrivate::enteredMirelModeState,
+         &CanvasScenePrivate::exitedMirelModeState},
+        {machine.recordPresetState(), &CanvasScenePrivate::enteredRecordPresetState,
+         &CanvasScenePrivate::exitedRecordPresetState},
+        {machine.colourPickerState(), &CanvasScenePrivate::enteredColourPickerState,
+         &CanvasScenePrivate::exitedColourPickerState},
+    };
+    for (const Mode &mode : modes) {
+        if (!mode.parent)
+            continue;
+        auto *child = new QState(QState::ExclusiveStates, mode.parent);
+        child->setObjectName(mode.parent->objectName());
+        connect(child, &QState::entered, this, mode.entered);
+        connect(child, &QState::exited, this, mode.exited);
+        childStates[mode.parent->objectName()] = child;
+    }
+}
+
+void CanvasScenePrivate::setDisplayMode(int mode)
+{
+    displayModeSaved = false;
+    if (mode == displayMode)
+        return;
+    displayMode = mode;
+    rearView = mode == 1;
+    for (CanvasFixture *item : fixtureItems) {
+        if (item)
+            item->setDisplayMode(mode);
+    }
+    updateGroupVisibility();
+    invalidateAll();
+}
+
+void CanvasScenePrivate::pushDisplayMode(int mode)
+{
+    const int previous = displayMode;
+    setDisplayMode(mode);
+    displayModeSaved = true;
+    savedDisplayMode = previous;
+}
+
+void CanvasScenePrivate::restoreDisplayMode()
+{
+    if (!displayModeSaved)
+        return;
+    setDisplayMode(savedDisplayMode);
+}
+
+void CanvasScenePrivate::setOnlineStateVisible(bool visible)
+{
+    onlineStateVisible = visible;
+    for (CanvasFixture *item : fixtureItems) {
+        if (!item)
+            continue;
+        if (visible)
+            item->setState(CanvasFixture::ShowOnlineState);
+        else
+            item->clearState(CanvasFixture::ShowOnlineState);
+    }
+}
+
+void CanvasScenePrivate::setTopologyVisible(bool visible)
+{
+    if (visible == topologyVisible)
+        return;
+    topologyVisible = visible;
+    for (const CanvasLink &link : links.links())
+        link.visible = visible;
+    invalidateAll();
+}
+
+void CanvasScenePrivate::clearAssociationMarks()
+{
+    for (CanvasFixture *item : fixtureItems) {
+        if (item)
+            item->clearState(CanvasFixture::AssociationCandidate);
+    }
+}
+
+void CanvasScenePrivate::setPresetMaskMarks(bool marked)
+{
+    for (CanvasFixture *item : fixtureItems) {
+        if (!item)
+            continue;
+        if (marked)
+            item->setState(CanvasFixture::RecordingPreset);
+        else
+            item->clearState(CanvasFixture::RecordingPreset | CanvasFixture::GroupInPreset);
+    }
+}
+
+bool CanvasScenePrivate::onlineStateChecked() const
+{
+    return !showOnlineStateAction || showOnlineStateAction->isChecked();
+}
+
+void CanvasScenePrivate::enterPlacing(State placing)
+{
+    setState(placing);
+    canvasStatesClearSelection();
+    if (displayMode > 1)
+        pushDisplayMode(0);
+    updateLayerItemVisibility(currentLayerItem);
+}
+
+void CanvasScenePrivate::exitPlacing()
+{
+    setState(Idle);
+    if (arrayModel) {
+        arrayModel->setValue(ArrayToolPropertyModel::Width, 1);
+        arrayModel->setValue(ArrayToolPropertyModel::Height, 1);
+    }
+    restoreDisplayMode();
+    updateLayerItemVisibility(currentLayerItem);
+    setOnlineStateVisible(onlineStateChecked());
+}
+
+void CanvasScenePrivate::enteredAddOfflineFixtureState()
+{
+    enterPlacing(AddingOfflineFixtures);
+    setOnlineStateVisible(false);
+    setCanvasCursor(addFixtureCursor);
+    pushStatusTip([] {
+        return tr("Click to add fixture, Shift+click to start new string, Click+drag to create array, Alt+wheel to "
+                  "rotate, Alt+Shift+wheel to fine rotate, Escape to finish");
+    });
+}
+
+void CanvasScenePrivate::exitedAddOfflineFixtureState()
+{
+    exitPlacing();
+    unsetCanvasCursor();
+    popStatusTip();
+}
+
+void CanvasScenePrivate::enteredAddOnlineFixtureState()
+{
+    enterPlacing(AddingOnlineFixtures);
+    setOnlineStateVisible(true);
+}
+
+void CanvasScenePrivate::exitedAddOnlineFixtureState()
+{
+    exitPlacing();
+}
+
+void CanvasScenePrivate::enteredAssociateFixtureState()
+{
+    setState(AssociatingFixtures);
+    pushStatusTip([] {
+        return tr("Click fixtures to associate, Shift+click fixtures to accept proposed topology, Alt+wheel to "
+                  "rotate, Enter to commit, Escape to discard");
+    });
+}
+
+void CanvasScenePrivate::exitedAssociateFixtureState()
+{
+    // Back to choosing a string, unless the whole online mode was left first.
+    if (state == AssociatingFixtures)
+        setState(AddingOnlineFixtures);
+    clearAssociationMarks();
+    unsetCanvasCursor();
+    popStatusTip();
+}
+
+void CanvasScenePrivate::enterArrayShape()
+{
+    pushStatusTip([] { return tr("Enter to commit, Escape to discard"); });
+}
+
+void CanvasScenePrivate::enteredGridArrayState()
+{
+    enterArrayShape();
+}
+
+void CanvasScenePrivate::enteredCircleArrayState()
+{
+    enterArrayShape();
+}
+
+void CanvasScenePrivate::enteredRadialArrayState()
+{
+    enterArrayShape();
+}
+
+void CanvasScenePrivate::exitedArrayState()
+{
+    if (arrayModel)
+        arrayModel->setShape(3);
+    // The painter deletes the array tool it holds.
+    if (fixturePainter && fixturePainter->arrayTool())
+        fixturePainter->setArrayTool(nullptr);
+    unsetCanvasCursor();
+    popStatusTip();
+}
+
+void CanvasScenePrivate::enteredEditTopologyState()
+{
+    setState(EditingTopology);
+    canvasStatesClearSelection();
+    if (displayMode > 1)
+        pushDisplayMode(0);
+    setOnlineStateVisible(false);
+    if (topologyTool) {
+        topologyTool->begin(this);
+        connect(topologyTool, &EditTopologyTool::topologyChanged, this,
+                [this](const QRectF &area) { scene->invalidate(area.isNull() ? scene->sceneRect() : area); });
+    }
+    unsetCanvasCursor();
+    pushStatusTip([] {
+        return tr("Click and drag to create links, Double click or Shift+click to select a string, Delete to remove, "
+                  "Escape to finish");
+    });
+    invalidateAll();
+}
+
+void CanvasScenePrivate::exitedEditTopologyState()
+{
+    setState(Idle);
+    if (topologyTool) {
+        topologyTool->end();
+        disconnect(topologyTool, nullptr, this, nullptr);
+    }
+    for (const CanvasLink &link : links.links())
+        link.state = CanvasLink::Normal;
+    invalidateAll();
+    restoreDisplayMode();
+    setOnlineStateVisible(onlineStateChecked());
+    popStatusTip();
+}
+
+void CanvasScenePrivate::enteredMirelModeState()
+{
+    setState(MirelMode);
+    canvasStatesClearSelection();
+    savedTopologyVisible = topologyVisible;
+    setTopologyVisible(false);
+    pushDisplayMode(6);
+    pushStatusTip([] { return tr("Move mouse cursor to select items. Hold Ctrl to select multiple items."); });
+}
+
+void CanvasScenePrivate::exitedMirelModeState()
+{
+    setState(Idle);
+    setTopologyVisible(savedTopologyVisible);
+    restoreDisplayMode();
+    popStatusTip();
+}
+
+void CanvasScenePrivate::enteredRecordPresetState()
+{
+    setState(RecordingPreset);
+    setPresetMaskMarks(true);
+    pushStatusTip([] { return tr("Click groups to edit group mask, Escape to cancel"); });
+}
+
+void CanvasScenePrivate::exitedRecordPresetState()
+{
+    setState(stateBeforePreset);
+    setPresetMaskMarks(false);
+    popStatusTip();
+}
+
+void CanvasScenePrivate::enteredColourPickerState()
+{
+    setState(PickingColour);
+    pushDisplayMode(7);
+}
+
+void CanvasScenePrivate::exitedColourPickerState()
+{
+    setState(Idle);
+    restoreDisplayMode();
+}
+
+void CanvasScenePrivate::placeActiveAreaToolTips()
+{
+    const QRectF &rect = editedActiveArea;
+    const auto pixels = [this](double sceneValue) { return qint64(sceneValue / pixelScale + 0.5); };
+    dragToolTip->setPos(rect.topLeft());
+    dragToolTip->setText(QStringLiteral("%1px, %2px").arg(pixels(rect.left())).arg(pixels(rect.top())));
+    sizeToolTip->setPos(rearView ? rect.bottomLeft() : rect.bottomRight());
+    sizeToolTip->setText(QStringLiteral("%1px x %2px").arg(pixels(rect.width())).arg(pixels(rect.height())));
+}
+
+void CanvasScenePrivate::startActiveAreaEdit(bool ctrlHeld)
+{
+    PresetEditor *editor = activeArea ? activeArea->presetEditor() : nullptr;
+    const AspectRatioLock lock = editor ? editor->aspectRatioLock() : AspectRatioLock::Free;
+    int handle = activeAreaHandle;
+    bool aspectTip = false;
+    editedActiveArea = activeArea ? activeArea->activeSceneRect() : activeAreaRect;
+    if (lock == AspectRatioLock::FourByThree || lock == AspectRatioLock::SixteenByNine) {
+        // Edges become corners, so the fixed ratio can be kept.
+        if (handle == 1)
+            handle = 9;
+        else if (handle == 2)
+            handle = 6;
+        else if (handle == 4 || handle == 8)
+            handle = 12;
+        aspectTip = handle != 3;
+        keptAspectRatio = lock == AspectRatioLock::SixteenByNine ? 16.0 / 9.0 : 4.0 / 3.0;
+    } else {
+        aspectTip = handle == 6 || handle == 9 || handle == 12;
+        // Corner drags keep the current ratio unless Ctrl is held at the press.
+        if (aspectTip && lock == AspectRatioLock::Free && !ctrlHeld && editor) {
+            editor->setAspectRatioLock(AspectRatioLock::KeepReference);
+            aspectLockRaised = true;
+        }
+        keptAspectRatio = editedActiveArea.height() > 0 ? editedActiveArea.width() / editedActiveArea.height() : 1.0;
+    }
+    activeAreaHandle = handle;
+    setState(EditingActiveArea);
+    placeActiveAreaToolTips();
+    dragToolTip->show();
+    sizeToolTip->show();
+    if (handle == 3)
+        setCanvasCursor(QCursor(Qt::ClosedHandCursor));
+    const AspectRatioLock now = editor ? editor->aspectRatioLock() : AspectRatioLock::Free;
+    if (aspectTip && (now == AspectRatioLock::Free || now == AspectRatioLock::KeepReference)) {
+        pushStatusTip([] { return tr("Hold Ctrl to change aspect ratio"); });
+        aspectTipPushed = true;
+    }
+}
+
+void CanvasScenePrivate::endActiveAreaEdit()
+{
+    dragToolTip->hide();
+    sizeToolTip->hide();
+    PresetEditor *editor = activeArea ? activeArea->presetEditor() : nullptr;
+    if (editor) {
+        const QRectF canvasPixels(editedActiveArea.topLeft() / pixelScale, editedActiveArea.size() / pixelScale);
+        editor->setActiveArea(canvasPixels.toRect(), 0);
+        // Only a lock the edit raised goes back: a lock the user chose stays.
+        if (aspectLockRaised)
+            editor->setAspectRatioLock(AspectRatioLock::Free);
+    }
+    aspectLockRaised = false;
+    if (aspectTipPushed)
+        popStatusTip();
+    aspectTipPushed = false;
+    setState(Idle);
+    if (activeAreaHandle == 3)
+        setCanvasCursor(QCursor(Qt::OpenHandCursor));
+    const QRectF edited = editedActiveArea;
+    if (activeArea)
+        activeAreaRect = activeArea->activeSceneRect();
+    activeAreaPath = QPainterPath();
+    activeAreaPath.addRect(activeAreaRect);
+    scene->invalidate(edited.united(activeAreaRect));
+}
