@@ -12,6 +12,7 @@
 #include "vortan_widgets/VortanSlider.h"
 #include "widgets/labels/ControlledPropertyLabel.h"
 #include "widgets/property_widgets/AnchoredStackingOverlay.h"
+#include "widgets/property_widgets/PanelForm.h"
 #include "widgets/style/ZentavoStyle.h"
 #include "zentavo_objects/HdrFormat.h"
 #include "zentavo_objects/IconFiles.h"
@@ -47,32 +48,6 @@ VideoInputPropertiesWidget::HistogramSubscriber &videoInputPanelSubscriber()
 {
     static VideoInputPropertiesWidget::HistogramSubscriber subscriber;
     return subscriber;
-}
-
-QLabel *videoInputPanelLabel(QWidget *parent, const char *name,
-                             Qt::Alignment alignment = Qt::AlignRight | Qt::AlignVCenter)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(alignment);
-    return label;
-}
-
-QLabel *videoInputPanelDisplay(QWidget *parent, const char *name)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QFrame *videoInputPanelLine(QWidget *parent, const char *name)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(QString::fromLatin1(name));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
 }
 
 QWidget *videoInputPanelSection(QWidget *parent, const char *name, QGridLayout *&layout, const char *layoutName)
@@ -173,56 +148,56 @@ void Ui::VideoInputPropertiesWidget::setupUi(QWidget *form)
 
     // Status.
     statusContainer = videoInputPanelSection(form, "statusContainer", statusLayout, "statusLayout");
-    statusLabel = videoInputPanelLabel(statusContainer, "statusLabel");
+    statusLabel = PanelForm::rowLabel(statusContainer, "statusLabel");
     statusLayout->addWidget(statusLabel, 0, 0);
-    statusDisplay = videoInputPanelDisplay(statusContainer, "statusDisplay");
+    statusDisplay = PanelForm::valueLabel(statusContainer, "statusDisplay");
     statusLayout->addWidget(statusDisplay, 0, 1, 1, 2);
     auto *thumbnailColumn = new QVBoxLayout;
-    thumbnailDisplay = videoInputPanelDisplay(statusContainer, "thumbnailDisplay");
+    thumbnailDisplay = PanelForm::valueLabel(statusContainer, "thumbnailDisplay");
     thumbnailColumn->addWidget(thumbnailDisplay);
     thumbnailColumn->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     statusLayout->addLayout(thumbnailColumn, 0, 3, 7, 1);
-    resolutionLabel = videoInputPanelLabel(statusContainer, "resolutionLabel");
+    resolutionLabel = PanelForm::rowLabel(statusContainer, "resolutionLabel");
     statusLayout->addWidget(resolutionLabel, 1, 0);
-    resolutionDisplay = videoInputPanelDisplay(statusContainer, "resolutionDisplay");
+    resolutionDisplay = PanelForm::valueLabel(statusContainer, "resolutionDisplay");
     statusLayout->addWidget(resolutionDisplay, 1, 1);
-    resolutionOutOfRangeLabel = videoInputPanelDisplay(statusContainer, "resolutionOutOfRangeLabel");
+    resolutionOutOfRangeLabel = PanelForm::valueLabel(statusContainer, "resolutionOutOfRangeLabel");
     statusLayout->addWidget(resolutionOutOfRangeLabel, 1, 2);
-    frameRateLabel = videoInputPanelLabel(statusContainer, "frameRateLabel");
+    frameRateLabel = PanelForm::rowLabel(statusContainer, "frameRateLabel");
     statusLayout->addWidget(frameRateLabel, 2, 0);
-    frameRateDisplay = videoInputPanelDisplay(statusContainer, "frameRateDisplay");
+    frameRateDisplay = PanelForm::valueLabel(statusContainer, "frameRateDisplay");
     statusLayout->addWidget(frameRateDisplay, 2, 1);
-    frameRateOutOfRangeLabel = videoInputPanelDisplay(statusContainer, "frameRateOutOfRangeLabel");
+    frameRateOutOfRangeLabel = PanelForm::valueLabel(statusContainer, "frameRateOutOfRangeLabel");
     statusLayout->addWidget(frameRateOutOfRangeLabel, 2, 2);
-    samplingLabel = videoInputPanelLabel(statusContainer, "samplingLabel");
+    samplingLabel = PanelForm::rowLabel(statusContainer, "samplingLabel");
     statusLayout->addWidget(samplingLabel, 3, 0);
-    samplingDisplay = videoInputPanelDisplay(statusContainer, "samplingDisplay");
+    samplingDisplay = PanelForm::valueLabel(statusContainer, "samplingDisplay");
     statusLayout->addWidget(samplingDisplay, 3, 1, 1, 2);
-    colourDepthLabel = videoInputPanelLabel(statusContainer, "colourDepthLabel");
+    colourDepthLabel = PanelForm::rowLabel(statusContainer, "colourDepthLabel");
     statusLayout->addWidget(colourDepthLabel, 4, 0);
-    colourDepthDisplay = videoInputPanelDisplay(statusContainer, "colourDepthDisplay");
+    colourDepthDisplay = PanelForm::valueLabel(statusContainer, "colourDepthDisplay");
     statusLayout->addWidget(colourDepthDisplay, 4, 1, 1, 2);
-    sdiStandardLabel = videoInputPanelLabel(statusContainer, "sdiStandardLabel");
+    sdiStandardLabel = PanelForm::rowLabel(statusContainer, "sdiStandardLabel");
     statusLayout->addWidget(sdiStandardLabel, 5, 0);
-    sdiStandardDisplay = videoInputPanelDisplay(statusContainer, "sdiStandardDisplay");
+    sdiStandardDisplay = PanelForm::valueLabel(statusContainer, "sdiStandardDisplay");
     statusLayout->addWidget(sdiStandardDisplay, 5, 1, 1, 2);
     auto *hdrStatusCaption = new QHBoxLayout;
     hdrStatusCaption->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     hdrStatusButton = videoInputPanelEditor<ProgressiveDisclosureButton>(statusContainer, "hdrStatusButton");
     hdrStatusCaption->addWidget(hdrStatusButton);
-    hdrStatusLabel = videoInputPanelLabel(statusContainer, "hdrStatusLabel");
+    hdrStatusLabel = PanelForm::rowLabel(statusContainer, "hdrStatusLabel");
     hdrStatusCaption->addWidget(hdrStatusLabel);
     statusLayout->addLayout(hdrStatusCaption, 6, 0);
-    hdrStatusDisplay = videoInputPanelDisplay(statusContainer, "hdrStatusDisplay");
+    hdrStatusDisplay = PanelForm::valueLabel(statusContainer, "hdrStatusDisplay");
     statusLayout->addWidget(hdrStatusDisplay, 6, 1, 1, 2);
 
     hdrStatusContainer =
         videoInputPanelSection(statusContainer, "hdrStatusContainer", hdrStatusLayout, "hdrStatusLayout");
     const auto metadataRow = [this](int row, QLabel *&caption, const char *captionName, QLabel *&display,
                                     const char *displayName) {
-        caption = videoInputPanelLabel(hdrStatusContainer, captionName);
+        caption = PanelForm::rowLabel(hdrStatusContainer, captionName);
         hdrStatusLayout->addWidget(caption, row, 0);
-        display = videoInputPanelDisplay(hdrStatusContainer, displayName);
+        display = PanelForm::valueLabel(hdrStatusContainer, displayName);
         display->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         hdrStatusLayout->addWidget(display, row, 1);
     };
@@ -246,7 +221,7 @@ void Ui::VideoInputPropertiesWidget::setupUi(QWidget *form)
     metadataRow(10, hdrStatusWhiteTargetLabel, "hdrStatusWhiteTargetLabel", hdrStatusWhiteTargetDisplay,
                 "hdrStatusWhiteTargetDisplay");
     statusLayout->addWidget(hdrStatusContainer, 7, 0, 1, 4);
-    line_3 = videoInputPanelLine(statusContainer, "line_3");
+    line_3 = PanelForm::sunkenLine(statusContainer, "line_3");
     statusLayout->addWidget(line_3, 8, 0, 1, 4);
     // The room left over goes to the displays, not to the label column.
     statusLayout->setColumnStretch(2, 1);
@@ -254,40 +229,40 @@ void Ui::VideoInputPropertiesWidget::setupUi(QWidget *form)
 
     // HDMI.
     hdmiContainer = videoInputPanelSection(form, "hdmiContainer", hdmiLayout, "hdmiLayout");
-    label = videoInputPanelLabel(hdmiContainer, "label");
+    label = PanelForm::rowLabel(hdmiContainer, "label");
     hdmiLayout->addWidget(label, 0, 0);
     hdmiColourFormatEdit = videoInputPanelEditor<SegmentedControl>(hdmiContainer, "hdmiColourFormatEdit");
     hdmiLayout->addLayout(videoInputPanelRow({hdmiColourFormatEdit}), 0, 1);
-    label_2 = videoInputPanelLabel(hdmiContainer, "label_2");
+    label_2 = PanelForm::rowLabel(hdmiContainer, "label_2");
     hdmiLayout->addWidget(label_2, 1, 0);
     hdmiQuantisationRangeEdit = videoInputPanelEditor<SegmentedControl>(hdmiContainer, "hdmiQuantisationRangeEdit");
     hdmiLayout->addLayout(videoInputPanelRow({hdmiQuantisationRangeEdit}), 1, 1);
-    line_2 = videoInputPanelLine(hdmiContainer, "line_2");
+    line_2 = PanelForm::sunkenLine(hdmiContainer, "line_2");
     hdmiLayout->addWidget(line_2, 2, 0, 1, 2);
     topLayout->addWidget(hdmiContainer);
 
     // DVI.
     dviContainer = videoInputPanelSection(form, "dviContainer", dviLayout, "dviLayout");
-    dviColourFormatLabel = videoInputPanelLabel(dviContainer, "dviColourFormatLabel");
+    dviColourFormatLabel = PanelForm::rowLabel(dviContainer, "dviColourFormatLabel");
     dviLayout->addWidget(dviColourFormatLabel, 0, 0);
     dviColourFormatEdit = videoInputPanelEditor<QComboBox>(dviContainer, "dviColourFormatEdit");
     dviLayout->addLayout(videoInputPanelRow({dviColourFormatEdit}), 0, 1);
-    line_6 = videoInputPanelLine(dviContainer, "line_6");
+    line_6 = PanelForm::sunkenLine(dviContainer, "line_6");
     dviLayout->addWidget(line_6, 1, 0, 1, 2);
     topLayout->addWidget(dviContainer);
 
     // HDR.
     hdrContainer = videoInputPanelSection(form, "hdrContainer", hdrLayout, "hdrLayout");
-    hdrFormatLabel = videoInputPanelLabel(hdrContainer, "hdrFormatLabel");
+    hdrFormatLabel = PanelForm::rowLabel(hdrContainer, "hdrFormatLabel");
     hdrLayout->addWidget(hdrFormatLabel, 0, 0);
     hdrFormatEdit = videoInputPanelEditor<SegmentedControl>(hdrContainer, "hdrFormatEdit");
     hdrLayout->addLayout(videoInputPanelRow({hdrFormatEdit}), 0, 1);
-    hdrPqMaxCllOverrideLabel = videoInputPanelLabel(hdrContainer, "hdrPqMaxCllOverrideLabel");
+    hdrPqMaxCllOverrideLabel = PanelForm::rowLabel(hdrContainer, "hdrPqMaxCllOverrideLabel");
     hdrLayout->addWidget(hdrPqMaxCllOverrideLabel, 1, 0);
     hdrPqMaxCllOverrideEnabledEdit = videoInputPanelEditor<QCheckBox>(hdrContainer, "hdrPqMaxCllOverrideEnabledEdit");
     hdrPqMaxCllOverrideEdit = videoInputPanelEditor<QSpinBox>(hdrContainer, "hdrPqMaxCllOverrideEdit");
     hdrLayout->addLayout(videoInputPanelRow({hdrPqMaxCllOverrideEnabledEdit, hdrPqMaxCllOverrideEdit}), 1, 1);
-    hdrPqGainLabel = videoInputPanelLabel(hdrContainer, "hdrPqGainLabel");
+    hdrPqGainLabel = PanelForm::rowLabel(hdrContainer, "hdrPqGainLabel");
     hdrLayout->addWidget(hdrPqGainLabel, 2, 0);
     auto *gainRow = new QHBoxLayout;
     hdrPqGainSlider = videoInputPanelEditor<VortanSlider>(hdrContainer, "hdrPqGainSlider");
@@ -296,17 +271,17 @@ void Ui::VideoInputPropertiesWidget::setupUi(QWidget *form)
     hdrPqGainSpinBox = videoInputPanelEditor<QDoubleSpinBox>(hdrContainer, "hdrPqGainSpinBox");
     gainRow->addWidget(hdrPqGainSpinBox);
     hdrLayout->addLayout(gainRow, 2, 1);
-    hdrPqAutoBrightenLabel = videoInputPanelLabel(hdrContainer, "hdrPqAutoBrightenLabel");
+    hdrPqAutoBrightenLabel = PanelForm::rowLabel(hdrContainer, "hdrPqAutoBrightenLabel");
     hdrLayout->addWidget(hdrPqAutoBrightenLabel, 3, 0);
     hdrPqAutoBrightenEdit = videoInputPanelEditor<QCheckBox>(hdrContainer, "hdrPqAutoBrightenEdit");
     hdrLayout->addWidget(hdrPqAutoBrightenEdit, 3, 1);
-    line_5 = videoInputPanelLine(hdrContainer, "line_5");
+    line_5 = PanelForm::sunkenLine(hdrContainer, "line_5");
     hdrLayout->addWidget(line_5, 4, 0, 1, 2);
     topLayout->addWidget(hdrContainer);
 
     // Colour-space target.
     colourSpaceContainer = videoInputPanelSection(form, "colourSpaceContainer", colourSpaceLayout, "colourSpaceLayout");
-    colourSpaceLabel = videoInputPanelLabel(colourSpaceContainer, "colourSpaceLabel");
+    colourSpaceLabel = PanelForm::rowLabel(colourSpaceContainer, "colourSpaceLabel");
     colourSpaceLayout->addWidget(colourSpaceLabel, 0, 0);
     auto *targetsRow = new QHBoxLayout;
     spectrelTargetsEdit = videoInputPanelEditor<SegmentedControl>(colourSpaceContainer, "spectrelTargetsEdit");
@@ -317,7 +292,7 @@ void Ui::VideoInputPropertiesWidget::setupUi(QWidget *form)
     colourSpaceLayout->addLayout(targetsRow, 0, 1);
     inputOverridesTargetsEdit = videoInputPanelEditor<QCheckBox>(colourSpaceContainer, "inputOverridesTargetsEdit");
     colourSpaceLayout->addWidget(inputOverridesTargetsEdit, 1, 1);
-    line_7 = videoInputPanelLine(colourSpaceContainer, "line_7");
+    line_7 = PanelForm::sunkenLine(colourSpaceContainer, "line_7");
     colourSpaceLayout->addWidget(line_7, 2, 0, 1, 2);
     topLayout->addWidget(colourSpaceContainer);
 
@@ -339,15 +314,15 @@ void Ui::VideoInputPropertiesWidget::setupUi(QWidget *form)
         made.spinBox->setObjectName(stem + QStringLiteral("SpinBox"));
         procAmpLayout->addWidget(made.spinBox, gridRow, 2);
     }
-    line = videoInputPanelLine(procAmpContainer, "line");
+    line = PanelForm::sunkenLine(procAmpContainer, "line");
     procAmpLayout->addWidget(line, 4, 0, 1, 3);
     topLayout->addWidget(procAmpContainer);
 
     // Histogram.
     histogramContainer = videoInputPanelSection(form, "histogramContainer", histogramLayout, "histogramLayout");
-    line_4 = videoInputPanelLine(histogramContainer, "line_4");
+    line_4 = PanelForm::sunkenLine(histogramContainer, "line_4");
     histogramLayout->addWidget(line_4, 1, 0, 1, 2);
-    histogramLabel = videoInputPanelLabel(histogramContainer, "histogramLabel");
+    histogramLabel = PanelForm::rowLabel(histogramContainer, "histogramLabel");
     histogramLayout->addWidget(histogramLabel, 2, 0);
     histogramWidget = videoInputPanelEditor<HistogramWidget>(histogramContainer, "histogramWidget");
     histogramLayout->addWidget(histogramWidget, 2, 1, 4, 1);
