@@ -12,6 +12,7 @@
 #include "appengine/actions/ActionManager.h"
 #include "appengine/layers/LayerCache.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
+#include "appengine/tools/ArrayToolPropertyModel.h"
 #include "appengine/tools/FixturePainter.h"
 
 #include "models/PanelModel.h"

@@ -2,6 +2,8 @@
 
 #include "widgets/base/StyledFrame.h"
 #include "widgets/controls/ActionGroupToolButton.h"
+#include "widgets/devices/ExportCanvasWidget.h"
+#include "widgets/devices/ExportFixturesWidget.h"
 #include "widgets/labels/BetaWarningLabel.h"
 #include "widgets/language/LanguagePicker.h"
 #include "widgets/language/LogView.h"
@@ -1013,14 +1015,17 @@ void MainWidget::selectAll()
 
 void MainWidget::exportDeviceLayout()
 {
-    std::unique_ptr<QDialog> dialog(createExportFixturesDialog(*m_engine, this));
-    dialog->exec();
+    if (!m_engine->panelTopology || !m_engine->fixtureTopology)
+        return;
+    ExportFixturesWidget dialog(*m_engine->panelTopology, *m_engine->fixtureTopology, WorkAreaActions::projectPath(),
+                                this);
+    dialog.exec();
 }
 
 void MainWidget::exportCanvasImage()
 {
-    std::unique_ptr<QDialog> dialog(createExportCanvasDialog(*m_engine, this));
-    dialog->exec();
+    ExportCanvasWidget dialog(m_engine->toolSet->canvasActiveArea.get(), WorkAreaActions::projectPath(), this);
+    dialog.exec();
 }
 
 void MainWidget::updatePropertiesAction(bool columnVisible)

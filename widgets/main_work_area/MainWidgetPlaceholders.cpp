@@ -16,18 +16,6 @@ QAction *makeAction(QObject *parent, const QString &text, bool checkable = false
     return action;
 }
 
-// Runs without showing anything: the dialog it stands for is not built yet.
-class StandInDialog : public QDialog
-{
-public:
-    StandInDialog(const char *className, QWidget *parent) : QDialog(parent) { setObjectName(QLatin1String(className)); }
-    int exec() override
-    {
-        standInDialogRuns().push_back(objectName());
-        return QDialog::Rejected;
-    }
-};
-
 ConfiguredStandIn *configured(const char *className)
 {
     return new ConfiguredStandIn(className);
@@ -220,20 +208,4 @@ PresetDirectoryWidgetType *createPresetDirectoryWidget(StateMachine *machine, Pr
                                                        PresetHotKeys *hotKeys, KeyboardModifierMonitor *monitor)
 {
     return new PresetDirectoryStandIn(machine, editor, hotKeys, monitor);
-}
-
-QDialog *createExportFixturesDialog(ZentavoAppEngine &, QWidget *parent)
-{
-    return new StandInDialog("ExportFixturesWidget", parent);
-}
-
-QDialog *createExportCanvasDialog(ZentavoAppEngine &, QWidget *parent)
-{
-    return new StandInDialog("ExportCanvasWidget", parent);
-}
-
-QStringList &standInDialogRuns()
-{
-    static QStringList runs;
-    return runs;
 }

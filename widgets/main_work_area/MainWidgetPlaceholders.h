@@ -18,7 +18,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QDialog>
 #include <QObject>
 #include <QStringList>
 #include <QWidget>
@@ -186,8 +185,3 @@ NetworkTopologyWidgetType *createNetworkTopologyWidget();
 OnlinePanelsWidgetType *createOnlinePanelsWidget();
 PresetDirectoryWidgetType *createPresetDirectoryWidget(StateMachine *machine, PresetEditor *editor,
                                                        PresetHotKeys *hotKeys, KeyboardModifierMonitor *monitor);
-// The export dialogs, parented to parent; they close at once when run.
-QDialog *createExportFixturesDialog(ZentavoAppEngine &engine, QWidget *parent);
-QDialog *createExportCanvasDialog(ZentavoAppEngine &engine, QWidget *parent);
-// The object names of the stand-in dialogs that ran, in order.
-QStringList &standInDialogRuns();

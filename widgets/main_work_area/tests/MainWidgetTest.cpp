@@ -39,6 +39,7 @@
 #include "testing/Grabs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -53,6 +54,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -494,10 +496,22 @@ TEST_F(MainWidgetTest, ProjectOpenedAndClosed)
     EXPECT_TRUE(widget->propertiesAction()->isEnabled());
     auto *presets = child<PresetDirectoryStandIn>("PresetDirectoryWidget");
     EXPECT_EQ(presets->calls(), QStringList{QStringLiteral("rebuildTiles")});
+    // Each action runs its modal dialog, parented to the work area; it is closed once it runs.
+    QStringList dialogsRun;
+    const auto closeWhenRunning = [&dialogsRun, this] {
+        QTimer::singleShot(0, [&dialogsRun, this] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                EXPECT_EQ(dialog->parentWidget(), widget.get());
+                dialogsRun << dialog->objectName();
+                dialog->reject();
+            }
+        });
+    };
+    closeWhenRunning();
     widget->exportDeviceLayoutAction()->trigger();
+    closeWhenRunning();
     widget->exportCanvasImageAction()->trigger();
-    EXPECT_EQ(standInDialogRuns().mid(standInDialogRuns().size() - 2),
-              (QStringList{QStringLiteral("ExportFixturesWidget"), QStringLiteral("ExportCanvasWidget")}));
+    EXPECT_EQ(dialogsRun, (QStringList{QStringLiteral("ExportFixturesWidget"), QStringLiteral("ExportCanvasWidget")}));
 
     widget->projectClosed();
     EXPECT_EQ(text(child<QLabel>("projectLabel")->text()), "");
