@@ -86,3 +86,10 @@ bool AbstractPropertyWidget::editModelValue(int property, const QVariant &value)
     refreshPropertyValue(property);
     return false;
 }
+
+QPalette AbstractPropertyWidget::withWindowText(QPalette palette, const QColor &colour)
+{
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::WindowText, colour);
+    return palette;
+}

@@ -8,6 +8,7 @@
 
 #include "appengine/pipeline/AbstractPropertyView.h"
 
+#include <QPalette>
 #include <QWidget>
 
 class AbstractSliderSpinBoxHelper;
@@ -33,6 +34,8 @@ public:
     static void setComboBoxValue(QComboBox *box, const QVariant &value, int role = Qt::UserRole);
     // Model text on a label is always plain text: a name that looks like markup shows literally.
     static void setLabelText(QLabel *label, const QString &text);
+    // The palette with its window-text colour set to colour in every colour group (status texts).
+    static QPalette withWindowText(QPalette palette, const QColor &colour);
 
 protected:
     // Sends an edit; when the model refuses it, the property is read again, so that the control

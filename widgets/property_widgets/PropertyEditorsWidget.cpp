@@ -1,5 +1,6 @@
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
 
+#include "widgets/property_widgets/FailoverPropertiesWidget.h"
 #include "widgets/property_widgets/FixturePropertiesWidget.h"
 #include "widgets/property_widgets/GroupPropertiesWidget.h"
 #include "widgets/property_widgets/PropertiesWidgetContainer.h"
@@ -29,6 +30,9 @@ std::map<PropertyId, PropertyEditorsWidget::EditorFactory> builtInFactories()
     };
     factories[PropertyIds::Group] = [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
         return new GroupPropertiesWidget(configuration);
+    };
+    factories[PropertyIds::Failover] = [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
+        return new FailoverPropertiesWidget(configuration);
     };
     return factories;
 }

@@ -8,8 +8,8 @@
 //
 // One panel per editor id for which the platform configuration has a property model, made by the
 // panel factory installed for the id (setEditorFactory; the fixture and group panels of ids 1 and
-// 2 are installed from the start, other panel classes install theirs, an id without a factory has
-// no panel). Panels are made once per configuration, kept hidden and out of
+// 2 and the failover panel of id 25 are installed from the start, other panel classes install
+// theirs, an id without a factory has no panel). Panels are made once per configuration, kept hidden and out of
 // the layout until the list names them, and deleted with the configuration; the column owns them.
 // The column's width is that of the widest panel of the platform, shown or not.
 //
