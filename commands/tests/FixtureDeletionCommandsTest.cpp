@@ -575,5 +575,137 @@ TEST_F(FixtureDeletionCommandsTest, PastingMoreGroupsThanFitIsRefusedWithTheCoun
                     "There is insufficient capacity to add 199 groups in this project.\nYou can only add 198 more.")});
 }
 
+// Each removal event of fixtures as "<step> <ids>", and whether every named fixture was still in
+// the committed project when the event came: listeners drop their references before the objects go.
+class CopyRemovalWitness : public QObject
+{
+public:
+    CopyRemovalWitness() { QCoreApplication::instance()->installEventFilter(this); }
+    ~CopyRemovalWitness() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    std::string step;
+    std::vector<std::string> seen;
+    bool allPresent = true;
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != ObjectRemovedEvent::eventType())
+            return false;
+        const auto *removed = static_cast<const ObjectRemovedEvent *>(event);
+        seen.push_back(step + " " + std::to_string(removed->archiveTypeId) + " " +
+                       RemovalPayloads::ids(removed->objectIds));
+        for (const quint32 id : removed->objectIds)
+            allPresent = allPresent && Archive::getObject(FIXTURE_ARRAY_ID, id).as<Fixture>() != nullptr;
+        return false;
+    }
+};
+
+TEST_F(FixtureDeletionCommandsTest, ACopyDragReleasedWhereItStartedIsStillOneStep)
+{
+    quint32 focus = f(0);
+    runCopyDrag(
+        [&] {
+            CopyResult copies = createFixtureDuplicates(fixtures({0, 1}), focus);
+            return copies ? copies.value() : Bitvector();
+        },
+        [&](const Bitvector &copies) { return std::make_unique<DuplicateFixturesCommand>(copies, QPointF()); },
+        [&](const Bitvector &copies) {
+            EXPECT_EQ(RemovalPayloads::ids(copies), "{6,7}");
+            EXPECT_EQ(harness.stack().count(), 1);
+            // On top of their sources.
+            expectNear(fixture(6).position, fixture(f(0)).position.x(), fixture(f(0)).position.y());
+            expectNear(fixture(7).position, fixture(f(1)).position.x(), fixture(f(1)).position.y());
+        });
+}
+
+TEST_F(FixtureDeletionCommandsTest, OnlyTheUndoOfACopyDragAnnouncesTheCopiesWhileTheyStillExist)
+{
+    beforeCommands();
+    quint32 focus = f(0);
+    const CopyResult copies = createFixtureDuplicates(fixtures({0, 2}), focus);
+    ASSERT_TRUE(copies);
+    CopyRemovalWitness witness;
+    witness.step = "redo";
+    std::unique_ptr<ArchiveCommand> command =
+        std::make_unique<DuplicateFixturesCommand>(copies.value(), QPointF(-40, 160));
+    ASSERT_TRUE(executeCommand(command));
+    expectNear(fixture(6).position, -40, 160);
+    witness.step = "undo";
+    harness.stack().undo();
+    EXPECT_FALSE(Archive::getObject(FIXTURE_ARRAY_ID, 6));
+    witness.step = "redo again";
+    harness.stack().redo();
+    // Back where the drag left them, not moved a second time.
+    expectNear(fixture(6).position, -40, 160);
+    EXPECT_EQ(fixture(6).groupId, groupA());
+    EXPECT_EQ(fixture(6).layerId, layer());
+    EXPECT_TRUE(Archive::getObject(LAYER_ARRAY_ID, layer()).as<Layer>()->fixtures.count(6));
+    EXPECT_TRUE(group(groupA())->fixtures.count(7));
+    witness.step = "undo again";
+    harness.stack().undo();
+    EXPECT_EQ(witness.seen, (std::vector<std::string>{"undo 2 {6,7}", "undo again 2 {6,7}"}));
+    EXPECT_TRUE(witness.allPresent);
+}
+
+TEST_F(FixtureDeletionCommandsTest, TwoCopyDragsInARowAreTwoSteps)
+{
+    beforeCommands();
+    const ProjectSnapshot beforeDrags = snapshotProject();
+    quint32 focus = f(0);
+    const CopyResult first = createFixtureDuplicates(fixtures({0}), focus);
+    ASSERT_TRUE(first);
+    std::unique_ptr<ArchiveCommand> firstCommand =
+        std::make_unique<DuplicateFixturesCommand>(first.value(), QPointF(5, 0));
+    ASSERT_TRUE(executeCommand(firstCommand));
+    const ProjectSnapshot afterFirst = snapshotProject();
+    const CopyResult second = createFixtureDuplicates(first.value(), focus);
+    ASSERT_TRUE(second);
+    std::unique_ptr<ArchiveCommand> secondCommand =
+        std::make_unique<DuplicateFixturesCommand>(second.value(), QPointF(5, 0));
+    ASSERT_TRUE(executeCommand(secondCommand));
+    EXPECT_EQ(harness.stack().count(), 2) << "never merged";
+    expectNear(fixture(7).position, 10, 0);
+    harness.stack().undo();
+    EXPECT_EQ(snapshotProject(), afterFirst) << "the first copy stays";
+    harness.stack().undo();
+    EXPECT_EQ(snapshotProject(), beforeDrags);
+}
+
+TEST_F(FixtureDeletionCommandsTest, AFailedStepOfACopyDragLeavesTheProjectAsItWas)
+{
+    beforeCommands();
+    quint32 focus = f(0);
+    const CopyResult copies = createFixtureDuplicates(fixtures({0, 1}), focus);
+    ASSERT_TRUE(copies);
+    const ProjectSnapshot copied = snapshotProject();
+    InjectedFailure failure;
+    failure.redo = true;
+    testing_support::LogCapture log;
+    std::unique_ptr<ArchiveCommand> failing =
+        std::make_unique<FailingCommand<DuplicateFixturesCommand>>(&failure, copies.value(), QPointF(10, 5));
+    EXPECT_FALSE(executeCommand(failing));
+    EXPECT_EQ(snapshotProject(), copied) << "the copies are not moved";
+    EXPECT_EQ(harness.stack().count(), 0);
+
+    failure.redo = false;
+    std::unique_ptr<ArchiveCommand> command =
+        std::make_unique<FailingCommand<DuplicateFixturesCommand>>(&failure, copies.value(), QPointF(10, 5));
+    ASSERT_TRUE(executeCommand(command));
+    const ProjectSnapshot moved = snapshotProject();
+    failure.undo = true;
+    harness.stack().undo();
+    EXPECT_EQ(snapshotProject(), moved) << "the copies stay where the drag left them";
+    EXPECT_EQ(harness.stack().count(), 0) << "the step that failed is dropped";
+    EXPECT_TRUE(log.contains("failed on redo")) << log.text();
+    EXPECT_TRUE(log.contains("failed on undo")) << log.text();
+}
+
+TEST_F(FixtureDeletionCommandsTest, TheCopyDragStepFollowsTheLanguage)
+{
+    std::vector<std::pair<std::unique_ptr<ArchiveCommand>, std::string>> commands;
+    commands.emplace_back(std::make_unique<DuplicateFixturesCommand>(fixtures({0}), QPointF()), "Duplicate Fixtures");
+    expectRetranslated(commands);
+}
+
 } // namespace
 } // namespace fixture_deletion_test

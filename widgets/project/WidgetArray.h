@@ -2,11 +2,15 @@
 // A resizable row or column of like child widgets in a box layout. A subclass hooks the creation
 // and removal of each widget; an optional signal-to-slot connection is made on every new one.
 // Unless alwaysVisible is set, the array hides itself while it is empty. The widgets are children
-// of the array and go with it. Main thread.
+// of the array and go with it. Besides resizing at the end, empty slots can be inserted anywhere
+// (a widget is then made in each with createWidget) and slots can be removed anywhere with their
+// widgets, so a list that mirrors item model rows keeps slot i for row i. Main thread.
 
 #include <QBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 template<typename Widget, typename Layout, typename Base = QWidget> class WidgetArray : public Base
@@ -28,17 +32,35 @@ public:
             for (size_t index = previous; index < count; ++index)
                 createWidget(unsigned(index));
         } else if (count < previous) {
-            for (size_t index = count; index < previous; ++index) {
-                if (Widget *widget = widgets[index]) {
-                    widgetAboutToBeRemoved(widget);
-                    delete widget;
-                    widgets[index] = nullptr;
-                }
-            }
+            for (size_t index = count; index < previous; ++index)
+                destroyWidget(unsigned(index));
             widgets.resize(count);
         }
-        if (!alwaysVisible && (previous == 0 || count == 0))
-            this->setVisible(count > 0);
+        updateVisibility(previous);
+    }
+
+    // Inserts count empty slots before slot position (at the end when it is past it); the later
+    // widgets move up by count slots.
+    void insertEmptySlots(unsigned position, unsigned count)
+    {
+        const size_t previous = widgets.size();
+        const size_t at = std::min<size_t>(position, previous);
+        widgets.insert(widgets.begin() + std::ptrdiff_t(at), count, nullptr);
+        updateVisibility(previous);
+    }
+
+    // Destroys the widgets of the slots first to first + count - 1 (clipped to the array) and
+    // removes those slots; the later widgets move down by the number removed.
+    void removeSlots(unsigned first, unsigned count)
+    {
+        const size_t previous = widgets.size();
+        if (first >= previous || count == 0)
+            return;
+        const size_t end = std::min<size_t>(size_t(first) + count, previous);
+        for (size_t index = first; index < end; ++index)
+            destroyWidget(unsigned(index));
+        widgets.erase(widgets.begin() + std::ptrdiff_t(first), widgets.begin() + std::ptrdiff_t(end));
+        updateVisibility(previous);
     }
 
     unsigned count() const { return unsigned(widgets.size()); }
@@ -55,6 +77,17 @@ protected:
         layout->insertWidget(int(index), widget);
     }
 
+    // Destroys the widget of one slot and leaves the slot empty.
+    void destroyWidget(unsigned index)
+    {
+        if (index >= widgets.size() || !widgets[index])
+            return;
+        Widget *widget = widgets[index];
+        widgetAboutToBeRemoved(widget);
+        widgets[index] = nullptr;
+        delete widget;
+    }
+
     virtual void widgetAdded(Widget *) { }
     virtual void widgetAboutToBeRemoved(Widget *) { }
 
@@ -64,6 +97,14 @@ protected:
         QObject *receiver = nullptr;
         const char *slot = nullptr;
     };
+
+    // Hides the array when it is empty and shows it when it was empty before and is not now.
+    void updateVisibility(size_t previous)
+    {
+        const size_t now = widgets.size();
+        if (!alwaysVisible && (previous == 0 || now == 0))
+            this->setVisible(now > 0);
+    }
 
     Layout *layout = nullptr;
     std::vector<Widget *> widgets;

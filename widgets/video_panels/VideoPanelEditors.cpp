@@ -2,6 +2,7 @@
 
 #include "widgets/video_panels/BlackoutPropertiesWidget.h"
 #include "widgets/video_panels/FreezePropertiesWidget.h"
+#include "widgets/video_panels/VideoInputPropertiesWidget.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
@@ -22,6 +23,15 @@ template<typename Panel> PropertyEditorsWidget::EditorFactory videoPanelEditorsF
 
 void installVideoPanelEditors()
 {
+    for (PropertyId id = 7; id <= 11; ++id) {
+        PropertyEditorsWidget::setEditorFactory(id,
+                                                [](const std::shared_ptr<PlatformConfiguration> &configuration,
+                                                   PropertyId editorId) -> PropertiesWidgetContainer * {
+                                                    if (!configuration || !configuration->propertyModel(editorId))
+                                                        return nullptr;
+                                                    return new VideoInputPropertiesWidget(int(editorId), configuration);
+                                                });
+    }
     PropertyEditorsWidget::setEditorFactory(PropertyIds::Freeze, videoPanelEditorsFactory<FreezePropertiesWidget>());
     PropertyEditorsWidget::setEditorFactory(PropertyIds::Blackout,
                                             videoPanelEditorsFactory<BlackoutPropertiesWidget>());
