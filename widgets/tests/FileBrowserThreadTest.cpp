@@ -46,21 +46,35 @@ TEST_F(FileBrowserThreadTest, ADialogStillHearsOfMediaAfterAnotherOneClosed)
 TEST_F(FileBrowserThreadTest, DialogsComeAndGoWhileTheWatcherReports)
 {
     dialog.reset();
+    // The watcher reports once each time the main thread moves on a step, so the reports land
+    // while dialogs are built, shown and destroyed. A watcher reporting freely would outrun a slow
+    // main thread (ThreadSanitizer, a busy machine) and the queue would grow without end.
+    std::atomic<int> step{0};
     std::atomic<bool> running{true};
-    std::thread watcher([&running] {
+    std::thread watcher([&running, &step] {
+        int reported = 0;
         while (running) {
+            const int now = step.load();
+            if (now == reported) {
+                std::this_thread::yield();
+                continue;
+            }
+            reported = now;
             DiskNotification::diskChanged(QStringLiteral("sdd1"), true);
             DiskNotification::diskChanged(QStringLiteral("sdd1"), false);
-            std::this_thread::yield();
         }
     });
     for (int i = 0; i < 100; ++i) {
         auto first = std::make_unique<FileBrowserDialog>();
+        ++step;
         auto second = std::make_unique<FileBrowserDialog>();
+        ++step;
         QCoreApplication::processEvents();
         first.reset();
+        ++step;
         QCoreApplication::processEvents();
         second.reset();
+        ++step;
     }
     running = false;
     watcher.join();
