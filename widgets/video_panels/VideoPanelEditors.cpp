@@ -1,6 +1,7 @@
 #include "widgets/video_panels/VideoPanelEditors.h"
 
 #include "widgets/video_panels/BlackoutPropertiesWidget.h"
+#include "widgets/video_panels/CameraPropertiesWidget.h"
 #include "widgets/video_panels/FreezePropertiesWidget.h"
 #include "widgets/video_panels/VideoInputPropertiesWidget.h"
 
@@ -35,4 +36,12 @@ void installVideoPanelEditors()
     PropertyEditorsWidget::setEditorFactory(PropertyIds::Freeze, videoPanelEditorsFactory<FreezePropertiesWidget>());
     PropertyEditorsWidget::setEditorFactory(PropertyIds::Blackout,
                                             videoPanelEditorsFactory<BlackoutPropertiesWidget>());
+    // The platforms that have the camera panel register its id without a model of its own.
+    PropertyEditorsWidget::setEditorFactory(
+        PropertyIds::Camera,
+        [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) -> PropertiesWidgetContainer * {
+            if (!configuration || !configuration->hasPropertyModel(PropertyIds::Camera))
+                return nullptr;
+            return new CameraPropertiesWidget(configuration, nullptr);
+        });
 }
