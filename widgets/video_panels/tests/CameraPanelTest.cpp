@@ -117,6 +117,7 @@ TEST(CameraPanelTest, TitleSectionsAndModels)
     CameraPropertiesWidget panel(rig.configuration);
     showAndWait(panel);
     EXPECT_EQ(panel.shownTitle(), QStringLiteral("Camera")) << "never the model's title";
+    EXPECT_EQ(panel.stackingAction()->toolTip(), QStringLiteral("Camera Stacking"));
     const QStringList titles = {"Genlock", "Frame Rate Multiplication", "Frame Remapping", "Quent", "Hidden Markers"};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(panel.sectionTitle(i)->text(), titles[i]);
