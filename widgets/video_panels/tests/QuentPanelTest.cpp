@@ -82,6 +82,17 @@ void showAndWait(QWidget &widget)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
 }
 
+// Binds a fresh camera-side model in the shutter mode and shows the editor.
+RecordingPropertyModel *bindInMode(QuentCameraWidget &widget, QuentMode shutterMode)
+{
+    RecordingPropertyModel *model = cameraModel(&widget);
+    widget.setModel(model);
+    model->announce(26, mode(shutterMode));
+    widget.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    return model;
+}
+
 struct GroupsShown
 {
     bool prioritise;
@@ -200,9 +211,7 @@ TEST(QuentCameraWidgetTest, EditorsAreSetUpAsTheTableSays)
 TEST(QuentCameraWidgetTest, EachControlSendsOneEditAndModelValuesNone)
 {
     QuentCameraWidget widget;
-    RecordingPropertyModel *model = cameraModel(&widget);
-    widget.setModel(model);
-    showAndWait(widget);
+    RecordingPropertyModel *model = bindInMode(widget, QuentMode::Speed);
     const Ui::QuentCameraWidget &f = widget.form();
     EXPECT_EQ(f.speedEdit->spinBox()->value(), 50.0);
     EXPECT_EQ(f.timeEdit->value(), 20.0);
@@ -262,10 +271,7 @@ TEST(QuentCameraWidgetTest, EachControlSendsOneEditAndModelValuesNone)
 TEST(QuentCameraWidgetTest, CustomFrameRateFollowsItsFlags)
 {
     QuentCameraWidget widget;
-    RecordingPropertyModel *model = cameraModel(&widget);
-    widget.setModel(model);
-    model->announce(26, mode(QuentMode::Angle));
-    showAndWait(widget);
+    RecordingPropertyModel *model = bindInMode(widget, QuentMode::Angle);
     const Ui::QuentCameraWidget &f = widget.form();
     EXPECT_FALSE(f.angleFrameRateEdit->isEnabled()) << "matches genlock";
 
@@ -288,10 +294,7 @@ TEST(QuentCameraWidgetTest, CustomFrameRateFollowsItsFlags)
 TEST(QuentCameraWidgetTest, SensorReadoutWarningAndConnectionStyleFollowTheFlags)
 {
     QuentCameraWidget widget;
-    RecordingPropertyModel *model = cameraModel(&widget);
-    widget.setModel(model);
-    model->announce(26, mode(QuentMode::FollowCamera));
-    showAndWait(widget);
+    RecordingPropertyModel *model = bindInMode(widget, QuentMode::FollowCamera);
     const Ui::QuentCameraWidget &f = widget.form();
     EXPECT_FALSE(f.sensorReadoutTimeEdit->isEnabled());
     EXPECT_FALSE(f.sensorReadoutWarning->isVisibleTo(&widget));
@@ -333,10 +336,7 @@ TEST(QuentCameraWidgetTest, SensorReadoutWarningAndConnectionStyleFollowTheFlags
 TEST(QuentCameraWidgetTest, PasswordIsMaskedAndWrittenOnlyWhenChanged)
 {
     QuentCameraWidget widget;
-    RecordingPropertyModel *model = cameraModel(&widget);
-    widget.setModel(model);
-    model->announce(26, mode(QuentMode::FollowCamera));
-    showAndWait(widget);
+    RecordingPropertyModel *model = bindInMode(widget, QuentMode::FollowCamera);
     QLineEdit *password = widget.form().cameraPasswordEdit;
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
     EXPECT_EQ(password->text(), QStringLiteral("s3cret"));
