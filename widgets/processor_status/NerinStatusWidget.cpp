@@ -1,0 +1,232 @@
+#include "widgets/processor_status/NerinStatusWidget.h"
+
+namespace {
+
+using namespace ProcessorStatusForm;
+using Rule = ProcessorStatusText::Rule;
+
+const Layout &nerinLayout()
+{
+    static const Layout layout{
+        "NerinStatusWidget",
+        "NerinStatusWidget",
+        QSize(551, 962),
+        {
+            heading("Firmware", "firmwareHeader"),
+            row("Firmware Version", nullptr, "firmwareVersionDisplay", "0.0.0"),
+            row("Main MCU Version", nullptr, "mainMCUVersionDisplay", "0.0.0"),
+            row("HDMI MCU Version", nullptr, "hdmiMCUVersionDisplay", "0.0.0"),
+            row("Main FPGA Version", nullptr, "mainFpgaVersionDisplay", "0.0.0"),
+            gap(),
+            heading("Hardware", "hardwareHeader"),
+            translatedRow("Product Type", "productTypeLabel", "productTypeDisplay", "-"),
+            row("Serial Number", nullptr, "serialNumberDisplay", "-"),
+            row("Management MAC Address", nullptr, "managementMacAdddressDisplay", "00:00:00:00:00:00"),
+            row("FPGA MAC Address A", nullptr, "fpgaMacAddressADisplay", "00:00:00:00:00:00"),
+            row("FPGA MAC Address B", nullptr, "fpgaMacAddressBDisplay", "00:00:00:00:00:00"),
+            row("DIP Switches", nullptr, "dipSwitchesDisplay", "-"),
+            row("Boot Source", nullptr, "bootSourceDisplay", "-"),
+            row("Boot Reason", nullptr, "bootReasonDisplay", "-"),
+            row("Uptime", nullptr, "uptimeDisplay", "-"),
+            row("User Storage Capacity (Available/Total)", "userStorageCapacityLabel", "userStorageCapacityDisplay",
+                "-"),
+            row("System Storage Capacity (Available/Total)", "systemStorageCapacityLabel",
+                "systemStorageCapacityDisplay", "-"),
+            translatedRow("Main Board Revision", nullptr, "mainBoardRevisionDisplay", "-"),
+            translatedRow("CEX Vendor", nullptr, "cexVendorDisplay", "-"),
+            translatedRow("CEX Model", nullptr, "cexModelDisplay", "-"),
+            gap(),
+            heading("Network", "networkHeader"),
+            row("IP Address", nullptr, "ipAddressDisplay", "0.0.0.0"),
+            row("Subnet Mask", nullptr, "subnetMaskDisplay", "0.0.0.0"),
+            row("Default Gateway", nullptr, "defaultGatewayDisplay", "0.0.0.0"),
+            gap(),
+            heading("Temperatures", "temperatureHeader"),
+            row("Ambient", nullptr, "ambientTempDisplay", "0"),
+            row("Main", nullptr, "mainTempDisplay", "0"),
+            row("FPGA", nullptr, "fpgaTempDisplay", "0"),
+            row("PSU", nullptr, "psuTempDisplay", "0"),
+            row("CPU", nullptr, "cpuTempDisplay", "0"),
+            row("GPU", nullptr, "gpuTempDisplay", "0"),
+            translatedRow("Overtemp State", nullptr, "overtempStateDisplay", "-"),
+            gap(),
+            heading("Fans", "fansHeader"),
+            row("Fan 1 Status", nullptr, "fan1StatusDisplay", "-"),
+            row("Fan 1 Speed", nullptr, "fan1SpeedDisplay", "0"),
+            row("Fan 2 Status", nullptr, "fan2StatusDisplay", "-"),
+            row("Fan 2 Speed", nullptr, "fan2SpeedDisplay", "0"),
+            row("Fan 3 Status", nullptr, "fan3StatusDisplay", "-"),
+            row("Fan 3 Speed", nullptr, "fan3SpeedDisplay", "0"),
+            stretch(),
+        },
+        {
+            heading("Ethernet IO Card", "ethHeader"),
+            row("Present", nullptr, "ethPresentDisplay", "-"),
+            row("Board Revision", nullptr, "ethBoardRevisionDisplay", "-"),
+            row("BOM Revision", nullptr, "ethBomRevisionDisplay", "-"),
+            row("PHY Firmware Version", "ethPhyFirmwareVersionHeader", "ethPhyFirmwareVersionDisplay", "0.0.0"),
+            row("MAC Address 1", "ethMacAddress1Label", "ethMacAddress1Display", "00:00:00:00:00:00"),
+            row("MAC Address 2", "ethMacAddress2Label", "ethMacAddress2Display", "00:00:00:00:00:00"),
+            row("MAC Address 3", "ethMacAddress3Label", "ethMacAddress3Display", "00:00:00:00:00:00"),
+            row("MAC Address 4", "ethMacAddress4Label", "ethMacAddress4Display", "00:00:00:00:00:00"),
+            translatedRow("MAC Address 5", "ethMacAddress5Label", "ethMacAddress5Display", "00:00:00:00:00:00"),
+            translatedRow("MAC Address 6", "ethMacAddress6Label", "ethMacAddress6Display", "00:00:00:00:00:00"),
+            translatedRow("MAC Address 7", "ethMacAddress7Label", "ethMacAddress7Display", "00:00:00:00:00:00"),
+            translatedRow("MAC Address 8", "ethMacAddress8Label", "ethMacAddress8Display", "00:00:00:00:00:00"),
+            gap(),
+            beginBlock("ethTempsWidget", "gridLayout_5"),
+            heading("Ethernet IO Card Temperatures", "ethTemperaturesHeader"),
+            row("Copper PHY A", "ethTempCopperPhyALabel", "ethTempCopperPhyADisplay", "0"),
+            row("Copper PHY B", "ethTempCopperPhyBLabel", "ethTempCopperPhyBDisplay", "0"),
+            row("SFP+ A", "ethTempSfpALabel", "ethTempSfpADisplay", "0"),
+            row("SFP+ B", "ethTempSfpBLabel", "ethTempSfpBDisplay", "0"),
+            row("SFP+ C", "ethTempSfpCLabel", "ethTempSfpCDisplay", "0"),
+            row("SFP+ D", "ethTempSfpDLabel", "ethTempSfpDDisplay", "0"),
+            endBlock(),
+            gap(),
+            heading("Engine", "engineHeader"),
+            translatedRow("Buffer Flip Delay", "bufferFlipLabel", "bufferFlipDisplay", "0"),
+            row("Port 1 Max Frame Time", "maxFrameTime1Header", "maxFrameTime1Display", "0"),
+            row("Port 2 Max Frame Time", "maxFrameTime2Header", "maxFrameTime2Display", "0"),
+            row("Port 3 Max Frame Time", "maxFrameTime3Header", "maxFrameTime3Display", "0"),
+            row("Port 4 Max Frame Time", "maxFrameTime4Header", "maxFrameTime4Display", "0"),
+            stretch(),
+        },
+    };
+    return layout;
+}
+
+const std::vector<AbstractProcessorStatusWidget::Binding> nerinBindings = {
+    {0, "firmwareVersionDisplay", Rule::FirmwareVersion},
+    {5, "mainFpgaVersionDisplay", Rule::ValueText},
+    {7, "mainMCUVersionDisplay", Rule::ThreeByteVersion},
+    {8, "hdmiMCUVersionDisplay", Rule::ThreeByteVersion},
+    {9, "productTypeDisplay", Rule::ProductType},
+    {10, "serialNumberDisplay", Rule::PlainText},
+    {11, "managementMacAdddressDisplay", Rule::ValueText},
+    {14, "fpgaMacAddressADisplay", Rule::ValueText},
+    {15, "fpgaMacAddressBDisplay", Rule::ValueText},
+    {16, "dipSwitchesDisplay", Rule::DipSwitches},
+    {17, "bootSourceDisplay", Rule::BootSource},
+    {18, "bootReasonDisplay", Rule::BootReason},
+    {19, "uptimeDisplay", Rule::PlainText},
+    {20, "userStorageCapacityDisplay", Rule::Storage},
+    {21, "userStorageCapacityDisplay", Rule::Storage},
+    {22, "systemStorageCapacityDisplay", Rule::Storage},
+    {23, "systemStorageCapacityDisplay", Rule::Storage},
+    {25, "ipAddressDisplay", Rule::Ipv4},
+    {26, "subnetMaskDisplay", Rule::Ipv4},
+    {27, "defaultGatewayDisplay", Rule::Ipv4},
+    {28, "ambientTempDisplay", Rule::Temperature},
+    {29, "mainTempDisplay", Rule::Temperature},
+    {32, "fpgaTempDisplay", Rule::Temperature},
+    {34, "psuTempDisplay", Rule::Temperature},
+    {35, "cpuTempDisplay", Rule::Temperature},
+    {36, "gpuTempDisplay", Rule::Temperature},
+    {37, "ethTempCopperPhyADisplay", Rule::Temperature},
+    {38, "ethTempCopperPhyBDisplay", Rule::Temperature},
+    {39, "ethTempSfpADisplay", Rule::Temperature},
+    {40, "ethTempSfpBDisplay", Rule::Temperature},
+    {41, "ethTempSfpCDisplay", Rule::Temperature},
+    {42, "ethTempSfpDDisplay", Rule::Temperature},
+    {44, "overtempStateDisplay", Rule::OvertempState},
+    {45, "fan1SpeedDisplay", Rule::FanSpeed},
+    {46, "fan2SpeedDisplay", Rule::FanSpeed},
+    {47, "fan3SpeedDisplay", Rule::FanSpeed},
+    {48, "fan1StatusDisplay", Rule::FanStatus},
+    {49, "fan2StatusDisplay", Rule::FanStatus},
+    {50, "fan3StatusDisplay", Rule::FanStatus},
+    {51, "mainBoardRevisionDisplay", Rule::Number},
+    {52, "cexVendorDisplay", Rule::PlainText},
+    {53, "cexModelDisplay", Rule::PlainText},
+    {64, "ethPresentDisplay", Rule::YesNo},
+    {65, "ethBoardRevisionDisplay", Rule::CardNumber},
+    {66, "ethBomRevisionDisplay", Rule::CardNumber},
+    {68, "ethPhyFirmwareVersionDisplay", Rule::FourByteVersion},
+    {69, "ethMacAddress1Display", Rule::ValueText},
+    {70, "ethMacAddress2Display", Rule::ValueText},
+    {71, "ethMacAddress3Display", Rule::ValueText},
+    {72, "ethMacAddress4Display", Rule::ValueText},
+    {73, "ethMacAddress5Display", Rule::ValueText},
+    {74, "ethMacAddress6Display", Rule::ValueText},
+    {75, "ethMacAddress7Display", Rule::ValueText},
+    {76, "ethMacAddress8Display", Rule::ValueText},
+    {89, "bufferFlipDisplay", Rule::Nanoseconds},
+    {90, "maxFrameTime1Display", Rule::Milliseconds},
+    {91, "maxFrameTime2Display", Rule::Milliseconds},
+    {92, "maxFrameTime3Display", Rule::Milliseconds},
+    {93, "maxFrameTime4Display", Rule::Milliseconds},
+};
+
+using NerinFlagUse = AbstractProcessorStatusWidget::FlagUse;
+const std::vector<AbstractProcessorStatusWidget::FlagBinding> nerinFlags = {
+    {21, NerinFlagUse::Warning, {"userStorageCapacityDisplay"}},
+    {23, NerinFlagUse::Warning, {"systemStorageCapacityDisplay"}},
+    {45, NerinFlagUse::Warning, {"fan1SpeedDisplay"}},
+    {46, NerinFlagUse::Warning, {"fan2SpeedDisplay"}},
+    {47, NerinFlagUse::Warning, {"fan3SpeedDisplay"}},
+    {48, NerinFlagUse::Warning, {"fan1StatusDisplay"}},
+    {49, NerinFlagUse::Warning, {"fan2StatusDisplay"}},
+    {50, NerinFlagUse::Warning, {"fan3StatusDisplay"}},
+    {37, NerinFlagUse::Visible, {"ethTempCopperPhyADisplay"}},
+    {38, NerinFlagUse::Visible, {"ethTempCopperPhyBDisplay"}},
+    {39, NerinFlagUse::Visible, {"ethTempSfpADisplay"}},
+    {40, NerinFlagUse::Visible, {"ethTempSfpBDisplay"}},
+    {41, NerinFlagUse::Visible, {"ethTempSfpCDisplay"}},
+    {42, NerinFlagUse::Visible, {"ethTempSfpDDisplay"}},
+    {43, NerinFlagUse::Visible, {"ethTempsWidget"}},
+    {68, NerinFlagUse::Visible, {"ethPhyFirmwareVersionHeader", "ethPhyFirmwareVersionDisplay"}},
+    {73, NerinFlagUse::Visible, {"ethMacAddress5Label", "ethMacAddress5Display"}},
+    {74, NerinFlagUse::Visible, {"ethMacAddress6Label", "ethMacAddress6Display"}},
+    {75, NerinFlagUse::Visible, {"ethMacAddress7Label", "ethMacAddress7Display"}},
+    {76, NerinFlagUse::Visible, {"ethMacAddress8Label", "ethMacAddress8Display"}},
+    {91, NerinFlagUse::Visible, {"maxFrameTime2Header", "maxFrameTime2Display"}},
+    {92, NerinFlagUse::Visible, {"maxFrameTime3Header", "maxFrameTime3Display"}},
+    {93, NerinFlagUse::Visible, {"maxFrameTime4Header", "maxFrameTime4Display"}},
+};
+
+// 51 to 53 are read with the others, so that they show from the binding on.
+const std::vector<int> nerinRefreshedValues = {0,  7,  8,  5,  9,  10, 11, 14, 15, 16, 17, 18, 19, 20, 21,
+                                               22, 23, 51, 52, 53, 25, 26, 27, 28, 29, 32, 34, 35, 36, 37,
+                                               38, 39, 40, 41, 42, 44, 45, 46, 47, 48, 49, 50, 64, 65, 66,
+                                               68, 69, 70, 71, 72, 73, 74, 75, 76, 89, 90, 91, 92, 93};
+const std::vector<int> nerinRefreshedFlags = {37, 38, 39, 40, 41, 42, 43, 73, 74, 75, 76, 68,
+                                              91, 92, 93, 45, 46, 47, 48, 49, 50, 21, 23};
+
+} // namespace
+
+void Ui::NerinStatusWidget::setupUi(QWidget *page)
+{
+    build(page, nerinLayout());
+}
+
+NerinStatusWidget::NerinStatusWidget(QWidget *parent) : TranslatableWidget(parent)
+{
+    bindPage({"NerinStatusWidget", this, &nerinBindings, &nerinFlags, &nerinRefreshedValues, &nerinRefreshedFlags});
+}
+
+NerinStatusWidget::~NerinStatusWidget() = default;
+
+QString NerinStatusWidget::productTypeText(uint code) const
+{
+    switch (code) {
+    case 7:
+        return QStringLiteral("Varro");
+    case 9:
+        return QStringLiteral("Orlen");
+    case 0:
+        return QStringLiteral("R&D");
+    default:
+        return QString();
+    }
+}
+
+void NerinStatusWidget::refreshPeriodicValues()
+{
+    refreshPropertyValue(19);
+}
+
+void NerinStatusWidget::retranslate()
+{
+    onModelChanged();
+}

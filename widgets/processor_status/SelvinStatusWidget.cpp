@@ -1,0 +1,159 @@
+#include "widgets/processor_status/SelvinStatusWidget.h"
+
+#include <QLabel>
+
+namespace {
+
+using namespace ProcessorStatusForm;
+using Rule = ProcessorStatusText::Rule;
+
+const Layout &selvinLayout()
+{
+    static const Layout layout{
+        "SelvinStatusWidget",
+        "SelvinStatusWidget",
+        QSize(613, 482),
+        {
+            heading("Firmware", "firmwareHeader"),
+            row("Firmware Version", "label_3", "firmwareVersionDisplay", "0.0.0"),
+            row("Bootloader Version", "label_4", "bootloaderVersionDisplay", "0.0.0"),
+            row("FPGA Version", "label_18", "fpgaVersionDisplay", "0.0"),
+            gap(),
+            heading("Hardware", "hardwareHeader"),
+            row("Product Type", "productTypeLabel", "productTypeDisplay", "-"),
+            row("Serial Number", "label_10", "serialNumberDisplay", "-"),
+            row("Management MAC Address", "managementMacAddressLabel", "managementMacAddressDisplay",
+                "00:00:00:00:00:00"),
+            row("Ethernet IO MAC Address 1", "ethMacAddress1Label", "ethMacAddress1Display", "00:00:00:00:00:00"),
+            row("Ethernet IO MAC Address 2", "ethMacAddress2Label", "ethMacAddress2Display", "00:00:00:00:00:00"),
+            row("Ethernet IO MAC Address 3", "ethMacAddress3Label", "ethMacAddress3Display", "00:00:00:00:00:00"),
+            row("Ethernet IO MAC Address 4", "ethMacAddress4Label", "ethMacAddress4Display", "00:00:00:00:00:00"),
+            row("DIP Switches", "label_14", "dipSwitchesDisplay", "-"),
+            row("Boot Source", "label_20", "bootSourceDisplay", "-"),
+            row("Boot Reason", "bootReasonLabel", "bootReasonDisplay", "-"),
+            row("Uptime", "label_15", "uptimeDisplay", "-"),
+            row("User Storage Capacity (Available/Total)", "label_16", "userStorageCapacityDisplay", "-"),
+            row("System Storage Capacity (Available/Total)", "systemStorageCapacityLabel",
+                "systemStorageCapacityDisplay", "-"),
+            stretch(),
+        },
+        {
+            heading("Network", "networkHeader"),
+            row("IP Address", "label_57", "ipAddressDisplay", "0.0.0.0"),
+            row("Subnet Mask", "label_60", "subnetMaskDisplay", "0.0.0.0"),
+            row("Default Gateway", "label_61", "defaultGatewayDisplay", "0.0.0.0"),
+            gap(),
+            heading("Dropped Packets", "packetHeader"),
+            row("Port 1", "droppedPackets1Label", "droppedPackets1Display", "0/0/0"),
+            row("Port 2", "droppedPackets2Label", "droppedPackets2Display", "0/0/0"),
+            row("Port 3", "droppedPackets3Label", "droppedPackets3Display", "0/0/0"),
+            row("Port 4", "droppedPackets4Label", "droppedPackets4Display", "0/0/0"),
+            gap(),
+            heading("Temperature", "temperatureHeader"),
+            row("DSP", "label_113", "dspTempDisplay", "0"),
+            translatedRow("Overtemp State", "label", "overtempStateDisplay", "-"),
+            gap(),
+            heading("Fan", "fanHeader"),
+            row("Fan Status", "fan1StatusLabel", "fan1StatusDisplay", "-"),
+            row("Fan Speed", "fan1SpeedLabel", "fan1SpeedDisplay", "0"),
+            row("Fan Status", "fan2StatusLabel", "fan2StatusDisplay", "-"),
+            row("Fan Speed", "fan2SpeedLabel", "fan2SpeedDisplay", "0"),
+            stretch(),
+        },
+    };
+    return layout;
+}
+
+const std::vector<AbstractProcessorStatusWidget::Binding> selvinBindings = {
+    {0, "firmwareVersionDisplay", Rule::FirmwareVersion},
+    {2, "bootloaderVersionDisplay", Rule::VersionPair},
+    {5, "fpgaVersionDisplay", Rule::ValueText},
+    {9, "productTypeDisplay", Rule::ProductType},
+    {10, "serialNumberDisplay", Rule::PlainText},
+    {11, "managementMacAddressDisplay", Rule::ValueText},
+    {16, "dipSwitchesDisplay", Rule::DipSwitches},
+    {17, "bootSourceDisplay", Rule::BootSource},
+    {18, "bootReasonDisplay", Rule::BootReason},
+    {19, "uptimeDisplay", Rule::PlainText},
+    {20, "userStorageCapacityDisplay", Rule::Storage},
+    {21, "userStorageCapacityDisplay", Rule::Storage},
+    {22, "systemStorageCapacityDisplay", Rule::Storage},
+    {23, "systemStorageCapacityDisplay", Rule::Storage},
+    {25, "ipAddressDisplay", Rule::Ipv4},
+    {26, "subnetMaskDisplay", Rule::Ipv4},
+    {27, "defaultGatewayDisplay", Rule::Ipv4},
+    {33, "dspTempDisplay", Rule::Temperature},
+    {44, "overtempStateDisplay", Rule::OvertempState},
+    {45, "fan1SpeedDisplay", Rule::FanSpeed},
+    {46, "fan2SpeedDisplay", Rule::FanSpeed},
+    {48, "fan1StatusDisplay", Rule::FanStatus},
+    {49, "fan2StatusDisplay", Rule::FanStatus},
+    {69, "ethMacAddress1Display", Rule::ValueText},
+    {70, "ethMacAddress2Display", Rule::ValueText},
+    {71, "ethMacAddress3Display", Rule::ValueText},
+    {72, "ethMacAddress4Display", Rule::ValueText},
+    {83, "droppedPackets1Display", Rule::DroppedPackets},
+    {84, "droppedPackets2Display", Rule::DroppedPackets},
+    {85, "droppedPackets3Display", Rule::DroppedPackets},
+    {86, "droppedPackets4Display", Rule::DroppedPackets},
+};
+
+using SelvinFlagUse = AbstractProcessorStatusWidget::FlagUse;
+const std::vector<AbstractProcessorStatusWidget::FlagBinding> selvinFlags = {
+    {21, SelvinFlagUse::Warning, {"userStorageCapacityDisplay"}},
+    {23, SelvinFlagUse::Warning, {"systemStorageCapacityDisplay"}},
+    {45, SelvinFlagUse::Warning, {"fan1SpeedDisplay"}},
+    {46, SelvinFlagUse::Warning, {"fan2SpeedDisplay"}},
+    {48, SelvinFlagUse::Warning, {"fan1StatusDisplay"}},
+    {49, SelvinFlagUse::Warning, {"fan2StatusDisplay"}},
+    {84, SelvinFlagUse::Visible, {"droppedPackets2Label", "droppedPackets2Display"}},
+    {85, SelvinFlagUse::Visible, {"droppedPackets3Label", "droppedPackets3Display"}},
+    {86, SelvinFlagUse::Visible, {"droppedPackets4Label", "droppedPackets4Display"}},
+};
+
+const std::vector<int> selvinRefreshedValues = {0,  1,  2,  5,  10, 9,  11, 16, 17, 18, 19, 20, 21, 22, 23, 25,
+                                                26, 27, 33, 44, 45, 46, 48, 49, 69, 70, 71, 72, 83, 84, 85, 86};
+const std::vector<int> selvinRefreshedFlags = {45, 46, 48, 49, 84, 85, 86, 21, 23};
+
+} // namespace
+
+void Ui::SelvinStatusWidget::setupUi(QWidget *page)
+{
+    build(page, selvinLayout());
+    caption(QStringLiteral("overtempStateDisplay"))->setLayoutDirection(Qt::LeftToRight);
+}
+
+SelvinStatusWidget::SelvinStatusWidget(QWidget *parent) : TranslatableWidget(parent)
+{
+    bindPage(
+        {"SelvinStatusWidget", this, &selvinBindings, &selvinFlags, &selvinRefreshedValues, &selvinRefreshedFlags});
+    // The boot reason is not shown on this family; its label still follows the model.
+    caption(QStringLiteral("bootReasonDisplay"))->hide();
+    display(QStringLiteral("bootReasonDisplay"))->hide();
+}
+
+SelvinStatusWidget::~SelvinStatusWidget() = default;
+
+QString SelvinStatusWidget::productTypeText(uint code) const
+{
+    switch (code) {
+    case 0:
+        return translated("R&D");
+    case 3:
+        return translated("Dunlo");
+    case 4:
+        return translated("Ferro");
+    default:
+        return QString();
+    }
+}
+
+void SelvinStatusWidget::refreshPeriodicValues()
+{
+    refreshPropertyValue(19);
+}
+
+void SelvinStatusWidget::retranslate()
+{
+    onModelChanged();
+}
