@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -104,6 +105,49 @@ void AbstractProcessorStatusWidget::bindPage(const Page &page)
     page.form->gridLayout->setContentsMargins(0, 0, 0, 0);
     for (QLabel *display : page.form->displays())
         display->setProperty("label_style", 2);
+}
+
+std::vector<AbstractProcessorStatusWidget::Binding>
+AbstractProcessorStatusWidget::withSharedBindings(std::vector<Binding> own)
+{
+    using ProcessorStatusText::Rule;
+    static const Binding shared[] = {
+        {0, "firmwareVersionDisplay", Rule::FirmwareVersion},
+        {10, "serialNumberDisplay", Rule::PlainText},
+        {16, "dipSwitchesDisplay", Rule::DipSwitches},
+        {17, "bootSourceDisplay", Rule::BootSource},
+        {18, "bootReasonDisplay", Rule::BootReason},
+        {19, "uptimeDisplay", Rule::PlainText},
+        {20, "userStorageCapacityDisplay", Rule::Storage},
+        {21, "userStorageCapacityDisplay", Rule::Storage},
+        {22, "systemStorageCapacityDisplay", Rule::Storage},
+        {23, "systemStorageCapacityDisplay", Rule::Storage},
+        {25, "ipAddressDisplay", Rule::Ipv4},
+        {26, "subnetMaskDisplay", Rule::Ipv4},
+        {27, "defaultGatewayDisplay", Rule::Ipv4},
+        {44, "overtempStateDisplay", Rule::OvertempState},
+        {45, "fan1SpeedDisplay", Rule::FanSpeed},
+        {46, "fan2SpeedDisplay", Rule::FanSpeed},
+        {48, "fan1StatusDisplay", Rule::FanStatus},
+        {49, "fan2StatusDisplay", Rule::FanStatus},
+    };
+    own.insert(own.end(), std::begin(shared), std::end(shared));
+    return own;
+}
+
+std::vector<AbstractProcessorStatusWidget::FlagBinding>
+AbstractProcessorStatusWidget::withSharedFlags(std::vector<FlagBinding> own)
+{
+    const std::vector<FlagBinding> shared = {
+        {21, FlagUse::Warning, {"userStorageCapacityDisplay"}},
+        {23, FlagUse::Warning, {"systemStorageCapacityDisplay"}},
+        {45, FlagUse::Warning, {"fan1SpeedDisplay"}},
+        {46, FlagUse::Warning, {"fan2SpeedDisplay"}},
+        {48, FlagUse::Warning, {"fan1StatusDisplay"}},
+        {49, FlagUse::Warning, {"fan2StatusDisplay"}},
+    };
+    own.insert(own.end(), shared.begin(), shared.end());
+    return own;
 }
 
 QString AbstractProcessorStatusWidget::productTypeText(uint) const

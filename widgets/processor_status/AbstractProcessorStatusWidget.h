@@ -8,6 +8,7 @@
 // A page describes its rows as bindings (property id, value label, rule), so that value updates,
 // the model refresh and the flags are one table walk. Main thread only.
 
+#include "widgets/base/TranslatableWidget.h"
 #include "widgets/processor_status/ProcessorStatusForm.h"
 #include "widgets/property_widgets/AbstractPropertyWidget.h"
 
@@ -121,6 +122,12 @@ public:
         const std::vector<int> *refreshedFlags;
     };
 
+    // The page's own bindings with those every family has under the same value labels: the
+    // firmware version, serial number, DIP switches, boot source and reason, uptime, storage,
+    // network, over-temperature state and fans 1 and 2 (with their warnings).
+    static std::vector<Binding> withSharedBindings(std::vector<Binding> own);
+    static std::vector<FlagBinding> withSharedFlags(std::vector<FlagBinding> own);
+
 protected:
     // Called by the page's constructor once its form is built: the "label_style" of the value
     // labels, the margins of the page's grid.
@@ -146,4 +153,16 @@ private:
     QPalette m_normalPalette;
     QTimer *m_refreshTimer = nullptr;
     Page m_page{};
+};
+
+// A family's page over its form: the uptime is the one value polled, and after each
+// retranslation (which resets the translated defaults) the model is read again, since the models
+// report only what changes.
+template<typename Form> class FamilyStatusWidget : public TranslatableWidget<AbstractProcessorStatusWidget, Form>
+{
+public:
+    using TranslatableWidget<AbstractProcessorStatusWidget, Form>::TranslatableWidget;
+
+    void refreshPeriodicValues() override { this->refreshPropertyValue(19); }
+    void retranslate() override { this->onModelChanged(); }
 };

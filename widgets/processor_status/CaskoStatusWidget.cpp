@@ -102,80 +102,58 @@ const Layout &caskoLayout()
     return layout;
 }
 
-const std::vector<AbstractProcessorStatusWidget::Binding> caskoBindings = {
-    {0, "firmwareVersionDisplay", Rule::FirmwareVersion},
-    {2, "bootloaderVersionDisplay", Rule::VersionPair},
-    {3, "picVersionDisplay", Rule::VersionPair},
-    {4, "frontPanelVersionDisplay", Rule::VersionPair},
-    {5, "mainFpgaVersionDisplay", Rule::ValueText},
-    {6, "dspFpgaVersionDisplay", Rule::ValueText},
-    {10, "serialNumberDisplay", Rule::PlainText},
-    {11, "managementMacAdddressDisplay", Rule::ValueText},
-    {12, "dspMacAddress2Display", Rule::ValueText},
-    {13, "mainFpgaMacAddressDisplay", Rule::ValueText},
-    {16, "dipSwitchesDisplay", Rule::DipSwitches},
-    {17, "bootSourceDisplay", Rule::BootSource},
-    {18, "bootReasonDisplay", Rule::BootReason},
-    {19, "uptimeDisplay", Rule::PlainText},
-    {20, "userStorageCapacityDisplay", Rule::Storage},
-    {21, "userStorageCapacityDisplay", Rule::Storage},
-    {22, "systemStorageCapacityDisplay", Rule::Storage},
-    {23, "systemStorageCapacityDisplay", Rule::Storage},
-    {25, "ipAddressDisplay", Rule::Ipv4},
-    {26, "subnetMaskDisplay", Rule::Ipv4},
-    {27, "defaultGatewayDisplay", Rule::Ipv4},
-    {30, "frontTempDisplay", Rule::Temperature},
-    {31, "rearTempDisplay", Rule::Temperature},
-    {32, "fpgaTempDisplay", Rule::Temperature},
-    {33, "dspTempDisplay", Rule::Temperature},
-    {44, "overtempStateDisplay", Rule::OvertempState},
-    {45, "fan1SpeedDisplay", Rule::FanSpeed},
-    {46, "fan2SpeedDisplay", Rule::FanSpeed},
-    {48, "fan1StatusDisplay", Rule::FanStatus},
-    {49, "fan2StatusDisplay", Rule::FanStatus},
-    {54, "dviPresentDisplay", Rule::YesNo},
-    {55, "dviRevisionDisplay", Rule::CardNumber},
-    {56, "dviSerialDisplay", Rule::PlainText},
-    {57, "dviFpgaVersionDisplay", Rule::PlainText},
-    {58, "sdiPresentDisplay", Rule::YesNo},
-    {59, "sdiRevisionDisplay", Rule::CardNumber},
-    {60, "sdiSerialDisplay", Rule::PlainText},
-    {61, "dmxPresentDisplay", Rule::YesNo},
-    {62, "dmxRevisionDisplay", Rule::CardNumber},
-    {63, "dmxSerialDisplay", Rule::PlainText},
-    {64, "ethPresentDisplay", Rule::YesNo},
-    {65, "ethRevisionDisplay", Rule::CardNumber},
-    {67, "ethSerialDisplay", Rule::PlainText},
-    {69, "ethMacAddress1Display", Rule::ValueText},
-    {70, "ethMacAddress2Display", Rule::ValueText},
-    {71, "ethMacAddress3Display", Rule::ValueText},
-    {72, "ethMacAddress4Display", Rule::ValueText},
-    {77, "ethExpPresentDisplay", Rule::YesNo},
-    {78, "ethExpRevisionDisplay", Rule::CardNumber},
-    {79, "ethExpSerialDisplay", Rule::PlainText},
-    {80, "ethExpFpgaVersionDisplay", Rule::PlainText},
-    {81, "ethExpMacAddress1Display", Rule::ValueText},
-    {82, "ethExpMacAddress2Display", Rule::ValueText},
-    {83, "droppedPackets1Display", Rule::DroppedPackets},
-    {84, "droppedPackets2Display", Rule::DroppedPackets},
-    {85, "droppedPackets3Display", Rule::DroppedPackets},
-    {86, "droppedPackets4Display", Rule::DroppedPackets},
-    {87, "droppedPackets5Display", Rule::DroppedPackets},
-    {88, "droppedPackets6Display", Rule::DroppedPackets},
-};
+const std::vector<AbstractProcessorStatusWidget::Binding> caskoBindings =
+    AbstractProcessorStatusWidget::withSharedBindings({
+        {2, "bootloaderVersionDisplay", Rule::VersionPair},
+        {3, "picVersionDisplay", Rule::VersionPair},
+        {4, "frontPanelVersionDisplay", Rule::VersionPair},
+        {5, "mainFpgaVersionDisplay", Rule::ValueText},
+        {6, "dspFpgaVersionDisplay", Rule::ValueText},
+        {11, "managementMacAdddressDisplay", Rule::ValueText},
+        {12, "dspMacAddress2Display", Rule::ValueText},
+        {13, "mainFpgaMacAddressDisplay", Rule::ValueText},
+        {30, "frontTempDisplay", Rule::Temperature},
+        {31, "rearTempDisplay", Rule::Temperature},
+        {32, "fpgaTempDisplay", Rule::Temperature},
+        {33, "dspTempDisplay", Rule::Temperature},
+        {54, "dviPresentDisplay", Rule::YesNo},
+        {55, "dviRevisionDisplay", Rule::CardNumber},
+        {56, "dviSerialDisplay", Rule::PlainText},
+        {57, "dviFpgaVersionDisplay", Rule::PlainText},
+        {58, "sdiPresentDisplay", Rule::YesNo},
+        {59, "sdiRevisionDisplay", Rule::CardNumber},
+        {60, "sdiSerialDisplay", Rule::PlainText},
+        {61, "dmxPresentDisplay", Rule::YesNo},
+        {62, "dmxRevisionDisplay", Rule::CardNumber},
+        {63, "dmxSerialDisplay", Rule::PlainText},
+        {64, "ethPresentDisplay", Rule::YesNo},
+        {65, "ethRevisionDisplay", Rule::CardNumber},
+        {67, "ethSerialDisplay", Rule::PlainText},
+        {69, "ethMacAddress1Display", Rule::ValueText},
+        {70, "ethMacAddress2Display", Rule::ValueText},
+        {71, "ethMacAddress3Display", Rule::ValueText},
+        {72, "ethMacAddress4Display", Rule::ValueText},
+        {77, "ethExpPresentDisplay", Rule::YesNo},
+        {78, "ethExpRevisionDisplay", Rule::CardNumber},
+        {79, "ethExpSerialDisplay", Rule::PlainText},
+        {80, "ethExpFpgaVersionDisplay", Rule::PlainText},
+        {81, "ethExpMacAddress1Display", Rule::ValueText},
+        {82, "ethExpMacAddress2Display", Rule::ValueText},
+        {83, "droppedPackets1Display", Rule::DroppedPackets},
+        {84, "droppedPackets2Display", Rule::DroppedPackets},
+        {85, "droppedPackets3Display", Rule::DroppedPackets},
+        {86, "droppedPackets4Display", Rule::DroppedPackets},
+        {87, "droppedPackets5Display", Rule::DroppedPackets},
+        {88, "droppedPackets6Display", Rule::DroppedPackets},
+    });
 
 using CaskoFlagUse = AbstractProcessorStatusWidget::FlagUse;
-const std::vector<AbstractProcessorStatusWidget::FlagBinding> caskoFlags = {
-    {21, CaskoFlagUse::Warning, {"userStorageCapacityDisplay"}},
-    {23, CaskoFlagUse::Warning, {"systemStorageCapacityDisplay"}},
-    {45, CaskoFlagUse::Warning, {"fan1SpeedDisplay"}},
-    {46, CaskoFlagUse::Warning, {"fan2SpeedDisplay"}},
-    {48, CaskoFlagUse::Warning, {"fan1StatusDisplay"}},
-    {49, CaskoFlagUse::Warning, {"fan2StatusDisplay"}},
-    {77, CaskoFlagUse::Visible, {"ethExpCardWidget"}},
-    {87, CaskoFlagUse::Visible, {"caption:droppedPackets5Display", "droppedPackets5Display"}},
-    {88, CaskoFlagUse::Visible, {"caption:droppedPackets6Display", "droppedPackets6Display"}},
-};
+const std::vector<AbstractProcessorStatusWidget::FlagBinding> caskoFlags =
+    AbstractProcessorStatusWidget::withSharedFlags({
+        {77, CaskoFlagUse::Visible, {"ethExpCardWidget"}},
+        {87, CaskoFlagUse::Visible, {"caption:droppedPackets5Display", "droppedPackets5Display"}},
+        {88, CaskoFlagUse::Visible, {"caption:droppedPackets6Display", "droppedPackets6Display"}},
+    });
 
 const std::vector<int> caskoRefreshedValues = {0,  1,  2,  3,  4,  5,  6,  10, 11, 12, 13, 16, 17, 18, 19,
                                                20, 21, 22, 23, 25, 26, 27, 30, 31, 32, 33, 44, 45, 46, 48,
@@ -190,19 +168,9 @@ void Ui::CaskoStatusWidget::setupUi(QWidget *page)
     build(page, caskoLayout());
 }
 
-CaskoStatusWidget::CaskoStatusWidget(QWidget *parent) : TranslatableWidget(parent)
+CaskoStatusWidget::CaskoStatusWidget(QWidget *parent) : FamilyStatusWidget(parent)
 {
     bindPage({"CaskoStatusWidget", this, &caskoBindings, &caskoFlags, &caskoRefreshedValues, &caskoRefreshedFlags});
 }
 
 CaskoStatusWidget::~CaskoStatusWidget() = default;
-
-void CaskoStatusWidget::refreshPeriodicValues()
-{
-    refreshPropertyValue(19);
-}
-
-void CaskoStatusWidget::retranslate()
-{
-    onModelChanged();
-}

@@ -5,7 +5,6 @@
 // card's block (with the gap above it) and ports 5 and 6 follow the model's visible flags. Main
 // thread only.
 
-#include "widgets/base/TranslatableWidget.h"
 #include "widgets/processor_status/AbstractProcessorStatusWidget.h"
 
 namespace Ui {
@@ -16,16 +15,11 @@ struct CaskoStatusWidget : ProcessorStatusForm::Form
 };
 } // namespace Ui
 
-class CaskoStatusWidget : public TranslatableWidget<AbstractProcessorStatusWidget, Ui::CaskoStatusWidget>
+class CaskoStatusWidget : public FamilyStatusWidget<Ui::CaskoStatusWidget>
 {
     Q_OBJECT
 
 public:
     explicit CaskoStatusWidget(QWidget *parent = nullptr);
     ~CaskoStatusWidget() override;
-
-    void refreshPeriodicValues() override;
-    // The form's retranslation resets the translated defaults; the model is read again, since it
-    // reports only what changes.
-    void retranslate() override;
 };

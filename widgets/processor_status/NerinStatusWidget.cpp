@@ -96,94 +96,72 @@ const Layout &nerinLayout()
     return layout;
 }
 
-const std::vector<AbstractProcessorStatusWidget::Binding> nerinBindings = {
-    {0, "firmwareVersionDisplay", Rule::FirmwareVersion},
-    {5, "mainFpgaVersionDisplay", Rule::ValueText},
-    {7, "mainMCUVersionDisplay", Rule::ThreeByteVersion},
-    {8, "hdmiMCUVersionDisplay", Rule::ThreeByteVersion},
-    {9, "productTypeDisplay", Rule::ProductType},
-    {10, "serialNumberDisplay", Rule::PlainText},
-    {11, "managementMacAdddressDisplay", Rule::ValueText},
-    {14, "fpgaMacAddressADisplay", Rule::ValueText},
-    {15, "fpgaMacAddressBDisplay", Rule::ValueText},
-    {16, "dipSwitchesDisplay", Rule::DipSwitches},
-    {17, "bootSourceDisplay", Rule::BootSource},
-    {18, "bootReasonDisplay", Rule::BootReason},
-    {19, "uptimeDisplay", Rule::PlainText},
-    {20, "userStorageCapacityDisplay", Rule::Storage},
-    {21, "userStorageCapacityDisplay", Rule::Storage},
-    {22, "systemStorageCapacityDisplay", Rule::Storage},
-    {23, "systemStorageCapacityDisplay", Rule::Storage},
-    {25, "ipAddressDisplay", Rule::Ipv4},
-    {26, "subnetMaskDisplay", Rule::Ipv4},
-    {27, "defaultGatewayDisplay", Rule::Ipv4},
-    {28, "ambientTempDisplay", Rule::Temperature},
-    {29, "mainTempDisplay", Rule::Temperature},
-    {32, "fpgaTempDisplay", Rule::Temperature},
-    {34, "psuTempDisplay", Rule::Temperature},
-    {35, "cpuTempDisplay", Rule::Temperature},
-    {36, "gpuTempDisplay", Rule::Temperature},
-    {37, "ethTempCopperPhyADisplay", Rule::Temperature},
-    {38, "ethTempCopperPhyBDisplay", Rule::Temperature},
-    {39, "ethTempSfpADisplay", Rule::Temperature},
-    {40, "ethTempSfpBDisplay", Rule::Temperature},
-    {41, "ethTempSfpCDisplay", Rule::Temperature},
-    {42, "ethTempSfpDDisplay", Rule::Temperature},
-    {44, "overtempStateDisplay", Rule::OvertempState},
-    {45, "fan1SpeedDisplay", Rule::FanSpeed},
-    {46, "fan2SpeedDisplay", Rule::FanSpeed},
-    {47, "fan3SpeedDisplay", Rule::FanSpeed},
-    {48, "fan1StatusDisplay", Rule::FanStatus},
-    {49, "fan2StatusDisplay", Rule::FanStatus},
-    {50, "fan3StatusDisplay", Rule::FanStatus},
-    {51, "mainBoardRevisionDisplay", Rule::Number},
-    {52, "cexVendorDisplay", Rule::PlainText},
-    {53, "cexModelDisplay", Rule::PlainText},
-    {64, "ethPresentDisplay", Rule::YesNo},
-    {65, "ethBoardRevisionDisplay", Rule::CardNumber},
-    {66, "ethBomRevisionDisplay", Rule::CardNumber},
-    {68, "ethPhyFirmwareVersionDisplay", Rule::FourByteVersion},
-    {69, "ethMacAddress1Display", Rule::ValueText},
-    {70, "ethMacAddress2Display", Rule::ValueText},
-    {71, "ethMacAddress3Display", Rule::ValueText},
-    {72, "ethMacAddress4Display", Rule::ValueText},
-    {73, "ethMacAddress5Display", Rule::ValueText},
-    {74, "ethMacAddress6Display", Rule::ValueText},
-    {75, "ethMacAddress7Display", Rule::ValueText},
-    {76, "ethMacAddress8Display", Rule::ValueText},
-    {89, "bufferFlipDisplay", Rule::Nanoseconds},
-    {90, "maxFrameTime1Display", Rule::Milliseconds},
-    {91, "maxFrameTime2Display", Rule::Milliseconds},
-    {92, "maxFrameTime3Display", Rule::Milliseconds},
-    {93, "maxFrameTime4Display", Rule::Milliseconds},
-};
+const std::vector<AbstractProcessorStatusWidget::Binding> nerinBindings =
+    AbstractProcessorStatusWidget::withSharedBindings({
+        {5, "mainFpgaVersionDisplay", Rule::ValueText},
+        {7, "mainMCUVersionDisplay", Rule::ThreeByteVersion},
+        {8, "hdmiMCUVersionDisplay", Rule::ThreeByteVersion},
+        {9, "productTypeDisplay", Rule::ProductType},
+        {11, "managementMacAdddressDisplay", Rule::ValueText},
+        {14, "fpgaMacAddressADisplay", Rule::ValueText},
+        {15, "fpgaMacAddressBDisplay", Rule::ValueText},
+        {28, "ambientTempDisplay", Rule::Temperature},
+        {29, "mainTempDisplay", Rule::Temperature},
+        {32, "fpgaTempDisplay", Rule::Temperature},
+        {34, "psuTempDisplay", Rule::Temperature},
+        {35, "cpuTempDisplay", Rule::Temperature},
+        {36, "gpuTempDisplay", Rule::Temperature},
+        {37, "ethTempCopperPhyADisplay", Rule::Temperature},
+        {38, "ethTempCopperPhyBDisplay", Rule::Temperature},
+        {39, "ethTempSfpADisplay", Rule::Temperature},
+        {40, "ethTempSfpBDisplay", Rule::Temperature},
+        {41, "ethTempSfpCDisplay", Rule::Temperature},
+        {42, "ethTempSfpDDisplay", Rule::Temperature},
+        {47, "fan3SpeedDisplay", Rule::FanSpeed},
+        {50, "fan3StatusDisplay", Rule::FanStatus},
+        {51, "mainBoardRevisionDisplay", Rule::Number},
+        {52, "cexVendorDisplay", Rule::PlainText},
+        {53, "cexModelDisplay", Rule::PlainText},
+        {64, "ethPresentDisplay", Rule::YesNo},
+        {65, "ethBoardRevisionDisplay", Rule::CardNumber},
+        {66, "ethBomRevisionDisplay", Rule::CardNumber},
+        {68, "ethPhyFirmwareVersionDisplay", Rule::FourByteVersion},
+        {69, "ethMacAddress1Display", Rule::ValueText},
+        {70, "ethMacAddress2Display", Rule::ValueText},
+        {71, "ethMacAddress3Display", Rule::ValueText},
+        {72, "ethMacAddress4Display", Rule::ValueText},
+        {73, "ethMacAddress5Display", Rule::ValueText},
+        {74, "ethMacAddress6Display", Rule::ValueText},
+        {75, "ethMacAddress7Display", Rule::ValueText},
+        {76, "ethMacAddress8Display", Rule::ValueText},
+        {89, "bufferFlipDisplay", Rule::Nanoseconds},
+        {90, "maxFrameTime1Display", Rule::Milliseconds},
+        {91, "maxFrameTime2Display", Rule::Milliseconds},
+        {92, "maxFrameTime3Display", Rule::Milliseconds},
+        {93, "maxFrameTime4Display", Rule::Milliseconds},
+    });
 
 using NerinFlagUse = AbstractProcessorStatusWidget::FlagUse;
-const std::vector<AbstractProcessorStatusWidget::FlagBinding> nerinFlags = {
-    {21, NerinFlagUse::Warning, {"userStorageCapacityDisplay"}},
-    {23, NerinFlagUse::Warning, {"systemStorageCapacityDisplay"}},
-    {45, NerinFlagUse::Warning, {"fan1SpeedDisplay"}},
-    {46, NerinFlagUse::Warning, {"fan2SpeedDisplay"}},
-    {47, NerinFlagUse::Warning, {"fan3SpeedDisplay"}},
-    {48, NerinFlagUse::Warning, {"fan1StatusDisplay"}},
-    {49, NerinFlagUse::Warning, {"fan2StatusDisplay"}},
-    {50, NerinFlagUse::Warning, {"fan3StatusDisplay"}},
-    {37, NerinFlagUse::Visible, {"ethTempCopperPhyADisplay"}},
-    {38, NerinFlagUse::Visible, {"ethTempCopperPhyBDisplay"}},
-    {39, NerinFlagUse::Visible, {"ethTempSfpADisplay"}},
-    {40, NerinFlagUse::Visible, {"ethTempSfpBDisplay"}},
-    {41, NerinFlagUse::Visible, {"ethTempSfpCDisplay"}},
-    {42, NerinFlagUse::Visible, {"ethTempSfpDDisplay"}},
-    {43, NerinFlagUse::Visible, {"ethTempsWidget"}},
-    {68, NerinFlagUse::Visible, {"ethPhyFirmwareVersionHeader", "ethPhyFirmwareVersionDisplay"}},
-    {73, NerinFlagUse::Visible, {"ethMacAddress5Label", "ethMacAddress5Display"}},
-    {74, NerinFlagUse::Visible, {"ethMacAddress6Label", "ethMacAddress6Display"}},
-    {75, NerinFlagUse::Visible, {"ethMacAddress7Label", "ethMacAddress7Display"}},
-    {76, NerinFlagUse::Visible, {"ethMacAddress8Label", "ethMacAddress8Display"}},
-    {91, NerinFlagUse::Visible, {"maxFrameTime2Header", "maxFrameTime2Display"}},
-    {92, NerinFlagUse::Visible, {"maxFrameTime3Header", "maxFrameTime3Display"}},
-    {93, NerinFlagUse::Visible, {"maxFrameTime4Header", "maxFrameTime4Display"}},
-};
+const std::vector<AbstractProcessorStatusWidget::FlagBinding> nerinFlags =
+    AbstractProcessorStatusWidget::withSharedFlags({
+        {47, NerinFlagUse::Warning, {"fan3SpeedDisplay"}},
+        {50, NerinFlagUse::Warning, {"fan3StatusDisplay"}},
+        {37, NerinFlagUse::Visible, {"ethTempCopperPhyADisplay"}},
+        {38, NerinFlagUse::Visible, {"ethTempCopperPhyBDisplay"}},
+        {39, NerinFlagUse::Visible, {"ethTempSfpADisplay"}},
+        {40, NerinFlagUse::Visible, {"ethTempSfpBDisplay"}},
+        {41, NerinFlagUse::Visible, {"ethTempSfpCDisplay"}},
+        {42, NerinFlagUse::Visible, {"ethTempSfpDDisplay"}},
+        {43, NerinFlagUse::Visible, {"ethTempsWidget"}},
+        {68, NerinFlagUse::Visible, {"ethPhyFirmwareVersionHeader", "ethPhyFirmwareVersionDisplay"}},
+        {73, NerinFlagUse::Visible, {"ethMacAddress5Label", "ethMacAddress5Display"}},
+        {74, NerinFlagUse::Visible, {"ethMacAddress6Label", "ethMacAddress6Display"}},
+        {75, NerinFlagUse::Visible, {"ethMacAddress7Label", "ethMacAddress7Display"}},
+        {76, NerinFlagUse::Visible, {"ethMacAddress8Label", "ethMacAddress8Display"}},
+        {91, NerinFlagUse::Visible, {"maxFrameTime2Header", "maxFrameTime2Display"}},
+        {92, NerinFlagUse::Visible, {"maxFrameTime3Header", "maxFrameTime3Display"}},
+        {93, NerinFlagUse::Visible, {"maxFrameTime4Header", "maxFrameTime4Display"}},
+    });
 
 // 51 to 53 are read with the others, so that they show from the binding on.
 const std::vector<int> nerinRefreshedValues = {0,  7,  8,  5,  9,  10, 11, 14, 15, 16, 17, 18, 19, 20, 21,
@@ -200,7 +178,7 @@ void Ui::NerinStatusWidget::setupUi(QWidget *page)
     build(page, nerinLayout());
 }
 
-NerinStatusWidget::NerinStatusWidget(QWidget *parent) : TranslatableWidget(parent)
+NerinStatusWidget::NerinStatusWidget(QWidget *parent) : FamilyStatusWidget(parent)
 {
     bindPage({"NerinStatusWidget", this, &nerinBindings, &nerinFlags, &nerinRefreshedValues, &nerinRefreshedFlags});
 }
@@ -219,14 +197,4 @@ QString NerinStatusWidget::productTypeText(uint code) const
     default:
         return QString();
     }
-}
-
-void NerinStatusWidget::refreshPeriodicValues()
-{
-    refreshPropertyValue(19);
-}
-
-void NerinStatusWidget::retranslate()
-{
-    onModelChanged();
 }

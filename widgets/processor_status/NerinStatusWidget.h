@@ -4,7 +4,6 @@
 // with its MAC addresses and temperatures and the video engine's timings on the right. The rows
 // the fitted card lacks follow the model's visible flags. Main thread only.
 
-#include "widgets/base/TranslatableWidget.h"
 #include "widgets/processor_status/AbstractProcessorStatusWidget.h"
 
 namespace Ui {
@@ -15,18 +14,13 @@ struct NerinStatusWidget : ProcessorStatusForm::Form
 };
 } // namespace Ui
 
-class NerinStatusWidget : public TranslatableWidget<AbstractProcessorStatusWidget, Ui::NerinStatusWidget>
+class NerinStatusWidget : public FamilyStatusWidget<Ui::NerinStatusWidget>
 {
     Q_OBJECT
 
 public:
     explicit NerinStatusWidget(QWidget *parent = nullptr);
     ~NerinStatusWidget() override;
-
-    void refreshPeriodicValues() override;
-    // The form's retranslation resets the translated defaults; the model is read again, since it
-    // reports only what changes.
-    void retranslate() override;
 
 protected:
     // 7 "Varro", 9 "Orlen", 0 "R&D".

@@ -64,52 +64,30 @@ const Layout &selvinLayout()
     return layout;
 }
 
-const std::vector<AbstractProcessorStatusWidget::Binding> selvinBindings = {
-    {0, "firmwareVersionDisplay", Rule::FirmwareVersion},
-    {2, "bootloaderVersionDisplay", Rule::VersionPair},
-    {5, "fpgaVersionDisplay", Rule::ValueText},
-    {9, "productTypeDisplay", Rule::ProductType},
-    {10, "serialNumberDisplay", Rule::PlainText},
-    {11, "managementMacAddressDisplay", Rule::ValueText},
-    {16, "dipSwitchesDisplay", Rule::DipSwitches},
-    {17, "bootSourceDisplay", Rule::BootSource},
-    {18, "bootReasonDisplay", Rule::BootReason},
-    {19, "uptimeDisplay", Rule::PlainText},
-    {20, "userStorageCapacityDisplay", Rule::Storage},
-    {21, "userStorageCapacityDisplay", Rule::Storage},
-    {22, "systemStorageCapacityDisplay", Rule::Storage},
-    {23, "systemStorageCapacityDisplay", Rule::Storage},
-    {25, "ipAddressDisplay", Rule::Ipv4},
-    {26, "subnetMaskDisplay", Rule::Ipv4},
-    {27, "defaultGatewayDisplay", Rule::Ipv4},
-    {33, "dspTempDisplay", Rule::Temperature},
-    {44, "overtempStateDisplay", Rule::OvertempState},
-    {45, "fan1SpeedDisplay", Rule::FanSpeed},
-    {46, "fan2SpeedDisplay", Rule::FanSpeed},
-    {48, "fan1StatusDisplay", Rule::FanStatus},
-    {49, "fan2StatusDisplay", Rule::FanStatus},
-    {69, "ethMacAddress1Display", Rule::ValueText},
-    {70, "ethMacAddress2Display", Rule::ValueText},
-    {71, "ethMacAddress3Display", Rule::ValueText},
-    {72, "ethMacAddress4Display", Rule::ValueText},
-    {83, "droppedPackets1Display", Rule::DroppedPackets},
-    {84, "droppedPackets2Display", Rule::DroppedPackets},
-    {85, "droppedPackets3Display", Rule::DroppedPackets},
-    {86, "droppedPackets4Display", Rule::DroppedPackets},
-};
+const std::vector<AbstractProcessorStatusWidget::Binding> selvinBindings =
+    AbstractProcessorStatusWidget::withSharedBindings({
+        {2, "bootloaderVersionDisplay", Rule::VersionPair},
+        {5, "fpgaVersionDisplay", Rule::ValueText},
+        {9, "productTypeDisplay", Rule::ProductType},
+        {11, "managementMacAddressDisplay", Rule::ValueText},
+        {33, "dspTempDisplay", Rule::Temperature},
+        {69, "ethMacAddress1Display", Rule::ValueText},
+        {70, "ethMacAddress2Display", Rule::ValueText},
+        {71, "ethMacAddress3Display", Rule::ValueText},
+        {72, "ethMacAddress4Display", Rule::ValueText},
+        {83, "droppedPackets1Display", Rule::DroppedPackets},
+        {84, "droppedPackets2Display", Rule::DroppedPackets},
+        {85, "droppedPackets3Display", Rule::DroppedPackets},
+        {86, "droppedPackets4Display", Rule::DroppedPackets},
+    });
 
 using SelvinFlagUse = AbstractProcessorStatusWidget::FlagUse;
-const std::vector<AbstractProcessorStatusWidget::FlagBinding> selvinFlags = {
-    {21, SelvinFlagUse::Warning, {"userStorageCapacityDisplay"}},
-    {23, SelvinFlagUse::Warning, {"systemStorageCapacityDisplay"}},
-    {45, SelvinFlagUse::Warning, {"fan1SpeedDisplay"}},
-    {46, SelvinFlagUse::Warning, {"fan2SpeedDisplay"}},
-    {48, SelvinFlagUse::Warning, {"fan1StatusDisplay"}},
-    {49, SelvinFlagUse::Warning, {"fan2StatusDisplay"}},
-    {84, SelvinFlagUse::Visible, {"droppedPackets2Label", "droppedPackets2Display"}},
-    {85, SelvinFlagUse::Visible, {"droppedPackets3Label", "droppedPackets3Display"}},
-    {86, SelvinFlagUse::Visible, {"droppedPackets4Label", "droppedPackets4Display"}},
-};
+const std::vector<AbstractProcessorStatusWidget::FlagBinding> selvinFlags =
+    AbstractProcessorStatusWidget::withSharedFlags({
+        {84, SelvinFlagUse::Visible, {"droppedPackets2Label", "droppedPackets2Display"}},
+        {85, SelvinFlagUse::Visible, {"droppedPackets3Label", "droppedPackets3Display"}},
+        {86, SelvinFlagUse::Visible, {"droppedPackets4Label", "droppedPackets4Display"}},
+    });
 
 const std::vector<int> selvinRefreshedValues = {0,  1,  2,  5,  10, 9,  11, 16, 17, 18, 19, 20, 21, 22, 23, 25,
                                                 26, 27, 33, 44, 45, 46, 48, 49, 69, 70, 71, 72, 83, 84, 85, 86};
@@ -123,7 +101,7 @@ void Ui::SelvinStatusWidget::setupUi(QWidget *page)
     caption(QStringLiteral("overtempStateDisplay"))->setLayoutDirection(Qt::LeftToRight);
 }
 
-SelvinStatusWidget::SelvinStatusWidget(QWidget *parent) : TranslatableWidget(parent)
+SelvinStatusWidget::SelvinStatusWidget(QWidget *parent) : FamilyStatusWidget(parent)
 {
     bindPage(
         {"SelvinStatusWidget", this, &selvinBindings, &selvinFlags, &selvinRefreshedValues, &selvinRefreshedFlags});
@@ -146,14 +124,4 @@ QString SelvinStatusWidget::productTypeText(uint code) const
     default:
         return QString();
     }
-}
-
-void SelvinStatusWidget::refreshPeriodicValues()
-{
-    refreshPropertyValue(19);
-}
-
-void SelvinStatusWidget::retranslate()
-{
-    onModelChanged();
 }

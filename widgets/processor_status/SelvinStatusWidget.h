@@ -4,7 +4,6 @@
 // 1 to 4, the DSP temperature and two fans on the right. Ports 2 to 4 follow the model's visible
 // flags; the boot reason row is never shown (its value label is kept current). Main thread only.
 
-#include "widgets/base/TranslatableWidget.h"
 #include "widgets/processor_status/AbstractProcessorStatusWidget.h"
 
 namespace Ui {
@@ -15,18 +14,13 @@ struct SelvinStatusWidget : ProcessorStatusForm::Form
 };
 } // namespace Ui
 
-class SelvinStatusWidget : public TranslatableWidget<AbstractProcessorStatusWidget, Ui::SelvinStatusWidget>
+class SelvinStatusWidget : public FamilyStatusWidget<Ui::SelvinStatusWidget>
 {
     Q_OBJECT
 
 public:
     explicit SelvinStatusWidget(QWidget *parent = nullptr);
     ~SelvinStatusWidget() override;
-
-    void refreshPeriodicValues() override;
-    // The form's retranslation resets the translated defaults; the model is read again, since it
-    // reports only what changes.
-    void retranslate() override;
 
 protected:
     // 0 "R&D", 3 "Dunlo", 4 "Ferro", translated.
