@@ -74,6 +74,13 @@ BlankSlateWidget::Platform platformOf(std::shared_ptr<const PlatformDefinition> 
     return platform;
 }
 
+// A model without a status page of its own (the PC).
+class PcLikeDefinition : public VarroPlatformDefinition
+{
+public:
+    PlatformType platformType() const override { return PlatformType::PC; }
+};
+
 TEST(ProcessorStatusPage, PicksThePageOfThePlatformsFamily)
 {
     RecordAndModel<CaskoProcessorStatusPropertyModel> casko(ProcessorStatus::Casko);
@@ -119,6 +126,14 @@ TEST(ProcessorStatusPage, PicksThePageOfThePlatformsFamily)
     QWidget *shown = page.statusPage();
     page.setPlatform({});
     EXPECT_EQ(page.statusPage(), shown);
+
+    // A model without a page: the page stays, the zip export is off.
+    page.setPlatform(platformOf(std::make_shared<VarroPlatformDefinition>(), &nerin.model));
+    EXPECT_TRUE(page.exportsZip());
+    shown = page.statusPage();
+    page.setPlatform(platformOf(std::make_shared<PcLikeDefinition>(), &nerin.model));
+    EXPECT_EQ(page.statusPage(), shown);
+    EXPECT_FALSE(page.exportsZip());
 }
 
 class StatusExport : public file_browser_testing::BrowserTree

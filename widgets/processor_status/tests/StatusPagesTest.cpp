@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace status_pages_test {
@@ -62,6 +63,61 @@ TEST(StatusDisplayFunctions, ConvertOrFallBackToZero)
     EXPECT_EQ(ProcessorStatusText::overtempStateOf(QVariant::fromValue(Hardware::OvertempState::Hot)),
               Hardware::OvertempState::Hot);
     EXPECT_EQ(ProcessorStatusText::overtempStateOf(QVariant(QStringLiteral("hot"))), Hardware::OvertempState::Safe);
+}
+
+// Each family's form at its size with its headings and captions (the grabs are kept for review),
+// "label_style" 2 on the value labels only.
+TEST(StatusPageForms, HaveTheirSizesTextsAndStyles)
+{
+    struct Case
+    {
+        std::function<QWidget *()> make;
+        QSize size;
+        std::vector<std::pair<const char *, const char *>> texts;
+        const char *grab;
+    };
+    const std::vector<Case> cases = {
+        {[] { return new CaskoStatusWidget; },
+         QSize(660, 868),
+         {{"firmwareHeader", "Firmware"},
+          {"ethExpHeader", "Ethernet Expansion IO Card"},
+          {"systemStorageCapacityLabel", "System Storage Capacity (Available/Total)"},
+          {"droppedPackets6Label", "Port 6"},
+          {"productTypeDisplay", "Casko"},
+          {"droppedPackets1Display", "0/0/0/0/0"}},
+         "casko-status-page"},
+        {[] { return new NerinStatusWidget; },
+         QSize(551, 962),
+         {{"engineHeader", "Engine"},
+          {"ethTemperaturesHeader", "Ethernet IO Card Temperatures"},
+          {"ethPhyFirmwareVersionHeader", "PHY Firmware Version"},
+          {"bufferFlipLabel", "Buffer Flip Delay"},
+          {"maxFrameTime4Header", "Port 4 Max Frame Time"},
+          {"mainFpgaVersionDisplay", "0.0.0"}},
+         "nerin-status-page"},
+        {[] { return new SelvinStatusWidget; },
+         QSize(613, 482),
+         {{"fanHeader", "Fan"},
+          {"label_57", "IP Address"},
+          {"fan2SpeedLabel", "Fan Speed"},
+          {"ethMacAddress4Label", "Ethernet IO MAC Address 4"},
+          {"label", "Overtemp State"},
+          {"droppedPackets4Display", "0/0/0"}},
+         "selvin-status-page"},
+    };
+    for (const Case &entry : cases) {
+        std::unique_ptr<QWidget> page(entry.make());
+        EXPECT_EQ(page->size(), entry.size) << entry.grab;
+        EXPECT_EQ(page->windowTitle(), QStringLiteral("Form"));
+        for (const auto &[name, shown] : entry.texts)
+            EXPECT_EQ(text(*page, name), QString::fromUtf8(shown)) << name;
+        for (QLabel *each : page->findChildren<QLabel *>()) {
+            const bool value = each->objectName().endsWith(QLatin1String("Display"));
+            EXPECT_EQ(each->property("label_style") == QVariant(2), value) << each->objectName().toStdString();
+        }
+        page->show();
+        Grabs::keep(Grabs::image(page->grab()), QString::fromLatin1(entry.grab));
+    }
 }
 
 // A page bound to its family's model over a record of the test.
