@@ -243,6 +243,12 @@ TEST_F(NerinPage, CardTypeHidesWhatTheCardLacks)
     EXPECT_FALSE(hidden(page, "ethTempSfpALabel"));
     EXPECT_FALSE(hidden(page, "ethPhyFirmwareVersionDisplay"));
     EXPECT_FALSE(hidden(page, "ethMacAddress5Display"));
+
+    // The whole temperature section follows flags of its own, which the model does not vary yet.
+    EXPECT_FALSE(hidden(page, "ethTempsWidget"));
+    emit unit.model.flagsChanged(43, AbstractPropertyModel::Flags(AbstractPropertyModel::Enabled));
+    EXPECT_TRUE(hidden(page, "ethTempsWidget"));
+    EXPECT_FALSE(hidden(page, "engineHeader"));
 }
 
 TEST_F(NerinPage, WarningsTurnRedAndBackToWhite)
