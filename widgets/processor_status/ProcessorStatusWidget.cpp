@@ -60,9 +60,9 @@ void Ui::ProcessorStatusWidget::setupUi(QWidget *page)
 
 void Ui::ProcessorStatusWidget::retranslateUi(QWidget *page)
 {
-    page->setWindowTitle(statusPageText("Form"));
-    refreshButton->setText(statusPageText("Refresh"));
-    exportButton->setText(statusPageText("Export"));
+    page->setWindowTitle(statusPageText(QT_TRANSLATE_NOOP("ProcessorStatusWidget", "Form")));
+    refreshButton->setText(statusPageText(QT_TRANSLATE_NOOP("ProcessorStatusWidget", "Refresh")));
+    exportButton->setText(statusPageText(QT_TRANSLATE_NOOP("ProcessorStatusWidget", "Export")));
 }
 
 ProcessorStatusWidget::ProcessorStatusWidget(RecordSource record, QWidget *parent)
@@ -122,7 +122,8 @@ void ProcessorStatusWidget::exportStatus()
 {
     const ProcessorStatus *status = m_record ? m_record() : nullptr;
     if (!status) {
-        showFailure(statusPageText("No processor status is available yet."));
+        showFailure(
+            statusPageText(QT_TRANSLATE_NOOP("ProcessorStatusWidget", "No processor status is available yet.")));
         return;
     }
     if (!m_zipExport) {
@@ -137,7 +138,8 @@ void ProcessorStatusWidget::exportStatus()
         [this](const QString &path) {
             exportButton->setEnabled(true);
             if (path.isNull()) {
-                showFailure(statusPageText("The processor status bundle could not be built (see the log)."));
+                showFailure(statusPageText(QT_TRANSLATE_NOOP(
+                    "ProcessorStatusWidget", "The processor status bundle could not be built (see the log).")));
                 return;
             }
             exportZip(path, QFileInfo(path).fileName());
@@ -149,32 +151,37 @@ void ProcessorStatusWidget::exportZip(const QString &path, const QString &fileNa
 {
     // Held while the bundle is copied, so that a chosen USB medium stays mounted.
     FileDialogs::MountGuardHold medium;
-    const QString target = FileDialogs::getSaveFileName(this, statusPageText("Choose a location for the data"),
-                                                        statusPageText("Zip files"), QStringLiteral("zip"), fileName,
-                                                        QString::fromLatin1(statusExportKey), &medium, nullptr);
+    const QString target = FileDialogs::getSaveFileName(
+        this, statusPageText(QT_TRANSLATE_NOOP("ProcessorStatusWidget", "Choose a location for the data")),
+        statusPageText(QT_TRANSLATE_NOOP("ProcessorStatusWidget", "Zip files")), QStringLiteral("zip"), fileName,
+        QString::fromLatin1(statusExportKey), &medium, nullptr);
     QString error;
     if (moveProcessorStatusExport(path, target, &error))
         return;
     QFile::remove(path);
-    showFailure(statusPageText("The processor status could not be saved to %1: %2")
-                    .arg(QDir::toNativeSeparators(target), error));
+    showFailure(
+        statusPageText(QT_TRANSLATE_NOOP("ProcessorStatusWidget", "The processor status could not be saved to %1: %2"))
+            .arg(QDir::toNativeSeparators(target), error));
 }
 
 void ProcessorStatusWidget::exportStateXml(const ProcessorStatus &status)
 {
     FileDialogs::MountGuardHold medium;
     const QString name = ProcessorStatusExport::fileNamePart(status.serialNumberText()) + QStringLiteral("_state.xml");
-    const QString target = FileDialogs::getSaveFileName(this, statusPageText("Choose a location for the data"),
-                                                        statusPageText("XML files"), QStringLiteral("xml"), name,
-                                                        QString::fromLatin1(statusExportKey), &medium, nullptr);
+    const QString target = FileDialogs::getSaveFileName(
+        this, statusPageText(QT_TRANSLATE_NOOP("ProcessorStatusWidget", "Choose a location for the data")),
+        statusPageText(QT_TRANSLATE_NOOP("ProcessorStatusWidget", "XML files")), QStringLiteral("xml"), name,
+        QString::fromLatin1(statusExportKey), &medium, nullptr);
     QString error;
     if (!writeProcessorStateXml(status, target, &error)) {
-        showFailure(statusPageText("The processor status could not be saved to %1: %2")
+        showFailure(statusPageText(
+                        QT_TRANSLATE_NOOP("ProcessorStatusWidget", "The processor status could not be saved to %1: %2"))
                         .arg(QDir::toNativeSeparators(target), error));
     }
 }
 
 void ProcessorStatusWidget::showFailure(const QString &text)
 {
-    MessageBoxes::current().critical(this, statusPageText("Export Failed"), text);
+    MessageBoxes::current().critical(this, statusPageText(QT_TRANSLATE_NOOP("ProcessorStatusWidget", "Export Failed")),
+                                     text);
 }
