@@ -8,6 +8,7 @@
 #include "widgets/video_panels/VideoPanelEditors.h"
 
 #include "widgets/tests/RecordingPropertyModel.h"
+#include "widgets/video_panels/tests/OutputModelConfiguration.h"
 
 #include "appengine/selection/PropertyId.h"
 #include "platform_definitions/CaskoPlatformDefinition.h"
@@ -48,25 +49,6 @@ using Calls = std::vector<RecordingPropertyModel::Call>;
 
 const AbstractPropertyModel::Flags shown(AbstractPropertyModel::Enabled | AbstractPropertyModel::Visible);
 
-// A configuration of a real definition holding the recording model as output model (22), the
-// network editor id and, where asked, the camera editor id, both without a model.
-class NetworkConfiguration : public PlatformConfiguration
-{
-public:
-    NetworkConfiguration(const ZentavoAppEngine &engine, PlatformModelFactory &factory,
-                         std::shared_ptr<const PlatformDefinition> definition, AbstractPropertyModel *output,
-                         bool camera)
-        : PlatformConfiguration(false, false, engine, factory, std::move(definition), nullptr)
-    {
-        registerPropertyModel(PropertyIds::Output, output);
-        registerPropertyModel(PropertyIds::Network, nullptr);
-        if (camera)
-            registerPropertyModel(PropertyIds::Camera, nullptr);
-    }
-    std::vector<PipelineTileGroup> getPipelineTileGroups() const override { return {}; }
-    PipelineTileGroup getPipelineSystemGroup() const override { return {}; }
-};
-
 struct NetworkRig
 {
     explicit NetworkRig(std::shared_ptr<const PlatformDefinition> definition, bool camera = false,
@@ -86,7 +68,8 @@ struct NetworkRig
         reset = model.addAction(2, QStringLiteral("Reset To Defaults"));
         if (prepare)
             prepare(model);
-        configuration = std::make_shared<NetworkConfiguration>(engine, factory, std::move(definition), &model, camera);
+        configuration = std::make_shared<panel_testing::OutputModelConfiguration>(
+            engine, factory, std::move(definition), &model, camera);
         panel = std::make_unique<NetworkPropertiesWidget>(configuration);
         panel->resize(504, 876);
         panel->show();
