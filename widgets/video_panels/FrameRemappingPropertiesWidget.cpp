@@ -19,6 +19,7 @@
 #include <QStackedWidget>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -174,6 +175,11 @@ void FrameRemappingWidget::setVideoOffset(const QPoint &offset)
 
 void FrameRemappingWidget::setColour(const QColor &colour)
 {
+    // A value that is no colour shows the plain button, not black.
+    if (!colour.isValid()) {
+        m_colourButton->setColour(std::nullopt);
+        return;
+    }
     const QRgba64 rgba = colour.rgba64();
     m_colourButton->setColour(rgba);
     if (auto *picker = qobject_cast<ColourPickerWidget *>(m_popover.content()))

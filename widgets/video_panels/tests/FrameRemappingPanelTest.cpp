@@ -284,6 +284,10 @@ TEST_F(FrameRemappingPanelTest, ColourComesFromTheModelAndThePickerWritesIt)
     model.announce(0x801, QColor(0, 0, 255));
     EXPECT_EQ(picker->colour(), QColor(0, 0, 255).rgba64());
     EXPECT_EQ(*button->colour(), QColor(0, 0, 255).rgba64());
+    // A value that is no colour leaves the button without one (not black) and the picker as it is.
+    model.announce(0x801, QStringLiteral("not a colour"));
+    EXPECT_FALSE(button->colour().has_value());
+    EXPECT_EQ(picker->colour(), QColor(0, 0, 255).rgba64());
 }
 
 TEST(FrameRemappingWidgetTest, WithoutAnIndexOrAModelNothingIsShownOrSent)
