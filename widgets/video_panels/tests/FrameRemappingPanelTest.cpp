@@ -5,8 +5,8 @@
 #include "widgets/video_panels/FrameRemappingPropertiesWidget.h"
 
 #include "widgets/tests/RecordingPropertyModel.h"
+#include "widgets/video_panels/tests/MultiplierPlatform.h"
 
-#include "platform_definitions/CaskoPlatformDefinition.h"
 #include "testing/Grabs.h"
 #include "testing/LogCapture.h"
 #include "vortan_widgets/ColourPickerWidget.h"
@@ -29,6 +29,7 @@
 
 namespace frame_remapping_panel_test {
 
+using panel_testing::MultiplierPlatform;
 using panel_testing::PropertyRow;
 using panel_testing::RecordingPropertyModel;
 using panel_testing::setCall;
@@ -111,17 +112,6 @@ TEST_F(FrameRemappingPanelTest, RowsFollowTheFactorAndAnswerTheirOwnIds)
               (Calls{setCall(0x400, QPoint(1, 0)), setCall(0x401, QPoint(2, -1)), setCall(0x402, QPoint(101, 200))}));
 }
 
-// A unit whose largest frame rate multiplier the test chooses.
-class RemappingPlatform : public CaskoPlatformDefinition
-{
-public:
-    explicit RemappingPlatform(quint32 maximum) : m_maximum(maximum) { }
-    quint32 maximumFrameRateMultiplier() const override { return m_maximum; }
-
-private:
-    quint32 m_maximum;
-};
-
 TEST_F(FrameRemappingPanelTest, RowCountIsBoundedAndALargerCountLogged)
 {
     struct Case
@@ -135,8 +125,8 @@ TEST_F(FrameRemappingPanelTest, RowCountIsBoundedAndALargerCountLogged)
     const Case cases[] = {
         {"no platform, damaged", nullptr, 100000u, 256, true},
         {"no platform, 256", nullptr, 256u, 256, false},
-        {"maximum 4, 4", std::make_shared<RemappingPlatform>(4), 4u, 4, false},
-        {"maximum 4, 5", std::make_shared<RemappingPlatform>(4), 5u, 4, true},
+        {"maximum 4, 4", std::make_shared<MultiplierPlatform>(4), 4u, 4, false},
+        {"maximum 4, 5", std::make_shared<MultiplierPlatform>(4), 5u, 4, true},
         {"no value", nullptr, QVariant(), 0, false},
     };
     for (const Case &c : cases) {
@@ -150,7 +140,7 @@ TEST_F(FrameRemappingPanelTest, RowCountIsBoundedAndALargerCountLogged)
     }
     // The platform given after the factor bounds the rows at once.
     model.announce(23, 6u);
-    panel.setPlatformDefinition(std::make_shared<RemappingPlatform>(3));
+    panel.setPlatformDefinition(std::make_shared<MultiplierPlatform>(3));
     EXPECT_EQ(rows(), 3u);
     // The last row answers 0xFF, never an id of the next family.
     panel.setPlatformDefinition(nullptr);
