@@ -240,18 +240,41 @@ qint64 genlockAbsoluteOffset(EndPointId id, double fraction)
     return total ? absoluteOffsetOf(id, fraction, *total) : 0;
 }
 
+namespace {
+
+// The video properties and model a request works on; none, with the refusal, without a project or
+// where the genlock is not available.
+struct GenlockContext
+{
+    std::shared_ptr<const VideoProperties> video;
+    std::shared_ptr<const PlatformDefinition> platform;
+};
+
+std::optional<GenlockContext> genlockContextOrRefusal(TransactionResult &refusal)
+{
+    GenlockContext context{committedAs<VideoProperties>(videoPropertiesRef), currentPlatform()};
+    if (!context.video) {
+        refusal = TransactionResult(Code::NoProjectLoaded);
+        return std::nullopt;
+    }
+    refusal = checkGenlockAvailable(*context.video);
+    if (refusal.code != Code::Ok || !context.platform)
+        return std::nullopt;
+    return context;
+}
+
+} // namespace
+
 TransactionResult getGenlockSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
     if (!isProjectLoaded())
         return TransactionResult(Code::NoProjectLoaded);
-    const std::shared_ptr<const VideoProperties> video = committedAs<VideoProperties>(videoPropertiesRef);
-    if (!video)
-        return TransactionResult(Code::NoProjectLoaded);
-    const TransactionResult available = checkGenlockAvailable(*video);
-    if (available.code != Code::Ok)
-        return available;
-    const std::shared_ptr<const PlatformDefinition> platform = currentPlatform();
-    return fetchSettings(ids, [&](ZentavoEndPointId id) { return getGenlockEndPoint(*video, *platform, id); });
+    TransactionResult refusal;
+    const std::optional<GenlockContext> context = genlockContextOrRefusal(refusal);
+    if (!context)
+        return refusal;
+    return fetchSettings(
+        ids, [&](ZentavoEndPointId id) { return getGenlockEndPoint(*context->video, *context->platform, id); });
 }
 
 TransactionResult setGenlockSettings(const QVariant & /*key*/, const EndPointValueMap &values)
@@ -262,18 +285,14 @@ TransactionResult setGenlockSettings(const QVariant & /*key*/, const EndPointVal
     offsetKinds += values.count(GenlockId::Angle) ? 1 : 0;
     offsetKinds += values.count(GenlockId::Fraction) ? 1 : 0;
     offsetKinds += values.count(GenlockId::Lines) || values.count(GenlockId::Pixels) ? 1 : 0;
-    if (offsetKinds > 1) {
+    if (offsetKinds > 1)
         return TransactionResult(Code::BadOperation, moreThanOneOffsetKind());
-    }
-    std::shared_ptr<const VideoProperties> video = committedAs<VideoProperties>(videoPropertiesRef);
-    if (!video)
-        return TransactionResult(Code::NoProjectLoaded);
-    const TransactionResult available = checkGenlockAvailable(*video);
-    if (available.code != Code::Ok)
-        return available;
-    const std::shared_ptr<const PlatformDefinition> platform = currentPlatform();
+    TransactionResult refusal;
+    std::optional<GenlockContext> context = genlockContextOrRefusal(refusal);
+    if (!context)
+        return refusal;
     return applySettings(values, [&](ZentavoEndPointId id, const QVariant &value) {
-        return setGenlockEndPoint(video, *platform, id, value);
+        return setGenlockEndPoint(context->video, *context->platform, id, value);
     });
 }
 

@@ -52,23 +52,9 @@ protected:
         state->resolution = QSize(1920, 1080);
         state->totalSize = total;
         state->locked = locked;
-        replace(VIDEO_INPUT_ARRAY_ID, std::move(state), 1);
-        replace(USAGE_TRACKER_ARRAY_ID, std::move(tracker), videoInputUsageTrackerRef.objectId);
+        put(VIDEO_INPUT_ARRAY_ID, std::move(state), 1);
+        put(USAGE_TRACKER_ARRAY_ID, std::move(tracker), videoInputUsageTrackerRef.objectId);
         stack.clear();
-    }
-
-    void replace(Archive::ArrayId array, std::unique_ptr<Archive::ObjectBase> object, Archive::ObjectId id)
-    {
-        const Archive::ObjectRef ref(Archive::CURRENT_DATABASE, array, id);
-        bool present = true;
-        try {
-            present = bool(Archive::getObject(ref));
-        } catch (const Archive::archive_exception &) {
-            present = false;
-        }
-        if (present)
-            remove(ref);
-        project->add(array, std::move(object), id);
     }
 
     static VideoProperties video()
