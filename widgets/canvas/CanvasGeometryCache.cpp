@@ -335,6 +335,7 @@ void CanvasGeometryCache::rebuildVisibleFixturesPath() const
     }
     path.setFillRule(Qt::WindingFill);
     m_visiblePath = path;
+    ++m_visiblePathGeneration;
 }
 
 void CanvasGeometryCache::setDragOffset(const QPointF &offset)
