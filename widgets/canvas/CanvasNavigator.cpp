@@ -325,6 +325,7 @@ void CanvasNavigator::setController(CanvasTransformController *controller)
         disconnect(m_controller, nullptr, this, nullptr);
     m_controller = controller;
     const bool blocked = m_zoomSlider->blockSignals(true);
+    showUnbound();
     if (controller) {
         m_zoomOutButton->setDefaultAction(controller->zoomOutAction());
         m_zoomInButton->setDefaultAction(controller->zoomInAction());
@@ -335,12 +336,11 @@ void CanvasNavigator::setController(CanvasTransformController *controller)
                 &CanvasNavigator::onZoomLevelChange);
         // A controller that goes first leaves the row unbound rather than pointing at it.
         connect(controller, &QObject::destroyed, this, &CanvasNavigator::showUnbound);
-    } else {
-        showUnbound();
     }
     m_zoomSlider->blockSignals(blocked);
 }
 
+// The zoom row without a controller; the old controller's actions leave the buttons.
 void CanvasNavigator::showUnbound()
 {
     const bool blocked = m_zoomSlider->blockSignals(true);

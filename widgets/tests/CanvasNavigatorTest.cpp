@@ -309,9 +309,11 @@ TEST(CanvasNavigatorTest, ControllerBindsTheZoomRowBothWaysAndUnbinds)
     EXPECT_EQ(slider->value(), 91);
     EXPECT_EQ(echoes.count(), 1);
 
-    // Bound to another, the first one neither moves nor is moved.
+    // Bound to another, the first one neither moves nor is moved, and its actions leave the buttons.
     navigator.setController(&second);
     EXPECT_EQ(slider->value(), 250);
+    EXPECT_FALSE(navigator.zoomOutButton()->actions().contains(first.zoomOutAction()));
+    EXPECT_EQ(navigator.zoomOutButton()->defaultAction(), second.zoomOutAction());
     first.setZoomLevel(60);
     EXPECT_EQ(slider->value(), 250);
     slider->setValue(300);
