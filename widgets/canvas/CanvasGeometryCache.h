@@ -83,7 +83,8 @@ public:
     // The scene outlines of the visible fixtures (root nodes left out), winding fill; rebuilt when
     // something emptied it.
     const QPainterPath &visibleFixturesPath() const;
-    // Counts the rebuilds of that path, so a holder of shapes made from it knows when to remake them.
+    // A number that changes with every rebuild of that path (unique in the process), so a holder of
+    // shapes made from it knows when to remake them.
     quint64 visiblePathGeneration() const { return m_visiblePathGeneration; }
 
     // The gesture's offset and rotation; a change re-dirties only the dragged entries.

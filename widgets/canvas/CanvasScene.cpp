@@ -323,6 +323,8 @@ void CanvasScenePrivate::reset()
     liveControlEnabled = false;
     videoFrame = QImage();
     videoBlanked = false;
+    videoFrozen = false;
+    videoBlackout = false;
 }
 
 bool CanvasScenePrivate::isFixtureSlot(quint32 fixtureId, const char *source) const
@@ -987,9 +989,6 @@ void CanvasScene::setPlatform(const std::shared_ptr<const PlatformDefinition> &d
     d->rotationSupport = int(definition->rotationSupport());
     d->rotateTool.setPlatformDefinition(*definition);
     d->setPlatformFeatures(definition->features);
-    // The blanking rule depends on the platform: an open project's video state is read again.
-    if (Archive::currentDatabaseId() != Archive::INVALID_ID)
-        d->updateVideoBlanking(Archive::getObject(videoModeStateRef).as<VideoModeState>());
 }
 
 void CanvasScene::setPlatformConfiguration(AbstractPropertyModel *layerModel, QAbstractItemModel *panelList)
@@ -1027,7 +1026,9 @@ void CanvasScene::reload()
         d->liveControlEnabled = profile->enabled;
     const auto *image = Archive::getObject(archiveImageDataRef).as<ArchiveImageData>();
     d->setBackgroundImage(canvas->backgroundPosition, image ? image->data : QByteArray(), canvas->backgroundScale);
-    d->updateVideoBlanking(Archive::getObject(videoModeStateRef).as<VideoModeState>());
+    // A project without its state array has no video state: nothing is blanked.
+    const bool hasStates = Archive::findArray(videoModeStateRef.arrayId) != nullptr;
+    d->updateVideoBlanking(hasStates ? Archive::getObject(videoModeStateRef).as<VideoModeState>() : nullptr);
     d->createProjectItems();
     if (const auto *configured = Archive::getObject(configuredFixturesRef).as<ConfiguredFixtures>())
         d->applyConfiguredFixtures(*configured);

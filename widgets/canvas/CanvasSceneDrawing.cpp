@@ -322,20 +322,25 @@ void CanvasScenePrivate::drawOverlays(QPainter &painter, const QRectF &exposed) 
 
 void CanvasScenePrivate::updateVideoBlanking(const VideoModeState *videoState)
 {
-    bool blanked = false;
-    if (videoState)
-        blanked =
-            videoState->blackout || ((platformFeatures & drawingFrozenVideoShownFeature) == 0 && videoState->freeze);
-    if (blanked == videoBlanked)
-        return;
-    videoBlanked = blanked;
-    if (displayMode > 1)
-        scene->invalidate(activeAreaGeometry(), QGraphicsScene::BackgroundLayer);
+    videoFrozen = videoState && videoState->freeze;
+    videoBlackout = videoState && videoState->blackout;
+    applyVideoBlanking();
 }
 
 void CanvasScenePrivate::setPlatformFeatures(quint64 features)
 {
     platformFeatures = features;
+    applyVideoBlanking();
+}
+
+void CanvasScenePrivate::applyVideoBlanking()
+{
+    const bool blanked = videoBlackout || ((platformFeatures & drawingFrozenVideoShownFeature) == 0 && videoFrozen);
+    if (blanked == videoBlanked)
+        return;
+    videoBlanked = blanked;
+    if (displayMode > 1)
+        scene->invalidate(activeAreaGeometry(), QGraphicsScene::BackgroundLayer);
 }
 
 void CanvasScenePrivate::setVideoFrame(const QImage &frame)

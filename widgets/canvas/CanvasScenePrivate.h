@@ -205,7 +205,8 @@ public:
     void drawOverlays(QPainter &painter, const QRectF &exposed) const;
     // The video state blanks the canvas video (null: not blanked); a change repaints the area.
     void updateVideoBlanking(const VideoModeState *state);
-    // The platform definition's feature word (bit 0x8000 keeps the video while frozen).
+    // The platform definition's feature word (bit 0x8000 keeps the video while frozen); the
+    // blanking rule runs again.
     void setPlatformFeatures(quint64 features);
     // Keeps the frame (a copy) in the video display modes; other modes drop it.
     void setVideoFrame(const QImage &frame);
@@ -370,6 +371,9 @@ public:
     QRectF ghostLinkRect = QRectF(0, 0, 0, 0);
     QImage videoFrame;
     bool videoBlanked = false;
+    // The video state's two flags that may blank the video, kept for a platform change.
+    bool videoFrozen = false;
+    bool videoBlackout = false;
     QRectF rubberBand = QRectF(0, 0, 0, 0);
     quint64 platformFeatures = 0;
     QPointer<VideoFrameEyeDropper> eyeDropper;
@@ -408,6 +412,8 @@ private:
     // The fixture painter places new fixtures under the current layer's item.
     void handLayerToPainter();
     void createDrawingResources();
+    // The blanking rule over the kept flags and the platform; a change repaints the active area.
+    void applyVideoBlanking();
     // The part of the visible fixtures' bounds outside the fixtures, which the video modes clip
     // to; remade only when the fixtures' outline was rebuilt.
     struct OutsideFixtures

@@ -348,7 +348,7 @@ TEST(CanvasDrawing, BlankingFollowsTheVideoStateAndThePlatform)
     project.setVideoState(false, true);
     EXPECT_TRUE(project.repainted().isEmpty()) << "no change, no repaint";
 
-    // A platform that keeps the video while frozen: the open project's state is read again.
+    // A platform that keeps the video while frozen: the rule runs again over the last state.
     project.setVideoState(true, false);
     ASSERT_TRUE(project.record().videoBlanked);
     auto definition = std::make_shared<VarroPlatformDefinition>();
