@@ -3,6 +3,7 @@
 #include "remote_api/controller/EndPointRegistry.h"
 #include "remote_api/controller/HelpEntry.h"
 #include "remote_api/controller/ValueChecks.h"
+#include "remote_api/endpoints/HandlerServices.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/RemoteOperationScope.h"
 #include "zentavo_objects/StackingProperties.h"
@@ -130,6 +131,7 @@ Response RemoteIoController::handleOperation(OperationInput input)
     } else {
         OperationGuard running(m_operationRunning);
         RemoteOperationScope remote;
+        RemoteApi::RequestSourceScope source(input.source);
         try {
             normaliseInput(input);
             response = dispatch(input);

@@ -1,6 +1,7 @@
 #include "remote_api/endpoints/HandlerServices.h"
 
 #include "remote_api/controller/EndPointRegistry.h"
+#include "remote_api/controller/OperationInput.h"
 #include "remote_api/registry/RegistryTables.h"
 
 #include "commands/ArchiveCommand.h"
@@ -53,7 +54,44 @@ std::map<EndPointId, quint8> buildColourTable()
     return table;
 }
 
+quint8 &runningSource()
+{
+    static quint8 source = 255;
+    return source;
+}
+
 } // namespace
+
+quint8 requestSource()
+{
+    return runningSource();
+}
+
+RequestSourceScope::RequestSourceScope(quint8 source) : m_outer(runningSource())
+{
+    runningSource() = source;
+}
+
+RequestSourceScope::~RequestSourceScope()
+{
+    runningSource() = m_outer;
+}
+
+QString requesterText()
+{
+    switch (requestSource()) {
+    case ServerKind::Telnet:
+        return QStringLiteral("telnet client");
+    case ServerKind::Web:
+        return QStringLiteral("web client");
+    case ServerKind::LocalConsole:
+        return QStringLiteral("local console");
+    case ServerKind::Stacking:
+        return QStringLiteral("stacking peer");
+    default:
+        return QStringLiteral("remote client");
+    }
+}
 
 bool isProjectLoaded()
 {

@@ -71,6 +71,26 @@ EndPointResult stateEditResult(const std::function<bool()> &edit);
 // undo steps.
 quint32 remoteMergeKey();
 
+// ---- Who asked.
+
+// The kind of server (ServerKind) the running remote operation came from; ServerKind::None
+// outside an operation. The controller sets it for the length of one operation.
+quint8 requestSource();
+class RequestSourceScope
+{
+public:
+    explicit RequestSourceScope(quint8 source);
+    ~RequestSourceScope();
+    RequestSourceScope(const RequestSourceScope &) = delete;
+    RequestSourceScope &operator=(const RequestSourceScope &) = delete;
+
+private:
+    quint8 m_outer;
+};
+// The running operation's origin for a log line: "telnet client", "web client", "local console",
+// "stacking peer", or "remote client" for any other kind.
+QString requesterText();
+
 // ---- Drivers.
 
 using EndPointGetter = std::function<EndPointResult(ZentavoEndPointId id)>;
