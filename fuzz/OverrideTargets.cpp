@@ -10,6 +10,7 @@
 
 #include "EndPointValues.h"
 #include "FuzzTarget.h"
+#include "OverrideProjectObjects.h"
 
 #include "remote_api/endpoints/EndPointHandlers.h"
 #include "remote_api/endpoints/HandlerServices.h"
@@ -17,25 +18,10 @@
 
 #include "commands/CommandExecutor.h"
 #include "commands/FrameCaptureRequest.h"
-#include "commands/helpers/FrameStoreDirectory.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
-#include "zentavo_objects/ActiveAreaPreset.h"
 #include "zentavo_objects/ColourLut3dData.h"
-#include "zentavo_objects/EditPreset.h"
-#include "zentavo_objects/FallbackFrame.h"
-#include "zentavo_objects/FrameImageData.h"
-#include "zentavo_objects/MirelModeData.h"
-#include "zentavo_objects/ProjectProperties.h"
-#include "zentavo_objects/TestPatternProperties.h"
-#include "zentavo_objects/VideoInputPreset.h"
-#include "zentavo_objects/VideoInputState.h"
-#include "zentavo_objects/VideoModeState.h"
-#include "zentavo_objects/VideoProperties.h"
-#include "zentavo_objects/VideoSnapshotState.h"
-#include "zentavo_objects/tests/ProjectTestDatabase.h"
 
 #include <QUndoStack>
-#include <QUuid>
 
 #include <cmath>
 #include <cstring>
@@ -59,58 +45,15 @@ struct OverrideFuzzProject
 {
     OverrideFuzzProject()
     {
-        Archive::setDatabaseUuid(QUuid::createUuid(), database.id());
-        database.add(MISC_ARRAY_ID, std::make_unique<VideoProperties>(), videoPropertiesRef.objectId);
-        database.add(MISC_ARRAY_ID, std::make_unique<FrameStoreDirectory>(), frameStoreDirectoryRef.objectId);
-        database.add(MISC_ARRAY_ID, std::make_unique<FallbackFrame>(), fallbackFrameRef.objectId);
-        database.add(MISC_ARRAY_ID, std::make_unique<ProjectProperties>(), projectPropertiesRef.objectId);
-        database.add(MISC_ARRAY_ID, std::make_unique<TestPatternProperties>(), testPatternPropertiesRef.objectId);
-        database.add(MISC_ARRAY_ID, std::make_unique<MirelModeData>(), mirelModeDataRef.objectId);
-        database.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoModeState>(), videoModeStateRef.objectId);
-        database.add(MISC_STATE_ARRAY_ID, std::make_unique<VideoSnapshotState>(), videoSnapshotStateRef.objectId);
-        database.add(ColourLutData::TableArrayId, std::make_unique<ColourLutData>(), ColourLutData::TableObjectId);
-        const VideoInputKey hdmi{VideoInputKey::Hdmi, 0};
-        auto preset = std::make_unique<EditPreset>();
-        std::unique_ptr<ColourPreset> part = std::make_unique<ColourPreset>();
-        preset->setColourPreset(part);
-        std::unique_ptr<ActiveAreaPreset> area = std::make_unique<ActiveAreaPreset>();
-        preset->setActiveAreaPreset(area);
-        auto input = std::make_unique<VideoInputPreset>(hdmi);
-        input->window = {0, 0, 1920, 1080};
-        preset->setVideoInputPreset(input);
-        preset->setVideoInput(hdmi);
-        database.add(PRESET_ARRAY_ID, std::move(preset), editPresetRef.objectId);
-        auto state = std::make_unique<VideoInputState>();
-        state->key = hdmi;
-        state->locked = true;
-        database.add(VIDEO_INPUT_ARRAY_ID, std::move(state));
-        storeFrame(1);
+        endpoint_test::addOverrideProjectObjects(database);
+        endpoint_test::storeTestFrame(1, QStringLiteral("frame"));
         executor.setPlatformDefinition(std::make_shared<VarroPlatformDefinition>());
         CommandExecutor::setInstance(&executor);
         // A snapshot request never grows stale here: the clock stands still.
         ZentavoOperations::setSnapshotRequestClock([] { return std::chrono::steady_clock::time_point(); });
     }
 
-    static void storeFrame(double number)
-    {
-        Archive::EditTransaction transaction;
-        Archive::ObjectPtr holder;
-        FrameStoreDirectory &directory = editedFrameStoreDirectory(holder);
-        auto metadata = std::make_unique<FrameImageMetadata>();
-        metadata->name = QStringLiteral("frame");
-        auto data = std::make_unique<FrameImageData>();
-        const QByteArray image(16, 'x');
-        data->compressedImageData = *compressFrameImage(image);
-        data->originalSize = image.size();
-        Archive::ObjectId id = Archive::INVALID_OBJECT;
-        Archive::addObject(FRAME_STORE_DATA_ARRAY_ID, id, Archive::ObjectPtr(std::move(data)));
-        directory.addAs(Archive::ObjectPtr(std::move(metadata)), id, Archive::CURRENT_DATABASE, number);
-        transaction.commit();
-    }
-
-    object_test::ProjectTestDatabase database{
-        {{FRAME_STORE_METADATA_ARRAY_ID, 0x80000000u, QStringLiteral("frame_store"), 24},
-         {FRAME_STORE_DATA_ARRAY_ID, 0x80000000u, QStringLiteral("frame_store_data"), 24}}};
+    object_test::ProjectTestDatabase database{endpoint_test::frameStoreArrays()};
     QUndoStack stack;
     UndoStackCommandExecutor executor{&stack};
 };

@@ -4,6 +4,7 @@
 // alone. Goal: 33 points under 100 ms, the processor's tick.
 
 #include "CubeText.h"
+#include "OverrideProjectObjects.h"
 
 #include "remote_api/RemoteIoController.h"
 #include "remote_api/controller/EndPointRegistry.h"
@@ -13,12 +14,8 @@
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/ColourLutData.h"
 #include "zentavo_objects/CubeLutReader.h"
-#include "zentavo_objects/EditPreset.h"
-#include "zentavo_objects/VideoProperties.h"
-#include "zentavo_objects/tests/ProjectTestDatabase.h"
 
 #include <QUndoStack>
-#include <QUuid>
 
 #include <benchmark/benchmark.h>
 
@@ -28,13 +25,7 @@ struct LutBenchProject
 {
     LutBenchProject()
     {
-        Archive::setDatabaseUuid(QUuid::createUuid(), database.id());
-        database.add(MISC_ARRAY_ID, std::make_unique<VideoProperties>(), videoPropertiesRef.objectId);
-        auto preset = std::make_unique<EditPreset>();
-        std::unique_ptr<ColourPreset> part = std::make_unique<ColourPreset>();
-        preset->setColourPreset(part);
-        database.add(PRESET_ARRAY_ID, std::move(preset), editPresetRef.objectId);
-        database.add(ColourLutData::TableArrayId, std::make_unique<ColourLutData>(), ColourLutData::TableObjectId);
+        endpoint_test::addOverrideProjectObjects(database);
         executor.setPlatformDefinition(std::make_shared<VarroPlatformDefinition>());
         CommandExecutor::setInstance(&executor);
         RemoteApi::buildPathTree(tree, RemoteApi::endPointPaths(), RemoteApi::groupPaths(), RemoteApi::collections());
@@ -47,7 +38,7 @@ struct LutBenchProject
         RemoteApi::initialiseRegistry();
     }
 
-    object_test::ProjectTestDatabase database;
+    object_test::ProjectTestDatabase database{endpoint_test::frameStoreArrays()};
     QUndoStack stack;
     UndoStackCommandExecutor executor{&stack};
     RemoteApi::PathTree tree;
