@@ -1,5 +1,6 @@
 #include "remote_api/endpoints/HandlerServices.h"
 
+#include "remote_api/RemoteIoController.h"
 #include "remote_api/controller/EndPointRegistry.h"
 #include "remote_api/controller/OperationInput.h"
 #include "remote_api/registry/RegistryTables.h"
@@ -54,43 +55,32 @@ std::map<EndPointId, quint8> buildColourTable()
     return table;
 }
 
-quint8 &runningSource()
-{
-    static quint8 source = 255;
-    return source;
-}
-
 } // namespace
-
-quint8 requestSource()
-{
-    return runningSource();
-}
-
-RequestSourceScope::RequestSourceScope(quint8 source) : m_outer(runningSource())
-{
-    runningSource() = source;
-}
-
-RequestSourceScope::~RequestSourceScope()
-{
-    runningSource() = m_outer;
-}
 
 QString requesterText()
 {
-    switch (requestSource()) {
+    const RemoteIoController::RunningOperation *operation = RemoteIoController::running();
+    QString kind;
+    switch (operation ? operation->source : ServerKind::None) {
     case ServerKind::Telnet:
-        return QStringLiteral("telnet client");
+        kind = QStringLiteral("telnet client");
+        break;
     case ServerKind::Web:
-        return QStringLiteral("web client");
+        kind = QStringLiteral("web client");
+        break;
     case ServerKind::LocalConsole:
-        return QStringLiteral("local console");
+        kind = QStringLiteral("local console");
+        break;
     case ServerKind::Stacking:
-        return QStringLiteral("stacking peer");
+        kind = QStringLiteral("stacking peer");
+        break;
     default:
-        return QStringLiteral("remote client");
+        kind = QStringLiteral("remote client");
+        break;
     }
+    if (operation && !operation->clientAddress.isEmpty())
+        kind += QLatin1Char(' ') + QString::fromLatin1(operation->clientAddress.toPercentEncoding(":.[]"));
+    return kind;
 }
 
 bool isProjectLoaded()

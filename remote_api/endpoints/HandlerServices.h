@@ -73,22 +73,9 @@ quint32 remoteMergeKey();
 
 // ---- Who asked.
 
-// The kind of server (ServerKind) the running remote operation came from; ServerKind::None
-// outside an operation. The controller sets it for the length of one operation.
-quint8 requestSource();
-class RequestSourceScope
-{
-public:
-    explicit RequestSourceScope(quint8 source);
-    ~RequestSourceScope();
-    RequestSourceScope(const RequestSourceScope &) = delete;
-    RequestSourceScope &operator=(const RequestSourceScope &) = delete;
-
-private:
-    quint8 m_outer;
-};
-// The running operation's origin for a log line: "telnet client", "web client", "local console",
-// "stacking peer", or "remote client" for any other kind.
+// The running remote operation's origin for a log line: its kind of server ("telnet client", "web
+// client", "local console", "stacking peer", else "remote client") and, when the server gave one,
+// the client's address ("telnet client 192.0.2.7").
 QString requesterText();
 
 // ---- Drivers.

@@ -128,7 +128,7 @@ TEST_F(FrameStoreEndPoints, ACaptureIsRequestedAtOnceAndLoggedWithItsRequester)
     EXPECT_EQ(set(Capture, 5).code, Code::Ok);
     EXPECT_EQ(snapshot().request, VideoSnapshotState::AreaWithTarget);
     EXPECT_EQ(snapshot().targetValue, std::optional<qint32>(5));
-    EXPECT_TRUE(log.contains("telnet client requested a capture into frame 5\n")) << log.text();
+    EXPECT_TRUE(log.contains("telnet client 192.0.2.7 requested a capture into frame 5\n")) << log.text();
     // Nothing is filed until the snapshot completes, and nothing goes on the undo stack.
     EXPECT_FALSE(isFrameUserNumberTaken(5));
     EXPECT_EQ(stack.count(), 0);
@@ -194,7 +194,7 @@ TEST_F(FrameStoreEndPoints, DeleteAsksNothingAndIsLogged)
     EXPECT_EQ(set(Delete, 5).code, Code::Ok);
     EXPECT_FALSE(isFrameUserNumberTaken(5));
     EXPECT_EQ(stack.count(), 1);
-    EXPECT_TRUE(log.contains("telnet client deleted frame 5 (\"Fallback\")")) << log.text();
+    EXPECT_TRUE(log.contains("telnet client 192.0.2.7 deleted frame 5 (\"Fallback\")")) << log.text();
 
     // The delete is an ordinary undo step.
     stack.undo();

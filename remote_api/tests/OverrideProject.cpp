@@ -38,6 +38,7 @@ Response OverrideProjectTest::run(quint8 operation, const QString &path, const Q
     input.path = splitPath(path, QLatin1Char('/'));
     input.body = body;
     input.source = ServerKind::Telnet;
+    input.clientAddress = QByteArrayLiteral("192.0.2.7");
     return controller.handleOperation(input);
 }
 

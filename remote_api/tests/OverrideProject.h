@@ -26,7 +26,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // One request through the controller, from a telnet client.
+    // One request through the controller, from a telnet client at 192.0.2.7.
     RemoteApi::Response run(quint8 operation, const QString &path, const QVariantMap &body = {});
     RemoteApi::Response get(const QString &path) { return run(RemoteApi::Operation::Get, path); }
     // A set of one endpoint.
