@@ -129,6 +129,19 @@ std::optional<qlonglong> declaredCubeEdge(const QByteArray &text)
     return std::nullopt;
 }
 
+// The refusal of a curve or table id on a model without its feature; none on one with it.
+std::optional<EndPointResult> missingFeatureOf(EndPointId id)
+{
+    if (isLutEndPoint(id)) {
+        if (hasPlatformFeature(PlatformFeature::Lut3d))
+            return std::nullopt;
+        return notSupportedOnPlatform(QStringLiteral("3D LUT"));
+    }
+    if (hasPlatformFeature(PlatformFeature::ColourCurves))
+        return std::nullopt;
+    return notSupportedOnPlatform(QStringLiteral("Colour curves"));
+}
+
 EndPointResult setCurvePoints(const ColourCurves &curves, ColourCurves::Curve curve, const QVariant &value)
 {
     EndPointResult refusal;
@@ -188,18 +201,15 @@ bool isCurveOrLutEndPoint(EndPointId id)
 
 EndPointResult getCurveOrLut(const ColourPreset &colour, EndPointId id)
 {
-    if (id == CurveId::Enabled || curveOfEndPoint(id)) {
-        if (!hasPlatformFeature(PlatformFeature::ColourCurves))
-            return notSupportedOnPlatform(QStringLiteral("Colour curves"));
-        if (const std::optional<ColourCurves::Curve> curve = curveOfEndPoint(id))
-            return EndPointResult{Code::Ok, QString(), curveJson(colour.curves.controlPoints(*curve))};
-        return valueResult(colour.curves.enabled);
-    }
-    if (!isLutEndPoint(id))
+    if (!isCurveOrLutEndPoint(id))
         return EndPointResult();
-    if (!hasPlatformFeature(PlatformFeature::Lut3d))
-        return notSupportedOnPlatform(QStringLiteral("3D LUT"));
+    if (const std::optional<EndPointResult> missing = missingFeatureOf(id))
+        return *missing;
+    if (const std::optional<ColourCurves::Curve> curve = curveOfEndPoint(id))
+        return EndPointResult{Code::Ok, QString(), curveJson(colour.curves.controlPoints(*curve))};
     switch (id) {
+    case CurveId::Enabled:
+        return valueResult(colour.curves.enabled);
     case CurveId::LutData:
         return valueResult(QString(QLatin1String("")));
     case CurveId::LutEnabled:
@@ -216,22 +226,19 @@ EndPointResult getCurveOrLut(const ColourPreset &colour, EndPointId id)
 
 EndPointResult setCurveOrLut(const ColourPreset &colour, EndPointId id, const QVariant &value)
 {
-    if (id == CurveId::Enabled || curveOfEndPoint(id)) {
-        if (!hasPlatformFeature(PlatformFeature::ColourCurves))
-            return notSupportedOnPlatform(QStringLiteral("Colour curves"));
-        if (const std::optional<ColourCurves::Curve> curve = curveOfEndPoint(id))
-            return setCurvePoints(colour.curves, *curve, value);
+    if (!isCurveOrLutEndPoint(id))
+        return EndPointResult();
+    if (const std::optional<EndPointResult> missing = missingFeatureOf(id))
+        return *missing;
+    if (const std::optional<ColourCurves::Curve> curve = curveOfEndPoint(id))
+        return setCurvePoints(colour.curves, *curve, value);
+    switch (id) {
+    case CurveId::Enabled:
         if (!value.canConvert<bool>())
             return statusResult(Code::BadParameterType);
         if (value.toBool() == colour.curves.enabled)
             return statusResult(Code::Ok);
         return commandResult(std::make_unique<SetColourCurvesEnabledCommand>(value.toBool()));
-    }
-    if (!isLutEndPoint(id))
-        return EndPointResult();
-    if (!hasPlatformFeature(PlatformFeature::Lut3d))
-        return notSupportedOnPlatform(QStringLiteral("3D LUT"));
-    switch (id) {
     case CurveId::LutData:
         return setLutData(value);
     case CurveId::LutEnabled:
