@@ -77,26 +77,6 @@ TransactionResult setRemappingFrame(const QVariant & /*key*/, const EndPointValu
     return notImplemented(values);
 }
 
-TransactionResult getGenlockSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setGenlockSettings(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
-TransactionResult getQuentSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setQuentSettings(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
 TransactionResult getStarTrackerSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
     return notImplemented(ids);
@@ -123,26 +103,6 @@ TransactionResult getPanelTypeSpectrelSettings(const QVariant & /*key*/, const E
 }
 
 TransactionResult setPanelTypeSpectrelSettings(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
-TransactionResult getFrameStoreFrame(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setFrameStoreFrame(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
-TransactionResult getProcessingSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setProcessingSettings(const QVariant & /*key*/, const EndPointValueMap &values)
 {
     return notImplemented(values);
 }
@@ -185,36 +145,6 @@ TransactionResult getTemperature(const QVariant & /*key*/, const EndPointIdSet &
 TransactionResult getFan(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
     return notImplemented(ids);
-}
-
-TransactionResult getOverrideSettings(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult setOverrideSettings(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
-{
-    return notImplemented(id);
-}
-
-TransactionResult getFrameStoreCapture(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult setFrameStoreCapture(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
-{
-    return notImplemented(id);
-}
-
-TransactionResult getFrameStoreDelete(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult setFrameStoreDelete(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
-{
-    return notImplemented(id);
 }
 
 TransactionResult getUptime(const QVariant & /*key*/, EndPointId id)
@@ -318,11 +248,6 @@ TransactionResult listCableLoopKeys(QList<QVariant> & /*keys*/)
 }
 
 TransactionResult listRemappingFrameKeys(QList<QVariant> & /*keys*/)
-{
-    return nothingListed();
-}
-
-TransactionResult listFrameStoreFrameKeys(QList<QVariant> & /*keys*/)
 {
     return nothingListed();
 }

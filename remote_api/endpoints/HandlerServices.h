@@ -71,6 +71,13 @@ EndPointResult stateEditResult(const std::function<bool()> &edit);
 // undo steps.
 quint32 remoteMergeKey();
 
+// ---- Who asked.
+
+// The running remote operation's origin for a log line: its kind of server ("telnet client", "web
+// client", "local console", "stacking peer", else "remote client") and, when the server gave one,
+// the client's address ("telnet client 192.0.2.7").
+QString requesterText();
+
 // ---- Drivers.
 
 using EndPointGetter = std::function<EndPointResult(ZentavoEndPointId id)>;
@@ -83,6 +90,9 @@ TransactionResult fetchSettings(const std::set<EndPointId> &ids, const EndPointG
 TransactionResult applySettings(const std::map<EndPointId, QVariant> &values, const EndPointSetter &setter);
 // An unset record becomes code 11 "Missing endpoint handler for <title>", value Null.
 void checkHandled(EndPointId id, EndPointResult &result);
+// Equal within the relative tolerance of the setters: the smaller magnitude is at least 1e12 times
+// the difference (so 0 equals only 0).
+bool nearlyEqual(double a, double b);
 // v rounded at the endpoint's precision (held to 0..10), printed with six significant digits.
 QString formatWithPrecision(const EndPointId &id, const double &v);
 

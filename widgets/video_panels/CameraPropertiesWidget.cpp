@@ -1,5 +1,6 @@
 #include "widgets/video_panels/CameraPropertiesWidget.h"
 
+#include "widgets/video_panels/FrameRemappingPropertiesWidget.h"
 #include "widgets/video_panels/FrmPropertiesWidget.h"
 #include "widgets/video_panels/GenlockPropertiesWidget.h"
 #include "widgets/video_panels/HiddenMarkerPropertiesWidget.h"
@@ -23,18 +24,6 @@
 #include <algorithm>
 
 namespace {
-
-// Holds the place of the frame remapping section (its grid and its model binding) until that
-// section's panel is part of the library.
-class CameraRemappingStandIn : public AbstractPropertyWidget
-{
-public:
-    CameraRemappingStandIn()
-    {
-        auto *grid = new QGridLayout(this);
-        grid->setContentsMargins(0, 0, 0, 0);
-    }
-};
 
 enum CameraSection { GenlockTitle, FrmTitle, FrameRemappingTitle, QuentTitle, HiddenMarkerTitle };
 
@@ -71,7 +60,7 @@ CameraPropertiesWidget::CameraPropertiesWidget(const std::shared_ptr<PlatformCon
     : StackingPropertiesWidgetContainer(parent),
       m_genlock(new GenlockPropertiesWidget),
       m_frm(new FrmPropertiesWidget),
-      m_frameRemapping(new CameraRemappingStandIn),
+      m_frameRemapping(new FrameRemappingPropertiesWidget),
       m_quent(new QuentWidget),
       m_hiddenMarkers(new HiddenMarkerPropertiesWidget),
       m_frameRemappingReset(new VortanToolButton),
@@ -119,6 +108,7 @@ CameraPropertiesWidget::CameraPropertiesWidget(const std::shared_ptr<PlatformCon
         configuration ? configuration->definition() : std::shared_ptr<const PlatformDefinition>();
     m_genlock->setPlatformConfiguration(configuration);
     m_frm->setPlatformDefinition(definition);
+    m_frameRemapping->setPlatformDefinition(definition);
     m_hiddenMarkers->setPlatformDefinition(definition);
 
     setTabOrder(m_genlock, m_frm);

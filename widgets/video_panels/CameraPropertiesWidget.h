@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class FrameRemappingPropertiesWidget;
 class FrmPropertiesWidget;
 class GenlockPropertiesWidget;
 class HiddenMarkerPropertiesWidget;
@@ -46,7 +47,7 @@ public:
 
     GenlockPropertiesWidget *genlockSection() const { return m_genlock; }
     FrmPropertiesWidget *frameRateMultiplicationSection() const { return m_frm; }
-    AbstractPropertyWidget *frameRemappingSection() const { return m_frameRemapping; }
+    FrameRemappingPropertiesWidget *frameRemappingSection() const { return m_frameRemapping; }
     QuentWidget *shutterSection() const { return m_quent; }
     HiddenMarkerPropertiesWidget *hiddenMarkerSection() const { return m_hiddenMarkers; }
     VortanToolButton *frameRemappingResetButton() const { return m_frameRemappingReset; }
@@ -63,7 +64,7 @@ protected:
 private:
     GenlockPropertiesWidget *m_genlock;
     FrmPropertiesWidget *m_frm;
-    AbstractPropertyWidget *m_frameRemapping;
+    FrameRemappingPropertiesWidget *m_frameRemapping;
     QuentWidget *m_quent;
     HiddenMarkerPropertiesWidget *m_hiddenMarkers;
     VortanToolButton *m_frameRemappingReset;

@@ -3,6 +3,7 @@
 #include "widgets/video_panels/BlackoutPropertiesWidget.h"
 #include "widgets/video_panels/CameraPropertiesWidget.h"
 #include "widgets/video_panels/FreezePropertiesWidget.h"
+#include "widgets/video_panels/NetworkPropertiesWidget.h"
 #include "widgets/video_panels/VideoInputPropertiesWidget.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
@@ -15,6 +16,17 @@ template<typename Panel> PropertyEditorsWidget::EditorFactory videoPanelEditorsF
     return
         [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId id) -> PropertiesWidgetContainer * {
             if (!configuration || !configuration->propertyModel(id))
+                return nullptr;
+            return new Panel(configuration, nullptr);
+        };
+}
+
+// Panels whose id the configuration registers without a model: they find their models themselves.
+template<typename Panel> PropertyEditorsWidget::EditorFactory registeredPanelFactory()
+{
+    return
+        [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId id) -> PropertiesWidgetContainer * {
+            if (!configuration || !configuration->hasPropertyModel(id))
                 return nullptr;
             return new Panel(configuration, nullptr);
         };
@@ -36,12 +48,6 @@ void installVideoPanelEditors()
     PropertyEditorsWidget::setEditorFactory(PropertyIds::Freeze, videoPanelEditorsFactory<FreezePropertiesWidget>());
     PropertyEditorsWidget::setEditorFactory(PropertyIds::Blackout,
                                             videoPanelEditorsFactory<BlackoutPropertiesWidget>());
-    // The platforms that have the camera panel register its id without a model of its own.
-    PropertyEditorsWidget::setEditorFactory(
-        PropertyIds::Camera,
-        [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) -> PropertiesWidgetContainer * {
-            if (!configuration || !configuration->hasPropertyModel(PropertyIds::Camera))
-                return nullptr;
-            return new CameraPropertiesWidget(configuration, nullptr);
-        });
+    PropertyEditorsWidget::setEditorFactory(PropertyIds::Network, registeredPanelFactory<NetworkPropertiesWidget>());
+    PropertyEditorsWidget::setEditorFactory(PropertyIds::Camera, registeredPanelFactory<CameraPropertiesWidget>());
 }

@@ -5,6 +5,7 @@
 // its two overlays, the label columns lined up after a retranslation, and grabs of the panel.
 #include "widgets/video_panels/CameraPropertiesWidget.h"
 
+#include "widgets/video_panels/FrameRemappingPropertiesWidget.h"
 #include "widgets/video_panels/FrmPropertiesWidget.h"
 #include "widgets/video_panels/GenlockPhaseOffsetWidget.h"
 #include "widgets/video_panels/GenlockPropertiesWidget.h"
@@ -370,6 +371,7 @@ TEST(CameraPanelTest, LabelColumnsLineUpAfterARetranslation)
     const int right = onScreen(source).right();
     EXPECT_EQ(onScreen(panel.shutterSection()->viewerLabel()).right(), right) << kept;
     EXPECT_EQ(onScreen(panel.frameRateMultiplicationSection()->multiplierLabel()).right(), right) << kept;
+    EXPECT_EQ(onScreen(panel.frameRemappingSection()->enableLabel()).right(), right) << kept;
     EXPECT_EQ(onScreen(panel.shutterSection()->eyeWidget()->form().insertDarkTimeLabel).right(), right) << kept;
     EXPECT_EQ(onScreen(panel.hiddenMarkerSection()->starTrackerGainLabel()).right(), right) << kept;
 }
