@@ -2,6 +2,7 @@
 
 #include "widgets/video_panels/BlackoutPropertiesWidget.h"
 #include "widgets/video_panels/FreezePropertiesWidget.h"
+#include "widgets/video_panels/TestPatternPropertiesWidget.h"
 #include "widgets/video_panels/VideoInputPropertiesWidget.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
@@ -35,4 +36,6 @@ void installVideoPanelEditors()
     PropertyEditorsWidget::setEditorFactory(PropertyIds::Freeze, videoPanelEditorsFactory<FreezePropertiesWidget>());
     PropertyEditorsWidget::setEditorFactory(PropertyIds::Blackout,
                                             videoPanelEditorsFactory<BlackoutPropertiesWidget>());
+    PropertyEditorsWidget::setEditorFactory(PropertyIds::TestPattern,
+                                            videoPanelEditorsFactory<TestPatternPropertiesWidget>());
 }
