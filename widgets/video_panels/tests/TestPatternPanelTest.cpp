@@ -19,6 +19,8 @@
 #include "appengine/state/StateMachine.h"
 #include "property_models/StackingPropertyModel.h"
 #include "testing/Grabs.h"
+#include "vortan_widgets/ColourPickerWidget.h"
+#include "vortan_widgets/Popover.h"
 #include "vortan_widgets/SegmentedControl.h"
 #include "vortan_widgets/VortanToolButton.h"
 #include "zentavo_objects/HdrFormat.h"
@@ -318,6 +320,27 @@ TEST(TestPatternEditorTest, SettingsShowTheModelAndWriteEdits)
     EXPECT_EQ(e.gradientOrientationWidget->currentIndex(), selected);
     EXPECT_EQ(e.formatEdit->itemText(3), QStringLiteral("HLG"));
     EXPECT_EQ(e.formatEdit->currentIndex(), 3);
+}
+
+TEST(TestPatternEditorTest, ColourButtonOpensThePickerThatFollowsTheBitDepth)
+{
+    EditorRig rig;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.editor));
+    QTest::mouseClick(rig.editor.foregroundCustomColourButton, Qt::LeftButton);
+    ASSERT_TRUE(rig.editor.colourPicker().isOpen());
+    EXPECT_NE(qobject_cast<ColourPickerWidget *>(rig.editor.colourPicker().content()), nullptr);
+    EXPECT_EQ(ColourPickerWidget::shared()->colour(), QColor(255, 0, 0).rgba64()) << "it starts from the button";
+    EXPECT_TRUE(ColourPickerWidget::shared()->flags().testFlag(ColourPickerWidget::Flag::HexEntry));
+    EXPECT_TRUE(rig.model.calls.empty()) << "opening the picker writes nothing";
+    rig.model.announce(11, 12u);
+    EXPECT_EQ(rig.editor.foregroundCustomColourButton->bitDepth(), 12);
+    EXPECT_EQ(rig.editor.backgroundCustomColourButton->bitDepth(), 12);
+    auto *redHex = ColourPickerWidget::shared()->findChild<QAbstractSpinBox *>(QStringLiteral("redHexSpinBox"));
+    ASSERT_NE(redHex, nullptr);
+    EXPECT_EQ(redHex->text(), QStringLiteral("0xFFF")) << "the open picker shows 12 bits";
+    EXPECT_TRUE(rig.model.calls.empty()) << "a new bit depth reaching the open picker is no pick";
+    Popover::closeAll();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.editor.colourPicker().isOpen(); }, 30000));
 }
 
 TEST(TestPatternEditorTest, NoFormatSegmentsWithoutTheHdrFeature)
