@@ -34,6 +34,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -610,6 +611,26 @@ TEST(FrameStorePanelTest, UserNumberPickedInAPopover)
     QTest::mouseClick(rig.panel.userNumberButton(), Qt::LeftButton);
     EXPECT_EQ(rig.panel.userNumberGrid(), grid) << "the grid is made once";
     EXPECT_TRUE(rig.panel.userNumberPopover().isOpen());
+}
+
+TEST(FrameStorePanelTest, PanelDestroyedWhileThePickerIsOpen)
+{
+    FrameStoreRig rig;
+    rig.panel.hide();
+    auto panel = std::make_unique<FrameStoreWidget>(rig.configuration);
+    panel->setFramePropertyModel(&rig.frameModel);
+    panel->resize(500, 700);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    QTest::mouseClick(panel->userNumberButton(), Qt::LeftButton);
+    const PopoverHandle popover = panel->userNumberPopover();
+    const QPointer<FrameUserNumberArrayWidget> grid = panel->userNumberGrid();
+    ASSERT_TRUE(popover.isOpen());
+    panel.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(popover.isOpen()) << "the popover closes with its panel";
+    EXPECT_TRUE(grid.isNull()) << "the grid goes with its panel";
+    EXPECT_TRUE(rig.frameModel.calls.empty());
 }
 
 TEST(FrameStorePanelTest, NoFormatSegmentsOrCheckerboardWithoutTheFeatures)
