@@ -1,6 +1,7 @@
 // The colour picker: the shared picker's first showing, the callbacks (changes, one commit on
-// closing, the earlier caller's commit when a second caller opens it), the view and colour model
-// switches through the mode actions, and the hexadecimal boxes.
+// closing, the earlier caller's commit when a second caller opens it), a bit depth change while
+// open reporting no change, the view and colour model switches through the mode actions, and the
+// hexadecimal boxes.
 #include "vortan_widgets/ColourPickerWidget.h"
 
 #include "vortan_widgets/ColourSlider.h"
