@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStandardItemModel>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -37,37 +38,41 @@ std::unique_ptr<QStandardItemModel> fullFrameStore()
     return model;
 }
 
-void frameStoreArrayBuildAndShow(benchmark::State &state)
+// A window holding the array over the frame list, shown and painted.
+struct FrameStoreWindow
 {
-    const auto model = fullFrameStore();
-    for (auto _ : state) {
-        QWidget window;
+    explicit FrameStoreWindow(QAbstractItemModel *model) : array(new FrameStoreArrayWidget(0, true, &window))
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(array);
+        array->setModel(model);
         window.resize(800, 600);
-        auto *array = new FrameStoreArrayWidget(0, true, &window);
-        array->setModel(model.get());
-        array->resize(800, 600);
         window.show();
         QApplication::processEvents();
         benchmark::DoNotOptimize(array->grab());
     }
+
+    QWidget window;
+    FrameStoreArrayWidget *array;
+};
+
+void frameStoreArrayBuildAndShow(benchmark::State &state)
+{
+    const auto model = fullFrameStore();
+    for (auto _ : state)
+        FrameStoreWindow shown(model.get());
 }
 BENCHMARK(frameStoreArrayBuildAndShow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void frameStoreArrayOneFrameChanged(benchmark::State &state)
 {
     const auto model = fullFrameStore();
-    QWidget window;
-    window.resize(800, 600);
-    auto *array = new FrameStoreArrayWidget(0, true, &window);
-    array->setModel(model.get());
-    array->resize(800, 600);
-    window.show();
-    QApplication::processEvents();
+    FrameStoreWindow shown(model.get());
     int round = 0;
     for (auto _ : state) {
         model->item(5)->setText(QStringLiteral("Renamed %1").arg(++round));
         QApplication::processEvents();
-        benchmark::DoNotOptimize(array->grab());
+        benchmark::DoNotOptimize(shown.array->grab());
     }
 }
 BENCHMARK(frameStoreArrayOneFrameChanged)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -92,22 +92,17 @@ void FrameStoreArrayWidget::onDataChanged(const QModelIndex &topLeft, const QMod
 
 void FrameStoreArrayWidget::onRowsInserted(const QModelIndex &parent, int first, int last)
 {
-    if (parent.isValid() || first < 0 || last < first)
+    if (parent.isValid())
         return;
-    const unsigned added = unsigned(last - first + 1);
-    const unsigned position = std::min(unsigned(first), count());
-    insertEmptySlots(position, added);
-    for (unsigned slot = position; slot < position + added; ++slot)
-        createWidget(slot);
-    for (int row = first; row <= last; ++row)
+    insertWidgets(first, last);
+    for (int row = std::max(first, 0); row <= last; ++row)
         updateButton(row);
 }
 
 void FrameStoreArrayWidget::onRowsRemoved(const QModelIndex &parent, int first, int last)
 {
-    if (parent.isValid() || first < 0 || last < first || unsigned(first) >= count())
-        return;
-    removeSlots(unsigned(first), unsigned(last - first + 1));
+    if (!parent.isValid())
+        removeWidgets(first, last);
 }
 
 void FrameStoreArrayWidget::updateButton(int row)

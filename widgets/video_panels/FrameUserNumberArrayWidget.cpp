@@ -102,11 +102,7 @@ void FrameUserNumberArrayWidget::onRowsInserted(const QModelIndex &parent, int f
 {
     if (parent.isValid() || first < 0 || last < first)
         return;
-    const unsigned added = unsigned(last - first + 1);
-    const unsigned position = std::min(unsigned(first), count());
-    insertEmptySlots(position, added);
-    for (unsigned slot = position; slot < position + added; ++slot)
-        createWidget(slot);
+    insertWidgets(first, last);
     for (int row = first; row <= last; ++row)
         updateButton(row);
 }
@@ -115,7 +111,7 @@ void FrameUserNumberArrayWidget::onRowsRemoved(const QModelIndex &parent, int fi
 {
     if (parent.isValid() || first < 0 || last < first || unsigned(first) >= count())
         return;
-    removeSlots(unsigned(first), unsigned(last - first + 1));
+    removeWidgets(first, last);
     // The grid leaves the cells of destroyed buttons empty until it is placed again.
     layout->setColumnCount(layout->columnCount());
 }
