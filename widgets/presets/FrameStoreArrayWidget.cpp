@@ -1,5 +1,7 @@
 #include "widgets/presets/FrameStoreArrayWidget.h"
 
+#include "widgets/presets/ThumbnailButtons.h"
+
 #include "vortan_core/Geometry.h"
 #include "vortan_widgets/CheckerboardBrush.h"
 #include "zentavo_objects/IconFiles.h"
@@ -14,11 +16,6 @@
 #include <climits>
 
 namespace {
-
-QSize frameArrayIconSize()
-{
-    return QSize(int(dpiScaled(100)), int(dpiScaled(56)));
-}
 
 QIcon frameArrayIconOf(const QVariant &value)
 {
@@ -119,7 +116,7 @@ void FrameStoreArrayWidget::updateButton(int row)
     button->setCornerText(userNumber.toInt() == INT_MAX ? QString() : userNumber.toString());
     const QIcon thumbnail = frameArrayIconOf(index.data(Qt::DecorationRole));
     if (index.data(HasAlphaRole).toBool()) {
-        const QSize size = frameArrayIconSize();
+        const QSize size = thumbnailIconSize();
         QPixmap composed(size);
         composed.fill(Qt::transparent);
         const QRect bounds(QPoint(0, 0), size);
@@ -203,19 +200,13 @@ void FrameStoreArrayWidget::setEnabledFlag(bool enabled)
 
 FrameButton *FrameStoreArrayWidget::findButton(FrameId frame) const
 {
-    for (FrameButton *button : widgets) {
-        if (button && button->frameId() == frame)
-            return button;
-    }
-    return nullptr;
+    return findWidget([frame](const FrameButton &button) { return button.frameId() == frame; });
 }
 
 void FrameStoreArrayWidget::widgetAdded(FrameButton *button)
 {
     button->setIndicatorHidden(m_hideIndicators);
-    button->setCheckable(true);
-    button->setIconSize(frameArrayIconSize());
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setUpThumbnailButton(button);
     connect(button, &CornerIndicatorButton::singleClicked, this,
             [this, button] { emit frameSelected(button->frameId()); });
     connect(button, &CornerIndicatorButton::doubleClicked, this,

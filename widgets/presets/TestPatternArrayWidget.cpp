@@ -1,5 +1,7 @@
 #include "widgets/presets/TestPatternArrayWidget.h"
 
+#include "widgets/presets/ThumbnailButtons.h"
+
 #include "zentavo_objects/IconFiles.h"
 
 #include <QAbstractItemModel>
@@ -81,18 +83,12 @@ void TestPatternArrayWidget::setCurrentChecked(bool checked)
 
 TestPatternButton *TestPatternArrayWidget::buttonOf(TestPatternType type) const
 {
-    for (TestPatternButton *button : widgets) {
-        if (button && button->testPatternType() == type)
-            return button;
-    }
-    return nullptr;
+    return findWidget([type](const TestPatternButton &button) { return button.testPatternType() == type; });
 }
 
 void TestPatternArrayWidget::widgetAdded(TestPatternButton *button)
 {
-    button->setCheckable(true);
-    button->setIconSize(QSize(int(dpiScaled(100)), int(dpiScaled(56))));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setUpThumbnailButton(button);
     connect(button, &CornerIndicatorButton::singleClicked, this,
             [this, button] { emit testPatternSelected(button->testPatternType()); });
     connect(button, &CornerIndicatorButton::doubleClicked, this,

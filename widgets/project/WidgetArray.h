@@ -85,6 +85,16 @@ public:
         removeSlots(unsigned(first), unsigned(last - first + 1));
     }
 
+    // The first widget in slot order for which matches is true, or none.
+    template<typename Matches> Widget *findWidget(Matches matches) const
+    {
+        for (Widget *widget : widgets) {
+            if (widget && matches(*widget))
+                return widget;
+        }
+        return nullptr;
+    }
+
     unsigned count() const { return unsigned(widgets.size()); }
     Widget *widget(unsigned index) const { return index < widgets.size() ? widgets[index] : nullptr; }
 

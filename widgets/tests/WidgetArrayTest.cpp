@@ -99,6 +99,14 @@ TEST(WidgetArrayTest, WidgetsFollowRowsInsertedAndRemoved)
     array.removeWidgets(1, 0);
     array.removeWidgets(-1, 0);
     EXPECT_EQ(texts(array), QStringList({"0", "2"}));
+
+    // The first widget that matches, in slot order; empty slots are passed over.
+    array.insertEmptySlots(0, 1);
+    array.insertWidgets(3, 3);
+    array.widget(3)->setText(QStringLiteral("2"));
+    const auto isTwo = [](const QLabel &label) { return label.text() == QStringLiteral("2"); };
+    EXPECT_EQ(array.findWidget(isTwo), array.widget(2));
+    EXPECT_EQ(array.findWidget([](const QLabel &) { return false; }), nullptr);
 }
 
 TEST(WidgetArrayTest, HiddenWhileEmpty)

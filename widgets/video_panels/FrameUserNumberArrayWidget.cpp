@@ -59,10 +59,9 @@ void FrameUserNumberArrayWidget::setCurrentUserNumber(int number)
 
 UserNumberButton *FrameUserNumberArrayWidget::buttonForUserNumber(int number) const
 {
-    for (UserNumberButton *button : widgets)
-        if (button && number >= 0 && button->userNumber() == uint(number))
-            return button;
-    return nullptr;
+    if (number < 0)
+        return nullptr;
+    return findWidget([number](const UserNumberButton &button) { return button.userNumber() == uint(number); });
 }
 
 void FrameUserNumberArrayWidget::widgetAdded(UserNumberButton *button)
