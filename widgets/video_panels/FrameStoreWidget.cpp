@@ -242,8 +242,7 @@ void FrameStoreWidget::writeName()
     // Editing also finishes when the edit merely loses focus: only a changed name is an edit.
     if (text.isEmpty() || text == modelValue(NameProperty).toString())
         return;
-    if (!editModelValue(NameProperty, text))
-        refreshPropertyValue(NameProperty);
+    editModelValue(NameProperty, text);
 }
 
 void FrameStoreWidget::writeUserNumber(uint number)
@@ -270,8 +269,8 @@ void FrameStoreWidget::showUserNumberPicker()
 
 void FrameStoreWidget::writeSegment(int property, SegmentedControl *control, int index)
 {
-    if (!editModelValue(property, control->itemData(index)))
-        refreshPropertyValue(property);
+    // A refused edit is read back, so the control shows the model's segment again.
+    editModelValue(property, control->itemData(index));
 }
 
 void FrameStoreWidget::addHdrFormatItem(int format)

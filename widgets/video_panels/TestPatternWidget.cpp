@@ -52,7 +52,7 @@ TestPatternWidget::TestPatternWidget(const std::shared_ptr<PlatformConfiguration
     gradientOrientationWidget->addItem(tr("Horizontal"), int(Qt::Horizontal));
     gradientOrientationWidget->addItem(tr("Vertical"), int(Qt::Vertical));
     connect(gradientOrientationWidget, &SegmentedControl::currentIndexChanged, this, [this](int index) {
-        setModelValue(GradientOrientationProperty, gradientOrientationWidget->itemData(index));
+        editModelValue(GradientOrientationProperty, gradientOrientationWidget->itemData(index));
     });
     if (configuration) {
         setModel(configuration->propertyModel(PropertyIds::TestPattern));
@@ -63,11 +63,11 @@ TestPatternWidget::TestPatternWidget(const std::shared_ptr<PlatformConfiguration
     connect(testPatternArrayWidget, &TestPatternArrayWidget::testPatternActivated, this,
             &TestPatternWidget::onTestPatternActivated);
     connect(scrollingTestPatternEdit, &QCheckBox::toggled, this,
-            [this](bool on) { setModelValue(ScrollingProperty, on); });
+            [this](bool on) { editModelValue(ScrollingProperty, on); });
     connect(formatEdit, &SegmentedControl::currentIndexChanged, this,
-            [this](int index) { setModelValue(FormatProperty, formatEdit->itemData(index)); });
+            [this](int index) { editModelValue(FormatProperty, formatEdit->itemData(index)); });
     connect(restrictColoursEdit, &QCheckBox::toggled, this,
-            [this](bool on) { setModelValue(RestrictColoursProperty, on); });
+            [this](bool on) { editModelValue(RestrictColoursProperty, on); });
     setTabOrder(foregroundCustomColourButton, backgroundCustomColourButton);
 }
 

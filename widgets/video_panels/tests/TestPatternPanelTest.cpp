@@ -314,6 +314,21 @@ TEST(TestPatternEditorTest, SettingsShowTheModelAndWriteEdits)
     EXPECT_EQ(rig.model.calls[2].value.value<HdrFormat>(), HdrFormat::Hlg);
     EXPECT_EQ(rig.model.calls[3], setCall(16, int(Qt::Horizontal)));
 
+    // Refused edits leave the controls showing the model's values.
+    rig.model.clearCalls();
+    rig.model.refuse = true;
+    rig.model.values[9] = QVariant::fromValue(HdrFormat::Sdr);
+    rig.model.values[10] = true;
+    clickSegment(e.formatEdit, 0);
+    EXPECT_EQ(e.formatEdit->currentIndex(), 1);
+    QTest::mouseClick(e.restrictColoursEdit, Qt::LeftButton, {},
+                      QPoint(int(dpiScaled(6)), e.restrictColoursEdit->height() / 2));
+    ASSERT_EQ(rig.model.calls.size(), 2u);
+    EXPECT_EQ(rig.model.calls[1], setCall(10, false));
+    EXPECT_TRUE(e.restrictColoursEdit->isChecked()) << "the model's value, not the refused one";
+    rig.model.refuse = false;
+    rig.model.announce(9, QVariant::fromValue(HdrFormat::Hlg));
+
     // A language change keeps the segments' data and the selection.
     const int selected = e.gradientOrientationWidget->currentIndex();
     QEvent change(QEvent::LanguageChange);
