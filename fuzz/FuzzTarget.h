@@ -40,6 +40,7 @@ std::vector<Target> objectTargets();
 std::vector<Target> remoteApiTargets();
 std::vector<Target> globalColourTargets();
 std::vector<Target> videoInputTargets();
+std::vector<Target> groupPresetTargets();
 std::vector<Target> systemTargets();
 std::vector<Target> processorCommsTargets();
 std::vector<Target> firmwareTargets();
