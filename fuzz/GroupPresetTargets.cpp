@@ -113,13 +113,9 @@ QByteArray streamed(const ProjectState &state)
     return bytes;
 }
 
-// Every id answered once with a code the setter gives; read-only and foreign ids with 11. The
-// number of answers 3, which bounds the undo steps.
-int checkSetAnswers(const RemoteApi::EndPointValueMap &values, const RemoteApi::TransactionResult &set,
-                    const std::set<RemoteApi::EndPointId> &unset)
+// The codes the group and preset setters give.
+const std::set<RemoteApi::ResponseCode> &setterCodes()
 {
-    if (set.results.size() != values.size())
-        fail("not one record per id");
     static const std::set<RemoteApi::ResponseCode> codes{RemoteApi::Code::Ok,
                                                          RemoteApi::Code::ObjectNotFound,
                                                          RemoteApi::Code::BadOperation,
@@ -127,24 +123,7 @@ int checkSetAnswers(const RemoteApi::EndPointValueMap &values, const RemoteApi::
                                                          RemoteApi::Code::BadParameterValue,
                                                          RemoteApi::Code::InternalError,
                                                          RemoteApi::Code::OperationFailed};
-    int changes = 0;
-    for (const auto &[id, result] : set.results) {
-        if (!values.count(id) || !codes.count(result.code))
-            fail("an id answered with a code the setter never gives");
-        if (unset.count(id) && result.code != RemoteApi::Code::InternalError)
-            fail("a read-only or foreign id was set");
-        if (result.code == RemoteApi::Code::Ok)
-            ++changes;
-    }
-    return changes;
-}
-
-void checkReadBack(const RemoteApi::TransactionResult &got)
-{
-    for (const auto &[id, result] : got.results) {
-        if (result.code != RemoteApi::Code::Ok || result.value.isNull())
-            fail("an endpoint does not read back");
-    }
+    return codes;
 }
 
 void undoEverything(GroupPresetProject &made, const QByteArray &before)
@@ -192,10 +171,10 @@ void runGroupSet(const uint8_t *data, size_t size)
             fail("a number that names no group was not refused as a whole");
         return;
     }
-    const int changes = checkSetAnswers(values, set, {152, 153, 3});
+    const int changes = checkEndPointAnswers(values, set, setterCodes(), {152, 153, 3});
     if (made.stack.count() > changes)
         fail("more undo steps than changed endpoints");
-    checkReadBack(RemoteApi::getGroup(key, RemoteApi::EndPointIdSet(ids.begin(), ids.end() - 1)));
+    checkEndPointReadBack(RemoteApi::getGroup(key, RemoteApi::EndPointIdSet(ids.begin(), ids.end() - 1)));
     undoEverything(made, before);
 }
 
@@ -251,10 +230,10 @@ void runPresetSet(const uint8_t *data, size_t size)
     const uint8_t selector = data[0] % 7;
     if (selector == 0) {
         const RemoteApi::TransactionResult set = RemoteApi::setActivePreset(QVariant(), values);
-        const int changes = checkSetAnswers(values, set, {0, 255, 256, 3});
+        const int changes = checkEndPointAnswers(values, set, setterCodes(), {0, 255, 256, 3});
         if (made.stack.count() > changes)
             fail("more undo steps than changed endpoints");
-        checkReadBack(RemoteApi::getActivePreset(QVariant(), {0, 1}));
+        checkEndPointReadBack(RemoteApi::getActivePreset(QVariant(), {0, 1}));
     } else {
         const QVariant keys[] = {3u, 7u, 5u, 0u, 130u, RemoteApi::NoPresetKey};
         const QVariant key = keys[selector - 1];
@@ -264,10 +243,10 @@ void runPresetSet(const uint8_t *data, size_t size)
                 fail("a number that names no preset was not refused as a whole");
             return;
         }
-        const int changes = checkSetAnswers(values, set, {0, 1, 256, 3});
+        const int changes = checkEndPointAnswers(values, set, setterCodes(), {0, 1, 256, 3});
         if (made.stack.count() > changes)
             fail("more undo steps than changed endpoints");
-        checkReadBack(RemoteApi::getPreset(key, {255, 256}));
+        checkEndPointReadBack(RemoteApi::getPreset(key, {255, 256}));
     }
     undoEverything(made, before);
 }

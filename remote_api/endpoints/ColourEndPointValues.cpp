@@ -48,6 +48,58 @@ EndPointResult percentResult(quint16 level)
     return valueResult(double(levelToPercent(level)));
 }
 
+EndPointResult colourValueResult(const ColourValueTable &table, EndPointId id, const ColourParameters &parameters,
+                                 const ColourGains &gains, const VeridelParameters &veridel)
+{
+    const auto found = table.find(id);
+    if (found == table.end())
+        return EndPointResult();
+    switch (found->second) {
+    case ColourValue::Brightness:
+        return valueResult(int(effectiveBrightness(parameters)));
+    case ColourValue::BrightnessLimitValue:
+        return valueResult(int(parameters.brightnessLimit));
+    case ColourValue::BrightnessLimitEnabled:
+        return valueResult(parameters.brightnessLimitEnabled);
+    case ColourValue::ColourTemperature:
+        return valueResult(int(parameters.colourSpace.temperature));
+    case ColourValue::Gamma:
+        return valueResult(double(fixed12ToFloat(parameters.colourSpace.gamma)));
+    case ColourValue::Umbrel:
+        return valueResult(parameters.umbrelEnabled);
+    case ColourValue::ExtendedBitDepth:
+        return valueResult(parameters.extendedBitDepthEnabled);
+    case ColourValue::Overdrive:
+        return valueResult(parameters.overdrive);
+    case ColourValue::Calvio:
+        // Calvio works only through Umbrel.
+        return valueResult(parameters.umbrelEnabled && parameters.calvioEnabled);
+    case ColourValue::RedGain:
+        return percentResult(gains.red);
+    case ColourValue::GreenGain:
+        return percentResult(gains.green);
+    case ColourValue::BlueGain:
+        return percentResult(gains.blue);
+    case ColourValue::IntensityGain:
+        return percentResult(gains.intensity);
+    case ColourValue::VeridelEnabled:
+        return valueResult(veridel.enabled);
+    case ColourValue::SpectralPreference:
+        return valueResult(veridel.spectralPreference);
+    case ColourValue::SpectralBoost:
+        return valueResult(veridel.spectralBoost);
+    case ColourValue::SpectralBalanceEnabled:
+        return valueResult(veridel.spectralBalanceEnabled);
+    case ColourValue::RedBalance:
+        return valueResult(veridel.redBalance);
+    case ColourValue::GreenBalance:
+        return valueResult(veridel.greenBalance);
+    case ColourValue::BlueBalance:
+        return valueResult(veridel.blueBalance);
+    }
+    return EndPointResult();
+}
+
 std::optional<bool> booleanOf(const QVariant &value)
 {
     if (!value.isValid() || !value.canConvert<bool>())

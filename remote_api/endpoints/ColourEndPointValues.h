@@ -7,15 +7,19 @@
 // No state; the thread of the remote operations.
 
 #include "remote_api/controller/TransactionResult.h"
+#include "remote_api/registry/EndPointId.h"
 
 #include "archive/ObjectHandle.h"
 
 #include <QVariant>
 
+#include <map>
 #include <optional>
 
+struct ColourGains;
 struct ColourParameters;
 struct ColourPreset;
+struct VeridelParameters;
 
 namespace RemoteApi {
 
@@ -29,6 +33,38 @@ quint16 effectiveBrightness(const ColourParameters &parameters);
 
 // A 16-bit gain level as its percentage record.
 EndPointResult percentResult(quint16 level);
+
+// The colour settings an endpoint of the whole output or of one group reads, and each root's ids
+// of them.
+enum class ColourValue : quint8 {
+    Brightness,
+    BrightnessLimitValue,
+    BrightnessLimitEnabled,
+    ColourTemperature,
+    Gamma,
+    Umbrel,
+    ExtendedBitDepth,
+    Overdrive,
+    Calvio,
+    RedGain,
+    GreenGain,
+    BlueGain,
+    IntensityGain,
+    VeridelEnabled,
+    SpectralPreference,
+    SpectralBoost,
+    SpectralBalanceEnabled,
+    RedBalance,
+    GreenBalance,
+    BlueBalance,
+};
+using ColourValueTable = std::map<EndPointId, ColourValue>;
+
+// The record of the id's setting in the blocks that apply, as the API shows it (the effective
+// brightness, gamma and gains converted, Calvio off while Umbrel is); unset for an id the table
+// does not hold.
+EndPointResult colourValueResult(const ColourValueTable &table, EndPointId id, const ColourParameters &parameters,
+                                 const ColourGains &gains, const VeridelParameters &veridel);
 
 // The value as a switch; none when it is no boolean.
 std::optional<bool> booleanOf(const QVariant &value);

@@ -96,58 +96,39 @@ EndPointResult setHighlight(HighlightFlag flag, const QVariant &value)
     });
 }
 
+const ColourValueTable &globalColourValues()
+{
+    static const ColourValueTable table = {
+        {Id::BrightnessLimitValue, ColourValue::BrightnessLimitValue},
+        {Id::BrightnessLimitEnabled, ColourValue::BrightnessLimitEnabled},
+        {Id::Umbrel, ColourValue::Umbrel},
+        {Id::ExtendedBitDepth, ColourValue::ExtendedBitDepth},
+        {Id::Brightness, ColourValue::Brightness},
+        {Id::ColourTemperature, ColourValue::ColourTemperature},
+        {Id::Gamma, ColourValue::Gamma},
+        {Id::BlueGain, ColourValue::BlueGain},
+        {Id::GreenGain, ColourValue::GreenGain},
+        {Id::IntensityGain, ColourValue::IntensityGain},
+        {Id::RedGain, ColourValue::RedGain},
+        {Id::Overdrive, ColourValue::Overdrive},
+        {Id::Calvio, ColourValue::Calvio},
+        {Id::BalanceEnabled, ColourValue::SpectralBalanceEnabled},
+        {Id::BlueBalance, ColourValue::BlueBalance},
+        {Id::GreenBalance, ColourValue::GreenBalance},
+        {Id::RedBalance, ColourValue::RedBalance},
+        {Id::Boost, ColourValue::SpectralBoost},
+        {Id::Preference, ColourValue::SpectralPreference},
+        {Id::Veridel, ColourValue::VeridelEnabled},
+    };
+    return table;
+}
+
 EndPointResult getEndPoint(const ColourPreset &colour, ZentavoEndPointId zentavoId)
 {
-    const ColourParameters &parameters = colour.parameters;
-    const VeridelParameters &veridel = colour.veridel;
     const EndPointId id = EndPointId(zentavoId);
     if (const HighlightFlag flag = highlightOf(id))
         return getHighlight(flag);
-    switch (id) {
-    case Id::BrightnessLimitValue:
-        return valueResult(int(parameters.brightnessLimit));
-    case Id::BrightnessLimitEnabled:
-        return valueResult(parameters.brightnessLimitEnabled);
-    case Id::Umbrel:
-        return valueResult(parameters.umbrelEnabled);
-    case Id::ExtendedBitDepth:
-        return valueResult(parameters.extendedBitDepthEnabled);
-    case Id::Brightness:
-        return valueResult(int(effectiveBrightness(parameters)));
-    case Id::ColourTemperature:
-        return valueResult(int(parameters.colourSpace.temperature));
-    case Id::Gamma:
-        return valueResult(double(fixed12ToFloat(parameters.colourSpace.gamma)));
-    case Id::BlueGain:
-        return percentResult(colour.gains.blue);
-    case Id::GreenGain:
-        return percentResult(colour.gains.green);
-    case Id::IntensityGain:
-        return percentResult(colour.gains.intensity);
-    case Id::RedGain:
-        return percentResult(colour.gains.red);
-    case Id::Overdrive:
-        return valueResult(parameters.overdrive);
-    case Id::Calvio:
-        // Calvio works only through Umbrel.
-        return valueResult(parameters.umbrelEnabled && parameters.calvioEnabled);
-    case Id::BalanceEnabled:
-        return valueResult(veridel.spectralBalanceEnabled);
-    case Id::BlueBalance:
-        return valueResult(veridel.blueBalance);
-    case Id::GreenBalance:
-        return valueResult(veridel.greenBalance);
-    case Id::RedBalance:
-        return valueResult(veridel.redBalance);
-    case Id::Boost:
-        return valueResult(veridel.spectralBoost);
-    case Id::Preference:
-        return valueResult(veridel.spectralPreference);
-    case Id::Veridel:
-        return valueResult(veridel.enabled);
-    default:
-        return EndPointResult();
-    }
+    return colourValueResult(globalColourValues(), id, colour.parameters, colour.gains, colour.veridel);
 }
 
 // A switch: unchanged answers 3, else the command made of the new state.

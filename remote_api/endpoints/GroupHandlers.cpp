@@ -132,22 +132,37 @@ EndPointResult getGroupStarTracker(const GroupTarget &target, bool overrideFlag)
     return valueResult(overrideFlag ? state->overridden : state->controlsEnabled);
 }
 
+const ColourValueTable &groupColourValues()
+{
+    static const ColourValueTable table = {
+        {GroupId::Brightness, ColourValue::Brightness},
+        {GroupId::ColourTemperature, ColourValue::ColourTemperature},
+        {GroupId::Umbrel, ColourValue::Umbrel},
+        {GroupId::ExtendedBitDepth, ColourValue::ExtendedBitDepth},
+        {GroupId::Gamma, ColourValue::Gamma},
+        {GroupId::Overdrive, ColourValue::Overdrive},
+        {GroupId::Calvio, ColourValue::Calvio},
+        {GroupId::BlueGain, ColourValue::BlueGain},
+        {GroupId::GreenGain, ColourValue::GreenGain},
+        {GroupId::IntensityGain, ColourValue::IntensityGain},
+        {GroupId::RedGain, ColourValue::RedGain},
+        {GroupId::BrightnessLimitValue, ColourValue::BrightnessLimitValue},
+        {GroupId::BrightnessLimitEnabled, ColourValue::BrightnessLimitEnabled},
+        {GroupId::VeridelEnabled, ColourValue::VeridelEnabled},
+        {GroupId::Preference, ColourValue::SpectralPreference},
+        {GroupId::Boost, ColourValue::SpectralBoost},
+        {GroupId::BalanceEnabled, ColourValue::SpectralBalanceEnabled},
+        {GroupId::RedBalance, ColourValue::RedBalance},
+        {GroupId::GreenBalance, ColourValue::GreenBalance},
+        {GroupId::BlueBalance, ColourValue::BlueBalance},
+    };
+    return table;
+}
+
+// The group's own switches and name; every other value from the blocks that apply to it.
 EndPointResult getGroupEndPoint(const ColourPreset &colour, const GroupTarget &target, ZentavoEndPointId zentavoId)
 {
-    const ColourParameters &parameters = colour.parametersFor(target.ref);
-    const ColourGains &gains = colour.gainsFor(target.ref);
-    const VeridelParameters &veridel = colour.veridelParametersFor(target.ref);
     switch (EndPointId(zentavoId)) {
-    case GroupId::Brightness:
-        return valueResult(int(effectiveBrightness(parameters)));
-    case GroupId::ColourTemperature:
-        return valueResult(int(parameters.colourSpace.temperature));
-    case GroupId::Umbrel:
-        return valueResult(parameters.umbrelEnabled);
-    case GroupId::ExtendedBitDepth:
-        return valueResult(parameters.extendedBitDepthEnabled);
-    case GroupId::Gamma:
-        return valueResult(double(fixed12ToFloat(parameters.colourSpace.gamma)));
     case GroupId::ColourOverride:
         return valueResult(hasColourOverride(colour, target));
     case GroupId::GainsOverride:
@@ -158,41 +173,11 @@ EndPointResult getGroupEndPoint(const ColourPreset &colour, const GroupTarget &t
         return valueResult(colour.hasVeridelOverride(target.id));
     case GroupId::Name:
         return valueResult(groupDisplayName(target.id));
-    case GroupId::Overdrive:
-        return valueResult(parameters.overdrive);
-    case GroupId::Calvio:
-        // Calvio works only through Umbrel.
-        return valueResult(parameters.umbrelEnabled && parameters.calvioEnabled);
-    case GroupId::BlueGain:
-        return percentResult(gains.blue);
-    case GroupId::GreenGain:
-        return percentResult(gains.green);
-    case GroupId::IntensityGain:
-        return percentResult(gains.intensity);
-    case GroupId::RedGain:
-        return percentResult(gains.red);
-    case GroupId::BrightnessLimitValue:
-        return valueResult(int(parameters.brightnessLimit));
-    case GroupId::BrightnessLimitEnabled:
-        return valueResult(parameters.brightnessLimitEnabled);
-    case GroupId::VeridelEnabled:
-        return valueResult(veridel.enabled);
-    case GroupId::Preference:
-        return valueResult(veridel.spectralPreference);
-    case GroupId::Boost:
-        return valueResult(veridel.spectralBoost);
-    case GroupId::BalanceEnabled:
-        return valueResult(veridel.spectralBalanceEnabled);
-    case GroupId::RedBalance:
-        return valueResult(veridel.redBalance);
-    case GroupId::GreenBalance:
-        return valueResult(veridel.greenBalance);
-    case GroupId::BlueBalance:
-        return valueResult(veridel.blueBalance);
     case GroupId::StarTrackerEnabled:
         return getGroupStarTracker(target, false);
     default:
-        return EndPointResult();
+        return colourValueResult(groupColourValues(), EndPointId(zentavoId), colour.parametersFor(target.ref),
+                                 colour.gainsFor(target.ref), colour.veridelParametersFor(target.ref));
     }
 }
 
@@ -480,34 +465,50 @@ private:
     const ColourPreset *m_colour;
 };
 
+// The group of the key and the committed colour part, kept alive by holder; none with the refusal
+// without a project, for a key that names no group, or without the edit preset.
+std::optional<GroupTarget> groupRequest(const QVariant &key, Archive::ConstObjectPtr &holder,
+                                        const ColourPreset *&colour, TransactionResult &refusal)
+{
+    if (!isProjectLoaded()) {
+        refusal = TransactionResult(Code::NoProjectLoaded);
+        return std::nullopt;
+    }
+    std::optional<GroupTarget> target = groupOfKey(key);
+    if (!target) {
+        refusal = groupNotFound();
+        return std::nullopt;
+    }
+    colour = committedColour(holder);
+    if (!colour) {
+        refusal = TransactionResult(Code::NoProjectLoaded);
+        return std::nullopt;
+    }
+    return target;
+}
+
 } // namespace
 
 TransactionResult getGroup(const QVariant &key, const EndPointIdSet &ids)
 {
-    if (!isProjectLoaded())
-        return TransactionResult(Code::NoProjectLoaded);
-    const std::optional<GroupTarget> target = groupOfKey(key);
-    if (!target)
-        return groupNotFound();
     Archive::ConstObjectPtr holder;
-    const ColourPreset *colour = committedColour(holder);
-    if (!colour)
-        return TransactionResult(Code::NoProjectLoaded);
+    const ColourPreset *colour = nullptr;
+    TransactionResult refusal;
+    const std::optional<GroupTarget> target = groupRequest(key, holder, colour, refusal);
+    if (!target)
+        return refusal;
     return fetchSettings(ids,
                          [colour, &target](ZentavoEndPointId id) { return getGroupEndPoint(*colour, *target, id); });
 }
 
 TransactionResult setGroup(const QVariant &key, const EndPointValueMap &values)
 {
-    if (!isProjectLoaded())
-        return TransactionResult(Code::NoProjectLoaded);
-    const std::optional<GroupTarget> target = groupOfKey(key);
-    if (!target)
-        return groupNotFound();
     Archive::ConstObjectPtr holder;
-    const ColourPreset *colour = committedColour(holder);
-    if (!colour)
-        return TransactionResult(Code::NoProjectLoaded);
+    const ColourPreset *colour = nullptr;
+    TransactionResult refusal;
+    const std::optional<GroupTarget> target = groupRequest(key, holder, colour, refusal);
+    if (!target)
+        return refusal;
     GroupSetter setter(*target, std::move(holder), colour);
     return applySettings(values,
                          [&setter](ZentavoEndPointId id, const QVariant &value) { return setter.set(id, value); });
