@@ -7,7 +7,7 @@
 
 #include "ControllerRegistry.h"
 
-#include "servers/LoginLockOut.h"
+#include "remote_api/controller/LoginLockOut.h"
 #include "servers/TelnetSession.h"
 #include "servers/TextCommandLine.h"
 

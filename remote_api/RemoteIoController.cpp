@@ -1,5 +1,6 @@
 #include "remote_api/RemoteIoController.h"
 
+#include "os/threads/WaitClock.h"
 #include "remote_api/controller/EndPointRegistry.h"
 #include "remote_api/controller/HelpEntry.h"
 #include "remote_api/controller/ValueChecks.h"
@@ -61,6 +62,25 @@ private:
     bool &m_running;
 };
 
+// The operation handleOperation runs now (main thread only).
+const RemoteIoController::RunningOperation *runningOperation = nullptr;
+
+// Names the operation as the running one while it runs; the one before comes back afterwards.
+class RunningScope
+{
+public:
+    explicit RunningScope(const RemoteIoController::RunningOperation &operation) : m_previous(runningOperation)
+    {
+        runningOperation = &operation;
+    }
+    ~RunningScope() { runningOperation = m_previous; }
+    RunningScope(const RunningScope &) = delete;
+    RunningScope &operator=(const RunningScope &) = delete;
+
+private:
+    const RemoteIoController::RunningOperation *m_previous;
+};
+
 } // namespace
 
 void RemoteApi::mergeInto(QJsonObject &target, const QJsonObject &source)
@@ -100,7 +120,9 @@ QJsonObject RemoteApi::evaluateEndPoint(RemoteIoController &controller, const En
 }
 
 RemoteIoController::RemoteIoController(const std::set<int> &serverKinds, const Services &services)
-    : m_serverKinds(serverKinds), m_services(services)
+    : m_serverKinds(serverKinds),
+      m_services(services),
+      m_powerLockOut(services.lockOutClock ? *services.lockOutClock : systemWaitClock())
 {
     static const int registered = qRegisterMetaType<OperationInput>("OperationInput");
     (void)registered;
@@ -119,6 +141,28 @@ bool RemoteIoController::runsServer(int kind) const
     return running && running->isRunning();
 }
 
+const RemoteIoController::RunningOperation *RemoteIoController::running()
+{
+    return runningOperation;
+}
+
+bool RemoteIoController::queuePowerRequest(PowerAction action, const QByteArray &digest)
+{
+    if (!m_services.powerRequest)
+        return false;
+    // Queued to this object: a controller that goes first drops the request.
+    QMetaObject::invokeMethod(
+        this, [hook = m_services.powerRequest, action, digest] { hook(action, digest); }, Qt::QueuedConnection);
+    return true;
+}
+
+std::optional<RemoteIoController::DeviceCounts> RemoteIoController::deviceCounts() const
+{
+    if (!m_deviceCounter)
+        return std::nullopt;
+    return m_deviceCounter();
+}
+
 // ---- Operations.
 
 Response RemoteIoController::handleOperation(OperationInput input)
@@ -130,6 +174,8 @@ Response RemoteIoController::handleOperation(OperationInput input)
     } else {
         OperationGuard running(m_operationRunning);
         RemoteOperationScope remote;
+        const RunningOperation operation{*this, input.source, input.clientAddress};
+        const RunningScope current(operation);
         try {
             normaliseInput(input);
             response = dispatch(input);

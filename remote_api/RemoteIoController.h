@@ -16,6 +16,7 @@
 // Main thread: the controller, its servers and the project are touched only there, without
 // locks.
 
+#include "remote_api/controller/LoginLockOut.h"
 #include "remote_api/controller/OperationInput.h"
 #include "remote_api/controller/PathMatch.h"
 #include "remote_api/controller/ProtocolServer.h"
@@ -23,6 +24,9 @@
 #include "remote_api/registry/EndPointDescriptor.h"
 #include "remote_api/registry/GroupHandler.h"
 
+#include "vortan_core/SoftwareVersion.h"
+
+#include <QByteArray>
 #include <QEvent>
 #include <QJsonObject>
 #include <QObject>
@@ -37,6 +41,34 @@
 #include <set>
 
 class StackingProperties;
+class WaitClock;
+struct ProcessorStatus;
+
+// What a reboot or shutdown request asks of the application object.
+enum class RemotePowerAction : quint8 { Reboot = 0, Shutdown = 1 };
+
+// What the controller and its endpoints take from the layers around it
+// (RemoteIoController::Services). Any may be empty: no serial number, no event, no version (0.0),
+// no project file name, no status record, no reboot or shutdown.
+struct RemoteIoServices
+{
+    // The processor's serial number, read once at construction.
+    std::function<QString()> serialNumber;
+    // The event that tells the application object the outcome of an operation.
+    std::function<QEvent *(bool success)> outcomeEvent;
+    // The running program's version.
+    std::function<SoftwareVersion()> softwareVersion;
+    // The file name of the current project file (last path component); empty when none is set.
+    std::function<QString()> projectFileName;
+    // The unit's processor status record; null when there is none.
+    std::function<const ProcessorStatus *()> processorStatus;
+    // Hands a reboot or shutdown request to the application object: digest is the MD5 digest
+    // of the password, empty for a request without one. Runs from the event loop, after the
+    // operation that asked for it has returned (queuePowerRequest).
+    std::function<void(RemotePowerAction action, const QByteArray &digest)> powerRequest;
+    // The clock of the lock-out of wrong reboot and shutdown passwords; null is the system's.
+    WaitClock *lockOutClock = nullptr;
+};
 
 class RemoteIoController : public QObject
 {
@@ -49,14 +81,24 @@ public:
     static constexpr int TelnetServer = RemoteApi::ServerKind::Telnet;
     static constexpr int StackingServer = RemoteApi::ServerKind::Stacking;
 
-    // What the controller takes from the layers around it: the processor's serial number (read
-    // once, at construction) and the event that tells the application object the outcome of an
-    // operation. Either may be empty: no serial number, no event.
-    struct Services
+    using PowerAction = RemotePowerAction;
+    using Services = RemoteIoServices;
+    // The operation running now, for the handlers it calls: the controller, the request's source
+    // kind and its client's address.
+    struct RunningOperation
     {
-        std::function<QString()> serialNumber;
-        std::function<QEvent *(bool success)> outcomeEvent;
+        RemoteIoController &controller;
+        quint8 source;
+        QByteArray clientAddress;
     };
+    // The three counts of devices/statistics as the application keeps them.
+    struct DeviceCounts
+    {
+        quint32 associated = 0;
+        quint32 online = 0;
+        quint32 error = 0;
+    };
+    using DeviceCounter = std::function<DeviceCounts()>;
     using ServerFactory = std::function<std::unique_ptr<ProtocolServer>(RemoteIoController &controller)>;
 
     explicit RemoteIoController(const std::set<int> &serverKinds, const Services &services = {});
@@ -66,6 +108,20 @@ public:
 
     const std::set<int> &serverKinds() const { return m_serverKinds; }
     bool runsServer(int kind) const;
+
+    const Services &services() const { return m_services; }
+    // The operation that handleOperation runs now; null outside one.
+    static const RunningOperation *running();
+
+    // Queues the request to the power hook, which then runs from the event loop: the reply of the
+    // operation that asked for it is with its server first. False (nothing queued) without a hook.
+    bool queuePowerRequest(PowerAction action, const QByteArray &digest);
+    // The failed passwords of reboot and shutdown requests, by client address, over every server.
+    LoginLockOut &powerLockOut() { return m_powerLockOut; }
+
+    void setDeviceCounter(DeviceCounter counter) { m_deviceCounter = std::move(counter); }
+    // None without a counter.
+    std::optional<DeviceCounts> deviceCounts() const;
 
     // ---- Remote operations.
 
@@ -196,6 +252,8 @@ private:
 
     std::set<int> m_serverKinds;
     Services m_services;
+    LoginLockOut m_powerLockOut;
+    DeviceCounter m_deviceCounter;
     bool m_operationRunning = false;
     // The paths of the children a set has applied so far (for the reply of a failed one).
     std::vector<RemoteApi::PathElementList> m_appliedChildren;

@@ -129,6 +129,7 @@ WebOperation HttpHandler::newOperation(HttpConnection &connection, quint8 operat
     web.input.path = splitPath(requestPath(connection.localUri()), QLatin1Char('/'));
     web.input.source = ServerKind::Web;
     web.remoteAddress = connection.remoteAddress();
+    web.input.clientAddress = web.remoteAddress;
     if (const char *authorization = connection.header("Authorization"))
         web.authorization = QByteArray(authorization);
     return web;

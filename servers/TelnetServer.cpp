@@ -147,8 +147,8 @@ void TelnetServer::onNewConnection()
         const quint32 id = takeConnectionId();
         const QPointer<QTcpSocket> guarded(socket);
         TelnetSession::Hooks hooks;
-        hooks.runCommand = [this, id](const QString &line) {
-            return runTextCommandLine(m_controller, line, ServerKind::Telnet, subscriberIdOf(id));
+        hooks.runCommand = [this, id, address = peer.toLatin1()](const QString &line) {
+            return runTextCommandLine(m_controller, line, ServerKind::Telnet, subscriberIdOf(id), address);
         };
         hooks.passwordRequired = &unitHasPassword;
         hooks.checkDigest = &unitAcceptsDigest;
@@ -203,6 +203,10 @@ void TelnetServer::onReadyRead(QTcpSocket *socket)
     while (guarded && !session->ended() && connectionIdOf(socket) == id && guarded->bytesAvailable() > 0 &&
            guarded->bytesToWrite() < MaxUnsentReplyBytes)
         session->receive(guarded->read(ReadChunkBytes));
+    // The replies leave now, before the event loop turns: a request queued by a command (a reboot)
+    // runs only after its reply is with the client.
+    if (guarded)
+        guarded->flush();
 }
 
 void TelnetServer::onSocketStateChanged(QTcpSocket *socket, QAbstractSocket::SocketState state)

@@ -17,7 +17,7 @@
 //
 // Main thread: the listener's and the sockets' signals and the commands run there.
 
-#include "servers/LoginLockOut.h"
+#include "remote_api/controller/LoginLockOut.h"
 
 #include "remote_api/controller/ProtocolServer.h"
 

@@ -1,6 +1,6 @@
 #include "servers/TelnetSession.h"
 
-#include "servers/LoginLockOut.h"
+#include "remote_api/controller/LoginLockOut.h"
 
 #include <QCryptographicHash>
 

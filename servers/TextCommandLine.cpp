@@ -5,7 +5,8 @@
 
 using namespace RemoteApi;
 
-QString runTextCommandLine(RemoteIoController &controller, const QString &line, quint8 serverKind, quint16 connectionId)
+QString runTextCommandLine(RemoteIoController &controller, const QString &line, quint8 serverKind, quint16 connectionId,
+                           const QByteArray &clientAddress)
 {
     OperationInput input;
     if (!parseTextCommand(line, input))
@@ -13,6 +14,7 @@ QString runTextCommandLine(RemoteIoController &controller, const QString &line, 
     if (input.operation == Operation::Subscribe || input.operation == Operation::Unsubscribe)
         input.subscriber = Subscriber{serverKind, connectionId};
     input.source = serverKind;
+    input.clientAddress = clientAddress;
     const bool assignmentStyle = input.operation == Operation::Get || input.operation == Operation::Set;
     return controller.handleOperation(input).toText(assignmentStyle);
 }

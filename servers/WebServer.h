@@ -19,7 +19,7 @@
 // Lives on the main thread: start, stop, customEvent and the operations run there; runOperation
 // is called by the workers.
 
-#include "servers/LoginLockOut.h"
+#include "remote_api/controller/LoginLockOut.h"
 #include "servers/WebOperation.h"
 
 #include "remote_api/controller/ProtocolServer.h"

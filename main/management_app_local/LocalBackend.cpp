@@ -27,6 +27,7 @@
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/RemoteIoMessageReceivedEvent.h"
 #include "processor_comms/SharedItemModelServer.h"
+#include "processor_status/ProcessorStatus.h"
 #include "remote_api/controller/LocalRemoteIoController.h"
 #include "sacn/SacnTransport.h"
 #include "servers/LocalConsoleServer.h"
@@ -179,6 +180,20 @@ bool LocalManagementApp::startBackend(ProgressReporter &progress)
         RemoteIoController::Services remoteServices;
         remoteServices.serialNumber = [] { return Hardware::serialNumber(); };
         remoteServices.outcomeEvent = [](bool success) { return new RemoteIoMessageReceivedEvent(success); };
+        remoteServices.softwareVersion = [] { return applicationSoftwareVersion(); };
+        remoteServices.projectFileName = [this] { return projectFileName(); };
+        remoteServices.processorStatus = [this]() -> const ProcessorStatus * { return engine().processorStatus(); };
+        // The controller runs it from the event loop, after the reply; the requests of the remote
+        // control name no management client (SocketIds::None), so no response packet goes out.
+        remoteServices.powerRequest = [this](RemoteIoController::PowerAction action, const QByteArray &digest) {
+            const bool shutdown = action == RemoteIoController::PowerAction::Shutdown;
+            if (digest.isEmpty()) {
+                shutdown ? handleShutdownRequest(SocketIds::None) : handleRebootRequest(SocketIds::None);
+                return;
+            }
+            shutdown ? handleShutdownPasswordRequest(SocketIds::None, digest)
+                     : handleRebootPasswordRequest(SocketIds::None, digest);
+        };
         m_remoteIo = new LocalRemoteIoController({RemoteIoController::WebServer, RemoteIoController::TelnetServer},
                                                  remoteServices);
         m_remoteIo->remoteIo().setServerFactory(RemoteIoController::LocalConsoleServer, &LocalConsoleServer::create);

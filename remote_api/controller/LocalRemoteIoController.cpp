@@ -54,6 +54,9 @@ LocalRemoteIoController::LocalRemoteIoController(const std::set<int> &kinds,
     : controller(kinds, services), ipControlServerKinds(kinds)
 {
     initialiseRegistry();
+    controller.setDeviceCounter([this] {
+        return RemoteIoController::DeviceCounts{associatedDeviceCount(), onlineDeviceCount(), errorDeviceCount()};
+    });
 }
 
 void LocalRemoteIoController::createServers()

@@ -51,7 +51,8 @@ public:
 
     // ---- Device counts: panels with a template in the fixture library whose class is neither a
     // root node nor a distribution unit; of those with any template, the ones reporting an error;
-    // the associated-device count of the configured fixtures (read at every call).
+    // the associated-device count of the configured fixtures (read at every call). The controller
+    // reads them through its device counter (devices/statistics).
     quint32 onlineDeviceCount();
     quint32 errorDeviceCount();
     quint32 associatedDeviceCount();

@@ -1,13 +1,15 @@
 #pragma once
 // One remote-control request as a protocol server hands it to RemoteIoController::handleOperation:
-// the operation, the endpoint path, the values of a set, who subscribes and which kind of server
-// received it. A fresh input holds no operation (255), an empty path and body, the subscriber
-// {255, 65535} and no source (255).
+// the operation, the endpoint path, the values of a set, who subscribes, which kind of server
+// received it and the client's address as that server names it (for the logs and the lock-out of
+// wrong passwords). A fresh input holds no operation (255), an empty path and body, the subscriber
+// {255, 65535}, no source (255) and no address.
 //
 // Value code, any thread; the operations run on the main thread.
 
 #include "remote_api/controller/PathElement.h"
 
+#include <QByteArray>
 #include <QMetaType>
 #include <QVariantMap>
 
@@ -59,6 +61,7 @@ struct OperationInput
     QVariantMap body;
     RemoteApi::Subscriber subscriber;
     quint8 source = RemoteApi::ServerKind::None;
+    QByteArray clientAddress;
 };
 
 Q_DECLARE_METATYPE(OperationInput)

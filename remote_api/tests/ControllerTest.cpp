@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace RemoteApi;
 using remote_test::handlers;
@@ -161,6 +163,37 @@ TEST_F(ControllerTest, ANestedOperationIsRefusedAsBusy)
               Code::Ok);
     EXPECT_EQ(inner.code, Code::InternalError);
     EXPECT_EQ(inner.messages, QStringList{QStringLiteral("Busy")});
+}
+
+TEST_F(ControllerTest, AHandlerSeesTheRunningOperationAndQueuesPowerRequestsPastIt)
+{
+    std::vector<RemoteIoController::PowerAction> ran;
+    RemoteIoController::Services services;
+    services.powerRequest = [&ran](RemoteIoController::PowerAction action, const QByteArray &) {
+        ran.push_back(action);
+    };
+    RemoteIoController powered({}, services);
+    std::string seen;
+    handlers().processorNameSetter = [&](const QVariant &) {
+        const RemoteIoController::RunningOperation *operation = RemoteIoController::running();
+        if (operation && &operation->controller == &powered) {
+            seen = std::to_string(operation->source) + " " + operation->clientAddress.toStdString();
+            EXPECT_TRUE(powered.queuePowerRequest(RemoteIoController::PowerAction::Shutdown, QByteArray()));
+        }
+        return TransactionResult(Code::Ok);
+    };
+    EXPECT_EQ(RemoteIoController::running(), nullptr);
+    OperationInput request = input(Operation::Set, QStringLiteral("system/processor-name"),
+                                   {{QString(), QStringLiteral("x")}}, ServerKind::Telnet);
+    request.clientAddress = "10.0.0.9";
+    EXPECT_EQ(powered.handleOperation(request).code, Code::Ok);
+    EXPECT_EQ(seen, "2 10.0.0.9");
+    EXPECT_EQ(RemoteIoController::running(), nullptr);
+    EXPECT_TRUE(ran.empty()) << "the request runs only once the operation has returned";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, std::vector<RemoteIoController::PowerAction>{RemoteIoController::PowerAction::Shutdown});
+    // Without a hook nothing is queued.
+    EXPECT_FALSE(controller.queuePowerRequest(RemoteIoController::PowerAction::Reboot, QByteArray()));
 }
 
 class RefusedCommand : public ArchiveCommand

@@ -3,7 +3,7 @@
 // lock-out on a manual clock, a password changed while logged in, and a nested receive.
 
 #include "servers/TelnetSession.h"
-#include "servers/LoginLockOut.h"
+#include "remote_api/controller/LoginLockOut.h"
 
 #include "os/threads/WaitClock.h"
 

@@ -1,11 +1,12 @@
 #pragma once
 // The failed logins of a server's clients, by address: from the third wrong password of one
 // address on, that address is refused at once for 1 s, doubling with each further failure up to
-// 60 s; a right password clears its record. Each server keeps its own table; records of addresses
-// no longer locked out are dropped before the table grows past MaxAddresses.
+// 60 s; a right password clears its record. Each server keeps its own table of logins, and the
+// controller one of the passwords of reboot and shutdown requests; records of addresses no longer
+// locked out are dropped before the table grows past MaxAddresses.
 //
-// Times are read on the injected clock. Not thread-safe: each server uses its table on one
-// thread (the main thread).
+// Times are read on the injected clock. Not thread-safe: each owner uses its table on one thread
+// (the main thread).
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "servers/LoginLockOut.h"
+#include "remote_api/controller/LoginLockOut.h"
 
 #include "os/threads/WaitClock.h"
 
