@@ -4,6 +4,7 @@
 #include "widgets/video_panels/CameraPropertiesWidget.h"
 #include "widgets/video_panels/FreezePropertiesWidget.h"
 #include "widgets/video_panels/NetworkPropertiesWidget.h"
+#include "widgets/video_panels/TestPatternPropertiesWidget.h"
 #include "widgets/video_panels/VideoInputPropertiesWidget.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
@@ -50,4 +51,6 @@ void installVideoPanelEditors()
                                             videoPanelEditorsFactory<BlackoutPropertiesWidget>());
     PropertyEditorsWidget::setEditorFactory(PropertyIds::Network, registeredPanelFactory<NetworkPropertiesWidget>());
     PropertyEditorsWidget::setEditorFactory(PropertyIds::Camera, registeredPanelFactory<CameraPropertiesWidget>());
+    PropertyEditorsWidget::setEditorFactory(PropertyIds::TestPattern,
+                                            videoPanelEditorsFactory<TestPatternPropertiesWidget>());
 }
