@@ -217,61 +217,6 @@ TransactionResult setFrameStoreDelete(const QVariant & /*key*/, EndPointId id, c
     return notImplemented(id);
 }
 
-TransactionResult getUptime(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult getCurrentDateTime(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult getProcessorName(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult getSerialNumber(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult getSoftwareVersion(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult getProcessorType(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult getProjectName(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult getRebootRequest(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult requestReboot(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
-{
-    return notImplemented(id);
-}
-
-TransactionResult getShutdownRequest(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult requestShutdown(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
-{
-    return notImplemented(id);
-}
-
 TransactionResult getFrameRemappingEnabled(const QVariant & /*key*/, EndPointId id)
 {
     return notImplemented(id);
