@@ -147,16 +147,6 @@ TransactionResult setProcessingSettings(const QVariant & /*key*/, const EndPoint
     return notImplemented(values);
 }
 
-TransactionResult getDevice(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult getDeviceStats(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
 TransactionResult getPreset(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
     return notImplemented(ids);
@@ -175,16 +165,6 @@ TransactionResult getActivePreset(const QVariant & /*key*/, const EndPointIdSet 
 TransactionResult setActivePreset(const QVariant & /*key*/, const EndPointValueMap &values)
 {
     return notImplemented(values);
-}
-
-TransactionResult getTemperature(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult getFan(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
 }
 
 TransactionResult getOverrideSettings(const QVariant & /*key*/, EndPointId id)
