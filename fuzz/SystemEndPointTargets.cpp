@@ -57,8 +57,13 @@ void runSystemPowerSet(const uint8_t *data, size_t size)
     const QByteArray text(reinterpret_cast<const char *>(data + 1), int(size - 1));
     const QString value = QString::fromUtf8(text);
 
-    ProcessorProperties::instance()->setAuthDigest(
-        password ? QCryptographicHash::hash(PowerPassword, QCryptographicHash::Md5) : QByteArray());
+    // The stored hash is slow to make by design: it is made again only when the option changes.
+    static int passwordSet = -1;
+    if (passwordSet != int(password)) {
+        ProcessorProperties::instance()->setAuthDigest(
+            password ? QCryptographicHash::hash(PowerPassword, QCryptographicHash::Md5) : QByteArray());
+        passwordSet = int(password);
+    }
     ManualWaitClock clock;
     std::vector<PowerCall> calls;
     RemoteIoController::Services services;
