@@ -4,12 +4,13 @@
 // devices/statistics, and the temperatures and fans of each family of processor status record
 // (the sensors answer without a project).
 
+#include "ProcessFixtureLibrary.h"
+
 #include "remote_api/controller/LocalRemoteIoController.h"
 #include "remote_api/endpoints/EndPointHandlers.h"
 
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
-#include "fixture_library/DiskFixtureLibrary.h"
 #include "fixture_library/internals/FixTemplateCache.h"
 #include "processor_status/ProcessorStatus.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
@@ -19,7 +20,6 @@
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -29,18 +29,6 @@
 using namespace RemoteApi;
 
 namespace {
-
-// One library for the process: its registration cannot be repeated.
-DiskFixtureLibrary &deviceTestLibrary()
-{
-    static QTemporaryDir folder;
-    static DiskFixtureLibrary *made = [] {
-        auto *library = new DiskFixtureLibrary(folder.path(), folder.path(), 2, [] {});
-        FixtureLibrary::setInstance(library);
-        return library;
-    }();
-    return *made;
-}
 
 constexpr FixTemplateKey TileKey{1, 1, 0x0100};
 constexpr FixTemplateKey UnknownKey{7, 2, 0x3a};
@@ -61,7 +49,7 @@ protected:
         entry.fixtureTemplate->fixtureClass = FixtureClass::Fixture;
         entry.fixtureTemplate->name = QStringLiteral("Tile 500");
         entry.loaded = true;
-        deviceTestLibrary().insertFixtureCacheEntry(TileKey, entry);
+        remote_test::processFixtureLibrary().insertFixtureCacheEntry(TileKey, entry);
 
         Archive::DatabaseSettings settings;
         settings.name = QStringLiteral("remote-devices");

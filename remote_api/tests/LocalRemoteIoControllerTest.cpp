@@ -2,11 +2,12 @@
 // follow the control profile and the open project, the stacking server the stacking settings,
 // shutdown removes every server; the device counts and the fade time are published on change.
 
+#include "ProcessFixtureLibrary.h"
+
 #include "remote_api/controller/LocalRemoteIoController.h"
 
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
-#include "fixture_library/DiskFixtureLibrary.h"
 #include "fixture_library/internals/FixTemplateCache.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/IpControlProfile.h"
@@ -19,7 +20,6 @@
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -73,18 +73,6 @@ private:
     bool m_running = false;
 };
 
-// One library for the process: its registration cannot be repeated.
-DiskFixtureLibrary &library()
-{
-    static QTemporaryDir folder;
-    static DiskFixtureLibrary *made = [] {
-        auto *library = new DiskFixtureLibrary(folder.path(), folder.path(), 2, [] {});
-        FixtureLibrary::setInstance(library);
-        return library;
-    }();
-    return *made;
-}
-
 constexpr FixTemplateKey tileKey{1, 1, 0x0100};
 constexpr FixTemplateKey rootKey{2, 1, 0x0100};
 constexpr FixTemplateKey unknownKey{3, 1, 0x0100};
@@ -95,7 +83,7 @@ void addTemplate(const FixTemplateKey &key, FixtureClass fixtureClass)
     entry.fixtureTemplate = std::make_unique<FixtureTemplate>();
     entry.fixtureTemplate->fixtureClass = fixtureClass;
     entry.loaded = true;
-    library().insertFixtureCacheEntry(key, entry);
+    remote_test::processFixtureLibrary().insertFixtureCacheEntry(key, entry);
 }
 
 quint16 errorParameter()
