@@ -1,6 +1,7 @@
-// A reboot request over HTTP with curl, with the program's registry and the unit's password: a
-// wrong password in the value answers 401 with "Wrong password" and queues nothing; the right one
-// answers 200 and the request reaches the application's hook afterwards.
+// A reboot request over HTTP, with the program's registry: the reply has reached the client's
+// socket before the request queued to the application runs (a worker thread writes it after the
+// operation returned); with the unit's password, curl's wrong password in the value answers 401
+// with "Wrong password" and queues nothing, the right one answers 200 and queues the reboot.
 
 #include "SpinUntil.h"
 
@@ -17,6 +18,11 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -37,6 +43,12 @@ protected:
         services.lockOutClock = &clock;
         services.powerRequest = [this](RemoteIoController::PowerAction action, const QByteArray &) {
             calls.push_back(action);
+            // What has reached the raw client's socket by now, without reading it.
+            if (rawClient >= 0) {
+                QByteArray waiting(8192, '\0');
+                const ssize_t n = ::recv(rawClient, waiting.data(), waiting.size(), MSG_PEEK | MSG_DONTWAIT);
+                arrived = waiting.left(n > 0 ? int(n) : 0);
+            }
         };
         controller = std::make_unique<RemoteIoController>(std::set<int>{RemoteIoController::WebServer}, services);
         WebServer::Options options;
@@ -50,6 +62,8 @@ protected:
     }
     void TearDown() override
     {
+        if (rawClient >= 0)
+            ::close(rawClient);
         server.reset();
         controller.reset();
         ProcessorProperties::destroy();
@@ -72,11 +86,36 @@ protected:
         return {out.mid(lastLine + 1).toInt(), out.left(lastLine)};
     }
 
+    // Sends a request on a plain socket of the test's own, left open for the recorder to look at.
+    void sendRaw(const QByteArray &request)
+    {
+        rawClient = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(rawClient, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(server->listeningPort());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(rawClient, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        ASSERT_EQ(::send(rawClient, request.constData(), size_t(request.size()), MSG_NOSIGNAL),
+                  ssize_t(request.size()));
+    }
+
     ManualWaitClock clock;
     std::unique_ptr<RemoteIoController> controller;
     std::unique_ptr<WebServer> server;
     std::vector<RemoteIoController::PowerAction> calls;
+    int rawClient = -1;
+    QByteArray arrived;
 };
+
+TEST_F(WebServerPowerTest, TheReplyIsWithTheClientBeforeTheRequestRuns)
+{
+    ProcessorProperties::instance()->setAuthDigest(QByteArray());
+    sendRaw("GET /api/system/actions/reboot?set=now HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    ASSERT_TRUE(spinUntil([this] { return !calls.empty(); }));
+    EXPECT_TRUE(arrived.startsWith("HTTP/1.1 200")) << "at the call the client held: " << arrived.constData();
+    EXPECT_TRUE(arrived.contains("System reboot requested")) << arrived.constData();
+}
 
 TEST_F(WebServerPowerTest, AWrongPasswordIsUnauthorisedAndTheRightOneQueuesTheReboot)
 {
