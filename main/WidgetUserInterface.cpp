@@ -16,6 +16,7 @@
 #include "widgets/main_work_area/MainWorkAreaPage.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
 #include "widgets/pages/ZentavoPromptDialog.h"
+#include "widgets/processor_status/ProcessorStatusWidget.h"
 #include "widgets/progress/InitialisationProgressWidget.h"
 #include "zentavo_objects/IconFiles.h"
 
@@ -205,6 +206,17 @@ void WidgetUserInterface::setEngine(ZentavoAppEngine &engine)
         return platform ? platform->emailSettingsModel() : nullptr;
     };
     services.connectTestEmailResult = m_program.connectTestEmailResult;
+    // The processor status page reads the engine's status record for its export.
+    setup.settings.stack.pageFactories[SettingsWidgetStack::ProcessorStatusPage] = [&engine] {
+        auto *page =
+            new ProcessorStatusWidget([&engine]() -> const ProcessorStatus * { return engine.processorStatus(); });
+        SettingsWidgetStack::Page made;
+        made.widget = page;
+        made.hooks.setPlatformConfiguration = [page](const BlankSlateWidget::Platform &platform) {
+            page->setPlatform(platform);
+        };
+        return made;
+    };
     setup.takeControlAction = m_program.takeControlAction ? m_program.takeControlAction() : nullptr;
     mainWindow->setup(setup);
     if (app)

@@ -99,7 +99,7 @@ QString exportProcessorStatus(const ProcessorStatus &status, const ProcessorStat
         file.cancelWriting();
         return fail(reason);
     }
-    if (!file.commit())
+    if (!file.flush() || !file.commit())
         return fail(file.errorString());
     return path;
 }
@@ -120,7 +120,7 @@ void exportProcessorStatusInBackground(const ProcessorStatus &status, QObject *c
         [snapshot, options = std::move(options)] { return exportProcessorStatus(snapshot, options); }));
 }
 
-bool moveProcessorStatusExport(const QString &sourcePath, const QString &targetPath)
+bool moveProcessorStatusExport(const QString &sourcePath, const QString &targetPath, QString *error)
 {
     if (targetPath.isNull()) {
         QFile::remove(sourcePath);
@@ -128,6 +128,8 @@ bool moveProcessorStatusExport(const QString &sourcePath, const QString &targetP
     }
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = source.errorString();
         logFailure(QStringLiteral("Processor status export not moved: %1: %2").arg(sourcePath, source.errorString()));
         return false;
     }
@@ -137,11 +139,14 @@ bool moveProcessorStatusExport(const QString &sourcePath, const QString &targetP
         const QByteArray block = source.read(1 << 16);
         copied = !block.isEmpty() && target.write(block) == block.size();
     }
+    // commit alone does not see a failed flush of the last buffered block (a full disk).
     if (copied)
-        copied = target.commit();
+        copied = target.flush() && target.commit();
     else
         target.cancelWriting();
     if (!copied) {
+        if (error)
+            *error = target.errorString();
         logFailure(QStringLiteral("Processor status export not moved to %1: %2").arg(targetPath, target.errorString()));
         return false;
     }
@@ -151,12 +156,14 @@ bool moveProcessorStatusExport(const QString &sourcePath, const QString &targetP
     return true;
 }
 
-bool writeProcessorStateXml(const ProcessorStatus &status, const QString &path)
+bool writeProcessorStateXml(const ProcessorStatus &status, const QString &path, QString *error)
 {
     if (path.isNull())
         return true;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !status.toXml(&file) || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !status.toXml(&file) || !file.flush() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
         logFailure(QStringLiteral("Processor state XML not written to %1: %2").arg(path, file.errorString()));
         return false;
     }

@@ -53,9 +53,9 @@ void exportProcessorStatusInBackground(const ProcessorStatus &status, QObject *c
 // Moves a written archive to the target the user chose: the copy goes to a temporary file beside
 // the target and is renamed over it, and the source is removed only then. A null target (the
 // choice was cancelled) only removes the source. False, with the source kept, when the copy
-// failed.
-bool moveProcessorStatusExport(const QString &sourcePath, const QString &targetPath);
+// failed; error (when given) then holds the reason.
+bool moveProcessorStatusExport(const QString &sourcePath, const QString &targetPath, QString *error = nullptr);
 
 // Writes the XML document alone, as a whole or not at all. A null path (cancelled) writes nothing
-// and is no failure.
-bool writeProcessorStateXml(const ProcessorStatus &status, const QString &path);
+// and is no failure. On failure error (when given) holds the reason.
+bool writeProcessorStateXml(const ProcessorStatus &status, const QString &path, QString *error = nullptr);

@@ -7,6 +7,7 @@
 #include "processor_status/ProcessorStatus.h"
 
 #include "testing/LogCapture.h"
+#include "testing/PrivateTmpfs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -249,6 +250,44 @@ TEST_F(ProcessorStatusExportTest, StateXmlAloneOrNothingForACancelledChoice)
     EXPECT_TRUE(contentOf(path).contains("<SerialNumber>NR-0042</SerialNumber>"));
     EXPECT_TRUE(writeProcessorStateXml(status, QString()));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList({"state.xml"}));
+}
+
+TEST_F(ProcessorStatusExportTest, AFullDiskIsAFailureAndLeavesNothing)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root for a private tmpfs";
+    QTemporaryDir other;
+    const QString source = other.filePath(QStringLiteral("a.zip"));
+    {
+        QFile sourceFile(source);
+        ASSERT_TRUE(sourceFile.open(QIODevice::WriteOnly));
+        sourceFile.write("a small bundle");
+    }
+    RUN_ON_PRIVATE_TMPFS(64 << 10, [&](const QString &mount) -> std::string {
+        // Fills the disk, so that what the writes buffer fails only when it is flushed.
+        QFile filler(mount + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return "no filler";
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) { }
+        filler.close();
+        QString error;
+        if (writeProcessorStateXml(status, mount + QStringLiteral("/state.xml"), &error))
+            return "the state XML was reported written";
+        if (error.isEmpty())
+            return "no reason for the XML";
+        error.clear();
+        if (moveProcessorStatusExport(source, mount + QStringLiteral("/chosen.zip"), &error))
+            return "the move was reported done";
+        if (error.isEmpty())
+            return "no reason for the move";
+        if (contentOf(source) != "a small bundle")
+            return "the source was not kept";
+        const QStringList left = QDir(mount).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (left != QStringList({"filler"}))
+            return "left behind: " + left.join(' ').toStdString();
+        return std::string();
+    });
 }
 
 } // namespace

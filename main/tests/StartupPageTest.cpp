@@ -21,7 +21,10 @@
 #include "widgets/main_work_area/MainWidget.h"
 #include "widgets/menu/MenuWidget.h"
 #include "widgets/pages/ZentavoPromptDialog.h"
+#include "widgets/processor_status/NerinStatusWidget.h"
+#include "widgets/processor_status/ProcessorStatusWidget.h"
 #include "widgets/progress/InitialisationProgressWidget.h"
+#include "widgets/settings/SettingsWidget.h"
 #include "zentavo_objects/NewProjectData.h"
 #include "zentavo_session_data/StorageLocations.h"
 
@@ -273,6 +276,25 @@ TEST(StartupPage, SettingsScreenOpensOnCrashReportsAndBack)
     EXPECT_EQ(shown, QStringLiteral("settingsPage"));
     EXPECT_FALSE(settings->isRunning());
     EXPECT_EQ(window->pages()->currentWidget(), window->startPage());
+}
+
+// The settings screen's processor status page is the real one, and the platform the screen
+// receives reaches it (the test platform is an Orlen: the Nerin page and the zip export).
+TEST(StartupPage, TheProcessorStatusPageFollowsThePlatform)
+{
+    LaunchRoot root;
+    launch();
+    MainWindow *window = MainWindow::instance();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->settingsPage(), nullptr);
+    auto *page = qobject_cast<ProcessorStatusWidget *>(
+        window->settingsPage()->stack()->page(SettingsWidgetStack::ProcessorStatusPage));
+    ASSERT_NE(page, nullptr) << "the plain page is still in its place";
+    BlankSlateWidget::Platform platform;
+    platform.definition = std::make_shared<TestPlatform>(0);
+    window->settingsPage()->setPlatformConfiguration(0, platform);
+    EXPECT_NE(qobject_cast<NerinStatusWidget *>(page->statusPage()), nullptr);
+    EXPECT_TRUE(page->exportsZip());
 }
 
 TEST(StartupPage, BoxesAreTheApplicationsOwnOnTheWindow)
