@@ -15,7 +15,6 @@
 #include "processor_status/ProcessorStatus.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/Panel.h"
-#include "zentavo_objects/ProjectStreamVersion.h"
 #include "zentavo_objects/TypeRegistry.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
@@ -51,16 +50,7 @@ protected:
         entry.loaded = true;
         remote_test::processFixtureLibrary().insertFixtureCacheEntry(TileKey, entry);
 
-        Archive::DatabaseSettings settings;
-        settings.name = QStringLiteral("remote-devices");
-        settings.streamVersion = ProjectStreamVersion;
-        databaseId = Archive::createDatabase(settings,
-                                             {{MISC_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("misc"), 32},
-                                              {PANEL_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("panels"), 2048},
-                                              {MISC_STATE_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("state"), 32},
-                                              {Archive::ArrayDefinition::EndOfTable, 0, QString(), 0}});
-        Archive::setCurrentDatabaseId(databaseId);
-        Archive::setDatabaseUuid(QUuid::createUuid(), databaseId);
+        databaseId = remote_test::createPanelProjectDatabase(QStringLiteral("remote-devices"));
         auto fixtures = std::make_unique<ConfiguredFixtures>();
         add(MISC_STATE_ARRAY_ID, configuredFixturesRef.objectId, std::move(fixtures));
     }

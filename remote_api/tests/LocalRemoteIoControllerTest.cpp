@@ -14,13 +14,11 @@
 #include "zentavo_objects/Panel.h"
 #include "zentavo_objects/Parameter.h"
 #include "zentavo_objects/ProjectProperties.h"
-#include "zentavo_objects/ProjectStreamVersion.h"
 #include "zentavo_objects/StackingProperties.h"
 #include "zentavo_objects/TypeRegistry.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include <QJsonDocument>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -120,16 +118,7 @@ protected:
     {
         if (databaseId != Archive::INVALID_ID)
             Archive::destroyDatabase(databaseId);
-        Archive::DatabaseSettings settings;
-        settings.name = QStringLiteral("remote-local");
-        settings.streamVersion = ProjectStreamVersion;
-        databaseId = Archive::createDatabase(settings,
-                                             {{MISC_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("misc"), 32},
-                                              {PANEL_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("panels"), 2048},
-                                              {MISC_STATE_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("state"), 32},
-                                              {Archive::ArrayDefinition::EndOfTable, 0, QString(), 0}});
-        Archive::setCurrentDatabaseId(databaseId);
-        Archive::setDatabaseUuid(QUuid::createUuid(), databaseId);
+        databaseId = remote_test::createPanelProjectDatabase(QStringLiteral("remote-local"));
         auto properties = std::make_unique<ProjectProperties>();
         properties->blackoutFadeTime = 10;
         add(MISC_ARRAY_ID, ipControlProfileRef.objectId, std::make_unique<IpControlProfile>());
