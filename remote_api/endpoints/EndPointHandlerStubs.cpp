@@ -37,16 +37,6 @@ TransactionResult nothingListed()
 
 } // namespace
 
-TransactionResult getGroup(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setGroup(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
 TransactionResult getCableRedundancyLoop(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
     return notImplemented(ids);
@@ -107,26 +97,6 @@ TransactionResult setPanelTypeSpectrelSettings(const QVariant & /*key*/, const E
     return notImplemented(values);
 }
 
-TransactionResult getPreset(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setPreset(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
-TransactionResult getActivePreset(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setActivePreset(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
 TransactionResult getFrameRemappingEnabled(const QVariant & /*key*/, EndPointId id)
 {
     return notImplemented(id);
@@ -173,11 +143,6 @@ TransactionResult listCableLoopKeys(QList<QVariant> & /*keys*/)
 }
 
 TransactionResult listRemappingFrameKeys(QList<QVariant> & /*keys*/)
-{
-    return nothingListed();
-}
-
-TransactionResult listPresetKeys(QList<QVariant> & /*keys*/)
 {
     return nothingListed();
 }
