@@ -44,6 +44,7 @@ std::vector<Target> videoInputTargets();
 std::vector<Target> overrideTargets();
 std::vector<Target> groupPresetTargets();
 std::vector<Target> systemTargets();
+std::vector<Target> systemEndPointTargets();
 std::vector<Target> processorCommsTargets();
 std::vector<Target> firmwareTargets();
 std::vector<Target> fixtureLibraryTargets();

@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 
 #include <exception>
+#include <mutex>
+#include <vector>
 
 using namespace RemoteApi;
 
@@ -122,7 +124,8 @@ QJsonObject RemoteApi::evaluateEndPoint(RemoteIoController &controller, const En
 RemoteIoController::RemoteIoController(const std::set<int> &serverKinds, const Services &services)
     : m_serverKinds(serverKinds),
       m_services(services),
-      m_powerLockOut(services.lockOutClock ? *services.lockOutClock : systemWaitClock())
+      m_powerLockOut(services.lockOutClock ? *services.lockOutClock : systemWaitClock()),
+      m_powerGate(std::make_shared<PowerGate>())
 {
     static const int registered = qRegisterMetaType<OperationInput>("OperationInput");
     (void)registered;
@@ -146,14 +149,51 @@ const RemoteIoController::RunningOperation *RemoteIoController::running()
     return runningOperation;
 }
 
+// The power requests held back while a server's reply is still on its way; shared with the holds,
+// which may go on a worker thread.
+struct RemoteIoController::PowerGate
+{
+    std::mutex mutex;
+    int holds = 0;
+    std::vector<std::function<void()>> held;
+};
+
 bool RemoteIoController::queuePowerRequest(PowerAction action, const QByteArray &digest)
 {
     if (!m_services.powerRequest)
         return false;
+    std::function<void()> request = [hook = m_services.powerRequest, action, digest] { hook(action, digest); };
+    {
+        std::lock_guard<std::mutex> lock(m_powerGate->mutex);
+        if (m_powerGate->holds > 0) {
+            m_powerGate->held.push_back(std::move(request));
+            return true;
+        }
+    }
     // Queued to this object: a controller that goes first drops the request.
-    QMetaObject::invokeMethod(
-        this, [hook = m_services.powerRequest, action, digest] { hook(action, digest); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, std::move(request), Qt::QueuedConnection);
     return true;
+}
+
+RemoteIoController::PowerHold RemoteIoController::holdPowerRequests()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_powerGate->mutex);
+        ++m_powerGate->holds;
+    }
+    return PowerHold(nullptr, [gate = m_powerGate](void *) {
+        std::vector<std::function<void()>> released;
+        {
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            if (--gate->holds == 0)
+                released.swap(gate->held);
+        }
+        QCoreApplication *application = QCoreApplication::instance();
+        for (std::function<void()> &request : released) {
+            if (application)
+                QMetaObject::invokeMethod(application, std::move(request), Qt::QueuedConnection);
+        }
+    });
 }
 
 std::optional<RemoteIoController::DeviceCounts> RemoteIoController::deviceCounts() const

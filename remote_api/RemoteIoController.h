@@ -116,6 +116,11 @@ public:
     // Queues the request to the power hook, which then runs from the event loop: the reply of the
     // operation that asked for it is with its server first. False (nothing queued) without a hook.
     bool queuePowerRequest(PowerAction action, const QByteArray &digest);
+    // Holds back the power requests queued from now on until every hold taken has gone, for a
+    // server whose reply leaves after the operation returned (the web server's workers). The hold
+    // may go on any thread; the requests held then run from the application's event loop.
+    using PowerHold = std::shared_ptr<void>;
+    PowerHold holdPowerRequests();
     // The failed passwords of reboot and shutdown requests, by client address, over every server.
     LoginLockOut &powerLockOut() { return m_powerLockOut; }
 
@@ -253,6 +258,8 @@ private:
     std::set<int> m_serverKinds;
     Services m_services;
     LoginLockOut m_powerLockOut;
+    struct PowerGate;
+    std::shared_ptr<PowerGate> m_powerGate;
     DeviceCounter m_deviceCounter;
     bool m_operationRunning = false;
     // The paths of the children a set has applied so far (for the reply of a failed one).

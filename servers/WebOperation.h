@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 struct WebReply
@@ -23,6 +24,9 @@ struct WebReply
     // 0: the status of the response code.
     int status = 0;
     HttpResponse::Headers headers;
+    // Holds back the reboot or shutdown the operation queued until the reply has been sent (the
+    // last copy goes after the worker's send).
+    std::shared_ptr<void> powerHold;
 };
 
 struct WebOperation

@@ -274,7 +274,8 @@ WebReply WebServer::serve(WebOperation &operation)
     if (operation.immediate)
         return *operation.immediate;
     completeOperation(operation);
-    return WebReply{m_controller.handleOperation(operation.input), 0, {}};
+    RemoteIoController::PowerHold hold = m_controller.holdPowerRequests();
+    return WebReply{m_controller.handleOperation(operation.input), 0, {}, std::move(hold)};
 }
 
 std::optional<WebReply> WebServer::refusedCredentials(const QByteArray &address, const QByteArray &authorization)

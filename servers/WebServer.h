@@ -8,7 +8,8 @@
 // WorkerGiveUpMs on the injected clock and then answers code 12 with status 503; an event that
 // runs after that runs nothing. stop() refuses new requests, removes the posted ones (their
 // workers answer 500 "Server in process of shutting down") and returns once every worker has
-// written its reply.
+// written its reply. A reboot or shutdown that an operation queued is held back until its worker
+// has sent the reply (the reply carries the controller's hold).
 //
 // When the unit has a processor password, every request must carry HTTP Basic credentials (any
 // user name) whose password's MD5 digest the processor properties accept; otherwise 401 with

@@ -10,6 +10,7 @@
 #include "remote_api/controller/TransactionResult.h"
 #include "remote_api/registry/GroupHandler.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -103,6 +104,14 @@ TransactionResult getFrameRateMultiplier(const QVariant &key, EndPointId id);
 TransactionResult setFrameRateMultiplier(const QVariant &key, EndPointId id, const QVariant &value);
 TransactionResult getFailoverRequest(const QVariant &key, EndPointId id);
 TransactionResult setFailoverRequest(const QVariant &key, EndPointId id, const QVariant &value);
+
+// ---- Texts of the system endpoints.
+
+// Milliseconds as "1d 1h 1m 1s", rounded to the second; days, hours and minutes only when not 0,
+// the seconds always ("0s").
+QString uptimeText(qint64 ms);
+// "yyyy-MM-dd hh:mm:ss", 24-hour clock.
+QString dateTimeText(const QDateTime &time);
 
 // ---- Collection functions. A list function appends the key of every item (code 3), or lists
 // nothing without an open project (code 6).

@@ -194,6 +194,18 @@ TEST_F(ControllerTest, AHandlerSeesTheRunningOperationAndQueuesPowerRequestsPast
     EXPECT_EQ(ran, std::vector<RemoteIoController::PowerAction>{RemoteIoController::PowerAction::Shutdown});
     // Without a hook nothing is queued.
     EXPECT_FALSE(controller.queuePowerRequest(RemoteIoController::PowerAction::Reboot, QByteArray()));
+
+    // A request queued under holds waits for the last of them to go.
+    ran.clear();
+    RemoteIoController::PowerHold first = powered.holdPowerRequests();
+    RemoteIoController::PowerHold second = powered.holdPowerRequests();
+    EXPECT_TRUE(powered.queuePowerRequest(RemoteIoController::PowerAction::Reboot, QByteArray()));
+    first.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran.empty());
+    second.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, std::vector<RemoteIoController::PowerAction>{RemoteIoController::PowerAction::Reboot});
 }
 
 class RefusedCommand : public ArchiveCommand

@@ -2,25 +2,23 @@
 // follow the control profile and the open project, the stacking server the stacking settings,
 // shutdown removes every server; the device counts and the fade time are published on change.
 
+#include "ProcessFixtureLibrary.h"
+
 #include "remote_api/controller/LocalRemoteIoController.h"
 
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
-#include "fixture_library/DiskFixtureLibrary.h"
 #include "fixture_library/internals/FixTemplateCache.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/IpControlProfile.h"
 #include "zentavo_objects/Panel.h"
 #include "zentavo_objects/Parameter.h"
 #include "zentavo_objects/ProjectProperties.h"
-#include "zentavo_objects/ProjectStreamVersion.h"
 #include "zentavo_objects/StackingProperties.h"
 #include "zentavo_objects/TypeRegistry.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include <QJsonDocument>
-#include <QTemporaryDir>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -73,18 +71,6 @@ private:
     bool m_running = false;
 };
 
-// One library for the process: its registration cannot be repeated.
-DiskFixtureLibrary &library()
-{
-    static QTemporaryDir folder;
-    static DiskFixtureLibrary *made = [] {
-        auto *library = new DiskFixtureLibrary(folder.path(), folder.path(), 2, [] {});
-        FixtureLibrary::setInstance(library);
-        return library;
-    }();
-    return *made;
-}
-
 constexpr FixTemplateKey tileKey{1, 1, 0x0100};
 constexpr FixTemplateKey rootKey{2, 1, 0x0100};
 constexpr FixTemplateKey unknownKey{3, 1, 0x0100};
@@ -95,7 +81,7 @@ void addTemplate(const FixTemplateKey &key, FixtureClass fixtureClass)
     entry.fixtureTemplate = std::make_unique<FixtureTemplate>();
     entry.fixtureTemplate->fixtureClass = fixtureClass;
     entry.loaded = true;
-    library().insertFixtureCacheEntry(key, entry);
+    remote_test::processFixtureLibrary().insertFixtureCacheEntry(key, entry);
 }
 
 quint16 errorParameter()
@@ -132,16 +118,7 @@ protected:
     {
         if (databaseId != Archive::INVALID_ID)
             Archive::destroyDatabase(databaseId);
-        Archive::DatabaseSettings settings;
-        settings.name = QStringLiteral("remote-local");
-        settings.streamVersion = ProjectStreamVersion;
-        databaseId = Archive::createDatabase(settings,
-                                             {{MISC_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("misc"), 32},
-                                              {PANEL_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("panels"), 2048},
-                                              {MISC_STATE_ARRAY_ID, 0x3FFFFFFFu, QStringLiteral("state"), 32},
-                                              {Archive::ArrayDefinition::EndOfTable, 0, QString(), 0}});
-        Archive::setCurrentDatabaseId(databaseId);
-        Archive::setDatabaseUuid(QUuid::createUuid(), databaseId);
+        databaseId = remote_test::createPanelProjectDatabase(QStringLiteral("remote-local"));
         auto properties = std::make_unique<ProjectProperties>();
         properties->blackoutFadeTime = 10;
         add(MISC_ARRAY_ID, ipControlProfileRef.objectId, std::make_unique<IpControlProfile>());

@@ -240,7 +240,7 @@ TEST(RegistryTablesTest, UnbuiltHandlersAnswerNotImplementedForEveryId)
     EXPECT_EQ(got.results.at(126).code, Code::NotImplemented);
     const TransactionResult set = groupHandlers().at(7).setter(QVariant(), {{252, true}});
     EXPECT_EQ(set.effectiveCode(), Code::NotImplemented);
-    EXPECT_EQ(getUptime(QVariant(), 375).results.at(375).code, Code::NotImplemented);
+    EXPECT_EQ(getFailoverRequest(QVariant(), 375).results.at(375).code, Code::NotImplemented);
     QList<QVariant> keys;
     EXPECT_EQ(collections()[5].second.listKeys(keys), Code::NotImplemented);
     EXPECT_TRUE(keys.isEmpty());
