@@ -158,7 +158,7 @@ bool HttpHandler::handleGet(HttpConnection &connection)
         operation == Operation::Set || operation == Operation::Subscribe || operation == Operation::Unsubscribe;
     if (changesState && isCrossSite(connection))
         web.immediate =
-            WebReply{codeResponse(Code::AccessDenied, QStringLiteral("Cross-site request refused")), 403, {}};
+            WebReply{codeResponse(Code::AccessDenied, QStringLiteral("Cross-site request refused")), 403, {}, {}};
     sendResult(connection, m_server.runOperation(std::move(web)));
     return true;
 }
@@ -170,9 +170,9 @@ bool HttpHandler::handlePut(HttpConnection &connection)
     QVariantMap body;
     const int status = readRequestBody(connection, body);
     if (status == 413) {
-        web.immediate = WebReply{codeResponse(Code::MissingParameter), 413, {}};
+        web.immediate = WebReply{codeResponse(Code::MissingParameter), 413, {}, {}};
     } else if (body.isEmpty()) {
-        web.immediate = WebReply{codeResponse(Code::MissingParameter), 0, {}};
+        web.immediate = WebReply{codeResponse(Code::MissingParameter), 0, {}, {}};
     } else {
         const auto first = body.constBegin();
         if (first.key() == QLatin1String("data")) {

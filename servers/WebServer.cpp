@@ -70,6 +70,7 @@ WebReply shutdownReply()
     return WebReply{
         Response(TransactionResult(Code::OperationFailed, QStringLiteral("Server in process of shutting down")), {}),
         0,
+        {},
         {}};
 }
 
@@ -248,7 +249,8 @@ WebReply WebServer::runOperation(WebOperation operation)
     }
     m_clock.removeWakeUp(wakeUp);
     if (gaveUp)
-        return WebReply{Response(TransactionResult(Code::OperationFailed, QStringLiteral("Server busy")), {}), 503, {}};
+        return WebReply{
+            Response(TransactionResult(Code::OperationFailed, QStringLiteral("Server busy")), {}), 503, {}, {}};
     return reply ? *reply : shutdownReply();
 }
 
@@ -287,7 +289,8 @@ std::optional<WebReply> WebServer::refusedCredentials(const QByteArray &address,
         const qint64 retrySeconds = qint64((lockedMs + 999) / 1000);
         return WebReply{Response(TransactionResult(Code::AccessDenied, QStringLiteral("Too many failed logins")), {}),
                         429,
-                        {{"Retry-After", QByteArray::number(retrySeconds)}}};
+                        {{"Retry-After", QByteArray::number(retrySeconds)}},
+                        {}};
     }
     QByteArray digest = basicPasswordDigest(authorization);
     const bool accepted =
@@ -305,5 +308,6 @@ std::optional<WebReply> WebServer::refusedCredentials(const QByteArray &address,
         m_lockOut.recordFailure(address);
     return WebReply{Response(TransactionResult(Code::AccessDenied, QString()), {}),
                     401,
-                    {{"WWW-Authenticate", "Basic realm=\"corvane\""}}};
+                    {{"WWW-Authenticate", "Basic realm=\"corvane\""}},
+                    {}};
 }
