@@ -28,8 +28,6 @@ namespace {
 
 namespace FrameId {
 constexpr EndPointId Name = 352;
-constexpr EndPointId Delete = 353;
-constexpr EndPointId Capture = 354;
 constexpr EndPointId ScalingMode = 355;
 constexpr EndPointId EnableAlpha = 356;
 constexpr EndPointId Format = 357;

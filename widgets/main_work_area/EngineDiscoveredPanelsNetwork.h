@@ -21,7 +21,7 @@ class HighlightTool;
 class PanelTopology;
 class PlatformConfiguration;
 class PlatformDefinition;
-class ZentavoAppEngine;
+struct ZentavoAppEngine;
 
 class EngineDiscoveredPanelsNetwork : public DiscoveredPanelsNetwork
 {

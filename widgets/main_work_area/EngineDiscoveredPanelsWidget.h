@@ -13,7 +13,7 @@
 class EngineDiscoveredPanelsNetwork;
 class PlatformConfiguration;
 class QAction;
-class ZentavoAppEngine;
+struct ZentavoAppEngine;
 
 class EngineDiscoveredPanelsWidget : public DiscoveredPanelsWidget
 {
