@@ -1,6 +1,7 @@
 #include "widgets/video_panels/FramePickerButton.h"
 
 #include "widgets/presets/FrameStoreArrayWidget.h"
+#include "widgets/presets/ThumbnailButtons.h"
 
 #include "models/FrameStoreModel.h"
 #include "models/IndexLookups.h"
@@ -24,11 +25,6 @@ QIcon framePickerIconOf(const QVariant &value)
     if (value.userType() == qMetaTypeId<QIcon>())
         return value.value<QIcon>();
     return value.canConvert<QIcon>() ? value.value<QIcon>() : QIcon();
-}
-
-QSize framePickerIconSize()
-{
-    return QSize(int(dpiScaled(100)), int(dpiScaled(56)));
 }
 
 // The row of the frame in the list; invalid when the list holds no such frame.
@@ -122,8 +118,11 @@ void FramePickerWidget::retranslate()
 
 FramePickerButton::FramePickerButton(QWidget *parent) : QToolButton(parent)
 {
+    // The signal's argument type by its name, for queued connections and signal spies.
+    static const int frameIdType = qRegisterMetaType<FrameId>("FrameId");
+    Q_UNUSED(frameIdType);
     setObjectName(QStringLiteral("framePickerButton"));
-    setIconSize(framePickerIconSize());
+    setIconSize(thumbnailIconSize());
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     connect(this, &QToolButton::pressed, this, &FramePickerButton::showPicker);
 }
@@ -208,7 +207,7 @@ void FramePickerButton::updateDisplay()
     setText(index.data(Qt::DisplayRole).toString());
     QIcon icon = framePickerIconOf(index.data(Qt::DecorationRole));
     if (index.data(FrameStoreArrayWidget::HasAlphaRole).toBool()) {
-        const QSize size = framePickerIconSize();
+        const QSize size = thumbnailIconSize();
         QPixmap composed(size);
         const QRect bounds(QPoint(0, 0), size);
         QPainter painter(&composed);
