@@ -43,6 +43,7 @@ void FallbackFramePropertiesWidget::updatePropertyValue(int property, const QVar
     switch (property) {
     case EnabledProperty:
         m_framePicker->blockPickerSignals(value.toBool());
+        m_framePicker->setPickerFlag(value.toBool());
         setCheckBoxValue(m_enableCheckBox, value);
         break;
     case FrameProperty: {

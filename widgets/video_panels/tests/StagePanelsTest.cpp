@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QToolBar>
 #include <QVariantAnimation>
@@ -184,6 +185,7 @@ TEST(FallbackFramePanelTest, FrameLocksAndWrites)
     EXPECT_EQ(picker->frame(), std::optional<FrameId>(7));
     EXPECT_TRUE(box->isEnabled());
     rig.model.announce(4, true);
+    EXPECT_TRUE(picker->pickerFlag()) << "the enabled value reaches the picker";
     rig.model.announce(6, true);
     EXPECT_TRUE(box->isChecked());
     EXPECT_TRUE(panel.activeLabel()->isVisible());
@@ -217,7 +219,13 @@ TEST(FallbackFramePanelTest, TextsAndLabelColumn)
     for (const QLabel *label : labels)
         texts << label->text();
     EXPECT_EQ(texts, (QStringList{"Enable", "Fallback active", "Frame"}));
-    EXPECT_EQ(panel.framePicker()->text(), QStringLiteral("Frame 3"));
+    // The button names the frame from the frame list.
+    QStandardItemModel frames;
+    auto *sunset = new QStandardItem(QStringLiteral("Sunset"));
+    sunset->setData(3u, Qt::UserRole + 2);
+    frames.appendRow(sunset);
+    panel.framePicker()->setFrameModel(&frames);
+    EXPECT_EQ(panel.framePicker()->text(), QStringLiteral("Sunset"));
     // The two row labels end at one edge, left of the check box and of the picker.
     const QImage grab = Grabs::image(panel.grab());
     const QRect enable = labels[0]->geometry();
@@ -240,7 +248,7 @@ TEST(StagePanelsTest, WithoutAModelEditsAreDropped)
     typeInto(blackout.fadeTimeSpinBox(), QStringLiteral("4"));
     fallback.framePicker()->pick(3);
     QTest::mouseClick(fallback.enableCheckBox(), Qt::LeftButton);
-    EXPECT_EQ(fallback.framePicker()->frame(), std::optional<FrameId>(3));
+    EXPECT_EQ(fallback.framePicker()->frame(), std::nullopt) << "the button never changes its own frame";
 }
 
 TEST(StagePanelsTest, EditorColumnMakesThePanelsOfTheirIds)
