@@ -41,6 +41,7 @@ std::vector<Target> remoteApiTargets();
 std::vector<Target> globalColourTargets();
 std::vector<Target> genlockQuentTargets();
 std::vector<Target> videoInputTargets();
+std::vector<Target> overrideTargets();
 std::vector<Target> systemTargets();
 std::vector<Target> processorCommsTargets();
 std::vector<Target> firmwareTargets();

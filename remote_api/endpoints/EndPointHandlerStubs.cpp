@@ -107,26 +107,6 @@ TransactionResult setPanelTypeSpectrelSettings(const QVariant & /*key*/, const E
     return notImplemented(values);
 }
 
-TransactionResult getFrameStoreFrame(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setFrameStoreFrame(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
-TransactionResult getProcessingSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setProcessingSettings(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
 TransactionResult getDevice(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
     return notImplemented(ids);
@@ -165,36 +145,6 @@ TransactionResult getTemperature(const QVariant & /*key*/, const EndPointIdSet &
 TransactionResult getFan(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
     return notImplemented(ids);
-}
-
-TransactionResult getOverrideSettings(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult setOverrideSettings(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
-{
-    return notImplemented(id);
-}
-
-TransactionResult getFrameStoreCapture(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult setFrameStoreCapture(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
-{
-    return notImplemented(id);
-}
-
-TransactionResult getFrameStoreDelete(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult setFrameStoreDelete(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
-{
-    return notImplemented(id);
 }
 
 TransactionResult getUptime(const QVariant & /*key*/, EndPointId id)
@@ -298,11 +248,6 @@ TransactionResult listCableLoopKeys(QList<QVariant> & /*keys*/)
 }
 
 TransactionResult listRemappingFrameKeys(QList<QVariant> & /*keys*/)
-{
-    return nothingListed();
-}
-
-TransactionResult listFrameStoreFrameKeys(QList<QVariant> & /*keys*/)
 {
     return nothingListed();
 }
