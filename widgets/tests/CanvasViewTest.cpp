@@ -29,11 +29,13 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -507,4 +509,41 @@ TEST(CanvasViewTest, ActionsCarryTheirTextsAndStartStates)
         EXPECT_EQ(modes[i]->data().value<CanvasDisplayMode>(), CanvasDisplayMode(i));
     }
     EXPECT_TRUE(modes[0]->isChecked());
+}
+
+TEST(CanvasViewTest, MirelModeFitsTheFixturesAndRestoresTheViewAfterwards)
+{
+    ShownView shown;
+    auto *navigator = new CanvasNavigator;
+    shown.view->setNavigator(navigator);
+    shown.attach();
+    shown.controller.setZoomLevel(200);
+    shown.controller.setCenter(QPointF(1500, 1200));
+    QAction *toggle = CanvasView::toggleNavigatorAction();
+    toggle->setChecked(true);
+    const QPointF centre = shown.d().viewCentreScenePoint();
+
+    shown.d().enteredMirelModeState();
+    EXPECT_FALSE(shown.controller.isEnabled());
+    EXPECT_FALSE(toggle->isEnabled());
+    EXPECT_FALSE(navigator->isVisible());
+    EXPECT_EQ(shown.view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    for (QAction *mode : CanvasView::displayModeGroup()->actions())
+        EXPECT_FALSE(mode->isEnabled());
+    // Space does not switch on scroll drag meanwhile.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(shown.view.get(), &press);
+    EXPECT_EQ(shown.view->dragMode(), QGraphicsView::NoDrag);
+
+    shown.controller.setZoomLevel(50);
+    shown.d().exitedMirelModeState();
+    EXPECT_TRUE(shown.controller.isEnabled());
+    EXPECT_TRUE(toggle->isEnabled());
+    EXPECT_TRUE(navigator->isVisible());
+    EXPECT_EQ(shown.view->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(shown.controller.zoomLevel(), 200u);
+    // Within the shift of the scroll bars coming back (half their extent, in scene units).
+    const double bars = shown.view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) / 2.0;
+    EXPECT_LE(distance(shown.d().viewCentreScenePoint(), centre), (bars + 1.0) * std::sqrt(2.0) / 2.0);
+    EXPECT_TRUE(shown.d().modeAction(CanvasDisplayMode::RearEdit)->isEnabled());
 }
