@@ -7,6 +7,8 @@
 #include "widgets/canvas/CanvasViewEvents.h"
 #include "widgets/canvas/CanvasViewPrivate.h"
 
+#include "appengine/actions/ActionManager.h"
+#include "appengine/actions/ContextMenuTarget.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/layers/LayerCache.h"
 #include "zentavo_objects/CanvasProperties.h"
@@ -30,6 +32,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
@@ -546,4 +549,32 @@ TEST(CanvasViewTest, MirelModeFitsTheFixturesAndRestoresTheViewAfterwards)
     const double bars = shown.view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) / 2.0;
     EXPECT_LE(distance(shown.d().viewCentreScenePoint(), centre), (bars + 1.0) * std::sqrt(2.0) / 2.0);
     EXPECT_TRUE(shown.d().modeAction(CanvasDisplayMode::RearEdit)->isEnabled());
+}
+
+TEST(CanvasViewTest, ZoomOneToOneFromTheContextMenuCentresOnTheClickedPoint)
+{
+    ShownView shown;
+    shown.attach();
+    shown.controller.setZoomLevel(200);
+    shown.controller.setCenter(QPointF(1000, 1000));
+    // From the tool bar: the centre stays.
+    shown.controller.zoomOneToOneAction()->trigger();
+    EXPECT_EQ(shown.controller.zoomLevel(), 100u);
+    EXPECT_LT(distance(shown.controller.center(), QPointF(1000, 1000)), 1.5);
+
+    shown.controller.setZoomLevel(200);
+    ContextMenuTarget target;
+    target.hasScenePosition = true;
+    target.scenePosition = QPointF(1700, 1300);
+    target.arrayId = 0;
+    target.objectId = 0;
+    QTimer::singleShot(0, [&shown] {
+        shown.controller.zoomOneToOneAction()->trigger();
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    ActionManager::instance()->execContextMenu(target, QPoint(100, 100));
+    EXPECT_EQ(shown.controller.zoomLevel(), 100u);
+    EXPECT_EQ(shown.controller.center(), QPointF(1700, 1300));
+    ActionManager::destroyInstance();
 }
