@@ -37,7 +37,7 @@ const std::vector<Target> &allTargets()
               hardwareTargets,    redundancyTargets,     notificationTargets, liveControlTargets,    panelTargets,
               clipboardTargets,   frameTargets,          backgroundTargets,   panelDeviceTargets,    httpTargets,
               fileBrowserTargets, dmxTransportTargets,   cameraTargets,       globalColourTargets,   telnetTargets,
-              stackingTargets,    videoInputTargets,     genlockQuentTargets, overrideTargets}) {
+              stackingTargets,    videoInputTargets,     genlockQuentTargets, overrideTargets,       groupPresetTargets}) {
             for (const Target &target : group())
                 all.push_back(target);
         }

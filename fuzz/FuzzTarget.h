@@ -42,6 +42,7 @@ std::vector<Target> globalColourTargets();
 std::vector<Target> genlockQuentTargets();
 std::vector<Target> videoInputTargets();
 std::vector<Target> overrideTargets();
+std::vector<Target> groupPresetTargets();
 std::vector<Target> systemTargets();
 std::vector<Target> processorCommsTargets();
 std::vector<Target> firmwareTargets();

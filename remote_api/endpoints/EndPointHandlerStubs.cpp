@@ -37,16 +37,6 @@ TransactionResult nothingListed()
 
 } // namespace
 
-TransactionResult getGroup(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setGroup(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
 TransactionResult getCableRedundancyLoop(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
     return notImplemented(ids);
@@ -115,26 +105,6 @@ TransactionResult getDevice(const QVariant & /*key*/, const EndPointIdSet &ids)
 TransactionResult getDeviceStats(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
     return notImplemented(ids);
-}
-
-TransactionResult getPreset(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setPreset(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
-TransactionResult getActivePreset(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setActivePreset(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
 }
 
 TransactionResult getTemperature(const QVariant & /*key*/, const EndPointIdSet &ids)
@@ -248,11 +218,6 @@ TransactionResult listCableLoopKeys(QList<QVariant> & /*keys*/)
 }
 
 TransactionResult listRemappingFrameKeys(QList<QVariant> & /*keys*/)
-{
-    return nothingListed();
-}
-
-TransactionResult listPresetKeys(QList<QVariant> & /*keys*/)
 {
     return nothingListed();
 }

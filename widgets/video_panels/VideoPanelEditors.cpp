@@ -3,6 +3,7 @@
 #include "widgets/video_panels/BlackoutPropertiesWidget.h"
 #include "widgets/video_panels/FreezePropertiesWidget.h"
 #include "widgets/video_panels/NetworkPropertiesWidget.h"
+#include "widgets/video_panels/TestPatternPropertiesWidget.h"
 #include "widgets/video_panels/VideoInputPropertiesWidget.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
@@ -44,4 +45,6 @@ void installVideoPanelEditors()
                 return nullptr;
             return new NetworkPropertiesWidget(configuration, nullptr);
         });
+    PropertyEditorsWidget::setEditorFactory(PropertyIds::TestPattern,
+                                            videoPanelEditorsFactory<TestPatternPropertiesWidget>());
 }
