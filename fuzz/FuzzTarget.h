@@ -39,6 +39,7 @@ std::vector<Target> crashTargets();
 std::vector<Target> objectTargets();
 std::vector<Target> remoteApiTargets();
 std::vector<Target> globalColourTargets();
+std::vector<Target> frameRemappingTargets();
 std::vector<Target> videoInputTargets();
 std::vector<Target> systemTargets();
 std::vector<Target> processorCommsTargets();

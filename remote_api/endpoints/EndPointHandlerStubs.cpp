@@ -67,16 +67,6 @@ TransactionResult getFailoverRuntimeState(const QVariant & /*key*/, const EndPoi
     return notImplemented(ids);
 }
 
-TransactionResult getRemappingFrame(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setRemappingFrame(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
 TransactionResult getGenlockSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
     return notImplemented(ids);
@@ -272,32 +262,12 @@ TransactionResult requestShutdown(const QVariant & /*key*/, EndPointId id, const
     return notImplemented(id);
 }
 
-TransactionResult getFrameRemappingEnabled(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult setFrameRemappingEnabled(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
-{
-    return notImplemented(id);
-}
-
 TransactionResult getNetworkBitDepth(const QVariant & /*key*/, EndPointId id)
 {
     return notImplemented(id);
 }
 
 TransactionResult setNetworkBitDepth(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
-{
-    return notImplemented(id);
-}
-
-TransactionResult getFrameRateMultiplier(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult setFrameRateMultiplier(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
 {
     return notImplemented(id);
 }
@@ -313,11 +283,6 @@ TransactionResult setFailoverRequest(const QVariant & /*key*/, EndPointId id, co
 }
 
 TransactionResult listCableLoopKeys(QList<QVariant> & /*keys*/)
-{
-    return nothingListed();
-}
-
-TransactionResult listRemappingFrameKeys(QList<QVariant> & /*keys*/)
 {
     return nothingListed();
 }
