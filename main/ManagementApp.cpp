@@ -274,11 +274,14 @@ bool ManagementApp::event(QEvent *event)
 
 void ManagementApp::handleVideoPreview(const VideoPreviewEvent &event)
 {
+    // A picture without all of its pixels is not shown.
+    if (event.pixels.empty() || event.pixels.size() != size_t(event.width) * event.height)
+        return;
     // The image only borrows the event's pixels: the scene copies what it keeps.
     const QImage image(reinterpret_cast<const uchar *>(event.pixels.data()), event.width, event.height,
                        QImage::Format_RGB32);
     if (m_engine.toolSet && m_engine.toolSet->canvasScene)
-        m_engine.toolSet->canvasScene->setVideoPreview(image);
+        m_engine.toolSet->canvasScene->setVideoFrame(image);
 }
 
 void ManagementApp::handleObjectCreated(const ObjectCreatedEvent &event)

@@ -88,8 +88,8 @@ void ToolSet::initialise(ZentavoAppEngine &engine)
     associationTool->setCanvasScene(canvasScene.get());
     fixturePainter->setCanvasScene(canvasScene.get());
     canvasScene->setFixturePainter(fixturePainter.get());
-    canvasScene->attachTools(stateMachine.get(), editTopologyTool.get(), arrayToolModel.get(),
-                             canvasActiveArea.get());
+    canvasScene->attachTools(stateMachine.get(), editTopologyTool.get(), arrayToolModel.get(), canvasActiveArea.get());
+    canvasScene->attachOverlayTools(eyeDropper.get(), associationTool.get());
     replace("create CanvasNavigatorScene", canvasNavigatorScene, canvasActiveArea.get());
 }
 

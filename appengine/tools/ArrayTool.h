@@ -2,8 +2,9 @@
 // What the fixture painter needs of the canvas's array tool (the grid, circle or radial tool of
 // the array being drawn): its shape and wiring order, how many cells it shows and how many of them
 // are wired to the port, the maximum the painter allows, the association flag, the incoming link
-// that joins its first cell to the existing chain and the link-out point of its last cell, and the
-// mouse presses it takes. The canvas implements it; tests script it. A QObject of the main thread.
+// that joins its first cell to the existing chain and the link-out point of its last cell, the
+// mouse presses it takes and the preview it paints over the canvas. The canvas implements it;
+// tests script it. A QObject of the main thread.
 
 #include "commands/ArrayTopology.h"
 
@@ -11,6 +12,7 @@
 #include <QPointF>
 
 class QGraphicsSceneMouseEvent;
+class QPainter;
 
 class ArrayTool : public QObject
 {
@@ -34,6 +36,9 @@ public:
     // A mouse press on the canvas; the tool accepts the event when it takes the press (a handle of
     // the array). By default it takes none.
     virtual void mousePress(QGraphicsSceneMouseEvent *) { }
+    // Paints the preview over the canvas items, in scene coordinates; the canvas calls it from its
+    // foreground while the tool exists. By default nothing.
+    virtual void paint(QPainter &) { }
 
 signals:
     void countChanged(uint count);

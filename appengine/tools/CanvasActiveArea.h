@@ -3,8 +3,9 @@
 // it: built on the preset editor, told of the platform, of a closed project and of a language
 // change; its rectangle in fractions of the canvas size (x, y, width, height in 0 to 1) with a
 // signal of the old and the new rectangle when it moves; and asked for the active area's rectangle
-// in scene and in canvas coordinates. This headless form does nothing for the platform, the project
-// or the language and answers the rectangles it was given; the canvas replaces it. Main thread.
+// in scene and in canvas coordinates, and where the video pipeline applies it (scene units). This headless form does
+// nothing for the platform, the project or the language and answers the rectangles it was given; the canvas replaces
+// it. Main thread.
 
 #include <QObject>
 #include <QRect>
@@ -45,6 +46,10 @@ public:
         m_sceneRect = scene;
         m_canvasRect = canvas;
     }
+    // The active area the video pipeline reports as applied, in scene units; the canvas places the
+    // video frame at its top-left corner. Zero until known.
+    virtual QRectF pipelineSceneRect() const { return m_pipelineSceneRect; }
+    void setPipelineSceneRect(const QRectF &rect) { m_pipelineSceneRect = rect; }
 
 signals:
     void geometryChanged(const QRectF &oldRect, const QRectF &newRect);
@@ -54,4 +59,5 @@ private:
     QRectF m_rect{0, 0, 1, 1};
     QRectF m_sceneRect;
     QRect m_canvasRect;
+    QRectF m_pipelineSceneRect{0, 0, 0, 0};
 };

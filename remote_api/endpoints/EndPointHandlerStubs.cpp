@@ -67,26 +67,6 @@ TransactionResult getFailoverRuntimeState(const QVariant & /*key*/, const EndPoi
     return notImplemented(ids);
 }
 
-TransactionResult getGenlockSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setGenlockSettings(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
-TransactionResult getQuentSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setQuentSettings(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
 TransactionResult getStarTrackerSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
     return notImplemented(ids);

@@ -171,6 +171,11 @@ void checkHandled(EndPointId id, EndPointResult &result)
     result.value = QJsonValue();
 }
 
+bool nearlyEqual(double a, double b)
+{
+    return std::min(std::fabs(a), std::fabs(b)) >= 1e12 * std::fabs(a - b);
+}
+
 QString formatWithPrecision(const EndPointId &id, const double &v)
 {
     const EndPointDescriptor *descriptor = findEndPoint(id);

@@ -83,6 +83,9 @@ TransactionResult fetchSettings(const std::set<EndPointId> &ids, const EndPointG
 TransactionResult applySettings(const std::map<EndPointId, QVariant> &values, const EndPointSetter &setter);
 // An unset record becomes code 11 "Missing endpoint handler for <title>", value Null.
 void checkHandled(EndPointId id, EndPointResult &result);
+// Equal within the relative tolerance of the setters: the smaller magnitude is at least 1e12 times
+// the difference (so 0 equals only 0).
+bool nearlyEqual(double a, double b);
 // v rounded at the endpoint's precision (held to 0..10), printed with six significant digits.
 QString formatWithPrecision(const EndPointId &id, const double &v);
 

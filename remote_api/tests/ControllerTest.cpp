@@ -313,12 +313,10 @@ TEST_F(ControllerTest, ListAndHelpCallNoGetter)
     EXPECT_EQ(calls(), "");
 }
 
-TEST(ProgramRegistryTest, AValueNotImplementedReadsAsAMissingPath)
+TEST_F(ControllerTest, AValueNotImplementedReadsAsAMissingPath)
 {
-    initialiseRegistry();
-    RemoteIoController controller({});
-    OperationInput request = input(Operation::Get, QStringLiteral("output/network/genlock"));
-    const Response response = controller.handleOperation(request);
+    handlers().getterCodes = {{1, Code::NotImplemented}, {2, Code::NotImplemented}, {3, Code::NotImplemented}};
+    const Response response = run(Operation::Get, QStringLiteral("output/global-colour"));
     EXPECT_EQ(response.code, Code::PathNotFound);
     EXPECT_TRUE(response.result.isEmpty());
     EXPECT_TRUE(response.messages.isEmpty());

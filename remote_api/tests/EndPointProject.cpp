@@ -3,6 +3,8 @@
 #include "remote_api/registry/EndPointDescriptor.h"
 #include "remote_api/registry/RegistryTables.h"
 
+#include "archive/ArchiveException.h"
+
 #include "platform_definitions/CaskoPlatformDefinition.h"
 #include "platform_definitions/DunloPlatformDefinition.h"
 #include "platform_definitions/FerroPlatformDefinition.h"
@@ -131,6 +133,20 @@ void EndPointProjectTest::remove(const Archive::ObjectRef &ref)
     Archive::EditTransaction transaction;
     Archive::removeObject(ref.arrayId, Archive::getObject(ref));
     transaction.commit();
+}
+
+void EndPointProjectTest::put(Archive::ArrayId array, std::unique_ptr<Archive::ObjectBase> object, Archive::ObjectId id)
+{
+    const Archive::ObjectRef ref(Archive::CURRENT_DATABASE, array, id);
+    bool present = true;
+    try {
+        present = bool(Archive::getObject(ref));
+    } catch (const Archive::archive_exception &) {
+        present = false;
+    }
+    if (present)
+        remove(ref);
+    project->add(array, std::move(object), id);
 }
 
 } // namespace endpoint_test

@@ -83,6 +83,8 @@ protected:
     static void editColour(const std::function<void(ColourPreset &)> &change);
     // Removes the object at the reference.
     static void remove(const Archive::ObjectRef &ref);
+    // Puts the object at the id, in place of one there already.
+    void put(Archive::ArrayId array, std::unique_ptr<Archive::ObjectBase> object, Archive::ObjectId id);
 
     QUndoStack stack;
     UndoStackCommandExecutor executor{&stack};

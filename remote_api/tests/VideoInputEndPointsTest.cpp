@@ -83,21 +83,6 @@ protected:
         stack.clear();
     }
 
-    // Puts the object at the id, in place of one there already.
-    void put(Archive::ArrayId array, std::unique_ptr<Archive::ObjectBase> object, Archive::ObjectId id)
-    {
-        const Archive::ObjectRef ref(Archive::CURRENT_DATABASE, array, id);
-        bool present = true;
-        try {
-            present = bool(Archive::getObject(ref));
-        } catch (const Archive::archive_exception &) {
-            present = false;
-        }
-        if (present)
-            remove(ref);
-        project->add(array, std::move(object), id);
-    }
-
     Response run(quint8 operation, const QString &path, const QVariantMap &body = {})
     {
         OperationInput input;

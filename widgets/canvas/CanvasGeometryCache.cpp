@@ -335,6 +335,9 @@ void CanvasGeometryCache::rebuildVisibleFixturesPath() const
     }
     path.setFillRule(Qt::WindingFill);
     m_visiblePath = path;
+    // Counted across every cache of the process, so a number never names two different paths.
+    static quint64 geometryPathRebuilds = 0;
+    m_visiblePathGeneration = ++geometryPathRebuilds;
 }
 
 void CanvasGeometryCache::setDragOffset(const QPointF &offset)

@@ -83,6 +83,9 @@ public:
     // The scene outlines of the visible fixtures (root nodes left out), winding fill; rebuilt when
     // something emptied it.
     const QPainterPath &visibleFixturesPath() const;
+    // A number that changes with every rebuild of that path (unique in the process), so a holder of
+    // shapes made from it knows when to remake them.
+    quint64 visiblePathGeneration() const { return m_visiblePathGeneration; }
 
     // The gesture's offset and rotation; a change re-dirties only the dragged entries.
     void setDragOffset(const QPointF &offset);
@@ -157,6 +160,7 @@ private:
     mutable std::map<quint32, FixtureEntry> m_fixtures;
     mutable std::map<quint32, GroupEntry> m_groups;
     mutable QPainterPath m_visiblePath;
+    mutable quint64 m_visiblePathGeneration = 0;
     bool m_interpolated = false;
     double m_scale = 1.0;
     double m_halfScale = 0.5;

@@ -1,8 +1,10 @@
 #include "widgets/canvas/CanvasNavigator.h"
 
 #include "archive/Archive.h"
+#include "vortan_widgets/DominantWheelDelta.h"
 #include "vortan_widgets/VortanSlider.h"
 #include "widgets/canvas/CanvasNavigatorScene.h"
+#include "widgets/canvas/CanvasTransformController.h"
 #include "widgets/style/ZentavoStyle.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/IconFiles.h"
@@ -15,6 +17,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +40,11 @@ CanvasNavigatorView::CanvasNavigatorView(QWidget *parent) : QGraphicsView(parent
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setOptimizationFlag(QGraphicsView::DontSavePainterState, true);
+}
+
+void CanvasNavigatorView::setController(CanvasTransformController *controller)
+{
+    m_controller = controller;
 }
 
 void CanvasNavigatorView::setNavigatorScene(CanvasNavigatorScene *navigatorScene)
@@ -154,6 +162,46 @@ QSize CanvasNavigatorView::minimumSizeHint() const
     return QSize(minimumSide, heightForWidth(minimumSide));
 }
 
+void CanvasNavigatorView::centreOn(const QPointF &viewportPosition)
+{
+    setCursor(Qt::ArrowCursor);
+    if (m_controller)
+        m_controller->setCenter(mapToScene(viewportPosition.toPoint()));
+}
+
+void CanvasNavigatorView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        centreOn(event->localPos());
+    event->accept();
+}
+
+void CanvasNavigatorView::mouseMoveEvent(QMouseEvent *event)
+{
+    // Moves reach the view only while a button is held: a drag pans the canvas.
+    centreOn(event->localPos());
+    event->accept();
+}
+
+void CanvasNavigatorView::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier) || !m_controller) {
+        event->ignore();
+        return;
+    }
+    // Whole notches of 120 only, three zoom steps each.
+    const int steps = dominantWheelDelta(event).first / 120 * 3;
+    m_controller->zoomBy(steps);
+    centreOn(event->position());
+    event->accept();
+}
+
+void CanvasNavigatorView::enterEvent(QEvent *event)
+{
+    setCursor(Qt::ArrowCursor);
+    QGraphicsView::enterEvent(event);
+}
+
 void CanvasNavigatorView::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);
@@ -266,6 +314,50 @@ CanvasNavigator::CanvasNavigator(QWidget *parent) : QWidget(parent)
 }
 
 CanvasNavigator::~CanvasNavigator() = default;
+
+void CanvasNavigator::setController(CanvasTransformController *controller)
+{
+    if (controller == m_controller)
+        return;
+    m_view->setController(controller);
+    disconnect(m_zoomSlider, nullptr, this, nullptr);
+    if (m_controller)
+        disconnect(m_controller, nullptr, this, nullptr);
+    m_controller = controller;
+    const bool blocked = m_zoomSlider->blockSignals(true);
+    showUnbound();
+    if (controller) {
+        m_zoomOutButton->setDefaultAction(controller->zoomOutAction());
+        m_zoomInButton->setDefaultAction(controller->zoomInAction());
+        m_zoomSlider->setRange(int(controller->minimumZoom()), int(controller->maximumZoom()));
+        m_zoomSlider->setValue(int(controller->zoomLevel()));
+        connect(m_zoomSlider, &QSlider::valueChanged, this, &CanvasNavigator::setZoomLevel);
+        connect(controller, QOverload<uint>::of(&CanvasTransformController::zoomLevelChanged), this,
+                &CanvasNavigator::onZoomLevelChange);
+        // A controller that goes first leaves the row unbound rather than pointing at it.
+        connect(controller, &QObject::destroyed, this, &CanvasNavigator::showUnbound);
+    }
+    m_zoomSlider->blockSignals(blocked);
+}
+
+// The zoom row without a controller; the old controller's actions leave the buttons.
+void CanvasNavigator::showUnbound()
+{
+    const bool blocked = m_zoomSlider->blockSignals(true);
+    for (QToolButton *button : {m_zoomOutButton, m_zoomInButton}) {
+        if (QAction *old = button->defaultAction())
+            button->removeAction(old);
+        button->setDefaultAction(nullptr);
+    }
+    m_zoomSlider->setRange(0, 0);
+    m_zoomSlider->blockSignals(blocked);
+}
+
+void CanvasNavigator::setZoomLevel(int level)
+{
+    if (m_controller)
+        m_controller->setZoomLevel(uint(std::max(level, 0)));
+}
 
 void CanvasNavigator::setScene(CanvasNavigatorScene *scene)
 {

@@ -1,9 +1,14 @@
 #pragma once
 // The overview of the canvas navigator: the whole canvas in miniature through the navigator
 // scene, at a scale (canvas pixels per overview pixel) kept between limits taken from the canvas
-// size and the space the canvas view leaves for it. Main thread.
+// size and the space the canvas view leaves for it. A click or a drag in it centres the canvas
+// view on that point and Ctrl with the wheel zooms, through the canvas view's zoom controller.
+// Main thread.
+
+#include "widgets/canvas/CanvasTransformController.h"
 
 #include <QGraphicsView>
+#include <QPointer>
 #include <QSize>
 #include <QWidget>
 
@@ -17,6 +22,9 @@ class CanvasNavigatorView : public QGraphicsView
 public:
     explicit CanvasNavigatorView(QWidget *parent = nullptr);
 
+    // The zoom and centre the overview changes; not owned, null (or deleted) changes nothing.
+    void setController(CanvasTransformController *controller);
+    CanvasTransformController *controller() const { return m_controller; }
     // With a scene, shows it fitted into the view; null removes it. The navigator's toggle action
     // is enabled exactly while the view has a scene (and unchecked when it is removed).
     void setNavigatorScene(CanvasNavigatorScene *scene);
@@ -47,11 +55,18 @@ public:
     static constexpr int minimumSide = 48;
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void enterEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void fitScene();
+    // Centres the canvas on the scene point under the viewport position.
+    void centreOn(const QPointF &viewportPosition);
 
+    QPointer<CanvasTransformController> m_controller;
     QSize m_canvasSize{-1, -1};
     QSize m_availableSize{-1, -1};
     bool m_mirrored = false;
@@ -78,6 +93,10 @@ public:
     static QAction *toggleAction();
     static void setToggleAction(QAction *action);
 
+    // Binds the zoom row and the overview to the canvas view's zoom controller (null unbinds); a
+    // controller deleted while bound is unbound.
+    void setController(CanvasTransformController *controller);
+    CanvasTransformController *controller() const { return m_controller; }
     void setScene(CanvasNavigatorScene *scene);
     void setMirrored(int displayMode);
     void setAvailableSize(const QSize &size);
@@ -100,6 +119,8 @@ public:
     qint32 corner = Bottom | Right;
 
 public slots:
+    // Asks the controller for the zoom level (percent); nothing without one.
+    void setZoomLevel(int level);
     // Sets the slider to the controller's zoom level without echoing it back.
     void onZoomLevelChange(uint level);
 
@@ -114,8 +135,11 @@ private:
     qint32 hoverZone(const QPoint &position) const;
     double scaleForDrag(const QPoint &globalPosition) const;
     QSize panelSize(const QSize &viewSize) const;
+    // The zoom row of no controller.
+    void showUnbound();
 
     qint32 m_pressed = 0;
+    QPointer<CanvasTransformController> m_controller;
     qint32 m_grabEdge = 0;
     qint32 m_grabOffsetX = 0;
     qint32 m_grabOffsetY = 0;

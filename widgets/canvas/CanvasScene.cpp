@@ -28,6 +28,7 @@
 #include "zentavo_objects/Layer.h"
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/Preset.h"
+#include "zentavo_objects/VideoModeState.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
@@ -63,6 +64,7 @@ CanvasScenePrivate::CanvasScenePrivate(QGraphicsScene &scene, const ZentavoAppEn
             connect(rotate, &QAction::toggled, this, &CanvasScenePrivate::setRotationToolVisible);
     }
     connect(&rotateTool, &RotateTool::stateChanged, this, &CanvasScenePrivate::rotateToolStateChanged);
+    createDrawingResources();
     initialStatusTip();
 }
 
@@ -319,6 +321,10 @@ void CanvasScenePrivate::reset()
     backgroundPixmap = QPixmap();
     backgroundRect = QRect();
     liveControlEnabled = false;
+    videoFrame = QImage();
+    videoBlanked = false;
+    videoFrozen = false;
+    videoBlackout = false;
 }
 
 bool CanvasScenePrivate::isFixtureSlot(quint32 fixtureId, const char *source) const
@@ -887,7 +893,11 @@ void CanvasScenePrivate::setPlatformConfiguration(AbstractPropertyModel *layerMo
 
 void CanvasScenePrivate::setFixturePainter(FixturePainter *painter)
 {
+    if (fixturePainter)
+        disconnect(fixturePainter, &FixturePainter::ghostLinkChanged, this, &CanvasScenePrivate::invalidateGhostLink);
     fixturePainter = painter;
+    if (painter)
+        connect(painter, &FixturePainter::ghostLinkChanged, this, &CanvasScenePrivate::invalidateGhostLink);
     handLayerToPainter();
 }
 
@@ -978,6 +988,7 @@ void CanvasScene::setPlatform(const std::shared_ptr<const PlatformDefinition> &d
         return;
     d->rotationSupport = int(definition->rotationSupport());
     d->rotateTool.setPlatformDefinition(*definition);
+    d->setPlatformFeatures(definition->features);
 }
 
 void CanvasScene::setPlatformConfiguration(AbstractPropertyModel *layerModel, QAbstractItemModel *panelList)
@@ -1015,6 +1026,9 @@ void CanvasScene::reload()
         d->liveControlEnabled = profile->enabled;
     const auto *image = Archive::getObject(archiveImageDataRef).as<ArchiveImageData>();
     d->setBackgroundImage(canvas->backgroundPosition, image ? image->data : QByteArray(), canvas->backgroundScale);
+    // A project without its state array has no video state: nothing is blanked.
+    const bool hasStates = Archive::findArray(videoModeStateRef.arrayId) != nullptr;
+    d->updateVideoBlanking(hasStates ? Archive::getObject(videoModeStateRef).as<VideoModeState>() : nullptr);
     d->createProjectItems();
     if (const auto *configured = Archive::getObject(configuredFixturesRef).as<ConfiguredFixtures>())
         d->applyConfiguredFixtures(*configured);
@@ -1048,13 +1062,6 @@ void CanvasScene::onCanvasPropertiesChanged(const Archive::ConstObjectPtr &oldPr
         return;
     const auto *image = Archive::getObject(archiveImageDataRef).as<ArchiveImageData>();
     d->setBackgroundImage(canvas->backgroundPosition, image ? image->data : QByteArray(), canvas->backgroundScale);
-}
-
-void CanvasScene::drawBackground(QPainter *painter, const QRectF &rect)
-{
-    QGraphicsScene::drawBackground(painter, rect);
-    if (d->backgroundVisible && !d->backgroundPixmap.isNull() && rect.intersects(d->backgroundRect))
-        painter->drawPixmap(d->backgroundRect, d->backgroundPixmap);
 }
 
 void CanvasScene::projectClosed()

@@ -23,9 +23,15 @@ class QAbstractItemModel;
 class PlatformDefinition;
 class QImage;
 class ArrayToolPropertyModel;
+class AssociationTool;
 class CanvasActiveArea;
 class EditTopologyTool;
 class StateMachine;
+class VideoFrameEyeDropper;
+
+namespace Archive {
+class ObjectChangeSignal;
+}
 
 class CanvasScene : public QGraphicsScene, public AssociationCanvasScene
 {
@@ -53,8 +59,15 @@ public:
                      CanvasActiveArea *activeArea);
     // The painter placing fixtures, given the current layer's item whenever that changes.
     void setFixturePainter(FixturePainter *painter);
-    // The video preview frame (32-bit RGB), shown while the scene shows video.
-    virtual void setVideoPreview(const QImage &) { }
+    // The eye dropper, whose frame the colour picker shows, and the association tool, whose links
+    // are painted over the items; either may be null. Both must outlive the scene or be detached.
+    void attachOverlayTools(VideoFrameEyeDropper *dropper, AssociationTool *association);
+    // The video preview frame, kept (as a copy) and shown in the video display modes (2, 3 and 4);
+    // a frame that comes in another display mode is dropped.
+    virtual void setVideoFrame(const QImage &frame);
+    // The project's VideoModeState changed: its blackout (and, on platforms that do not keep video
+    // while frozen, its freeze) blanks the canvas video. A change without that object unblanks.
+    void handleVideoModeStateChange(const Archive::ObjectChangeSignal &change);
     // The items of the open project: every layer, fixture and group.
     void reload();
     // The project's background image data object changed (old, new): new bytes are decoded.
@@ -84,8 +97,11 @@ public:
     AssociationCanvasItem *createFixtureItem(const FixTemplateKey &key, QGraphicsItem *parent) override;
 
 protected:
-    // The background image, while the canvas properties show it.
+    // Outside the canvas, the canvas, the active area, the background picture, the grid and the
+    // video of the video display modes.
     void drawBackground(QPainter *painter, const QRectF &rect) override;
+    // The active area's guides, links, tool overlays, rubber bands and the rotation handle.
+    void drawForeground(QPainter *painter, const QRectF &rect) override;
 
 private:
     std::unique_ptr<CanvasScenePrivate> d;

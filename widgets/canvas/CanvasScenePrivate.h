@@ -13,10 +13,13 @@
 #include "archive/ArrayObjectChange.h"
 #include "os/util/Bitvector.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QCursor>
+#include <QImage>
 #include <QObject>
 #include <QPainterPath>
+#include <QPen>
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
@@ -45,14 +48,19 @@ class Group;
 class Layer;
 class AbstractPropertyModel;
 class ArrayToolPropertyModel;
+class AssociationTool;
 class CanvasActiveArea;
 class FixturePainter;
 class QAbstractItemModel;
 class Preset;
 class QAction;
 class QGraphicsScene;
+class QLineF;
+class QPainter;
 class QState;
 class StateMachine;
+class VideoFrameEyeDropper;
+class VideoModeState;
 struct ZentavoAppEngine;
 
 class CanvasScenePrivate : public QObject
@@ -159,6 +167,57 @@ public:
     // State bits 0x1000000 and 0x2000000: marked, or off on every fixture item.
     void setPresetMaskMarks(bool marked);
 
+    // What of an exposed rectangle the background still has to paint: the rectangle less the areas
+    // already painted. Each removed area is kept as its bounds and the part of the bounds outside
+    // it, so applying the area as a clip needs no path operation on the fixtures' outlines.
+    class UnpaintedArea
+    {
+    public:
+        explicit UnpaintedArea(const QRectF &exposed) : m_exposed(exposed) { }
+        // inside: the part of bounds that stays unpainted (the removed area lies within bounds).
+        void remove(const QRectF &bounds, const QPainterPath &inside);
+        void removeRect(const QRectF &rect) { remove(rect, QPainterPath()); }
+        // Known to be empty (a removed rectangle covers the exposed one); false when unsure.
+        bool isEmpty() const { return m_empty; }
+        // Replaces the painter's clip with the area.
+        void clip(QPainter &painter) const;
+
+    private:
+        struct Removed
+        {
+            QRectF bounds;
+            QPainterPath inside;
+        };
+        QRectF m_exposed;
+        std::vector<Removed> m_removed;
+        bool m_empty = false;
+    };
+
+    // The scene's background and foreground (CanvasSceneDrawing.cpp). Painters are in scene
+    // coordinates; rectangles are scene units.
+    void drawBackground(QPainter &painter, const QRectF &exposed);
+    void drawForeground(QPainter &painter, const QRectF &exposed);
+    // The video (or the colour picker's frame) of the video display modes; removes what it painted.
+    void drawDisplayModeBackground(QPainter &painter, UnpaintedArea &unpainted);
+    // The dot grid over the rectangle, no denser than one dot per 5 screen pixels.
+    void drawGrid(QPainter &painter, const QRectF &rect) const;
+    void drawActiveAreaGuides(QPainter &painter, const QRectF &exposed) const;
+    void drawOverlays(QPainter &painter, const QRectF &exposed) const;
+    // The video state blanks the canvas video (null: not blanked); a change repaints the area.
+    void updateVideoBlanking(const VideoModeState *state);
+    // The platform definition's feature word (bit 0x8000 keeps the video while frozen); the
+    // blanking rule runs again.
+    void setPlatformFeatures(quint64 features);
+    // Keeps the frame (a copy) in the video display modes; other modes drop it.
+    void setVideoFrame(const QImage &frame);
+    // The eye dropper and the association tool, whose pictures the canvas paints (either may be null).
+    void attachOverlayTools(VideoFrameEyeDropper *dropper, AssociationTool *association);
+    // Repaints the line's rectangle (grown by 1) and the one repainted last, where the line was.
+    void repaintGhostLink(const QLineF &line);
+    // The active area's current rectangle and the place of the video, in scene units.
+    QRectF activeAreaGeometry() const;
+    QPointF videoOrigin() const;
+
 public slots:
     void enteredAddOfflineFixtureState();
     void exitedAddOfflineFixtureState();
@@ -179,6 +238,9 @@ public slots:
     void enteredColourPickerState();
     void exitedColourPickerState();
     void rotateToolStateChanged(RotateTool::State oldState, RotateTool::State newState);
+    // Repaints the old and the new place of the fixture painter's ghost link.
+    void invalidateGhostLink();
+    void invalidateSceneRect(const QRectF &rect);
 
 public:
     CanvasFixture *fixtureItem(quint32 fixtureId) const;
@@ -304,6 +366,29 @@ public:
     // The display actions' "Show Online State" and "Show Topology"; unset, both count as checked.
     QPointer<QAction> showOnlineStateAction;
     QPointer<QAction> showTopologyAction;
+    // Drawing: the last repainted area of the ghost link, the video, the band of a rubber-band or
+    // zoom drag, and the platform's feature word.
+    QRectF ghostLinkRect = QRectF(0, 0, 0, 0);
+    QImage videoFrame;
+    bool videoBlanked = false;
+    // The video state's two flags that may blank the video, kept for a platform change.
+    bool videoFrozen = false;
+    bool videoBlackout = false;
+    QRectF rubberBand = QRectF(0, 0, 0, 0);
+    quint64 platformFeatures = 0;
+    QPointer<VideoFrameEyeDropper> eyeDropper;
+    QPointer<AssociationTool> associationTool;
+    // Cosmetic, square-capped pens made once.
+    QPen selectRectPen;
+    QBrush selectRectBrush;
+    QPen zoomRectPen;
+    QBrush zoomRectBrush;
+    QPen guidePen;
+    QPen guideDotPen;
+    QPen editGuidePen;
+    QPen editGuideDotPen;
+    QPen ghostLinkPen;
+    QPen gridPen;
 
 private:
     void placeActiveAreaToolTips();
@@ -326,4 +411,18 @@ private:
     void invalidateAll();
     // The fixture painter places new fixtures under the current layer's item.
     void handLayerToPainter();
+    void createDrawingResources();
+    // The blanking rule over the kept flags and the platform; a change repaints the active area.
+    void applyVideoBlanking();
+    // The part of the visible fixtures' bounds outside the fixtures, which the video modes clip
+    // to; remade only when the fixtures' outline was rebuilt.
+    struct OutsideFixtures
+    {
+        bool valid = false;
+        quint64 generation = 0;
+        QRectF bounds;
+        QPainterPath path;
+    };
+    const OutsideFixtures &outsideFixtures();
+    OutsideFixtures outsideFixturesCache;
 };

@@ -257,8 +257,7 @@ void CanvasScenePrivate::enteredEditTopologyState()
     setOnlineStateVisible(false);
     if (topologyTool) {
         topologyTool->begin(this);
-        connect(topologyTool, &EditTopologyTool::topologyChanged, this,
-                [this](const QRectF &area) { scene->invalidate(area.isNull() ? scene->sceneRect() : area); });
+        connect(topologyTool, &EditTopologyTool::topologyChanged, this, &CanvasScenePrivate::invalidateSceneRect);
     }
     unsetCanvasCursor();
     pushStatusTip([] {

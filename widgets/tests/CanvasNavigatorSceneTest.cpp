@@ -9,6 +9,8 @@
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
+#include "widgets/tests/TestLayerCache.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
@@ -21,8 +23,7 @@ namespace {
 // The layer cache of the test program, which the geometry cache asks: one for the whole run.
 void ensureLayerCache()
 {
-    static LayerCache *cache = LayerCache::create();
-    (void)cache;
+    testLayerCache();
 }
 
 CanvasProperties canvas(int width, int height, bool interpolated = false, double pitch = 1.0)

@@ -2,6 +2,11 @@
 
 #include "appengine/tools/CanvasActiveArea.h"
 #include "widgets/canvas/CanvasNavigatorScene.h"
+#include "widgets/canvas/CanvasTransformController.h"
+#include "zentavo_objects/CanvasProperties.h"
+
+#include "testing/Grabs.h"
+#include "widgets/tests/TestLayerCache.h"
 
 #include "vortan_widgets/VortanSlider.h"
 
@@ -10,9 +15,12 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -273,5 +281,206 @@ TEST(CanvasNavigatorTest, GrabbedCornerFollowsTheEdgeThatAsksForTheLargerPanel)
         docked.send(QEvent::MouseMove, QPoint(1, 1) + c.drag, Qt::LeftButton);
         const double expected = c.vertical ? 1080 * s / (1080 + 20 * s) : 1920 * s / (1920 + 20 * s);
         EXPECT_DOUBLE_EQ(docked.navigator->view()->scale(), expected) << c.vertical;
+    }
+}
+
+TEST(CanvasNavigatorTest, ControllerBindsTheZoomRowBothWaysAndUnbinds)
+{
+    DockedNavigator docked;
+    CanvasNavigator &navigator = *docked.navigator;
+    VortanSlider *slider = navigator.zoomSlider();
+    CanvasTransformController first;
+    CanvasTransformController second;
+    second.setZoomLevel(250);
+
+    navigator.setController(&first);
+    EXPECT_EQ(navigator.view()->controller(), &first);
+    EXPECT_EQ(navigator.zoomOutButton()->defaultAction(), first.zoomOutAction());
+    EXPECT_EQ(navigator.zoomInButton()->defaultAction(), first.zoomInAction());
+    EXPECT_EQ(slider->minimum(), 20);
+    EXPECT_EQ(slider->maximum(), 400);
+    EXPECT_EQ(slider->value(), 100);
+
+    // The slider asks the controller; the controller's change moves the slider without an echo.
+    slider->setValue(150);
+    EXPECT_EQ(first.zoomLevel(), 150u);
+    QSignalSpy echoes(&first, QOverload<uint>::of(&CanvasTransformController::zoomLevelChanged));
+    first.setZoomLevel(91);
+    EXPECT_EQ(slider->value(), 91);
+    EXPECT_EQ(echoes.count(), 1);
+
+    // Bound to another, the first one neither moves nor is moved, and its actions leave the buttons.
+    navigator.setController(&second);
+    EXPECT_EQ(slider->value(), 250);
+    EXPECT_FALSE(navigator.zoomOutButton()->actions().contains(first.zoomOutAction()));
+    EXPECT_EQ(navigator.zoomOutButton()->defaultAction(), second.zoomOutAction());
+    first.setZoomLevel(60);
+    EXPECT_EQ(slider->value(), 250);
+    slider->setValue(300);
+    EXPECT_EQ(second.zoomLevel(), 300u);
+    EXPECT_EQ(first.zoomLevel(), 60u);
+
+    navigator.setController(nullptr);
+    EXPECT_EQ(navigator.view()->controller(), nullptr);
+    EXPECT_EQ(navigator.zoomOutButton()->defaultAction(), nullptr);
+    EXPECT_EQ(navigator.zoomInButton()->defaultAction(), nullptr);
+    EXPECT_EQ(slider->maximum(), 0);
+    slider->setRange(0, 400);
+    slider->setValue(200);
+    EXPECT_EQ(second.zoomLevel(), 300u);
+}
+
+TEST(CanvasNavigatorTest, ControllerDeletedFirstLeavesTheRowUnbound)
+{
+    DockedNavigator docked;
+    auto controller = std::make_unique<CanvasTransformController>();
+    docked.navigator->setController(controller.get());
+    controller.reset();
+    EXPECT_EQ(docked.navigator->controller(), nullptr);
+    EXPECT_EQ(docked.navigator->view()->controller(), nullptr);
+    EXPECT_EQ(docked.navigator->zoomOutButton()->defaultAction(), nullptr);
+    EXPECT_EQ(docked.navigator->zoomSlider()->maximum(), 0);
+    // What would have reached it now does nothing.
+    docked.navigator->setZoomLevel(120);
+    docked.navigator->setController(nullptr);
+}
+
+namespace {
+
+// The overview of a 1920 x 1080 canvas shown at 192 x 108 (a tenth), bound to a controller.
+struct PannedOverview
+{
+    CanvasActiveArea area{nullptr};
+    CanvasNavigatorScene scene{&area};
+    CanvasNavigatorView view;
+    CanvasTransformController controller;
+
+    PannedOverview()
+    {
+        CanvasProperties canvas;
+        canvas.capacity.resolution = QSize(1920, 1080);
+        scene.setCanvasProperties(canvas);
+        view.setFrameShape(QFrame::NoFrame);
+        view.resize(192, 108);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.setNavigatorScene(&scene);
+        view.setController(&controller);
+    }
+
+    void mouse(QEvent::Type type, const QPoint &at, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, at, view.viewport()->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &event);
+    }
+    bool wheel(const QPoint &at, int delta, Qt::KeyboardModifiers modifiers)
+    {
+        QWheelEvent event(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        event.setAccepted(false);
+        QApplication::sendEvent(view.viewport(), &event);
+        return event.isAccepted();
+    }
+    QPointF sceneAt(const QPoint &at) const { return view.mapToScene(at); }
+};
+
+} // namespace
+
+TEST(CanvasNavigatorViewTest, ClickAndDragCentreTheCanvas)
+{
+    PannedOverview overview;
+    overview.view.setCursor(Qt::CrossCursor);
+    overview.mouse(QEvent::MouseButtonPress, QPoint(96, 54), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(overview.controller.center(), overview.sceneAt(QPoint(96, 54)));
+    EXPECT_NEAR(overview.controller.center().x(), 960, 10);
+    EXPECT_NEAR(overview.controller.center().y(), 540, 10);
+    EXPECT_EQ(overview.view.cursor().shape(), Qt::ArrowCursor);
+
+    overview.mouse(QEvent::MouseMove, QPoint(20, 30), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(overview.controller.center(), overview.sceneAt(QPoint(20, 30)));
+
+    // Another button does not centre; without a controller nothing moves.
+    overview.mouse(QEvent::MouseButtonRelease, QPoint(20, 30), Qt::LeftButton, Qt::NoButton);
+    overview.mouse(QEvent::MouseButtonPress, QPoint(150, 90), Qt::RightButton, Qt::RightButton);
+    EXPECT_EQ(overview.controller.center(), overview.sceneAt(QPoint(20, 30)));
+    overview.view.setController(nullptr);
+    overview.mouse(QEvent::MouseButtonPress, QPoint(150, 90), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(overview.controller.center(), overview.sceneAt(QPoint(20, 30)));
+
+    // Entering the overview shows the arrow.
+    overview.view.setCursor(Qt::CrossCursor);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&overview.view, &enter);
+    EXPECT_EQ(overview.view.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(CanvasNavigatorViewTest, CtrlWheelZoomsByThreeStepsANotch)
+{
+    struct Case
+    {
+        int delta;
+        Qt::KeyboardModifiers modifiers;
+        uint zoom;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {120, Qt::ControlModifier, 109, true},
+        {-120, Qt::ControlModifier, 91, true},
+        {240, Qt::ControlModifier | Qt::ShiftModifier, 118, true},
+        // Less than a notch is no step, but still centres.
+        {119, Qt::ControlModifier, 100, true},
+        {-60, Qt::ControlModifier, 100, true},
+        {120, Qt::NoModifier, 100, false},
+        {120, Qt::ShiftModifier, 100, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.delta);
+        PannedOverview overview;
+        EXPECT_EQ(overview.wheel(QPoint(48, 27), c.delta, c.modifiers), c.accepted);
+        EXPECT_EQ(overview.controller.zoomLevel(), c.zoom);
+        EXPECT_EQ(overview.controller.center(), c.accepted ? overview.sceneAt(QPoint(48, 27)) : QPointF());
+    }
+    PannedOverview unbound;
+    unbound.view.setController(nullptr);
+    EXPECT_FALSE(unbound.wheel(QPoint(48, 27), 120, Qt::ControlModifier));
+}
+
+TEST(CanvasNavigatorTest, ShownOverviewKeepsTheCanvasRatio)
+{
+    struct Case
+    {
+        QSize canvas;
+        QSize shown;
+    };
+    const Case cases[] = {{QSize(1920, 1080), QSize(192, 108)}, {QSize(1080, 1920), QSize(108, 192)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.canvas.width());
+        QWidget canvasView;
+        canvasView.resize(1000, 800);
+        auto *navigator = new CanvasNavigator(&canvasView);
+        CanvasActiveArea area(nullptr);
+        CanvasNavigatorScene scene(&area);
+        CanvasProperties canvas;
+        canvas.capacity.resolution = c.canvas;
+        scene.setCanvasProperties(canvas);
+        testLayerCache();
+        navigator->setScene(&scene);
+        navigator->setCanvasSize(c.canvas);
+        navigator->setAvailableSize(QSize(1000, 800));
+        navigator->resize(navigator->sizeHint());
+        canvasView.show();
+        navigator->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvasView));
+        navigator->layout()->activate();
+        navigator->showVisibleRect(QRectF(QPointF(0, 0), QSizeF(c.canvas) / 2));
+        const QImage shown = Grabs::image(navigator->view()->grab());
+        EXPECT_EQ(shown.size(), c.shown) << Grabs::keep(shown, "navigator-shown").toStdString();
+        // The red frame of the visible quarter ends half-way across.
+        bool red = false;
+        for (int x = shown.width() / 2 - 3; x <= shown.width() / 2 + 3; ++x) {
+            for (int y = 0; y < shown.height() && !red; ++y)
+                red = shown.pixelColor(x, y) == QColor(255, 0, 0);
+        }
+        EXPECT_TRUE(red) << Grabs::keep(shown, "navigator-visible-rect").toStdString();
     }
 }

@@ -445,7 +445,9 @@ TEST(CanvasScene, DrawsTheFixturesOfVisibleLayersOnly)
     }
     Grabs::keep(image, QStringLiteral("canvas-scene-two-layers"));
     EXPECT_NE(image.pixelColor(40, 40), QColor(Qt::white)) << Grabs::keep(image, "canvas-scene-visible").toStdString();
-    EXPECT_TRUE(Grabs::regionIs(image, QRect(102, 22, 36, 36), Qt::white, QStringLiteral("canvas-scene-hidden")));
+    // The canvas grey shows where the hidden layer's fixture would be.
+    EXPECT_TRUE(
+        Grabs::regionIs(image, QRect(102, 22, 36, 36), QColor(64, 64, 64), QStringLiteral("canvas-scene-hidden")));
 }
 
 namespace {
@@ -756,12 +758,14 @@ TEST(CanvasScene, DrawsTheBackgroundInItsRectangleWhileShown)
     };
     const QImage shown = draw();
     EXPECT_TRUE(Grabs::regionIs(shown, QRect(12, 22, 96, 46), Qt::red, QStringLiteral("canvas-background-shown")));
-    EXPECT_TRUE(Grabs::regionIs(shown, QRect(0, 0, 200, 18), Qt::white, QStringLiteral("canvas-background-above")));
-    EXPECT_TRUE(Grabs::regionIs(shown, QRect(112, 0, 88, 100), Qt::white, QStringLiteral("canvas-background-right")));
+    // Around the picture, the canvas grey.
+    const QColor canvasGrey(64, 64, 64);
+    EXPECT_TRUE(Grabs::regionIs(shown, QRect(0, 0, 200, 18), canvasGrey, QStringLiteral("canvas-background-above")));
+    EXPECT_TRUE(Grabs::regionIs(shown, QRect(112, 0, 88, 100), canvasGrey, QStringLiteral("canvas-background-right")));
 
     const auto hidden =
         project.edit<CanvasProperties>(MISC_ARRAY_ID, canvasPropertiesRef.objectId,
                                        [](CanvasProperties &canvas) { canvas.backgroundVisible = false; });
     project.scene->onCanvasPropertiesChanged(hidden.oldObject, hidden.newObject);
-    EXPECT_TRUE(Grabs::regionIs(draw(), QRect(0, 0, 200, 100), Qt::white, QStringLiteral("canvas-background-hidden")));
+    EXPECT_TRUE(Grabs::regionIs(draw(), QRect(0, 0, 200, 100), canvasGrey, QStringLiteral("canvas-background-hidden")));
 }
