@@ -52,21 +52,6 @@ TransactionResult getCableRedundancyLoop(const QVariant & /*key*/, const EndPoin
     return notImplemented(ids);
 }
 
-TransactionResult getFailoverSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setFailoverSettings(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
-TransactionResult getFailoverRuntimeState(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
 TransactionResult getStarTrackerSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
     return notImplemented(ids);
@@ -238,16 +223,6 @@ TransactionResult getShutdownRequest(const QVariant & /*key*/, EndPointId id)
 }
 
 TransactionResult requestShutdown(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
-{
-    return notImplemented(id);
-}
-
-TransactionResult getNetworkBitDepth(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult setNetworkBitDepth(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
 {
     return notImplemented(id);
 }
