@@ -128,6 +128,26 @@ struct RemapFrameCopy
     bool hasOffsets = false;
 };
 
+// The checks of a frame request, then the copy of its entry; the refusal when a check failed.
+std::optional<TransactionResult> remapCopyOfFrame(const QVariant &key, RemapFrameCopy &copy)
+{
+    if (std::optional<TransactionResult> refusal = remappingRefusal())
+        return refusal;
+    const std::shared_ptr<const VideoProperties> video = remapVideoProperties();
+    if (!video)
+        return TransactionResult(Code::NoProjectLoaded);
+    const std::optional<quint32> number = remapFrameNumberOf(key, remapHighestFrame(*video));
+    if (!number)
+        return outOfRangeForPlatform(QStringLiteral("Frame number"));
+    const FrameRemappingSettings entry = video->frameRemappingSettings(*number - 1);
+    copy.index = *number - 1;
+    copy.number = *number;
+    copy.isColour = entry.isColour();
+    copy.offset = entry.videoOffset();
+    copy.colour = entry.colour();
+    return std::nullopt;
+}
+
 EndPointResult remapRunCommand(std::unique_ptr<ArchiveCommand> command)
 {
     return commandResult(std::move(command));
@@ -273,18 +293,12 @@ TransactionResult listRemappingFrameKeys(QList<QVariant> &keys)
 
 TransactionResult getRemappingFrame(const QVariant &key, const EndPointIdSet &ids)
 {
-    if (std::optional<TransactionResult> refusal = remappingRefusal())
+    RemapFrameCopy copy;
+    if (std::optional<TransactionResult> refusal = remapCopyOfFrame(key, copy))
         return *refusal;
-    const std::shared_ptr<const VideoProperties> video = remapVideoProperties();
-    if (!video)
-        return TransactionResult(Code::NoProjectLoaded);
-    const std::optional<quint32> number = remapFrameNumberOf(key, remapHighestFrame(*video));
-    if (!number)
-        return outOfRangeForPlatform(QStringLiteral("Frame number"));
-    const FrameRemappingSettings entry = video->frameRemappingSettings(*number - 1);
-    const QColor colour = entry.colour();
-    const QPoint offset = entry.videoOffset();
-    const bool isColour = entry.isColour();
+    const QColor &colour = copy.colour;
+    const QPoint &offset = copy.offset;
+    const bool isColour = copy.isColour;
     return fetchSettings(ids, [&](ZentavoEndPointId zentavoId) {
         switch (EndPointId(zentavoId)) {
         case RemapId::Blue:
@@ -307,21 +321,9 @@ TransactionResult getRemappingFrame(const QVariant &key, const EndPointIdSet &id
 
 TransactionResult setRemappingFrame(const QVariant &key, const EndPointValueMap &values)
 {
-    if (std::optional<TransactionResult> refusal = remappingRefusal())
-        return *refusal;
-    const std::shared_ptr<const VideoProperties> video = remapVideoProperties();
-    if (!video)
-        return TransactionResult(Code::NoProjectLoaded);
-    const std::optional<quint32> number = remapFrameNumberOf(key, remapHighestFrame(*video));
-    if (!number)
-        return outOfRangeForPlatform(QStringLiteral("Frame number"));
-    const FrameRemappingSettings entry = video->frameRemappingSettings(*number - 1);
     RemapFrameCopy copy;
-    copy.index = *number - 1;
-    copy.number = *number;
-    copy.isColour = entry.isColour();
-    copy.offset = entry.videoOffset();
-    copy.colour = entry.colour();
+    if (std::optional<TransactionResult> refusal = remapCopyOfFrame(key, copy))
+        return *refusal;
     copy.hasColours = containsAnyOf(values, remapColourIds, std::size(remapColourIds));
     copy.hasOffsets = containsAnyOf(values, remapOffsetIds, std::size(remapOffsetIds));
     if (containsAnyOf(values, remapModeIds, std::size(remapModeIds)) && (copy.hasColours || copy.hasOffsets)) {
