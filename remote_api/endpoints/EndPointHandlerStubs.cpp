@@ -227,16 +227,6 @@ TransactionResult requestShutdown(const QVariant & /*key*/, EndPointId id, const
     return notImplemented(id);
 }
 
-TransactionResult getFailoverRequest(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult setFailoverRequest(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
-{
-    return notImplemented(id);
-}
-
 TransactionResult listCableLoopKeys(QList<QVariant> & /*keys*/)
 {
     return nothingListed();

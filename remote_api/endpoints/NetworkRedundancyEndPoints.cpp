@@ -1,5 +1,7 @@
 #include "remote_api/endpoints/EndPointHandlers.h"
 
+#include "remote_api/RemoteIoController.h"
+
 #include "remote_api/controller/ValueChecks.h"
 #include "remote_api/endpoints/EnumConversions.h"
 #include "remote_api/endpoints/HandlerServices.h"
@@ -15,6 +17,7 @@
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -181,6 +184,36 @@ TransactionResult getFailoverRuntimeState(const QVariant & /*key*/, const EndPoi
     if (!state)
         return TransactionResult(Code::NoProjectLoaded);
     return fetchSettings(ids, [&state](ZentavoEndPointId id) { return getFailoverState(*state, EndPointId(id)); });
+}
+
+TransactionResult getFailoverRequest(const QVariant & /*key*/, EndPointId id)
+{
+    if (!hasPlatformFeature(PlatformFeature::ProcessorRedundancy))
+        return transactionNotSupportedOnPlatform(processorRedundancyFeature());
+    return networkSingleResult(id, valueResult(QStringLiteral("Failover requested")));
+}
+
+// The value is not read: clients send an empty text.
+TransactionResult setFailoverRequest(const QVariant & /*key*/, EndPointId /*id*/, const QVariant & /*value*/)
+{
+    if (!hasPlatformFeature(PlatformFeature::ProcessorRedundancy))
+        return transactionNotSupportedOnPlatform(processorRedundancyFeature());
+    // Without the settings or the observed state (no project) nothing can be requested.
+    const std::shared_ptr<const FailoverProperties> properties = committedAs<FailoverProperties>(failoverPropertiesRef);
+    const std::shared_ptr<const FailoverNetworkState> state =
+        committedAs<FailoverNetworkState>(failoverNetworkStateRef);
+    if (!properties || !state)
+        return TransactionResult(Code::NoProjectLoaded);
+    if (!properties->enabled)
+        return TransactionResult(Code::BadOperation, QStringLiteral("Invalid request, failover is not enabled"));
+    if (!state->partner || state->partner->absenceDuration != 0)
+        return TransactionResult(Code::BadOperation, QStringLiteral("Invalid request, no partner present"));
+    const RemoteIoController::RunningOperation *operation = RemoteIoController::running();
+    const std::function<bool()> &request =
+        operation ? operation->controller.services().requestFailover : std::function<bool()>();
+    if (!request || !request())
+        return TransactionResult(Code::OperationFailed, QStringLiteral("Failover unsuccessful"));
+    return TransactionResult(Code::Ok);
 }
 
 } // namespace RemoteApi

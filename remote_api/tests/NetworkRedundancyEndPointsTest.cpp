@@ -16,6 +16,7 @@
 
 #include <QJsonDocument>
 
+#include <optional>
 #include <string>
 
 using namespace RemoteApi;
@@ -203,6 +204,66 @@ TEST_F(NetworkRedundancyTest, MissingObjectsAnswerNoProject)
     EXPECT_EQ(getFailoverRuntimeState(QVariant(), {114}).effectiveCode(), Code::NoProjectLoaded);
     closeProject();
     EXPECT_EQ(getFailoverSettings(QVariant(), {113}).effectiveCode(), Code::NoProjectLoaded);
+}
+
+TEST_F(NetworkRedundancyTest, FailoverRequestNeedsFailoverOnAndAPresentPartner)
+{
+    int requests = 0;
+    bool handedOn = true;
+    RemoteIoController::Services services;
+    services.requestFailover = [&] {
+        ++requests;
+        return handedOn;
+    };
+    RemoteIoController withHook{{}, services};
+    const auto request = [&withHook] {
+        OperationInput input;
+        input.operation = Operation::Set;
+        input.path = splitPath(QStringLiteral("output/network/failover/actions/request-failover"), QLatin1Char('/'));
+        input.body = {{QString(), QStringLiteral("")}};
+        input.source = ServerKind::Telnet;
+        return withHook.handleOperation(input);
+    };
+    const struct
+    {
+        const char *name;
+        bool enabled;
+        std::optional<quint32> partnerAbsence;
+        bool handedOn;
+        ResponseCode code;
+        const char *message;
+        int requests;
+    } rows[] = {
+        {"failover off", false, 0u, true, Code::BadOperation, "Invalid request, failover is not enabled", 0},
+        {"no partner", true, std::nullopt, true, Code::BadOperation, "Invalid request, no partner present", 0},
+        {"partner missing a while", true, 5u, true, Code::BadOperation, "Invalid request, no partner present", 0},
+        {"not handed on", true, 0u, false, Code::OperationFailed, "Failover unsuccessful", 1},
+        {"requested", true, 0u, true, Code::Ok, nullptr, 1},
+    };
+    for (const auto &row : rows) {
+        requests = 0;
+        handedOn = row.handedOn;
+        edit<FailoverProperties>(failoverPropertiesRef, [&row](FailoverProperties &p) { p.enabled = row.enabled; });
+        edit<FailoverNetworkState>(failoverNetworkStateRef, [](FailoverNetworkState &state) { state.partner.reset(); });
+        if (row.partnerAbsence)
+            partnerWith(*row.partnerAbsence, 0);
+        const Response reply = request();
+        EXPECT_EQ(reply.code, row.code) << row.name;
+        if (row.message) {
+            EXPECT_TRUE(reply.messages.contains(QString::fromLatin1(row.message))) << row.name;
+        }
+        EXPECT_EQ(requests, row.requests) << row.name;
+    }
+    EXPECT_EQ(getFailoverRequest(QVariant(), 262).results.at(262).value,
+              QJsonValue(QStringLiteral("Failover requested")));
+
+    // Without the hook, and on a model without processor redundancy.
+    EXPECT_EQ(setFailoverRequest(QVariant(), 262, QString()).effectiveCode(), Code::OperationFailed);
+    setPlatform(endpoint_test::platformOf("Casko"));
+    const QStringList missing{QStringLiteral("Processor redundancy not supported on this platform")};
+    EXPECT_EQ(setFailoverRequest(QVariant(), 262, QString()).allMessages(), missing);
+    EXPECT_EQ(getFailoverRequest(QVariant(), 262).allMessages(), missing);
+    EXPECT_EQ(requests, 1);
 }
 
 } // namespace
