@@ -5,6 +5,9 @@
 // characters for a text, nothing for an empty value. A record cut short ends the list. The seed
 // builders write the same form.
 
+#include "FuzzTarget.h"
+
+#include "remote_api/controller/TransactionResult.h"
 #include "remote_api/registry/GroupHandler.h"
 
 #include <QByteArray>
@@ -12,6 +15,7 @@
 #include <QVariant>
 
 #include <cstring>
+#include <set>
 
 namespace fuzz {
 
@@ -56,6 +60,35 @@ inline RemoteApi::EndPointValueMap endPointValuesOf(const uint8_t *data, size_t 
         values[id] = value;
     }
     return values;
+}
+
+// Every id of the request answered once with one of the codes, the ids of `unset` (read-only or of
+// another group) with 11; returns how many answered 3, which bounds the undo steps.
+inline int checkEndPointAnswers(const RemoteApi::EndPointValueMap &values, const RemoteApi::TransactionResult &set,
+                                const std::set<RemoteApi::ResponseCode> &codes,
+                                const std::set<RemoteApi::EndPointId> &unset)
+{
+    if (set.results.size() != values.size())
+        fail("not one record per id");
+    int changes = 0;
+    for (const auto &[id, result] : set.results) {
+        if (!values.count(id) || !codes.count(result.code))
+            fail("an id answered with a code the setter never gives");
+        if (unset.count(id) && result.code != RemoteApi::Code::InternalError)
+            fail("a read-only or foreign id was set");
+        if (result.code == RemoteApi::Code::Ok)
+            ++changes;
+    }
+    return changes;
+}
+
+// Every endpoint read answers 3 with a value.
+inline void checkEndPointReadBack(const RemoteApi::TransactionResult &got)
+{
+    for (const auto &[id, result] : got.results) {
+        if (result.code != RemoteApi::Code::Ok || result.value.isNull())
+            fail("an endpoint does not read back");
+    }
 }
 
 // Seed records. Kinds: 0 boolean, 1 double, 2 integer, 3 text, 4 empty.

@@ -43,6 +43,8 @@ std::vector<Target> frameRemappingTargets();
 std::vector<Target> networkRedundancyTargets();
 std::vector<Target> genlockQuentTargets();
 std::vector<Target> videoInputTargets();
+std::vector<Target> overrideTargets();
+std::vector<Target> groupPresetTargets();
 std::vector<Target> systemTargets();
 std::vector<Target> processorCommsTargets();
 std::vector<Target> firmwareTargets();

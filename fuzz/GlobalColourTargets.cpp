@@ -94,32 +94,18 @@ void runGlobalColourSet(const uint8_t *data, size_t size)
     const RemoteApi::EndPointValueMap values = endPointValuesOf(data, size, 0, ids, idCount);
 
     const RemoteApi::TransactionResult set = RemoteApi::setGlobalColourSettings(QVariant(), values);
-    if (set.results.size() != values.size())
-        fail("not one record per id");
     static const std::set<RemoteApi::ResponseCode> codes{RemoteApi::Code::Ok,
                                                          RemoteApi::Code::BadOperation,
                                                          RemoteApi::Code::BadParameterType,
                                                          RemoteApi::Code::BadParameterValue,
                                                          RemoteApi::Code::InternalError,
                                                          RemoteApi::Code::OperationFailed};
-    int changes = 0;
-    for (const auto &[id, result] : set.results) {
-        if (!values.count(id) || !codes.count(result.code))
-            fail("an id answered with a code the setter never gives");
-        if ((id == 5 || id == 6 || id == 3) && result.code != RemoteApi::Code::InternalError)
-            fail("a read-only or foreign id was set");
-        if (result.code == RemoteApi::Code::Ok)
-            ++changes;
-    }
+    const int changes = checkEndPointAnswers(values, set, codes, {5, 6, 3});
     if (made.stack.count() > changes)
         fail("more undo steps than changed endpoints");
 
     const RemoteApi::EndPointIdSet all(std::begin(ids), std::end(ids) - 1);
-    const RemoteApi::TransactionResult got = RemoteApi::getGlobalColourSettings(QVariant(), all);
-    for (const auto &[id, result] : got.results) {
-        if (result.code != RemoteApi::Code::Ok || result.value.isNull())
-            fail("an endpoint does not read back");
-    }
+    checkEndPointReadBack(RemoteApi::getGlobalColourSettings(QVariant(), all));
 
     while (made.stack.canUndo())
         made.stack.undo();

@@ -6,6 +6,7 @@
 #include "property_models/HiddenMarkerGlobalPropertyModel.h"
 #include "property_models/HiddenMarkerOverridePropertyModel.h"
 
+#include "property_models/tests/HiddenMarkerModelsRig.h"
 #include "property_models/tests/PropertyModelTesting.h"
 
 #include "property_models/CanvasBackgroundImage.h"
@@ -103,18 +104,9 @@ protected:
     {
         CommandHarnessTest::SetUp();
         ZentavoSelectionManager::createInstance(nullptr, nullptr);
-        global = std::make_unique<HiddenMarkerGlobalPropertyModel>();
-        override = std::make_unique<HiddenMarkerOverridePropertyModel>();
-        follower = std::make_unique<ObjectFollower>(videoPropertiesRef, [this](const Archive::ObjectChangeSignal &c) {
-            global->videoPropertiesChanged(c);
-            override->videoPropertiesChanged(c);
-        });
-        QObject::connect(ZentavoSelectionManager::instance(), &SelectionManager::selectionChanged, override.get(),
-                         [this](const IdChangeSet &deselected, const IdChangeSet &selected) {
-                             override->selectionChanged(deselected, selected);
-                         });
-        global->refresh();
-        override->refresh();
+        models = std::make_unique<property_model_test::HiddenMarkerModelsRig>();
+        global = models->global.get();
+        override = models->override.get();
         Dialogs::install(&dialogs);
         MessageBoxes::install(&boxes);
     }
@@ -122,9 +114,7 @@ protected:
     {
         MessageBoxes::install(nullptr);
         Dialogs::install(nullptr);
-        follower.reset();
-        override.reset();
-        global.reset();
+        models.reset();
         ZentavoSelectionManager::destroyInstance();
         CommandHarnessTest::TearDown();
     }
@@ -148,9 +138,9 @@ protected:
         return path;
     }
 
-    std::unique_ptr<HiddenMarkerGlobalPropertyModel> global;
-    std::unique_ptr<HiddenMarkerOverridePropertyModel> override;
-    std::unique_ptr<ObjectFollower> follower;
+    std::unique_ptr<property_model_test::HiddenMarkerModelsRig> models;
+    HiddenMarkerGlobalPropertyModel *global = nullptr;
+    HiddenMarkerOverridePropertyModel *override = nullptr;
     ScriptedDialogs dialogs;
     ScriptedBoxes boxes;
     QTemporaryDir folder;
@@ -223,7 +213,7 @@ TEST_F(HiddenMarkerModelTest, ClosedShutterMarkersNeedTheCameraSynchronisation)
             video.quentSettings.viewer = c.viewer;
             video.quentSettings.sensorType = c.sensor;
         });
-        for (Model *m : std::initializer_list<Model *>{global.get(), override.get()})
+        for (Model *m : std::initializer_list<Model *>{global, override})
             EXPECT_EQ(uint(m->flags(Model::ClosedShutterMarkers)), c.available ? 3u : 2u);
         EXPECT_EQ(global->value(Model::ClosedShutterMarkers).toBool(), c.available) << "the stored flag is on";
     }

@@ -37,16 +37,6 @@ TransactionResult nothingListed()
 
 } // namespace
 
-TransactionResult getGroup(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setGroup(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
 TransactionResult getCableRedundancyLoop(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
     return notImplemented(ids);
@@ -82,26 +72,6 @@ TransactionResult setPanelTypeSpectrelSettings(const QVariant & /*key*/, const E
     return notImplemented(values);
 }
 
-TransactionResult getFrameStoreFrame(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setFrameStoreFrame(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
-TransactionResult getProcessingSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setProcessingSettings(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
 TransactionResult getDevice(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
     return notImplemented(ids);
@@ -112,26 +82,6 @@ TransactionResult getDeviceStats(const QVariant & /*key*/, const EndPointIdSet &
     return notImplemented(ids);
 }
 
-TransactionResult getPreset(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setPreset(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
-TransactionResult getActivePreset(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setActivePreset(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
 TransactionResult getTemperature(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
     return notImplemented(ids);
@@ -140,36 +90,6 @@ TransactionResult getTemperature(const QVariant & /*key*/, const EndPointIdSet &
 TransactionResult getFan(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
     return notImplemented(ids);
-}
-
-TransactionResult getOverrideSettings(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult setOverrideSettings(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
-{
-    return notImplemented(id);
-}
-
-TransactionResult getFrameStoreCapture(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult setFrameStoreCapture(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
-{
-    return notImplemented(id);
-}
-
-TransactionResult getFrameStoreDelete(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult setFrameStoreDelete(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
-{
-    return notImplemented(id);
 }
 
 TransactionResult getUptime(const QVariant & /*key*/, EndPointId id)
@@ -228,16 +148,6 @@ TransactionResult requestShutdown(const QVariant & /*key*/, EndPointId id, const
 }
 
 TransactionResult listCableLoopKeys(QList<QVariant> & /*keys*/)
-{
-    return nothingListed();
-}
-
-TransactionResult listFrameStoreFrameKeys(QList<QVariant> & /*keys*/)
-{
-    return nothingListed();
-}
-
-TransactionResult listPresetKeys(QList<QVariant> & /*keys*/)
 {
     return nothingListed();
 }

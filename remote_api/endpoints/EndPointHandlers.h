@@ -3,7 +3,7 @@
 // own getters and setters, and the functions of the collections. A getter or setter answers one
 // record per requested id. Until the endpoints of a root are built, its handlers answer "Not
 // implemented" (code 2) for every requested id and its list functions list nothing with code 2;
-// the device, group and panel-type collection functions below are complete.
+// the device, group, panel-type and preset collection functions below are complete.
 //
 // Main thread: the handlers read the open project.
 
@@ -118,6 +118,8 @@ TransactionResult listPortNumbers(quint32 kind, QList<QVariant> &keys);
 TransactionResult listCableLoopKeys(QList<QVariant> &keys);
 TransactionResult listRemappingFrameKeys(QList<QVariant> &keys);
 TransactionResult listFrameStoreFrameKeys(QList<QVariant> &keys);
+// The user number of every preset of the preset directory, ascending, as doubles; code 6 also
+// without the directory.
 TransactionResult listPresetKeys(QList<QVariant> &keys);
 
 // Panels are addressed by their serial number and panel types by their name, lower-cased, with

@@ -1,17 +1,15 @@
 #include "remote_api/endpoints/EndPointHandlers.h"
 
+#include "remote_api/endpoints/ColourEndPointValues.h"
 #include "remote_api/endpoints/HandlerServices.h"
 
 #include "commands/ColourParameterCommands.h"
 #include "commands/VeridelCommands.h"
 #include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/ColourPreset.h"
-#include "zentavo_objects/OutputColorimetryState.h"
 #include "zentavo_objects/SpectrelState.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
-#include <algorithm>
-#include <limits>
 #include <memory>
 #include <optional>
 
@@ -54,42 +52,6 @@ const QString &spectrelFeature()
     return name;
 }
 
-// The colour part of the committed edit preset, kept alive by holder; null without one.
-const ColourPreset *committedColour(Archive::ConstObjectPtr &holder)
-{
-    try {
-        return ColourCommands::committedColourPreset(holder);
-    } catch (const Archive::archive_exception &) {
-        return nullptr;
-    }
-}
-
-// With the override the user's brightness, held to what the panel types reach unless overdrive
-// is on, then to the limit when it is on; without it the common maximum of the panel types in
-// use.
-quint16 effectiveBrightness(const ColourParameters &parameters)
-{
-    const std::shared_ptr<const OutputColorimetryState> colorimetry =
-        committedAs<OutputColorimetryState>(outputColorimetryStateRef);
-    const quint16 lowest =
-        colorimetry ? colorimetry->lowestFixtureLuminance() : OutputColorimetryState::UnknownLuminance;
-    const quint16 highest =
-        colorimetry ? colorimetry->highestFixtureLuminance() : OutputColorimetryState::UnknownLuminance;
-    if (!parameters.luminance)
-        return lowest;
-    quint16 brightness = *parameters.luminance;
-    if (!parameters.overdrive)
-        brightness = std::min(brightness, highest);
-    if (parameters.brightnessLimitEnabled)
-        brightness = std::min(brightness, parameters.brightnessLimit);
-    return brightness;
-}
-
-EndPointResult percentResult(quint16 level)
-{
-    return valueResult(double(levelToPercent(level)));
-}
-
 using HighlightFlag = bool SpectrelState::*;
 
 // The Spectrel highlight switch of the id, or none for another id.
@@ -110,13 +72,6 @@ EndPointResult getHighlight(HighlightFlag flag)
     if (!state)
         return statusResult(Code::NoProjectLoaded);
     return valueResult((*state).*flag);
-}
-
-std::optional<bool> booleanOf(const QVariant &value)
-{
-    if (!value.isValid() || !value.canConvert<bool>())
-        return std::nullopt;
-    return value.toBool();
 }
 
 EndPointResult setHighlight(HighlightFlag flag, const QVariant &value)
@@ -141,58 +96,39 @@ EndPointResult setHighlight(HighlightFlag flag, const QVariant &value)
     });
 }
 
+const ColourValueTable &globalColourValues()
+{
+    static const ColourValueTable table = {
+        {Id::BrightnessLimitValue, ColourValue::BrightnessLimitValue},
+        {Id::BrightnessLimitEnabled, ColourValue::BrightnessLimitEnabled},
+        {Id::Umbrel, ColourValue::Umbrel},
+        {Id::ExtendedBitDepth, ColourValue::ExtendedBitDepth},
+        {Id::Brightness, ColourValue::Brightness},
+        {Id::ColourTemperature, ColourValue::ColourTemperature},
+        {Id::Gamma, ColourValue::Gamma},
+        {Id::BlueGain, ColourValue::BlueGain},
+        {Id::GreenGain, ColourValue::GreenGain},
+        {Id::IntensityGain, ColourValue::IntensityGain},
+        {Id::RedGain, ColourValue::RedGain},
+        {Id::Overdrive, ColourValue::Overdrive},
+        {Id::Calvio, ColourValue::Calvio},
+        {Id::BalanceEnabled, ColourValue::SpectralBalanceEnabled},
+        {Id::BlueBalance, ColourValue::BlueBalance},
+        {Id::GreenBalance, ColourValue::GreenBalance},
+        {Id::RedBalance, ColourValue::RedBalance},
+        {Id::Boost, ColourValue::SpectralBoost},
+        {Id::Preference, ColourValue::SpectralPreference},
+        {Id::Veridel, ColourValue::VeridelEnabled},
+    };
+    return table;
+}
+
 EndPointResult getEndPoint(const ColourPreset &colour, ZentavoEndPointId zentavoId)
 {
-    const ColourParameters &parameters = colour.parameters;
-    const VeridelParameters &veridel = colour.veridel;
     const EndPointId id = EndPointId(zentavoId);
     if (const HighlightFlag flag = highlightOf(id))
         return getHighlight(flag);
-    switch (id) {
-    case Id::BrightnessLimitValue:
-        return valueResult(int(parameters.brightnessLimit));
-    case Id::BrightnessLimitEnabled:
-        return valueResult(parameters.brightnessLimitEnabled);
-    case Id::Umbrel:
-        return valueResult(parameters.umbrelEnabled);
-    case Id::ExtendedBitDepth:
-        return valueResult(parameters.extendedBitDepthEnabled);
-    case Id::Brightness:
-        return valueResult(int(effectiveBrightness(parameters)));
-    case Id::ColourTemperature:
-        return valueResult(int(parameters.colourSpace.temperature));
-    case Id::Gamma:
-        return valueResult(double(fixed12ToFloat(parameters.colourSpace.gamma)));
-    case Id::BlueGain:
-        return percentResult(colour.gains.blue);
-    case Id::GreenGain:
-        return percentResult(colour.gains.green);
-    case Id::IntensityGain:
-        return percentResult(colour.gains.intensity);
-    case Id::RedGain:
-        return percentResult(colour.gains.red);
-    case Id::Overdrive:
-        return valueResult(parameters.overdrive);
-    case Id::Calvio:
-        // Calvio works only through Umbrel.
-        return valueResult(parameters.umbrelEnabled && parameters.calvioEnabled);
-    case Id::BalanceEnabled:
-        return valueResult(veridel.spectralBalanceEnabled);
-    case Id::BlueBalance:
-        return valueResult(veridel.blueBalance);
-    case Id::GreenBalance:
-        return valueResult(veridel.greenBalance);
-    case Id::RedBalance:
-        return valueResult(veridel.redBalance);
-    case Id::Boost:
-        return valueResult(veridel.spectralBoost);
-    case Id::Preference:
-        return valueResult(veridel.spectralPreference);
-    case Id::Veridel:
-        return valueResult(veridel.enabled);
-    default:
-        return EndPointResult();
-    }
+    return colourValueResult(globalColourValues(), id, colour.parameters, colour.gains, colour.veridel);
 }
 
 // A switch: unchanged answers 3, else the command made of the new state.
@@ -220,29 +156,13 @@ EndPointResult setVeridelSwitch(bool stored, const QVariant &value, bool (*facto
 // A spectral light number through its factory, compared exactly.
 EndPointResult setVeridelValue(double stored, const QVariant &value, bool (*factory)(double, unsigned int))
 {
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok)
-        return statusResult(Code::BadParameterType);
-    if (number == stored)
+    EndPointResult refusal;
+    const std::optional<double> number = doubleOf(value, refusal);
+    if (!number)
+        return refusal;
+    if (*number == stored)
         return statusResult(Code::Ok);
-    return pushedResult(factory(number, remoteMergeKey()));
-}
-
-// A 16-bit value written as an unsigned integer: 9 when it is none, 10 above 16 bits.
-std::optional<quint16> unsigned16Of(const QVariant &value, EndPointResult &refusal)
-{
-    bool ok = false;
-    const qulonglong number = value.toULongLong(&ok);
-    if (!ok) {
-        refusal = statusResult(Code::BadParameterType);
-        return std::nullopt;
-    }
-    if (number > std::numeric_limits<quint16>::max()) {
-        refusal = statusResult(Code::BadParameterValue);
-        return std::nullopt;
-    }
-    return quint16(number);
+    return pushedResult(factory(*number, remoteMergeKey()));
 }
 
 EndPointResult setBrightness(const ColourParameters &parameters, const QVariant &value)
@@ -279,13 +199,10 @@ EndPointResult setColourTemperature(const ColourParameters &parameters, const QV
 
 EndPointResult setGamma(const ColourParameters &parameters, const QVariant &value)
 {
-    bool ok = false;
-    const float gamma = value.toFloat(&ok);
-    if (!ok)
-        return statusResult(Code::BadParameterType);
-    const std::optional<quint16> fixed = gammaToFixed12(gamma);
+    EndPointResult refusal;
+    const std::optional<quint16> fixed = gammaLevelOf(value, refusal);
     if (!fixed)
-        return statusResult(Code::BadParameterValue);
+        return refusal;
     if (*fixed == parameters.colourSpace.gamma)
         return statusResult(Code::Ok);
     return commandResult(std::make_unique<SetColourSpaceGammaCommand>(*fixed, remoteMergeKey()));
@@ -293,13 +210,10 @@ EndPointResult setGamma(const ColourParameters &parameters, const QVariant &valu
 
 template<class Command> EndPointResult setGain(quint16 stored, const QVariant &value)
 {
-    bool ok = false;
-    const float percent = value.toFloat(&ok);
-    if (!ok)
-        return statusResult(Code::BadParameterType);
-    const std::optional<quint16> level = percentToGainLevel(percent);
+    EndPointResult refusal;
+    const std::optional<quint16> level = gainLevelOf(value, refusal);
     if (!level)
-        return statusResult(Code::BadParameterValue);
+        return refusal;
     if (*level == stored)
         return statusResult(Code::Ok);
     return commandResult(std::make_unique<Command>(*level, remoteMergeKey()));

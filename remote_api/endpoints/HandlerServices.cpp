@@ -1,6 +1,8 @@
 #include "remote_api/endpoints/HandlerServices.h"
 
+#include "remote_api/RemoteIoController.h"
 #include "remote_api/controller/EndPointRegistry.h"
+#include "remote_api/controller/OperationInput.h"
 #include "remote_api/registry/RegistryTables.h"
 
 #include "commands/ArchiveCommand.h"
@@ -54,6 +56,32 @@ std::map<EndPointId, quint8> buildColourTable()
 }
 
 } // namespace
+
+QString requesterText()
+{
+    const RemoteIoController::RunningOperation *operation = RemoteIoController::running();
+    QString kind;
+    switch (operation ? operation->source : ServerKind::None) {
+    case ServerKind::Telnet:
+        kind = QStringLiteral("telnet client");
+        break;
+    case ServerKind::Web:
+        kind = QStringLiteral("web client");
+        break;
+    case ServerKind::LocalConsole:
+        kind = QStringLiteral("local console");
+        break;
+    case ServerKind::Stacking:
+        kind = QStringLiteral("stacking peer");
+        break;
+    default:
+        kind = QStringLiteral("remote client");
+        break;
+    }
+    if (operation && !operation->clientAddress.isEmpty())
+        kind += QLatin1Char(' ') + QString::fromLatin1(operation->clientAddress.toPercentEncoding(":.[]"));
+    return kind;
+}
 
 bool isProjectLoaded()
 {

@@ -71,6 +71,13 @@ EndPointResult stateEditResult(const std::function<bool()> &edit);
 // undo steps.
 quint32 remoteMergeKey();
 
+// ---- Who asked.
+
+// The running remote operation's origin for a log line: its kind of server ("telnet client", "web
+// client", "local console", "stacking peer", else "remote client") and, when the server gave one,
+// the client's address ("telnet client 192.0.2.7").
+QString requesterText();
+
 // ---- Drivers.
 
 using EndPointGetter = std::function<EndPointResult(ZentavoEndPointId id)>;

@@ -7,6 +7,7 @@
 
 #include "remote_api/RemoteIoController.h"
 #include "remote_api/endpoints/EndPointHandlers.h"
+#include "remote_api/endpoints/HandlerServices.h"
 #include "remote_api/registry/RegistryTables.h"
 
 #include "zentavo_objects/FailoverNetworkState.h"

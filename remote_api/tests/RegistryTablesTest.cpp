@@ -234,15 +234,15 @@ TEST(RegistryTablesTest, DecimalKeys)
 
 TEST(RegistryTablesTest, UnbuiltHandlersAnswerNotImplementedForEveryId)
 {
-    const TransactionResult got = groupHandlers().at(0).getter(QVariant(3u), {136, 140});
+    const TransactionResult got = groupHandlers().at(9).getter(QVariant(3u), {121, 126});
     ASSERT_EQ(got.results.size(), 2u);
-    EXPECT_EQ(got.results.at(136).code, Code::NotImplemented);
-    EXPECT_EQ(got.results.at(140).code, Code::NotImplemented);
-    const TransactionResult set = groupHandlers().at(16).setter(QVariant(), {{24, true}});
+    EXPECT_EQ(got.results.at(121).code, Code::NotImplemented);
+    EXPECT_EQ(got.results.at(126).code, Code::NotImplemented);
+    const TransactionResult set = groupHandlers().at(7).setter(QVariant(), {{252, true}});
     EXPECT_EQ(set.effectiveCode(), Code::NotImplemented);
     EXPECT_EQ(getUptime(QVariant(), 375).results.at(375).code, Code::NotImplemented);
     QList<QVariant> keys;
-    EXPECT_EQ(collections()[9].second.listKeys(keys), Code::NotImplemented);
+    EXPECT_EQ(collections()[5].second.listKeys(keys), Code::NotImplemented);
     EXPECT_TRUE(keys.isEmpty());
 }
 
@@ -475,7 +475,8 @@ TEST(EndPointDescriptorTest, CodesAndConstruction)
     EXPECT_EQ(typed.enumKind, 10);
     EXPECT_TRUE(typed.hasRange());
     EXPECT_EQ(typed.precision, -1);
-    EXPECT_EQ(typed.getter(QVariant(), 323).results.at(323).code, Code::NotImplemented);
+    // The bound getter answers: without a project, code 6.
+    EXPECT_EQ(typed.getter(QVariant(), 323).effectiveCode(), Code::NoProjectLoaded);
     const EndPointDescriptor plain(0, QStringLiteral("Active Preset Name"), Type::String, AccessCode::ReadOnly,
                                    QString(), QString());
     EXPECT_FALSE(plain.getter);

@@ -59,15 +59,27 @@ void ColourPickerEngine::setBitDepth(uint8_t bits)
     if (bits == m_bitDepth)
         return;
     m_bitDepth = bits;
-    for (ColourSlider *slider : m_sliders)
+    // A control re-ranged to the new depth reports its rounded value as a level change; that is no
+    // pick. Its signals are blocked meanwhile and it shows the engine's level again afterwards, so
+    // the colour stays and no change callback runs.
+    for (ColourSlider *slider : m_sliders) {
+        const QSignalBlocker blocker(slider);
         slider->setBitDepth(bits);
+        showLevel(slider, *this);
+    }
     for (DoubleColourSpinBoxBase *spinBox : m_doubleSpinBoxes) {
-        if (spinBox->bitDepth() != bits)
+        if (spinBox->bitDepth() != bits) {
+            const QSignalBlocker blocker(spinBox);
             spinBox->setBitDepth(bits);
+            showLevel(spinBox, *this);
+        }
     }
     for (HexColourSpinBoxBase *spinBox : m_hexSpinBoxes) {
-        if (spinBox->bitDepth() != bits)
+        if (spinBox->bitDepth() != bits) {
+            const QSignalBlocker blocker(spinBox);
             spinBox->setBitDepth(bits);
+            showLevel(spinBox, *this);
+        }
     }
 }
 

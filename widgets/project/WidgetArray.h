@@ -63,6 +63,38 @@ public:
         updateVisibility(previous);
     }
 
+    // Follows rows first to last inserted into a list model: as many empty slots before slot first
+    // (at the end when it is past it), each given a new widget. Nothing for an invalid range.
+    void insertWidgets(int first, int last)
+    {
+        if (first < 0 || last < first)
+            return;
+        const unsigned added = unsigned(last - first + 1);
+        const unsigned position = std::min(unsigned(first), count());
+        insertEmptySlots(position, added);
+        for (unsigned slot = position; slot < position + added; ++slot)
+            createWidget(slot);
+    }
+
+    // Follows rows first to last removed from a list model: their slots go with their widgets.
+    // Nothing for an invalid range or one that starts past the end.
+    void removeWidgets(int first, int last)
+    {
+        if (first < 0 || last < first || unsigned(first) >= count())
+            return;
+        removeSlots(unsigned(first), unsigned(last - first + 1));
+    }
+
+    // The first widget in slot order for which matches is true, or none.
+    template<typename Matches> Widget *findWidget(Matches matches) const
+    {
+        for (Widget *widget : widgets) {
+            if (widget && matches(*widget))
+                return widget;
+        }
+        return nullptr;
+    }
+
     unsigned count() const { return unsigned(widgets.size()); }
     Widget *widget(unsigned index) const { return index < widgets.size() ? widgets[index] : nullptr; }
 

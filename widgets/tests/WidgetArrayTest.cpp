@@ -1,5 +1,6 @@
 // The widget array's slots: empty slots inserted in the middle and filled, slots removed anywhere
-// with their widgets (the hook told of each), clipping at the end, hiding while empty.
+// with their widgets (the hook told of each), clipping at the end, hiding while empty, and the
+// widgets following rows inserted and removed in a list model.
 #include "widgets/project/WidgetArray.h"
 
 #include <QLabel>
@@ -75,6 +76,37 @@ TEST(WidgetArrayTest, EmptySlotsInsertedAndSlotsRemovedAnywhere)
     EXPECT_EQ(texts(array), QStringList({"0", "-", "5"}));
     array.destroyWidget(1);
     EXPECT_EQ(array.removed.size(), 4u) << "an empty slot has nothing to destroy";
+}
+
+TEST(WidgetArrayTest, WidgetsFollowRowsInsertedAndRemoved)
+{
+    LabelArray array;
+    array.resize(3); // 0 1 2
+    array.insertWidgets(1, 2);
+    EXPECT_EQ(texts(array), QStringList({"0", "3", "4", "1", "2"}));
+    array.insertWidgets(9, 9);
+    EXPECT_EQ(texts(array), QStringList({"0", "3", "4", "1", "2", "5"})) << "past the end: appended";
+    array.insertWidgets(2, 1);
+    array.insertWidgets(-1, 0);
+    EXPECT_EQ(array.count(), 6u) << "an invalid range makes nothing";
+
+    array.removeWidgets(1, 3);
+    EXPECT_EQ(texts(array), QStringList({"0", "2", "5"}));
+    EXPECT_EQ(array.removed.size(), 3u);
+    array.removeWidgets(2, 7);
+    EXPECT_EQ(texts(array), QStringList({"0", "2"})) << "clipped at the end";
+    array.removeWidgets(2, 2);
+    array.removeWidgets(1, 0);
+    array.removeWidgets(-1, 0);
+    EXPECT_EQ(texts(array), QStringList({"0", "2"}));
+
+    // The first widget that matches, in slot order; empty slots are passed over.
+    array.insertEmptySlots(0, 1);
+    array.insertWidgets(3, 3);
+    array.widget(3)->setText(QStringLiteral("2"));
+    const auto isTwo = [](const QLabel &label) { return label.text() == QStringLiteral("2"); };
+    EXPECT_EQ(array.findWidget(isTwo), array.widget(2));
+    EXPECT_EQ(array.findWidget([](const QLabel &) { return false; }), nullptr);
 }
 
 TEST(WidgetArrayTest, HiddenWhileEmpty)

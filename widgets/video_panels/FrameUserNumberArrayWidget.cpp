@@ -59,10 +59,9 @@ void FrameUserNumberArrayWidget::setCurrentUserNumber(int number)
 
 UserNumberButton *FrameUserNumberArrayWidget::buttonForUserNumber(int number) const
 {
-    for (UserNumberButton *button : widgets)
-        if (button && number >= 0 && button->userNumber() == uint(number))
-            return button;
-    return nullptr;
+    if (number < 0)
+        return nullptr;
+    return findWidget([number](const UserNumberButton &button) { return button.userNumber() == uint(number); });
 }
 
 void FrameUserNumberArrayWidget::widgetAdded(UserNumberButton *button)
@@ -102,11 +101,7 @@ void FrameUserNumberArrayWidget::onRowsInserted(const QModelIndex &parent, int f
 {
     if (parent.isValid() || first < 0 || last < first)
         return;
-    const unsigned added = unsigned(last - first + 1);
-    const unsigned position = std::min(unsigned(first), count());
-    insertEmptySlots(position, added);
-    for (unsigned slot = position; slot < position + added; ++slot)
-        createWidget(slot);
+    insertWidgets(first, last);
     for (int row = first; row <= last; ++row)
         updateButton(row);
 }
@@ -115,7 +110,7 @@ void FrameUserNumberArrayWidget::onRowsRemoved(const QModelIndex &parent, int fi
 {
     if (parent.isValid() || first < 0 || last < first || unsigned(first) >= count())
         return;
-    removeSlots(unsigned(first), unsigned(last - first + 1));
+    removeWidgets(first, last);
     // The grid leaves the cells of destroyed buttons empty until it is placed again.
     layout->setColumnCount(layout->columnCount());
 }

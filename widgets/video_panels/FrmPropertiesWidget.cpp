@@ -33,7 +33,7 @@ FrmPropertiesWidget::FrmPropertiesWidget(QWidget *parent)
     retranslate();
 }
 
-void FrmPropertiesWidget::setPlatformDefinition(const std::shared_ptr<PlatformDefinition> &definition)
+void FrmPropertiesWidget::setPlatformDefinition(const std::shared_ptr<const PlatformDefinition> &definition)
 {
     // A factor beyond what a spin box holds is as good as no limit.
     const quint32 maximum = definition ? std::max<quint32>(definition->maximumFrameRateMultiplier(), 1) : 1;

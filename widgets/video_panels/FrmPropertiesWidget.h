@@ -25,7 +25,7 @@ public:
     explicit FrmPropertiesWidget(QWidget *parent = nullptr);
 
     // The factor's range: 1 to the platform's maximum, or only 1 without a platform.
-    void setPlatformDefinition(const std::shared_ptr<PlatformDefinition> &definition);
+    void setPlatformDefinition(const std::shared_ptr<const PlatformDefinition> &definition);
 
     QLabel *multiplierLabel() const { return m_multiplierLabel; }
     QLabel *resultLabel() const { return m_resultLabel; }

@@ -18,6 +18,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <vector>
 
 class AnchoredStackingOverlay;
 class OutputFramePickerWidget;

@@ -2,6 +2,8 @@
 
 #include "widgets/video_panels/BlackoutPropertiesWidget.h"
 #include "widgets/video_panels/FreezePropertiesWidget.h"
+#include "widgets/video_panels/NetworkPropertiesWidget.h"
+#include "widgets/video_panels/TestPatternPropertiesWidget.h"
 #include "widgets/video_panels/VideoInputPropertiesWidget.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
@@ -35,4 +37,14 @@ void installVideoPanelEditors()
     PropertyEditorsWidget::setEditorFactory(PropertyIds::Freeze, videoPanelEditorsFactory<FreezePropertiesWidget>());
     PropertyEditorsWidget::setEditorFactory(PropertyIds::Blackout,
                                             videoPanelEditorsFactory<BlackoutPropertiesWidget>());
+    // Registered without a model: the panel finds the output model itself.
+    PropertyEditorsWidget::setEditorFactory(
+        PropertyIds::Network,
+        [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) -> PropertiesWidgetContainer * {
+            if (!configuration || !configuration->hasPropertyModel(PropertyIds::Network))
+                return nullptr;
+            return new NetworkPropertiesWidget(configuration, nullptr);
+        });
+    PropertyEditorsWidget::setEditorFactory(PropertyIds::TestPattern,
+                                            videoPanelEditorsFactory<TestPatternPropertiesWidget>());
 }

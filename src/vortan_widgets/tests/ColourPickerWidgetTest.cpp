@@ -1,6 +1,7 @@
 // The colour picker: the shared picker's first showing, the callbacks (changes, one commit on
-// closing, the earlier caller's commit when a second caller opens it), the view and colour model
-// switches through the mode actions, and the hexadecimal boxes.
+// closing, the earlier caller's commit when a second caller opens it), a bit depth change while
+// open reporting no change, the view and colour model switches through the mode actions, and the
+// hexadecimal boxes.
 #include "vortan_widgets/ColourPickerWidget.h"
 
 #include "vortan_widgets/ColourSlider.h"
@@ -105,6 +106,29 @@ TEST_F(ColourPickerWidgetTest, SecondShowCommitsTheFirstCallersEditOnce)
     EXPECT_EQ(firstCommits.size(), 1u);
     ASSERT_EQ(secondCommits.size(), 1u);
     EXPECT_EQ(secondCommits.back(), green);
+}
+
+// An open picker given another bit depth re-ranges its controls; the colour stays and no change
+// is reported (each would be written to the caller's colour).
+TEST_F(ColourPickerWidgetTest, BitDepthChangeWhileOpenIsNoPick)
+{
+    std::vector<QRgba64> changes, commits;
+    const QRgba64 orange = QRgba64::fromRgba64(0xFFFF, 0x8080, 0x1010, 0xFFFF);
+    PopoverHandle handle = open(orange, &changes, &commits, ColourPickerWidget::Flag::HexEntry);
+    ASSERT_TRUE(handle.isOpen());
+    ColourPickerWidget *picker = ColourPickerWidget::shared();
+    for (const uint8_t bits : {uint8_t(12), uint8_t(10), uint8_t(16), uint8_t(8)}) {
+        picker->setBitDepth(bits);
+        EXPECT_TRUE(changes.empty()) << int(bits);
+        EXPECT_EQ(picker->colour(), orange) << int(bits);
+    }
+    EXPECT_EQ(picker->findChild<HexBox *>("redHexSpinBox")->text(), "0xFF");
+    picker->setBitDepth(10);
+    EXPECT_EQ(picker->findChild<HexBox *>("redHexSpinBox")->text(), "0x3FF");
+    picker->setBitDepth(8);
+    Popover::closeAll();
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits.back(), orange);
 }
 
 TEST_F(ColourPickerWidgetTest, ModeActionsSwitchViewAndColourModel)

@@ -5,8 +5,8 @@
 #include "widgets/video_panels/FrmPropertiesWidget.h"
 
 #include "widgets/tests/RecordingPropertyModel.h"
+#include "widgets/video_panels/tests/MultiplierPlatform.h"
 
-#include "platform_definitions/CaskoPlatformDefinition.h"
 #include "testing/Grabs.h"
 #include "widgets/style/ZentavoStyle.h"
 
@@ -21,23 +21,13 @@
 
 namespace frm_panel_test {
 
+using panel_testing::MultiplierPlatform;
 using panel_testing::PropertyRow;
 using panel_testing::RecordingPropertyModel;
 using panel_testing::setCall;
 using Calls = std::vector<RecordingPropertyModel::Call>;
 
 const AbstractPropertyModel::Flags shown(AbstractPropertyModel::Enabled | AbstractPropertyModel::Visible);
-
-// A unit whose largest frame rate multiplier the test chooses.
-class MultiplierPlatform : public CaskoPlatformDefinition
-{
-public:
-    explicit MultiplierPlatform(quint32 maximum) : m_maximum(maximum) { }
-    quint32 maximumFrameRateMultiplier() const override { return m_maximum; }
-
-private:
-    quint32 m_maximum;
-};
 
 // Every text the editor offers, from its lowest value up.
 QStringList offeredFactors(QSpinBox *editor)

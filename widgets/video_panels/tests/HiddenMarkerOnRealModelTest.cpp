@@ -6,9 +6,7 @@
 
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "commands/tests/CommandHarness.h"
-#include "property_models/HiddenMarkerGlobalPropertyModel.h"
-#include "property_models/HiddenMarkerOverridePropertyModel.h"
-#include "property_models/tests/PropertyModelTesting.h"
+#include "property_models/tests/HiddenMarkerModelsRig.h"
 #include "vortan_widgets/SegmentedControl.h"
 #include "zentavo_objects/Group.h"
 #include "zentavo_objects/VideoProperties.h"
@@ -29,7 +27,6 @@
 namespace hidden_marker_real_model_test {
 
 using command_test::commitEdit;
-using property_model_test::ObjectFollower;
 using MarkersMode = HiddenMarker::MarkersMode;
 
 VideoProperties committedVideo()
@@ -45,22 +42,11 @@ protected:
     {
         CommandHarnessTest::SetUp();
         ZentavoSelectionManager::createInstance(nullptr, nullptr);
-        global = std::make_unique<HiddenMarkerGlobalPropertyModel>();
-        override = std::make_unique<HiddenMarkerOverridePropertyModel>();
-        follower = std::make_unique<ObjectFollower>(videoPropertiesRef, [this](const Archive::ObjectChangeSignal &c) {
-            global->videoPropertiesChanged(c);
-            override->videoPropertiesChanged(c);
-        });
-        QObject::connect(ZentavoSelectionManager::instance(), &SelectionManager::selectionChanged, override.get(),
-                         [this](const IdChangeSet &deselected, const IdChangeSet &selected) {
-                             override->selectionChanged(deselected, selected);
-                         });
-        global->refresh();
-        override->refresh();
+        models = std::make_unique<property_model_test::HiddenMarkerModelsRig>();
         globalPanel = std::make_unique<HiddenMarkerPropertiesWidget>();
         overridePanel = std::make_unique<HiddenMarkerPropertiesWidget>();
-        globalPanel->setModel(global.get());
-        overridePanel->setModel(override.get());
+        globalPanel->setModel(models->global.get());
+        overridePanel->setModel(models->override.get());
         globalPanel->show();
         overridePanel->show();
     }
@@ -68,9 +54,7 @@ protected:
     {
         overridePanel.reset();
         globalPanel.reset();
-        follower.reset();
-        override.reset();
-        global.reset();
+        models.reset();
         ZentavoSelectionManager::destroyInstance();
         CommandHarnessTest::TearDown();
     }
@@ -102,9 +86,7 @@ protected:
     }
     QString undoText() { return harness.stack().undoText(); }
 
-    std::unique_ptr<HiddenMarkerGlobalPropertyModel> global;
-    std::unique_ptr<HiddenMarkerOverridePropertyModel> override;
-    std::unique_ptr<ObjectFollower> follower;
+    std::unique_ptr<property_model_test::HiddenMarkerModelsRig> models;
     std::unique_ptr<HiddenMarkerPropertiesWidget> globalPanel;
     std::unique_ptr<HiddenMarkerPropertiesWidget> overridePanel;
 };

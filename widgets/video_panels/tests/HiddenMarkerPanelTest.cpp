@@ -6,8 +6,8 @@
 #include "widgets/video_panels/OutputFramePickerWidget.h"
 
 #include "widgets/tests/RecordingPropertyModel.h"
+#include "widgets/video_panels/tests/MultiplierPlatform.h"
 
-#include "platform_definitions/CaskoPlatformDefinition.h"
 #include "property_models/HiddenMarkerPropertyModel.h"
 #include "testing/Grabs.h"
 #include "testing/LogCapture.h"
@@ -34,6 +34,7 @@
 
 namespace hidden_marker_panel_test {
 
+using panel_testing::MultiplierPlatform;
 using panel_testing::RecordingPropertyModel;
 using panel_testing::setCall;
 using Calls = std::vector<RecordingPropertyModel::Call>;
@@ -338,17 +339,6 @@ TEST(OutputFramePickerTest, PaintsARoundedBlackTrough)
     EXPECT_TRUE(Grabs::pixelIs(image, centre, Qt::black, QStringLiteral("output_frame_picker_trough")));
     EXPECT_NE(image.pixelColor(0, 0), QColor(Qt::black)) << "the corners are rounded";
 }
-
-// A unit whose largest frame rate multiplier the test chooses.
-class MultiplierPlatform : public CaskoPlatformDefinition
-{
-public:
-    explicit MultiplierPlatform(quint32 maximum) : m_maximum(maximum) { }
-    quint32 maximumFrameRateMultiplier() const override { return m_maximum; }
-
-private:
-    quint32 m_maximum;
-};
 
 TEST_F(HiddenMarkerPanelTest, FrameButtonsAreBoundedAndALargerCountLogged)
 {
