@@ -1,6 +1,7 @@
 #include "widgets/video_panels/VideoPanelEditors.h"
 
 #include "widgets/video_panels/BlackoutPropertiesWidget.h"
+#include "widgets/video_panels/CameraPropertiesWidget.h"
 #include "widgets/video_panels/FreezePropertiesWidget.h"
 #include "widgets/video_panels/NetworkPropertiesWidget.h"
 #include "widgets/video_panels/TestPatternPropertiesWidget.h"
@@ -16,6 +17,17 @@ template<typename Panel> PropertyEditorsWidget::EditorFactory videoPanelEditorsF
     return
         [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId id) -> PropertiesWidgetContainer * {
             if (!configuration || !configuration->propertyModel(id))
+                return nullptr;
+            return new Panel(configuration, nullptr);
+        };
+}
+
+// Panels whose id the configuration registers without a model: they find their models themselves.
+template<typename Panel> PropertyEditorsWidget::EditorFactory registeredPanelFactory()
+{
+    return
+        [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId id) -> PropertiesWidgetContainer * {
+            if (!configuration || !configuration->hasPropertyModel(id))
                 return nullptr;
             return new Panel(configuration, nullptr);
         };
@@ -37,14 +49,8 @@ void installVideoPanelEditors()
     PropertyEditorsWidget::setEditorFactory(PropertyIds::Freeze, videoPanelEditorsFactory<FreezePropertiesWidget>());
     PropertyEditorsWidget::setEditorFactory(PropertyIds::Blackout,
                                             videoPanelEditorsFactory<BlackoutPropertiesWidget>());
-    // Registered without a model: the panel finds the output model itself.
-    PropertyEditorsWidget::setEditorFactory(
-        PropertyIds::Network,
-        [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) -> PropertiesWidgetContainer * {
-            if (!configuration || !configuration->hasPropertyModel(PropertyIds::Network))
-                return nullptr;
-            return new NetworkPropertiesWidget(configuration, nullptr);
-        });
+    PropertyEditorsWidget::setEditorFactory(PropertyIds::Network, registeredPanelFactory<NetworkPropertiesWidget>());
+    PropertyEditorsWidget::setEditorFactory(PropertyIds::Camera, registeredPanelFactory<CameraPropertiesWidget>());
     PropertyEditorsWidget::setEditorFactory(PropertyIds::TestPattern,
                                             videoPanelEditorsFactory<TestPatternPropertiesWidget>());
 }
