@@ -39,6 +39,8 @@ std::vector<Target> crashTargets();
 std::vector<Target> objectTargets();
 std::vector<Target> remoteApiTargets();
 std::vector<Target> globalColourTargets();
+std::vector<Target> frameRemappingTargets();
+std::vector<Target> networkRedundancyTargets();
 std::vector<Target> genlockQuentTargets();
 std::vector<Target> videoInputTargets();
 std::vector<Target> overrideTargets();

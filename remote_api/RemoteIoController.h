@@ -49,7 +49,7 @@ enum class RemotePowerAction : quint8 { Reboot = 0, Shutdown = 1 };
 
 // What the controller and its endpoints take from the layers around it
 // (RemoteIoController::Services). Any may be empty: no serial number, no event, no version (0.0),
-// no project file name, no status record, no reboot or shutdown.
+// no project file name, no status record, no reboot or shutdown, no failover.
 struct RemoteIoServices
 {
     // The processor's serial number, read once at construction.
@@ -66,6 +66,8 @@ struct RemoteIoServices
     // of the password, empty for a request without one. Runs from the event loop, after the
     // operation that asked for it has returned (queuePowerRequest).
     std::function<void(RemotePowerAction action, const QByteArray &digest)> powerRequest;
+    // Hands a failover request to the redundancy manager; true when it was requested.
+    std::function<bool()> requestFailover;
     // The clock of the lock-out of wrong reboot and shutdown passwords; null is the system's.
     WaitClock *lockOutClock = nullptr;
 };

@@ -194,6 +194,7 @@ bool LocalManagementApp::startBackend(ProgressReporter &progress)
             shutdown ? handleShutdownPasswordRequest(SocketIds::None, digest)
                      : handleRebootPasswordRequest(SocketIds::None, digest);
         };
+        remoteServices.requestFailover = [this] { return requestFailover(); };
         m_remoteIo = new LocalRemoteIoController({RemoteIoController::WebServer, RemoteIoController::TelnetServer},
                                                  remoteServices);
         m_remoteIo->remoteIo().setServerFactory(RemoteIoController::LocalConsoleServer, &LocalConsoleServer::create);

@@ -7,13 +7,6 @@
 namespace RemoteApi {
 namespace {
 
-TransactionResult notImplemented(EndPointId id)
-{
-    TransactionResult result;
-    result.setEndPointResult(id, EndPointResult{Code::NotImplemented, QString(), QJsonValue()});
-    return result;
-}
-
 TransactionResult notImplemented(const EndPointIdSet &ids)
 {
     TransactionResult result;
@@ -40,31 +33,6 @@ TransactionResult nothingListed()
 TransactionResult getCableRedundancyLoop(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
     return notImplemented(ids);
-}
-
-TransactionResult getFailoverSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setFailoverSettings(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
-TransactionResult getFailoverRuntimeState(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult getRemappingFrame(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setRemappingFrame(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
 }
 
 TransactionResult getStarTrackerSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
@@ -97,52 +65,7 @@ TransactionResult setPanelTypeSpectrelSettings(const QVariant & /*key*/, const E
     return notImplemented(values);
 }
 
-TransactionResult getFrameRemappingEnabled(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult setFrameRemappingEnabled(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
-{
-    return notImplemented(id);
-}
-
-TransactionResult getNetworkBitDepth(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult setNetworkBitDepth(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
-{
-    return notImplemented(id);
-}
-
-TransactionResult getFrameRateMultiplier(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult setFrameRateMultiplier(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
-{
-    return notImplemented(id);
-}
-
-TransactionResult getFailoverRequest(const QVariant & /*key*/, EndPointId id)
-{
-    return notImplemented(id);
-}
-
-TransactionResult setFailoverRequest(const QVariant & /*key*/, EndPointId id, const QVariant & /*value*/)
-{
-    return notImplemented(id);
-}
-
 TransactionResult listCableLoopKeys(QList<QVariant> & /*keys*/)
-{
-    return nothingListed();
-}
-
-TransactionResult listRemappingFrameKeys(QList<QVariant> & /*keys*/)
 {
     return nothingListed();
 }

@@ -234,11 +234,11 @@ TEST(RegistryTablesTest, DecimalKeys)
 
 TEST(RegistryTablesTest, UnbuiltHandlersAnswerNotImplementedForEveryId)
 {
-    const TransactionResult got = groupHandlers().at(9).getter(QVariant(3u), {121, 126});
+    const TransactionResult got = groupHandlers().at(13).getter(QVariant(), {200, 201});
     ASSERT_EQ(got.results.size(), 2u);
-    EXPECT_EQ(got.results.at(121).code, Code::NotImplemented);
-    EXPECT_EQ(got.results.at(126).code, Code::NotImplemented);
-    const TransactionResult set = groupHandlers().at(7).setter(QVariant(), {{252, true}});
+    EXPECT_EQ(got.results.at(200).code, Code::NotImplemented);
+    EXPECT_EQ(got.results.at(201).code, Code::NotImplemented);
+    const TransactionResult set = groupHandlers().at(13).setter(QVariant(), {{201, true}});
     EXPECT_EQ(set.effectiveCode(), Code::NotImplemented);
     EXPECT_EQ(getFailoverRequest(QVariant(), 375).results.at(375).code, Code::NotImplemented);
     QList<QVariant> keys;
