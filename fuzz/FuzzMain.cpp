@@ -31,17 +31,18 @@ const std::vector<Target> &allTargets()
 {
     static const std::vector<Target> targets = [] {
         std::vector<Target> all;
-        for (auto group : {archiveTargets,        commTargets,           crashTargets,
-                           objectTargets,         remoteApiTargets,      systemTargets,
-                           processorCommsTargets, firmwareTargets,       fixtureLibraryTargets,
-                           sessionTargets,        hardwareTargets,       redundancyTargets,
-                           notificationTargets,   liveControlTargets,    panelTargets,
-                           clipboardTargets,      frameTargets,          backgroundTargets,
-                           panelDeviceTargets,    httpTargets,           fileBrowserTargets,
-                           dmxTransportTargets,   cameraTargets,         globalColourTargets,
-                           telnetTargets,         stackingTargets,       videoInputTargets,
-                           genlockQuentTargets,   overrideTargets,       groupPresetTargets,
-                           systemEndPointTargets, frameRemappingTargets, networkRedundancyTargets}) {
+        for (auto group : {archiveTargets,          commTargets,           crashTargets,
+                           objectTargets,           remoteApiTargets,      systemTargets,
+                           processorCommsTargets,   firmwareTargets,       fixtureLibraryTargets,
+                           sessionTargets,          hardwareTargets,       redundancyTargets,
+                           notificationTargets,     liveControlTargets,    panelTargets,
+                           clipboardTargets,        frameTargets,          backgroundTargets,
+                           panelDeviceTargets,      httpTargets,           fileBrowserTargets,
+                           dmxTransportTargets,     cameraTargets,         globalColourTargets,
+                           telnetTargets,           stackingTargets,       videoInputTargets,
+                           genlockQuentTargets,     overrideTargets,       groupPresetTargets,
+                           systemEndPointTargets,   frameRemappingTargets, networkRedundancyTargets,
+                           spectrelPanelTypeTargets}) {
             for (const Target &target : group())
                 all.push_back(target);
         }

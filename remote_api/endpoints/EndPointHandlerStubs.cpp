@@ -1,8 +1,8 @@
 #include "remote_api/endpoints/EndPointHandlers.h"
 
 // The handlers of the endpoint roots whose endpoints are not built yet. Each answers "Not
-// implemented" for every id it is asked for, and each list function lists nothing; the endpoints
-// of each root replace their own stubs here.
+// implemented" for every id it is asked for; the endpoints of each root replace their own stubs
+// here.
 
 namespace RemoteApi {
 namespace {
@@ -23,17 +23,7 @@ TransactionResult notImplemented(const EndPointValueMap &values)
     return result;
 }
 
-TransactionResult nothingListed()
-{
-    return TransactionResult(Code::NotImplemented);
-}
-
 } // namespace
-
-TransactionResult getCableRedundancyLoop(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
 
 TransactionResult getStarTrackerSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
@@ -53,21 +43,6 @@ TransactionResult getHiddenMarkersSettings(const QVariant & /*key*/, const EndPo
 TransactionResult setHiddenMarkersSettings(const QVariant & /*key*/, const EndPointValueMap &values)
 {
     return notImplemented(values);
-}
-
-TransactionResult getPanelTypeSpectrelSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setPanelTypeSpectrelSettings(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
-TransactionResult listCableLoopKeys(QList<QVariant> & /*keys*/)
-{
-    return nothingListed();
 }
 
 } // namespace RemoteApi

@@ -13,16 +13,21 @@
 #include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/FailoverNetworkState.h"
 #include "zentavo_objects/FailoverProperties.h"
+#include "zentavo_objects/PanelNetworkState.h"
+#include "zentavo_objects/RedundantLoop.h"
 #include "zentavo_objects/VideoProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"
+
+#include <QCoreApplication>
+#include <QStringList>
 
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
 
-// The output bit depth to the panel network, and the processor failover settings (changed through
-// the failover commands, one undo step each) and the state the redundancy manager observes.
+// The output bit depth to the panel network, the state of each redundant cable loop, and the processor failover
+// settings (changed through the failover commands, one undo step each) and the state the redundancy manager observes.
 
 namespace RemoteApi {
 namespace {
@@ -37,6 +42,42 @@ constexpr EndPointId PartnerName = 117;
 constexpr EndPointId PartnerSerial = 118;
 constexpr EndPointId PartnerVideoAbsence = 119;
 } // namespace FailoverId
+
+constexpr EndPointId cableLoopStateId = 261;
+
+const QString &cableRedundancyFeature()
+{
+    static const QString name = QStringLiteral("Network loop redundancy");
+    return name;
+}
+
+// "<state>: <output>-><connected outputs>" per output of the loop in ascending output number (the
+// first interface of an output answers for it), joined by ", ".
+QString cableLoopText(const PlatformDefinition &platform, quint32 loop, const PanelNetworkState &network)
+{
+    const OutputPortMap ports(network.channelLoops.loops.begin(), network.channelLoops.loops.end());
+    const auto outputName = [&platform](quint32 output) { return platform.portName(output); };
+    std::map<quint32, CableRedundancyError> byOutput;
+    for (const auto &[key, entry] : platform.loopPortStates(loop, ports)) {
+        if (key.output >= 0)
+            byOutput.emplace(quint32(key.output), entry);
+    }
+    QStringList texts;
+    for (const auto &[output, entry] : byOutput) {
+        quint8 api = 0;
+        const QString state = toApiRedundantCableLoopState(quint8(entry.state), api)
+            ? EnumNames<RedundantCableLoopState>::toString(int(api))
+            : EnumNames<RedundantCableLoopState>::toString(-1);
+        RedundantLoopEntry connected;
+        for (const Panel::Interface &other : entry.connections) {
+            if (other.output >= 0)
+                connected.outputs.insert(quint32(other.output));
+        }
+        texts << QCoreApplication::translate("RedundantCableLoopState", "%1: %2->%3")
+                     .arg(state, outputName(output), panelConnectionListText(connected, outputName));
+    }
+    return texts.join(QStringLiteral(", "));
+}
 
 const QString &processorRedundancyFeature()
 {
@@ -150,6 +191,38 @@ TransactionResult setNetworkBitDepth(const QVariant & /*key*/, EndPointId id, co
     if (int(video->outputBitDepth) == depth)
         return networkSingleResult(id, statusResult(Code::Ok));
     return networkSingleResult(id, commandResult(std::make_unique<SetOutputBitDepth>(depth)));
+}
+
+TransactionResult getCableRedundancyLoop(const QVariant &key, const EndPointIdSet &ids)
+{
+    if (!isProjectLoaded())
+        return TransactionResult(Code::NoProjectLoaded);
+    const std::shared_ptr<const PanelNetworkState> stored = committedAs<PanelNetworkState>(panelNetworkStateRef);
+    const std::shared_ptr<const PlatformDefinition> platform = currentPlatform();
+    if (!platform || !hasPlatformFeature(PlatformFeature::CableRedundancy))
+        return transactionNotSupportedOnPlatform(cableRedundancyFeature());
+    const quint32 loop = key.toUInt();
+    if (loop < 1 || loop > platform->redundantLoopCount())
+        return TransactionResult(Code::BadParameterValue, QStringLiteral("Loop number out of range for this platform"));
+    // A network state not written yet has found no loops.
+    const PanelNetworkState network = stored ? *stored : PanelNetworkState();
+    return fetchSettings(ids, [&](ZentavoEndPointId id) {
+        if (EndPointId(id) != cableLoopStateId)
+            return EndPointResult();
+        return valueResult(cableLoopText(*platform, loop - 1, network));
+    });
+}
+
+TransactionResult listCableLoopKeys(QList<QVariant> &keys)
+{
+    if (!isProjectLoaded())
+        return TransactionResult(Code::NoProjectLoaded);
+    const std::shared_ptr<const PlatformDefinition> platform = currentPlatform();
+    if (!platform || !hasPlatformFeature(PlatformFeature::CableRedundancy))
+        return transactionNotSupportedOnPlatform(cableRedundancyFeature());
+    for (quint32 loop = 1; loop <= platform->redundantLoopCount(); ++loop)
+        keys << QVariant(loop);
+    return TransactionResult(Code::Ok);
 }
 
 TransactionResult getFailoverSettings(const QVariant & /*key*/, const EndPointIdSet &ids)

@@ -12,6 +12,7 @@
 
 #include "zentavo_objects/FailoverNetworkState.h"
 #include "zentavo_objects/FailoverProperties.h"
+#include "zentavo_objects/PanelNetworkState.h"
 #include "zentavo_objects/VideoProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
@@ -105,6 +106,65 @@ TEST_F(NetworkRedundancyTest, BitDepthTakesOnlyTheAllowedDepths)
     closeProject();
     EXPECT_EQ(getNetworkBitDepth(QVariant(), 209).effectiveCode(), Code::NoProjectLoaded);
     EXPECT_EQ(setNetworkBitDepth(QVariant(), 209, 8).effectiveCode(), Code::NoProjectLoaded);
+}
+
+TEST_F(NetworkRedundancyTest, CableLoopsOfEachModel)
+{
+    const QString feature = QStringLiteral("Network loop redundancy not supported on this platform");
+    for (const char *model : {"Varro", "Orlen", "Casko", "Ferro", "Dunlo"}) {
+        setPlatform(endpoint_test::platformOf(model));
+        const std::shared_ptr<const PlatformDefinition> platform = currentPlatform();
+        ASSERT_TRUE(platform);
+        const bool has = hasPlatformFeature(PlatformFeature::CableRedundancy);
+        QList<QVariant> keys;
+        const TransactionResult listed = listCableLoopKeys(keys);
+        const TransactionResult got = getCableRedundancyLoop(1u, {261});
+        if (!has) {
+            EXPECT_EQ(listed.effectiveCode(), Code::NotSupported) << model;
+            EXPECT_EQ(listed.allMessages(), QStringList{feature}) << model;
+            EXPECT_EQ(got.allMessages(), QStringList{feature}) << model;
+            EXPECT_TRUE(keys.isEmpty()) << model;
+            continue;
+        }
+        QList<QVariant> expected;
+        for (quint32 loop = 1; loop <= platform->redundantLoopCount(); ++loop)
+            expected << QVariant(loop);
+        EXPECT_EQ(keys, expected) << model;
+        const QStringList outOfRange{QStringLiteral("Loop number out of range for this platform")};
+        for (const QVariant &loop : {QVariant(0u), QVariant(platform->redundantLoopCount() + 1), QVariant("x")}) {
+            const TransactionResult refused = getCableRedundancyLoop(loop, {261});
+            EXPECT_EQ(refused.effectiveCode(), Code::BadParameterValue) << model;
+            EXPECT_EQ(refused.allMessages(), outOfRange) << model;
+        }
+    }
+    closeProject();
+    QList<QVariant> keys;
+    EXPECT_EQ(listCableLoopKeys(keys).effectiveCode(), Code::NoProjectLoaded);
+    EXPECT_EQ(getCableRedundancyLoop(1u, {261}).effectiveCode(), Code::NoProjectLoaded);
+}
+
+TEST_F(NetworkRedundancyTest, CableLoopTextNamesEachOutputAndItsConnections)
+{
+    setPlatform(endpoint_test::platformOf("Ferro"));
+    ASSERT_TRUE(hasPlatformFeature(PlatformFeature::CableRedundancy));
+    // No network state written yet: no loop found, nothing to report.
+    EXPECT_EQ(getCableRedundancyLoop(1u, {261}).results.at(261).value, QJsonValue(QString()));
+    ChannelLoopState loops;
+    loops.addConnection({0, 0}, {1, 0});
+    loops.addConnection({1, 0}, {0, 0});
+    loops.addInterface({2, 0});
+    loops.addConnection({3, 0}, {0, 0});
+    loops.addConnection({3, 0}, {1, 0});
+    auto network = std::make_unique<PanelNetworkState>();
+    network->setChannelLoops(loops);
+    put(MISC_STATE_ARRAY_ID, std::move(network), panelNetworkStateRef.objectId);
+    const TransactionResult first = getCableRedundancyLoop(1u, {261});
+    EXPECT_EQ(first.effectiveCode(), Code::Ok);
+    EXPECT_EQ(first.results.at(261).value, QJsonValue(QStringLiteral("loop-found: 1->2, loop-found: 2->1")));
+    EXPECT_EQ(getCableRedundancyLoop(2u, {261}).results.at(261).value,
+              QJsonValue(QStringLiteral("no-loop-found: 3->No connection, one-to-many-error: 4->1, 2")));
+    // An id of another group is not answered here.
+    EXPECT_EQ(getCableRedundancyLoop(1u, {113}).results.at(113).code, Code::InternalError);
 }
 
 TEST_F(NetworkRedundancyTest, ProcessorRedundancyOfEachModel)

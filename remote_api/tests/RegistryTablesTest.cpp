@@ -240,9 +240,6 @@ TEST(RegistryTablesTest, UnbuiltHandlersAnswerNotImplementedForEveryId)
     EXPECT_EQ(got.results.at(201).code, Code::NotImplemented);
     const TransactionResult set = groupHandlers().at(13).setter(QVariant(), {{201, true}});
     EXPECT_EQ(set.effectiveCode(), Code::NotImplemented);
-    QList<QVariant> keys;
-    EXPECT_EQ(collections()[5].second.listKeys(keys), Code::NotImplemented);
-    EXPECT_TRUE(keys.isEmpty());
 }
 
 TEST(HandlerTablesTest, FailoverModesAndStarTrackerAliases)
