@@ -41,7 +41,8 @@ const std::vector<Target> &allTargets()
                            dmxTransportTargets,   cameraTargets,         globalColourTargets,
                            telnetTargets,         stackingTargets,       videoInputTargets,
                            genlockQuentTargets,   overrideTargets,       groupPresetTargets,
-                           systemEndPointTargets, frameRemappingTargets, networkRedundancyTargets}) {
+                           systemEndPointTargets, frameRemappingTargets, networkRedundancyTargets,
+                           hiddenMarkerTargets}) {
             for (const Target &target : group())
                 all.push_back(target);
         }

@@ -35,26 +35,6 @@ TransactionResult getCableRedundancyLoop(const QVariant & /*key*/, const EndPoin
     return notImplemented(ids);
 }
 
-TransactionResult getStarTrackerSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setStarTrackerSettings(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
-TransactionResult getHiddenMarkersSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
-{
-    return notImplemented(ids);
-}
-
-TransactionResult setHiddenMarkersSettings(const QVariant & /*key*/, const EndPointValueMap &values)
-{
-    return notImplemented(values);
-}
-
 TransactionResult getPanelTypeSpectrelSettings(const QVariant & /*key*/, const EndPointIdSet &ids)
 {
     return notImplemented(ids);

@@ -234,11 +234,11 @@ TEST(RegistryTablesTest, DecimalKeys)
 
 TEST(RegistryTablesTest, UnbuiltHandlersAnswerNotImplementedForEveryId)
 {
-    const TransactionResult got = groupHandlers().at(13).getter(QVariant(), {200, 201});
+    const TransactionResult got = groupHandlers().at(14).getter(QVariant(), {235, 236});
     ASSERT_EQ(got.results.size(), 2u);
-    EXPECT_EQ(got.results.at(200).code, Code::NotImplemented);
-    EXPECT_EQ(got.results.at(201).code, Code::NotImplemented);
-    const TransactionResult set = groupHandlers().at(13).setter(QVariant(), {{201, true}});
+    EXPECT_EQ(got.results.at(235).code, Code::NotImplemented);
+    EXPECT_EQ(got.results.at(236).code, Code::NotImplemented);
+    const TransactionResult set = groupHandlers().at(14).setter(QVariant(), {{236, 0.3}});
     EXPECT_EQ(set.effectiveCode(), Code::NotImplemented);
     QList<QVariant> keys;
     EXPECT_EQ(collections()[5].second.listKeys(keys), Code::NotImplemented);
