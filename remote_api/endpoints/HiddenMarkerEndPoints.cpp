@@ -166,7 +166,7 @@ EndPointResult markerSetFrames(const Bitvector &stored, const QVariant &value)
 {
     const std::shared_ptr<const PlatformDefinition> platform = currentPlatform();
     const quint32 maximum = platform ? platform->maximumFrameRateMultiplier() : 1;
-    if (value.userType() != QMetaType::QVariantList && value.userType() != QMetaType::QStringList)
+    if (!value.canConvert<QVariantList>())
         return statusResult(Code::BadParameterType);
     Bitvector frames;
     for (const QVariant &element : value.toList()) {

@@ -198,6 +198,11 @@ TEST_F(HiddenMarkerTest, FramesEnabledOnStayWithinTheModelsMaximum)
     EXPECT_EQ(setOne(203, frames({6, 2, 2})).code, Code::Ok);
     EXPECT_EQ(getOne(203).value.toVariant(), QVariant(QVariantList{2, 6}));
     EXPECT_EQ(markers().outputFrames.size(), 6u);
+    // Frame numbers as texts, as a text client sends them.
+    EXPECT_EQ(setOne(203, QStringList{QStringLiteral("3"), QStringLiteral("5")}).code, Code::Ok);
+    EXPECT_EQ(getOne(203).value.toVariant(), QVariant(QVariantList{3, 5}));
+    EXPECT_EQ(setOne(203, QStringList{QStringLiteral("9")}).code, Code::BadParameterValue);
+    EXPECT_EQ(setOne(203, frames({6, 2, 2})).code, Code::Ok);
     // An empty list clears the frames.
     EXPECT_EQ(setOne(203, QVariantList()).code, Code::Ok);
     EXPECT_EQ(getOne(203).value.toVariant(), QVariant(QVariantList()));
