@@ -41,6 +41,7 @@ std::vector<Target> remoteApiTargets();
 std::vector<Target> globalColourTargets();
 std::vector<Target> frameRemappingTargets();
 std::vector<Target> spectrelPanelTypeTargets();
+std::vector<Target> hiddenMarkerTargets();
 std::vector<Target> networkRedundancyTargets();
 std::vector<Target> genlockQuentTargets();
 std::vector<Target> videoInputTargets();

@@ -1,9 +1,7 @@
 #pragma once
 // The endpoint handlers that the registry binds: the group getters and setters, the endpoints'
 // own getters and setters, and the functions of the collections. A getter or setter answers one
-// record per requested id. Until the endpoints of a root are built, its handlers answer "Not
-// implemented" (code 2) for every requested id and its list functions list nothing with code 2;
-// the device, group, panel-type and preset collection functions below are complete.
+// record per requested id.
 //
 // Main thread: the handlers read the open project.
 

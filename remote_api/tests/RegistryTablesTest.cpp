@@ -232,16 +232,6 @@ TEST(RegistryTablesTest, DecimalKeys)
         EXPECT_EQ(numberKeyToText(key).toStdString(), text) << key.toString().toStdString();
 }
 
-TEST(RegistryTablesTest, UnbuiltHandlersAnswerNotImplementedForEveryId)
-{
-    const TransactionResult got = groupHandlers().at(13).getter(QVariant(), {200, 201});
-    ASSERT_EQ(got.results.size(), 2u);
-    EXPECT_EQ(got.results.at(200).code, Code::NotImplemented);
-    EXPECT_EQ(got.results.at(201).code, Code::NotImplemented);
-    const TransactionResult set = groupHandlers().at(13).setter(QVariant(), {{201, true}});
-    EXPECT_EQ(set.effectiveCode(), Code::NotImplemented);
-}
-
 TEST(HandlerTablesTest, FailoverModesAndStarTrackerAliases)
 {
     const FailoverModeIndices &modes = failoverModeIndices();

@@ -132,7 +132,7 @@ TEST_F(LocalConsoleServerTest, LinesRunAgainstTheUnitsOwnEndpoints)
     ASSERT_NE(server, nullptr);
     Connection console;
     const quint16 id = server->registerConnection(console.output());
-    EXPECT_EQ(run(console, id, QStringLiteral("get output/network/hidden-markers/background-gain")), "Path not found");
+    EXPECT_EQ(run(console, id, QStringLiteral("get output/spectrel/tile-a/mode")), "Path not found");
     EXPECT_EQ(run(console, id, QStringLiteral("get system/software-version")), "software-version=0.0\n");
     EXPECT_EQ(run(console, id, QStringLiteral("set system/processor-name=Wall-1")),
               "Bad operation\nsystem/processor-name is not writable");
