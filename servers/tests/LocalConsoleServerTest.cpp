@@ -121,9 +121,9 @@ TEST_F(LocalConsoleServerTest, CommandLinesAndTheirReplies)
         EXPECT_EQ(run(console, id, QString::fromUtf8(entry.line)), entry.reply) << entry.line;
 }
 
-// The unit's own path tree, whose endpoint handlers are not all built yet: its paths resolve, an
-// endpoint whose handler is not built answers "Path not found", a read-only one refuses a set,
-// and subscriptions are not served yet.
+// The unit's own path tree: its paths resolve, an endpoint that needs a project answers "No
+// project loaded" without one, a read-only one refuses a set, and subscriptions are not served
+// yet.
 TEST_F(LocalConsoleServerTest, LinesRunAgainstTheUnitsOwnEndpoints)
 {
     initialiseRegistry();
@@ -132,7 +132,7 @@ TEST_F(LocalConsoleServerTest, LinesRunAgainstTheUnitsOwnEndpoints)
     ASSERT_NE(server, nullptr);
     Connection console;
     const quint16 id = server->registerConnection(console.output());
-    EXPECT_EQ(run(console, id, QStringLiteral("get output/spectrel/tile-a/mode")), "Path not found");
+    EXPECT_EQ(run(console, id, QStringLiteral("get output/spectrel/tile-a/mode")), "No project loaded");
     EXPECT_EQ(run(console, id, QStringLiteral("get system/software-version")), "software-version=0.0\n");
     EXPECT_EQ(run(console, id, QStringLiteral("set system/processor-name=Wall-1")),
               "Bad operation\nsystem/processor-name is not writable");
