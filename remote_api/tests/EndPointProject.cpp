@@ -1,5 +1,6 @@
 #include "EndPointProject.h"
 
+#include "remote_api/RemoteIoController.h"
 #include "remote_api/registry/EndPointDescriptor.h"
 #include "remote_api/registry/RegistryTables.h"
 
@@ -63,6 +64,16 @@ EndPointDescriptorTable globalColourDescriptors()
                                          QString(), {}, {}, NoEnum, row.range, row.precision));
     }
     return table;
+}
+
+Response telnetOperation(RemoteIoController &controller, quint8 operation, const QString &path, const QVariantMap &body)
+{
+    OperationInput input;
+    input.operation = operation;
+    input.path = splitPath(path, QLatin1Char('/'));
+    input.body = body;
+    input.source = ServerKind::Telnet;
+    return controller.handleOperation(input);
 }
 
 std::shared_ptr<const PlatformDefinition> platformOf(const std::string &model)

@@ -8,6 +8,7 @@
 // Main thread only.
 
 #include "remote_api/controller/EndPointRegistry.h"
+#include "remote_api/controller/Response.h"
 
 #include "commands/ArchiveCommand.h"
 #include "commands/CommandExecutor.h"
@@ -16,6 +17,7 @@
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
 #include <QUndoStack>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +25,14 @@
 #include <memory>
 #include <string>
 
+class RemoteIoController;
+
 namespace endpoint_test {
+
+// Runs one operation through the controller as a telnet client sends it: the path split at "/",
+// the body as given.
+RemoteApi::Response telnetOperation(RemoteIoController &controller, quint8 operation, const QString &path,
+                                    const QVariantMap &body = {});
 
 // The descriptors of the 22 endpoints under output/global-colour.
 RemoteApi::EndPointDescriptorTable globalColourDescriptors();

@@ -41,12 +41,8 @@ class GlobalColourTest : public EndPointProjectTest
 protected:
     Response run(quint8 operation, const QString &path, const QVariantMap &body = {})
     {
-        OperationInput input;
-        input.operation = operation;
-        input.path = splitPath(QStringLiteral("output/global-colour/") + path, QLatin1Char('/'));
-        input.body = body;
-        input.source = ServerKind::Telnet;
-        return controller.handleOperation(input);
+        return endpoint_test::telnetOperation(controller, operation, QStringLiteral("output/global-colour/") + path,
+                                              body);
     }
     // The reply of a get of one endpoint, as JSON.
     std::string get(const QString &path) { return json(run(Operation::Get, path).result); }

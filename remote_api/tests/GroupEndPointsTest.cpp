@@ -48,12 +48,7 @@ protected:
 
     Response run(quint8 operation, const QString &path, const QVariantMap &body = {})
     {
-        OperationInput input;
-        input.operation = operation;
-        input.path = splitPath(QStringLiteral("groups/items/") + path, QLatin1Char('/'));
-        input.body = body;
-        input.source = ServerKind::Telnet;
-        return controller.handleOperation(input);
+        return endpoint_test::telnetOperation(controller, operation, QStringLiteral("groups/items/") + path, body);
     }
     Response setOne(const QString &path, const QVariant &value)
     {

@@ -57,12 +57,7 @@ protected:
 
     Response run(quint8 operation, const QString &path, const QVariantMap &body = {})
     {
-        OperationInput input;
-        input.operation = operation;
-        input.path = splitPath(path, QLatin1Char('/'));
-        input.body = body;
-        input.source = ServerKind::Telnet;
-        return controller.handleOperation(input);
+        return endpoint_test::telnetOperation(controller, operation, path, body);
     }
     Response setOne(const QString &path, const QVariant &value)
     {
