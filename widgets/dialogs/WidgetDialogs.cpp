@@ -4,6 +4,7 @@
 #include "widgets/dialogs/ErrorDialog.h"
 #include "widgets/dialogs/FileDialogs.h"
 #include "widgets/dialogs/FileNameClashDialog.h"
+#include "widgets/dialogs/ScaleBackgroundDialog.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
 
 #include <QApplication>
@@ -128,4 +129,10 @@ QString WidgetDialogs::getLutFileName(QWidget *parent)
 {
     FileDialogs::MountGuardHold guard;
     return keepMedium(m_heldMedium, guard, FileDialogs::getLutFileName(windowOf(parent), &guard));
+}
+
+void WidgetDialogs::scaleBackground(QWidget *parent)
+{
+    ScaleBackgroundDialog dialog(windowOf(parent));
+    dialog.exec();
 }
