@@ -1,4 +1,5 @@
 #include "widgets/dialogs/WidgetDialogs.h"
+#include "widgets/devices/RootNodeConfigurationWidget.h"
 
 #include "os/mounts/MountGuard.h"
 #include "widgets/dialogs/ErrorDialog.h"
@@ -135,4 +136,21 @@ void WidgetDialogs::scaleBackground(QWidget *parent)
 {
     ScaleBackgroundDialog dialog(windowOf(parent));
     dialog.exec();
+}
+
+int WidgetDialogs::configureRootNode(RootNodeConfigurationEdit &edit, QWidget *parent)
+{
+    RootNodeConfigurationWidget dialog(windowOf(parent));
+    if (edit.rootTemplate)
+        dialog.setRootNodeTemplate(*edit.rootTemplate);
+    dialog.setName(edit.currentName, edit.defaultName);
+    // The dialog writes into its own copy; the edit takes it only when the user did not cancel.
+    RootNodeConfigurationWidget::Slots slotKeys = edit.configuration;
+    dialog.setConfiguration(slotKeys);
+    const int result = dialog.exec();
+    if (result != RootNodeRejected) {
+        edit.configuration = slotKeys;
+        edit.name = dialog.name();
+    }
+    return result;
 }

@@ -4,9 +4,9 @@
 // dialog and the per-file errors as the error table; the file and folder choosers are those of
 // FileDialogs over the window of the parent given (the active window when none is given). A file
 // chosen on a USB medium stays readable after the dialog closed: the medium of the last choice is
-// held until a later choice replaces it or these dialogs go. The background scaling dialog is the
-// application's own too; the other dialogs stay the headless ones of the seam until they are
-// built. The program installs one with Dialogs::install. Main thread.
+// held until a later choice replaces it or these dialogs go. The background scaling and root-node
+// configuration dialogs are the application's own too; the other dialogs stay the headless ones
+// of the seam until they are built. The program installs one with Dialogs::install. Main thread.
 
 #include "appengine/dialogs/Dialogs.h"
 
@@ -31,6 +31,7 @@ public:
                             const QString &proposedName, const QString &settingsKey, QWidget *parent) override;
     QString getLutFileName(QWidget *parent) override;
     void scaleBackground(QWidget *parent) override;
+    int configureRootNode(RootNodeConfigurationEdit &edit, QWidget *parent) override;
 
 private:
     // The medium of the last choice, empty when it lay on none.
