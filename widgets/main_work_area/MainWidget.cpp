@@ -897,7 +897,7 @@ void MainWidget::projectOpened()
 {
     setProjectPath(WorkAreaActions::projectPath());
     m_addFixtureWidget->reload();
-    m_fixturePainterWidget->reload();
+    m_fixturePainterWidget->refreshArrayWidgets();
     m_onlinePanels->enableExportAction();
     m_presetDirectory->rebuildTiles();
     m_canvasView->projectOpened();

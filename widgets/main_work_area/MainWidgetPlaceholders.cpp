@@ -105,9 +105,9 @@ AddFixtureWidgetType *createAddFixtureWidget(AddFixtureProxyModel *, StateMachin
     return configured("AddFixtureWidget");
 }
 
-FixturePainterWidgetType *createFixturePainterWidget(ArrayToolPropertyModel *, StateMachine *)
+FixturePainterWidgetType *createFixturePainterWidget(ArrayToolPropertyModel *model, StateMachine *machine)
 {
-    return configured("FixturePainterWidget");
+    return new FixturePainterWidget(model, machine);
 }
 
 MirelModeAdjustmentWidgetType *createMirelModeAdjustmentWidget()

@@ -14,6 +14,7 @@
 #include "widgets/main_work_area/EngineDiscoveredPanelsWidget.h"
 #include "widgets/pipeline/PipelineTileGroupWidget.h"
 #include "widgets/pipeline/PipelineWidget.h"
+#include "widgets/property_widgets/FixturePainterWidget.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
 #include "widgets/system_panels/NetworkTopologyWidget.h"
 
@@ -129,7 +130,7 @@ using PropertyEditorsWidgetType = PropertyEditorsWidget;
 using PipelineWidgetType = PipelineWidget;
 using PipelineTileGroupWidgetType = PipelineTileGroupWidget;
 using AddFixtureWidgetType = ConfiguredStandIn;
-using FixturePainterWidgetType = ConfiguredStandIn;
+using FixturePainterWidgetType = FixturePainterWidget;
 using MirelModeAdjustmentWidgetType = ConfiguredStandIn;
 using ColourPropertiesWidgetType = ConfiguredStandIn;
 using SpectrelWidgetType = ConfiguredStandIn;
