@@ -896,7 +896,7 @@ void MainWidget::setProjectPath(const QString &path)
 void MainWidget::projectOpened()
 {
     setProjectPath(WorkAreaActions::projectPath());
-    m_addFixtureWidget->reload();
+    m_addFixtureWidget->onProjectOpened();
     m_fixturePainterWidget->refreshArrayWidgets();
     m_onlinePanels->enableExportAction();
     m_presetDirectory->rebuildTiles();
@@ -911,7 +911,7 @@ void MainWidget::projectClosed()
 {
     m_propertyEditors->uncheckAllPins();
     setProjectPath(QString());
-    m_addFixtureWidget->clear();
+    m_addFixtureWidget->onProjectClosed();
     m_onlinePanels->disableExportAction();
     m_canvasView->disableVideoDisplayModes();
     m_exportDeviceLayoutAction->setEnabled(false);

@@ -100,9 +100,10 @@ PipelineTileGroupWidgetType *createPipelineTileGroupWidget(PropertyWidgetList *l
     return group;
 }
 
-AddFixtureWidgetType *createAddFixtureWidget(AddFixtureProxyModel *, StateMachine *, FixturePainter *)
+AddFixtureWidgetType *createAddFixtureWidget(AddFixtureProxyModel *model, StateMachine *machine,
+                                             FixturePainter *painter)
 {
-    return configured("AddFixtureWidget");
+    return new AddFixtureWidget(*model, *machine, *painter);
 }
 
 FixturePainterWidgetType *createFixturePainterWidget(ArrayToolPropertyModel *model, StateMachine *machine)

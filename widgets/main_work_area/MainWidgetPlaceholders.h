@@ -14,6 +14,7 @@
 #include "widgets/main_work_area/EngineDiscoveredPanelsWidget.h"
 #include "widgets/pipeline/PipelineTileGroupWidget.h"
 #include "widgets/pipeline/PipelineWidget.h"
+#include "widgets/property_widgets/AddFixtureWidget.h"
 #include "widgets/property_widgets/FixturePainterWidget.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
 #include "widgets/system_panels/NetworkTopologyWidget.h"
@@ -60,8 +61,8 @@ private:
     QStringList m_calls;
 };
 
-// Stands for the panels and views that take the platform configuration (the add-fixture panel,
-// the Spectrel and Mirel widgets, the colour property widgets, the network topology, the
+// Stands for the panels and views that take the platform configuration (the fixture painter
+// panel, the Spectrel and Mirel widgets, the colour property widgets, the network topology, the
 // discovered and online panels, the canvas properties).
 class ConfiguredStandIn : public StandInWidget
 {
@@ -129,7 +130,7 @@ public:
 using PropertyEditorsWidgetType = PropertyEditorsWidget;
 using PipelineWidgetType = PipelineWidget;
 using PipelineTileGroupWidgetType = PipelineTileGroupWidget;
-using AddFixtureWidgetType = ConfiguredStandIn;
+using AddFixtureWidgetType = AddFixtureWidget;
 using FixturePainterWidgetType = FixturePainterWidget;
 using MirelModeAdjustmentWidgetType = ConfiguredStandIn;
 using ColourPropertiesWidgetType = ConfiguredStandIn;
@@ -146,6 +147,7 @@ using CanvasViewType = CanvasViewStandIn;
 PropertyEditorsWidgetType *createPropertyEditorsWidget(PropertyWidgetList *list);
 PipelineWidgetType *createPipelineWidget(PropertyWidgetList *list);
 PipelineTileGroupWidgetType *createPipelineTileGroupWidget(PropertyWidgetList *list);
+// The real panel; none of the three may be null.
 AddFixtureWidgetType *createAddFixtureWidget(AddFixtureProxyModel *model, StateMachine *machine,
                                              FixturePainter *painter);
 FixturePainterWidgetType *createFixturePainterWidget(ArrayToolPropertyModel *model, StateMachine *machine);
