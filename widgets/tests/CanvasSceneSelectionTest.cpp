@@ -36,7 +36,9 @@
 #include "archive/EditTransaction.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +193,16 @@ struct SelectionProject
     std::set<quint32> selectedFixtures() { return idsOf(record().selectedFixtures); }
     std::set<quint32> managerFixtures() { return idsOf(selection->selection(Manager::Fixtures)); }
     std::set<quint32> managerGroups() { return idsOf(selection->selection(Manager::Groups)); }
+};
+
+// The canvas's texts in upper case.
+struct SelectionUpperCaseTranslator : QTranslator
+{
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        return qstrcmp(context, "CanvasScenePrivate") == 0 ? QString::fromUtf8(sourceText).toUpper() : QString();
+    }
 };
 
 IdChangeSet changeOf(IdChangeSet::TypeId type, size_t size, const std::set<quint32> &ids)
@@ -718,6 +730,36 @@ TEST(CanvasSelection, DisplayActionsAreMadeOnceAndDriveTheOptions)
     EXPECT_EQ(executor.count, 2);
     EXPECT_TRUE(D::displayAction(D::ShowGroupNames)->isChecked());
     CommandExecutor::setInstance(nullptr);
+    // The canvas properties set the mark without running the option again.
+    const Archive::ConstObjectPtr before = Archive::getObject(canvasPropertiesRef);
+    {
+        Archive::EditTransaction transaction(project.database.id());
+        Archive::editObject(canvasPropertiesRef).as<CanvasProperties>()->groupNamesVisible = true;
+        transaction.commit();
+    }
+    project.scene->onCanvasPropertiesChanged(before, Archive::getObject(canvasPropertiesRef));
+    EXPECT_TRUE(record.groupNamesVisible);
+    D::setDisplayActionChecked(D::ShowGroupNames, false);
+    {
+        Archive::EditTransaction transaction(project.database.id());
+        Archive::editObject(canvasPropertiesRef).as<CanvasProperties>()->groupNamesVisible = false;
+        transaction.commit();
+    }
+    D::setDisplayActionChecked(D::ShowGroupNames, true);
+    project.scene->onCanvasPropertiesChanged(before, Archive::getObject(canvasPropertiesRef));
+    EXPECT_FALSE(D::displayAction(D::ShowGroupNames)->isChecked());
+    EXPECT_EQ(executor.count, 2);
+
+    // A language change sets the three texts again.
+    SelectionUpperCaseTranslator upper;
+    QCoreApplication::installTranslator(&upper);
+    project.scene->retranslate();
+    QCoreApplication::removeTranslator(&upper);
+    EXPECT_EQ(D::displayAction(D::ShowTopology)->text(), QStringLiteral("SHOW TOPOLOGY"));
+    EXPECT_EQ(D::displayAction(D::ShowTopology)->toolTip(), QStringLiteral("SHOW TOPOLOGY"));
+    EXPECT_EQ(D::displayAction(D::ShowGroupNames)->statusTip(), QStringLiteral("DISPLAY GROUP NAMES ON CANVAS"));
+    project.scene->retranslate();
+    EXPECT_EQ(D::displayAction(D::ShowTopology)->text(), QStringLiteral("Show Topology"));
 
     project.scene.reset();
     EXPECT_EQ(D::displayAction(D::ShowRootNodes), nullptr) << "they go with the record that made them";
