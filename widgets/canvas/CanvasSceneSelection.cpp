@@ -82,6 +82,14 @@ QAction *canvasRotateSelectionAction()
     return actions ? actions->action(ActionManager::RotateSelection) : nullptr;
 }
 
+void canvasSelectionMark(CanvasFixture &item, qint32 bits, bool on)
+{
+    if (on)
+        item.setState(bits);
+    else
+        item.clearState(bits);
+}
+
 // Sets or clears the bits of the group's members that lie inside the fixture table.
 void canvasSelectionApplyMembers(Bitvector &bits, const Group &group, bool on)
 {
@@ -277,10 +285,7 @@ void CanvasScenePrivate::resyncSelection()
         if (!item)
             continue;
         item->setSelected(own);
-        if (member)
-            item->setState(CanvasFixture::GroupSelected);
-        else
-            item->clearState(CanvasFixture::GroupSelected);
+        canvasSelectionMark(*item, CanvasFixture::GroupSelected, member);
     }
     for (const auto &[groupId, item] : groupItems)
         item->setSelected(kind == qint32(ZentavoSelectionManager::Groups) && groups.test(groupId));
@@ -290,27 +295,14 @@ void CanvasScenePrivate::resyncSelection()
 void CanvasScenePrivate::setStateOfFixtures(const Bitvector &fixtureIds, qint32 bits, bool on)
 {
     for (const quint32 fixtureId : fixtureIds) {
-        CanvasFixture *item = fixtureItem(fixtureId);
-        if (!item)
-            continue;
-        if (on)
-            item->setState(bits);
-        else
-            item->clearState(bits);
+        if (CanvasFixture *item = fixtureItem(fixtureId))
+            canvasSelectionMark(*item, bits, on);
     }
 }
 
 void CanvasScenePrivate::setGroupMembersSelected(const Group &group, bool selected)
 {
-    for (const quint32 fixtureId : group.fixtures) {
-        CanvasFixture *item = fixtureItem(fixtureId);
-        if (!item)
-            continue;
-        if (selected)
-            item->setState(CanvasFixture::GroupSelected);
-        else
-            item->clearState(CanvasFixture::GroupSelected);
-    }
+    setStateOfFixtures(group.fixtureBitset(), CanvasFixture::GroupSelected, selected);
 }
 
 bool CanvasScenePrivate::selectionContainsLocked()
@@ -532,10 +524,7 @@ void CanvasScenePrivate::updateIdentifyState(quint32 fixtureId, const Panel *pan
             identifying = integer && value.toLongLong() == canvasSelectionIdentifyPattern;
         }
     }
-    if (identifying)
-        item->setState(CanvasFixture::Identifying);
-    else
-        item->clearState(CanvasFixture::Identifying);
+    canvasSelectionMark(*item, CanvasFixture::Identifying, identifying);
 }
 
 void CanvasScenePrivate::handlePanelChanges(const Archive::ArrayChange<Panel> &changes)
