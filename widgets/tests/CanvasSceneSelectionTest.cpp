@@ -35,8 +35,11 @@
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
 
+#include "testing/Grabs.h"
+
 #include <QAction>
 #include <QCoreApplication>
+#include <QGraphicsView>
 #include <QSignalSpy>
 #include <QTranslator>
 
@@ -781,4 +784,52 @@ TEST(CanvasSelection, HidingGroupItemsDeselectsOnlySelectedGroups)
     EXPECT_TRUE(project.managerGroups().empty());
     EXPECT_TRUE(project.selectedFixtures().empty());
     EXPECT_FALSE(project.has(2, CanvasFixture::GroupSelected));
+}
+
+TEST(CanvasSelection, RubberBandPassesOverFixturesOfHiddenLayers)
+{
+    SelectionProject project;
+    auto hidden = std::make_unique<Layer>();
+    hidden->visible = false;
+    project.database.add(LAYER_ARRAY_ID, std::move(hidden), 1);
+    for (quint32 id = 0; id < 3; ++id)
+        project.addFixture(id);
+    {
+        Archive::EditTransaction transaction(project.database.id());
+        Archive::editObject(FIXTURE_ARRAY_ID, 1).as<Fixture>()->layerId = 1;
+        transaction.commit();
+    }
+    project.show();
+    CanvasScenePrivate &record = project.record();
+    record.rubberBand = QRectF(-5, -5, 200, 50);
+    record.applyRubberBandSelection(false, false, Qt::IntersectsItemShape);
+    EXPECT_EQ(project.managerFixtures(), (std::set<quint32>{0, 2}));
+}
+
+TEST(CanvasSelection, SelectedAndGroupSelectedFixturesShowOnTheView)
+{
+    SelectionProject project;
+    project.showRow();
+    QGraphicsView view(project.scene.get());
+    view.setFrameShape(QFrame::NoFrame);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setSceneRect(QRectF(0, 0, 400, 40));
+    view.resize(400, 40);
+    view.show();
+    project.selection->selectGroup(0, SelectionManager::Clear | SelectionManager::Select);
+    QImage image = Grabs::image(view.viewport()->grab());
+    const QColor groupFill = project.item(0).groupBrush().color();
+    EXPECT_TRUE(Grabs::pixelIs(image, QPoint(20, 20), groupFill, QStringLiteral("canvas-selection-group")));
+    EXPECT_TRUE(Grabs::pixelIs(image, QPoint(60, 20), groupFill, QStringLiteral("canvas-selection-group")));
+    EXPECT_TRUE(
+        Grabs::pixelIs(image, QPoint(220, 20), QColor(0xc0, 0xc0, 0xc0), QStringLiteral("canvas-selection-group")));
+
+    project.selection->selectFixtures(bitsOf(2200, {5, 1}), SelectionManager::Clear | SelectionManager::Select);
+    image = Grabs::image(view.viewport()->grab());
+    for (const int x : {60, 220})
+        EXPECT_TRUE(Grabs::pixelIs(image, QPoint(x, 20), QColor(0x20, 0x40, 0x80),
+                                   QStringLiteral("canvas-selection-fixtures")));
+    EXPECT_TRUE(
+        Grabs::pixelIs(image, QPoint(20, 20), QColor(0xc0, 0xc0, 0xc0), QStringLiteral("canvas-selection-fixtures")));
 }
