@@ -64,6 +64,7 @@ CanvasScenePrivate::CanvasScenePrivate(QGraphicsScene &scene, const ZentavoAppEn
             connect(rotate, &QAction::toggled, this, &CanvasScenePrivate::setRotationToolVisible);
     }
     connect(&rotateTool, &RotateTool::stateChanged, this, &CanvasScenePrivate::rotateToolStateChanged);
+    createDisplayActions();
     createDrawingResources();
     initialStatusTip();
 }
@@ -469,6 +470,8 @@ void CanvasScenePrivate::updateFixtureItem(const Fixture &oldFixture, const Fixt
             addWaiting(fixture.layerId, item);
         }
     }
+    if (oldFixture.nodeAddress != fixture.nodeAddress)
+        updateFixtureErrorSeverity(fixture, item);
     if (oldFixture.locked != fixture.locked) {
         if (fixture.locked)
             lockedFixtures.set(fixtureId);
@@ -609,8 +612,10 @@ void CanvasScenePrivate::handleFixtureChanges(const Archive::ArrayChangeSet &cha
     };
     const auto change = Archive::ArrayChange<Fixture>::fromChangeSet(changes);
     for (const auto &fixture : change.added) {
-        if (createFixtureItem(*fixture))
+        if (CanvasFixture *item = createFixtureItem(*fixture)) {
+            updateFixtureErrorSeverity(*fixture, item);
             touch(fixture->groupId);
+        }
     }
     // Links of new fixtures once all of them have items.
     for (const auto &fixture : change.added)
@@ -627,6 +632,7 @@ void CanvasScenePrivate::handleFixtureChanges(const Archive::ArrayChangeSet &cha
     if (state != MirelMode)
         updateGroupVisibility();
     refreshGroupGeometry(touchedGroups, false);
+    updateRotateSelectionAction();
     // The topology mode's handles follow the fixtures.
     if (state == EditingTopology && topologyTool && topologyTool->isActive()) {
         for (const auto &fixture : change.removed)
@@ -655,6 +661,7 @@ void CanvasScenePrivate::handleGroupChanges(const Archive::ArrayChangeSet &chang
         else if (oldGroup)
             removeGroupItem(*oldGroup);
     }
+    updateRotateSelectionAction();
 }
 
 void CanvasScenePrivate::handleLayerChanges(const Archive::ArrayChangeSet &changes)
@@ -739,7 +746,8 @@ void CanvasScenePrivate::updateGroupVisibility()
         }
         const bool wasVisible = item->isVisible();
         item->setVisible(visible);
-        if (wasVisible && !visible && selection)
+        // Only a selected group is deselected: the manager's group call also clears selected fixtures.
+        if (wasVisible && !visible && selection && selection->isSelected(ZentavoSelectionManager::Groups, groupId))
             selection->selectGroup(groupId, SelectionManager::Deselect);
     }
     if (selection)
@@ -843,11 +851,15 @@ void CanvasScenePrivate::applyCanvasProperties(const CanvasProperties &propertie
         backgroundVisible = properties.backgroundVisible;
         repaint = true;
     }
-    editsEnabled = properties.editsEnabled;
+    if (properties.editsEnabled != editsEnabled) {
+        editsEnabled = properties.editsEnabled;
+        updateRotateSelectionAction();
+    }
     if (properties.groupNamesVisible != groupNamesVisible) {
         groupNamesVisible = properties.groupNamesVisible;
         for (const auto &[groupId, item] : groupItems)
             item->setShowName(groupNamesVisible);
+        setDisplayActionChecked(ShowGroupNames, groupNamesVisible);
         repaint = true;
     }
     if (repaint)
@@ -982,13 +994,15 @@ const ZentavoAppEngine &CanvasScene::engine() const
     return d->engine;
 }
 
-void CanvasScene::setPlatform(const std::shared_ptr<const PlatformDefinition> &definition, bool)
+void CanvasScene::setPlatform(const std::shared_ptr<const PlatformDefinition> &definition, bool variant)
 {
     if (!definition)
         return;
     d->rotationSupport = int(definition->rotationSupport());
     d->rotateTool.setPlatformDefinition(*definition);
     d->setPlatformFeatures(definition->features);
+    CanvasScenePrivate::updateDisplayActionsForPlatform(true, variant);
+    d->updateRotateSelectionAction();
 }
 
 void CanvasScene::setPlatformConfiguration(AbstractPropertyModel *layerModel, QAbstractItemModel *panelList)
@@ -1071,6 +1085,7 @@ void CanvasScene::projectClosed()
 
 void CanvasScene::retranslate()
 {
+    CanvasScenePrivate::retranslateDisplayActions();
     d->refreshStatusTip();
 }
 

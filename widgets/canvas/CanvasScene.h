@@ -6,6 +6,7 @@
 
 #include "appengine/tools/AssociationCanvas.h"
 
+#include "archive/ArrayChange.h"
 #include "archive/ArrayObjectChange.h"
 
 #include <QGraphicsScene>
@@ -17,6 +18,9 @@ class CanvasFixture;
 class CanvasGroup;
 class CanvasLayer;
 class CanvasScenePrivate;
+class IdChangeSet;
+class Panel;
+class PanelTopology;
 class AbstractPropertyModel;
 class FixturePainter;
 class QAbstractItemModel;
@@ -31,6 +35,10 @@ class VideoFrameEyeDropper;
 
 namespace Archive {
 class ObjectChangeSignal;
+}
+
+namespace ErrorModels {
+class CombinedPanelErrorModel;
 }
 
 class CanvasScene : public QGraphicsScene, public AssociationCanvasScene
@@ -86,6 +94,18 @@ public:
     void handleLayerChanges(const Archive::ArrayChangeSet &changes);
     // The current preset object changed (old, new; either may be missing).
     void handleCurrentPresetChange(const Archive::ConstObjectPtr &oldPreset, const Archive::ConstObjectPtr &preset);
+
+    // The selection manager's selectionChanged, forwarded.
+    void handleSelectionChange(const IdChangeSet &deselected, const IdChangeSet &selected);
+    // Where the panel states come from: the configuration's combined panel error model (null: no
+    // configuration, error bits left alone) and the panel topology. Neither is owned.
+    void setPanelStateSources(ErrorModels::CombinedPanelErrorModel *errorModel, PanelTopology *topology);
+    // Changed panels (old, new): a new raw "Test Pattern" value updates the identify state.
+    void handlePanelChanges(const Archive::ArrayChange<Panel> &changes);
+    // ConfiguredFixtures changed (old, new; either may be missing): fixtures gain or lose their
+    // panel's online, error and identify states.
+    void handleConfiguredFixturesChange(const Archive::ConstObjectPtr &oldObject,
+                                        const Archive::ConstObjectPtr &newObject);
 
     CanvasFixture *canvasFixture(qint32 fixtureId) const;
     CanvasGroup *groupItem(quint32 groupId) const;

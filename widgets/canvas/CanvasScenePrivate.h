@@ -10,8 +10,10 @@
 #include "widgets/canvas/CanvasLinkTable.h"
 #include "widgets/canvas/RotateTool.h"
 
+#include "archive/ArrayChange.h"
 #include "archive/ArrayObjectChange.h"
 #include "os/util/Bitvector.h"
+#include "zentavo_objects/SeverityLevel.h"
 
 #include <QBrush>
 #include <QColor>
@@ -34,6 +36,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CanvasFixture;
@@ -51,6 +54,9 @@ class ArrayToolPropertyModel;
 class AssociationTool;
 class CanvasActiveArea;
 class FixturePainter;
+class IdChangeSet;
+class Panel;
+class PanelTopology;
 class QAbstractItemModel;
 class Preset;
 class QAction;
@@ -62,6 +68,10 @@ class StateMachine;
 class VideoFrameEyeDropper;
 class VideoModeState;
 struct ZentavoAppEngine;
+
+namespace ErrorModels {
+class CombinedPanelErrorModel;
+}
 
 class CanvasScenePrivate : public QObject
 {
@@ -241,6 +251,89 @@ public slots:
     // Repaints the old and the new place of the fixture painter's ghost link.
     void invalidateGhostLink();
     void invalidateSceneRect(const QRectF &rect);
+
+public:
+    // Selection and item states (CanvasSceneSelection.cpp).
+    // The five canvas display options, made once by createDisplayActions and kept process-wide.
+    enum DisplayAction {
+        ShowRootNodes = 0,
+        ShowTopology = 1,
+        ShowTopologyErrors = 2,
+        ShowGroupNames = 3,
+        ShowOnlineState = 4,
+    };
+    static constexpr int DisplayActionCount = 5;
+    // Null before createDisplayActions, and once the record that made them is gone.
+    static QAction *displayAction(DisplayAction which);
+    // Checkable, disabled, parented to this record; nothing when they exist already.
+    void createDisplayActions();
+    static void retranslateDisplayActions();
+    // "Show Topology Errors" and "Show Online State" are offered with a configuration that is no
+    // variant.
+    static void updateDisplayActionsForPlatform(bool configured, bool variant);
+    // The check mark follows the canvas properties without running the option again.
+    static void setDisplayActionChecked(DisplayAction which, bool checked);
+
+    // One fixture-to-panel table of ConfiguredFixtures before and after a change.
+    struct PanelAssignmentChange
+    {
+        struct Moved
+        {
+            quint32 fixture;
+            quint32 oldPanel;
+            quint32 newPanel;
+        };
+        std::vector<std::pair<quint32, quint32>> added; // fixture, panel
+        std::vector<quint32> removed;
+        std::vector<Moved> changed;
+        // The first (secondary false) or second table of the two objects; either may be null.
+        static PanelAssignmentChange between(const ConfiguredFixtures *before, const ConfiguredFixtures *after,
+                                             bool secondary);
+    };
+
+    // The application's selection changed: items, selected fixtures and the lock cache follow.
+    void handleSelectionChange(const IdChangeSet &deselected, const IdChangeSet &selected);
+    // Rebuilds selectedFixtures and the items' selection from the selection manager.
+    void resyncSelection();
+    void setStateOfFixtures(const Bitvector &fixtureIds, qint32 bits, bool on);
+    void setGroupMembersSelected(const Group &group, bool selected);
+    // Whether a selected fixture is locked or in a locked group; cached until lockCacheDirty.
+    bool selectionContainsLocked();
+    void updateRotateSelectionAction();
+    // A press on an item (array 2 or 3); picked: chosen from the menu of overlapping items, no
+    // release follows.
+    void handleItemClickSelection(quint32 array, quint32 objectId, Qt::MouseButton button,
+                                  Qt::KeyboardModifiers modifiers, bool picked);
+    // The release of a click: pendingSelect with clear-and-select, pendingDeselect with deselect.
+    void applyPendingSelections();
+    // A drag started: the click selections are dropped, the selection stays as it is.
+    void clearPendingSelections();
+    // preference: 0 inside the band, 1 touching it, 2 by direction (right to left touches).
+    static Qt::ItemSelectionMode selectionModeForRect(int preference, const QPointF &press, const QPointF &release);
+    // Selects what rubberBand catches: its groups, unless preferFixtures or it catches an
+    // ungrouped fixture; keepSelection adds to the selection.
+    void applyRubberBandSelection(bool keepSelection, bool preferFixtures, Qt::ItemSelectionMode mode);
+
+    // Sources of the panel states: without an error model (no platform configuration) the error
+    // bits are left alone. Neither is owned.
+    void setPanelStateSources(ErrorModels::CombinedPanelErrorModel *errorModel, PanelTopology *topology);
+    void setPanelErrorSeverity(CanvasFixture *item, SeverityLevel severity);
+    void updateFixtureErrorSeverity(const Fixture &fixture, CanvasFixture *item);
+    void onPanelErrorSeverityChange(const std::map<Archive::ObjectId, SeverityLevel> &changes);
+    // panelId -1: the fixture is no longer associated.
+    void setFixtureAssociation(quint32 fixtureId, qint64 panelId);
+    // Identifying (0x400) exactly while the panel shows the identify test pattern.
+    void updateIdentifyState(quint32 fixtureId, const Panel *panel);
+    void handlePanelChanges(const Archive::ArrayChange<Panel> &changes);
+    void handleConfiguredFixturesChange(const PanelAssignmentChange &first, const PanelAssignmentChange &second);
+    void setRootNodesVisible(bool visible);
+    // Runs the undoable canvas property change; a refused one leaves the check mark as it was.
+    void setGroupNamesVisible(bool visible);
+
+    // The last press on a selected object with Ctrl was the right button.
+    bool rightPressOnSelected = false;
+    QPointer<ErrorModels::CombinedPanelErrorModel> panelErrorModel;
+    QPointer<PanelTopology> panelTopology;
 
 public:
     CanvasFixture *fixtureItem(quint32 fixtureId) const;
