@@ -154,3 +154,14 @@ int WidgetDialogs::configureRootNode(RootNodeConfigurationEdit &edit, QWidget *p
     }
     return result;
 }
+
+FixTemplateKey WidgetDialogs::chooseFixtureType(const FixTemplateKey &current,
+                                                const SelectionSummary<FixtureClass> &classes, FixtureLibrary *library,
+                                                QWidget *parent)
+{
+    if (!library)
+        return Dialogs::chooseFixtureType(current, classes, library, parent);
+    const ChangeFixtureTypesDialog::Sources sources =
+        m_fixtureTypeSources ? m_fixtureTypeSources() : ChangeFixtureTypesDialog::Sources();
+    return ChangeFixtureTypesDialog::chooseFixtureType(current, classes, *library, windowOf(parent), sources);
+}

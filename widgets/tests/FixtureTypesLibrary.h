@@ -80,6 +80,7 @@ public:
     MemoryLibrary(const MemoryLibrary &) = delete;
     MemoryLibrary &operator=(const MemoryLibrary &) = delete;
 
+    FixtureLibrary &library() { return m_library; }
     // The library view, the source of the add-fixture proxy.
     QSortFilterProxyModel &view() { return *m_library.fixtureLibraryModel(); }
     AllFixPacksModel &tree() { return static_cast<AllFixPacksModel &>(*view().sourceModel()); }
