@@ -7,6 +7,7 @@
 #include "widgets/editors/SliderRotationSpinBoxHelper.h"
 
 #include "vortan_core/Log.h"
+#include "vortan_widgets/PositionUnitMapper.h"
 #include "vortan_widgets/SliderSpinBoxHelper.h"
 #include "vortan_widgets/VortanSlider.h"
 
@@ -177,7 +178,103 @@ SliderRotationSpinBoxHelper *AbstractArrayToolWidget::makeAngleRow(VortanSlider 
     return helper;
 }
 
-void AbstractArrayToolWidget::updatePositionRanges(SliderPositionSpinBoxHelper *x, SliderPositionSpinBoxHelper *y)
+void AbstractArrayToolWidget::makePositionRows(VortanSlider *xSlider, PositionSpinBox *xSpinBox, VortanSlider *ySlider,
+                                               PositionSpinBox *ySpinBox)
+{
+    m_xPosition = makeLengthRow(xSlider, xSpinBox, {-10000, 50000}, {-10000.0, 50000.0},
+                                &AbstractArrayToolWidget::setXPosition, &AbstractArrayToolWidget::offsetXPosition);
+    m_yPosition = makeLengthRow(ySlider, ySpinBox, {-10000, 30000}, {-10000.0, 30000.0},
+                                &AbstractArrayToolWidget::setYPosition, &AbstractArrayToolWidget::offsetYPosition);
+    xSpinBox->setUnitMapper(&PositionUnitMapper::horizontal());
+    ySpinBox->setUnitMapper(&PositionUnitMapper::vertical());
+}
+
+void AbstractArrayToolWidget::makeRotationRows(const RotationRows &rows)
+{
+    if (rows.fixtureSlider) {
+        m_fixtureRotation =
+            makeAngleRow(rows.fixtureSlider, rows.fixtureSpinBox, &AbstractArrayToolWidget::setFixtureRotation,
+                         &AbstractArrayToolWidget::offsetFixtureRotation);
+        m_fixtureRotationLabel = rows.fixtureLabel;
+        m_rotationHeading = rows.heading;
+    }
+    m_gridRotation = makeAngleRow(rows.gridSlider, rows.gridSpinBox, &AbstractArrayToolWidget::setGridRotation,
+                                  &AbstractArrayToolWidget::offsetGridRotation);
+    m_gridRotationLabel = rows.gridLabel;
+    if (m_fixtureRotation)
+        updatePropertyFlags(ArrayToolPropertyModel::FixtureRotation,
+                            m_model->flags(ArrayToolPropertyModel::FixtureRotation));
+    updatePropertyFlags(ArrayToolPropertyModel::GridRotation, m_model->flags(ArrayToolPropertyModel::GridRotation));
+}
+
+void AbstractArrayToolWidget::connectModel()
+{
+    connect(m_model, &AbstractPropertyModel::valueChanged, this, &AbstractArrayToolWidget::updatePropertyValue);
+    connect(m_model, &AbstractPropertyModel::flagsChanged, this, &AbstractArrayToolWidget::updatePropertyFlags);
+}
+
+bool AbstractArrayToolWidget::showSharedValue(int propertyId, const QVariant &value)
+{
+    const auto showAngle = [&value](SliderRotationSpinBoxHelper *helper) {
+        // Whole degrees, truncated toward zero.
+        const QSignalBlocker blocker(helper);
+        helper->setValue(int(value.toDouble()));
+    };
+    switch (propertyId) {
+    case ArrayToolPropertyModel::FixtureRotation:
+        if (m_fixtureRotation)
+            showAngle(m_fixtureRotation);
+        return true;
+    case ArrayToolPropertyModel::GridRotation:
+        showAngle(m_gridRotation);
+        return true;
+    case ArrayToolPropertyModel::XPosition:
+    case ArrayToolPropertyModel::YPosition: {
+        SliderPositionSpinBoxHelper *helper =
+            propertyId == ArrayToolPropertyModel::XPosition ? m_xPosition : m_yPosition;
+        if (helper)
+            showLength(helper, value.toDouble());
+        return true;
+    }
+    case ArrayToolPropertyModel::CapacityAvailable:
+        // Shown exactly while the model says the array does not fit.
+        if (m_sizeWarning)
+            m_sizeWarning->setVisible(!value.toBool());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void AbstractArrayToolWidget::updatePropertyFlags(int propertyId, AbstractPropertyModel::Flags flags)
+{
+    SliderRotationSpinBoxHelper *helper = nullptr;
+    QLabel *label = nullptr;
+    QLabel *heading = nullptr;
+    if (propertyId == ArrayToolPropertyModel::FixtureRotation) {
+        helper = m_fixtureRotation;
+        label = m_fixtureRotationLabel;
+        heading = m_rotationHeading;
+    } else if (propertyId == ArrayToolPropertyModel::GridRotation) {
+        helper = m_gridRotation;
+        label = m_gridRotationLabel;
+    }
+    if (!helper)
+        return;
+    const bool visible = int(flags) & 0x2;
+    const bool snap = int(flags) & 0x1000;
+    helper->setVisible(visible);
+    label->setVisible(visible);
+    // Switching the slider's scale moves its position; that is no edit of the user's.
+    {
+        const QSignalBlocker blocker(helper);
+        helper->setSnapToRightAngles(snap);
+    }
+    if (heading)
+        heading->setVisible(visible);
+}
+
+void AbstractArrayToolWidget::updatePositionRanges()
 {
     const QSize canvas = m_model->value(ArrayToolPropertyModel::CanvasSize).toSize();
     const double pitch = pixelPitch();
@@ -190,8 +287,8 @@ void AbstractArrayToolWidget::updatePositionRanges(SliderPositionSpinBoxHelper *
         helper->setSingleStep(pitch);
         helper->snapStep = pitch;
     };
-    apply(x, std::max(canvas.width(), 0));
-    apply(y, std::max(canvas.height(), 0));
+    apply(m_xPosition, std::max(canvas.width(), 0));
+    apply(m_yPosition, std::max(canvas.height(), 0));
 }
 
 void AbstractArrayToolWidget::setLengthRange(SliderPositionSpinBoxHelper *helper, double maximum)
@@ -215,40 +312,14 @@ void AbstractArrayToolWidget::showCount(SliderSpinBoxHelper *helper, const QVari
     helper->setValue(value.toInt());
 }
 
-void AbstractArrayToolWidget::showAngle(SliderRotationSpinBoxHelper *helper, const QVariant &value)
-{
-    const QSignalBlocker blocker(helper);
-    helper->setValue(int(value.toDouble()));
-}
-
-void AbstractArrayToolWidget::applyRotationFlags(SliderRotationSpinBoxHelper *helper, QLabel *rowLabel, QLabel *heading,
-                                                 int flags)
-{
-    const bool visible = flags & 0x2;
-    const bool snap = flags & 0x1000;
-    helper->setVisible(visible);
-    rowLabel->setVisible(visible);
-    // Switching the slider's scale moves its position; that is no edit of the user's.
-    {
-        const QSignalBlocker blocker(helper);
-        helper->setSnapToRightAngles(snap);
-    }
-    if (heading)
-        heading->setVisible(visible);
-}
-
-void AbstractArrayToolWidget::showSizeWarning(QLabel *warning, const QVariant &fits)
-{
-    warning->setVisible(!fits.toBool());
-}
-
-void AbstractArrayToolWidget::styleLabels(std::initializer_list<QLabel *> headings, QLabel *warning)
+void AbstractArrayToolWidget::styleLabels(std::initializer_list<QLabel *> headings, QLabel *sizeWarning)
 {
     for (QLabel *heading : headings)
         heading->setProperty("label_style", 1u);
-    if (warning) {
-        warning->setProperty("label_style", 4u);
-        warning->hide();
+    m_sizeWarning = sizeWarning;
+    if (sizeWarning) {
+        sizeWarning->setProperty("label_style", 4u);
+        sizeWarning->hide();
     }
 }
 

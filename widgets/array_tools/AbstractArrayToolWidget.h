@@ -7,6 +7,8 @@
 // edit. The panels keep no array state of their own beyond the fixture size cached for the
 // spacing rows. The model is not owned and must outlive the panel. Main thread only.
 
+#include "property_models/core/AbstractPropertyModel.h"
+
 #include <QPair>
 #include <QSize>
 #include <QSizeF>
@@ -67,9 +69,27 @@ public slots:
     void offsetYPosition(int steps);
     void setYPosition(double y);
 
+public:
+    // Rows hidden or shown and snapping as the flags of the rotation properties (6, 7) say: bit 1
+    // shows the row (the fixture row with the rotation heading), bit 12 snaps it to right angles.
+    // Other ids are ignored.
+    void updatePropertyFlags(int propertyId, AbstractPropertyModel::Flags flags);
+
 protected:
     using LengthSlot = void (AbstractArrayToolWidget::*)(double);
     using StepSlot = void (AbstractArrayToolWidget::*)(int);
+
+    // The rotation rows of a panel; a panel without a fixture row leaves its three null.
+    struct RotationRows
+    {
+        VortanSlider *fixtureSlider = nullptr;
+        RotationSpinBox *fixtureSpinBox = nullptr;
+        QLabel *fixtureLabel = nullptr;
+        VortanSlider *gridSlider = nullptr;
+        RotationSpinBox *gridSpinBox = nullptr;
+        QLabel *gridLabel = nullptr;
+        QLabel *heading = nullptr;
+    };
 
     double fixtureWidth() const { return m_fixtureWidth; }
     double fixtureHeight() const { return m_fixtureHeight; }
@@ -84,30 +104,43 @@ protected:
                                                QPair<int, int> sliderRange, QPair<double, double> valueRange,
                                                LengthSlot set, StepSlot offset);
     SliderSpinBoxHelper *makeCountRow(VortanSlider *slider, QSpinBox *spinBox, StepSlot set);
-    SliderRotationSpinBoxHelper *makeAngleRow(VortanSlider *slider, RotationSpinBox *spinBox, StepSlot set,
-                                              StepSlot offset);
+    // X (10) and Y (11) with the constructor's ranges and the unit mappers.
+    void makePositionRows(VortanSlider *xSlider, PositionSpinBox *xSpinBox, VortanSlider *ySlider,
+                          PositionSpinBox *ySpinBox);
+    // Fixture (6) and grid (7) rotation, then the model's present flags of both.
+    void makeRotationRows(const RotationRows &rows);
+    // Section headings bold; the warning of property 17 in the warning style and hidden.
+    void styleLabels(std::initializer_list<QLabel *> headings, QLabel *sizeWarning);
+    // The model's announcements to updatePropertyValue and updatePropertyFlags.
+    void connectModel();
 
+    // Shows what all panels show alike: rotations (6, 7), position (10, 11) and the size warning
+    // (17) where the panel has them. False for any other id.
+    bool showSharedValue(int propertyId, const QVariant &value);
     // X and Y from -w p to 2w p (and h), single step and snapping grid p.
-    void updatePositionRanges(SliderPositionSpinBoxHelper *x, SliderPositionSpinBoxHelper *y);
+    void updatePositionRanges();
     // A length row from 0 to maximum, single step and snapping grid the pitch.
     void setLengthRange(SliderPositionSpinBoxHelper *helper, double maximum);
 
     // The value shown with the coupling's signals blocked.
     static void showLength(SliderPositionSpinBoxHelper *helper, double value);
     static void showCount(SliderSpinBoxHelper *helper, const QVariant &value);
-    // Whole degrees, truncated toward zero.
-    static void showAngle(SliderRotationSpinBoxHelper *helper, const QVariant &value);
-    // Flag bit 1 shows the row (and its heading, when given), bit 12 snaps it to right angles.
-    static void applyRotationFlags(SliderRotationSpinBoxHelper *helper, QLabel *rowLabel, QLabel *heading, int flags);
-    // Shown exactly while the model says the array does not fit (property 17 false).
-    static void showSizeWarning(QLabel *warning, const QVariant &fits);
-    // Section headings bold, the warning in the warning style and hidden.
-    static void styleLabels(std::initializer_list<QLabel *> headings, QLabel *warning);
-    // The spacing slider's snap mark at the fixture size (gap 0), repainted.
+    // The slider's snap mark at the value, repainted.
     static void markSnap(VortanSlider *slider, double value);
 
 private:
+    SliderRotationSpinBoxHelper *makeAngleRow(VortanSlider *slider, RotationSpinBox *spinBox, StepSlot set,
+                                              StepSlot offset);
+
     ArrayToolPropertyModel *m_model;
+    SliderPositionSpinBoxHelper *m_xPosition = nullptr;
+    SliderPositionSpinBoxHelper *m_yPosition = nullptr;
+    SliderRotationSpinBoxHelper *m_fixtureRotation = nullptr;
+    SliderRotationSpinBoxHelper *m_gridRotation = nullptr;
+    QLabel *m_fixtureRotationLabel = nullptr;
+    QLabel *m_gridRotationLabel = nullptr;
+    QLabel *m_rotationHeading = nullptr;
+    QLabel *m_sizeWarning = nullptr;
     double m_fixtureWidth = 0.0;
     double m_fixtureHeight = 0.0;
     bool m_badPitchLogged = false;

@@ -5,7 +5,6 @@
 #include "widgets/editors/PositionSpinBox.h"
 #include "widgets/editors/RotationSpinBox.h"
 #include "widgets/editors/SliderPositionSpinBoxHelper.h"
-#include "widgets/editors/SliderRotationSpinBoxHelper.h"
 #include "zentavo_objects/IconFiles.h"
 
 #include "vortan_widgets/PositionUnitMapper.h"
@@ -26,53 +25,34 @@ void Ui::ArrayToolCircleWidget::setupUi(QWidget *form)
     form->resize(int(dpiScaled(374)), int(dpiScaled(263)));
     gridLayout = new QGridLayout(form);
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
-
-    positionLabel = heading(form, "positionLabel");
-    gridLayout->addWidget(positionLabel, 0, 0, 1, 3);
-    xPositionLabel = rowLabel(form, "xPositionLabel");
+    // Rows 4 and 7 stay empty; the sliders keep Qt's range until the panel sets theirs.
+    const QPair<int, int> range{0, 99};
+    QLabel *none = nullptr;
+    positionLabel = heading(form, gridLayout, 0, "positionLabel");
+    lengthRow(form, gridLayout, 1, {"xPositionLabel", "circleXPositionSlider", "circleXPositionDoubleSpinBox"}, range,
+              xPositionLabel, circleXPositionSlider, circleXPositionDoubleSpinBox);
+    lengthRow(form, gridLayout, 2, {"yPositionLabel", "circleYPositionSlider", "circleYPositionDoubleSpinBox"}, range,
+              yPositionLabel, circleYPositionSlider, circleYPositionDoubleSpinBox);
     xPositionLabel->setText(QStringLiteral("X"));
-    xPositionLabel->setMinimumWidth(int(dpiScaled(10)));
-    circleXPositionSlider = slider(form, "circleXPositionSlider", {0, 99});
-    circleXPositionDoubleSpinBox = positionSpinBox(form, "circleXPositionDoubleSpinBox");
-    addRow(gridLayout, 1, xPositionLabel, circleXPositionSlider, circleXPositionDoubleSpinBox);
-    yPositionLabel = rowLabel(form, "yPositionLabel");
     yPositionLabel->setText(QStringLiteral("Y"));
-    yPositionLabel->setMinimumWidth(int(dpiScaled(10)));
-    circleYPositionSlider = slider(form, "circleYPositionSlider", {0, 99});
-    circleYPositionDoubleSpinBox = positionSpinBox(form, "circleYPositionDoubleSpinBox");
-    addRow(gridLayout, 2, yPositionLabel, circleYPositionSlider, circleYPositionDoubleSpinBox);
-
-    horizontalLayout = new QHBoxLayout;
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    fixtureCountLabel = heading(form, "fixtureCountLabel");
+    horizontalLayout = headingWithWarning(form, gridLayout, 3, "horizontalLayout", "fixtureCountLabel",
+                                          fixtureCountLabel, arraySizeWarningLabel);
     fixtureCountLabel->setCursor(Qt::SizeVerCursor);
-    arraySizeWarningLabel = sizeWarning(form);
-    horizontalLayout->addWidget(fixtureCountLabel);
-    horizontalLayout->addWidget(arraySizeWarningLabel);
-    gridLayout->addLayout(horizontalLayout, 3, 0, 1, 3);
-    circleFixtureCountSlider = slider(form, "circleFixtureCountSlider", {0, 99});
-    circleFixtureCountSpinBox = countSpinBox(form, "circleFixtureCountSpinBox");
-    addRow(gridLayout, 5, nullptr, circleFixtureCountSlider, circleFixtureCountSpinBox);
-
-    radiusLabel = heading(form, "radiusLabel");
-    gridLayout->addWidget(radiusLabel, 6, 0, 1, 3);
-    circleRadiusSlider = slider(form, "circleRadiusSlider", {0, 99});
-    circleRadiusDoubleSpinBox = positionSpinBox(form, "circleRadiusDoubleSpinBox");
-    addRow(gridLayout, 8, nullptr, circleRadiusSlider, circleRadiusDoubleSpinBox);
-
-    rotationLabel = heading(form, "rotationLabel");
-    gridLayout->addWidget(rotationLabel, 9, 0, 1, 3);
-    gridRotationLabel = rowLabel(form, "gridRotationLabel");
+    countRow(form, gridLayout, 5, {nullptr, "circleFixtureCountSlider", "circleFixtureCountSpinBox"}, range, none,
+             circleFixtureCountSlider, circleFixtureCountSpinBox);
+    radiusLabel = heading(form, gridLayout, 6, "radiusLabel");
+    lengthRow(form, gridLayout, 8, {nullptr, "circleRadiusSlider", "circleRadiusDoubleSpinBox"}, range, none,
+              circleRadiusSlider, circleRadiusDoubleSpinBox);
+    rotationLabel = heading(form, gridLayout, 9, "rotationLabel");
+    angleRow(form, gridLayout, 10, {"gridRotationLabel", "circleGridRotationSlider", "circleGridRotationDoubleSpinBox"},
+             range, gridRotationLabel, circleGridRotationSlider, circleGridRotationDoubleSpinBox);
+    angleRow(form, gridLayout, 11,
+             {"fixtureRotationLabel", "circleFixtureRotationSlider", "circleFixtureRotationDoubleSpinBox"}, range,
+             fixtureRotationLabel, circleFixtureRotationSlider, circleFixtureRotationDoubleSpinBox);
+    xPositionLabel->setMinimumWidth(int(dpiScaled(10)));
+    yPositionLabel->setMinimumWidth(int(dpiScaled(10)));
     gridRotationLabel->setMinimumWidth(int(dpiScaled(23)));
-    circleGridRotationSlider = slider(form, "circleGridRotationSlider", {0, 99});
-    circleGridRotationDoubleSpinBox = rotationSpinBox(form, "circleGridRotationDoubleSpinBox");
-    addRow(gridLayout, 10, gridRotationLabel, circleGridRotationSlider, circleGridRotationDoubleSpinBox);
-    fixtureRotationLabel = rowLabel(form, "fixtureRotationLabel");
     fixtureRotationLabel->setMinimumWidth(int(dpiScaled(37)));
-    circleFixtureRotationSlider = slider(form, "circleFixtureRotationSlider", {0, 99});
-    circleFixtureRotationDoubleSpinBox = rotationSpinBox(form, "circleFixtureRotationDoubleSpinBox");
-    addRow(gridLayout, 11, fixtureRotationLabel, circleFixtureRotationSlider, circleFixtureRotationDoubleSpinBox);
-
     retranslateUi(form);
 }
 
@@ -94,31 +74,17 @@ ArrayToolCircleWidget::ArrayToolCircleWidget(ArrayToolPropertyModel *model, QWid
 {
     gridLayout->setContentsMargins(0, 0, 0, 0);
     styleLabels({positionLabel, fixtureCountLabel, radiusLabel, rotationLabel}, arraySizeWarningLabel);
-
-    m_xPosition =
-        makeLengthRow(circleXPositionSlider, circleXPositionDoubleSpinBox, {-10000, 50000}, {-10000.0, 50000.0},
-                      &ArrayToolCircleWidget::setXPosition, &ArrayToolCircleWidget::offsetXPosition);
-    m_yPosition =
-        makeLengthRow(circleYPositionSlider, circleYPositionDoubleSpinBox, {-10000, 30000}, {-10000.0, 30000.0},
-                      &ArrayToolCircleWidget::setYPosition, &ArrayToolCircleWidget::offsetYPosition);
-    circleXPositionDoubleSpinBox->setUnitMapper(&PositionUnitMapper::horizontal());
-    circleYPositionDoubleSpinBox->setUnitMapper(&PositionUnitMapper::vertical());
+    makePositionRows(circleXPositionSlider, circleXPositionDoubleSpinBox, circleYPositionSlider,
+                     circleYPositionDoubleSpinBox);
     m_fixtureCount =
         makeCountRow(circleFixtureCountSlider, circleFixtureCountSpinBox, &ArrayToolCircleWidget::setWidth);
     m_radius = makeLengthRow(circleRadiusSlider, circleRadiusDoubleSpinBox, {0, 10000}, {0.0, 10000.0},
                              &ArrayToolCircleWidget::setRadius, &ArrayToolCircleWidget::offsetRadius);
     m_radius->setSingleStep(1.0);
     circleRadiusDoubleSpinBox->setUnitMapper(&PositionUnitMapper::horizontal());
-    m_fixtureRotation =
-        makeAngleRow(circleFixtureRotationSlider, circleFixtureRotationDoubleSpinBox,
-                     &ArrayToolCircleWidget::setFixtureRotation, &ArrayToolCircleWidget::offsetFixtureRotation);
-    m_gridRotation = makeAngleRow(circleGridRotationSlider, circleGridRotationDoubleSpinBox,
-                                  &ArrayToolCircleWidget::setGridRotation, &ArrayToolCircleWidget::offsetGridRotation);
-
-    updatePropertyFlags(ArrayToolPropertyModel::FixtureRotation, model->flags(ArrayToolPropertyModel::FixtureRotation));
-    updatePropertyFlags(ArrayToolPropertyModel::GridRotation, model->flags(ArrayToolPropertyModel::GridRotation));
-    connect(model, &AbstractPropertyModel::valueChanged, this, &ArrayToolCircleWidget::updatePropertyValue);
-    connect(model, &AbstractPropertyModel::flagsChanged, this, &ArrayToolCircleWidget::updatePropertyFlags);
+    makeRotationRows({circleFixtureRotationSlider, circleFixtureRotationDoubleSpinBox, fixtureRotationLabel,
+                      circleGridRotationSlider, circleGridRotationDoubleSpinBox, gridRotationLabel, rotationLabel});
+    connectModel();
 
     ArrayToolForms::chainTabOrder({circleXPositionSlider, circleXPositionDoubleSpinBox, circleYPositionSlider,
                                    circleYPositionDoubleSpinBox, circleFixtureCountSlider, circleFixtureCountSpinBox,
@@ -130,26 +96,17 @@ ArrayToolCircleWidget::ArrayToolCircleWidget(ArrayToolPropertyModel *model, QWid
 void ArrayToolCircleWidget::updatePropertyValue(int propertyId, const QVariant &value)
 {
     using Model = ArrayToolPropertyModel;
+    if (showSharedValue(propertyId, value))
+        return;
     switch (propertyId) {
     case Model::CanvasSize:
     case Model::UnitScale:
-        updateRanges();
+        updatePositionRanges();
+        setLengthRange(m_radius, canvasExtent());
         break;
     case Model::Width:
         markSnap(circleRadiusSlider, model()->naturalRadius());
         showCount(m_fixtureCount, value);
-        break;
-    case Model::FixtureRotation:
-        showAngle(m_fixtureRotation, value);
-        break;
-    case Model::GridRotation:
-        showAngle(m_gridRotation, value);
-        break;
-    case Model::XPosition:
-        showLength(m_xPosition, value.toDouble());
-        break;
-    case Model::YPosition:
-        showLength(m_yPosition, value.toDouble());
         break;
     case Model::Radius:
         showLength(m_radius, value.toDouble());
@@ -158,24 +115,7 @@ void ArrayToolCircleWidget::updatePropertyValue(int propertyId, const QVariant &
         updateFixtureSize();
         markSnap(circleRadiusSlider, model()->naturalRadius());
         break;
-    case Model::CapacityAvailable:
-        showSizeWarning(arraySizeWarningLabel, value);
-        break;
     default:
         break;
     }
-}
-
-void ArrayToolCircleWidget::updatePropertyFlags(int propertyId, AbstractPropertyModel::Flags flags)
-{
-    if (propertyId == ArrayToolPropertyModel::FixtureRotation)
-        applyRotationFlags(m_fixtureRotation, fixtureRotationLabel, rotationLabel, int(flags));
-    else if (propertyId == ArrayToolPropertyModel::GridRotation)
-        applyRotationFlags(m_gridRotation, gridRotationLabel, nullptr, int(flags));
-}
-
-void ArrayToolCircleWidget::updateRanges()
-{
-    updatePositionRanges(m_xPosition, m_yPosition);
-    setLengthRange(m_radius, canvasExtent());
 }

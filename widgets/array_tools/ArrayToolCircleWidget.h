@@ -7,8 +7,6 @@
 #include "widgets/array_tools/AbstractArrayToolWidget.h"
 #include "widgets/base/TranslatableWidget.h"
 
-#include "property_models/core/AbstractPropertyModel.h"
-
 class QGridLayout;
 class QHBoxLayout;
 
@@ -54,15 +52,8 @@ public:
     const Ui::ArrayToolCircleWidget &form() const { return *this; }
 
     void updatePropertyValue(int propertyId, const QVariant &value) override;
-    void updatePropertyFlags(int propertyId, AbstractPropertyModel::Flags flags);
 
 private:
-    void updateRanges();
-
-    SliderPositionSpinBoxHelper *m_xPosition = nullptr;
-    SliderPositionSpinBoxHelper *m_yPosition = nullptr;
     SliderSpinBoxHelper *m_fixtureCount = nullptr;
     SliderPositionSpinBoxHelper *m_radius = nullptr;
-    SliderRotationSpinBoxHelper *m_gridRotation = nullptr;
-    SliderRotationSpinBoxHelper *m_fixtureRotation = nullptr;
 };

@@ -6,13 +6,37 @@
 #include "vortan_widgets/VortanSlider.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
 #include <QWidget>
 
 namespace ArrayToolForms {
 
-QLabel *heading(QWidget *form, const char *objectName)
+namespace {
+
+template<typename SpinBox>
+void addArrayToolRow(QWidget *form, QGridLayout *layout, int row, const RowNames &names, QPair<int, int> sliderRange,
+                     QLabel *&label, VortanSlider *&slider, SpinBox *&spinBox)
+{
+    label = nullptr;
+    if (names.label) {
+        label = new QLabel(form);
+        label->setObjectName(QString::fromLatin1(names.label));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        layout->addWidget(label, row, 0);
+    }
+    slider = new VortanSlider(form);
+    slider->setObjectName(QString::fromLatin1(names.slider));
+    slider->setOrientation(Qt::Horizontal);
+    slider->setRange(sliderRange.first, sliderRange.second);
+    layout->addWidget(slider, row, 1);
+    spinBox = new SpinBox(form);
+    spinBox->setObjectName(QString::fromLatin1(names.spinBox));
+    layout->addWidget(spinBox, row, 2);
+}
+
+QLabel *arrayToolHeading(QWidget *form, const char *objectName)
 {
     auto *label = new QLabel(form);
     label->setObjectName(QString::fromLatin1(objectName));
@@ -20,57 +44,45 @@ QLabel *heading(QWidget *form, const char *objectName)
     return label;
 }
 
-QLabel *rowLabel(QWidget *form, const char *objectName)
+} // namespace
+
+QLabel *heading(QWidget *form, QGridLayout *layout, int row, const char *objectName)
 {
-    auto *label = new QLabel(form);
-    label->setObjectName(QString::fromLatin1(objectName));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QLabel *label = arrayToolHeading(form, objectName);
+    layout->addWidget(label, row, 0, 1, 3);
     return label;
 }
 
-VortanSlider *slider(QWidget *form, const char *objectName, QPair<int, int> range)
+void lengthRow(QWidget *form, QGridLayout *layout, int row, const RowNames &names, QPair<int, int> sliderRange,
+               QLabel *&label, VortanSlider *&slider, PositionSpinBox *&spinBox)
 {
-    auto *slider = new VortanSlider(form);
-    slider->setObjectName(QString::fromLatin1(objectName));
-    slider->setOrientation(Qt::Horizontal);
-    slider->setRange(range.first, range.second);
-    return slider;
+    addArrayToolRow(form, layout, row, names, sliderRange, label, slider, spinBox);
 }
 
-PositionSpinBox *positionSpinBox(QWidget *form, const char *objectName)
+void angleRow(QWidget *form, QGridLayout *layout, int row, const RowNames &names, QPair<int, int> sliderRange,
+              QLabel *&label, VortanSlider *&slider, RotationSpinBox *&spinBox)
 {
-    auto *spinBox = new PositionSpinBox(form);
-    spinBox->setObjectName(QString::fromLatin1(objectName));
-    return spinBox;
+    addArrayToolRow(form, layout, row, names, sliderRange, label, slider, spinBox);
 }
 
-RotationSpinBox *rotationSpinBox(QWidget *form, const char *objectName)
+void countRow(QWidget *form, QGridLayout *layout, int row, const RowNames &names, QPair<int, int> sliderRange,
+              QLabel *&label, VortanSlider *&slider, QSpinBox *&spinBox)
 {
-    auto *spinBox = new RotationSpinBox(form);
-    spinBox->setObjectName(QString::fromLatin1(objectName));
-    return spinBox;
+    addArrayToolRow(form, layout, row, names, sliderRange, label, slider, spinBox);
 }
 
-QSpinBox *countSpinBox(QWidget *form, const char *objectName)
+QHBoxLayout *headingWithWarning(QWidget *form, QGridLayout *layout, int row, const char *layoutName,
+                                const char *headingName, QLabel *&heading, QLabel *&warning)
 {
-    auto *spinBox = new QSpinBox(form);
-    spinBox->setObjectName(QString::fromLatin1(objectName));
-    return spinBox;
-}
-
-QLabel *sizeWarning(QWidget *form)
-{
-    auto *label = new QLabel(form);
-    label->setObjectName(QStringLiteral("arraySizeWarningLabel"));
-    return label;
-}
-
-void addRow(QGridLayout *layout, int row, QLabel *label, VortanSlider *slider, QWidget *spinBox)
-{
-    if (label)
-        layout->addWidget(label, row, 0);
-    layout->addWidget(slider, row, 1);
-    layout->addWidget(spinBox, row, 2);
+    auto *horizontal = new QHBoxLayout;
+    horizontal->setObjectName(QString::fromLatin1(layoutName));
+    heading = arrayToolHeading(form, headingName);
+    warning = new QLabel(form);
+    warning->setObjectName(QStringLiteral("arraySizeWarningLabel"));
+    horizontal->addWidget(heading);
+    horizontal->addWidget(warning);
+    layout->addLayout(horizontal, row, 0, 1, 3);
+    return horizontal;
 }
 
 void chainTabOrder(std::initializer_list<QWidget *> widgets)

@@ -8,8 +8,6 @@
 #include "widgets/array_tools/AbstractArrayToolWidget.h"
 #include "widgets/base/TranslatableWidget.h"
 
-#include "property_models/core/AbstractPropertyModel.h"
-
 class QGridLayout;
 class QHBoxLayout;
 
@@ -63,17 +61,12 @@ public:
     const Ui::ArrayToolRadialWidget &form() const { return *this; }
 
     void updatePropertyValue(int propertyId, const QVariant &value) override;
-    void updatePropertyFlags(int propertyId, AbstractPropertyModel::Flags flags);
 
 private:
     void updateRanges();
 
-    SliderPositionSpinBoxHelper *m_xPosition = nullptr;
-    SliderPositionSpinBoxHelper *m_yPosition = nullptr;
     SliderSpinBoxHelper *m_spokeCount = nullptr;
     SliderSpinBoxHelper *m_fixturesPerSpoke = nullptr;
     SliderPositionSpinBoxHelper *m_fromCentre = nullptr;
     SliderPositionSpinBoxHelper *m_betweenFixtures = nullptr;
-    SliderRotationSpinBoxHelper *m_gridRotation = nullptr;
-    SliderRotationSpinBoxHelper *m_fixtureRotation = nullptr;
 };

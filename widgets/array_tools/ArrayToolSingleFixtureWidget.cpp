@@ -1,9 +1,7 @@
 #include "widgets/array_tools/ArrayToolSingleFixtureWidget.h"
 
 #include "appengine/tools/ArrayToolPropertyModel.h"
-#include "widgets/array_tools/ArrayToolForms.h"
 #include "widgets/editors/RotationSpinBox.h"
-#include "widgets/editors/SliderRotationSpinBoxHelper.h"
 #include "zentavo_objects/IconFiles.h"
 
 #include "vortan_widgets/VortanSlider.h"
@@ -14,17 +12,22 @@
 
 void Ui::ArrayToolSingleFixtureWidget::setupUi(QWidget *form)
 {
-    using namespace ArrayToolForms;
     if (form->objectName().isEmpty())
         form->setObjectName(QStringLiteral("ArrayToolSingleFixtureWidget"));
     form->resize(int(dpiScaled(267)), int(dpiScaled(66)));
     gridLayout = new QGridLayout(form);
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    rotationLabel = heading(form, "rotationLabel");
+    rotationLabel = new QLabel(form);
+    rotationLabel->setObjectName(QStringLiteral("rotationLabel"));
+    rotationLabel->setLineWidth(0);
     gridLayout->addWidget(rotationLabel, 0, 0, 1, 2);
-    rotationSlider = slider(form, "rotationSlider", {-360, 360});
-    rotationDoubleSpinBox = rotationSpinBox(form, "rotationDoubleSpinBox");
+    rotationSlider = new VortanSlider(form);
+    rotationSlider->setObjectName(QStringLiteral("rotationSlider"));
+    rotationSlider->setOrientation(Qt::Horizontal);
+    rotationSlider->setRange(-360, 360);
     gridLayout->addWidget(rotationSlider, 1, 0);
+    rotationDoubleSpinBox = new RotationSpinBox(form);
+    rotationDoubleSpinBox->setObjectName(QStringLiteral("rotationDoubleSpinBox"));
     gridLayout->addWidget(rotationDoubleSpinBox, 1, 1);
     retranslateUi(form);
 }
@@ -43,22 +46,17 @@ ArrayToolSingleFixtureWidget::ArrayToolSingleFixtureWidget(ArrayToolPropertyMode
 {
     gridLayout->setContentsMargins(0, 0, 0, 0);
     styleLabels({rotationLabel}, nullptr);
-    // The single fixture's rotation is the array's (property 7).
-    m_rotation = makeAngleRow(rotationSlider, rotationDoubleSpinBox, &ArrayToolSingleFixtureWidget::setGridRotation,
-                              &ArrayToolSingleFixtureWidget::offsetGridRotation);
-    updatePropertyFlags(ArrayToolPropertyModel::GridRotation, model->flags(ArrayToolPropertyModel::GridRotation));
-    connect(model, &AbstractPropertyModel::valueChanged, this, &ArrayToolSingleFixtureWidget::updatePropertyValue);
-    connect(model, &AbstractPropertyModel::flagsChanged, this, &ArrayToolSingleFixtureWidget::updatePropertyFlags);
+    // The single fixture's rotation is the array's (property 7); the row has no heading above it.
+    RotationRows rows;
+    rows.gridSlider = rotationSlider;
+    rows.gridSpinBox = rotationDoubleSpinBox;
+    rows.gridLabel = rotationLabel;
+    makeRotationRows(rows);
+    connectModel();
 }
 
 void ArrayToolSingleFixtureWidget::updatePropertyValue(int propertyId, const QVariant &value)
 {
     if (propertyId == ArrayToolPropertyModel::GridRotation)
-        showAngle(m_rotation, value);
-}
-
-void ArrayToolSingleFixtureWidget::updatePropertyFlags(int propertyId, AbstractPropertyModel::Flags flags)
-{
-    if (propertyId == ArrayToolPropertyModel::GridRotation)
-        applyRotationFlags(m_rotation, rotationLabel, nullptr, int(flags));
+        showSharedValue(propertyId, value);
 }

@@ -6,8 +6,6 @@
 #include "widgets/array_tools/AbstractArrayToolWidget.h"
 #include "widgets/base/TranslatableWidget.h"
 
-#include "property_models/core/AbstractPropertyModel.h"
-
 class QGridLayout;
 
 namespace Ui {
@@ -34,8 +32,4 @@ public:
     const Ui::ArrayToolSingleFixtureWidget &form() const { return *this; }
 
     void updatePropertyValue(int propertyId, const QVariant &value) override;
-    void updatePropertyFlags(int propertyId, AbstractPropertyModel::Flags flags);
-
-private:
-    SliderRotationSpinBoxHelper *m_rotation = nullptr;
 };
