@@ -253,6 +253,21 @@ TEST_F(TypeBrowserTest, ListsTheLibraryByManufacturerAndRestoresOncePerPass)
     EXPECT_EQ(delegate->restoreCount(), before + 1);
     EXPECT_EQ(rows(tools.proxy), "Brightline[Tile A, Tile B]");
     EXPECT_EQ(selected(), keyText(TileA));
+
+    // Without a project template nothing is used, and without a panel network nothing is online;
+    // each filter combines with the search and gives the list back when switched off.
+    for (QAction *filter : {delegate->usedAction(), delegate->onlineAction()}) {
+        SCOPED_TRACE(filter->text().toStdString());
+        filter->trigger();
+        EXPECT_EQ(rows(tools.proxy), "");
+        EXPECT_EQ(selected(), "none");
+        ASSERT_TRUE(runRestore(*delegate));
+        filter->trigger();
+        EXPECT_EQ(rows(tools.proxy), "Brightline[Tile A, Tile B]");
+        EXPECT_EQ(selected(), keyText(TileA));
+        ASSERT_TRUE(runRestore(*delegate));
+    }
+    EXPECT_EQ(keyText(delegate->currentFixtureTemplate()), keyText(TileA));
 }
 
 TEST_F(TypeBrowserTest, AFilterThatHidesTheCurrentTypeLeavesNothingSelected)
