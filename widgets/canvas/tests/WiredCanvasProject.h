@@ -134,14 +134,14 @@ struct WiredCanvasProject
     void change(const std::vector<WiredFixture> &added, const std::vector<quint32> &removed = {})
     {
         Archive::EditTransaction transaction(database.id());
-        for (const WiredFixture &spec : added) {
+        for (const WiredFixture &wanted : added) {
             auto fixture = std::make_unique<Fixture>(templateId);
-            fixture->position = spec.position;
-            fixture->layerId = spec.layerId;
-            fixture->links = spec.links;
-            fixture->rotation = spec.rotation;
-            fixture->groupId = spec.groupId;
-            Archive::ObjectId id = spec.id;
+            fixture->position = wanted.position;
+            fixture->layerId = wanted.layerId;
+            fixture->links = wanted.links;
+            fixture->rotation = wanted.rotation;
+            fixture->groupId = wanted.groupId;
+            Archive::ObjectId id = wanted.id;
             Archive::addObject(FIXTURE_ARRAY_ID, id, Archive::ObjectPtr(std::move(fixture)), database.id());
         }
         for (const quint32 id : removed)
