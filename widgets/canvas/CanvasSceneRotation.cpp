@@ -9,7 +9,6 @@
 #include "commands/CommandExecutor.h"
 #include "commands/FixturePlacementCommands.h"
 #include "zentavo_objects/Fixture.h"
-#include "zentavo_objects/Group.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
@@ -53,19 +52,7 @@ void CanvasScenePrivate::setRotationToolVisible(bool visible)
 Bitvector CanvasScenePrivate::rotationSelection() const
 {
     const ZentavoSelectionManager *selection = ZentavoSelectionManager::instance();
-    if (!selection)
-        return Bitvector();
-    Bitvector fixtures;
-    switch (selection->currentKind()) {
-    case ZentavoSelectionManager::Groups:
-        fixturesOfGroups(selection->selection(ZentavoSelectionManager::Groups), fixtures);
-        return fixtures;
-    case ZentavoSelectionManager::Fixtures:
-    case ZentavoSelectionManager::Panels:
-        return selection->selection(ZentavoSelectionManager::Fixtures);
-    default:
-        return Bitvector();
-    }
+    return selection ? selection->fixturesOfCurrentKind() : Bitvector();
 }
 
 void CanvasScenePrivate::initialiseRotateToolFromSelection(bool anchor, bool angle, bool force)
