@@ -63,7 +63,7 @@ CanvasScenePrivate::CanvasScenePrivate(QGraphicsScene &scene, const ZentavoAppEn
         if (QAction *rotate = actions->action(ActionManager::RotateSelection))
             connect(rotate, &QAction::toggled, this, &CanvasScenePrivate::setRotationToolVisible);
     }
-    connect(&rotateTool, &RotateTool::stateChanged, this, &CanvasScenePrivate::rotateToolStateChanged);
+    connectRotateTool();
     createDisplayActions();
     createDrawingResources();
     initialStatusTip();
@@ -135,52 +135,6 @@ void CanvasScenePrivate::setDraggedFixtures(const Bitvector &fixtureIds)
         if (fixtureId < FixtureSlots)
             draggedFixtures.set(fixtureId);
     }
-}
-
-void CanvasScenePrivate::setRotationToolVisible(bool visible)
-{
-    rotateTool.setVisible(visible);
-    if (!visible)
-        rotateTool.reset();
-    invalidateAll();
-}
-
-void CanvasScenePrivate::rotateToolStateChanged(RotateTool::State oldState, RotateTool::State newState)
-{
-    CanvasGeometryCache &cache = CanvasGeometryCache::instance();
-    if (newState == RotateTool::Rotating) {
-        if (rotationSupport == 2)
-            pushStatusTip([] { return tr("Hold Shift for 1%1 precision").arg(QStringLiteral("°")); });
-        // With groups selected their fixtures turn, else the selected fixtures.
-        Bitvector dragged(FixtureSlots);
-        bool groupsSelected = false;
-        for (const auto &[groupId, item] : groupItems) {
-            if (!item->isSelected())
-                continue;
-            groupsSelected = true;
-            if (const Group *group = Archive::getObject(GROUP_ARRAY_ID, groupId).as<Group>()) {
-                for (const quint32 fixtureId : group->fixtures) {
-                    if (fixtureId < FixtureSlots)
-                        dragged.set(fixtureId);
-                }
-            }
-        }
-        if (!groupsSelected)
-            dragged = selectedFixtures;
-        if (dragged.none())
-            return;
-        setDraggedFixtures(dragged);
-        cache.dragMode = CanvasGeometryCache::DragFixtures;
-        cache.dragIds = dragged;
-        currentRotation = rotateTool.angle();
-    } else {
-        setDraggedFixtures(Bitvector(FixtureSlots));
-        cache.dragMode = CanvasGeometryCache::DragNothing;
-        cache.dragIds = Bitvector(FixtureSlots);
-        if (oldState == RotateTool::Rotating && rotationSupport == 2)
-            popStatusTip();
-    }
-    invalidateAll();
 }
 
 void CanvasScenePrivate::setBackgroundImage(const QPointF &position, const QByteArray &data, double scale)
@@ -275,31 +229,6 @@ void CanvasScenePrivate::unsetCanvasCursor()
     canvasCursor = QCursor();
     if (view)
         view->unsetCursor();
-}
-
-void CanvasScenePrivate::createFixtureLinks(const Fixture &fixture)
-{
-    const quint32 from = fixture.id();
-    CanvasFixture *upstream = fixtureItem(from);
-    if (!upstream)
-        return;
-    for (const auto &[linkPoint, target] : fixture.links) {
-        CanvasFixture *downstream = fixtureItem(target);
-        if (!downstream)
-            continue;
-        links.setLink(from, linkPoint, target, upstream->mapToScene(upstream->outputPoint(linkPoint)),
-                      downstream->mapToScene(downstream->inputPoint()),
-                      upstream->mapToScene(upstream->boundingRect().center()),
-                      downstream->mapToScene(downstream->boundingRect().center()));
-    }
-}
-
-void CanvasScenePrivate::removeFixtureLinks(quint32 fixtureId, bool withIncoming)
-{
-    auto &byFrom = links.links().get<CanvasLinkViews::ByFrom>();
-    byFrom.erase(fixtureId);
-    if (withIncoming)
-        links.removeLinkTo(fixtureId);
 }
 
 void CanvasScenePrivate::applyConfiguredFixtures(const ConfiguredFixtures &configured)
@@ -456,11 +385,8 @@ void CanvasScenePrivate::updateFixtureItem(const Fixture &oldFixture, const Fixt
     if (!item)
         return;
     item->updateFromFixtureChange(oldFixture, fixture);
-    if (oldFixture.links != fixture.links) {
-        removeFixtureLinks(fixtureId, false);
-        createFixtureLinks(fixture);
-        invalidateAll();
-    }
+    diffFixtureLinks(oldFixture, fixture);
+    updateLinksOfFixture(fixtureId, item);
     if (oldFixture.layerId != fixture.layerId) {
         if (CanvasLayer *layer = layerItem(fixture.layerId)) {
             stopWaiting(item);
@@ -509,8 +435,10 @@ void CanvasScenePrivate::updateGroupMembers(const Group &group, int flags)
             continue;
         if (flags & 1)
             item->setGroupColour(group);
-        if (flags & 2)
+        if (flags & 2) {
             item->updateTransform();
+            updateLinksOfFixture(fixtureId, item);
+        }
         if (flags & 4) {
             if (group.locked)
                 lockedGroupMembers.set(fixtureId);
@@ -519,6 +447,7 @@ void CanvasScenePrivate::updateGroupMembers(const Group &group, int flags)
             lockCacheDirty = true;
         }
     }
+    flushLinkDirtyRect();
 }
 
 void CanvasScenePrivate::markGroupLocked(const Group &group, bool locked)
@@ -539,6 +468,7 @@ void CanvasScenePrivate::dropFixtureItem(quint32 fixtureId)
     CanvasFixture *&slot = fixtureItems[fixtureId];
     if (!slot)
         return;
+    forgetFixtureLinks(fixtureId);
     stopWaiting(slot);
     delete slot;
     slot = nullptr;
@@ -554,7 +484,7 @@ void CanvasScenePrivate::removeFixtureItem(const Fixture &fixture)
     const quint32 fixtureId = fixture.id();
     if (fixtureId >= FixtureSlots)
         return;
-    removeFixtureLinks(fixtureId, true);
+    removeLinksFrom(fixture);
     dropFixtureItem(fixtureId);
     for (PendingSelection *pending : {&pendingSelect, &pendingDeselect}) {
         if (pending->array == FIXTURE_ARRAY_ID && pending->object == fixtureId)
@@ -617,9 +547,14 @@ void CanvasScenePrivate::handleFixtureChanges(const Archive::ArrayChangeSet &cha
             touch(fixture->groupId);
         }
     }
-    // Links of new fixtures once all of them have items.
-    for (const auto &fixture : change.added)
-        createFixtureLinks(*fixture);
+    // Links of new fixtures once all of them have items, and into them.
+    Bitvector addedIds(FixtureSlots);
+    for (const auto &fixture : change.added) {
+        addLinksOfFixture(*fixture, true);
+        if (fixture->id() < FixtureSlots)
+            addedIds.set(fixture->id());
+    }
+    addLinksIntoFixtures(addedIds);
     for (const auto &fixture : change.removed) {
         removeFixtureItem(*fixture);
         touch(fixture->groupId);
@@ -629,10 +564,22 @@ void CanvasScenePrivate::handleFixtureChanges(const Archive::ArrayChangeSet &cha
         touch(modification.oldObject->groupId);
         touch(modification.newObject->groupId);
     }
-    if (state != MirelMode)
+    processPendingLinks();
+    if (state != MirelMode) {
+        updateLinkVisibility();
         updateGroupVisibility();
+    }
+    flushLinkDirtyRect();
     refreshGroupGeometry(touchedGroups, false);
     updateRotateSelectionAction();
+    // The handle follows the fixtures it turns: a new angle, kept when they no longer agree. Its
+    // own gesture keeps the angle it commits from.
+    const bool handleDragged =
+        rotateTool.state() == RotateTool::MovingAnchor || rotateTool.state() == RotateTool::Rotating;
+    if (rotateTool.isVisible() && !handleDragged) {
+        initialiseRotateToolFromSelection(false, true, false);
+        invalidateAll();
+    }
     // The topology mode's handles follow the fixtures.
     if (state == EditingTopology && topologyTool && topologyTool->isActive()) {
         for (const auto &fixture : change.removed)
@@ -677,6 +624,7 @@ void CanvasScenePrivate::handleLayerChanges(const Archive::ArrayChangeSet &chang
             removeLayerItem(*oldLayer);
     }
     updateLayerVisibility();
+    updateLinkVisibility();
     if (state != MirelMode)
         updateGroupVisibility();
 }
@@ -804,9 +752,11 @@ void CanvasScenePrivate::refreshFixtureGeometry(const Bitvector &fixtureIds)
         if (!item)
             continue;
         item->updateTransform();
+        updateLinksOfFixture(fixtureId, item);
         if (item->groupId() >= 0 && quint32(item->groupId()) < GroupSlots)
             groupIds.set(size_t(item->groupId()));
     }
+    flushLinkDirtyRect();
     refreshGroupGeometry(groupIds, false);
 }
 
@@ -926,13 +876,14 @@ void CanvasScenePrivate::createProjectItems()
     // A second pass, once both ends of every link have their items.
     for (auto it = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); it.next();) {
         if (const Fixture *fixture = it.object().as<Fixture>())
-            createFixtureLinks(*fixture);
+            addLinksOfFixture(*fixture, false);
     }
     for (auto it = Archive::ConstArrayIterator::committed(GROUP_ARRAY_ID); it.next();) {
         if (const Group *group = it.object().as<Group>())
             createGroupItem(*group);
     }
     updateLayerVisibility();
+    updateLinkVisibility();
 }
 
 void CanvasScenePrivate::clearItems()
@@ -953,6 +904,7 @@ void CanvasScenePrivate::clearItems()
     waitingItems.clear();
     links.clear();
     pendingLinks.clear();
+    linkDirtyRect = QRectF(0, 0, 0, 0);
     selectedFixtures = Bitvector(FixtureSlots);
     lockedFixtures = Bitvector(FixtureSlots);
     lockedGroupMembers = Bitvector(FixtureSlots);
@@ -1018,6 +970,11 @@ void CanvasScene::attachTools(StateMachine *machine, EditTopologyTool *topologyT
     d->activeArea = activeArea;
     if (machine)
         d->buildModeStates(*machine);
+}
+
+void CanvasScene::attachTopologyCorrections(FixtureTopologyCorrectionsTool *tool)
+{
+    d->setTopologyCorrections(tool);
 }
 
 void CanvasScene::setFixturePainter(FixturePainter *painter)

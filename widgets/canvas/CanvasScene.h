@@ -23,6 +23,7 @@ class Panel;
 class PanelTopology;
 class AbstractPropertyModel;
 class FixturePainter;
+class FixtureTopologyCorrectionsTool;
 class QAbstractItemModel;
 class PlatformDefinition;
 class QImage;
@@ -70,6 +71,9 @@ public:
     // The eye dropper, whose frame the colour picker shows, and the association tool, whose links
     // are painted over the items; either may be null. Both must outlive the scene or be detached.
     void attachOverlayTools(VideoFrameEyeDropper *dropper, AssociationTool *association);
+    // The topology check whose findings mark links as wrong while "Show Topology Errors" is on
+    // (may be null); it must outlive the scene or be detached.
+    void attachTopologyCorrections(FixtureTopologyCorrectionsTool *tool);
     // The video preview frame, kept (as a copy) and shown in the video display modes (2, 3 and 4);
     // a frame that comes in another display mode is dropped.
     virtual void setVideoFrame(const QImage &frame);

@@ -50,6 +50,7 @@ class Fixture;
 class Group;
 class Layer;
 class AbstractPropertyModel;
+class ArchiveCommand;
 class ArrayToolPropertyModel;
 class AssociationTool;
 class CanvasActiveArea;
@@ -57,6 +58,7 @@ class FixturePainter;
 class IdChangeSet;
 class Panel;
 class PanelTopology;
+class FixtureTopologyCorrectionsTool;
 class QAbstractItemModel;
 class Preset;
 class QAction;
@@ -64,6 +66,7 @@ class QGraphicsScene;
 class QLineF;
 class QPainter;
 class QState;
+class QTimerEvent;
 class StateMachine;
 class VideoFrameEyeDropper;
 class VideoModeState;
@@ -143,10 +146,6 @@ public:
     void setCanvasCursor(const QCursor &cursor);
     void unsetCanvasCursor();
 
-    // Draws the committed links leaving the fixture, to the fixtures whose items exist.
-    void createFixtureLinks(const Fixture &fixture);
-    // Takes away the drawn links leaving the fixture and, withIncoming, the one into it.
-    void removeFixtureLinks(quint32 fixtureId, bool withIncoming);
     // Marks the fixture items listed as associated with a panel.
     void applyConfiguredFixtures(const ConfiguredFixtures &configured);
     // Empties every table of the project; the scene keeps its own items (tool tips).
@@ -441,8 +440,6 @@ public:
     bool cursorOverridden = false;
     std::deque<StatusTip> statusTips;
     Bitvector draggedFixtures{FixtureSlots};
-    // The rotation the preview shows: the rotate tool's angle when its drag began.
-    double currentRotation = 0;
     RotateTool rotateTool{this};
     // The engine's topology editing tool, started and stopped with the topology mode.
     QPointer<EditTopologyTool> topologyTool;
@@ -482,6 +479,69 @@ public:
     QPen editGuideDotPen;
     QPen ghostLinkPen;
     QPen gridPen;
+
+    // Topology links (CanvasSceneLinks.cpp). The table follows the project's wiring for every pair
+    // of fixtures that both have items; the areas of links added, moved, restyled or removed gather
+    // in linkDirtyRect until flushLinkDirtyRect repaints them once.
+    void addLink(CanvasFixture *upstream, quint8 linkPoint, CanvasFixture *downstream);
+    // Deferred: queued in pendingLinks, drawn by processPendingLinks.
+    void addLinksOfFixture(const Fixture &fixture, bool deferred);
+    // Queues the links from fixtures already shown into the fixtures just added.
+    void addLinksIntoFixtures(const Bitvector &addedIds);
+    void processPendingLinks();
+    void removeLinksFrom(const Fixture &fixture);
+    // Every link leaving or entering the fixture, and the queued links naming its item.
+    void forgetFixtureLinks(quint32 fixtureId);
+    // Removes the links that changed between the two maps and queues the new ones.
+    void diffFixtureLinks(const Fixture &oldFixture, const Fixture &fixture);
+    // Moves the ends of the links leaving and entering the fixture to where its item now is.
+    void updateLinksOfFixture(quint32 fixtureId, CanvasFixture *item);
+    // Repaints linkDirtyRect grown by 6 screen pixels, then empties it.
+    void flushLinkDirtyRect();
+    // A link shows while "Show Topology" is on and both its fixtures are on visible layers.
+    void updateLinkVisibility();
+    void setTopologyErrorsVisible(bool visible);
+    // The error mark of every link, from the topology check's current findings.
+    void refreshTopologyErrors();
+    // The tool whose check marks links as wrong (may be null); its findings are followed.
+    void setTopologyCorrections(FixtureTopologyCorrectionsTool *tool);
+    QRectF linkDirtyRect = QRectF(0, 0, 0, 0);
+    QPointer<FixtureTopologyCorrectionsTool> topologyCorrections;
+
+    // Rotation of the selection (CanvasSceneRotation.cpp): the rotate tool previews its angle on
+    // the fixtures through the geometry cache and commits it as undoable rotations, one undo step
+    // per gesture (merged under dragCommandId).
+    void connectRotateTool();
+    // The fixtures a rotation turns: the members of the selected groups, or the selected
+    // fixtures; an empty bitvector (size 0) for any other selection.
+    Bitvector rotationSelection() const;
+    void initialiseRotateToolFromSelection(bool anchor, bool angle, bool force);
+    void initialiseRotateTool(const Bitvector &fixtureIds, bool anchor, bool angle, bool force);
+    void updateRotationAnchor(const QPointF &anchor);
+    void updateRotationOfSelection(double angle);
+    // The rotation since the last commit, or none; the commit point moves to the current angle.
+    std::unique_ptr<ArchiveCommand> makeRotateCommand();
+    // After the executor refused the command of makeRotateCommand: the commit point goes back.
+    void rotationCommandRefused();
+    void commitRotationOfSelection();
+    // Degrees at which the turned fixtures stand in the project for this gesture, and the
+    // handle's angle now.
+    double committedAngle = 0;
+    double currentAngle = 0;
+    // The commit point before the last rotate command was made.
+    double rotationCommitFrom = 0;
+    // The selection's rotations differed when the handle was last set up from them.
+    bool rotationsDiffer = false;
+    bool rotationTipPushed = false;
+
+    // The drag commit timer: started by a step of a gesture, it commits the gesture's progress at
+    // most every 250 ms.
+    void startDragTimer();
+    // Stops the timer; the command of the gesture in progress, or none.
+    std::unique_ptr<ArchiveCommand> finishDrag();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     void placeActiveAreaToolTips();

@@ -11,6 +11,7 @@
 #include "widgets/canvas/CanvasScenePrivate.h"
 
 #include "appengine/actions/ActionManager.h"
+#include "appengine/actions/ContextMenuActions.h"
 #include "appengine/layers/LayerCache.h"
 #include "appengine/selection/IdChangeSet.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
@@ -166,16 +167,17 @@ void CanvasScenePrivate::createDisplayActions()
     retranslateDisplayActions();
     connect(actions[ShowRootNodes], &QAction::toggled, this, &CanvasScenePrivate::setRootNodesVisible);
     connect(actions[ShowTopology], &QAction::toggled, this, &CanvasScenePrivate::setTopologyVisible);
-    connect(actions[ShowTopologyErrors], &QAction::toggled, this, [this](bool visible) {
-        if (visible == topologyErrorsVisible)
-            return;
-        topologyErrorsVisible = visible;
-        scene->invalidate(scene->sceneRect(), QGraphicsScene::ItemLayer);
-    });
+    connect(actions[ShowTopologyErrors], &QAction::toggled, this, &CanvasScenePrivate::setTopologyErrorsVisible);
     connect(actions[ShowGroupNames], &QAction::toggled, this, &CanvasScenePrivate::setGroupNamesVisible);
     connect(actions[ShowOnlineState], &QAction::toggled, this, &CanvasScenePrivate::setOnlineStateVisible);
     showOnlineStateAction = actions[ShowOnlineState];
     showTopologyAction = actions[ShowTopology];
+    // The canvas menus and the application's project actions reach them through the registry.
+    const ContextMenuActions::Entry entries[DisplayActionCount] = {
+        ContextMenuActions::ShowRootNodes, ContextMenuActions::ShowTopology, ContextMenuActions::ShowTopologyErrors,
+        ContextMenuActions::ShowGroupNames, ContextMenuActions::ShowOnlineState};
+    for (int index = 0; index < DisplayActionCount; ++index)
+        ContextMenuActions::registerAction(entries[index], actions[size_t(index)]);
 }
 
 void CanvasScenePrivate::retranslateDisplayActions()
@@ -253,10 +255,8 @@ void CanvasScenePrivate::handleSelectionChange(const IdChangeSet &deselected, co
         resyncSelection();
     lockCacheDirty = true;
     if (rotateTool.isVisible()) {
-        // The handle's pivot follows the selection.
-        const QRectF bounds = CanvasGeometryCache::instance().fixturesBoundingRect(selectedFixtures, true);
-        if (selectedFixtures.any() && bounds.isValid())
-            rotateTool.setAnchorPos(bounds.center());
+        // The handle takes the new selection's pivot and angle.
+        initialiseRotateToolFromSelection(true, true, true);
         invalidateAll();
     }
     updateRotateSelectionAction();
@@ -570,6 +570,7 @@ void CanvasScenePrivate::setRootNodesVisible(bool visible)
     }
     if (LayerCache *cache = LayerCache::instance())
         cache->setRootNodesVisible(visible);
+    updateLinkVisibility();
     invalidateAll();
 }
 

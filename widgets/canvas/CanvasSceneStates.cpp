@@ -113,16 +113,6 @@ void CanvasScenePrivate::setOnlineStateVisible(bool visible)
     }
 }
 
-void CanvasScenePrivate::setTopologyVisible(bool visible)
-{
-    if (visible == topologyVisible)
-        return;
-    topologyVisible = visible;
-    for (const CanvasLink &link : links.links())
-        link.visible = visible;
-    invalidateAll();
-}
-
 void CanvasScenePrivate::clearAssociationMarks()
 {
     for (CanvasFixture *item : fixtureItems) {
