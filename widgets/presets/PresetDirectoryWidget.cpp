@@ -409,6 +409,13 @@ void PresetDirectoryWidget::hideEvent(QHideEvent *event)
         m_machine->post(StateMachine::finishRecordPresetEvent);
 }
 
+void PresetDirectoryWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        update();
+    PresetButtonsWidget::changeEvent(event);
+}
+
 void PresetDirectoryWidget::startRename(double number)
 {
     const Archive::ConstObjectPtr stored = storedPreset(number);

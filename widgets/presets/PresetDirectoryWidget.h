@@ -95,6 +95,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // The names of unnamed presets ("Preset %1") and the menu are translated as they are drawn:
+    // a language change repaints.
+    void changeEvent(QEvent *event) override;
 
 private:
     const PresetDirectory *directory() const;

@@ -24,6 +24,7 @@
 #include "commands/tests/CommandHarness.h"
 #include "platform_definitions/OrlenPlatformDefinition.h"
 #include "testing/Grabs.h"
+#include "testing/PaintCounter.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
 #include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/IconFiles.h"
@@ -656,6 +657,32 @@ TEST_F(PresetDirectoryWidgetTest, EditPresetChangesAloneDoNotReload)
     panel->handlePresetArrayChange(presetChange({editPresetRef.objectId, 7}));
     EXPECT_EQ(panel->tileCount(), 2u);
     EXPECT_EQ(panel->heightForWidth(5 * cell()), cell());
+}
+
+TEST_F(PresetDirectoryWidgetTest, RepaintsWhenWhatItShowsChanges)
+{
+    fileAndRefresh({1, 2});
+    PaintCounter paints;
+    panel->installEventFilter(&paints);
+    const auto repainted = [&](const std::function<void()> &change) {
+        QApplication::processEvents();
+        paints.counts.clear();
+        change();
+        QApplication::processEvents();
+        return paints.counts[panel] > 0;
+    };
+    EXPECT_TRUE(repainted([&] { selection->selectPreset(ids[2], SelectionManager::Select); })) << "presets selected";
+    EXPECT_FALSE(repainted([&] { selection->selectFixture(1, SelectionManager::Select); })) << "a fixture selected";
+    EXPECT_TRUE(repainted([&] { monitor.setModifiers(Qt::ShiftModifier); })) << "modifiers";
+    EXPECT_FALSE(repainted([&] { editor.setKinds(Preset::Kinds(Preset::Colour)); })) << "kinds, not recording";
+    EXPECT_TRUE(repainted([&] {
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(panel, &change);
+    })) << "language";
+    post(StateMachine::startRecordPresetEvent);
+    EXPECT_FALSE(repainted([&] { editor.setKinds(Preset::Kinds(Preset::Position)); })) << "kinds, nothing hovered";
+    sendMouse(panel, QEvent::MouseMove, centreOf(5, 5), Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(repainted([&] { editor.setKinds(Preset::Kinds(Preset::Colour)); })) << "kinds, a number hovered";
 }
 
 // ---- pictures ------------------------------------------------------------------------------
