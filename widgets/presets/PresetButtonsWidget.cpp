@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr double presetGridTileEdge = 76;
-constexpr double presetGridTileMargin = 2;
-constexpr double presetGridLabelInset = 4;
 // Not scaled: the label's width in pixels.
 constexpr int presetGridLabelWidth = 30;
 
@@ -48,12 +45,12 @@ double PresetButtonsWidget::noTile()
 
 double PresetButtonsWidget::cellWidth() const
 {
-    return dpiScaled(presetGridTileEdge) + 2 * dpiScaled(presetGridTileMargin);
+    return dpiScaled(TileEdge) + 2 * dpiScaled(TileMargin);
 }
 
 double PresetButtonsWidget::cellHeight() const
 {
-    return dpiScaled(presetGridTileEdge) + 2 * dpiScaled(presetGridTileMargin);
+    return dpiScaled(TileEdge) + 2 * dpiScaled(TileMargin);
 }
 
 QSize PresetButtonsWidget::sizeHint() const
@@ -70,7 +67,7 @@ int PresetButtonsWidget::heightForWidth(int width) const
 
 void PresetButtonsWidget::drawTile(bool selected, QPainter *painter, int x, int y, double)
 {
-    const double margin = dpiScaled(presetGridTileMargin);
+    const double margin = dpiScaled(TileMargin);
     drawPixmap(*painter, x + margin, y + margin, selected ? m_selectedTile : m_unselectedTile);
 }
 
@@ -112,8 +109,8 @@ void PresetButtonsWidget::drawLabel(const QString &text, QPainter *painter, int 
 {
     const QPen pen = painter->pen();
     painter->setPen(Qt::white);
-    const QRect rect(int(x + dpiScaled(presetGridLabelInset)), int(y + dpiScaled(presetGridLabelInset)),
-                     presetGridLabelWidth, int(m_fontHeight));
+    const QRect rect(int(x + dpiScaled(LabelInset)), int(y + dpiScaled(LabelInset)), presetGridLabelWidth,
+                     int(m_fontHeight));
     painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text);
     painter->setPen(pen);
 }

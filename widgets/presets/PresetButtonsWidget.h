@@ -39,6 +39,12 @@ public:
 
     static double noTile();
 
+    // Lengths at 96 dpi (scaled with dpiScaled): the tile image's side, the gap on each side of a
+    // tile and the number label's inset from the cell's corner.
+    static constexpr double TileEdge = 76;
+    static constexpr double TileMargin = 2;
+    static constexpr double LabelInset = 4;
+
 protected:
     // Draws the tile background of the cell whose top-left corner is (x, y): the selected or the
     // unselected tile image at (x + margin, y + margin), at its own pixel size.

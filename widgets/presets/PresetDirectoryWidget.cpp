@@ -41,9 +41,6 @@
 
 namespace {
 
-constexpr double presetPanelTileEdge = 76;
-constexpr double presetPanelTileMargin = 2;
-constexpr double presetPanelInset = 4;
 constexpr double presetPanelLabelBand = 18;
 constexpr double presetPanelIconSize = 10;
 constexpr int presetPanelPresetType = ZentavoSelectionManager::Presets;
@@ -222,24 +219,24 @@ bool PresetDirectoryWidget::isPresetSelected(double number) const
 
 QRectF PresetDirectoryWidget::nameRect(const QPointF &cell) const
 {
-    const double margin = dpiScaled(presetPanelTileMargin);
-    const double inset = dpiScaled(presetPanelInset);
-    const double edge = dpiScaled(presetPanelTileEdge);
+    const double margin = dpiScaled(TileMargin);
+    const double inset = dpiScaled(LabelInset);
+    const double edge = dpiScaled(TileEdge);
     return QRectF(cell.x() + margin + inset, cell.y() + dpiScaled(presetPanelLabelBand) + margin + inset,
                   edge - 2 * inset, edge - dpiScaled(presetPanelLabelBand) - m_indicatorOn.height() - 2 * inset);
 }
 
 QPointF PresetDirectoryWidget::kindIconPosition(const QPointF &cell, int slot) const
 {
-    const double margin = dpiScaled(presetPanelTileMargin);
-    return QPointF(cell.x() + dpiScaled(presetPanelTileEdge) - (margin + dpiScaled(presetPanelIconSize)) * slot,
-                   cell.y() + margin + dpiScaled(presetPanelInset));
+    const double margin = dpiScaled(TileMargin);
+    return QPointF(cell.x() + dpiScaled(TileEdge) - (margin + dpiScaled(presetPanelIconSize)) * slot,
+                   cell.y() + margin + dpiScaled(LabelInset));
 }
 
 QPointF PresetDirectoryWidget::indicatorPosition(const QPointF &cell) const
 {
-    const double margin = dpiScaled(presetPanelTileMargin);
-    const double edge = dpiScaled(presetPanelTileEdge);
+    const double margin = dpiScaled(TileMargin);
+    const double edge = dpiScaled(TileEdge);
     return QPointF(cell.x() + margin + (edge - m_indicatorOn.width()) * 0.5,
                    cell.y() + margin + edge - m_indicatorOn.height());
 }
@@ -250,7 +247,7 @@ void PresetDirectoryWidget::drawTile(bool selected, QPainter *painter, int x, in
         PresetButtonsWidget::drawTile(selected && !m_recording, painter, x, y, id);
         return;
     }
-    const double margin = dpiScaled(presetPanelTileMargin);
+    const double margin = dpiScaled(TileMargin);
     drawPixmap(*painter, x + margin, y + margin, m_disabledTile);
 }
 
