@@ -98,13 +98,7 @@ PresetDirectoryWidget::PresetDirectoryWidget(StateMachine *machine, PresetEditor
     }
     if (m_monitor)
         connect(m_monitor, &KeyboardModifierMonitor::modifiersChanged, this, [this] { update(); });
-    if (ZentavoSelectionManager *selection = ZentavoSelectionManager::instance()) {
-        connect(selection, &SelectionManager::selectionChanged, this,
-                [this](const IdChangeSet &deselected, const IdChangeSet &selected) {
-                    if (deselected.hasType(presetPanelPresetType) || selected.hasType(presetPanelPresetType))
-                        update();
-                });
-    }
+    followSelection();
 }
 
 PresetDirectoryWidget::~PresetDirectoryWidget() = default;
@@ -134,8 +128,24 @@ void PresetDirectoryWidget::updateKindIcons(const std::shared_ptr<const Platform
         m_kindIcons.emplace_back(icon.kind, pixmapFromFile(QLatin1String(icon.path), int(presetPanelIconSize)));
 }
 
+void PresetDirectoryWidget::followSelection()
+{
+    ZentavoSelectionManager *selection = ZentavoSelectionManager::instance();
+    if (!selection || selection == m_selection)
+        return;
+    if (m_selection)
+        disconnect(m_selection, nullptr, this, nullptr);
+    m_selection = selection;
+    connect(selection, &SelectionManager::selectionChanged, this,
+            [this](const IdChangeSet &deselected, const IdChangeSet &selected) {
+                if (deselected.hasType(presetPanelPresetType) || selected.hasType(presetPanelPresetType))
+                    update();
+            });
+}
+
 void PresetDirectoryWidget::reload()
 {
+    followSelection();
     m_directory.reset();
     m_tileCount = 0;
     try {

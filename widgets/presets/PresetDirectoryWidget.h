@@ -27,6 +27,7 @@
 
 #include <QPixmap>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -42,6 +43,7 @@ class PresetEditor;
 class PresetHotKeys;
 class QTextEdit;
 class StateMachine;
+class ZentavoSelectionManager;
 
 namespace Archive {
 class ArrayChangeSignal;
@@ -106,6 +108,9 @@ private:
     bool isUsable(double number) const;
     bool isPresetSelected(double number) const;
     void reload();
+    // Connects to the global selection manager's changes when it is not followed yet: the panel
+    // may be built before the manager exists (it is looked up again at every reload).
+    void followSelection();
     void setRecording(bool on);
     void drawPresetLabel(double number, QPainter *painter, int x, int y);
     void drawStoredTile(double number, const Archive::ConstObjectPtr &preset, QPainter *painter, int x, int y);
@@ -126,4 +131,5 @@ private:
     PresetEditor *m_editor;
     PresetHotKeys *m_hotKeys;
     KeyboardModifierMonitor *m_monitor;
+    QPointer<ZentavoSelectionManager> m_selection;
 };

@@ -683,6 +683,13 @@ TEST_F(PresetDirectoryWidgetTest, RepaintsWhenWhatItShowsChanges)
     EXPECT_FALSE(repainted([&] { editor.setKinds(Preset::Kinds(Preset::Position)); })) << "kinds, nothing hovered";
     sendMouse(panel, QEvent::MouseMove, centreOf(5, 5), Qt::NoButton, Qt::NoButton);
     EXPECT_TRUE(repainted([&] { editor.setKinds(Preset::Kinds(Preset::Colour)); })) << "kinds, a number hovered";
+
+    // A selection manager made after the panel (the window is built before it) is followed from
+    // the next reload on.
+    ZentavoSelectionManager::destroyInstance();
+    selection = ZentavoSelectionManager::createInstance(nullptr, nullptr);
+    panel->refresh();
+    EXPECT_TRUE(repainted([&] { selection->selectPreset(ids[1], SelectionManager::Select); })) << "a new manager";
 }
 
 // ---- pictures ------------------------------------------------------------------------------
