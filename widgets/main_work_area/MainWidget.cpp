@@ -899,7 +899,7 @@ void MainWidget::projectOpened()
     m_addFixtureWidget->onProjectOpened();
     m_fixturePainterWidget->refreshArrayWidgets();
     m_onlinePanels->enableExportAction();
-    m_presetDirectory->rebuildTiles();
+    m_presetDirectory->refresh();
     m_canvasView->projectOpened();
     m_exportDeviceLayoutAction->setEnabled(true);
     m_exportCanvasImageAction->setEnabled(true);
@@ -943,7 +943,7 @@ void MainWidget::setPlatformConfiguration(const std::shared_ptr<PlatformConfigur
     }
     const std::shared_ptr<const PlatformDefinition> definition =
         configuration ? configuration->definition() : std::shared_ptr<const PlatformDefinition>();
-    m_presetDirectory->setPlatformDefinition(definition);
+    m_presetDirectory->updateKindIcons(definition);
     m_fixturePainterWidget->setPlatformDefinition(definition);
     m_addFixtureWidget->setPlatformConfiguration(configuration);
     m_canvasPropertiesWidget->setPlatformConfiguration(configuration);
@@ -989,7 +989,7 @@ void MainWidget::videoPropertiesChanged(const Archive::ObjectChangeSignal &chang
 
 void MainWidget::presetsChanged(const Archive::ArrayChangeSignal &change)
 {
-    m_presetDirectory->presetsChanged(change);
+    m_presetDirectory->handlePresetArrayChange(change);
 }
 
 void MainWidget::selectAll()

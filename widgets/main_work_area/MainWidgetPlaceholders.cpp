@@ -33,11 +33,6 @@ void StandInWidget::recordConfiguration(const char *name, const std::shared_ptr<
     record(QLatin1String(name) + (configuration ? QStringLiteral("(configuration)") : QStringLiteral("(none)")));
 }
 
-PresetDirectoryStandIn::PresetDirectoryStandIn(StateMachine *, PresetEditor *, PresetHotKeys *,
-                                               KeyboardModifierMonitor *)
-    : ConfiguredStandIn("PresetDirectoryWidget")
-{ }
-
 CanvasViewStandIn::CanvasViewStandIn(ZentavoAppEngine &) : StandInWidget("CanvasView")
 {
     zoomInAction = makeAction(this, QStringLiteral("Zoom In"), false, QKeySequence::ZoomIn);
@@ -186,5 +181,5 @@ OnlinePanelsWidgetType *createOnlinePanelsWidget()
 PresetDirectoryWidgetType *createPresetDirectoryWidget(StateMachine *machine, PresetEditor *editor,
                                                        PresetHotKeys *hotKeys, KeyboardModifierMonitor *monitor)
 {
-    return new PresetDirectoryStandIn(machine, editor, hotKeys, monitor);
+    return new PresetDirectoryWidget(machine, editor, hotKeys, monitor);
 }

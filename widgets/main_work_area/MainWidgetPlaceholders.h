@@ -14,6 +14,7 @@
 #include "widgets/main_work_area/EngineDiscoveredPanelsWidget.h"
 #include "widgets/pipeline/PipelineTileGroupWidget.h"
 #include "widgets/pipeline/PipelineWidget.h"
+#include "widgets/presets/PresetDirectoryWidget.h"
 #include "widgets/property_widgets/AddFixtureWidget.h"
 #include "widgets/property_widgets/FixturePainterWidget.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
@@ -83,17 +84,6 @@ public:
     std::vector<QAction *> actions;
 };
 
-// Stands for the preset panel.
-class PresetDirectoryStandIn : public ConfiguredStandIn
-{
-    Q_OBJECT
-public:
-    PresetDirectoryStandIn(StateMachine *machine, PresetEditor *editor, PresetHotKeys *hotKeys,
-                           KeyboardModifierMonitor *monitor);
-    void rebuildTiles() { record(QStringLiteral("rebuildTiles")); }
-    void presetsChanged(const Archive::ArrayChangeSignal &) { record(QStringLiteral("presetsChanged")); }
-};
-
 // Stands for the canvas view with its actions (zooms, navigator, display modes, overlays) and
 // the topology edit tool's "Remove Link" and "Reverse Topology".
 class CanvasViewStandIn : public StandInWidget
@@ -140,7 +130,7 @@ using DiscoveredPanelsWidgetType = EngineDiscoveredPanelsWidget;
 using NetworkTopologyWidgetType = NetworkTopologyWidget;
 using OnlinePanelsWidgetType = OnlinePanelsWidget;
 using CanvasPropertiesWidgetType = ConfiguredStandIn;
-using PresetDirectoryWidgetType = PresetDirectoryStandIn;
+using PresetDirectoryWidgetType = PresetDirectoryWidget;
 using CanvasTransformControllerType = CanvasTransformController;
 using CanvasViewType = CanvasViewStandIn;
 
