@@ -317,6 +317,7 @@ void CanvasScenePrivate::applyConfiguredFixtures(const ConfiguredFixtures &confi
 
 void CanvasScenePrivate::reset()
 {
+    mirelTool.stop();
     clearItems();
     backgroundPixmap = QPixmap();
     backgroundRect = QRect();
