@@ -1,21 +1,16 @@
+#include "widgets/tests/CanvasStatesTesting.h"
+
 #include "widgets/canvas/CanvasScene.h"
 
 #include "widgets/canvas/CanvasFixture.h"
-#include "widgets/canvas/CanvasGeometryCache.h"
 #include "widgets/canvas/CanvasScenePrivate.h"
 #include "widgets/canvas/CanvasToolTip.h"
 #include "widgets/canvas/MirelModeTool.h"
 
-#include "appengine/editing/UndoStack.h"
-#include "appengine/engine/ZentavoAppEngine.h"
-#include "appengine/layers/LayerCache.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/CanvasActiveArea.h"
 #include "appengine/tools/FixturePainter.h"
 #include "appengine/tools/PresetEditor.h"
-#include "zentavo_objects/CanvasProperties.h"
-#include "zentavo_objects/WellKnownObjects.h"
-#include "zentavo_objects/tests/ProjectTestDatabase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,11 +18,8 @@
 #include <QGraphicsSceneWheelEvent>
 #include <QGraphicsView>
 #include <QSignalSpy>
-#include <QStatusTipEvent>
 #include <QTest>
 #include <QTimerEvent>
-#include <QTranslator>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -40,32 +32,6 @@ using SM = StateMachine;
 using State = CanvasScenePrivate::State;
 
 const QString idleTip = QStringLiteral("Ctrl+wheel to zoom, Space+drag to pan");
-
-// Keeps the status tips a widget receives.
-struct ModesTipView : QWidget
-{
-    using QWidget::QWidget;
-    std::vector<QString> tips;
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::StatusTip)
-            tips.push_back(static_cast<QStatusTipEvent *>(event)->tip());
-        return QWidget::event(event);
-    }
-    QString lastTip() const { return tips.empty() ? QString() : tips.back(); }
-};
-
-// The canvas's texts in brackets, as a language change would give them.
-struct ModesBracketTranslator : QTranslator
-{
-    bool isEmpty() const override { return false; }
-    QString translate(const char *context, const char *sourceText, const char *, int) const override
-    {
-        if (qstrcmp(context, "CanvasScenePrivate") != 0)
-            return QString();
-        return QLatin1Char('[') + QString::fromUtf8(sourceText) + QLatin1Char(']');
-    }
-};
 
 // Counts the background paintings, which every invalidation of the scene brings.
 class CountingCanvasScene : public CanvasScene
@@ -94,43 +60,10 @@ struct WheelWatcher : QGraphicsRectItem
     }
 };
 
-// The canvas scene with its child states under a machine of its own and a view for the tips.
-struct ModesProject
+// The shared project with fixture items put straight into the scene's table.
+struct ModesProject : CanvasStatesProject<CountingCanvasScene>
 {
-    object_test::ProjectTestDatabase database{{{LIVE_CONTROL_ARRAY_ID, 0x80000000u, QStringLiteral("control"), 512},
-                                               {LAYER_ARRAY_ID, 0x80000000u, QStringLiteral("layer"), 64}}};
-    UndoStack undoStack{std::optional<unsigned>(12)};
-    StateMachine machine{&undoStack, nullptr};
-    ZentavoAppEngine engine;
-    std::unique_ptr<CountingCanvasScene> scene;
-    QWidget window;
-    ModesTipView view{&window};
-
-    ModesProject()
-    {
-        static LayerCache *cache = LayerCache::create();
-        (void)cache;
-        database.add(MISC_ARRAY_ID, std::make_unique<CanvasProperties>(), canvasPropertiesRef.objectId);
-        scene = std::make_unique<CountingCanvasScene>(engine);
-        scene->setSceneRect(0, 0, 400, 300);
-        record().buildModeStates(machine);
-        record().setView(&view);
-        machine.processPendingEvents();
-    }
-    ~ModesProject()
-    {
-        scene.reset();
-        CanvasGeometryCache::destroyInstance();
-    }
-
-    CanvasScenePrivate &record() { return scene->record(); }
-    void post(const std::vector<int> &types)
-    {
-        for (int type : types) {
-            machine.post(type);
-            machine.processPendingEvents();
-        }
-    }
+    ModesProject() { scene->setSceneRect(0, 0, 400, 300); }
     // A fixture item of no template in the slot, in the scene.
     CanvasFixture *addFixture(quint32 fixtureId, int groupId = -1)
     {
@@ -219,11 +152,11 @@ TEST(CanvasModes, EachModeShowsItsStateDisplayModeAndTip)
         EXPECT_EQ(project.view.lastTip(), QString::fromUtf8(c.tip));
 
         // A language change shows the same tip in the new language.
-        ModesBracketTranslator translator;
+        CanvasUpperCaseTranslator translator;
         QCoreApplication::installTranslator(&translator);
         project.scene->retranslate();
         QCoreApplication::removeTranslator(&translator);
-        EXPECT_EQ(project.view.lastTip(), QLatin1Char('[') + QString::fromUtf8(c.tip) + QLatin1Char(']'));
+        EXPECT_EQ(project.view.lastTip(), QString::fromUtf8(c.tip).toUpper());
         project.scene->retranslate();
         EXPECT_EQ(project.view.lastTip(), QString::fromUtf8(c.tip));
 
