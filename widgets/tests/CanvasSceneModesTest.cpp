@@ -11,6 +11,8 @@
 #include "appengine/tools/CanvasActiveArea.h"
 #include "appengine/tools/FixturePainter.h"
 #include "appengine/tools/PresetEditor.h"
+#include "commands/helpers/ProjectTemplates.h"
+#include "zentavo_objects/FixtureTemplate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -242,34 +246,62 @@ TEST(CanvasModes, HeatMapTimerRunsOnlyInHeatMap)
     EXPECT_EQ(project.scene->backgrounds, after);
 }
 
-TEST(CanvasModes, DisplayModesWithoutFixturesHideThemAndSelectAll)
+TEST(CanvasModes, DisplayModesShowFixturesByClassAndSwitchSelectAll)
 {
     ModesProject project;
     CanvasScenePrivate &record = project.record();
     QAction selectAll;
     project.scene->setSelectAllAction(&selectAll);
-    CanvasFixture *fixture = project.addFixture(4);
+    // One template of each class the library serves.
+    std::map<FixTemplateKey, FixtureTemplate> templates;
+    const FixTemplateKey keys[] = {FixTemplateKey(1, 1, 0x100), FixTemplateKey(2, 1, 0x100),
+                                   FixTemplateKey(3, 1, 0x100)};
+    for (int fixtureClass = 0; fixtureClass < 3; ++fixtureClass) {
+        FixtureTemplate &entry = templates[keys[fixtureClass]];
+        entry.key = keys[fixtureClass];
+        entry.fixtureClass = FixtureClass(fixtureClass);
+        entry.setDimensions(4, 4, 40, 40);
+    }
+    setLibraryTemplateLookup([&templates](const FixTemplateKey &key) {
+        const auto found = templates.find(key);
+        return found == templates.end() ? nullptr : &found->second;
+    });
+    std::vector<CanvasFixture *> items;
+    for (quint32 fixtureClass = 0; fixtureClass < 3; ++fixtureClass) {
+        items.push_back(project.addFixture(fixtureClass));
+        items.back()->setTemplate(keys[fixtureClass]);
+        ASSERT_EQ(items.back()->fixtureClass(), int(fixtureClass));
+    }
     struct Case
     {
         int mode;
-        bool fixturesShown;
+        bool rootNodes;
+        // Shown: fixtures, root nodes, sub-fixtures.
+        std::array<bool, 3> shown;
         bool selectAllEnabled;
         bool rear;
     };
     const Case cases[] = {
-        {1, true, true, true},  {2, false, false, false}, {3, true, true, false}, {6, true, false, false},
-        {7, true, true, false}, {4, true, true, false},   {0, true, true, false},
+        {1, true, {true, true, true}, true, true},    {2, true, {false, false, false}, false, false},
+        {3, true, {true, false, true}, true, false},  {6, true, {true, false, false}, false, false},
+        {7, true, {true, false, true}, true, false},  {5, true, {true, false, true}, true, false},
+        {0, false, {true, false, true}, true, false}, {1, true, {true, true, true}, true, true},
+        {4, true, {true, false, true}, true, false},  {0, true, {true, true, true}, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
+        record.rootNodesVisible = c.rootNodes;
         record.setDisplayMode(c.mode);
-        EXPECT_EQ(fixture->isVisible(), c.fixturesShown);
+        for (size_t fixtureClass = 0; fixtureClass < 3; ++fixtureClass)
+            EXPECT_EQ(items[fixtureClass]->isVisible(), c.shown[fixtureClass]) << "class " << fixtureClass;
         EXPECT_EQ(selectAll.isEnabled(), c.selectAllEnabled);
         EXPECT_EQ(record.rearView, c.rear);
         EXPECT_EQ(record.dragToolTip->corner(), c.rear ? 1 : 0);
         // The colour picker's frame takes the video look; Mirel's display none.
-        EXPECT_EQ(bool(fixture->state() & CanvasFixture::VideoLook), c.mode == 3 || c.mode == 4 || c.mode == 7);
+        EXPECT_EQ(bool(items[0]->state() & CanvasFixture::VideoLook), c.mode == 3 || c.mode == 4 || c.mode == 7);
     }
+    project.scene->setSelectAllAction(nullptr);
+    setLibraryTemplateLookup(nullptr);
 }
 
 // Outside placing the wheel reaches no item and stays unaccepted, so the view zooms.
