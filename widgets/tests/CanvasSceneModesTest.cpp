@@ -375,6 +375,24 @@ TEST(CanvasModes, AutoScrollByState)
         record.state = c.state;
         EXPECT_EQ(project.scene->wantsAutoScroll(), c.scrolls);
     }
+
+    // Dragging the rotation handle's anchor or the handle itself never scrolls.
+    record.state = State::MovingSelection;
+    RotateTool &tool = record.rotateTool;
+    tool.setVisible(true);
+    tool.setAnchorPos(QPointF(100, 100));
+    tool.mouseMove(QPointF(100, 100), Qt::NoModifier, 1);
+    ASSERT_TRUE(tool.mousePress(QPointF(100, 100), Qt::LeftButton, Qt::NoModifier, 1));
+    ASSERT_EQ(tool.state(), RotateTool::MovingAnchor);
+    EXPECT_FALSE(project.scene->wantsAutoScroll());
+    tool.mouseRelease(QPointF(100, 100), Qt::LeftButton, 1);
+    const QPointF handle = tool.handlePosition(1);
+    tool.mouseMove(handle, Qt::NoModifier, 1);
+    ASSERT_TRUE(tool.mousePress(handle, Qt::LeftButton, Qt::NoModifier, 1));
+    ASSERT_EQ(tool.state(), RotateTool::Rotating);
+    EXPECT_FALSE(project.scene->wantsAutoScroll());
+    tool.mouseRelease(handle, Qt::LeftButton, 1);
+    EXPECT_TRUE(project.scene->wantsAutoScroll());
 }
 
 TEST(CanvasModes, AssociationCandidatesAreUnfedFixturesOfTheExpectedType)
