@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the canvas scene's tests: a widget that keeps the status tips it is sent, an
+// Helpers of the canvas scene's tests: a widget that keeps the status tips it is sent, an
 // upper-case translation of the canvas's texts, and the canvas scene with its child states under an
 // interface state machine of its own over a project holding its canvas properties.
 
