@@ -247,6 +247,7 @@ void CanvasScenePrivate::applyConfiguredFixtures(const ConfiguredFixtures &confi
 
 void CanvasScenePrivate::reset()
 {
+    mirelTool.stop();
     clearItems();
     backgroundPixmap = QPixmap();
     backgroundRect = QRect();

@@ -27,6 +27,7 @@ class FixtureTopologyCorrectionsTool;
 class QAbstractItemModel;
 class PlatformDefinition;
 class QImage;
+class QAction;
 class ArrayToolPropertyModel;
 class AssociationTool;
 class CanvasActiveArea;
@@ -110,6 +111,19 @@ public:
     // panel's online, error and identify states.
     void handleConfiguredFixturesChange(const Archive::ConstObjectPtr &oldObject,
                                         const Archive::ConstObjectPtr &newObject);
+    // Display modes and the Mirel mode glue (CanvasSceneModes.cpp).
+    // The display mode (0 to 5 from the view; 6 and 7 are the Mirel and colour picker modes);
+    // returns the mode before.
+    int setDisplayMode(int mode);
+    // The work area's "Select All" action, disabled in the display modes without fixtures.
+    void setSelectAllAction(QAction *action);
+    // Whether the view scrolls when a drag nears its edge, by the canvas state.
+    bool wantsAutoScroll() const;
+    // The Mirel mode tool announces the adjustment mode.
+    void notifyMirelModeChange(unsigned mode);
+    QObject *mirelModeTool();
+    // A remote client connected: the Mirel mode tool stops; it went: the tool's filter goes.
+    void onRemoteClientChanged(bool connected);
 
     CanvasFixture *canvasFixture(qint32 fixtureId) const;
     CanvasGroup *groupItem(quint32 groupId) const;
@@ -121,6 +135,10 @@ public:
     AssociationCanvasItem *createFixtureItem(const FixTemplateKey &key, QGraphicsItem *parent) override;
 
 protected:
+    // The heat-map repaint; every other timer goes to the base class.
+    void timerEvent(QTimerEvent *event) override;
+    // Used only while placing or associating fixtures; else ignored, so the view zooms.
+    void wheelEvent(QGraphicsSceneWheelEvent *event) override;
     // Outside the canvas, the canvas, the active area, the background picture, the grid and the
     // video of the video display modes.
     void drawBackground(QPainter *painter, const QRectF &rect) override;

@@ -8,6 +8,7 @@
 // scene until that layer item is made (or the project is closed). GUI thread only.
 
 #include "widgets/canvas/CanvasLinkTable.h"
+#include "widgets/canvas/MirelModeTool.h"
 #include "widgets/canvas/RotateTool.h"
 
 #include "archive/ArrayChange.h"
@@ -61,6 +62,7 @@ class PanelTopology;
 class FixtureTopologyCorrectionsTool;
 class QAbstractItemModel;
 class Preset;
+class PresetEditor;
 class QAction;
 class QGraphicsScene;
 class QLineF;
@@ -161,20 +163,35 @@ public:
     void buildModeStates(StateMachine &machine);
     // The child states made by buildModeStates, by the mode state's object name.
     const std::map<QString, QState *> &modeStates() const { return childStates; }
-    void setDisplayMode(int mode);
+    // The display mode (0 to 7): fixture looks and visibility, groups, rear view, the video
+    // preview, the heat-map timer and the repaint. Returns the mode before; an equal mode changes
+    // nothing, and any change ends a temporary mode.
+    int setDisplayMode(int mode);
     // Switches to the mode and remembers the one before, until the display mode changes again.
-    void pushDisplayMode(int mode);
+    void enterTemporaryDisplayMode(int mode);
+    // Back to the remembered mode, while the temporary one still holds.
     void restoreDisplayMode();
     void setOnlineStateVisible(bool visible);
     void setTopologyVisible(bool visible);
-    // State bit 0x100 off on every fixture item.
-    void clearAssociationMarks();
+    // On: state bit 0x100 on the fixtures of the type the association tool expects next that
+    // nothing feeds yet, off on the others. Off: 0x100 off on every fixture item.
+    void markAssociationCandidates(bool on);
     // A left press on the hovered active-area handle in idle (bits 1 top, 2 left, 4 bottom,
     // 8 right; 3 the move handle), with whether Ctrl is held; and its release.
     void startActiveAreaEdit(bool ctrlHeld);
     void endActiveAreaEdit();
-    // State bits 0x1000000 and 0x2000000: marked, or off on every fixture item.
-    void setPresetMaskMarks(bool marked);
+    // On: state bit 0x1000000 on every fixture item, and 0x2000000 on those whose group is in the
+    // preset editor's group mask. Off: both bits off on every fixture item.
+    void markRecordPresetGroups(bool on);
+    // Adds the group to the preset's group mask, or takes it out when it is in, and marks its
+    // fixtures to match.
+    void togglePresetMaskGroup(quint32 groupId);
+    // The wheel while placing or associating fixtures goes to the fixture painter; true when it
+    // used it. In every other state the scene leaves the wheel to the view.
+    bool handleWheel(double delta, Qt::KeyboardModifiers modifiers);
+    bool wantsAutoScroll() const;
+    // The heat-map repaint timer fired: the whole canvas is drawn again.
+    void heatMapTick();
 
     // What of an exposed rectangle the background still has to paint: the rectangle less the areas
     // already painted. Each removed area is kept as its bounds and the part of the bounds outside
@@ -432,8 +449,11 @@ public:
     QRect backgroundRect;
     CanvasToolTip *dragToolTip = nullptr;
     CanvasToolTip *sizeToolTip = nullptr;
-    bool displayModeSaved = false;
+    bool temporaryDisplayMode = false;
     int savedDisplayMode = 0;
+    // The scene's coarse 5 s timer of the heat map (-1: not running).
+    int heatMapTimer = -1;
+    MirelModeTool mirelTool;
     QCursor addFixtureCursor;
     QPointer<QWidget> view;
     QCursor canvasCursor;
@@ -456,6 +476,8 @@ public:
     // The display actions' "Show Online State" and "Show Topology"; unset, both count as checked.
     QPointer<QAction> showOnlineStateAction;
     QPointer<QAction> showTopologyAction;
+    // The work area's "Select All", off while no fixtures are drawn; unset, nothing to switch.
+    QPointer<QAction> selectAllAction;
     // Drawing: the last repainted area of the ghost link, the video, the band of a rubber-band or
     // zoom drag, and the platform's feature word.
     QRectF ghostLinkRect = QRectF(0, 0, 0, 0);
@@ -552,6 +574,8 @@ private:
     void exitPlacing();
     void enterArrayShape();
     bool onlineStateChecked() const;
+    // The preset editor whose group mask a recording edits: the active area's.
+    PresetEditor *maskPresetEditor() const;
 
     std::map<QString, QState *> childStates;
     bool isFixtureSlot(quint32 fixtureId, const char *source) const;

@@ -924,6 +924,9 @@ void MainWidget::enableLocalEditing()
 {
     m_canvasView->setScene(m_engine->toolSet->canvasScene.get());
     m_selectAllAction->setEnabled(true);
+    // The canvas disables "Select All" in the display modes that draw no fixtures.
+    if (CanvasScene *canvas = m_engine->toolSet->canvasScene.get())
+        canvas->setSelectAllAction(m_selectAllAction);
 }
 
 void MainWidget::disableLocalEditing()
