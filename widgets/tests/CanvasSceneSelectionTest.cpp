@@ -774,8 +774,9 @@ TEST(CanvasSelection, HidingGroupItemsDeselectsOnlySelectedGroups)
     project.showRow();
     CanvasScenePrivate &record = project.record();
     project.selection->selectFixture(5, SelectionManager::Clear | SelectionManager::Select);
-    // The video display modes hide every group item; the fixture selection is no group's.
-    record.setDisplayMode(2);
+    // The video display modes hide every group item; the fixture selection is no group's. (Mode
+    // 2, video alone, clears every selection by itself.)
+    record.setDisplayMode(4);
     EXPECT_EQ(project.managerFixtures(), (std::set<quint32>{5}));
     EXPECT_EQ(project.selectedFixtures(), (std::set<quint32>{5}));
     record.setDisplayMode(0);
