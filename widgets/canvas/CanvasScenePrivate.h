@@ -7,7 +7,7 @@
 // skipped with one log line. A fixture item whose layer item does not exist yet waits outside the
 // scene until that layer item is made (or the project is closed). GUI thread only.
 
-#include "widgets/canvas/CanvasLinkTable.h"
+#include "appengine/tools/CanvasLinkTable.h"
 #include "widgets/canvas/MirelModeTool.h"
 #include "widgets/canvas/RotateTool.h"
 
