@@ -245,7 +245,7 @@ void CanvasScenePrivate::releaseDrag()
         refused = !executeDragCommand(std::move(command), false);
     if (copying) {
         // A refused duplicate command leaves the copies outside the undo history: they go.
-        if (refused || !dragStarted)
+        if (refused)
             discardDragCopies();
         dragCopyFixtures = Bitvector(FixtureSlots);
         dragCopyGroups = Bitvector(GroupSlots);
@@ -686,28 +686,32 @@ void CanvasScenePrivate::snapToFixturesTransformed(const QRectF &localRect, cons
 
 void CanvasScenePrivate::snapFixtureDrag(CanvasFixture *item, QPointF &delta, bool toggle) const
 {
-    if (!item)
-        return;
-    const QPointF origin = item->mapToScene(QPointF(0, 0)) - QPointF(halfPixel[0], halfPixel[1]);
+    if (item)
+        snapItemDrag(*item, item->rect(), delta, toggle);
+}
+
+void CanvasScenePrivate::snapItemDrag(const QGraphicsItem &item, const QRectF &rect, QPointF &delta, bool toggle) const
+{
+    const QPointF origin = item.mapToScene(QPointF(0, 0)) - QPointF(halfPixel[0], halfPixel[1]);
     snapToGrid(origin, delta);
     // Alt inverts the preference of snapping to fixtures.
     if (toggle == fixtureSnapping)
         return;
-    const QTransform transform = item->sceneTransform();
+    const QTransform transform = item.sceneTransform();
     const QTransform inverse = transform.inverted();
-    const bool placement = fixturePainter && fixturePainter->ghost() == static_cast<QGraphicsItem *>(item);
-    QRectF local = item->rect();
+    const bool placement = fixturePainter && fixturePainter->ghost() == &item;
+    QRectF local = rect;
     if (!placement) {
         const Bitvector selected = canvasDragsSelected(ZentavoSelectionManager::Fixtures, FixtureSlots);
         for (const quint32 fixtureId : selected) {
             const CanvasFixture *other = fixtureItem(fixtureId);
-            if (other && other != item)
+            if (other && other != &item)
                 local |= inverse.mapRect(other->mapRectToScene(other->rect()));
         }
     }
     local.translate(canvasDragsMapVector(inverse, delta));
     const double distance = snapDistance();
-    const QRectF moved = item->mapRectToScene(item->rect()).translated(delta);
+    const QRectF moved = item.mapRectToScene(rect).translated(delta);
     const QPolygonF area = transform.map(QPolygonF(local.adjusted(-distance, -distance, distance, distance)));
     bool snappedX = false;
     bool snappedY = false;
@@ -765,12 +769,11 @@ void CanvasScenePrivate::snapGroupDrag(CanvasGroup *item, QPointF &delta, bool t
 
 QPointF CanvasScenePrivate::snapPlacementItem(const QPointF &point, Qt::KeyboardModifiers modifiers) const
 {
-    QGraphicsRectItem *ghost = fixturePainter ? fixturePainter->ghost() : nullptr;
-    auto *item = dynamic_cast<CanvasFixture *>(static_cast<QGraphicsItem *>(ghost));
-    if (!item)
-        return ghost ? point - ghost->mapToScene(ghost->rect().center()) : QPointF();
-    QPointF delta = point - item->mapToScene(item->rect().center());
-    snapFixtureDrag(item, delta, modifiers & Qt::AltModifier);
+    const QGraphicsRectItem *ghost = fixturePainter ? fixturePainter->ghost() : nullptr;
+    if (!ghost)
+        return QPointF();
+    QPointF delta = point - ghost->mapToScene(ghost->rect().center());
+    snapItemDrag(*ghost, ghost->rect(), delta, modifiers & Qt::AltModifier);
     return delta;
 }
 

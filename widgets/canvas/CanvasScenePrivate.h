@@ -506,6 +506,9 @@ private:
     // Removes the copies of a copy drag from the project, in one transaction.
     void discardDragCopies();
     bool dragSelectionHasLocked() const;
+    // The snapping of a dragged fixture item, or of the fixture painter's placement item, with its
+    // local rectangle.
+    void snapItemDrag(const QGraphicsItem &item, const QRectF &rect, QPointF &delta, bool toggle) const;
     Bitvector draggedFixtureIds() const;
     // The drag preview ends: no mode, no ids, no offset.
     void endDragPreview();

@@ -500,3 +500,44 @@ TEST(CanvasSceneDrags, PositionTipShowsTheFixturePositionOutsideTheFixture)
     record.updatePositionToolTipSide();
     EXPECT_EQ(record.dragToolTip->corner(), 1) << "rear view, no drag";
 }
+
+TEST(CanvasSceneDrags, GroupCopyDragIsOneStepAndARefusedOneLeavesNoCopies)
+{
+    const auto groupCount = [] {
+        int count = 0;
+        for (quint32 id = 0; id < CanvasScenePrivate::GroupSlots; ++id)
+            count += Archive::getObject(GROUP_ARRAY_ID, id).as<Group>() != nullptr;
+        return count;
+    };
+    for (const bool refuse : {false, true}) {
+        const std::string name = refuse ? "refused" : "taken";
+        DragProject project;
+        project.addFixture(0, QPointF(100, 100), 0, 0);
+        project.addFixture(1, QPointF(140, 100), 0, 0);
+        project.addGroup(0, {0, 1});
+        project.load();
+        project.selectGroups({0});
+        CanvasScenePrivate &record = project.record();
+        project.pressGroup(0, Press);
+        project.move(Press + QPointF(0, 60), Qt::ControlModifier);
+        ASSERT_EQ(record.state, CanvasScenePrivate::CopyingSelection) << name;
+        ASSERT_EQ(groupCount(), 2) << name;
+        ASSERT_NE(record.pressedGroup, nullptr) << name;
+        const auto copy = quint32(record.pressedGroup->groupId());
+        EXPECT_NE(copy, 0u) << "the copy is dragged";
+        project.executor.refuseAll = refuse;
+        record.releaseDrag();
+        if (refuse) {
+            EXPECT_EQ(groupCount(), 1) << name;
+            EXPECT_EQ(fixtureCount(), 2) << name;
+            EXPECT_EQ(project.stack.count(), 0) << name;
+            continue;
+        }
+        EXPECT_EQ(project.stack.count(), 1) << name;
+        expectPoint(project.groupOffset(copy), QPointF(0, 60), name);
+        expectPoint(project.groupOffset(0), QPointF(0, 0), "the original stays");
+        project.stack.undo();
+        EXPECT_EQ(groupCount(), 1) << "undo removes the copy";
+        EXPECT_EQ(fixtureCount(), 2) << "and its fixtures";
+    }
+}
