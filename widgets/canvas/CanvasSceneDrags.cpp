@@ -243,13 +243,6 @@ void CanvasScenePrivate::releaseDrag()
     bool refused = false;
     if (command)
         refused = !executeDragCommand(std::move(command), false);
-    if (copying) {
-        // A refused duplicate command leaves the copies outside the undo history: they go.
-        if (refused)
-            discardDragCopies();
-        dragCopyFixtures = Bitvector(FixtureSlots);
-        dragCopyGroups = Bitvector(GroupSlots);
-    }
     if (refused && previewIds.size() != 0) {
         // The items go back to the committed places.
         if (groups)
@@ -271,6 +264,13 @@ void CanvasScenePrivate::releaseDrag()
     pressedAnchor = nullptr;
     pressedFixtureRotation = 0;
     setState(Idle);
+    if (copying) {
+        // A refused duplicate command would leave the copies outside the undo history: they go.
+        if (refused)
+            discardDragCopies();
+        dragCopyFixtures = Bitvector(FixtureSlots);
+        dragCopyGroups = Bitvector(GroupSlots);
+    }
 }
 
 void CanvasScenePrivate::endInteraction()

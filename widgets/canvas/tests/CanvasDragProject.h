@@ -1,5 +1,5 @@
 #pragma once
-// A project for the canvas drag tests and benchmarks: panels of 40 x 40 pixels on layer 0 of a
+// A project for the canvas drag tests and benchmarks: panels (40 x 40 pixels) on layer 0 of a
 // 1920 x 1080 canvas, the canvas scene over it, the selection, a real undo stack behind the
 // executor, and the project's change signals delivered as the application object does (geometry
 // cache first, then the scene). Main thread only.
@@ -100,11 +100,12 @@ struct DragProject
     std::unique_ptr<Archive::ArrayTransponder> groupFollower;
     std::unique_ptr<Archive::ObjectTransponder> presetFollower;
 
-    explicit DragProject(const std::function<void(CanvasProperties &)> &canvas = {})
+    // The panels are `panelSize` pixels (40 x 40 unless given).
+    explicit DragProject(const std::function<void(CanvasProperties &)> &canvas = {}, const QSize &panelSize = {40, 40})
     {
         dragLayerCache();
         panel.key = DragPanelKey;
-        panel.setDimensions(40, 40, 40, 40);
+        panel.setDimensions(panelSize.width(), panelSize.height(), panelSize.width(), panelSize.height());
         templateId = database.add(FIXTURE_TEMPLATE_ARRAY_ID, panel.clone());
         auto properties = std::make_unique<CanvasProperties>();
         properties->gridSpacing = 10;

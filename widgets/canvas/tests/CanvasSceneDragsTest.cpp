@@ -4,6 +4,9 @@
 
 #include "panel_comms/live_control/LiveControlTracker.h"
 #include "vortan_widgets/PositionUnitMapper.h"
+#include "zentavo_objects/LiveControlProfile.h"
+
+#include "archive/ObjectChangeSignal.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -360,6 +363,14 @@ TEST(CanvasSceneDrags, GroupDragCommitsGroupOffsets)
     expectPoint(project.groupOffset(0), QPointF(40, 20), "released");
     EXPECT_EQ(project.stack.count(), 1);
     expectPoint(project.itemCorner(1), QPointF(180, 120), "members at the committed place");
+
+    // The release of an anchor drag: the anchor moves, the members stay.
+    record.commitGroupAnchorMove(0, QPointF(200, 150));
+    EXPECT_EQ(project.stack.count(), 2);
+    const Archive::ConstObjectPtr preset = Archive::getObject(editPresetRef);
+    const GroupPlacement placement = preset.as<Preset>()->positionPreset->groupPlacement(0);
+    expectPoint(placement.anchorPos + placement.offset, QPointF(200, 150), "anchor on the canvas");
+    expectPoint(project.position(1), QPointF(140, 100), "members keep their positions");
 }
 
 TEST(CanvasSceneDrags, PressesThatMayNotMoveTheSelection)
@@ -415,13 +426,22 @@ TEST(CanvasSceneDrags, ArrowKeysMoveByACellOrAPixelEachItsOwnStep)
     }
     EXPECT_FALSE(record.handleArrowKey(Qt::Key_A, Qt::NoModifier));
 
-    // A live-controlled group position keeps its place; the key is taken.
+    // A live-controlled group position keeps its place while live control is on; the key is taken.
     LiveControlTracker::instance().addGroupControls(0, 1u << 14);
-    record.liveControlEnabled = true;
+    const auto profileEnabled = [&project](bool enabled) {
+        auto profile = std::make_unique<LiveControlProfile>();
+        profile->enabled = enabled;
+        project.scene->handleLiveControlProfileChange(Archive::ObjectChangeSignal(
+            project.database.id(), liveControlProfileRef.arrayId, liveControlProfileRef.objectId,
+            Archive::ConstObjectPtr(std::move(profile)), Archive::ConstObjectPtr()));
+    };
+    profileEnabled(true);
     EXPECT_TRUE(record.handleArrowKey(Qt::Key_Right, Qt::NoModifier));
     EXPECT_EQ(project.stack.count(), steps);
+    profileEnabled(false);
+    EXPECT_TRUE(record.handleArrowKey(Qt::Key_Right, Qt::NoModifier));
+    EXPECT_EQ(project.stack.count(), ++steps);
     LiveControlTracker::instance().removeGroup(0);
-    record.liveControlEnabled = false;
 
     // Not in idle: not handled.
     record.setState(CanvasScenePrivate::SelectingRect);
