@@ -785,9 +785,10 @@ void CanvasScenePrivate::commitGroupAnchorMove(quint32 groupId, const QPointF &p
 
 bool CanvasScenePrivate::dragSelectionHasLocked() const
 {
-    const Bitvector fixtures = canvasDragsSelected(ZentavoSelectionManager::Fixtures, FixtureSlots);
-    if ((fixtures & (lockedFixtures | lockedGroupMembers)).any())
-        return true;
+    for (const quint32 fixtureId : canvasDragsSelected(ZentavoSelectionManager::Fixtures, FixtureSlots)) {
+        if (lockedFixtures.test(fixtureId) || lockedGroupMembers.test(fixtureId))
+            return true;
+    }
     for (const quint32 groupId : canvasDragsSelected(ZentavoSelectionManager::Groups, GroupSlots)) {
         const Archive::ConstObjectPtr object = Archive::getObject(GROUP_ARRAY_ID, groupId);
         const auto *group = object.as<Group>();
