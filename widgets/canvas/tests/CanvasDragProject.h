@@ -201,6 +201,13 @@ struct DragProject
                          });
     }
 
+    // Loads, selects the fixtures and gives the scene's record.
+    CanvasScenePrivate &loadSelected(const std::set<quint32> &fixtureIds)
+    {
+        load();
+        selectFixtures(fixtureIds);
+        return record();
+    }
     void selectFixtures(const std::set<quint32> &ids)
     {
         Bitvector bits(CanvasScenePrivate::FixtureSlots);

@@ -36,6 +36,18 @@ int fixtureCount()
     return count;
 }
 
+// Group 0 of fixtures 0 at (100, 100) and 1 at (140, 100), selected and pressed.
+CanvasScenePrivate &pressPairedGroup(DragProject &project)
+{
+    project.addFixture(0, QPointF(100, 100), 0, 0);
+    project.addFixture(1, QPointF(140, 100), 0, 0);
+    project.addGroup(0, {0, 1});
+    project.load();
+    project.selectGroups({0});
+    project.pressGroup(0, Press);
+    return project.record();
+}
+
 } // namespace
 
 TEST(CanvasSceneDrags, TimedCommitsShareOneMergeIdAndTheNextDragGetsTheNext)
@@ -43,9 +55,7 @@ TEST(CanvasSceneDrags, TimedCommitsShareOneMergeIdAndTheNextDragGetsTheNext)
     DragProject project;
     project.addFixture(0, QPointF(100, 100));
     project.addFixture(1, QPointF(300, 100));
-    project.load();
-    project.selectFixtures({0});
-    CanvasScenePrivate &record = project.record();
+    CanvasScenePrivate &record = project.loadSelected({0});
 
     project.press(0, Press);
     EXPECT_EQ(record.state, CanvasScenePrivate::MovingSelection);
@@ -223,9 +233,7 @@ TEST(CanvasSceneDrags, DeltaIsCutAtTheSceneEdges)
     DragProject project;
     // The scene reaches one canvas beyond the canvas: x up to 3840.
     project.addFixture(0, QPointF(3700, 100));
-    project.load();
-    project.selectFixtures({0});
-    CanvasScenePrivate &record = project.record();
+    CanvasScenePrivate &record = project.loadSelected({0});
     const QPointF press(3720, 120);
     project.press(0, press);
     project.move(press + QPointF(500, 0));
@@ -245,9 +253,7 @@ TEST(CanvasSceneDrags, CopyDragReleasedInPlaceIsOneUndoStep)
 {
     DragProject project;
     project.addFixture(0, QPointF(100, 100));
-    project.load();
-    project.selectFixtures({0});
-    CanvasScenePrivate &record = project.record();
+    CanvasScenePrivate &record = project.loadSelected({0});
 
     project.press(0, Press);
     project.move(Press + QPointF(40, 0), Qt::ControlModifier);
@@ -275,9 +281,7 @@ TEST(CanvasSceneDrags, CopiesOfAnAbandonedOrRefusedCopyDragAreRemoved)
         DragProject project;
         project.addFixture(0, QPointF(100, 100));
         project.addFixture(1, QPointF(300, 100));
-        project.load();
-        project.selectFixtures({0, 1});
-        CanvasScenePrivate &record = project.record();
+        CanvasScenePrivate &record = project.loadSelected({0, 1});
         project.press(0, Press);
         project.move(Press + QPointF(40, 0), Qt::ControlModifier);
         ASSERT_EQ(fixtureCount(), 4);
@@ -298,9 +302,7 @@ TEST(CanvasSceneDrags, CopiesOfAnAbandonedOrRefusedCopyDragAreRemoved)
     {
         DragProject project;
         project.addFixture(0, QPointF(100, 100));
-        project.load();
-        project.selectFixtures({0});
-        CanvasScenePrivate &record = project.record();
+        CanvasScenePrivate &record = project.loadSelected({0});
         project.press(0, Press);
         project.move(Press + QPointF(40, 0), Qt::ControlModifier);
         ASSERT_EQ(fixtureCount(), 2);
@@ -318,9 +320,7 @@ TEST(CanvasSceneDrags, ChangesArrivingDuringACommitReachTheItems)
     project.addFixture(0, QPointF(100, 100));
     project.addFixture(1, QPointF(300, 100));
     project.addFixture(2, QPointF(500, 100));
-    project.load();
-    project.selectFixtures({0});
-    CanvasScenePrivate &record = project.record();
+    CanvasScenePrivate &record = project.loadSelected({0});
     // While the executor runs (as under an error box's event loop) another client moves fixture 1
     // and removes fixture 2.
     project.executor.duringExecute = [&project] {
@@ -346,13 +346,7 @@ TEST(CanvasSceneDrags, ChangesArrivingDuringACommitReachTheItems)
 TEST(CanvasSceneDrags, GroupDragCommitsGroupOffsets)
 {
     DragProject project;
-    project.addFixture(0, QPointF(100, 100), 0, 0);
-    project.addFixture(1, QPointF(140, 100), 0, 0);
-    project.addGroup(0, {0, 1});
-    project.load();
-    project.selectGroups({0});
-    CanvasScenePrivate &record = project.record();
-    project.pressGroup(0, Press);
+    CanvasScenePrivate &record = pressPairedGroup(project);
     project.move(Press + QPointF(30, 20));
     EXPECT_EQ(CanvasGeometryCache::instance().dragMode, CanvasGeometryCache::DragGroups);
     expectPoint(project.itemCorner(1), QPointF(170, 120), "members follow the preview");
@@ -385,9 +379,7 @@ TEST(CanvasSceneDrags, PressesThatMayNotMoveTheSelection)
     for (const Row &row : rows) {
         DragProject project([&row](CanvasProperties &canvas) { canvas.editsEnabled = row.editsEnabled; });
         project.addFixture(0, QPointF(100, 100), 0, Archive::INVALID_OBJECT, row.locked);
-        project.load();
-        project.selectFixtures({0});
-        CanvasScenePrivate &record = project.record();
+        CanvasScenePrivate &record = project.loadSelected({0});
         project.press(0, Press);
         EXPECT_EQ(record.state, CanvasScenePrivate::PressedWithoutDrag) << row.name;
         project.move(Press + QPointF(50, 0));
@@ -504,9 +496,7 @@ TEST(CanvasSceneDrags, PositionTipShowsTheFixturePositionOutsideTheFixture)
 {
     DragProject project;
     project.addFixture(0, QPointF(100, 100), 180);
-    project.load();
-    project.selectFixtures({0});
-    CanvasScenePrivate &record = project.record();
+    CanvasScenePrivate &record = project.loadSelected({0});
     project.press(0, Press);
     project.move(Press + QPointF(30, 0));
     ASSERT_TRUE(record.dragToolTip->isVisible());
@@ -532,13 +522,7 @@ TEST(CanvasSceneDrags, GroupCopyDragIsOneStepAndARefusedOneLeavesNoCopies)
     for (const bool refuse : {false, true}) {
         const std::string name = refuse ? "refused" : "taken";
         DragProject project;
-        project.addFixture(0, QPointF(100, 100), 0, 0);
-        project.addFixture(1, QPointF(140, 100), 0, 0);
-        project.addGroup(0, {0, 1});
-        project.load();
-        project.selectGroups({0});
-        CanvasScenePrivate &record = project.record();
-        project.pressGroup(0, Press);
+        CanvasScenePrivate &record = pressPairedGroup(project);
         project.move(Press + QPointF(0, 60), Qt::ControlModifier);
         ASSERT_EQ(record.state, CanvasScenePrivate::CopyingSelection) << name;
         ASSERT_EQ(groupCount(), 2) << name;
