@@ -237,9 +237,11 @@ void CanvasScenePrivate::releaseDrag()
     const bool copying = state == CopyingSelection;
     const bool groups = canvasDragsKind() == ZentavoSelectionManager::Groups;
     const Bitvector previewIds = CanvasGeometryCache::instance().dragIds;
+    // The command takes the preview's offset over first, which marks the dragged entries of the
+    // geometry cache for recomputing: a refused command then shows them at their committed place.
+    std::unique_ptr<ArchiveCommand> command = finishDrag();
     if (dragStarted)
         endDragPreview();
-    std::unique_ptr<ArchiveCommand> command = finishDrag();
     bool refused = false;
     if (command)
         refused = !executeDragCommand(std::move(command), false);

@@ -100,6 +100,24 @@ TEST(CanvasSceneDrags, TimedCommitsShareOneMergeIdAndTheNextDragGetsTheNext)
     EXPECT_EQ(record.dragCommandId, 2u);
 }
 
+TEST(CanvasSceneDrags, ARefusedMoveShowsTheItemsAtTheCommittedPlace)
+{
+    DragProject project;
+    project.addFixture(0, QPointF(100, 100));
+    CanvasScenePrivate &record = project.loadSelected({0});
+    project.press(0, Press);
+    project.move(Press + QPointF(30, 0));
+    record.commitDragStep();
+    project.move(Press + QPointF(60, 0));
+    expectPoint(project.itemCorner(0), QPointF(160, 100), "preview");
+    project.executor.refuseAll = true;
+    record.releaseDrag();
+    EXPECT_EQ(project.stack.count(), 1);
+    expectPoint(project.position(0), QPointF(130, 100), "the first commit stands");
+    expectPoint(project.itemCorner(0), QPointF(130, 100), "the item is back at the committed place");
+    EXPECT_EQ(record.state, CanvasScenePrivate::Idle);
+}
+
 TEST(CanvasSceneDrags, SnapToGridRoundsWholeCells)
 {
     struct Row
