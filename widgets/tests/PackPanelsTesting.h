@@ -1,6 +1,7 @@
 #pragma once
-// What the tests of the fixture pack manager and the fixture library view share: answering a run
-// of the application's modal boxes one after the other, and a pixel check of a widget's grab.
+// What the tests of the fixture pack manager, the fixture library view and its page share:
+// answering a run of the application's modal boxes one after the other, and a pixel check of a
+// widget's grab.
 
 #include "testing/Grabs.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
@@ -80,12 +81,11 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
-// Whether anything is drawn in the widget's rectangle of the grab (more than one colour); the grab
-// is kept as a PNG when that is not what was expected.
-inline ::testing::AssertionResult drawnIn(QWidget &top, QWidget &part, bool expected, const QString &name)
+// Whether anything is drawn in the rectangle (in the widget's coordinates) of the widget's grab
+// (more than one colour there); the grab is kept as a PNG when that is not what was expected.
+inline ::testing::AssertionResult areaDrawn(QWidget &top, const QRect &area, bool expected, const QString &name)
 {
     const QImage grab = Grabs::image(top.grab());
-    const QRect area(part.mapTo(&top, QPoint()), part.size());
     const QRect scaled(area.topLeft() * grab.devicePixelRatio(), area.size() * grab.devicePixelRatio());
     const QRect inside = scaled.intersected(grab.rect());
     bool drawn = false;
@@ -97,6 +97,12 @@ inline ::testing::AssertionResult drawnIn(QWidget &top, QWidget &part, bool expe
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << (expected ? "nothing" : "something") << " drawn there; grab kept as "
                                          << Grabs::keep(grab, name).toStdString();
+}
+
+// The same for the rectangle of a part of the widget.
+inline ::testing::AssertionResult drawnIn(QWidget &top, QWidget &part, bool expected, const QString &name)
+{
+    return areaDrawn(top, QRect(part.mapTo(&top, QPoint()), part.size()), expected, name);
 }
 
 } // namespace pack_panels_testing
