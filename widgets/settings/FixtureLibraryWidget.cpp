@@ -18,7 +18,6 @@
 #include <QSpacerItem>
 #include <QTreeView>
 
-#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -243,25 +242,32 @@ void FixtureLibraryWidget::refreshFirmwareList()
     m_selectedKeys.clear();
     FixturePack::Id current;
     bool anyEditable = false;
-    const QModelIndexList selected = fixtureTree->selectionModel()->selectedIndexes();
-    for (int at = 0; at < selected.size() && m_library; ++at) {
-        const QModelIndex &index = selected[at];
-        const FixTemplateKey key = libraryKeyOf(index);
-        // The other cells of a row already seen change nothing.
-        if (!libraryIsPanelType(key) || !m_selectedKeys.insert(key).second)
-            continue;
-        const FixturePackIdSet containing = m_library->packsContainingFixture(key);
-        FixturePackIdSet common;
-        std::set_intersection(candidates.begin(), candidates.end(), containing.begin(), containing.end(),
-                              std::inserter(common, common.end()), NewestPackFirst());
-        candidates = std::move(common);
-        const FixturePack::Id source = m_library->sourcePackOf(key);
-        if (at == 0)
-            current = source;
-        else if (!(current == source))
-            current = FixturePack::Id();
-        if (!libraryIsSubdevice(index))
-            anyEditable = true;
+    // The selected cells in selection order, one row at a time: the other cells of a row hold
+    // the same key and class, so they would change nothing.
+    bool first = true;
+    const QItemSelection selection = m_library ? fixtureTree->selectionModel()->selection() : QItemSelection();
+    for (const QItemSelectionRange &range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const QModelIndex index = m_filter->index(row, range.left(), range.parent());
+            const FixTemplateKey key = libraryKeyOf(index);
+            const bool isFirst = first;
+            first = false;
+            if (!libraryIsPanelType(key) || !m_selectedKeys.insert(key).second)
+                continue;
+            if (!anyEditable && !libraryIsSubdevice(index))
+                anyEditable = true;
+            // Once no pack holds every type, the packs and sources of the rest change nothing.
+            if (candidates.empty())
+                continue;
+            const FixturePackIdSet containing = m_library->packsContainingFixture(key);
+            for (auto candidate = candidates.begin(); candidate != candidates.end();)
+                candidate = containing.count(*candidate) != 0 ? std::next(candidate) : candidates.erase(candidate);
+            const FixturePack::Id source = m_library->sourcePackOf(key);
+            if (isFirst)
+                current = source;
+            else if (!(current == source))
+                current = FixturePack::Id();
+        }
     }
     packsCombo->clear();
     packsCombo->addItem(QCoreApplication::translate(libraryContext, "Use pack priority"));
