@@ -207,6 +207,15 @@ TEST_F(FixturePacksWidgetTest, ActionsPlaceholderAndColumnsFollowTheSelection)
         }
     }
 
+    // A language change shows the form's own text until the next selection recomputes it.
+    selectRows({1, 2});
+    QEvent languageChange(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(panel.get(), &languageChange);
+    EXPECT_EQ(form().noPackLabel->text(), QStringLiteral("No pack selected"));
+    EXPECT_EQ(action(FixturePacksWidget::RestoreAction)->text(), QStringLiteral("Restore Defaults"));
+    selectRows({1, 2});
+    EXPECT_EQ(form().noPackLabel->text(), QStringLiteral("Multiple Fixture Packs selected"));
+
     // A library without packs.
     ProgressReporter silent;
     ASSERT_TRUE(library->deleteAllPacks(silent, nullptr));
