@@ -3,6 +3,7 @@
 #include "widgets/property_widgets/FailoverPropertiesWidget.h"
 #include "widgets/property_widgets/FixturePropertiesWidget.h"
 #include "widgets/property_widgets/GroupPropertiesWidget.h"
+#include "widgets/property_widgets/PresetPropertiesWidget.h"
 #include "widgets/property_widgets/PropertiesWidgetContainer.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
@@ -33,6 +34,9 @@ std::map<PropertyId, PropertyEditorsWidget::EditorFactory> builtInFactories()
     };
     factories[PropertyIds::Failover] = [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
         return new FailoverPropertiesWidget(configuration);
+    };
+    factories[PropertyIds::Preset] = [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
+        return new PresetPropertiesWidget(configuration);
     };
     return factories;
 }
