@@ -106,17 +106,8 @@ void PresetPropertiesWidget::updatePropertyValue(int property, const QVariant &v
 {
     switch (property) {
     case Name: {
-        const QSignalBlocker blocker(nameEdit);
         AbstractPropertyModel *bound = model();
-        if (bound && (uint(bound->flags(Name)) & defaultName) != 0) {
-            m_lastShownName.clear();
-            nameEdit->clear();
-            nameEdit->setPlaceholderText(value.toString());
-        } else {
-            m_lastShownName = value.toString();
-            nameEdit->setText(m_lastShownName);
-            nameEdit->setPlaceholderText(QString());
-        }
+        PanelForm::showName(nameEdit, value, bound && (uint(bound->flags(Name)) & defaultName) != 0, m_lastShownName);
         break;
     }
     case FadeTime: {
@@ -167,11 +158,8 @@ void PresetPropertiesWidget::updatePropertyFlags(int property, AbstractPropertyM
 
 void PresetPropertiesWidget::setName()
 {
-    const QString text = nameEdit->text();
-    if (text == m_lastShownName)
-        return;
-    m_lastShownName = text;
-    editModelValue(Name, text);
+    if (PanelForm::takeChangedName(nameEdit, m_lastShownName))
+        editModelValue(Name, m_lastShownName);
 }
 
 void PresetPropertiesWidget::setFadeTime()

@@ -24,7 +24,6 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -405,23 +404,10 @@ TEST_F(ScalerPanelTest, TheButtonsTriggerTheModelsActions)
     EXPECT_TRUE(model().sets.empty());
 }
 
-// Translates the panel's texts into upper case.
-class ShoutingTranslator : public QTranslator
-{
-public:
-    QString translate(const char *context, const char *source, const char *, int) const override
-    {
-        if (QLatin1String(context) != QLatin1String("ScalerPropertiesWidget"))
-            return QString();
-        return QString::fromUtf8(source).toUpper();
-    }
-    bool isEmpty() const override { return false; }
-};
-
 TEST_F(ScalerPanelTest, ALanguageChangeRelabelsTheZoomModesButOneToOne)
 {
     showPanel();
-    ShoutingTranslator translator;
+    panel_testing::ShoutingTranslator translator("ScalerPropertiesWidget");
     QCoreApplication::installTranslator(&translator);
     QEvent languageChange(QEvent::LanguageChange);
     QApplication::sendEvent(panel.get(), &languageChange);
