@@ -282,17 +282,8 @@ void GroupPropertiesWidget::updatePropertyValue(int property, const QVariant &va
 {
     switch (property) {
     case Name: {
-        const QSignalBlocker blocker(nameEdit);
         AbstractPropertyModel *bound = model();
-        if (bound && (uint(bound->flags(Name)) & defaultName) != 0) {
-            m_lastShownName.clear();
-            nameEdit->clear();
-            nameEdit->setPlaceholderText(value.toString());
-        } else {
-            m_lastShownName = value.toString();
-            nameEdit->setText(m_lastShownName);
-            nameEdit->setPlaceholderText(QString());
-        }
+        PanelForm::showName(nameEdit, value, bound && (uint(bound->flags(Name)) & defaultName) != 0, m_lastShownName);
         break;
     }
     case Colour: {
@@ -362,11 +353,8 @@ void GroupPropertiesWidget::updatePropertyFlags(int property, AbstractPropertyMo
 
 void GroupPropertiesWidget::setName()
 {
-    const QString text = nameEdit->text();
-    if (text == m_lastShownName)
-        return;
-    m_lastShownName = text;
-    editModelValue(Name, text);
+    if (PanelForm::takeChangedName(nameEdit, m_lastShownName))
+        editModelValue(Name, m_lastShownName);
 }
 
 void GroupPropertiesWidget::setGroupColour(QRgba64 colour)

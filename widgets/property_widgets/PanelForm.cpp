@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QToolButton>
@@ -110,6 +111,29 @@ void showLock(QToolButton *button, const QVariant &value, const QString &lockedT
     const bool locked = value.toBool();
     button->setChecked(locked);
     button->setText(locked ? lockedText : unlockedText);
+}
+
+void showName(QLineEdit *edit, const QVariant &value, bool isDefault, QString &lastShown)
+{
+    const QSignalBlocker blocker(edit);
+    if (isDefault) {
+        lastShown.clear();
+        edit->clear();
+        edit->setPlaceholderText(value.toString());
+    } else {
+        lastShown = value.toString();
+        edit->setText(lastShown);
+        edit->setPlaceholderText(QString());
+    }
+}
+
+bool takeChangedName(const QLineEdit *edit, QString &lastShown)
+{
+    const QString text = edit->text();
+    if (text == lastShown)
+        return false;
+    lastShown = text;
+    return true;
 }
 
 } // namespace PanelForm

@@ -10,6 +10,7 @@
 class PositionSpinBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QSpacerItem;
 class QToolButton;
 class QWidget;
@@ -37,6 +38,11 @@ void showPosition(PositionSpinBox *box, const QVariant &value);
 void showRotation(RotationSpinBox *box, const QVariant &value);
 // Into or out of the right-angle mode, without an edit.
 void setRightAngles(RotationSpinBox *box, bool on);
+// A name with its signals blocked: a default name (the model's flag 0x100) as placeholder over an
+// empty field, else the text without placeholder. lastShown becomes the text shown.
+void showName(QLineEdit *edit, const QVariant &value, bool isDefault, QString &lastShown);
+// Whether the field's text differs from the one last shown; if so, it is the last shown from now.
+bool takeChangedName(const QLineEdit *edit, QString &lastShown);
 // Valid: down while locked, with the text for that state; invalid: unchanged.
 void showLock(QToolButton *button, const QVariant &value, const QString &lockedText, const QString &unlockedText);
 

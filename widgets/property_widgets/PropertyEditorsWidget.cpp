@@ -3,7 +3,9 @@
 #include "widgets/property_widgets/FailoverPropertiesWidget.h"
 #include "widgets/property_widgets/FixturePropertiesWidget.h"
 #include "widgets/property_widgets/GroupPropertiesWidget.h"
+#include "widgets/property_widgets/PresetPropertiesWidget.h"
 #include "widgets/property_widgets/PropertiesWidgetContainer.h"
+#include "widgets/property_widgets/ScalerPropertiesWidget.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
 #include "vortan_widgets/DragBoxLayout.h"
@@ -33,6 +35,12 @@ std::map<PropertyId, PropertyEditorsWidget::EditorFactory> builtInFactories()
     };
     factories[PropertyIds::Failover] = [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
         return new FailoverPropertiesWidget(configuration);
+    };
+    factories[PropertyIds::Preset] = [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
+        return new PresetPropertiesWidget(configuration);
+    };
+    factories[PropertyIds::Scaler] = [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
+        return new ScalerPropertiesWidget(configuration);
     };
     return factories;
 }

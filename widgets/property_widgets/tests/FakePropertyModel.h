@@ -1,7 +1,8 @@
 #pragma once
 // What the panel tests share: a property model whose values, flags and actions are set by id,
 // that announces them on demand, records every setValue and stepValue (and every read, in order),
-// and refuses edits when told; and a platform configuration that holds such a model under an id.
+// and refuses edits when told; a platform configuration that holds such a model under an id; and
+// a translator that turns one context's texts into upper case.
 
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -10,9 +11,11 @@
 #include "property_models/core/AbstractPropertyModel.h"
 
 #include <QAction>
+#include <QTranslator>
 
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -138,6 +141,23 @@ struct PanelRig
     ZentavoAppEngine engine;
     FakePropertyModel model;
     std::shared_ptr<PlatformConfiguration> configuration;
+};
+
+// Translates the texts of one context (a panel's class name) into upper case.
+class ShoutingTranslator : public QTranslator
+{
+public:
+    explicit ShoutingTranslator(std::string context) : m_context(std::move(context)) { }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (m_context != context)
+            return QString();
+        return QString::fromUtf8(source).toUpper();
+    }
+    bool isEmpty() const override { return false; }
+
+private:
+    std::string m_context;
 };
 
 } // namespace panel_testing

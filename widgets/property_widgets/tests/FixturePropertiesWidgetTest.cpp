@@ -19,7 +19,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <QTranslator>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -337,23 +336,10 @@ TEST_F(FixturePanelTest, ActionButtonsTriggerTheModelsActionsAndSwitchTheirTexts
     EXPECT_FALSE(reorientButton->isVisible());
 }
 
-// Translates the panel's texts into upper case.
-class ShoutingTranslator : public QTranslator
-{
-public:
-    QString translate(const char *context, const char *source, const char *, int) const override
-    {
-        if (QLatin1String(context) != QLatin1String("FixturePropertiesWidget"))
-            return QString();
-        return QString::fromUtf8(source).toUpper();
-    }
-    bool isEmpty() const override { return false; }
-};
-
 TEST_F(FixturePanelTest, ComputedTextsFollowALanguageChangeWithoutANewValue)
 {
     showPanel();
-    ShoutingTranslator translator;
+    panel_testing::ShoutingTranslator translator("FixturePropertiesWidget");
     QCoreApplication::installTranslator(&translator);
     QEvent languageChange(QEvent::LanguageChange);
     QApplication::sendEvent(panel.get(), &languageChange);
