@@ -4,6 +4,8 @@
 #include "appengine/tools/PresetEditor.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"
+#include "archive/ArrayChange.h"
+#include "archive/ArrayChangeSignal.h"
 #include "archive/ConstArrayIterator.h"
 #include "archive/ObjectChangeSignal.h"
 #include "commands/helpers/GeometryCache.h"
@@ -191,6 +193,18 @@ void CanvasActiveArea::onCurrentPresetChanged(const Archive::ObjectChangeSignal 
 {
     if (const auto *preset = change.newObject.as<Preset>())
         applyPreset(change.oldObject.as<Preset>(), *preset);
+}
+
+void CanvasActiveArea::onVideoInputStatesChanged(const Archive::ArrayChangeSignal &change)
+{
+    if (!change.changes)
+        return;
+    std::vector<const VideoInputState *> states;
+    for (const Archive::ArrayObjectChange &entry : *change.changes) {
+        if (const auto *state = entry.newObject.as<VideoInputState>())
+            states.push_back(state);
+    }
+    onVideoInputStatesChanged(states);
 }
 
 void CanvasActiveArea::onVideoInputStatesChanged(const std::vector<const VideoInputState *> &states)

@@ -37,8 +37,9 @@ class VideoPipelineState;
 class VideoProperties;
 
 namespace Archive {
+class ArrayChangeSignal;
 class ObjectChangeSignal;
-}
+} // namespace Archive
 
 // The scene-unit form of the active area's rectangle constrainer, which the platform configuration
 // owns (widgets/canvas/RectConstrainers.h): the snap actions constrain their rectangle with it.
@@ -88,6 +89,7 @@ public:
     void onVideoPropertiesChanged(const Archive::ObjectChangeSignal &change);
     void onVideoModeStateChanged(const Archive::ObjectChangeSignal &change);
     void onCurrentPresetChanged(const Archive::ObjectChangeSignal &change);
+    void onVideoInputStatesChanged(const Archive::ArrayChangeSignal &change);
     void onVideoInputStatesChanged(const std::vector<const VideoInputState *> &states);
     void onVideoPipelineStateChanged(const Archive::ObjectChangeSignal &change);
     void onLiveControlProfileChanged(const Archive::ObjectChangeSignal &change);
