@@ -1,7 +1,12 @@
 #include "appengine/tools/CanvasActiveArea.h"
 
+#include "appengine/selection/ZentavoSelectionManager.h"
+#include "appengine/tools/PresetEditor.h"
+#include "commands/helpers/GeometryCache.h"
+#include "os/util/Bitvector.h"
 #include "panel_comms/live_control/LiveControlTracker.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
+#include "widgets/canvas/RectConstrainers.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/LiveControlValue.h"
 #include "zentavo_objects/Preset.h"
@@ -228,4 +233,63 @@ TEST_F(CanvasActiveAreaTest, SnapPermissionAndActions)
     area.applyLiveControlProfile(true, {});
     EXPECT_TRUE(area.snapAllowed());
     LiveControlTracker::setInstance(nullptr);
+}
+
+namespace {
+
+// Places every fixture selection in one rectangle.
+class FixedBoundsCache : public GeometryCache
+{
+public:
+    QRectF fixturesBoundingRect(const Bitvector &, bool) const override { return bounds; }
+    QRectF bounds;
+};
+
+} // namespace
+
+TEST(CanvasActiveAreaSnapTest, SnapsToTheSelectionAsAConstrainedDrag)
+{
+    ZentavoSelectionManager::createInstance(nullptr, nullptr);
+    FixedBoundsCache cache;
+    GeometryCache::install(&cache);
+    PresetEditor editor;
+    editor.setAspectRatioLock(AspectRatioLock::SixteenByNine);
+    CanvasActiveArea area(&editor);
+    area.setPlatform(areaPlatform(true, false), false);
+    area.applyCanvasProperties(areaCanvas(1920, 1080));
+    ActiveAreaRectConstrainer constrainer(3, QSize(1920, 1080), false, QRect());
+
+    cache.bounds = QRectF(100, 100, 400, 100);
+    area.snapToSelection();
+    EXPECT_EQ(editor.activeArea(), QRect()) << "nothing selected, no constrainer: nothing";
+    ZentavoSelectionManager::instance()->selectFixture(5, SelectionManager::Select);
+    EXPECT_FALSE(CanvasActiveArea::snapToSelectionAction()->isEnabled()) << "not told of the selection yet";
+    area.onSelectionChanged();
+    EXPECT_TRUE(CanvasActiveArea::snapToSelectionAction()->isEnabled());
+    area.snapToSelection();
+    EXPECT_EQ(editor.activeArea(), QRect()) << "no constrainer yet";
+
+    area.setConstrainer(&constrainer);
+    struct Case
+    {
+        const char *what;
+        QRectF selection;
+        QRect snapped;
+    };
+    const Case cases[] = {
+        {"wide: a right-edge drag, 16:9 height, centred", QRectF(100, 100, 400, 100), areaCorners(100, 38, 499, 262)},
+        {"tall: a bottom-edge drag, 16:9 width, centred", QRectF(300, 100, 100, 400), areaCorners(-5, 100, 705, 499)},
+    };
+    for (const Case &c : cases) {
+        cache.bounds = c.selection;
+        area.snapToSelection();
+        EXPECT_EQ(editor.activeArea(), c.snapped) << c.what;
+    }
+    const QRect before = editor.activeArea();
+    cache.bounds = QRectF(10, 10, 0, 50);
+    area.snapToSelection();
+    EXPECT_EQ(editor.activeArea(), before) << "an empty selection rectangle snaps nothing";
+
+    GeometryCache::install(nullptr);
+    ZentavoSelectionManager::destroyInstance();
 }
