@@ -39,15 +39,20 @@ void CanvasSizedConstrainer::applyCanvas(const CanvasProperties *canvas)
         setCanvasSize(canvas->capacity.resolution.width(), canvas->capacity.resolution.height());
 }
 
+void CanvasSizedConstrainer::reloadCanvas()
+{
+    const Archive::ConstObjectPtr canvas = rectCommittedCanvas();
+    applyCanvas(canvas.as<CanvasProperties>());
+    emit constraintsChanged();
+}
+
 ViewportRectConstrainer::ViewportRectConstrainer(int canvasWidth, int canvasHeight, QObject *parent)
     : CanvasSizedConstrainer(canvasWidth, canvasHeight, parent)
 { }
 
 void ViewportRectConstrainer::projectOpened()
 {
-    const Archive::ConstObjectPtr canvas = rectCommittedCanvas();
-    applyCanvas(canvas.as<CanvasProperties>());
-    emit constraintsChanged();
+    reloadCanvas();
 }
 
 void ViewportRectConstrainer::canvasPropertiesChanged(const Archive::ObjectChangeSignal &change)
@@ -101,9 +106,7 @@ MaskRectConstrainer::MaskRectConstrainer(int canvasWidth, int canvasHeight, QObj
 
 void MaskRectConstrainer::projectOpened()
 {
-    const Archive::ConstObjectPtr canvas = rectCommittedCanvas();
-    applyCanvas(canvas.as<CanvasProperties>());
-    emit constraintsChanged();
+    reloadCanvas();
 }
 
 void MaskRectConstrainer::canvasPropertiesChanged(const Archive::ObjectChangeSignal &change)

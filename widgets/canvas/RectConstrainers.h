@@ -65,6 +65,8 @@ public:
 protected:
     // The committed canvas of the open project, or of the change; null when absent.
     void applyCanvas(const CanvasProperties *canvas);
+    // Project opened: the committed canvas's size, then constraintsChanged in any case.
+    void reloadCanvas();
     virtual void canvasSizeChanged() { emit constraintsChanged(); }
 
     int m_width;
