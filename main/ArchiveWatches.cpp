@@ -4,7 +4,7 @@
 // every service when a project was opened, and the edit callback.
 //
 // Each handler tells the services of its row that exist and take the change; services that are
-// still shells without a change interface (the canvas scenes and active area, the per-fixture
+// still shells without a change interface (the canvas scenes, the per-fixture
 // image cache) are reached in their place once they take one. Every step is noted in the engine
 // trace.
 #include "main/ManagementApp.h"
@@ -17,6 +17,7 @@
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/snapshots/VideoSnapshotHandler.h"
 #include "appengine/state/StateMachine.h"
+#include "appengine/tools/CanvasActiveArea.h"
 #include "appengine/tools/FixturePainter.h"
 #include "appengine/tools/PresetEditor.h"
 #include "appengine/tools/VideoFrameEyeDropper.h"
@@ -448,6 +449,9 @@ void ManagementApp::onPanelArrayChange(const Archive::ArrayChangeSignal &signal)
 
 void ManagementApp::onVideoInputArrayChange(const Archive::ArrayChangeSignal &signal)
 {
+    if (m_engine.toolSet)
+        EngineMembers::forward("CanvasActiveArea::onVideoInputStatesChanged", m_engine.toolSet->canvasActiveArea,
+                               [&](CanvasActiveArea &area) { area.onVideoInputStatesChanged(signal); });
     if (signal.changes)
         EngineMembers::forward("PresetEditor::updateInputStates", m_engine.presetEditor,
                                [&](PresetEditor &editor) { editor.updateInputStates(*signal.changes); });
@@ -524,6 +528,9 @@ void ManagementApp::onCanvasPropertiesChange(const Archive::ObjectChangeSignal &
 {
     ArchiveWatchesDetail::tell("CanvasGeometryCache::onCanvasPropertiesChange", &CanvasGeometryCache::instance(),
                                [&](CanvasGeometryCache &cache) { cache.onCanvasPropertiesChange(signal); });
+    if (m_engine.toolSet)
+        EngineMembers::forward("CanvasActiveArea::onCanvasPropertiesChanged", m_engine.toolSet->canvasActiveArea,
+                               [&](CanvasActiveArea &area) { area.onCanvasPropertiesChanged(signal); });
     EngineMembers::forward("NetworkLoadCalculator::onCanvasPropertiesChange", m_engine.networkLoadCalculator,
                            [&](NetworkLoadCalculator &calculator) { calculator.onCanvasPropertiesChange(signal); });
     ArchiveWatchesDetail::tellPlatform(
@@ -543,6 +550,9 @@ void ManagementApp::onCanvasPropertiesChange(const Archive::ObjectChangeSignal &
 
 void ManagementApp::onVideoPropertiesChange(const Archive::ObjectChangeSignal &signal)
 {
+    if (m_engine.toolSet)
+        EngineMembers::forward("CanvasActiveArea::onVideoPropertiesChanged", m_engine.toolSet->canvasActiveArea,
+                               [&](CanvasActiveArea &area) { area.onVideoPropertiesChanged(signal); });
     if (m_engine.toolSet)
         EngineMembers::forward("VideoFrameEyeDropper::onVideoPropertiesChanged", m_engine.toolSet->eyeDropper,
                                [&](VideoFrameEyeDropper &dropper) { dropper.onVideoPropertiesChanged(signal); });
@@ -565,6 +575,9 @@ void ManagementApp::onLiveControlProfileChange(const Archive::ObjectChangeSignal
     // After the tracker: the cache asks it which groups are under live control.
     ArchiveWatchesDetail::tell("CanvasGeometryCache::onLiveControlProfileChange", &CanvasGeometryCache::instance(),
                                [&](CanvasGeometryCache &cache) { cache.onLiveControlProfileChange(signal); });
+    if (m_engine.toolSet)
+        EngineMembers::forward("CanvasActiveArea::onLiveControlProfileChanged", m_engine.toolSet->canvasActiveArea,
+                               [&](CanvasActiveArea &area) { area.onLiveControlProfileChanged(signal); });
     EngineMembers::forward("NetworkLoadCalculator::onLiveControlChange", m_engine.networkLoadCalculator,
                            [](NetworkLoadCalculator &calculator) { calculator.onLiveControlChange(); });
     ArchiveWatchesDetail::tellPlatform(
@@ -666,6 +679,9 @@ void ManagementApp::onEditPresetChange(const Archive::ObjectChangeSignal &signal
 {
     ArchiveWatchesDetail::tell("CanvasGeometryCache::onPresetChange", &CanvasGeometryCache::instance(),
                                [&](CanvasGeometryCache &cache) { cache.onPresetChange(signal); });
+    if (m_engine.toolSet)
+        EngineMembers::forward("CanvasActiveArea::onCurrentPresetChanged", m_engine.toolSet->canvasActiveArea,
+                               [&](CanvasActiveArea &area) { area.onCurrentPresetChanged(signal); });
     EngineMembers::forward("NetworkLoadCalculator::onCurrentPresetChange", m_engine.networkLoadCalculator,
                            [&](NetworkLoadCalculator &calculator) { calculator.onCurrentPresetChange(signal); });
     EngineMembers::forward("PresetEditor::onEditPresetChanged", m_engine.presetEditor,
@@ -680,6 +696,9 @@ void ManagementApp::onEditPresetChange(const Archive::ObjectChangeSignal &signal
 
 void ManagementApp::onVideoModeStateChange(const Archive::ObjectChangeSignal &signal)
 {
+    if (m_engine.toolSet)
+        EngineMembers::forward("CanvasActiveArea::onVideoModeStateChanged", m_engine.toolSet->canvasActiveArea,
+                               [&](CanvasActiveArea &area) { area.onVideoModeStateChanged(signal); });
     ArchiveWatchesDetail::tellPlatform(
         m_platformConfiguration, "PlatformConfiguration::onVideoModeStateChange",
         [&](PlatformConfiguration &platform) { platform.onVideoModeStateChange(signal); });
@@ -752,6 +771,9 @@ void ManagementApp::onVideoSnapshotStateChange(const Archive::ObjectChangeSignal
 
 void ManagementApp::onVideoPipelineStateChange(const Archive::ObjectChangeSignal &signal)
 {
+    if (m_engine.toolSet)
+        EngineMembers::forward("CanvasActiveArea::onVideoPipelineStateChanged", m_engine.toolSet->canvasActiveArea,
+                               [&](CanvasActiveArea &area) { area.onVideoPipelineStateChanged(signal); });
     ArchiveWatchesDetail::tellPlatform(
         m_platformConfiguration, "PlatformConfiguration::onVideoPipelineStateChange",
         [&](PlatformConfiguration &platform) { platform.onVideoPipelineStateChange(signal); });
@@ -870,6 +892,9 @@ void ManagementApp::onProjectOpened(ProgressReporter *progress)
     ArchiveWatchesDetail::tell("CanvasGeometryCache::reload", &CanvasGeometryCache::instance(),
                                [](CanvasGeometryCache &cache) { cache.reload(); });
     ArchiveWatchesDetail::tell("LayerCache::reload", LayerCache::instance(), [](LayerCache &cache) { cache.reload(); });
+    if (m_engine.toolSet)
+        EngineMembers::forward("CanvasActiveArea::reload", m_engine.toolSet->canvasActiveArea,
+                               [](CanvasActiveArea &area) { area.reload(); });
     step(6);
 
     ArchiveWatchesDetail::tell("MirelAdjacencyManager::queueAllFixtures", MirelAdjacencyManager::instance(),

@@ -10,6 +10,7 @@
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/AssociationCorrections.h"
+#include "appengine/tools/CanvasActiveArea.h"
 #include "appengine/tools/FixturePainter.h"
 #include "appengine/tools/FixtureTopologyCorrectionsTool.h"
 #include "appengine/tools/PresetTool.h"
@@ -114,6 +115,8 @@ void ManagementApp::handleSelectionChange(const IdChangeSet &deselected, const I
     // The canvas follows the selection through its own scene; the preset editor through the tool.
     if (m_engine.toolSet && m_engine.toolSet->presetTool)
         m_engine.toolSet->presetTool->handleSelectionChange();
+    if (m_engine.toolSet && m_engine.toolSet->canvasActiveArea)
+        m_engine.toolSet->canvasActiveArea->onSelectionChanged();
     if (m_platformConfiguration)
         m_platformConfiguration->handleSelectionChange(deselected, selected);
 }

@@ -5,6 +5,7 @@
 #include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/pipeline/PipelineTiles.h"
+#include "appengine/tools/CanvasActiveArea.h"
 #include "appengine/tools/PresetEditor.h"
 #include "vortan_core/Log.h"
 
@@ -43,6 +44,9 @@ PlatformConfiguration::PlatformConfiguration(bool variant, bool modelsEnabled, c
     m_viewportConstrainer = f.createViewportRectConstrainer(*this, UnknownCanvasDimension, UnknownCanvasDimension);
     m_activeAreaConstrainer = f.createActiveAreaRectConstrainer(*this, ActiveAreaConstrainerState());
     m_maskConstrainer = f.createMaskRectConstrainer(*this, UnknownCanvasDimension, UnknownCanvasDimension);
+    // The canvas's active area snaps through this configuration's active-area constrainer.
+    if (engine.toolSet && engine.toolSet->canvasActiveArea)
+        engine.toolSet->canvasActiveArea->setConstrainer(m_activeAreaConstrainer);
     m_genlockFrameRateModel = f.createGenlockFrameRateModel(*this);
     m_genlockFrameRateProxyModel = f.createGenlockFrameRateProxyModel(*this, m_genlockFrameRateModel);
     m_layerPropertyModel = f.createLayerPropertyModel(*this, engine.toolSet->stateMachine.get());

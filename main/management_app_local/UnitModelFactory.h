@@ -13,7 +13,8 @@
 // proxies, the output and test pattern models, the group (with its proxy), layer, panel and
 // preset models, the input and output colour-space models with the chart layers of their targets and of
 // the gamut triangles, the colour replace, colour correction, colour curves, colour curve and 3D
-// LUT models, and the failover model are the real ones. Never returns null. Main thread.
+// LUT models, the failover model and the three rectangle constrainers are the real ones. Never returns null. Main
+// thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"
@@ -85,17 +86,17 @@ public:
     ViewportRectConstrainer *createViewportRectConstrainer(PlatformConfiguration &configuration, int canvasWidth,
                                                            int canvasHeight) override
     {
-        return make<InertItem<ViewportRectConstrainer>>(configuration, canvasWidth, canvasHeight);
+        return new ViewportRectConstrainer(canvasWidth, canvasHeight, &configuration);
     }
     ActiveAreaRectConstrainer *createActiveAreaRectConstrainer(PlatformConfiguration &configuration,
                                                                const ActiveAreaConstrainerState &state) override
     {
-        return make<InertItem<ActiveAreaRectConstrainer>>(configuration, state);
+        return new ActiveAreaRectConstrainer(state, &configuration);
     }
     MaskRectConstrainer *createMaskRectConstrainer(PlatformConfiguration &configuration, int canvasWidth,
                                                    int canvasHeight) override
     {
-        return make<InertItem<MaskRectConstrainer>>(configuration, canvasWidth, canvasHeight);
+        return new MaskRectConstrainer(canvasWidth, canvasHeight, &configuration);
     }
     GenlockFrameRateModel *createGenlockFrameRateModel(PlatformConfiguration &configuration) override
     {

@@ -150,6 +150,7 @@ TEST_F(ArchiveWatchesTest, AnObjectChangeTellsItsServicesInOrder)
         transaction.commit();
     }
     const std::vector<QString> expected = {QStringLiteral("CanvasGeometryCache::onCanvasPropertiesChange"),
+                                           QStringLiteral("CanvasActiveArea::onCanvasPropertiesChanged"),
                                            QStringLiteral("NetworkLoadCalculator::onCanvasPropertiesChange"),
                                            QStringLiteral("AddFixtureProxyModel::canvasPropertiesChanged"),
                                            QStringLiteral("FixturePainter::onCanvasPropertiesChanged")};
@@ -230,10 +231,10 @@ TEST_F(ArchiveWatchesTest, OpeningAProjectReloadsEveryServiceThenWatches)
             return std::find(recorder.steps.begin(), recorder.steps.end(), QString::fromLatin1(step)) -
                 recorder.steps.begin();
         };
-        const char *order[] = {"PanelTopology::loadProject", "CanvasGeometryCache::reload",
-                               "LayerCache::reload",         "NetworkLoadCalculator::reload",
-                               "FixtureTopology::rebuild",   "PresetEditor::loadInputs",
-                               "ToolSet::projectOpened"};
+        const char *order[] = {
+            "PanelTopology::loadProject", "CanvasGeometryCache::reload",   "LayerCache::reload",
+            "CanvasActiveArea::reload",   "NetworkLoadCalculator::reload", "FixtureTopology::rebuild",
+            "PresetEditor::loadInputs",   "ToolSet::projectOpened"};
         for (size_t index = 1; index < std::size(order); ++index)
             EXPECT_LT(position(order[index - 1]), position(order[index])) << order[index];
         EXPECT_LT(position(order[std::size(order) - 1]), qsizetype(recorder.steps.size()));

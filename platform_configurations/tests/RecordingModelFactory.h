@@ -171,6 +171,43 @@ public:
         : QtBase(parent), RecordingSteps(std::move(name), log) { }
 };
 
+// A real rectangle constrainer whose steps are recorded in its place.
+template<class Role> class RecordingConstrainer : public Role, public RecordingSteps
+{
+public:
+    using RoleType = Role;
+
+    RecordingConstrainer(std::string name, Log &log, QObject *parent)
+        : Role(UnknownCanvasDimension, UnknownCanvasDimension, parent), RecordingSteps(std::move(name), log)
+    { }
+
+    void projectOpened() override { RecordingSteps::projectOpened(); }
+    void canvasPropertiesChanged(const Archive::ObjectChangeSignal &change) override
+    {
+        RecordingSteps::canvasPropertiesChanged(change);
+    }
+};
+template<>
+class RecordingConstrainer<ActiveAreaRectConstrainer> : public ActiveAreaRectConstrainer, public RecordingSteps
+{
+public:
+    using RoleType = ActiveAreaRectConstrainer;
+
+    RecordingConstrainer(std::string name, Log &log, QObject *parent)
+        : ActiveAreaRectConstrainer(ActiveAreaConstrainerState(), parent), RecordingSteps(std::move(name), log)
+    { }
+
+    void projectOpened(const PlatformDefinition &definition) override { RecordingSteps::projectOpened(definition); }
+    void canvasPropertiesChanged(const Archive::ObjectChangeSignal &change) override
+    {
+        RecordingSteps::canvasPropertiesChanged(change);
+    }
+    void activePresetChanged(const Archive::ObjectChangeSignal &change) override
+    {
+        RecordingSteps::activePresetChanged(change);
+    }
+};
+
 template<class Role> class RecordingProperty : public Role, public RecordingSteps
 {
 public:
@@ -235,20 +272,20 @@ public:
     ViewportRectConstrainer *createViewportRectConstrainer(PlatformConfiguration &configuration, int canvasWidth,
                                                            int canvasHeight) override
     {
-        return make<RecordingItem<ViewportRectConstrainer>>(
+        return make<RecordingConstrainer<ViewportRectConstrainer>>(
             std::string("ViewportRectConstrainer"), std::to_string(canvasWidth) + ", " + std::to_string(canvasHeight),
             configuration);
     }
     ActiveAreaRectConstrainer *createActiveAreaRectConstrainer(PlatformConfiguration &configuration,
                                                                const ActiveAreaConstrainerState &state) override
     {
-        return make<RecordingItem<ActiveAreaRectConstrainer>>(std::string("ActiveAreaRectConstrainer"),
-                                                              stateText(state), configuration);
+        return make<RecordingConstrainer<ActiveAreaRectConstrainer>>(std::string("ActiveAreaRectConstrainer"),
+                                                                     stateText(state), configuration);
     }
     MaskRectConstrainer *createMaskRectConstrainer(PlatformConfiguration &configuration, int canvasWidth,
                                                    int canvasHeight) override
     {
-        return make<RecordingItem<MaskRectConstrainer>>(
+        return make<RecordingConstrainer<MaskRectConstrainer>>(
             std::string("MaskRectConstrainer"), std::to_string(canvasWidth) + ", " + std::to_string(canvasHeight),
             configuration);
     }
@@ -418,7 +455,7 @@ public:
     PanelModelRole *createPanelPropertyModel(PlatformConfiguration &configuration, PanelTopology *topology) override
     {
         return make<RecordingProperty<PanelModelRole>>(std::string("PanelPropertyModel"), labelOf(topology),
-                                                           configuration);
+                                                       configuration);
     }
     PresetModelRole *createPresetPropertyModel(PlatformConfiguration &configuration) override
     {
@@ -536,24 +573,23 @@ public:
         return make<RecordingProperty<LiveControlModelRole>>(std::string("LiveControlProfilePropertyModel"), "",
                                                              configuration);
     }
-    HiddenMarkerGlobalModelRole *
-    createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) override
+    HiddenMarkerGlobalModelRole *createHiddenMarkerGlobalPropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingProperty<HiddenMarkerGlobalModelRole>>(std::string("HiddenMarkerGlobalPropertyModel"),
-                                                                        "", configuration);
+        return make<RecordingProperty<HiddenMarkerGlobalModelRole>>(std::string("HiddenMarkerGlobalPropertyModel"), "",
+                                                                    configuration);
     }
     HiddenMarkerOverrideModelRole *
     createHiddenMarkerOverridePropertyModel(PlatformConfiguration &configuration) override
     {
-        return make<RecordingProperty<HiddenMarkerOverrideModelRole>>(
-            std::string("HiddenMarkerOverridePropertyModel"), "", configuration);
+        return make<RecordingProperty<HiddenMarkerOverrideModelRole>>(std::string("HiddenMarkerOverridePropertyModel"),
+                                                                      "", configuration);
     }
     FailoverModelRole *createFailoverPropertyModel(PlatformConfiguration &configuration, PresetEditor *presetEditor,
-                                                       ProcessorRedundancyManager *redundancyManager) override
+                                                   ProcessorRedundancyManager *redundancyManager) override
     {
         return make<RecordingProperty<FailoverModelRole>>(std::string("FailoverPropertyModel"),
-                                                              labelOf(presetEditor) + ", " + labelOf(redundancyManager),
-                                                              configuration);
+                                                          labelOf(presetEditor) + ", " + labelOf(redundancyManager),
+                                                          configuration);
     }
 
 private:
