@@ -163,8 +163,15 @@ void ProfiledTypes::refreshNames()
         for (TypeRow &type : manufacturer.types)
             type.name = m_library ? m_library->fixtureName(type.key) : type.key.toString();
     }
-    if (!m_manufacturers.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DisplayRole});
+    if (m_manufacturers.empty())
+        return;
+    emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DisplayRole});
+    // The type rows are renamed too, so their views are told as well.
+    for (int group = 0; group < rowCount(); ++group) {
+        const QModelIndex manufacturer = index(group, 0);
+        emit dataChanged(index(0, 0, manufacturer), index(rowCount(manufacturer) - 1, 0, manufacturer),
+                         {Qt::DisplayRole});
+    }
 }
 
 } // namespace Calvio::Models

@@ -386,9 +386,13 @@ TEST_F(CalvioModelsTest, LibraryChangesRenameTypesButLeaveTheMissingModes)
     EXPECT_EQ(tableChanges[0][0].toModelIndex(), table.index(0, 2));
     EXPECT_EQ(tableChanges[0][1].toModelIndex(), table.index(1, 2));
     EXPECT_EQ(tableChanges[0][2].value<QVector<int>>(), QVector<int>{Qt::DisplayRole});
-    ASSERT_EQ(typeChanges.size(), 1);
+    // The manufacturer rows, then the type rows of each manufacturer.
+    ASSERT_EQ(typeChanges.size(), 2);
     EXPECT_EQ(typeChanges[0][0].toModelIndex(), types.index(0, 0));
     EXPECT_EQ(typeChanges[0][1].toModelIndex(), types.index(0, 0));
+    EXPECT_EQ(typeChanges[1][0].toModelIndex(), types.index(0, 0, types.index(0, 0)));
+    EXPECT_EQ(typeChanges[1][1].toModelIndex(), types.index(1, 0, types.index(0, 0)));
+    EXPECT_EQ(typeChanges[1][2].value<QVector<int>>(), QVector<int>{Qt::DisplayRole});
 
     // Nothing to tell once the models are empty.
     Changes removed;
