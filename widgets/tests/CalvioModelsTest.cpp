@@ -117,6 +117,10 @@ protected:
         profile->metadata.note = name + QStringLiteral(" notes");
         profile->metadata.operatingModes = std::move(modes);
         profile->metadata.timestamp = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC);
+        return commitProfile(std::move(profile));
+    }
+    ProfilePtr commitProfile(std::unique_ptr<CachedProfile> profile)
+    {
         Archive::ObjectId id = Archive::INVALID_OBJECT;
         Archive::EditTransaction transaction;
         Archive::addObject(Calvio::CachedProfilesArrayId, id, Archive::ObjectPtr(std::move(profile)));
@@ -215,10 +219,7 @@ TEST_F(CalvioModelsTest, VersionTextsUseTheShortFormOfEachVersion)
         profile->metadata.softwareVersion = c.version;
         profile->metadata.firmwareVersion = c.firmware;
         profile->metadata.firmwareRevision = c.revision;
-        Archive::ObjectId id = Archive::INVALID_OBJECT;
-        Archive::EditTransaction transaction;
-        Archive::addObject(Calvio::CachedProfilesArrayId, id, Archive::ObjectPtr(std::move(profile)));
-        transaction.commit();
+        commitProfile(std::move(profile));
     }
     AvailableProfiles model(&library);
     EXPECT_EQ(column(model, 3), (QStringList{"2.1 4.3 r12", "2.1.5 10.0 r0", "1.0 1.0 r65535"}));
