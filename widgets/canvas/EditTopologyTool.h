@@ -13,7 +13,7 @@
 // along the wiring stop at a fixture already seen, so a cyclic wiring from a damaged file ends.
 // Main thread only.
 
-#include "widgets/canvas/CanvasLinkTable.h"
+#include "appengine/tools/CanvasLinkTable.h"
 
 #include "zentavo_objects/FixTemplateKey.h"
 
@@ -121,6 +121,9 @@ public:
     std::pair<quint32, quint8> chainRoot() const { return {m_chainRoot, m_chainRootPort}; }
 
     static void retranslate();
+
+    // Marks the links of the selected run again, after the scene's table replaced some of them.
+    void reapplyHighlighting();
 
 public slots:
     void clearSelection();
