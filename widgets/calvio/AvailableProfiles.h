@@ -10,6 +10,7 @@
 #include "zentavo_objects/CachedProfile.h"
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -39,7 +40,7 @@ public:
     };
 
     // Builds the rows from the current database (none when it has no such array). The library is
-    // not owned and must outlive the model.
+    // not owned; once it is gone, names are the keys' texts.
     explicit AvailableProfiles(FixtureLibrary *library, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -64,7 +65,7 @@ signals:
 private:
     void addEntry(std::shared_ptr<const CachedProfile> profile);
 
-    FixtureLibrary *m_library;
+    QPointer<FixtureLibrary> m_library; // null once the library is gone
     std::vector<Entry> m_entries;
 };
 

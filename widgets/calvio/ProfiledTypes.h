@@ -9,6 +9,7 @@
 #include "zentavo_objects/CachedProfile.h"
 
 #include <QAbstractItemModel>
+#include <QPointer>
 #include <QString>
 
 #include <vector>
@@ -38,8 +39,8 @@ public:
         std::vector<TypeRow> types;
     };
 
-    // Builds the rows from the current database. The library is not owned and must outlive the
-    // model.
+    // Builds the rows from the current database. The library is not owned; once it is gone, names
+    // are the keys' texts.
     explicit ProfiledTypes(FixtureLibrary *library, QObject *parent = nullptr);
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
@@ -61,7 +62,7 @@ public:
     const std::vector<ManufacturerRow> &manufacturers() const { return m_manufacturers; }
 
 private:
-    FixtureLibrary *m_library;
+    QPointer<FixtureLibrary> m_library; // null once the library is gone
     std::vector<ManufacturerRow> m_manufacturers;
 };
 

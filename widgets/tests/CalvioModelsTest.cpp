@@ -409,6 +409,22 @@ TEST_F(CalvioModelsTest, LibraryChangesRenameTypesButLeaveTheMissingModes)
     EXPECT_EQ(typeChanges.size(), 0);
 }
 
+TEST_F(CalvioModelsTest, ALibraryGoneBeforeTheModelsLeavesTheKeysAsNames)
+{
+    addProfile(QStringLiteral("a"), TileKey);
+    QTemporaryDir own;
+    auto shortLived = std::make_unique<CalvioTestLibrary>(own.path(), own.path(), 2, [] {});
+    AvailableProfiles table(shortLived.get());
+    ProfiledTypes types(shortLived.get());
+    shortLived.reset();
+    table.refreshFixtureNames();
+    types.refreshNames();
+    EXPECT_EQ(column(table, 2), QStringList{TileKey.toString()});
+    EXPECT_EQ(
+        tree(types),
+        QStringList{manufacturerIdText(AcmeId) + QStringLiteral(": ") + TileKey.toString() + QStringLiteral(" (1)")});
+}
+
 TEST_F(CalvioModelsTest, TheFilterKeepsEveryRowOneManufacturerOrOneType)
 {
     addProfile(QStringLiteral("tile"), TileKey);
