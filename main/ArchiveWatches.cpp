@@ -47,7 +47,10 @@
 #include "panel_comms/topology/PanelTopology.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "vortan_core/Log.h"
+#include "widgets/calvio/AvailableProfiles.h"
+#include "widgets/calvio/ProfiledTypes.h"
 #include "widgets/canvas/CanvasGeometryCache.h"
+#include "zentavo_objects/CachedProfile.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/Fixture.h"
@@ -504,9 +507,16 @@ void ManagementApp::onColourLutDataArrayChange(const Archive::ArrayChangeSignal 
         [&](PlatformConfiguration &platform) { platform.onColourLutDataChange(signal); });
 }
 
-void ManagementApp::onCalvioProfileArrayChange(const Archive::ArrayChangeSignal &)
+void ManagementApp::onCalvioProfileArrayChange(const Archive::ArrayChangeSignal &signal)
 {
-    // The Calvio profile models take the change once their panels provide them.
+    // The type tree first, then the table: the table's new-profile notice may look at the tree.
+    if (!m_engine.toolSet)
+        return;
+    const auto changes = ArchiveWatchesDetail::typedChanges<Calvio::CachedProfile>(signal);
+    EngineMembers::forward("ProfiledTypes::applyChanges", m_engine.toolSet->profiledTypes,
+                           [&](Calvio::Models::ProfiledTypes &model) { model.applyChanges(changes); });
+    EngineMembers::forward("AvailableProfiles::applyChanges", m_engine.toolSet->availableProfiles,
+                           [&](Calvio::Models::AvailableProfiles &model) { model.applyChanges(changes); });
 }
 
 void ManagementApp::onFrameStoreArrayChange(const Archive::ArrayChangeSignal &signal)

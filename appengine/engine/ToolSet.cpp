@@ -94,9 +94,12 @@ void ToolSet::initialise(ZentavoAppEngine &engine)
     replace("create CanvasNavigatorScene", canvasNavigatorScene, canvasActiveArea.get());
 }
 
-void ToolSet::projectOpened(ZentavoAppEngine &)
+void ToolSet::projectOpened(ZentavoAppEngine &engine)
 {
-    // The Calvio profile models join here once their panels provide them (they may be absent).
+    // The Calvio profile models are built from the new project's database, replacing the pair of
+    // the previous project.
+    replace("create ProfiledTypes", profiledTypes, engine.fixtureLibrary);
+    replace("create AvailableProfiles", availableProfiles, engine.fixtureLibrary);
     forward("SpectrelTool::projectLoaded", spectrelTool, [](auto &tool) { tool.projectLoaded(); });
     forward("FixtureTopologyCorrectionsTool::scheduleCheck", topologyCorrectionsTool,
             [](auto &tool) { tool.scheduleCheck(); });
@@ -121,8 +124,9 @@ void ToolSet::projectClosed()
 
 void ToolSet::retranslate()
 {
-    forward("ProfiledTypes::retranslate", profiledTypes, [](auto &model) { model.retranslate(); });
-    forward("AvailableProfiles::retranslate", availableProfiles, [](auto &model) { model.retranslate(); });
+    forward("ProfiledTypes::refreshNames", profiledTypes, [](auto &model) { model.refreshNames(); });
+    forward("AvailableProfiles::refreshFixtureNames", availableProfiles,
+            [](auto &model) { model.refreshFixtureNames(); });
     forward("CanvasScene::retranslate", canvasScene, [](auto &tool) { tool.retranslate(); });
     forward("SpectrelTool::retranslate", spectrelTool, [](auto &tool) { tool.retranslate(); });
     forward("StateMachine::retranslateActions", stateMachine, [](auto &tool) { tool.retranslateActions(); });

@@ -7,7 +7,7 @@
 // Every member is owned exclusively and created without a Qt parent; the destructor tears them
 // down in a fixed order, emptying each member before its object goes. Once built the set never
 // replaces a tool, apart from the two Calvio profile models, which exist only while a project is
-// open and only once their panels provide them (until then they stay null). A call to a member
+// open (built when it opens, destroyed when it closes; null otherwise). A call to a member
 // that is null is skipped. Main thread only.
 
 #include <QMetaType>

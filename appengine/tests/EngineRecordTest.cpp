@@ -335,15 +335,23 @@ TEST_F(EngineRecordTest, ProjectOpenedAndClosedInOrderWithTheCorrectionsTimerSta
 
     engine.projectOpened();
     EXPECT_EQ(trace.take(),
-              (Steps{"LomexMacRemapper::rebuildIndex", "ToolSet::projectOpened", "SpectrelTool::projectLoaded",
+              (Steps{"LomexMacRemapper::rebuildIndex", "ToolSet::projectOpened", "create ProfiledTypes",
+                     "create AvailableProfiles", "SpectrelTool::projectLoaded",
                      "FixtureTopologyCorrectionsTool::scheduleCheck"}));
     const int timerId = engine.toolSet->topologyCorrectionsTool->checkTimerId();
     EXPECT_GT(timerId, 0);
     engine.projectOpened();
     EXPECT_EQ(trace.take(),
-              (Steps{"LomexMacRemapper::rebuildIndex", "ToolSet::projectOpened", "SpectrelTool::projectLoaded",
+              (Steps{"LomexMacRemapper::rebuildIndex", "ToolSet::projectOpened", "create ProfiledTypes",
+                     "create AvailableProfiles", "SpectrelTool::projectLoaded",
                      "FixtureTopologyCorrectionsTool::scheduleCheck"}));
     EXPECT_EQ(engine.toolSet->topologyCorrectionsTool->checkTimerId(), timerId) << "a pending check is not postponed";
+    ASSERT_TRUE(engine.toolSet->profiledTypes);
+    ASSERT_TRUE(engine.toolSet->availableProfiles);
+    engine.retranslate();
+    EXPECT_EQ(trace.take(),
+              joined({{"ToolSet::retranslate", "ProfiledTypes::refreshNames", "AvailableProfiles::refreshFixtureNames"},
+                      toolSetRetranslation}));
 
     engine.presetEditor->setCurrentInputLocked(true);
     engine.projectClosed();
@@ -351,7 +359,8 @@ TEST_F(EngineRecordTest, ProjectOpenedAndClosedInOrderWithTheCorrectionsTimerSta
               (Steps{"FixtureTopology::clear", "SpectrelServer::stopRefreshTimer", "PresetEditor::projectClosed",
                      "DorskManager::reset", "LomexMacRemapper::reset", "PanelTopology::reset",
                      "NetworkLoadCalculator::reset", "RedundancyErrorMonitor::reset", "ToolSet::projectClosed",
-                     "SupportTracker::reset", "CanvasNavigatorScene::projectClosed", "CanvasScene::projectClosed",
+                     "SupportTracker::reset", "destroy ProfiledTypes", "destroy AvailableProfiles",
+                     "CanvasNavigatorScene::projectClosed", "CanvasScene::projectClosed",
                      "CanvasActiveArea::projectClosed", "FixturePainter::projectClosed", "SpectrelTool::releaseProject",
                      "FixtureTopologyCorrectionsTool::clearCorrections", "ArriCameraManager::stop"}));
     EXPECT_FALSE(engine.presetEditor->isCurrentInputLocked());

@@ -50,7 +50,7 @@ QObject *LocalCalvioDelegate::availableProfiles()
 {
     if (!m_engine.toolSet || !m_engine.toolSet->availableProfiles)
         return nullptr;
-    return dynamic_cast<QObject *>(m_engine.toolSet->availableProfiles.get());
+    return m_engine.toolSet->availableProfiles.get();
 }
 
 int LocalCalvioDelegate::currentPanelTypeKey()

@@ -1,10 +1,14 @@
 #include "main/tests/LaunchedApp.h"
 
 #include "appengine/engine/EngineTrace.h"
+#include "appengine/engine/ToolSet.h"
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/ProgressReporter.h"
+#include "widgets/calvio/AvailableProfiles.h"
+#include "widgets/calvio/ProfiledTypes.h"
+#include "zentavo_objects/CachedProfile.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/WellKnownObjects.h"
@@ -244,4 +248,37 @@ TEST_F(ArchiveWatchesTest, OpeningAProjectReloadsEveryServiceThenWatches)
         expected.push_back(step);
     EXPECT_TRUE(std::includes(positions.begin(), positions.end(), expected.begin(), expected.end()))
         << "steps 1 to 11 on the progress handler";
+}
+
+TEST_F(ArchiveWatchesTest, TheProfileModelsOfAnOpenProjectFollowTheProfileArray)
+{
+    app().removeArchiveWatches();
+    app().onProjectOpened(nullptr);
+    ToolSet &tools = *app().engine().toolSet;
+    ASSERT_TRUE(tools.profiledTypes);
+    ASSERT_TRUE(tools.availableProfiles);
+    const int rows = tools.availableProfiles->rowCount();
+
+    StepRecorder recorder;
+    Archive::ObjectId id = Archive::INVALID_OBJECT;
+    {
+        auto profile = std::make_unique<Calvio::CachedProfile>();
+        profile->metadata.name = QStringLiteral("watched");
+        profile->metadata.identity = FixTemplateKey(1, 2, 0x2A);
+        Archive::EditTransaction transaction;
+        Archive::addObject(Calvio::CachedProfilesArrayId, id, Archive::ObjectPtr(std::move(profile)));
+        transaction.commit();
+    }
+    EXPECT_EQ(recorder.steps,
+              (std::vector<QString>{QStringLiteral("ProfiledTypes::applyChanges"),
+                                    QStringLiteral("AvailableProfiles::applyChanges")}));
+    ASSERT_EQ(tools.availableProfiles->rowCount(), rows + 1);
+    EXPECT_EQ(tools.availableProfiles->index(rows, 0).data().toString(), QStringLiteral("watched"));
+
+    {
+        Archive::EditTransaction transaction;
+        Archive::removeObject(Calvio::CachedProfilesArrayId, Archive::getObject(Calvio::CachedProfilesArrayId, id));
+        transaction.commit();
+    }
+    EXPECT_EQ(tools.availableProfiles->rowCount(), rows);
 }
