@@ -72,21 +72,8 @@ void ManagementApp::executeAndDispose(std::unique_ptr<ArchiveCommand> command)
 
 Bitvector ManagementApp::fixturesOfSelection() const
 {
-    auto *selection = ZentavoSelectionManager::instance();
-    if (!selection)
-        return {};
-    switch (selection->currentKind()) {
-    case ZentavoSelectionManager::Groups: {
-        Bitvector fixtures;
-        fixturesOfGroups(selection->selection(ZentavoSelectionManager::Groups), fixtures);
-        return fixtures;
-    }
-    case ZentavoSelectionManager::Fixtures:
-    case ZentavoSelectionManager::Panels:
-        return selection->selection(ZentavoSelectionManager::Fixtures);
-    default:
-        return {};
-    }
+    const auto *selection = ZentavoSelectionManager::instance();
+    return selection ? selection->fixturesOfCurrentKind() : Bitvector();
 }
 
 namespace CommandExecutorDetail {

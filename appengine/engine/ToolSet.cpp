@@ -90,6 +90,7 @@ void ToolSet::initialise(ZentavoAppEngine &engine)
     canvasScene->setFixturePainter(fixturePainter.get());
     canvasScene->attachTools(stateMachine.get(), editTopologyTool.get(), arrayToolModel.get(), canvasActiveArea.get());
     canvasScene->attachOverlayTools(eyeDropper.get(), associationTool.get());
+    canvasScene->attachTopologyCorrections(topologyCorrectionsTool.get());
     replace("create CanvasNavigatorScene", canvasNavigatorScene, canvasActiveArea.get());
 }
 

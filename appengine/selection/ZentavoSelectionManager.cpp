@@ -7,6 +7,7 @@
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/FixtureUsageTracker.h"
+#include "zentavo_objects/Group.h"
 #include "zentavo_objects/Panel.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
@@ -122,6 +123,22 @@ void ZentavoSelectionManager::destroyInstance()
 ZentavoSelectionManager::ZentavoSelectionManager(PropertyWidgetList *propertyWidgets, PanelTopology *panelTopology)
     : SelectionManager(selectionKinds()), m_propertyWidgets(propertyWidgets), m_panelTopology(panelTopology)
 { }
+
+Bitvector ZentavoSelectionManager::fixturesOfCurrentKind() const
+{
+    switch (m_currentKind) {
+    case Groups: {
+        Bitvector fixtures;
+        fixturesOfGroups(selection(Groups), fixtures);
+        return fixtures;
+    }
+    case Fixtures:
+    case Panels:
+        return selection(Fixtures);
+    default:
+        return Bitvector();
+    }
+}
 
 ZentavoSelectionManager::~ZentavoSelectionManager()
 {

@@ -66,6 +66,9 @@ public:
     // 2, 3, 4, 6 or NoKind.
     qint32 currentKind() const { return m_currentKind; }
     const std::set<quint64> &selectedNodeAddresses() const { return m_selectedNodes; }
+    // The fixtures the current selection stands for: the members of the selected groups (kind 3),
+    // the selected fixtures (kinds 2 and 6); an empty bitvector (size 0) for any other kind.
+    Bitvector fixturesOfCurrentKind() const;
 
     void selectFixture(Archive::ObjectId fixtureId, SelectionFlags flags);
     void selectFixtures(const Bitvector &fixtureIds, SelectionFlags flags);

@@ -212,9 +212,12 @@ bool ArrayToolPropertyModel::setValue(int property, const QVariant &value)
         if (count == target)
             return false;
         target = count;
+        // The natural radius is current when Width is announced: the panels mark it on their
+        // radius sliders.
+        if (property == Width)
+            updateNaturalRadius();
         emitValue(property);
         if (property == Width) {
-            updateNaturalRadius();
             if (m_shape == 0 || ((m_shape == 1 || m_shape == 2) && nearNaturalRadius(stored(Radius)))) {
                 stored(Radius) = m_naturalRadius;
                 emitValue(Radius);

@@ -8,6 +8,8 @@
 #include "widgets/dialogs/WidgetDialogs.h"
 #include "widgets/settings/NotificationsSettingsWidget.h"
 
+#include "appengine/engine/ToolSet.h"
+#include "appengine/engine/ZentavoAppEngine.h"
 #include "processor_status/SharedClientInfo.h"
 
 #include "hardware/ConsoleClaim.h"
@@ -68,6 +70,16 @@ int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSe
         UserInterface::install(std::make_unique<WidgetUserInterface>(std::move(program)));
         // The models' and tools' boxes and dialogs are the application's own.
         WidgetDialogs dialogs;
+        dialogs.setFixtureTypeSources([app] {
+            ZentavoAppEngine &engine = app->engine();
+            ChangeFixtureTypesDialog::Sources sources;
+            sources.panelTopology = engine.panelTopology.get();
+            if (engine.toolSet) {
+                sources.painter = engine.toolSet->fixturePainter.get();
+                sources.stateMachine = engine.toolSet->stateMachine.get();
+            }
+            return sources;
+        });
         Dialogs::install(&dialogs);
         // The crash client information segment, shared with the crash monitor and the crash
         // reporter: the application fills it and the engine keeps the processor status record in

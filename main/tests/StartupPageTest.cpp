@@ -10,6 +10,9 @@
 #include "main/tests/TestPlatform.h"
 
 #include "appengine/dialogs/MessageBoxes.h"
+#include "archive/Archive.h"
+#include "archive/EditTransaction.h"
+#include "commands/helpers/PresetDirectory.h"
 #include "hardware/UnitSeams.h"
 #include "main/ApplicationEvents.h"
 #include "testing/Grabs.h"
@@ -21,11 +24,13 @@
 #include "widgets/main_work_area/MainWidget.h"
 #include "widgets/menu/MenuWidget.h"
 #include "widgets/pages/ZentavoPromptDialog.h"
+#include "widgets/presets/PresetDirectoryWidget.h"
 #include "widgets/processor_status/NerinStatusWidget.h"
 #include "widgets/processor_status/ProcessorStatusWidget.h"
 #include "widgets/progress/InitialisationProgressWidget.h"
 #include "widgets/settings/SettingsWidget.h"
 #include "zentavo_objects/NewProjectData.h"
+#include "zentavo_objects/Preset.h"
 #include "zentavo_session_data/StorageLocations.h"
 
 #include <QApplication>
@@ -406,11 +411,20 @@ TEST(StartupPage, OpeningAProjectShowsTheMainWorkAreaOnTheWindow)
 
     // The application object's calls reach the work area through the interface.
     auto *canvas = workArea->findChild<CanvasViewStandIn *>(QStringLiteral("CanvasView"));
-    auto *presets = workArea->findChild<PresetDirectoryStandIn *>();
+    auto *presets = workArea->findChild<PresetDirectoryWidget *>();
     ASSERT_NE(canvas, nullptr);
     ASSERT_NE(presets, nullptr);
     canvas->clearCalls();
-    presets->clearCalls();
+    // A preset recorded under number 1 shows once the preset array's change has reached the panel.
+    const quint64 tilesBefore = presets->tileCount();
+    {
+        Archive::EditTransaction transaction(Archive::currentDatabaseId());
+        Archive::ObjectPtr holder;
+        Archive::ObjectId id = Archive::INVALID_OBJECT;
+        editedPresetDirectory(holder).add(Archive::ObjectPtr(std::make_unique<Preset>()), id, Archive::CURRENT_DATABASE,
+                                          1);
+        transaction.commit();
+    }
     ui().disableLocalEditing();
     ui().enableLocalEditing();
     ui().canvasScaleChanged(2.0, 1.0);
@@ -420,7 +434,7 @@ TEST(StartupPage, OpeningAProjectShowsTheMainWorkAreaOnTheWindow)
     EXPECT_EQ(canvas->calls(),
               QStringList({"setScene(none)", "setScene", "canvasScaleChanged(2, 1)", "canvasPropertiesChanged",
                            "videoPropertiesChanged"}));
-    EXPECT_EQ(presets->calls(), QStringList{QStringLiteral("presetsChanged")});
+    EXPECT_EQ(presets->tileCount(), tilesBefore + 1);
 
     app().closeProjectPrivate();
     QCoreApplication::processEvents();

@@ -50,6 +50,22 @@ bool CanvasLink::hasArrow() const
     return arrowPosition.x() != NoArrowX;
 }
 
+void CanvasLink::place(const QLineF &newLine, const QLineF &newCentreLine)
+{
+    line = newLine;
+    centreLine = newCentreLine;
+    if (line.length() != 0) {
+        arrowPosition = line.center();
+        arrowAngle = arrowAngleOf(line);
+    } else if (centreLine.length() != 0) {
+        arrowPosition = line.p1();
+        arrowAngle = arrowAngleOf(centreLine);
+    } else {
+        arrowPosition = QPointF(NoArrowX, NoArrowX);
+        arrowAngle = 360;
+    }
+}
+
 QRectF CanvasLinkTable::setLink(quint32 from, quint8 linkPoint, quint32 to, const QPointF &start, const QPointF &end,
                                 const QPointF &centreFrom, const QPointF &centreTo)
 {
@@ -57,18 +73,7 @@ QRectF CanvasLinkTable::setLink(quint32 from, quint8 linkPoint, quint32 to, cons
     link.from = from;
     link.linkPoint = linkPoint;
     link.to = to;
-    link.line = QLineF(start, end);
-    link.centreLine = QLineF(centreFrom, centreTo);
-    if (link.line.length() != 0) {
-        link.arrowPosition = link.line.center();
-        link.arrowAngle = arrowAngleOf(link.line);
-    } else if (link.centreLine.length() != 0) {
-        link.arrowPosition = start;
-        link.arrowAngle = arrowAngleOf(link.centreLine);
-    } else {
-        link.arrowPosition = QPointF(NoArrowX, NoArrowX);
-        link.arrowAngle = 360;
-    }
+    link.place(QLineF(start, end), QLineF(centreFrom, centreTo));
     removeLink(from, linkPoint);
     removeLinkTo(to);
     m_links.push_back(link);

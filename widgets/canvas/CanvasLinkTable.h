@@ -45,6 +45,9 @@ struct CanvasLink
     QLineF centreLine; // between the two items' centres; orients the arrow of a degenerate link
 
     bool hasArrow() const;
+    // Sets both lines and derives the arrow head from them: at the middle of a line of non-zero
+    // length, else at its start turned along the centre line, else none.
+    void place(const QLineF &newLine, const QLineF &newCentreLine);
 };
 
 namespace CanvasLinkViews {

@@ -63,7 +63,8 @@ CanvasScenePrivate::CanvasScenePrivate(QGraphicsScene &scene, const ZentavoAppEn
         if (QAction *rotate = actions->action(ActionManager::RotateSelection))
             connect(rotate, &QAction::toggled, this, &CanvasScenePrivate::setRotationToolVisible);
     }
-    connect(&rotateTool, &RotateTool::stateChanged, this, &CanvasScenePrivate::rotateToolStateChanged);
+    connectRotateTool();
+    createDisplayActions();
     createDrawingResources();
     initialStatusTip();
 }
@@ -134,52 +135,6 @@ void CanvasScenePrivate::setDraggedFixtures(const Bitvector &fixtureIds)
         if (fixtureId < FixtureSlots)
             draggedFixtures.set(fixtureId);
     }
-}
-
-void CanvasScenePrivate::setRotationToolVisible(bool visible)
-{
-    rotateTool.setVisible(visible);
-    if (!visible)
-        rotateTool.reset();
-    invalidateAll();
-}
-
-void CanvasScenePrivate::rotateToolStateChanged(RotateTool::State oldState, RotateTool::State newState)
-{
-    CanvasGeometryCache &cache = CanvasGeometryCache::instance();
-    if (newState == RotateTool::Rotating) {
-        if (rotationSupport == 2)
-            pushStatusTip([] { return tr("Hold Shift for 1%1 precision").arg(QStringLiteral("°")); });
-        // With groups selected their fixtures turn, else the selected fixtures.
-        Bitvector dragged(FixtureSlots);
-        bool groupsSelected = false;
-        for (const auto &[groupId, item] : groupItems) {
-            if (!item->isSelected())
-                continue;
-            groupsSelected = true;
-            if (const Group *group = Archive::getObject(GROUP_ARRAY_ID, groupId).as<Group>()) {
-                for (const quint32 fixtureId : group->fixtures) {
-                    if (fixtureId < FixtureSlots)
-                        dragged.set(fixtureId);
-                }
-            }
-        }
-        if (!groupsSelected)
-            dragged = selectedFixtures;
-        if (dragged.none())
-            return;
-        setDraggedFixtures(dragged);
-        cache.dragMode = CanvasGeometryCache::DragFixtures;
-        cache.dragIds = dragged;
-        currentRotation = rotateTool.angle();
-    } else {
-        setDraggedFixtures(Bitvector(FixtureSlots));
-        cache.dragMode = CanvasGeometryCache::DragNothing;
-        cache.dragIds = Bitvector(FixtureSlots);
-        if (oldState == RotateTool::Rotating && rotationSupport == 2)
-            popStatusTip();
-    }
-    invalidateAll();
 }
 
 void CanvasScenePrivate::setBackgroundImage(const QPointF &position, const QByteArray &data, double scale)
@@ -276,31 +231,6 @@ void CanvasScenePrivate::unsetCanvasCursor()
         view->unsetCursor();
 }
 
-void CanvasScenePrivate::createFixtureLinks(const Fixture &fixture)
-{
-    const quint32 from = fixture.id();
-    CanvasFixture *upstream = fixtureItem(from);
-    if (!upstream)
-        return;
-    for (const auto &[linkPoint, target] : fixture.links) {
-        CanvasFixture *downstream = fixtureItem(target);
-        if (!downstream)
-            continue;
-        links.setLink(from, linkPoint, target, upstream->mapToScene(upstream->outputPoint(linkPoint)),
-                      downstream->mapToScene(downstream->inputPoint()),
-                      upstream->mapToScene(upstream->boundingRect().center()),
-                      downstream->mapToScene(downstream->boundingRect().center()));
-    }
-}
-
-void CanvasScenePrivate::removeFixtureLinks(quint32 fixtureId, bool withIncoming)
-{
-    auto &byFrom = links.links().get<CanvasLinkViews::ByFrom>();
-    byFrom.erase(fixtureId);
-    if (withIncoming)
-        links.removeLinkTo(fixtureId);
-}
-
 void CanvasScenePrivate::applyConfiguredFixtures(const ConfiguredFixtures &configured)
 {
     for (quint32 fixtureId = 0; fixtureId < FixtureSlots; ++fixtureId) {
@@ -317,6 +247,7 @@ void CanvasScenePrivate::applyConfiguredFixtures(const ConfiguredFixtures &confi
 
 void CanvasScenePrivate::reset()
 {
+    mirelTool.stop();
     clearItems();
     backgroundPixmap = QPixmap();
     backgroundRect = QRect();
@@ -455,11 +386,8 @@ void CanvasScenePrivate::updateFixtureItem(const Fixture &oldFixture, const Fixt
     if (!item)
         return;
     item->updateFromFixtureChange(oldFixture, fixture);
-    if (oldFixture.links != fixture.links) {
-        removeFixtureLinks(fixtureId, false);
-        createFixtureLinks(fixture);
-        invalidateAll();
-    }
+    diffFixtureLinks(oldFixture, fixture);
+    updateLinksOfFixture(fixtureId, item);
     if (oldFixture.layerId != fixture.layerId) {
         if (CanvasLayer *layer = layerItem(fixture.layerId)) {
             stopWaiting(item);
@@ -469,6 +397,8 @@ void CanvasScenePrivate::updateFixtureItem(const Fixture &oldFixture, const Fixt
             addWaiting(fixture.layerId, item);
         }
     }
+    if (oldFixture.nodeAddress != fixture.nodeAddress)
+        updateFixtureErrorSeverity(fixture, item);
     if (oldFixture.locked != fixture.locked) {
         if (fixture.locked)
             lockedFixtures.set(fixtureId);
@@ -506,8 +436,10 @@ void CanvasScenePrivate::updateGroupMembers(const Group &group, int flags)
             continue;
         if (flags & 1)
             item->setGroupColour(group);
-        if (flags & 2)
+        if (flags & 2) {
             item->updateTransform();
+            updateLinksOfFixture(fixtureId, item);
+        }
         if (flags & 4) {
             if (group.locked)
                 lockedGroupMembers.set(fixtureId);
@@ -516,6 +448,7 @@ void CanvasScenePrivate::updateGroupMembers(const Group &group, int flags)
             lockCacheDirty = true;
         }
     }
+    flushLinkDirtyRect();
 }
 
 void CanvasScenePrivate::markGroupLocked(const Group &group, bool locked)
@@ -536,6 +469,7 @@ void CanvasScenePrivate::dropFixtureItem(quint32 fixtureId)
     CanvasFixture *&slot = fixtureItems[fixtureId];
     if (!slot)
         return;
+    forgetFixtureLinks(fixtureId);
     stopWaiting(slot);
     delete slot;
     slot = nullptr;
@@ -551,7 +485,7 @@ void CanvasScenePrivate::removeFixtureItem(const Fixture &fixture)
     const quint32 fixtureId = fixture.id();
     if (fixtureId >= FixtureSlots)
         return;
-    removeFixtureLinks(fixtureId, true);
+    removeLinksFrom(fixture);
     dropFixtureItem(fixtureId);
     for (PendingSelection *pending : {&pendingSelect, &pendingDeselect}) {
         if (pending->array == FIXTURE_ARRAY_ID && pending->object == fixtureId)
@@ -609,12 +543,19 @@ void CanvasScenePrivate::handleFixtureChanges(const Archive::ArrayChangeSet &cha
     };
     const auto change = Archive::ArrayChange<Fixture>::fromChangeSet(changes);
     for (const auto &fixture : change.added) {
-        if (createFixtureItem(*fixture))
+        if (CanvasFixture *item = createFixtureItem(*fixture)) {
+            updateFixtureErrorSeverity(*fixture, item);
             touch(fixture->groupId);
+        }
     }
-    // Links of new fixtures once all of them have items.
-    for (const auto &fixture : change.added)
-        createFixtureLinks(*fixture);
+    // Links of new fixtures once all of them have items, and into them.
+    Bitvector addedIds(FixtureSlots);
+    for (const auto &fixture : change.added) {
+        addLinksOfFixture(*fixture, true);
+        if (fixture->id() < FixtureSlots)
+            addedIds.set(fixture->id());
+    }
+    addLinksIntoFixtures(addedIds);
     for (const auto &fixture : change.removed) {
         removeFixtureItem(*fixture);
         touch(fixture->groupId);
@@ -624,9 +565,22 @@ void CanvasScenePrivate::handleFixtureChanges(const Archive::ArrayChangeSet &cha
         touch(modification.oldObject->groupId);
         touch(modification.newObject->groupId);
     }
-    if (state != MirelMode)
+    processPendingLinks();
+    if (state != MirelMode) {
+        updateLinkVisibility();
         updateGroupVisibility();
+    }
+    flushLinkDirtyRect();
     refreshGroupGeometry(touchedGroups, false);
+    updateRotateSelectionAction();
+    // The handle follows the fixtures it turns: a new angle, kept when they no longer agree. Its
+    // own gesture keeps the angle it commits from.
+    const bool handleDragged =
+        rotateTool.state() == RotateTool::MovingAnchor || rotateTool.state() == RotateTool::Rotating;
+    if (rotateTool.isVisible() && !handleDragged) {
+        initialiseRotateToolFromSelection(false, true, false);
+        invalidateAll();
+    }
     // The topology mode's handles follow the fixtures.
     if (state == EditingTopology && topologyTool && topologyTool->isActive()) {
         for (const auto &fixture : change.removed)
@@ -655,6 +609,7 @@ void CanvasScenePrivate::handleGroupChanges(const Archive::ArrayChangeSet &chang
         else if (oldGroup)
             removeGroupItem(*oldGroup);
     }
+    updateRotateSelectionAction();
 }
 
 void CanvasScenePrivate::handleLayerChanges(const Archive::ArrayChangeSet &changes)
@@ -670,6 +625,7 @@ void CanvasScenePrivate::handleLayerChanges(const Archive::ArrayChangeSet &chang
             removeLayerItem(*oldLayer);
     }
     updateLayerVisibility();
+    updateLinkVisibility();
     if (state != MirelMode)
         updateGroupVisibility();
 }
@@ -739,7 +695,8 @@ void CanvasScenePrivate::updateGroupVisibility()
         }
         const bool wasVisible = item->isVisible();
         item->setVisible(visible);
-        if (wasVisible && !visible && selection)
+        // Only a selected group is deselected: the manager's group call also clears selected fixtures.
+        if (wasVisible && !visible && selection && selection->isSelected(ZentavoSelectionManager::Groups, groupId))
             selection->selectGroup(groupId, SelectionManager::Deselect);
     }
     if (selection)
@@ -796,9 +753,11 @@ void CanvasScenePrivate::refreshFixtureGeometry(const Bitvector &fixtureIds)
         if (!item)
             continue;
         item->updateTransform();
+        updateLinksOfFixture(fixtureId, item);
         if (item->groupId() >= 0 && quint32(item->groupId()) < GroupSlots)
             groupIds.set(size_t(item->groupId()));
     }
+    flushLinkDirtyRect();
     refreshGroupGeometry(groupIds, false);
 }
 
@@ -843,11 +802,15 @@ void CanvasScenePrivate::applyCanvasProperties(const CanvasProperties &propertie
         backgroundVisible = properties.backgroundVisible;
         repaint = true;
     }
-    editsEnabled = properties.editsEnabled;
+    if (properties.editsEnabled != editsEnabled) {
+        editsEnabled = properties.editsEnabled;
+        updateRotateSelectionAction();
+    }
     if (properties.groupNamesVisible != groupNamesVisible) {
         groupNamesVisible = properties.groupNamesVisible;
         for (const auto &[groupId, item] : groupItems)
             item->setShowName(groupNamesVisible);
+        setDisplayActionChecked(ShowGroupNames, groupNamesVisible);
         repaint = true;
     }
     if (repaint)
@@ -914,13 +877,14 @@ void CanvasScenePrivate::createProjectItems()
     // A second pass, once both ends of every link have their items.
     for (auto it = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); it.next();) {
         if (const Fixture *fixture = it.object().as<Fixture>())
-            createFixtureLinks(*fixture);
+            addLinksOfFixture(*fixture, false);
     }
     for (auto it = Archive::ConstArrayIterator::committed(GROUP_ARRAY_ID); it.next();) {
         if (const Group *group = it.object().as<Group>())
             createGroupItem(*group);
     }
     updateLayerVisibility();
+    updateLinkVisibility();
 }
 
 void CanvasScenePrivate::clearItems()
@@ -941,6 +905,7 @@ void CanvasScenePrivate::clearItems()
     waitingItems.clear();
     links.clear();
     pendingLinks.clear();
+    linkDirtyRect = QRectF(0, 0, 0, 0);
     selectedFixtures = Bitvector(FixtureSlots);
     lockedFixtures = Bitvector(FixtureSlots);
     lockedGroupMembers = Bitvector(FixtureSlots);
@@ -982,13 +947,15 @@ const ZentavoAppEngine &CanvasScene::engine() const
     return d->engine;
 }
 
-void CanvasScene::setPlatform(const std::shared_ptr<const PlatformDefinition> &definition, bool)
+void CanvasScene::setPlatform(const std::shared_ptr<const PlatformDefinition> &definition, bool variant)
 {
     if (!definition)
         return;
     d->rotationSupport = int(definition->rotationSupport());
     d->rotateTool.setPlatformDefinition(*definition);
     d->setPlatformFeatures(definition->features);
+    CanvasScenePrivate::updateDisplayActionsForPlatform(true, variant);
+    d->updateRotateSelectionAction();
 }
 
 void CanvasScene::setPlatformConfiguration(AbstractPropertyModel *layerModel, QAbstractItemModel *panelList)
@@ -1004,6 +971,11 @@ void CanvasScene::attachTools(StateMachine *machine, EditTopologyTool *topologyT
     d->activeArea = activeArea;
     if (machine)
         d->buildModeStates(*machine);
+}
+
+void CanvasScene::attachTopologyCorrections(FixtureTopologyCorrectionsTool *tool)
+{
+    d->setTopologyCorrections(tool);
 }
 
 void CanvasScene::setFixturePainter(FixturePainter *painter)
@@ -1071,6 +1043,7 @@ void CanvasScene::projectClosed()
 
 void CanvasScene::retranslate()
 {
+    CanvasScenePrivate::retranslateDisplayActions();
     d->refreshStatusTip();
 }
 

@@ -6,6 +6,7 @@
 
 #include "appengine/tools/AssociationCanvas.h"
 
+#include "archive/ArrayChange.h"
 #include "archive/ArrayObjectChange.h"
 
 #include <QGraphicsScene>
@@ -17,11 +18,16 @@ class CanvasFixture;
 class CanvasGroup;
 class CanvasLayer;
 class CanvasScenePrivate;
+class IdChangeSet;
+class Panel;
+class PanelTopology;
 class AbstractPropertyModel;
 class FixturePainter;
+class FixtureTopologyCorrectionsTool;
 class QAbstractItemModel;
 class PlatformDefinition;
 class QImage;
+class QAction;
 class ArrayToolPropertyModel;
 class AssociationTool;
 class CanvasActiveArea;
@@ -31,6 +37,10 @@ class VideoFrameEyeDropper;
 
 namespace Archive {
 class ObjectChangeSignal;
+}
+
+namespace ErrorModels {
+class CombinedPanelErrorModel;
 }
 
 class CanvasScene : public QGraphicsScene, public AssociationCanvasScene
@@ -62,6 +72,9 @@ public:
     // The eye dropper, whose frame the colour picker shows, and the association tool, whose links
     // are painted over the items; either may be null. Both must outlive the scene or be detached.
     void attachOverlayTools(VideoFrameEyeDropper *dropper, AssociationTool *association);
+    // The topology check whose findings mark links as wrong while "Show Topology Errors" is on
+    // (may be null); it must outlive the scene or be detached.
+    void attachTopologyCorrections(FixtureTopologyCorrectionsTool *tool);
     // The video preview frame, kept (as a copy) and shown in the video display modes (2, 3 and 4);
     // a frame that comes in another display mode is dropped.
     virtual void setVideoFrame(const QImage &frame);
@@ -87,6 +100,31 @@ public:
     // The current preset object changed (old, new; either may be missing).
     void handleCurrentPresetChange(const Archive::ConstObjectPtr &oldPreset, const Archive::ConstObjectPtr &preset);
 
+    // The selection manager's selectionChanged, forwarded.
+    void handleSelectionChange(const IdChangeSet &deselected, const IdChangeSet &selected);
+    // Where the panel states come from: the configuration's combined panel error model (null: no
+    // configuration, error bits left alone) and the panel topology. Neither is owned.
+    void setPanelStateSources(ErrorModels::CombinedPanelErrorModel *errorModel, PanelTopology *topology);
+    // Changed panels (old, new): a new raw "Test Pattern" value updates the identify state.
+    void handlePanelChanges(const Archive::ArrayChange<Panel> &changes);
+    // ConfiguredFixtures changed (old, new; either may be missing): fixtures gain or lose their
+    // panel's online, error and identify states.
+    void handleConfiguredFixturesChange(const Archive::ConstObjectPtr &oldObject,
+                                        const Archive::ConstObjectPtr &newObject);
+    // Display modes and the Mirel mode glue (CanvasSceneModes.cpp).
+    // The display mode (0 to 5 from the view; 6 and 7 are the Mirel and colour picker modes);
+    // returns the mode before.
+    int setDisplayMode(int mode);
+    // The work area's "Select All" action, disabled in the display modes without fixtures.
+    void setSelectAllAction(QAction *action);
+    // Whether the view scrolls when a drag nears its edge, by the canvas state.
+    bool wantsAutoScroll() const;
+    // The Mirel mode tool announces the adjustment mode.
+    void notifyMirelModeChange(unsigned mode);
+    QObject *mirelModeTool();
+    // A remote client connected: the Mirel mode tool stops; it went: the tool's filter goes.
+    void onRemoteClientChanged(bool connected);
+
     CanvasFixture *canvasFixture(qint32 fixtureId) const;
     CanvasGroup *groupItem(quint32 groupId) const;
     CanvasLayer *layerItem(quint32 layerId) const;
@@ -97,6 +135,10 @@ public:
     AssociationCanvasItem *createFixtureItem(const FixTemplateKey &key, QGraphicsItem *parent) override;
 
 protected:
+    // The heat-map repaint; every other timer goes to the base class.
+    void timerEvent(QTimerEvent *event) override;
+    // Used only while placing or associating fixtures; else ignored, so the view zooms.
+    void wheelEvent(QGraphicsSceneWheelEvent *event) override;
     // Outside the canvas, the canvas, the active area, the background picture, the grid and the
     // video of the video display modes.
     void drawBackground(QPainter *painter, const QRectF &rect) override;

@@ -8,10 +8,13 @@
 // scene until that layer item is made (or the project is closed). GUI thread only.
 
 #include "widgets/canvas/CanvasLinkTable.h"
+#include "widgets/canvas/MirelModeTool.h"
 #include "widgets/canvas/RotateTool.h"
 
+#include "archive/ArrayChange.h"
 #include "archive/ArrayObjectChange.h"
 #include "os/util/Bitvector.h"
+#include "zentavo_objects/SeverityLevel.h"
 
 #include <QBrush>
 #include <QColor>
@@ -34,6 +37,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CanvasFixture;
@@ -47,21 +51,32 @@ class Fixture;
 class Group;
 class Layer;
 class AbstractPropertyModel;
+class ArchiveCommand;
 class ArrayToolPropertyModel;
 class AssociationTool;
 class CanvasActiveArea;
 class FixturePainter;
+class IdChangeSet;
+class Panel;
+class PanelTopology;
+class FixtureTopologyCorrectionsTool;
 class QAbstractItemModel;
 class Preset;
+class PresetEditor;
 class QAction;
 class QGraphicsScene;
 class QLineF;
 class QPainter;
 class QState;
+class QTimerEvent;
 class StateMachine;
 class VideoFrameEyeDropper;
 class VideoModeState;
 struct ZentavoAppEngine;
+
+namespace ErrorModels {
+class CombinedPanelErrorModel;
+}
 
 class CanvasScenePrivate : public QObject
 {
@@ -133,10 +148,6 @@ public:
     void setCanvasCursor(const QCursor &cursor);
     void unsetCanvasCursor();
 
-    // Draws the committed links leaving the fixture, to the fixtures whose items exist.
-    void createFixtureLinks(const Fixture &fixture);
-    // Takes away the drawn links leaving the fixture and, withIncoming, the one into it.
-    void removeFixtureLinks(quint32 fixtureId, bool withIncoming);
     // Marks the fixture items listed as associated with a panel.
     void applyConfiguredFixtures(const ConfiguredFixtures &configured);
     // Empties every table of the project; the scene keeps its own items (tool tips).
@@ -152,20 +163,35 @@ public:
     void buildModeStates(StateMachine &machine);
     // The child states made by buildModeStates, by the mode state's object name.
     const std::map<QString, QState *> &modeStates() const { return childStates; }
-    void setDisplayMode(int mode);
+    // The display mode (0 to 7): fixture looks and visibility, groups, rear view, the video
+    // preview, the heat-map timer and the repaint. Returns the mode before; an equal mode changes
+    // nothing, and any change ends a temporary mode.
+    int setDisplayMode(int mode);
     // Switches to the mode and remembers the one before, until the display mode changes again.
-    void pushDisplayMode(int mode);
+    void enterTemporaryDisplayMode(int mode);
+    // Back to the remembered mode, while the temporary one still holds.
     void restoreDisplayMode();
     void setOnlineStateVisible(bool visible);
     void setTopologyVisible(bool visible);
-    // State bit 0x100 off on every fixture item.
-    void clearAssociationMarks();
+    // On: state bit 0x100 on the fixtures of the type the association tool expects next that
+    // nothing feeds yet, off on the others. Off: 0x100 off on every fixture item.
+    void markAssociationCandidates(bool on);
     // A left press on the hovered active-area handle in idle (bits 1 top, 2 left, 4 bottom,
     // 8 right; 3 the move handle), with whether Ctrl is held; and its release.
     void startActiveAreaEdit(bool ctrlHeld);
     void endActiveAreaEdit();
-    // State bits 0x1000000 and 0x2000000: marked, or off on every fixture item.
-    void setPresetMaskMarks(bool marked);
+    // On: state bit 0x1000000 on every fixture item, and 0x2000000 on those whose group is in the
+    // preset editor's group mask. Off: both bits off on every fixture item.
+    void markRecordPresetGroups(bool on);
+    // Adds the group to the preset's group mask, or takes it out when it is in, and marks its
+    // fixtures to match.
+    void togglePresetMaskGroup(quint32 groupId);
+    // The wheel while placing or associating fixtures goes to the fixture painter; true when it
+    // used it. In every other state the scene leaves the wheel to the view.
+    bool handleWheel(double delta, Qt::KeyboardModifiers modifiers);
+    bool wantsAutoScroll() const;
+    // The heat-map repaint timer fired: the whole canvas is drawn again.
+    void heatMapTick();
 
     // What of an exposed rectangle the background still has to paint: the rectangle less the areas
     // already painted. Each removed area is kept as its bounds and the part of the bounds outside
@@ -241,6 +267,89 @@ public slots:
     // Repaints the old and the new place of the fixture painter's ghost link.
     void invalidateGhostLink();
     void invalidateSceneRect(const QRectF &rect);
+
+public:
+    // Selection and item states (CanvasSceneSelection.cpp).
+    // The five canvas display options, made once by createDisplayActions and kept process-wide.
+    enum DisplayAction {
+        ShowRootNodes = 0,
+        ShowTopology = 1,
+        ShowTopologyErrors = 2,
+        ShowGroupNames = 3,
+        ShowOnlineState = 4,
+    };
+    static constexpr int DisplayActionCount = 5;
+    // Null before createDisplayActions, and once the record that made them is gone.
+    static QAction *displayAction(DisplayAction which);
+    // Checkable, disabled, parented to this record; nothing when they exist already.
+    void createDisplayActions();
+    static void retranslateDisplayActions();
+    // "Show Topology Errors" and "Show Online State" are offered with a configuration that is no
+    // variant.
+    static void updateDisplayActionsForPlatform(bool configured, bool variant);
+    // The check mark follows the canvas properties without running the option again.
+    static void setDisplayActionChecked(DisplayAction which, bool checked);
+
+    // One fixture-to-panel table of ConfiguredFixtures before and after a change.
+    struct PanelAssignmentChange
+    {
+        struct Moved
+        {
+            quint32 fixture;
+            quint32 oldPanel;
+            quint32 newPanel;
+        };
+        std::vector<std::pair<quint32, quint32>> added; // fixture, panel
+        std::vector<quint32> removed;
+        std::vector<Moved> changed;
+        // The first (secondary false) or second table of the two objects; either may be null.
+        static PanelAssignmentChange between(const ConfiguredFixtures *before, const ConfiguredFixtures *after,
+                                             bool secondary);
+    };
+
+    // The application's selection changed: items, selected fixtures and the lock cache follow.
+    void handleSelectionChange(const IdChangeSet &deselected, const IdChangeSet &selected);
+    // Rebuilds selectedFixtures and the items' selection from the selection manager.
+    void resyncSelection();
+    void setStateOfFixtures(const Bitvector &fixtureIds, qint32 bits, bool on);
+    void setGroupMembersSelected(const Group &group, bool selected);
+    // Whether a selected fixture is locked or in a locked group; cached until lockCacheDirty.
+    bool selectionContainsLocked();
+    void updateRotateSelectionAction();
+    // A press on an item (array 2 or 3); picked: chosen from the menu of overlapping items, no
+    // release follows.
+    void handleItemClickSelection(quint32 array, quint32 objectId, Qt::MouseButton button,
+                                  Qt::KeyboardModifiers modifiers, bool picked);
+    // The release of a click: pendingSelect with clear-and-select, pendingDeselect with deselect.
+    void applyPendingSelections();
+    // A drag started: the click selections are dropped, the selection stays as it is.
+    void clearPendingSelections();
+    // preference: 0 inside the band, 1 touching it, 2 by direction (right to left touches).
+    static Qt::ItemSelectionMode selectionModeForRect(int preference, const QPointF &press, const QPointF &release);
+    // Selects what rubberBand catches: its groups, unless preferFixtures or it catches an
+    // ungrouped fixture; keepSelection adds to the selection.
+    void applyRubberBandSelection(bool keepSelection, bool preferFixtures, Qt::ItemSelectionMode mode);
+
+    // Sources of the panel states: without an error model (no platform configuration) the error
+    // bits are left alone. Neither is owned.
+    void setPanelStateSources(ErrorModels::CombinedPanelErrorModel *errorModel, PanelTopology *topology);
+    void setPanelErrorSeverity(CanvasFixture *item, SeverityLevel severity);
+    void updateFixtureErrorSeverity(const Fixture &fixture, CanvasFixture *item);
+    void onPanelErrorSeverityChange(const std::map<Archive::ObjectId, SeverityLevel> &changes);
+    // panelId -1: the fixture is no longer associated.
+    void setFixtureAssociation(quint32 fixtureId, qint64 panelId);
+    // Identifying (0x400) exactly while the panel shows the identify test pattern.
+    void updateIdentifyState(quint32 fixtureId, const Panel *panel);
+    void handlePanelChanges(const Archive::ArrayChange<Panel> &changes);
+    void handleConfiguredFixturesChange(const PanelAssignmentChange &first, const PanelAssignmentChange &second);
+    void setRootNodesVisible(bool visible);
+    // Runs the undoable canvas property change; a refused one leaves the check mark as it was.
+    void setGroupNamesVisible(bool visible);
+
+    // The last press on a selected object with Ctrl was the right button.
+    bool rightPressOnSelected = false;
+    QPointer<ErrorModels::CombinedPanelErrorModel> panelErrorModel;
+    QPointer<PanelTopology> panelTopology;
 
 public:
     CanvasFixture *fixtureItem(quint32 fixtureId) const;
@@ -340,16 +449,17 @@ public:
     QRect backgroundRect;
     CanvasToolTip *dragToolTip = nullptr;
     CanvasToolTip *sizeToolTip = nullptr;
-    bool displayModeSaved = false;
+    bool temporaryDisplayMode = false;
     int savedDisplayMode = 0;
+    // The scene's coarse 5 s timer of the heat map (-1: not running).
+    int heatMapTimer = -1;
+    MirelModeTool mirelTool;
     QCursor addFixtureCursor;
     QPointer<QWidget> view;
     QCursor canvasCursor;
     bool cursorOverridden = false;
     std::deque<StatusTip> statusTips;
     Bitvector draggedFixtures{FixtureSlots};
-    // The rotation the preview shows: the rotate tool's angle when its drag began.
-    double currentRotation = 0;
     RotateTool rotateTool{this};
     // The engine's topology editing tool, started and stopped with the topology mode.
     QPointer<EditTopologyTool> topologyTool;
@@ -366,6 +476,8 @@ public:
     // The display actions' "Show Online State" and "Show Topology"; unset, both count as checked.
     QPointer<QAction> showOnlineStateAction;
     QPointer<QAction> showTopologyAction;
+    // The work area's "Select All", off while no fixtures are drawn; unset, nothing to switch.
+    QPointer<QAction> selectAllAction;
     // Drawing: the last repainted area of the ghost link, the video, the band of a rubber-band or
     // zoom drag, and the platform's feature word.
     QRectF ghostLinkRect = QRectF(0, 0, 0, 0);
@@ -390,6 +502,69 @@ public:
     QPen ghostLinkPen;
     QPen gridPen;
 
+    // Topology links (CanvasSceneLinks.cpp). The table follows the project's wiring for every pair
+    // of fixtures that both have items; the areas of links added, moved, restyled or removed gather
+    // in linkDirtyRect until flushLinkDirtyRect repaints them once.
+    void addLink(CanvasFixture *upstream, quint8 linkPoint, CanvasFixture *downstream);
+    // Deferred: queued in pendingLinks, drawn by processPendingLinks.
+    void addLinksOfFixture(const Fixture &fixture, bool deferred);
+    // Queues the links from fixtures already shown into the fixtures just added.
+    void addLinksIntoFixtures(const Bitvector &addedIds);
+    void processPendingLinks();
+    void removeLinksFrom(const Fixture &fixture);
+    // Every link leaving or entering the fixture, and the queued links naming its item.
+    void forgetFixtureLinks(quint32 fixtureId);
+    // Removes the links that changed between the two maps and queues the new ones.
+    void diffFixtureLinks(const Fixture &oldFixture, const Fixture &fixture);
+    // Moves the ends of the links leaving and entering the fixture to where its item now is.
+    void updateLinksOfFixture(quint32 fixtureId, CanvasFixture *item);
+    // Repaints linkDirtyRect grown by 6 screen pixels, then empties it.
+    void flushLinkDirtyRect();
+    // A link shows while "Show Topology" is on and both its fixtures are on visible layers.
+    void updateLinkVisibility();
+    void setTopologyErrorsVisible(bool visible);
+    // The error mark of every link, from the topology check's current findings.
+    void refreshTopologyErrors();
+    // The tool whose check marks links as wrong (may be null); its findings are followed.
+    void setTopologyCorrections(FixtureTopologyCorrectionsTool *tool);
+    QRectF linkDirtyRect = QRectF(0, 0, 0, 0);
+    QPointer<FixtureTopologyCorrectionsTool> topologyCorrections;
+
+    // Rotation of the selection (CanvasSceneRotation.cpp): the rotate tool previews its angle on
+    // the fixtures through the geometry cache and commits it as undoable rotations, one undo step
+    // per gesture (merged under dragCommandId).
+    void connectRotateTool();
+    // The fixtures a rotation turns: the members of the selected groups, or the selected
+    // fixtures; an empty bitvector (size 0) for any other selection.
+    Bitvector rotationSelection() const;
+    void initialiseRotateToolFromSelection(bool anchor, bool angle, bool force);
+    void initialiseRotateTool(const Bitvector &fixtureIds, bool anchor, bool angle, bool force);
+    void updateRotationAnchor(const QPointF &anchor);
+    void updateRotationOfSelection(double angle);
+    // The rotation since the last commit, or none; the commit point moves to the current angle.
+    std::unique_ptr<ArchiveCommand> makeRotateCommand();
+    // After the executor refused the command of makeRotateCommand: the commit point goes back.
+    void rotationCommandRefused();
+    void commitRotationOfSelection();
+    // Degrees at which the turned fixtures stand in the project for this gesture, and the
+    // handle's angle now.
+    double committedAngle = 0;
+    double currentAngle = 0;
+    // The commit point before the last rotate command was made.
+    double rotationCommitFrom = 0;
+    // The selection's rotations differed when the handle was last set up from them.
+    bool rotationsDiffer = false;
+    bool rotationTipPushed = false;
+
+    // The drag commit timer: started by a step of a gesture, it commits the gesture's progress at
+    // most every 250 ms.
+    void startDragTimer();
+    // Stops the timer; the command of the gesture in progress, or none.
+    std::unique_ptr<ArchiveCommand> finishDrag();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
     void placeActiveAreaToolTips();
     // The rule run on every change of the canvas state.
@@ -399,6 +574,8 @@ private:
     void exitPlacing();
     void enterArrayShape();
     bool onlineStateChecked() const;
+    // The preset editor whose group mask a recording edits: the active area's.
+    PresetEditor *maskPresetEditor() const;
 
     std::map<QString, QState *> childStates;
     bool isFixtureSlot(quint32 fixtureId, const char *source) const;

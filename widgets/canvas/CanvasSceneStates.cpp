@@ -70,36 +70,6 @@ void CanvasScenePrivate::buildModeStates(StateMachine &machine)
     }
 }
 
-void CanvasScenePrivate::setDisplayMode(int mode)
-{
-    displayModeSaved = false;
-    if (mode == displayMode)
-        return;
-    displayMode = mode;
-    rearView = mode == 1;
-    for (CanvasFixture *item : fixtureItems) {
-        if (item)
-            item->setDisplayMode(mode);
-    }
-    updateGroupVisibility();
-    invalidateAll();
-}
-
-void CanvasScenePrivate::pushDisplayMode(int mode)
-{
-    const int previous = displayMode;
-    setDisplayMode(mode);
-    displayModeSaved = true;
-    savedDisplayMode = previous;
-}
-
-void CanvasScenePrivate::restoreDisplayMode()
-{
-    if (!displayModeSaved)
-        return;
-    setDisplayMode(savedDisplayMode);
-}
-
 void CanvasScenePrivate::setOnlineStateVisible(bool visible)
 {
     onlineStateVisible = visible;
@@ -113,36 +83,6 @@ void CanvasScenePrivate::setOnlineStateVisible(bool visible)
     }
 }
 
-void CanvasScenePrivate::setTopologyVisible(bool visible)
-{
-    if (visible == topologyVisible)
-        return;
-    topologyVisible = visible;
-    for (const CanvasLink &link : links.links())
-        link.visible = visible;
-    invalidateAll();
-}
-
-void CanvasScenePrivate::clearAssociationMarks()
-{
-    for (CanvasFixture *item : fixtureItems) {
-        if (item)
-            item->clearState(CanvasFixture::AssociationCandidate);
-    }
-}
-
-void CanvasScenePrivate::setPresetMaskMarks(bool marked)
-{
-    for (CanvasFixture *item : fixtureItems) {
-        if (!item)
-            continue;
-        if (marked)
-            item->setState(CanvasFixture::RecordingPreset);
-        else
-            item->clearState(CanvasFixture::RecordingPreset | CanvasFixture::GroupInPreset);
-    }
-}
-
 bool CanvasScenePrivate::onlineStateChecked() const
 {
     return !showOnlineStateAction || showOnlineStateAction->isChecked();
@@ -153,7 +93,7 @@ void CanvasScenePrivate::enterPlacing(State placing)
     setState(placing);
     canvasStatesClearSelection();
     if (displayMode > 1)
-        pushDisplayMode(0);
+        enterTemporaryDisplayMode(0);
     updateLayerItemVisibility(currentLayerItem);
 }
 
@@ -201,6 +141,7 @@ void CanvasScenePrivate::exitedAddOnlineFixtureState()
 void CanvasScenePrivate::enteredAssociateFixtureState()
 {
     setState(AssociatingFixtures);
+    markAssociationCandidates(true);
     pushStatusTip([] {
         return tr("Click fixtures to associate, Shift+click fixtures to accept proposed topology, Alt+wheel to "
                   "rotate, Enter to commit, Escape to discard");
@@ -212,7 +153,7 @@ void CanvasScenePrivate::exitedAssociateFixtureState()
     // Back to choosing a string, unless the whole online mode was left first.
     if (state == AssociatingFixtures)
         setState(AddingOnlineFixtures);
-    clearAssociationMarks();
+    markAssociationCandidates(false);
     unsetCanvasCursor();
     popStatusTip();
 }
@@ -253,7 +194,7 @@ void CanvasScenePrivate::enteredEditTopologyState()
     setState(EditingTopology);
     canvasStatesClearSelection();
     if (displayMode > 1)
-        pushDisplayMode(0);
+        enterTemporaryDisplayMode(0);
     setOnlineStateVisible(false);
     if (topologyTool) {
         topologyTool->begin(this);
@@ -285,16 +226,18 @@ void CanvasScenePrivate::exitedEditTopologyState()
 void CanvasScenePrivate::enteredMirelModeState()
 {
     setState(MirelMode);
+    mirelTool.start();
     canvasStatesClearSelection();
     savedTopologyVisible = topologyVisible;
     setTopologyVisible(false);
-    pushDisplayMode(6);
+    enterTemporaryDisplayMode(6);
     pushStatusTip([] { return tr("Move mouse cursor to select items. Hold Ctrl to select multiple items."); });
 }
 
 void CanvasScenePrivate::exitedMirelModeState()
 {
     setState(Idle);
+    mirelTool.stop();
     setTopologyVisible(savedTopologyVisible);
     restoreDisplayMode();
     popStatusTip();
@@ -303,21 +246,21 @@ void CanvasScenePrivate::exitedMirelModeState()
 void CanvasScenePrivate::enteredRecordPresetState()
 {
     setState(RecordingPreset);
-    setPresetMaskMarks(true);
+    markRecordPresetGroups(true);
     pushStatusTip([] { return tr("Click groups to edit group mask, Escape to cancel"); });
 }
 
 void CanvasScenePrivate::exitedRecordPresetState()
 {
     setState(stateBeforePreset);
-    setPresetMaskMarks(false);
+    markRecordPresetGroups(false);
     popStatusTip();
 }
 
 void CanvasScenePrivate::enteredColourPickerState()
 {
     setState(PickingColour);
-    pushDisplayMode(7);
+    enterTemporaryDisplayMode(7);
 }
 
 void CanvasScenePrivate::exitedColourPickerState()

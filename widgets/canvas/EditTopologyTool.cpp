@@ -311,6 +311,16 @@ void EditTopologyTool::clearSelection()
     updateActions();
 }
 
+void EditTopologyTool::reapplyHighlighting()
+{
+    if (!m_scene)
+        return;
+    // The run's links leave every handle of the selection but the last.
+    for (int index = 0; index + 1 < m_selection.size(); ++index)
+        m_scene->links.setLinkState(m_selection[index]->fixtureId(), m_selection[index]->linkPoint(),
+                                    CanvasLink::Highlighted);
+}
+
 void EditTopologyTool::setEndNodes(TopologyNodeItem *first, TopologyNodeItem *last)
 {
     if (first != m_firstEnd) {

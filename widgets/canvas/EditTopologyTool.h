@@ -122,6 +122,9 @@ public:
 
     static void retranslate();
 
+    // Marks the links of the selected run again, after the scene's table replaced some of them.
+    void reapplyHighlighting();
+
 public slots:
     void clearSelection();
     void removeSelectedLinks();

@@ -1,9 +1,11 @@
 #include "widgets/dialogs/WidgetDialogs.h"
+#include "widgets/devices/RootNodeConfigurationWidget.h"
 
 #include "os/mounts/MountGuard.h"
 #include "widgets/dialogs/ErrorDialog.h"
 #include "widgets/dialogs/FileDialogs.h"
 #include "widgets/dialogs/FileNameClashDialog.h"
+#include "widgets/dialogs/ScaleBackgroundDialog.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
 
 #include <QApplication>
@@ -128,4 +130,38 @@ QString WidgetDialogs::getLutFileName(QWidget *parent)
 {
     FileDialogs::MountGuardHold guard;
     return keepMedium(m_heldMedium, guard, FileDialogs::getLutFileName(windowOf(parent), &guard));
+}
+
+void WidgetDialogs::scaleBackground(QWidget *parent)
+{
+    ScaleBackgroundDialog dialog(windowOf(parent));
+    dialog.exec();
+}
+
+int WidgetDialogs::configureRootNode(RootNodeConfigurationEdit &edit, QWidget *parent)
+{
+    RootNodeConfigurationWidget dialog(windowOf(parent));
+    if (edit.rootTemplate)
+        dialog.setRootNodeTemplate(*edit.rootTemplate);
+    dialog.setName(edit.currentName, edit.defaultName);
+    // The dialog writes into its own copy; the edit takes it only when the user did not cancel.
+    RootNodeConfigurationWidget::Slots slotKeys = edit.configuration;
+    dialog.setConfiguration(slotKeys);
+    const int result = dialog.exec();
+    if (result != RootNodeRejected) {
+        edit.configuration = slotKeys;
+        edit.name = dialog.name();
+    }
+    return result;
+}
+
+FixTemplateKey WidgetDialogs::chooseFixtureType(const FixTemplateKey &current,
+                                                const SelectionSummary<FixtureClass> &classes, FixtureLibrary *library,
+                                                QWidget *parent)
+{
+    if (!library)
+        return Dialogs::chooseFixtureType(current, classes, library, parent);
+    const ChangeFixtureTypesDialog::Sources sources =
+        m_fixtureTypeSources ? m_fixtureTypeSources() : ChangeFixtureTypesDialog::Sources();
+    return ChangeFixtureTypesDialog::chooseFixtureType(current, classes, *library, windowOf(parent), sources);
 }

@@ -896,10 +896,10 @@ void MainWidget::setProjectPath(const QString &path)
 void MainWidget::projectOpened()
 {
     setProjectPath(WorkAreaActions::projectPath());
-    m_addFixtureWidget->reload();
-    m_fixturePainterWidget->reload();
+    m_addFixtureWidget->onProjectOpened();
+    m_fixturePainterWidget->refreshArrayWidgets();
     m_onlinePanels->enableExportAction();
-    m_presetDirectory->rebuildTiles();
+    m_presetDirectory->refresh();
     m_canvasView->projectOpened();
     m_exportDeviceLayoutAction->setEnabled(true);
     m_exportCanvasImageAction->setEnabled(true);
@@ -911,7 +911,7 @@ void MainWidget::projectClosed()
 {
     m_propertyEditors->uncheckAllPins();
     setProjectPath(QString());
-    m_addFixtureWidget->clear();
+    m_addFixtureWidget->onProjectClosed();
     m_onlinePanels->disableExportAction();
     m_canvasView->disableVideoDisplayModes();
     m_exportDeviceLayoutAction->setEnabled(false);
@@ -924,6 +924,9 @@ void MainWidget::enableLocalEditing()
 {
     m_canvasView->setScene(m_engine->toolSet->canvasScene.get());
     m_selectAllAction->setEnabled(true);
+    // The canvas disables "Select All" in the display modes that draw no fixtures.
+    if (CanvasScene *canvas = m_engine->toolSet->canvasScene.get())
+        canvas->setSelectAllAction(m_selectAllAction);
 }
 
 void MainWidget::disableLocalEditing()
@@ -943,7 +946,7 @@ void MainWidget::setPlatformConfiguration(const std::shared_ptr<PlatformConfigur
     }
     const std::shared_ptr<const PlatformDefinition> definition =
         configuration ? configuration->definition() : std::shared_ptr<const PlatformDefinition>();
-    m_presetDirectory->setPlatformDefinition(definition);
+    m_presetDirectory->updateKindIcons(definition);
     m_fixturePainterWidget->setPlatformDefinition(definition);
     m_addFixtureWidget->setPlatformConfiguration(configuration);
     m_canvasPropertiesWidget->setPlatformConfiguration(configuration);
@@ -989,7 +992,7 @@ void MainWidget::videoPropertiesChanged(const Archive::ObjectChangeSignal &chang
 
 void MainWidget::presetsChanged(const Archive::ArrayChangeSignal &change)
 {
-    m_presetDirectory->presetsChanged(change);
+    m_presetDirectory->handlePresetArrayChange(change);
 }
 
 void MainWidget::selectAll()

@@ -33,11 +33,6 @@ void StandInWidget::recordConfiguration(const char *name, const std::shared_ptr<
     record(QLatin1String(name) + (configuration ? QStringLiteral("(configuration)") : QStringLiteral("(none)")));
 }
 
-PresetDirectoryStandIn::PresetDirectoryStandIn(StateMachine *, PresetEditor *, PresetHotKeys *,
-                                               KeyboardModifierMonitor *)
-    : ConfiguredStandIn("PresetDirectoryWidget")
-{ }
-
 CanvasViewStandIn::CanvasViewStandIn(ZentavoAppEngine &) : StandInWidget("CanvasView")
 {
     zoomInAction = makeAction(this, QStringLiteral("Zoom In"), false, QKeySequence::ZoomIn);
@@ -100,14 +95,15 @@ PipelineTileGroupWidgetType *createPipelineTileGroupWidget(PropertyWidgetList *l
     return group;
 }
 
-AddFixtureWidgetType *createAddFixtureWidget(AddFixtureProxyModel *, StateMachine *, FixturePainter *)
+AddFixtureWidgetType *createAddFixtureWidget(AddFixtureProxyModel *model, StateMachine *machine,
+                                             FixturePainter *painter)
 {
-    return configured("AddFixtureWidget");
+    return new AddFixtureWidget(*model, *machine, *painter);
 }
 
-FixturePainterWidgetType *createFixturePainterWidget(ArrayToolPropertyModel *, StateMachine *)
+FixturePainterWidgetType *createFixturePainterWidget(ArrayToolPropertyModel *model, StateMachine *machine)
 {
-    return configured("FixturePainterWidget");
+    return new FixturePainterWidget(model, machine);
 }
 
 MirelModeAdjustmentWidgetType *createMirelModeAdjustmentWidget()
@@ -185,5 +181,5 @@ OnlinePanelsWidgetType *createOnlinePanelsWidget()
 PresetDirectoryWidgetType *createPresetDirectoryWidget(StateMachine *machine, PresetEditor *editor,
                                                        PresetHotKeys *hotKeys, KeyboardModifierMonitor *monitor)
 {
-    return new PresetDirectoryStandIn(machine, editor, hotKeys, monitor);
+    return new PresetDirectoryWidget(machine, editor, hotKeys, monitor);
 }

@@ -14,6 +14,9 @@
 #include "widgets/main_work_area/EngineDiscoveredPanelsWidget.h"
 #include "widgets/pipeline/PipelineTileGroupWidget.h"
 #include "widgets/pipeline/PipelineWidget.h"
+#include "widgets/presets/PresetDirectoryWidget.h"
+#include "widgets/property_widgets/AddFixtureWidget.h"
+#include "widgets/property_widgets/FixturePainterWidget.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
 #include "widgets/system_panels/NetworkTopologyWidget.h"
 
@@ -59,8 +62,8 @@ private:
     QStringList m_calls;
 };
 
-// Stands for the panels and views that take the platform configuration (the add-fixture panel,
-// the Spectrel and Mirel widgets, the colour property widgets, the network topology, the
+// Stands for the panels and views that take the platform configuration (the fixture painter
+// panel, the Spectrel and Mirel widgets, the colour property widgets, the network topology, the
 // discovered and online panels, the canvas properties).
 class ConfiguredStandIn : public StandInWidget
 {
@@ -79,17 +82,6 @@ public:
     void clear() { record(QStringLiteral("clear")); }
     // The actions the widget stands for owns, in the order the factory made them.
     std::vector<QAction *> actions;
-};
-
-// Stands for the preset panel.
-class PresetDirectoryStandIn : public ConfiguredStandIn
-{
-    Q_OBJECT
-public:
-    PresetDirectoryStandIn(StateMachine *machine, PresetEditor *editor, PresetHotKeys *hotKeys,
-                           KeyboardModifierMonitor *monitor);
-    void rebuildTiles() { record(QStringLiteral("rebuildTiles")); }
-    void presetsChanged(const Archive::ArrayChangeSignal &) { record(QStringLiteral("presetsChanged")); }
 };
 
 // Stands for the canvas view with its actions (zooms, navigator, display modes, overlays) and
@@ -128,8 +120,8 @@ public:
 using PropertyEditorsWidgetType = PropertyEditorsWidget;
 using PipelineWidgetType = PipelineWidget;
 using PipelineTileGroupWidgetType = PipelineTileGroupWidget;
-using AddFixtureWidgetType = ConfiguredStandIn;
-using FixturePainterWidgetType = ConfiguredStandIn;
+using AddFixtureWidgetType = AddFixtureWidget;
+using FixturePainterWidgetType = FixturePainterWidget;
 using MirelModeAdjustmentWidgetType = ConfiguredStandIn;
 using ColourPropertiesWidgetType = ConfiguredStandIn;
 using SpectrelWidgetType = ConfiguredStandIn;
@@ -138,13 +130,14 @@ using DiscoveredPanelsWidgetType = EngineDiscoveredPanelsWidget;
 using NetworkTopologyWidgetType = NetworkTopologyWidget;
 using OnlinePanelsWidgetType = OnlinePanelsWidget;
 using CanvasPropertiesWidgetType = ConfiguredStandIn;
-using PresetDirectoryWidgetType = PresetDirectoryStandIn;
+using PresetDirectoryWidgetType = PresetDirectoryWidget;
 using CanvasTransformControllerType = CanvasTransformController;
 using CanvasViewType = CanvasViewStandIn;
 
 PropertyEditorsWidgetType *createPropertyEditorsWidget(PropertyWidgetList *list);
 PipelineWidgetType *createPipelineWidget(PropertyWidgetList *list);
 PipelineTileGroupWidgetType *createPipelineTileGroupWidget(PropertyWidgetList *list);
+// The real panel; none of the three may be null.
 AddFixtureWidgetType *createAddFixtureWidget(AddFixtureProxyModel *model, StateMachine *machine,
                                              FixturePainter *painter);
 FixturePainterWidgetType *createFixturePainterWidget(ArrayToolPropertyModel *model, StateMachine *machine);

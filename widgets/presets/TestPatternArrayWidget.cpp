@@ -1,18 +1,19 @@
 #include "widgets/presets/TestPatternArrayWidget.h"
 
-#include "widgets/presets/ThumbnailButtons.h"
-
 #include "zentavo_objects/IconFiles.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
 TestPatternButton::TestPatternButton(QWidget *parent) : CornerIndicatorButton(parent)
 {
-    const int margin = int(dpiScaled(4));
-    setContentsMargins(margin, margin, margin, margin);
+    setFixedWidth(int(dpiScaled(120)));
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
 }
 
 TestPatternArrayWidget::TestPatternArrayWidget(QWidget *parent) : TestPatternArrayBase(parent)
@@ -30,14 +31,13 @@ void TestPatternArrayWidget::setModel(QAbstractItemModel *model)
     m_model = model;
     if (!model)
         return;
-    const auto rebuildAll = [this] { rebuild(); };
     m_modelConnections = {
-        connect(model, &QAbstractItemModel::modelReset, this, rebuildAll),
-        connect(model, &QAbstractItemModel::dataChanged, this, rebuildAll),
-        connect(model, &QAbstractItemModel::rowsInserted, this, rebuildAll),
-        connect(model, &QAbstractItemModel::rowsRemoved, this, rebuildAll),
-        connect(model, &QAbstractItemModel::rowsMoved, this, rebuildAll),
-        connect(model, &QAbstractItemModel::layoutChanged, this, rebuildAll),
+        connect(model, &QAbstractItemModel::modelReset, this, &TestPatternArrayWidget::rebuild),
+        connect(model, &QAbstractItemModel::dataChanged, this, &TestPatternArrayWidget::updateRows),
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex &, int first, int last) { insertRows(first, last); }),
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex &, int first, int last) { removeRows(first, last); }),
     };
     rebuild();
 }
@@ -50,60 +50,128 @@ void TestPatternArrayWidget::rebuild()
     }
     const int rows = std::max(m_model->rowCount(), 0);
     resize(unsigned(rows));
-    for (int row = 0; row < rows; ++row) {
-        TestPatternButton *button = widget(unsigned(row));
-        const QModelIndex index = m_model->index(row, 0);
-        button->setText(index.data(Qt::DisplayRole).toString());
-        button->setToolTip(index.data(Qt::ToolTipRole).toString());
-        const QVariant icon = index.data(Qt::DecorationRole);
-        button->setIcon(icon.canConvert<QIcon>() ? icon.value<QIcon>() : QIcon());
-        button->setEnabled(index.flags().testFlag(Qt::ItemIsEnabled));
-        button->setTestPatternType(TestPatternType(index.data(TypeRole).toUInt()));
+    for (int row = 0; row < rows; ++row)
+        updateButton(m_model->index(row, 0));
+}
+
+void TestPatternArrayWidget::updateRows(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    if (!m_model)
+        return;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        updateButton(m_model->index(row, 0));
+}
+
+void TestPatternArrayWidget::insertRows(int first, int last)
+{
+    if (first < 0 || last < first)
+        return;
+    // Unlike a resize, an insertion never changes the visibility.
+    const unsigned added = unsigned(last - first + 1);
+    const unsigned position = std::min(unsigned(first), count());
+    widgets.insert(widgets.begin() + std::ptrdiff_t(position), added, nullptr);
+    for (unsigned slot = position; slot < position + added; ++slot)
+        createWidget(slot);
+    if (m_model) {
+        for (int row = first; row <= last; ++row)
+            updateButton(m_model->index(row, 0));
     }
-    updateMarks();
 }
 
-void TestPatternArrayWidget::setCurrentTestPattern(TestPatternType type)
+void TestPatternArrayWidget::removeRows(int first, int last)
 {
-    m_current = type;
-    updateMarks();
+    if (first < 0 || last < first || unsigned(first) >= count())
+        return;
+    // Nor does a removal, even of the last row.
+    const unsigned end = std::min(unsigned(last) + 1, count());
+    for (unsigned slot = unsigned(first); slot < end; ++slot)
+        destroyWidget(slot);
+    widgets.erase(widgets.begin() + first, widgets.begin() + std::ptrdiff_t(end));
 }
 
-void TestPatternArrayWidget::setIndicatedTestPattern(TestPatternType type)
+void TestPatternArrayWidget::updateButton(const QModelIndex &index)
 {
-    m_indicated = type;
-    updateMarks();
+    TestPatternButton *button = index.isValid() ? widget(unsigned(index.row())) : nullptr;
+    if (!button)
+        return;
+    button->setText(index.data(Qt::DisplayRole).toString());
+    const QVariant icon = index.data(Qt::DecorationRole);
+    button->setIcon(icon.canConvert<QIcon>() ? icon.value<QIcon>() : QIcon());
+    button->setEnabled(index.flags().testFlag(Qt::ItemIsEnabled));
+    bool converts = false;
+    const uint type = index.data(TypeRole).toUInt(&converts);
+    button->setTestPatternType(TestPatternType(converts ? type : 0u));
+    const bool current = button->testPatternType() == m_current;
+    if (current) {
+        m_currentButton = button;
+    } else if (button == m_currentButton) {
+        // The row now holds another pattern: its button is no longer the current one.
+        m_currentButton = nullptr;
+        const QSignalBlocker blocker(button);
+        button->setChecked(false);
+    }
+    button->setAutoRaise(!current);
 }
 
 void TestPatternArrayWidget::setCurrentChecked(bool checked)
 {
-    m_currentChecked = checked;
-    updateMarks();
+    if (checked == m_checked)
+        return;
+    m_checked = checked;
+    if (m_currentButton) {
+        const QSignalBlocker blocker(m_currentButton);
+        m_currentButton->setChecked(checked);
+    }
 }
 
-TestPatternButton *TestPatternArrayWidget::buttonOf(TestPatternType type) const
+void TestPatternArrayWidget::setCurrentTestPattern(TestPatternType type)
+{
+    if (type == m_current)
+        return;
+    if (m_currentButton) {
+        const QSignalBlocker blocker(m_currentButton);
+        m_currentButton->setChecked(false);
+        m_currentButton->setAutoRaise(true);
+    }
+    m_current = type;
+    m_currentButton = buttonFor(type);
+    if (m_currentButton) {
+        m_currentButton->setAutoRaise(false);
+        m_currentButton->setChecked(m_checked);
+    }
+}
+
+void TestPatternArrayWidget::setIndicatedTestPattern(TestPatternType type)
+{
+    if (type == m_indicated)
+        return;
+    if (TestPatternButton *old = buttonFor(m_indicated)) {
+        const QSignalBlocker blocker(old);
+        old->setLit(false);
+    }
+    m_indicated = type;
+    if (TestPatternButton *now = buttonFor(type))
+        now->setLit(true);
+}
+
+TestPatternButton *TestPatternArrayWidget::buttonFor(TestPatternType type) const
 {
     return findWidget([type](const TestPatternButton &button) { return button.testPatternType() == type; });
 }
 
 void TestPatternArrayWidget::widgetAdded(TestPatternButton *button)
 {
-    setUpThumbnailButton(button);
+    button->setCheckable(true);
+    button->setIconSize(QSize(int(dpiScaled(64)), int(dpiScaled(36))));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     connect(button, &CornerIndicatorButton::singleClicked, this,
             [this, button] { emit testPatternSelected(button->testPatternType()); });
     connect(button, &CornerIndicatorButton::doubleClicked, this,
             [this, button] { emit testPatternActivated(button->testPatternType()); });
 }
 
-void TestPatternArrayWidget::updateMarks()
+void TestPatternArrayWidget::widgetAboutToBeRemoved(TestPatternButton *button)
 {
-    TestPatternButton *current = buttonOf(m_current);
-    TestPatternButton *indicated = buttonOf(m_indicated);
-    for (TestPatternButton *button : widgets) {
-        if (!button)
-            continue;
-        button->setChecked(button == current);
-        button->setAutoRaise(button != current);
-        button->setLit(button == indicated && m_currentChecked);
-    }
+    if (button == m_currentButton)
+        m_currentButton = nullptr;
 }

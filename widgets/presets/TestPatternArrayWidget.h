@@ -1,12 +1,12 @@
 #pragma once
-// The catalogue of test patterns as a flowing grid of buttons, one TestPatternButton per row of
-// an item model (its display text, decoration and Qt::UserRole + 1, the TestPatternType as an
-// int). The current pattern's button is flat (not raised); the indicated pattern's button lights
-// its corner LED while the current-checked flag is set (the pattern is on the output). A click
-// reports testPatternSelected; a double click testPatternActivated (after the click's
-// testPatternSelected). The buttons are built again on every change of the model; the
-// checkerboard option is recorded only. The model is not owned and held by a guarded pointer.
-// Main thread only.
+// The unit's test patterns as a wrapping row of picture buttons, one TestPatternButton per row of
+// an item model (display text, decoration, Qt::UserRole + 1 the TestPatternType, enabled by the
+// row's ItemIsEnabled), following the model's resets, changes, insertions and removals. The
+// current pattern's button is the only one not auto-raised and shows checked while the current
+// flag is set; the indicated pattern's button lights its corner LED. A click reports
+// testPatternSelected, a double click testPatternActivated (between the two releases' clicks).
+// Only a resize of the whole array hides an empty widget or shows it again; rows removed one by
+// one leave it visible. The model is not owned and held by a guarded pointer. Main thread only.
 
 #include "widgets/labels/CornerIndicatorButton.h"
 #include "widgets/presets/ArrayFlowLayout.h"
@@ -50,18 +50,16 @@ public:
     void setModel(QAbstractItemModel *model);
     QAbstractItemModel *model() const { return m_model; }
 
+    void setCurrentChecked(bool checked);
     void setCurrentTestPattern(TestPatternType type);
     void setIndicatedTestPattern(TestPatternType type);
-    void setCurrentChecked(bool checked);
     TestPatternType currentTestPattern() const { return m_current; }
     TestPatternType indicatedTestPattern() const { return m_indicated; }
-    bool isCurrentChecked() const { return m_currentChecked; }
+    bool isCurrentChecked() const { return m_checked; }
+    TestPatternButton *currentButton() const { return m_currentButton; }
 
-    void setCheckerboard(bool on) { m_checkerboard = on; }
-    bool checkerboard() const { return m_checkerboard; }
-
-    // The first button of the type, or none.
-    TestPatternButton *buttonOf(TestPatternType type) const;
+    // The first button of the pattern in index order, or none.
+    TestPatternButton *buttonFor(TestPatternType type) const;
 
 signals:
     void testPatternSelected(TestPatternType type);
@@ -69,15 +67,19 @@ signals:
 
 protected:
     void widgetAdded(TestPatternButton *button) override;
+    void widgetAboutToBeRemoved(TestPatternButton *button) override;
 
 private:
     void rebuild();
-    void updateMarks();
+    void updateRows(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void insertRows(int first, int last);
+    void removeRows(int first, int last);
+    void updateButton(const QModelIndex &index);
 
     QPointer<QAbstractItemModel> m_model;
     std::vector<QMetaObject::Connection> m_modelConnections;
+    TestPatternButton *m_currentButton = nullptr;
+    bool m_checked = false;
     TestPatternType m_current = TestPatternType(0);
     TestPatternType m_indicated = TestPatternType(0);
-    bool m_currentChecked = false;
-    bool m_checkerboard = false;
 };

@@ -1,3 +1,5 @@
+#include "widgets/tests/CanvasStatesTesting.h"
+
 #include "widgets/canvas/CanvasScene.h"
 
 #include "widgets/canvas/CanvasFixture.h"
@@ -488,27 +490,8 @@ QByteArray pngDeclaring(quint32 width, quint32 height)
     return bytes;
 }
 
-// Keeps the status tips a widget receives.
-struct TipView : QWidget
-{
-    std::vector<QString> tips;
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::StatusTip)
-            tips.push_back(static_cast<QStatusTipEvent *>(event)->tip());
-        return QWidget::event(event);
-    }
-};
-
-// A translation of the canvas's texts into upper case.
-struct UpperCaseTranslator : QTranslator
-{
-    bool isEmpty() const override { return false; }
-    QString translate(const char *context, const char *sourceText, const char *, int) const override
-    {
-        return qstrcmp(context, "CanvasScenePrivate") == 0 ? QString::fromUtf8(sourceText).toUpper() : QString();
-    }
-};
+using TipView = CanvasTipView;
+using UpperCaseTranslator = CanvasUpperCaseTranslator;
 
 void setBackground(SceneProject &project, const QByteArray &bytes, QPointF position, double scale)
 {

@@ -1,3 +1,5 @@
+#include "widgets/tests/CanvasStatesTesting.h"
+
 #include "widgets/canvas/CanvasScene.h"
 
 #include "widgets/canvas/CanvasGeometryCache.h"
@@ -31,43 +33,7 @@ namespace {
 using SM = StateMachine;
 using State = CanvasScenePrivate::State;
 
-// The canvas scene with its child states under a machine of its own, and a view for the tips.
-struct StatesProject
-{
-    object_test::ProjectTestDatabase database{{{LIVE_CONTROL_ARRAY_ID, 0x80000000u, QStringLiteral("control"), 512},
-                                               {LAYER_ARRAY_ID, 0x80000000u, QStringLiteral("layer"), 64}}};
-    UndoStack undoStack{std::optional<unsigned>(12)};
-    StateMachine machine{&undoStack, nullptr};
-    ZentavoAppEngine engine;
-    std::unique_ptr<CanvasScene> scene;
-    QWidget window;
-    QWidget view{&window};
-
-    StatesProject()
-    {
-        static LayerCache *cache = LayerCache::create();
-        (void)cache;
-        database.add(MISC_ARRAY_ID, std::make_unique<CanvasProperties>(), canvasPropertiesRef.objectId);
-        scene = std::make_unique<CanvasScene>(engine);
-        record().buildModeStates(machine);
-        record().setView(&view);
-        machine.processPendingEvents();
-    }
-    ~StatesProject()
-    {
-        scene.reset();
-        CanvasGeometryCache::destroyInstance();
-    }
-
-    CanvasScenePrivate &record() { return scene->record(); }
-    void post(const std::vector<int> &types)
-    {
-        for (int type : types) {
-            machine.post(type);
-            machine.processPendingEvents();
-        }
-    }
-};
+using StatesProject = CanvasStatesProject<>;
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "widgets/main_work_area/EngineDiscoveredPanelsWidget.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
 
+#include "widgets/presets/PresetDirectoryWidget.h"
 #include "widgets/presets/PresetHotKeys.h"
 
 #include "appengine/drawing/KeyboardModifierMonitor.h"
@@ -30,7 +31,9 @@
 #include "widgets/property_widgets/PropertiesWidgetContainer.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
 #include "widgets/property_widgets/tests/PanelDoubles.h"
+#include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/Panel.h"
+#include "zentavo_objects/Preset.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
@@ -488,14 +491,21 @@ TEST_F(MainWidgetTest, PresetHotKeysOnlyWithAProjectAndNoTask)
 TEST_F(MainWidgetTest, ProjectOpenedAndClosed)
 {
     WorkAreaActions::setProjectPathSource([] { return QStringLiteral("/projects/wall.zvb"); });
-    widget->projectOpened();
+    {
+        // A project with one recorded preset beside the edit preset, for the preset panel.
+        object_test::ProjectTestDatabase database;
+        database.add(PRESET_ARRAY_ID, std::make_unique<EditPreset>(), editPresetRef.objectId);
+        auto directory = std::make_unique<ArchiveDirectory<Preset, PRESET_ARRAY_ID>>();
+        directory->enter(1, database.add(PRESET_ARRAY_ID, std::make_unique<Preset>()));
+        database.add(MISC_ARRAY_ID, std::move(directory), presetDirectoryRef.objectId);
+        widget->projectOpened();
+    }
     WorkAreaActions::setProjectPathSource(nullptr);
     EXPECT_EQ(text(child<QLabel>("projectLabel")->text()), "wall.zvb");
     EXPECT_TRUE(widget->exportDeviceLayoutAction()->isEnabled());
     EXPECT_TRUE(widget->exportCanvasImageAction()->isEnabled());
     EXPECT_TRUE(widget->propertiesAction()->isEnabled());
-    auto *presets = child<PresetDirectoryStandIn>("PresetDirectoryWidget");
-    EXPECT_EQ(presets->calls(), QStringList{QStringLiteral("rebuildTiles")});
+    EXPECT_EQ(child<PresetDirectoryWidget>("PresetDirectoryWidget")->tileCount(), 1u) << "the preset panel reloaded";
     // Each action runs its modal dialog, parented to the work area; it is closed once it runs.
     QStringList dialogsRun;
     const auto closeWhenRunning = [&dialogsRun, this] {

@@ -92,7 +92,7 @@ TEST_F(TestPatternPanelOnModelTest, EditorOverTheRealPatternModel)
     ASSERT_EQ(editor.testPatternArrayWidget->count(), unsigned(patterns.rowCount()));
     EXPECT_EQ(harness.stack().count(), 0);
 
-    TestPatternButton *red = editor.testPatternArrayWidget->buttonOf(TestPatternType::Red);
+    TestPatternButton *red = editor.testPatternArrayWidget->buttonFor(TestPatternType::Red);
     ASSERT_NE(red, nullptr);
     QTest::mouseClick(red, Qt::LeftButton);
     EXPECT_EQ(harness.stack().count(), 0) << "selecting is the model's own";

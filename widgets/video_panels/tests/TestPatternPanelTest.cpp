@@ -192,7 +192,7 @@ TEST(TestPatternEditorTest, ClickSelectsDoubleClickActivatesOrSwitchesTheOutput)
     EXPECT_TRUE(array->isCurrentChecked());
     EXPECT_TRUE(rig.model.calls.empty()) << "showing the model's values writes nothing";
 
-    QTest::mouseClick(array->buttonOf(TestPatternType::Blue), Qt::LeftButton);
+    QTest::mouseClick(array->buttonFor(TestPatternType::Blue), Qt::LeftButton);
     using Writes = std::vector<std::pair<int, TestPatternType>>;
     EXPECT_EQ(patternWrites(rig.model), (Writes{{6, TestPatternType::Blue}})) << "a click only selects";
 
@@ -207,7 +207,7 @@ TEST(TestPatternEditorTest, ClickSelectsDoubleClickActivatesOrSwitchesTheOutput)
     rig.model.announce(5, false);
     EXPECT_FALSE(array->isCurrentChecked());
     rig.model.clearCalls();
-    QTest::mouseDClick(array->buttonOf(TestPatternType::Green), Qt::LeftButton);
+    QTest::mouseDClick(array->buttonFor(TestPatternType::Green), Qt::LeftButton);
     ASSERT_FALSE(rig.model.calls.empty());
     EXPECT_EQ(rig.model.calls.back(), setCall(5, true));
 
