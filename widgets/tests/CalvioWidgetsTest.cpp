@@ -5,6 +5,7 @@
 // for a profile hidden by the filter, the fixture-type filter of the settings page, the upload
 // dialog and the current-profile display.
 
+#include "CalvioTesting.h"
 #include "FileBrowserTesting.h"
 #include "RecordingBoxes.h"
 #include "SettingsStore.h"
@@ -19,17 +20,12 @@
 #include "widgets/calvio/UploadDialog.h"
 
 #include "archive/Archive.h"
-#include "archive/DatabaseSettings.h"
 #include "archive/EditTransaction.h"
 #include "fixture_library/CalvioProfileBundle.h"
 #include "fixture_library/DiskFixtureLibrary.h"
-#include "fixture_library/internals/FixTemplateCache.h"
 #include "testing/Grabs.h"
 #include "vortan_widgets/ElidedLabel.h"
-#include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/IconFiles.h"
-#include "zentavo_objects/ProjectStreamVersion.h"
-#include "zentavo_objects/TypeRegistry.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
@@ -104,24 +100,9 @@ protected:
         appengine_testing::useTemporarySettingsStores();
         BrowserTree::SetUp();
         MessageBoxes::install(&boxes);
-        ZentavoObjects::registerTypes();
-        Archive::DatabaseSettings settings;
-        settings.name = QStringLiteral("calvio-widgets");
-        settings.streamVersion = ProjectStreamVersion;
-        databaseId = Archive::createDatabase(settings,
-                                             {{Calvio::CachedProfilesArrayId, 0x3FFFFFFFu,
-                                               QStringLiteral("calvio_profiles"), Calvio::CachedProfilesArrayCapacity},
-                                              {Archive::ArrayDefinition::EndOfTable, 0, QString(), 0}});
-        Archive::setCurrentDatabaseId(databaseId);
-        for (const auto &[key, name] : {std::pair{CalvioTile, "Tile 500"}, std::pair{CalvioStrip, "Strip"}}) {
-            FixTemplateCache::Entry entry;
-            entry.fixtureTemplate = std::make_unique<FixtureTemplate>();
-            entry.fixtureTemplate->fixtureClass = FixtureClass::Fixture;
-            entry.fixtureTemplate->key = key;
-            entry.fixtureTemplate->name = QLatin1String(name);
-            entry.loaded = true;
-            library.insertFixtureCacheEntry(key, entry);
-        }
+        databaseId = calvio_testing::createProfileDatabase(QStringLiteral("calvio-widgets"));
+        calvio_testing::addFixtureType(library, CalvioTile, QStringLiteral("Tile 500"));
+        calvio_testing::addFixtureType(library, CalvioStrip, QStringLiteral("Strip"));
     }
     void TearDown() override
     {
