@@ -349,6 +349,40 @@ std::vector<NamedInput> packBundleSeeds()
     return seeds;
 }
 
+// The 30-byte header the pack manager reads first from any file the user picks: it takes the
+// first 30 bytes (fewer from a shorter file), is valid exactly when all 30 are there and start
+// with the magic, and its identity is the 21 bytes after the format version.
+void runPackBundleHeader(const uint8_t *data, size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char *>(data), int(size));
+    QBuffer buffer;
+    buffer.setData(input);
+    if (!buffer.open(QIODevice::ReadOnly))
+        fail("cannot open the buffer");
+    const FixturePack::BundleHeader header = FixturePack::readBundleHeader(&buffer);
+    if (header.bytes != input.left(FixturePack::BundleHeader::Size))
+        fail("the header is not the file's first bytes");
+    const bool expected = input.size() >= FixturePack::BundleHeader::Size &&
+        qFromLittleEndian<quint32>(input.constData()) == FixturePack::BundleHeader::Magic;
+    if (header.valid != expected)
+        fail("the header's validity does not follow its length and magic");
+    const FixturePackId id = header.id();
+    if (input.size() >= 6 + FixturePackId::ByteSize && id.toByteArray() != input.mid(6, FixturePackId::ByteSize))
+        fail("the header's identity is not its identity bytes");
+    header.formatVersion();
+}
+
+std::vector<NamedInput> packBundleHeaderSeeds()
+{
+    QByteArray header(FixturePack::BundleHeader::Size, '\0');
+    qToLittleEndian<quint32>(FixturePack::BundleHeader::Magic, header.data());
+    qToBigEndian<quint16>(1, header.data() + 4);
+    header.replace(6, FixturePackId::ByteSize, FixturePackId(PackSource, SoftwareVersion(3, 7, 1), 1).toByteArray());
+    return {{QStringLiteral("header"), header},
+            {QStringLiteral("header-and-archive"), header + "archive bytes"},
+            {QStringLiteral("short"), header.left(12)}};
+}
+
 } // namespace
 
 std::vector<Target> fixtureLibraryTargets()
@@ -362,6 +396,7 @@ std::vector<Target> fixtureLibraryTargets()
         {"profile-metadata", runProfileMetadata, profileMetadataSeeds, nullptr},
         {"profile-bundle", runProfileBundle, profileBundleSeeds, nullptr},
         {"pack-bundle", runPackBundle, packBundleSeeds, nullptr},
+        {"pack-bundle-header", runPackBundleHeader, packBundleHeaderSeeds, nullptr},
     };
 }
 

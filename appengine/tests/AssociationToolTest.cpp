@@ -268,7 +268,7 @@ TEST_F(AssociationToolTest, BlocksOfTypesAAndB)
     EXPECT_EQ(templates.takeFirst().at(0).value<FixTemplateKey>(), otherKey);
     EXPECT_EQ(arrayModel.value(ArrayToolPropertyModel::PendingFixtureCount).toInt(), 2);
     EXPECT_EQ(tool.links().size(), 1u);
-    EXPECT_TRUE(tool.links().links().begin()->second.confirmed);
+    EXPECT_EQ(tool.links().links().begin()->state, CanvasLink::Normal);
 }
 
 TEST_F(AssociationToolTest, AMissingTypeIsNamedOnce)

@@ -10,15 +10,10 @@
 
 #include "zentavo_objects/FixTemplateKey.h"
 
-#include <QLineF>
 #include <QPointF>
 #include <QRectF>
 
-#include <map>
-#include <utility>
-
 class QGraphicsItem;
-class QPainter;
 
 class AssociationCanvasItem
 {
@@ -65,41 +60,4 @@ public:
     // A new item (fixture id -1) showing the template, a child of parent; owned by the caller.
     // Null when the scene makes none.
     virtual AssociationCanvasItem *createFixtureItem(const FixTemplateKey &, QGraphicsItem *) { return nullptr; }
-};
-
-// The links drawn between the entries of an association chain: from a source entry (-1 for the
-// string's parent fixture) at a link point to a target entry, with the link-out to link-in line
-// and the centre-to-centre line in scene coordinates and a confirmed flag (clear for proposals).
-// At most one link per (source, link point) and one into each target.
-class CanvasLinkSet
-{
-public:
-    struct Link
-    {
-        int source = 0;
-        quint8 linkPoint = 255;
-        int target = 0;
-        QLineF linkLine;
-        QLineF centreLine;
-        bool confirmed = false;
-    };
-
-    // Replaces a link from the same (source, link point) or into the same target.
-    void insert(const Link &link);
-    void setConfirmed(int source, quint8 linkPoint, bool confirmed);
-    void removeInto(int target);
-    void removeFrom(int source, quint8 linkPoint);
-    void clear() { m_links.clear(); }
-    bool empty() const { return m_links.empty(); }
-    size_t size() const { return m_links.size(); }
-    // By (source, link point).
-    const std::map<std::pair<int, quint8>, Link> &links() const { return m_links; }
-    // The link into the target, null without one.
-    const Link *linkInto(int target) const;
-
-    // Confirmed links solid, proposals dashed; only those that cross the exposed rectangle.
-    void paint(QPainter &painter, const QRectF &exposed) const;
-
-private:
-    std::map<std::pair<int, quint8>, Link> m_links;
 };

@@ -314,12 +314,12 @@ bool AssociationTool::resolveProposals(bool accept, const AssociationCanvasItem 
         item->clearState(AssociationCanvasItem::Proposed | AssociationCanvasItem::LookAhead);
         if (accept) {
             item->setState(AssociationCanvasItem::Associated);
-            m_links.setConfirmed(int(i) - 1, ChainLinkPoint, true);
+            m_links.setLinkState(quint32(int(i) - 1), ChainLinkPoint, CanvasLink::Normal);
             ++m_associatedCount;
             if (item == target)
                 return true;
         } else {
-            m_links.removeInto(int(i));
+            m_links.removeLinkTo(quint32(i));
         }
     }
     if (!accept)
@@ -433,7 +433,7 @@ bool AssociationTool::unwindSteps(int count)
     resolveProposals(false, nullptr);
     for (unsigned i = 0; i < steps; ++i) {
         const ChainEntry entry = m_chain.back();
-        m_links.removeInto(int(m_chain.size()) - 1);
+        m_links.removeLinkTo(quint32(m_chain.size() - 1));
         m_chain.pop_back();
         releaseItem(entry.item, AssociationCanvasItem::Associated);
         --m_associatedCount;
@@ -531,15 +531,13 @@ void AssociationTool::addLink(int source, quint8 linkPoint, AssociationCanvasIte
 {
     QGraphicsItem *fromItem = from->graphicsItem();
     QGraphicsItem *toItem = to->graphicsItem();
-    CanvasLinkSet::Link link;
-    link.source = source;
-    link.linkPoint = linkPoint;
-    link.target = target;
-    link.linkLine = QLineF(fromItem->mapToScene(from->linkOutPoint(linkPoint)), toItem->mapToScene(to->linkInPoint()));
-    link.centreLine = QLineF(fromItem->mapToScene(fromItem->boundingRect().center()),
-                             toItem->mapToScene(toItem->boundingRect().center()));
-    link.confirmed = confirmed;
-    m_links.insert(link);
+    // Chain positions as the table's keys: the link out of the string's parent (-1) has none.
+    const quint32 fromKey = source < 0 ? CanvasLink::NoItem : quint32(source);
+    m_links.setLink(fromKey, linkPoint, quint32(target), fromItem->mapToScene(from->linkOutPoint(linkPoint)),
+                    toItem->mapToScene(to->linkInPoint()), fromItem->mapToScene(fromItem->boundingRect().center()),
+                    toItem->mapToScene(toItem->boundingRect().center()));
+    // Proposals are pending until the user accepts them.
+    m_links.setLinkState(fromKey, linkPoint, confirmed ? CanvasLink::Normal : CanvasLink::Pending);
     emit topologyChanged();
 }
 

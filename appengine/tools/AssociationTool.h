@@ -12,6 +12,7 @@
 // discovered-panels page; main thread only.
 
 #include "appengine/tools/AssociationCanvas.h"
+#include "appengine/tools/CanvasLinkTable.h"
 
 #include "topology/PanelTopology.h"
 
@@ -113,7 +114,7 @@ public:
     const std::vector<PendingPanel> &pendingPanels() const { return m_pending; }
     const std::map<int, Block> &blocks() const { return m_blocks; }
     const std::vector<ChainEntry> &chain() const { return m_chain; }
-    const CanvasLinkSet &links() const { return m_links; }
+    const CanvasLinkTable &links() const { return m_links; }
     QAction *unwindAction() const { return m_unwindAction; }
     QAction *commitAction() const { return m_commitAction; }
     QAction *discardAction() const { return m_discardAction; }
@@ -169,7 +170,7 @@ private:
     AssociationCanvasItem *m_hovered = nullptr;
     int m_groupCounter = 0;
     QList<int> m_steps;
-    CanvasLinkSet m_links;
+    CanvasLinkTable m_links;
     QAction *m_unwindAction = nullptr;
     QAction *m_commitAction = nullptr;
     QAction *m_discardAction = nullptr;

@@ -10,12 +10,16 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -509,18 +513,71 @@ bool DiskFixtureLibrary::exportPack(const FixturePack::Id &id, const QFileInfo &
         fileTypeExtension(*format == FixturePack::CompressedBundle ? FileType::CompressedFixturePack
                                                                    : FileType::FixturePack);
     const QString target = destination.absoluteFilePath();
+    if (QFileInfo::exists(target))
+        return false;
+    // The copy goes to a temporary name beside the destination, made here so that its folder is
+    // known to be writable, and takes the destination's name only when complete.
+    QTemporaryFile partialFile(target + QStringLiteral(".partial-XXXXXX"));
+    partialFile.setAutoRemove(false);
+    if (!partialFile.open())
+        return false;
+    const QString partial = partialFile.fileName();
+    partialFile.close();
+
+    // The task and this wait share the state: whichever side gives up second removes the
+    // temporary file, so exactly one of them does, and an abandoned task finishes on its own.
+    struct ExportTask
+    {
+        enum State { Running, Finished, Abandoned };
+        std::atomic<int> state{Running};
+        std::promise<bool> done;
+    };
+    auto task = std::make_shared<ExportTask>();
+    std::future<bool> result = task->done.get_future();
     const auto exporting = m_exportingPacks.insert(id);
-    auto copied = std::make_shared<std::promise<bool>>();
-    std::future<bool> result = copied->get_future();
-    QtConcurrent::run(QThreadPool::globalInstance(),
-                      [copied, source, target] { copied->set_value(QFile::copy(source, target)); });
-    while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    QtConcurrent::run(QThreadPool::globalInstance(), [task, source, partial, target] {
+        const auto abandoned = [&task] { return task->state.load() == ExportTask::Abandoned; };
+        bool ok = false;
+        {
+            QFile in(source);
+            QFile out(partial);
+            if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                QByteArray chunk;
+                ok = true;
+                while (ok && !abandoned()) {
+                    chunk = in.read(1 << 20);
+                    if (chunk.isEmpty()) {
+                        ok = in.error() == QFileDevice::NoError;
+                        break;
+                    }
+                    ok = out.write(chunk) == chunk.size();
+                }
+                ok = ok && out.flush() && ::fsync(out.handle()) == 0;
+            }
+        }
+        if (task->state.exchange(ExportTask::Finished) == ExportTask::Abandoned || !ok ||
+            !QFile::rename(partial, target)) {
+            QFile::remove(partial);
+            ok = false;
+        }
+        task->done.set_value(ok);
+    });
+    bool copied = false;
+    for (;;) {
+        if (result.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            copied = result.get();
+            break;
+        }
+        // Cancelled: the wait ends now unless the task has already finished its copy (then only
+        // its last step remains).
+        if (handler.isCancelled() && task->state.exchange(ExportTask::Abandoned) != ExportTask::Finished)
+            break;
         handler.advance();
         std::this_thread::sleep_for(std::chrono::microseconds(100));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 100);
     }
     m_exportingPacks.erase(exporting);
-    return result.get();
+    return copied;
 }
 
 // The project's templates.

@@ -57,7 +57,10 @@ public:
     void setPackPreference(const std::set<FixTemplateKey> &keys, const FixturePack::Id &version,
                            ProgressReporter &handler) override;
     void clearPackPreference(const std::set<FixTemplateKey> &keys, ProgressReporter &handler) override;
-    // Copies the pack's bundle file to the destination, which must not exist.
+    // Copies the pack's bundle file to the destination, which must not exist: into a temporary
+    // file beside it that takes the destination's name once complete. A cancel of the handler
+    // ends the wait at once with false; the copy then stops on its own and its temporary file
+    // goes, as it does when the copy fails.
     bool exportPack(const FixturePack::Id &id, const QFileInfo &destination, ProgressReporter &handler) const override;
 
     std::optional<PlatformKey> platformKey(const FixTemplateKey &key) const override;

@@ -534,8 +534,11 @@ void CanvasScenePrivate::removeGroupItem(const Group &group)
 
 void CanvasScenePrivate::handleFixtureChanges(const Archive::ArrayChangeSet &changes)
 {
-    if (committingDrag)
+    if (committingDrag) {
+        // Applied, less the drag's own objects, once the commit returns.
+        deferredFixtureChanges.push_back(changes);
         return;
+    }
     Bitvector touchedGroups(GroupSlots);
     const auto touch = [&touchedGroups](quint32 groupId) {
         if (groupId < GroupSlots)
@@ -560,6 +563,11 @@ void CanvasScenePrivate::handleFixtureChanges(const Archive::ArrayChangeSet &cha
         removeFixtureItem(*fixture);
         touch(fixture->groupId);
     }
+    // A gesture whose objects may be gone is abandoned.
+    if (!change.removed.empty() &&
+        (state == MovingSelection || state == CopyingSelection || state == MovingGroupAnchor ||
+         state == PressedWithoutDrag))
+        endInteraction();
     for (const auto &modification : change.changed) {
         updateFixtureItem(*modification.oldObject, *modification.newObject);
         touch(modification.oldObject->groupId);
@@ -597,8 +605,10 @@ void CanvasScenePrivate::handleFixtureChanges(const Archive::ArrayChangeSet &cha
 
 void CanvasScenePrivate::handleGroupChanges(const Archive::ArrayChangeSet &changes)
 {
-    if (committingDrag)
+    if (committingDrag) {
+        deferredGroupChanges.push_back(changes);
         return;
+    }
     for (const Archive::ArrayObjectChange &entry : changes) {
         const Group *newGroup = entry.newObject.as<Group>();
         const Group *oldGroup = entry.oldObject.as<Group>();
@@ -1065,6 +1075,10 @@ void CanvasScene::handleLayerChanges(const Archive::ArrayChangeSet &changes)
 void CanvasScene::handleCurrentPresetChange(const Archive::ConstObjectPtr &oldPreset,
                                             const Archive::ConstObjectPtr &preset)
 {
+    if (d->committingDrag) {
+        d->deferredPresetChanges.emplace_back(oldPreset, preset);
+        return;
+    }
     d->handleCurrentPresetChange(oldPreset.as<Preset>(), preset.as<Preset>());
 }
 
@@ -1094,4 +1108,9 @@ AssociationCanvasItem *CanvasScene::createFixtureItem(const FixTemplateKey &key,
     item->setTemplate(key);
     item->setRearView(d->rearView);
     return item;
+}
+
+void CanvasScene::handleLiveControlProfileChange(const Archive::ObjectChangeSignal &change)
+{
+    d->handleLiveControlProfileChange(change);
 }

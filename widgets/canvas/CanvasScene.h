@@ -99,6 +99,9 @@ public:
     void handleLayerChanges(const Archive::ArrayChangeSet &changes);
     // The current preset object changed (old, new; either may be missing).
     void handleCurrentPresetChange(const Archive::ConstObjectPtr &oldPreset, const Archive::ConstObjectPtr &preset);
+    // The live-control profile changed: its enabled flag decides whether live-controlled groups
+    // may be dragged or nudged.
+    void handleLiveControlProfileChange(const Archive::ObjectChangeSignal &change);
 
     // The selection manager's selectionChanged, forwarded.
     void handleSelectionChange(const IdChangeSet &deselected, const IdChangeSet &selected);

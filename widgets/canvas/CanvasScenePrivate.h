@@ -7,12 +7,13 @@
 // skipped with one log line. A fixture item whose layer item does not exist yet waits outside the
 // scene until that layer item is made (or the project is closed). GUI thread only.
 
-#include "widgets/canvas/CanvasLinkTable.h"
+#include "appengine/tools/CanvasLinkTable.h"
 #include "widgets/canvas/MirelModeTool.h"
 #include "widgets/canvas/RotateTool.h"
 
 #include "archive/ArrayChange.h"
 #include "archive/ArrayObjectChange.h"
+#include "archive/ObjectHandle.h"
 #include "os/util/Bitvector.h"
 #include "zentavo_objects/SeverityLevel.h"
 
@@ -24,10 +25,13 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPixmap>
+#include <QPoint>
 #include <QPointer>
+#include <QPolygonF>
 #include <QRect>
 #include <QRectF>
 #include <QSize>
+#include <QTransform>
 #include <QVariant>
 #include <QWidget>
 
@@ -40,9 +44,12 @@
 #include <utility>
 #include <vector>
 
+class ArchiveCommand;
 class CanvasFixture;
 class CanvasGroup;
 class CanvasLayer;
+class QGraphicsItem;
+class QGraphicsSceneMouseEvent;
 class CanvasProperties;
 class CanvasToolTip;
 class EditTopologyTool;
@@ -76,6 +83,9 @@ struct ZentavoAppEngine;
 
 namespace ErrorModels {
 class CombinedPanelErrorModel;
+}
+namespace Archive {
+class ObjectChangeSignal;
 }
 
 class CanvasScenePrivate : public QObject
@@ -556,14 +566,113 @@ public:
     bool rotationsDiffer = false;
     bool rotationTipPushed = false;
 
-    // The drag commit timer: started by a step of a gesture, it commits the gesture's progress at
-    // most every 250 ms.
+    // Drags, snapping and keyboard moves (CanvasSceneDrags.cpp). A drag moves only the geometry
+    // cache's preview; every 250 ms and at the release the accumulated offset becomes one move,
+    // offset or duplicate command, all commands of one drag under one merge id.
+
+    // Multi-click detection: a press of the same button within 2 screen pixels (Manhattan) and the
+    // double-click interval counts on; any other press starts again at 1.
+    struct ClickCounter
+    {
+        QPoint screenPosition;
+        int button = 0;
+        int count = 0;
+        qint64 time = 0;
+
+        void registerPress(const QGraphicsSceneMouseEvent &event);
+        // The same with the press's values and the monotonic time in milliseconds.
+        void registerPress(const QPoint &screen, int pressedButton, qint64 now);
+    };
+    // Accepts the items snapping may align to.
+    using ItemFilter = std::function<bool(const QGraphicsItem *)>;
+    // Edge word of snapping: 1 top, 2 left, 4 bottom, 8 right.
+    static constexpr int AllEdges = 15;
+    // Arrow-key moves never merge.
+    static constexpr quint32 NoMergeId = 0xFFFFFFFF;
+
+    // The gesture: a left press on the selection, the moves and the release.
+    void pressSelection(CanvasFixture *fixture, CanvasGroup *group, const QPointF &scenePos, const QPoint &screenPos);
+    void moveDrag(const QPointF &scenePos, const QPoint &screenPos, Qt::KeyboardModifiers modifiers);
+    void releaseDrag();
+    // Abandons the gesture: the preview ends, copies of a copy drag go, the state is idle.
+    void endInteraction();
+
+    // Cuts the delta so the rectangle moved by it stays inside the scene rect; returns the cut.
+    QPointF clampDeltaToScene(QPointF &delta, const QRectF &rect) const;
+    // The preview offset since the last commit for the step, the step shortened by the clamp.
+    QPointF clampedDragDelta(QPointF &step) const;
     void startDragTimer();
-    // Stops the timer; the command of the gesture in progress, or none.
+    std::unique_ptr<ArchiveCommand> makeDragCommand();
     std::unique_ptr<ArchiveCommand> finishDrag();
+    // The drag timer's commit of what accumulated.
+    void commitDragStep();
+    void setMovingSet(const Bitvector &fixtureIds, bool on);
+    bool duplicateSelectedFixtures();
+    bool duplicateSelectedGroups();
+    void updateDragToolTip();
+    void updatePositionToolTipSide();
+
+    void snapToGrid(const QPointF &origin, QPointF &delta) const;
+    static void snapEdges(const QRectF &rect, int edges, const QRectF &target, const QPointF &deltaIn,
+                          QPointF &deltaOut, double distance, bool &snappedX, bool &snappedY);
+    double snapDistance() const;
+    double snapToRect(const QRectF &rect, int edges, const QRectF &target, QPointF &delta, bool &snappedX,
+                      bool &snappedY) const;
+    void snapToCanvas(const QRectF &rect, int edges, QPointF &delta, bool &snappedX, bool &snappedY) const;
+    void snapToArrayPreview(const QRectF &rect, int edges, QPointF &delta, bool &snappedX, bool &snappedY) const;
+    void snapToFixtures(const QRectF &rect, QPointF &delta, bool &snappedX, bool &snappedY,
+                        const ItemFilter &filter = ItemFilter()) const;
+    void snapToFixturesTransformed(const QRectF &localRect, const QPolygonF &area, const QTransform &transform,
+                                   QPointF &delta, bool &snappedX, bool &snappedY,
+                                   const ItemFilter &filter = ItemFilter()) const;
+    void snapFixtureDrag(CanvasFixture *item, QPointF &delta, bool toggle) const;
+    void snapGroupDrag(CanvasGroup *item, QPointF &delta, bool toggle) const;
+    // The snapped move that brings the centre of the fixture painter's placement item to the point.
+    QPointF snapPlacementItem(const QPointF &point, Qt::KeyboardModifiers modifiers) const;
+    void commitGroupAnchorMove(quint32 groupId, const QPointF &position);
+    bool handleArrowKey(int key, Qt::KeyboardModifiers modifiers);
+    void handleLiveControlProfileChange(const Archive::ObjectChangeSignal &change);
+
+    bool dragStarted = false;
+    QPointF dragLast;
+    QPointF dragCurrent;
+    QRectF dragRect;
+    // The preview offset last given to the geometry cache.
+    QPointF dragPreviewOffset;
+    CanvasFixture *pressedFixture = nullptr;
+    CanvasGroup *pressedGroup = nullptr;
+    QGraphicsItem *pressedAnchor = nullptr;
+    double pressedFixtureRotation = 0;
+    QPoint pressScreenPosition;
+    ClickCounter clickCounter;
+    // The copies a copy drag made at its start (fixtures 2200 bits, groups 200 bits), removed
+    // again unless the release's duplicate command takes them over.
+    Bitvector dragCopyFixtures{FixtureSlots};
+    Bitvector dragCopyGroups{GroupSlots};
+    bool dragTipPushed = false;
+    // Fixture and group change sets that came in while a drag step was being committed, applied
+    // once the commit returned, less the objects that step moved.
+    std::vector<Archive::ArrayChangeSet> deferredFixtureChanges;
+    std::vector<Archive::ArrayChangeSet> deferredGroupChanges;
+    std::vector<std::pair<Archive::ConstObjectPtr, Archive::ConstObjectPtr>> deferredPresetChanges;
+    Bitvector committedFixtures{FixtureSlots};
+    Bitvector committedGroups{GroupSlots};
 
 protected:
     void timerEvent(QTimerEvent *event) override;
+
+private:
+    // Runs a drag command with the scene's own changes held back; false when it was refused.
+    bool executeDragCommand(std::unique_ptr<ArchiveCommand> command, bool heldBack);
+    void applyDeferredDragChanges();
+    // Removes the copies of a copy drag from the project, in one transaction.
+    void discardDragCopies();
+    // The snapping of a dragged fixture item, or of the fixture painter's placement item, with its
+    // local rectangle.
+    void snapItemDrag(const QGraphicsItem &item, const QRectF &rect, QPointF &delta, bool toggle) const;
+    Bitvector draggedFixtureIds() const;
+    // The drag preview ends: no mode, no ids, no offset.
+    void endDragPreview();
 
 private:
     void placeActiveAreaToolTips();

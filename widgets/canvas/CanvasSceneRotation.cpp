@@ -14,18 +14,6 @@
 #include "archive/Archive.h"
 
 #include <QGraphicsScene>
-#include <QTimerEvent>
-
-namespace {
-
-constexpr int rotationCommitPeriodMs = 250;
-
-bool rotationToolDragged(const RotateTool &tool)
-{
-    return tool.state() == RotateTool::MovingAnchor || tool.state() == RotateTool::Rotating;
-}
-
-} // namespace
 
 void CanvasScenePrivate::connectRotateTool()
 {
@@ -191,39 +179,4 @@ void CanvasScenePrivate::commitRotationOfSelection()
     }
     // The next gesture starts a new undo step.
     ++dragCommandId;
-}
-
-void CanvasScenePrivate::startDragTimer()
-{
-    if (dragTimer == -1)
-        dragTimer = startTimer(rotationCommitPeriodMs, Qt::CoarseTimer);
-}
-
-std::unique_ptr<ArchiveCommand> CanvasScenePrivate::finishDrag()
-{
-    if (dragTimer != -1) {
-        killTimer(dragTimer);
-        dragTimer = -1;
-    }
-    if (rotationToolDragged(rotateTool))
-        return makeRotateCommand();
-    return nullptr;
-}
-
-void CanvasScenePrivate::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != dragTimer || dragTimer == -1) {
-        QObject::timerEvent(event);
-        return;
-    }
-    const bool rotating = rotationToolDragged(rotateTool);
-    std::unique_ptr<ArchiveCommand> command = finishDrag();
-    if (!command)
-        return;
-    // The change the commit makes is the preview already shown: the change handlers skip it.
-    committingDrag = true;
-    const bool taken = executeCommand(command);
-    committingDrag = false;
-    if (!taken && rotating)
-        rotationCommandRefused();
 }

@@ -254,8 +254,11 @@ void CanvasScenePrivate::handleSelectionChange(const IdChangeSet &deselected, co
     if (needsResync)
         resyncSelection();
     lockCacheDirty = true;
-    if (rotateTool.isVisible()) {
-        // The handle takes the new selection's pivot and angle.
+    // The handle takes the new selection's pivot and angle, though not in the middle of its own
+    // gesture (whose commits may announce the selection again).
+    const bool handleDragged =
+        rotateTool.state() == RotateTool::MovingAnchor || rotateTool.state() == RotateTool::Rotating;
+    if (rotateTool.isVisible() && !handleDragged) {
         initialiseRotateToolFromSelection(true, true, true);
         invalidateAll();
     }

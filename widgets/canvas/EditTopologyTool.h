@@ -13,7 +13,7 @@
 // along the wiring stop at a fixture already seen, so a cyclic wiring from a damaged file ends.
 // Main thread only.
 
-#include "widgets/canvas/CanvasLinkTable.h"
+#include "appengine/tools/CanvasLinkTable.h"
 
 #include "zentavo_objects/FixTemplateKey.h"
 

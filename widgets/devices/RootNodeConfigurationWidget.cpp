@@ -4,6 +4,8 @@
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/IconFiles.h"
 
+#include "vortan_core/Log.h"
+
 #include <QEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -256,8 +258,13 @@ void RootNodeConfigurationWidget::setRootNodeTemplate(const FixtureTemplate &roo
     if (m_supportedModel->rowCount() > 0)
         typeEdit->setCurrentIndex(0);
     m_subDevices = rootNode.subDevices;
-    // More than 255 ports could not each have a slot.
-    m_portCount = std::min<int>(rootNode.portCount, RootNodeSlotCount);
+    // Each port has a window of 256 / ports slots: a template with more than 256 ports has none,
+    // and gets no configuration.
+    m_portCount = rootNode.portCount > 256 ? 0 : std::min<int>(rootNode.portCount, RootNodeSlotCount);
+    if (rootNode.portCount > 256) {
+        logMessage(LogPriorities::Warning, "Root node %s: %u ports leave no slots; not configurable",
+                   qPrintable(rootNode.key.toString()), unsigned(rootNode.portCount));
+    }
     const size_t ports = size_t(m_portCount);
     for (size_t index = ports; index < m_ports.size(); ++index)
         deletePort(m_ports[index]);

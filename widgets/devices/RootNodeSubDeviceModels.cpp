@@ -35,9 +35,10 @@ QVariant RootNodeSubDevicesModel::data(const QModelIndex &index, int role) const
 
 bool RootNodeSubDevicesModel::removeRows(int row, int count, const QModelIndex &parent)
 {
-    if (parent.isValid() || row < 0 || count <= 0 || row >= m_rows.size())
-        return true;
-    const int last = std::min(row + count, int(m_rows.size())) - 1;
+    // Rows outside the model are refused whole.
+    if (parent.isValid() || row < 0 || count <= 0 || row > m_rows.size() - count)
+        return false;
+    const int last = row + count - 1;
     beginRemoveRows(QModelIndex(), row, last);
     for (int index = row; index <= last; ++index)
         m_usedPixels -= m_rows[index].pixels;

@@ -30,7 +30,7 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     // "<row from 1>: <type name>" and the key.
     QVariant data(const QModelIndex &index, int role) const override;
-    // The rows present of row to row + count - 1; true.
+    // Rows row to row + count - 1; false (and nothing removed) when any of them is not present.
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
     // Appends count devices of the type; nothing (and no message) for a type without a template

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cmath>
@@ -193,8 +194,11 @@ ScaleBackgroundDialog::ScaleBackgroundDialog(QWidget *parent) : TranslatableWidg
     dimensionSpinBox->setUnitMapper(&PositionUnitMapper::horizontal());
     dimensionSpinBox->setValue(canvas ? canvas->backgroundScale : CanvasProperties().backgroundScale);
     connect(dimensionSpinBox, &PositionSpinBox::valueStepped, this, &ScaleBackgroundDialog::offsetScale);
-    if (const auto *image = imageHolder.as<ArchiveImageData>())
+    const auto *image = imageHolder.as<ArchiveImageData>();
+    if (image)
         imageScaler->setImageData(image->data);
+    // Without the canvas properties or the background there is nothing to scale.
+    buttonBox->button(QDialogButtonBox::Ok)->setEnabled(canvas && image);
     connect(imageScaler, &ImageScalerWidget::lineChanged, this, &ScaleBackgroundDialog::refresh);
     refresh();
 }

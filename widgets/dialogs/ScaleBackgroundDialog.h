@@ -3,7 +3,8 @@
 // measurement. The user draws a line over a known distance on the image and types how long it is
 // in canvas units; OK sets the scale to that length over the line's length in image pixels (the
 // sum of its horizontal and vertical extents) through one undoable command, and only when it
-// differs. Without a line, or without the project's canvas properties, OK changes nothing. The
+// differs. Without a line OK changes nothing; without the project's canvas properties or its
+// background image object the picture is empty and OK is disabled. The
 // image is decoded once, at construction, with the canvas's own background decoder (which
 // refuses pictures larger than any canvas). Run modally; main thread.
 

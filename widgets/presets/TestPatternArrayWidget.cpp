@@ -42,16 +42,36 @@ void TestPatternArrayWidget::setModel(QAbstractItemModel *model)
     rebuild();
 }
 
+void TestPatternArrayWidget::dropButton(unsigned slot)
+{
+    TestPatternButton *button = widget(slot);
+    if (!button)
+        return;
+    widgetAboutToBeRemoved(button);
+    widgets[slot] = nullptr;
+    // Later: the button may be the one whose click led here, still inside its own event.
+    layout->removeWidget(button);
+    button->hide();
+    disconnect(button, nullptr, this, nullptr);
+    button->deleteLater();
+}
+
 void TestPatternArrayWidget::rebuild()
 {
-    if (!m_model) {
-        resize(0);
-        return;
+    const unsigned rows = m_model ? unsigned(std::max(m_model->rowCount(), 0)) : 0u;
+    const size_t previous = widgets.size();
+    if (rows < count()) {
+        for (unsigned slot = rows; slot < count(); ++slot)
+            dropButton(slot);
+        widgets.resize(rows);
+        updateVisibility(previous);
+    } else {
+        resize(rows);
     }
-    const int rows = std::max(m_model->rowCount(), 0);
-    resize(unsigned(rows));
-    for (int row = 0; row < rows; ++row)
-        updateButton(m_model->index(row, 0));
+    if (!m_model)
+        return;
+    for (unsigned row = 0; row < rows; ++row)
+        updateButton(m_model->index(int(row), 0));
 }
 
 void TestPatternArrayWidget::updateRows(const QModelIndex &topLeft, const QModelIndex &bottomRight)
@@ -85,7 +105,7 @@ void TestPatternArrayWidget::removeRows(int first, int last)
     // Nor does a removal, even of the last row.
     const unsigned end = std::min(unsigned(last) + 1, count());
     for (unsigned slot = unsigned(first); slot < end; ++slot)
-        destroyWidget(slot);
+        dropButton(slot);
     widgets.erase(widgets.begin() + first, widgets.begin() + std::ptrdiff_t(end));
 }
 

@@ -75,6 +75,9 @@ private:
     void insertRows(int first, int last);
     void removeRows(int first, int last);
     void updateButton(const QModelIndex &index);
+    // Takes the button out of its slot and the layout and deletes it once control returns to the
+    // event loop.
+    void dropButton(unsigned slot);
 
     QPointer<QAbstractItemModel> m_model;
     std::vector<QMetaObject::Connection> m_modelConnections;

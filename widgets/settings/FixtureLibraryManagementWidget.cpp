@@ -1,5 +1,6 @@
 #include "widgets/settings/FixtureLibraryManagementWidget.h"
 
+#include "appengine/progress/ZentavoProgressHandler.h"
 #include "widgets/settings/FixtureLibraryWidget.h"
 #include "widgets/settings/ManageFixturePacksAction.h"
 
@@ -13,7 +14,7 @@ FixtureLibraryManagementWidget::FixtureLibraryManagementWidget(FixtureLibrary *l
                                                                ProjectOpenQuery projectOpen, QWidget *parent)
     : TranslatableWidget(parent),
       m_projectOpen(std::move(projectOpen)),
-      m_libraryWidget(new FixtureLibraryWidget(library, progressHandler, this)),
+      m_libraryWidget(new FixtureLibraryWidget(library, this, progressHandler ? &progressHandler->handler() : nullptr)),
       m_managePacks(new QToolButton(this)),
       m_hideUnused(new QCheckBox(this))
 {

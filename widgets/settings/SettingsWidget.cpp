@@ -1,19 +1,19 @@
 #include "widgets/settings/SettingsWidget.h"
 
 #include "appengine/drawing/KeyboardModifierMonitor.h"
+#include "appengine/progress/ZentavoProgressHandler.h"
 #include "vortan_core/Log.h"
 #include "widgets/base/StyledFrame.h"
 #include "widgets/labels/BetaWarningLabel.h"
 #include "widgets/labels/DeviceRenderLabel.h"
 #include "widgets/menu/MenuWidget.h"
 #include "widgets/notifications/NotificationToolBar.h"
+#include "widgets/settings/FixturePacksWidget.h"
 #include "widgets/settings/ManageFixturePacksAction.h"
-#include "widgets/settings/PlainSettingsPage.h"
 #include "zentavo_objects/IconFiles.h"
 
 #include <QAction>
 #include <QBoxLayout>
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPointer>
@@ -33,9 +33,13 @@ SettingsWidget::SettingsWidget(const Setup &setup, KeyboardModifierMonitor *moni
     m_menu->addPage(m_stack);
     if (FixtureLibrary *library = setup.stack.services.fixtureLibrary) {
         ZentavoProgressHandler *progress = setup.stack.services.progressHandler;
-        m_fixturePacksPage = setup.makeFixturePacksPage
-            ? setup.makeFixturePacksPage(library, progress)
-            : new PlainSettingsPage(QCoreApplication::translate("SettingsWidget", "Fixture Packs"));
+        if (setup.makeFixturePacksPage) {
+            m_fixturePacksPage = setup.makeFixturePacksPage(library, progress);
+        } else {
+            auto *packs = new FixturePacksWidget(library);
+            packs->setProgressHandler(progress ? &progress->handler() : nullptr);
+            m_fixturePacksPage = packs;
+        }
         m_fixturePacksPage->setObjectName(QStringLiteral("fixturePacksPage"));
         if (QLayout *layout = m_fixturePacksPage->layout())
             layout->setContentsMargins(0, 0, 0, 0);

@@ -33,8 +33,9 @@ public:
     struct Setup
     {
         SettingsWidgetStack::Setup stack;
-        // The fixture pack manager page on the library, without a parent; empty: a plain page.
-        // Made only when there is a fixture library.
+        // The fixture pack manager page on the library, without a parent; empty: the
+        // FixturePacksWidget on the library with the stack's progress handler. Made only when
+        // there is a fixture library.
         std::function<QWidget *(FixtureLibrary *, ZentavoProgressHandler *)> makeFixturePacksPage;
     };
 

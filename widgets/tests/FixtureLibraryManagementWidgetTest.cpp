@@ -4,7 +4,7 @@
 
 #include "widgets/settings/FixtureLibraryManagementWidget.h"
 
-#include "testing/Grabs.h"
+#include "PackPanelsTesting.h"
 #include "widgets/settings/FixtureLibraryWidget.h"
 #include "widgets/settings/ManageFixturePacksAction.h"
 
@@ -21,24 +21,6 @@
 #include <memory>
 
 namespace {
-
-// Whether anything is drawn in the rectangle of the page's grab (more than one colour there); the
-// grab is kept as a PNG when that is not what was expected.
-::testing::AssertionResult libraryPageAreaDrawn(QWidget &page, const QRect &area, bool expected, const QString &name)
-{
-    const QImage grab = Grabs::image(page.grab());
-    const QRect scaled(area.topLeft() * grab.devicePixelRatio(), area.size() * grab.devicePixelRatio());
-    const QRect inside = scaled.intersected(grab.rect());
-    bool drawn = false;
-    for (int y = inside.top(); y <= inside.bottom() && !drawn; ++y) {
-        for (int x = inside.left(); x <= inside.right() && !drawn; ++x)
-            drawn = grab.pixel(x, y) != grab.pixel(inside.topLeft());
-    }
-    if (drawn == expected)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << (expected ? "nothing" : "something") << " drawn there; grab kept as "
-                                         << Grabs::keep(grab, name).toStdString();
-}
 
 // The process-wide action as the settings screen's page stack provides it: created before the
 // page and cleared when it goes.
@@ -124,7 +106,7 @@ TEST_F(LibraryPageFixture, CheckBoxFollowsTheOpenProject)
     reshow();
     ASSERT_TRUE(box->isVisible());
     const QRect boxArea = box->geometry();
-    EXPECT_TRUE(libraryPageAreaDrawn(p, boxArea, true, QStringLiteral("library-page-box-shown")));
+    EXPECT_TRUE(pack_panels_testing::areaDrawn(p, boxArea, true, QStringLiteral("library-page-box-shown")));
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
     EXPECT_TRUE(box->isChecked());
     EXPECT_TRUE(p.libraryWidget()->unusedTypesHidden());
@@ -133,7 +115,7 @@ TEST_F(LibraryPageFixture, CheckBoxFollowsTheOpenProject)
     projectOpen = false;
     reshow();
     EXPECT_FALSE(box->isVisible());
-    EXPECT_TRUE(libraryPageAreaDrawn(p, boxArea, false, QStringLiteral("library-page-box-hidden")));
+    EXPECT_TRUE(pack_panels_testing::areaDrawn(p, boxArea, false, QStringLiteral("library-page-box-hidden")));
     EXPECT_TRUE(box->isChecked());
     EXPECT_FALSE(p.libraryWidget()->unusedTypesHidden());
 

@@ -10,6 +10,8 @@
 #include "commands/tests/CommandHarness.h"
 #include "zentavo_objects/FixtureTemplate.h"
 
+#include "testing/LogCapture.h"
+
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -167,6 +169,11 @@ TEST_F(RootNodeConfigurationTest, APortModelKeepsItsDeviceAndPixelLimits)
     EXPECT_EQ(rows(named), (QStringList{"1: A", "2: B"}));
     EXPECT_EQ(named.index(1).data(RootNodeRoles::SubDeviceKeyRole).value<FixTemplateKey>(), KeyB);
     named.removeRows(0, 1);
+    EXPECT_EQ(rows(named), (QStringList{"1: B"}));
+    // Rows outside the model are refused whole.
+    EXPECT_FALSE(named.removeRows(0, 2));
+    EXPECT_FALSE(named.removeRows(1, 1));
+    EXPECT_FALSE(named.removeRows(-1, 1));
     EXPECT_EQ(rows(named), (QStringList{"1: B"}));
     named.clear();
     EXPECT_EQ(named.rowCount(), 0);
@@ -335,8 +342,36 @@ TEST_F(RootNodeConfigurationTest, OkResetAndCancelWriteTheSlotsAndTheName)
     EXPECT_TRUE(dialog->name().isEmpty());
 }
 
+TEST_F(RootNodeConfigurationTest, SlotsBeyondTheLastPortWindowAreIgnored)
+{
+    // 6 ports: windows of 42 slots, so slots 252 to 254 lie past the last port.
+    root.portCount = 6;
+    root.maxDevicesPerPort = 42;
+    slotKeys[0] = KeyA;
+    slotKeys[210] = KeyB;
+    slotKeys[252] = KeyC;
+    slotKeys[254] = KeyD;
+    const auto dialog = open();
+    ASSERT_EQ(dialog->portCount(), 6);
+    EXPECT_EQ(rows(*dialog->portModel(0)), (QStringList{"1: A"}));
+    EXPECT_EQ(rows(*dialog->portModel(5)), (QStringList{"1: B"}));
+    dialog->accept();
+    EXPECT_EQ(slotKeys[210], KeyB);
+    EXPECT_FALSE(slotKeys[252].isComplete());
+    EXPECT_FALSE(slotKeys[254].isComplete());
+}
+
 TEST_F(RootNodeConfigurationTest, WithoutPortsNothingCanBeAdded)
 {
+    // More than 256 ports leave no slot window: such a template is not configurable either.
+    root.portCount = 300;
+    {
+        testing_support::LogCapture log;
+        slotKeys[0] = KeyA;
+        const auto dialog = open();
+        EXPECT_EQ(dialog->portCount(), 0);
+        EXPECT_TRUE(log.contains("300 ports leave no slots"));
+    }
     root.portCount = 0;
     slotKeys[0] = KeyA;
     const auto dialog = open();

@@ -327,4 +327,13 @@ TEST_F(ScaleBackgroundDialogTest, TheApplicationsDialogsRunItModally)
     EXPECT_EQ(harness.stack().count(), 0);
 }
 
+TEST_F(ScaleBackgroundDialogTest, WithoutTheBackgroundObjectOkIsDisabled)
+{
+    commitEdit([] { Archive::removeObject(MISC_ARRAY_ID, Archive::getObject(archiveImageDataRef)); });
+    const auto dialog = open();
+    EXPECT_TRUE(dialog->scaler()->image().isNull());
+    EXPECT_FALSE(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled());
+    EXPECT_TRUE(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->isEnabled());
+}
+
 } // namespace scale_background_test

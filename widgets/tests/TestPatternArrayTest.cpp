@@ -5,6 +5,7 @@
 
 #include "zentavo_objects/IconFiles.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -181,6 +182,26 @@ TEST_F(TestPatternArrayTest, ClicksSelectAndDoubleClicksActivate)
     QTest::mouseRelease(redButton, Qt::LeftButton);
     const std::string red = std::to_string(int(Type::Red));
     EXPECT_EQ(order, (std::vector<std::string>{"selected " + red, "activated " + red, "selected " + red}));
+}
+
+TEST_F(TestPatternArrayTest, AClickThatRemovesItsOwnRowLeavesTheButtonUntilItsEventIsOver)
+{
+    // The catalogue drops the clicked pattern: the button goes within its own click.
+    QObject::connect(&array, &TestPatternArrayWidget::testPatternSelected, &array, [this](Type type) {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (model.item(row)->data(TestPatternArrayWidget::TypeRole).toInt() == int(type))
+                model.removeRow(row);
+        }
+    });
+    QPointer<TestPatternButton> green = array.buttonFor(Type::Green);
+    QTest::mouseClick(green, Qt::LeftButton);
+    EXPECT_EQ(texts(), (QStringList{"Red", "Blue"}));
+    EXPECT_EQ(array.buttonFor(Type::Green), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(green.isNull());
+    // Fewer rows drop the buttons past the end the same way.
+    model.setRowCount(1);
+    EXPECT_EQ(texts(), (QStringList{"Red"}));
 }
 
 } // namespace test_pattern_array_test

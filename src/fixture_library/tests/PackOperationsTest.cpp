@@ -3,6 +3,7 @@
 #include "fixture_library/tests/LibraryFolders.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -12,6 +13,8 @@
 #include <future>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace pack_test;
 
@@ -301,6 +304,58 @@ TEST(PackOperationsTest, ExportCopiesTheBundleFile)
     EXPECT_FALSE(library->exportPack(PackA.id, target, silent)); // the file exists
     EXPECT_FALSE(library->exportPack(PackB.id, QFileInfo(folders.path("b.ldx")), silent));
     EXPECT_FALSE(library->exportPack(ProjectFixPack::projectPackId(), QFileInfo(folders.path("p.ldx")), silent));
+}
+
+// The files beside the export target that are not the target: none may stay behind.
+QStringList exportLeftovers(const QFileInfo &target)
+{
+    QStringList names = target.dir().entryList({target.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::System);
+    return names;
+}
+
+TEST(PackOperationsTest, ExportToAnExistingFileOrFromAMissingBundleFailsWithoutLeftovers)
+{
+    LibraryFolders folders;
+    folders.install(PackA);
+    auto library = folders.loadedLibrary();
+    ProgressReporter silent;
+    const QFileInfo existing(folders.path(QStringLiteral("existing.ldx")));
+    ASSERT_TRUE(writeBytes(existing.filePath(), "kept"));
+    EXPECT_FALSE(library->exportPack(PackA.id, existing, silent));
+    EXPECT_EQ(fileBytes(existing.filePath()), QByteArray("kept"));
+
+    ASSERT_TRUE(QFile::remove(library->packManager().bundleFilePath(PackA.id, false)));
+    const QFileInfo target(folders.path(QStringLiteral("exported.ldx")));
+    EXPECT_FALSE(library->exportPack(PackA.id, target, silent));
+    EXPECT_FALSE(target.exists());
+    EXPECT_EQ(exportLeftovers(target), QStringList());
+}
+
+// A copy that hangs (its source is a pipe nobody writes to, as a stalled medium would): the
+// cancel ends the wait, and once the copy ends on its own its temporary file goes.
+TEST(PackOperationsTest, ACancelledExportReturnsAtOnceAndItsCopyCleansUp)
+{
+    LibraryFolders folders;
+    folders.install(PackA);
+    auto library = folders.loadedLibrary();
+    const QString bundle = library->packManager().bundleFilePath(PackA.id, false);
+    ASSERT_TRUE(QFile::remove(bundle));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(bundle).constData(), 0600), 0);
+
+    ProgressReporter handler;
+    QTimer::singleShot(50, [&handler] { handler.cancel(); });
+    const QFileInfo target(folders.path(QStringLiteral("exported.ldx")));
+    EXPECT_FALSE(library->exportPack(PackA.id, target, handler));
+    EXPECT_FALSE(target.exists());
+
+    // The stalled copy goes on until its source ends.
+    QFile writer(bundle);
+    ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+    writer.write("late bytes");
+    writer.close();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    EXPECT_FALSE(target.exists());
+    EXPECT_EQ(exportLeftovers(target), QStringList());
 }
 
 TEST(PackOperationsTest, PackBeingExportedIsNotRemoved)

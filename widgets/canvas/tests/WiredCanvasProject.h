@@ -90,6 +90,11 @@ struct WiredCanvasProject
         CanvasGeometryCache::instance().reload();
         scene = std::make_unique<CanvasScene>(engine);
         scene->reload();
+        // As the application has it: canvas edits on, and the selection manager's changes reach
+        // the scene (its rules for the rotate action read both).
+        scene->record().editsEnabled = true;
+        QObject::connect(ZentavoSelectionManager::instance(), &SelectionManager::selectionChanged, scene.get(),
+                         &CanvasScene::handleSelectionChange);
         fixtureWatch = std::make_unique<Archive::ArrayTransponder>(FIXTURE_ARRAY_ID);
         fixtureWatch->setCallback(&WiredCanvasProject::forwardFixtures, this);
         layerWatch = std::make_unique<Archive::ArrayTransponder>(LAYER_ARRAY_ID);

@@ -1,4 +1,4 @@
-#include "widgets/canvas/CanvasLinkTable.h"
+#include "appengine/tools/CanvasLinkTable.h"
 
 #include "testing/Grabs.h"
 

@@ -1,6 +1,4 @@
-#include "widgets/canvas/CanvasLinkTable.h"
-
-#include "widgets/style/ZentavoStyle.h"
+#include "appengine/tools/CanvasLinkTable.h"
 
 #include <QPainter>
 #include <QPen>
@@ -28,7 +26,8 @@ QPen linkPen(const QColor &colour, int alpha, double width, Qt::PenStyle style, 
 const std::array<QPen, 5> &linkPens()
 {
     static const std::array<QPen, 5> pens = [] {
-        const QColor red = ZentavoStyle::colours().error;
+        // The application style's error red.
+        const QColor red(0xe1, 0x1d, 0x25);
         return std::array<QPen, 5>{
             linkPen(red, 128, 3, Qt::DotLine, true),         linkPen(red, 128, 3, Qt::SolidLine, true),
             linkPen(Qt::black, 128, 1, Qt::SolidLine, true), linkPen(red, 255, 3, Qt::SolidLine, true),
