@@ -7,6 +7,9 @@
 #include "models/LogModel.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "vortan_core/ProgressReporter.h"
+#include "widgets/calvio/AvailableProfiles.h"
+#include "widgets/calvio/ProfiledTypes.h"
+#include "widgets/calvio/UploadDialog.h"
 #include "widgets/canvas/GridManipulation.h"
 #include "widgets/dialogs/WidgetDialogs.h"
 #include "widgets/dialogs/ZentavoInputDialog.h"
@@ -197,6 +200,7 @@ void WidgetUserInterface::setEngine(ZentavoAppEngine &engine)
     services.progressHandler = m_program.progressHandler ? m_program.progressHandler() : nullptr;
     services.restoreFactorySettingsAction = ManagementApp::restoreFactorySettingsAction;
     services.formatInternalStorageAction = ManagementApp::formatInternalStorageAction;
+    services.calvioDelegate = app ? app->calvioOperationDelegate() : nullptr;
     services.projectOpen = [] {
         ManagementApp *current = ManagementApp::instance();
         return current && current->isProjectOpen();
@@ -252,7 +256,15 @@ void WidgetUserInterface::showProjectPage()
 {
     HeadlessUserInterface::showProjectPage();
     MainWindow *mainWindow = window();
-    if (mainWindow && mainWindow->mainPage())
+    if (!mainWindow)
+        return;
+    // The settings' Calvio page shows the profile models the engine made for this project.
+    ManagementApp *app = ManagementApp::instance();
+    if (app && app->engine().toolSet) {
+        const ToolSet &tools = *app->engine().toolSet;
+        mainWindow->setSettingsModels(tools.availableProfiles.get(), tools.profiledTypes.get());
+    }
+    if (mainWindow->mainPage())
         mainWindow->showProjectPage();
 }
 
@@ -491,4 +503,10 @@ void WidgetUserInterface::presetsChanged(const Archive::ArrayChangeSignal &chang
 
     if (m_workArea)
         window()->presetsChanged(change);
+}
+
+void WidgetUserInterface::openCalvioProfilesUpload(Calvio::OperationDelegate *delegate)
+{
+    HeadlessUserInterface::openCalvioProfilesUpload(delegate);
+    Calvio::Widgets::openUploadDialog(delegate, mainWindow());
 }

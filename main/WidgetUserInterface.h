@@ -3,8 +3,8 @@
 // main work area, settings and the other screens, the progress display of long operations, the
 // prompt, the take-control and initialisation-error pages), the start-up page shown by itself
 // before the window, and the application's message boxes, overwrite confirmations and one-line
-// text input on the window. The file dialogs and the Calvio upload are still the headless
-// interface's, which also records the pages shown. Main thread.
+// text input on the window, and the Calvio profile upload dialog. The file dialogs are still the
+// headless interface's, which also records the pages shown. Main thread.
 
 #include "main/UserInterface.h"
 #include "widgets/blank_slate/BlankSlateWidget.h"
@@ -95,6 +95,10 @@ public:
                                const QString &proposedName, const QString &settingsKey) override;
 
     QString getText(const QString &title, const QString &label, int maxLength, const QString &text) override;
+
+    // The upload dialog on the window (recorded as the headless interface does), opened without
+    // waiting; it deletes itself when closed.
+    void openCalvioProfilesUpload(Calvio::OperationDelegate *delegate) override;
 
     // The window's prompt page, or without a window a prompt page of its own shown full screen:
     // it waits until its button, the page's hiding or the seconds (0: no time-out) end it; an

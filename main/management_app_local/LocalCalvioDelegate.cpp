@@ -39,6 +39,16 @@ qint64 onlyId(const Bitvector &ids)
     return ++it == ids.end() ? qint64(first) : -1;
 }
 
+// The panel of the id; empty also when the database holds no panel array.
+Archive::ConstObjectPtr panelObject(quint32 id)
+{
+    try {
+        return Archive::getObject(PANEL_ARRAY_ID, id);
+    } catch (const Archive::archive_exception &) {
+        return {};
+    }
+}
+
 } // namespace local_calvio
 
 LocalCalvioDelegate::LocalCalvioDelegate(ZentavoAppEngine &engine, QString profileFolder,
@@ -98,23 +108,43 @@ bool LocalCalvioDelegate::removeProfile(const Calvio::CachedProfile &profile)
     return Calvio::removeCachedProfile(profile.id());
 }
 
-void LocalCalvioDelegate::uploadProfile(const Bitvector &panels, const Calvio::CachedProfile &profile)
+Calvio::UploadResult LocalCalvioDelegate::uploadProfile(const Bitvector &panels, const Calvio::CachedProfile &profile)
 {
-    PanelController *controller = m_panelController ? m_panelController() : nullptr;
-    if (!controller) {
-        logMessage(LogPriorities::Info, "Calvio profile upload: no panel controller");
-        return;
-    }
-    const QByteArray bytes = Calvio::readProfileCurves(profile);
-    if (bytes.isEmpty())
-        return;
+    // Another type's curves would be wrong for its receiver cards: only the profile's own type.
+    Calvio::UploadResult result;
     PanelController::IdSet ids;
+    int matching = 0;
     for (quint32 id : panels) {
         if (id >= ids.size())
             break;
+        const Archive::ConstObjectPtr object = local_calvio::panelObject(id);
+        const auto *panel = object.as<Panel>();
+        if (!panel)
+            continue;
+        if (panel->key != profile.metadata.identity) {
+            ++result.skipped;
+            continue;
+        }
         ids.set(id);
+        ++matching;
+    }
+    if (result.skipped > 0)
+        logMessage(LogPriorities::Info, "Calvio profile upload: %d panel(s) of another type skipped", result.skipped);
+    PanelController *controller = m_panelController ? m_panelController() : nullptr;
+    if (!controller) {
+        logMessage(LogPriorities::Info, "Calvio profile upload: no panel controller");
+        return result;
+    }
+    if (matching == 0)
+        return result;
+    const QByteArray bytes = Calvio::readProfileCurves(profile);
+    if (bytes.isEmpty()) {
+        logMessage(LogPriorities::Warning, "Calvio profile upload: no curves in %s", qPrintable(profile.path));
+        return result;
     }
     controller->writeProfileData(ids, bytes);
+    result.sent = matching;
+    return result;
 }
 
 void LocalCalvioDelegate::loadStoredProfiles()

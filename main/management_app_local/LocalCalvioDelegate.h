@@ -24,7 +24,8 @@ public:
     Bitvector selectedPanels() override;
     bool importProfileBundle(const QString &path) override;
     bool removeProfile(const Calvio::CachedProfile &profile) override;
-    void uploadProfile(const Bitvector &panels, const Calvio::CachedProfile &profile) override;
+    // Panels of another fixture type (a mixed selection) are counted as skipped, never sent to.
+    Calvio::UploadResult uploadProfile(const Bitvector &panels, const Calvio::CachedProfile &profile) override;
 
     // Creates the profile folder when missing and caches every bundle in it in the project.
     void loadStoredProfiles();

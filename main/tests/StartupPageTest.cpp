@@ -10,6 +10,8 @@
 #include "main/tests/TestPlatform.h"
 
 #include "appengine/dialogs/MessageBoxes.h"
+#include "appengine/engine/ToolSet.h"
+#include "appengine/engine/ZentavoAppEngine.h"
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
 #include "commands/helpers/PresetDirectory.h"
@@ -17,6 +19,9 @@
 #include "main/ApplicationEvents.h"
 #include "testing/Grabs.h"
 #include "vortan_core/SoftwareWatchdog.h"
+#include "widgets/calvio/ProfiledTypes.h"
+#include "widgets/calvio/ProfilesManagementWidget.h"
+#include "widgets/calvio/UploadDialog.h"
 #include "widgets/dialogs/ZentavoInputDialog.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
 #include "widgets/file_browser/FileBrowserDialog.h"
@@ -37,6 +42,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -44,6 +50,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -408,6 +415,20 @@ TEST(StartupPage, OpeningAProjectShowsTheMainWorkAreaOnTheWindow)
     EXPECT_EQ(window->pages()->currentWidget(), workArea);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("show.zvb - Corvane"));
     Grabs::keep(Grabs::image(window->grab()), QStringLiteral("main-window-with-project"));
+
+    // The settings' Calvio page shows the project's profile models; the upload opens on the window.
+    auto *calvioPage = qobject_cast<Calvio::Widgets::ProfilesManagementWidget *>(
+        window->settingsPage()->stack()->page(SettingsWidgetStack::CalvioProfilesPage));
+    ASSERT_NE(calvioPage, nullptr);
+    ASSERT_NE(app().engine().toolSet->profiledTypes, nullptr);
+    EXPECT_EQ(calvioPage->typeTree()->model(), app().engine().toolSet->profiledTypes.get());
+    ui().openCalvioProfilesUpload(app().calvioOperationDelegate());
+    QPointer<Calvio::Widgets::UploadDialog> upload = window->findChild<Calvio::Widgets::UploadDialog *>();
+    ASSERT_TRUE(upload);
+    EXPECT_TRUE(upload->isModal());
+    EXPECT_TRUE(upload->isVisible());
+    upload->reject();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return upload.isNull(); }, 10000));
 
     // The application object's calls reach the work area through the interface.
     auto *canvas = workArea->findChild<CanvasViewStandIn *>(QStringLiteral("CanvasView"));

@@ -51,6 +51,8 @@ public:
     // Null for an index that names no entry.
     const Entry *entryAt(const QModelIndex &index) const;
     std::shared_ptr<const CachedProfile> profileAt(const QModelIndex &index) const;
+    // The library the names come from; not owned.
+    FixtureLibrary *library() const { return m_library; }
 
     // Appends the added profiles, then removes the rows of the removed ones; modifications are
     // not looked at.

@@ -1,59 +1,50 @@
 #include "widgets/calvio/CurrentProfileDisplay.h"
 
-#include <QFontMetrics>
+#include "widgets/calvio/UploadDialog.h"
+
+#include "vortan_widgets/ElidedLabel.h"
+
+#include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-
-// A label that shows as much of its name as fits, elided on the right.
-class ElidedProfileLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-    void setName(const QString &name)
-    {
-        m_name = name;
-        updateText();
-    }
-    QString name() const { return m_name; }
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        updateText();
-    }
-
-private:
-    void updateText() { setText(fontMetrics().elidedText(m_name, Qt::ElideRight, width())); }
-
-    QString m_name;
-};
 
 namespace Calvio::Widgets {
 
-CurrentProfileDisplay::CurrentProfileDisplay(OperationDelegate *context, QWidget *parent)
-    : QWidget(parent), m_context(context), m_label(new ElidedProfileLabel(this)), m_button(new QPushButton(this))
+CurrentProfileDisplay::CurrentProfileDisplay(OperationDelegate *delegate, QWidget *parent)
+    : TranslatableWidget(parent), m_delegate(delegate), m_label(new ElidedLabel(this)), m_button(new QPushButton(this))
 {
     m_label->setObjectName(QStringLiteral("profileName"));
     m_button->setObjectName(QStringLiteral("profileButton"));
-    m_button->setText(QStringLiteral("..."));
+    connect(m_button, &QPushButton::clicked, this, &CurrentProfileDisplay::handleChangeClicked);
+    m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_label, 1);
-    layout->addWidget(m_button);
+    layout->addWidget(m_button, 0);
+    // The button's text is needed for its size before the first polish.
+    retranslate();
 }
 
-void CurrentProfileDisplay::setProfileName(const QString &name)
+void CurrentProfileDisplay::setText(const QString &profileName)
 {
-    m_label->setName(name);
+    m_label->setText(profileName);
 }
 
 QString CurrentProfileDisplay::profileName() const
 {
-    return m_label->name();
+    return m_label->text();
+}
+
+void CurrentProfileDisplay::retranslate()
+{
+    m_button->setText(QCoreApplication::translate("CurrentProfileDisplay", "Change..."));
+}
+
+void CurrentProfileDisplay::handleChangeClicked()
+{
+    openUploadDialog(m_delegate, window());
 }
 
 } // namespace Calvio::Widgets

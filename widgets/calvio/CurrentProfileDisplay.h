@@ -1,11 +1,14 @@
 #pragma once
 // The panel-profile value of the processor parameter table: the profile's name in an elided label
-// (stretch 1) beside a push button, without margins. The context (not owned, may be null) is kept
-// for the button's action. Main thread only.
+// (stretch 1) beside the fixed-size button "Change...", which opens the upload dialog over the
+// delegate on the display's window to send another profile. No margins. The delegate (not owned,
+// may be null) must outlive the display. Main thread only.
+
+#include "widgets/base/TranslatableWidget.h"
 
 #include <QWidget>
 
-class ElidedProfileLabel;
+class ElidedLabel;
 class QPushButton;
 
 namespace Calvio {
@@ -14,21 +17,27 @@ class OperationDelegate;
 
 namespace Widgets {
 
-class CurrentProfileDisplay : public QWidget
+class CurrentProfileDisplay : public TranslatableWidget<QWidget, Ui::NoForm>
 {
     Q_OBJECT
 
 public:
-    CurrentProfileDisplay(OperationDelegate *context, QWidget *parent = nullptr);
+    CurrentProfileDisplay(OperationDelegate *delegate, QWidget *parent = nullptr);
 
-    void setProfileName(const QString &name);
+    void setText(const QString &profileName);
+    void setProfileName(const QString &name) { setText(name); }
     QString profileName() const;
-    OperationDelegate *context() const { return m_context; }
+    OperationDelegate *context() const { return m_delegate; }
     QPushButton *button() const { return m_button; }
+    ElidedLabel *label() const { return m_label; }
+
+    void retranslate() override;
 
 private:
-    OperationDelegate *m_context;
-    ElidedProfileLabel *m_label;
+    void handleChangeClicked();
+
+    OperationDelegate *m_delegate;
+    ElidedLabel *m_label;
     QPushButton *m_button;
 };
 

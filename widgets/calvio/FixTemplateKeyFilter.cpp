@@ -29,11 +29,17 @@ bool FixTemplateKeyFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) 
     const std::shared_ptr<const CachedProfile> profile = m_source->profileAt(m_source->index(sourceRow, 0));
     if (!profile)
         return false;
-    const FixTemplateKey wanted = fixTemplateKeyFromValue(m_key);
-    const FixTemplateKey &actual = profile->metadata.identity;
+    return accepts(profile->metadata.identity, m_key);
+}
+
+bool FixTemplateKeyFilter::accepts(const FixTemplateKey &key, quint32 filterKey)
+{
+    if (filterKey == NoFilter)
+        return true;
+    const FixTemplateKey wanted = fixTemplateKeyFromValue(filterKey);
     if (!wanted.isComplete())
-        return actual.manufacturerId == wanted.manufacturerId;
-    return actual == wanted;
+        return key.manufacturerId == wanted.manufacturerId;
+    return key == wanted;
 }
 
 } // namespace Calvio::Models

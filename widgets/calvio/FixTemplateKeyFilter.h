@@ -4,6 +4,8 @@
 // family id 0xFF or the product id 0xFF: the rows of that manufacturer. Any other key: the rows
 // of exactly that key. No sorting. Main thread only.
 
+#include "zentavo_objects/FixTemplateKey.h"
+
 #include <QPointer>
 #include <QSortFilterProxyModel>
 
@@ -26,6 +28,8 @@ public:
     // Not owned.
     void setSourceModel(AvailableProfiles *source);
     AvailableProfiles *source() const { return m_source; }
+    // Whether a profile of the key passes the filter key, by the rule above.
+    static bool accepts(const FixTemplateKey &key, quint32 filterKey);
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;

@@ -13,6 +13,14 @@ namespace Calvio {
 
 class CachedProfile;
 
+// What an upload reached: the panels the profile went to and the selected panels left out because
+// their fixture type is not the profile's.
+struct UploadResult
+{
+    int sent = 0;
+    int skipped = 0;
+};
+
 class OperationDelegate
 {
 public:
@@ -28,8 +36,9 @@ public:
     // Stores the bundle file and adds its profile to the project; false when nothing was added.
     virtual bool importProfileBundle(const QString &path) = 0;
     virtual bool removeProfile(const CachedProfile &profile) = 0;
-    // Sends the profile to the receiver cards of the panels.
-    virtual void uploadProfile(const Bitvector &panels, const CachedProfile &profile) = 0;
+    // Sends the profile to the receiver cards of those panels whose fixture type is the profile's;
+    // nothing is sent without a panel controller or the profile's curves.
+    virtual UploadResult uploadProfile(const Bitvector &panels, const CachedProfile &profile) = 0;
 };
 
 } // namespace Calvio

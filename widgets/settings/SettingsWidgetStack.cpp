@@ -1,5 +1,9 @@
 #include "widgets/settings/SettingsWidgetStack.h"
 
+#include "widgets/calvio/AvailableProfiles.h"
+#include "widgets/calvio/ProfileTableWidget.h"
+#include "widgets/calvio/ProfiledTypes.h"
+#include "widgets/calvio/ProfilesManagementWidget.h"
 #include "widgets/settings/AboutWidget.h"
 #include "widgets/settings/CrashManagementWidget.h"
 #include "widgets/settings/DateTimeEditWidget.h"
@@ -103,6 +107,17 @@ SettingsWidgetStack::Page settingsStackDefaultPage(const SettingsStackEntry &ent
         return {new PreferencesWidget, {}};
     case Stack::AboutPage:
         return {new AboutWidget, {}};
+    case Stack::CalvioProfilesPage: {
+        using Calvio::Widgets::ProfileTableWidget;
+        auto *profiles = new Calvio::Widgets::ProfilesManagementWidget(
+            services.calvioDelegate, ProfileTableWidget::ShowFixtureTypeColumn | ProfileTableWidget::ButtonsAbove);
+        Stack::Page page{profiles, {}};
+        page.hooks.setProfileModels = [profiles](QAbstractItemModel *available, QAbstractItemModel *profiled) {
+            profiles->setModels(qobject_cast<Calvio::Models::AvailableProfiles *>(available),
+                                qobject_cast<Calvio::Models::ProfiledTypes *>(profiled));
+        };
+        return page;
+    }
     case Stack::DeveloperPage: {
         auto *developer = new DeveloperWidget;
         Stack::Page page{developer, {}};

@@ -9,7 +9,9 @@
 // Each page may come with hooks for the calls the screen forwards: the platform configuration,
 // the profile models, the project's opening and closing and its object changes. The pages that
 // other parts of the program build are plugged in by id through the factories of the setup; until
-// then a PlainSettingsPage with the title holds the place.
+// then a PlainSettingsPage with the title holds the place. The Calvio Profiles page is the stack's
+// own ProfilesManagementWidget over the Calvio delegate of the services; it takes the profile
+// models that setProfileModels hands over.
 //
 // The stack creates manageFixturePacksAction (its child) first and clears it when it goes. Main
 // thread only.
@@ -21,6 +23,10 @@
 #include <functional>
 #include <map>
 #include <vector>
+
+namespace Calvio {
+class OperationDelegate;
+}
 
 class EmailSettingsModel;
 class FeedbackAction;
@@ -61,6 +67,8 @@ public:
         ZentavoProgressHandler *progressHandler = nullptr;
         FeedbackAction *restoreFactorySettingsAction = nullptr;
         FeedbackAction *formatInternalStorageAction = nullptr;
+        // The Calvio Profiles page acts through it (null: its buttons do nothing).
+        Calvio::OperationDelegate *calvioDelegate = nullptr;
         // Whether a project is open now; empty: never.
         std::function<bool()> projectOpen;
         // The recipient model of a platform configuration (null: none).

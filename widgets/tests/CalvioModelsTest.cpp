@@ -3,6 +3,8 @@
 // the key filter, and the changes of the profile array as the application hands them over. Every
 // model under test has a QAbstractItemModelTester attached.
 
+#include "CalvioTesting.h"
+
 #include "widgets/calvio/AvailableProfiles.h"
 #include "widgets/calvio/FixTemplateKeyFilter.h"
 #include "widgets/calvio/ProfiledTypes.h"
@@ -70,15 +72,7 @@ class CalvioModelsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ZentavoObjects::registerTypes();
-        Archive::DatabaseSettings settings;
-        settings.name = QStringLiteral("calvio-models");
-        settings.streamVersion = ProjectStreamVersion;
-        databaseId = Archive::createDatabase(settings,
-                                             {{Calvio::CachedProfilesArrayId, 0x3FFFFFFFu,
-                                               QStringLiteral("calvio_profiles"), Calvio::CachedProfilesArrayCapacity},
-                                              {Archive::ArrayDefinition::EndOfTable, 0, QString(), 0}});
-        Archive::setCurrentDatabaseId(databaseId);
+        databaseId = calvio_testing::createProfileDatabase(QStringLiteral("calvio-models"));
 
         QFile names(folder.filePath(QStringLiteral("manufacturers.xml")));
         ASSERT_TRUE(names.open(QIODevice::WriteOnly));
@@ -95,14 +89,7 @@ protected:
 
     void setType(const FixTemplateKey &key, const QString &name, std::vector<OperatingModeEntry> modes)
     {
-        FixTemplateCache::Entry entry;
-        entry.fixtureTemplate = std::make_unique<FixtureTemplate>();
-        entry.fixtureTemplate->fixtureClass = FixtureClass::Fixture;
-        entry.fixtureTemplate->key = key;
-        entry.fixtureTemplate->name = name;
-        entry.fixtureTemplate->operatingModes = std::move(modes);
-        entry.loaded = true;
-        library.insertFixtureCacheEntry(key, entry);
+        calvio_testing::addFixtureType(library, key, name, std::move(modes));
     }
 
     // Adds a committed profile and answers it as the change set of its commit would hold it.

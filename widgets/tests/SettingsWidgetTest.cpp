@@ -12,6 +12,8 @@
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "testing/Grabs.h"
 #include "testing/LogCapture.h"
+#include "widgets/calvio/ProfileTableWidget.h"
+#include "widgets/calvio/ProfilesManagementWidget.h"
 #include "widgets/labels/DeviceRenderLabel.h"
 #include "widgets/menu/MenuToolBar.h"
 #include "widgets/menu/MenuWidget.h"
@@ -552,11 +554,15 @@ TEST_F(SettingsWidgetTest, CallsReachThePagesThatTakeThem)
 TEST_F(SettingsWidgetTest, PlainPagesHoldThePlacesOfPagesBuiltElsewhere)
 {
     makeScreen(false);
-    for (const int id : {4, 12}) {
+    for (const int id : {12}) {
         auto *plain = dynamic_cast<PlainSettingsPage *>(screen->stack()->page(id));
         ASSERT_NE(plain, nullptr) << id;
         EXPECT_EQ(plain->titleLabel()->text(), entry(id)->text());
     }
+    // The Calvio page is the stack's own, with the fixture-type column and the buttons above.
+    auto *calvio = dynamic_cast<Calvio::Widgets::ProfilesManagementWidget *>(screen->stack()->page(4));
+    ASSERT_NE(calvio, nullptr);
+    EXPECT_EQ(calvio->table()->flags(), 12u);
     // The stack's own preferences, About and developer pages.
     EXPECT_NE(dynamic_cast<PreferencesWidget *>(screen->stack()->page(5)), nullptr);
     EXPECT_NE(dynamic_cast<AboutWidget *>(screen->stack()->page(14)), nullptr);

@@ -11,13 +11,14 @@
 
 #include <gtest/gtest.h>
 
-// A bundle file "<name>.kvp" in the folder with a profile of that name and the curves.
-inline QString writeProfileBundle(const QDir &folder, const QString &name, const QByteArray &curves)
+// A bundle file "<name>.kvp" in the folder with a profile of that name, fixture type and the curves.
+inline QString writeProfileBundle(const QDir &folder, const QString &name, const QByteArray &curves,
+                                  const FixTemplateKey &key = FixTemplateKey(10, 1, 0x032C))
 {
     Calvio::ProfileBundle bundle;
     bundle.metadata.name = name;
     bundle.metadata.id = QUuid::createUuid();
-    bundle.metadata.identity = FixTemplateKey(10, 1, 0x032C);
+    bundle.metadata.identity = key;
     bundle.metadata.softwareVersion = SoftwareVersion(2, 1, 0, 0x43);
     bundle.metadata.firmwareVersion = SoftwareVersion(1, 4, 2);
     bundle.metadata.timestamp = QDateTime(QDate(2024, 2, 3), QTime(4, 5, 6), Qt::UTC);

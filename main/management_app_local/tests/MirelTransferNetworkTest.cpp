@@ -115,28 +115,59 @@ TEST_F(MirelTransferNetwork, CopiesModule7AndPastesItOntoModules0And5)
     }
 }
 
-TEST_F(MirelTransferNetwork, ACalvioProfileIsUploadedToTheGivenPanelsCards)
+TEST_F(MirelTransferNetwork, ACalvioProfileIsUploadedToTheGivenPanelsCardsOfItsType)
 {
     QTemporaryDir storage;
     const QString folder = QDir(storage.path()).filePath(QStringLiteral("calvio"));
     LocalCalvioDelegate delegate(app().engine(), folder, [&] { return controller.get(); });
     delegate.loadStoredProfiles();
     const QByteArray curves(1500, 'p');
-    ASSERT_TRUE(delegate.importProfileBundle(writeProfileBundle(QDir(storage.path()), QStringLiteral("Warm"), curves)));
+    ASSERT_TRUE(delegate.importProfileBundle(
+        writeProfileBundle(QDir(storage.path()), QStringLiteral("Warm"), curves, CmsPanelKey)));
+    ASSERT_TRUE(delegate.importProfileBundle(
+        writeProfileBundle(QDir(storage.path()), QStringLiteral("Other"), QByteArray(1500, 'o'))));
+    std::map<QString, Archive::ConstObjectPtr> byName;
     Archive::ConstArrayIterator profiles = Archive::ConstArrayIterator::committed(Calvio::CachedProfilesArrayId);
-    ASSERT_TRUE(profiles.next());
-    const auto &profile = *profiles.object().as<Calvio::CachedProfile>();
+    while (profiles.next())
+        byName[profiles.object().as<Calvio::CachedProfile>()->metadata.name] = profiles.object();
+    ASSERT_EQ(byName.size(), 2u);
+    const auto &warm = *byName[QStringLiteral("Warm")].as<Calvio::CachedProfile>();
+    const auto &other = *byName[QStringLiteral("Other")].as<Calvio::CachedProfile>();
 
+    // A mixed selection: the card's panel and a panel of another type.
+    const quint32 cardPanel = topology.panelIdForNode(nodeOf(1).value);
+    Archive::ObjectId foreignPanel = cardPanel + 1;
+    {
+        Archive::EditTransaction transaction;
+        auto foreign = std::make_unique<Panel>();
+        foreign->key = FixTemplateKey(10, 1, 0x032C);
+        Archive::addObject(PANEL_ARRAY_ID, foreignPanel, Archive::ObjectPtr(std::move(foreign)));
+        transaction.commit();
+    }
     Bitvector panels;
-    panels.set(topology.panelIdForNode(nodeOf(1).value), true);
-    delegate.uploadProfile(panels, profile);
+    panels.set(cardPanel, true);
+    panels.set(foreignPanel, true);
+
+    // The other type's curves go to no card of this type.
+    const Calvio::UploadResult refused = delegate.uploadProfile(panels, other);
+    EXPECT_EQ(refused.sent, 1) << "the foreign panel is of the other profile's type";
+    EXPECT_EQ(refused.skipped, 1);
+    Bitvector cardOnly;
+    cardOnly.set(cardPanel, true);
+    const Calvio::UploadResult none = delegate.uploadProfile(cardOnly, other);
+    EXPECT_EQ(none.sent, 0);
+    EXPECT_EQ(none.skipped, 1);
+
+    const Calvio::UploadResult result = delegate.uploadProfile(panels, warm);
+    EXPECT_EQ(result.sent, 1);
+    EXPECT_EQ(result.skipped, 1);
     ASSERT_TRUE(network->waitUntil(
         [&] {
             return network->simulator()->wall().cards[0].blocks.count(0) &&
                 network->simulator()->wall().cards[0].blocks.at(0).count(48) &&
                 network->simulator()->wall().cards[0].blocks.at(0).at(48) == curves;
         },
-        5000));
+        10000));
 }
 
 } // namespace

@@ -345,7 +345,8 @@ TEST_F(CalvioDelegate, TheFolderIsMadeAtOpenAndBundlesAreStoredCachedAndRemoved)
     // Without a panel controller an upload sends nothing (and asks for one each time).
     Bitvector panels(8);
     panels.set(3);
-    delegate.uploadProfile(panels, profile);
+    const Calvio::UploadResult result = delegate.uploadProfile(panels, profile);
+    EXPECT_EQ(result.sent, 0);
     EXPECT_EQ(controllerAsked, 1);
 
     EXPECT_TRUE(delegate.removeProfile(profile));
