@@ -182,4 +182,9 @@ void AvailableProfiles::refreshFixtureNames()
                          {Qt::DisplayRole});
 }
 
+FixtureLibrary *AvailableProfiles::library() const
+{
+    return m_library.data();
+}
+
 } // namespace Calvio::Models

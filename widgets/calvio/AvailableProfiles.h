@@ -52,7 +52,8 @@ public:
     const Entry *entryAt(const QModelIndex &index) const;
     std::shared_ptr<const CachedProfile> profileAt(const QModelIndex &index) const;
     // The library the names come from; not owned.
-    FixtureLibrary *library() const { return m_library; }
+    // Null once the library is gone.
+    FixtureLibrary *library() const;
 
     // Appends the added profiles, then removes the rows of the removed ones; modifications are
     // not looked at.
