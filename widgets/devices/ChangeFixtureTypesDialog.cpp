@@ -74,8 +74,6 @@ void ChangeFixtureTypesDialog::createWidgets()
 void ChangeFixtureTypesDialog::retranslate()
 {
     setWindowTitle(tr("Change Type"));
-    if (!m_label)
-        return;
     m_label->setText(tr("Select a new type"));
     m_delegate->retranslate();
 }

@@ -5,6 +5,7 @@
 #include "commands/CanvasPropertyCommands.h"
 #include "commands/CommandExecutor.h"
 #include "models/CommittedObjects.h"
+#include "vortan_core/Geometry.h"
 #include "vortan_widgets/PositionUnitMapper.h"
 #include "zentavo_objects/ArchiveImageData.h"
 #include "zentavo_objects/CanvasProperties.h"
@@ -27,12 +28,6 @@ constexpr int ScalerRingRadius = 22;
 QPoint scalerRounded(const QPointF &position)
 {
     return QPoint(qRound(position.x()), qRound(position.y()));
-}
-
-// Equal within a relative 1e-12, as the canvas model compares scales.
-bool scalesEqual(double a, double b)
-{
-    return std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
 }
 
 } // namespace
@@ -229,7 +224,7 @@ void ScaleBackgroundDialog::accept()
     const auto *canvas = canvasHolder.as<CanvasProperties>();
     if (m_lineLength > 0 && canvas) {
         const double scale = dimensionSpinBox->value() / m_lineLength;
-        if (!scalesEqual(canvas->backgroundScale, scale)) {
+        if (!nearlyEqual(canvas->backgroundScale, scale)) {
             std::unique_ptr<ArchiveCommand> command = std::make_unique<SetCanvasBackgroundScaleCommand>(scale);
             executeCommand(command);
         }

@@ -210,8 +210,6 @@ QString FixturePainterWidget::title() const
 void FixturePainterWidget::retranslate()
 {
     PropertiesWidgetContainer::retranslate();
-    if (!m_groupFixturesCheckBox)
-        return;
     m_groupFixturesCheckBox->setText(tr("Group Fixtures"));
     for (QWidget *page : {m_gridPage, m_circlePage, m_radialPage}) {
         if (auto *heading = page->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
