@@ -194,7 +194,7 @@ void CanvasScenePrivate::setView(QWidget *widget)
     if (widget == view)
         return;
     if (view) {
-        if (cursorOverridden)
+        if (cursorSet)
             view->unsetCursor();
         QStatusTipEvent event{QString()};
         QCoreApplication::sendEvent(view, &event);
@@ -202,8 +202,8 @@ void CanvasScenePrivate::setView(QWidget *widget)
     view = widget;
     if (!view)
         return;
-    if (cursorOverridden)
-        view->setCursor(canvasCursor);
+    if (cursorSet)
+        view->setCursor(cursor);
     if (auto *graphicsView = qobject_cast<QGraphicsView *>(view.data())) {
         if (fixturePainter) {
             const QPoint local = graphicsView->viewport()->mapFromGlobal(QCursor::pos());
@@ -213,20 +213,20 @@ void CanvasScenePrivate::setView(QWidget *widget)
     refreshStatusTip();
 }
 
-void CanvasScenePrivate::setCanvasCursor(const QCursor &cursor)
+void CanvasScenePrivate::setViewCursor(const QCursor &shape)
 {
-    canvasCursor = cursor;
-    cursorOverridden = true;
+    cursor = shape;
+    cursorSet = true;
     if (view)
         view->setCursor(cursor);
 }
 
-void CanvasScenePrivate::unsetCanvasCursor()
+void CanvasScenePrivate::unsetViewCursor()
 {
-    if (!cursorOverridden)
+    if (!cursorSet)
         return;
-    cursorOverridden = false;
-    canvasCursor = QCursor();
+    cursorSet = false;
+    cursor = QCursor();
     if (view)
         view->unsetCursor();
 }

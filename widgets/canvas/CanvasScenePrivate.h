@@ -155,8 +155,8 @@ public:
     // The view under the mouse (null when the mouse left every view).
     void setView(QWidget *widget);
     QWidget *currentView() const { return view; }
-    void setCanvasCursor(const QCursor &cursor);
-    void unsetCanvasCursor();
+    void setViewCursor(const QCursor &cursor);
+    void unsetViewCursor();
 
     // Marks the fixture items listed as associated with a panel.
     void applyConfiguredFixtures(const ConfiguredFixtures &configured);
@@ -190,6 +190,27 @@ public:
     // 8 right; 3 the move handle), with whether Ctrl is held; and its release.
     void startActiveAreaEdit(bool ctrlHeld);
     void endActiveAreaEdit();
+
+    // Active-area editing (CanvasSceneActiveArea.cpp). Rectangles are scene units; handles are
+    // edge words (1 top, 2 left, 4 bottom, 8 right, corners their sums, 0 none).
+    // The scene's copy follows the active area's rectangle.
+    void onActiveAreaGeometryChanged(const QRectF &oldRect, const QRectF &newRect);
+    // A pointer move in idle: activeAreaHandle becomes the handle within 3 screen pixels of the
+    // pointer (0 when edits are off or the area cannot be edited) and the view shows its cursor.
+    void hoverActiveArea(const QGraphicsSceneMouseEvent &event);
+    // A pointer move while editing: the move handle (3, or 9 in the rear view) moves the
+    // rectangle, any other resizes it; the result goes to the preset editor.
+    void dragActiveArea(const QPointF &scenePos, bool alt);
+    void moveActiveArea(const QPointF &scenePos, bool alt);
+    void resizeActiveArea(const QPointF &scenePos, bool alt);
+    void updateActiveAreaToolTips(int handle);
+    // Hands editedActiveArea to the preset editor in whole canvas pixels, marked with the handle.
+    void commitActiveAreaToPresetEditor(int handle);
+    void updateHandleCursor(int handle, bool movable, bool ratioFixed);
+    // The handle at the point, tolerance in scene units.
+    int activeAreaHandleAt(const QPointF &scenePos, double tolerance) const;
+    // Scene length over screen length of the event's last pointer step; 0 without a screen step.
+    static double sceneUnitsPerScreenPixel(const QGraphicsSceneMouseEvent &event);
     // On: state bit 0x1000000 on every fixture item, and 0x2000000 on those whose group is in the
     // preset editor's group mask. Off: both bits off on every fixture item.
     void markRecordPresetGroups(bool on);
@@ -466,8 +487,8 @@ public:
     MirelModeTool mirelTool;
     QCursor addFixtureCursor;
     QPointer<QWidget> view;
-    QCursor canvasCursor;
-    bool cursorOverridden = false;
+    QCursor cursor;
+    bool cursorSet = false;
     std::deque<StatusTip> statusTips;
     Bitvector draggedFixtures{FixtureSlots};
     RotateTool rotateTool{this};
@@ -482,7 +503,9 @@ public:
     // The edit raised a free lock to keeping the ratio, and puts it back at the release.
     bool aspectLockRaised = false;
     QRectF editedActiveArea;
-    double keptAspectRatio = 1.0;
+    double aspectRatio = 1.0;
+    // The ratio is kept during this resize.
+    bool ratioLocked = false;
     // The display actions' "Show Online State" and "Show Topology"; unset, both count as checked.
     QPointer<QAction> showOnlineStateAction;
     QPointer<QAction> showTopologyAction;

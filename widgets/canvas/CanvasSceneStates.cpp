@@ -113,7 +113,7 @@ void CanvasScenePrivate::enteredAddOfflineFixtureState()
 {
     enterPlacing(AddingOfflineFixtures);
     setOnlineStateVisible(false);
-    setCanvasCursor(addFixtureCursor);
+    setViewCursor(addFixtureCursor);
     pushStatusTip([] {
         return tr("Click to add fixture, Shift+click to start new string, Click+drag to create array, Alt+wheel to "
                   "rotate, Alt+Shift+wheel to fine rotate, Escape to finish");
@@ -123,7 +123,7 @@ void CanvasScenePrivate::enteredAddOfflineFixtureState()
 void CanvasScenePrivate::exitedAddOfflineFixtureState()
 {
     exitPlacing();
-    unsetCanvasCursor();
+    unsetViewCursor();
     popStatusTip();
 }
 
@@ -154,7 +154,7 @@ void CanvasScenePrivate::exitedAssociateFixtureState()
     if (state == AssociatingFixtures)
         setState(AddingOnlineFixtures);
     markAssociationCandidates(false);
-    unsetCanvasCursor();
+    unsetViewCursor();
     popStatusTip();
 }
 
@@ -185,7 +185,7 @@ void CanvasScenePrivate::exitedArrayState()
     // The painter deletes the array tool it holds.
     if (fixturePainter && fixturePainter->arrayTool())
         fixturePainter->setArrayTool(nullptr);
-    unsetCanvasCursor();
+    unsetViewCursor();
     popStatusTip();
 }
 
@@ -200,7 +200,7 @@ void CanvasScenePrivate::enteredEditTopologyState()
         topologyTool->begin(this);
         connect(topologyTool, &EditTopologyTool::topologyChanged, this, &CanvasScenePrivate::invalidateSceneRect);
     }
-    unsetCanvasCursor();
+    unsetViewCursor();
     pushStatusTip([] {
         return tr("Click and drag to create links, Double click or Shift+click to select a string, Delete to remove, "
                   "Escape to finish");
@@ -295,7 +295,7 @@ void CanvasScenePrivate::startActiveAreaEdit(bool ctrlHeld)
         else if (handle == 4 || handle == 8)
             handle = 12;
         aspectTip = handle != 3;
-        keptAspectRatio = lock == AspectRatioLock::SixteenByNine ? 16.0 / 9.0 : 4.0 / 3.0;
+        aspectRatio = lock == AspectRatioLock::SixteenByNine ? 16.0 / 9.0 : 4.0 / 3.0;
     } else {
         aspectTip = handle == 6 || handle == 9 || handle == 12;
         // Corner drags keep the current ratio unless Ctrl is held at the press.
@@ -303,7 +303,7 @@ void CanvasScenePrivate::startActiveAreaEdit(bool ctrlHeld)
             editor->setAspectRatioLock(AspectRatioLock::KeepReference);
             aspectLockRaised = true;
         }
-        keptAspectRatio = editedActiveArea.height() > 0 ? editedActiveArea.width() / editedActiveArea.height() : 1.0;
+        aspectRatio = editedActiveArea.height() > 0 ? editedActiveArea.width() / editedActiveArea.height() : 1.0;
     }
     activeAreaHandle = handle;
     setState(EditingActiveArea);
@@ -311,7 +311,7 @@ void CanvasScenePrivate::startActiveAreaEdit(bool ctrlHeld)
     dragToolTip->show();
     sizeToolTip->show();
     if (handle == 3)
-        setCanvasCursor(QCursor(Qt::ClosedHandCursor));
+        setViewCursor(QCursor(Qt::ClosedHandCursor));
     const AspectRatioLock now = editor ? editor->aspectRatioLock() : AspectRatioLock::Free;
     if (aspectTip && (now == AspectRatioLock::Free || now == AspectRatioLock::KeepReference)) {
         pushStatusTip([] { return tr("Hold Ctrl to change aspect ratio"); });
@@ -337,7 +337,7 @@ void CanvasScenePrivate::endActiveAreaEdit()
     aspectTipPushed = false;
     setState(Idle);
     if (activeAreaHandle == 3)
-        setCanvasCursor(QCursor(Qt::OpenHandCursor));
+        setViewCursor(QCursor(Qt::OpenHandCursor));
     const QRectF edited = editedActiveArea;
     if (activeArea)
         activeAreaRect = activeArea->activeSceneRect();

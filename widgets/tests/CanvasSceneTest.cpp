@@ -687,18 +687,18 @@ TEST(CanvasScene, CanvasCursorFollowsTheView)
     QWidget first(&window);
     QWidget second(&window);
     record.setView(&first);
-    record.setCanvasCursor(QCursor(Qt::ClosedHandCursor));
+    record.setViewCursor(QCursor(Qt::ClosedHandCursor));
     EXPECT_TRUE(first.testAttribute(Qt::WA_SetCursor));
     EXPECT_EQ(first.cursor().shape(), Qt::ClosedHandCursor);
     record.setView(&second);
     EXPECT_FALSE(first.testAttribute(Qt::WA_SetCursor));
     EXPECT_EQ(second.cursor().shape(), Qt::ClosedHandCursor);
-    record.unsetCanvasCursor();
+    record.unsetViewCursor();
     EXPECT_FALSE(second.testAttribute(Qt::WA_SetCursor));
-    EXPECT_FALSE(record.cursorOverridden);
+    EXPECT_FALSE(record.cursorSet);
     // Unsetting again leaves a cursor set by someone else alone.
     second.setCursor(Qt::WaitCursor);
-    record.unsetCanvasCursor();
+    record.unsetViewCursor();
     EXPECT_EQ(second.cursor().shape(), Qt::WaitCursor);
 }
 

@@ -122,12 +122,12 @@ TEST(CanvasStates, EnteringAndLeavingEveryModeRestoresTheCanvas)
         project.post(c.enter);
         EXPECT_EQ(record.state, c.inMode);
         EXPECT_EQ(record.statusTips.size(), c.tipsInMode);
-        EXPECT_EQ(record.cursorOverridden, c.cursorInMode);
+        EXPECT_EQ(record.cursorSet, c.cursorInMode);
         EXPECT_EQ(record.displayMode, c.displayInMode);
         project.post(c.leave);
         EXPECT_EQ(record.state, State::Idle);
         EXPECT_EQ(record.statusTips.size(), 1u);
-        EXPECT_FALSE(record.cursorOverridden);
+        EXPECT_FALSE(record.cursorSet);
         EXPECT_FALSE(project.view.testAttribute(Qt::WA_SetCursor));
         EXPECT_EQ(record.displayMode, 3);
         EXPECT_EQ(record.stateBeforePreset, State::Idle);
@@ -254,7 +254,7 @@ TEST(CanvasStates, ActiveAreaEditKeepsTheRatioAsTheLockSays)
         EXPECT_EQ(record.state, State::EditingActiveArea);
         EXPECT_EQ(editor.aspectRatioLock(), c.lockWhileEditing);
         EXPECT_EQ(record.activeAreaHandle, c.editedHandle);
-        EXPECT_DOUBLE_EQ(record.keptAspectRatio, c.ratio);
+        EXPECT_DOUBLE_EQ(record.aspectRatio, c.ratio);
         EXPECT_EQ(record.statusTips.size(), c.tip ? 2u : 1u);
         EXPECT_TRUE(record.dragToolTip->isVisible());
         EXPECT_EQ(record.dragToolTip->text(), QStringLiteral("10px, 20px"));
