@@ -13,6 +13,7 @@
 #include "appengine/layers/LayerCache.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/tools/ArrayToolPropertyModel.h"
+#include "appengine/tools/CanvasActiveArea.h"
 #include "appengine/tools/FixturePainter.h"
 
 #include "models/PanelModel.h"
@@ -978,7 +979,15 @@ void CanvasScene::attachTools(StateMachine *machine, EditTopologyTool *topologyT
 {
     d->topologyTool = topologyTool;
     d->arrayModel = arrayModel;
+    if (d->activeArea)
+        QObject::disconnect(d->activeArea, &CanvasActiveArea::geometryChanged, d.get(),
+                            &CanvasScenePrivate::onActiveAreaGeometryChanged);
     d->activeArea = activeArea;
+    if (activeArea) {
+        QObject::connect(activeArea, &CanvasActiveArea::geometryChanged, d.get(),
+                         &CanvasScenePrivate::onActiveAreaGeometryChanged);
+        d->onActiveAreaGeometryChanged(d->activeAreaRect, activeArea->activeSceneRect());
+    }
     if (machine)
         d->buildModeStates(*machine);
 }

@@ -698,7 +698,6 @@ private:
     void endDragPreview();
 
 private:
-    void placeActiveAreaToolTips();
     // The rule run on every change of the canvas state.
     void stateChanged(State oldState, State newState);
     // The entry and exit work shared by the two ways of adding fixtures.

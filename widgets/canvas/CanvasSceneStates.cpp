@@ -269,16 +269,6 @@ void CanvasScenePrivate::exitedColourPickerState()
     restoreDisplayMode();
 }
 
-void CanvasScenePrivate::placeActiveAreaToolTips()
-{
-    const QRectF &rect = editedActiveArea;
-    const auto pixels = [this](double sceneValue) { return qint64(sceneValue / pixelScale + 0.5); };
-    dragToolTip->setPos(rect.topLeft());
-    dragToolTip->setText(QStringLiteral("%1px, %2px").arg(pixels(rect.left())).arg(pixels(rect.top())));
-    sizeToolTip->setPos(rearView ? rect.bottomLeft() : rect.bottomRight());
-    sizeToolTip->setText(QStringLiteral("%1px x %2px").arg(pixels(rect.width())).arg(pixels(rect.height())));
-}
-
 void CanvasScenePrivate::startActiveAreaEdit(bool ctrlHeld)
 {
     PresetEditor *editor = activeArea ? activeArea->presetEditor() : nullptr;
@@ -306,14 +296,16 @@ void CanvasScenePrivate::startActiveAreaEdit(bool ctrlHeld)
         aspectRatio = editedActiveArea.height() > 0 ? editedActiveArea.width() / editedActiveArea.height() : 1.0;
     }
     activeAreaHandle = handle;
+    // Corner drags keep the ratio while the editor holds a lock (raised above or the user's).
+    const AspectRatioLock held = editor ? editor->aspectRatioLock() : AspectRatioLock::Free;
+    ratioLocked = (handle == 6 || handle == 9 || handle == 12) && held != AspectRatioLock::Free;
     setState(EditingActiveArea);
-    placeActiveAreaToolTips();
+    updateActiveAreaToolTips(AllEdges);
     dragToolTip->show();
     sizeToolTip->show();
     if (handle == 3)
         setViewCursor(QCursor(Qt::ClosedHandCursor));
-    const AspectRatioLock now = editor ? editor->aspectRatioLock() : AspectRatioLock::Free;
-    if (aspectTip && (now == AspectRatioLock::Free || now == AspectRatioLock::KeepReference)) {
+    if (aspectTip && (held == AspectRatioLock::Free || held == AspectRatioLock::KeepReference)) {
         pushStatusTip([] { return tr("Hold Ctrl to change aspect ratio"); });
         aspectTipPushed = true;
     }
@@ -324,14 +316,15 @@ void CanvasScenePrivate::endActiveAreaEdit()
     dragToolTip->hide();
     sizeToolTip->hide();
     PresetEditor *editor = activeArea ? activeArea->presetEditor() : nullptr;
+    // The last step's rectangle, rounded as every step was, committed at once.
+    commitActiveAreaToPresetEditor(0);
     if (editor) {
-        const QRectF canvasPixels(editedActiveArea.topLeft() / pixelScale, editedActiveArea.size() / pixelScale);
-        editor->setActiveArea(canvasPixels.toRect(), 0);
         // Only a lock the edit raised goes back: a lock the user chose stays.
         if (aspectLockRaised)
             editor->setAspectRatioLock(AspectRatioLock::Free);
     }
     aspectLockRaised = false;
+    ratioLocked = false;
     if (aspectTipPushed)
         popStatusTip();
     aspectTipPushed = false;
