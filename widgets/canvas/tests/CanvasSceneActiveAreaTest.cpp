@@ -415,3 +415,33 @@ TEST(CanvasActiveAreaEdit, AGestureIsOneUndoStepCommittedAfterTheDelay)
     edit.project.stack.undo();
     EXPECT_EQ(edit.committedArea(), before);
 }
+
+TEST(CanvasActiveAreaEdit, WithoutKnownLimitsASizeCollapsesToZeroRatherThanTurning)
+{
+    struct Case
+    {
+        const char *name;
+        Lock lock;
+        int handle;
+        bool ctrl;
+        QPointF to;
+        QRectF expected;
+    };
+    // Start: (400, 300) to (1200, 750); the pointer passes the opposite edge or corner.
+    const std::vector<Case> cases = {
+        {"16:9 bottom-right", Lock::SixteenByNine, 12, false, {100, 100}, {400, 300, 0, 0}},
+        {"16:9 top-right", Lock::SixteenByNine, 9, false, {100, 900}, {400, 750, 0, 0}},
+        {"16:9 bottom-left", Lock::SixteenByNine, 6, false, {1500, 100}, {1200, 300, 0, 0}},
+        {"free right edge", Lock::Free, 8, false, {100, 500}, {400, 300, 0, 450}},
+        {"free top edge", Lock::Free, 1, false, {700, 900}, {400, 750, 800, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AreaEditProject edit(c.lock);
+        // A canvas of unknown size leaves the limits unknown.
+        edit.constrainer->setCanvasSize(-1, -1);
+        ASSERT_LT(edit.constrainer->maximumWidthLimit(), 0);
+        edit.edit(c.handle, {c.to}, c.ctrl, true);
+        expectRect(edit.record().editedActiveArea, c.expected);
+    }
+}
