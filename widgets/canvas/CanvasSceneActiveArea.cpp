@@ -33,6 +33,19 @@ bool activeAreaRatioFixed(const PresetEditor *editor)
     return lock == AspectRatioLock::FourByThree || lock == AspectRatioLock::SixteenByNine;
 }
 
+// The point a corner is dragged to with width / height kept at the ratio while the opposite
+// corner stays at `fixed`; signs: +1 where the corner lies right of (x) or below (y) that corner.
+// A span the pointer would turn negative counts as 0, so the rectangle collapses to the fixed
+// corner rather than turning inside out; the point always covers the pointer otherwise.
+QPointF activeAreaRatioPoint(const QPointF &pointer, const QPointF &fixed, double signX, double signY, double ratio)
+{
+    const double w = std::max(0.0, signX * (pointer.x() - fixed.x()));
+    const double ht = std::max(0.0, signY * (pointer.y() - fixed.y()));
+    if (ratio > 0 && ratio * ht < w)
+        return QPointF(fixed.x() + signX * w, fixed.y() + signY * w / ratio);
+    return QPointF(fixed.x() + signX * ratio * ht, fixed.y() + signY * ht);
+}
+
 ActiveAreaRectConstrainer *activeAreaConstrainer(const CanvasActiveArea *area)
 {
     return area ? qobject_cast<ActiveAreaRectConstrainer *>(area->constrainer()) : nullptr;
@@ -42,9 +55,7 @@ ActiveAreaRectConstrainer *activeAreaConstrainer(const CanvasActiveArea *area)
 
 void CanvasScenePrivate::onActiveAreaGeometryChanged(const QRectF &oldRect, const QRectF &newRect)
 {
-    activeAreaRect = newRect;
-    activeAreaPath = QPainterPath();
-    activeAreaPath.addRect(activeAreaRect);
+    setActiveAreaCopy(newRect);
     if (state == EditingActiveArea) {
         // Hidden and shown again, so the tips are drawn anew.
         for (CanvasToolTip *tip : {dragToolTip, sizeToolTip}) {
@@ -147,30 +158,45 @@ void CanvasScenePrivate::dragActiveArea(const QPointF &scenePos, bool alt)
     commitActiveAreaToPresetEditor(activeAreaHandle);
 }
 
+void CanvasScenePrivate::setActiveAreaCopy(const QRectF &rect)
+{
+    activeAreaRect = rect;
+    activeAreaPath = QPainterPath();
+    activeAreaPath.addRect(rect);
+}
+
+QPointF CanvasScenePrivate::activeAreaSnap(const QRectF &candidate, int edges, bool alt) const
+{
+    QPointF delta(0, 0);
+    bool snappedX = false;
+    bool snappedY = false;
+    // Alt skips the canvas edges and inverts the preference of snapping to fixtures.
+    if (!alt)
+        snapToCanvas(candidate, edges, delta, snappedX, snappedY);
+    if (!(snappedX && snappedY) && alt != fixtureSnapping)
+        snapToFixtures(candidate, delta, snappedX, snappedY);
+    return delta;
+}
+
+void CanvasScenePrivate::showEditedActiveArea(const QRectF &old, int handle)
+{
+    setActiveAreaCopy(editedActiveArea);
+    updateActiveAreaToolTips(handle);
+    scene->invalidate(activeAreaRect.united(old), QGraphicsScene::AllLayers);
+}
+
 void CanvasScenePrivate::moveActiveArea(const QPointF &scenePos, bool alt)
 {
     const QRectF old = activeAreaRect;
     const QSizeF size = editedActiveArea.size();
     // The pointer holds the top-left corner, the top-right one in the mirrored rear view.
     const QRectF candidate(QPointF(rearView ? scenePos.x() - size.width() : scenePos.x(), scenePos.y()), size);
-    QPointF delta(0, 0);
-    bool snappedX = false;
-    bool snappedY = false;
-    // Alt skips the canvas edges and inverts the preference of snapping to fixtures.
-    if (!alt)
-        snapToCanvas(candidate, AllEdges, delta, snappedX, snappedY);
-    if (!(snappedX && snappedY) && alt != fixtureSnapping)
-        snapToFixtures(candidate, delta, snappedX, snappedY);
-    editedActiveArea.moveTopLeft(candidate.topLeft() + delta);
+    editedActiveArea.moveTopLeft(candidate.topLeft() + activeAreaSnap(candidate, AllEdges, alt));
     if (ActiveAreaRectConstrainer *constrainer = activeAreaConstrainer(activeArea)) {
         constrainer->setSceneScale(pixelScale);
         constrainer->constrainScene(editedActiveArea, Vortan::TopEdge | Vortan::LeftEdge);
     }
-    activeAreaRect = editedActiveArea;
-    activeAreaPath = QPainterPath();
-    activeAreaPath.addRect(activeAreaRect);
-    updateActiveAreaToolTips(activeAreaHandle);
-    scene->invalidate(activeAreaRect.united(old), QGraphicsScene::AllLayers);
+    showEditedActiveArea(old, activeAreaHandle);
 }
 
 void CanvasScenePrivate::resizeActiveArea(const QPointF &scenePos, bool alt)
@@ -188,44 +214,17 @@ void CanvasScenePrivate::resizeActiveArea(const QPointF &scenePos, bool alt)
             candidate = QRectF(e.x(), scenePos.y(), e.width(), 0);
         else if (h == 2 || h == 8)
             candidate = QRectF(scenePos.x(), e.y(), 0, e.height());
-        QPointF delta(0, 0);
-        bool snappedX = false;
-        bool snappedY = false;
-        if (!alt)
-            snapToCanvas(candidate, h, delta, snappedX, snappedY);
-        if (!(snappedX && snappedY) && alt != fixtureSnapping)
-            snapToFixtures(candidate, delta, snappedX, snappedY);
-        q += delta;
+        q += activeAreaSnap(candidate, h, alt);
     } else {
-        // The opposite corner stays; the pointer's point is taken no further than that corner,
-        // so the rectangle collapses there rather than turning inside out.
-        if (h == 9) {
-            q = QPointF(std::max(q.x(), e.left()), std::min(q.y(), e.bottom()));
-            const double w = q.x() - e.left();
-            const double ht = e.bottom() - q.y();
-            if (r * ht < w)
-                q.setY(e.bottom() - w / r);
-            else
-                q.setX(e.left() + r * ht);
-        } else if (h == 12) {
-            q = QPointF(std::max(q.x(), e.left()), std::max(q.y(), e.top()));
-            const double w = q.x() - e.left();
-            const double ht = q.y() - e.top();
-            if (r * ht < w)
-                q.setY(e.top() + w / r);
-            else
-                q.setX(e.left() + r * ht);
-        } else if (h == 6) {
-            q = QPointF(std::min(q.x(), e.right()), std::max(q.y(), e.top()));
-            const double w = e.right() - q.x();
-            const double ht = q.y() - e.top();
-            if (r * ht < w)
-                q.setY(e.top() + w / r);
-            else
-                q.setX(e.right() - r * ht);
-        } else {
+        // The opposite corner stays.
+        if (h == 9)
+            q = activeAreaRatioPoint(scenePos, e.bottomLeft(), 1, -1, r);
+        else if (h == 12)
+            q = activeAreaRatioPoint(scenePos, e.topLeft(), 1, 1, r);
+        else if (h == 6)
+            q = activeAreaRatioPoint(scenePos, e.topRight(), -1, 1, r);
+        else
             return;
-        }
     }
     double height = e.height();
     if (h & 1)
@@ -284,11 +283,7 @@ void CanvasScenePrivate::resizeActiveArea(const QPointF &scenePos, bool alt)
     } else if (h & 8) {
         editedActiveArea.setWidth(width);
     }
-    activeAreaRect = editedActiveArea;
-    activeAreaPath = QPainterPath();
-    activeAreaPath.addRect(activeAreaRect);
-    updateActiveAreaToolTips(h);
-    scene->invalidate(activeAreaRect.united(old), QGraphicsScene::AllLayers);
+    showEditedActiveArea(old, h);
 }
 
 void CanvasScenePrivate::updateActiveAreaToolTips(int handle)

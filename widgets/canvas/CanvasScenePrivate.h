@@ -211,6 +211,12 @@ public:
     int activeAreaHandleAt(const QPointF &scenePos, double tolerance) const;
     // Scene length over screen length of the event's last pointer step; 0 without a screen step.
     static double sceneUnitsPerScreenPixel(const QGraphicsSceneMouseEvent &event);
+    // activeAreaRect and its path.
+    void setActiveAreaCopy(const QRectF &rect);
+    // The snapping correction of an edit step (edges: the candidate's edges that snap).
+    QPointF activeAreaSnap(const QRectF &candidate, int edges, bool alt) const;
+    // After a step: the copy follows editedActiveArea, the tips follow, old and new repaint.
+    void showEditedActiveArea(const QRectF &old, int handle);
     // On: state bit 0x1000000 on every fixture item, and 0x2000000 on those whose group is in the
     // preset editor's group mask. Off: both bits off on every fixture item.
     void markRecordPresetGroups(bool on);

@@ -332,9 +332,6 @@ void CanvasScenePrivate::endActiveAreaEdit()
     if (activeAreaHandle == 3)
         setViewCursor(QCursor(Qt::OpenHandCursor));
     const QRectF edited = editedActiveArea;
-    if (activeArea)
-        activeAreaRect = activeArea->activeSceneRect();
-    activeAreaPath = QPainterPath();
-    activeAreaPath.addRect(activeAreaRect);
+    setActiveAreaCopy(activeArea ? activeArea->activeSceneRect() : activeAreaRect);
     scene->invalidate(edited.united(activeAreaRect));
 }
