@@ -23,6 +23,7 @@
 #include <QSpinBox>
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -200,9 +201,6 @@ void Ui::VeridelControlWidget::retranslateUi(QWidget *)
     greenSpectralLabel->setText(veridelText("Green"));
     blueSpectralLabel->setText(veridelText("Blue"));
     previewLabel->setText(veridelText("Spectral Preview"));
-    spectralPreferenceSpinBox->setSuffix(veridelText("%"));
-    spectralBoostSpinBox->setPrefix(veridelText("x"));
-    previewTemperatureSpinBox->setSuffix(veridelText("K"));
 }
 
 VeridelControlWidget::VeridelControlWidget(QWidget *parent)

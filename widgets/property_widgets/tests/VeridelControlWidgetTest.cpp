@@ -206,6 +206,9 @@ TEST_F(VeridelControlTest, MixedValuesShowEmptyAndSendNothing)
         child<VortanSlider>(row.slider)->setFocus();
     }
     EXPECT_EQ(model.sets, Edits{});
+    // A single value again, the same as before the mixed state, shows again.
+    model.announce(17, 25.5);
+    EXPECT_EQ(child<QDoubleSpinBox>("blueSpectralSpinBox")->cleanText(), QStringLiteral("25.50"));
     // The user's next edit goes out.
     child<VortanSlider>("spectralBoostSlider")->setValue(400);
     EXPECT_EQ(model.sets, (Edits{{13, 4.0}}));
