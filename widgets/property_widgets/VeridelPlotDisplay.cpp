@@ -37,7 +37,25 @@ QPen plotLinePen(const QColor &colour, double width)
     return QPen(QBrush(colour), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
 }
 
+// The rows of the horizontal divisions inside a height: s, 2s, ... below h, s = h / divisions.
+std::vector<int> plotDivisionRows(int height, int divisions)
+{
+    std::vector<int> rows;
+    const double step = divisions > 0 ? double(height) / divisions : 0.0;
+    for (double y = step; step > 0.0 && y < height; y += step)
+        rows.push_back(int(y));
+    return rows;
+}
+
 } // namespace
+
+std::vector<double> tickWavelengths(const AxisParameters &axis)
+{
+    std::vector<double> ticks;
+    for (double nm = axis.firstTick; axis.tickInterval > 0.0 && nm < axis.maximum + 0.5; nm += axis.tickInterval)
+        ticks.push_back(nm);
+    return ticks;
+}
 
 double wavelengthToPixel(const AxisParameters &axis, double wavelength, double width)
 {
@@ -95,16 +113,11 @@ void PlotDisplay::buildCaches()
     {
         QPainter painter(&m_background);
         painter.setPen(plotLinePen(QColor(32, 32, 32), m_parameters.lineWidth));
-        if (m_parameters.horizontalDivisions > 0) {
-            const double s = double(h) / m_parameters.horizontalDivisions;
-            for (double y = s; s > 0.0 && y < h; y += s)
-                painter.drawLine(QPointF(0, int(y)), QPointF(w, int(y)));
-        }
-        if (axis.tickInterval > 0.0) {
-            for (double nm = axis.firstTick; nm < axis.maximum + 0.5; nm += axis.tickInterval) {
-                const int x = int(wavelengthToPixel(axis, nm, w));
-                painter.drawLine(QPointF(x, 0), QPointF(x, h));
-            }
+        for (int y : plotDivisionRows(h, m_parameters.horizontalDivisions))
+            painter.drawLine(QPointF(0, y), QPointF(w, y));
+        for (double nm : tickWavelengths(axis)) {
+            const int x = int(wavelengthToPixel(axis, nm, w));
+            painter.drawLine(QPointF(x, 0), QPointF(x, h));
         }
     }
 
@@ -193,17 +206,11 @@ void PlotDisplay::paintFrameAndTicks(QPainter &painter) const
 
     painter.setPen(plotLinePen(text, m_parameters.lineWidth));
     const int tick = int(m_parameters.tickLength);
-    if (m_parameters.horizontalDivisions > 0) {
-        const double s = double(h) / m_parameters.horizontalDivisions;
-        for (double y = s; s > 0.0 && y < h; y += s)
-            painter.drawLine(QPointF(0, int(y)), QPointF(tick, int(y)));
-    }
-    const AxisParameters &axis = m_parameters.axis;
-    if (axis.tickInterval > 0.0) {
-        for (double nm = axis.firstTick; nm < axis.maximum + 0.5; nm += axis.tickInterval) {
-            const int x = int(wavelengthToPixel(axis, nm, w));
-            painter.drawLine(QPointF(x, int(h - m_parameters.tickLength)), QPointF(x, h));
-        }
+    for (int y : plotDivisionRows(h, m_parameters.horizontalDivisions))
+        painter.drawLine(QPointF(0, y), QPointF(tick, y));
+    for (double nm : tickWavelengths(m_parameters.axis)) {
+        const int x = int(wavelengthToPixel(m_parameters.axis, nm, w));
+        painter.drawLine(QPointF(x, int(h - m_parameters.tickLength)), QPointF(x, h));
     }
 }
 

@@ -41,6 +41,8 @@ struct PlotParameters
 
 // x(lambda) across a width w: 0 at the axis minimum, w at its maximum.
 double wavelengthToPixel(const AxisParameters &axis, double wavelength, double width);
+// From the first tick every interval while below the maximum + 0.5 nm; none without an interval.
+std::vector<double> tickWavelengths(const AxisParameters &axis);
 
 class PlotDisplay : public QWidget
 {

@@ -4,6 +4,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <vector>
+
 namespace Veridel {
 
 WavelengthAxisDisplay::WavelengthAxisDisplay(QWidget *parent, const AxisParameters &axis)
@@ -44,23 +47,20 @@ void WavelengthAxisDisplay::drawCache()
     const int labelWidth = metrics.horizontalAdvance(QStringLiteral(" 000 "));
     const double rowHeight = 1.25 * metrics.height();
     const int rightmostLeft = w - 1 - labelWidth;
-    if (m_axis.tickInterval > 0.0) {
-        int tick = 0;
-        for (double nm = m_axis.firstTick; nm < m_axis.maximum + 0.5; nm += m_axis.tickInterval, ++tick) {
-            if (tick % 2 != 0)
-                continue;
-            int left = int(wavelengthToPixel(m_axis, nm, w)) - labelWidth / 2;
-            Qt::Alignment alignment = Qt::AlignHCenter;
-            if (left < 0) {
-                left = 0;
-                alignment = Qt::AlignLeft;
-            } else if (left > rightmostLeft) {
-                left = rightmostLeft;
-                alignment = Qt::AlignRight;
-            }
-            painter.drawText(QRect(QPoint(left, 0), QPoint(left + labelWidth - 1, int(rowHeight) - 1)),
-                             int(alignment | Qt::AlignVCenter), QString::number(nm, 'g', 6));
+    const std::vector<double> ticks = tickWavelengths(m_axis);
+    // The first tick and every second one after it.
+    for (size_t i = 0; i < ticks.size(); i += 2) {
+        int left = int(wavelengthToPixel(m_axis, ticks[i], w)) - labelWidth / 2;
+        Qt::Alignment alignment = Qt::AlignHCenter;
+        if (left < 0) {
+            left = 0;
+            alignment = Qt::AlignLeft;
+        } else if (left > rightmostLeft) {
+            left = rightmostLeft;
+            alignment = Qt::AlignRight;
         }
+        painter.drawText(QRect(QPoint(left, 0), QPoint(left + labelWidth - 1, int(rowHeight) - 1)),
+                         int(alignment | Qt::AlignVCenter), QString::number(ticks[i], 'g', 6));
     }
     painter.drawText(QRect(QPoint(0, int(rowHeight)), QPoint(w - 1, 2 * int(rowHeight) - 1)), Qt::AlignCenter,
                      QStringLiteral("Wavelength (nm)"));

@@ -115,6 +115,18 @@ TEST(VeridelNormaliser, PeakOfTheUnweightedSumOverTheShortestSpectrum)
     EXPECT_DOUBLE_EQ(PlotWidget::normaliser(defaults), at630);
 }
 
+TEST(VeridelAxis, TicksAndPixels)
+{
+    const Veridel::AxisParameters axis{400.0, 700.0, 400.0, 50.0};
+    EXPECT_EQ(Veridel::tickWavelengths(axis), (std::vector<double>{400, 450, 500, 550, 600, 650, 700}));
+    // A last tick within half a nanometre of the maximum still counts.
+    EXPECT_EQ(Veridel::tickWavelengths({400.0, 699.6, 400.0, 100.0}), (std::vector<double>{400, 500, 600, 700}));
+    EXPECT_TRUE(Veridel::tickWavelengths({400.0, 700.0, 400.0, 0.0}).empty());
+    EXPECT_DOUBLE_EQ(Veridel::wavelengthToPixel(axis, 400.0, 300.0), 0.0);
+    EXPECT_DOUBLE_EQ(Veridel::wavelengthToPixel(axis, 700.0, 300.0), 300.0);
+    EXPECT_DOUBLE_EQ(Veridel::wavelengthToPixel(axis, 380.0, 300.0), -20.0);
+}
+
 TEST_F(VeridelPlotTest, BeforeAnyDataOnlyTheGridFrameAndTicks)
 {
     const QImage image = grabDisplay();
