@@ -8,12 +8,16 @@
 #include "widgets/canvas/RadialArrayTool.h"
 #include "widgets/canvas/tests/ArrayToolTesting.h"
 
+#include "widgets/canvas/CanvasLayer.h"
 #include "widgets/canvas/CanvasToolTip.h"
 
 #include "appengine/tools/FixturePainter.h"
 
+#include "archive/ConstArrayIterator.h"
+
 #include <QAction>
 #include <QLineF>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -548,4 +552,48 @@ TEST_F(RingTool, RadialWithOneFixturePerSpokePutsEveryFixtureOnTheRing)
     }
     tool->setMaximumCount(4);
     EXPECT_EQ(tool->cellCount(), 4u);
+}
+
+TEST_F(GridTool, EnteringTheStateHandsTheToolToThePainterWhoseCommitIsOneUndoStep)
+{
+    FixturePainter painter(&array.model, static_cast<FixtureTopology *>(nullptr));
+    CanvasScene &scene = *array.project.scene;
+    scene.setFixturePainter(&painter);
+    scene.attachTools(nullptr, nullptr, &array.model, nullptr);
+    ASSERT_TRUE(array.record()->layerItems.count(0));
+    painter.setLayerItem(array.record()->layerItems.at(0), 0);
+    painter.setLibrarySelection(canvas_drag_test::DragPanelKey);
+    painter.enteredAddOfflineFixtureState();
+    ASSERT_EQ(painter.mode(), PainterMode::AddFromLibrary);
+    array.setOrigin(QPointF(200, 200));
+    array.record()->enteredGridArrayState();
+    QPointer<GridArrayTool> grid = qobject_cast<GridArrayTool *>(painter.arrayTool());
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(array.position(), QPointF(180, 180));
+    send(*grid, press(QPointF(200, 200)));
+    send(*grid, drag(QPointF(285, 245)));
+    send(*grid, release(QPointF(285, 245)));
+    ASSERT_EQ(grid->cellCount(), 6u);
+
+    const auto fixtures = [] {
+        int present = 0;
+        for (auto it = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); it.next();)
+            ++present;
+        return present;
+    };
+    const int steps = array.project.stack.count();
+    painter.commitArrayTool();
+    EXPECT_EQ(array.project.stack.count(), steps + 1);
+    EXPECT_EQ(fixtures(), 6);
+    EXPECT_EQ(array.columns(), 1u);
+    array.project.stack.undo();
+    EXPECT_EQ(fixtures(), 0);
+    array.project.stack.redo();
+    EXPECT_EQ(fixtures(), 6);
+
+    array.record()->exitedArrayState();
+    EXPECT_TRUE(grid.isNull());
+    EXPECT_EQ(painter.arrayTool(), nullptr);
+    painter.exitedAddOfflineFixtureState();
+    scene.setFixturePainter(nullptr);
 }
