@@ -15,8 +15,12 @@
 
 #include "archive/ConstArrayIterator.h"
 
+#include "testing/Grabs.h"
+
 #include <QAction>
+#include <QImage>
 #include <QLineF>
+#include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -596,4 +600,40 @@ TEST_F(GridTool, EnteringTheStateHandsTheToolToThePainterWhoseCommitIsOneUndoSte
     EXPECT_EQ(painter.arrayTool(), nullptr);
     painter.exitedAddOfflineFixtureState();
     scene.setFixturePainter(nullptr);
+}
+
+TEST_F(GridTool, TheHandleKeepsItsScreenSizeAtEveryZoom)
+{
+    start(QPointF(200, 200));
+    send(*tool, press(QPointF(200, 200)));
+    send(*tool, drag(QPointF(205, 205)));
+    ASSERT_TRUE(tool->isHandleShown());
+    for (const double zoom : {0.25, 1.0, 4.0}) {
+        QImage image(100, 100, QImage::Format_ARGB32);
+        image.fill(QColor(255, 0, 255));
+        {
+            QPainter painter(&image);
+            // The handle point lands on the image's centre.
+            painter.scale(zoom, zoom);
+            painter.translate(-205 + 50 / zoom, -205 + 50 / zoom);
+            tool->paint(painter);
+        }
+        // The handle is the only black and white on the picture.
+        QRect handle;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const bool dark = c.red() < 60 && c.green() < 60 && c.blue() < 60;
+                const bool light = c.red() > 200 && c.green() > 200 && c.blue() > 200;
+                if (dark || light)
+                    handle |= QRect(x, y, 1, 1);
+            }
+        }
+        const QString name = QStringLiteral("array_handle_%1").arg(int(zoom * 100));
+        // Turned by 45 degrees at this corner: the 20 x 10 pixel arrow covers about 14 x 14.
+        const bool sized = std::abs(handle.width() - 14) <= 2 && std::abs(handle.height() - 14) <= 2 &&
+            handle.contains(QPoint(50, 50));
+        EXPECT_TRUE(sized) << zoom << ": " << handle.width() << "x" << handle.height() << " at " << handle.x() << ","
+                           << handle.y() << "; kept as " << Grabs::keep(image, name).toStdString();
+    }
 }
