@@ -193,6 +193,60 @@ void CanvasArrayTool::replaceDirtyArea(const QRectF &area)
     m_dirtyArea = area;
 }
 
+CanvasArrayTool::WalkEnd CanvasArrayTool::walkWiring(quint32 first, quint32 second,
+                                                     const std::function<QPointF(int, int)> &point)
+{
+    WalkEnd end;
+    QPainterPath chain;
+    bool firstChainEnded = false;
+    quint32 walked = 0;
+    const quint32 cells = limit();
+    ArrayTopologyIterator it(first, second, m_topology);
+    while (walked < cells && it.next()) {
+        ++walked;
+        const QPointF at = point(it.column(), it.row());
+        if (it.isJoinedToPrevious() && chain.elementCount() > 0) {
+            const bool firstSegment = chain.elementCount() == 1;
+            const QPointF from = chain.currentPosition();
+            chain.lineTo(at);
+            if (firstSegment) {
+                int direction = 0;
+                if (it.column() == end.column)
+                    direction = it.row() > end.row ? 2 : 1;
+                else if (it.row() == end.row)
+                    direction = it.column() > end.column ? 4 : 3;
+                if (direction) {
+                    const QPointF middle = (from + at) / 2;
+                    m_arrows.push_back(Arrow{middle.x(), middle.y(), direction});
+                }
+            }
+        } else {
+            if (chain.elementCount() > 0) {
+                m_wiringPath.addPath(chain);
+                firstChainEnded = true;
+            }
+            chain = QPainterPath(at);
+        }
+        end.column = it.column();
+        end.row = it.row();
+        if (!firstChainEnded) {
+            end.firstChainColumn = end.column;
+            end.firstChainRow = end.row;
+        }
+    }
+    if (chain.elementCount() > 0)
+        m_wiringPath.addPath(chain);
+    return end;
+}
+
+void CanvasArrayTool::finishGeometry(const QRectF &area, const QPointF &ghostEnd)
+{
+    m_ghostLink.setP2(ghostEnd);
+    const QRectF linkRect = QRectF(m_ghostLink.p1(), m_ghostLink.p2()).normalized().adjusted(-1, -1, 1, 1);
+    m_wiringDirty = true;
+    replaceDirtyArea(area | linkRect);
+}
+
 void CanvasArrayTool::mouseEvent(QGraphicsSceneMouseEvent *event)
 {
     if (!event)

@@ -28,6 +28,7 @@
 #include <QVariant>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class ArrayToolPropertyModel;
@@ -138,6 +139,23 @@ protected:
     void announceShape(int shape, ArrayTopology noWiring);
     // Sets the topology as the first drag does: no signal, the model's action checked.
     void chooseTopology(ArrayTopology topology);
+    // The end of a walk over the cells in wiring order: the last cell walked and the last cell of
+    // the first chain.
+    struct WalkEnd
+    {
+        int column = 0;
+        int row = 0;
+        int firstChainColumn = 0;
+        int firstChainRow = 0;
+    };
+    // Rebuilds wiringPath and arrows from a walk over at most limit() cells of the grid of
+    // (first, second) cells in the current order: a cell joined to the previous one extends the
+    // chain, and a chain's first segment gets an arrow (2 down the rows, 1 up, 4 along the
+    // columns, 3 back); any other cell starts a new chain. point gives a cell's scene point.
+    WalkEnd walkWiring(quint32 first, quint32 second, const std::function<QPointF(int, int)> &point);
+    // The end of a geometry update: the ghost link's end, the wiring marked dirty, and the area
+    // (with the ghost link) repainted together with the previous one.
+    void finishGeometry(const QRectF &area, const QPointF &ghostEnd);
     // Invalidates the rectangle on every layer of the graphics scene (when there is one).
     void invalidate(const QRectF &rect) const;
     // Repaints the previous dirty area with the new one and keeps the new one.

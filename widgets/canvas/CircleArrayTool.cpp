@@ -168,10 +168,7 @@ void CircleArrayTool::updateGeometry()
     QPointF end = onRay(r, radians(a));
     if (m_edgeLinks)
         end += rotated(QPointF(-m_templateSize.width() / 2, 0), a + number(P::FixtureRotation));
-    m_ghostLink.setP2(end);
-    const QRectF linkRect = QRectF(m_ghostLink.p1(), m_ghostLink.p2()).normalized().adjusted(-1, -1, 1, 1);
-    m_wiringDirty = true;
-    replaceDirtyArea(area | linkRect);
+    finishGeometry(area, end);
 }
 
 QPointF CircleArrayTool::updateWiringPath()

@@ -187,11 +187,7 @@ void GridArrayTool::updateGeometry()
     }
     const QPointF link = rotated(QPointF(m_edgeLinks ? 0 : w / 2, h / 2), v.fixtureRotation);
     const QPointF end = turn.map(v.position + QPointF((v.gapX + w) * firstColumn, (v.gapY + h) * firstRow) + link);
-    m_ghostLink.setP2(end);
-    const QRectF linkRect = QRectF(m_ghostLink.p1(), m_ghostLink.p2()).normalized().adjusted(-1, -1, 1, 1);
-
-    m_wiringDirty = true;
-    replaceDirtyArea(area | tips | linkRect);
+    finishGeometry(area | tips, end);
 }
 
 QPointF GridArrayTool::updateWiringPath()
@@ -209,42 +205,11 @@ QPointF GridArrayTool::updateWiringPath()
     int endRow = 0;
     if (m_topology != ArrayTopology::NoTopology) {
         const QPointF base = m_outline.topLeft() + rotated(QPointF(w / 2, h / 2), v.fixtureRotation);
-        QPainterPath chain;
-        int previousColumn = 0;
-        int previousRow = 0;
-        quint32 walked = 0;
-        const quint32 cells = limit();
-        ArrayTopologyIterator it(v.columns, v.rows, m_topology);
-        while (walked < cells && it.next()) {
-            ++walked;
-            const QPointF point = turn.map(base + QPointF((v.gapX + w) * it.column(), (v.gapY + h) * it.row()));
-            if (it.isJoinedToPrevious() && chain.elementCount() > 0) {
-                const bool firstSegment = chain.elementCount() == 1;
-                const QPointF from = chain.currentPosition();
-                chain.lineTo(point);
-                if (firstSegment) {
-                    int direction = 0;
-                    if (it.column() == previousColumn)
-                        direction = it.row() > previousRow ? 2 : 1;
-                    else if (it.row() == previousRow)
-                        direction = it.column() > previousColumn ? 4 : 3;
-                    if (direction) {
-                        const QPointF middle = (from + point) / 2;
-                        m_arrows.push_back(Arrow{middle.x(), middle.y(), direction});
-                    }
-                }
-            } else {
-                if (chain.elementCount() > 0)
-                    m_wiringPath.addPath(chain);
-                chain = QPainterPath(point);
-            }
-            previousColumn = it.column();
-            previousRow = it.row();
-        }
-        if (chain.elementCount() > 0)
-            m_wiringPath.addPath(chain);
-        endColumn = previousColumn;
-        endRow = previousRow;
+        const WalkEnd walked = walkWiring(v.columns, v.rows, [&](int column, int row) {
+            return turn.map(base + QPointF((v.gapX + w) * column, (v.gapY + h) * row));
+        });
+        endColumn = walked.column;
+        endRow = walked.row;
     }
     QPointF end = turn.map(v.position + QPointF((w + v.gapX) * endColumn, (h + v.gapY) * endRow) +
                            rotated(QPointF(w / 2, h / 2), v.fixtureRotation));

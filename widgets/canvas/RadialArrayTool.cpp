@@ -78,10 +78,7 @@ void RadialArrayTool::updateGeometry()
     QPointF end = onRay(ringDistance(firstRing), radians(a));
     if (m_edgeLinks)
         end += rotated(QPointF(-m_templateSize.width() / 2, 0), a + number(P::FixtureRotation));
-    m_ghostLink.setP2(end);
-    const QRectF linkRect = QRectF(m_ghostLink.p1(), m_ghostLink.p2()).normalized().adjusted(-1, -1, 1, 1);
-    m_wiringDirty = true;
-    replaceDirtyArea(area | linkRect);
+    finishGeometry(area, end);
 }
 
 QPointF RadialArrayTool::updateWiringPath()
@@ -95,48 +92,10 @@ QPointF RadialArrayTool::updateWiringPath()
     if (m_topology != ArrayTopology::NoRadialTopology) {
         const bool rings =
             m_topology == ArrayTopology::RadialClockwise || m_topology == ArrayTopology::RadialAnticlockwise;
-        bool firstChainEnded = false;
-        QPainterPath chain;
-        int previousSpoke = 0;
-        int previousRing = 0;
-        quint32 walked = 0;
-        const quint32 cells = limit();
-        ArrayTopologyIterator it(s, k, m_topology);
-        while (walked < cells && it.next()) {
-            ++walked;
-            const QPointF point = cellCentre(it.column(), it.row());
-            if (it.isJoinedToPrevious() && chain.elementCount() > 0) {
-                const bool firstSegment = chain.elementCount() == 1;
-                const QPointF from = chain.currentPosition();
-                chain.lineTo(point);
-                if (firstSegment) {
-                    int direction = 0;
-                    if (it.column() == previousSpoke)
-                        direction = it.row() > previousRing ? 2 : 1;
-                    else if (it.row() == previousRing)
-                        direction = it.column() > previousSpoke ? 4 : 3;
-                    if (direction) {
-                        const QPointF middle = (from + point) / 2;
-                        m_arrows.push_back(Arrow{middle.x(), middle.y(), direction});
-                    }
-                }
-            } else {
-                if (chain.elementCount() > 0) {
-                    m_wiringPath.addPath(chain);
-                    firstChainEnded = true;
-                }
-                chain = QPainterPath(point);
-            }
-            // Around the rings the next array joins the first ring's last fixture.
-            if (!(rings && firstChainEnded)) {
-                endSpoke = it.column();
-                endRing = it.row();
-            }
-            previousSpoke = it.column();
-            previousRing = it.row();
-        }
-        if (chain.elementCount() > 0)
-            m_wiringPath.addPath(chain);
+        const WalkEnd walked = walkWiring(s, k, [this](int spoke, int ring) { return cellCentre(spoke, ring); });
+        // Around the rings the next array joins the first ring's last fixture.
+        endSpoke = rings ? walked.firstChainColumn : walked.column;
+        endRing = rings ? walked.firstChainRow : walked.row;
     }
     QPointF end = cellCentre(endSpoke, endRing);
     if (m_edgeLinks && s > 0)
