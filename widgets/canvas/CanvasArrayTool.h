@@ -23,6 +23,7 @@
 #include <QPen>
 #include <QPixmap>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QSizeF>
 #include <QVariant>
@@ -175,7 +176,8 @@ protected:
     void addTo(int property, double delta);
 
     ArrayToolPropertyModel *m_model;
-    CanvasScenePrivate *m_scene;
+    // Guarded: the scene record may go before the painter deletes the tool.
+    QPointer<CanvasScenePrivate> m_scene;
     bool m_wiringDirty = true;
     bool m_online = false;
     bool m_edgeLinks = false;
