@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -578,6 +579,14 @@ TEST_F(GridTool, EnteringTheStateHandsTheToolToThePainterWhoseCommitIsOneUndoSte
     send(*grid, drag(QPointF(285, 245)));
     send(*grid, release(QPointF(285, 245)));
     ASSERT_EQ(grid->cellCount(), 6u);
+
+    // The handle goes when the pointer leaves the view.
+    QWidget view;
+    array.record()->setView(&view);
+    send(*grid, hoverAt(QPointF(299, 220), QPointF(300, 220)));
+    EXPECT_TRUE(grid->isHandleShown());
+    array.record()->setView(nullptr);
+    EXPECT_FALSE(grid->isHandleShown());
 
     const auto fixtures = [] {
         int present = 0;
