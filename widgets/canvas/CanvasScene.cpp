@@ -1,5 +1,6 @@
 #include "widgets/canvas/CanvasScene.h"
 
+#include "widgets/canvas/CanvasArrayTool.h"
 #include "widgets/canvas/CanvasBackgroundDecode.h"
 #include "widgets/canvas/CanvasFixture.h"
 #include "widgets/canvas/CanvasGeometryCache.h"
@@ -194,6 +195,11 @@ void CanvasScenePrivate::setView(QWidget *widget)
 {
     if (widget == view)
         return;
+    // The pointer left every view: an array's resize handle goes with it.
+    if (!widget && fixturePainter) {
+        if (auto *tool = qobject_cast<CanvasArrayTool *>(fixturePainter->arrayTool()))
+            tool->pointerLeft();
+    }
     if (view) {
         if (cursorSet)
             view->unsetCursor();

@@ -62,6 +62,7 @@ class ArchiveCommand;
 class ArrayToolPropertyModel;
 class AssociationTool;
 class CanvasActiveArea;
+class CanvasArrayTool;
 class FixturePainter;
 class IdChangeSet;
 class Panel;
@@ -486,6 +487,8 @@ public:
     QRect backgroundRect;
     CanvasToolTip *dragToolTip = nullptr;
     CanvasToolTip *sizeToolTip = nullptr;
+    // The array grid's size tool tip sits on the other side of its corner.
+    bool sizeTipFlipped = false;
     bool temporaryDisplayMode = false;
     int savedDisplayMode = 0;
     // The scene's coarse 5 s timer of the heat map (-1: not running).
@@ -710,6 +713,8 @@ private:
     void enterPlacing(State placing);
     void exitPlacing();
     void enterArrayShape();
+    // Initialises a new array tool and hands it to the fixture painter.
+    void startArrayTool(CanvasArrayTool *tool);
     bool onlineStateChecked() const;
     // The preset editor whose group mask a recording edits: the active area's.
     PresetEditor *maskPresetEditor() const;

@@ -2,6 +2,9 @@
 // mode state, and the entry and exit work of every mode (state, selection, display mode, cursor,
 // status tip). Every tip pushed on entry is popped on exit.
 #include "widgets/canvas/CanvasScenePrivate.h"
+#include "widgets/canvas/CircleArrayTool.h"
+#include "widgets/canvas/GridArrayTool.h"
+#include "widgets/canvas/RadialArrayTool.h"
 
 #include "widgets/canvas/CanvasFixture.h"
 #include "widgets/canvas/CanvasLayer.h"
@@ -163,19 +166,33 @@ void CanvasScenePrivate::enterArrayShape()
     pushStatusTip([] { return tr("Enter to commit, Escape to discard"); });
 }
 
+void CanvasScenePrivate::startArrayTool(CanvasArrayTool *tool)
+{
+    tool->initialise();
+    tool->setSizeTipFlipped(sizeTipFlipped);
+    // The painter owns the tool from here on.
+    fixturePainter->setArrayTool(tool);
+}
+
 void CanvasScenePrivate::enteredGridArrayState()
 {
     enterArrayShape();
+    if (arrayModel && fixturePainter)
+        startArrayTool(new GridArrayTool(arrayModel, this));
 }
 
 void CanvasScenePrivate::enteredCircleArrayState()
 {
     enterArrayShape();
+    if (arrayModel && fixturePainter)
+        startArrayTool(new CircleArrayTool(arrayModel, this));
 }
 
 void CanvasScenePrivate::enteredRadialArrayState()
 {
     enterArrayShape();
+    if (arrayModel && fixturePainter)
+        startArrayTool(new RadialArrayTool(arrayModel, this));
 }
 
 void CanvasScenePrivate::exitedArrayState()
