@@ -558,16 +558,15 @@ void CanvasPropertiesWidget::showCapacity(const CanvasCapacity &capacity)
 {
     {
         const QSignalBlocker blocker(canvasSizeEdit);
+        // A capacity is no comparable meta type, so the rows are compared here rather than by
+        // findData: the custom entry has no capacity, a preset row an equal one.
         int index = -1;
-        if (capacity.customResolution) {
-            for (int row = 0; row < canvasSizeEdit->count(); ++row) {
-                if (canvasSizeEdit->itemData(row, Qt::UserRole).isNull()) {
-                    index = row;
-                    break;
-                }
-            }
-        } else {
-            index = canvasSizeEdit->findData(QVariant::fromValue(capacity), Qt::UserRole, Qt::MatchExactly);
+        for (int row = 0; row < canvasSizeEdit->count() && index < 0; ++row) {
+            const QVariant data = canvasSizeEdit->itemData(row, Qt::UserRole);
+            if (capacity.customResolution
+                    ? data.isNull()
+                    : (data.canConvert<CanvasCapacity>() && data.value<CanvasCapacity>() == capacity))
+                index = row;
         }
         canvasSizeEdit->setCurrentIndex(index);
     }
