@@ -296,6 +296,11 @@ TEST_F(ColourSpacePanelTest, DisabledTargetClickFlashesTheOverrideOncePerClick)
     // The flash starts green on the box's background.
     QTRY_VERIFY_WITH_TIMEOUT(panel.overrideBox()->autoFillBackground(), 5000);
     EXPECT_GT(panel.overrideBox()->palette().color(QPalette::Base).green(), 128);
+    // The box's background, right of its text, is drawn green.
+    const QImage grab = Grabs::image(panel.overrideBox()->grab());
+    const QColor drawn = grab.pixelColor(grab.width() - 2, grab.height() / 2);
+    EXPECT_TRUE(drawn.green() > 128 && drawn.red() < 100 && drawn.blue() < 100)
+        << drawn.name().toStdString() << " " << Grabs::keep(grab, QStringLiteral("override_flash")).toStdString();
     panel.overrideHighlight()->setCurrentTime(panel.overrideHighlight()->duration());
     EXPECT_FALSE(panel.overrideBox()->autoFillBackground());
 
