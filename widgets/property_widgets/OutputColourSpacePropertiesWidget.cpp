@@ -4,6 +4,7 @@
 #include "widgets/property_widgets/ColourSpacePanelBinding.h"
 #include "widgets/property_widgets/FixtureTemplateDelegate.h"
 #include "widgets/property_widgets/SpectrelTargetsWidget.h"
+#include "widgets/property_widgets/StoredListHeight.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
 #include "property_models/ColourTargetsPropertyModel.h"
@@ -18,14 +19,10 @@
 #include "zentavo_objects/IconFiles.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
-#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -117,16 +114,7 @@ OutputColourSpacePropertiesWidget::~OutputColourSpacePropertiesWidget()
 
 void OutputColourSpacePropertiesWidget::restoreListHeight()
 {
-    const int defaultHeight = int(dpiScaled(200));
-    const QVariant stored = VersionedSettings::instance()->value(SplitterSettingsKey, defaultHeight, true);
-    bool ok = false;
-    int height = stored.toInt(&ok);
-    // A stored value that is no height would hide the list or break the layout.
-    if (!ok || height < 0)
-        height = defaultHeight;
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        height = std::min(height, screen->availableGeometry().height());
-    m_typeList->setFixedHeight(height);
+    m_typeList->setFixedHeight(storedListHeight(SplitterSettingsKey, int(dpiScaled(200))));
 }
 
 void OutputColourSpacePropertiesWidget::setPlatformConfiguration(
