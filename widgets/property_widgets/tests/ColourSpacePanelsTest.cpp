@@ -80,6 +80,18 @@ int startsDuring(QVariantAnimation *animation, const std::function<void()> &acti
     return starts;
 }
 
+// The text a video input row is drawn with.
+struct DelegateProbe : VideoInputDelegate
+{
+    using VideoInputDelegate::VideoInputDelegate;
+    QString text(const QModelIndex &index) const
+    {
+        QStyleOptionViewItem item;
+        initStyleOption(&item, index);
+        return item.text;
+    }
+};
+
 class ColourSpacePanelTest : public ::testing::Test
 {
 protected:
@@ -214,6 +226,21 @@ TEST_F(ColourSpacePanelTest, InputPanelBindsTheConfigurationsListAndModel)
     EXPECT_EQ(panel.model(), &rig.input);
 }
 
+TEST_F(ColourSpacePanelTest, WithoutAModelEditsSendNothing)
+{
+    InputColourSpacePropertiesWidget input;
+    OutputColourSpacePropertiesWidget output;
+    input.show();
+    output.show();
+    input.overrideBox()->click();
+    output.fractionSpinBox()->setFocus();
+    QTest::keyClick(output.fractionSpinBox(), Qt::Key_Up);
+    input.refreshProperties();
+    EXPECT_TRUE(rig.input.sets.empty());
+    EXPECT_TRUE(rig.input.reads.empty());
+    EXPECT_TRUE(rig.output.sets.empty());
+}
+
 TEST_F(ColourSpacePanelTest, InputOverrideBoxShowsAndSendsTheOverride)
 {
     InputColourSpacePropertiesWidget panel;
@@ -329,17 +356,7 @@ TEST_F(ColourSpacePanelTest, CurrentInputRowIsMarkedAndRowsHaveRoom)
     for (int row = 0; row < list->rowCount(); ++row)
         EXPECT_GE(delegate->sizeHint(option, list->index(row, 0)).height(), least) << row;
 
-    // The text the delegate draws: the list's grab differs only by the marked row's suffix.
-    struct Probe : VideoInputDelegate
-    {
-        using VideoInputDelegate::VideoInputDelegate;
-        QString text(const QModelIndex &index) const
-        {
-            QStyleOptionViewItem item;
-            initStyleOption(&item, index);
-            return item.text;
-        }
-    } probe;
+    const DelegateProbe probe;
     EXPECT_EQ(probe.text(list->index(0, 0)), "HDMI 1");
     EXPECT_EQ(probe.text(list->index(1, 0)), "SDI 1 (Current)");
 }
@@ -362,6 +379,10 @@ TEST_F(ColourSpacePanelTest, PanelTextsFollowTheLanguage)
     for (const QLabel *label : output.stackableWidget()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
         labels << label->text();
     EXPECT_EQ(labels, (QStringList{"FULL COLOUR", "LUMINANCE ONLY"}));
+    QStandardItemModel inputs;
+    inputs.appendRow(new QStandardItem(QStringLiteral("SDI 1")));
+    inputs.item(0)->setData(true, VideoInputDelegate::CurrentRole);
+    EXPECT_EQ(DelegateProbe().text(inputs.index(0, 0)), "SDI 1 (CURRENT)");
     QCoreApplication::removeTranslator(&inputTexts);
     QCoreApplication::removeTranslator(&outputTexts);
     QCoreApplication::removeTranslator(&delegateTexts);
