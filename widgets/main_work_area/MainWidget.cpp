@@ -342,8 +342,8 @@ void MainWidget::createWidgets(ZentavoAppEngine &engine, KeyboardModifierMonitor
     m_spectrelPage->setObjectName(QStringLiteral("spectrelPage"));
     m_spectrelWidget = createSpectrelWidget();
     m_spectrelColourProperties = createColourPropertiesWidget("SpectrelColourPropertiesWidget");
-    m_inputColourSpaceProperties = createColourPropertiesWidget("InputColourSpacePropertiesWidget");
-    m_outputColourSpaceProperties = createColourPropertiesWidget("OutputColourSpacePropertiesWidget");
+    m_inputColourSpaceProperties = createInputColourSpacePropertiesWidget();
+    m_outputColourSpaceProperties = createOutputColourSpacePropertiesWidget();
     m_spectrelToolBar = createSpectrelToolBar();
     m_modeToolBarStack->addWidget(m_spectrelToolBar);
     m_spectrelTaskWidget = createSpectrelTaskWidget();
@@ -968,11 +968,11 @@ void MainWidget::setPlatformConfiguration(const std::shared_ptr<PlatformConfigur
 
     for (ConfiguredStandIn *widget :
          {static_cast<ConfiguredStandIn *>(m_spectrelColourProperties),
-          static_cast<ConfiguredStandIn *>(m_inputColourSpaceProperties),
-          static_cast<ConfiguredStandIn *>(m_outputColourSpaceProperties),
           static_cast<ConfiguredStandIn *>(m_spectrelWidget), static_cast<ConfiguredStandIn *>(m_spectrelTaskWidget),
           static_cast<ConfiguredStandIn *>(m_mirelAdjustmentWidget)})
         widget->setPlatformConfiguration(configuration);
+    m_inputColourSpaceProperties->setPlatformConfiguration(configuration);
+    m_outputColourSpaceProperties->setPlatformConfiguration(configuration);
 }
 
 void MainWidget::canvasScaleChanged(double newScale, double oldScale)

@@ -121,6 +121,16 @@ ColourPropertiesWidgetType *createColourPropertiesWidget(const char *className)
     return configured(className);
 }
 
+InputColourSpacePropertiesWidgetType *createInputColourSpacePropertiesWidget()
+{
+    return new InputColourSpacePropertiesWidget;
+}
+
+OutputColourSpacePropertiesWidgetType *createOutputColourSpacePropertiesWidget()
+{
+    return new OutputColourSpacePropertiesWidget;
+}
+
 QWidget *createSpectrelToolBar()
 {
     return new StandInWidget("SpectrelToolBar");

@@ -17,6 +17,8 @@
 #include "widgets/presets/PresetDirectoryWidget.h"
 #include "widgets/property_widgets/AddFixtureWidget.h"
 #include "widgets/property_widgets/FixturePainterWidget.h"
+#include "widgets/property_widgets/InputColourSpacePropertiesWidget.h"
+#include "widgets/property_widgets/OutputColourSpacePropertiesWidget.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
 #include "widgets/system_panels/NetworkTopologyWidget.h"
 
@@ -124,6 +126,8 @@ using AddFixtureWidgetType = AddFixtureWidget;
 using FixturePainterWidgetType = FixturePainterWidget;
 using MirelModeAdjustmentWidgetType = ConfiguredStandIn;
 using ColourPropertiesWidgetType = ConfiguredStandIn;
+using InputColourSpacePropertiesWidgetType = InputColourSpacePropertiesWidget;
+using OutputColourSpacePropertiesWidgetType = OutputColourSpacePropertiesWidget;
 using SpectrelWidgetType = ConfiguredStandIn;
 using SpectrelTaskWidgetType = ConfiguredStandIn;
 using DiscoveredPanelsWidgetType = EngineDiscoveredPanelsWidget;
@@ -143,9 +147,11 @@ AddFixtureWidgetType *createAddFixtureWidget(AddFixtureProxyModel *model, StateM
 FixturePainterWidgetType *createFixturePainterWidget(ArrayToolPropertyModel *model, StateMachine *machine);
 MirelModeAdjustmentWidgetType *createMirelModeAdjustmentWidget();
 SpectrelWidgetType *createSpectrelWidget();
-// "SpectrelColourPropertiesWidget", "InputColourSpacePropertiesWidget" or
-// "OutputColourSpacePropertiesWidget".
+// "SpectrelColourPropertiesWidget".
 ColourPropertiesWidgetType *createColourPropertiesWidget(const char *className);
+// The real colour-space panels, without a parent.
+InputColourSpacePropertiesWidgetType *createInputColourSpacePropertiesWidget();
+OutputColourSpacePropertiesWidgetType *createOutputColourSpacePropertiesWidget();
 // An empty tool bar widget of the Spectrel mode.
 QWidget *createSpectrelToolBar();
 SpectrelTaskWidgetType *createSpectrelTaskWidget();

@@ -28,8 +28,11 @@
 #include "platform_configurations/tests/RecordingModelFactory.h"
 #include "topology/PanelTopology.h"
 #include "vortan_widgets/PopoverWidgetAction.h"
+#include "widgets/property_widgets/InputColourSpacePropertiesWidget.h"
+#include "widgets/property_widgets/OutputColourSpacePropertiesWidget.h"
 #include "widgets/property_widgets/PropertiesWidgetContainer.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
+#include "widgets/property_widgets/tests/FakePropertyModel.h"
 #include "widgets/property_widgets/tests/PanelDoubles.h"
 #include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/Panel.h"
@@ -879,6 +882,45 @@ TEST_F(MainWidgetTest, ClosingTheProjectUnchecksThePanelPins)
     for (const auto &panel : panels) {
         ASSERT_FALSE(panel.isNull());
         EXPECT_FALSE(panel->pinAction()->isChecked()) << text(panel->objectName());
+    }
+}
+
+// A configuration holding the two colour-space models.
+class ColourSpaceModelsConfiguration : public PlatformConfiguration
+{
+public:
+    ColourSpaceModelsConfiguration(const ZentavoAppEngine &engine, PlatformModelFactory &factory)
+        : PlatformConfiguration(false, false, engine, factory, std::make_shared<VarroPlatformDefinition>(), nullptr)
+    {
+        registerPropertyModel(PropertyIds::InputColourSpace, &input);
+        registerPropertyModel(PropertyIds::OutputColourSpace, &output);
+    }
+    std::vector<PipelineTileGroup> getPipelineTileGroups() const override { return {}; }
+    PipelineTileGroup getPipelineSystemGroup() const override { return {}; }
+
+    panel_testing::FakePropertyModel input;
+    panel_testing::FakePropertyModel output;
+};
+
+TEST_F(MainWidgetTest, ColourSpaceColumnHoldsTheRealPanelsBoundToEachConfiguration)
+{
+    auto *column = child("colourSpaceColumn");
+    ASSERT_NE(column, nullptr);
+    QStringList order;
+    for (int i = 0; i < column->layout()->count(); ++i) {
+        if (QWidget *item = column->layout()->itemAt(i)->widget())
+            order << item->metaObject()->className();
+    }
+    EXPECT_EQ(order.mid(1), (QStringList{"InputColourSpacePropertiesWidget", "OutputColourSpacePropertiesWidget"}));
+    auto *input = column->findChild<InputColourSpacePropertiesWidget *>();
+    auto *output = column->findChild<OutputColourSpacePropertiesWidget *>();
+    ASSERT_TRUE(input && output);
+    for (int round = 0; round < 2; ++round) {
+        const auto models = std::make_shared<ColourSpaceModelsConfiguration>(engine, factory);
+        configuration = models;
+        widget->setPlatformConfiguration(configuration);
+        EXPECT_EQ(input->model(), &models->input) << round;
+        EXPECT_EQ(output->model(), &models->output) << round;
     }
 }
 
