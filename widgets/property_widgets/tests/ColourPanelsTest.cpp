@@ -5,13 +5,19 @@
 #include "widgets/property_widgets/ColourGainPropertiesWidget.h"
 #include "widgets/property_widgets/ColourLuminancePropertiesWidget.h"
 #include "widgets/property_widgets/ColourPropertiesWidget.h"
+#include "widgets/property_widgets/GlobalColourPropertiesWidget.h"
+#include "widgets/property_widgets/MirelToolActions.h"
 #include "widgets/property_widgets/SpectrelColourPropertiesWidget.h"
+#include "widgets/property_widgets/StackingOverlayWidget.h"
+#include "widgets/property_widgets/VeridelControlWidget.h"
 #include "widgets/property_widgets/tests/FakePropertyModel.h"
 
 #include "widgets/editors/SpinBoxWithoutZeros.h"
 #include "widgets/labels/ControlledPropertyLabel.h"
 
+#include "appengine/tools/SpectrelTool.h"
 #include "property_models/ColourPropertyModel.h"
+#include "property_models/StackingPropertyModel.h"
 #include "testing/Grabs.h"
 #include "vortan_widgets/ActionCheckBox.h"
 #include "vortan_widgets/VortanSlider.h"
@@ -23,6 +29,8 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -367,6 +375,140 @@ TEST_F(GainSectionTest, LiveControlledGainIsMarkedAndDisabledWhileActive)
     EXPECT_TRUE(label->isActive());
     EXPECT_FALSE(child<QDoubleSpinBox>(&section, "blueGainSpinBox")->isEnabled());
     EXPECT_FALSE(child<VortanSlider>(&section, "blueGainSlider")->isEnabled());
+}
+
+constexpr quint64 spectrelFeature = 0x10000000;
+
+class GlobalColourConfiguration : public PlatformConfiguration
+{
+public:
+    GlobalColourConfiguration(const ZentavoAppEngine &engine, PlatformModelFactory &factory, quint64 features,
+                              AbstractPropertyModel *model)
+        : PlatformConfiguration(false, false, engine, factory, definitionWith(features), nullptr)
+    {
+        registerPropertyModel(21, model);
+    }
+    std::vector<PipelineTileGroup> getPipelineTileGroups() const override { return {}; }
+    PipelineTileGroup getPipelineSystemGroup() const override { return {}; }
+
+private:
+    static std::shared_ptr<const PlatformDefinition> definitionWith(quint64 features)
+    {
+        auto definition = std::make_shared<VarroPlatformDefinition>();
+        definition->features = features;
+        return definition;
+    }
+};
+
+void reportFollowing(FakePropertyModel &model, bool following)
+{
+    model.announce(StackingPropertyModel::StackingModeProperty,
+                   QVariant::fromValue(following ? StackingMode::Member : StackingMode::Disabled));
+    model.announce(StackingPropertyModel::StackGroupEnabledProperty, following);
+    model.announce(StackingPropertyModel::StackGroupActiveProperty, following);
+}
+
+class GlobalColourPanelTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<GlobalColourPropertiesWidget> makePanel(quint64 features)
+    {
+        configuration = std::make_shared<GlobalColourConfiguration>(engine, factory, features, &model);
+        auto panel = std::make_unique<GlobalColourPropertiesWidget>(configuration);
+        panel->show();
+        return panel;
+    }
+
+    configuration_test::Log log;
+    configuration_test::RecordingModelFactory factory{log};
+    ZentavoAppEngine engine;
+    SpectrelTool spectrelTool{nullptr};
+    FakePropertyModel model{QStringLiteral("Global Colour")};
+    std::shared_ptr<PlatformConfiguration> configuration;
+};
+
+TEST_F(GlobalColourPanelTest, SectionsShareTheModelAndTheTitleIsTheModels)
+{
+    auto panel = makePanel(spectrelFeature);
+    EXPECT_EQ(panel->shownTitle(), QStringLiteral("Global Colour"));
+    EXPECT_EQ(panel->colourSection()->model(), &model);
+    EXPECT_EQ(panel->colourSection()->luminanceWidget()->model(), &model);
+    EXPECT_EQ(panel->veridelSection()->model(), &model);
+    EXPECT_EQ(panel->gainSection()->model(), &model);
+    EXPECT_EQ(child<QCheckBox>(panel.get(), "seamBrightnessEdit")->text(),
+              QStringLiteral("Enable Seam Brightness Correction"));
+    EXPECT_EQ(child<QCheckBox>(panel.get(), "moduleColourEdit")->text(),
+              QStringLiteral("Enable Module Colour Correction"));
+    EXPECT_EQ(child<QToolButton>(panel.get(), "mirelModeButton")->defaultAction(), MirelToolActions::modeAction());
+}
+
+// While following, overlays cover the sections and the tool pairs, which are disabled; the mode
+// buttons stay reachable. Without the Spectrel feature there is no Spectrel section or overlay.
+TEST_F(GlobalColourPanelTest, StackingCoversAndDisablesAllButTheModeButtons)
+{
+    for (quint64 features : {spectrelFeature, quint64(0)}) {
+        auto panel = makePanel(features);
+        const bool spectrel = features != 0;
+        EXPECT_EQ(panel->hasSpectrelSection(), spectrel);
+        // The mode buttons follow their actions alone (the tools' rules decide those).
+        auto *spectrelMode = panel->findChild<QToolButton *>(QStringLiteral("spectrelModeButton"));
+        const bool spectrelModeEnabled = spectrelMode && spectrelMode->isEnabled();
+        reportFollowing(model, true);
+        EXPECT_EQ(panel->overlays().size(), spectrel ? 3 : 2);
+        for (QWidget *part :
+             std::initializer_list<QWidget *>{panel->colourSection(), panel->veridelSection(), panel->gainSection()})
+            EXPECT_FALSE(part->isEnabled()) << part->objectName().toStdString();
+        EXPECT_FALSE(child<QCheckBox>(panel.get(), "seamBrightnessEdit")->isEnabled());
+        EXPECT_FALSE(child<QCheckBox>(panel.get(), "moduleColourEdit")->isEnabled());
+        EXPECT_TRUE(child<QToolButton>(panel.get(), "mirelModeButton")->isEnabled());
+        if (spectrel) {
+            EXPECT_FALSE(child<QToolButton>(panel.get(), "overbrightButton")->isEnabled());
+            EXPECT_FALSE(child<QToolButton>(panel.get(), "outOfGamutButton")->isEnabled());
+            EXPECT_EQ(spectrelMode->isEnabled(), spectrelModeEnabled);
+            EXPECT_TRUE(panel->isAncestorOf(spectrelMode) && spectrelMode->parentWidget()->isEnabled());
+        } else {
+            EXPECT_EQ(panel->findChild<QToolButton *>(QStringLiteral("overbrightButton")), nullptr);
+        }
+
+        reportFollowing(model, false);
+        EXPECT_TRUE(panel->overlays().isEmpty());
+        EXPECT_TRUE(panel->veridelSection()->isEnabled());
+        EXPECT_TRUE(panel->gainSection()->isEnabled());
+    }
+}
+
+// Tab from the first control never lands on an enabled control of a section the leader owns.
+TEST_F(GlobalColourPanelTest, TabWhileFollowingSkipsTheOwnedSections)
+{
+    auto panel = makePanel(spectrelFeature);
+    panel->activateWindow();
+    reportFollowing(model, true);
+    QWidget *start = child<QToolButton>(panel.get(), "mirelModeButton");
+    start->setFocus(Qt::TabFocusReason);
+    QWidget *focused = start;
+    for (int step = 0; step < 60; ++step) {
+        focused = focused->nextInFocusChain();
+        const bool owned = panel->colourSection()->isAncestorOf(focused) ||
+            panel->veridelSection()->isAncestorOf(focused) || panel->gainSection()->isAncestorOf(focused);
+        if (owned && focused->isEnabled() && focused->isVisibleTo(panel.get()) &&
+            (focused->focusPolicy() & Qt::TabFocus))
+            ADD_FAILURE() << "Tab reaches " << focused->objectName().toStdString();
+        if (focused == start)
+            break;
+    }
+}
+
+TEST_F(GlobalColourPanelTest, ResetActionFollowsTheBoundModel)
+{
+    QAction *firstReset = model.addAction(0, QStringLiteral("Reset To Defaults"));
+    auto panel = makePanel(0);
+    EXPECT_TRUE(panel->actions().contains(firstReset));
+    FakePropertyModel other{QStringLiteral("Other")};
+    QAction *otherReset = other.addAction(0, QStringLiteral("Reset To Defaults"));
+    panel->setModel(&other);
+    EXPECT_FALSE(panel->actions().contains(firstReset));
+    EXPECT_TRUE(panel->actions().contains(otherReset));
+    EXPECT_EQ(panel->gainSection()->model(), &other);
 }
 
 } // namespace colour_panels_test
