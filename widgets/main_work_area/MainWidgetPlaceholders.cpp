@@ -116,6 +116,11 @@ SpectrelWidgetType *createSpectrelWidget()
     return configured("SpectrelWidget");
 }
 
+SpectrelColourPropertiesWidgetType *createSpectrelColourPropertiesWidget()
+{
+    return new SpectrelColourPropertiesWidget;
+}
+
 ColourPropertiesWidgetType *createColourPropertiesWidget(const char *className)
 {
     return configured(className);
@@ -163,7 +168,7 @@ QWidget *createCanvasTemperatureScale()
 
 CanvasPropertiesWidgetType *createCanvasPropertiesWidget()
 {
-    return configured("CanvasPropertiesWidget");
+    return new CanvasPropertiesWidget;
 }
 
 NetworkTopologyWidgetType *createNetworkTopologyWidget()

@@ -16,8 +16,10 @@
 #include "widgets/pipeline/PipelineWidget.h"
 #include "widgets/presets/PresetDirectoryWidget.h"
 #include "widgets/property_widgets/AddFixtureWidget.h"
+#include "widgets/property_widgets/CanvasPropertiesWidget.h"
 #include "widgets/property_widgets/FixturePainterWidget.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
+#include "widgets/property_widgets/SpectrelColourPropertiesWidget.h"
 #include "widgets/system_panels/NetworkTopologyWidget.h"
 
 #include <QAction>
@@ -125,11 +127,12 @@ using FixturePainterWidgetType = FixturePainterWidget;
 using MirelModeAdjustmentWidgetType = ConfiguredStandIn;
 using ColourPropertiesWidgetType = ConfiguredStandIn;
 using SpectrelWidgetType = ConfiguredStandIn;
+using SpectrelColourPropertiesWidgetType = SpectrelColourPropertiesWidget;
 using SpectrelTaskWidgetType = ConfiguredStandIn;
 using DiscoveredPanelsWidgetType = EngineDiscoveredPanelsWidget;
 using NetworkTopologyWidgetType = NetworkTopologyWidget;
 using OnlinePanelsWidgetType = OnlinePanelsWidget;
-using CanvasPropertiesWidgetType = ConfiguredStandIn;
+using CanvasPropertiesWidgetType = CanvasPropertiesWidget;
 using PresetDirectoryWidgetType = PresetDirectoryWidget;
 using CanvasTransformControllerType = CanvasTransformController;
 using CanvasViewType = CanvasViewStandIn;
@@ -143,8 +146,9 @@ AddFixtureWidgetType *createAddFixtureWidget(AddFixtureProxyModel *model, StateM
 FixturePainterWidgetType *createFixturePainterWidget(ArrayToolPropertyModel *model, StateMachine *machine);
 MirelModeAdjustmentWidgetType *createMirelModeAdjustmentWidget();
 SpectrelWidgetType *createSpectrelWidget();
-// "SpectrelColourPropertiesWidget", "InputColourSpacePropertiesWidget" or
-// "OutputColourSpacePropertiesWidget".
+// The real "Brightness" panel of the Spectrel mode.
+SpectrelColourPropertiesWidgetType *createSpectrelColourPropertiesWidget();
+// "InputColourSpacePropertiesWidget" or "OutputColourSpacePropertiesWidget".
 ColourPropertiesWidgetType *createColourPropertiesWidget(const char *className);
 // An empty tool bar widget of the Spectrel mode.
 QWidget *createSpectrelToolBar();
@@ -157,6 +161,7 @@ CanvasViewType *createCanvasView(ZentavoAppEngine &engine);
 // The canvas's overview; the view takes it over.
 QWidget *createCanvasNavigator();
 QWidget *createCanvasTemperatureScale();
+// The real canvas panel.
 CanvasPropertiesWidgetType *createCanvasPropertiesWidget();
 NetworkTopologyWidgetType *createNetworkTopologyWidget();
 // The real page; its actions are the class-wide ones of OnlinePanelsWidget.
