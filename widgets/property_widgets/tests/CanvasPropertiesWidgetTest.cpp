@@ -238,12 +238,19 @@ TEST_F(CanvasPanelTest, StepsSendOnlyAStepAndTheSnapshotButtonFollowsProperty0)
 TEST_F(CanvasPanelTest, WithdrawnConfigurationKeepsAReadableList)
 {
     // The panel holds the only reference to this configuration and its definition.
-    panel.setPlatformConfiguration(configuration(customCapacityFeature));
+    std::weak_ptr<const PlatformDefinition> definition;
+    {
+        auto only = configuration(customCapacityFeature);
+        definition = only->definition();
+        panel.setPlatformConfiguration(only);
+    }
     ItemModels::CanvasCapacityModel *list = panel.capacityModel();
     ASSERT_NE(list, nullptr);
     QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::Warning);
     panel.setPlatformConfiguration(nullptr);
     EXPECT_EQ(panel.capacityModel(), list);
+    // The list reads the definition, so the definition outlives the configuration.
+    EXPECT_FALSE(definition.expired());
     const int rows = list->rowCount();
     EXPECT_GE(rows, 2);
     EXPECT_EQ(list->data(list->index(rows - 1, 0), Qt::DisplayRole).toString(), QStringLiteral("Custom..."));
@@ -252,6 +259,8 @@ TEST_F(CanvasPanelTest, WithdrawnConfigurationKeepsAReadableList)
     panel.setPlatformConfiguration(configuration(0));
     EXPECT_NE(panel.capacityModel(), nullptr);
     EXPECT_EQ(panel.model(), &model);
+    // Replaced with its list, the old definition goes.
+    EXPECT_TRUE(definition.expired());
 }
 
 } // namespace canvas_panel_test

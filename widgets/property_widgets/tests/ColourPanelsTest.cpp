@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -314,6 +315,41 @@ TEST_F(ColourSectionTest, CalvioNoteTextAndColour)
             EXPECT_TRUE(note->font().bold());
         }
     }
+}
+
+// The note's plural forms come from the translation, and a language change renders it again.
+TEST_F(ColourSectionTest, CalvioNoteUsesTheTranslationsPluralForms)
+{
+    QTranslator polish;
+    ASSERT_TRUE(polish.load(QStringLiteral(":/translations/colour_panels_pl.qm")));
+    auto support = [](std::initializer_list<size_t> bits) {
+        Calvio::ScopeSupportData data;
+        data.level = 2;
+        data.unsupported.resize(64);
+        for (size_t bit : bits)
+            data.unsupported.set(bit);
+        return QVariant::fromValue(std::optional<Calvio::ScopeSupportData>(data));
+    };
+    auto *note = child<QLabel>(&section, "calvioSupportLabel");
+    model.values[31] = support({1, 2, 3});
+    QCoreApplication::installTranslator(&polish);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(note->text(), QStringLiteral("Nieobsługiwane przez 3 panele"));
+    const struct
+    {
+        std::initializer_list<size_t> bits;
+        const char *text;
+    } cases[] = {{{7}, "Nieobsługiwane przez 1 panel"},
+                 {{1, 2, 3, 4, 5}, "Nieobsługiwane przez 5 paneli"},
+                 {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22},
+                  "Nieobsługiwane przez 22 panele"}};
+    for (const auto &c : cases) {
+        model.announce(31, support(c.bits));
+        EXPECT_EQ(note->text(), QString::fromUtf8(c.text));
+    }
+    QCoreApplication::removeTranslator(&polish);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(note->text(), QStringLiteral("Not supported by 22 panel(s)"));
 }
 
 class GainSectionTest : public ::testing::Test
