@@ -6,12 +6,14 @@
 #include "widgets/property_widgets/CanvasPropertiesWidget.h"
 #include "widgets/property_widgets/tests/FakePropertyModel.h"
 
+#include "widgets/controls/ColourButton.h"
 #include "widgets/editors/PositionSpinBox.h"
 #include "widgets/project/CanvasCapacityWidget.h"
 
 #include "models/CanvasCapacityModel.h"
 #include "property_models/CanvasPropertyModel.h"
 #include "vortan_widgets/ActionCheckBox.h"
+#include "vortan_widgets/ColourPickerWidget.h"
 #include "vortan_widgets/VortanToolButton.h"
 
 #include <QAbstractItemModelTester>
@@ -233,6 +235,18 @@ TEST_F(CanvasPanelTest, StepsSendOnlyAStepAndTheSnapshotButtonFollowsProperty0)
     EXPECT_EQ(snapshot->defaultAction(), model.actions[2]);
     EXPECT_EQ(child<ActionCheckBox>(&panel, "showBackground")->action(), model.actions[0]);
     EXPECT_EQ(child<ActionCheckBox>(&panel, "editsEnabledEdit")->action(), model.actions[5]);
+}
+
+// The picker opens from the grid colour button with the model's colour and follows the model.
+TEST_F(CanvasPanelTest, GridColourPickerShowsAndFollowsTheModelsColour)
+{
+    QTest::mouseClick(child<ColourButton>(&panel, "gridColourButton"), Qt::LeftButton);
+    ColourPickerWidget *picker = ColourPickerWidget::shared();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(QColor::fromRgba64(picker->colour()), QColor(Qt::red));
+    model.announce(12, QColor(Qt::green));
+    EXPECT_EQ(QColor::fromRgba64(picker->colour()), QColor(Qt::green));
+    EXPECT_TRUE(model.sets.empty());
 }
 
 TEST_F(CanvasPanelTest, WithdrawnConfigurationKeepsAReadableList)

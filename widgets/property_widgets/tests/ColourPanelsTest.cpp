@@ -534,6 +534,19 @@ TEST_F(GlobalColourPanelTest, TabWhileFollowingSkipsTheOwnedSections)
     }
 }
 
+// Every label's text fits its label, at the normal density and (the dense-screen run) at twice it.
+TEST_F(GlobalColourPanelTest, LabelsFitTheirTexts)
+{
+    auto panel = makePanel(spectrelFeature);
+    panel->resize(panel->sizeHint());
+    QCoreApplication::processEvents();
+    for (QLabel *label : panel->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(panel.get()) || label->text().isEmpty())
+            continue;
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+    }
+}
+
 TEST_F(GlobalColourPanelTest, ResetActionFollowsTheBoundModel)
 {
     QAction *firstReset = model.addAction(0, QStringLiteral("Reset To Defaults"));
