@@ -5,6 +5,7 @@
 // list still readable (the list reads the platform definition the panel keeps).
 #include "widgets/property_widgets/CanvasPropertiesWidget.h"
 #include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "widgets/property_widgets/tests/FeatureConfiguration.h"
 
 #include "widgets/controls/ColourButton.h"
 #include "widgets/editors/PositionSpinBox.h"
@@ -44,27 +45,6 @@ template<typename T> T *child(QWidget *parent, const char *name)
     return found;
 }
 
-class CanvasConfiguration : public PlatformConfiguration
-{
-public:
-    CanvasConfiguration(const ZentavoAppEngine &engine, PlatformModelFactory &factory, quint64 features,
-                        AbstractPropertyModel *model)
-        : PlatformConfiguration(false, false, engine, factory, definitionWith(features), nullptr)
-    {
-        registerPropertyModel(24, model);
-    }
-    std::vector<PipelineTileGroup> getPipelineTileGroups() const override { return {}; }
-    PipelineTileGroup getPipelineSystemGroup() const override { return {}; }
-
-private:
-    static std::shared_ptr<const PlatformDefinition> definitionWith(quint64 features)
-    {
-        auto definition = std::make_shared<VarroPlatformDefinition>();
-        definition->features = features;
-        return definition;
-    }
-};
-
 // Picks the first or the last entry of the combo box with one key, as a user does (activated
 // follows once).
 void pickFirst(QComboBox *box)
@@ -99,7 +79,7 @@ protected:
     }
     std::shared_ptr<PlatformConfiguration> configuration(quint64 features)
     {
-        return std::make_shared<CanvasConfiguration>(engine, factory, features, &model);
+        return std::make_shared<panel_testing::FeatureConfiguration>(engine, factory, features, 24, &model);
     }
     QComboBox *sizeEdit() { return child<QComboBox>(&panel, "canvasSizeEdit"); }
     bool buttonsShown()

@@ -11,6 +11,7 @@
 #include "widgets/property_widgets/StackingOverlayWidget.h"
 #include "widgets/property_widgets/VeridelControlWidget.h"
 #include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "widgets/property_widgets/tests/FeatureConfiguration.h"
 
 #include "widgets/editors/SpinBoxWithoutZeros.h"
 #include "widgets/labels/ControlledPropertyLabel.h"
@@ -415,27 +416,6 @@ TEST_F(GainSectionTest, LiveControlledGainIsMarkedAndDisabledWhileActive)
 
 constexpr quint64 spectrelFeature = 0x10000000;
 
-class GlobalColourConfiguration : public PlatformConfiguration
-{
-public:
-    GlobalColourConfiguration(const ZentavoAppEngine &engine, PlatformModelFactory &factory, quint64 features,
-                              AbstractPropertyModel *model)
-        : PlatformConfiguration(false, false, engine, factory, definitionWith(features), nullptr)
-    {
-        registerPropertyModel(21, model);
-    }
-    std::vector<PipelineTileGroup> getPipelineTileGroups() const override { return {}; }
-    PipelineTileGroup getPipelineSystemGroup() const override { return {}; }
-
-private:
-    static std::shared_ptr<const PlatformDefinition> definitionWith(quint64 features)
-    {
-        auto definition = std::make_shared<VarroPlatformDefinition>();
-        definition->features = features;
-        return definition;
-    }
-};
-
 void reportFollowing(FakePropertyModel &model, bool following)
 {
     model.announce(StackingPropertyModel::StackingModeProperty,
@@ -449,7 +429,7 @@ class GlobalColourPanelTest : public ::testing::Test
 protected:
     std::unique_ptr<GlobalColourPropertiesWidget> makePanel(quint64 features)
     {
-        configuration = std::make_shared<GlobalColourConfiguration>(engine, factory, features, &model);
+        configuration = std::make_shared<panel_testing::FeatureConfiguration>(engine, factory, features, 21, &model);
         auto panel = std::make_unique<GlobalColourPropertiesWidget>(configuration);
         panel->show();
         return panel;
