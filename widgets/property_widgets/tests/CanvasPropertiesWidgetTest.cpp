@@ -20,6 +20,7 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -226,6 +227,23 @@ TEST_F(CanvasPanelTest, GridColourPickerShowsAndFollowsTheModelsColour)
     EXPECT_EQ(QColor::fromRgba64(picker->colour()), QColor(Qt::red));
     model.announce(12, QColor(Qt::green));
     EXPECT_EQ(QColor::fromRgba64(picker->colour()), QColor(Qt::green));
+    EXPECT_TRUE(model.sets.empty());
+}
+
+TEST_F(CanvasPanelTest, LanguageChangeRenamesTheUnitsAndKeepsTheSelection)
+{
+    model.announce(6, 1);
+    panel_testing::ShoutingTranslator shouting("CanvasPropertiesWidget");
+    QCoreApplication::installTranslator(&shouting);
+    QCoreApplication::processEvents();
+    auto *units = child<QComboBox>(&panel, "unitsEdit");
+    EXPECT_EQ(units->itemText(0), QStringLiteral("MILLIMETERS"));
+    EXPECT_EQ(units->itemText(2), QStringLiteral("PIXELS"));
+    EXPECT_EQ(units->currentText(), QStringLiteral("INCHES"));
+    EXPECT_EQ(child<QLabel>(&panel, "unitsLabel")->text(), QStringLiteral("UNITS"));
+    QCoreApplication::removeTranslator(&shouting);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(units->currentText(), QStringLiteral("Inches"));
     EXPECT_TRUE(model.sets.empty());
 }
 
