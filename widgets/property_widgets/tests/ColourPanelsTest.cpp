@@ -314,6 +314,16 @@ TEST_F(ColourSectionTest, CalvioNoteTextAndColour)
         if (!c.text.isEmpty()) {
             EXPECT_EQ(note->palette().color(QPalette::WindowText), c.colour) << c.text.toStdString();
             EXPECT_TRUE(note->font().bold());
+            // The grab shows text in that colour.
+            note->adjustSize();
+            const QImage grab = Grabs::image(note->grab());
+            bool found = false;
+            for (int y = 0; y < grab.height() && !found; ++y) {
+                for (int x = 0; x < grab.width() && !found; ++x)
+                    found = grab.pixelColor(x, y) == c.colour;
+            }
+            EXPECT_TRUE(found) << c.text.toStdString() << ": "
+                               << Grabs::keep(grab, QStringLiteral("calvio_note")).toStdString();
         }
     }
 }
