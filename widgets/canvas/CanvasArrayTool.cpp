@@ -293,9 +293,9 @@ void CanvasArrayTool::mouseEvent(QGraphicsSceneMouseEvent *event)
     }
     if (m_scene) {
         if (m_mouseState == Idle)
-            m_scene->unsetCanvasCursor();
+            m_scene->unsetViewCursor();
         else
-            m_scene->setCanvasCursor(QCursor(Qt::BlankCursor));
+            m_scene->setViewCursor(QCursor(Qt::BlankCursor));
     }
     event->accept();
 }
@@ -311,7 +311,7 @@ void CanvasArrayTool::showHoverHandle(QGraphicsSceneMouseEvent *event, double ne
     const double lod = m_levelOfDetail;
     m_showHandle = true;
     if (m_scene)
-        m_scene->setCanvasCursor(QCursor(Qt::BlankCursor));
+        m_scene->setViewCursor(QCursor(Qt::BlankCursor));
     const double side = std::ceil(2 * HandleSize / lod);
     invalidate(ArrayToolGeometry::handleSquare(m_mousePos, newOffset, side) |
                ArrayToolGeometry::handleSquare(m_handlePos, HandleSize / lod, side));
@@ -332,7 +332,7 @@ void CanvasArrayTool::eraseHandle()
 void CanvasArrayTool::showOverArray(QGraphicsSceneMouseEvent *event)
 {
     if (m_scene)
-        m_scene->setCanvasCursor(QCursor(Qt::OpenHandCursor));
+        m_scene->setViewCursor(QCursor(Qt::OpenHandCursor));
     eraseHandle();
     event->accept();
 }
@@ -341,7 +341,7 @@ void CanvasArrayTool::showOutside()
 {
     eraseHandle();
     if (m_scene)
-        m_scene->unsetCanvasCursor();
+        m_scene->unsetViewCursor();
 }
 
 void CanvasArrayTool::paint(QPainter &painter)

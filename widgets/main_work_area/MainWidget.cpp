@@ -341,7 +341,7 @@ void MainWidget::createWidgets(ZentavoAppEngine &engine, KeyboardModifierMonitor
     m_spectrelPage = createTaskPage({SpectrelTool::exitAction()});
     m_spectrelPage->setObjectName(QStringLiteral("spectrelPage"));
     m_spectrelWidget = createSpectrelWidget();
-    m_spectrelColourProperties = createColourPropertiesWidget("SpectrelColourPropertiesWidget");
+    m_spectrelColourProperties = createSpectrelColourPropertiesWidget();
     m_inputColourSpaceProperties = createInputColourSpacePropertiesWidget();
     m_outputColourSpaceProperties = createOutputColourSpacePropertiesWidget();
     m_spectrelToolBar = createSpectrelToolBar();
@@ -950,6 +950,7 @@ void MainWidget::setPlatformConfiguration(const std::shared_ptr<PlatformConfigur
     m_fixturePainterWidget->setPlatformDefinition(definition);
     m_addFixtureWidget->setPlatformConfiguration(configuration);
     m_canvasPropertiesWidget->setPlatformConfiguration(configuration);
+    m_spectrelColourProperties->setPlatformConfiguration(configuration);
     m_propertyEditors->setPlatformConfiguration(configuration);
     m_canvasView->setPlatformConfiguration(configuration);
     m_networkTopology->setPlatformConfiguration(configuration);
@@ -967,8 +968,7 @@ void MainWidget::setPlatformConfiguration(const std::shared_ptr<PlatformConfigur
     m_mainTabBar->setVisible(m_mainTabBar->count() > 1);
 
     for (ConfiguredStandIn *widget :
-         {static_cast<ConfiguredStandIn *>(m_spectrelColourProperties),
-          static_cast<ConfiguredStandIn *>(m_spectrelWidget), static_cast<ConfiguredStandIn *>(m_spectrelTaskWidget),
+         {static_cast<ConfiguredStandIn *>(m_spectrelWidget), static_cast<ConfiguredStandIn *>(m_spectrelTaskWidget),
           static_cast<ConfiguredStandIn *>(m_mirelAdjustmentWidget)})
         widget->setPlatformConfiguration(configuration);
     m_inputColourSpaceProperties->setPlatformConfiguration(configuration);

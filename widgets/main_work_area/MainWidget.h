@@ -172,7 +172,7 @@ private:
     QToolBar *m_addFromLibraryToolBar = nullptr;
     QWidget *m_spectrelPage = nullptr;
     SpectrelWidgetType *m_spectrelWidget = nullptr;
-    ColourPropertiesWidgetType *m_spectrelColourProperties = nullptr;
+    SpectrelColourPropertiesWidgetType *m_spectrelColourProperties = nullptr;
     InputColourSpacePropertiesWidgetType *m_inputColourSpaceProperties = nullptr;
     OutputColourSpacePropertiesWidgetType *m_outputColourSpaceProperties = nullptr;
     QWidget *m_spectrelToolBar = nullptr;

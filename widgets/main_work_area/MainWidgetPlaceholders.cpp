@@ -116,9 +116,9 @@ SpectrelWidgetType *createSpectrelWidget()
     return configured("SpectrelWidget");
 }
 
-ColourPropertiesWidgetType *createColourPropertiesWidget(const char *className)
+SpectrelColourPropertiesWidgetType *createSpectrelColourPropertiesWidget()
 {
-    return configured(className);
+    return new SpectrelColourPropertiesWidget;
 }
 
 InputColourSpacePropertiesWidgetType *createInputColourSpacePropertiesWidget()
@@ -173,7 +173,7 @@ QWidget *createCanvasTemperatureScale()
 
 CanvasPropertiesWidgetType *createCanvasPropertiesWidget()
 {
-    return configured("CanvasPropertiesWidget");
+    return new CanvasPropertiesWidget;
 }
 
 NetworkTopologyWidgetType *createNetworkTopologyWidget()

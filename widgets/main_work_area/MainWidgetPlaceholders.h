@@ -16,10 +16,12 @@
 #include "widgets/pipeline/PipelineWidget.h"
 #include "widgets/presets/PresetDirectoryWidget.h"
 #include "widgets/property_widgets/AddFixtureWidget.h"
+#include "widgets/property_widgets/CanvasPropertiesWidget.h"
 #include "widgets/property_widgets/FixturePainterWidget.h"
 #include "widgets/property_widgets/InputColourSpacePropertiesWidget.h"
 #include "widgets/property_widgets/OutputColourSpacePropertiesWidget.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
+#include "widgets/property_widgets/SpectrelColourPropertiesWidget.h"
 #include "widgets/system_panels/NetworkTopologyWidget.h"
 
 #include <QAction>
@@ -125,15 +127,15 @@ using PipelineTileGroupWidgetType = PipelineTileGroupWidget;
 using AddFixtureWidgetType = AddFixtureWidget;
 using FixturePainterWidgetType = FixturePainterWidget;
 using MirelModeAdjustmentWidgetType = ConfiguredStandIn;
-using ColourPropertiesWidgetType = ConfiguredStandIn;
 using InputColourSpacePropertiesWidgetType = InputColourSpacePropertiesWidget;
 using OutputColourSpacePropertiesWidgetType = OutputColourSpacePropertiesWidget;
 using SpectrelWidgetType = ConfiguredStandIn;
+using SpectrelColourPropertiesWidgetType = SpectrelColourPropertiesWidget;
 using SpectrelTaskWidgetType = ConfiguredStandIn;
 using DiscoveredPanelsWidgetType = EngineDiscoveredPanelsWidget;
 using NetworkTopologyWidgetType = NetworkTopologyWidget;
 using OnlinePanelsWidgetType = OnlinePanelsWidget;
-using CanvasPropertiesWidgetType = ConfiguredStandIn;
+using CanvasPropertiesWidgetType = CanvasPropertiesWidget;
 using PresetDirectoryWidgetType = PresetDirectoryWidget;
 using CanvasTransformControllerType = CanvasTransformController;
 using CanvasViewType = CanvasViewStandIn;
@@ -147,8 +149,8 @@ AddFixtureWidgetType *createAddFixtureWidget(AddFixtureProxyModel *model, StateM
 FixturePainterWidgetType *createFixturePainterWidget(ArrayToolPropertyModel *model, StateMachine *machine);
 MirelModeAdjustmentWidgetType *createMirelModeAdjustmentWidget();
 SpectrelWidgetType *createSpectrelWidget();
-// "SpectrelColourPropertiesWidget".
-ColourPropertiesWidgetType *createColourPropertiesWidget(const char *className);
+// The real "Brightness" panel of the Spectrel mode.
+SpectrelColourPropertiesWidgetType *createSpectrelColourPropertiesWidget();
 // The real colour-space panels, without a parent.
 InputColourSpacePropertiesWidgetType *createInputColourSpacePropertiesWidget();
 OutputColourSpacePropertiesWidgetType *createOutputColourSpacePropertiesWidget();
@@ -163,6 +165,7 @@ CanvasViewType *createCanvasView(ZentavoAppEngine &engine);
 // The canvas's overview; the view takes it over.
 QWidget *createCanvasNavigator();
 QWidget *createCanvasTemperatureScale();
+// The real canvas panel.
 CanvasPropertiesWidgetType *createCanvasPropertiesWidget();
 NetworkTopologyWidgetType *createNetworkTopologyWidget();
 // The real page; its actions are the class-wide ones of OnlinePanelsWidget.

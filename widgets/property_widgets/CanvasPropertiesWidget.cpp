@@ -464,8 +464,13 @@ void CanvasPropertiesWidget::updatePropertyValue(int property, const QVariant &v
     case CanvasGridColour: {
         const QColor colour = value.canConvert<QColor>() ? value.value<QColor>() : QColor();
         gridColourButton->setColour(colour.rgba64());
-        if (m_gridColourPicker.isOpen() && ColourPickerWidget::shared())
+        if (m_gridColourPicker.isOpen() && ColourPickerWidget::shared()) {
+            // The picker reports every colour set into it to the change callback; the model's
+            // own colour does not go back to it.
+            m_showingModelColour = true;
             ColourPickerWidget::shared()->setColour(colour.rgba64());
+            m_showingModelColour = false;
+        }
         break;
     }
     case CanvasGridSpacing: {
@@ -606,5 +611,9 @@ void CanvasPropertiesWidget::openGridColourPicker()
     const QColor colour = modelValue(CanvasGridColour).value<QColor>();
     m_gridColourPicker = ColourPickerWidget::showAt(
         colour.rgba64(), gridColourButton, gridColourButton->rect(), Qt::BottomEdge,
-        [this](const QRgba64 &picked) { setModelValue(CanvasGridColour, QColor::fromRgba64(picked)); }, {}, {}, 16);
+        [this](const QRgba64 &picked) {
+            if (!m_showingModelColour)
+                setModelValue(CanvasGridColour, QColor::fromRgba64(picked));
+        },
+        {}, {}, gridColourButton->bitDepth());
 }

@@ -134,6 +134,8 @@ private:
     std::shared_ptr<const PlatformDefinition> m_listedDefinition;
     std::unique_ptr<ItemModels::CanvasCapacityModel> m_capacityModel;
     PopoverHandle m_gridColourPicker;
+    // True while the model's grid colour is put into the open picker.
+    bool m_showingModelColour = false;
     QSizePolicy m_capacityShownPolicy;
     QSizePolicy m_capacityHiddenPolicy;
 };

@@ -2,6 +2,7 @@
 
 #include "widgets/property_widgets/FailoverPropertiesWidget.h"
 #include "widgets/property_widgets/FixturePropertiesWidget.h"
+#include "widgets/property_widgets/GlobalColourPropertiesWidget.h"
 #include "widgets/property_widgets/GroupPropertiesWidget.h"
 #include "widgets/property_widgets/PresetPropertiesWidget.h"
 #include "widgets/property_widgets/PropertiesWidgetContainer.h"
@@ -41,6 +42,9 @@ std::map<PropertyId, PropertyEditorsWidget::EditorFactory> builtInFactories()
     };
     factories[PropertyIds::Scaler] = [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
         return new ScalerPropertiesWidget(configuration);
+    };
+    factories[PropertyIds::GlobalColour] = [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
+        return new GlobalColourPropertiesWidget(configuration);
     };
     return factories;
 }

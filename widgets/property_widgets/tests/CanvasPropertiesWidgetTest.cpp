@@ -5,18 +5,22 @@
 // list still readable (the list reads the platform definition the panel keeps).
 #include "widgets/property_widgets/CanvasPropertiesWidget.h"
 #include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "widgets/property_widgets/tests/FeatureConfiguration.h"
 
+#include "widgets/controls/ColourButton.h"
 #include "widgets/editors/PositionSpinBox.h"
 #include "widgets/project/CanvasCapacityWidget.h"
 
 #include "models/CanvasCapacityModel.h"
 #include "property_models/CanvasPropertyModel.h"
 #include "vortan_widgets/ActionCheckBox.h"
+#include "vortan_widgets/ColourPickerWidget.h"
 #include "vortan_widgets/VortanToolButton.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -41,27 +45,6 @@ template<typename T> T *child(QWidget *parent, const char *name)
     EXPECT_NE(found, nullptr) << name;
     return found;
 }
-
-class CanvasConfiguration : public PlatformConfiguration
-{
-public:
-    CanvasConfiguration(const ZentavoAppEngine &engine, PlatformModelFactory &factory, quint64 features,
-                        AbstractPropertyModel *model)
-        : PlatformConfiguration(false, false, engine, factory, definitionWith(features), nullptr)
-    {
-        registerPropertyModel(24, model);
-    }
-    std::vector<PipelineTileGroup> getPipelineTileGroups() const override { return {}; }
-    PipelineTileGroup getPipelineSystemGroup() const override { return {}; }
-
-private:
-    static std::shared_ptr<const PlatformDefinition> definitionWith(quint64 features)
-    {
-        auto definition = std::make_shared<VarroPlatformDefinition>();
-        definition->features = features;
-        return definition;
-    }
-};
 
 // Picks the first or the last entry of the combo box with one key, as a user does (activated
 // follows once).
@@ -97,7 +80,7 @@ protected:
     }
     std::shared_ptr<PlatformConfiguration> configuration(quint64 features)
     {
-        return std::make_shared<CanvasConfiguration>(engine, factory, features, &model);
+        return std::make_shared<panel_testing::FeatureConfiguration>(engine, factory, features, 24, &model);
     }
     QComboBox *sizeEdit() { return child<QComboBox>(&panel, "canvasSizeEdit"); }
     bool buttonsShown()
@@ -235,15 +218,51 @@ TEST_F(CanvasPanelTest, StepsSendOnlyAStepAndTheSnapshotButtonFollowsProperty0)
     EXPECT_EQ(child<ActionCheckBox>(&panel, "editsEnabledEdit")->action(), model.actions[5]);
 }
 
+// The picker opens from the grid colour button with the model's colour and follows the model.
+TEST_F(CanvasPanelTest, GridColourPickerShowsAndFollowsTheModelsColour)
+{
+    QTest::mouseClick(child<ColourButton>(&panel, "gridColourButton"), Qt::LeftButton);
+    ColourPickerWidget *picker = ColourPickerWidget::shared();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(QColor::fromRgba64(picker->colour()), QColor(Qt::red));
+    model.announce(12, QColor(Qt::green));
+    EXPECT_EQ(QColor::fromRgba64(picker->colour()), QColor(Qt::green));
+    EXPECT_TRUE(model.sets.empty());
+}
+
+TEST_F(CanvasPanelTest, LanguageChangeRenamesTheUnitsAndKeepsTheSelection)
+{
+    model.announce(6, 1);
+    panel_testing::ShoutingTranslator shouting("CanvasPropertiesWidget");
+    QCoreApplication::installTranslator(&shouting);
+    QCoreApplication::processEvents();
+    auto *units = child<QComboBox>(&panel, "unitsEdit");
+    EXPECT_EQ(units->itemText(0), QStringLiteral("MILLIMETERS"));
+    EXPECT_EQ(units->itemText(2), QStringLiteral("PIXELS"));
+    EXPECT_EQ(units->currentText(), QStringLiteral("INCHES"));
+    EXPECT_EQ(child<QLabel>(&panel, "unitsLabel")->text(), QStringLiteral("UNITS"));
+    QCoreApplication::removeTranslator(&shouting);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(units->currentText(), QStringLiteral("Inches"));
+    EXPECT_TRUE(model.sets.empty());
+}
+
 TEST_F(CanvasPanelTest, WithdrawnConfigurationKeepsAReadableList)
 {
     // The panel holds the only reference to this configuration and its definition.
-    panel.setPlatformConfiguration(configuration(customCapacityFeature));
+    std::weak_ptr<const PlatformDefinition> definition;
+    {
+        auto only = configuration(customCapacityFeature);
+        definition = only->definition();
+        panel.setPlatformConfiguration(only);
+    }
     ItemModels::CanvasCapacityModel *list = panel.capacityModel();
     ASSERT_NE(list, nullptr);
     QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::Warning);
     panel.setPlatformConfiguration(nullptr);
     EXPECT_EQ(panel.capacityModel(), list);
+    // The list reads the definition, so the definition outlives the configuration.
+    EXPECT_FALSE(definition.expired());
     const int rows = list->rowCount();
     EXPECT_GE(rows, 2);
     EXPECT_EQ(list->data(list->index(rows - 1, 0), Qt::DisplayRole).toString(), QStringLiteral("Custom..."));
@@ -252,6 +271,8 @@ TEST_F(CanvasPanelTest, WithdrawnConfigurationKeepsAReadableList)
     panel.setPlatformConfiguration(configuration(0));
     EXPECT_NE(panel.capacityModel(), nullptr);
     EXPECT_EQ(panel.model(), &model);
+    // Replaced with its list, the old definition goes.
+    EXPECT_TRUE(definition.expired());
 }
 
 } // namespace canvas_panel_test

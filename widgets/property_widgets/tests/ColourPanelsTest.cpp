@@ -5,13 +5,20 @@
 #include "widgets/property_widgets/ColourGainPropertiesWidget.h"
 #include "widgets/property_widgets/ColourLuminancePropertiesWidget.h"
 #include "widgets/property_widgets/ColourPropertiesWidget.h"
+#include "widgets/property_widgets/GlobalColourPropertiesWidget.h"
+#include "widgets/property_widgets/MirelToolActions.h"
 #include "widgets/property_widgets/SpectrelColourPropertiesWidget.h"
+#include "widgets/property_widgets/StackingOverlayWidget.h"
+#include "widgets/property_widgets/VeridelControlWidget.h"
 #include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "widgets/property_widgets/tests/FeatureConfiguration.h"
 
 #include "widgets/editors/SpinBoxWithoutZeros.h"
 #include "widgets/labels/ControlledPropertyLabel.h"
 
+#include "appengine/tools/SpectrelTool.h"
 #include "property_models/ColourPropertyModel.h"
+#include "property_models/StackingPropertyModel.h"
 #include "testing/Grabs.h"
 #include "vortan_widgets/ActionCheckBox.h"
 #include "vortan_widgets/VortanSlider.h"
@@ -23,6 +30,9 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -304,8 +314,53 @@ TEST_F(ColourSectionTest, CalvioNoteTextAndColour)
         if (!c.text.isEmpty()) {
             EXPECT_EQ(note->palette().color(QPalette::WindowText), c.colour) << c.text.toStdString();
             EXPECT_TRUE(note->font().bold());
+            // The grab shows text in that colour.
+            note->adjustSize();
+            const QImage grab = Grabs::image(note->grab());
+            bool found = false;
+            for (int y = 0; y < grab.height() && !found; ++y) {
+                for (int x = 0; x < grab.width() && !found; ++x)
+                    found = grab.pixelColor(x, y) == c.colour;
+            }
+            EXPECT_TRUE(found) << c.text.toStdString() << ": "
+                               << Grabs::keep(grab, QStringLiteral("calvio_note")).toStdString();
         }
     }
+}
+
+// The note's plural forms come from the translation, and a language change renders it again.
+TEST_F(ColourSectionTest, CalvioNoteUsesTheTranslationsPluralForms)
+{
+    QTranslator polish;
+    ASSERT_TRUE(polish.load(QStringLiteral(":/translations/colour_panels_pl.qm")));
+    auto support = [](std::initializer_list<size_t> bits) {
+        Calvio::ScopeSupportData data;
+        data.level = 2;
+        data.unsupported.resize(64);
+        for (size_t bit : bits)
+            data.unsupported.set(bit);
+        return QVariant::fromValue(std::optional<Calvio::ScopeSupportData>(data));
+    };
+    auto *note = child<QLabel>(&section, "calvioSupportLabel");
+    model.values[31] = support({1, 2, 3});
+    QCoreApplication::installTranslator(&polish);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(note->text(), QStringLiteral("Nieobsługiwane przez 3 panele"));
+    const struct
+    {
+        std::initializer_list<size_t> bits;
+        const char *text;
+    } cases[] = {{{7}, "Nieobsługiwane przez 1 panel"},
+                 {{1, 2, 3, 4, 5}, "Nieobsługiwane przez 5 paneli"},
+                 {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22},
+                  "Nieobsługiwane przez 22 panele"}};
+    for (const auto &c : cases) {
+        model.announce(31, support(c.bits));
+        EXPECT_EQ(note->text(), QString::fromUtf8(c.text));
+    }
+    QCoreApplication::removeTranslator(&polish);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(note->text(), QStringLiteral("Not supported by 22 panel(s)"));
 }
 
 class GainSectionTest : public ::testing::Test
@@ -367,6 +422,132 @@ TEST_F(GainSectionTest, LiveControlledGainIsMarkedAndDisabledWhileActive)
     EXPECT_TRUE(label->isActive());
     EXPECT_FALSE(child<QDoubleSpinBox>(&section, "blueGainSpinBox")->isEnabled());
     EXPECT_FALSE(child<VortanSlider>(&section, "blueGainSlider")->isEnabled());
+}
+
+constexpr quint64 spectrelFeature = 0x10000000;
+
+void reportFollowing(FakePropertyModel &model, bool following)
+{
+    model.announce(StackingPropertyModel::StackingModeProperty,
+                   QVariant::fromValue(following ? StackingMode::Member : StackingMode::Disabled));
+    model.announce(StackingPropertyModel::StackGroupEnabledProperty, following);
+    model.announce(StackingPropertyModel::StackGroupActiveProperty, following);
+}
+
+class GlobalColourPanelTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<GlobalColourPropertiesWidget> makePanel(quint64 features)
+    {
+        configuration = std::make_shared<panel_testing::FeatureConfiguration>(engine, factory, features, 21, &model);
+        auto panel = std::make_unique<GlobalColourPropertiesWidget>(configuration);
+        panel->show();
+        return panel;
+    }
+
+    configuration_test::Log log;
+    configuration_test::RecordingModelFactory factory{log};
+    ZentavoAppEngine engine;
+    SpectrelTool spectrelTool{nullptr};
+    FakePropertyModel model{QStringLiteral("Global Colour")};
+    std::shared_ptr<PlatformConfiguration> configuration;
+};
+
+TEST_F(GlobalColourPanelTest, SectionsShareTheModelAndTheTitleIsTheModels)
+{
+    auto panel = makePanel(spectrelFeature);
+    EXPECT_EQ(panel->shownTitle(), QStringLiteral("Global Colour"));
+    EXPECT_EQ(panel->colourSection()->model(), &model);
+    EXPECT_EQ(panel->colourSection()->luminanceWidget()->model(), &model);
+    EXPECT_EQ(panel->veridelSection()->model(), &model);
+    EXPECT_EQ(panel->gainSection()->model(), &model);
+    EXPECT_EQ(child<QCheckBox>(panel.get(), "seamBrightnessEdit")->text(),
+              QStringLiteral("Enable Seam Brightness Correction"));
+    EXPECT_EQ(child<QCheckBox>(panel.get(), "moduleColourEdit")->text(),
+              QStringLiteral("Enable Module Colour Correction"));
+    EXPECT_EQ(child<QToolButton>(panel.get(), "mirelModeButton")->defaultAction(), MirelToolActions::modeAction());
+}
+
+// While following, overlays cover the sections and the tool pairs, which are disabled; the mode
+// buttons stay reachable. Without the Spectrel feature there is no Spectrel section or overlay.
+TEST_F(GlobalColourPanelTest, StackingCoversAndDisablesAllButTheModeButtons)
+{
+    for (quint64 features : {spectrelFeature, quint64(0)}) {
+        auto panel = makePanel(features);
+        const bool spectrel = features != 0;
+        EXPECT_EQ(panel->hasSpectrelSection(), spectrel);
+        // The mode buttons follow their actions alone (the tools' rules decide those).
+        auto *spectrelMode = panel->findChild<QToolButton *>(QStringLiteral("spectrelModeButton"));
+        const bool spectrelModeEnabled = spectrelMode && spectrelMode->isEnabled();
+        reportFollowing(model, true);
+        EXPECT_EQ(panel->overlays().size(), spectrel ? 3 : 2);
+        for (QWidget *part :
+             std::initializer_list<QWidget *>{panel->colourSection(), panel->veridelSection(), panel->gainSection()})
+            EXPECT_FALSE(part->isEnabled()) << part->objectName().toStdString();
+        EXPECT_FALSE(child<QCheckBox>(panel.get(), "seamBrightnessEdit")->isEnabled());
+        EXPECT_FALSE(child<QCheckBox>(panel.get(), "moduleColourEdit")->isEnabled());
+        EXPECT_TRUE(child<QToolButton>(panel.get(), "mirelModeButton")->isEnabled());
+        if (spectrel) {
+            EXPECT_FALSE(child<QToolButton>(panel.get(), "overbrightButton")->isEnabled());
+            EXPECT_FALSE(child<QToolButton>(panel.get(), "outOfGamutButton")->isEnabled());
+            EXPECT_EQ(spectrelMode->isEnabled(), spectrelModeEnabled);
+            EXPECT_TRUE(panel->isAncestorOf(spectrelMode) && spectrelMode->parentWidget()->isEnabled());
+        } else {
+            EXPECT_EQ(panel->findChild<QToolButton *>(QStringLiteral("overbrightButton")), nullptr);
+        }
+
+        reportFollowing(model, false);
+        EXPECT_TRUE(panel->overlays().isEmpty());
+        EXPECT_TRUE(panel->veridelSection()->isEnabled());
+        EXPECT_TRUE(panel->gainSection()->isEnabled());
+    }
+}
+
+// Tab from the first control never lands on an enabled control of a section the leader owns.
+TEST_F(GlobalColourPanelTest, TabWhileFollowingSkipsTheOwnedSections)
+{
+    auto panel = makePanel(spectrelFeature);
+    panel->activateWindow();
+    reportFollowing(model, true);
+    QWidget *start = child<QToolButton>(panel.get(), "mirelModeButton");
+    start->setFocus(Qt::TabFocusReason);
+    QWidget *focused = start;
+    for (int step = 0; step < 60; ++step) {
+        focused = focused->nextInFocusChain();
+        const bool owned = panel->colourSection()->isAncestorOf(focused) ||
+            panel->veridelSection()->isAncestorOf(focused) || panel->gainSection()->isAncestorOf(focused);
+        if (owned && focused->isEnabled() && focused->isVisibleTo(panel.get()) &&
+            (focused->focusPolicy() & Qt::TabFocus))
+            ADD_FAILURE() << "Tab reaches " << focused->objectName().toStdString();
+        if (focused == start)
+            break;
+    }
+}
+
+// Every label's text fits its label, at the normal density and (the dense-screen run) at twice it.
+TEST_F(GlobalColourPanelTest, LabelsFitTheirTexts)
+{
+    auto panel = makePanel(spectrelFeature);
+    panel->resize(panel->sizeHint());
+    QCoreApplication::processEvents();
+    for (QLabel *label : panel->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(panel.get()) || label->text().isEmpty())
+            continue;
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+    }
+}
+
+TEST_F(GlobalColourPanelTest, ResetActionFollowsTheBoundModel)
+{
+    QAction *firstReset = model.addAction(0, QStringLiteral("Reset To Defaults"));
+    auto panel = makePanel(0);
+    EXPECT_TRUE(panel->actions().contains(firstReset));
+    FakePropertyModel other{QStringLiteral("Other")};
+    QAction *otherReset = other.addAction(0, QStringLiteral("Reset To Defaults"));
+    panel->setModel(&other);
+    EXPECT_FALSE(panel->actions().contains(firstReset));
+    EXPECT_TRUE(panel->actions().contains(otherReset));
+    EXPECT_EQ(panel->gainSection()->model(), &other);
 }
 
 } // namespace colour_panels_test
