@@ -368,8 +368,11 @@ void ColourReplacePropertiesWidget::showColour(ColourButton *button, const Popov
         colour = QColor(0, 0, 0);
     const QRgba64 components = colour.rgba64();
     button->setColour(components);
-    if (auto *open = qobject_cast<ColourPickerWidget *>(picker.content()))
+    if (auto *open = qobject_cast<ColourPickerWidget *>(picker.content())) {
+        m_showingColour = true;
         open->setColour(components);
+        m_showingColour = false;
+    }
 }
 
 void ColourReplacePropertiesWidget::openSourcePicker()
@@ -397,11 +400,17 @@ void ColourReplacePropertiesWidget::openTargetPicker()
 
 void ColourReplacePropertiesWidget::setSourceColour(QRgba64 colour)
 {
+    // The model's own colour shown in the picker is not sent back to it.
+    if (m_showingColour)
+        return;
     setModelValue(ReplaceSourceColourId, QColor::fromRgba64(colour));
 }
 
 void ColourReplacePropertiesWidget::setTargetColour(QRgba64 colour)
 {
+    // The model's own colour shown in the picker is not sent back to it.
+    if (m_showingColour)
+        return;
     setModelValue(ReplaceTargetColourId, QColor::fromRgba64(colour));
 }
 

@@ -123,4 +123,6 @@ private:
     QPointer<StateMachine> m_machine;
     PopoverHandle m_sourcePicker;
     PopoverHandle m_targetPicker;
+    // While a colour from the model goes into an open picker, whose change callback then runs.
+    bool m_showingColour = false;
 };
