@@ -17,19 +17,26 @@
 #include "appengine/editing/UndoStack.h"
 #include "appengine/state/StateMachine.h"
 #include "property_models/ColourCorrectionPropertyModel.h"
+#include "property_models/ColourLutPropertyModel.h"
 #include "property_models/tests/ColourStageTesting.h"
 #include "vortan_widgets/ColourPickerWidget.h"
 #include "vortan_widgets/CurveView.h"
 #include "vortan_widgets/DragValWidget.h"
 #include "vortan_widgets/VortanSlider.h"
 #include "vortan_widgets/VortanToolButton.h"
+#include "zentavo_objects/ColourLutData.h"
+
+#include "archive/Archive.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -509,6 +516,74 @@ TEST_F(LutPanelTest, TheNameRowFollowsTheFlagsAndShowsPlainText)
     rig.model.announce(1, QStringLiteral("<b>Film</b> &amp; <i>TV</i>"));
     EXPECT_EQ(name->textFormat(), Qt::PlainText);
     EXPECT_EQ(name->text(), QStringLiteral("<b>Film</b> &amp; <i>TV</i>"));
+}
+
+// The panel over the real model: a ".cube" file imported through it, whose title holds markup.
+class LutImportTest : public property_model_test::ColourStageTest
+{
+protected:
+    void SetUp() override
+    {
+        ColourStageTest::SetUp();
+        command_test::commitEdit([] {
+            Archive::ObjectId id = ColourLutData::TableObjectId;
+            Archive::addObject(ColourLutData::TableArrayId, id, Archive::ObjectPtr(std::make_unique<ColourLutData>()));
+        });
+        model = std::make_unique<ColourLutPropertyModel>(&editor, nullptr);
+        tables = std::make_unique<property_model_test::ArrayFollower>(
+            ColourLutData::TableArrayId,
+            [this](const Archive::ArrayChangeSignal &change) { model->colourLutDataChanged(change); });
+        model->attach();
+        configuration = std::make_shared<panel_testing::ModelConfiguration>(engine, factory, 16, model.get());
+        panel = std::make_unique<ColourLutPropertiesWidget>(configuration);
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        configuration.reset();
+        tables.reset();
+        model.reset();
+        ColourStageTest::TearDown();
+    }
+
+    configuration_test::Log log;
+    configuration_test::RecordingModelFactory factory{log};
+    ZentavoAppEngine engine;
+    QTemporaryDir folder;
+    std::unique_ptr<ColourLutPropertyModel> model;
+    std::unique_ptr<property_model_test::ArrayFollower> tables;
+    std::shared_ptr<PlatformConfiguration> configuration;
+    std::unique_ptr<ColourLutPropertiesWidget> panel;
+};
+
+TEST_F(LutImportTest, AnImportedFileShowsItsNamesAsText)
+{
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    auto *name = child<QLabel>(*panel, "nameDisplay");
+    EXPECT_FALSE(name->isVisible()) << "no table, no name row";
+    EXPECT_TRUE(child<QLineEdit>(*panel, "fileNameEdit")->text().isEmpty());
+
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("markup.cube"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray text = "TITLE \"<b>Warm</b> <img src=x>\"\nLUT_3D_SIZE 2\n";
+        for (int i = 0; i < 8; ++i)
+            text += "0.5 0.5 0.5\n";
+        ASSERT_EQ(file.write(text), text.size());
+    }
+    QSignalSpy finished(model.get(), &ColourLutPropertyModel::importFinished);
+    ASSERT_TRUE(model->importFile(path));
+    ASSERT_TRUE(finished.wait(120000));
+    ASSERT_TRUE(finished.front().front().toBool());
+
+    EXPECT_TRUE(name->isVisible());
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    EXPECT_EQ(name->text(), QStringLiteral("<b>Warm</b> <img src=x>"));
+    EXPECT_TRUE(child<QLineEdit>(*panel, "fileNameEdit")->text().endsWith(QStringLiteral("markup.cube")));
+    EXPECT_EQ(child<QLabel>(*panel, "sourceDisplay")->text(), QStringLiteral("File"));
 }
 
 // ---- The column ----
