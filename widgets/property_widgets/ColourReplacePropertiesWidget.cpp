@@ -377,25 +377,25 @@ void ColourReplacePropertiesWidget::showColour(ColourButton *button, const Popov
 
 void ColourReplacePropertiesWidget::openSourcePicker()
 {
-    // The shared picker may outlive the panel.
-    const QPointer<ColourReplacePropertiesWidget> panel(this);
-    m_sourcePicker = showColourPicker(m_ui.sourceColourButton, Qt::BottomEdge,
-                                      [panel](const QRgba64 &colour) {
-                                          if (panel)
-                                              panel->setSourceColour(colour);
-                                      },
-                                      {}, {});
+    m_sourcePicker = openPicker(m_ui.sourceColourButton, &ColourReplacePropertiesWidget::setSourceColour);
 }
 
 void ColourReplacePropertiesWidget::openTargetPicker()
 {
+    m_targetPicker = openPicker(m_ui.targetColourButton, &ColourReplacePropertiesWidget::setTargetColour);
+}
+
+PopoverHandle ColourReplacePropertiesWidget::openPicker(ColourButton *button,
+                                                        void (ColourReplacePropertiesWidget::*send)(QRgba64))
+{
+    // The shared picker may outlive the panel.
     const QPointer<ColourReplacePropertiesWidget> panel(this);
-    m_targetPicker = showColourPicker(m_ui.targetColourButton, Qt::BottomEdge,
-                                      [panel](const QRgba64 &colour) {
-                                          if (panel)
-                                              panel->setTargetColour(colour);
-                                      },
-                                      {}, {});
+    return showColourPicker(button, Qt::BottomEdge,
+                            [panel, send](const QRgba64 &colour) {
+                                if (panel)
+                                    (panel->*send)(colour);
+                            },
+                            {}, {});
 }
 
 void ColourReplacePropertiesWidget::setSourceColour(QRgba64 colour)

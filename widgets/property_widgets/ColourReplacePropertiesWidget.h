@@ -116,6 +116,8 @@ protected:
 private:
     void openSourcePicker();
     void openTargetPicker();
+    // Opens the shared picker below the button; every colour picked goes to send.
+    PopoverHandle openPicker(ColourButton *button, void (ColourReplacePropertiesWidget::*send)(QRgba64));
     void showColour(ColourButton *button, const PopoverHandle &picker, const QVariant &value);
     void sendSwitch(int property, int state);
 

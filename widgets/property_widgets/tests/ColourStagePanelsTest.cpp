@@ -121,6 +121,61 @@ TEST_F(CorrectionPanelTest, AChangeSendsOneValueUnderItsId)
     }
 }
 
+// The widgets by row and column, white first; the ids run 4 to 45 in this order.
+QList<DragValWidget *> correctionWidgets(const QWidget &panel)
+{
+    QList<DragValWidget *> widgets;
+    for (const char *row : {"white", "black"})
+        for (const char *column : {"RedComponent", "GreenComponent", "BlueComponent"})
+            widgets << child<DragValWidget>(panel, (std::string(row) + column).c_str());
+    for (const char *row : {"red", "orange", "yellow", "lime", "green", "turquoise", "cyan", "cobalt", "blue", "violet",
+                            "magenta", "crimson"})
+        for (const char *column : {"Hue", "Saturation", "Brightness"})
+            widgets << child<DragValWidget>(panel, (std::string(row) + column).c_str());
+    return widgets;
+}
+
+TEST_F(CorrectionPanelTest, EveryIdHasItsOwnWidget)
+{
+    for (int id = 4; id <= 45; ++id)
+        rig.model.values[id] = id - 30;
+    make();
+    const QList<DragValWidget *> widgets = correctionWidgets(*panel);
+    ASSERT_EQ(widgets.size(), 42);
+    for (int i = 0; i < 42; ++i) {
+        const int id = 4 + i;
+        ASSERT_NE(widgets[i], nullptr);
+        EXPECT_EQ(widgets[i]->value(), id - 30) << id;
+        const bool hue = id >= 10 && (id - 10) % 3 == 0;
+        EXPECT_EQ(widgets[i]->maximum(), hue ? 1800 : 1000) << id;
+        rig.model.sets.clear();
+        widgets[i]->setValue(-10 * id);
+        EXPECT_EQ(rig.model.sets, (Edits{{id, -10 * id}})) << id;
+    }
+}
+
+// The next widget that Tab reaches.
+QWidget *nextTab(QWidget *widget)
+{
+    QWidget *next = widget->nextInFocusChain();
+    while (next != widget && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
+}
+
+TEST_F(CorrectionPanelTest, TabOrderRunsRowByRow)
+{
+    make();
+    const QList<DragValWidget *> widgets = correctionWidgets(*panel);
+    ASSERT_EQ(widgets.size(), 42);
+    // The three values of a row, then its reset button, then the next row.
+    EXPECT_EQ(nextTab(widgets[2]), child<QWidget>(*panel, "resetWhiteButton"));
+    EXPECT_EQ(nextTab(child<QWidget>(*panel, "resetWhiteButton")), widgets[3]);
+    EXPECT_EQ(nextTab(child<QWidget>(*panel, "resetBlackButton")), widgets[6]);
+    EXPECT_EQ(nextTab(widgets[0]), widgets[1]);
+    EXPECT_EQ(nextTab(widgets[41]), child<QWidget>(*panel, "resetCrimsonButton"));
+}
+
 TEST_F(CorrectionPanelTest, InvalidValuesAndOtherIdsLeaveTheWidgets)
 {
     rig.model.values = {{4, 125}};
@@ -439,6 +494,18 @@ TEST_F(CurvesPanelTest, FollowingTheLeaderClearsTheCurrentCurveAndEditingStartsA
     rig.model.announce(StackingPropertyModel::StackGroupActiveProperty, false);
     EXPECT_TRUE(panel->contentWidget()->isEnabled());
     EXPECT_EQ(rig.model.sets, (Edits{{4, QVariant::fromValue(0u)}}));
+}
+
+TEST_F(CurvesPanelTest, ALanguageChangeRenamesTheCurvesAndKeepsTheCurrentOne)
+{
+    panel_testing::ShoutingTranslator translator("ColourCurvesPropertiesWidget");
+    QCoreApplication::installTranslator(&translator);
+    panel->retranslate();
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(curves()->itemText(0), QStringLiteral("WHITE"));
+    EXPECT_EQ(curves()->itemText(3), QStringLiteral("BLUE"));
+    EXPECT_EQ(curves()->currentIndex(), 1);
+    EXPECT_TRUE(rig.model.sets.empty());
 }
 
 // ---- 3D LUT ----
