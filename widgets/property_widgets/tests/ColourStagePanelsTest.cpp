@@ -18,7 +18,9 @@
 #include "appengine/state/StateMachine.h"
 #include "property_models/ColourCorrectionPropertyModel.h"
 #include "property_models/ColourLutPropertyModel.h"
+#include "property_models/ColourReplacePropertyModel.h"
 #include "property_models/tests/ColourStageTesting.h"
+#include "testing/Grabs.h"
 #include "vortan_widgets/ColourPickerWidget.h"
 #include "vortan_widgets/CurveView.h"
 #include "vortan_widgets/DragValWidget.h"
@@ -207,6 +209,31 @@ TEST_F(CorrectionPanelTest, ToolBarAndResetTips)
     make();
     EXPECT_TRUE(panel->actions().contains(reset));
     EXPECT_TRUE(panel->toolBar()->actions().contains(reset));
+}
+
+TEST_F(CorrectionPanelTest, TheSwatchesShowTheirRowsColours)
+{
+    make();
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    const struct
+    {
+        const char *name;
+        QColor colour;
+    } cases[] = {{"whiteBlob", QColor(255, 255, 255)},
+                 {"blackBlob", QColor(0, 0, 0)},
+                 {"redBlob", QColor::fromHsv(0, 255, 255)},
+                 {"cobaltBlob", QColor::fromHsv(210, 255, 255)},
+                 {"crimsonBlob", QColor::fromHsv(330, 255, 255)}};
+    const int side = int(dpiScaled(16));
+    for (const auto &c : cases) {
+        auto *blob = child<QLabel>(*panel, c.name);
+        ASSERT_NE(blob, nullptr);
+        EXPECT_EQ(blob->size(), QSize(side, side)) << c.name;
+        const QImage grab = Grabs::image(blob->grab());
+        EXPECT_TRUE(Grabs::pixelIs(grab, QPoint(grab.width() / 2, grab.height() / 2), c.colour,
+                                   QStringLiteral("colour-correction-%1").arg(QLatin1String(c.name))));
+    }
 }
 
 // ---- Colour correction over the real model and editor ----
@@ -438,6 +465,61 @@ TEST_F(ReplacePanelTest, ALanguageChangeRenamesTheMethodsAndKeepsTheirData)
     EXPECT_EQ(ui().methodEdit->itemData(1).toInt(), 1);
     EXPECT_EQ(ui().methodEdit->currentIndex(), 1);
     EXPECT_TRUE(rig.model.sets.empty());
+}
+
+// The replace panel over the real model and editor: a copy reaches the open picker.
+class ReplaceModelTest : public property_model_test::ColourStageTest
+{
+protected:
+    void SetUp() override
+    {
+        ColourStageTest::SetUp();
+        command_test::editColour([](ColourPreset &colour) {
+            colour.replace.source = QColor(Qt::red);
+            colour.replace.target = QColor(Qt::green);
+        });
+        model = std::make_unique<ColourReplacePropertyModel>(&editor, nullptr);
+        model->reload();
+        configuration = std::make_shared<panel_testing::ModelConfiguration>(engine, factory, 13, model.get());
+        panel = std::make_unique<ColourReplacePropertiesWidget>(configuration, nullptr);
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        configuration.reset();
+        model.reset();
+        ColourStageTest::TearDown();
+    }
+
+    configuration_test::Log log;
+    configuration_test::RecordingModelFactory factory{log};
+    ZentavoAppEngine engine;
+    std::unique_ptr<ColourReplacePropertyModel> model;
+    std::shared_ptr<PlatformConfiguration> configuration;
+    std::unique_ptr<ColourReplacePropertiesWidget> panel;
+};
+
+TEST_F(ReplaceModelTest, ACopyReachesTheOpenPickerAndEditsGoThroughTheEditor)
+{
+    const Ui::ColourReplacePropertiesWidget &ui = panel->form();
+    EXPECT_EQ(ui.sourceColourButton->colour(), std::optional<QRgba64>(QColor(Qt::red).rgba64()));
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    QTest::mouseClick(ui.sourceColourButton, Qt::LeftButton);
+    auto *picker = qobject_cast<ColourPickerWidget *>(panel->sourcePicker().content());
+    ASSERT_NE(picker, nullptr);
+
+    QTest::mouseClick(ui.targetToSourceButton, Qt::LeftButton);
+    commitPending();
+    EXPECT_EQ(command_test::committedColour().replace.source, QColor(Qt::green));
+    EXPECT_EQ(ui.sourceColourButton->colour(), std::optional<QRgba64>(QColor(Qt::green).rgba64()));
+    EXPECT_EQ(picker->colour(), QColor(Qt::green).rgba64());
+    EXPECT_EQ(undoTexts(), "Set Colour Replace Source Colour");
+    panel->sourcePicker().content()->close();
+
+    ui.strengthEdit->setValue(420);
+    commitPending();
+    EXPECT_EQ(command_test::committedColour().replace.strength, 420);
 }
 
 // ---- Colour curves ----
