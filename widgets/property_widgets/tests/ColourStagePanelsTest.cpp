@@ -17,6 +17,7 @@
 #include "appengine/editing/UndoStack.h"
 #include "appengine/state/StateMachine.h"
 #include "property_models/ColourCorrectionPropertyModel.h"
+#include "property_models/ColourCurveModel.h"
 #include "property_models/ColourLutPropertyModel.h"
 #include "property_models/ColourReplacePropertyModel.h"
 #include "property_models/tests/ColourStageTesting.h"
@@ -588,6 +589,40 @@ TEST_F(CurvesPanelTest, ALanguageChangeRenamesTheCurvesAndKeepsTheCurrentOne)
     EXPECT_EQ(curves()->itemText(3), QStringLiteral("BLUE"));
     EXPECT_EQ(curves()->currentIndex(), 1);
     EXPECT_TRUE(rig.model.sets.empty());
+}
+
+// A configuration holding a fake curves property model and a real curve model.
+class CurvesConfiguration : public panel_testing::ModelConfiguration
+{
+public:
+    CurvesConfiguration(const ZentavoAppEngine &engine, PlatformModelFactory &factory, AbstractPropertyModel *model,
+                        ColourCurveModel *curves)
+        : ModelConfiguration(engine, factory, 15, model), m_curves(curves)
+    { }
+    ColourCurveModelRole *colourCurveModel() const override { return m_curves; }
+
+private:
+    ColourCurveModel *m_curves;
+};
+
+TEST(CurvesViewTest, TheViewShowsTheConfigurationsCurveModel)
+{
+    configuration_test::Log log;
+    configuration_test::RecordingModelFactory factory{log};
+    ZentavoAppEngine engine;
+    FakePropertyModel model(QStringLiteral("Colour Curves"));
+    model.values[4] = 3u;
+    ColourCurveModel curves(nullptr);
+    ColourCurvesPropertiesWidget panel(std::make_shared<CurvesConfiguration>(engine, factory, &model, &curves));
+    auto *view = child<CurveView>(panel, "curveView");
+    EXPECT_EQ(view->model(), &curves);
+    EXPECT_TRUE(view->isLabelVisible());
+    EXPECT_EQ(view->currentCurve(), 3);
+
+    // Without a curve model the view stays empty and the choice still works.
+    PanelRig rig(15);
+    ColourCurvesPropertiesWidget empty(rig.configuration);
+    EXPECT_EQ(child<CurveView>(empty, "curveView")->model(), nullptr);
 }
 
 // ---- 3D LUT ----
