@@ -11,6 +11,7 @@
 #include "widgets/notifications/NotificationToolBar.h"
 #include "widgets/notifications/NotificationWidget.h"
 #include "widgets/presets/PresetHotKeys.h"
+#include "widgets/property_widgets/ColourStagePanelEditors.h"
 
 #include "appengine/actions/ActionManager.h"
 #include "appengine/actions/ContextMenuActions.h"
@@ -265,6 +266,7 @@ void MainWidget::createWidgets(ZentavoAppEngine &engine, KeyboardModifierMonitor
     m_projectLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // 2. to 4. The side column: property editors, the add-fixture panels, the Mirel adjustments.
+    installColourStagePanelEditors(engine.presetEditor.get(), m_stateMachine);
     m_propertyEditors = createPropertyEditorsWidget(tools.propertyWidgetList.get());
     m_addFixtureWidget =
         createAddFixtureWidget(tools.addFixtureProxyModel.get(), m_stateMachine, tools.fixturePainter.get());
