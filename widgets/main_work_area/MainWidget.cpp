@@ -203,6 +203,8 @@ MainWidget::~MainWidget()
     VersionedSettings::instance()->setValue(splitterKey, m_lowerPaneHeight);
     NotificationController::removeListener(m_notificationListener);
     m_canvasPropertiesWidget.reset();
+    // The display controller goes with the engine's tool set.
+    installPanelPropertiesEditor(nullptr);
     // The published pointers are forgotten when they are this widget's.
     const auto forget = [](auto *&published, auto *own) {
         if (published == own)
@@ -265,6 +267,7 @@ void MainWidget::createWidgets(ZentavoAppEngine &engine, KeyboardModifierMonitor
     m_projectLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // 2. to 4. The side column: property editors, the add-fixture panels, the Mirel adjustments.
+    installPanelPropertiesEditor(tools.osdController.get());
     m_propertyEditors = createPropertyEditorsWidget(tools.propertyWidgetList.get());
     m_addFixtureWidget =
         createAddFixtureWidget(tools.addFixtureProxyModel.get(), m_stateMachine, tools.fixturePainter.get());
