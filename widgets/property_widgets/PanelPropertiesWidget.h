@@ -127,7 +127,7 @@ public:
     // Sends the edited root-node name when it differs from the one shown last.
     void commitRootNodeName();
     // Property 1 as a key, or fallback when it is invalid or does not convert.
-    FixTemplateKey templateKey(FixTemplateKey fallback) const;
+    FixTemplateKey templateKey(FixTemplateKey fallback = FixTemplateKey()) const;
 
     QTableView *parameterTable() const { return m_parameterTable; }
     QTableView *errorTable() const { return m_errorTable; }

@@ -496,4 +496,42 @@ TEST_F(LiveControlPanelTest, TheColumnMakesThePanelAndTheLanguageChangeReachesIt
     EXPECT_TRUE(model().sets.empty());
 }
 
+// Over the real live-control model of a Varro unit with nothing configured: its title, the
+// protocols it offers, and the sections its flags hide while live control and stacking are off.
+TEST(LiveControlPanelRealModel, ShowsTheUnconfiguredUnit)
+{
+    appengine_testing::useTemporarySettingsStores();
+    makeLibrary();
+    configuration_test::Log log;
+    configuration_test::RecordingModelFactory factory{log};
+    ZentavoAppEngine engine;
+    const auto definition = std::make_shared<VarroPlatformDefinition>();
+    LiveControlProfilePropertyModel model(false, definition.get(), nullptr);
+    LiveControlPropertiesWidget panel(
+        std::make_shared<DefinitionConfiguration>(engine, factory, PlatformType::Varro, &model));
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    EXPECT_EQ(panel.shownTitle(), QStringLiteral("Control"));
+
+    const uint mask = model.value(1).toUInt();
+    QStringList expected{QStringLiteral("None=0")};
+    if (mask & 0x2)
+        expected << QStringLiteral("DMX=1");
+    if (mask & 0x4)
+        expected << QStringLiteral("Art-Net=2");
+    if (mask & 0x8)
+        expected << QStringLiteral("sACN=3");
+    auto *protocol = panel.findChild<QComboBox *>(QStringLiteral("protocolEdit"));
+    EXPECT_EQ(comboState(protocol), expected.join(QLatin1Char(',')));
+    EXPECT_EQ(protocol->currentIndex(), protocol->findData(model.value(2).toInt()))
+        << "a protocol not yet read from the project selects no entry";
+    EXPECT_EQ(panel.findChild<QWidget *>(QStringLiteral("protocolContainer"))->isVisible(),
+              model.value(2).toInt() != 0);
+    EXPECT_FALSE(panel.findChild<QWidget *>(QStringLiteral("stackingNameEdit"))->isVisible())
+        << "no stack name while stacking is disabled";
+    auto *mode = panel.findChild<SegmentedControl *>(QStringLiteral("modeEdit"));
+    EXPECT_EQ(mode->currentData().value<StackingMode>(), StackingMode::Disabled);
+    EXPECT_EQ(panel.findChild<QSpinBox *>(QStringLiteral("startAddressEdit"))->value(), 1);
+}
+
 } // namespace live_control_panel_test
