@@ -204,6 +204,8 @@ MainWidget::~MainWidget()
     VersionedSettings::instance()->setValue(splitterKey, m_lowerPaneHeight);
     NotificationController::removeListener(m_notificationListener);
     m_canvasPropertiesWidget.reset();
+    // The display controller goes with the engine's tool set.
+    installPanelPropertiesEditor(nullptr);
     // The published pointers are forgotten when they are this widget's.
     const auto forget = [](auto *&published, auto *own) {
         if (published == own)
@@ -267,6 +269,7 @@ void MainWidget::createWidgets(ZentavoAppEngine &engine, KeyboardModifierMonitor
 
     // 2. to 4. The side column: property editors, the add-fixture panels, the Mirel adjustments.
     installColourStagePanelEditors(engine.presetEditor.get(), m_stateMachine);
+    installPanelPropertiesEditor(tools.osdController.get());
     m_propertyEditors = createPropertyEditorsWidget(tools.propertyWidgetList.get());
     m_addFixtureWidget =
         createAddFixtureWidget(tools.addFixtureProxyModel.get(), m_stateMachine, tools.fixturePainter.get());

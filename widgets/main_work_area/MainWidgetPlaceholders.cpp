@@ -1,4 +1,5 @@
 #include "widgets/main_work_area/MainWidgetPlaceholders.h"
+#include "widgets/property_widgets/PanelPropertiesWidget.h"
 #include "widgets/video_panels/VideoPanelEditors.h"
 
 #include "appengine/actions/ContextMenuActions.h"
@@ -79,6 +80,14 @@ PropertyEditorsWidgetType *createPropertyEditorsWidget(PropertyWidgetList *list)
     auto *editors = new PropertyEditorsWidget(list);
     editors->setObjectName(QStringLiteral("PropertyEditorsWidget"));
     return editors;
+}
+
+void installPanelPropertiesEditor(PanelOsdController *controller)
+{
+    PropertyEditorsWidget::setEditorFactory(
+        PropertyIds::Panel, [controller](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
+            return new PanelPropertiesWidget(configuration, nullptr, {controller, nullptr});
+        });
 }
 
 PipelineWidgetType *createPipelineWidget(PropertyWidgetList *list)

@@ -38,6 +38,7 @@ class ArrayToolPropertyModel;
 class CanvasScene;
 class FixturePainter;
 class KeyboardModifierMonitor;
+class PanelOsdController;
 class PlatformDefinition;
 class PresetEditor;
 class PresetHotKeys;
@@ -141,6 +142,9 @@ using CanvasTransformControllerType = CanvasTransformController;
 using CanvasViewType = CanvasViewStandIn;
 
 PropertyEditorsWidgetType *createPropertyEditorsWidget(PropertyWidgetList *list);
+// The panel properties panels made from now on drive this display controller (not owned; null:
+// each panel its own, which reaches no panel).
+void installPanelPropertiesEditor(PanelOsdController *controller);
 PipelineWidgetType *createPipelineWidget(PropertyWidgetList *list);
 PipelineTileGroupWidgetType *createPipelineTileGroupWidget(PropertyWidgetList *list);
 // The real panel; none of the three may be null.

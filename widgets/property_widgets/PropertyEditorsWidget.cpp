@@ -4,6 +4,8 @@
 #include "widgets/property_widgets/FixturePropertiesWidget.h"
 #include "widgets/property_widgets/GlobalColourPropertiesWidget.h"
 #include "widgets/property_widgets/GroupPropertiesWidget.h"
+#include "widgets/property_widgets/LiveControlPropertiesWidget.h"
+#include "widgets/property_widgets/PanelPropertiesWidget.h"
 #include "widgets/property_widgets/PresetPropertiesWidget.h"
 #include "widgets/property_widgets/PropertiesWidgetContainer.h"
 #include "widgets/property_widgets/ScalerPropertiesWidget.h"
@@ -45,6 +47,12 @@ std::map<PropertyId, PropertyEditorsWidget::EditorFactory> builtInFactories()
     };
     factories[PropertyIds::GlobalColour] = [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
         return new GlobalColourPropertiesWidget(configuration);
+    };
+    factories[PropertyIds::Panel] = [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
+        return new PanelPropertiesWidget(configuration);
+    };
+    factories[PropertyIds::LiveControl] = [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
+        return new LiveControlPropertiesWidget(configuration);
     };
     return factories;
 }

@@ -10,6 +10,8 @@
 
 #include "widgets/presets/PresetDirectoryWidget.h"
 #include "widgets/presets/PresetHotKeys.h"
+#include "widgets/property_widgets/PanelOsdControlWidget.h"
+#include "widgets/property_widgets/PropertyEditorsWidget.h"
 
 #include "appengine/drawing/KeyboardModifierMonitor.h"
 #include "appengine/engine/ToolSet.h"
@@ -22,6 +24,7 @@
 #include "appengine/settings/ZentavoPreferences.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/PresetEditor.h"
+#include "appengine/wall/PanelOsdController.h"
 #include "models/RedundancyErrorMonitor.h"
 #include "platform_configurations/OrlenPlatformConfiguration.h"
 #include "platform_configurations/VarroPlatformConfiguration.h"
@@ -944,6 +947,43 @@ TEST_F(MainWidgetTest, DiscoveredPanelsBrowserOpensOnOutputsAndFinishesFromTheTo
     QApplication::processEvents();
     EXPECT_FALSE(machine().addOnlineFixtureState()->active());
     EXPECT_EQ(browser->crumbCount(), 0) << "hidden with its mode";
+}
+
+// The panel properties panels of the property editors column drive the engine's display
+// controller while the main widget lives, and a controller of their own afterwards.
+TEST_F(MainWidgetTest, PanelPropertiesPanelsShareTheEnginesDisplayController)
+{
+    usePlatform(3);
+    PanelOsdController *osd = engine.toolSet->osdController.get();
+    ASSERT_NE(osd, nullptr);
+    const auto clickCentre = [&] {
+        std::unique_ptr<QWidget> panel(PropertyEditorsWidget::createEditor(configuration, 5));
+        EXPECT_NE(panel, nullptr);
+        if (!panel)
+            return;
+        auto *pad = panel->findChild<PanelOsdControlWidget *>(QStringLiteral("panelOsdControlWidget"));
+        EXPECT_NE(pad, nullptr);
+        if (!pad)
+            return;
+        pad->resize(pad->sizeHint());
+        const QSize size = pad->sizeHint();
+        QPoint centre;
+        for (int y = 0; y < size.height() && centre.isNull(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                if (osdRegionAt(size, QPoint(x, y)) == OsdRegion::Centre) {
+                    centre = QPoint(x, y);
+                    break;
+                }
+            }
+        }
+        QTest::mouseClick(pad, Qt::LeftButton, Qt::NoModifier, centre);
+    };
+    const bool before = osd->isOsdShown();
+    clickCentre();
+    EXPECT_NE(osd->isOsdShown(), before) << "the pad toggled the engine's display";
+    widget.reset();
+    clickCentre();
+    EXPECT_NE(osd->isOsdShown(), before) << "without the main widget the pad has its own controller";
 }
 
 } // namespace
