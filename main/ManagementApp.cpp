@@ -51,6 +51,7 @@
 #include "widgets/canvas/CanvasGeometryCache.h"
 #include "widgets/canvas/CanvasScene.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
+#include "widgets/property_widgets/MirelToolActions.h"
 #include "widgets/settings/ProcessorFirmwareDelegate.h"
 #include "widgets/style/ZentavoStyle.h"
 #include "zentavo_objects/CanvasCapacity.h"
@@ -192,6 +193,7 @@ ManagementApp::~ManagementApp()
     PanelOperations::install(nullptr);
     MessageBoxes::install(nullptr);
     // The actions are children of this object and go with it.
+    MirelToolActions::setModeAction(nullptr);
     saveAsAction = saveCopyAction = closeAction = shutdownAction = mirelAction = nullptr;
     addSubFixturesAction = selectGroupedFixturesAction = selectStringAction = selectSameTypeAction = nullptr;
     deleteAction = calvioProfilesAction = saveLogAction = nullptr;
@@ -731,6 +733,8 @@ void ManagementApp::createActions()
     for (const auto &[entry, listedAction] : listed)
         WorkAreaActions::registerAction(entry, listedAction);
     WorkAreaActions::setProjectPathSource([this] { return projectPath(); });
+    // The global colour panel places the mode action beside the Mirel corrections.
+    MirelToolActions::setModeAction(mirelAction);
 
     saveAsAction->setShortcut(QKeySequence::SaveAs);
     closeAction->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_W));
