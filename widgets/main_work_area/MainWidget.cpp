@@ -180,8 +180,12 @@ Bitvector selectAllPanelIds(bool distributionUnitsOnly)
     return bits;
 }
 
-MainWidget::MainWidget(ZentavoAppEngine &engine, KeyboardModifierMonitor &monitor, QWidget *parent)
-    : TranslatableWidget(parent), m_engine(&engine), m_stateMachine(engine.toolSet->stateMachine.get())
+MainWidget::MainWidget(ZentavoAppEngine &engine, KeyboardModifierMonitor &monitor, QWidget *parent,
+                       Calvio::OperationDelegate *profileProvider)
+    : TranslatableWidget(parent),
+      m_profileProvider(profileProvider),
+      m_engine(&engine),
+      m_stateMachine(engine.toolSet->stateMachine.get())
 {
     setObjectName(QStringLiteral("MainWidget"));
     createActions();
@@ -205,7 +209,7 @@ MainWidget::~MainWidget()
     NotificationController::removeListener(m_notificationListener);
     m_canvasPropertiesWidget.reset();
     // The display controller goes with the engine's tool set.
-    installPanelPropertiesEditor(nullptr);
+    installPanelPropertiesEditor(nullptr, nullptr);
     // The published pointers are forgotten when they are this widget's.
     const auto forget = [](auto *&published, auto *own) {
         if (published == own)
@@ -269,7 +273,7 @@ void MainWidget::createWidgets(ZentavoAppEngine &engine, KeyboardModifierMonitor
 
     // 2. to 4. The side column: property editors, the add-fixture panels, the Mirel adjustments.
     installColourStagePanelEditors(engine.presetEditor.get(), m_stateMachine);
-    installPanelPropertiesEditor(tools.osdController.get());
+    installPanelPropertiesEditor(tools.osdController.get(), m_profileProvider);
     m_propertyEditors = createPropertyEditorsWidget(tools.propertyWidgetList.get());
     m_addFixtureWidget =
         createAddFixtureWidget(tools.addFixtureProxyModel.get(), m_stateMachine, tools.fixturePainter.get());

@@ -82,11 +82,12 @@ PropertyEditorsWidgetType *createPropertyEditorsWidget(PropertyWidgetList *list)
     return editors;
 }
 
-void installPanelPropertiesEditor(PanelOsdController *controller)
+void installPanelPropertiesEditor(PanelOsdController *controller, Calvio::OperationDelegate *profileProvider)
 {
     PropertyEditorsWidget::setEditorFactory(
-        PropertyIds::Panel, [controller](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
-            return new PanelPropertiesWidget(configuration, nullptr, {controller, nullptr});
+        PropertyIds::Panel,
+        [controller, profileProvider](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
+            return new PanelPropertiesWidget(configuration, nullptr, {controller, profileProvider});
         });
 }
 

@@ -39,6 +39,9 @@ class CanvasScene;
 class FixturePainter;
 class KeyboardModifierMonitor;
 class PanelOsdController;
+namespace Calvio {
+class OperationDelegate;
+}
 class PlatformDefinition;
 class PresetEditor;
 class PresetHotKeys;
@@ -144,7 +147,7 @@ using CanvasViewType = CanvasViewStandIn;
 PropertyEditorsWidgetType *createPropertyEditorsWidget(PropertyWidgetList *list);
 // The panel properties panels made from now on drive this display controller (not owned; null:
 // each panel its own, which reaches no panel).
-void installPanelPropertiesEditor(PanelOsdController *controller);
+void installPanelPropertiesEditor(PanelOsdController *controller, Calvio::OperationDelegate *profileProvider);
 PipelineWidgetType *createPipelineWidget(PropertyWidgetList *list);
 PipelineTileGroupWidgetType *createPipelineTileGroupWidget(PropertyWidgetList *list);
 // The real panel; none of the three may be null.
