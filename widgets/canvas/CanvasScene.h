@@ -147,6 +147,16 @@ protected:
     void drawBackground(QPainter *painter, const QRectF &rect) override;
     // The active area's guides, links, tool overlays, rubber bands and the rotation handle.
     void drawForeground(QPainter *painter, const QRectF &rect) override;
+    // Mouse, keyboard, context-menu and view input, routed by the canvas state
+    // (CanvasSceneInput.cpp).
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     std::unique_ptr<CanvasScenePrivate> d;
