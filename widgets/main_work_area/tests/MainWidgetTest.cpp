@@ -11,6 +11,11 @@
 #include "widgets/presets/PresetDirectoryWidget.h"
 #include "widgets/presets/PresetHotKeys.h"
 
+#include "widgets/canvas/CanvasNavigator.h"
+#include "widgets/canvas/CanvasScene.h"
+#include "widgets/canvas/CanvasTemperatureScale.h"
+#include "widgets/canvas/CanvasView.h"
+
 #include "appengine/drawing/KeyboardModifierMonitor.h"
 #include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
@@ -59,6 +64,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -530,15 +536,22 @@ TEST_F(MainWidgetTest, ProjectOpenedAndClosed)
     widget->setProjectPath(QStringLiteral("/a/b/c.zvb"));
     EXPECT_EQ(text(child<QLabel>("projectLabel")->text()), "c.zvb");
 
+    auto *view = child<CanvasView>("CanvasView");
     widget->enableLocalEditing();
     EXPECT_TRUE(MainWidget::selectAllAction->isEnabled());
+    EXPECT_NE(view->scene(), nullptr);
+    EXPECT_EQ(view->scene(), static_cast<QGraphicsScene *>(engine.toolSet->canvasScene.get()))
+        << "the engine's canvas is shown";
     widget->disableLocalEditing();
     EXPECT_FALSE(MainWidget::selectAllAction->isEnabled());
-    EXPECT_EQ(child<CanvasViewStandIn>("CanvasView")->calls().mid(4),
-              (QStringList{QStringLiteral("takeVideoSettings"), QStringLiteral("disableVideoDisplayModes"),
-                           QStringLiteral("setScene"), QStringLiteral("setScene(none)")}));
-    widget->canvasScaleChanged(2, 1);
-    EXPECT_EQ(text(child<CanvasViewStandIn>("CanvasView")->calls().last()), "canvasScaleChanged(2, 1)");
+    EXPECT_EQ(view->scene(), nullptr);
+    // The view holds the navigator and the legend; its corner button toggles the navigator.
+    EXPECT_NE(view->findChild<CanvasNavigator *>(), nullptr);
+    EXPECT_NE(view->findChild<CanvasTemperatureScale *>(), nullptr);
+    auto *corner = qobject_cast<QToolButton *>(view->cornerWidget());
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->defaultAction(), CanvasView::toggleNavigatorAction());
+    EXPECT_EQ(text(corner->defaultAction()->text()), "Toggle Navigator");
 }
 
 // The lower pane's height is kept across constructions; it starts 1 pixel high.
