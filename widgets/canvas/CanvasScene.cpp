@@ -12,6 +12,7 @@
 #include "appengine/actions/ActionManager.h"
 #include "appengine/layers/LayerCache.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
+#include "appengine/state/StateMachine.h"
 #include "appengine/tools/ArrayToolPropertyModel.h"
 #include "appengine/tools/FixturePainter.h"
 
@@ -979,8 +980,14 @@ void CanvasScene::attachTools(StateMachine *machine, EditTopologyTool *topologyT
     d->topologyTool = topologyTool;
     d->arrayModel = arrayModel;
     d->activeArea = activeArea;
+    d->stateMachine = machine;
     if (machine)
         d->buildModeStates(*machine);
+}
+
+void CanvasScene::setFixtureTopology(const FixtureTopology *topology)
+{
+    d->fixtureTopology = topology;
 }
 
 void CanvasScene::attachTopologyCorrections(FixtureTopologyCorrectionsTool *tool)

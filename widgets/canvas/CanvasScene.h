@@ -23,6 +23,7 @@ class Panel;
 class PanelTopology;
 class AbstractPropertyModel;
 class FixturePainter;
+class FixtureTopology;
 class FixtureTopologyCorrectionsTool;
 class QAbstractItemModel;
 class PlatformDefinition;
@@ -67,6 +68,9 @@ public:
     // array counts when placing ends.
     void attachTools(StateMachine *machine, EditTopologyTool *topologyTool, ArrayToolPropertyModel *arrayModel,
                      CanvasActiveArea *activeArea);
+    // The project's wiring, which double clicks and Tab walk (may be null); it must outlive the
+    // scene or be detached.
+    void setFixtureTopology(const FixtureTopology *topology);
     // The painter placing fixtures, given the current layer's item whenever that changes.
     void setFixturePainter(FixturePainter *painter);
     // The eye dropper, whose frame the colour picker shows, and the association tool, whose links

@@ -14,8 +14,6 @@
 #include "widgets/canvas/EditTopologyTool.h"
 
 #include "appengine/actions/ActionManager.h"
-#include "appengine/engine/ToolSet.h"
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/ArrayTool.h"
@@ -152,7 +150,7 @@ void CanvasScenePrivate::updateBand(const QPointF &scenePos)
 bool CanvasScenePrivate::selectAlongWiring(CanvasFixture &fixture, unsigned clickCount, bool add)
 {
     ZentavoSelectionManager *selection = canvasInputSelection();
-    const FixtureTopology *topology = engine.fixtureTopology.get();
+    const FixtureTopology *topology = fixtureTopology;
     if (!selection || fixture.fixtureId() < 0 || quint32(fixture.fixtureId()) >= FixtureSlots)
         return false;
     const quint32 id = quint32(fixture.fixtureId());
@@ -705,8 +703,8 @@ bool CanvasScenePrivate::handleKeyPress(QKeyEvent &event)
             fixturePainter->commitArrayTool();
             accepted = true;
         } else if (state == AddingOfflineFixtures || state == AddingOnlineFixtures) {
-            if (engine.toolSet && engine.toolSet->stateMachine)
-                engine.toolSet->stateMachine->postEvent(new QEvent(QEvent::Type(StateMachine::cancelTaskEvent)));
+            if (stateMachine)
+                stateMachine->postEvent(new QEvent(QEvent::Type(StateMachine::cancelTaskEvent)));
             accepted = true;
         } else if (state == AssociatingFixtures && associationTool) {
             associationTool->commit();
@@ -782,7 +780,7 @@ bool CanvasScenePrivate::contextMenuWanted(QGraphicsSceneContextMenuEvent &event
 bool CanvasScenePrivate::walkSelection(bool forward)
 {
     ZentavoSelectionManager *selection = canvasInputSelection();
-    const FixtureTopology *topology = engine.fixtureTopology.get();
+    const FixtureTopology *topology = fixtureTopology;
     if (!selection || !topology || selection->currentKind() != ZentavoSelectionManager::Fixtures)
         return false;
     const Bitvector selected = selection->selection(ZentavoSelectionManager::Fixtures);

@@ -66,6 +66,7 @@ class FixturePainter;
 class IdChangeSet;
 class Panel;
 class PanelTopology;
+class FixtureTopology;
 class FixtureTopologyCorrectionsTool;
 class QAbstractItemModel;
 class Preset;
@@ -738,6 +739,10 @@ public:
     bool walkSelection(bool forward);
     bool rotateToolDragging() const;
 
+    // The interface state machine Return ends placing through, and the wiring Tab and double
+    // clicks walk; both belong to the engine's tool set (either may be unset).
+    QPointer<StateMachine> stateMachine;
+    const FixtureTopology *fixtureTopology = nullptr;
     Qt::MouseButton pressedButton = Qt::NoButton;
     bool shiftAtPress = false;
     QPointF dragOrigin;

@@ -352,8 +352,9 @@ TEST(CanvasSceneInput, DoubleClickSelectsDownstreamAndTabWalksTheWiring)
         Archive::editObject(FIXTURE_ARRAY_ID, 2).as<Fixture>()->links[FixtureTopology::MainLink] = 3;
         transaction.commit();
     }
-    input.project.engine.fixtureTopology = std::make_unique<FixtureTopology>(nullptr);
-    input.project.engine.fixtureTopology->rebuild();
+    FixtureTopology topology(nullptr);
+    topology.rebuild();
+    input.project.scene->setFixtureTopology(&topology);
     input.show();
 
     const QPointF second = QPointF(200, 100) + Inside;
@@ -378,7 +379,7 @@ TEST(CanvasSceneInput, DoubleClickSelectsDownstreamAndTabWalksTheWiring)
     EXPECT_EQ(input.selectedFixtures(), (std::set<quint32>{1}));
     input.key(Qt::Key_Backtab);
     EXPECT_EQ(input.selectedFixtures(), (std::set<quint32>{1})) << "nothing feeds the first";
-    input.project.engine.fixtureTopology.reset();
+    input.project.scene->setFixtureTopology(nullptr);
 }
 
 TEST(CanvasSceneInput, EscapeEndsABandAndArrowsNudge)
