@@ -382,7 +382,7 @@ TEST(CanvasSceneInput, DoubleClickSelectsDownstreamAndTabWalksTheWiring)
     input.project.scene->setFixtureTopology(nullptr);
 }
 
-TEST(CanvasSceneInput, EscapeEndsABandAndArrowsNudge)
+TEST(CanvasSceneInput, BandIsDrawnAndEscapeEndsItArrowsNudge)
 {
     InputView input;
     input.project.addFixture(1, QPointF(100, 100));
@@ -390,6 +390,14 @@ TEST(CanvasSceneInput, EscapeEndsABandAndArrowsNudge)
     input.press(QPointF(400, 400));
     input.moveTo(QPointF(500, 500));
     ASSERT_EQ(input.record().state, CanvasScenePrivate::SelectingRect);
+    const QImage grab = Grabs::image(input.view->viewport()->grab());
+    // The band's outline crosses the middle of its top edge; the canvas beyond it is plain.
+    const QPoint edge = input.at(QPointF(450, 400));
+    const QRgb plain = grab.pixel(input.at(QPointF(450, 420)));
+    bool outlined = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        outlined = outlined || grab.pixel(edge + QPoint(0, dy)) != plain;
+    EXPECT_TRUE(outlined) << "band not drawn, see " << Grabs::keep(grab, "canvas_input_band").toStdString();
     input.key(Qt::Key_Escape);
     EXPECT_EQ(input.record().state, CanvasScenePrivate::Idle);
     input.release(QPointF(500, 500));
@@ -491,22 +499,4 @@ TEST(CanvasSceneInput, SceneFollowsTheViewUnderTheMouse)
     GraphicsSceneLeaveEvent leave(input.view.get());
     QApplication::sendEvent(input.project.scene.get(), &leave);
     EXPECT_EQ(input.record().currentView(), nullptr);
-}
-
-TEST(CanvasSceneInput, GrabShowsTheBandWhileDrawn)
-{
-    InputView input;
-    input.project.addFixture(1, QPointF(100, 100));
-    input.show();
-    input.press(QPointF(300, 300));
-    input.moveTo(QPointF(500, 400));
-    const QImage grab = Grabs::image(input.view->viewport()->grab());
-    // The band's outline crosses the middle of its top edge; the canvas beyond it is plain.
-    const QPoint edge = input.at(QPointF(400, 300));
-    const QRgb plain = grab.pixel(input.at(QPointF(400, 320)));
-    bool outlined = false;
-    for (int dy = -1; dy <= 1; ++dy)
-        outlined = outlined || grab.pixel(edge + QPoint(0, dy)) != plain;
-    EXPECT_TRUE(outlined) << "band not drawn, see " << Grabs::keep(grab, "canvas_input_band").toStdString();
-    input.release(QPointF(500, 400));
 }
