@@ -72,6 +72,8 @@ public:
     static QAction *snapAction();
 
     PresetEditor *presetEditor() const { return m_presetEditor; }
+    // The constrainer given by setConstrainer (null when none or gone).
+    QObject *constrainer() const { return m_constrainer; }
 
     // The platform's active-area flags (both false without a definition).
     void setPlatform(const std::shared_ptr<const PlatformDefinition> &definition, bool variant);

@@ -93,6 +93,7 @@
 #include "zentavo_objects/TestPatternType.h"
 #include "zentavo_objects/VeridelGains.h"
 #include "zentavo_objects/VeridelParameters.h"
+#include "zentavo_objects/VeridelRgbfSpectra.h"
 #include "zentavo_objects/VideoInputKey.h"
 #include "zentavo_objects/VideoInputPreset.h"
 #include "zentavo_objects/VideoInputProperties.h"
@@ -274,6 +275,7 @@ void registerTypes()
         qRegisterMetaType<VideoInputKey>("VideoInputKey");
         qRegisterMetaType<PhaseOffsetType>("PhaseOffsetType");
         qRegisterMetaType<Veridel::Gains>("Veridel::Gains");
+        qRegisterMetaType<Veridel::RgbfSpectra>("Veridel::RgbfSpectra");
         qRegisterMetaType<FixtureClass>("FixtureClass");
         qRegisterMetaType<PID>("PID");
         qRegisterMetaType<SeverityLevel>("SeverityLevel");

@@ -1,5 +1,6 @@
 #include "widgets/canvas/CanvasScene.h"
 
+#include "widgets/canvas/CanvasArrayTool.h"
 #include "widgets/canvas/CanvasBackgroundDecode.h"
 #include "widgets/canvas/CanvasFixture.h"
 #include "widgets/canvas/CanvasGeometryCache.h"
@@ -14,6 +15,7 @@
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/ArrayToolPropertyModel.h"
+#include "appengine/tools/CanvasActiveArea.h"
 #include "appengine/tools/FixturePainter.h"
 
 #include "models/PanelModel.h"
@@ -194,6 +196,11 @@ void CanvasScenePrivate::setView(QWidget *widget)
 {
     if (widget == view)
         return;
+    // The pointer left every view: an array's resize handle goes with it.
+    if (!widget && fixturePainter) {
+        if (auto *tool = qobject_cast<CanvasArrayTool *>(fixturePainter->arrayTool()))
+            tool->pointerLeft();
+    }
     if (view) {
         if (cursorSet)
             view->unsetCursor();
@@ -979,8 +986,16 @@ void CanvasScene::attachTools(StateMachine *machine, EditTopologyTool *topologyT
 {
     d->topologyTool = topologyTool;
     d->arrayModel = arrayModel;
+    if (d->activeArea)
+        QObject::disconnect(d->activeArea, &CanvasActiveArea::geometryChanged, d.get(),
+                            &CanvasScenePrivate::onActiveAreaGeometryChanged);
     d->activeArea = activeArea;
     d->stateMachine = machine;
+    if (activeArea) {
+        QObject::connect(activeArea, &CanvasActiveArea::geometryChanged, d.get(),
+                         &CanvasScenePrivate::onActiveAreaGeometryChanged);
+        d->onActiveAreaGeometryChanged(d->activeAreaRect, activeArea->activeSceneRect());
+    }
     if (machine)
         d->buildModeStates(*machine);
 }

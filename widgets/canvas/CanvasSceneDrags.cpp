@@ -7,6 +7,7 @@
 // of one drag carries the same merge id, so the undo stack keeps the drag as one step.
 #include "widgets/canvas/CanvasScenePrivate.h"
 
+#include "widgets/canvas/CanvasArrayTool.h"
 #include "widgets/canvas/CanvasFixture.h"
 #include "widgets/canvas/CanvasGeometryCache.h"
 #include "widgets/canvas/CanvasGroup.h"
@@ -638,9 +639,17 @@ void CanvasScenePrivate::snapToCanvas(const QRectF &rect, int edges, QPointF &de
     snapToRect(rect, edges, canvasRect, delta, snappedX, snappedY);
 }
 
-void CanvasScenePrivate::snapToArrayPreview(const QRectF &, int, QPointF &, bool &, bool &) const
+void CanvasScenePrivate::snapToArrayPreview(const QRectF &rect, int edges, QPointF &delta, bool &snappedX,
+                                            bool &snappedY) const
 {
-    // The array tools do not tell their rectangle yet: nothing to snap to.
+    const auto *tool = fixturePainter ? qobject_cast<const CanvasArrayTool *>(fixturePainter->arrayTool()) : nullptr;
+    if (!tool)
+        return;
+    const QRectF outline = tool->outline();
+    const double distance = snapDistance();
+    const QRectF area = (rect | rect.translated(-delta)).adjusted(-distance, -distance, distance, distance);
+    if (outline.isValid() && area.intersects(outline))
+        snapToRect(rect, edges, outline, delta, snappedX, snappedY);
 }
 
 void CanvasScenePrivate::snapToFixtures(const QRectF &rect, QPointF &delta, bool &snappedX, bool &snappedY,

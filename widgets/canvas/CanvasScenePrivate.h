@@ -62,6 +62,7 @@ class ArchiveCommand;
 class ArrayToolPropertyModel;
 class AssociationTool;
 class CanvasActiveArea;
+class CanvasArrayTool;
 class FixturePainter;
 class IdChangeSet;
 class Panel;
@@ -215,6 +216,12 @@ public:
     int activeAreaHandleAt(const QPointF &scenePos, double tolerance) const;
     // Scene length over screen length of the event's last pointer step; 0 without a screen step.
     static double sceneUnitsPerScreenPixel(const QGraphicsSceneMouseEvent &event);
+    // activeAreaRect and its path.
+    void setActiveAreaCopy(const QRectF &rect);
+    // The snapping correction of an edit step (edges: the candidate's edges that snap).
+    QPointF activeAreaSnap(const QRectF &candidate, int edges, bool alt) const;
+    // After a step: the copy follows editedActiveArea, the tips follow, old and new repaint.
+    void showEditedActiveArea(const QRectF &old, int handle);
     // On: state bit 0x1000000 on every fixture item, and 0x2000000 on those whose group is in the
     // preset editor's group mask. Off: both bits off on every fixture item.
     void markRecordPresetGroups(bool on);
@@ -484,6 +491,8 @@ public:
     QRect backgroundRect;
     CanvasToolTip *dragToolTip = nullptr;
     CanvasToolTip *sizeToolTip = nullptr;
+    // The array grid's size tool tip sits on the other side of its corner.
+    bool sizeTipFlipped = false;
     bool temporaryDisplayMode = false;
     int savedDisplayMode = 0;
     // The scene's coarse 5 s timer of the heat map (-1: not running).
@@ -770,13 +779,14 @@ private:
     void endDragPreview();
 
 private:
-    void placeActiveAreaToolTips();
     // The rule run on every change of the canvas state.
     void stateChanged(State oldState, State newState);
     // The entry and exit work shared by the two ways of adding fixtures.
     void enterPlacing(State placing);
     void exitPlacing();
     void enterArrayShape();
+    // Initialises a new array tool and hands it to the fixture painter.
+    void startArrayTool(CanvasArrayTool *tool);
     bool onlineStateChecked() const;
     // The preset editor whose group mask a recording edits: the active area's.
     PresetEditor *maskPresetEditor() const;

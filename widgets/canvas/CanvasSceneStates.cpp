@@ -2,6 +2,9 @@
 // mode state, and the entry and exit work of every mode (state, selection, display mode, cursor,
 // status tip). Every tip pushed on entry is popped on exit.
 #include "widgets/canvas/CanvasScenePrivate.h"
+#include "widgets/canvas/CircleArrayTool.h"
+#include "widgets/canvas/GridArrayTool.h"
+#include "widgets/canvas/RadialArrayTool.h"
 
 #include "widgets/canvas/CanvasFixture.h"
 #include "widgets/canvas/CanvasLayer.h"
@@ -163,19 +166,33 @@ void CanvasScenePrivate::enterArrayShape()
     pushStatusTip([] { return tr("Enter to commit, Escape to discard"); });
 }
 
+void CanvasScenePrivate::startArrayTool(CanvasArrayTool *tool)
+{
+    tool->initialise();
+    tool->setSizeTipFlipped(sizeTipFlipped);
+    // The painter owns the tool from here on.
+    fixturePainter->setArrayTool(tool);
+}
+
 void CanvasScenePrivate::enteredGridArrayState()
 {
     enterArrayShape();
+    if (arrayModel && fixturePainter)
+        startArrayTool(new GridArrayTool(arrayModel, this));
 }
 
 void CanvasScenePrivate::enteredCircleArrayState()
 {
     enterArrayShape();
+    if (arrayModel && fixturePainter)
+        startArrayTool(new CircleArrayTool(arrayModel, this));
 }
 
 void CanvasScenePrivate::enteredRadialArrayState()
 {
     enterArrayShape();
+    if (arrayModel && fixturePainter)
+        startArrayTool(new RadialArrayTool(arrayModel, this));
 }
 
 void CanvasScenePrivate::exitedArrayState()
@@ -269,16 +286,6 @@ void CanvasScenePrivate::exitedColourPickerState()
     restoreDisplayMode();
 }
 
-void CanvasScenePrivate::placeActiveAreaToolTips()
-{
-    const QRectF &rect = editedActiveArea;
-    const auto pixels = [this](double sceneValue) { return qint64(sceneValue / pixelScale + 0.5); };
-    dragToolTip->setPos(rect.topLeft());
-    dragToolTip->setText(QStringLiteral("%1px, %2px").arg(pixels(rect.left())).arg(pixels(rect.top())));
-    sizeToolTip->setPos(rearView ? rect.bottomLeft() : rect.bottomRight());
-    sizeToolTip->setText(QStringLiteral("%1px x %2px").arg(pixels(rect.width())).arg(pixels(rect.height())));
-}
-
 void CanvasScenePrivate::startActiveAreaEdit(bool ctrlHeld)
 {
     PresetEditor *editor = activeArea ? activeArea->presetEditor() : nullptr;
@@ -306,14 +313,16 @@ void CanvasScenePrivate::startActiveAreaEdit(bool ctrlHeld)
         aspectRatio = editedActiveArea.height() > 0 ? editedActiveArea.width() / editedActiveArea.height() : 1.0;
     }
     activeAreaHandle = handle;
+    // Corner drags keep the ratio while the editor holds a lock (raised above or the user's).
+    const AspectRatioLock held = editor ? editor->aspectRatioLock() : AspectRatioLock::Free;
+    ratioLocked = (handle == 6 || handle == 9 || handle == 12) && held != AspectRatioLock::Free;
     setState(EditingActiveArea);
-    placeActiveAreaToolTips();
+    updateActiveAreaToolTips(AllEdges);
     dragToolTip->show();
     sizeToolTip->show();
     if (handle == 3)
         setViewCursor(QCursor(Qt::ClosedHandCursor));
-    const AspectRatioLock now = editor ? editor->aspectRatioLock() : AspectRatioLock::Free;
-    if (aspectTip && (now == AspectRatioLock::Free || now == AspectRatioLock::KeepReference)) {
+    if (aspectTip && (held == AspectRatioLock::Free || held == AspectRatioLock::KeepReference)) {
         pushStatusTip([] { return tr("Hold Ctrl to change aspect ratio"); });
         aspectTipPushed = true;
     }
@@ -324,14 +333,15 @@ void CanvasScenePrivate::endActiveAreaEdit()
     dragToolTip->hide();
     sizeToolTip->hide();
     PresetEditor *editor = activeArea ? activeArea->presetEditor() : nullptr;
+    // The last step's rectangle, rounded as every step was, committed at once.
+    commitActiveAreaToPresetEditor(0);
     if (editor) {
-        const QRectF canvasPixels(editedActiveArea.topLeft() / pixelScale, editedActiveArea.size() / pixelScale);
-        editor->setActiveArea(canvasPixels.toRect(), 0);
         // Only a lock the edit raised goes back: a lock the user chose stays.
         if (aspectLockRaised)
             editor->setAspectRatioLock(AspectRatioLock::Free);
     }
     aspectLockRaised = false;
+    ratioLocked = false;
     if (aspectTipPushed)
         popStatusTip();
     aspectTipPushed = false;
@@ -339,9 +349,6 @@ void CanvasScenePrivate::endActiveAreaEdit()
     if (activeAreaHandle == 3)
         setViewCursor(QCursor(Qt::OpenHandCursor));
     const QRectF edited = editedActiveArea;
-    if (activeArea)
-        activeAreaRect = activeArea->activeSceneRect();
-    activeAreaPath = QPainterPath();
-    activeAreaPath.addRect(activeAreaRect);
+    setActiveAreaCopy(activeArea ? activeArea->activeSceneRect() : activeAreaRect);
     scene->invalidate(edited.united(activeAreaRect));
 }

@@ -11,6 +11,7 @@
 #include "widgets/notifications/NotificationToolBar.h"
 #include "widgets/notifications/NotificationWidget.h"
 #include "widgets/presets/PresetHotKeys.h"
+#include "widgets/property_widgets/ColourStagePanelEditors.h"
 
 #include "appengine/actions/ActionManager.h"
 #include "appengine/actions/ContextMenuActions.h"
@@ -216,6 +217,8 @@ MainWidget::~MainWidget()
     VersionedSettings::instance()->setValue(splitterKey, m_lowerPaneHeight);
     NotificationController::removeListener(m_notificationListener);
     m_canvasPropertiesWidget.reset();
+    // The display controller goes with the engine's tool set.
+    installPanelPropertiesEditor(nullptr);
     // The published pointers are forgotten when they are this widget's.
     const auto forget = [](auto *&published, auto *own) {
         if (published == own)
@@ -278,6 +281,8 @@ void MainWidget::createWidgets(ZentavoAppEngine &engine, KeyboardModifierMonitor
     m_projectLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // 2. to 4. The side column: property editors, the add-fixture panels, the Mirel adjustments.
+    installColourStagePanelEditors(engine.presetEditor.get(), m_stateMachine);
+    installPanelPropertiesEditor(tools.osdController.get());
     m_propertyEditors = createPropertyEditorsWidget(tools.propertyWidgetList.get());
     m_addFixtureWidget =
         createAddFixtureWidget(tools.addFixtureProxyModel.get(), m_stateMachine, tools.fixturePainter.get());
@@ -354,9 +359,9 @@ void MainWidget::createWidgets(ZentavoAppEngine &engine, KeyboardModifierMonitor
     m_spectrelPage = createTaskPage({SpectrelTool::exitAction()});
     m_spectrelPage->setObjectName(QStringLiteral("spectrelPage"));
     m_spectrelWidget = createSpectrelWidget();
-    m_spectrelColourProperties = createColourPropertiesWidget("SpectrelColourPropertiesWidget");
-    m_inputColourSpaceProperties = createColourPropertiesWidget("InputColourSpacePropertiesWidget");
-    m_outputColourSpaceProperties = createColourPropertiesWidget("OutputColourSpacePropertiesWidget");
+    m_spectrelColourProperties = createSpectrelColourPropertiesWidget();
+    m_inputColourSpaceProperties = createInputColourSpacePropertiesWidget();
+    m_outputColourSpaceProperties = createOutputColourSpacePropertiesWidget();
     m_spectrelToolBar = createSpectrelToolBar();
     m_modeToolBarStack->addWidget(m_spectrelToolBar);
     m_spectrelTaskWidget = createSpectrelTaskWidget();
@@ -964,6 +969,7 @@ void MainWidget::setPlatformConfiguration(const std::shared_ptr<PlatformConfigur
     m_fixturePainterWidget->setPlatformDefinition(definition);
     m_addFixtureWidget->setPlatformConfiguration(configuration);
     m_canvasPropertiesWidget->setPlatformConfiguration(configuration);
+    m_spectrelColourProperties->setPlatformConfiguration(configuration);
     m_propertyEditors->setPlatformConfiguration(configuration);
     m_canvasView->setPlatformConfiguration(canvasVideoCapability(configuration));
     m_networkTopology->setPlatformConfiguration(configuration);
@@ -981,12 +987,11 @@ void MainWidget::setPlatformConfiguration(const std::shared_ptr<PlatformConfigur
     m_mainTabBar->setVisible(m_mainTabBar->count() > 1);
 
     for (ConfiguredStandIn *widget :
-         {static_cast<ConfiguredStandIn *>(m_spectrelColourProperties),
-          static_cast<ConfiguredStandIn *>(m_inputColourSpaceProperties),
-          static_cast<ConfiguredStandIn *>(m_outputColourSpaceProperties),
-          static_cast<ConfiguredStandIn *>(m_spectrelWidget), static_cast<ConfiguredStandIn *>(m_spectrelTaskWidget),
+         {static_cast<ConfiguredStandIn *>(m_spectrelWidget), static_cast<ConfiguredStandIn *>(m_spectrelTaskWidget),
           static_cast<ConfiguredStandIn *>(m_mirelAdjustmentWidget)})
         widget->setPlatformConfiguration(configuration);
+    m_inputColourSpaceProperties->setPlatformConfiguration(configuration);
+    m_outputColourSpaceProperties->setPlatformConfiguration(configuration);
 }
 
 void MainWidget::canvasScaleChanged(double newScale, double oldScale)

@@ -172,9 +172,9 @@ private:
     QToolBar *m_addFromLibraryToolBar = nullptr;
     QWidget *m_spectrelPage = nullptr;
     SpectrelWidgetType *m_spectrelWidget = nullptr;
-    ColourPropertiesWidgetType *m_spectrelColourProperties = nullptr;
-    ColourPropertiesWidgetType *m_inputColourSpaceProperties = nullptr;
-    ColourPropertiesWidgetType *m_outputColourSpaceProperties = nullptr;
+    SpectrelColourPropertiesWidgetType *m_spectrelColourProperties = nullptr;
+    InputColourSpacePropertiesWidgetType *m_inputColourSpaceProperties = nullptr;
+    OutputColourSpacePropertiesWidgetType *m_outputColourSpaceProperties = nullptr;
     QWidget *m_spectrelToolBar = nullptr;
     SpectrelTaskWidgetType *m_spectrelTaskWidget = nullptr;
     QWidget *m_colourSpaceColumn = nullptr;

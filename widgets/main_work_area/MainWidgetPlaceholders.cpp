@@ -1,4 +1,5 @@
 #include "widgets/main_work_area/MainWidgetPlaceholders.h"
+#include "widgets/property_widgets/PanelPropertiesWidget.h"
 #include "widgets/video_panels/VideoPanelEditors.h"
 
 #include "platform_definitions/PlatformDefinition.h"
@@ -28,6 +29,14 @@ PropertyEditorsWidgetType *createPropertyEditorsWidget(PropertyWidgetList *list)
     auto *editors = new PropertyEditorsWidget(list);
     editors->setObjectName(QStringLiteral("PropertyEditorsWidget"));
     return editors;
+}
+
+void installPanelPropertiesEditor(PanelOsdController *controller)
+{
+    PropertyEditorsWidget::setEditorFactory(
+        PropertyIds::Panel, [controller](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
+            return new PanelPropertiesWidget(configuration, nullptr, {controller, nullptr});
+        });
 }
 
 PipelineWidgetType *createPipelineWidget(PropertyWidgetList *list)
@@ -65,9 +74,19 @@ SpectrelWidgetType *createSpectrelWidget()
     return configured("SpectrelWidget");
 }
 
-ColourPropertiesWidgetType *createColourPropertiesWidget(const char *className)
+SpectrelColourPropertiesWidgetType *createSpectrelColourPropertiesWidget()
 {
-    return configured(className);
+    return new SpectrelColourPropertiesWidget;
+}
+
+InputColourSpacePropertiesWidgetType *createInputColourSpacePropertiesWidget()
+{
+    return new InputColourSpacePropertiesWidget;
+}
+
+OutputColourSpacePropertiesWidgetType *createOutputColourSpacePropertiesWidget()
+{
+    return new OutputColourSpacePropertiesWidget;
 }
 
 QWidget *createSpectrelToolBar()
@@ -131,7 +150,7 @@ CanvasVideoCapability canvasVideoCapability(const std::shared_ptr<PlatformConfig
 
 CanvasPropertiesWidgetType *createCanvasPropertiesWidget()
 {
-    return configured("CanvasPropertiesWidget");
+    return new CanvasPropertiesWidget;
 }
 
 NetworkTopologyWidgetType *createNetworkTopologyWidget()

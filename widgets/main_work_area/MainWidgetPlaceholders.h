@@ -19,8 +19,12 @@
 #include "widgets/pipeline/PipelineWidget.h"
 #include "widgets/presets/PresetDirectoryWidget.h"
 #include "widgets/property_widgets/AddFixtureWidget.h"
+#include "widgets/property_widgets/CanvasPropertiesWidget.h"
 #include "widgets/property_widgets/FixturePainterWidget.h"
+#include "widgets/property_widgets/InputColourSpacePropertiesWidget.h"
+#include "widgets/property_widgets/OutputColourSpacePropertiesWidget.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
+#include "widgets/property_widgets/SpectrelColourPropertiesWidget.h"
 #include "widgets/system_panels/NetworkTopologyWidget.h"
 
 #include <QAction>
@@ -37,6 +41,7 @@ class ArrayToolPropertyModel;
 class CanvasScene;
 class FixturePainter;
 class KeyboardModifierMonitor;
+class PanelOsdController;
 class PlatformDefinition;
 class PresetEditor;
 class PresetHotKeys;
@@ -93,18 +98,23 @@ using PipelineTileGroupWidgetType = PipelineTileGroupWidget;
 using AddFixtureWidgetType = AddFixtureWidget;
 using FixturePainterWidgetType = FixturePainterWidget;
 using MirelModeAdjustmentWidgetType = ConfiguredStandIn;
-using ColourPropertiesWidgetType = ConfiguredStandIn;
+using InputColourSpacePropertiesWidgetType = InputColourSpacePropertiesWidget;
+using OutputColourSpacePropertiesWidgetType = OutputColourSpacePropertiesWidget;
 using SpectrelWidgetType = ConfiguredStandIn;
+using SpectrelColourPropertiesWidgetType = SpectrelColourPropertiesWidget;
 using SpectrelTaskWidgetType = ConfiguredStandIn;
 using DiscoveredPanelsWidgetType = EngineDiscoveredPanelsWidget;
 using NetworkTopologyWidgetType = NetworkTopologyWidget;
 using OnlinePanelsWidgetType = OnlinePanelsWidget;
-using CanvasPropertiesWidgetType = ConfiguredStandIn;
+using CanvasPropertiesWidgetType = CanvasPropertiesWidget;
 using PresetDirectoryWidgetType = PresetDirectoryWidget;
 using CanvasTransformControllerType = CanvasTransformController;
 using CanvasViewType = CanvasView;
 
 PropertyEditorsWidgetType *createPropertyEditorsWidget(PropertyWidgetList *list);
+// The panel properties panels made from now on drive this display controller (not owned; null:
+// each panel its own, which reaches no panel).
+void installPanelPropertiesEditor(PanelOsdController *controller);
 PipelineWidgetType *createPipelineWidget(PropertyWidgetList *list);
 PipelineTileGroupWidgetType *createPipelineTileGroupWidget(PropertyWidgetList *list);
 // The real panel; none of the three may be null.
@@ -113,9 +123,11 @@ AddFixtureWidgetType *createAddFixtureWidget(AddFixtureProxyModel *model, StateM
 FixturePainterWidgetType *createFixturePainterWidget(ArrayToolPropertyModel *model, StateMachine *machine);
 MirelModeAdjustmentWidgetType *createMirelModeAdjustmentWidget();
 SpectrelWidgetType *createSpectrelWidget();
-// "SpectrelColourPropertiesWidget", "InputColourSpacePropertiesWidget" or
-// "OutputColourSpacePropertiesWidget".
-ColourPropertiesWidgetType *createColourPropertiesWidget(const char *className);
+// The real "Brightness" panel of the Spectrel mode.
+SpectrelColourPropertiesWidgetType *createSpectrelColourPropertiesWidget();
+// The real colour-space panels, without a parent.
+InputColourSpacePropertiesWidgetType *createInputColourSpacePropertiesWidget();
+OutputColourSpacePropertiesWidgetType *createOutputColourSpacePropertiesWidget();
 // An empty tool bar widget of the Spectrel mode.
 QWidget *createSpectrelToolBar();
 SpectrelTaskWidgetType *createSpectrelTaskWidget();
@@ -129,6 +141,7 @@ CanvasNavigator *createCanvasNavigator();
 CanvasTemperatureScale *createCanvasTemperatureScale();
 // What the platform of the configuration shows of the video on the canvas (none without one).
 CanvasVideoCapability canvasVideoCapability(const std::shared_ptr<PlatformConfiguration> &configuration);
+// The real canvas panel.
 CanvasPropertiesWidgetType *createCanvasPropertiesWidget();
 NetworkTopologyWidgetType *createNetworkTopologyWidget();
 // The real page; its actions are the class-wide ones of OnlinePanelsWidget.

@@ -1,6 +1,7 @@
 #include "widgets/property_widgets/AddFixtureWidget.h"
 
 #include "widgets/devices/FixtureTypesWidgetDelegate.h"
+#include "widgets/property_widgets/StoredListHeight.h"
 
 #include "appengine/settings/VersionedSettings.h"
 #include "appengine/state/StateMachine.h"
@@ -12,13 +13,9 @@
 #include "zentavo_objects/IconFiles.h"
 
 #include <QAction>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QState>
 #include <QTreeView>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 const QString AddFixtureWidget::SplitterSettingsKey = QStringLiteral("Geometry/AddFixtureSplitter");
 
@@ -85,17 +82,7 @@ void AddFixtureWidget::createLayout()
 
 void AddFixtureWidget::restoreSplitterSize()
 {
-    const int defaultHeight = int(dpiScaled(200));
-    const QVariant stored =
-        VersionedSettings::instance()->value(SplitterSettingsKey, QVariant(uint(defaultHeight)), true);
-    bool ok = false;
-    int height = stored.toInt(&ok);
-    // A value that is no height would hide the tree (0) or break the layout: the default stands.
-    if (!ok || height < 0)
-        height = defaultHeight;
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        height = std::min(height, screen->availableGeometry().height());
-    m_delegate->treeView()->setFixedHeight(height);
+    m_delegate->treeView()->setFixedHeight(storedListHeight(SplitterSettingsKey, int(dpiScaled(200))));
 }
 
 void AddFixtureWidget::onSplitterMoved(QWidget *widget, int size)

@@ -2,7 +2,10 @@
 
 #include "widgets/property_widgets/FailoverPropertiesWidget.h"
 #include "widgets/property_widgets/FixturePropertiesWidget.h"
+#include "widgets/property_widgets/GlobalColourPropertiesWidget.h"
 #include "widgets/property_widgets/GroupPropertiesWidget.h"
+#include "widgets/property_widgets/LiveControlPropertiesWidget.h"
+#include "widgets/property_widgets/PanelPropertiesWidget.h"
 #include "widgets/property_widgets/PresetPropertiesWidget.h"
 #include "widgets/property_widgets/PropertiesWidgetContainer.h"
 #include "widgets/property_widgets/ScalerPropertiesWidget.h"
@@ -41,6 +44,15 @@ std::map<PropertyId, PropertyEditorsWidget::EditorFactory> builtInFactories()
     };
     factories[PropertyIds::Scaler] = [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
         return new ScalerPropertiesWidget(configuration);
+    };
+    factories[PropertyIds::GlobalColour] = [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
+        return new GlobalColourPropertiesWidget(configuration);
+    };
+    factories[PropertyIds::Panel] = [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
+        return new PanelPropertiesWidget(configuration);
+    };
+    factories[PropertyIds::LiveControl] = [](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
+        return new LiveControlPropertiesWidget(configuration);
     };
     return factories;
 }

@@ -1,6 +1,6 @@
 #include "widgets/video_panels/FallbackFramePropertiesWidget.h"
 
-#include "widgets/video_panels/FramePickerButton.h"
+#include "widgets/presets/FramePickerButton.h"
 
 #include "appengine/selection/PropertyId.h"
 #include "platform_configurations/PlatformConfiguration.h"

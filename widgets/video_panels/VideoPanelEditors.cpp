@@ -4,6 +4,7 @@
 #include "widgets/video_panels/CameraPropertiesWidget.h"
 #include "widgets/video_panels/FreezePropertiesWidget.h"
 #include "widgets/video_panels/NetworkPropertiesWidget.h"
+#include "widgets/video_panels/OverridePropertiesWidget.h"
 #include "widgets/video_panels/TestPatternPropertiesWidget.h"
 #include "widgets/video_panels/VideoInputPropertiesWidget.h"
 
@@ -49,6 +50,8 @@ void installVideoPanelEditors()
     PropertyEditorsWidget::setEditorFactory(PropertyIds::Freeze, videoPanelEditorsFactory<FreezePropertiesWidget>());
     PropertyEditorsWidget::setEditorFactory(PropertyIds::Blackout,
                                             videoPanelEditorsFactory<BlackoutPropertiesWidget>());
+    PropertyEditorsWidget::setEditorFactory(PropertyIds::Override,
+                                            videoPanelEditorsFactory<OverridePropertiesWidget>());
     PropertyEditorsWidget::setEditorFactory(PropertyIds::Network, registeredPanelFactory<NetworkPropertiesWidget>());
     PropertyEditorsWidget::setEditorFactory(PropertyIds::Camera, registeredPanelFactory<CameraPropertiesWidget>());
     PropertyEditorsWidget::setEditorFactory(PropertyIds::TestPattern,

@@ -4,6 +4,7 @@
 #include "zentavo_objects/VeridelGains.h"
 #include "zentavo_objects/VeridelParameters.h"
 #include "zentavo_objects/VeridelRgbfPanelParams.h"
+#include "zentavo_objects/VeridelRgbfSpectra.h"
 
 #include "archive/TypeCodes.h"
 
@@ -52,6 +53,32 @@ TEST(VeridelParametersTest, DefaultsComparisonAndStream)
     VeridelParameters read;
     in.stream() >> read;
     EXPECT_EQ(read, parameters);
+}
+
+TEST(VeridelSpectraTest, PreviewSpectraDefaultsLengthsAndMetaType)
+{
+    const Veridel::RgbfSpectra defaults;
+    const Veridel::RgbfPanelParams led = Veridel::defaultLedSpectra();
+    EXPECT_EQ(defaults.startWavelength, 380.0);
+    EXPECT_EQ(defaults.wavelengthStep, 10.0);
+    EXPECT_EQ(defaults.spectra, led.spectra);
+    EXPECT_EQ(defaults.sampleCount(), 40u);
+
+    const Veridel::RgbfSpectra none = Veridel::RgbfSpectra::empty();
+    EXPECT_EQ(none.sampleCount(), 0u);
+    EXPECT_NE(none, defaults);
+
+    // The shortest array, wherever it is.
+    for (size_t shortIndex = 0; shortIndex < 4; ++shortIndex) {
+        Veridel::RgbfSpectra uneven;
+        uneven.spectra[shortIndex].resize(7);
+        EXPECT_EQ(uneven.sampleCount(), 7u) << shortIndex;
+    }
+
+    ZentavoObjects::registerTypes();
+    EXPECT_EQ(QMetaType::type("Veridel::RgbfSpectra"), qMetaTypeId<Veridel::RgbfSpectra>());
+    const QVariant carried = QVariant::fromValue(defaults);
+    EXPECT_EQ(carried.value<Veridel::RgbfSpectra>(), defaults);
 }
 
 TEST(VeridelSpectraTest, DefaultEmitterSpectra)

@@ -10,6 +10,8 @@
 
 #include "widgets/presets/PresetDirectoryWidget.h"
 #include "widgets/presets/PresetHotKeys.h"
+#include "widgets/property_widgets/PanelOsdControlWidget.h"
+#include "widgets/property_widgets/PropertyEditorsWidget.h"
 
 #include "widgets/canvas/CanvasNavigator.h"
 #include "widgets/canvas/CanvasScene.h"
@@ -27,14 +29,18 @@
 #include "appengine/settings/ZentavoPreferences.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/PresetEditor.h"
+#include "appengine/wall/PanelOsdController.h"
 #include "models/RedundancyErrorMonitor.h"
 #include "platform_configurations/OrlenPlatformConfiguration.h"
 #include "platform_configurations/VarroPlatformConfiguration.h"
 #include "platform_configurations/tests/RecordingModelFactory.h"
 #include "topology/PanelTopology.h"
 #include "vortan_widgets/PopoverWidgetAction.h"
+#include "widgets/property_widgets/InputColourSpacePropertiesWidget.h"
+#include "widgets/property_widgets/OutputColourSpacePropertiesWidget.h"
 #include "widgets/property_widgets/PropertiesWidgetContainer.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
+#include "widgets/property_widgets/tests/FakePropertyModel.h"
 #include "widgets/property_widgets/tests/PanelDoubles.h"
 #include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/Panel.h"
@@ -895,6 +901,45 @@ TEST_F(MainWidgetTest, ClosingTheProjectUnchecksThePanelPins)
     }
 }
 
+// A configuration holding the two colour-space models.
+class ColourSpaceModelsConfiguration : public PlatformConfiguration
+{
+public:
+    ColourSpaceModelsConfiguration(const ZentavoAppEngine &engine, PlatformModelFactory &factory)
+        : PlatformConfiguration(false, false, engine, factory, std::make_shared<VarroPlatformDefinition>(), nullptr)
+    {
+        registerPropertyModel(PropertyIds::InputColourSpace, &input);
+        registerPropertyModel(PropertyIds::OutputColourSpace, &output);
+    }
+    std::vector<PipelineTileGroup> getPipelineTileGroups() const override { return {}; }
+    PipelineTileGroup getPipelineSystemGroup() const override { return {}; }
+
+    panel_testing::FakePropertyModel input;
+    panel_testing::FakePropertyModel output;
+};
+
+TEST_F(MainWidgetTest, ColourSpaceColumnHoldsTheRealPanelsBoundToEachConfiguration)
+{
+    auto *column = child("colourSpaceColumn");
+    ASSERT_NE(column, nullptr);
+    QStringList order;
+    for (int i = 0; i < column->layout()->count(); ++i) {
+        if (QWidget *item = column->layout()->itemAt(i)->widget())
+            order << item->metaObject()->className();
+    }
+    EXPECT_EQ(order.mid(1), (QStringList{"InputColourSpacePropertiesWidget", "OutputColourSpacePropertiesWidget"}));
+    auto *input = column->findChild<InputColourSpacePropertiesWidget *>();
+    auto *output = column->findChild<OutputColourSpacePropertiesWidget *>();
+    ASSERT_TRUE(input && output);
+    for (int round = 0; round < 2; ++round) {
+        const auto models = std::make_shared<ColourSpaceModelsConfiguration>(engine, factory);
+        configuration = models;
+        widget->setPlatformConfiguration(configuration);
+        EXPECT_EQ(input->model(), &models->input) << round;
+        EXPECT_EQ(output->model(), &models->output) << round;
+    }
+}
+
 TEST_F(MainWidgetTest, DiscoveredPanelsBrowserOpensOnOutputsAndFinishesFromTheTop)
 {
     usePlatform(6);
@@ -915,6 +960,43 @@ TEST_F(MainWidgetTest, DiscoveredPanelsBrowserOpensOnOutputsAndFinishesFromTheTo
     QApplication::processEvents();
     EXPECT_FALSE(machine().addOnlineFixtureState()->active());
     EXPECT_EQ(browser->crumbCount(), 0) << "hidden with its mode";
+}
+
+// The panel properties panels of the property editors column drive the engine's display
+// controller while the main widget lives, and a controller of their own afterwards.
+TEST_F(MainWidgetTest, PanelPropertiesPanelsShareTheEnginesDisplayController)
+{
+    usePlatform(3);
+    PanelOsdController *osd = engine.toolSet->osdController.get();
+    ASSERT_NE(osd, nullptr);
+    const auto clickCentre = [&] {
+        std::unique_ptr<QWidget> panel(PropertyEditorsWidget::createEditor(configuration, 5));
+        EXPECT_NE(panel, nullptr);
+        if (!panel)
+            return;
+        auto *pad = panel->findChild<PanelOsdControlWidget *>(QStringLiteral("panelOsdControlWidget"));
+        EXPECT_NE(pad, nullptr);
+        if (!pad)
+            return;
+        pad->resize(pad->sizeHint());
+        const QSize size = pad->sizeHint();
+        QPoint centre;
+        for (int y = 0; y < size.height() && centre.isNull(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                if (osdRegionAt(size, QPoint(x, y)) == OsdRegion::Centre) {
+                    centre = QPoint(x, y);
+                    break;
+                }
+            }
+        }
+        QTest::mouseClick(pad, Qt::LeftButton, Qt::NoModifier, centre);
+    };
+    const bool before = osd->isOsdShown();
+    clickCentre();
+    EXPECT_NE(osd->isOsdShown(), before) << "the pad toggled the engine's display";
+    widget.reset();
+    clickCentre();
+    EXPECT_NE(osd->isOsdShown(), before) << "without the main widget the pad has its own controller";
 }
 
 } // namespace

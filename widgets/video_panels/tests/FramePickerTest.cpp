@@ -1,7 +1,7 @@
 // The frame picker button over a plain frame list: its text and icon (the checkerboard under a
 // frame with alpha), the popover with the stored frames, picks, blocked picks, and the list
 // replaced, changed or destroyed while the popover is open.
-#include "widgets/video_panels/FramePickerButton.h"
+#include "widgets/presets/FramePickerButton.h"
 
 #include "widgets/presets/FrameStoreArrayWidget.h"
 

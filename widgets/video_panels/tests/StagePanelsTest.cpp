@@ -2,9 +2,9 @@
 // fade time editor's settings, one write per finished edit and none for a value from the model,
 // the row hidden by flags, stacking, the fallback frame's locks, panels without a model, and the
 // column of property editors making the panels of their ids.
+#include "widgets/presets/FramePickerButton.h"
 #include "widgets/video_panels/BlackoutPropertiesWidget.h"
 #include "widgets/video_panels/FallbackFramePropertiesWidget.h"
-#include "widgets/video_panels/FramePickerButton.h"
 #include "widgets/video_panels/FreezePropertiesWidget.h"
 #include "widgets/video_panels/VideoPanelEditors.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/video_panels/FramePickerButton.h"
+#include "widgets/presets/FramePickerButton.h"
 
 #include "widgets/presets/FrameStoreArrayWidget.h"
 #include "widgets/presets/ThumbnailButtons.h"

@@ -1,0 +1,11 @@
+#include "widgets/property_widgets/FixtureTemplateDelegate.h"
+
+#include "widgets/property_widgets/VideoInputDelegate.h"
+
+QSize FixtureTemplateDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QSize base = QStyledItemDelegate::sizeHint(option, index);
+    QStyleOptionViewItem prepared(option);
+    initStyleOption(&prepared, index);
+    return paddedRowSizeHint(base, prepared);
+}
