@@ -8,6 +8,7 @@
 #include "widgets/canvas/CanvasFixture.h"
 #include "widgets/canvas/CanvasGroup.h"
 #include "widgets/canvas/CanvasGroupAnchor.h"
+#include "widgets/canvas/CanvasLayer.h"
 #include "widgets/canvas/CanvasScene.h"
 #include "widgets/canvas/CanvasView.h"
 #include "widgets/canvas/CanvasViewEvents.h"
