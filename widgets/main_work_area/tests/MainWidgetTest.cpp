@@ -13,6 +13,7 @@
 #include "widgets/property_widgets/PanelOsdControlWidget.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
 
+#include "widgets/canvas/CanvasFixture.h"
 #include "widgets/canvas/CanvasNavigator.h"
 #include "widgets/canvas/CanvasScene.h"
 #include "widgets/canvas/CanvasTemperatureScale.h"
@@ -54,6 +55,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -554,6 +556,17 @@ TEST_F(MainWidgetTest, ProjectOpenedAndClosed)
     // The view holds the navigator and the legend; its corner button toggles the navigator.
     EXPECT_NE(view->findChild<CanvasNavigator *>(), nullptr);
     EXPECT_NE(view->findChild<CanvasTemperatureScale *>(), nullptr);
+    // The legend's bar is the heat colour table, hottest at the top.
+    const QImage bar(QStringLiteral(":/images/temperature_scale.png"));
+    ASSERT_EQ(bar.size(), QSize(20, 256));
+    for (const int row : {0, 40, 128, 200, 255}) {
+        const QColor shown = bar.pixelColor(10, row);
+        const QColor table = QColor::fromRgb(CanvasFixture::heatColours()[size_t(255 - row)]);
+        EXPECT_LE(std::abs(shown.red() - table.red()) + std::abs(shown.green() - table.green()) +
+                      std::abs(shown.blue() - table.blue()),
+                  12)
+            << "row " << row;
+    }
     auto *corner = qobject_cast<QToolButton *>(view->cornerWidget());
     ASSERT_NE(corner, nullptr);
     EXPECT_EQ(corner->defaultAction(), CanvasView::toggleNavigatorAction());
