@@ -32,6 +32,7 @@
 #include "main/UserInterfaceBoxes.h"
 #include "models/AddFixtureProxyModel.h"
 #include "models/ClipboardHelper.h"
+#include "models/CombinedPanelErrorModel.h"
 #include "models/LogFilterModel.h"
 #include "notifications_dispatch/EventProcessor.h"
 #include "platform_configurations/CaskoPlatformConfiguration.h"
@@ -415,6 +416,7 @@ bool ManagementApp::initialise(ProgressReporter &progress)
     setLogFilterLevel(properties->data().logLevel);
     LayerCache::create();
     m_videoSnapshots->setEyeDropper(m_engine.toolSet->eyeDropper.get());
+    updateCanvasPanelStates();
     connectMirelModeToSpectrel();
     connectApplicationActions();
 
@@ -567,8 +569,20 @@ void ManagementApp::selectPlatform(quint32 type, bool variant)
     }
     m_platformConfiguration = std::move(configuration);
     platformConfigurationChanged();
+    updateCanvasPanelStates();
     if (m_platformConfiguration && isHardwareInitialised())
         m_engine.setPlatform(m_platformConfiguration->definition(), m_platformConfiguration->variant());
+}
+
+void ManagementApp::updateCanvasPanelStates()
+{
+    CanvasScene *canvas = m_engine.toolSet ? m_engine.toolSet->canvasScene.get() : nullptr;
+    if (!canvas)
+        return;
+    auto *errors = m_platformConfiguration
+        ? dynamic_cast<ErrorModels::CombinedPanelErrorModel *>(m_platformConfiguration->combinedPanelErrors())
+        : nullptr;
+    canvas->setPanelStateSources(errors, m_engine.panelTopology.get());
 }
 
 void ManagementApp::shutdown()
