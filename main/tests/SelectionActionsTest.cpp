@@ -218,8 +218,6 @@ TEST_F(SelectionActionsTest, RemovedObjectsAreDeselectedInOneChange)
     EXPECT_EQ(idsText(selection().selection(ZentavoSelectionManager::Fixtures)), "3");
 }
 
-} // namespace
-
 TEST_F(SelectionActionsTest, CanvasEditModesFollowTheProjectActions)
 {
     CanvasView view(app().engine());
@@ -245,3 +243,5 @@ TEST_F(SelectionActionsTest, CanvasEditModesFollowTheProjectActions)
         EXPECT_TRUE(modeAction(mode)->isEnabled()) << int(mode);
     EXPECT_FALSE(video->isEnabled()) << "the video modes follow the platform, not the project";
 }
+
+} // namespace
