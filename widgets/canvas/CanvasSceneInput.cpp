@@ -4,6 +4,7 @@
 // group anchors and edits the active area.
 #include "widgets/canvas/CanvasScenePrivate.h"
 
+#include "widgets/canvas/CanvasArrayTool.h"
 #include "widgets/canvas/CanvasContextMenu.h"
 #include "widgets/canvas/CanvasFixture.h"
 #include "widgets/canvas/CanvasGroup.h"
@@ -87,6 +88,12 @@ void CanvasScenePrivate::trackClick(const QGraphicsSceneMouseEvent &event)
 bool CanvasScenePrivate::arrayBeingDrawn() const
 {
     return fixturePainter && fixturePainter->arrayTool();
+}
+
+void CanvasScenePrivate::forwardToArrayTool(QGraphicsSceneMouseEvent &event)
+{
+    if (auto *tool = qobject_cast<CanvasArrayTool *>(fixturePainter ? fixturePainter->arrayTool() : nullptr))
+        tool->mouseEvent(&event);
 }
 
 bool CanvasScenePrivate::rotateToolDragging() const
@@ -460,8 +467,10 @@ bool CanvasScenePrivate::proposalReachesLastPanel() const
 
 bool CanvasScenePrivate::painterMouseMove(QGraphicsSceneMouseEvent &event)
 {
-    if (arrayBeingDrawn())
+    if (arrayBeingDrawn()) {
+        forwardToArrayTool(event);
         return true;
+    }
     const bool leftHeld = event.buttons().testFlag(Qt::LeftButton);
     if (!associationClickHit && leftHeld && !arrayRequested &&
         canvasInputDistance(event.screenPos(), event.buttonDownScreenPos(Qt::LeftButton)) >=
@@ -590,12 +599,16 @@ bool CanvasScenePrivate::handleMouseRelease(QGraphicsSceneMouseEvent &event)
         break;
     }
     case AddingOfflineFixtures:
-        if (!arrayBeingDrawn() && !arrayRequested && fixturePainter)
+        if (arrayBeingDrawn())
+            forwardToArrayTool(event);
+        else if (!arrayRequested && fixturePainter)
             fixturePainter->createFixtureAtGhost();
         arrayRequested = false;
         break;
     case AssociatingFixtures:
-        if (!arrayBeingDrawn() && !arrayRequested)
+        if (arrayBeingDrawn())
+            forwardToArrayTool(event);
+        else if (!arrayRequested)
             associateClick(pos, event.modifiers());
         arrayRequested = false;
         break;

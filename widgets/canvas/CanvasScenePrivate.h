@@ -744,6 +744,8 @@ public:
     void associateClick(const QPointF &scenePos, Qt::KeyboardModifiers modifiers);
     bool proposalReachesLastPanel() const;
     bool arrayBeingDrawn() const;
+    // Moves and releases while an array is drawn go to its tool (presses come through the painter).
+    void forwardToArrayTool(QGraphicsSceneMouseEvent &event);
     // Tab walks downstream along the main link, Backtab upstream; false when it did not move.
     bool walkSelection(bool forward);
     bool rotateToolDragging() const;
