@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -343,6 +344,27 @@ TEST(SpectrelTargetsForm, WithoutAModelEditsAreDroppedAndTheFormHasItsTexts)
     editor.redXEdit->setValue(100);
     editor.refreshTargets(); // no model: nothing to read, no crash
     EXPECT_EQ(editor.redXEdit->value(), 100);
+}
+
+TEST(SpectrelTargetsForm, TextsAndKindNamesFollowTheLanguage)
+{
+    SpectrelTargetsWidget editor;
+    editor.setTargetChoices(outputRgb, outputWhite);
+    panel_testing::ShoutingTranslator formTexts("SpectrelTargetsWidget");
+    panel_testing::ShoutingTranslator kindNames("QObject");
+    QCoreApplication::installTranslator(&formTexts);
+    QCoreApplication::installTranslator(&kindNames);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor.redLabel->text(), "RED");
+    EXPECT_EQ(editor.whiteLabel->text(), "WHITE");
+    EXPECT_EQ(editor.blueYLabel->text(), "Y");
+    EXPECT_EQ(editor.targetsTypeEdit->itemText(0), "MATCH INPUT");
+    EXPECT_EQ(editor.redTargetTypeEdit->itemText(1), "CUSTOM");
+    QCoreApplication::removeTranslator(&kindNames);
+    QCoreApplication::removeTranslator(&formTexts);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor.redLabel->text(), "Red");
+    EXPECT_EQ(editor.targetsTypeEdit->itemText(0), "Match Input");
 }
 
 } // namespace

@@ -410,4 +410,23 @@ TEST_F(SpectrelChartTest, ToolBarShowsTheSharedActionsInOrder)
     EXPECT_FALSE(SpectrelWidget::sharedAction(SpectrelWidget::ZoomIn)->isCheckable());
 }
 
+TEST_F(SpectrelChartTest, TextsFollowTheLanguage)
+{
+    SpectrelTaskWidget strip;
+    panel_testing::ShoutingTranslator chartTexts("SpectrelWidget");
+    panel_testing::ShoutingTranslator stripTexts("SpectrelTaskWidget");
+    QCoreApplication::installTranslator(&chartTexts);
+    QCoreApplication::installTranslator(&stripTexts);
+    QCoreApplication::processEvents();
+    QAction *zoomIn = SpectrelWidget::sharedAction(SpectrelWidget::ZoomIn);
+    EXPECT_EQ(zoomIn->text(), "ZOOM IN");
+    EXPECT_EQ(zoomIn->toolTip(), "ZOOM IN");
+    EXPECT_EQ(strip.showTagetLabel->text(), "SHOW TARGET COLOUR ON EDIT");
+    QCoreApplication::removeTranslator(&stripTexts);
+    QCoreApplication::removeTranslator(&chartTexts);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(zoomIn->text(), "Zoom In");
+    EXPECT_EQ(strip.showTagetLabel->text(), "Show target colour on edit");
+}
+
 } // namespace
