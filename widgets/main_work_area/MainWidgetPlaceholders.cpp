@@ -72,7 +72,7 @@ MirelModeAdjustmentWidgetType *createMirelModeAdjustmentWidget()
 
 SpectrelWidgetType *createSpectrelWidget()
 {
-    return configured("SpectrelWidget");
+    return new SpectrelWidget;
 }
 
 SpectrelColourPropertiesWidgetType *createSpectrelColourPropertiesWidget()
@@ -92,12 +92,12 @@ OutputColourSpacePropertiesWidgetType *createOutputColourSpacePropertiesWidget()
 
 QWidget *createSpectrelToolBar()
 {
-    return new StandInWidget("SpectrelToolBar");
+    return new SpectrelToolBar;
 }
 
 SpectrelTaskWidgetType *createSpectrelTaskWidget()
 {
-    return configured("SpectrelTaskWidget");
+    return new SpectrelTaskWidget;
 }
 
 DiscoveredPanelsWidgetType *createDiscoveredPanelsWidget(ZentavoAppEngine &engine)

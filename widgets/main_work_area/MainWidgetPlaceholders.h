@@ -25,6 +25,8 @@
 #include "widgets/property_widgets/OutputColourSpacePropertiesWidget.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
 #include "widgets/property_widgets/SpectrelColourPropertiesWidget.h"
+#include "widgets/property_widgets/SpectrelTaskWidget.h"
+#include "widgets/property_widgets/SpectrelWidget.h"
 #include "widgets/system_panels/NetworkTopologyWidget.h"
 
 #include <QAction>
@@ -103,9 +105,9 @@ using FixturePainterWidgetType = FixturePainterWidget;
 using MirelModeAdjustmentWidgetType = ConfiguredStandIn;
 using InputColourSpacePropertiesWidgetType = InputColourSpacePropertiesWidget;
 using OutputColourSpacePropertiesWidgetType = OutputColourSpacePropertiesWidget;
-using SpectrelWidgetType = ConfiguredStandIn;
+using SpectrelWidgetType = SpectrelWidget;
 using SpectrelColourPropertiesWidgetType = SpectrelColourPropertiesWidget;
-using SpectrelTaskWidgetType = ConfiguredStandIn;
+using SpectrelTaskWidgetType = SpectrelTaskWidget;
 using DiscoveredPanelsWidgetType = EngineDiscoveredPanelsWidget;
 using NetworkTopologyWidgetType = NetworkTopologyWidget;
 using OnlinePanelsWidgetType = OnlinePanelsWidget;
@@ -125,13 +127,14 @@ AddFixtureWidgetType *createAddFixtureWidget(AddFixtureProxyModel *model, StateM
                                              FixturePainter *painter);
 FixturePainterWidgetType *createFixturePainterWidget(ArrayToolPropertyModel *model, StateMachine *machine);
 MirelModeAdjustmentWidgetType *createMirelModeAdjustmentWidget();
+// The real gamut chart; made before the tool bar, which shows its actions.
 SpectrelWidgetType *createSpectrelWidget();
 // The real "Brightness" panel of the Spectrel mode.
 SpectrelColourPropertiesWidgetType *createSpectrelColourPropertiesWidget();
 // The real colour-space panels, without a parent.
 InputColourSpacePropertiesWidgetType *createInputColourSpacePropertiesWidget();
 OutputColourSpacePropertiesWidgetType *createOutputColourSpacePropertiesWidget();
-// An empty tool bar widget of the Spectrel mode.
+// The real tool bar and task strip of the Spectrel mode.
 QWidget *createSpectrelToolBar();
 SpectrelTaskWidgetType *createSpectrelTaskWidget();
 // The discovered-panels browser; its action: "Highlight Strings".
