@@ -973,9 +973,9 @@ void MainWidget::setPlatformConfiguration(const std::shared_ptr<PlatformConfigur
     m_mainTabBar->setVisible(m_mainTabBar->count() > 1);
 
     for (ConfiguredStandIn *widget :
-         {static_cast<ConfiguredStandIn *>(m_spectrelWidget), static_cast<ConfiguredStandIn *>(m_spectrelTaskWidget),
-          static_cast<ConfiguredStandIn *>(m_mirelAdjustmentWidget)})
+         {static_cast<ConfiguredStandIn *>(m_spectrelWidget), static_cast<ConfiguredStandIn *>(m_spectrelTaskWidget)})
         widget->setPlatformConfiguration(configuration);
+    m_mirelAdjustmentWidget->setPlatformConfiguration(configuration);
     m_inputColourSpaceProperties->setPlatformConfiguration(configuration);
     m_outputColourSpaceProperties->setPlatformConfiguration(configuration);
 }

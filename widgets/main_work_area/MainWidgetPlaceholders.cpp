@@ -117,7 +117,7 @@ FixturePainterWidgetType *createFixturePainterWidget(ArrayToolPropertyModel *mod
 
 MirelModeAdjustmentWidgetType *createMirelModeAdjustmentWidget()
 {
-    return configured("MirelModeAdjustmentWidget");
+    return new MirelModeAdjustmentWidget;
 }
 
 SpectrelWidgetType *createSpectrelWidget()

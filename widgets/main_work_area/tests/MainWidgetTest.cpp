@@ -336,7 +336,7 @@ TEST_F(MainWidgetTest, TaskModesAndTabsFollowTheLayoutTable)
          6,
          MainWidget::CanvasTab,
          {SM::enterMirelModeEvent},
-         "mirelPage:Mirel MirelModeToolBarWidget blankModeToolBar CanvasView MirelModeAdjustmentWidget right",
+         "mirelPage:Mirel MirelModeToolBarWidget blankModeToolBar CanvasView mirelModeAdjustmentWidget right",
          "6",
          "Canvas,Online"},
         {"7 recording keeps the pages",
@@ -372,7 +372,7 @@ TEST_F(MainWidgetTest, TaskModesAndTabsFollowTheLayoutTable)
          3,
          MainWidget::OnlineTab,
          {SM::enterMirelModeEvent},
-         "mirelPage:Mirel MirelModeToolBarWidget blankModeToolBar CanvasView MirelModeAdjustmentWidget right",
+         "mirelPage:Mirel MirelModeToolBarWidget blankModeToolBar CanvasView mirelModeAdjustmentWidget right",
          "6",
          "Canvas,Topology,Online"},
     };
