@@ -290,6 +290,16 @@ MirelModeAdjustmentWidget::~MirelModeAdjustmentWidget()
     delete m_enableControlsOverlay.data();
 }
 
+StackingOverlayWidget *MirelModeAdjustmentWidget::luminanceOverlay() const
+{
+    return m_luminanceOverlay;
+}
+
+StackingOverlayWidget *MirelModeAdjustmentWidget::enableControlsOverlay() const
+{
+    return m_enableControlsOverlay;
+}
+
 StackingOverlayWidget *MirelModeAdjustmentWidget::makeOverlay(QWidget *target)
 {
     auto *overlay = new StackingOverlayWidget(target);

@@ -105,8 +105,8 @@ public:
     // Asks "Reset Selected Modules?"; only Yes triggers the reset of the selected modules.
     void confirmResetModules();
 
-    StackingOverlayWidget *luminanceOverlay() const { return m_luminanceOverlay; }
-    StackingOverlayWidget *enableControlsOverlay() const { return m_enableControlsOverlay; }
+    StackingOverlayWidget *luminanceOverlay() const;
+    StackingOverlayWidget *enableControlsOverlay() const;
     // The window tint of a shown colour; invalid outside 0 to 6.
     static QColor colourTint(int colour);
 
