@@ -63,7 +63,7 @@ public:
     // The registered action, else its stand-in. Panels built before a registration keep the
     // actions they took.
     QAction *action(ActionId id);
-    // Null brings the stand-in back.
+    // Null brings the stand-in back. Tell actionsChanged once after a set of registrations.
     void setAction(ActionId id, QAction *action);
     static QAction *seamCorrectionAction();
     static QAction *moduleCorrectionAction();
@@ -74,6 +74,8 @@ signals:
     void adjustmentMaskChanged();
     void mirelModeChanged(int mode);
     void seamSelectionStateChanged(bool verticalSelected, bool horizontalSelected);
+    // Other actions were registered; panels take them again.
+    void actionsChanged();
 
 private:
     explicit MirelAdjustmentLink(QObject *parent);

@@ -248,35 +248,16 @@ MirelModeAdjustmentWidget::MirelModeAdjustmentWidget(QWidget *parent) : Translat
         updateSeamSwitchHint();
     });
 
-    QAction *seamCorrection = MirelAdjustmentLink::seamCorrectionAction();
-    QAction *moduleCorrection = MirelAdjustmentLink::moduleCorrectionAction();
-    enableSeamBrightnessEdit->setAction(seamCorrection);
-    enableModuleCMSEdit->setAction(moduleCorrection);
-    hideAdjustmentsEdit->setAction(link.action(MirelAdjustmentLink::HideAdjustments));
-    mirelFineControlsEdit->setAction(link.action(MirelAdjustmentLink::FineControls));
-    connect(seamCorrection, &QAction::changed, this, [this] {
-        if (m_editMode == 0)
-            updateStacks();
-    });
-    connect(moduleCorrection, &QAction::changed, this, [this] {
-        if (m_editMode == 1)
-            updateStacks();
-    });
     connect(resetModulesButton, &QAbstractButton::clicked, this, &MirelModeAdjustmentWidget::confirmResetModules);
 
     m_luminanceOverlay = makeOverlay(luminanceWidget);
     m_enableControlsOverlay = makeOverlay(enableControlsWidget);
 
-    const std::pair<MirelAdjustmentLink::ActionId, int> selections[] = {
-        {MirelAdjustmentLink::HorizontalSeams, 0}, {MirelAdjustmentLink::HorizontalEdgeSeams, 0},
-        {MirelAdjustmentLink::VerticalSeams, 0},   {MirelAdjustmentLink::VerticalEdgeSeams, 0},
-        {MirelAdjustmentLink::AllSeams, 0},        {MirelAdjustmentLink::AllEdgeSeams, 0},
-        {MirelAdjustmentLink::Modules, 1},         {MirelAdjustmentLink::Panels, 1},
-    };
-    for (const auto &[id, mode] : selections) {
-        const int editMode = mode;
-        connect(link.action(id), &QAction::triggered, this, [this, editMode] { setEditMode(editMode); });
-    }
+    bindActions();
+    connect(&link, &MirelAdjustmentLink::actionsChanged, this, [this] {
+        bindActions();
+        applyEditMode();
+    });
 
     retranslate();
     applyShownColour();
@@ -288,6 +269,39 @@ MirelModeAdjustmentWidget::~MirelModeAdjustmentWidget()
     // The overlays stand beside their targets; they go before the targets do.
     delete m_luminanceOverlay.data();
     delete m_enableControlsOverlay.data();
+}
+
+void MirelModeAdjustmentWidget::bindActions()
+{
+    for (const QMetaObject::Connection &connection : m_actionConnections)
+        disconnect(connection);
+    m_actionConnections.clear();
+    MirelAdjustmentLink &link = MirelAdjustmentLink::instance();
+    QAction *seamCorrection = MirelAdjustmentLink::seamCorrectionAction();
+    QAction *moduleCorrection = MirelAdjustmentLink::moduleCorrectionAction();
+    enableSeamBrightnessEdit->setAction(seamCorrection);
+    enableModuleCMSEdit->setAction(moduleCorrection);
+    hideAdjustmentsEdit->setAction(link.action(MirelAdjustmentLink::HideAdjustments));
+    mirelFineControlsEdit->setAction(link.action(MirelAdjustmentLink::FineControls));
+    m_actionConnections.push_back(connect(seamCorrection, &QAction::changed, this, [this] {
+        if (m_editMode == 0)
+            updateStacks();
+    }));
+    m_actionConnections.push_back(connect(moduleCorrection, &QAction::changed, this, [this] {
+        if (m_editMode == 1)
+            updateStacks();
+    }));
+    const std::pair<MirelAdjustmentLink::ActionId, int> selections[] = {
+        {MirelAdjustmentLink::HorizontalSeams, 0}, {MirelAdjustmentLink::HorizontalEdgeSeams, 0},
+        {MirelAdjustmentLink::VerticalSeams, 0},   {MirelAdjustmentLink::VerticalEdgeSeams, 0},
+        {MirelAdjustmentLink::AllSeams, 0},        {MirelAdjustmentLink::AllEdgeSeams, 0},
+        {MirelAdjustmentLink::Modules, 1},         {MirelAdjustmentLink::Panels, 1},
+    };
+    for (const auto &[id, mode] : selections) {
+        const int editMode = mode;
+        m_actionConnections.push_back(
+            connect(link.action(id), &QAction::triggered, this, [this, editMode] { setEditMode(editMode); }));
+    }
 }
 
 StackingOverlayWidget *MirelModeAdjustmentWidget::luminanceOverlay() const

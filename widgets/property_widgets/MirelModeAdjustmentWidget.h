@@ -11,9 +11,11 @@
 #include "widgets/base/TranslatableWidget.h"
 #include "widgets/property_widgets/StackingPropertyWidget.h"
 
+#include <QMetaObject>
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class ActionCheckBox;
 class ColourLuminancePropertiesWidget;
@@ -112,6 +114,9 @@ public:
 
 private:
     StackingOverlayWidget *makeOverlay(QWidget *target);
+    // Binds the switches, the stack updates and the selection actions to the link's actions,
+    // dropping the bindings to the former ones.
+    void bindActions();
     void applyEditMode();
     void applyShownColour();
     void updateStacks();
@@ -126,4 +131,5 @@ private:
     QPointer<StackingOverlayWidget> m_luminanceOverlay;
     QPointer<StackingOverlayWidget> m_enableControlsOverlay;
     bool m_showSeamSwitchHint = false;
+    std::vector<QMetaObject::Connection> m_actionConnections;
 };

@@ -315,3 +315,31 @@ TEST_F(MirelAdjustmentPanelTest, StackedOperationDisablesBrightnessAndSwitches)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MirelAdjustmentPanelTest, ActionsRegisteredLaterReplaceTheStandIns)
+{
+    QAction modules(QStringLiteral("Modules"));
+    QAction hide(QStringLiteral("Hide"));
+    hide.setCheckable(true);
+    Link::instance().setAction(Link::Modules, &modules);
+    Link::instance().setAction(Link::HideAdjustments, &hide);
+    emit Link::instance().actionsChanged();
+    EXPECT_EQ(child<ActionCheckBox>("hideAdjustmentsEdit")->action(), &hide);
+
+    modules.trigger();
+    EXPECT_EQ(panel->editMode(), 1);
+    Link::instance().setAction(Link::Modules, nullptr);
+    Link::instance().setAction(Link::HideAdjustments, nullptr);
+    emit Link::instance().actionsChanged();
+    modules.trigger();
+    trigger(Link::AllSeams);
+    EXPECT_EQ(panel->editMode(), 0);
+    modules.trigger();
+    EXPECT_EQ(panel->editMode(), 0) << "the dropped action no longer drives the panel";
+    trigger(Link::Modules);
+    EXPECT_EQ(panel->editMode(), 1) << "the stand-in is back";
+}
+
+} // namespace
