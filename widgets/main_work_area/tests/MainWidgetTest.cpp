@@ -32,6 +32,7 @@
 #include "topology/PanelTopology.h"
 #include "vortan_widgets/PopoverWidgetAction.h"
 #include "widgets/property_widgets/InputColourSpacePropertiesWidget.h"
+#include "widgets/property_widgets/MirelModeAdjustmentWidget.h"
 #include "widgets/property_widgets/OutputColourSpacePropertiesWidget.h"
 #include "widgets/property_widgets/PropertiesWidgetContainer.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
@@ -925,6 +926,38 @@ TEST_F(MainWidgetTest, ColourSpaceColumnHoldsTheRealPanelsBoundToEachConfigurati
         EXPECT_EQ(input->model(), &models->input) << round;
         EXPECT_EQ(output->model(), &models->output) << round;
     }
+}
+
+// A configuration holding the system colour model the Mirel adjustment panel binds.
+class MirelColourModelConfiguration : public PlatformConfiguration
+{
+public:
+    MirelColourModelConfiguration(const ZentavoAppEngine &engine, PlatformModelFactory &factory)
+        : PlatformConfiguration(false, false, engine, factory, std::make_shared<VarroPlatformDefinition>(), nullptr)
+    {
+        registerPropertyModel(PropertyIds::GlobalColour, &colour);
+    }
+    std::vector<PipelineTileGroup> getPipelineTileGroups() const override { return {}; }
+    PipelineTileGroup getPipelineSystemGroup() const override { return {}; }
+
+    panel_testing::FakePropertyModel colour;
+};
+
+TEST_F(MainWidgetTest, MirelAdjustmentPanelBindsTheSystemColourModelOfEachConfiguration)
+{
+    auto *panel = child<MirelModeAdjustmentWidget>("mirelModeAdjustmentWidget");
+    ASSERT_NE(panel, nullptr);
+    // Each configuration outlives the panel's binding to it.
+    std::vector<std::shared_ptr<MirelColourModelConfiguration>> made;
+    for (int round = 0; round < 2; ++round) {
+        made.push_back(std::make_shared<MirelColourModelConfiguration>(engine, factory));
+        configuration = made.back();
+        widget->setPlatformConfiguration(configuration);
+        EXPECT_EQ(panel->model(), &made.back()->colour) << round;
+    }
+    widget->setPlatformConfiguration(nullptr);
+    EXPECT_EQ(panel->model(), &made.back()->colour) << "no configuration keeps the model";
+    panel->setModel(nullptr);
 }
 
 TEST_F(MainWidgetTest, DiscoveredPanelsBrowserOpensOnOutputsAndFinishesFromTheTop)
