@@ -20,6 +20,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+#include <utility>
+
 namespace {
 
 using Adjustment = Zentavo::MirelAdjustmentType;
@@ -56,6 +59,22 @@ ActionCheckBox *mirelSwitch(QWidget *parent, const char *name)
     auto *box = new ActionCheckBox(parent);
     box->setObjectName(QLatin1String(name));
     return box;
+}
+
+// A centred title over a row of controls on a grid page: the title in titleRow spanning the
+// controls, the controls in the row below from firstColumn on. The title.
+QLabel *mirelControlRow(QGridLayout *grid, const char *titleName, int titleRow, int firstColumn,
+                        std::initializer_list<std::pair<MirelModeAdjustmentControl **, const char *>> controls)
+{
+    QWidget *page = grid->parentWidget();
+    QLabel *title = mirelTitle(page, titleName);
+    grid->addWidget(title, titleRow, firstColumn, 1, int(controls.size()), Qt::AlignCenter);
+    int column = firstColumn;
+    for (const auto &[control, name] : controls) {
+        *control = mirelControl(page, name);
+        grid->addWidget(*control, titleRow + 1, column++);
+    }
+    return title;
 }
 
 QWidget *mirelPage(QStackedWidget *stack, const char *name)
@@ -106,28 +125,19 @@ void Ui::MirelModeAdjustmentWidget::setupUi(QWidget *form)
     masterControlsPage = mirelPage(mainStack, "masterControlsPage");
     masterControlsLayout = mirelGrid(masterControlsPage, "masterControlsLayout");
     masterControlsLayout->setContentsMargins(0, 0, 0, 0);
-    masterColourControlsLabel = mirelTitle(masterControlsPage, "masterColourControlsLabel");
-    masterControlsLayout->addWidget(masterColourControlsLabel, 0, 1, 1, 4, Qt::AlignCenter);
-    masterLuminanceEdit = mirelControl(masterControlsPage, "masterLuminanceEdit");
-    masterRedEdit = mirelControl(masterControlsPage, "masterRedEdit");
-    masterGreenEdit = mirelControl(masterControlsPage, "masterGreenEdit");
-    masterBlueEdit = mirelControl(masterControlsPage, "masterBlueEdit");
-    masterControlsLayout->addWidget(masterLuminanceEdit, 1, 1);
-    masterControlsLayout->addWidget(masterRedEdit, 1, 2);
-    masterControlsLayout->addWidget(masterGreenEdit, 1, 3);
-    masterControlsLayout->addWidget(masterBlueEdit, 1, 4);
+    masterColourControlsLabel = mirelControlRow(masterControlsLayout, "masterColourControlsLabel", 0, 1,
+                                                {{&masterLuminanceEdit, "masterLuminanceEdit"},
+                                                 {&masterRedEdit, "masterRedEdit"},
+                                                 {&masterGreenEdit, "masterGreenEdit"},
+                                                 {&masterBlueEdit, "masterBlueEdit"}});
 
     seamLuminancePage = mirelPage(mainStack, "seamLuminancePage");
     seamLuminanceLayout = mirelGrid(seamLuminancePage, "seamLuminanceLayout");
     seamLuminanceLayout->setContentsMargins(0, 0, 0, 0);
-    seamAdjustmentLabel = mirelTitle(seamLuminancePage, "seamAdjustmentLabel");
-    seamLuminanceLayout->addWidget(seamAdjustmentLabel, 1, 0, 1, 3, Qt::AlignCenter);
-    seamLuminanceEdit = mirelControl(seamLuminancePage, "seamLuminanceEdit");
-    seamStartLuminanceEdit = mirelControl(seamLuminancePage, "seamStartLuminanceEdit");
-    seamEndLuminanceEdit = mirelControl(seamLuminancePage, "seamEndLuminanceEdit");
-    seamLuminanceLayout->addWidget(seamLuminanceEdit, 2, 0);
-    seamLuminanceLayout->addWidget(seamStartLuminanceEdit, 2, 1);
-    seamLuminanceLayout->addWidget(seamEndLuminanceEdit, 2, 2);
+    seamAdjustmentLabel = mirelControlRow(seamLuminanceLayout, "seamAdjustmentLabel", 1, 0,
+                                          {{&seamLuminanceEdit, "seamLuminanceEdit"},
+                                           {&seamStartLuminanceEdit, "seamStartLuminanceEdit"},
+                                           {&seamEndLuminanceEdit, "seamEndLuminanceEdit"}});
 
     disabledMainPage = mirelPage(mainStack, "disabledMainPage");
     disabledMainLayout = new QHBoxLayout(disabledMainPage);
@@ -142,30 +152,20 @@ void Ui::MirelModeAdjustmentWidget::setupUi(QWidget *form)
     hueSatLumLayout = mirelGrid(hueSatLumPage, "hueSatLumLayout");
     const QMargins grid = hueSatLumLayout->contentsMargins();
     hueSatLumLayout->setContentsMargins(0, grid.top(), 0, grid.bottom());
-    colourLabel = mirelTitle(hueSatLumPage, "colourLabel");
-    hueSatLumLayout->addWidget(colourLabel, 0, 0, 1, 3, Qt::AlignCenter);
-    hueEdit = mirelControl(hueSatLumPage, "hueEdit");
-    saturationEdit = mirelControl(hueSatLumPage, "saturationEdit");
-    luminanceEdit = mirelControl(hueSatLumPage, "luminanceEdit");
+    colourLabel = mirelControlRow(
+        hueSatLumLayout, "colourLabel", 0, 0,
+        {{&hueEdit, "hueEdit"}, {&saturationEdit, "saturationEdit"}, {&luminanceEdit, "luminanceEdit"}});
     for (MirelModeAdjustmentControl *control : {hueEdit, saturationEdit, luminanceEdit})
         control->setMinimumWidth(20);
-    hueSatLumLayout->addWidget(hueEdit, 1, 0);
-    hueSatLumLayout->addWidget(saturationEdit, 1, 1);
-    hueSatLumLayout->addWidget(luminanceEdit, 1, 2);
 
     lumGainsPage = mirelPage(colourStack, "lumGainsPage");
     lumGainsLayout = mirelGrid(lumGainsPage, "lumGainsLayout");
     lumGainsLayout->setContentsMargins(0, grid.top(), 0, grid.bottom());
-    whiteAdjustmentsLabel = mirelTitle(lumGainsPage, "whiteAdjustmentsLabel");
-    lumGainsLayout->addWidget(whiteAdjustmentsLabel, 0, 1, 1, 4, Qt::AlignCenter);
-    whiteLuminanceEdit = mirelControl(lumGainsPage, "whiteLuminanceEdit");
-    redEdit = mirelControl(lumGainsPage, "redEdit");
-    greenEdit = mirelControl(lumGainsPage, "greenEdit");
-    blueEdit = mirelControl(lumGainsPage, "blueEdit");
-    lumGainsLayout->addWidget(whiteLuminanceEdit, 1, 1);
-    lumGainsLayout->addWidget(redEdit, 1, 2);
-    lumGainsLayout->addWidget(greenEdit, 1, 3);
-    lumGainsLayout->addWidget(blueEdit, 1, 4);
+    whiteAdjustmentsLabel = mirelControlRow(lumGainsLayout, "whiteAdjustmentsLabel", 0, 1,
+                                            {{&whiteLuminanceEdit, "whiteLuminanceEdit"},
+                                             {&redEdit, "redEdit"},
+                                             {&greenEdit, "greenEdit"},
+                                             {&blueEdit, "blueEdit"}});
 
     disabledColourPage = mirelPage(colourStack, "disabledColourPage");
     disabledColourLayout = new QHBoxLayout(disabledColourPage);

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -118,6 +119,32 @@ TEST_F(MirelAdjustmentPanelTest, FormNamesTypesAndStartingState)
         EXPECT_EQ(control->adjustmentType(), int(type)) << name;
     }
     EXPECT_EQ(panel->findChildren<MirelModeAdjustmentControl *>().size(), 14);
+
+    // Grid cells: row, column, row span, column span.
+    const struct
+    {
+        const char *layout;
+        const char *item;
+        int cell[4];
+    } cells[] = {
+        {"masterControlsLayout", "masterColourControlsLabel", {0, 1, 1, 4}},
+        {"masterControlsLayout", "masterBlueEdit", {1, 4, 1, 1}},
+        {"seamLuminanceLayout", "seamAdjustmentLabel", {1, 0, 1, 3}},
+        {"seamLuminanceLayout", "seamEndLuminanceEdit", {2, 2, 1, 1}},
+        {"hueSatLumLayout", "colourLabel", {0, 0, 1, 3}},
+        {"hueSatLumLayout", "hueEdit", {1, 0, 1, 1}},
+        {"lumGainsLayout", "whiteLuminanceEdit", {1, 1, 1, 1}},
+        {"lumGainsLayout", "blueEdit", {1, 4, 1, 1}},
+    };
+    for (const auto &cell : cells) {
+        auto *grid = panel->findChild<QGridLayout *>(QLatin1String(cell.layout));
+        ASSERT_TRUE(grid) << cell.layout;
+        const int index = grid->indexOf(child(cell.item));
+        ASSERT_GE(index, 0) << cell.item;
+        int position[4] = {};
+        grid->getItemPosition(index, &position[0], &position[1], &position[2], &position[3]);
+        EXPECT_EQ(std::vector<int>(position, position + 4), std::vector<int>(cell.cell, cell.cell + 4)) << cell.item;
+    }
     for (const char *name : {"seamAdjustmentLabel", "masterColourControlsLabel", "colourLabel", "whiteAdjustmentsLabel",
                              "disabledMainAdjustmentLabel", "disabledColourAdjustmentLabel"})
         EXPECT_EQ(child(name)->property("label_style"), QVariant(1)) << name;
