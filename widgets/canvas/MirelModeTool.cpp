@@ -2,50 +2,78 @@
 
 #include <QCoreApplication>
 
-MirelModeTool::MirelModeTool(QObject *parent) : QObject(parent) { }
+MirelModeTool::MirelModeTool(CanvasScenePrivate *canvasPrivate) : canvas(canvasPrivate)
+{
+    adjustmentMask.resize(AdjustmentTypes);
+    pendingRedraw.cursorPoint = QPointF(-1.0, -1.0);
+    pendingRedraw.cursorHidden = true;
+}
 
 MirelModeTool::~MirelModeTool()
 {
-    removeFilter();
+    removeApplicationFilter();
 }
 
-void MirelModeTool::start()
+void MirelModeTool::installApplicationFilter()
 {
-    if (m_running)
+    if (filtering)
         return;
-    m_running = true;
     if (QCoreApplication *application = QCoreApplication::instance()) {
         application->installEventFilter(this);
-        m_filtering = true;
+        filtering = true;
     }
 }
 
-void MirelModeTool::stop()
+void MirelModeTool::removeApplicationFilter()
 {
-    removeFilter();
-    m_running = false;
-}
-
-void MirelModeTool::suspend()
-{
-    removeFilter();
-}
-
-void MirelModeTool::emitModeChange(unsigned mode)
-{
-    emit modeChanged(mode);
-}
-
-bool MirelModeTool::eventFilter(QObject *watched, QEvent *event)
-{
-    return QObject::eventFilter(watched, event);
-}
-
-void MirelModeTool::removeFilter()
-{
-    if (!m_filtering)
+    if (!filtering)
         return;
     if (QCoreApplication *application = QCoreApplication::instance())
         application->removeEventFilter(this);
-    m_filtering = false;
+    filtering = false;
 }
+
+void MirelModeTool::enterMode()
+{
+    if (active)
+        return;
+    installApplicationFilter();
+    suspendedForRemote = false;
+    active = true;
+}
+
+void MirelModeTool::leaveMode()
+{
+    removeApplicationFilter();
+    active = false;
+}
+
+void MirelModeTool::suspendForRemoteClient()
+{
+    removeApplicationFilter();
+    active = false;
+    suspendedForRemote = true;
+}
+
+bool MirelModeTool::confirmExit(const QString &text)
+{
+    Q_UNUSED(text);
+    return false;
+}
+
+void MirelModeTool::handleLayerVisibilityChange(int layerId)
+{
+    Q_UNUSED(layerId);
+}
+
+void MirelModeTool::handleFixtureAssociationChange(const MirelAssociationChange &change)
+{
+    Q_UNUSED(change);
+}
+
+void MirelModeTool::onMirelModeChange(int mode)
+{
+    selectionMode = mode;
+}
+
+void MirelModeTool::refreshSeamsEnabled() { }

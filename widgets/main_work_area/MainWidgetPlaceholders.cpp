@@ -67,7 +67,7 @@ FixturePainterWidgetType *createFixturePainterWidget(ArrayToolPropertyModel *mod
 
 MirelModeAdjustmentWidgetType *createMirelModeAdjustmentWidget()
 {
-    return configured("MirelModeAdjustmentWidget");
+    return new MirelModeAdjustmentWidget;
 }
 
 SpectrelWidgetType *createSpectrelWidget()

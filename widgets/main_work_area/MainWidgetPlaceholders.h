@@ -22,6 +22,7 @@
 #include "widgets/property_widgets/CanvasPropertiesWidget.h"
 #include "widgets/property_widgets/FixturePainterWidget.h"
 #include "widgets/property_widgets/InputColourSpacePropertiesWidget.h"
+#include "widgets/property_widgets/MirelModeAdjustmentWidget.h"
 #include "widgets/property_widgets/OutputColourSpacePropertiesWidget.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
 #include "widgets/property_widgets/SpectrelColourPropertiesWidget.h"
@@ -102,7 +103,7 @@ using PipelineWidgetType = PipelineWidget;
 using PipelineTileGroupWidgetType = PipelineTileGroupWidget;
 using AddFixtureWidgetType = AddFixtureWidget;
 using FixturePainterWidgetType = FixturePainterWidget;
-using MirelModeAdjustmentWidgetType = ConfiguredStandIn;
+using MirelModeAdjustmentWidgetType = MirelModeAdjustmentWidget;
 using InputColourSpacePropertiesWidgetType = InputColourSpacePropertiesWidget;
 using OutputColourSpacePropertiesWidgetType = OutputColourSpacePropertiesWidget;
 using SpectrelWidgetType = SpectrelWidget;
