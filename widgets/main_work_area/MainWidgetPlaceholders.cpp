@@ -4,15 +4,6 @@
 
 #include "platform_definitions/PlatformDefinition.h"
 
-namespace {
-
-ConfiguredStandIn *configured(const char *className)
-{
-    return new ConfiguredStandIn(className);
-}
-
-} // namespace
-
 StandInWidget::StandInWidget(const char *className, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QLatin1String(className));

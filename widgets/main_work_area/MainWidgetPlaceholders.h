@@ -76,28 +76,6 @@ private:
     QStringList m_calls;
 };
 
-// Stands for the panels and views that take the platform configuration (the fixture painter
-// panel, the Spectrel and Mirel widgets, the colour property widgets, the network topology, the
-// discovered and online panels, the canvas properties).
-class ConfiguredStandIn : public StandInWidget
-{
-    Q_OBJECT
-public:
-    using StandInWidget::StandInWidget;
-    void setPlatformConfiguration(const std::shared_ptr<PlatformConfiguration> &c)
-    {
-        recordConfiguration("setPlatformConfiguration", c);
-    }
-    void setPlatformDefinition(const std::shared_ptr<const PlatformDefinition> &definition)
-    {
-        record(definition ? QStringLiteral("setPlatformDefinition") : QStringLiteral("setPlatformDefinition(none)"));
-    }
-    void reload() { record(QStringLiteral("reload")); }
-    void clear() { record(QStringLiteral("clear")); }
-    // The actions the widget stands for owns, in the order the factory made them.
-    std::vector<QAction *> actions;
-};
-
 using PropertyEditorsWidgetType = PropertyEditorsWidget;
 using PipelineWidgetType = PipelineWidget;
 using PipelineTileGroupWidgetType = PipelineTileGroupWidget;
