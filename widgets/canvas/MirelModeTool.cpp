@@ -76,6 +76,34 @@ MirelModeTool::MirelModeTool(CanvasScenePrivate *canvasPrivate)
 MirelModeTool::~MirelModeTool()
 {
     removeApplicationFilter();
+    // The shared actions die with the tool that made them; a later tool makes its own.
+    if (fineControlsAction && fineControlsAction->parent() == this) {
+        for (QAction **action : {&fineControlsAction,
+                                 &hideAdjustmentsAction,
+                                 &horizontalSeamsAction,
+                                 &verticalSeamsAction,
+                                 &allSeamsAction,
+                                 &allEdgeSeamsAction,
+                                 &horizontalEdgeSeamsAction,
+                                 &verticalEdgeSeamsAction,
+                                 &modulesAction,
+                                 &panelsAction,
+                                 &whiteAction,
+                                 &redAction,
+                                 &greenAction,
+                                 &blueAction,
+                                 &cyanAction,
+                                 &magentaAction,
+                                 &yellowAction,
+                                 &seamCorrectionAction,
+                                 &moduleCorrectionAction,
+                                 &resetSeamsAction,
+                                 &resetModulesAction}) {
+            *action = nullptr;
+        }
+        selectionActionGroup = nullptr;
+        colourActionGroup = nullptr;
+    }
 }
 
 void MirelModeTool::installApplicationFilter()

@@ -544,3 +544,28 @@ TEST(MirelModeTool, EdgesTouchedByTwoNeighboursHaveTheirSeamsDisabled)
     for (const MirelSeam &seam : project.items(1).seams)
         EXPECT_TRUE(seam.enabled) << seam.id;
 }
+
+TEST(MirelModeTool, HidingALayerDeselectsThePanelsOfItsFixtures)
+{
+    MirelToolProject project(2);
+    project.selectEverything();
+    const quint32 moved = project.fixtures[1];
+    edit<Layer>(LAYER_ARRAY_ID, 0, [&](Layer &layer) { layer.removeFixture(moved); });
+    auto layer = std::make_unique<Layer>();
+    layer->addFixture(moved);
+    const Archive::ObjectId layerId = addObject(LAYER_ARRAY_ID, std::move(layer));
+    project.tool().enterMode();
+    project.settle();
+    ASSERT_EQ(MirelToolProject::count(project.tool().selectedPanelMap()), 2u);
+    project.hooks->redraws.clear();
+
+    edit<Layer>(LAYER_ARRAY_ID, layerId, [](Layer &l) { l.visible = false; });
+    project.tool().handleLayerVisibilityChange(int(layerId));
+    project.settle();
+    EXPECT_EQ(project.tool().selectedPanelMap().at(project.fixtures[0]).size(), 1u);
+    EXPECT_TRUE(project.tool().selectedPanelMap().at(moved).empty());
+    EXPECT_TRUE(project.items(0).panelItem.selected);
+    EXPECT_FALSE(project.items(1).panelItem.selected);
+    ASSERT_EQ(project.hooks->redraws.size(), 1u);
+    EXPECT_TRUE(project.hooks->redraws[0].cursorHidden);
+}
