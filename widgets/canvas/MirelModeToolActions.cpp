@@ -49,7 +49,7 @@ namespace {
 
 enum class MirelIconKind { None, HiDpi, Plain };
 
-struct MirelActionSpec
+struct MirelActionEntry
 {
     QAction **action;
     const char *icon;
@@ -75,7 +75,7 @@ QString MirelModeTool::adjustmentPrompt()
 
 void MirelModeTool::createActions()
 {
-    const std::vector<MirelActionSpec> specs{
+    const std::vector<MirelActionEntry> entries{
         {&fineControlsAction, nullptr, MirelIconKind::None, {}},
         {&hideAdjustmentsAction, nullptr, MirelIconKind::None, {}},
         {&horizontalSeamsAction, ":/icons/mirel_horizontal_seams_32x32.png", MirelIconKind::HiDpi, Qt::Key_F2},
@@ -99,15 +99,15 @@ void MirelModeTool::createActions()
         {&resetSeamsAction, ":/icons/32x32/mirel_reset_seams.png", MirelIconKind::Plain, {}},
         {&resetModulesAction, ":/icons/32x32/mirel_reset_modules.png", MirelIconKind::Plain, {}},
     };
-    for (const MirelActionSpec &spec : specs) {
+    for (const MirelActionEntry &entry : entries) {
         auto *action = new QAction(this);
-        if (spec.iconKind == MirelIconKind::HiDpi)
-            action->setIcon(iconFromFiles({QString::fromLatin1(spec.icon)}));
-        else if (spec.iconKind == MirelIconKind::Plain)
-            action->setIcon(QIcon(QString::fromLatin1(spec.icon)));
-        if (!spec.shortcut.isEmpty())
-            action->setShortcut(spec.shortcut);
-        *spec.action = action;
+        if (entry.iconKind == MirelIconKind::HiDpi)
+            action->setIcon(iconFromFiles({QString::fromLatin1(entry.icon)}));
+        else if (entry.iconKind == MirelIconKind::Plain)
+            action->setIcon(QIcon(QString::fromLatin1(entry.icon)));
+        if (!entry.shortcut.isEmpty())
+            action->setShortcut(entry.shortcut);
+        *entry.action = action;
     }
     for (QAction *action : {resetSeamsAction, resetModulesAction})
         action->setEnabled(false);
