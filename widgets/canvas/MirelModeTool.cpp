@@ -4,7 +4,6 @@
 #include "widgets/canvas/CanvasScenePrivate.h"
 #include "widgets/canvas/MirelToolHooks.h"
 
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/settings/ZentavoPreferences.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"
@@ -186,7 +185,7 @@ void MirelModeTool::enterMode()
 
     std::set<quint32> parameterResets;
     FixtureToMirelMap staleHighlights;
-    const PanelTopology *topology = canvas ? canvas->engine.panelTopology.get() : nullptr;
+    const PanelTopology *topology = canvas ? canvas->panelTopology.data() : nullptr;
     forEachTakingPart([&](quint32 fixtureId, CanvasFixture *item) {
         const auto *fixture = Archive::getObject(FIXTURE_ARRAY_ID, fixtureId).as<Fixture>();
         if (!fixture)
@@ -278,12 +277,7 @@ void MirelModeTool::leaveMode()
         constexpr int everyKind = 63;
         FixtureToMirelMap deselect;
         FixtureToMirelMap unhighlight;
-        collect(selectedSeams, deselect, everyKind);
-        collect(selectedModules, deselect, everyKind);
-        collect(selectedPanels, deselect, everyKind);
-        collect(highlightedSeams, unhighlight, everyKind);
-        collect(highlightedModules, unhighlight, everyKind);
-        collect(highlightedPanels, unhighlight, everyKind);
+        collectAll(everyKind, deselect, unhighlight);
         setItemsSelected(deselect, false);
         setItemsHighlighted(unhighlight, false);
         for (FixtureToMirelMap *map : {&selectedSeams, &selectedModules, &selectedPanels, &highlightedSeams,
@@ -338,6 +332,16 @@ void MirelModeTool::collect(FixtureToMirelMap &map, FixtureToMirelMap &out, int 
         }
         ids = std::move(kept);
     }
+}
+
+void MirelModeTool::collectAll(int bits, FixtureToMirelMap &deselect, FixtureToMirelMap &unhighlight)
+{
+    collect(selectedSeams, deselect, bits);
+    collect(selectedModules, deselect, bits);
+    collect(selectedPanels, deselect, bits);
+    collect(highlightedSeams, unhighlight, bits);
+    collect(highlightedModules, unhighlight, bits);
+    collect(highlightedPanels, unhighlight, bits);
 }
 
 void MirelModeTool::queueSelected(const FixtureToMirelMap &map, bool state)
@@ -404,12 +408,7 @@ void MirelModeTool::onMirelModeChange(int mode)
 
     FixtureToMirelMap deselect;
     FixtureToMirelMap unhighlight;
-    collect(selectedSeams, deselect, removed);
-    collect(selectedModules, deselect, removed);
-    collect(selectedPanels, deselect, removed);
-    collect(highlightedSeams, unhighlight, removed);
-    collect(highlightedModules, unhighlight, removed);
-    collect(highlightedPanels, unhighlight, removed);
+    collectAll(removed, deselect, unhighlight);
     queueSelected(deselect, false);
     queueHighlighted(unhighlight, false);
     if (canvas && canvas->scene)

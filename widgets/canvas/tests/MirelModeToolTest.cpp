@@ -126,6 +126,7 @@ struct MirelToolProject
         MirelToolHooks::install(std::move(recording));
         engine.panelTopology = std::make_unique<PanelTopology>();
         scene = std::make_unique<CanvasScene>(engine);
+        scene->setPanelStateSources(nullptr, engine.panelTopology.get());
         for (const quint32 fixture : fixtures)
             addItem(fixture);
     }
