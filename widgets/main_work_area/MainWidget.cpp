@@ -12,6 +12,7 @@
 #include "widgets/notifications/NotificationWidget.h"
 #include "widgets/presets/PresetHotKeys.h"
 #include "widgets/property_widgets/ColourStagePanelEditors.h"
+#include "widgets/property_widgets/MirelAdjustmentToolBinding.h"
 
 #include "appengine/actions/ActionManager.h"
 #include "appengine/actions/ContextMenuActions.h"
@@ -45,6 +46,7 @@
 #include "widgets/canvas/CanvasScene.h"
 #include "widgets/canvas/CanvasScenePrivate.h"
 #include "widgets/canvas/EditTopologyTool.h"
+#include "widgets/canvas/MirelModeTool.h"
 #include "zentavo_objects/IconFiles.h"
 #include "zentavo_objects/Panel.h"
 #include "zentavo_objects/WellKnownObjects.h"
@@ -948,8 +950,11 @@ void MainWidget::enableLocalEditing()
     m_canvasView->setCanvasScene(m_engine->toolSet->canvasScene.get());
     m_selectAllAction->setEnabled(true);
     // The canvas disables "Select All" in the display modes that draw no fixtures.
-    if (CanvasScene *canvas = m_engine->toolSet->canvasScene.get())
+    if (CanvasScene *canvas = m_engine->toolSet->canvasScene.get()) {
         canvas->setSelectAllAction(m_selectAllAction);
+        // The Mirel adjustment panel follows the scene's Mirel tool.
+        bindMirelAdjustmentTool(qobject_cast<MirelModeTool *>(canvas->mirelModeTool()));
+    }
 }
 
 void MainWidget::disableLocalEditing()
@@ -990,10 +995,9 @@ void MainWidget::setPlatformConfiguration(const std::shared_ptr<PlatformConfigur
     }
     m_mainTabBar->setVisible(m_mainTabBar->count() > 1);
 
-    for (ConfiguredStandIn *widget :
-         {static_cast<ConfiguredStandIn *>(m_spectrelWidget), static_cast<ConfiguredStandIn *>(m_spectrelTaskWidget),
-          static_cast<ConfiguredStandIn *>(m_mirelAdjustmentWidget)})
-        widget->setPlatformConfiguration(configuration);
+    m_spectrelWidget->setPlatformConfiguration(configuration);
+    m_spectrelTaskWidget->setPlatformConfiguration(configuration);
+    m_mirelAdjustmentWidget->setPlatformConfiguration(configuration);
     m_inputColourSpaceProperties->setPlatformConfiguration(configuration);
     m_outputColourSpaceProperties->setPlatformConfiguration(configuration);
 }

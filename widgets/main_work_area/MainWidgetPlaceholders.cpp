@@ -4,15 +4,6 @@
 
 #include "platform_definitions/PlatformDefinition.h"
 
-namespace {
-
-ConfiguredStandIn *configured(const char *className)
-{
-    return new ConfiguredStandIn(className);
-}
-
-} // namespace
-
 StandInWidget::StandInWidget(const char *className, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QLatin1String(className));
@@ -67,12 +58,12 @@ FixturePainterWidgetType *createFixturePainterWidget(ArrayToolPropertyModel *mod
 
 MirelModeAdjustmentWidgetType *createMirelModeAdjustmentWidget()
 {
-    return configured("MirelModeAdjustmentWidget");
+    return new MirelModeAdjustmentWidget;
 }
 
 SpectrelWidgetType *createSpectrelWidget()
 {
-    return configured("SpectrelWidget");
+    return new SpectrelWidget;
 }
 
 SpectrelColourPropertiesWidgetType *createSpectrelColourPropertiesWidget()
@@ -92,12 +83,12 @@ OutputColourSpacePropertiesWidgetType *createOutputColourSpacePropertiesWidget()
 
 QWidget *createSpectrelToolBar()
 {
-    return new StandInWidget("SpectrelToolBar");
+    return new SpectrelToolBar;
 }
 
 SpectrelTaskWidgetType *createSpectrelTaskWidget()
 {
-    return configured("SpectrelTaskWidget");
+    return new SpectrelTaskWidget;
 }
 
 DiscoveredPanelsWidgetType *createDiscoveredPanelsWidget(ZentavoAppEngine &engine)

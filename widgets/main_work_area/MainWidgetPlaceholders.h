@@ -22,9 +22,12 @@
 #include "widgets/property_widgets/CanvasPropertiesWidget.h"
 #include "widgets/property_widgets/FixturePainterWidget.h"
 #include "widgets/property_widgets/InputColourSpacePropertiesWidget.h"
+#include "widgets/property_widgets/MirelModeAdjustmentWidget.h"
 #include "widgets/property_widgets/OutputColourSpacePropertiesWidget.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
 #include "widgets/property_widgets/SpectrelColourPropertiesWidget.h"
+#include "widgets/property_widgets/SpectrelTaskWidget.h"
+#include "widgets/property_widgets/SpectrelWidget.h"
 #include "widgets/system_panels/NetworkTopologyWidget.h"
 
 #include <QAction>
@@ -73,39 +76,17 @@ private:
     QStringList m_calls;
 };
 
-// Stands for the panels and views that take the platform configuration (the fixture painter
-// panel, the Spectrel and Mirel widgets, the colour property widgets, the network topology, the
-// discovered and online panels, the canvas properties).
-class ConfiguredStandIn : public StandInWidget
-{
-    Q_OBJECT
-public:
-    using StandInWidget::StandInWidget;
-    void setPlatformConfiguration(const std::shared_ptr<PlatformConfiguration> &c)
-    {
-        recordConfiguration("setPlatformConfiguration", c);
-    }
-    void setPlatformDefinition(const std::shared_ptr<const PlatformDefinition> &definition)
-    {
-        record(definition ? QStringLiteral("setPlatformDefinition") : QStringLiteral("setPlatformDefinition(none)"));
-    }
-    void reload() { record(QStringLiteral("reload")); }
-    void clear() { record(QStringLiteral("clear")); }
-    // The actions the widget stands for owns, in the order the factory made them.
-    std::vector<QAction *> actions;
-};
-
 using PropertyEditorsWidgetType = PropertyEditorsWidget;
 using PipelineWidgetType = PipelineWidget;
 using PipelineTileGroupWidgetType = PipelineTileGroupWidget;
 using AddFixtureWidgetType = AddFixtureWidget;
 using FixturePainterWidgetType = FixturePainterWidget;
-using MirelModeAdjustmentWidgetType = ConfiguredStandIn;
+using MirelModeAdjustmentWidgetType = MirelModeAdjustmentWidget;
 using InputColourSpacePropertiesWidgetType = InputColourSpacePropertiesWidget;
 using OutputColourSpacePropertiesWidgetType = OutputColourSpacePropertiesWidget;
-using SpectrelWidgetType = ConfiguredStandIn;
+using SpectrelWidgetType = SpectrelWidget;
 using SpectrelColourPropertiesWidgetType = SpectrelColourPropertiesWidget;
-using SpectrelTaskWidgetType = ConfiguredStandIn;
+using SpectrelTaskWidgetType = SpectrelTaskWidget;
 using DiscoveredPanelsWidgetType = EngineDiscoveredPanelsWidget;
 using NetworkTopologyWidgetType = NetworkTopologyWidget;
 using OnlinePanelsWidgetType = OnlinePanelsWidget;
@@ -125,13 +106,14 @@ AddFixtureWidgetType *createAddFixtureWidget(AddFixtureProxyModel *model, StateM
                                              FixturePainter *painter);
 FixturePainterWidgetType *createFixturePainterWidget(ArrayToolPropertyModel *model, StateMachine *machine);
 MirelModeAdjustmentWidgetType *createMirelModeAdjustmentWidget();
+// The real gamut chart; made before the tool bar, which shows its actions.
 SpectrelWidgetType *createSpectrelWidget();
 // The real "Brightness" panel of the Spectrel mode.
 SpectrelColourPropertiesWidgetType *createSpectrelColourPropertiesWidget();
 // The real colour-space panels, without a parent.
 InputColourSpacePropertiesWidgetType *createInputColourSpacePropertiesWidget();
 OutputColourSpacePropertiesWidgetType *createOutputColourSpacePropertiesWidget();
-// An empty tool bar widget of the Spectrel mode.
+// The real tool bar and task strip of the Spectrel mode.
 QWidget *createSpectrelToolBar();
 SpectrelTaskWidgetType *createSpectrelTaskWidget();
 // The discovered-panels browser; its action: "Highlight Strings".

@@ -1,172 +1,316 @@
 #include "widgets/property_widgets/SpectrelTargetsWidget.h"
 
 #include "property_models/ColourTargetsPropertyModel.h"
+#include "vortan_widgets/DragValWidget.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
-#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+
+#include <cmath>
 
 namespace {
 
-using Targets = ColourTargetsPropertyModel;
+using TargetsModel = ColourTargetsPropertyModel;
 
-constexpr int FirstTarget = Targets::TargetsType;
-constexpr int LastTarget = Targets::WhiteTemperature;
+constexpr int FirstTargetsProperty = TargetsModel::TargetsType;
+constexpr int LastTargetsProperty = TargetsModel::WhiteTemperature;
+// One integer step of a coordinate edit is 0.0001 of chromaticity.
+constexpr double CoordinateSteps = 10000.0;
+constexpr int MaximumXSteps = 8000;
+constexpr int MaximumYSteps = 9000;
+constexpr int MinimumTemperature = 2000;
+constexpr int MaximumTemperature = 11000;
 
-// The entry of a chooser whose value is the model's, or -1.
-template<class Enum> int entryOf(const QComboBox *box, const QVariant &value)
+QLabel *targetsRowLabel(QWidget *form, const char *name)
 {
-    if (!value.isValid() || !value.canConvert<Enum>())
+    auto *label = new QLabel(form);
+    label->setObjectName(QLatin1String(name));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QComboBox *targetsSelector(QWidget *form, const char *name)
+{
+    auto *selector = new QComboBox(form);
+    selector->setObjectName(QLatin1String(name));
+    return selector;
+}
+
+// "X" edit and "Y" edit of a primary, then a spacer.
+QHBoxLayout *targetsCoordinateRow(QWidget *form, const char *name, QLabel *&xLabel, DragValWidget *&xEdit,
+                                  QLabel *&yLabel, DragValWidget *&yEdit, const QString &prefix)
+{
+    auto *row = new QHBoxLayout;
+    row->setObjectName(QLatin1String(name));
+    xLabel = new QLabel(form);
+    xLabel->setObjectName(prefix + QStringLiteral("XLabel"));
+    xEdit = new DragValWidget(form);
+    xEdit->setObjectName(prefix + QStringLiteral("XEdit"));
+    yLabel = new QLabel(form);
+    yLabel->setObjectName(prefix + QStringLiteral("YLabel"));
+    yEdit = new DragValWidget(form);
+    yEdit->setObjectName(prefix + QStringLiteral("YEdit"));
+    row->addWidget(xLabel);
+    row->addWidget(xEdit);
+    row->addWidget(yLabel);
+    row->addWidget(yEdit);
+    row->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    return row;
+}
+
+// The row of a selector whose Qt::UserRole data is the value, or -1.
+template<class Kind> int targetsSelectorRow(const QComboBox *selector, const QVariant &value)
+{
+    if (!value.isValid() || value.userType() != qMetaTypeId<Kind>())
         return -1;
-    const Enum wanted = value.value<Enum>();
-    for (int i = 0; i < box->count(); ++i) {
-        if (box->itemData(i).value<Enum>() == wanted)
-            return i;
+    const Kind wanted = value.value<Kind>();
+    for (int row = 0; row < selector->count(); ++row) {
+        const QVariant data = selector->itemData(row);
+        if (data.userType() == qMetaTypeId<Kind>() && data.value<Kind>() == wanted)
+            return row;
     }
     return -1;
 }
 
+// A chromaticity in edit steps, rounded to the nearest step (a stored 0.69 is 6899.99... steps)
+// and limited in double before it becomes an integer.
+int coordinateSteps(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return int(std::lround(qBound(-1.0e6, value * CoordinateSteps, 1.0e6)));
+}
+
+template<class Kind> void fillTargetsList(QStandardItemModel *list, const QList<Kind> &kinds)
+{
+    list->clear();
+    for (Kind kind : kinds) {
+        auto *item = new QStandardItem;
+        item->setData(QVariant::fromValue(kind), Qt::UserRole);
+        list->appendRow(item);
+    }
+}
+
 } // namespace
 
+// ---- TargetsTypeFilterModel --------------------------------------------------------------------
+
+TargetsTypeFilterModel::TargetsTypeFilterModel(QObject *parent) : QSortFilterProxyModel(parent) { }
+
+void TargetsTypeFilterModel::setShowAll(bool showAll)
+{
+    if (showAll == m_showAll)
+        return;
+    m_showAll = showAll;
+    invalidateFilter();
+}
+
+bool TargetsTypeFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (m_showAll || !sourceModel())
+        return true;
+    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
+    if (!index.isValid())
+        return true;
+    const QVariant data = index.data(Qt::UserRole);
+    if (data.userType() == qMetaTypeId<Spectrel::RgbTargets>())
+        return data.value<Spectrel::RgbTargets>() != Spectrel::RgbTargets::MatchInput;
+    if (data.userType() == qMetaTypeId<Spectrel::WhiteTargets>())
+        return data.value<Spectrel::WhiteTargets>() != Spectrel::WhiteTargets::MatchInput;
+    return true;
+}
+
+// ---- The form ----------------------------------------------------------------------------------
+
+void Ui::SpectrelTargetsWidget::setupUi(QWidget *form)
+{
+    if (form->objectName().isEmpty())
+        form->setObjectName(QStringLiteral("SpectrelTargetsWidget"));
+    form->resize(284, 150);
+    gridLayout_2 = new QGridLayout(form);
+    gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
+
+    horizontalLayout_2 = new QHBoxLayout;
+    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    targetsTypeEdit = targetsSelector(form, "targetsTypeEdit");
+    horizontalLayout_2->addWidget(targetsTypeEdit);
+    horizontalLayout_2->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    gridLayout_2->addLayout(horizontalLayout_2, 0, 0, 1, 3);
+
+    redLabel = targetsRowLabel(form, "redLabel");
+    redTargetTypeEdit = targetsSelector(form, "redTargetTypeEdit");
+    horizontalLayout_3 = targetsCoordinateRow(form, "horizontalLayout_3", redXLabel, redXEdit, redYLabel, redYEdit,
+                                              QStringLiteral("red"));
+    greenLabel = targetsRowLabel(form, "greenLabel");
+    greenTargetTypeEdit = targetsSelector(form, "greenTargetTypeEdit");
+    horizontalLayout_4 = targetsCoordinateRow(form, "horizontalLayout_4", greenXLabel, greenXEdit, greenYLabel,
+                                              greenYEdit, QStringLiteral("green"));
+    blueLabel = targetsRowLabel(form, "blueLabel");
+    blueTargetTypeEdit = targetsSelector(form, "blueTargetTypeEdit");
+    horizontalLayout_5 = targetsCoordinateRow(form, "horizontalLayout_5", blueXLabel, blueXEdit, blueYLabel, blueYEdit,
+                                              QStringLiteral("blue"));
+    gridLayout_2->addWidget(redLabel, 1, 0);
+    gridLayout_2->addWidget(redTargetTypeEdit, 1, 1);
+    gridLayout_2->addLayout(horizontalLayout_3, 1, 2);
+    gridLayout_2->addWidget(greenLabel, 2, 0);
+    gridLayout_2->addWidget(greenTargetTypeEdit, 2, 1);
+    gridLayout_2->addLayout(horizontalLayout_4, 2, 2);
+    gridLayout_2->addWidget(blueLabel, 3, 0);
+    gridLayout_2->addWidget(blueTargetTypeEdit, 3, 1);
+    gridLayout_2->addLayout(horizontalLayout_5, 3, 2);
+
+    whiteLabel = targetsRowLabel(form, "whiteLabel");
+    whiteTargetTypeEdit = targetsSelector(form, "whiteTargetTypeEdit");
+    whiteEditStack = new QStackedWidget(form);
+    whiteEditStack->setObjectName(QStringLiteral("whiteEditStack"));
+
+    whiteTargetPage = new QWidget;
+    whiteTargetPage->setObjectName(QStringLiteral("whiteTargetPage"));
+    gridLayout_3 = new QGridLayout(whiteTargetPage);
+    gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
+    gridLayout_3->setContentsMargins(0, 0, 0, 0);
+    whiteXLabel = new QLabel(whiteTargetPage);
+    whiteXLabel->setObjectName(QStringLiteral("whiteXLabel"));
+    whiteXEdit = new DragValWidget(whiteTargetPage);
+    whiteXEdit->setObjectName(QStringLiteral("whiteXEdit"));
+    whiteYLabel = new QLabel(whiteTargetPage);
+    whiteYLabel->setObjectName(QStringLiteral("whiteYLabel"));
+    whiteYEdit = new DragValWidget(whiteTargetPage);
+    whiteYEdit->setObjectName(QStringLiteral("whiteYEdit"));
+    gridLayout_3->addWidget(whiteXLabel, 0, 0);
+    gridLayout_3->addWidget(whiteXEdit, 0, 1);
+    gridLayout_3->addWidget(whiteYLabel, 0, 3);
+    gridLayout_3->addWidget(whiteYEdit, 0, 4);
+    gridLayout_3->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 5);
+    whiteEditStack->addWidget(whiteTargetPage);
+
+    whiteTemperaturePage = new QWidget;
+    whiteTemperaturePage->setObjectName(QStringLiteral("whiteTemperaturePage"));
+    gridLayout_4 = new QGridLayout(whiteTemperaturePage);
+    gridLayout_4->setObjectName(QStringLiteral("gridLayout_4"));
+    gridLayout_4->setContentsMargins(0, 0, 0, 0);
+    whiteTemperatureEdit = new DragValWidget(whiteTemperaturePage);
+    whiteTemperatureEdit->setObjectName(QStringLiteral("whiteTemperatureEdit"));
+    gridLayout_4->addWidget(whiteTemperatureEdit, 0, 0);
+    gridLayout_4->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
+    whiteEditStack->addWidget(whiteTemperaturePage);
+
+    noWhitePage = new QWidget;
+    noWhitePage->setObjectName(QStringLiteral("noWhitePage"));
+    whiteEditStack->addWidget(noWhitePage);
+    whiteEditStack->setCurrentWidget(noWhitePage);
+
+    gridLayout_2->addWidget(whiteLabel, 4, 0);
+    gridLayout_2->addWidget(whiteTargetTypeEdit, 4, 1);
+    gridLayout_2->addWidget(whiteEditStack, 4, 2);
+
+    retranslateUi(form);
+    QMetaObject::connectSlotsByName(form);
+}
+
+void Ui::SpectrelTargetsWidget::retranslateUi(QWidget *form)
+{
+    form->setWindowTitle(QString());
+    const auto text = [](const char *source) { return QCoreApplication::translate("SpectrelTargetsWidget", source); };
+    redLabel->setText(text("Red"));
+    greenLabel->setText(text("Green"));
+    blueLabel->setText(text("Blue"));
+    whiteLabel->setText(text("White"));
+    for (QLabel *label : {redXLabel, greenXLabel, blueXLabel, whiteXLabel})
+        label->setText(text("X"));
+    for (QLabel *label : {redYLabel, greenYLabel, blueYLabel, whiteYLabel})
+        label->setText(text("Y"));
+}
+
+// ---- SpectrelTargetsWidget ---------------------------------------------------------------------
+
 SpectrelTargetsWidget::SpectrelTargetsWidget(QWidget *parent)
-    : AbstractPropertyWidget(parent),
-      m_layout(new QGridLayout(this)),
-      m_gamutEdit(new QComboBox),
-      m_whiteEdit(new QComboBox),
-      m_temperatureEdit(new QSpinBox),
-      m_gamutLabel(new QLabel),
-      m_redLabel(new QLabel),
-      m_greenLabel(new QLabel),
-      m_blueLabel(new QLabel),
-      m_whiteLabel(new QLabel),
-      m_whitePointLabel(new QLabel),
-      m_temperatureLabel(new QLabel)
+    : TranslatableWidget(parent),
+      m_rgbList(new QStandardItemModel(this)),
+      m_whiteList(new QStandardItemModel(this)),
+      m_rgbFilter(new TargetsTypeFilterModel(this)),
+      m_whiteFilter(new TargetsTypeFilterModel(this))
 {
-    m_gamutEdit->setObjectName(QStringLiteral("targetsTypeEdit"));
-    m_whiteEdit->setObjectName(QStringLiteral("whiteTargetTypeEdit"));
-    m_temperatureEdit->setObjectName(QStringLiteral("whiteTemperatureEdit"));
-    m_temperatureEdit->setRange(0, 0xFFFF);
-    m_temperatureEdit->setKeyboardTracking(false);
+    m_rgbFilter->setSourceModel(m_rgbList);
+    m_whiteFilter->setSourceModel(m_whiteList);
+    targetsTypeEdit->setModel(m_rgbList);
+    for (QComboBox *selector : {redTargetTypeEdit, greenTargetTypeEdit, blueTargetTypeEdit})
+        selector->setModel(m_rgbFilter);
+    whiteTargetTypeEdit->setModel(m_whiteFilter);
+    for (QComboBox *selector : {redTargetTypeEdit, greenTargetTypeEdit, blueTargetTypeEdit, whiteTargetTypeEdit})
+        selector->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
-    m_layout->addWidget(m_gamutLabel, 0, 0);
-    m_layout->addWidget(m_gamutEdit, 0, 1, 1, 2);
-    m_layout->addWidget(m_redLabel, 1, 0);
-    m_layout->addWidget(addCoordinate(Targets::RedTargetX, "redTargetXEdit"), 1, 1);
-    m_layout->addWidget(addCoordinate(Targets::RedTargetY, "redTargetYEdit"), 1, 2);
-    m_layout->addWidget(m_greenLabel, 2, 0);
-    m_layout->addWidget(addCoordinate(Targets::GreenTargetX, "greenTargetXEdit"), 2, 1);
-    m_layout->addWidget(addCoordinate(Targets::GreenTargetY, "greenTargetYEdit"), 2, 2);
-    m_layout->addWidget(m_blueLabel, 3, 0);
-    m_layout->addWidget(addCoordinate(Targets::BlueTargetX, "blueTargetXEdit"), 3, 1);
-    m_layout->addWidget(addCoordinate(Targets::BlueTargetY, "blueTargetYEdit"), 3, 2);
-    m_layout->addWidget(m_whiteLabel, 4, 0);
-    m_layout->addWidget(m_whiteEdit, 4, 1, 1, 2);
-    m_layout->addWidget(m_whitePointLabel, 5, 0);
-    m_layout->addWidget(addCoordinate(Targets::WhiteTargetX, "whiteTargetXEdit"), 5, 1);
-    m_layout->addWidget(addCoordinate(Targets::WhiteTargetY, "whiteTargetYEdit"), 5, 2);
-    m_layout->addWidget(m_temperatureLabel, 6, 0);
-    m_layout->addWidget(m_temperatureEdit, 6, 1, 1, 2);
-    m_layout->setColumnStretch(1, 1);
-    m_layout->setColumnStretch(2, 1);
+    setupCoordinate(redXEdit, TargetsModel::RedTargetX, MaximumXSteps);
+    setupCoordinate(redYEdit, TargetsModel::RedTargetY, MaximumYSteps);
+    setupCoordinate(greenXEdit, TargetsModel::GreenTargetX, MaximumXSteps);
+    setupCoordinate(greenYEdit, TargetsModel::GreenTargetY, MaximumYSteps);
+    setupCoordinate(blueXEdit, TargetsModel::BlueTargetX, MaximumXSteps);
+    setupCoordinate(blueYEdit, TargetsModel::BlueTargetY, MaximumYSteps);
+    setupCoordinate(whiteXEdit, TargetsModel::WhiteTargetX, MaximumXSteps);
+    setupCoordinate(whiteYEdit, TargetsModel::WhiteTargetY, MaximumYSteps);
 
-    connect(m_gamutEdit, qOverload<int>(&QComboBox::activated), this,
-            [this](int index) { editModelValue(Targets::TargetsType, m_gamutEdit->itemData(index)); });
-    connect(m_whiteEdit, qOverload<int>(&QComboBox::activated), this,
-            [this](int index) { editModelValue(Targets::WhiteTargetType, m_whiteEdit->itemData(index)); });
-    connect(m_temperatureEdit, qOverload<int>(&QSpinBox::valueChanged), this,
-            [this](int value) { editModelValue(Targets::WhiteTemperature, value); });
-    retranslate();
+    whiteTemperatureEdit->setDecimals(0);
+    whiteTemperatureEdit->setRange(MinimumTemperature, MaximumTemperature, MinimumTemperature, MaximumTemperature);
+    whiteTemperatureEdit->setText(QStringLiteral("K"));
+    // A typed temperature goes once, when the editor closes: applied keystroke by keystroke, the
+    // first digit of "6500" would retarget the wall to the clamped 2000 K and leave an undo step.
+    whiteTemperatureEdit->setOption(DragValWidget::CommitWhileTyping, false);
+    whiteTemperatureEdit->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    connect(whiteTemperatureEdit, &DragValWidget::valueChanged, this,
+            [this](int value) { editModelValue(TargetsModel::WhiteTemperature, value); });
+
+    connectSelector(targetsTypeEdit, TargetsModel::TargetsType);
+    connectSelector(redTargetTypeEdit, TargetsModel::RedTargetType);
+    connectSelector(greenTargetTypeEdit, TargetsModel::GreenTargetType);
+    connectSelector(blueTargetTypeEdit, TargetsModel::BlueTargetType);
+    connectSelector(whiteTargetTypeEdit, TargetsModel::WhiteTargetType);
 }
 
-QDoubleSpinBox *SpectrelTargetsWidget::addCoordinate(int property, const char *objectName)
+void SpectrelTargetsWidget::setupCoordinate(DragValWidget *edit, int property, int maximum)
 {
-    auto *box = new QDoubleSpinBox;
-    box->setObjectName(QLatin1String(objectName));
-    box->setDecimals(4);
-    box->setRange(0.0, 1.0);
-    box->setSingleStep(0.001);
-    // A typed value goes on Enter or on leaving the box, never digit by digit.
-    box->setKeyboardTracking(false);
-    connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
-            [this, property](double value) { editModelValue(property, value); });
-    m_coordinates[property] = box;
-    return box;
+    edit->setDecimals(4);
+    edit->setRange(0, maximum, 0.0, maximum / CoordinateSteps);
+    edit->setOption(DragValWidget::CommitWhileTyping, false);
+    edit->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    connect(edit, &DragValWidget::valueChanged, this,
+            [this, property](int steps) { editModelValue(property, steps / CoordinateSteps); });
 }
 
-QString SpectrelTargetsWidget::rgbTargetName(Spectrel::RgbTargets target)
+void SpectrelTargetsWidget::connectSelector(QComboBox *selector, int property)
 {
-    switch (target) {
-    case Spectrel::RgbTargets::Custom:
-        return tr("Custom");
-    case Spectrel::RgbTargets::Achievable:
-        return tr("Achievable");
-    case Spectrel::RgbTargets::Rec709:
-        return tr("Rec. 709");
-    case Spectrel::RgbTargets::Rec2020:
-        return tr("Rec. 2020");
-    case Spectrel::RgbTargets::DciP3:
-        return tr("DCI-P3");
-    case Spectrel::RgbTargets::MatchInput:
-        return tr("Match Input");
-    case Spectrel::RgbTargets::AcesCg:
-        return tr("ACEScg");
-    case Spectrel::RgbTargets::AcesAp1:
-        return tr("ACES (AP1)");
-    }
-    return QString();
-}
-
-QString SpectrelTargetsWidget::whiteTargetName(Spectrel::WhiteTargets target)
-{
-    switch (target) {
-    case Spectrel::WhiteTargets::Custom:
-        return tr("Custom");
-    case Spectrel::WhiteTargets::D65:
-        return tr("D65");
-    case Spectrel::WhiteTargets::ColourTemperature:
-        return tr("Colour Temperature");
-    case Spectrel::WhiteTargets::MatchInput:
-        return tr("Match Input");
-    case Spectrel::WhiteTargets::Aces:
-        return tr("ACES");
-    }
-    return QString();
+    connect(selector, qOverload<int>(&QComboBox::activated), this, [this, selector, property](int row) {
+        const QVariant kind = selector->itemData(row);
+        if (kind.isValid())
+            editModelValue(property, kind);
+    });
 }
 
 void SpectrelTargetsWidget::setTargetChoices(const QList<Spectrel::RgbTargets> &rgbTargets,
                                              const QList<Spectrel::WhiteTargets> &whiteTargets)
 {
     {
-        const QSignalBlocker gamutBlock(m_gamutEdit);
-        const QSignalBlocker whiteBlock(m_whiteEdit);
-        m_gamutEdit->clear();
-        for (Spectrel::RgbTargets target : rgbTargets)
-            m_gamutEdit->addItem(rgbTargetName(target), QVariant::fromValue(target));
-        m_whiteEdit->clear();
-        for (Spectrel::WhiteTargets target : whiteTargets)
-            m_whiteEdit->addItem(whiteTargetName(target), QVariant::fromValue(target));
+        const QSignalBlocker blockers[] = {QSignalBlocker(targetsTypeEdit), QSignalBlocker(redTargetTypeEdit),
+                                           QSignalBlocker(greenTargetTypeEdit), QSignalBlocker(blueTargetTypeEdit),
+                                           QSignalBlocker(whiteTargetTypeEdit)};
+        fillTargetsList(m_rgbList, rgbTargets);
+        fillTargetsList(m_whiteList, whiteTargets);
+        retranslate();
     }
-    refreshPropertyValue(Targets::TargetsType);
-    refreshPropertyValue(Targets::WhiteTargetType);
+    refreshTargets();
 }
 
 QWidget *SpectrelTargetsWidget::chainTabOrder(QWidget *from)
 {
-    const QList<QWidget *> chain{m_gamutEdit,
-                                 m_coordinates[Targets::RedTargetX],
-                                 m_coordinates[Targets::RedTargetY],
-                                 m_coordinates[Targets::GreenTargetX],
-                                 m_coordinates[Targets::GreenTargetY],
-                                 m_coordinates[Targets::BlueTargetX],
-                                 m_coordinates[Targets::BlueTargetY],
-                                 m_whiteEdit,
-                                 m_coordinates[Targets::WhiteTargetX],
-                                 m_coordinates[Targets::WhiteTargetY],
-                                 m_temperatureEdit};
+    QWidget *const chain[] = {
+        targetsTypeEdit, redTargetTypeEdit,   redXEdit,  redYEdit,  greenTargetTypeEdit, greenXEdit,
+        greenYEdit,      blueTargetTypeEdit,  blueXEdit, blueYEdit, whiteTargetTypeEdit, whiteXEdit,
+        whiteYEdit,      whiteTemperatureEdit};
     QWidget *previous = from;
     for (QWidget *next : chain) {
         if (previous)
@@ -180,41 +324,99 @@ void SpectrelTargetsWidget::refreshTargets()
 {
     if (!model())
         return;
-    for (int property = FirstTarget; property <= LastTarget; ++property) {
+    // The kind of the whole set first, so that the filters follow it before the per-colour
+    // selectors are filled.
+    for (int property = FirstTargetsProperty; property <= LastTargetsProperty; ++property)
         refreshPropertyValue(property);
+    for (int property = FirstTargetsProperty; property <= LastTargetsProperty; ++property)
         refreshPropertyFlags(property);
-    }
 }
 
 QWidget *SpectrelTargetsWidget::control(int property) const
 {
     switch (property) {
-    case Targets::TargetsType:
-        return m_gamutEdit;
-    case Targets::WhiteTargetType:
-        return m_whiteEdit;
-    case Targets::WhiteTemperature:
-        return m_temperatureEdit;
-    default: {
-        const auto found = m_coordinates.find(property);
-        return found == m_coordinates.end() ? nullptr : found->second;
+    case TargetsModel::TargetsType:
+        return targetsTypeEdit;
+    case TargetsModel::RedTargetType:
+        return redTargetTypeEdit;
+    case TargetsModel::RedTargetX:
+        return redXEdit;
+    case TargetsModel::RedTargetY:
+        return redYEdit;
+    case TargetsModel::GreenTargetType:
+        return greenTargetTypeEdit;
+    case TargetsModel::GreenTargetX:
+        return greenXEdit;
+    case TargetsModel::GreenTargetY:
+        return greenYEdit;
+    case TargetsModel::BlueTargetType:
+        return blueTargetTypeEdit;
+    case TargetsModel::BlueTargetX:
+        return blueXEdit;
+    case TargetsModel::BlueTargetY:
+        return blueYEdit;
+    case TargetsModel::WhiteTargetType:
+        return whiteTargetTypeEdit;
+    case TargetsModel::WhiteTargetX:
+        return whiteXEdit;
+    case TargetsModel::WhiteTargetY:
+        return whiteYEdit;
+    case TargetsModel::WhiteTemperature:
+        return whiteTemperatureEdit;
+    default:
+        return nullptr;
     }
+}
+
+void SpectrelTargetsWidget::setShowAll(bool showAll)
+{
+    if (showAll == m_rgbFilter->showAll() && showAll == m_whiteFilter->showAll())
+        return;
+    {
+        const QSignalBlocker blockers[] = {QSignalBlocker(redTargetTypeEdit), QSignalBlocker(greenTargetTypeEdit),
+                                           QSignalBlocker(blueTargetTypeEdit), QSignalBlocker(whiteTargetTypeEdit)};
+        m_rgbFilter->setShowAll(showAll);
+        m_whiteFilter->setShowAll(showAll);
+    }
+    // Rows came or went under the per-colour selectors: show the model's kinds again.
+    if (model()) {
+        for (int property : {TargetsModel::RedTargetType, TargetsModel::GreenTargetType, TargetsModel::BlueTargetType,
+                             TargetsModel::WhiteTargetType})
+            refreshPropertyValue(property);
     }
 }
 
 void SpectrelTargetsWidget::updatePropertyValue(int property, const QVariant &value)
 {
-    if (property == Targets::TargetsType) {
-        const QSignalBlocker block(m_gamutEdit);
-        m_gamutEdit->setCurrentIndex(entryOf<Spectrel::RgbTargets>(m_gamutEdit, value));
-    } else if (property == Targets::WhiteTargetType) {
-        const QSignalBlocker block(m_whiteEdit);
-        m_whiteEdit->setCurrentIndex(entryOf<Spectrel::WhiteTargets>(m_whiteEdit, value));
-    } else if (property == Targets::WhiteTemperature) {
-        setSpinBoxValue(m_temperatureEdit, value.isValid() ? QVariant(value.toInt()) : QVariant());
-    } else if (QWidget *box = control(property)) {
-        setSpinBoxValue(static_cast<QDoubleSpinBox *>(box), value.isValid() ? QVariant(value.toDouble()) : QVariant());
+    QWidget *widget = control(property);
+    if (!widget)
+        return;
+    if (property == TargetsModel::TargetsType) {
+        const bool matchInput = value.userType() == qMetaTypeId<Spectrel::RgbTargets>() &&
+            value.value<Spectrel::RgbTargets>() == Spectrel::RgbTargets::MatchInput;
+        setShowAll(matchInput);
     }
+    if (auto *selector = qobject_cast<QComboBox *>(widget)) {
+        const QSignalBlocker blocker(selector);
+        selector->setCurrentIndex(property == TargetsModel::WhiteTargetType
+                                      ? targetsSelectorRow<Spectrel::WhiteTargets>(selector, value)
+                                      : targetsSelectorRow<Spectrel::RgbTargets>(selector, value));
+        return;
+    }
+    auto *edit = static_cast<DragValWidget *>(widget);
+    const QSignalBlocker blocker(edit);
+    bool ok = value.isValid();
+    if (property == TargetsModel::WhiteTemperature) {
+        const qulonglong kelvin = ok ? value.toULongLong(&ok) : 0;
+        if (ok)
+            edit->setValue(int(qMin<qulonglong>(kelvin, MaximumTemperature)));
+    } else {
+        const double coordinate = ok ? value.toDouble(&ok) : 0.0;
+        if (ok)
+            edit->setValue(coordinateSteps(coordinate));
+    }
+    if (!ok)
+        edit->clear();
 }
 
 void SpectrelTargetsWidget::updatePropertyFlags(int property, AbstractPropertyModel::Flags flags)
@@ -222,28 +424,32 @@ void SpectrelTargetsWidget::updatePropertyFlags(int property, AbstractPropertyMo
     QWidget *widget = control(property);
     if (!widget)
         return;
-    widget->setEnabled(flags.testFlag(AbstractPropertyModel::Enabled));
-    widget->setVisible(flags.testFlag(AbstractPropertyModel::Visible));
-    updateRowLabels();
-}
-
-void SpectrelTargetsWidget::updateRowLabels()
-{
-    // A label stands while any control of its row does.
-    const auto shown = [this](std::initializer_list<int> properties) {
-        for (int property : properties) {
-            if (!control(property)->isHidden())
-                return true;
-        }
-        return false;
-    };
-    m_gamutLabel->setVisible(shown({Targets::TargetsType}));
-    m_redLabel->setVisible(shown({Targets::RedTargetX, Targets::RedTargetY}));
-    m_greenLabel->setVisible(shown({Targets::GreenTargetX, Targets::GreenTargetY}));
-    m_blueLabel->setVisible(shown({Targets::BlueTargetX, Targets::BlueTargetY}));
-    m_whiteLabel->setVisible(shown({Targets::WhiteTargetType}));
-    m_whitePointLabel->setVisible(shown({Targets::WhiteTargetX, Targets::WhiteTargetY}));
-    m_temperatureLabel->setVisible(shown({Targets::WhiteTemperature}));
+    const bool enabled = flags.testFlag(AbstractPropertyModel::Enabled);
+    const bool visible = flags.testFlag(AbstractPropertyModel::Visible);
+    widget->setEnabled(enabled);
+    switch (property) {
+    case TargetsModel::WhiteTargetType:
+        whiteTargetTypeEdit->setVisible(visible);
+        whiteLabel->setVisible(visible);
+        whiteEditStack->setVisible(visible);
+        break;
+    case TargetsModel::WhiteTargetX:
+    case TargetsModel::WhiteTemperature: {
+        widget->setVisible(visible);
+        const bool temperature = property == TargetsModel::WhiteTemperature;
+        const int other = temperature ? TargetsModel::WhiteTargetX : TargetsModel::WhiteTemperature;
+        if (visible)
+            whiteEditStack->setCurrentWidget(temperature ? whiteTemperaturePage : whiteTargetPage);
+        else if (!propertyFlags(other).testFlag(AbstractPropertyModel::Visible))
+            whiteEditStack->setCurrentWidget(noWhitePage);
+        break;
+    }
+    case TargetsModel::WhiteTargetY:
+        widget->setVisible(visible);
+        break;
+    default:
+        break;
+    }
 }
 
 void SpectrelTargetsWidget::onModelChanged()
@@ -251,30 +457,14 @@ void SpectrelTargetsWidget::onModelChanged()
     refreshTargets();
 }
 
-void SpectrelTargetsWidget::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    AbstractPropertyWidget::changeEvent(event);
-}
-
 void SpectrelTargetsWidget::retranslate()
 {
-    m_gamutLabel->setText(tr("Gamut"));
-    m_redLabel->setText(tr("Red"));
-    m_greenLabel->setText(tr("Green"));
-    m_blueLabel->setText(tr("Blue"));
-    m_whiteLabel->setText(tr("White"));
-    m_whitePointLabel->setText(tr("White point"));
-    m_temperatureLabel->setText(tr("Temperature"));
-    m_temperatureEdit->setSuffix(tr(" K"));
-    retranslateChoices();
-}
-
-void SpectrelTargetsWidget::retranslateChoices()
-{
-    for (int i = 0; i < m_gamutEdit->count(); ++i)
-        m_gamutEdit->setItemText(i, rgbTargetName(m_gamutEdit->itemData(i).value<Spectrel::RgbTargets>()));
-    for (int i = 0; i < m_whiteEdit->count(); ++i)
-        m_whiteEdit->setItemText(i, whiteTargetName(m_whiteEdit->itemData(i).value<Spectrel::WhiteTargets>()));
+    for (int row = 0; row < m_rgbList->rowCount(); ++row) {
+        QStandardItem *item = m_rgbList->item(row);
+        item->setText(colourSpaceTargetName(item->data(Qt::UserRole).value<Spectrel::RgbTargets>()));
+    }
+    for (int row = 0; row < m_whiteList->rowCount(); ++row) {
+        QStandardItem *item = m_whiteList->item(row);
+        item->setText(whiteTargetName(item->data(Qt::UserRole).value<Spectrel::WhiteTargets>()));
+    }
 }

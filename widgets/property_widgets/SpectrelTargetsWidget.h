@@ -1,73 +1,134 @@
 #pragma once
-// The colour targets of a colour-space property model (properties 4 to 17): the gamut chooser,
-// the chromaticities of the red, green and blue primaries, the white-point chooser, the white
-// point and the colour temperature. The panels that embed it give the choosers their entries and
-// bind it to their own model. Each control shows the model's value (an invalid value: no entry,
-// an empty box) and follows the flags of its property (bit 0 enabled, bit 1 visible); a row's
-// label hides with its controls. A typed coordinate goes to the model on Enter or when the box
-// loses focus; a choice goes at once. Main thread only.
+// The editor of one set of colour targets of a colour-space property model (properties 4 to 17):
+// the kind of the whole set, per primary (red, green, blue) its kind and its xy chromaticity, and
+// the white target as a kind, an xy chromaticity or a colour temperature. The host panels give
+// the kind lists and bind the same model as their own panel.
+//
+// Every control shows the model's value with its signals blocked; an invalid value (no single
+// value) shows as no selection or dashes. Coordinates show rounded to the nearest 0.0001 and
+// clamped to the edit's range; a typed coordinate or temperature goes to the model once, when
+// the inline editor closes; a kind goes when the user picks it. The per-colour kind lists hide
+// "Match Input" unless the whole set is "Match Input". Main thread only.
 
+#include "widgets/base/TranslatableWidget.h"
 #include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 #include "zentavo_objects/SpectrelTargets.h"
 
 #include <QList>
+#include <QSortFilterProxyModel>
 
-#include <map>
-
-class QAbstractSpinBox;
+class DragValWidget;
 class QComboBox;
-class QDoubleSpinBox;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
-class QSpinBox;
+class QStackedWidget;
+class QStandardItemModel;
 
-class SpectrelTargetsWidget : public AbstractPropertyWidget
+// Hides the "Match Input" rows of a kind list (Qt::UserRole data of either kind type) unless
+// show-all is set; any other row is accepted.
+class TargetsTypeFilterModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    explicit TargetsTypeFilterModel(QObject *parent = nullptr);
+
+    bool showAll() const { return m_showAll; }
+    // Re-runs the filter only when the flag changes.
+    void setShowAll(bool showAll);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    bool m_showAll = false;
+};
+
+namespace Ui {
+// The form of the targets editor.
+struct SpectrelTargetsWidget
+{
+    QGridLayout *gridLayout_2 = nullptr;
+    QHBoxLayout *horizontalLayout_2 = nullptr;
+    QComboBox *targetsTypeEdit = nullptr;
+    QLabel *redLabel = nullptr;
+    QComboBox *redTargetTypeEdit = nullptr;
+    QHBoxLayout *horizontalLayout_3 = nullptr;
+    QLabel *redXLabel = nullptr;
+    DragValWidget *redXEdit = nullptr;
+    QLabel *redYLabel = nullptr;
+    DragValWidget *redYEdit = nullptr;
+    QLabel *greenLabel = nullptr;
+    QComboBox *greenTargetTypeEdit = nullptr;
+    QHBoxLayout *horizontalLayout_4 = nullptr;
+    QLabel *greenXLabel = nullptr;
+    DragValWidget *greenXEdit = nullptr;
+    QLabel *greenYLabel = nullptr;
+    DragValWidget *greenYEdit = nullptr;
+    QLabel *blueLabel = nullptr;
+    QComboBox *blueTargetTypeEdit = nullptr;
+    QHBoxLayout *horizontalLayout_5 = nullptr;
+    QLabel *blueXLabel = nullptr;
+    DragValWidget *blueXEdit = nullptr;
+    QLabel *blueYLabel = nullptr;
+    DragValWidget *blueYEdit = nullptr;
+    QLabel *whiteLabel = nullptr;
+    QComboBox *whiteTargetTypeEdit = nullptr;
+    QStackedWidget *whiteEditStack = nullptr;
+    QWidget *whiteTargetPage = nullptr;
+    QGridLayout *gridLayout_3 = nullptr;
+    QLabel *whiteXLabel = nullptr;
+    DragValWidget *whiteXEdit = nullptr;
+    QLabel *whiteYLabel = nullptr;
+    DragValWidget *whiteYEdit = nullptr;
+    QWidget *whiteTemperaturePage = nullptr;
+    QGridLayout *gridLayout_4 = nullptr;
+    DragValWidget *whiteTemperatureEdit = nullptr;
+    QWidget *noWhitePage = nullptr;
+
+    void setupUi(QWidget *form);
+    void retranslateUi(QWidget *form);
+};
+} // namespace Ui
+
+class SpectrelTargetsWidget : public TranslatableWidget<AbstractPropertyWidget, Ui::SpectrelTargetsWidget>
 {
     Q_OBJECT
 
 public:
     explicit SpectrelTargetsWidget(QWidget *parent = nullptr);
 
-    // The display name of a choice ("Rec. 2020", "Colour Temperature", ...).
-    static QString rgbTargetName(Spectrel::RgbTargets target);
-    static QString whiteTargetName(Spectrel::WhiteTargets target);
-
-    // Replaces the choosers' entries, in the given order, each holding its value under
-    // Qt::UserRole; the model's values are shown again.
+    // Replaces both kind lists, in the given order; the model's values are shown again.
     void setTargetChoices(const QList<Spectrel::RgbTargets> &rgbTargets,
                           const QList<Spectrel::WhiteTargets> &whiteTargets);
-    // Chains the tab order from `from` through the controls; the last control.
+    // Chains the focus order from `from` (none: only the editor's own controls) through the
+    // controls; returns the last one (the temperature).
     QWidget *chainTabOrder(QWidget *from);
-    // Re-reads the values and flags of 4 to 17; nothing without a model.
+    // Re-reads the values, then the flags, of 4 to 17 in ascending order; nothing without a model.
     void refreshTargets();
 
-    // The control of a property (4, 6, 7, 9, 10, 12 to 17), null for any other.
+    TargetsTypeFilterModel *rgbFilter() const { return m_rgbFilter; }
+    TargetsTypeFilterModel *whiteFilter() const { return m_whiteFilter; }
+
+    // The control of a property (4 to 17), null for any other.
     QWidget *control(int property) const;
+
+    void retranslate() override;
 
 protected:
     void updatePropertyValue(int property, const QVariant &value) override;
     void updatePropertyFlags(int property, AbstractPropertyModel::Flags flags) override;
     void onModelChanged() override;
-    void changeEvent(QEvent *event) override;
 
 private:
-    void retranslate();
-    void retranslateChoices();
-    QDoubleSpinBox *addCoordinate(int property, const char *objectName);
-    void updateRowLabels();
+    void setupCoordinate(DragValWidget *edit, int property, int maximum);
+    void connectSelector(QComboBox *selector, int property);
+    void setShowAll(bool showAll);
 
-    QGridLayout *m_layout;
-    QComboBox *m_gamutEdit;
-    QComboBox *m_whiteEdit;
-    QSpinBox *m_temperatureEdit;
-    // The coordinate boxes by property.
-    std::map<int, QDoubleSpinBox *> m_coordinates;
-    QLabel *m_gamutLabel;
-    QLabel *m_redLabel;
-    QLabel *m_greenLabel;
-    QLabel *m_blueLabel;
-    QLabel *m_whiteLabel;
-    QLabel *m_whitePointLabel;
-    QLabel *m_temperatureLabel;
+    QStandardItemModel *m_rgbList;
+    QStandardItemModel *m_whiteList;
+    TargetsTypeFilterModel *m_rgbFilter;
+    TargetsTypeFilterModel *m_whiteFilter;
 };

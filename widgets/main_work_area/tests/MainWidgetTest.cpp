@@ -38,6 +38,7 @@
 #include "topology/PanelTopology.h"
 #include "vortan_widgets/PopoverWidgetAction.h"
 #include "widgets/property_widgets/InputColourSpacePropertiesWidget.h"
+#include "widgets/property_widgets/MirelModeAdjustmentWidget.h"
 #include "widgets/property_widgets/OutputColourSpacePropertiesWidget.h"
 #include "widgets/property_widgets/PropertiesWidgetContainer.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
@@ -344,7 +345,7 @@ TEST_F(MainWidgetTest, TaskModesAndTabsFollowTheLayoutTable)
          6,
          MainWidget::CanvasTab,
          {SM::enterMirelModeEvent},
-         "mirelPage:Mirel MirelModeToolBarWidget blankModeToolBar CanvasView MirelModeAdjustmentWidget right",
+         "mirelPage:Mirel MirelModeToolBarWidget blankModeToolBar CanvasView mirelModeAdjustmentWidget right",
          "6",
          "Canvas,Online"},
         {"7 recording keeps the pages",
@@ -380,7 +381,7 @@ TEST_F(MainWidgetTest, TaskModesAndTabsFollowTheLayoutTable)
          3,
          MainWidget::OnlineTab,
          {SM::enterMirelModeEvent},
-         "mirelPage:Mirel MirelModeToolBarWidget blankModeToolBar CanvasView MirelModeAdjustmentWidget right",
+         "mirelPage:Mirel MirelModeToolBarWidget blankModeToolBar CanvasView mirelModeAdjustmentWidget right",
          "6",
          "Canvas,Topology,Online"},
     };
@@ -951,6 +952,38 @@ TEST_F(MainWidgetTest, ColourSpaceColumnHoldsTheRealPanelsBoundToEachConfigurati
         EXPECT_EQ(input->model(), &models->input) << round;
         EXPECT_EQ(output->model(), &models->output) << round;
     }
+}
+
+// A configuration holding the system colour model the Mirel adjustment panel binds.
+class MirelColourModelConfiguration : public PlatformConfiguration
+{
+public:
+    MirelColourModelConfiguration(const ZentavoAppEngine &engine, PlatformModelFactory &factory)
+        : PlatformConfiguration(false, false, engine, factory, std::make_shared<VarroPlatformDefinition>(), nullptr)
+    {
+        registerPropertyModel(PropertyIds::GlobalColour, &colour);
+    }
+    std::vector<PipelineTileGroup> getPipelineTileGroups() const override { return {}; }
+    PipelineTileGroup getPipelineSystemGroup() const override { return {}; }
+
+    panel_testing::FakePropertyModel colour;
+};
+
+TEST_F(MainWidgetTest, MirelAdjustmentPanelBindsTheSystemColourModelOfEachConfiguration)
+{
+    auto *panel = child<MirelModeAdjustmentWidget>("mirelModeAdjustmentWidget");
+    ASSERT_NE(panel, nullptr);
+    // Each configuration outlives the panel's binding to it.
+    std::vector<std::shared_ptr<MirelColourModelConfiguration>> made;
+    for (int round = 0; round < 2; ++round) {
+        made.push_back(std::make_shared<MirelColourModelConfiguration>(engine, factory));
+        configuration = made.back();
+        widget->setPlatformConfiguration(configuration);
+        EXPECT_EQ(panel->model(), &made.back()->colour) << round;
+    }
+    widget->setPlatformConfiguration(nullptr);
+    EXPECT_EQ(panel->model(), &made.back()->colour) << "no configuration keeps the model";
+    panel->setModel(nullptr);
 }
 
 TEST_F(MainWidgetTest, DiscoveredPanelsBrowserOpensOnOutputsAndFinishesFromTheTop)

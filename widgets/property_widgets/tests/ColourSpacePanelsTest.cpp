@@ -12,6 +12,7 @@
 #include "property_models/ColourTargetsPropertyModel.h"
 #include "property_models/StackingPropertyModel.h"
 #include "testing/Grabs.h"
+#include "vortan_widgets/DragValWidget.h"
 #include "vortan_widgets/ShrinkWrappedListView.h"
 #include "vortan_widgets/VortanSlider.h"
 #include "vortan_widgets/VortanSplitter.h"
@@ -111,6 +112,9 @@ TEST_F(ColourSpacePanelTest, TargetChoicesInTheGivenOrderWithTheirNames)
     EXPECT_EQ(entries<Rgb>(gamut(&input)), "Rec. 2020=3,DCI-P3=4,Rec. 709=2,ACEScg=6,Custom=0");
     EXPECT_EQ(entries<White>(white(&input)), "D65=1,ACES=4,Colour Temperature=2,Custom=0");
     EXPECT_EQ(entries<Rgb>(gamut(&output)), "Match Input=5,Achievable=1,Custom=0");
+    // Without a Match Input set the white list leaves Match Input out.
+    EXPECT_EQ(entries<White>(white(&output)), "D65=1,Colour Temperature=2,Custom=0");
+    output.targetsWidget()->whiteFilter()->setShowAll(true);
     EXPECT_EQ(entries<White>(white(&output)), "Match Input=3,D65=1,Colour Temperature=2,Custom=0");
     EXPECT_EQ(input.targetsWidget()->layout()->contentsMargins(), QMargins());
     EXPECT_EQ(output.targetsWidget()->layout()->contentsMargins(), QMargins());
@@ -129,24 +133,26 @@ TEST_F(ColourSpacePanelTest, TargetsShowTheModelsValuesAndSendOnlyUserEdits)
     targets.show();
     auto *gamut = child<QComboBox>(&targets, "targetsTypeEdit");
     auto *white = child<QComboBox>(&targets, "whiteTargetTypeEdit");
-    auto *redX = child<QDoubleSpinBox>(&targets, "redTargetXEdit");
-    auto *redY = child<QDoubleSpinBox>(&targets, "redTargetYEdit");
-    auto *temperature = child<QSpinBox>(&targets, "whiteTemperatureEdit");
+    auto *redX = child<DragValWidget>(&targets, "redXEdit");
+    auto *redY = child<DragValWidget>(&targets, "redYEdit");
+    auto *temperature = child<DragValWidget>(&targets, "whiteTemperatureEdit");
     EXPECT_EQ(gamut->currentText(), "Custom");
     EXPECT_EQ(white->currentIndex(), -1); // differing white targets
-    EXPECT_EQ(redX->text(), "0.6400");
-    EXPECT_EQ(redY->text(), ""); // no single value
+    EXPECT_EQ(redX->valueText(redX->value(), false), "0.6400");
+    EXPECT_FALSE(redY->hasValue()); // no single value
     EXPECT_EQ(temperature->value(), 6500);
     model.announce(Targets::TargetsType, QVariant::fromValue(Rgb::Rec709));
     EXPECT_EQ(gamut->currentText(), "Rec. 709");
     EXPECT_TRUE(model.sets.empty());
 
     // A typed coordinate goes once, on Enter.
-    redX->setFocus();
-    redX->selectAll();
-    QTest::keyClicks(redX, "0.7");
+    redX->setEditing(true);
+    auto *editor = redX->findChild<QLineEdit *>(QStringLiteral("dragValEditor"));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "0.7");
     EXPECT_TRUE(model.sets.empty());
-    QTest::keyClick(redX, Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_EQ(model.sets.size(), 1u);
     EXPECT_EQ(model.sets[0].property, Targets::RedTargetX);
     EXPECT_DOUBLE_EQ(model.sets[0].value.toDouble(), 0.7);
@@ -173,28 +179,30 @@ TEST_F(ColourSpacePanelTest, TargetsFollowTheirFlagsAndTheTabChain)
     targets.setModel(&model);
     targets.show();
     EXPECT_TRUE(child<QComboBox>(&targets, "whiteTargetTypeEdit")->isHidden());
-    EXPECT_TRUE(child<QDoubleSpinBox>(&targets, "whiteTargetXEdit")->isHidden());
-    EXPECT_TRUE(child<QSpinBox>(&targets, "whiteTemperatureEdit")->isHidden());
+    EXPECT_TRUE(child<DragValWidget>(&targets, "whiteXEdit")->isHidden());
+    EXPECT_TRUE(child<DragValWidget>(&targets, "whiteTemperatureEdit")->isHidden());
     EXPECT_FALSE(child<QComboBox>(&targets, "targetsTypeEdit")->isHidden());
-    EXPECT_FALSE(child<QDoubleSpinBox>(&targets, "redTargetXEdit")->isEnabled());
-    EXPECT_TRUE(child<QDoubleSpinBox>(&targets, "redTargetYEdit")->isEnabled());
+    EXPECT_FALSE(child<DragValWidget>(&targets, "redXEdit")->isEnabled());
+    EXPECT_TRUE(child<DragValWidget>(&targets, "redYEdit")->isEnabled());
     model.announceFlags(Targets::WhiteTargetType, AbstractPropertyModel::Enabled | AbstractPropertyModel::Visible);
     EXPECT_FALSE(child<QComboBox>(&targets, "whiteTargetTypeEdit")->isHidden());
 
     auto *before = new QLineEdit(&targets);
     QWidget *last = targets.chainTabOrder(before);
-    EXPECT_EQ(last, child<QSpinBox>(&targets, "whiteTemperatureEdit"));
-    // The controls follow one another in the chain: gamut, the primaries, white, temperature.
+    EXPECT_EQ(last, child<DragValWidget>(&targets, "whiteTemperatureEdit"));
+    // The controls follow one another in the chain: the set's kind, the primaries, white.
     QStringList order;
     for (QWidget *widget = child<QComboBox>(&targets, "targetsTypeEdit"); widget != before;
          widget = widget->nextInFocusChain()) {
-        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")))
+        if (widget->focusPolicy() != Qt::NoFocus && !widget->objectName().isEmpty() &&
+            !widget->objectName().startsWith(QLatin1String("qt_")) &&
+            widget->objectName() != QLatin1String("dragValEditor"))
             order << widget->objectName();
     }
     EXPECT_EQ(order.join(QLatin1Char(' ')),
-              "targetsTypeEdit redTargetXEdit redTargetYEdit greenTargetXEdit "
-              "greenTargetYEdit blueTargetXEdit blueTargetYEdit whiteTargetTypeEdit "
-              "whiteTargetXEdit whiteTargetYEdit whiteTemperatureEdit");
+              "targetsTypeEdit redTargetTypeEdit redXEdit redYEdit greenTargetTypeEdit greenXEdit "
+              "greenYEdit blueTargetTypeEdit blueXEdit blueYEdit whiteTargetTypeEdit "
+              "whiteXEdit whiteYEdit whiteTemperatureEdit");
 }
 
 // ---- The input panel -------------------------------------------------------------------------
