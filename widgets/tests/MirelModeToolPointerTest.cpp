@@ -2,8 +2,13 @@
 
 #include "widgets/canvas/MirelToolItems.h"
 
+#include "appengine/actions/ActionManager.h"
+#include "appengine/settings/ZentavoPreferences.h"
+
 #include <QGraphicsSceneContextMenuEvent>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +246,93 @@ TEST(MirelPointer, RightPressesActOnModulesOnly)
     menu.setScenePos(MirelCanvas::at(item, 30, 10));
     tool.showContextMenu(&menu);
     EXPECT_FALSE(menu.isAccepted()) << "not in a seam mode";
+}
+
+TEST(MirelPointer, CtrlPressTogglesAndCtrlDragTakesBackWhatItAdded)
+{
+    MirelCanvas canvas;
+    CanvasFixture *item = canvas.addPanel(0, QPointF(100, 100));
+    canvas.noAdjacency();
+    canvas.enter(1);
+    MirelModeTool &tool = canvas.tool();
+    canvas.click(MirelCanvas::at(item, 5, 10));
+    canvas.click(MirelCanvas::at(item, 30, 10), Qt::ControlModifier);
+    ASSERT_EQ(tool.selectedModuleMap(), (Map{{0u, {moduleItem(0, 0), moduleItem(0, 1)}}}));
+    ASSERT_TRUE(MirelModeCache::instance().module(moduleItem(0, 0)).selected);
+    // Ctrl on a selected module deselects it and keeps the rest.
+    canvas.click(MirelCanvas::at(item, 5, 10), Qt::ControlModifier);
+    EXPECT_EQ(tool.selectedModuleMap(), (Map{{0u, {moduleItem(0, 1)}}}));
+    EXPECT_FALSE(MirelModeCache::instance().module(moduleItem(0, 0)).selected);
+
+    // A Ctrl drag that starts on the unselected module and touches the panel leaves it out.
+    tool.handlePreferenceValueChange(ZentavoPreferences::CanvasSelectionMode, 1);
+    const QPointF start = MirelCanvas::at(item, 5, 10);
+    const QPointF end = MirelCanvas::at(item, 45, 35);
+    canvas.press(start, Qt::LeftButton, Qt::ControlModifier);
+    canvas.move(end, Qt::LeftButton, Qt::ControlModifier);
+    canvas.release(end, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(tool.selectedModuleMap(), (Map{{0u, {moduleItem(0, 1)}}}));
+    EXPECT_FALSE(MirelModeCache::instance().module(moduleItem(0, 0)).selected);
+}
+
+TEST(MirelPointer, RightPressOnASelectedModuleKeepsTheSelection)
+{
+    MirelCanvas canvas;
+    CanvasFixture *item = canvas.addPanel(0, QPointF(100, 100));
+    canvas.noAdjacency();
+    canvas.enter(1);
+    MirelModeTool &tool = canvas.tool();
+    canvas.click(MirelCanvas::at(item, 5, 10));
+    canvas.click(MirelCanvas::at(item, 30, 10), Qt::ControlModifier);
+    const Map both{{0u, {moduleItem(0, 0), moduleItem(0, 1)}}};
+    ASSERT_EQ(tool.selectedModuleMap(), both);
+    canvas.press(MirelCanvas::at(item, 5, 10), Qt::RightButton);
+    EXPECT_EQ(tool.selectedModuleMap(), both);
+    canvas.release(MirelCanvas::at(item, 5, 10), Qt::RightButton);
+    EXPECT_TRUE(MirelModeCache::instance().module(moduleItem(0, 0)).selected);
+    EXPECT_TRUE(MirelModeCache::instance().module(moduleItem(0, 1)).selected);
+
+    // The menu of the selected modules runs at the pointer; it is read and closed while it runs.
+    ContextMenuTarget target;
+    bool menuShown = false;
+    QTimer::singleShot(0, [&] {
+        menuShown = ActionManager::instance()->currentMenu() != nullptr;
+        target = ActionManager::instance()->contextMenuTarget();
+        emit ActionManager::instance()->closeContextMenu();
+    });
+    QGraphicsSceneContextMenuEvent menu(QEvent::GraphicsSceneContextMenu);
+    menu.setScenePos(MirelCanvas::at(item, 30, 10));
+    menu.setScreenPos(QPoint(50, 50));
+    menu.ignore();
+    tool.showContextMenu(&menu);
+    EXPECT_TRUE(menu.isAccepted());
+    EXPECT_TRUE(menuShown);
+    EXPECT_EQ(target.arrayId, MISC_ARRAY_ID);
+    EXPECT_EQ(target.objectId, mirelModeDataRef.objectId);
+    EXPECT_EQ(target.scenePosition, menu.scenePos());
+    ActionManager::destroyInstance();
+}
+
+TEST(MirelPointer, SelectionPreferenceTwoTouchesWhenDraggedLeftward)
+{
+    for (bool leftward : {true, false}) {
+        MirelCanvas canvas;
+        CanvasFixture *left = canvas.addPanel(0, QPointF(100, 100));
+        canvas.addPanel(1, QPointF(200, 100));
+        canvas.noAdjacency();
+        canvas.enter(2);
+        canvas.tool().handlePreferenceValueChange(ZentavoPreferences::CanvasSelectionMode, 2);
+        // A band over all of the left panel and part of the right one.
+        QPointF from = MirelCanvas::at(left, -5, -5);
+        QPointF to = MirelCanvas::at(left, 120, 40);
+        if (leftward)
+            std::swap(from, to);
+        canvas.press(from);
+        canvas.move(to, Qt::LeftButton);
+        canvas.release(to);
+        const Map expected = leftward ? Map{{0u, {panelItem(0)}}, {1u, {panelItem(1)}}} : Map{{0u, {panelItem(0)}}};
+        EXPECT_EQ(canvas.tool().selectedPanelMap(), expected) << (leftward ? "leftward" : "rightward");
+    }
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "widgets/canvas/CanvasFixture.h"
 #include "widgets/canvas/MirelModeTool.h"
 
+#include "archive/ArrayChange.h"
+#include "archive/ArrayTransponder.h"
 #include "commands/helpers/ProjectTemplates.h"
 #include "mirel/MirelModeCache.h"
 #include "zentavo_objects/Fixture.h"
@@ -41,6 +43,8 @@ struct MirelCanvas
     QWidget window;
     CanvasTipView tipView{&window};
     std::unique_ptr<QGraphicsView> view;
+    // Committed item flags reach the mode cache as the application passes them on.
+    Archive::ArrayTransponder itemsWatch{MIREL_ITEMS_ARRAY_ID};
 
     MirelCanvas()
     {
@@ -62,6 +66,12 @@ struct MirelCanvas
         record().buildModeStates(machine);
         record().setView(&tipView);
         machine.processPendingEvents();
+        itemsWatch.setCallback(
+            [](void *, const Archive::ArrayChangeSignal &signal) {
+                MirelModeCache::instance().applyItemChanges(
+                    Archive::ArrayChange<MirelItems>::fromChangeSet(*signal.changes));
+            },
+            nullptr);
     }
     ~MirelCanvas()
     {
