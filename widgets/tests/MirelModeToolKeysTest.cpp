@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTest>
 #include <QWheelEvent>
@@ -286,6 +287,39 @@ TEST(MirelKeys, WheelPassesOverThumbWheelsOnly)
     EXPECT_EQ(wheel->wheels, 1);
     turn(recorder);
     EXPECT_EQ(recorder->wheels, 0) << "consumed by the mode";
+}
+
+TEST(MirelKeys, SpaceCyclesColoursAndLettersHoldAdjustments)
+{
+    SideBySide wall(true, 1);
+    MirelModeTool &tool = wall.canvas.tool();
+    QWidget *to = wall.canvas.view->viewport();
+    ASSERT_TRUE(MirelModeTool::moduleCorrectionAction);
+    tool.setCurrentColour(6);
+    sendKey(to, Qt::Key_Space);
+    EXPECT_EQ(tool.currentColourIndex(), 0) << "yellow goes to white";
+    sendKey(to, Qt::Key_Space, Qt::NoModifier, true);
+    EXPECT_EQ(tool.currentColourIndex(), 0) << "repeats are swallowed";
+    sendKey(to, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(tool.currentColourIndex(), 6) << "Ctrl goes back from white to yellow";
+
+    const auto setModuleCorrection = [](bool on) {
+        const QSignalBlocker quiet(MirelModeTool::moduleCorrectionAction);
+        MirelModeTool::moduleCorrectionAction->setChecked(on);
+    };
+    KeyRecorder recorder;
+    setModuleCorrection(false);
+    sendKey(&recorder, Qt::Key_Q);
+    EXPECT_EQ(recorder.keys, std::vector<int>({Qt::Key_Q})) << "no adjustment: Q passes on";
+    EXPECT_EQ(tool.heldAdjustments().count(true), 0);
+
+    setModuleCorrection(true);
+    tool.setCurrentColour(1);
+    sendKey(to, Qt::Key_Q);
+    EXPECT_TRUE(tool.heldAdjustments().testBit(0)) << "hue with a colour";
+    sendKey(to, Qt::Key_W, Qt::ShiftModifier);
+    EXPECT_FALSE(tool.heldAdjustments().testBit(0)) << "Shift replaces";
+    EXPECT_TRUE(tool.heldAdjustments().testBit(1));
 }
 
 } // namespace

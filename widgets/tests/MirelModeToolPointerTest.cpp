@@ -6,6 +6,7 @@
 #include "appengine/settings/ZentavoPreferences.h"
 
 #include <QGraphicsSceneContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -295,10 +296,17 @@ TEST(MirelPointer, RightPressOnASelectedModuleKeepsTheSelection)
     // The menu of the selected modules runs at the pointer; it is read and closed while it runs.
     ContextMenuTarget target;
     bool menuShown = false;
+    bool closedByEscape = false;
     QTimer::singleShot(0, [&] {
-        menuShown = ActionManager::instance()->currentMenu() != nullptr;
+        QMenu *running = ActionManager::instance()->currentMenu();
+        menuShown = running != nullptr;
         target = ActionManager::instance()->contextMenuTarget();
-        emit ActionManager::instance()->closeContextMenu();
+        // Escape closes the menu and nothing else.
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(canvas.view->viewport(), &escape);
+        closedByEscape = running && !running->isVisible();
+        if (!closedByEscape)
+            emit ActionManager::instance()->closeContextMenu();
     });
     QGraphicsSceneContextMenuEvent menu(QEvent::GraphicsSceneContextMenu);
     menu.setScenePos(MirelCanvas::at(item, 30, 10));
@@ -310,6 +318,8 @@ TEST(MirelPointer, RightPressOnASelectedModuleKeepsTheSelection)
     EXPECT_EQ(target.arrayId, MISC_ARRAY_ID);
     EXPECT_EQ(target.objectId, mirelModeDataRef.objectId);
     EXPECT_EQ(target.scenePosition, menu.scenePos());
+    EXPECT_TRUE(closedByEscape);
+    EXPECT_EQ(tool.selectedModuleMap(), both);
     ActionManager::destroyInstance();
 }
 
