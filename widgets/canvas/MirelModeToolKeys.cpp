@@ -69,13 +69,6 @@ void appendKeyItem(std::vector<qint32> &list, qint32 id)
         list.push_back(id);
 }
 
-// Whether a seam takes part in the selection mode: its orientation's plain bit, or its edge bit
-// when it lies on a panel edge.
-bool keysSeamInMode(bool vertical, bool onPanelEdge, int mode)
-{
-    return (mode & (vertical ? 8 : 4)) || (onPanelEdge && (mode & (vertical ? 32 : 16)));
-}
-
 bool keyMapHolds(const FixtureToMirelMap &map, quint32 fixtureId, qint32 id)
 {
     const auto found = map.find(fixtureId);
@@ -196,7 +189,7 @@ bool MirelModeTool::handleKeyPress(QKeyEvent *event)
             };
             if (selectionMode & SeamBits) {
                 for (const MirelModeCache::SeamInfo &seam : entry->seams) {
-                    if (!seam.selected && seam.enabled && keysSeamInMode(seam.vertical, seam.edge, selectionMode))
+                    if (!seam.selected && seam.enabled && seamInMode(seam.vertical, seam.edge, selectionMode))
                         add(seam.id);
                 }
             } else if (selectionMode == Modules) {

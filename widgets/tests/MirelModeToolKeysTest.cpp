@@ -166,7 +166,10 @@ TEST(MirelKeys, SelectAllInOneGoAndDeselect)
     SideBySide wall;
     wall.key(Qt::Key_A);
     EXPECT_TRUE(wall.selection().empty()) << "A without Ctrl";
+    const int commits = wall.canvas.itemCommits;
     sendKey(wall.canvas.view->viewport(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(wall.canvas.itemCommits, commits + 1) << "every fixture in one transaction";
+    EXPECT_TRUE(MirelModeCache::instance().seam(horizontalSeam(1, 1, 1)).selected);
     ASSERT_EQ(wall.selection().size(), 2u);
     EXPECT_EQ(wall.selection().at(0).size(), 7u);
     EXPECT_EQ(wall.selection().at(1).size(), 7u);

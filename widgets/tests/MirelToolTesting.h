@@ -45,6 +45,7 @@ struct MirelCanvas
     std::unique_ptr<QGraphicsView> view;
     // Committed item flags reach the mode cache as the application passes them on.
     Archive::ArrayTransponder itemsWatch{MIREL_ITEMS_ARRAY_ID};
+    int itemCommits = 0;
 
     MirelCanvas()
     {
@@ -67,11 +68,12 @@ struct MirelCanvas
         record().setView(&tipView);
         machine.processPendingEvents();
         itemsWatch.setCallback(
-            [](void *, const Archive::ArrayChangeSignal &signal) {
+            [](void *self, const Archive::ArrayChangeSignal &signal) {
+                ++static_cast<MirelCanvas *>(self)->itemCommits;
                 MirelModeCache::instance().applyItemChanges(
                     Archive::ArrayChange<MirelItems>::fromChangeSet(*signal.changes));
             },
-            nullptr);
+            this);
     }
     ~MirelCanvas()
     {
