@@ -290,9 +290,9 @@ void MirelModeTool::editItems(const FixtureToMirelMap &itemIds, const ItemsEdit 
         Archive::EditTransaction transaction;
         bool changed = false;
         for (const auto &[fixtureId, ids] : itemIds) {
-            if (!Archive::getObject(MIREL_ITEMS_ARRAY_ID, fixtureId).template as<MirelItems>())
+            if (!Archive::getObject(MIREL_ITEMS_ARRAY_ID, fixtureId).as<MirelItems>())
                 continue;
-            auto *items = Archive::editObject(MIREL_ITEMS_ARRAY_ID, fixtureId).template as<MirelItems>();
+            auto *items = Archive::editObject(MIREL_ITEMS_ARRAY_ID, fixtureId).as<MirelItems>();
             if (items && edit(fixtureId, *items, ids))
                 changed = true;
         }
