@@ -148,9 +148,7 @@ TEST(MirelPointer, EdgeModesFindTheNearestSeamWithItsPartner)
 TEST(MirelPointer, PlainClicksReplaceAndCtrlClicksAdd)
 {
     MirelCanvas canvas;
-    CanvasFixture *item = canvas.addPanel(0, QPointF(100, 100));
-    canvas.noAdjacency();
-    canvas.enter(60);
+    CanvasFixture *item = canvas.enterWithOnePanel(60);
     MirelModeTool &tool = canvas.tool();
 
     canvas.click(MirelCanvas::at(item, 18, 15));
@@ -172,9 +170,7 @@ TEST(MirelPointer, DragFartherThanTwentyUnitsSelectsAfresh)
     };
     for (const Case &c : {Case{{20, 0}, true}, Case{{12, 8}, true}, Case{{21, 0}, false}, Case{{10, -11}, false}}) {
         MirelCanvas canvas;
-        CanvasFixture *item = canvas.addPanel(0, QPointF(100, 100));
-        canvas.noAdjacency();
-        canvas.enter(60);
+        CanvasFixture *item = canvas.enterWithOnePanel(60);
         MirelModeTool &tool = canvas.tool();
         const QPointF start = MirelCanvas::at(item, 18, 15);
         canvas.press(start);
@@ -191,9 +187,7 @@ TEST(MirelPointer, DragFartherThanTwentyUnitsSelectsAfresh)
 TEST(MirelPointer, HoverHighlightsWithoutButtonsOnly)
 {
     MirelCanvas canvas;
-    CanvasFixture *item = canvas.addPanel(0, QPointF(100, 100));
-    canvas.noAdjacency();
-    canvas.enter(1);
+    CanvasFixture *item = canvas.enterWithOnePanel(1);
     MirelModeTool &tool = canvas.tool();
     canvas.move(MirelCanvas::at(item, 5, 5), Qt::NoButton);
     EXPECT_EQ(tool.highlightedModuleMap(), (Map{{0u, {moduleItem(0, 0)}}}));
@@ -224,9 +218,7 @@ TEST(MirelPointer, BandSelectsPanelsItContains)
 TEST(MirelPointer, RightPressesActOnModulesOnly)
 {
     MirelCanvas canvas;
-    CanvasFixture *item = canvas.addPanel(0, QPointF(100, 100));
-    canvas.noAdjacency();
-    canvas.enter(60);
+    CanvasFixture *item = canvas.enterWithOnePanel(60);
     MirelModeTool &tool = canvas.tool();
     canvas.press(MirelCanvas::at(item, 18, 15), Qt::RightButton);
     canvas.release(MirelCanvas::at(item, 18, 15), Qt::RightButton);
@@ -252,9 +244,7 @@ TEST(MirelPointer, RightPressesActOnModulesOnly)
 TEST(MirelPointer, CtrlPressTogglesAndCtrlDragTakesBackWhatItAdded)
 {
     MirelCanvas canvas;
-    CanvasFixture *item = canvas.addPanel(0, QPointF(100, 100));
-    canvas.noAdjacency();
-    canvas.enter(1);
+    CanvasFixture *item = canvas.enterWithOnePanel(1);
     MirelModeTool &tool = canvas.tool();
     canvas.click(MirelCanvas::at(item, 5, 10));
     canvas.click(MirelCanvas::at(item, 30, 10), Qt::ControlModifier);
@@ -279,9 +269,7 @@ TEST(MirelPointer, CtrlPressTogglesAndCtrlDragTakesBackWhatItAdded)
 TEST(MirelPointer, RightPressOnASelectedModuleKeepsTheSelection)
 {
     MirelCanvas canvas;
-    CanvasFixture *item = canvas.addPanel(0, QPointF(100, 100));
-    canvas.noAdjacency();
-    canvas.enter(1);
+    CanvasFixture *item = canvas.enterWithOnePanel(1);
     MirelModeTool &tool = canvas.tool();
     canvas.click(MirelCanvas::at(item, 5, 10));
     canvas.click(MirelCanvas::at(item, 30, 10), Qt::ControlModifier);

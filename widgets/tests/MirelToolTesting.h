@@ -139,6 +139,15 @@ struct MirelCanvas
         view->show();
     }
 
+    // One panel at (100, 100), no neighbours, the mode entered in the selection mode.
+    CanvasFixture *enterWithOnePanel(int selectionMode)
+    {
+        CanvasFixture *item = addPanel(0, QPointF(100, 100));
+        noAdjacency();
+        enter(selectionMode);
+        return item;
+    }
+
     // The scene point of a point in the item's rectangle (from its top-left corner).
     static QPointF at(const CanvasFixture *item, double x, double y)
     {
