@@ -325,4 +325,32 @@ TEST(MirelKeys, SpaceCyclesColoursAndLettersHoldAdjustments)
     EXPECT_TRUE(tool.heldAdjustments().testBit(1));
 }
 
+TEST(MirelKeys, CornerStepsAndTheirWayBack)
+{
+    SideBySide wall;
+    wall.canvas.click(MirelCanvas::at(wall.left, 18, 15));
+    wall.key(Qt::Key_QuoteLeft);
+    EXPECT_EQ(wall.selection(), (Map{{0u, {horizontalSeam(0, 1, 1)}}})) << "down the seam onto its lower end";
+    wall.key(Qt::Key_section);
+    EXPECT_EQ(wall.selection(), (Map{{0u, {verticalSeam(0, 1)}}})) << "the recorded step back";
+    // An arrow key forgets the way back: the next corner step starts afresh.
+    wall.key(Qt::Key_QuoteLeft);
+    wall.key(Qt::Key_Left);
+    EXPECT_EQ(wall.selection(), (Map{{0u, {horizontalSeam(0, 0, 1)}}}));
+    wall.key(Qt::Key_QuoteLeft);
+    EXPECT_EQ(wall.selection(), (Map{{0u, {verticalSeam(0, 0)}}})) << "a horizontal seam turns up at its start";
+}
+
+TEST(MirelKeys, LaterRecordOnAnEdgeDecides)
+{
+    MirelCanvas canvas;
+    canvas.addPanel(0, QPointF(100, 100));
+    canvas.addPanel(1, QPointF(140, 100));
+    canvas.addPanel(2, QPointF(140, 160));
+    canvas.setAdjacency({{0u, {{1u, 8, 4}, {2u, 8, 4}}}});
+    canvas.enter(60);
+    EXPECT_EQ(canvas.tool().stepAcrossFixtureEdge(MirelModeTool::Right, 0, verticalSeam(0, 2), 2, 0, 1, 0),
+              std::make_pair(2u, verticalSeam(2, 1)));
+}
+
 } // namespace

@@ -114,9 +114,12 @@ struct MirelCanvas
     // Records that the right edge of fixture left touches the left edge of fixture right.
     void joinSideBySide(quint32 left, quint32 right)
     {
+        setAdjacency({{left, {{right, 8, 4}}}, {right, {{left, 4, 8}}}});
+    }
+    void setAdjacency(const std::map<quint32, std::vector<MirelAdjacentFixtures::AdjacentEdge>> &records)
+    {
         auto adjacency = std::make_unique<MirelAdjacentFixtures>();
-        adjacency->adjacency[left].push_back({right, 8, 4});
-        adjacency->adjacency[right].push_back({left, 4, 8});
+        adjacency->adjacency = records;
         database.add(MISC_STATE_ARRAY_ID, std::move(adjacency), mirelAdjacentFixturesRef.objectId);
     }
     void noAdjacency()
