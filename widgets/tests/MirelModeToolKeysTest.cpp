@@ -353,4 +353,37 @@ TEST(MirelKeys, LaterRecordOnAnEdgeDecides)
               std::make_pair(2u, verticalSeam(2, 1)));
 }
 
+TEST(MirelKeys, NudgesRepeatAndUpNudgesOnlyWhileATypeIsHeld)
+{
+    SideBySide wall(true, 1);
+    MirelModeTool &tool = wall.canvas.tool();
+    QWidget *to = wall.canvas.view->viewport();
+    {
+        const QSignalBlocker quiet(MirelModeTool::moduleCorrectionAction);
+        MirelModeTool::moduleCorrectionAction->setChecked(true);
+    }
+    const bool fine = MirelModeTool::fineControlsAction->isChecked();
+    const int step = fine ? 1 : 10;
+    std::vector<int> nudges;
+    QObject::connect(&tool, &MirelModeTool::nudgeThumbWheel,
+                     [&](Zentavo::MirelAdjustmentType, int value) { nudges.push_back(value); });
+    sendKey(to, Qt::Key_Up);
+    EXPECT_TRUE(nudges.empty()) << "no type held: a selection move";
+    tool.setCurrentColour(1);
+    sendKey(to, Qt::Key_Q);
+    ASSERT_TRUE(tool.heldAdjustments().testBit(0));
+    sendKey(to, Qt::Key_Plus, Qt::NoModifier, true);
+    sendKey(to, Qt::Key_Minus, Qt::NoModifier, true);
+    sendKey(to, Qt::Key_Up);
+    sendKey(to, Qt::Key_Down, Qt::NoModifier, true);
+    EXPECT_EQ(nudges, std::vector<int>({step, -step, step, -step}));
+    // A wheel turn over the canvas nudges too and never reaches the view.
+    nudges.clear();
+    const QPoint centre(wall.canvas.view->viewport()->width() / 2, wall.canvas.view->viewport()->height() / 2);
+    QWheelEvent turn(QPointF(centre), QPointF(to->mapToGlobal(centre)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(to, &turn);
+    EXPECT_EQ(nudges.size(), 1u);
+}
+
 } // namespace
