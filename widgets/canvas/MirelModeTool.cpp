@@ -4,7 +4,6 @@
 #include "widgets/canvas/CanvasScenePrivate.h"
 #include "widgets/canvas/MirelToolHooks.h"
 
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/settings/ZentavoPreferences.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"
@@ -70,11 +69,40 @@ MirelModeTool::MirelModeTool(CanvasScenePrivate *canvasPrivate)
     connect(this, &MirelModeTool::emitMirelModeChange, this, &MirelModeTool::onMirelModeChange);
     qRegisterMetaType<FixtureToMirelMap>("FixtureToMirelMap");
     qRegisterMetaType<FixtureToMirelSettingsMap>("FixtureToMirelSettingsMap");
+    qRegisterMetaType<Zentavo::MirelAdjustmentType>("Zentavo::MirelAdjustmentType");
 }
 
 MirelModeTool::~MirelModeTool()
 {
     removeApplicationFilter();
+    // The shared actions die with the tool that made them; a later tool makes its own.
+    if (fineControlsAction && fineControlsAction->parent() == this) {
+        for (QAction **action : {&fineControlsAction,
+                                 &hideAdjustmentsAction,
+                                 &horizontalSeamsAction,
+                                 &verticalSeamsAction,
+                                 &allSeamsAction,
+                                 &allEdgeSeamsAction,
+                                 &horizontalEdgeSeamsAction,
+                                 &verticalEdgeSeamsAction,
+                                 &modulesAction,
+                                 &panelsAction,
+                                 &whiteAction,
+                                 &redAction,
+                                 &greenAction,
+                                 &blueAction,
+                                 &cyanAction,
+                                 &magentaAction,
+                                 &yellowAction,
+                                 &seamCorrectionAction,
+                                 &moduleCorrectionAction,
+                                 &resetSeamsAction,
+                                 &resetModulesAction}) {
+            *action = nullptr;
+        }
+        selectionActionGroup = nullptr;
+        colourActionGroup = nullptr;
+    }
 }
 
 void MirelModeTool::installApplicationFilter()
@@ -157,7 +185,7 @@ void MirelModeTool::enterMode()
 
     std::set<quint32> parameterResets;
     FixtureToMirelMap staleHighlights;
-    const PanelTopology *topology = canvas ? canvas->engine.panelTopology.get() : nullptr;
+    const PanelTopology *topology = canvas ? canvas->panelTopology.data() : nullptr;
     forEachTakingPart([&](quint32 fixtureId, CanvasFixture *item) {
         const auto *fixture = Archive::getObject(FIXTURE_ARRAY_ID, fixtureId).as<Fixture>();
         if (!fixture)
@@ -249,12 +277,7 @@ void MirelModeTool::leaveMode()
         constexpr int everyKind = 63;
         FixtureToMirelMap deselect;
         FixtureToMirelMap unhighlight;
-        collect(selectedSeams, deselect, everyKind);
-        collect(selectedModules, deselect, everyKind);
-        collect(selectedPanels, deselect, everyKind);
-        collect(highlightedSeams, unhighlight, everyKind);
-        collect(highlightedModules, unhighlight, everyKind);
-        collect(highlightedPanels, unhighlight, everyKind);
+        collectAll(everyKind, deselect, unhighlight);
         setItemsSelected(deselect, false);
         setItemsHighlighted(unhighlight, false);
         for (FixtureToMirelMap *map : {&selectedSeams, &selectedModules, &selectedPanels, &highlightedSeams,
@@ -298,7 +321,7 @@ void MirelModeTool::collect(FixtureToMirelMap &map, FixtureToMirelMap &out, int 
                         move = true;
                     } else {
                         const MirelModeCache::SeamInfo &seam = cache.seam(id);
-                        const bool onEdge = seam.edge != MirelModeCache::InsideSeam;
+                        const bool onEdge = seam.edge != 0;
                         move = seam.vertical ? (bits & VerticalSeams) || onEdge : (bits & HorizontalSeams) || onEdge;
                     }
                 }
@@ -309,6 +332,16 @@ void MirelModeTool::collect(FixtureToMirelMap &map, FixtureToMirelMap &out, int 
         }
         ids = std::move(kept);
     }
+}
+
+void MirelModeTool::collectAll(int bits, FixtureToMirelMap &deselect, FixtureToMirelMap &unhighlight)
+{
+    collect(selectedSeams, deselect, bits);
+    collect(selectedModules, deselect, bits);
+    collect(selectedPanels, deselect, bits);
+    collect(highlightedSeams, unhighlight, bits);
+    collect(highlightedModules, unhighlight, bits);
+    collect(highlightedPanels, unhighlight, bits);
 }
 
 void MirelModeTool::queueSelected(const FixtureToMirelMap &map, bool state)
@@ -375,12 +408,7 @@ void MirelModeTool::onMirelModeChange(int mode)
 
     FixtureToMirelMap deselect;
     FixtureToMirelMap unhighlight;
-    collect(selectedSeams, deselect, removed);
-    collect(selectedModules, deselect, removed);
-    collect(selectedPanels, deselect, removed);
-    collect(highlightedSeams, unhighlight, removed);
-    collect(highlightedModules, unhighlight, removed);
-    collect(highlightedPanels, unhighlight, removed);
+    collectAll(removed, deselect, unhighlight);
     queueSelected(deselect, false);
     queueHighlighted(unhighlight, false);
     if (canvas && canvas->scene)

@@ -44,6 +44,7 @@ using FixtureToMirelSettingsMap = std::map<quint32, std::vector<std::pair<qint32
 
 Q_DECLARE_METATYPE(FixtureToMirelMap)
 Q_DECLARE_METATYPE(FixtureToMirelSettingsMap)
+Q_DECLARE_METATYPE(Zentavo::MirelAdjustmentType)
 
 // The fixtures whose panel association was made or dropped, for handleFixtureAssociationChange.
 struct MirelAssociationChange
@@ -245,6 +246,9 @@ private:
     void applySelectionMode(int mode);
     // Moves the items of the kinds in bits from map into out (seams by orientation and edge).
     static void collect(FixtureToMirelMap &map, FixtureToMirelMap &out, int bits);
+    // The same over the three selected maps into deselect and the three highlighted ones into
+    // unhighlight.
+    void collectAll(int bits, FixtureToMirelMap &deselect, FixtureToMirelMap &unhighlight);
     // Whether a seam belongs to the selection mode.
     static bool seamInMode(bool vertical, bool onPanelEdge, int mode);
     // One edit transaction over the listed fixtures' items; the editor returns whether it changed

@@ -49,7 +49,7 @@ namespace {
 
 enum class MirelIconKind { None, HiDpi, Plain };
 
-struct MirelActionSpec
+struct MirelActionEntry
 {
     QAction **action;
     const char *icon;
@@ -66,6 +66,32 @@ template<typename Record> bool writeMirelFlag(Record &record, bool Record::*flag
     return true;
 }
 
+// Writes the flag on the listed records; true when one changed.
+template<typename Record>
+bool writeListedMirelFlags(std::vector<Record> &records, const std::set<qint32> &listed, bool Record::*flag, bool value)
+{
+    bool changed = false;
+    for (Record &record : records) {
+        if (listed.count(record.id) && writeMirelFlag(record, flag, value))
+            changed = true;
+    }
+    return changed;
+}
+
+bool writePanelMirelFlag(MirelItems &items, const std::set<qint32> &listed, bool MirelModule::*flag, bool value)
+{
+    return listed.count(items.panelItem.id) && writeMirelFlag(items.panelItem, flag, value);
+}
+
+// The edit that writes one flag of the listed seams.
+auto seamFlagEdit(bool MirelSeam::*flag, bool value)
+{
+    return [flag, value](quint32, MirelItems &items, const std::vector<qint32> &ids) {
+        const std::set<qint32> listed(ids.begin(), ids.end());
+        return writeListedMirelFlags(items.seams, listed, flag, value);
+    };
+}
+
 } // namespace
 
 QString MirelModeTool::adjustmentPrompt()
@@ -75,7 +101,7 @@ QString MirelModeTool::adjustmentPrompt()
 
 void MirelModeTool::createActions()
 {
-    const std::vector<MirelActionSpec> specs{
+    const std::vector<MirelActionEntry> entries{
         {&fineControlsAction, nullptr, MirelIconKind::None, {}},
         {&hideAdjustmentsAction, nullptr, MirelIconKind::None, {}},
         {&horizontalSeamsAction, ":/icons/mirel_horizontal_seams_32x32.png", MirelIconKind::HiDpi, Qt::Key_F2},
@@ -99,15 +125,15 @@ void MirelModeTool::createActions()
         {&resetSeamsAction, ":/icons/32x32/mirel_reset_seams.png", MirelIconKind::Plain, {}},
         {&resetModulesAction, ":/icons/32x32/mirel_reset_modules.png", MirelIconKind::Plain, {}},
     };
-    for (const MirelActionSpec &spec : specs) {
+    for (const MirelActionEntry &entry : entries) {
         auto *action = new QAction(this);
-        if (spec.iconKind == MirelIconKind::HiDpi)
-            action->setIcon(iconFromFiles({QString::fromLatin1(spec.icon)}));
-        else if (spec.iconKind == MirelIconKind::Plain)
-            action->setIcon(QIcon(QString::fromLatin1(spec.icon)));
-        if (!spec.shortcut.isEmpty())
-            action->setShortcut(spec.shortcut);
-        *spec.action = action;
+        if (entry.iconKind == MirelIconKind::HiDpi)
+            action->setIcon(iconFromFiles({QString::fromLatin1(entry.icon)}));
+        else if (entry.iconKind == MirelIconKind::Plain)
+            action->setIcon(QIcon(QString::fromLatin1(entry.icon)));
+        if (!entry.shortcut.isEmpty())
+            action->setShortcut(entry.shortcut);
+        *entry.action = action;
     }
     for (QAction *action : {resetSeamsAction, resetModulesAction})
         action->setEnabled(false);
@@ -319,13 +345,8 @@ void MirelModeTool::setItemsSelected(FixtureToMirelMap itemIds, bool state)
             if (seam.selected)
                 (seam.vertical ? verticalSelected : horizontalSelected) = true;
         }
-        for (MirelModule &module : items.modules) {
-            if (listed.count(module.id) && writeMirelFlag(module, &MirelModule::selected, state))
-                changed = true;
-        }
-        if (listed.count(items.panelItem.id) && writeMirelFlag(items.panelItem, &MirelModule::selected, state))
-            changed = true;
-        return changed;
+        changed = writeListedMirelFlags(items.modules, listed, &MirelModule::selected, state) || changed;
+        return writePanelMirelFlag(items, listed, &MirelModule::selected, state) || changed;
     });
     size_t modules = 0;
     for (const auto &entry : selectedModules)
@@ -340,18 +361,9 @@ void MirelModeTool::setItemsHighlighted(FixtureToMirelMap itemIds, bool state)
         return;
     editItems(itemIds, [state](quint32, MirelItems &items, const std::vector<qint32> &ids) {
         const std::set<qint32> listed(ids.begin(), ids.end());
-        bool changed = false;
-        for (MirelSeam &seam : items.seams) {
-            if (listed.count(seam.id) && writeMirelFlag(seam, &MirelSeam::highlighted, state))
-                changed = true;
-        }
-        for (MirelModule &module : items.modules) {
-            if (listed.count(module.id) && writeMirelFlag(module, &MirelModule::highlighted, state))
-                changed = true;
-        }
-        if (listed.count(items.panelItem.id) && writeMirelFlag(items.panelItem, &MirelModule::highlighted, state))
-            changed = true;
-        return changed;
+        bool changed = writeListedMirelFlags(items.seams, listed, &MirelSeam::highlighted, state);
+        changed = writeListedMirelFlags(items.modules, listed, &MirelModule::highlighted, state) || changed;
+        return writePanelMirelFlag(items, listed, &MirelModule::highlighted, state) || changed;
     });
 }
 
@@ -371,8 +383,9 @@ void MirelModeTool::setItemsHighlighted(FixtureToMirelSettingsMap itemIds)
         const auto write = [&flags, &changed](auto &record) {
             const auto flag = flags.find(record.id);
             if (flag != flags.end() &&
-                writeMirelFlag(record, &std::decay_t<decltype(record)>::highlighted, flag->second))
+                writeMirelFlag(record, &std::decay_t<decltype(record)>::highlighted, flag->second)) {
                 changed = true;
+            }
         };
         for (MirelSeam &seam : items.seams)
             write(seam);
@@ -385,32 +398,14 @@ void MirelModeTool::setItemsHighlighted(FixtureToMirelSettingsMap itemIds)
 
 void MirelModeTool::setSeamsVisible(FixtureToMirelMap seamIds, bool visible)
 {
-    if (seamIds.empty())
-        return;
-    editItems(seamIds, [visible](quint32, MirelItems &items, const std::vector<qint32> &ids) {
-        const std::set<qint32> listed(ids.begin(), ids.end());
-        bool changed = false;
-        for (MirelSeam &seam : items.seams) {
-            if (listed.count(seam.id) && writeMirelFlag(seam, &MirelSeam::visible, visible))
-                changed = true;
-        }
-        return changed;
-    });
+    if (!seamIds.empty())
+        editItems(seamIds, seamFlagEdit(&MirelSeam::visible, visible));
 }
 
 void MirelModeTool::setSeamsEnabled(FixtureToMirelMap seamIds, bool visible)
 {
-    if (seamIds.empty())
-        return;
-    editItems(seamIds, [visible](quint32, MirelItems &items, const std::vector<qint32> &ids) {
-        const std::set<qint32> listed(ids.begin(), ids.end());
-        bool changed = false;
-        for (MirelSeam &seam : items.seams) {
-            if (listed.count(seam.id) && writeMirelFlag(seam, &MirelSeam::enabled, visible))
-                changed = true;
-        }
-        return changed;
-    });
+    if (!seamIds.empty())
+        editItems(seamIds, seamFlagEdit(&MirelSeam::enabled, visible));
 }
 
 void MirelModeTool::splitCommonItems(FixtureToMirelMap &a, FixtureToMirelMap &b)
