@@ -1,18 +1,40 @@
-#include "main/MirelAdjacencyProgressDialog.h"
+#include "main/MirelAdjacencyPrompt.h"
 
-MirelAdjacencyProgressDialog::Runner &MirelAdjacencyProgressDialog::runner()
+#include "main/ManagementApp.h"
+#include "widgets/dialogs/MirelAdjacencyProgressDialog.h"
+
+#include <QDialog>
+#include <QPointer>
+
+MirelAdjacencyPrompt::Runner &MirelAdjacencyPrompt::runner()
 {
     static Runner current;
     return current;
 }
 
-bool MirelAdjacencyProgressDialog::exec(QWidget *parent)
+bool MirelAdjacencyPrompt::exec(QWidget *parent)
 {
     const Runner &current = runner();
-    return current ? current(parent) : true;
+    return current ? current(parent) : runDialog(parent);
 }
 
-void MirelAdjacencyProgressDialog::setRunner(Runner runner)
+void MirelAdjacencyPrompt::setRunner(Runner runner)
 {
-    MirelAdjacencyProgressDialog::runner() = std::move(runner);
+    MirelAdjacencyPrompt::runner() = std::move(runner);
+}
+
+bool MirelAdjacencyPrompt::runDialog(QWidget *parent)
+{
+    if (!parent)
+        return true;
+    // Guarded: the window (and with it the dialog) may go while the dialog runs.
+    QPointer<MirelAdjacencyProgressDialog> dialog = new MirelAdjacencyProgressDialog(parent);
+    if (ManagementApp *app = ManagementApp::instance()) {
+        QObject::connect(app, &ManagementApp::mirelAdjacentFixturesChange, dialog,
+                         &MirelAdjacencyProgressDialog::onMirelAdjacentFixturesChange);
+    }
+    dialog->start();
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    delete dialog.data();
+    return accepted;
 }
