@@ -254,7 +254,7 @@ void CanvasScenePrivate::applyConfiguredFixtures(const ConfiguredFixtures &confi
 
 void CanvasScenePrivate::reset()
 {
-    mirelTool.stop();
+    mirelTool.leaveMode();
     clearItems();
     backgroundPixmap = QPixmap();
     backgroundRect = QRect();

@@ -196,7 +196,7 @@ bool CanvasScene::wantsAutoScroll() const
 
 void CanvasScene::notifyMirelModeChange(unsigned mode)
 {
-    d->mirelTool.emitModeChange(mode);
+    emit d->mirelTool.emitMirelModeChange(int(mode));
 }
 
 QObject *CanvasScene::mirelModeTool()
@@ -206,10 +206,13 @@ QObject *CanvasScene::mirelModeTool()
 
 void CanvasScene::onRemoteClientChanged(bool connected)
 {
-    if (connected)
-        d->mirelTool.stop();
-    else
-        d->mirelTool.suspend();
+    // A client taking over suspends a running mode; its leaving ends the suspended one.
+    if (connected) {
+        if (d->mirelTool.isActive())
+            d->mirelTool.suspendForRemoteClient();
+    } else if (d->mirelTool.isSuspendedForRemote()) {
+        d->mirelTool.leaveMode();
+    }
 }
 
 void CanvasScene::timerEvent(QTimerEvent *event)

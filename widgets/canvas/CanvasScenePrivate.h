@@ -493,7 +493,7 @@ public:
     int savedDisplayMode = 0;
     // The scene's coarse 5 s timer of the heat map (-1: not running).
     int heatMapTimer = -1;
-    MirelModeTool mirelTool;
+    MirelModeTool mirelTool{this};
     QCursor addFixtureCursor;
     QPointer<QWidget> view;
     QCursor cursor;

@@ -243,7 +243,7 @@ void CanvasScenePrivate::exitedEditTopologyState()
 void CanvasScenePrivate::enteredMirelModeState()
 {
     setState(MirelMode);
-    mirelTool.start();
+    mirelTool.enterMode();
     canvasStatesClearSelection();
     savedTopologyVisible = topologyVisible;
     setTopologyVisible(false);
@@ -254,7 +254,7 @@ void CanvasScenePrivate::enteredMirelModeState()
 void CanvasScenePrivate::exitedMirelModeState()
 {
     setState(Idle);
-    mirelTool.stop();
+    mirelTool.leaveMode();
     setTopologyVisible(savedTopologyVisible);
     restoreDisplayMode();
     popStatusTip();

@@ -463,26 +463,28 @@ TEST(CanvasModes, MirelToolFollowsTheModeAndRemoteClients)
     ModesProject project;
     auto *tool = qobject_cast<MirelModeTool *>(project.scene->mirelModeTool());
     ASSERT_NE(tool, nullptr);
-    QSignalSpy modes(tool, &MirelModeTool::modeChanged);
+    QSignalSpy modes(tool, &MirelModeTool::emitMirelModeChange);
     project.scene->notifyMirelModeChange(2);
     ASSERT_EQ(modes.count(), 1);
-    EXPECT_EQ(modes.at(0).at(0).toUInt(), 2u);
+    EXPECT_EQ(modes.at(0).at(0).toInt(), 2);
 
     project.post({SM::enterMirelModeEvent});
-    EXPECT_TRUE(tool->isRunning());
+    EXPECT_TRUE(tool->isActive());
     EXPECT_TRUE(tool->isFiltering());
-    // A remote client leaving takes only the filter away; one connecting stops the tool.
-    project.scene->onRemoteClientChanged(false);
-    EXPECT_TRUE(tool->isRunning());
-    EXPECT_FALSE(tool->isFiltering());
+    // A remote client connecting suspends the mode; its leaving ends the suspended mode.
     project.scene->onRemoteClientChanged(true);
-    EXPECT_FALSE(tool->isRunning());
+    EXPECT_FALSE(tool->isActive());
+    EXPECT_TRUE(tool->isSuspendedForRemote());
+    EXPECT_FALSE(tool->isFiltering());
+    project.scene->onRemoteClientChanged(false);
+    EXPECT_FALSE(tool->isActive());
+    EXPECT_FALSE(tool->isFiltering());
 
     project.post({SM::exitMirelModeEvent});
-    EXPECT_FALSE(tool->isRunning());
+    EXPECT_FALSE(tool->isActive());
     project.post({SM::enterMirelModeEvent});
     EXPECT_TRUE(tool->isFiltering());
     project.post({SM::exitMirelModeEvent});
-    EXPECT_FALSE(tool->isRunning());
+    EXPECT_FALSE(tool->isActive());
     EXPECT_FALSE(tool->isFiltering());
 }
