@@ -155,9 +155,9 @@ DiscoveredPanelsWidgetType *createDiscoveredPanelsWidget(ZentavoAppEngine &engin
     return new EngineDiscoveredPanelsWidget(engine);
 }
 
-QWidget *createMirelModeToolBarWidget()
+MirelModeToolBarWidgetType *createMirelModeToolBarWidget()
 {
-    return new StandInWidget("MirelModeToolBarWidget");
+    return new MirelModeToolBarWidget;
 }
 
 CanvasTransformControllerType *createCanvasTransformController(QObject *parent)

@@ -10,6 +10,7 @@
 
 #include "platform_configurations/PlatformConfiguration.h"
 #include "widgets/canvas/CanvasTransformController.h"
+#include "widgets/canvas/MirelModeToolBarWidget.h"
 #include "widgets/devices/OnlinePanelsWidget.h"
 #include "widgets/main_work_area/EngineDiscoveredPanelsWidget.h"
 #include "widgets/pipeline/PipelineTileGroupWidget.h"
@@ -133,6 +134,7 @@ using OutputColourSpacePropertiesWidgetType = OutputColourSpacePropertiesWidget;
 using SpectrelWidgetType = ConfiguredStandIn;
 using SpectrelColourPropertiesWidgetType = SpectrelColourPropertiesWidget;
 using SpectrelTaskWidgetType = ConfiguredStandIn;
+using MirelModeToolBarWidgetType = MirelModeToolBarWidget;
 using DiscoveredPanelsWidgetType = EngineDiscoveredPanelsWidget;
 using NetworkTopologyWidgetType = NetworkTopologyWidget;
 using OnlinePanelsWidgetType = OnlinePanelsWidget;
@@ -163,7 +165,8 @@ QWidget *createSpectrelToolBar();
 SpectrelTaskWidgetType *createSpectrelTaskWidget();
 // The discovered-panels browser; its action: "Highlight Strings".
 DiscoveredPanelsWidgetType *createDiscoveredPanelsWidget(ZentavoAppEngine &engine);
-QWidget *createMirelModeToolBarWidget();
+// The real tool bar of the Mirel mode.
+MirelModeToolBarWidgetType *createMirelModeToolBarWidget();
 CanvasTransformControllerType *createCanvasTransformController(QObject *parent);
 CanvasViewType *createCanvasView(ZentavoAppEngine &engine);
 // The canvas's overview; the view takes it over.
