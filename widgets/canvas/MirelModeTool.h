@@ -23,6 +23,7 @@
 #include <vector>
 
 class CanvasScenePrivate;
+class MirelItems;
 class MirelModeData;
 class QAction;
 class QActionGroup;
@@ -248,7 +249,8 @@ private:
     static bool seamInMode(bool vertical, bool onPanelEdge, int mode);
     // One edit transaction over the listed fixtures' items; the editor returns whether it changed
     // a flag. Fixtures without items are skipped; a database failure drops the whole edit.
-    template<typename Edit> void editItems(const FixtureToMirelMap &itemIds, Edit &&edit);
+    using ItemsEdit = std::function<bool(quint32 fixtureId, MirelItems &items, const std::vector<qint32> &ids)>;
+    void editItems(const FixtureToMirelMap &itemIds, const ItemsEdit &edit);
     void queueSelected(const FixtureToMirelMap &map, bool state);
     void queueHighlighted(const FixtureToMirelMap &map, bool state);
     void queueVisible(const FixtureToMirelMap &map, bool visible);

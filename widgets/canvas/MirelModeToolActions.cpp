@@ -284,7 +284,7 @@ void MirelModeTool::setCopyActionsState(size_t modules)
     enable(6, modules > 0 && moduleCorrection);
 }
 
-template<typename Edit> void MirelModeTool::editItems(const FixtureToMirelMap &itemIds, Edit &&edit)
+void MirelModeTool::editItems(const FixtureToMirelMap &itemIds, const ItemsEdit &edit)
 {
     try {
         Archive::EditTransaction transaction;
