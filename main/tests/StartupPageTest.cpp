@@ -456,6 +456,13 @@ TEST(StartupPage, OpeningAProjectShowsTheMainWorkAreaOnTheWindow)
               QStringList({"setScene(none)", "setScene", "canvasScaleChanged(2, 1)", "canvasPropertiesChanged",
                            "videoPropertiesChanged"}));
     EXPECT_EQ(presets->tileCount(), tilesBefore + 1);
+    // The Mirel tool bar's video button is checked while the wall shows the input video.
+    MirelModeToolBarWidget *mirelToolBar = workArea->mirelToolBarWidget();
+    ASSERT_NE(mirelToolBar, nullptr);
+    app().setMirelVideoEnabled(false);
+    EXPECT_TRUE(mirelToolBar->videoButton->isChecked());
+    app().setMirelVideoEnabled(true);
+    EXPECT_FALSE(mirelToolBar->videoButton->isChecked());
 
     app().closeProjectPrivate();
     QCoreApplication::processEvents();
