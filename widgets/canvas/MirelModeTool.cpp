@@ -70,6 +70,7 @@ MirelModeTool::MirelModeTool(CanvasScenePrivate *canvasPrivate)
     connect(this, &MirelModeTool::emitMirelModeChange, this, &MirelModeTool::onMirelModeChange);
     qRegisterMetaType<FixtureToMirelMap>("FixtureToMirelMap");
     qRegisterMetaType<FixtureToMirelSettingsMap>("FixtureToMirelSettingsMap");
+    qRegisterMetaType<Zentavo::MirelAdjustmentType>("Zentavo::MirelAdjustmentType");
 }
 
 MirelModeTool::~MirelModeTool()
@@ -298,7 +299,7 @@ void MirelModeTool::collect(FixtureToMirelMap &map, FixtureToMirelMap &out, int 
                         move = true;
                     } else {
                         const MirelModeCache::SeamInfo &seam = cache.seam(id);
-                        const bool onEdge = seam.edge != MirelModeCache::InsideSeam;
+                        const bool onEdge = seam.edge != 0;
                         move = seam.vertical ? (bits & VerticalSeams) || onEdge : (bits & HorizontalSeams) || onEdge;
                     }
                 }

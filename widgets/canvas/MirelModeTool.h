@@ -44,6 +44,7 @@ using FixtureToMirelSettingsMap = std::map<quint32, std::vector<std::pair<qint32
 
 Q_DECLARE_METATYPE(FixtureToMirelMap)
 Q_DECLARE_METATYPE(FixtureToMirelSettingsMap)
+Q_DECLARE_METATYPE(Zentavo::MirelAdjustmentType)
 
 // The fixtures whose panel association was made or dropped, for handleFixtureAssociationChange.
 struct MirelAssociationChange
