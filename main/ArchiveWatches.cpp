@@ -587,9 +587,12 @@ void ManagementApp::onLiveControlProfileChange(const Archive::ObjectChangeSignal
     // After the tracker: the cache asks it which groups are under live control.
     ArchiveWatchesDetail::tell("CanvasGeometryCache::onLiveControlProfileChange", &CanvasGeometryCache::instance(),
                                [&](CanvasGeometryCache &cache) { cache.onLiveControlProfileChange(signal); });
-    if (m_engine.toolSet)
+    if (m_engine.toolSet) {
         EngineMembers::forward("CanvasActiveArea::onLiveControlProfileChanged", m_engine.toolSet->canvasActiveArea,
                                [&](CanvasActiveArea &area) { area.onLiveControlProfileChanged(signal); });
+        EngineMembers::forward("CanvasScene::handleLiveControlProfileChange", m_engine.toolSet->canvasScene,
+                               [&](CanvasScene &canvas) { canvas.handleLiveControlProfileChange(signal); });
+    }
     EngineMembers::forward("NetworkLoadCalculator::onLiveControlChange", m_engine.networkLoadCalculator,
                            [](NetworkLoadCalculator &calculator) { calculator.onLiveControlChange(); });
     ArchiveWatchesDetail::tellPlatform(

@@ -12,6 +12,7 @@
 #include "topology/DorskManager.h"
 #include "topology/NetworkLoadCalculator.h"
 #include "video_engine/PanelImageCache.h"
+#include "widgets/canvas/CanvasScene.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
@@ -174,6 +175,9 @@ void ManagementApp::onConfiguredFixturesChange(const Archive::ObjectChangeSignal
     if (!m_configuredFixtureReceivers)
         m_configuredFixtureReceivers = std::make_unique<ConfiguredFixtureReceivers>(*this);
     m_configuredFixtureReceivers->deliver(change, ConfiguredFixturesDifferences::of(change));
+    // The canvas marks the fixtures of their panels' online, error and identify states.
+    if (m_engine.toolSet && m_engine.toolSet->canvasScene)
+        m_engine.toolSet->canvasScene->handleConfiguredFixturesChange(change.oldObject, change.newObject);
 }
 
 void ManagementApp::setConfiguredFixtureReceivers(std::unique_ptr<ConfiguredFixtureReceivers> receivers)

@@ -32,6 +32,7 @@
 #include "main/UserInterfaceBoxes.h"
 #include "models/AddFixtureProxyModel.h"
 #include "models/ClipboardHelper.h"
+#include "models/CombinedPanelErrorModel.h"
 #include "models/LogFilterModel.h"
 #include "notifications_dispatch/EventProcessor.h"
 #include "platform_configurations/CaskoPlatformConfiguration.h"
@@ -51,6 +52,7 @@
 #include "widgets/canvas/CanvasGeometryCache.h"
 #include "widgets/canvas/CanvasScene.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
+#include "widgets/property_widgets/MirelToolActions.h"
 #include "widgets/settings/ProcessorFirmwareDelegate.h"
 #include "widgets/style/ZentavoStyle.h"
 #include "zentavo_objects/CanvasCapacity.h"
@@ -192,6 +194,7 @@ ManagementApp::~ManagementApp()
     PanelOperations::install(nullptr);
     MessageBoxes::install(nullptr);
     // The actions are children of this object and go with it.
+    MirelToolActions::setModeAction(nullptr);
     saveAsAction = saveCopyAction = closeAction = shutdownAction = mirelAction = nullptr;
     addSubFixturesAction = selectGroupedFixturesAction = selectStringAction = selectSameTypeAction = nullptr;
     deleteAction = calvioProfilesAction = saveLogAction = nullptr;
@@ -413,6 +416,7 @@ bool ManagementApp::initialise(ProgressReporter &progress)
     setLogFilterLevel(properties->data().logLevel);
     LayerCache::create();
     m_videoSnapshots->setEyeDropper(m_engine.toolSet->eyeDropper.get());
+    updateCanvasPanelStates();
     connectMirelModeToSpectrel();
     connectApplicationActions();
 
@@ -565,8 +569,20 @@ void ManagementApp::selectPlatform(quint32 type, bool variant)
     }
     m_platformConfiguration = std::move(configuration);
     platformConfigurationChanged();
+    updateCanvasPanelStates();
     if (m_platformConfiguration && isHardwareInitialised())
         m_engine.setPlatform(m_platformConfiguration->definition(), m_platformConfiguration->variant());
+}
+
+void ManagementApp::updateCanvasPanelStates()
+{
+    CanvasScene *canvas = m_engine.toolSet ? m_engine.toolSet->canvasScene.get() : nullptr;
+    if (!canvas)
+        return;
+    auto *errors = m_platformConfiguration
+        ? dynamic_cast<ErrorModels::CombinedPanelErrorModel *>(m_platformConfiguration->combinedPanelErrors())
+        : nullptr;
+    canvas->setPanelStateSources(errors, m_engine.panelTopology.get());
 }
 
 void ManagementApp::shutdown()
@@ -731,6 +747,8 @@ void ManagementApp::createActions()
     for (const auto &[entry, listedAction] : listed)
         WorkAreaActions::registerAction(entry, listedAction);
     WorkAreaActions::setProjectPathSource([this] { return projectPath(); });
+    // The global colour panel places the mode action beside the Mirel corrections.
+    MirelToolActions::setModeAction(mirelAction);
 
     saveAsAction->setShortcut(QKeySequence::SaveAs);
     closeAction->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_W));

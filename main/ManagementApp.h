@@ -567,6 +567,11 @@ public:
     // remote client connected).
     void enableProjectActions();
     void disableProjectActions();
+    // The canvas's "Edit", "Rear Edit" and "Heat Map" follow the project actions.
+    void setCanvasEditModesEnabled(bool enabled);
+    // The canvas takes its panel states from the current configuration's error model and the
+    // engine's panel topology.
+    void updateCanvasPanelStates();
     // Deselects what a command is about to remove, in one selection change.
     void handleObjectRemovedEvent(const ObjectRemovedEvent &event);
     // True when the fixture library holds a template; otherwise offers to import packs and

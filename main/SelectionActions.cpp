@@ -4,6 +4,8 @@
 
 #include "main/ManagementApp.h"
 
+#include "widgets/canvas/CanvasView.h"
+
 #include "appengine/actions/ActionManager.h"
 #include "appengine/actions/ContextMenuActions.h"
 #include "appengine/engine/ToolSet.h"
@@ -32,6 +34,7 @@
 #include "archive/ArchiveException.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -227,6 +230,20 @@ std::optional<std::pair<Archive::ArrayId, Archive::ObjectId>> ManagementApp::cur
     return std::make_pair(Archive::ArrayId(kind), Archive::ObjectId(ids.find_first()));
 }
 
+void ManagementApp::setCanvasEditModesEnabled(bool enabled)
+{
+    // "Edit", "Rear Edit" and "Heat Map" need a project; the video modes follow the platform.
+    QActionGroup *modes = CanvasView::displayModeGroup();
+    if (!modes)
+        return;
+    for (QAction *action : modes->actions()) {
+        const auto mode = action->data().value<CanvasDisplayMode>();
+        if (mode == CanvasDisplayMode::Edit || mode == CanvasDisplayMode::RearEdit ||
+            mode == CanvasDisplayMode::HeatMap)
+            setActionEnabled(action, enabled);
+    }
+}
+
 void ManagementApp::enableProjectActions()
 {
     m_projectActionsEnabled = true;
@@ -239,6 +256,7 @@ void ManagementApp::enableProjectActions()
         tools->spectrelTool->refreshFromProject();
     for (QAction *action : {saveAsAction, saveCopyAction, closeAction, addSubFixturesAction})
         setActionEnabled(action, true);
+    setCanvasEditModesEnabled(true);
     for (const auto entry : {ContextMenuActions::ZoomToFit, ContextMenuActions::ShowRootNodes,
                              ContextMenuActions::ShowTopology, ContextMenuActions::ShowTopologyErrors,
                              ContextMenuActions::ShowGroupNames, ContextMenuActions::ShowOnlineState})
@@ -256,6 +274,7 @@ void ManagementApp::disableProjectActions()
         tools->stateMachine->projectClosed();
     for (QAction *action : {saveAsAction, saveCopyAction, closeAction})
         setActionEnabled(action, false);
+    setCanvasEditModesEnabled(false);
     if (tools && tools->highlightTool)
         tools->highlightTool->clear();
     for (QAction *action : {addSubFixturesAction, selectGroupedFixturesAction, selectStringAction, selectSameTypeAction,

@@ -188,8 +188,10 @@ void WidgetUserInterface::setEngine(ZentavoAppEngine &engine)
     setup.stateMachine = engine.toolSet ? engine.toolSet->stateMachine.get() : nullptr;
     // The work area shows the engine's tools: without a tool set the window keeps its plain page.
     if (engine.toolSet) {
-        setup.makeMainPage = [this, &engine](KeyboardModifierMonitor *monitor) -> WindowPage * {
-            auto *page = new MainWorkAreaPage(engine, *monitor);
+        // The panel properties panel reads the panel profiles through the application's delegate.
+        Calvio::OperationDelegate *profiles = app ? app->calvioOperationDelegate() : nullptr;
+        setup.makeMainPage = [this, &engine, profiles](KeyboardModifierMonitor *monitor) -> WindowPage * {
+            auto *page = new MainWorkAreaPage(engine, *monitor, nullptr, profiles);
             m_workArea = page;
             // The video button is checked while the wall shows the input video, however switched.
             if (ManagementApp *current = ManagementApp::instance()) {

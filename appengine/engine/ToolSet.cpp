@@ -91,6 +91,7 @@ void ToolSet::initialise(ZentavoAppEngine &engine)
     canvasScene->attachTools(stateMachine.get(), editTopologyTool.get(), arrayToolModel.get(), canvasActiveArea.get());
     canvasScene->attachOverlayTools(eyeDropper.get(), associationTool.get());
     canvasScene->attachTopologyCorrections(topologyCorrectionsTool.get());
+    canvasScene->setFixtureTopology(fixtureTopology);
     replace("create CanvasNavigatorScene", canvasNavigatorScene, canvasActiveArea.get());
 }
 

@@ -11,6 +11,7 @@
 #include "video_engine/VideoEngineEvents.h"
 #include "vortan_widgets/FeedbackAction.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
+#include "widgets/property_widgets/MirelToolActions.h"
 #include "widgets/settings/ProcessorFirmwareDelegate.h"
 #include "zentavo_objects/CanvasCapacity.h"
 #include "zentavo_objects/FrameRate.h"
@@ -593,4 +594,6 @@ TEST_F(ManagementAppTest, TheWorkAreaFindsTheApplicationsActions)
         EXPECT_EQ(WorkAreaActions::action(entry), action);
     }
     EXPECT_EQ(WorkAreaActions::projectPath(), app().projectPath());
+    // The panels place the same mode action.
+    EXPECT_EQ(MirelToolActions::modeAction(), ManagementApp::mirelAction);
 }

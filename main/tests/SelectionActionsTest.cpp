@@ -7,8 +7,10 @@
 #include "appengine/tools/FixtureTopologyCorrectionsTool.h"
 #include "commands/ArchiveObjectEvent.h"
 #include "commands/FixtureObjectEvents.h"
+#include "widgets/canvas/CanvasView.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMessageBox>
 #include <QSignalSpy>
 
@@ -214,6 +216,32 @@ TEST_F(SelectionActionsTest, RemovedObjectsAreDeselectedInOneChange)
     QCoreApplication::sendEvent(&app(), &layerGone);
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(idsText(selection().selection(ZentavoSelectionManager::Fixtures)), "3");
+}
+
+TEST_F(SelectionActionsTest, CanvasEditModesFollowTheProjectActions)
+{
+    CanvasView view(app().engine());
+    QActionGroup *modes = CanvasView::displayModeGroup();
+    ASSERT_NE(modes, nullptr);
+    const auto modeAction = [modes](CanvasDisplayMode mode) -> QAction * {
+        for (QAction *action : modes->actions()) {
+            if (action->data().value<CanvasDisplayMode>() == mode)
+                return action;
+        }
+        return nullptr;
+    };
+    const CanvasDisplayMode projectModes[] = {CanvasDisplayMode::Edit, CanvasDisplayMode::RearEdit,
+                                              CanvasDisplayMode::HeatMap};
+    QAction *video = modeAction(CanvasDisplayMode::VideoOnly);
+    ASSERT_NE(video, nullptr);
+    video->setEnabled(false);
+    app().disableProjectActions();
+    for (const CanvasDisplayMode mode : projectModes)
+        EXPECT_FALSE(modeAction(mode)->isEnabled()) << int(mode);
+    app().enableProjectActions();
+    for (const CanvasDisplayMode mode : projectModes)
+        EXPECT_TRUE(modeAction(mode)->isEnabled()) << int(mode);
+    EXPECT_FALSE(video->isEnabled()) << "the video modes follow the platform, not the project";
 }
 
 } // namespace

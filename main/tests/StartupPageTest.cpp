@@ -431,11 +431,10 @@ TEST(StartupPage, OpeningAProjectShowsTheMainWorkAreaOnTheWindow)
     EXPECT_TRUE(QTest::qWaitFor([&] { return upload.isNull(); }, 10000));
 
     // The application object's calls reach the work area through the interface.
-    auto *canvas = workArea->findChild<CanvasViewStandIn *>(QStringLiteral("CanvasView"));
+    auto *canvas = workArea->findChild<CanvasView *>(QStringLiteral("CanvasView"));
     auto *presets = workArea->findChild<PresetDirectoryWidget *>();
     ASSERT_NE(canvas, nullptr);
     ASSERT_NE(presets, nullptr);
-    canvas->clearCalls();
     // A preset recorded under number 1 shows once the preset array's change has reached the panel.
     const quint64 tilesBefore = presets->tileCount();
     {
@@ -452,9 +451,7 @@ TEST(StartupPage, OpeningAProjectShowsTheMainWorkAreaOnTheWindow)
     ui().canvasPropertiesChanged(Archive::ObjectChangeSignal{});
     ui().videoPropertiesChanged(Archive::ObjectChangeSignal{});
     ui().presetsChanged(Archive::ArrayChangeSignal{});
-    EXPECT_EQ(canvas->calls(),
-              QStringList({"setScene(none)", "setScene", "canvasScaleChanged(2, 1)", "canvasPropertiesChanged",
-                           "videoPropertiesChanged"}));
+    EXPECT_NE(canvas->scene(), nullptr) << "local editing shows the canvas again";
     EXPECT_EQ(presets->tileCount(), tilesBefore + 1);
     // The Mirel tool bar's video button is checked while the wall shows the input video.
     MirelModeToolBarWidget *mirelToolBar = workArea->mirelToolBarWidget();

@@ -1,6 +1,7 @@
 #include "widgets/canvas/CanvasNavigator.h"
 
 #include "archive/Archive.h"
+#include "archive/ArchiveException.h"
 #include "vortan_widgets/DominantWheelDelta.h"
 #include "vortan_widgets/VortanSlider.h"
 #include "widgets/canvas/CanvasNavigatorScene.h"
@@ -100,8 +101,15 @@ void CanvasNavigatorView::setAvailableSize(const QSize &size)
 
 void CanvasNavigatorView::updateFromProject()
 {
-    // The project always holds its canvas properties; without them the size stays as it was.
-    if (const auto properties = Archive::getObject(canvasPropertiesRef).as<CanvasProperties>())
+    // The project always holds its canvas properties; without them (or without a project
+    // database) the size stays as it was. The object is held while it is read.
+    Archive::ConstObjectPtr held;
+    try {
+        held = Archive::getObject(canvasPropertiesRef);
+    } catch (const Archive::archive_exception &) {
+        held = Archive::ConstObjectPtr();
+    }
+    if (const auto *properties = held.as<CanvasProperties>())
         m_canvasSize = properties->capacity.resolution;
     recomputeScaleLimits();
 }

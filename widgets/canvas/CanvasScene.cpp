@@ -13,6 +13,7 @@
 #include "appengine/actions/ActionManager.h"
 #include "appengine/layers/LayerCache.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
+#include "appengine/state/StateMachine.h"
 #include "appengine/tools/ArrayToolPropertyModel.h"
 #include "appengine/tools/CanvasActiveArea.h"
 #include "appengine/tools/FixturePainter.h"
@@ -989,6 +990,7 @@ void CanvasScene::attachTools(StateMachine *machine, EditTopologyTool *topologyT
         QObject::disconnect(d->activeArea, &CanvasActiveArea::geometryChanged, d.get(),
                             &CanvasScenePrivate::onActiveAreaGeometryChanged);
     d->activeArea = activeArea;
+    d->stateMachine = machine;
     if (activeArea) {
         QObject::connect(activeArea, &CanvasActiveArea::geometryChanged, d.get(),
                          &CanvasScenePrivate::onActiveAreaGeometryChanged);
@@ -996,6 +998,11 @@ void CanvasScene::attachTools(StateMachine *machine, EditTopologyTool *topologyT
     }
     if (machine)
         d->buildModeStates(*machine);
+}
+
+void CanvasScene::setFixtureTopology(const FixtureTopology *topology)
+{
+    d->fixtureTopology = topology;
 }
 
 void CanvasScene::attachTopologyCorrections(FixtureTopologyCorrectionsTool *tool)

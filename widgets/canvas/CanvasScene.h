@@ -23,6 +23,7 @@ class Panel;
 class PanelTopology;
 class AbstractPropertyModel;
 class FixturePainter;
+class FixtureTopology;
 class FixtureTopologyCorrectionsTool;
 class QAbstractItemModel;
 class PlatformDefinition;
@@ -67,6 +68,9 @@ public:
     // array counts when placing ends.
     void attachTools(StateMachine *machine, EditTopologyTool *topologyTool, ArrayToolPropertyModel *arrayModel,
                      CanvasActiveArea *activeArea);
+    // The project's wiring, which double clicks and Tab walk (may be null); it must outlive the
+    // scene or be detached.
+    void setFixtureTopology(const FixtureTopology *topology);
     // The painter placing fixtures, given the current layer's item whenever that changes.
     void setFixturePainter(FixturePainter *painter);
     // The eye dropper, whose frame the colour picker shows, and the association tool, whose links
@@ -147,6 +151,16 @@ protected:
     void drawBackground(QPainter *painter, const QRectF &rect) override;
     // The active area's guides, links, tool overlays, rubber bands and the rotation handle.
     void drawForeground(QPainter *painter, const QRectF &rect) override;
+    // Mouse, keyboard, context-menu and view input, routed by the canvas state
+    // (CanvasSceneInput.cpp).
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     std::unique_ptr<CanvasScenePrivate> d;

@@ -67,6 +67,7 @@ class FixturePainter;
 class IdChangeSet;
 class Panel;
 class PanelTopology;
+class FixtureTopology;
 class FixtureTopologyCorrectionsTool;
 class QAbstractItemModel;
 class Preset;
@@ -74,6 +75,9 @@ class PresetEditor;
 class QAction;
 class QGraphicsScene;
 class QLineF;
+class QKeyEvent;
+class QMenu;
+class QGraphicsSceneContextMenuEvent;
 class QPainter;
 class QState;
 class QTimerEvent;
@@ -689,6 +693,76 @@ public:
     std::vector<std::pair<Archive::ConstObjectPtr, Archive::ConstObjectPtr>> deferredPresetChanges;
     Bitvector committedFixtures{FixtureSlots};
     Bitvector committedGroups{GroupSlots};
+
+    // Mouse and keyboard input (CanvasSceneInput.cpp).
+    // What a hit test found: 0 none, 1 a fixture item, 2 a group item, 3 a group anchor.
+    enum HitKind { HitNone = 0, HitFixture = 1, HitGroup = 2, HitAnchor = 3 };
+    // Hit-test flags.
+    enum HitFlag { HitFixtures = 1, HitGroups = 2, HitAnchors = 4, HitAskWithMenu = 16 };
+    struct Hit
+    {
+        HitKind kind = HitNone;
+        QGraphicsItem *item = nullptr;
+    };
+    // Milliseconds of a monotonic clock; tests replace it. Click counting and the double-click
+    // guard both read it.
+    std::function<qint64()> monotonicClock;
+    qint64 monotonicMs() const;
+    void trackClick(const QGraphicsSceneMouseEvent &event);
+    void handleMousePress(QGraphicsSceneMouseEvent &event, unsigned clickCount);
+    void handleDoubleClick(QGraphicsSceneMouseEvent &event);
+    void handleMouseMove(QGraphicsSceneMouseEvent &event);
+    // False when the release was not that of the pressed button.
+    bool handleMouseRelease(QGraphicsSceneMouseEvent &event);
+    // True when the key was taken.
+    bool handleKeyPress(QKeyEvent &event);
+    void handleKeyRelease(QKeyEvent &event);
+    // True when the scene showed nothing and the event should go to the items and then the
+    // canvas menu.
+    bool contextMenuWanted(QGraphicsSceneContextMenuEvent &event);
+    // True when the event was taken.
+    bool handleSceneEvent(QEvent &event);
+    // The topmost item at the point of the kinds the flags ask for; menuShown tells whether the
+    // choice menu ran.
+    Hit itemAt(const QPointF &scenePos, int flags, bool *menuShown = nullptr);
+    // The choice menu over overlapping objects: the chosen index, or -1.
+    int chooseItem(const std::vector<QGraphicsItem *> &candidates);
+    // The entry text of a fixture in the choice menu.
+    static QString fixtureChoiceText(const QString &templateName, quint64 nodeAddress);
+    // Tests open and close the choice menu through this pointer while it runs.
+    QPointer<QMenu> choiceMenu;
+    void pressIdle(QGraphicsSceneMouseEvent &event, unsigned clickCount);
+    void pressOtherState(QGraphicsSceneMouseEvent &event, unsigned clickCount);
+    // Starts a move of the selection from the press, or refuses it (state 9).
+    void startSelectionMove(CanvasFixture *fixture, CanvasGroup *group, const QGraphicsSceneMouseEvent &event);
+    void startBand(const QPointF &scenePos, State bandState);
+    void updateBand(const QPointF &scenePos);
+    // A double or triple click selecting along the wiring; false when nothing was selected.
+    bool selectAlongWiring(CanvasFixture &fixture, unsigned clickCount, bool add);
+    // States 3 and 5: true when the move was used by the array or the association.
+    bool painterMouseMove(QGraphicsSceneMouseEvent &event);
+    void associateClick(const QPointF &scenePos, Qt::KeyboardModifiers modifiers);
+    bool proposalReachesLastPanel() const;
+    bool arrayBeingDrawn() const;
+    // Moves and releases while an array is drawn go to its tool (presses come through the painter).
+    void forwardToArrayTool(QGraphicsSceneMouseEvent &event);
+    // Tab walks downstream along the main link, Backtab upstream; false when it did not move.
+    bool walkSelection(bool forward);
+    bool rotateToolDragging() const;
+
+    // The interface state machine Return ends placing through, and the wiring Tab and double
+    // clicks walk; both belong to the engine's tool set (either may be unset).
+    QPointer<StateMachine> stateMachine;
+    const FixtureTopology *fixtureTopology = nullptr;
+    Qt::MouseButton pressedButton = Qt::NoButton;
+    bool shiftAtPress = false;
+    QPointF dragOrigin;
+    QPointF lastMouseScenePos;
+    QPointF anchorOffset;
+    bool associationClickHit = false;
+    // The press of a placing gesture asked the painter for an array; its release creates nothing.
+    bool arrayRequested = false;
+    bool mouseInside = false;
 
 protected:
     void timerEvent(QTimerEvent *event) override;

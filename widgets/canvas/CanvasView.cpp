@@ -39,6 +39,16 @@
 
 namespace {
 
+// The project's object, held for reading; none without a project database.
+Archive::ConstObjectPtr canvasViewObject(const Archive::ObjectRef &ref)
+{
+    try {
+        return Archive::getObject(ref);
+    } catch (const Archive::archive_exception &) {
+        return Archive::ConstObjectPtr();
+    }
+}
+
 QRectF canvasViewScaledRect(const QRectF &rect, double factor)
 {
     return QTransform::fromScale(factor, factor).mapRect(rect);
@@ -174,7 +184,8 @@ void CanvasViewPrivate::zoomToRect(const QRectF &r, int margin)
 void CanvasViewPrivate::zoomToFit()
 {
     QRectF r = canvasViewScaledRect(CanvasGeometryCache::instance().visibleFixturesPath().boundingRect(), inverseScale);
-    if (const auto *properties = Archive::getObject(canvasPropertiesRef).as<CanvasProperties>())
+    const Archive::ConstObjectPtr held = canvasViewObject(canvasPropertiesRef);
+    if (const auto *properties = held.as<CanvasProperties>())
         r = r.united(QRectF(QPointF(0, 0), QSizeF(properties->capacity.resolution)));
     zoomToRect(r, zoomMargin);
 }
@@ -268,7 +279,8 @@ void CanvasViewPrivate::saveViewState()
 
 void CanvasViewPrivate::restoreViewState()
 {
-    const auto *state = Archive::getObject(guiStateRef).as<GuiState>();
+    const Archive::ConstObjectPtr held = canvasViewObject(guiStateRef);
+    const auto *state = held.as<GuiState>();
     if (!state || state->zoomLevel == 0 || !controller) {
         zoomToFit();
         return;
@@ -367,7 +379,7 @@ void CanvasView::setCanvasScene(QGraphicsScene *scene)
             d->controller->setEnabled(!d->mirelModeActive);
         d->scene = scene;
         d->passDisplayModeToScene();
-        d->applyCanvasProperties(Archive::getObject(canvasPropertiesRef).as<CanvasProperties>());
+        d->applyCanvasProperties(canvasViewObject(canvasPropertiesRef).as<CanvasProperties>());
         if (viewport()->testAttribute(Qt::WA_PendingResizeEvent))
             d->restorePending = true;
         else

@@ -15,6 +15,7 @@
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
+#include "archive/ArchiveException.h"
 #include "archive/ObjectChangeSignal.h"
 
 #include <QAction>
@@ -414,7 +415,15 @@ void CanvasView::disableVideoDisplayModes()
 
 void CanvasView::refreshFromProject()
 {
-    const auto *video = Archive::getObject(videoPropertiesRef).as<VideoProperties>();
+    // The object is held while it is read; without a project database the video modes stay as
+    // Low Latency off leaves them.
+    Archive::ConstObjectPtr held;
+    try {
+        held = Archive::getObject(videoPropertiesRef);
+    } catch (const Archive::archive_exception &) {
+        held = Archive::ConstObjectPtr();
+    }
+    const auto *video = held.as<VideoProperties>();
     d->updateVideoModesEnabled(video && (video->lowLatencyEnabled || video->lowLatencyRequired));
     if (d->navigator)
         d->navigator->updateFromProject();

@@ -43,6 +43,8 @@
 #include "vortan_widgets/StateAction.h"
 #include "vortan_widgets/WidgetHelpers.h"
 #include "widgets/canvas/CanvasScene.h"
+#include "widgets/canvas/CanvasScenePrivate.h"
+#include "widgets/canvas/EditTopologyTool.h"
 #include "zentavo_objects/IconFiles.h"
 #include "zentavo_objects/Panel.h"
 #include "zentavo_objects/WellKnownObjects.h"
@@ -148,6 +150,17 @@ QAction *managerAction(int id)
     return ActionManager::instance()->action(id);
 }
 
+// The canvas's display options ("Show Root Nodes" to "Show Online State"), those that exist.
+std::vector<QAction *> canvasOverlayActions()
+{
+    std::vector<QAction *> actions;
+    for (int which = 0; which < CanvasScenePrivate::DisplayActionCount; ++which) {
+        if (QAction *action = CanvasScenePrivate::displayAction(CanvasScenePrivate::DisplayAction(which)))
+            actions.push_back(action);
+    }
+    return actions;
+}
+
 QAction *actionAt(const std::vector<QAction *> &actions, size_t index)
 {
     return index < actions.size() ? actions[index] : nullptr;
@@ -180,8 +193,12 @@ Bitvector selectAllPanelIds(bool distributionUnitsOnly)
     return bits;
 }
 
-MainWidget::MainWidget(ZentavoAppEngine &engine, KeyboardModifierMonitor &monitor, QWidget *parent)
-    : TranslatableWidget(parent), m_engine(&engine), m_stateMachine(engine.toolSet->stateMachine.get())
+MainWidget::MainWidget(ZentavoAppEngine &engine, KeyboardModifierMonitor &monitor, QWidget *parent,
+                       Calvio::OperationDelegate *profileProvider)
+    : TranslatableWidget(parent),
+      m_profileProvider(profileProvider),
+      m_engine(&engine),
+      m_stateMachine(engine.toolSet->stateMachine.get())
 {
     setObjectName(QStringLiteral("MainWidget"));
     createActions();
@@ -205,7 +222,7 @@ MainWidget::~MainWidget()
     NotificationController::removeListener(m_notificationListener);
     m_canvasPropertiesWidget.reset();
     // The display controller goes with the engine's tool set.
-    installPanelPropertiesEditor(nullptr);
+    installPanelPropertiesEditor(nullptr, nullptr);
     // The published pointers are forgotten when they are this widget's.
     const auto forget = [](auto *&published, auto *own) {
         if (published == own)
@@ -269,7 +286,7 @@ void MainWidget::createWidgets(ZentavoAppEngine &engine, KeyboardModifierMonitor
 
     // 2. to 4. The side column: property editors, the add-fixture panels, the Mirel adjustments.
     installColourStagePanelEditors(engine.presetEditor.get(), m_stateMachine);
-    installPanelPropertiesEditor(tools.osdController.get());
+    installPanelPropertiesEditor(tools.osdController.get(), m_profileProvider);
     m_propertyEditors = createPropertyEditorsWidget(tools.propertyWidgetList.get());
     m_addFixtureWidget =
         createAddFixtureWidget(tools.addFixtureProxyModel.get(), m_stateMachine, tools.fixturePainter.get());
@@ -401,9 +418,10 @@ void MainWidget::createWidgets(ZentavoAppEngine &engine, KeyboardModifierMonitor
     temperatureScale->hide();
     m_canvasView->setTemperatureScale(temperatureScale);
     m_canvasView->setTransformController(m_transformController);
+    m_canvasView->attachTools(engine.toolSet->stateMachine.get(), engine.toolSet->canvasNavigatorScene.get());
     auto *navigatorButton = new QToolButton;
     navigatorButton->setObjectName(QStringLiteral("navigatorButton"));
-    navigatorButton->setDefaultAction(m_canvasView->toggleNavigatorAction);
+    navigatorButton->setDefaultAction(CanvasView::toggleNavigatorAction());
     m_canvasView->setCornerWidget(navigatorButton);
 
     // 11. The canvas properties, the popover actions and the canvas and right tool bars.
@@ -416,7 +434,7 @@ void MainWidget::createWidgets(ZentavoAppEngine &engine, KeyboardModifierMonitor
     ContextMenuActions::registerAction(ContextMenuActions::Layers, m_layersAction);
     m_displayModeButton = new ActionGroupToolButton(this);
     m_displayModeButton->setObjectName(QStringLiteral("displayModeButton"));
-    m_displayModeButton->setActionGroup(m_canvasView->displayModes);
+    m_displayModeButton->setActionGroup(CanvasView::displayModeGroup());
     m_displayModeButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_displayModeButton->setAutoRaise(true);
     m_canvasToolBar = new QToolBar;
@@ -604,13 +622,13 @@ void MainWidget::createMenus()
           ContextMenuActions::action(ContextMenuActions::CorrectAssociation),
           separator,
           action(Delete)});
-    CanvasViewType &view = *m_canvasView;
     fill(m_viewMenu,
-         {view.zoomInAction, view.zoomOutAction, view.zoomToFitAction, view.zoomToSelectionAction,
-          m_transformController->zoomOneToOneAction(), view.toggleNavigatorAction, separator});
-    m_viewMenu->addActions(view.displayModes->actions());
+         {m_transformController->zoomInAction(), m_transformController->zoomOutAction(), CanvasView::zoomToFitAction(),
+          CanvasView::zoomToSelectionAction(), m_transformController->zoomOneToOneAction(),
+          CanvasView::toggleNavigatorAction(), separator});
+    m_viewMenu->addActions(CanvasView::displayModeGroup()->actions());
     m_viewMenu->addSeparator();
-    for (QAction *overlay : view.overlayActions)
+    for (QAction *overlay : canvasOverlayActions())
         m_viewMenu->addAction(overlay);
     fill(m_viewMenu,
          {separator, ZentavoPreferences::showGridAction(), ZentavoPreferences::snapToGridAction(),
@@ -625,14 +643,13 @@ void MainWidget::createToolBars()
     using namespace WorkAreaActions;
     ToolSet &tools = *m_engine->toolSet;
     const BarEntry separator = BarEntry::separator();
-    CanvasViewType &view = *m_canvasView;
     QAction *undo = UndoStack::undoAction;
     QAction *redo = UndoStack::redoAction;
     fill(m_canvasToolBar,
          {undo, redo, separator, StateMachine::addFixturesFromLibraryAction, StateMachine::addFixturesFromNetworkAction,
-          StateMachine::editTopologyAction, managerAction(10), separator, view.zoomOutAction, view.zoomInAction,
-          view.zoomToFitAction, view.zoomToSelectionAction, m_transformController->zoomOneToOneAction(),
-          view.toggleNavigatorAction});
+          StateMachine::editTopologyAction, managerAction(10), separator, m_transformController->zoomOutAction(),
+          m_transformController->zoomInAction(), CanvasView::zoomToFitAction(), CanvasView::zoomToSelectionAction(),
+          m_transformController->zoomOneToOneAction(), CanvasView::toggleNavigatorAction()});
     fill(m_topologyToolBar, {undo, redo});
     using Online = OnlinePanelsWidget;
     fill(m_onlineToolBar,
@@ -652,8 +669,9 @@ void MainWidget::createToolBars()
     fill(m_addFromNetworkToolBar, {ToolSet::acceleratedAssociationAction});
     fill(m_associateToolBar, {tools.associationTool ? tools.associationTool->unwindAction() : nullptr});
     fill(m_editTopologyToolBar,
-         {undo, redo, separator, view.removeLinkAction, view.reverseTopologyAction,
-          TopologyCorrections::correctTopologyAction(), actionAt(view.overlayActions, 2)});
+         {undo, redo, separator, EditTopologyTool::removeLinkAction, EditTopologyTool::reverseTopologyAction,
+          TopologyCorrections::correctTopologyAction(),
+          CanvasScenePrivate::displayAction(CanvasScenePrivate::ShowTopologyErrors)});
 }
 
 void MainWidget::layOut()
@@ -905,7 +923,7 @@ void MainWidget::projectOpened()
     m_fixturePainterWidget->refreshArrayWidgets();
     m_onlinePanels->enableExportAction();
     m_presetDirectory->refresh();
-    m_canvasView->projectOpened();
+    m_canvasView->refreshFromProject();
     m_exportDeviceLayoutAction->setEnabled(true);
     m_exportCanvasImageAction->setEnabled(true);
     m_propertiesAction->setEnabled(true);
@@ -927,7 +945,7 @@ void MainWidget::projectClosed()
 
 void MainWidget::enableLocalEditing()
 {
-    m_canvasView->setScene(m_engine->toolSet->canvasScene.get());
+    m_canvasView->setCanvasScene(m_engine->toolSet->canvasScene.get());
     m_selectAllAction->setEnabled(true);
     // The canvas disables "Select All" in the display modes that draw no fixtures.
     if (CanvasScene *canvas = m_engine->toolSet->canvasScene.get())
@@ -937,7 +955,7 @@ void MainWidget::enableLocalEditing()
 void MainWidget::disableLocalEditing()
 {
     m_selectAllAction->setEnabled(false);
-    m_canvasView->setScene(nullptr);
+    m_canvasView->setCanvasScene(nullptr);
 }
 
 void MainWidget::setPlatformConfiguration(const std::shared_ptr<PlatformConfiguration> &configuration)
@@ -957,7 +975,7 @@ void MainWidget::setPlatformConfiguration(const std::shared_ptr<PlatformConfigur
     m_canvasPropertiesWidget->setPlatformConfiguration(configuration);
     m_spectrelColourProperties->setPlatformConfiguration(configuration);
     m_propertyEditors->setPlatformConfiguration(configuration);
-    m_canvasView->setPlatformConfiguration(configuration);
+    m_canvasView->setPlatformConfiguration(canvasVideoCapability(configuration));
     m_networkTopology->setPlatformConfiguration(configuration);
     m_discoveredPanels->setPlatformConfiguration(configuration);
     m_onlinePanels->setPlatformConfiguration(configuration);
@@ -982,17 +1000,19 @@ void MainWidget::setPlatformConfiguration(const std::shared_ptr<PlatformConfigur
 
 void MainWidget::canvasScaleChanged(double newScale, double oldScale)
 {
-    m_canvasView->canvasScaleChanged(newScale, oldScale);
+    // The view keeps its centre itself when the canvas properties bring the new scale.
+    Q_UNUSED(newScale);
+    Q_UNUSED(oldScale);
 }
 
 void MainWidget::canvasPropertiesChanged(const Archive::ObjectChangeSignal &change)
 {
-    m_canvasView->canvasPropertiesChanged(change);
+    m_canvasView->onCanvasPropertiesChanged(change);
 }
 
 void MainWidget::videoPropertiesChanged(const Archive::ObjectChangeSignal &change)
 {
-    m_canvasView->videoPropertiesChanged(change);
+    m_canvasView->onVideoPropertiesChanged(change);
 }
 
 void MainWidget::presetsChanged(const Archive::ArrayChangeSignal &change)

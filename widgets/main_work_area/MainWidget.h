@@ -25,6 +25,9 @@
 #include <memory>
 
 class ActionGroupToolButton;
+namespace Calvio {
+class OperationDelegate;
+}
 class KeyboardModifierMonitor;
 class LanguagePicker;
 class LogView;
@@ -72,7 +75,10 @@ public:
     static QAction *zoomOneToOneAction;
     static QAction *displayModeWidgetAction;
 
-    MainWidget(ZentavoAppEngine &engine, KeyboardModifierMonitor &monitor, QWidget *parent = nullptr);
+    // `profileProvider` (may be null) gives the panel properties panel's parameter table the panel
+    // profiles; it outlives the widget.
+    MainWidget(ZentavoAppEngine &engine, KeyboardModifierMonitor &monitor, QWidget *parent = nullptr,
+               Calvio::OperationDelegate *profileProvider = nullptr);
     // Saves the lower pane's height, removes the notification listener.
     ~MainWidget() override;
 
@@ -133,6 +139,7 @@ private:
     void retranslateWidgets();
     void retranslateMenus();
 
+    Calvio::OperationDelegate *m_profileProvider = nullptr;
     ZentavoAppEngine *m_engine;
     StateMachine *m_stateMachine;
     int m_currentTabKind = CanvasTab;

@@ -2,20 +2,9 @@
 #include "widgets/property_widgets/PanelPropertiesWidget.h"
 #include "widgets/video_panels/VideoPanelEditors.h"
 
-#include "appengine/actions/ContextMenuActions.h"
-
-#include <QKeySequence>
+#include "platform_definitions/PlatformDefinition.h"
 
 namespace {
-
-QAction *makeAction(QObject *parent, const QString &text, bool checkable = false,
-                    const QKeySequence &shortcut = QKeySequence())
-{
-    auto *action = new QAction(text, parent);
-    action->setCheckable(checkable);
-    action->setShortcut(shortcut);
-    return action;
-}
 
 ConfiguredStandIn *configured(const char *className)
 {
@@ -34,46 +23,6 @@ void StandInWidget::recordConfiguration(const char *name, const std::shared_ptr<
     record(QLatin1String(name) + (configuration ? QStringLiteral("(configuration)") : QStringLiteral("(none)")));
 }
 
-CanvasViewStandIn::CanvasViewStandIn(ZentavoAppEngine &) : StandInWidget("CanvasView")
-{
-    zoomInAction = makeAction(this, QStringLiteral("Zoom In"), false, QKeySequence::ZoomIn);
-    zoomOutAction = makeAction(this, QStringLiteral("Zoom Out"), false, QKeySequence::ZoomOut);
-    zoomToFitAction = makeAction(this, QStringLiteral("Zoom To Fit"));
-    zoomToSelectionAction = makeAction(this, QStringLiteral("Zoom To Selection"));
-    toggleNavigatorAction = makeAction(this, QStringLiteral("Toggle Navigator"), true);
-    displayModes = new QActionGroup(this);
-    for (const char *text :
-         {"Edit", "Rear Edit", "Video Only", "Video And Fixtures", "Video On Fixtures Only", "Heat Map"})
-        displayModes->addAction(makeAction(this, QLatin1String(text), true));
-    displayModes->actions().first()->setChecked(true);
-    for (const char *text :
-         {"Show Root Nodes", "Show Topology", "Show Topology Errors", "Show Group Names", "Show Online State"})
-        overlayActions.push_back(makeAction(this, QLatin1String(text), true));
-    removeLinkAction = makeAction(this, QStringLiteral("Remove Link"));
-    reverseTopologyAction = makeAction(this, QStringLiteral("Reverse Topology"));
-    ContextMenuActions::registerAction(ContextMenuActions::ZoomToFit, zoomToFitAction);
-    ContextMenuActions::registerAction(ContextMenuActions::ZoomToSelection, zoomToSelectionAction);
-    ContextMenuActions::registerAction(ContextMenuActions::ToggleNavigator, toggleNavigatorAction);
-}
-
-void CanvasViewStandIn::setNavigator(QWidget *navigator)
-{
-    navigator->setParent(this);
-    navigator->hide();
-    record(QStringLiteral("setNavigator"));
-}
-
-void CanvasViewStandIn::setCornerWidget(QWidget *widget)
-{
-    widget->setParent(this);
-    record(QStringLiteral("setCornerWidget"));
-}
-
-void CanvasViewStandIn::canvasScaleChanged(double newScale, double oldScale)
-{
-    record(QStringLiteral("canvasScaleChanged(%1, %2)").arg(newScale).arg(oldScale));
-}
-
 PropertyEditorsWidgetType *createPropertyEditorsWidget(PropertyWidgetList *list)
 {
     installVideoPanelEditors();
@@ -82,11 +31,12 @@ PropertyEditorsWidgetType *createPropertyEditorsWidget(PropertyWidgetList *list)
     return editors;
 }
 
-void installPanelPropertiesEditor(PanelOsdController *controller)
+void installPanelPropertiesEditor(PanelOsdController *controller, Calvio::OperationDelegate *profileProvider)
 {
     PropertyEditorsWidget::setEditorFactory(
-        PropertyIds::Panel, [controller](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
-            return new PanelPropertiesWidget(configuration, nullptr, {controller, nullptr});
+        PropertyIds::Panel,
+        [controller, profileProvider](const std::shared_ptr<PlatformConfiguration> &configuration, PropertyId) {
+            return new PanelPropertiesWidget(configuration, nullptr, {controller, profileProvider});
         });
 }
 
@@ -167,17 +117,36 @@ CanvasTransformControllerType *createCanvasTransformController(QObject *parent)
 
 CanvasViewType *createCanvasView(ZentavoAppEngine &engine)
 {
-    return new CanvasViewStandIn(engine);
+    auto *view = new CanvasView(engine);
+    view->setObjectName(QStringLiteral("CanvasView"));
+    return view;
 }
 
-QWidget *createCanvasNavigator()
+CanvasNavigator *createCanvasNavigator()
 {
-    return new StandInWidget("CanvasNavigator");
+    auto *navigator = new CanvasNavigator;
+    navigator->setObjectName(QStringLiteral("CanvasNavigator"));
+    return navigator;
 }
 
-QWidget *createCanvasTemperatureScale()
+CanvasTemperatureScale *createCanvasTemperatureScale()
 {
-    return new StandInWidget("CanvasTemperatureScale");
+    auto *scale = new CanvasTemperatureScale;
+    scale->setObjectName(QStringLiteral("CanvasTemperatureScale"));
+    return scale;
+}
+
+CanvasVideoCapability canvasVideoCapability(const std::shared_ptr<PlatformConfiguration> &configuration)
+{
+    const std::shared_ptr<const PlatformDefinition> definition =
+        configuration ? configuration->definition() : std::shared_ptr<const PlatformDefinition>();
+    // The canvas shows the video where the platform captures frames; a platform whose Low
+    // Latency takes capture away shows it only outside Low Latency.
+    if (!definition || !(definition->features & PlatformFeature::FrameCapture))
+        return CanvasVideoCapability::None;
+    return (definition->lowLatencyRestrictions & PlatformFeature::FrameCapture)
+        ? CanvasVideoCapability::NormalLatencyOnly
+        : CanvasVideoCapability::Always;
 }
 
 CanvasPropertiesWidgetType *createCanvasPropertiesWidget()

@@ -9,7 +9,10 @@
 // Main thread only.
 
 #include "platform_configurations/PlatformConfiguration.h"
+#include "widgets/canvas/CanvasNavigator.h"
+#include "widgets/canvas/CanvasTemperatureScale.h"
 #include "widgets/canvas/CanvasTransformController.h"
+#include "widgets/canvas/CanvasView.h"
 #include "widgets/canvas/MirelModeToolBarWidget.h"
 #include "widgets/devices/OnlinePanelsWidget.h"
 #include "widgets/main_work_area/EngineDiscoveredPanelsWidget.h"
@@ -40,6 +43,9 @@ class CanvasScene;
 class FixturePainter;
 class KeyboardModifierMonitor;
 class PanelOsdController;
+namespace Calvio {
+class OperationDelegate;
+}
 class PlatformDefinition;
 class PresetEditor;
 class PresetHotKeys;
@@ -90,39 +96,6 @@ public:
     std::vector<QAction *> actions;
 };
 
-// Stands for the canvas view with its actions (zooms, navigator, display modes, overlays) and
-// the topology edit tool's "Remove Link" and "Reverse Topology".
-class CanvasViewStandIn : public StandInWidget
-{
-    Q_OBJECT
-public:
-    explicit CanvasViewStandIn(ZentavoAppEngine &engine);
-    void setNavigator(QWidget *navigator);
-    void setTemperatureScale(QWidget *scale)
-    {
-        scale->setParent(this);
-        scale->hide();
-        record("setTemperatureScale");
-    }
-    void setTransformController(CanvasTransformController *) { record(QStringLiteral("setTransformController")); }
-    void setCornerWidget(QWidget *widget);
-    void setScene(CanvasScene *scene) { record(scene ? QStringLiteral("setScene") : QStringLiteral("setScene(none)")); }
-    void projectOpened() { record(QStringLiteral("takeVideoSettings")); }
-    void disableVideoDisplayModes() { record(QStringLiteral("disableVideoDisplayModes")); }
-    void setPlatformConfiguration(const std::shared_ptr<PlatformConfiguration> &c)
-    {
-        recordConfiguration("setPlatformConfiguration", c);
-    }
-    void canvasScaleChanged(double newScale, double oldScale);
-    void canvasPropertiesChanged(const Archive::ObjectChangeSignal &) { record("canvasPropertiesChanged"); }
-    void videoPropertiesChanged(const Archive::ObjectChangeSignal &) { record("videoPropertiesChanged"); }
-
-    QAction *zoomInAction, *zoomOutAction, *zoomToFitAction, *zoomToSelectionAction, *toggleNavigatorAction;
-    QActionGroup *displayModes;
-    std::vector<QAction *> overlayActions; // root nodes, topology, topology errors, group names, online state
-    QAction *removeLinkAction, *reverseTopologyAction;
-};
-
 using PropertyEditorsWidgetType = PropertyEditorsWidget;
 using PipelineWidgetType = PipelineWidget;
 using PipelineTileGroupWidgetType = PipelineTileGroupWidget;
@@ -141,12 +114,12 @@ using OnlinePanelsWidgetType = OnlinePanelsWidget;
 using CanvasPropertiesWidgetType = CanvasPropertiesWidget;
 using PresetDirectoryWidgetType = PresetDirectoryWidget;
 using CanvasTransformControllerType = CanvasTransformController;
-using CanvasViewType = CanvasViewStandIn;
+using CanvasViewType = CanvasView;
 
 PropertyEditorsWidgetType *createPropertyEditorsWidget(PropertyWidgetList *list);
 // The panel properties panels made from now on drive this display controller (not owned; null:
 // each panel its own, which reaches no panel).
-void installPanelPropertiesEditor(PanelOsdController *controller);
+void installPanelPropertiesEditor(PanelOsdController *controller, Calvio::OperationDelegate *profileProvider);
 PipelineWidgetType *createPipelineWidget(PropertyWidgetList *list);
 PipelineTileGroupWidgetType *createPipelineTileGroupWidget(PropertyWidgetList *list);
 // The real panel; none of the three may be null.
@@ -170,8 +143,10 @@ MirelModeToolBarWidgetType *createMirelModeToolBarWidget();
 CanvasTransformControllerType *createCanvasTransformController(QObject *parent);
 CanvasViewType *createCanvasView(ZentavoAppEngine &engine);
 // The canvas's overview; the view takes it over.
-QWidget *createCanvasNavigator();
-QWidget *createCanvasTemperatureScale();
+CanvasNavigator *createCanvasNavigator();
+CanvasTemperatureScale *createCanvasTemperatureScale();
+// What the platform of the configuration shows of the video on the canvas (none without one).
+CanvasVideoCapability canvasVideoCapability(const std::shared_ptr<PlatformConfiguration> &configuration);
 // The real canvas panel.
 CanvasPropertiesWidgetType *createCanvasPropertiesWidget();
 NetworkTopologyWidgetType *createNetworkTopologyWidget();

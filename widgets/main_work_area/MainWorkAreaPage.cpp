@@ -2,8 +2,9 @@
 
 #include "platform_configurations/PlatformConfiguration.h"
 
-MainWorkAreaPage::MainWorkAreaPage(ZentavoAppEngine &engine, KeyboardModifierMonitor &monitor, QWidget *parent)
-    : MainWidget(engine, monitor, parent)
+MainWorkAreaPage::MainWorkAreaPage(ZentavoAppEngine &engine, KeyboardModifierMonitor &monitor, QWidget *parent,
+                                   Calvio::OperationDelegate *profileProvider)
+    : MainWidget(engine, monitor, parent, profileProvider)
 { }
 
 void MainWorkAreaPage::setPlatformConfiguration(quint32, const BlankSlateWidget::Platform &platform)

@@ -9,7 +9,8 @@
 class MainWorkAreaPage : public MainWidget, public WindowPage
 {
 public:
-    MainWorkAreaPage(ZentavoAppEngine &engine, KeyboardModifierMonitor &monitor, QWidget *parent = nullptr);
+    MainWorkAreaPage(ZentavoAppEngine &engine, KeyboardModifierMonitor &monitor, QWidget *parent = nullptr,
+                     Calvio::OperationDelegate *profileProvider = nullptr);
 
     QWidget *widget() override { return this; }
     void projectOpened() override { MainWidget::projectOpened(); }

@@ -9,6 +9,7 @@
 #include "widgets/canvas/tests/ArrayToolTesting.h"
 
 #include "widgets/canvas/CanvasLayer.h"
+#include "widgets/canvas/CanvasScenePrivate.h"
 #include "widgets/canvas/CanvasToolTip.h"
 
 #include "appengine/tools/FixturePainter.h"
@@ -18,6 +19,7 @@
 #include "testing/Grabs.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLineF>
 #include <QPainter>
@@ -607,6 +609,39 @@ TEST_F(GridTool, EnteringTheStateHandsTheToolToThePainterWhoseCommitIsOneUndoSte
     array.record()->exitedArrayState();
     EXPECT_TRUE(grid.isNull());
     EXPECT_EQ(painter.arrayTool(), nullptr);
+    painter.exitedAddOfflineFixtureState();
+    scene.setFixturePainter(nullptr);
+}
+
+// While the fixture painter draws an array, the scene hands the first drag's moves and its release
+// to the array tool (the press reached the painter before the tool existed).
+TEST_F(GridTool, TheScenesMovesAndReleaseReachTheToolOfTheArrayBeingDrawn)
+{
+    FixturePainter painter(&array.model, static_cast<FixtureTopology *>(nullptr));
+    CanvasScene &scene = *array.project.scene;
+    scene.setFixturePainter(&painter);
+    scene.attachTools(nullptr, nullptr, &array.model, nullptr);
+    ASSERT_TRUE(array.record()->layerItems.count(0));
+    painter.setLayerItem(array.record()->layerItems.at(0), 0);
+    painter.setLibrarySelection(canvas_drag_test::DragPanelKey);
+    painter.enteredAddOfflineFixtureState();
+    array.setOrigin(QPointF(200, 200));
+    array.record()->enteredGridArrayState();
+    array.record()->state = CanvasScenePrivate::AddingOfflineFixtures;
+    array.record()->pressedButton = Qt::LeftButton;
+    QPointer<GridArrayTool> grid = qobject_cast<GridArrayTool *>(painter.arrayTool());
+    ASSERT_TRUE(grid);
+
+    QCoreApplication::sendEvent(&scene, drag(QPointF(285, 245), QPointF(200, 200)).get());
+    EXPECT_EQ(grid->cellCount(), 6u) << "the drag sized the array";
+    QCoreApplication::sendEvent(&scene, release(QPointF(285, 245)).get());
+    EXPECT_EQ(grid->cellCount(), 6u);
+    EXPECT_EQ(painter.arrayTool(), grid.data()) << "the release created no fixture and kept the array";
+    for (auto it = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); it.next();)
+        ADD_FAILURE() << "a fixture was created by the release";
+
+    array.record()->state = CanvasScenePrivate::Idle;
+    array.record()->exitedArrayState();
     painter.exitedAddOfflineFixtureState();
     scene.setFixturePainter(nullptr);
 }

@@ -13,6 +13,12 @@
 #include "widgets/property_widgets/PanelOsdControlWidget.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
 
+#include "widgets/canvas/CanvasFixture.h"
+#include "widgets/canvas/CanvasNavigator.h"
+#include "widgets/canvas/CanvasScene.h"
+#include "widgets/canvas/CanvasTemperatureScale.h"
+#include "widgets/canvas/CanvasView.h"
+
 #include "appengine/drawing/KeyboardModifierMonitor.h"
 #include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
@@ -49,6 +55,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -65,6 +72,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -536,15 +544,33 @@ TEST_F(MainWidgetTest, ProjectOpenedAndClosed)
     widget->setProjectPath(QStringLiteral("/a/b/c.zvb"));
     EXPECT_EQ(text(child<QLabel>("projectLabel")->text()), "c.zvb");
 
+    auto *view = child<CanvasView>("CanvasView");
     widget->enableLocalEditing();
     EXPECT_TRUE(MainWidget::selectAllAction->isEnabled());
+    EXPECT_NE(view->scene(), nullptr);
+    EXPECT_EQ(view->scene(), static_cast<QGraphicsScene *>(engine.toolSet->canvasScene.get()))
+        << "the engine's canvas is shown";
     widget->disableLocalEditing();
     EXPECT_FALSE(MainWidget::selectAllAction->isEnabled());
-    EXPECT_EQ(child<CanvasViewStandIn>("CanvasView")->calls().mid(4),
-              (QStringList{QStringLiteral("takeVideoSettings"), QStringLiteral("disableVideoDisplayModes"),
-                           QStringLiteral("setScene"), QStringLiteral("setScene(none)")}));
-    widget->canvasScaleChanged(2, 1);
-    EXPECT_EQ(text(child<CanvasViewStandIn>("CanvasView")->calls().last()), "canvasScaleChanged(2, 1)");
+    EXPECT_EQ(view->scene(), nullptr);
+    // The view holds the navigator and the legend; its corner button toggles the navigator.
+    EXPECT_NE(view->findChild<CanvasNavigator *>(), nullptr);
+    EXPECT_NE(view->findChild<CanvasTemperatureScale *>(), nullptr);
+    // The legend's bar is the heat colour table, hottest at the top.
+    const QImage bar(QStringLiteral(":/images/temperature_scale.png"));
+    ASSERT_EQ(bar.size(), QSize(20, 256));
+    for (const int row : {0, 40, 128, 200, 255}) {
+        const QColor shown = bar.pixelColor(10, row);
+        const QColor table = QColor::fromRgb(CanvasFixture::heatColours()[size_t(255 - row)]);
+        EXPECT_LE(std::abs(shown.red() - table.red()) + std::abs(shown.green() - table.green()) +
+                      std::abs(shown.blue() - table.blue()),
+                  12)
+            << "row " << row;
+    }
+    auto *corner = qobject_cast<QToolButton *>(view->cornerWidget());
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->defaultAction(), CanvasView::toggleNavigatorAction());
+    EXPECT_EQ(text(corner->defaultAction()->text()), "Toggle Navigator");
 }
 
 // The lower pane's height is kept across constructions; it starts 1 pixel high.
