@@ -28,6 +28,16 @@ namespace {
 
 constexpr quint16 MirelResetPid = 7;
 
+// The mode's record of the open project, or null without a project database.
+template<typename Record> const Record *mirelProjectRecord(const Archive::ObjectRef &ref)
+{
+    try {
+        return Archive::getObject(ref).as<Record>();
+    } catch (const Archive::archive_exception &) {
+        return nullptr;
+    }
+}
+
 const MirelItems *committedMirelItems(quint32 fixtureId)
 {
     return Archive::getObject(MIREL_ITEMS_ARRAY_ID, fixtureId).as<MirelItems>();
@@ -178,7 +188,7 @@ void MirelModeTool::enterMode()
     installApplicationFilter();
     suspendedForRemote = false;
 
-    const auto *modeData = Archive::getObject(mirelModeDataRef).as<MirelModeData>();
+    const auto *modeData = mirelProjectRecord<MirelModeData>(mirelModeDataRef);
     const int target = modeData ? modeData->selectionMask : AllSeams;
     if (canvas)
         canvas->rubberBand = QRectF();
@@ -417,7 +427,7 @@ void MirelModeTool::onMirelModeChange(int mode)
 
 void MirelModeTool::refreshSeamsEnabled()
 {
-    const auto *adjacent = Archive::getObject(mirelAdjacentFixturesRef).as<MirelAdjacentFixtures>();
+    const auto *adjacent = mirelProjectRecord<MirelAdjacentFixtures>(mirelAdjacentFixturesRef);
     if (!adjacent)
         return;
     const MirelModeCache &cache = MirelModeCache::instance();
