@@ -28,6 +28,7 @@
 #include "archive/ArrayTransponder.h"
 #include "archive/ObjectTransponder.h"
 #include "fixture_library/DiskFixtureLibrary.h"
+#include "main/MirelModeControl.h"
 #include "main/UserInterface.h"
 #include "mirel/MirelAdjacencyManager.h"
 #include "mirel/MirelInterface.h"
@@ -609,12 +610,17 @@ void ManagementApp::applyMirelModeData(const MirelModeData *oldData, const Mirel
 {
     if (!newData)
         return;
+    // The Mirel tool's check boxes follow the four switches.
+    MirelToolInterface::instance().modeDataChanged(oldData, newData);
     // The seam mode travels as 16 bits: only a change there redraws the adjustment image.
     const auto mode = [](const MirelModeData &data) { return quint16(data.selectionMask); };
     if (oldData && mode(*oldData) == mode(*newData))
         return;
     EngineMembers::forward("MirelInterface::setAdjustmentMode", m_engine.mirelInterface,
                            [&](MirelInterface &mirel) { mirel.setAdjustmentMode(mode(*newData)); });
+    // The canvas's tool switches its selection mode (entering the mode reads the first one).
+    if (oldData && m_engine.toolSet && m_engine.toolSet->canvasScene)
+        m_engine.toolSet->canvasScene->notifyMirelModeChange(unsigned(newData->selectionMask));
 }
 
 void ManagementApp::onArchiveImageDataChange(const Archive::ObjectChangeSignal &signal)

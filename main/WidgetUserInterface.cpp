@@ -193,6 +193,11 @@ void WidgetUserInterface::setEngine(ZentavoAppEngine &engine)
         setup.makeMainPage = [this, &engine, profiles](KeyboardModifierMonitor *monitor) -> WindowPage * {
             auto *page = new MainWorkAreaPage(engine, *monitor, nullptr, profiles);
             m_workArea = page;
+            // The video button is checked while the wall shows the input video, however switched.
+            if (ManagementApp *current = ManagementApp::instance()) {
+                QObject::connect(current, &ManagementApp::pressMirelVideoButton, page->mirelToolBarWidget(),
+                                 &MirelModeToolBarWidget::setVideoButtonChecked);
+            }
             return page;
         };
     }

@@ -9,7 +9,7 @@
 #include "archive/ArchiveException.h"
 #include "archive/ArrayChange.h"
 #include "archive/EditTransaction.h"
-#include "main/MirelAdjacencyProgressDialog.h"
+#include "main/MirelAdjacencyPrompt.h"
 #include "main/UserInterface.h"
 #include "mirel/MirelInterface.h"
 #include "panel_comms/BlockReadManager.h"
@@ -132,6 +132,6 @@ void LocalManagementApp::beginMirelMode(bool showProgress)
                    error.what());
     }
     QCoreApplication::processEvents();
-    if (!showProgress || MirelAdjacencyProgressDialog::exec(UserInterface::instance().mainWindow()))
+    if (!showProgress || MirelAdjacencyPrompt::exec(UserInterface::instance().mainWindow()))
         enterMirelMode();
 }

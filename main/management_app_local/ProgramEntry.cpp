@@ -3,6 +3,7 @@
 #include "management_app_local/CrashHandler.h"
 #include "management_app_local/LocalManagementApp.h"
 
+#include "main/CanvasMirelTool.h"
 #include "main/WidgetUserInterface.h"
 #include "management_app_local/LocalStartScreen.h"
 #include "widgets/dialogs/WidgetDialogs.h"
@@ -81,6 +82,7 @@ int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSe
             return sources;
         });
         Dialogs::install(&dialogs);
+        installCanvasMirelTool(*app);
         // The crash client information segment, shared with the crash monitor and the crash
         // reporter: the application fills it and the engine keeps the processor status record in
         // it. The segment object belongs to the process and outlives the application.
@@ -88,6 +90,7 @@ int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSe
             app->engine().sharedClientInfo = std::shared_ptr<SharedClientInfo>(info, [](SharedClientInfo *) {});
         result = QApplication::exec();
         // The interface's windows go before the application object.
+        uninstallCanvasMirelTool();
         Dialogs::install(nullptr);
         UserInterface::install(nullptr);
         ManagementApp::destroyInstance();

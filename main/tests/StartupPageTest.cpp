@@ -453,6 +453,13 @@ TEST(StartupPage, OpeningAProjectShowsTheMainWorkAreaOnTheWindow)
     ui().presetsChanged(Archive::ArrayChangeSignal{});
     EXPECT_NE(canvas->scene(), nullptr) << "local editing shows the canvas again";
     EXPECT_EQ(presets->tileCount(), tilesBefore + 1);
+    // The Mirel tool bar's video button is checked while the wall shows the input video.
+    MirelModeToolBarWidget *mirelToolBar = workArea->mirelToolBarWidget();
+    ASSERT_NE(mirelToolBar, nullptr);
+    app().setMirelVideoEnabled(false);
+    EXPECT_TRUE(mirelToolBar->videoButton->isChecked());
+    app().setMirelVideoEnabled(true);
+    EXPECT_FALSE(mirelToolBar->videoButton->isChecked());
 
     app().closeProjectPrivate();
     QCoreApplication::processEvents();

@@ -23,6 +23,7 @@
 #include <vector>
 
 class CanvasScenePrivate;
+class MirelItems;
 class MirelModeData;
 class QAction;
 class QActionGroup;
@@ -43,6 +44,7 @@ using FixtureToMirelSettingsMap = std::map<quint32, std::vector<std::pair<qint32
 
 Q_DECLARE_METATYPE(FixtureToMirelMap)
 Q_DECLARE_METATYPE(FixtureToMirelSettingsMap)
+Q_DECLARE_METATYPE(Zentavo::MirelAdjustmentType)
 
 // The fixtures whose panel association was made or dropped, for handleFixtureAssociationChange.
 struct MirelAssociationChange
@@ -244,11 +246,15 @@ private:
     void applySelectionMode(int mode);
     // Moves the items of the kinds in bits from map into out (seams by orientation and edge).
     static void collect(FixtureToMirelMap &map, FixtureToMirelMap &out, int bits);
+    // The same over the three selected maps into deselect and the three highlighted ones into
+    // unhighlight.
+    void collectAll(int bits, FixtureToMirelMap &deselect, FixtureToMirelMap &unhighlight);
     // Whether a seam belongs to the selection mode.
     static bool seamInMode(bool vertical, bool onPanelEdge, int mode);
     // One edit transaction over the listed fixtures' items; the editor returns whether it changed
     // a flag. Fixtures without items are skipped; a database failure drops the whole edit.
-    template<typename Edit> void editItems(const FixtureToMirelMap &itemIds, Edit &&edit);
+    using ItemsEdit = std::function<bool(quint32 fixtureId, MirelItems &items, const std::vector<qint32> &ids)>;
+    void editItems(const FixtureToMirelMap &itemIds, const ItemsEdit &edit);
     void queueSelected(const FixtureToMirelMap &map, bool state);
     void queueHighlighted(const FixtureToMirelMap &map, bool state);
     void queueVisible(const FixtureToMirelMap &map, bool visible);

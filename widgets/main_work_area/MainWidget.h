@@ -105,6 +105,7 @@ public:
     int lowerPaneHeight() const { return m_lowerPaneHeight; }
     PresetHotKeys *presetHotKeys() const { return m_presetHotKeys; }
     QMenuBar *menuBar() const { return m_menuBar; }
+    MirelModeToolBarWidgetType *mirelToolBarWidget() const { return m_mirelToolBarWidget; }
     QAction *exportDeviceLayoutAction() const { return m_exportDeviceLayoutAction; }
     QAction *exportCanvasImageAction() const { return m_exportCanvasImageAction; }
     QAction *propertiesAction() const { return m_propertiesAction; }
@@ -192,7 +193,7 @@ private:
     QToolBar *m_addFromNetworkToolBar = nullptr;
     QToolBar *m_associateToolBar = nullptr;
     QWidget *m_mirelPage = nullptr;
-    QWidget *m_mirelToolBarWidget = nullptr;
+    MirelModeToolBarWidgetType *m_mirelToolBarWidget = nullptr;
     QWidget *m_editTopologyPage = nullptr;
     QToolBar *m_editTopologyToolBar = nullptr;
     CanvasTransformControllerType *m_transformController = nullptr;

@@ -96,9 +96,9 @@ DiscoveredPanelsWidgetType *createDiscoveredPanelsWidget(ZentavoAppEngine &engin
     return new EngineDiscoveredPanelsWidget(engine);
 }
 
-QWidget *createMirelModeToolBarWidget()
+MirelModeToolBarWidgetType *createMirelModeToolBarWidget()
 {
-    return new StandInWidget("MirelModeToolBarWidget");
+    return new MirelModeToolBarWidget;
 }
 
 CanvasTransformControllerType *createCanvasTransformController(QObject *parent)

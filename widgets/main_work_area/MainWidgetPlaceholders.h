@@ -13,6 +13,7 @@
 #include "widgets/canvas/CanvasTemperatureScale.h"
 #include "widgets/canvas/CanvasTransformController.h"
 #include "widgets/canvas/CanvasView.h"
+#include "widgets/canvas/MirelModeToolBarWidget.h"
 #include "widgets/devices/OnlinePanelsWidget.h"
 #include "widgets/main_work_area/EngineDiscoveredPanelsWidget.h"
 #include "widgets/pipeline/PipelineTileGroupWidget.h"
@@ -87,6 +88,7 @@ using OutputColourSpacePropertiesWidgetType = OutputColourSpacePropertiesWidget;
 using SpectrelWidgetType = SpectrelWidget;
 using SpectrelColourPropertiesWidgetType = SpectrelColourPropertiesWidget;
 using SpectrelTaskWidgetType = SpectrelTaskWidget;
+using MirelModeToolBarWidgetType = MirelModeToolBarWidget;
 using DiscoveredPanelsWidgetType = EngineDiscoveredPanelsWidget;
 using NetworkTopologyWidgetType = NetworkTopologyWidget;
 using OnlinePanelsWidgetType = OnlinePanelsWidget;
@@ -118,7 +120,8 @@ QWidget *createSpectrelToolBar();
 SpectrelTaskWidgetType *createSpectrelTaskWidget();
 // The discovered-panels browser; its action: "Highlight Strings".
 DiscoveredPanelsWidgetType *createDiscoveredPanelsWidget(ZentavoAppEngine &engine);
-QWidget *createMirelModeToolBarWidget();
+// The real tool bar of the Mirel mode.
+MirelModeToolBarWidgetType *createMirelModeToolBarWidget();
 CanvasTransformControllerType *createCanvasTransformController(QObject *parent);
 CanvasViewType *createCanvasView(ZentavoAppEngine &engine);
 // The canvas's overview; the view takes it over.

@@ -9,7 +9,7 @@
 #include "firmware/ProcessorFirmwareLibrary.h"
 #include "fixture_library/FixtureLibrary.h"
 #include "hardware/simulation/Unit.h"
-#include "main/MirelAdjacencyProgressDialog.h"
+#include "main/MirelAdjacencyPrompt.h"
 #include "panel_comms/BlockReadManager.h"
 #include "panel_comms/PanelController.h"
 #include "processor_comms/ConnectionPackets.h"
@@ -22,6 +22,7 @@
 #include "testing/LogCapture.h"
 #include "video_engine/VideoEngineEvents.h"
 #include "vortan_widgets/FeedbackAction.h"
+#include "widgets/dialogs/MirelAdjacencyProgressDialog.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/IpControlProfile.h"
@@ -37,8 +38,12 @@
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_session_data/StorageLocations.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -566,7 +571,7 @@ protected:
     }
     void TearDown() override
     {
-        MirelAdjacencyProgressDialog::setRunner({});
+        MirelAdjacencyPrompt::setRunner({});
         client.reset();
         LoopbackClientTest::TearDown();
         app().closeProjectPrivate();
@@ -607,7 +612,7 @@ TEST_F(MirelModeEntry, TheDialogDecidesAndAClientKeepsTheUnitOut)
             ASSERT_TRUE(response && response->result == LocalManagementApp::Accepted) << row.name;
         }
         bool shown = false;
-        MirelAdjacencyProgressDialog::setRunner([&shown, &row](QWidget *) {
+        MirelAdjacencyPrompt::setRunner([&shown, &row](QWidget *) {
             shown = true;
             return row.accepted;
         });
@@ -617,6 +622,54 @@ TEST_F(MirelModeEntry, TheDialogDecidesAndAClientKeepsTheUnitOut)
             EXPECT_FALSE(committed<MirelAdjacentFixtures>(mirelAdjacentFixturesRef)->finishRequested) << row.name;
         }
         EXPECT_EQ(committed<MirelModeState>(mirelModeStateRef)->modeActive, row.modeActive) << row.name;
+    }
+}
+
+// Without a window the question is accepted at once; over a window the real dialog runs modally,
+// follows the application object's adjacency notifications and is gone afterwards.
+TEST_F(MirelModeEntry, OverAWindowTheProgressDialogAsks)
+{
+    EXPECT_TRUE(MirelAdjacencyPrompt::exec(nullptr));
+    editOrAdd<MirelAdjacentFixtures>(mirelAdjacentFixturesRef, [](MirelAdjacentFixtures &m) {
+        m.parameterTotal = 10;
+        m.parametersSent = 3;
+        m.fixturesPending = 0;
+    });
+    QWidget window;
+    window.show();
+    const auto notify = [](quint32 sent) {
+        auto after = std::make_shared<MirelAdjacentFixtures>();
+        after->parameterTotal = 10;
+        after->parametersSent = sent;
+        emit app().mirelAdjacentFixturesChange(Archive::ObjectChangeSignal(
+            Archive::currentDatabaseId(), mirelAdjacentFixturesRef.arrayId, mirelAdjacentFixturesRef.objectId,
+            Archive::ConstObjectPtr(after), Archive::ConstObjectPtr()));
+    };
+    for (const bool accept : {true, false}) {
+        QPointer<MirelAdjacencyProgressDialog> shown;
+        bool parented = false, okWhileRunning = true, okWhenComplete = false;
+        QTimer::singleShot(0, [&] {
+            shown = qobject_cast<MirelAdjacencyProgressDialog *>(QApplication::activeModalWidget());
+            if (!shown) {
+                if (QWidget *other = QApplication::activeModalWidget())
+                    other->close();
+                return;
+            }
+            parented = shown->parentWidget() == &window;
+            notify(5);
+            okWhileRunning = shown->okButton()->isEnabled();
+            notify(10);
+            okWhenComplete = shown->okButton()->isEnabled();
+            if (accept)
+                shown->okButton()->click();
+            else
+                shown->buttonBox->button(QDialogButtonBox::Cancel)->click();
+        });
+        EXPECT_EQ(MirelAdjacencyPrompt::exec(&window), accept);
+        EXPECT_TRUE(parented) << accept;
+        EXPECT_FALSE(okWhileRunning) << accept;
+        EXPECT_TRUE(okWhenComplete) << accept;
+        EXPECT_TRUE(shown.isNull()) << accept;
     }
 }
 

@@ -1,0 +1,92 @@
+// The canvas's Mirel tool behind the application's seam: the lookup of the scene's tool, the
+// questions through the UserInterface and the panel parameter writes by node address.
+
+#include "main/tests/AppTesting.h"
+
+#include "appengine/engine/ToolSet.h"
+#include "main/CanvasMirelTool.h"
+#include "mirel/PanelParameterHooks.h"
+#include "widgets/canvas/MirelModeTool.h"
+
+#include <QAction>
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace app_testing;
+
+struct CanvasMirelParameterHooks : PanelParameterHooks
+{
+    std::vector<std::string> writes;
+    void writePanelParameter(const std::set<quint64> &nodes, const PID &pid, const QByteArray &value,
+                             bool checkValid) override
+    {
+        std::string text;
+        for (const quint64 node : nodes)
+            text += QString::number(node, 16).toStdString() + " ";
+        writes.push_back(text + std::to_string(pid.id) + "=" + value.toHex().toStdString() +
+                         (checkValid ? " checked" : ""));
+    }
+};
+
+class CanvasMirelToolTest : public AppProjectTest
+{
+protected:
+    void SetUp() override
+    {
+        AppProjectTest::SetUp();
+        installCanvasMirelTool(app());
+        PanelParameterHooks::install(&parameters);
+    }
+    void TearDown() override
+    {
+        PanelParameterHooks::install(nullptr);
+        uninstallCanvasMirelTool();
+        AppProjectTest::TearDown();
+    }
+    static CanvasMirelTool &seam() { return static_cast<CanvasMirelTool &>(MirelToolInterface::instance()); }
+
+    CanvasMirelParameterHooks parameters;
+};
+
+TEST_F(CanvasMirelToolTest, TheSeamReachesTheSceneTool)
+{
+    ASSERT_TRUE(app().engine().toolSet && app().engine().toolSet->canvasScene);
+    MirelModeTool *tool = seam().tool();
+    ASSERT_NE(tool, nullptr);
+    // The filter goes back only while the mode runs.
+    seam().installEventFilter();
+    EXPECT_FALSE(tool->isFiltering());
+    // The exit question is the tool's, through the UserInterface; Cancel keeps everything.
+    headless().clear();
+    headless().scriptAnswer(QMessageBox::Cancel);
+    EXPECT_FALSE(seam().confirmExit(QStringLiteral("Leave?")));
+    ASSERT_EQ(headless().boxes().size(), 1u);
+    EXPECT_EQ(headless().boxes()[0].title, QStringLiteral("Exit MIREL Mode"));
+    headless().scriptAnswer(QMessageBox::Ok);
+    EXPECT_TRUE(seam().confirmExit(QStringLiteral("Leave?")));
+}
+
+TEST_F(CanvasMirelToolTest, PanelParametersGoToTheFixturesNodes)
+{
+    // Fixture 5 is associated; fixture 3 has no node and is left out.
+    MirelToolHooks::instance().setFixtureParameters({3, 5}, 7, QByteArray(1, '\0'));
+    ASSERT_EQ(parameters.writes.size(), 1u);
+    EXPECT_EQ(parameters.writes[0], QString::number(AssociatedNode, 16).toStdString() + " 7=00 checked");
+    // No fixture with a node: nothing is written.
+    MirelToolHooks::instance().setFixtureParameters({3}, 7, QByteArray(1, '\0'));
+    EXPECT_EQ(parameters.writes.size(), 1u);
+}
+
+TEST_F(CanvasMirelToolTest, ResetQuestionsAnswerYesOnlyForYes)
+{
+    for (const int answer : {int(QMessageBox::Yes), int(QMessageBox::Cancel)}) {
+        headless().clear();
+        headless().scriptAnswer(answer);
+        EXPECT_EQ(MirelToolHooks::instance().askReset(QStringLiteral("Reset Selected Seams?"), QStringLiteral("t")),
+                  answer == QMessageBox::Yes);
+    }
+}
