@@ -103,6 +103,45 @@ int stepValue(int step, int low, int high)
     return (step / DragSteps) % 2 ? high - at % span : low + at % span;
 }
 
+// One 100-step drag per iteration, `setStep` sending each step's position (a slider held down
+// meanwhile when given), committed after its release; then the rates.
+template<class SetStep>
+void runDrags(benchmark::State &state, ColourRig &rig, const int &sets, SetStep setStep, VortanSlider *slider = nullptr)
+{
+    rig.finish();
+    rig.clearStack();
+    const int setsBefore = sets;
+    int drags = 0;
+    int undoSteps = 0;
+    for (auto _ : state) {
+        const int before = rig.undoSteps();
+        if (slider)
+            slider->setSliderDown(true);
+        for (int step = 0; step < DragSteps; ++step) {
+            setStep(drags * DragSteps + step);
+            rig.tick();
+        }
+        if (slider)
+            slider->setSliderDown(false);
+        rig.finish();
+        undoSteps += rig.undoSteps() - before;
+        ++drags;
+    }
+    rates(state, rig, drags, sets - setsBefore, undoSteps);
+}
+
+// What a panel bound to one model needs.
+struct PanelHost
+{
+    configuration_test::Log log;
+    configuration_test::RecordingModelFactory factory{log};
+    ZentavoAppEngine engine;
+    std::shared_ptr<PlatformConfiguration> configuration(int id, AbstractPropertyModel *model)
+    {
+        return std::make_shared<panel_testing::ModelConfiguration>(engine, factory, id, model);
+    }
+};
+
 void gainSliderDrag(benchmark::State &state)
 {
     ColourRig rig;
@@ -132,32 +171,22 @@ void gainSliderDrag(benchmark::State &state)
             waiting = false;
         }
     });
-    rig.finish();
-    rig.clearStack();
-    int drags = 0;
-    int undoSteps = 0;
-    for (auto _ : state) {
-        const int before = rig.undoSteps();
-        slider->setSliderDown(true);
-        for (int step = 0; step < DragSteps; ++step) {
+    runDrags(
+        state, rig, proxy.sets,
+        [&](int step) {
+            // The model answers within the tick or not at all before the next step.
             waiting = true;
             sent = Clock::now();
-            slider->setValue(stepValue(drags * DragSteps + step, 1000, 64000));
-            rig.tick();
-            waiting = false;
-        }
-        slider->setSliderDown(false);
-        rig.finish();
-        undoSteps += rig.undoSteps() - before;
-        ++drags;
-    }
-    rates(state, rig, drags, proxy.sets, undoSteps);
+            slider->setValue(stepValue(step, 1000, 64000));
+        },
+        slider);
+    waiting = false;
     if (!latencies.empty()) {
         std::sort(latencies.begin(), latencies.end());
         state.counters["stepToValueChanged_us"] = latencies[latencies.size() / 2];
         state.counters["stepToValueChangedMax_us"] = latencies.back();
     }
-    state.counters["valueChangedPerStep"] = double(latencies.size()) / (drags * DragSteps);
+    state.counters["valueChangedPerStep"] = double(latencies.size()) / double(state.iterations() * DragSteps);
 }
 BENCHMARK(gainSliderDrag)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -166,32 +195,15 @@ void correctionValueDrag(benchmark::State &state)
     ColourRig rig;
     Counting<ColourCorrectionPropertyModel> model{&rig.editor, nullptr};
     model.reload();
-    configuration_test::Log log;
-    configuration_test::RecordingModelFactory factory{log};
-    ZentavoAppEngine engine;
-    auto configuration = std::make_shared<panel_testing::ModelConfiguration>(engine, factory, 14, &model);
-    ColourCorrectionPropertiesWidget panel(configuration, &rig.editor);
+    PanelHost host;
+    ColourCorrectionPropertiesWidget panel(host.configuration(14, &model), &rig.editor);
     panel.show();
     auto *value = panel.findChild<DragValWidget *>(QStringLiteral("limeBrightness"));
     if (!value) {
         state.SkipWithError("no lime brightness value");
         return;
     }
-    rig.finish();
-    rig.clearStack();
-    int drags = 0;
-    int undoSteps = 0;
-    for (auto _ : state) {
-        const int before = rig.undoSteps();
-        for (int step = 0; step < DragSteps; ++step) {
-            value->setValue(stepValue(drags * DragSteps + step, -90, 90));
-            rig.tick();
-        }
-        rig.finish();
-        undoSteps += rig.undoSteps() - before;
-        ++drags;
-    }
-    rates(state, rig, drags, model.sets, undoSteps);
+    runDrags(state, rig, model.sets, [&](int step) { value->setValue(stepValue(step, -90, 90)); });
 }
 BENCHMARK(correctionValueDrag)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -204,34 +216,16 @@ void lutStrengthDrag(benchmark::State &state)
     });
     Counting<ColourLutPropertyModel> model{&rig.editor, nullptr};
     model.attach();
-    configuration_test::Log log;
-    configuration_test::RecordingModelFactory factory{log};
-    ZentavoAppEngine engine;
-    auto configuration = std::make_shared<panel_testing::ModelConfiguration>(engine, factory, 16, &model);
-    ColourLutPropertiesWidget panel(configuration);
+    PanelHost host;
+    ColourLutPropertiesWidget panel(host.configuration(16, &model));
     panel.show();
     auto *slider = panel.findChild<VortanSlider *>(QStringLiteral("strengthSlider"));
     if (!slider) {
         state.SkipWithError("no strength slider");
         return;
     }
-    rig.finish();
-    rig.clearStack();
-    int drags = 0;
-    int undoSteps = 0;
-    for (auto _ : state) {
-        const int before = rig.undoSteps();
-        slider->setSliderDown(true);
-        for (int step = 0; step < DragSteps; ++step) {
-            slider->setValue(stepValue(drags * DragSteps + step, 100, 900));
-            rig.tick();
-        }
-        slider->setSliderDown(false);
-        rig.finish();
-        undoSteps += rig.undoSteps() - before;
-        ++drags;
-    }
-    rates(state, rig, drags, model.sets, undoSteps);
+    runDrags(
+        state, rig, model.sets, [&](int step) { slider->setValue(stepValue(step, 100, 900)); }, slider);
 }
 BENCHMARK(lutStrengthDrag)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace colour_drag_panels_bench

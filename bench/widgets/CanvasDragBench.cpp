@@ -38,6 +38,15 @@ using canvas_drag_test::DragProject;
 constexpr quint32 WallFixtures = 2200;
 constexpr int WallColumns = 55;
 
+// The benchmark commits when it chooses, not on the 250 ms timer.
+void holdDragTimer(CanvasScenePrivate &record)
+{
+    if (record.dragTimer != -1) {
+        record.killTimer(record.dragTimer);
+        record.dragTimer = -1;
+    }
+}
+
 // 2,200 panels of 32 x 16 pixels in 40 rows of 55 over the canvas, the first `selected` of them
 // selected and pressed, shown in a 1920 x 1080 view at 1:1.
 struct DragWall
@@ -84,15 +93,7 @@ struct DragWall
         holdTimer();
         settle();
     }
-    // The benchmark commits when it chooses, not on the 250 ms timer.
-    void holdTimer()
-    {
-        CanvasScenePrivate &record = project.record();
-        if (record.dragTimer != -1) {
-            record.killTimer(record.dragTimer);
-            record.dragTimer = -1;
-        }
-    }
+    void holdTimer() { holdDragTimer(project.record()); }
 };
 
 void canvasDragStep(benchmark::State &state)
@@ -308,14 +309,7 @@ struct ViewWall
         QMouseEvent event(type, local, view->viewport()->mapToGlobal(local), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(view->viewport(), &event);
     }
-    void holdTimer()
-    {
-        CanvasScenePrivate &record = project.record();
-        if (record.dragTimer != -1) {
-            record.killTimer(record.dragTimer);
-            record.dragTimer = -1;
-        }
-    }
+    void holdTimer() { holdDragTimer(project.record()); }
 };
 
 void canvasViewSelectionDrag(benchmark::State &state)
