@@ -47,6 +47,21 @@ void holdDragTimer(CanvasScenePrivate &record)
     }
 }
 
+// Loads the 2,200 panels of the wall with the first `selected` of them selected, snapping to the
+// grid and the other fixtures on.
+void loadWall(DragProject &project, quint32 selected)
+{
+    for (quint32 f = 0; f < WallFixtures; ++f)
+        project.addFixture(f, QPointF(f % WallColumns * 34, f / WallColumns * 18));
+    project.load();
+    std::set<quint32> ids;
+    for (quint32 f = 0; f < selected; ++f)
+        ids.insert(f);
+    project.selectFixtures(ids);
+    project.record().fixtureSnapping = true;
+    project.record().gridSnapping = true;
+}
+
 // 2,200 panels of 32 x 16 pixels in 40 rows of 55 over the canvas, the first `selected` of them
 // selected and pressed, shown in a 1920 x 1080 view at 1:1.
 struct DragWall
@@ -58,15 +73,7 @@ struct DragWall
 
     DragWall(quint32 selected, QGraphicsView::ViewportUpdateMode mode)
     {
-        for (quint32 f = 0; f < WallFixtures; ++f)
-            project.addFixture(f, QPointF(f % WallColumns * 34, f / WallColumns * 18));
-        project.load();
-        std::set<quint32> ids;
-        for (quint32 f = 0; f < selected; ++f)
-            ids.insert(f);
-        project.selectFixtures(ids);
-        project.record().fixtureSnapping = true;
-        project.record().gridSnapping = true;
+        loadWall(project, selected);
         view.setScene(project.scene.get());
         view.setViewportUpdateMode(mode);
         view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -273,15 +280,7 @@ struct ViewWall
         project.database.add(MISC_ARRAY_ID, std::make_unique<GuiState>(), guiStateRef.objectId);
         project.database.add(MISC_ARRAY_ID, std::make_unique<VideoProperties>(), videoPropertiesRef.objectId);
         project.record().monotonicClock = [this] { return now; };
-        for (quint32 f = 0; f < WallFixtures; ++f)
-            project.addFixture(f, QPointF(f % WallColumns * 34, f / WallColumns * 18));
-        project.load();
-        std::set<quint32> ids;
-        for (quint32 f = 0; f < selected; ++f)
-            ids.insert(f);
-        project.selectFixtures(ids);
-        project.record().fixtureSnapping = true;
-        project.record().gridSnapping = true;
+        loadWall(project, selected);
         controller.setZoomRange(15, 800);
         controller.setZoomStep(3);
         controller.setZoomLevel(100);
