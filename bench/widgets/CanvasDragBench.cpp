@@ -62,6 +62,20 @@ void loadWall(DragProject &project, quint32 selected)
     project.record().gridSnapping = true;
 }
 
+// Shows the scene in the view at 1:1 over 1920 x 1080 without scroll bars or frame; false when
+// the view was not exposed.
+bool showAtOneToOne(QGraphicsView &view, QGraphicsScene *scene)
+{
+    view.setScene(scene);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setSceneRect(QRectF(0, 0, 1920, 1080));
+    view.resize(1920, 1080);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
+}
+
 // 2,200 panels of 32 x 16 pixels in 40 rows of 55 over the canvas, the first `selected` of them
 // selected and pressed, shown in a 1920 x 1080 view at 1:1.
 struct DragWall
@@ -74,15 +88,8 @@ struct DragWall
     DragWall(quint32 selected, QGraphicsView::ViewportUpdateMode mode)
     {
         loadWall(project, selected);
-        view.setScene(project.scene.get());
         view.setViewportUpdateMode(mode);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setFrameShape(QFrame::NoFrame);
-        view.setSceneRect(QRectF(0, 0, 1920, 1080));
-        view.resize(1920, 1080);
-        view.show();
-        exposed = QTest::qWaitForWindowExposed(&view);
+        exposed = showAtOneToOne(view, project.scene.get());
         settle();
         press = QPointF(16, 8);
     }
@@ -209,14 +216,7 @@ struct GridPreview
         grid->setTopology(ArrayTopology::LtrTtbRow);
         model.setValue(ArrayToolPropertyModel::Width, 55u);
         model.setValue(ArrayToolPropertyModel::Height, 40u);
-        view.setScene(&scene);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setFrameShape(QFrame::NoFrame);
-        view.setSceneRect(QRectF(0, 0, 1920, 1080));
-        view.resize(1920, 1080);
-        view.show();
-        exposed = QTest::qWaitForWindowExposed(&view);
+        exposed = showAtOneToOne(view, &scene);
         DragWall::settle();
     }
     ~GridPreview()
