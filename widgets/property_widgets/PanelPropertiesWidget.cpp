@@ -356,11 +356,21 @@ void PanelPropertiesWidget::setParameterModel(QAbstractItemModel *model)
     m_parameterModel = model;
     if (model) {
         m_parameterTable->setModel(model);
-        m_parameterTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-        m_resetConnection =
-            connect(model, &QAbstractItemModel::modelReset, this, &PanelPropertiesWidget::openParameterEditors);
+        fitParameterNameColumn();
+        m_resetConnection = connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            fitParameterNameColumn();
+            openParameterEditors();
+        });
     }
     dorskPropertiesWidget->setParameterModel(model);
+}
+
+// The name column fits its contents; a model may have no columns before its first reset.
+void PanelPropertiesWidget::fitParameterNameColumn()
+{
+    QHeaderView *header = m_parameterTable->horizontalHeader();
+    if (header->count() > 0)
+        header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
 void PanelPropertiesWidget::openParameterEditors()

@@ -136,6 +136,7 @@ public:
     QPixmap newerPixmap() const { return m_newerPixmap; }
 
 private:
+    void fitParameterNameColumn();
     enum Property {
         PanelObjectId = 0,
         TemplateKey = 1,

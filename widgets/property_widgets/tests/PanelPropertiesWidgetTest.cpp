@@ -22,6 +22,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -347,6 +348,25 @@ TEST_F(PanelPropertiesTest, PersistentEditorsOpenOnTheEditableRowsAfterEachReset
     panel->openParameterEditors();
     rows.reset({true, true});
     EXPECT_EQ(openRows(), QStringLiteral("----")) << "a replaced model no longer opens editors";
+}
+
+// A parameter model without columns until its first reset (the real one before a selection) is
+// taken as it is; the name column fits its contents once the columns arrive.
+TEST_F(PanelPropertiesTest, AParameterModelWithoutColumnsIsTakenAndSizedAfterItsReset)
+{
+    showPanel();
+    QStandardItemModel empty;
+    ASSERT_EQ(empty.columnCount(), 0);
+    panel->setParameterModel(&empty);
+    QHeaderView *header = panel->parameterTable()->horizontalHeader();
+    EXPECT_EQ(header->count(), 0);
+
+    ParameterRows rows;
+    panel->setParameterModel(&rows);
+    rows.reset({true, false});
+    ASSERT_EQ(header->count(), 2);
+    EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::ResizeToContents);
+    EXPECT_TRUE(panel->parameterTable()->isPersistentEditorOpen(rows.index(0, 1)));
 }
 
 TEST_F(PanelPropertiesTest, TheRootNodeNameIsSentOnlyWhenChanged)
