@@ -387,8 +387,8 @@ void MirelModeTool::onMirelModeChange(int mode)
             clearAdjustmentMask();
     }
 
-    const qint32 allViews = qint32(SeamViewState | ModuleViewState | PanelViewState);
-    const auto show = [allViews](CanvasFixture *item, quint32 state) {
+    constexpr qint32 allViews = qint32(SeamViewState | ModuleViewState | PanelViewState);
+    const auto show = [](CanvasFixture *item, quint32 state) {
         item->clearState(allViews & ~qint32(state));
         item->setState(qint32(state));
     };

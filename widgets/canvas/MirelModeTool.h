@@ -34,7 +34,7 @@ class QTimerEvent;
 class QWheelEvent;
 
 namespace Archive {
-struct ArrayChangeSignal;
+class ArrayChangeSignal;
 }
 
 // Fixture index -> item ids of that fixture.
