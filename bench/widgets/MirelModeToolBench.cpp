@@ -1,7 +1,7 @@
 // The canvas side of the Mirel adjustment mode over 2,200 fixtures of 16 x 16 modules (544 seams
-// each, the largest grid a fixture may have) on the real seam cache: Ctrl+A with its archive commit against the 100 ms watchdog
-// tick (goal: under 10 ms plus the commit), beside the commit of the same flags alone; one hover
-// move with its seam search against one 16 ms frame; the mode's entry beside the cache rebuild.
+// each, the largest grid a fixture may have) on the real seam cache: Ctrl+A with its archive commit against the 100 ms
+// watchdog tick (goal: under 10 ms plus the commit), beside the commit of the same flags alone; one hover move with its
+// seam search against one 16 ms frame; the mode's entry beside the cache rebuild.
 
 #include "widgets/canvas/CanvasFixture.h"
 #include "widgets/canvas/CanvasGeometryCache.h"
@@ -49,20 +49,25 @@ struct QuietMirelHooks : MirelToolHooks
     bool askReset(const QString &, const QString &) override { return true; }
 };
 
+// The seam engine's arrays and the live control array the canvas reads.
+std::vector<Archive::ArrayDefinition> toolArrays()
+{
+    std::vector<Archive::ArrayDefinition> arrays = mirelArrays();
+    arrays.push_back({LIVE_CONTROL_ARRAY_ID, 0x80000000u, QStringLiteral("control"), 512});
+    return arrays;
+}
+
 // 2,200 fixtures in 40 rows of 55 with their adjustment items and canvas items, all seam kinds
 // selectable.
 struct MirelToolRig
 {
-    object_test::ProjectTestDatabase database{{{LIVE_CONTROL_ARRAY_ID, 0x80000000u, QStringLiteral("control"), 512},
-                                               {LAYER_ARRAY_ID, 0x80000000u, QStringLiteral("layer"), 100},
-                                               {MIREL_ITEMS_ARRAY_ID, 0x80000000u, QStringLiteral("mirel_items"), 2200},
-                                               {PANEL_ARRAY_ID, 0x80000000u, QStringLiteral("panel"), 2048}}};
+    object_test::ProjectTestDatabase database{toolArrays()};
     QUndoStack undoStack;
     UndoStackCommandExecutor executor{&undoStack};
     ZentavoAppEngine engine;
-    std::unique_ptr<CanvasScene> scene;
     FixtureTemplate libraryTemplate;
     std::vector<quint32> fixtures;
+    std::unique_ptr<CanvasScene> scene;
 
     MirelToolRig()
     {
