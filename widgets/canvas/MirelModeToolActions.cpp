@@ -58,6 +58,18 @@ struct MirelActionEntry
 };
 
 // The three flags of one item record.
+// The item ids listed for one fixture, sorted once: a selection of every seam of a large fixture
+// is looked up without a node per id.
+class MirelListedIds
+{
+public:
+    explicit MirelListedIds(std::vector<qint32> ids) : m_ids(std::move(ids)) { std::sort(m_ids.begin(), m_ids.end()); }
+    bool count(qint32 id) const { return std::binary_search(m_ids.begin(), m_ids.end(), id); }
+
+private:
+    std::vector<qint32> m_ids;
+};
+
 template<typename Record> bool writeMirelFlag(Record &record, bool Record::*flag, bool value)
 {
     if (record.*flag == value)
@@ -68,7 +80,7 @@ template<typename Record> bool writeMirelFlag(Record &record, bool Record::*flag
 
 // Writes the flag on the listed records; true when one changed.
 template<typename Record>
-bool writeListedMirelFlags(std::vector<Record> &records, const std::set<qint32> &listed, bool Record::*flag, bool value)
+bool writeListedMirelFlags(std::vector<Record> &records, const MirelListedIds &listed, bool Record::*flag, bool value)
 {
     bool changed = false;
     for (Record &record : records) {
@@ -78,7 +90,7 @@ bool writeListedMirelFlags(std::vector<Record> &records, const std::set<qint32> 
     return changed;
 }
 
-bool writePanelMirelFlag(MirelItems &items, const std::set<qint32> &listed, bool MirelModule::*flag, bool value)
+bool writePanelMirelFlag(MirelItems &items, const MirelListedIds &listed, bool MirelModule::*flag, bool value)
 {
     return listed.count(items.panelItem.id) && writeMirelFlag(items.panelItem, flag, value);
 }
@@ -87,7 +99,7 @@ bool writePanelMirelFlag(MirelItems &items, const std::set<qint32> &listed, bool
 auto seamFlagEdit(bool MirelSeam::*flag, bool value)
 {
     return [flag, value](quint32, MirelItems &items, const std::vector<qint32> &ids) {
-        const std::set<qint32> listed(ids.begin(), ids.end());
+        const MirelListedIds listed(ids);
         return writeListedMirelFlags(items.seams, listed, flag, value);
     };
 }
@@ -336,7 +348,7 @@ void MirelModeTool::setItemsSelected(FixtureToMirelMap itemIds, bool state)
     bool verticalSelected = false;
     bool horizontalSelected = false;
     editItems(itemIds, [&](quint32, MirelItems &items, const std::vector<qint32> &ids) {
-        const std::set<qint32> listed(ids.begin(), ids.end());
+        const MirelListedIds listed(ids);
         bool changed = false;
         // One pass over the seams writes the flags and gathers the orientations selected.
         for (MirelSeam &seam : items.seams) {
@@ -360,7 +372,7 @@ void MirelModeTool::setItemsHighlighted(FixtureToMirelMap itemIds, bool state)
     if (itemIds.empty())
         return;
     editItems(itemIds, [state](quint32, MirelItems &items, const std::vector<qint32> &ids) {
-        const std::set<qint32> listed(ids.begin(), ids.end());
+        const MirelListedIds listed(ids);
         bool changed = writeListedMirelFlags(items.seams, listed, &MirelSeam::highlighted, state);
         changed = writeListedMirelFlags(items.modules, listed, &MirelModule::highlighted, state) || changed;
         return writePanelMirelFlag(items, listed, &MirelModule::highlighted, state) || changed;

@@ -182,10 +182,17 @@ bool MirelModeTool::handleKeyPress(QKeyEvent *event)
                 continue;
             const quint32 fixtureId = quint32(item->fixtureId());
             std::vector<qint32> *list = nullptr;
+            // What the fixture's list held before, sorted once; the cache numbers each item once,
+            // so only those can repeat.
+            std::vector<qint32> held;
             const auto add = [&](qint32 id) {
-                if (!list)
+                if (!list) {
                     list = &(*selected)[fixtureId];
-                appendKeyItem(*list, id);
+                    held = *list;
+                    std::sort(held.begin(), held.end());
+                }
+                if (!std::binary_search(held.begin(), held.end(), id))
+                    list->push_back(id);
             };
             if (selectionMode & SeamBits) {
                 for (const MirelModeCache::SeamInfo &seam : entry->seams) {
