@@ -35,6 +35,7 @@ enum PacketId : uint16_t {
     OpenProject = 129,
     ProjectOpened = 130,
     ProjectRequest = 131,
+    ProjectSynced = 132,
     SaveProjectAs = 133,
     ProjectSaved = 134,
     ProjectClosed = 135,

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <sys/mount.h>
@@ -135,6 +136,20 @@ public:
                 result == AcceptedWithHardwareError ? QString::number(reader.read<quint32>()) : reader.read<QString>());
             if (answered == QStringLiteral("%1 %2").arg(int(Accepted)).arg(ProjectName))
                 return client;
+            // Accepted while the load still runs: leaving now would make the unit close the project
+            // as one opened during this client's visit and never synchronised. The client stays,
+            // and synchronises the project the unit names once it is open.
+            if (answered == QStringLiteral("%1 ").arg(int(Accepted))) {
+                Frame opened;
+                if (!client->waitFor(ProjectOpened, opened, int(std::max<qint64>(0, 60000 - timer.elapsed()))))
+                    break;
+                PayloadReader openedReader(opened.payload);
+                const int openedResult = openedReader.read<quint8>();
+                const QString openedName = openedReader.read<QString>();
+                answered = QStringLiteral("opened %1 %2").arg(openedResult).arg(openedName);
+                if (openedResult == ProjectIsOpen && openedName == ProjectName && client->send(ProjectSynced))
+                    return client;
+            }
             client->disconnect();
             usleep(100000);
         }
