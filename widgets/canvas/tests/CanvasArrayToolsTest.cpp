@@ -67,6 +67,19 @@ struct GridTool : ::testing::Test
         }
         send(*tool, release(last));
     }
+    // The painter adds fixtures from the library on the scene, then draws a grid from (200, 200).
+    void drawGridWith(FixturePainter &painter)
+    {
+        CanvasScene &scene = *array.project.scene;
+        scene.setFixturePainter(&painter);
+        scene.attachTools(nullptr, nullptr, &array.model, nullptr);
+        ASSERT_TRUE(array.record()->layerItems.count(0));
+        painter.setLayerItem(array.record()->layerItems.at(0), 0);
+        painter.setLibrarySelection(canvas_drag_test::DragPanelKey);
+        painter.enteredAddOfflineFixtureState();
+        array.setOrigin(QPointF(200, 200));
+        array.record()->enteredGridArrayState();
+    }
 };
 
 TEST(ArrayFirstDragTopology, TableOfPreviousAndNewExtents)
@@ -565,15 +578,8 @@ TEST_F(GridTool, EnteringTheStateHandsTheToolToThePainterWhoseCommitIsOneUndoSte
 {
     FixturePainter painter(&array.model, static_cast<FixtureTopology *>(nullptr));
     CanvasScene &scene = *array.project.scene;
-    scene.setFixturePainter(&painter);
-    scene.attachTools(nullptr, nullptr, &array.model, nullptr);
-    ASSERT_TRUE(array.record()->layerItems.count(0));
-    painter.setLayerItem(array.record()->layerItems.at(0), 0);
-    painter.setLibrarySelection(canvas_drag_test::DragPanelKey);
-    painter.enteredAddOfflineFixtureState();
+    ASSERT_NO_FATAL_FAILURE(drawGridWith(painter));
     ASSERT_EQ(painter.mode(), PainterMode::AddFromLibrary);
-    array.setOrigin(QPointF(200, 200));
-    array.record()->enteredGridArrayState();
     QPointer<GridArrayTool> grid = qobject_cast<GridArrayTool *>(painter.arrayTool());
     ASSERT_TRUE(grid);
     EXPECT_EQ(array.position(), QPointF(180, 180));
@@ -619,14 +625,8 @@ TEST_F(GridTool, TheScenesMovesAndReleaseReachTheToolOfTheArrayBeingDrawn)
 {
     FixturePainter painter(&array.model, static_cast<FixtureTopology *>(nullptr));
     CanvasScene &scene = *array.project.scene;
-    scene.setFixturePainter(&painter);
-    scene.attachTools(nullptr, nullptr, &array.model, nullptr);
-    ASSERT_TRUE(array.record()->layerItems.count(0));
-    painter.setLayerItem(array.record()->layerItems.at(0), 0);
-    painter.setLibrarySelection(canvas_drag_test::DragPanelKey);
-    painter.enteredAddOfflineFixtureState();
-    array.setOrigin(QPointF(200, 200));
-    array.record()->enteredGridArrayState();
+    ASSERT_NO_FATAL_FAILURE(drawGridWith(painter));
+    ASSERT_EQ(painter.mode(), PainterMode::AddFromLibrary);
     array.record()->state = CanvasScenePrivate::AddingOfflineFixtures;
     array.record()->pressedButton = Qt::LeftButton;
     QPointer<GridArrayTool> grid = qobject_cast<GridArrayTool *>(painter.arrayTool());
