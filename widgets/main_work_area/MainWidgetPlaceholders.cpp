@@ -4,16 +4,6 @@
 
 #include "platform_definitions/PlatformDefinition.h"
 
-StandInWidget::StandInWidget(const char *className, QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QLatin1String(className));
-}
-
-void StandInWidget::recordConfiguration(const char *name, const std::shared_ptr<PlatformConfiguration> &configuration)
-{
-    record(QLatin1String(name) + (configuration ? QStringLiteral("(configuration)") : QStringLiteral("(none)")));
-}
-
 PropertyEditorsWidgetType *createPropertyEditorsWidget(PropertyWidgetList *list)
 {
     installVideoPanelEditors();

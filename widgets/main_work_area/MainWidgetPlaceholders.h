@@ -1,10 +1,6 @@
 #pragma once
-// Stand-ins for the widgets, dialogs and actions of other subsystems that the main work area
-// builds and that do not exist yet: each records the calls the work area makes on it ("name" or
-// "name(argument)") and carries the object name of the class it stands for, so that the layout,
-// the task modes and the menus can be built and tested now. Every one is made by one factory
-// function below, and the work area reaches each through the type alias beside it: replacing a
-// stand-in by the real class changes the alias and the factory's body only.
+// The factories of the widgets, views and controllers the main work area builds, each reached
+// through the type alias beside it, so that the work area's layout names one place per class.
 //
 // Main thread only.
 
@@ -34,7 +30,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QObject>
-#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -60,22 +55,6 @@ namespace Archive {
 class ArrayChangeSignal;
 class ObjectChangeSignal;
 } // namespace Archive
-
-// A widget that records the calls made on it.
-class StandInWidget : public QWidget
-{
-    Q_OBJECT
-public:
-    StandInWidget(const char *className, QWidget *parent = nullptr);
-    const QStringList &calls() const { return m_calls; }
-    void clearCalls() { m_calls.clear(); }
-    void record(const QString &call) { m_calls.push_back(call); }
-    // Records "name(configuration)" or "name(none)".
-    void recordConfiguration(const char *name, const std::shared_ptr<PlatformConfiguration> &configuration);
-
-private:
-    QStringList m_calls;
-};
 
 using PropertyEditorsWidgetType = PropertyEditorsWidget;
 using PipelineWidgetType = PipelineWidget;
