@@ -1,0 +1,563 @@
+// Remote control of the running unit from the clients a show's controllers use, over the unit's
+// management interface: corvane-app on a simulated unit in a network namespace of its own, whose
+// "eth0" is joined by a veth pair to a desk's namespace. A management client makes a project and
+// switches the remote-control servers on (and sets live control or stacking) through its replica
+// of the project database; then, from the desk, a line client on the telnet console, a stacking
+// leader, and Art-Net and sACN senders (Python scripts of the standards' frames) drive the unit,
+// observed with curl on the web server. Each: the normal path, a refused or dropped bad value,
+// and a client that goes away in the middle, after which the unit still serves.
+#include "main/management_app_local/tests/E2eClientSupport.h"
+#include "main/management_app_local/tests/E2ePanelsSupport.h"
+
+#include "archive/BinaryOutStream.h"
+#include "archive/ObjectElement.h"
+#include "zentavo_objects/IpControlProfile.h"
+#include "zentavo_objects/LiveControlCodes.h"
+#include "zentavo_objects/LiveControlProfile.h"
+#include "zentavo_objects/StackingProperties.h"
+
+#include "testing/Bytes.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace e2e_remote_lines_test {
+
+using e2e_panels::EnteredNamespace;
+using e2e_panels::NetworkNamespace;
+using e2e_panels::pumpEventsUntil;
+using e2e_panels::runCommand;
+using e2e_panels::UnitProgram;
+
+constexpr int StartTimeoutMs = 120000;
+// Anything that waits on the program or a script: generous, for a loaded machine.
+constexpr int WaitMs = 60000;
+const QString UnitAddress = QStringLiteral("10.77.0.1");
+const QString DeskAddress = QStringLiteral("10.77.0.2");
+const QString ManagementInterface = QStringLiteral("eth0");
+constexpr quint16 TelnetPort = 23;
+
+// Objects of the project's misc array that the client edits.
+constexpr quint32 MiscArray = 0;
+constexpr quint32 LiveControlProfileObject = 3;
+constexpr quint32 IpControlProfileObject = 12;
+constexpr quint32 StackingPropertiesObject = 13;
+
+QString script(const char *name)
+{
+    return QStringLiteral(CORVANE_SOURCE_DIR "/main/management_app_local/tests/scripts/") + QLatin1String(name);
+}
+
+bool runIp(const QStringList &arguments, QString *why)
+{
+    const auto done = runCommand(QStringLiteral("ip"), arguments);
+    if (done && done->exitCode == 0)
+        return true;
+    *why = QStringLiteral("ip ") + arguments.join(QLatin1Char(' ')) + QStringLiteral(": ") +
+        (done ? done->output : QStringLiteral("time-out"));
+    return false;
+}
+
+// A line client as a telnet user types: what the unit sent is collected as the event loop runs.
+class LineClient
+{
+public:
+    LineClient(const NetworkNamespace &desk, const QString &address, quint16 port)
+    {
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { m_received += m_socket.readAll(); });
+        EnteredNamespace inDesk(desk);
+        if (inDesk.isEntered())
+            m_socket.connectToHost(QHostAddress(address), port);
+    }
+
+    bool waitForGreeting()
+    {
+        return pumpEventsUntil([&] { return m_received.endsWith(" connected to server!\n") || closed(); }, WaitMs) &&
+            !closed();
+    }
+    bool closed() const { return m_socket.state() == QAbstractSocket::UnconnectedState; }
+    void send(const QByteArray &bytes)
+    {
+        m_socket.write(bytes);
+        m_socket.flush();
+    }
+    // Sends the line and returns what came back once it holds text (a reply has no terminator),
+    // from the end of what came before; what came within the wait otherwise.
+    QByteArray exchange(const QByteArray &line, const QByteArray &text)
+    {
+        const int from = m_received.size();
+        send(line);
+        pumpEventsUntil([&] { return m_received.indexOf(text, from) >= 0 || closed(); }, WaitMs);
+        return m_received.mid(from);
+    }
+    const QByteArray &received() const { return m_received; }
+    void abort() { m_socket.abort(); }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_received;
+};
+
+// A script run in the desk's namespace; its standard output is read by line.
+class DeskScript : public e2e_panels::ChildProcess
+{
+public:
+    bool start(const NetworkNamespace &desk, const QString &path, const QStringList &arguments)
+    {
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
+                         [this] { m_lines += m_process.readAllStandardOutput(); });
+        return ChildProcess::start(
+            QStringLiteral("ip"),
+            desk.execArguments(QStringLiteral("/usr/bin/python3"), QStringList{path} + arguments));
+    }
+    // Waits until a line of standard output starts with the text; the line, or nullopt.
+    std::optional<QString> waitForOutputLine(const QString &start, int from = 0)
+    {
+        std::optional<QString> found;
+        pumpEventsUntil(
+            [&] {
+                const QStringList lines = QString::fromUtf8(m_lines).split(QLatin1Char('\n'));
+                for (int i = from; i + 1 < lines.size(); ++i) {
+                    if (lines[i].startsWith(start)) {
+                        found = lines[i];
+                        return true;
+                    }
+                }
+                return !isRunning();
+            },
+            WaitMs);
+        return found;
+    }
+    int lineCount() const { return QString::fromUtf8(m_lines).count(QLatin1Char('\n')); }
+    // Runs to its end: true when it ended with code 0.
+    bool finish()
+    {
+        pumpEventsUntil([&] { return !isRunning(); }, WaitMs);
+        return !isRunning() && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
+    void write(const QByteArray &line) { m_process.write(line + '\n'); }
+    QString lines() const { return QString::fromUtf8(m_lines) + output(); }
+
+private:
+    QByteArray m_lines;
+};
+
+// The unit with its management interface joined to the desk, a project open and the remote
+// servers on; the management client that set it up has left.
+class E2eRemoteLines : public ::testing::Test
+{
+protected:
+    // What a failed step leaves for the reader: why, and the program's output.
+    std::string log() { return (m_why + QLatin1Char('\n') + m_program.output()).toStdString(); }
+
+    // The project's settings beyond the remote servers are the client's edits, made before it
+    // leaves.
+    bool startUnit(const std::function<bool()> &settings = {})
+    {
+        if (!m_unitSide.isValid() || !m_desk.isValid())
+            return fail(QStringLiteral("no network namespace"));
+        const QString linked = e2e_panels::linkNamespaces(m_unitSide, m_desk, ManagementInterface);
+        if (!linked.isEmpty())
+            return fail(linked);
+        for (const auto &[space, address] : {std::pair{&m_unitSide, UnitAddress}, std::pair{&m_desk, DeskAddress}}) {
+            if (!runIp({QStringLiteral("-n"), space->name(), QStringLiteral("addr"), QStringLiteral("add"),
+                        address + QStringLiteral("/24"), QStringLiteral("dev"), ManagementInterface},
+                       &m_why) ||
+                !runIp({QStringLiteral("-n"), space->name(), QStringLiteral("route"), QStringLiteral("add"),
+                        QStringLiteral("224.0.0.0/4"), QStringLiteral("dev"), ManagementInterface},
+                       &m_why))
+                return false;
+        }
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("CORVANE_SIMULATED_SERIAL"), QStringLiteral("SIM7-REMOTE"));
+        if (!m_program.start(m_unitSide, 7, environment))
+            return fail(QStringLiteral("corvane-app did not start"));
+        // The management server restarts while the interfaces come up at the launch; a client is
+        // served for sure (and the project library is there) once the boot notice is logged.
+        if (!m_program.waitForLine(QRegularExpression(QStringLiteral("Processor Boot\\.")), StartTimeoutMs))
+            return fail(QStringLiteral("no boot notice"));
+        const uint16_t port = m_program.waitForManagementPort(StartTimeoutMs);
+        if (port == 0)
+            return fail(QStringLiteral("no management port"));
+        {
+            EnteredNamespace inUnit(m_unitSide);
+            if (!inUnit.isEntered())
+                return fail(QStringLiteral("cannot enter the unit's namespace"));
+            m_client = std::make_unique<e2e_client::ManagementClient>(port);
+        }
+        const int admitted = m_client->connectAfterOtherLeft();
+        if (admitted != e2e_client::Accepted && admitted != e2e_client::AcceptedWithHardwareError)
+            return fail(QStringLiteral("connect answered %1").arg(admitted));
+        if (!makeProject() || (settings && !settings()) || !enableRemoteServers())
+            return false;
+        // The client leaves; the project it synchronised stays open, as at a show.
+        m_client->disconnect();
+        const bool listening = pumpEventsUntil(
+            [&] {
+                LineClient probe(m_desk, UnitAddress, TelnetPort);
+                return probe.waitForGreeting();
+            },
+            WaitMs);
+        return listening || fail(QStringLiteral("the telnet console did not come up"));
+    }
+
+    bool fail(const QString &why)
+    {
+        m_why = why;
+        return false;
+    }
+
+    bool makeProject()
+    {
+        using namespace e2e_client;
+        Frame frame;
+        if (!m_client->send(NewProject, newProjectRequest(QStringLiteral("remote-lines.zvb"))) ||
+            !m_client->waitFor(ProjectOpened, frame, WaitMs))
+            return fail(QStringLiteral("no project opened"));
+        const auto opened = PayloadReader(frame.payload).read<quint8>();
+        if (opened != ProjectIsOpen)
+            return fail(QStringLiteral("the new project answered %1").arg(opened));
+        // Saved under a name, the answer names the project database the replica edits.
+        if (!m_client->send(SaveProjectAs, nameRequest(QStringLiteral("remote-lines-show.zvb"))) ||
+            !m_client->waitFor(ProjectSaved, frame, WaitMs))
+            return fail(QStringLiteral("no save answer"));
+        PayloadReader saved(frame.payload);
+        const auto result = saved.read<quint8>();
+        saved.read<QString>();
+        m_database = saved.read<QUuid>();
+        if (result != Saved)
+            return fail(QStringLiteral("save answered %1").arg(result));
+        // The client's copy is in step: the unit starts the project's back end (the engine).
+        return m_client->send(ProjectSynced) || fail(QStringLiteral("the synchronised notice was not sent"));
+    }
+
+    // The sequence of a slot of the misc array as the unit's database holds it; nullopt when the
+    // unit did not answer or has no such slot.
+    std::optional<quint32> miscSequence(quint32 objectId)
+    {
+        using namespace e2e_client;
+        using namespace e2e_client::replication;
+        const quint32 request = ++m_request;
+        // A checksum the array does not have: the unit answers with the state of every slot.
+        const QByteArray fields = (PayloadWriter() << request << MiscArray << quint32(0) << EndOfList).bytes();
+        QByteArray reply;
+        if (!m_client->sendReplication(message(m_database, StateRequest, fields)) ||
+            !m_client->waitForReplicationReply(StateReply, request, WaitMs, &reply))
+            return std::nullopt;
+        // The database, the kind and the request; then per array its id and its slots (index,
+        // sequence, stamp, empty), each list closed by the end mark.
+        QDataStream reader(reply);
+        reader.skipRawData(16 + 4 + 4);
+        const auto word = [&reader] {
+            quint32 value = EndOfList;
+            reader >> value;
+            return reader.status() == QDataStream::Ok ? value : EndOfList;
+        };
+        for (quint32 array = word(); array != EndOfList; array = word()) {
+            for (quint32 index = word(); index != EndOfList; index = word()) {
+                const quint32 sequence = word();
+                word(); // the stamp
+                bool empty = true;
+                reader >> empty;
+                if (array == MiscArray && index == objectId && !empty && reader.status() == QDataStream::Ok)
+                    return sequence;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Replaces an object of the misc array as the client's replica commits an edit, and checks
+    // that the unit took it.
+    bool editMisc(quint32 objectId, const Archive::ObjectBase &object)
+    {
+        using namespace e2e_client;
+        using namespace e2e_client::replication;
+        const std::optional<quint32> before = miscSequence(objectId);
+        if (!before)
+            return fail(QStringLiteral("no state of misc object %1").arg(objectId));
+        QBuffer element;
+        element.open(QIODevice::WriteOnly);
+        {
+            BinaryOutStream out;
+            out.setDevice(&element);
+            Archive::writeObjectElement(out, &object);
+        }
+        const QByteArray commit = commitOf(key(MiscArray, objectId), Modified, *before + 1, element.data());
+        if (!m_client->sendReplication(message(m_database, Commit, commit)) ||
+            !synchronised(*m_client, m_database, ++m_request))
+            return fail(QStringLiteral("the commit of misc object %1 was not answered").arg(objectId));
+        const std::optional<quint32> after = miscSequence(objectId);
+        return (after && *after == *before + 1) || fail(QStringLiteral("misc object %1 was not changed").arg(objectId));
+    }
+
+    // The operator's IP control switch, as the settings screen of a client sets it: the telnet
+    // and web servers come up on their standard ports.
+    bool enableRemoteServers()
+    {
+        IpControlProfile profile;
+        profile.enabled = true;
+        return editMisc(IpControlProfileObject, profile);
+    }
+
+    // A GET of an endpoint with curl from the desk: the reply's JSON, empty when none came.
+    QJsonObject webGet(const QString &path)
+    {
+        const auto done =
+            runCommand(QStringLiteral("ip"),
+                       m_desk.execArguments(QStringLiteral("/usr/bin/curl"),
+                                            {QStringLiteral("-s"), QStringLiteral("-m"), QStringLiteral("20"),
+                                             QStringLiteral("http://%1/api/%2").arg(UnitAddress, path)}),
+                       30000);
+        if (!done || done->exitCode != 0)
+            return QJsonObject();
+        return QJsonDocument::fromJson(done->output.toUtf8()).object();
+    }
+
+    // The boolean endpoint's value as the web server reports it (under the path's last element),
+    // nullopt when it did not.
+    std::optional<bool> webFlag(const QString &path)
+    {
+        const QJsonValue value = webGet(path).value(path.section(QLatin1Char('/'), -1));
+        if (!value.isBool())
+            return std::nullopt;
+        return value.toBool();
+    }
+
+    // Polls the web server until the flag reads the value.
+    bool webFlagBecomes(const QString &path, bool expected)
+    {
+        return pumpEventsUntil([&] { return webFlag(path) == std::optional<bool>(expected); }, WaitMs);
+    }
+
+    NetworkNamespace m_unitSide{QStringLiteral("corvane-e2e-remote")};
+    NetworkNamespace m_desk{QStringLiteral("corvane-e2e-desk")};
+    UnitProgram m_program;
+    std::unique_ptr<e2e_client::ManagementClient> m_client;
+    QUuid m_database;
+    quint32 m_request = 100;
+    QString m_why;
+};
+
+TEST_F(E2eRemoteLines, TheTelnetConsoleRunsCommandsRefusesBadValuesAndOutlivesAClientThatLeaves)
+{
+    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
+    ASSERT_TRUE(startUnit()) << log();
+
+    LineClient client(m_desk, UnitAddress, TelnetPort);
+    ASSERT_TRUE(client.waitForGreeting()) << log();
+    // A client of IPv4 is named as the server's dual-stack socket sees it.
+    EXPECT_TRUE(client.received().endsWith(DeskAddress.toLatin1() + " connected to server!\n"))
+        << client.received().toStdString();
+
+    // The normal path: a set, answered with the value read back, and a get.
+    EXPECT_EQ(client.exchange("set override/blackout/enabled=true\r\n", "enabled=true\n"),
+              QByteArray("enabled=true\n"));
+    EXPECT_EQ(client.exchange("get override/blackout/enabled\n", "\n"), QByteArray("enabled=true\n"));
+    ASSERT_TRUE(webFlagBecomes(QStringLiteral("override/blackout/enabled"), true)) << log();
+
+    // A bad value is refused with the reason, and nothing changes.
+    EXPECT_EQ(client.exchange("set override/blackout/enabled=maybe\n", "type"), QByteArray("Bad input parameter type"));
+    EXPECT_EQ(client.exchange("get override/blackout/enabled\n", "\n"), QByteArray("enabled=true\n"));
+    EXPECT_EQ(client.exchange("sett override/blackout/enabled=false\n", "recognised"),
+              QByteArray("Operation not recognised"));
+
+    // A client that leaves in the middle of a command: the unfinished line never runs.
+    client.send("set override/blackout/enabled=fal");
+    client.abort();
+    LineClient next(m_desk, UnitAddress, TelnetPort);
+    ASSERT_TRUE(next.waitForGreeting()) << log();
+    EXPECT_EQ(next.exchange("get override/blackout/enabled\n", "\n"), QByteArray("enabled=true\n"));
+    EXPECT_EQ(next.exchange("set override/blackout/enabled=false\n", "\n"), QByteArray("enabled=false\n"));
+    EXPECT_TRUE(webFlagBecomes(QStringLiteral("override/blackout/enabled"), false)) << log();
+    EXPECT_TRUE(m_program.isRunning()) << log();
+}
+
+// The live-control profile a desk drives: blackout on slot 1, freeze on slot 2 and the test
+// pattern on slot 3, 8 bits each, for the whole output, received over the protocol.
+LiveControlProfile deskProfile(quint32 protocol, quint16 universe)
+{
+    LiveControlProfileTemplate channels;
+    channels.name = QStringLiteral("e2e desk");
+    for (LiveControlParameter code :
+         {LiveControlParameter::Blackout, LiveControlParameter::Freeze, LiveControlParameter::TestPattern}) {
+        LiveControlDef parameter;
+        parameter.code = quint8(code);
+        parameter.width = 8;
+        parameter.minimum = 0;
+        parameter.maximum = 255;
+        parameter.target = quint8(LiveControlTarget::Global);
+        channels.addParameter(parameter);
+    }
+    LiveControlProfile profile(channels);
+    profile.setStartAddress(0);
+    profile.protocol = protocol;
+    profile.universe = universe;
+    profile.enabled = true;
+    return profile;
+}
+
+// A desk's sender of one protocol: the script and the arguments that address the unit.
+struct DeskSender
+{
+    const char *script = nullptr;
+    QStringList addressing;
+    // Frames of the protocol that a receiver drops.
+    QStringList malformedForms;
+};
+
+const QString Blackout = QStringLiteral("override/blackout/enabled");
+const QString Freeze = QStringLiteral("override/freeze/enabled");
+const QString TestPattern = QStringLiteral("override/test-pattern/enabled");
+
+class E2eRemoteLinesLive : public E2eRemoteLines
+{
+protected:
+    // Starts the sender with the slot values, sending until it is ended (count 0) or count times.
+    bool send(DeskScript &sender, const DeskSender &desk, const QString &channels, int count,
+              const QString &form = QStringLiteral("valid"))
+    {
+        const QStringList arguments = desk.addressing +
+            QStringList{QStringLiteral("--channels"), channels, QStringLiteral("--count"), QString::number(count),
+                        QStringLiteral("--form"),     form};
+        return sender.start(m_desk, script(desk.script), arguments) &&
+            sender.waitForOutputLine(QStringLiteral("started"));
+    }
+
+    void drive(quint32 protocol, quint16 universe, const DeskSender &desk)
+    {
+        ASSERT_TRUE(startUnit([&] { return editMisc(LiveControlProfileObject, deskProfile(protocol, universe)); }))
+            << log();
+        LineClient console(m_desk, UnitAddress, TelnetPort);
+        ASSERT_TRUE(console.waitForGreeting()) << log();
+
+        // The normal path: the desk's blackout channel up blacks the output out.
+        {
+            DeskScript sender;
+            ASSERT_TRUE(send(sender, desk, QStringLiteral("1=255"), 0)) << sender.lines().toStdString();
+            ASSERT_TRUE(webFlagBecomes(Blackout, true)) << log();
+            // The sender stops in the middle of its stream: what it set stays.
+            sender.kill();
+        }
+        EXPECT_EQ(webFlag(Blackout), std::optional<bool>(true)) << log();
+
+        // The operator lifts the blackout; the desk's channel still stands where it was, so a frame
+        // that repeats it leaves the operator's choice. A malformed frame that put the channel down
+        // would have been taken as a change by the frame after it.
+        EXPECT_EQ(console.exchange("set override/blackout/enabled=false\n", "\n"), QByteArray("enabled=false\n"));
+        ASSERT_TRUE(webFlagBecomes(Blackout, false)) << log();
+        for (const QString &form : desk.malformedForms) {
+            SCOPED_TRACE(form.toStdString());
+            DeskScript malformed;
+            ASSERT_TRUE(send(malformed, desk, QStringLiteral("1=0,2=255,3=15"), 3, form))
+                << malformed.lines().toStdString();
+            EXPECT_TRUE(malformed.finish()) << malformed.lines().toStdString();
+        }
+        // The frame after them turns the test pattern on, and with it is seen to have arrived.
+        {
+            DeskScript marker;
+            ASSERT_TRUE(send(marker, desk, QStringLiteral("1=255,3=10"), 0)) << marker.lines().toStdString();
+            ASSERT_TRUE(webFlagBecomes(TestPattern, true)) << log();
+            marker.kill();
+        }
+        EXPECT_EQ(webFlag(Blackout), std::optional<bool>(false)) << log();
+        EXPECT_EQ(webFlag(Freeze), std::optional<bool>(false)) << log();
+
+        // The unit goes on: a new sender's change is taken.
+        {
+            DeskScript next;
+            ASSERT_TRUE(send(next, desk, QStringLiteral("1=255,2=255,3=10"), 0)) << next.lines().toStdString();
+            EXPECT_TRUE(webFlagBecomes(Freeze, true)) << log();
+            next.kill();
+        }
+        EXPECT_TRUE(m_program.isRunning()) << log();
+    }
+};
+
+TEST_F(E2eRemoteLinesLive, ArtNetFramesFromADeskDriveTheOutputAndMalformedOnesAreDropped)
+{
+    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
+    DeskSender desk;
+    desk.script = "artnet_send.py";
+    desk.addressing =
+        QStringList{QStringLiteral("--target"), UnitAddress, QStringLiteral("--universe"), QStringLiteral("0")};
+    desk.malformedForms = QStringList{QStringLiteral("short"), QStringLiteral("wrong-id"), QStringLiteral("oversized"),
+                                      QStringLiteral("cut")};
+    drive(2, 0, desk);
+}
+
+TEST_F(E2eRemoteLinesLive, SacnPacketsFromADeskDriveTheOutputAndMalformedOnesAreDropped)
+{
+    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
+    DeskSender desk;
+    desk.script = "sacn_send.py";
+    desk.addressing =
+        QStringList{QStringLiteral("--interface"), DeskAddress, QStringLiteral("--universe"), QStringLiteral("1")};
+    desk.malformedForms =
+        QStringList{QStringLiteral("preview"), QStringLiteral("start-code"), QStringLiteral("root-length"),
+                    QStringLiteral("oversized"), QStringLiteral("cut")};
+    drive(3, 1, desk);
+}
+
+TEST_F(E2eRemoteLines, AStackingLeaderDrivesTheUnitAsMemberAndItsBadPacketsAreReported)
+{
+    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
+    StackingProperties stacking;
+    stacking.mode = StackingMode::Member;
+    stacking.stackingId = 42;
+    stacking.stackingName = QStringLiteral("e2e stack");
+    ASSERT_TRUE(startUnit([&] { return editMisc(StackingPropertiesObject, stacking); })) << log();
+    LineClient console(m_desk, UnitAddress, TelnetPort);
+    ASSERT_TRUE(console.waitForGreeting()) << log();
+
+    // The normal path: the leader's blackout reaches the member, which then keeps it against a
+    // local change.
+    DeskScript leader;
+    ASSERT_TRUE(
+        leader.start(m_desk, script("stacking_client.py"),
+                     {QStringLiteral("--interface"), DeskAddress, QStringLiteral("--stacking-id"), QStringLiteral("42"),
+                      QStringLiteral("--groups"), QStringLiteral("0,1"), QStringLiteral("--values"),
+                      QStringLiteral("{\"override\":{\"blackout\":{\"enabled\":true}}}")}));
+    ASSERT_TRUE(leader.waitForOutputLine(QStringLiteral("error SIM7-REMOTE 0")))
+        << leader.lines().toStdString() << log();
+    ASSERT_TRUE(leader.waitForOutputLine(QStringLiteral("leading"))) << leader.lines().toStdString();
+    ASSERT_TRUE(webFlagBecomes(Blackout, true)) << log();
+    ASSERT_TRUE(m_program.waitForLine(
+        QRegularExpression(QStringLiteral("Stacking: joining to serial \\[E2E-LEADER\\]")), WaitMs))
+        << log();
+    EXPECT_TRUE(console.exchange("set override/blackout/enabled=false\n", "read-only")
+                    .contains("Stacked endpoints are read-only"))
+        << console.received().toStdString();
+
+    // A bad value beside a good one: the good one is taken, the bad one refused.
+    leader.write(QByteArrayLiteral(
+        "values {\"override\":{\"blackout\":{\"enabled\":\"maybe\"},\"freeze\":{\"enabled\":true}}}"));
+    ASSERT_TRUE(webFlagBecomes(Freeze, true)) << log();
+    EXPECT_EQ(webFlag(Blackout), std::optional<bool>(true)) << log();
+
+    // A packet cut short is reported back by the member as malformed.
+    const int linesBefore = leader.lineCount();
+    leader.write(QByteArrayLiteral("raw {\"protocolVersion\":1,\"packetTypeKey\":0,\"header\":{\"processorTy"));
+    EXPECT_TRUE(leader.waitForOutputLine(QStringLiteral("error SIM7-REMOTE 1"), linesBefore))
+        << leader.lines().toStdString();
+
+    // The leader stops in the middle: the member lets go of it, and local changes are taken again.
+    leader.write(QByteArrayLiteral("quit"));
+    EXPECT_TRUE(leader.finish()) << leader.lines().toStdString();
+    ASSERT_TRUE(m_program.waitForLine(QRegularExpression(QStringLiteral("Stacking: unjoining")), WaitMs)) << log();
+    EXPECT_EQ(console.exchange("set override/blackout/enabled=false\n", "\n"), QByteArray("enabled=false\n"));
+    EXPECT_TRUE(webFlagBecomes(Blackout, false)) << log();
+    EXPECT_TRUE(m_program.isRunning()) << log();
+}
+
+} // namespace e2e_remote_lines_test
