@@ -108,7 +108,8 @@ private:
     QByteArray m_received;
 };
 
-// A script run in the desk's namespace; its standard output is read by line.
+// A script run in the desk's namespace (writing no bytecode into the source tree); its standard
+// output is read by line.
 class DeskScript : public e2e_panels::ChildProcess
 {
 public:
@@ -117,9 +118,9 @@ public:
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
                          [this] { m_lines += m_process.readAllStandardOutput(); });
-        return ChildProcess::start(
-            QStringLiteral("ip"),
-            desk.execArguments(QStringLiteral("/usr/bin/python3"), QStringList{path} + arguments));
+        return ChildProcess::start(QStringLiteral("ip"),
+                                   desk.execArguments(QStringLiteral("/usr/bin/python3"),
+                                                      QStringList{QStringLiteral("-B"), path} + arguments));
     }
     // Waits until a line of standard output starts with the text; the line, or nullopt.
     std::optional<QString> waitForOutputLine(const QString &start, int from = 0)

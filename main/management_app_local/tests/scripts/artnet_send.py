@@ -16,28 +16,12 @@ import argparse
 import socket
 import struct
 import sys
-import time
+
+from dmx_desk import parse_channels, send_frames, slot_values
 
 ARTNET_PORT = 6454
 OP_DMX = 0x5000
 PROTOCOL_VERSION = 14
-
-
-def parse_channels(text):
-    """"1=255,2=12" as {1: 255, 2: 12}: DMX slot numbers from 1, values 0 to 255."""
-    channels = {}
-    for item in filter(None, text.split(",")):
-        slot, value = item.split("=")
-        channels[int(slot)] = int(value)
-    return channels
-
-
-def dmx_data(channels, length):
-    data = bytearray(length)
-    for slot, value in channels.items():
-        if 1 <= slot <= length:
-            data[slot - 1] = value
-    return bytes(data)
 
 
 def art_dmx(sequence, port_address, data, length_field, identifier=b"Art-Net\x00"):
@@ -49,17 +33,17 @@ def art_dmx(sequence, port_address, data, length_field, identifier=b"Art-Net\x00
 
 def frame(form, sequence, port_address, channels, length):
     if form == "valid":
-        data = dmx_data(channels, length)
+        data = slot_values(channels, length)
         return art_dmx(sequence, port_address, data, len(data))
     if form == "short":
         return art_dmx(sequence, port_address, b"", 0)[:10]
     if form == "wrong-id":
-        data = dmx_data(channels, length)
+        data = slot_values(channels, length)
         return art_dmx(sequence, port_address, data, len(data), identifier=b"Art-Nyt\x00")
     if form == "oversized":
-        return art_dmx(sequence, port_address, dmx_data(channels, 600), 600)
+        return art_dmx(sequence, port_address, slot_values(channels, 600), 600)
     if form == "cut":
-        return art_dmx(sequence, port_address, dmx_data(channels, 512)[:100], 512)
+        return art_dmx(sequence, port_address, slot_values(channels, 512)[:100], 512)
     raise ValueError(form)
 
 
@@ -76,19 +60,14 @@ def main():
 
     channels = parse_channels(arguments.channels)
     sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    sequence = 0
-    sent = 0
-    while arguments.count == 0 or sent < arguments.count:
+
+    def send_one(index):
         # The sequence runs 1 to 255 and round again; 0 would switch the receiver's ordering off.
-        sequence = sequence % 255 + 1
+        sequence = index % 255 + 1
         sender.sendto(frame(arguments.form, sequence, arguments.universe, channels, arguments.length),
                       (arguments.target, ARTNET_PORT))
-        sent += 1
-        if sent == 1:
-            print("started", flush=True)
-        if arguments.count == 0 or sent < arguments.count:
-            time.sleep(arguments.interval_ms / 1000.0)
-    print("sent %d" % sent, flush=True)
+
+    send_frames(send_one, arguments.count, arguments.interval_ms)
     return 0
 
 

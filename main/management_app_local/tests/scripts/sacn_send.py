@@ -18,8 +18,9 @@ import argparse
 import socket
 import struct
 import sys
-import time
 import uuid
+
+from dmx_desk import parse_channels, send_frames, slot_values
 
 SACN_PORT = 5568
 ACN_PACKET_IDENTIFIER = b"ASC-E1.17\x00\x00\x00"
@@ -27,15 +28,6 @@ VECTOR_ROOT_E131_DATA = 0x00000004
 VECTOR_E131_DATA_PACKET = 0x00000002
 VECTOR_DMP_SET_PROPERTY = 0x02
 PREVIEW_DATA = 0x80
-
-
-def parse_channels(text):
-    """"1=255,2=12" as {1: 255, 2: 12}: DMX slot numbers from 1, values 0 to 255."""
-    channels = {}
-    for item in filter(None, text.split(",")):
-        slot, value = item.split("=")
-        channels[int(slot)] = int(value)
-    return channels
 
 
 def flags_and_length(length):
@@ -58,11 +50,7 @@ def data_packet(cid, source_name, universe, sequence, slots, options=0, start_co
 
 
 def packet(form, cid, universe, sequence, channels, slot_count):
-    slots = bytearray(slot_count)
-    for slot, value in channels.items():
-        if 1 <= slot <= slot_count:
-            slots[slot - 1] = value
-    slots = bytes(slots)
+    slots = slot_values(channels, slot_count)
     name = "e2e desk"
     if form == "valid":
         return data_packet(cid, name, universe, sequence, slots)
@@ -98,18 +86,13 @@ def main():
     sender.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_TTL, 20)
     sender.bind((arguments.interface, 0))
     cid = uuid.uuid4().bytes
-    sequence = 0
-    sent = 0
-    while arguments.count == 0 or sent < arguments.count:
-        sender.sendto(packet(arguments.form, cid, arguments.universe, sequence, channels, arguments.slots),
+
+    def send_one(index):
+        # A fresh source starts at 0; the number wraps after 255.
+        sender.sendto(packet(arguments.form, cid, arguments.universe, index % 256, channels, arguments.slots),
                       (group, SACN_PORT))
-        sequence = (sequence + 1) % 256
-        sent += 1
-        if sent == 1:
-            print("started", flush=True)
-        if arguments.count == 0 or sent < arguments.count:
-            time.sleep(arguments.interval_ms / 1000.0)
-    print("sent %d" % sent, flush=True)
+
+    send_frames(send_one, arguments.count, arguments.interval_ms)
     return 0
 
 
