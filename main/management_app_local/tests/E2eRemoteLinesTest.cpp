@@ -1,17 +1,17 @@
 // Remote control of the running unit from the clients a show's controllers use, over the unit's
 // management interface: corvane-app on a simulated unit in a network namespace of its own, whose
-// "eth0" is joined by a veth pair to a desk's namespace. A management client makes a project and
-// switches the remote-control servers on (and sets live control or stacking) through its replica
-// of the project database; then, from the desk, a line client on the telnet console, a stacking
+// "eth0" is joined by a veth pair to a desk's namespace. A management client switches the
+// remote-control servers on (E2eRemoteSupport.h) and sets live control or stacking through its
+// replica of the project database, then leaves; then, from the desk, a line client on the telnet console, a stacking
 // leader, and Art-Net and sACN senders (Python scripts of the standards' frames) drive the unit,
 // observed with curl on the web server. Each: the normal path, a refused or dropped bad value,
 // and a client that goes away in the middle, after which the unit still serves.
 #include "main/management_app_local/tests/E2eClientSupport.h"
 #include "main/management_app_local/tests/E2ePanelsSupport.h"
+#include "main/management_app_local/tests/E2eRemoteSupport.h"
 
 #include "archive/BinaryOutStream.h"
 #include "archive/ObjectElement.h"
-#include "zentavo_objects/IpControlProfile.h"
 #include "zentavo_objects/LiveControlCodes.h"
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/StackingProperties.h"
@@ -19,7 +19,6 @@
 #include "testing/Bytes.h"
 
 #include <QBuffer>
-#include <QDataStream>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,20 +36,15 @@ using e2e_panels::EnteredNamespace;
 using e2e_panels::NetworkNamespace;
 using e2e_panels::pumpEventsUntil;
 using e2e_panels::runCommand;
-using e2e_panels::UnitProgram;
 
-constexpr int StartTimeoutMs = 120000;
 // Anything that waits on the program or a script: generous, for a loaded machine.
 constexpr int WaitMs = 60000;
 const QString UnitAddress = QStringLiteral("10.77.0.1");
 const QString DeskAddress = QStringLiteral("10.77.0.2");
 const QString ManagementInterface = QStringLiteral("eth0");
-constexpr quint16 TelnetPort = 23;
 
 // Objects of the project's misc array that the client edits.
-constexpr quint32 MiscArray = 0;
 constexpr quint32 LiveControlProfileObject = 3;
-constexpr quint32 IpControlProfileObject = 12;
 constexpr quint32 StackingPropertiesObject = 13;
 
 QString script(const char *name)
@@ -154,24 +148,48 @@ private:
     QByteArray m_lines;
 };
 
+QProcessEnvironment unitEnvironment()
+{
+    QProcessEnvironment environment;
+    // The serial the unit names itself by in its stacking packets.
+    environment.insert(QStringLiteral("CORVANE_SIMULATED_SERIAL"), QStringLiteral("SIM7-REMOTE"));
+    return environment;
+}
+
+// An object of the project as the client's replica sends it, written by the object's own class.
+QByteArray elementOf(const Archive::ObjectBase &object)
+{
+    QBuffer element;
+    element.open(QIODevice::WriteOnly);
+    BinaryOutStream out;
+    out.setDevice(&element);
+    Archive::writeObjectElement(out, &object);
+    return element.data();
+}
+
 // The unit with its management interface joined to the desk, a project open and the remote
 // servers on; the management client that set it up has left.
 class E2eRemoteLines : public ::testing::Test
 {
 protected:
     // What a failed step leaves for the reader: why, and the program's output.
-    std::string log() { return (m_why + QLatin1Char('\n') + m_program.output()).toStdString(); }
+    std::string log()
+    {
+        return (m_why + QLatin1Char('\n') + m_unit.error() + QLatin1Char('\n') + m_unit.program().output())
+            .toStdString();
+    }
 
-    // The project's settings beyond the remote servers are the client's edits, made before it
-    // leaves.
+    // The project's settings beyond the remote servers are the client's edits (commit), made
+    // before it leaves.
     bool startUnit(const std::function<bool()> &settings = {})
     {
-        if (!m_unitSide.isValid() || !m_desk.isValid())
+        if (!m_unit.space().isValid() || !m_desk.isValid())
             return fail(QStringLiteral("no network namespace"));
-        const QString linked = e2e_panels::linkNamespaces(m_unitSide, m_desk, ManagementInterface);
+        const QString linked = e2e_panels::linkNamespaces(m_unit.space(), m_desk, ManagementInterface);
         if (!linked.isEmpty())
             return fail(linked);
-        for (const auto &[space, address] : {std::pair{&m_unitSide, UnitAddress}, std::pair{&m_desk, DeskAddress}}) {
+        for (const auto &[space, address] : {std::pair{&m_unit.space(), UnitAddress},
+                                             std::pair{static_cast<const NetworkNamespace *>(&m_desk), DeskAddress}}) {
             if (!runIp({QStringLiteral("-n"), space->name(), QStringLiteral("addr"), QStringLiteral("add"),
                         address + QStringLiteral("/24"), QStringLiteral("dev"), ManagementInterface},
                        &m_why) ||
@@ -180,37 +198,17 @@ protected:
                        &m_why))
                 return false;
         }
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("CORVANE_SIMULATED_SERIAL"), QStringLiteral("SIM7-REMOTE"));
-        if (!m_program.start(m_unitSide, 7, environment))
-            return fail(QStringLiteral("corvane-app did not start"));
-        // The management server restarts while the interfaces come up at the launch; a client is
-        // served for sure (and the project library is there) once the boot notice is logged.
-        if (!m_program.waitForLine(QRegularExpression(QStringLiteral("Processor Boot\\.")), StartTimeoutMs))
-            return fail(QStringLiteral("no boot notice"));
-        const uint16_t port = m_program.waitForManagementPort(StartTimeoutMs);
-        if (port == 0)
-            return fail(QStringLiteral("no management port"));
-        {
-            EnteredNamespace inUnit(m_unitSide);
-            if (!inUnit.isEntered())
-                return fail(QStringLiteral("cannot enter the unit's namespace"));
-            m_client = std::make_unique<e2e_client::ManagementClient>(port);
-        }
-        const int admitted = m_client->connectAfterOtherLeft();
-        if (admitted != e2e_client::Accepted && admitted != e2e_client::AcceptedWithHardwareError)
-            return fail(QStringLiteral("connect answered %1").arg(admitted));
-        if (!makeProject() || (settings && !settings()) || !enableRemoteServers())
-            return false;
+        if (!m_unit.start() || (settings && !settings()))
+            return fail(QStringLiteral("the unit was not set up"));
         // The client leaves; the project it synchronised stays open, as at a show.
-        m_client->disconnect();
-        const bool listening = pumpEventsUntil(
+        m_unit.leave();
+        const bool reachable = pumpEventsUntil(
             [&] {
-                LineClient probe(m_desk, UnitAddress, TelnetPort);
+                LineClient probe(m_desk, UnitAddress, m_unit.telnetPort());
                 return probe.waitForGreeting();
             },
             WaitMs);
-        return listening || fail(QStringLiteral("the telnet console did not come up"));
+        return reachable || fail(QStringLiteral("the telnet console cannot be reached from the desk"));
     }
 
     bool fail(const QString &why)
@@ -219,96 +217,10 @@ protected:
         return false;
     }
 
-    bool makeProject()
+    // Replaces an object of the project's misc array through the client's replica.
+    bool commit(quint32 objectId, const Archive::ObjectBase &object)
     {
-        using namespace e2e_client;
-        Frame frame;
-        if (!m_client->send(NewProject, newProjectRequest(QStringLiteral("remote-lines.zvb"))) ||
-            !m_client->waitFor(ProjectOpened, frame, WaitMs))
-            return fail(QStringLiteral("no project opened"));
-        const auto opened = PayloadReader(frame.payload).read<quint8>();
-        if (opened != ProjectIsOpen)
-            return fail(QStringLiteral("the new project answered %1").arg(opened));
-        // Saved under a name, the answer names the project database the replica edits.
-        if (!m_client->send(SaveProjectAs, nameRequest(QStringLiteral("remote-lines-show.zvb"))) ||
-            !m_client->waitFor(ProjectSaved, frame, WaitMs))
-            return fail(QStringLiteral("no save answer"));
-        PayloadReader saved(frame.payload);
-        const auto result = saved.read<quint8>();
-        saved.read<QString>();
-        m_database = saved.read<QUuid>();
-        if (result != Saved)
-            return fail(QStringLiteral("save answered %1").arg(result));
-        // The client's copy is in step: the unit starts the project's back end (the engine).
-        return m_client->send(ProjectSynced) || fail(QStringLiteral("the synchronised notice was not sent"));
-    }
-
-    // The sequence of a slot of the misc array as the unit's database holds it; nullopt when the
-    // unit did not answer or has no such slot.
-    std::optional<quint32> miscSequence(quint32 objectId)
-    {
-        using namespace e2e_client;
-        using namespace e2e_client::replication;
-        const quint32 request = ++m_request;
-        // A checksum the array does not have: the unit answers with the state of every slot.
-        const QByteArray fields = (PayloadWriter() << request << MiscArray << quint32(0) << EndOfList).bytes();
-        QByteArray reply;
-        if (!m_client->sendReplication(message(m_database, StateRequest, fields)) ||
-            !m_client->waitForReplicationReply(StateReply, request, WaitMs, &reply))
-            return std::nullopt;
-        // The database, the kind and the request; then per array its id and its slots (index,
-        // sequence, stamp, empty), each list closed by the end mark.
-        QDataStream reader(reply);
-        reader.skipRawData(16 + 4 + 4);
-        const auto word = [&reader] {
-            quint32 value = EndOfList;
-            reader >> value;
-            return reader.status() == QDataStream::Ok ? value : EndOfList;
-        };
-        for (quint32 array = word(); array != EndOfList; array = word()) {
-            for (quint32 index = word(); index != EndOfList; index = word()) {
-                const quint32 sequence = word();
-                word(); // the stamp
-                bool empty = true;
-                reader >> empty;
-                if (array == MiscArray && index == objectId && !empty && reader.status() == QDataStream::Ok)
-                    return sequence;
-            }
-        }
-        return std::nullopt;
-    }
-
-    // Replaces an object of the misc array as the client's replica commits an edit, and checks
-    // that the unit took it.
-    bool editMisc(quint32 objectId, const Archive::ObjectBase &object)
-    {
-        using namespace e2e_client;
-        using namespace e2e_client::replication;
-        const std::optional<quint32> before = miscSequence(objectId);
-        if (!before)
-            return fail(QStringLiteral("no state of misc object %1").arg(objectId));
-        QBuffer element;
-        element.open(QIODevice::WriteOnly);
-        {
-            BinaryOutStream out;
-            out.setDevice(&element);
-            Archive::writeObjectElement(out, &object);
-        }
-        const QByteArray commit = commitOf(key(MiscArray, objectId), Modified, *before + 1, element.data());
-        if (!m_client->sendReplication(message(m_database, Commit, commit)) ||
-            !synchronised(*m_client, m_database, ++m_request))
-            return fail(QStringLiteral("the commit of misc object %1 was not answered").arg(objectId));
-        const std::optional<quint32> after = miscSequence(objectId);
-        return (after && *after == *before + 1) || fail(QStringLiteral("misc object %1 was not changed").arg(objectId));
-    }
-
-    // The operator's IP control switch, as the settings screen of a client sets it: the telnet
-    // and web servers come up on their standard ports.
-    bool enableRemoteServers()
-    {
-        IpControlProfile profile;
-        profile.enabled = true;
-        return editMisc(IpControlProfileObject, profile);
+        return m_unit.commitObject(e2e_remote::RemoteUnit::MiscArray, objectId, elementOf(object));
     }
 
     // A GET of an endpoint with curl from the desk: the reply's JSON, empty when none came.
@@ -341,12 +253,8 @@ protected:
         return pumpEventsUntil([&] { return webFlag(path) == std::optional<bool>(expected); }, WaitMs);
     }
 
-    NetworkNamespace m_unitSide{QStringLiteral("corvane-e2e-remote")};
+    e2e_remote::RemoteUnit m_unit{unitEnvironment()};
     NetworkNamespace m_desk{QStringLiteral("corvane-e2e-desk")};
-    UnitProgram m_program;
-    std::unique_ptr<e2e_client::ManagementClient> m_client;
-    QUuid m_database;
-    quint32 m_request = 100;
     QString m_why;
 };
 
@@ -355,7 +263,7 @@ TEST_F(E2eRemoteLines, TheTelnetConsoleRunsCommandsRefusesBadValuesAndOutlivesAC
     SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
     ASSERT_TRUE(startUnit()) << log();
 
-    LineClient client(m_desk, UnitAddress, TelnetPort);
+    LineClient client(m_desk, UnitAddress, m_unit.telnetPort());
     ASSERT_TRUE(client.waitForGreeting()) << log();
     // A client of IPv4 is named as the server's dual-stack socket sees it.
     EXPECT_TRUE(client.received().endsWith(DeskAddress.toLatin1() + " connected to server!\n"))
@@ -376,12 +284,12 @@ TEST_F(E2eRemoteLines, TheTelnetConsoleRunsCommandsRefusesBadValuesAndOutlivesAC
     // A client that leaves in the middle of a command: the unfinished line never runs.
     client.send("set override/blackout/enabled=fal");
     client.abort();
-    LineClient next(m_desk, UnitAddress, TelnetPort);
+    LineClient next(m_desk, UnitAddress, m_unit.telnetPort());
     ASSERT_TRUE(next.waitForGreeting()) << log();
     EXPECT_EQ(next.exchange("get override/blackout/enabled\n", "\n"), QByteArray("enabled=true\n"));
     EXPECT_EQ(next.exchange("set override/blackout/enabled=false\n", "\n"), QByteArray("enabled=false\n"));
     EXPECT_TRUE(webFlagBecomes(QStringLiteral("override/blackout/enabled"), false)) << log();
-    EXPECT_TRUE(m_program.isRunning()) << log();
+    EXPECT_TRUE(m_unit.program().isRunning()) << log();
 }
 
 // The live-control profile a desk drives: blackout on slot 1, freeze on slot 2 and the test
@@ -437,9 +345,9 @@ protected:
 
     void drive(quint32 protocol, quint16 universe, const DeskSender &desk)
     {
-        ASSERT_TRUE(startUnit([&] { return editMisc(LiveControlProfileObject, deskProfile(protocol, universe)); }))
+        ASSERT_TRUE(startUnit([&] { return commit(LiveControlProfileObject, deskProfile(protocol, universe)); }))
             << log();
-        LineClient console(m_desk, UnitAddress, TelnetPort);
+        LineClient console(m_desk, UnitAddress, m_unit.telnetPort());
         ASSERT_TRUE(console.waitForGreeting()) << log();
 
         // The normal path: the desk's blackout channel up blacks the output out.
@@ -481,7 +389,7 @@ protected:
             EXPECT_TRUE(webFlagBecomes(Freeze, true)) << log();
             next.kill();
         }
-        EXPECT_TRUE(m_program.isRunning()) << log();
+        EXPECT_TRUE(m_unit.program().isRunning()) << log();
     }
 };
 
@@ -517,8 +425,8 @@ TEST_F(E2eRemoteLines, AStackingLeaderDrivesTheUnitAsMemberAndItsBadPacketsAreRe
     stacking.mode = StackingMode::Member;
     stacking.stackingId = 42;
     stacking.stackingName = QStringLiteral("e2e stack");
-    ASSERT_TRUE(startUnit([&] { return editMisc(StackingPropertiesObject, stacking); })) << log();
-    LineClient console(m_desk, UnitAddress, TelnetPort);
+    ASSERT_TRUE(startUnit([&] { return commit(StackingPropertiesObject, stacking); })) << log();
+    LineClient console(m_desk, UnitAddress, m_unit.telnetPort());
     ASSERT_TRUE(console.waitForGreeting()) << log();
 
     // The normal path: the leader's blackout reaches the member, which then keeps it against a
@@ -533,7 +441,7 @@ TEST_F(E2eRemoteLines, AStackingLeaderDrivesTheUnitAsMemberAndItsBadPacketsAreRe
         << leader.lines().toStdString() << log();
     ASSERT_TRUE(leader.waitForOutputLine(QStringLiteral("leading"))) << leader.lines().toStdString();
     ASSERT_TRUE(webFlagBecomes(Blackout, true)) << log();
-    ASSERT_TRUE(m_program.waitForLine(
+    ASSERT_TRUE(m_unit.program().waitForLine(
         QRegularExpression(QStringLiteral("Stacking: joining to serial \\[E2E-LEADER\\]")), WaitMs))
         << log();
     EXPECT_TRUE(console.exchange("set override/blackout/enabled=false\n", "read-only")
@@ -555,10 +463,11 @@ TEST_F(E2eRemoteLines, AStackingLeaderDrivesTheUnitAsMemberAndItsBadPacketsAreRe
     // The leader stops in the middle: the member lets go of it, and local changes are taken again.
     leader.write(QByteArrayLiteral("quit"));
     EXPECT_TRUE(leader.finish()) << leader.lines().toStdString();
-    ASSERT_TRUE(m_program.waitForLine(QRegularExpression(QStringLiteral("Stacking: unjoining")), WaitMs)) << log();
+    ASSERT_TRUE(m_unit.program().waitForLine(QRegularExpression(QStringLiteral("Stacking: unjoining")), WaitMs))
+        << log();
     EXPECT_EQ(console.exchange("set override/blackout/enabled=false\n", "\n"), QByteArray("enabled=false\n"));
     EXPECT_TRUE(webFlagBecomes(Blackout, false)) << log();
-    EXPECT_TRUE(m_program.isRunning()) << log();
+    EXPECT_TRUE(m_unit.program().isRunning()) << log();
 }
 
 } // namespace e2e_remote_lines_test
