@@ -29,6 +29,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace e2e_remote_lines_test {
 
@@ -316,20 +319,42 @@ LiveControlProfile deskProfile(quint32 protocol, quint16 universe)
     return profile;
 }
 
-// A desk's sender of one protocol: the script and the arguments that address the unit.
+// A desk's sender of one protocol: the profile's protocol and universe, the script and the
+// arguments that address the unit, and the frames of the protocol that a receiver drops.
 struct DeskSender
 {
+    const char *name = nullptr;
+    quint32 protocol = 0;
+    quint16 universe = 0;
     const char *script = nullptr;
     QStringList addressing;
-    // Frames of the protocol that a receiver drops.
     QStringList malformedForms;
 };
+
+std::vector<DeskSender> deskSenders()
+{
+    return {
+        {"ArtNet", 2, 0, "artnet_send.py",
+         QStringList{QStringLiteral("--target"), UnitAddress, QStringLiteral("--universe"), QStringLiteral("0")},
+         QStringList{QStringLiteral("short"), QStringLiteral("wrong-id"), QStringLiteral("oversized"),
+                     QStringLiteral("cut")}},
+        {"Sacn", 3, 1, "sacn_send.py",
+         QStringList{QStringLiteral("--interface"), DeskAddress, QStringLiteral("--universe"), QStringLiteral("1")},
+         QStringList{QStringLiteral("preview"), QStringLiteral("start-code"), QStringLiteral("root-length"),
+                     QStringLiteral("oversized"), QStringLiteral("cut")}},
+    };
+}
+
+void PrintTo(const DeskSender &desk, std::ostream *out)
+{
+    *out << desk.name;
+}
 
 const QString Blackout = QStringLiteral("override/blackout/enabled");
 const QString Freeze = QStringLiteral("override/freeze/enabled");
 const QString TestPattern = QStringLiteral("override/test-pattern/enabled");
 
-class E2eRemoteLinesLive : public E2eRemoteLines
+class E2eRemoteLinesLive : public E2eRemoteLines, public ::testing::WithParamInterface<DeskSender>
 {
 protected:
     // Starts the sender with the slot values, sending until it is ended (count 0) or count times.
@@ -343,10 +368,11 @@ protected:
             sender.waitForOutputLine(QStringLiteral("started"));
     }
 
-    void drive(quint32 protocol, quint16 universe, const DeskSender &desk)
+    void drive(const DeskSender &desk)
     {
-        ASSERT_TRUE(startUnit([&] { return commit(LiveControlProfileObject, deskProfile(protocol, universe)); }))
-            << log();
+        ASSERT_TRUE(startUnit([&] {
+            return commit(LiveControlProfileObject, deskProfile(desk.protocol, desk.universe));
+        })) << log();
         LineClient console(m_desk, UnitAddress, m_unit.telnetPort());
         ASSERT_TRUE(console.waitForGreeting()) << log();
 
@@ -393,30 +419,14 @@ protected:
     }
 };
 
-TEST_F(E2eRemoteLinesLive, ArtNetFramesFromADeskDriveTheOutputAndMalformedOnesAreDropped)
+TEST_P(E2eRemoteLinesLive, FramesFromADeskDriveTheOutputAndMalformedOnesAreDropped)
 {
     SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
-    DeskSender desk;
-    desk.script = "artnet_send.py";
-    desk.addressing =
-        QStringList{QStringLiteral("--target"), UnitAddress, QStringLiteral("--universe"), QStringLiteral("0")};
-    desk.malformedForms = QStringList{QStringLiteral("short"), QStringLiteral("wrong-id"), QStringLiteral("oversized"),
-                                      QStringLiteral("cut")};
-    drive(2, 0, desk);
+    drive(GetParam());
 }
 
-TEST_F(E2eRemoteLinesLive, SacnPacketsFromADeskDriveTheOutputAndMalformedOnesAreDropped)
-{
-    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
-    DeskSender desk;
-    desk.script = "sacn_send.py";
-    desk.addressing =
-        QStringList{QStringLiteral("--interface"), DeskAddress, QStringLiteral("--universe"), QStringLiteral("1")};
-    desk.malformedForms =
-        QStringList{QStringLiteral("preview"), QStringLiteral("start-code"), QStringLiteral("root-length"),
-                    QStringLiteral("oversized"), QStringLiteral("cut")};
-    drive(3, 1, desk);
-}
+INSTANTIATE_TEST_SUITE_P(Desks, E2eRemoteLinesLive, ::testing::ValuesIn(deskSenders()),
+                         [](const ::testing::TestParamInfo<DeskSender> &info) { return std::string(info.param.name); });
 
 TEST_F(E2eRemoteLines, AStackingLeaderDrivesTheUnitAsMemberAndItsBadPacketsAreReported)
 {
