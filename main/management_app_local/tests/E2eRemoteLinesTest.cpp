@@ -88,7 +88,7 @@ public:
         m_socket.write(bytes);
         m_socket.flush();
     }
-    // Sends the line and returns what came back once it holds text (a reply has no terminator),
+    // Sends the line and returns what came back once it holds text (replies have no framing),
     // from the end of what came before; what came within the wait otherwise.
     QByteArray exchange(const QByteArray &line, const QByteArray &text)
     {
