@@ -15,6 +15,7 @@
 #include "testing/Bytes.h"
 #include "testing/Files.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -26,6 +27,7 @@
 #include <sys/mount.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 using namespace Simulation;
 using testing_support::bytes;
@@ -231,6 +233,31 @@ TEST_F(ColdStartTest, ARebootEndsTheProgramWithItsCode)
     EXPECT_EQ(Hardware::commandRunner().execute("reboot", {}), 0);
     EXPECT_EQ(Hardware::commandRunner().execute("/sbin/shutdown", {"-h", "now"}), 0);
     EXPECT_EQ(ends, (std::vector<int>{Unit::RebootExitCode, Unit::RebootExitCode, Unit::ShutdownExitCode}));
+}
+
+// The program's own end: the process goes with the code and leaves what it asked for in the root.
+TEST(SimulatedUnitEnd, TheProgramEndsWithItsCodeAndLeavesThePowerRequest)
+{
+    // Forked where it stands, so that the child's unit has the parent's root.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (const auto &[code, request] : {std::pair<int, QByteArray>{Unit::RebootExitCode, "reboot\n"},
+                                        std::pair<int, QByteArray>{Unit::ShutdownExitCode, "shutdown\n"}}) {
+        SCOPED_TRACE(code);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString root = folder.path();
+        EXPECT_EXIT(
+            {
+                UnitOptions options;
+                options.root = root;
+                Unit unit(options);
+                unit.endProgram(code);
+            },
+            ::testing::ExitedWithCode(code), "");
+        QFile file(root + QLatin1String(Unit::PowerRequestFile));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), request);
+    }
 }
 
 TEST_F(ColdStartTest, APartitionKeepsItsFilesAcrossBoots)
