@@ -433,7 +433,7 @@ Unit *&installed()
 
 } // namespace
 
-Selection installSimulatedUnitFromEnvironment(QString *message)
+Selection installSimulatedUnitFromEnvironment(QString *message, Start start)
 {
     if (!qEnvironmentVariableIsSet("CORVANE_SIMULATED_UNIT"))
         return Selection::NotSelected;
@@ -450,7 +450,7 @@ Selection installSimulatedUnitFromEnvironment(QString *message)
     options.root = qEnvironmentVariable("CORVANE_SIMULATED_ROOT");
     options.serialNumber = qEnvironmentVariable("CORVANE_SIMULATED_SERIAL");
     options.descriptorFile = qEnvironmentVariable("CORVANE_E2E_DESCRIPTOR_FILE");
-    options.coldStart = true;
+    options.coldStart = start == Start::Boot;
     // The unit lives as long as the process: threads may use its seams until the very end.
     Unit *unit = new Unit(options);
     installed() = unit;

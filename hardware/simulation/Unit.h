@@ -194,13 +194,17 @@ private:
 };
 
 enum class Selection { NotSelected, Installed, Invalid };
+// Boot: the program starts with the unit (a cold start). SameBoot: an earlier program of the same
+// boot has ended and the unit is as it left it (its mounts, the configured FPGA); the crash
+// reporter starts so, after the application's end.
+enum class Start { Boot, SameBoot };
 
 // Reads CORVANE_SIMULATED_UNIT, CORVANE_SIMULATED_ROOT, CORVANE_SIMULATED_SERIAL and
 // CORVANE_E2E_DESCRIPTOR_FILE: without the first nothing happens and
-// the real seams stay; with a known product type a unit is made (a cold start) and its seams are
-// installed for the rest of the process; an unknown one gives Invalid and a message for the user.
-// Called once at start-up, before anything uses the seams.
-Selection installSimulatedUnitFromEnvironment(QString *message = nullptr);
+// the real seams stay; with a known product type a unit is made (a cold start for Start::Boot) and
+// its seams are installed for the rest of the process; an unknown one gives Invalid and a message
+// for the user. Called once at start-up, before anything uses the seams.
+Selection installSimulatedUnitFromEnvironment(QString *message = nullptr, Start start = Start::Boot);
 // The unit installed from the environment, or null.
 Unit *installedSimulatedUnit();
 

@@ -270,6 +270,24 @@ TEST_F(ColdStartTest, APartitionKeepsItsFilesAcrossBoots)
     EXPECT_EQ(testing_support::readFileBytes(again.path("/data/.config/kept")), "1");
 }
 
+// The crash reporter, started after the application's end without a reboot, reads the files on
+// the partitions the application mounted.
+TEST_F(ColdStartTest, AProgramOfTheSameBootFindsThePartitionsMounted)
+{
+    ASSERT_EQ(Hardware::systemMounts().mount("/dev/sda2", "/data", "ext4", 0, nullptr), 0);
+    ASSERT_TRUE(testing_support::writeFileBytes(Hardware::storageRoots().path("/data/.config/kept"), "1"));
+    EnvironmentGuard product("CORVANE_SIMULATED_UNIT");
+    EnvironmentGuard root("CORVANE_SIMULATED_ROOT");
+    qputenv("CORVANE_SIMULATED_UNIT", "7");
+    qputenv("CORVANE_SIMULATED_ROOT", folder.path().toUtf8());
+    Hardware::ScopedUnitSeams restore(unit.seams());
+    ASSERT_EQ(installSimulatedUnitFromEnvironment(nullptr, Start::SameBoot), Selection::Installed);
+    Unit *later = installedSimulatedUnit();
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->mounts().mountedDevice("/data"), QString("/dev/sda2"));
+    EXPECT_EQ(testing_support::readFileBytes(later->path("/data/.config/kept")), "1");
+}
+
 TEST(SimulatedUnitDescriptors, EveryCommitReplacesTheDescriptorFile)
 {
     QTemporaryDir folder;
