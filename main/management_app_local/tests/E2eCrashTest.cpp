@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
 #include <unistd.h>
 #include <vector>
@@ -30,11 +29,6 @@ namespace {
 constexpr int CrashStartTimeoutMs = 180000;
 constexpr int CrashStopTimeoutMs = 90000;
 constexpr int DebuggerTimeoutMs = 180000;
-
-bool crashProcessExists(pid_t pid)
-{
-    return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH);
-}
 
 // Whatever a failed case left: the script's process group, the processes it named, the cards'
 // network namespace (the unit's goes with its object), the monitor's dump in /tmp.
@@ -52,7 +46,7 @@ struct CrashRunLeftovers
             script.process().waitForFinished(CrashStopTimeoutMs);
         }
         for (const pid_t pid : programs)
-            if (crashProcessExists(pid))
+            if (e2e::processExists(pid))
                 ::kill(pid, SIGKILL);
         if (QFileInfo::exists(QStringLiteral("/run/netns/") + cardsNamespace))
             QProcess::execute(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("del"), cardsNamespace});
@@ -187,8 +181,8 @@ TEST(E2eCrash, TheCrashedProgramIsReportedDebuggedAndRebootedIntoTheLastProject)
                                   CrashStartTimeoutMs)
                     .hasMatch())
         << text();
-    EXPECT_FALSE(crashProcessExists(program));
-    EXPECT_FALSE(crashProcessExists(monitor));
+    EXPECT_FALSE(e2e::processExists(program));
+    EXPECT_FALSE(e2e::processExists(monitor));
     EXPECT_FALSE(QFileInfo::exists(crashFile));
 
     // The package in the unit's crash-dump folder.
@@ -233,7 +227,7 @@ TEST(E2eCrash, TheCrashedProgramIsReportedDebuggedAndRebootedIntoTheLastProject)
     EXPECT_EQ(script.process().exitCode(), 130) << text();
     EXPECT_TRUE(script.output().contains(QStringLiteral("run-unit: panel network removed"))) << text();
     for (const pid_t pid : leftovers.programs)
-        EXPECT_FALSE(crashProcessExists(pid)) << pid;
+        EXPECT_FALSE(e2e::processExists(pid)) << pid;
 }
 
 } // namespace
