@@ -312,6 +312,30 @@ TEST_F(WebServerTest, CrossSiteStateChangesAreRefused)
     }
     EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), InitialBitDepth) << "a refused set ran";
 
+    // Every PUT changes state: from another site it is refused, body and all, and a browser's
+    // preflight for one is not granted.
+    const QStringList refusedPuts[] = {
+        {"-H", "Origin: http://evil.example"},
+        {"-H", "Sec-Fetch-Site: cross-site"},
+        {"-H", "Referer: http://evil.example/page"},
+    };
+    for (const QStringList &headers : refusedPuts) {
+        SCOPED_TRACE(headers.join(QLatin1Char(' ')).toStdString());
+        for (const QByteArray &body : {QByteArray(R"({"data": 9})"), QByteArray(R"({"subscribe": true})")}) {
+            const Reply reply = put(QStringLiteral("/api/output/network/bit-depth"), body, headers);
+            EXPECT_EQ(reply.status, 403) << reply.body.constData();
+            EXPECT_TRUE(reply.body.contains("Cross-site request refused")) << reply.body.constData();
+        }
+    }
+    const Reply preflight =
+        request(QStringLiteral("/api/output/network/bit-depth"),
+                {"-X", "OPTIONS", "-H", "Origin: http://evil.example", "-H", "Access-Control-Request-Method: PUT"});
+    EXPECT_FALSE(preflight.headers.toLower().contains("access-control-allow")) << preflight.headers.constData();
+    EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), InitialBitDepth) << "a refused PUT ran";
+    const Reply ownPut = put(QStringLiteral("/api/output/network/bit-depth"), R"({"data": 12})", {"-H", ownOrigin});
+    EXPECT_EQ(ownPut.status, 200) << ownPut.body.constData();
+    EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), 12);
+
     const QStringList served[] = {{},
                                   {"-H", ownOrigin},
                                   {"-H", "Sec-Fetch-Site: same-origin", "-H", "Referer: " + url("/x")},
