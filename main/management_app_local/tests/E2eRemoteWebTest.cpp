@@ -283,7 +283,8 @@ TEST_F(E2eRemoteWeb, ClientsThatLeaveInTheMiddleAndCrossSiteChanges)
         line.disconnectFromHost();
     }
     expectServerDoneWithClients();
-    // A get whose reply is under way when curl goes: the help of every endpoint, read slowly.
+    // A get whose reply curl leaves unread: the help of every endpoint (some 90 kB), read slowly
+    // and dropped after its first bytes.
     {
         QProcess curl;
         startCurl(curl, QStringLiteral("/api/?help"), {"--limit-rate", "2K"});
