@@ -2,11 +2,13 @@
 // simulated unit with IP control switched on by a management client, and curl against the web
 // server's endpoints. Gets, sets (query item and PUT body) and subscriptions with their refusals;
 // clients that leave in the middle of a request or a reply, after which the unit serves on and
-// stops cleanly; and state changes sent from another site refused, reads from it still served.
+// stops cleanly; state changes sent from another site refused, reads from it still served; and the
+// processor password set from the management client guarding every request.
 #include "main/management_app_local/tests/E2eRemoteSupport.h"
 
 #include "testing/Bytes.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,6 +27,8 @@ using e2e_remote::RemoteUnit;
 
 // Anything around a child process or the network waits this long at most.
 constexpr int WaitMs = 60000;
+// The management packet that sets the processor password (its digest).
+constexpr uint16_t SetProcessorAuth = 139;
 
 const QString FadeTime = QStringLiteral("/api/override/blackout/fade-time");
 const QString BlackoutEnabled = QStringLiteral("/api/override/blackout/enabled");
@@ -56,8 +60,6 @@ protected:
     {
         SKIP_UNLESS_ROOT("create network namespaces");
         ASSERT_TRUE(unit.start()) << unit.error().toStdString();
-        // The show runs on without the client.
-        unit.leave();
     }
 
     QString url(const QString &path) const
@@ -180,6 +182,8 @@ protected:
 
 TEST_F(E2eRemoteWeb, GetsSetsAndSubscriptionsWithTheirRefusals)
 {
+    // The show runs on without the management client.
+    unit.leave();
     // Set by a query item and by a PUT body, each read back; the path is case-insensitive.
     Reply set = request(FadeTime + QStringLiteral("?set=2.5"));
     ASSERT_EQ(set.status, 200) << set.text();
@@ -257,6 +261,7 @@ TEST_F(E2eRemoteWeb, GetsSetsAndSubscriptionsWithTheirRefusals)
 
 TEST_F(E2eRemoteWeb, ClientsThatLeaveInTheMiddleAndCrossSiteChanges)
 {
+    unit.leave();
     ASSERT_EQ(put(FadeTime, R"({"data": 3})").status, 200);
 
     // A set whose body is cut off: a complete JSON object, short of its announced length, is not
@@ -348,6 +353,45 @@ TEST_F(E2eRemoteWeb, ClientsThatLeaveInTheMiddleAndCrossSiteChanges)
 
     // None of it held the server: the unit stops as it should.
     EXPECT_TRUE(unit.program().terminate(WaitMs)) << unit.program().output().toStdString();
+}
+
+// The processor password an operator sets from the management client guards the web server:
+// without it, or with a wrong one, nothing runs and the client is asked to log in; with it (any
+// user name) requests are served.
+TEST_F(E2eRemoteWeb, TheProcessorPasswordSetByTheClientGuardsTheWebServer)
+{
+    ASSERT_EQ(put(FadeTime, R"({"data": 3})").status, 200);
+    const QByteArray digest = QCryptographicHash::hash("show secret", QCryptographicHash::Md5);
+    ASSERT_TRUE(unit.client()->send(SetProcessorAuth, (e2e_client::PayloadWriter() << digest).bytes()));
+    unit.leave();
+
+    // Once the unit has the password, a read without it is refused.
+    Reply unread;
+    EXPECT_TRUE(pumpEventsUntil(
+        [&] {
+            unread = request(FadeTime);
+            return unread.status != 200;
+        },
+        WaitMs))
+        << unread.text();
+    EXPECT_EQ(unread.status, 401) << unread.text();
+    EXPECT_TRUE(unread.headers.contains("WWW-Authenticate: Basic realm=\"corvane\"")) << unread.headers.constData();
+    const Reply anonymous = put(FadeTime, R"({"data": 6})");
+    EXPECT_EQ(anonymous.status, 401) << anonymous.text();
+    const Reply wrong = request(FadeTime + QStringLiteral("?set=6"), {"-u", "operator:show"});
+    EXPECT_EQ(wrong.status, 401) << wrong.text();
+    EXPECT_EQ(wrong.code(), QStringLiteral("Access denied")) << wrong.text();
+
+    const QStringList login = {"-u", "operator:show secret"};
+    const auto fadeTime = [&] {
+        const Reply read = request(FadeTime, login);
+        EXPECT_EQ(read.status, 200) << read.text();
+        return read.json().value(QStringLiteral("fade-time")).toVariant().toDouble();
+    };
+    EXPECT_DOUBLE_EQ(fadeTime(), 3.0) << "a refused request ran";
+    const Reply set = request(FadeTime + QStringLiteral("?set=6"), login);
+    EXPECT_EQ(set.status, 200) << set.text();
+    EXPECT_DOUBLE_EQ(fadeTime(), 6.0);
 }
 
 } // namespace e2e_remote_web_test
