@@ -7,12 +7,12 @@
 #include "main/management_app_local/tests/E2eRemoteSupport.h"
 
 #include "testing/Bytes.h"
+#include "testing/CurlReply.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QJsonValue>
 #include <QProcess>
 #include <QTcpSocket>
 
@@ -34,24 +34,22 @@ const QString FadeTime = QStringLiteral("/api/override/blackout/fade-time");
 const QString BlackoutEnabled = QStringLiteral("/api/override/blackout/enabled");
 const QString FreezeEnabled = QStringLiteral("/api/override/freeze/enabled");
 
-struct Reply
-{
-    int status = 0;
-    QByteArray headers;
-    QByteArray body;
+using Reply = testing_support::CurlReply;
 
-    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
-    QString code() const { return json().value(QStringLiteral("response-code")).toString(); }
-    QStringList messages() const
-    {
-        QStringList texts;
-        for (const QJsonValue &message : json().value(QStringLiteral("error-messages")).toArray()) {
-            texts << message.toString();
-        }
-        return texts;
+// The remote control's own members of a reply.
+QString codeOf(const Reply &reply)
+{
+    return reply.json().value(QStringLiteral("response-code")).toString();
+}
+
+QStringList messagesOf(const Reply &reply)
+{
+    QStringList texts;
+    for (const QJsonValue &message : reply.json().value(QStringLiteral("error-messages")).toArray()) {
+        texts << message.toString();
     }
-    std::string text() const { return std::to_string(status) + " " + body.toStdString(); }
-};
+    return texts;
+}
 
 class E2eRemoteWeb : public ::testing::Test
 {
@@ -70,11 +68,11 @@ protected:
     // curl in the unit's namespace; -v reports on standard error what went and came.
     void startCurl(QProcess &curl, const QString &path, const QStringList &arguments)
     {
-        curl.start(
-            unit.execProgram(),
-            unit.execArguments(QStringLiteral("curl"),
-                               QStringList{"-s", "-S", "-v", "--max-time", "50", "-D", "-", "-w", "\n%{http_code}"}
-                                   << arguments << url(path)));
+        curl.start(unit.execProgram(),
+                   unit.execArguments(QStringLiteral("curl"),
+                                      testing_support::curlReplyArguments()
+                                          << QStringLiteral("-v") << QStringLiteral("--max-time")
+                                          << QStringLiteral("50") << arguments << url(path)));
         ASSERT_TRUE(curl.waitForStarted(WaitMs));
     }
 
@@ -83,15 +81,7 @@ protected:
         // Pumping keeps the program's output read while curl runs.
         EXPECT_TRUE(pumpEventsUntil([&curl] { return curl.state() == QProcess::NotRunning; }, WaitMs))
             << "curl did not end";
-        QByteArray out = curl.readAllStandardOutput();
-        Reply reply;
-        const int lastLine = out.lastIndexOf('\n');
-        reply.status = out.mid(lastLine + 1).toInt();
-        out.truncate(lastLine);
-        const int headerEnd = out.indexOf("\r\n\r\n");
-        reply.headers = out.left(headerEnd + 2);
-        reply.body = out.mid(headerEnd + 4);
-        return reply;
+        return testing_support::curlReplyOf(curl.readAllStandardOutput());
     }
 
     Reply request(const QString &path, const QStringList &arguments = {})
@@ -103,10 +93,7 @@ protected:
 
     Reply put(const QString &path, const QByteArray &json, const QStringList &more = {})
     {
-        return request(
-            path,
-            QStringList{"-X", "PUT", "-H", "Content-Type: application/json", "--data-binary", QString::fromUtf8(json)}
-                << more);
+        return request(path, testing_support::curlPutJsonArguments(json) << more);
     }
 
     // The value an endpoint reports, by the last element of its path.
@@ -216,14 +203,14 @@ TEST_F(E2eRemoteWeb, GetsSetsAndSubscriptionsWithTheirRefusals)
         SCOPED_TRACE(refusal.what);
         const Reply reply = refusal.body.isEmpty() ? request(FadeTime + refusal.query) : put(FadeTime, refusal.body);
         EXPECT_EQ(reply.status, refusal.status) << reply.text();
-        EXPECT_EQ(reply.code().toStdString(), refusal.code) << reply.text();
+        EXPECT_EQ(codeOf(reply).toStdString(), refusal.code) << reply.text();
     }
     EXPECT_DOUBLE_EQ(valueOf(FadeTime).toVariant().toDouble(), 4.0);
 
     // A get of a path the unit does not have.
     const Reply missing = request(QStringLiteral("/api/override/blackout/colour"));
     EXPECT_EQ(missing.status, 404) << missing.text();
-    EXPECT_EQ(missing.code(), QStringLiteral("Path not found")) << missing.text();
+    EXPECT_EQ(codeOf(missing), QStringLiteral("Path not found")) << missing.text();
 
     // Subscriptions: made by a PUT body and by a query item, ended by either; one that is not
     // there and one of a path the unit does not have are refused.
@@ -249,7 +236,7 @@ TEST_F(E2eRemoteWeb, GetsSetsAndSubscriptionsWithTheirRefusals)
         const Reply reply = step.body.isEmpty() ? request(step.path + step.query) : put(step.path, step.body);
         EXPECT_EQ(reply.status, step.status) << reply.text();
         if (!step.message.isEmpty()) {
-            EXPECT_EQ(reply.messages(), QStringList{step.message}) << reply.text();
+            EXPECT_EQ(messagesOf(reply), QStringList{step.message}) << reply.text();
         }
     }
     // Blackout set and read back as a subscriber's controller would.
@@ -273,7 +260,7 @@ TEST_F(E2eRemoteWeb, ClientsThatLeaveInTheMiddleAndCrossSiteChanges)
     cutOffPut(FreezeEnabled, R"({"subscribe": true})", 60);
     const Reply unsubscribe = request(FreezeEnabled + QStringLiteral("?unsubscribe"));
     EXPECT_EQ(unsubscribe.status, 400) << unsubscribe.text();
-    EXPECT_EQ(unsubscribe.messages(), QStringList{QStringLiteral("No subscription found at override/freeze/enabled")})
+    EXPECT_EQ(messagesOf(unsubscribe), QStringList{QStringLiteral("No subscription found at override/freeze/enabled")})
         << unsubscribe.text();
 
     // A get whose request head is cut off, from a line client.
@@ -333,7 +320,7 @@ TEST_F(E2eRemoteWeb, ClientsThatLeaveInTheMiddleAndCrossSiteChanges)
         SCOPED_TRACE(request.what);
         const Reply reply = this->request(FadeTime + request.query, request.arguments);
         EXPECT_EQ(reply.status, 403) << reply.text();
-        EXPECT_EQ(reply.messages(), QStringList{refusedText}) << reply.text();
+        EXPECT_EQ(messagesOf(reply), QStringList{refusedText}) << reply.text();
     }
     EXPECT_DOUBLE_EQ(valueOf(FadeTime).toVariant().toDouble(), 3.0);
 
@@ -380,7 +367,7 @@ TEST_F(E2eRemoteWeb, TheProcessorPasswordSetByTheClientGuardsTheWebServer)
     EXPECT_EQ(anonymous.status, 401) << anonymous.text();
     const Reply wrong = request(FadeTime + QStringLiteral("?set=6"), {"-u", "operator:show"});
     EXPECT_EQ(wrong.status, 401) << wrong.text();
-    EXPECT_EQ(wrong.code(), QStringLiteral("Access denied")) << wrong.text();
+    EXPECT_EQ(codeOf(wrong), QStringLiteral("Access denied")) << wrong.text();
 
     const QStringList login = {"-u", "operator:show secret"};
     const auto fadeTime = [&] {
