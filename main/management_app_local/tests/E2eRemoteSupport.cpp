@@ -77,6 +77,11 @@ bool RemoteUnit::start()
     if (!waitForProject() || !connectClient()) {
         return false;
     }
+    // A new project keeps them off: only the operator's switch turns them on.
+    const std::set<uint16_t> before = listeningPortsAround(m_program.pid());
+    if (before.count(WebServerPort) || before.count(TelnetServerPort)) {
+        return fail(QStringLiteral("the servers listen before IP control is switched on"));
+    }
     if (!commitObject(MiscArray, IpControlProfileObject, ipControlProfileElement(true))) {
         return false;
     }

@@ -38,7 +38,8 @@ public:
     RemoteUnit(const RemoteUnit &) = delete;
     RemoteUnit &operator=(const RemoteUnit &) = delete;
 
-    // Starts the program, waits for its project, connects the management client and switches IP
+    // Starts the program, waits for its project (with IP control off, as a new project has it:
+    // servers already listening are a failure), connects the management client and switches IP
     // control on; true once both servers listen. On failure, what failed is in error().
     bool start();
     const QString &error() const { return m_error; }
