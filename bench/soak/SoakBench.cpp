@@ -34,7 +34,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -221,6 +220,8 @@ private:
     int m_assignedAtEnd = 0;
     qint64 m_steadyKb = 0;
     qint64 m_endKb = 0;
+    // The resident memory at the end of each minute, for the shape of its growth.
+    std::vector<qint64> m_residentByMinute;
     QElapsedTimer m_clock;
     qint64 m_soakMs = 0;
 };
@@ -505,6 +506,9 @@ QString Soak::run(qint64 soakMs)
         if (m_steadyKb == 0 && now >= steadyAtMs) {
             m_steadyKb = residentKb(m_program.pid());
         }
+        if (now >= qint64(m_residentByMinute.size() + 1) * 60000) {
+            m_residentByMinute.push_back(residentKb(m_program.pid()));
+        }
     }
     m_endKb = residentKb(m_program.pid());
     if (m_client) {
@@ -569,6 +573,12 @@ void Soak::report(benchmark::State &state, qint64 soakMs)
                  m_clientCommands, m_statusAnswers, m_statusRequests, m_operatorSteps, m_operatorMovesSeen,
                  m_operatorTurnsChecked, web.requests, web.answered, web.refused, web.failed, web.longestMs,
                  m_cardsSilenced, m_cardsReplaced, m_assignedAtEnd, m_expectedCards);
+    QStringList minutes;
+    for (const qint64 kb : m_residentByMinute) {
+        minutes << QString::number(kb);
+    }
+    std::fprintf(stderr, "resident memory at the end of each minute (kB): %s\n",
+                 qPrintable(minutes.join(QStringLiteral(", "))));
     for (const QString &problem : web.firstProblems) {
         std::fprintf(stderr, "web: %s\n", qPrintable(problem));
     }
@@ -608,13 +618,3 @@ void BM_SoakWithTheInterfaceUp(benchmark::State &state)
 BENCHMARK(BM_SoakWithTheInterfaceUp)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
