@@ -133,6 +133,17 @@ constexpr Archive::ArrayId MiscArray = 0;
 constexpr Archive::ArrayId PresetArray = 4;
 constexpr Archive::ArrayId MiscStateArray = 9;
 
+// The signal's changes to the engine's canvas scene, when there are both.
+template<class Call>
+void forwardToCanvasScene(ZentavoAppEngine &engine, const char *step, const Archive::ArrayChangeSignal &signal,
+                          Call call)
+{
+    if (!engine.toolSet || !signal.changes)
+        return;
+    EngineMembers::forward(step, engine.toolSet->canvasScene,
+                           [&](CanvasScene &canvas) { call(canvas, *signal.changes); });
+}
+
 } // namespace ArchiveWatchesDetail
 
 const std::map<Archive::ArrayId, ManagementApp::ArrayHandler> &ManagementApp::arrayHandlers()
@@ -358,6 +369,9 @@ void ManagementApp::onFixtureTemplateArrayChange(const Archive::ArrayChangeSigna
 void ManagementApp::onFixtureArrayChange(const Archive::ArrayChangeSignal &signal)
 {
     const auto changes = ArchiveWatchesDetail::typedChanges<Fixture>(signal);
+    ArchiveWatchesDetail::forwardToCanvasScene(
+        m_engine, "CanvasScene::handleFixtureChanges", signal,
+        [](CanvasScene &canvas, const Archive::ArrayChangeSet &set) { canvas.handleFixtureChanges(set); });
     auto *selection = ZentavoSelectionManager::instance();
     ArchiveWatchesDetail::tell("ZentavoSelectionManager::handleFixtureArrayChange", selection,
                                [&](ZentavoSelectionManager &manager) { manager.handleFixtureArrayChange(changes); });
@@ -399,6 +413,9 @@ void ManagementApp::onFixtureArrayChange(const Archive::ArrayChangeSignal &signa
 
 void ManagementApp::onGroupArrayChange(const Archive::ArrayChangeSignal &signal)
 {
+    ArchiveWatchesDetail::forwardToCanvasScene(
+        m_engine, "CanvasScene::handleGroupChanges", signal,
+        [](CanvasScene &canvas, const Archive::ArrayChangeSet &set) { canvas.handleGroupChanges(set); });
     ArchiveWatchesDetail::tell("ActionManager::handleGroupArrayChange", ActionManager::instance(),
                                [&](ActionManager &actions) { actions.handleGroupArrayChange(signal); });
     EngineTrace::note("GroupModel::onGroupArrayChange");
@@ -466,6 +483,10 @@ void ManagementApp::onVideoInputArrayChange(const Archive::ArrayChangeSignal &si
 
 void ManagementApp::onLayerArrayChange(const Archive::ArrayChangeSignal &signal)
 {
+    // Layers first, so that the scene has a layer's item before fixtures go onto it.
+    ArchiveWatchesDetail::forwardToCanvasScene(
+        m_engine, "CanvasScene::handleLayerChanges", signal,
+        [](CanvasScene &canvas, const Archive::ArrayChangeSet &set) { canvas.handleLayerChanges(set); });
     ArchiveWatchesDetail::tell("LayerCache::handleLayerArrayChange", LayerCache::instance(),
                                [&](LayerCache &cache) { cache.handleLayerArrayChange(signal); });
     ArchiveWatchesDetail::tell("CanvasGeometryCache::onLayerArrayChange", &CanvasGeometryCache::instance(),
@@ -967,6 +988,11 @@ void ManagementApp::onProjectOpened(ProgressReporter *progress)
     GroupModel::instance()->reload();
     ArchiveWatchesDetail::tell("ClipboardHelper::updatePasteAction", ClipboardHelper::instance(),
                                [](ClipboardHelper &clipboard) { clipboard.updatePasteAction(); });
+    // The canvas draws the opened project's layers, fixtures and groups.
+    if (m_engine.toolSet) {
+        EngineMembers::forward("CanvasScene::reload", m_engine.toolSet->canvasScene,
+                               [](CanvasScene &canvas) { canvas.reload(); });
+    }
     UserInterface::instance().showProjectPage();
     step(11);
 
