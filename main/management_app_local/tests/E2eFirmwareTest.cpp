@@ -158,7 +158,10 @@ TEST(E2eFirmware, APanelImageReachesTheCardsOfItsTypeAndEachFailureIsReported)
 
     // With the last delivery ended, the cards that took part are reset, come back and are
     // assigned again; the one that dropped off does so once it is back on the network. The card
-    // of the other type is left alone.
+    // of the other type is left alone: never reset, still assigned. How often it was sent its
+    // assignment is not its firmware's business: the unit sends it again whenever an announcement
+    // still shows it unassigned, and one sent before the first assignment landed may arrive after
+    // the count above was read.
     ASSERT_EQ(cards.control(QStringLiteral("silence %1 0").arg(DropsOff)), QStringList{QStringLiteral("ok")});
     std::vector<PanelSimulatorProcess::Card> after;
     EXPECT_TRUE(pumpEventsUntil(
@@ -171,15 +174,14 @@ TEST(E2eFirmware, APanelImageReachesTheCardsOfItsTypeAndEachFailureIsReported)
                 if (after[card].reboots != 1 || !after[card].assigned ||
                     after[card].assignments <= before[card].assignments)
                     return false;
-            return after[DropsOff].assigned && after[DropsOff].assignments > before[DropsOff].assignments;
+            return after[DropsOff].assigned && after[DropsOff].assignments > before[DropsOff].assignments &&
+                after[OtherType].assigned;
         },
         NetworkTimeoutMs))
         << cards.control(QStringLiteral("list")).join(QLatin1Char('\n')).toStdString() << "\n"
         << program.output().toStdString();
     ASSERT_EQ(after.size(), size_t(CardCount));
     EXPECT_EQ(after[OtherType].reboots, 0);
-    EXPECT_TRUE(after[OtherType].assigned);
-    EXPECT_EQ(after[OtherType].assignments, before[OtherType].assignments);
     client->send(DisconnectPacket());
 
     EXPECT_TRUE(program.terminate()) << program.output().toStdString();
