@@ -369,9 +369,6 @@ void ManagementApp::onFixtureTemplateArrayChange(const Archive::ArrayChangeSigna
 void ManagementApp::onFixtureArrayChange(const Archive::ArrayChangeSignal &signal)
 {
     const auto changes = ArchiveWatchesDetail::typedChanges<Fixture>(signal);
-    ArchiveWatchesDetail::forwardToCanvasScene(
-        m_engine, "CanvasScene::handleFixtureChanges", signal,
-        [](CanvasScene &canvas, const Archive::ArrayChangeSet &set) { canvas.handleFixtureChanges(set); });
     auto *selection = ZentavoSelectionManager::instance();
     ArchiveWatchesDetail::tell("ZentavoSelectionManager::handleFixtureArrayChange", selection,
                                [&](ZentavoSelectionManager &manager) { manager.handleFixtureArrayChange(changes); });
@@ -381,6 +378,10 @@ void ManagementApp::onFixtureArrayChange(const Archive::ArrayChangeSignal &signa
                                [&](LayerCache &cache) { cache.handleFixtureArrayChange(changes); });
     ArchiveWatchesDetail::tell("CanvasGeometryCache::onFixtureArrayChange", &CanvasGeometryCache::instance(),
                                [&](CanvasGeometryCache &cache) { cache.onFixtureArrayChange(changes); });
+    // The scene draws the fixtures at the geometry the cache now holds.
+    ArchiveWatchesDetail::forwardToCanvasScene(
+        m_engine, "CanvasScene::handleFixtureChanges", signal,
+        [](CanvasScene &canvas, const Archive::ArrayChangeSet &set) { canvas.handleFixtureChanges(set); });
     EngineMembers::forward("NetworkLoadCalculator::onFixtureArrayChange", m_engine.networkLoadCalculator,
                            [&](NetworkLoadCalculator &calculator) { calculator.onFixtureArrayChange(changes); });
     EngineMembers::forward("FixtureTopology::applyFixtureChanges", m_engine.fixtureTopology,
@@ -483,14 +484,13 @@ void ManagementApp::onVideoInputArrayChange(const Archive::ArrayChangeSignal &si
 
 void ManagementApp::onLayerArrayChange(const Archive::ArrayChangeSignal &signal)
 {
-    // Layers first, so that the scene has a layer's item before fixtures go onto it.
-    ArchiveWatchesDetail::forwardToCanvasScene(
-        m_engine, "CanvasScene::handleLayerChanges", signal,
-        [](CanvasScene &canvas, const Archive::ArrayChangeSet &set) { canvas.handleLayerChanges(set); });
     ArchiveWatchesDetail::tell("LayerCache::handleLayerArrayChange", LayerCache::instance(),
                                [&](LayerCache &cache) { cache.handleLayerArrayChange(signal); });
     ArchiveWatchesDetail::tell("CanvasGeometryCache::onLayerArrayChange", &CanvasGeometryCache::instance(),
                                [&](CanvasGeometryCache &cache) { cache.onLayerArrayChange(signal); });
+    ArchiveWatchesDetail::forwardToCanvasScene(
+        m_engine, "CanvasScene::handleLayerChanges", signal,
+        [](CanvasScene &canvas, const Archive::ArrayChangeSet &set) { canvas.handleLayerChanges(set); });
     ArchiveWatchesDetail::tell("MirelAdjacencyManager::handleLayersChange", MirelAdjacencyManager::instance(),
                                [&](MirelAdjacencyManager &manager) { manager.handleLayersChange(signal); });
     EngineMembers::forward("MirelInterface::onLayersChanged", m_engine.mirelInterface, [&](MirelInterface &mirel) {
