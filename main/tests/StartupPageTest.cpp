@@ -13,6 +13,7 @@
 #include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "archive/Archive.h"
+#include "archive/ConstArrayIterator.h"
 #include "archive/EditTransaction.h"
 #include "commands/helpers/PresetDirectory.h"
 #include "hardware/UnitSeams.h"
@@ -22,6 +23,8 @@
 #include "widgets/calvio/ProfiledTypes.h"
 #include "widgets/calvio/ProfilesManagementWidget.h"
 #include "widgets/calvio/UploadDialog.h"
+#include "widgets/canvas/CanvasScene.h"
+#include "widgets/canvas/CanvasView.h"
 #include "widgets/dialogs/ZentavoInputDialog.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
 #include "widgets/file_browser/FileBrowserDialog.h"
@@ -36,10 +39,12 @@
 #include "widgets/settings/SettingsWidget.h"
 #include "zentavo_objects/NewProjectData.h"
 #include "zentavo_objects/Preset.h"
+#include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_session_data/StorageLocations.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsScene>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -415,6 +420,18 @@ TEST(StartupPage, OpeningAProjectShowsTheMainWorkAreaOnTheWindow)
     EXPECT_EQ(window->pages()->currentWidget(), workArea);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("show.zvb - Corvane"));
     Grabs::keep(Grabs::image(window->grab()), QStringLiteral("main-window-with-project"));
+    // The shown project is the operator's to edit: the canvas has the project's scene and the
+    // project's actions are on, with no remote client in between.
+    auto *canvas = workArea->findChild<CanvasView *>(QStringLiteral("CanvasView"));
+    ASSERT_NE(canvas, nullptr);
+    CanvasScene *scene = app().engine().toolSet->canvasScene.get();
+    EXPECT_EQ(canvas->scene(), static_cast<QGraphicsScene *>(scene));
+    // The scene holds the project's layers, so that new fixtures have a layer to go onto.
+    for (auto layers = Archive::ConstArrayIterator::committed(LAYER_ARRAY_ID); layers.next();)
+        EXPECT_NE(scene->layerItem(layers.id()), nullptr) << "layer " << layers.id();
+    EXPECT_GT(Archive::objectCount(LAYER_ARRAY_ID), 0u);
+    EXPECT_TRUE(ManagementApp::closeAction->isEnabled());
+    EXPECT_TRUE(ManagementApp::saveAsAction->isEnabled());
 
     // The settings' Calvio page shows the project's profile models; the upload opens on the window.
     auto *calvioPage = qobject_cast<Calvio::Widgets::ProfilesManagementWidget *>(
@@ -431,9 +448,7 @@ TEST(StartupPage, OpeningAProjectShowsTheMainWorkAreaOnTheWindow)
     EXPECT_TRUE(QTest::qWaitFor([&] { return upload.isNull(); }, 10000));
 
     // The application object's calls reach the work area through the interface.
-    auto *canvas = workArea->findChild<CanvasView *>(QStringLiteral("CanvasView"));
     auto *presets = workArea->findChild<PresetDirectoryWidget *>();
-    ASSERT_NE(canvas, nullptr);
     ASSERT_NE(presets, nullptr);
     // A preset recorded under number 1 shows once the preset array's change has reached the panel.
     const quint64 tilesBefore = presets->tileCount();
@@ -464,5 +479,7 @@ TEST(StartupPage, OpeningAProjectShowsTheMainWorkAreaOnTheWindow)
     app().closeProjectPrivate();
     QCoreApplication::processEvents();
     EXPECT_EQ(window->pages()->currentWidget(), window->startPage());
+    EXPECT_EQ(canvas->scene(), nullptr) << "the start page lets the project view go";
+    EXPECT_FALSE(ManagementApp::closeAction->isEnabled());
     app().platformOverride.reset();
 }
