@@ -180,6 +180,8 @@ int Coprocessor::bulkWrite(uint8_t endpoint, const void *buffer, int length, int
         const auto *bytes = static_cast<const uint8_t *>(buffer);
         std::vector<uint8_t> written(bytes, bytes + length);
         m_written.push_back(written);
+        while (m_written.size() > KeptPackets)
+            m_written.pop_front();
         handle(written);
         after = std::move(m_after);
         m_after = nullptr;
@@ -531,7 +533,7 @@ std::shared_ptr<I2cDevice> Coprocessor::i2cDevice(uint8_t bus, uint8_t address) 
 std::vector<std::vector<uint8_t>> Coprocessor::writtenPackets() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_written;
+    return std::vector<std::vector<uint8_t>>(m_written.begin(), m_written.end());
 }
 
 uint8_t Coprocessor::ledState(uint8_t group) const

@@ -44,6 +44,7 @@
 
 #include <array>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -112,7 +113,10 @@ public:
     std::shared_ptr<I2cDevice> i2cDevice(uint8_t bus, uint8_t address) const;
 
     // What the requests did.
-    std::vector<std::vector<uint8_t>> writtenPackets() const; // every packet the host wrote
+    // The latest packets the host wrote (at most KeptPackets, oldest first): the watchdog alone
+    // writes dozens a second, and a program on the simulated unit runs for hours.
+    static constexpr size_t KeptPackets = 1024;
+    std::vector<std::vector<uint8_t>> writtenPackets() const;
     uint8_t ledState(uint8_t group) const;
     uint16_t watchdogTimeoutMs() const;
     int watchdogTickles() const;
@@ -157,7 +161,7 @@ private:
     uint64_t m_openGeneration = 0; // a read ends when the device it started on is closed
     int m_pendingReads = 0;
     std::deque<std::vector<uint8_t>> m_toHost;
-    std::vector<std::vector<uint8_t>> m_written;
+    std::deque<std::vector<uint8_t>> m_written;
     std::map<uint8_t, uint8_t> m_leds;
     uint16_t m_watchdogMs = 0;
     int m_tickles = 0;

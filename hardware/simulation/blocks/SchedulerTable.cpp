@@ -1,11 +1,21 @@
 #include "hardware/simulation/blocks/SchedulerTable.h"
 
 namespace Simulation {
+namespace {
+
+template<class Entry> void keepLatest(std::deque<Entry> &entries, const Entry &entry)
+{
+    entries.push_back(entry);
+    while (entries.size() > SchedulerTable::KeptEntries)
+        entries.pop_front();
+}
+
+} // namespace
 
 std::vector<SchedulerTable::Table> SchedulerTable::commits() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_commits;
+    return std::vector<Table>(m_commits.begin(), m_commits.end());
 }
 
 int SchedulerTable::wordsWrittenSinceCommit() const
@@ -17,7 +27,7 @@ int SchedulerTable::wordsWrittenSinceCommit() const
 std::vector<uint8_t> SchedulerTable::modes() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_modes;
+    return std::vector<uint8_t>(m_modes.begin(), m_modes.end());
 }
 
 void SchedulerTable::write(uint64_t offset, uint32_t value)
@@ -28,9 +38,9 @@ void SchedulerTable::write(uint64_t offset, uint32_t value)
             m_words[offset / 4] = value;
             ++m_sinceCommit;
         } else if (offset == ModeRegister) {
-            m_modes.push_back(uint8_t(value));
+            keepLatest(m_modes, uint8_t(value));
         } else if (offset == CommitRegister && value == 1) {
-            m_commits.push_back(m_words);
+            keepLatest(m_commits, m_words);
             m_sinceCommit = 0;
         }
     }

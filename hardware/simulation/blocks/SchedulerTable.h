@@ -8,7 +8,9 @@
 #include "hardware/simulation/RegisterBlock.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -23,14 +25,15 @@ public:
     static constexpr size_t Words = 354;
     static constexpr uint64_t ModeRegister = 0x7F8;
     static constexpr uint64_t CommitRegister = 0x7FC;
+    static constexpr size_t KeptEntries = 64;
 
     using Table = std::array<uint32_t, Words>;
 
-    // The committed tables in order, and the words written since the last commit.
+    // The latest committed tables (at most KeptEntries), oldest first.
     std::vector<Table> commits() const;
     // Word writes since the last commit.
     int wordsWrittenSinceCommit() const;
-    // Every value written to the mode byte, in order.
+    // The latest values written to the mode byte (at most KeptEntries), in order.
     std::vector<uint8_t> modes() const;
 
     void write(uint64_t offset, uint32_t value) override;
@@ -39,8 +42,8 @@ private:
     mutable std::mutex m_lock;
     Table m_words{};
     int m_sinceCommit = 0;
-    std::vector<Table> m_commits;
-    std::vector<uint8_t> m_modes;
+    std::deque<Table> m_commits;
+    std::deque<uint8_t> m_modes;
 };
 
 } // namespace Simulation

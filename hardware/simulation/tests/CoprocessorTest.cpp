@@ -54,6 +54,25 @@ protected:
     Coprocessor coprocessor;
 };
 
+// The watchdog is tickled many times a second for as long as the program runs: the record of
+// what the host wrote keeps the latest packets only, in order.
+TEST_F(CoprocessorTest, KeepsTheLatestWrittenPacketsOnly)
+{
+    const int written = int(Coprocessor::KeptPackets) + 40;
+    for (int n = 0; n < written; ++n) {
+        EXPECT_BYTES(exchange(coprocessorPacket(25, uint8_t(n), bytes({0x10, 0x27}))), coprocessorPacket(1, uint8_t(n)))
+            << n;
+    }
+    const std::vector<std::vector<uint8_t>> packets = coprocessor.writtenPackets();
+    ASSERT_EQ(packets.size(), Coprocessor::KeptPackets);
+    const int first = written - int(Coprocessor::KeptPackets);
+    for (size_t i = 0; i < packets.size(); ++i) {
+        const QByteArray expected = coprocessorPacket(25, uint8_t(first + int(i)), bytes({0x10, 0x27}));
+        ASSERT_EQ(QByteArray(reinterpret_cast<const char *>(packets[i].data()), int(packets[i].size())), expected) << i;
+    }
+    EXPECT_EQ(coprocessor.watchdogTickles(), written);
+}
+
 TEST_F(CoprocessorTest, AnswersEachRequestWithItsSequenceId)
 {
     struct Case
