@@ -271,16 +271,23 @@ void WidgetUserInterface::showProjectPage()
         const ToolSet &tools = *app->engine().toolSet;
         mainWindow->setSettingsModels(tools.availableProfiles.get(), tools.profiledTypes.get());
     }
-    if (mainWindow->mainPage())
-        mainWindow->showProjectPage();
+    if (!mainWindow->mainPage())
+        return;
+    mainWindow->showProjectPage();
+    // The canvas takes the project's scene and the project's actions come on, unless a remote
+    // client holds the unit (its leaving enables local editing again).
+    if (!isRemoteControlled())
+        mainWindow->attachProjectView();
 }
 
 void WidgetUserInterface::showStartPage()
 {
     HeadlessUserInterface::showStartPage();
     MainWindow *mainWindow = window();
-    if (mainWindow && mainWindow->mainPage())
+    if (mainWindow && mainWindow->mainPage()) {
+        mainWindow->detachProjectView();
         mainWindow->showStartPage();
+    }
 }
 
 void WidgetUserInterface::showProgressPage(ProgressReporter &progress, QObject *eventFilter)

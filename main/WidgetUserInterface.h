@@ -54,6 +54,8 @@ public:
     void setEngine(ZentavoAppEngine &engine) override;
     void setHardwareState(quint32 hardwareErrorCode, const PlatformConfiguration *configuration) override;
     void showMainWindow() override;
+    // The project page takes the project view (the canvas scene and the project's actions)
+    // unless a remote client holds the unit; the start page lets it go.
     void showProjectPage() override;
     void showStartPage() override;
 

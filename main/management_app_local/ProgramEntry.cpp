@@ -40,6 +40,41 @@ bool claimConsole()
     return true;
 }
 
+ProgramInterface::ProgramInterface(LocalManagementApp &application) : m_dialogs(std::make_unique<WidgetDialogs>())
+{
+    LocalManagementApp *app = &application;
+    WidgetUserInterface::Program program;
+    program.startScreen = [app] { return startScreenApplication(*app); };
+    program.requestShutdown = [app](bool ask) { return app->shutdownProcessor(ask); };
+    program.takeControlAction = [] { return LocalManagementApp::takeControlAction(); };
+    program.progressHandler = [app] { return app->processorProgressHandler(); };
+    program.connectTestEmailResult = [app](NotificationsSettingsWidget *page) {
+        QObject::connect(app, &LocalManagementApp::testEmailResult, page,
+                         &NotificationsSettingsWidget::onTestEmailResult);
+    };
+    UserInterface::install(std::make_unique<WidgetUserInterface>(std::move(program)));
+    // The models' and tools' boxes and dialogs are the application's own.
+    m_dialogs->setFixtureTypeSources([app] {
+        ZentavoAppEngine &engine = app->engine();
+        ChangeFixtureTypesDialog::Sources sources;
+        sources.panelTopology = engine.panelTopology.get();
+        if (engine.toolSet) {
+            sources.painter = engine.toolSet->fixturePainter.get();
+            sources.stateMachine = engine.toolSet->stateMachine.get();
+        }
+        return sources;
+    });
+    Dialogs::install(m_dialogs.get());
+    installCanvasMirelTool(*app);
+}
+
+ProgramInterface::~ProgramInterface()
+{
+    uninstallCanvasMirelTool();
+    Dialogs::install(nullptr);
+    UserInterface::install(nullptr);
+}
+
 int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSettings)
 {
     if (!claimConsole())
@@ -59,40 +94,16 @@ int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSe
         CrashHandler crashHandler(settings);
         LocalManagementApp *app = LocalManagementApp::create(argc, argv);
         app->setProcessorCommsSettings(commsSettings);
-        WidgetUserInterface::Program program;
-        program.startScreen = [app] { return startScreenApplication(*app); };
-        program.requestShutdown = [app](bool ask) { return app->shutdownProcessor(ask); };
-        program.takeControlAction = [] { return LocalManagementApp::takeControlAction(); };
-        program.progressHandler = [app] { return app->processorProgressHandler(); };
-        program.connectTestEmailResult = [app](NotificationsSettingsWidget *page) {
-            QObject::connect(app, &LocalManagementApp::testEmailResult, page,
-                             &NotificationsSettingsWidget::onTestEmailResult);
-        };
-        UserInterface::install(std::make_unique<WidgetUserInterface>(std::move(program)));
-        // The models' and tools' boxes and dialogs are the application's own.
-        WidgetDialogs dialogs;
-        dialogs.setFixtureTypeSources([app] {
-            ZentavoAppEngine &engine = app->engine();
-            ChangeFixtureTypesDialog::Sources sources;
-            sources.panelTopology = engine.panelTopology.get();
-            if (engine.toolSet) {
-                sources.painter = engine.toolSet->fixturePainter.get();
-                sources.stateMachine = engine.toolSet->stateMachine.get();
-            }
-            return sources;
-        });
-        Dialogs::install(&dialogs);
-        installCanvasMirelTool(*app);
-        // The crash client information segment, shared with the crash monitor and the crash
-        // reporter: the application fills it and the engine keeps the processor status record in
-        // it. The segment object belongs to the process and outlives the application.
-        if (SharedClientInfo *info = sharedClientInfo())
-            app->engine().sharedClientInfo = std::shared_ptr<SharedClientInfo>(info, [](SharedClientInfo *) {});
-        result = QApplication::exec();
+        {
+            ProgramInterface interface(*app);
+            // The crash client information segment, shared with the crash monitor and the crash
+            // reporter: the application fills it and the engine keeps the processor status record
+            // in it. The segment object belongs to the process and outlives the application.
+            if (SharedClientInfo *info = sharedClientInfo())
+                app->engine().sharedClientInfo = std::shared_ptr<SharedClientInfo>(info, [](SharedClientInfo *) {});
+            result = QApplication::exec();
+        }
         // The interface's windows go before the application object.
-        uninstallCanvasMirelTool();
-        Dialogs::install(nullptr);
-        UserInterface::install(nullptr);
         ManagementApp::destroyInstance();
     }
     return result;

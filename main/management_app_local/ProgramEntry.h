@@ -10,6 +10,26 @@ bool claimConsole();
 
 #include "processor_comms/LocalProcessorComms.h"
 
+#include <memory>
+
+class LocalManagementApp;
+class WidgetDialogs;
+
+// The program's own interface over the application object, as the unit shows it: the widget
+// interface with the start screen and the application's actions, the application's dialogs and
+// the canvas's Mirel tool. Made after the application object, destroyed before it.
+class ProgramInterface
+{
+public:
+    explicit ProgramInterface(LocalManagementApp &app);
+    ~ProgramInterface();
+    ProgramInterface(const ProgramInterface &) = delete;
+    ProgramInterface &operator=(const ProgramInterface &) = delete;
+
+private:
+    std::unique_ptr<WidgetDialogs> m_dialogs;
+};
+
 // The whole program; the exit code of the event loop. Ends the process with status 255 when the
 // console cannot be claimed. The settings go to the processor comms of the back end.
 int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSettings = {});

@@ -22,6 +22,8 @@
 #include "widgets/calvio/ProfiledTypes.h"
 #include "widgets/calvio/ProfilesManagementWidget.h"
 #include "widgets/calvio/UploadDialog.h"
+#include "widgets/canvas/CanvasScene.h"
+#include "widgets/canvas/CanvasView.h"
 #include "widgets/dialogs/ZentavoInputDialog.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
 #include "widgets/file_browser/FileBrowserDialog.h"
@@ -40,6 +42,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsScene>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -415,6 +418,13 @@ TEST(StartupPage, OpeningAProjectShowsTheMainWorkAreaOnTheWindow)
     EXPECT_EQ(window->pages()->currentWidget(), workArea);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("show.zvb - Corvane"));
     Grabs::keep(Grabs::image(window->grab()), QStringLiteral("main-window-with-project"));
+    // The shown project is the operator's to edit: the canvas has the project's scene and the
+    // project's actions are on, with no remote client in between.
+    auto *canvas = workArea->findChild<CanvasView *>(QStringLiteral("CanvasView"));
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->scene(), static_cast<QGraphicsScene *>(app().engine().toolSet->canvasScene.get()));
+    EXPECT_TRUE(ManagementApp::closeAction->isEnabled());
+    EXPECT_TRUE(ManagementApp::saveAsAction->isEnabled());
 
     // The settings' Calvio page shows the project's profile models; the upload opens on the window.
     auto *calvioPage = qobject_cast<Calvio::Widgets::ProfilesManagementWidget *>(
@@ -431,9 +441,7 @@ TEST(StartupPage, OpeningAProjectShowsTheMainWorkAreaOnTheWindow)
     EXPECT_TRUE(QTest::qWaitFor([&] { return upload.isNull(); }, 10000));
 
     // The application object's calls reach the work area through the interface.
-    auto *canvas = workArea->findChild<CanvasView *>(QStringLiteral("CanvasView"));
     auto *presets = workArea->findChild<PresetDirectoryWidget *>();
-    ASSERT_NE(canvas, nullptr);
     ASSERT_NE(presets, nullptr);
     // A preset recorded under number 1 shows once the preset array's change has reached the panel.
     const quint64 tilesBefore = presets->tileCount();
@@ -464,5 +472,7 @@ TEST(StartupPage, OpeningAProjectShowsTheMainWorkAreaOnTheWindow)
     app().closeProjectPrivate();
     QCoreApplication::processEvents();
     EXPECT_EQ(window->pages()->currentWidget(), window->startPage());
+    EXPECT_EQ(canvas->scene(), nullptr) << "the start page lets the project view go";
+    EXPECT_FALSE(ManagementApp::closeAction->isEnabled());
     app().platformOverride.reset();
 }

@@ -15,11 +15,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 namespace panel_test {
 
 namespace {
+
+constexpr size_t MaximumServedFrames = 20000;
 
 QString unitName(int port)
 {
@@ -96,6 +99,8 @@ PanelTestNetwork::PanelTestNetwork(int ports)
 
 PanelTestNetwork::~PanelTestNetwork()
 {
+    m_servingWakes.clear();
+    m_serving.reset();
     m_wakes.clear();
     m_clockTick.reset();
     m_cards.clear();
@@ -141,6 +146,11 @@ void PanelTestNetwork::poll()
                 QByteArray(reinterpret_cast<const char *>(received->payload.data()), int(received->payload.size()));
             frame.atMs = m_clock.elapsed();
             m_frames.push_back(frame);
+            // Served from the event loop the collection would grow for as long as the unit runs:
+            // the older half goes once it is full.
+            if (m_serving && m_frames.size() > MaximumServedFrames) {
+                m_frames.erase(m_frames.begin(), m_frames.begin() + std::ptrdiff_t(MaximumServedFrames / 2));
+            }
             if (m_simulator && m_answering) {
                 const std::vector<PanelSimulator::Frame> replies =
                     m_simulator->receive(int(port), received->source, received->destination, received->payload.data(),
@@ -170,6 +180,23 @@ void PanelTestNetwork::announce(size_t card)
     const std::vector<quint8> bytes = m_simulator->announcement(card);
     send(simulated.port, simulated.wireAddress(),
          QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size())));
+}
+
+void PanelTestNetwork::serveFromEventLoop()
+{
+    if (m_serving) {
+        return;
+    }
+    m_serving = std::make_unique<QTimer>();
+    // The simulated cards' clock and announcement rounds; frames coming in wake it at once.
+    m_serving->setInterval(5);
+    QObject::connect(m_serving.get(), &QTimer::timeout, [this] { poll(); });
+    m_serving->start();
+    for (const PacketPort &card : m_cards) {
+        auto notifier = std::make_unique<QSocketNotifier>(card.descriptor(), QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { poll(); });
+        m_servingWakes.push_back(std::move(notifier));
+    }
 }
 
 void PanelTestNetwork::pump(int ms)

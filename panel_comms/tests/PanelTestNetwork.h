@@ -52,6 +52,10 @@ public:
     // events are pumped; null for hand-made answers only.
     void attachSimulator(std::unique_ptr<PanelSimulator> simulator, int intervalMs);
     PanelSimulator *simulator() { return m_simulator.get(); }
+    // From now on the simulated cards also answer and announce whenever the event loop runs (a
+    // widget test's QTest events, a modal dialog's loop), not only inside pump and the waits; the
+    // collected frames are then the latest ten thousand or more.
+    void serveFromEventLoop();
     // Off: the simulated cards neither answer nor announce; the test does (announce()).
     void setAnswering(bool answering) { m_answering = answering; }
     // The simulated card's announcement, sent once.
@@ -88,6 +92,9 @@ private:
     // What wakes a pump's wait: made at the first pump, on the thread that pumps.
     std::unique_ptr<QTimer> m_clockTick;
     std::vector<std::unique_ptr<QSocketNotifier>> m_wakes;
+    // What serves the cards from the event loop, once asked for.
+    std::unique_ptr<QTimer> m_serving;
+    std::vector<std::unique_ptr<QSocketNotifier>> m_servingWakes;
 };
 
 // A frame type test for the predicates.

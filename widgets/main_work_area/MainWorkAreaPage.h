@@ -16,6 +16,9 @@ public:
     void projectOpened() override { MainWidget::projectOpened(); }
     void projectClosed() override { MainWidget::projectClosed(); }
     void setProjectPath(const QString &path) override { MainWidget::setProjectPath(path); }
+    // The canvas view takes the engine's scene as local editing does, and lets it go.
+    void attachCanvasScene() override { MainWidget::enableLocalEditing(); }
+    void detachCanvasScene() override { MainWidget::disableLocalEditing(); }
     void setPlatformConfiguration(quint32 hardwareErrorCode, const BlankSlateWidget::Platform &platform) override;
     void canvasScaleChanged(qreal newScale, qreal oldScale) override;
     void canvasPropertiesChanged(const Archive::ObjectChangeSignal &change) override;

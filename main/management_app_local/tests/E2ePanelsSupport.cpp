@@ -309,13 +309,19 @@ UnitProgram::UnitProgram()
 
 bool UnitProgram::addBuiltInPack(const std::vector<FixTemplateKey> &keys, const std::vector<FirmwareSection> &firmware)
 {
+    return writeBuiltInPack(root(), m_packs++, keys, firmware);
+}
+
+bool writeBuiltInPack(const QString &root, int index, const std::vector<FixTemplateKey> &keys,
+                      const std::vector<UnitProgram::FirmwareSection> &firmware)
+{
+    using FirmwareSection = UnitProgram::FirmwareSection;
     constexpr quint16 maker = 0x0CA1;
     FixturePack pack = pack_test::packRecord();
     QByteArray uuid = pack_test::PackUuid.toRfc4122();
-    uuid[15] = char(0x40 + m_packs);
+    uuid[15] = char(0x40 + index);
     pack.id = FixturePack::Id(QUuid::fromRfc4122(uuid), SoftwareVersion(3, 1, 0), 1);
-    pack.name = QStringLiteral("Wall %1").arg(m_packs);
-    ++m_packs;
+    pack.name = QStringLiteral("Wall %1").arg(index);
     pack.builtIn = true;
     pack.fixtures.clear();
     pack.files.clear();
@@ -343,9 +349,10 @@ bool UnitProgram::addBuiltInPack(const std::vector<FixTemplateKey> &keys, const 
         return false;
     for (const FixTemplateKey &key : keys) {
         FixtureTemplate withParameter = pack_test::panelTemplate(key, pack.fixtures[key].name);
-        withParameter.addParameter(Parameter::define(PID(WritableParameterId), 2, Parameter::Access::ReadWrite,
-                                                     Parameter::Type::ByteArray, Parameter::Unit::Dimensionless,
-                                                     Parameter::Custom, Parameter::Scope::All),
+        withParameter.addParameter(Parameter::define(PID(UnitProgram::WritableParameterId), 2,
+                                                     Parameter::Access::ReadWrite, Parameter::Type::ByteArray,
+                                                     Parameter::Unit::Dimensionless, Parameter::Custom,
+                                                     Parameter::Scope::All),
                                    false);
         if (!pack_test::saveXml(FixtureTemplateStreamer(),
                                 source.filePath(fixTemplateFileName(key, FileType::FixtureDefinition)), withParameter))
@@ -356,7 +363,7 @@ bool UnitProgram::addBuiltInPack(const std::vector<FixTemplateKey> &keys, const 
     }
     const QByteArray archive = pack_test::archiveOf(source.path(), FileArchive::TarGzip);
     return !archive.isEmpty() &&
-        pack_test::writeBytes(root() + QStringLiteral("/usr/local/zentavo/resources/builtin_fixture_packs/") +
+        pack_test::writeBytes(root + QStringLiteral("/usr/local/zentavo/resources/builtin_fixture_packs/") +
                                   pack.id.toString() + QStringLiteral(".ldx"),
                               pack_test::bundleHeader(1, pack.id) + archive);
 }

@@ -187,6 +187,12 @@ private:
     int m_packs = 0;
 };
 
+// A built-in pack "Wall <index>" of the manufacturer 0x0CA1 ("Demo Walls") with a panel
+// template "Panel <key>" per key (each with the read-write parameter WritableParameterId) and the
+// firmware sections, written into the unit's root folder; the index tells packs apart.
+bool writeBuiltInPack(const QString &root, int index, const std::vector<FixTemplateKey> &keys,
+                      const std::vector<UnitProgram::FirmwareSection> &firmware = {});
+
 // The node address of a card's first node: its MAC address shifted left by 16.
 quint64 nodeAddressOf(const QString &mac);
 

@@ -1,0 +1,308 @@
+#include "main/management_app_local/tests/E2eWindowSupport.h"
+
+#include "main/management_app_local/tests/E2ePanelsSupport.h"
+
+#include "hardware/UnitSeams.h"
+#include "hardware/simulation/Unit.h"
+#include "hardware/tests/ColdStartedUnit.h"
+#include "main/WidgetUserInterface.h"
+#include "management_app_local/ProgramEntry.h"
+#include "panel_comms/simulator/PanelSimulator.h"
+#include "panel_comms/simulator/PanelWall.h"
+#include "panel_comms/tests/PanelTestNetwork.h"
+#include "testing/Grabs.h"
+#include "widgets/main_work_area/WorkAreaActions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace e2e_window {
+
+namespace {
+
+// The demo wall's card maker, the one the built-in pack describes (the wall's hubs are of another).
+constexpr quint16 WallCardMaker = 0x0CA1;
+// The simulated cards announce themselves this often, as corvane-panel-sim does by default.
+constexpr int WallAnnouncementMs = 200;
+
+struct WindowProcess
+{
+    std::unique_ptr<Simulation::Unit> unit;
+    std::unique_ptr<panel_test::PanelTestNetwork> network;
+    std::vector<FixTemplateKey> keys;
+    WindowTestApp *app = nullptr;
+    // Grabs kept so far, per case.
+    std::map<std::string, int> grabs;
+};
+
+WindowProcess &windowProcess()
+{
+    static WindowProcess state;
+    return state;
+}
+
+// The wall's network with the simulated cards playing it; an error text, empty when it runs.
+QString startWall(const QString &wallFile)
+{
+    QString error;
+    std::optional<PanelWall> description = loadPanelWall(wallFile, &error);
+    if (!description) {
+        return error;
+    }
+    int ports = 0;
+    for (const SimulatedCard &card : description->cards) {
+        ports = std::max(ports, card.port + 1);
+        for (const SimulatedNode &node : card.nodes) {
+            std::vector<FixTemplateKey> &keys = windowProcess().keys;
+            if (node.key.manufacturerId == WallCardMaker &&
+                std::find(keys.begin(), keys.end(), node.key) == keys.end()) {
+                keys.push_back(node.key);
+            }
+        }
+    }
+    auto network = std::make_unique<panel_test::PanelTestNetwork>(ports);
+    if (!network->ok()) {
+        return network->error();
+    }
+    // Management clients of the cases reach the unit over the namespace's loopback interface.
+    QProcess loopback;
+    loopback.start(QStringLiteral("ip"),
+                   {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")});
+    if (!loopback.waitForFinished(60000) || loopback.exitCode() != 0) {
+        return QStringLiteral("the namespace's loopback interface did not come up");
+    }
+    network->attachSimulator(std::make_unique<PanelSimulator>(*description), WallAnnouncementMs);
+    windowProcess().network = std::move(network);
+    return {};
+}
+
+} // namespace
+
+WindowTestApp::WindowTestApp(int &argc, char **argv) : LocalManagementApp(argc, argv)
+{
+    registerInstance(this);
+}
+
+WindowTestApp &app()
+{
+    return *windowProcess().app;
+}
+
+WidgetUserInterface &interface()
+{
+    return static_cast<WidgetUserInterface &>(UserInterface::instance());
+}
+
+MainWindow &window()
+{
+    return *MainWindow::instance();
+}
+
+Simulation::Unit &unit()
+{
+    return *windowProcess().unit;
+}
+
+panel_test::PanelTestNetwork *wall()
+{
+    return windowProcess().network.get();
+}
+
+const std::vector<FixTemplateKey> &wallKeys()
+{
+    return windowProcess().keys;
+}
+
+QString outputFolder()
+{
+    const QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
+    return folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+}
+
+bool pumpUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+void launched()
+{
+    // The launch ends with the removal of its progress page, which the interface records.
+    static const bool done = pumpUntil(
+        [] {
+            const std::vector<QString> &events = interface().events();
+            return std::find(events.begin(), events.end(), QStringLiteral("delete progress page")) != events.end();
+        },
+        180000);
+    ASSERT_TRUE(done) << "the launch did not finish";
+    ASSERT_NE(MainWindow::instance(), nullptr);
+    ASSERT_TRUE(pumpUntil([] { return window().isVisible(); })) << "the main window is not shown";
+}
+
+QToolButton *buttonOf(const QAction *action)
+{
+    for (QToolButton *button : window().findChildren<QToolButton *>()) {
+        if (button->defaultAction() == action && button->isVisible()) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void clickAction(const QAction *action)
+{
+    ASSERT_NE(action, nullptr);
+    QToolButton *button = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (button = buttonOf(action)) != nullptr; }))
+        << "no button shows " << action->objectName().toStdString() << " " << action->text().toStdString();
+    ASSERT_TRUE(button->isEnabled()) << action->text().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void chooseFromMenu(QMenu *menu, const QAction *action)
+{
+    ASSERT_TRUE(menu && action);
+    QMenuBar *bar = nullptr;
+    for (QMenuBar *candidate : window().findChildren<QMenuBar *>()) {
+        if (candidate->isVisible() && candidate->actions().contains(menu->menuAction())) {
+            bar = candidate;
+        }
+    }
+    ASSERT_NE(bar, nullptr) << "no menu bar shows " << menu->objectName().toStdString();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(pumpUntil([&] { return menu->isVisible(); })) << menu->objectName().toStdString();
+    const QRect place = menu->actionGeometry(const_cast<QAction *>(action));
+    ASSERT_TRUE(place.isValid() && action->isVisible() && action->isEnabled())
+        << action->text().toStdString() << " valid " << place.isValid() << " visible " << action->isVisible() << " enabled " << action->isEnabled();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, place.center());
+    EXPECT_TRUE(pumpUntil([&] { return !menu->isVisible(); }));
+}
+
+void createProject(const QString &name)
+{
+    BlankSlateWidget *start = window().startPage();
+    ASSERT_TRUE(start && window().basePage() == start) << "the start page does not show";
+    clickAction(start->findChild<QAction *>(QStringLiteral("newAction")));
+    auto *nameEdit = start->findChild<QLineEdit *>(QStringLiteral("nameEdit"));
+    ASSERT_NE(nameEdit, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return nameEdit->isVisible(); }));
+    nameEdit->setFocus();
+    nameEdit->selectAll();
+    QTest::keyClicks(nameEdit, name);
+    auto *create = start->findChild<QPushButton *>(QStringLiteral("createButton"));
+    ASSERT_TRUE(create && create->isVisible());
+    QTest::mouseClick(create, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([] {
+        return app().currentProject() && window().mainPage() && window().basePage() == window().mainPage()->widget();
+    })) << "the project "
+        << name.toStdString() << " did not open";
+}
+
+void closeProject()
+{
+    ASSERT_TRUE(app().currentProject()) << "no project is open";
+    chooseFromMenu(child<QMenu>(QStringLiteral("projectMenu")), WorkAreaActions::action(WorkAreaActions::Close));
+    ASSERT_TRUE(pumpUntil([] { return !app().currentProject() && window().basePage() == window().startPage(); }))
+        << "the project did not close";
+}
+
+QImage grabStep(const QString &step, QWidget *widget)
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = test ? std::string(test->test_suite_name()) + '.' + test->name() : std::string("window");
+    const int number = ++windowProcess().grabs[name];
+    QWidget *shown = widget ? widget : &window();
+    const QImage image = Grabs::image(shown->grab());
+    qputenv("CORVANE_GRAB_DIR", outputFolder().toLocal8Bit());
+    Grabs::keep(
+        image,
+        QStringLiteral("%1-%2-%3").arg(QString::fromStdString(name)).arg(number, 2, 10, QLatin1Char('0')).arg(step));
+    return image;
+}
+
+} // namespace e2e_window
+
+int main(int argc, char **argv)
+{
+    using namespace e2e_window;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QTemporaryDir config;
+    setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    // Death tests fork the process; the threads of the unit make the re-executing style safer.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The wall's namespace comes first: the unit's threads, made later, belong to it.
+    if (geteuid() == 0) {
+        const QString error = startWall(QStringLiteral(CORVANE_SOURCE_DIR "/panel_comms/simulator/walls/show.json"));
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "no panel wall: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    QTemporaryDir root;
+    // A fresh boot, as the program starts on the unit.
+    windowProcess().unit = std::make_unique<Simulation::Unit>(testing_support::coldStart(root.path(), 7));
+    static testing_support::ImageGeometry geometry;
+    Hardware::UnitSeams seams = windowProcess().unit->seams();
+    seams.driveGeometry = &geometry;
+    Hardware::installUnitSeams(seams);
+    // The Ostrel card's copper PHYs load their firmware from the package.
+    const QString phyFirmware = windowProcess().unit->path(QStringLiteral("/usr/local/fw/88X3220-FW.hdr"));
+    QDir().mkpath(QFileInfo(phyFirmware).absolutePath());
+    QFile phy(phyFirmware);
+    if (phy.open(QIODevice::WriteOnly)) {
+        phy.write(QByteArray(64, '\x5A'));
+    }
+    phy.close();
+    if (!windowProcess().keys.empty() &&
+        !e2e_panels::writeBuiltInPack(windowProcess().unit->root(), 0, windowProcess().keys)) {
+        std::fprintf(stderr, "the wall's fixture pack was not written\n");
+        return 1;
+    }
+    // Reboots and shutdowns asked of the simulated unit end nothing here.
+    windowProcess().unit->setProgramEnd([](int) {});
+    windowProcess().app = new WindowTestApp(argc, argv);
+    // The cards answer from the application's event loop, which exists from here on.
+    if (wall()) {
+        wall()->serveFromEventLoop();
+    }
+    int result = 0;
+    {
+        ProgramInterface programInterface(*windowProcess().app);
+        result = RUN_ALL_TESTS();
+    }
+    ManagementApp::destroyInstance();
+    windowProcess().network.reset();
+    // The unit's threads may still use its seams until the process ends.
+    static_cast<void>(windowProcess().unit.release());
+    return result;
+}

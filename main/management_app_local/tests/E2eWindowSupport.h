@@ -1,0 +1,101 @@
+#pragma once
+// The unit's program in the test process, as an operator meets it: the program's own application
+// object and main window (ProgramInterface, as corvane-app shows them) on the offscreen platform,
+// over a simulated unit whose panel ports reach the show-sized demo wall
+// (panel_comms/simulator/walls/show.json, 208 cards on four ports). The wall's cards are played in
+// this process by the panel simulator on a network namespace of the process's own, answering
+// whenever the event loop runs; the unit's fixture library has a built-in pack ("Wall 0") with a
+// template for each card type of the wall. The namespace needs root: without it the window runs
+// with no wall and wall() is null.
+//
+// The test main (in E2eWindowSupport.cpp) makes all of it once per process, before the cases, in
+// the order the unit's program does, and tears it down after them; the cases share it, each
+// leaving the window on the start page with no project open. Main thread only.
+
+#include "management_app_local/LocalManagementApp.h"
+#include "zentavo_objects/FixTemplateKey.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class MainWindow;
+class QAction;
+class QMenu;
+class QToolButton;
+class WidgetUserInterface;
+
+namespace Simulation {
+class Unit;
+}
+namespace panel_test {
+class PanelTestNetwork;
+}
+
+namespace e2e_window {
+
+// The application object of the window tests: the program's own, except that a reboot or
+// shutdown asked of it is counted instead of ending the event loop.
+class WindowTestApp : public LocalManagementApp
+{
+public:
+    WindowTestApp(int &argc, char **argv);
+    void quitProgram() override { ++quits; }
+    int quits = 0;
+};
+
+WindowTestApp &app();
+WidgetUserInterface &interface();
+// The program's main window; check launched() first.
+MainWindow &window();
+Simulation::Unit &unit();
+// The wall's network with its simulated cards (simulator()->wall() is the description); null
+// without root.
+panel_test::PanelTestNetwork *wall();
+// The template keys of the wall's card types that the built-in pack describes.
+const std::vector<FixTemplateKey> &wallKeys();
+// Where the window tests write what they keep beside their output (the grabs, saved projects):
+// $CORVANE_GRAB_DIR when set, else the test program's folder.
+QString outputFolder();
+
+// Pumps the event loop until the condition holds; false after the time (by default only a hang
+// reaches it).
+bool pumpUntil(const std::function<bool()> &condition, int timeoutMs = 60000);
+
+// Asserts that the launch finished (waited for once per process) and that the main window shows,
+// on the start page unless a case left a project open.
+void launched();
+
+// The window's child of that object name and type; null when there is none.
+template<class T = QWidget> T *child(const QString &name);
+
+// The visible tool button of the window that shows the action; null when none shows it.
+QToolButton *buttonOf(const QAction *action);
+// Clicks the button that shows the action, as the operator does; fails when none shows it.
+void clickAction(const QAction *action);
+// Chooses the action from the menu of the window's menu bar: a click on the menu's title, then
+// one on the action in the menu that opened; fails when the menu or the action does not show.
+void chooseFromMenu(QMenu *menu, const QAction *action);
+
+// From the start page: New, the project's name typed into the form, Create; asserts that the
+// project is open and the main work area shows.
+void createProject(const QString &name);
+// Project > Close; asserts that no project is open and the start page shows.
+void closeProject();
+
+// A grab of the window (or of the widget) as it shows now, written as
+// "<suite>.<case>-<NN>-<step>.png" into outputFolder(), NN counting the grabs of the case; the
+// image.
+QImage grabStep(const QString &step, QWidget *widget = nullptr);
+
+} // namespace e2e_window
+
+#include "widgets/main_window/MainWindow.h"
+
+template<class T> T *e2e_window::child(const QString &name)
+{
+    return e2e_window::window().findChild<T *>(name);
+}
