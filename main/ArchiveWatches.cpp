@@ -133,6 +133,17 @@ constexpr Archive::ArrayId MiscArray = 0;
 constexpr Archive::ArrayId PresetArray = 4;
 constexpr Archive::ArrayId MiscStateArray = 9;
 
+// The signal's changes to the engine's canvas scene, when there are both.
+template<class Call>
+void forwardToCanvasScene(ZentavoAppEngine &engine, const char *step, const Archive::ArrayChangeSignal &signal,
+                          Call call)
+{
+    if (!engine.toolSet || !signal.changes)
+        return;
+    EngineMembers::forward(step, engine.toolSet->canvasScene,
+                           [&](CanvasScene &canvas) { call(canvas, *signal.changes); });
+}
+
 } // namespace ArchiveWatchesDetail
 
 const std::map<Archive::ArrayId, ManagementApp::ArrayHandler> &ManagementApp::arrayHandlers()
@@ -367,6 +378,10 @@ void ManagementApp::onFixtureArrayChange(const Archive::ArrayChangeSignal &signa
                                [&](LayerCache &cache) { cache.handleFixtureArrayChange(changes); });
     ArchiveWatchesDetail::tell("CanvasGeometryCache::onFixtureArrayChange", &CanvasGeometryCache::instance(),
                                [&](CanvasGeometryCache &cache) { cache.onFixtureArrayChange(changes); });
+    // The scene draws the fixtures at the geometry the cache now holds.
+    ArchiveWatchesDetail::forwardToCanvasScene(
+        m_engine, "CanvasScene::handleFixtureChanges", signal,
+        [](CanvasScene &canvas, const Archive::ArrayChangeSet &set) { canvas.handleFixtureChanges(set); });
     EngineMembers::forward("NetworkLoadCalculator::onFixtureArrayChange", m_engine.networkLoadCalculator,
                            [&](NetworkLoadCalculator &calculator) { calculator.onFixtureArrayChange(changes); });
     EngineMembers::forward("FixtureTopology::applyFixtureChanges", m_engine.fixtureTopology,
@@ -399,6 +414,9 @@ void ManagementApp::onFixtureArrayChange(const Archive::ArrayChangeSignal &signa
 
 void ManagementApp::onGroupArrayChange(const Archive::ArrayChangeSignal &signal)
 {
+    ArchiveWatchesDetail::forwardToCanvasScene(
+        m_engine, "CanvasScene::handleGroupChanges", signal,
+        [](CanvasScene &canvas, const Archive::ArrayChangeSet &set) { canvas.handleGroupChanges(set); });
     ArchiveWatchesDetail::tell("ActionManager::handleGroupArrayChange", ActionManager::instance(),
                                [&](ActionManager &actions) { actions.handleGroupArrayChange(signal); });
     EngineTrace::note("GroupModel::onGroupArrayChange");
@@ -470,6 +488,9 @@ void ManagementApp::onLayerArrayChange(const Archive::ArrayChangeSignal &signal)
                                [&](LayerCache &cache) { cache.handleLayerArrayChange(signal); });
     ArchiveWatchesDetail::tell("CanvasGeometryCache::onLayerArrayChange", &CanvasGeometryCache::instance(),
                                [&](CanvasGeometryCache &cache) { cache.onLayerArrayChange(signal); });
+    ArchiveWatchesDetail::forwardToCanvasScene(
+        m_engine, "CanvasScene::handleLayerChanges", signal,
+        [](CanvasScene &canvas, const Archive::ArrayChangeSet &set) { canvas.handleLayerChanges(set); });
     ArchiveWatchesDetail::tell("MirelAdjacencyManager::handleLayersChange", MirelAdjacencyManager::instance(),
                                [&](MirelAdjacencyManager &manager) { manager.handleLayersChange(signal); });
     EngineMembers::forward("MirelInterface::onLayersChanged", m_engine.mirelInterface, [&](MirelInterface &mirel) {
@@ -967,6 +988,11 @@ void ManagementApp::onProjectOpened(ProgressReporter *progress)
     GroupModel::instance()->reload();
     ArchiveWatchesDetail::tell("ClipboardHelper::updatePasteAction", ClipboardHelper::instance(),
                                [](ClipboardHelper &clipboard) { clipboard.updatePasteAction(); });
+    // The canvas draws the opened project's layers, fixtures and groups.
+    if (m_engine.toolSet) {
+        EngineMembers::forward("CanvasScene::reload", m_engine.toolSet->canvasScene,
+                               [](CanvasScene &canvas) { canvas.reload(); });
+    }
     UserInterface::instance().showProjectPage();
     step(11);
 

@@ -73,6 +73,7 @@ const std::vector<QString> &fixtureChangeSteps()
         QStringLiteral("ZentavoSelectionManager::handleFixtureArrayChange"),
         QStringLiteral("LayerCache::handleFixtureArrayChange"),
         QStringLiteral("CanvasGeometryCache::onFixtureArrayChange"),
+        QStringLiteral("CanvasScene::handleFixtureChanges"),
         QStringLiteral("NetworkLoadCalculator::onFixtureArrayChange"),
         QStringLiteral("FixtureTopology::applyFixtureChanges"),
         QStringLiteral("FixturePainter::onFixturesChanged"),

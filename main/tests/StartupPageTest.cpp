@@ -13,6 +13,7 @@
 #include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "archive/Archive.h"
+#include "archive/ConstArrayIterator.h"
 #include "archive/EditTransaction.h"
 #include "commands/helpers/PresetDirectory.h"
 #include "hardware/UnitSeams.h"
@@ -38,6 +39,7 @@
 #include "widgets/settings/SettingsWidget.h"
 #include "zentavo_objects/NewProjectData.h"
 #include "zentavo_objects/Preset.h"
+#include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_session_data/StorageLocations.h"
 
 #include <QApplication>
@@ -422,7 +424,12 @@ TEST(StartupPage, OpeningAProjectShowsTheMainWorkAreaOnTheWindow)
     // project's actions are on, with no remote client in between.
     auto *canvas = workArea->findChild<CanvasView *>(QStringLiteral("CanvasView"));
     ASSERT_NE(canvas, nullptr);
-    EXPECT_EQ(canvas->scene(), static_cast<QGraphicsScene *>(app().engine().toolSet->canvasScene.get()));
+    CanvasScene *scene = app().engine().toolSet->canvasScene.get();
+    EXPECT_EQ(canvas->scene(), static_cast<QGraphicsScene *>(scene));
+    // The scene holds the project's layers, so that new fixtures have a layer to go onto.
+    for (auto layers = Archive::ConstArrayIterator::committed(LAYER_ARRAY_ID); layers.next();)
+        EXPECT_NE(scene->layerItem(layers.id()), nullptr) << "layer " << layers.id();
+    EXPECT_GT(Archive::objectCount(LAYER_ARRAY_ID), 0u);
     EXPECT_TRUE(ManagementApp::closeAction->isEnabled());
     EXPECT_TRUE(ManagementApp::saveAsAction->isEnabled());
 

@@ -981,6 +981,12 @@ void MainWidget::setPlatformConfiguration(const std::shared_ptr<PlatformConfigur
     m_spectrelColourProperties->setPlatformConfiguration(configuration);
     m_propertyEditors->setPlatformConfiguration(configuration);
     m_canvasView->setPlatformConfiguration(canvasVideoCapability(configuration));
+    // The canvas puts new fixtures on the configuration's current layer and shows its panels.
+    if (CanvasScene *scene = m_engine->toolSet ? m_engine->toolSet->canvasScene.get() : nullptr) {
+        scene->setPlatformConfiguration(configuration ? configuration->layerPropertyModel() : nullptr,
+                                        configuration ? dynamic_cast<QAbstractItemModel *>(configuration->panelList())
+                                                      : nullptr);
+    }
     m_networkTopology->setPlatformConfiguration(configuration);
     m_discoveredPanels->setPlatformConfiguration(configuration);
     m_onlinePanels->setPlatformConfiguration(configuration);

@@ -7,20 +7,26 @@
 #include "hardware/tests/ColdStartedUnit.h"
 #include "main/WidgetUserInterface.h"
 #include "management_app_local/ProgramEntry.h"
+#include "management_app_local/SimulatedManagementNetwork.h"
 #include "panel_comms/simulator/PanelSimulator.h"
 #include "panel_comms/simulator/PanelWall.h"
 #include "panel_comms/tests/PanelTestNetwork.h"
 #include "testing/Grabs.h"
+#include "vortan_core/Log.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -30,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -202,9 +209,51 @@ void chooseFromMenu(QMenu *menu, const QAction *action)
     ASSERT_TRUE(pumpUntil([&] { return menu->isVisible(); })) << menu->objectName().toStdString();
     const QRect place = menu->actionGeometry(const_cast<QAction *>(action));
     ASSERT_TRUE(place.isValid() && action->isVisible() && action->isEnabled())
-        << action->text().toStdString() << " valid " << place.isValid() << " visible " << action->isVisible() << " enabled " << action->isEnabled();
+        << action->text().toStdString() << " valid " << place.isValid() << " visible " << action->isVisible()
+        << " enabled " << action->isEnabled();
     QTest::mouseClick(menu, Qt::LeftButton, {}, place.center());
     EXPECT_TRUE(pumpUntil([&] { return !menu->isVisible(); }));
+}
+
+void canvasMouse(QEvent::Type type, const QPointF &scenePoint, Qt::MouseButton button, Qt::MouseButtons held,
+                 Qt::KeyboardModifiers modifiers)
+{
+    auto *view = child<QGraphicsView>(QStringLiteral("CanvasView"));
+    ASSERT_TRUE(view && view->isVisible()) << "the canvas does not show";
+    const QPoint point = view->mapFromScene(scenePoint);
+    // The pointer enters the canvas before it moves there, as a mouse does.
+    if (!view->viewport()->underMouse() && !view->viewport()->property("e2eWindowPointerInside").toBool()) {
+        view->viewport()->setProperty("e2eWindowPointerInside", true);
+        QEnterEvent enter(point, point, view->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(view->viewport(), &enter);
+    }
+    QMouseEvent event(type, point, view->viewport()->mapToGlobal(point), button, held, modifiers);
+    QApplication::sendEvent(view->viewport(), &event);
+}
+
+void canvasClick(const QPointF &scenePoint, Qt::KeyboardModifiers modifiers)
+{
+    canvasMouse(QEvent::MouseMove, scenePoint, Qt::NoButton, Qt::NoButton, modifiers);
+    canvasMouse(QEvent::MouseButtonPress, scenePoint, Qt::LeftButton, Qt::LeftButton, modifiers);
+    canvasMouse(QEvent::MouseButtonRelease, scenePoint, Qt::LeftButton, Qt::NoButton, modifiers);
+    QCoreApplication::processEvents();
+}
+
+void canvasDrag(const QPointF &fromScene, const QPointF &toScene, Qt::KeyboardModifiers modifiers)
+{
+    auto *view = child<QGraphicsView>(QStringLiteral("CanvasView"));
+    ASSERT_NE(view, nullptr);
+    canvasMouse(QEvent::MouseMove, fromScene, Qt::NoButton, Qt::NoButton, modifiers);
+    canvasMouse(QEvent::MouseButtonPress, fromScene, Qt::LeftButton, Qt::LeftButton, modifiers);
+    const QPointF distance = view->mapFromScene(toScene) - view->mapFromScene(fromScene);
+    const int steps = std::max(4, int(std::hypot(distance.x(), distance.y()) / 4.0));
+    for (int step = 1; step <= steps; ++step) {
+        canvasMouse(QEvent::MouseMove, fromScene + (toScene - fromScene) * (double(step) / steps), Qt::NoButton,
+                    Qt::LeftButton, modifiers);
+        QCoreApplication::processEvents();
+    }
+    canvasMouse(QEvent::MouseButtonRelease, toScene, Qt::LeftButton, Qt::NoButton, modifiers);
+    QCoreApplication::processEvents();
 }
 
 void createProject(const QString &name)
@@ -222,17 +271,42 @@ void createProject(const QString &name)
     ASSERT_TRUE(create && create->isVisible());
     QTest::mouseClick(create, Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([] {
-        return app().currentProject() && window().mainPage() && window().basePage() == window().mainPage()->widget();
+        return app().currentProject() && window().mainPage() && window().basePage() == window().mainPage()->widget() &&
+            window().pageStack().empty();
     })) << "the project "
         << name.toStdString() << " did not open";
+}
+
+void leaveTask()
+{
+    auto *menu = child<QMenu>(QStringLiteral("projectMenu"));
+    ASSERT_NE(menu, nullptr);
+    const auto menuShows = [menu] {
+        for (QMenuBar *bar : window().findChildren<QMenuBar *>()) {
+            if (bar->isVisible() && bar->actions().contains(menu->menuAction())) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int escape = 0; escape < 5 && !menuShows(); ++escape) {
+        if (auto *view = child<QGraphicsView>(QStringLiteral("CanvasView"))) {
+            QTest::keyClick(view->viewport(), Qt::Key_Escape);
+        }
+        pumpUntil(menuShows, 2000);
+    }
+    ASSERT_TRUE(pumpUntil(menuShows)) << "a task still hides the menu bar";
 }
 
 void closeProject()
 {
     ASSERT_TRUE(app().currentProject()) << "no project is open";
+    leaveTask();
     chooseFromMenu(child<QMenu>(QStringLiteral("projectMenu")), WorkAreaActions::action(WorkAreaActions::Close));
-    ASSERT_TRUE(pumpUntil([] { return !app().currentProject() && window().basePage() == window().startPage(); }))
-        << "the project did not close";
+    // The close's progress screen goes from over the start page too.
+    ASSERT_TRUE(pumpUntil([] {
+        return !app().currentProject() && window().basePage() == window().startPage() && window().pageStack().empty();
+    })) << "the project did not close";
 }
 
 QImage grabStep(const QString &step, QWidget *widget)
@@ -288,9 +362,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the wall's fixture pack was not written\n");
         return 1;
     }
+    // The unit's log goes to standard error, as on any simulated unit, beside the cases' output.
+    addLogSink(standardErrorSink, nullptr);
     // Reboots and shutdowns asked of the simulated unit end nothing here.
     windowProcess().unit->setProgramEnd([](int) {});
     windowProcess().app = new WindowTestApp(argc, argv);
+    // Management clients reach the unit over loopback, as on any simulated unit.
+    LocalProcessorCommsSettings comms;
+    comms.network = std::make_shared<SimulatedManagementNetwork>();
+    comms.transport.listenAddress = SimulatedManagementNetwork::LoopbackAddress;
+    comms.slpPort = 0;
+    windowProcess().app->setProcessorCommsSettings(comms);
     // The cards answer from the application's event loop, which exists from here on.
     if (wall()) {
         wall()->serveFromEventLoop();

@@ -6,7 +6,9 @@
 // this process by the panel simulator on a network namespace of the process's own, answering
 // whenever the event loop runs; the unit's fixture library has a built-in pack ("Wall 0") with a
 // template for each card type of the wall. The namespace needs root: without it the window runs
-// with no wall and wall() is null.
+// with no wall and wall() is null. Management clients reach the unit over loopback (the
+// namespace's own, brought up), on the first free port of the management range, as on any
+// simulated unit.
 //
 // The test main (in E2eWindowSupport.cpp) makes all of it once per process, before the cases, in
 // the order the unit's program does, and tears it down after them; the cases share it, each
@@ -15,7 +17,9 @@
 #include "management_app_local/LocalManagementApp.h"
 #include "zentavo_objects/FixTemplateKey.h"
 
+#include <QEvent>
 #include <QImage>
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 
@@ -80,10 +84,25 @@ void clickAction(const QAction *action);
 // one on the action in the menu that opened; fails when the menu or the action does not show.
 void chooseFromMenu(QMenu *menu, const QAction *action);
 
+// The pointer on the window's canvas view ("CanvasView") at a point of the scene, as the
+// operator's mouse gives it: one event of that type with the button that changed and the buttons
+// held.
+void canvasMouse(QEvent::Type type, const QPointF &scenePoint, Qt::MouseButton button, Qt::MouseButtons held,
+                 Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A move to the point without a button, a press and a release there.
+void canvasClick(const QPointF &scenePoint, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A press at one point, moves in steps of a few pixels to the other with the left button held,
+// and the release there.
+void canvasDrag(const QPointF &fromScene, const QPointF &toScene, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
 // From the start page: New, the project's name typed into the form, Create; asserts that the
 // project is open and the main work area shows.
 void createProject(const QString &name);
-// Project > Close; asserts that no project is open and the start page shows.
+// Escape on the canvas until the task on show (adding fixtures, drawing an array) has ended and
+// the menu bar of the idle work area shows; asserts that it does.
+void leaveTask();
+// Project > Close (after leaveTask); asserts that no project is open and the start page shows
+// with no screen over it.
 void closeProject();
 
 // A grab of the window (or of the widget) as it shows now, written as
