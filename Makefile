@@ -37,14 +37,15 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The unit on the simulated hardware with the show-sized demo wall on a simulated panel network
-# (scripts/run-unit); PRODUCT=9 for the second profile. Builds the two programs only. A configured
-# tree starts at once: the package check and CMake's configure run only while $(BUILD) has none
-# (the build runs CMake again by itself when a CMake file changed). Ctrl-C, which stops the unit
-# (run-unit ends with 130, 143 on SIGTERM), ends quietly: the recipe's shell waits for run-unit's
-# ordered stop instead of dying with make's "Interrupt", and neither status is an error.
+# (scripts/run-unit), the program under the crash monitor; PRODUCT=9 for the second profile. Builds
+# the unit's programs only. A configured tree starts at once: the package check and CMake's
+# configure run only while $(BUILD) has none (the build runs CMake again by itself when a CMake
+# file changed). Ctrl-C, which stops the unit (run-unit ends with 130, 143 on SIGTERM), ends
+# quietly: the recipe's shell waits for run-unit's ordered stop instead of dying with make's
+# "Interrupt", and neither status is an error.
 run:
 	@[ -f $(BUILD)/CMakeCache.txt ] || $(MAKE) --no-print-directory configure
-	cmake --build $(BUILD) -j $(JOBS) --target corvane-app corvane-panel-sim
+	cmake --build $(BUILD) -j $(JOBS) --target corvane-app corvane-crash-monitor corvane_crash_reporter corvane-panel-sim
 	@trap : INT; status=0; scripts/run-unit --build $(BUILD) --product $(PRODUCT) || status=$$?; \
 	    case $$status in 0|130|143) ;; *) exit $$status ;; esac
 

@@ -152,6 +152,9 @@ std::vector<NamedInput> handlerSeeds()
         request("put-form", 1,
                 "output/network/bit-depth\n\nContent-Type: application/x-www-form-urlencoded\n"
                 "Content-Length: 6\n\ndata=9"),
+        request("put-cross-site", 1,
+                "output/network/bit-depth\n\nContent-Type: application/json\nContent-Length: 11\n"
+                "Sec-Fetch-Site: cross-site\n\n{\"data\": 9}"),
         request("subscribe", 1,
                 "output/network/bit-depth\n\nContent-Type: application/json\nContent-Length: 17\n\n"
                 "{\"subscribe\": true}"),

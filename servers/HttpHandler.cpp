@@ -167,6 +167,14 @@ bool HttpHandler::handlePut(HttpConnection &connection)
 {
     const ActiveRequest active(m_server);
     WebOperation web = newOperation(connection, Operation::None);
+    // Every PUT changes state; a page of another site reaches it once a browser's preflight
+    // allowed it.
+    if (isCrossSite(connection)) {
+        web.immediate =
+            WebReply{codeResponse(Code::AccessDenied, QStringLiteral("Cross-site request refused")), 403, {}, {}};
+        sendResult(connection, m_server.runOperation(std::move(web)));
+        return true;
+    }
     QVariantMap body;
     const int status = readRequestBody(connection, body);
     if (status == 413) {

@@ -4,10 +4,11 @@
 // operation of the first verb among the query items in key order ("set" with a value sets a
 // single endpoint); PUT runs set from the body's "data" or subscribe from its "subscribe".
 //
-// A state-changing GET (set, subscribe, unsubscribe) that a browser sends from another site is
-// refused with 403 and runs nothing: "Sec-Fetch-Site" other than "same-origin" or "none", or an
-// "Origin" or "Referer" whose host is neither the request's "Host" nor an address of the unit.
-// Requests without these headers (scripts, show controllers) are served.
+// A state-changing request (a GET of set, subscribe or unsubscribe, and every PUT) that a browser
+// sends from another site is refused with 403 and runs nothing: "Sec-Fetch-Site" other than
+// "same-origin" or "none", or an "Origin" or "Referer" whose host is neither the request's "Host"
+// nor an address of the unit. Requests without these headers (scripts, show controllers) are
+// served.
 //
 // Other methods keep civetweb's own answer. Called on the embedded server's worker threads.
 

@@ -147,6 +147,12 @@ void WebServer::start()
         // waits for the client's delayed acknowledgement.
         "tcp_nodelay",
         "1",
+        // No answer of the embedded server's own to a browser's preflight: by default it grants
+        // every origin and method, which would let any page send a PUT.
+        "access_control_allow_origin",
+        "",
+        "access_control_allow_methods",
+        "",
     };
     CivetCallbacks callbacks;
     callbacks.log_message = &logMessage;

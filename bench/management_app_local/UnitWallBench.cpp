@@ -8,6 +8,7 @@
 // written by CORVANE_E2E_DESCRIPTOR_FILE) is taken, beside the same client's processor status
 // request and its answer. Needs root; without it the benchmarks report an error.
 #include "bench/ManualTimes.h"
+#include "bench/management_app_local/WallReplica.h"
 #include "bench/video_engine/EngineAloneTicks.h"
 #include "main/management_app_local/tests/E2eClientSupport.h"
 #include "main/management_app_local/tests/E2ePanelsSupport.h"
@@ -16,10 +17,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -41,37 +38,6 @@ struct Wall
     int ports;
 };
 
-// The template keys of the wall's cards' first nodes ("0ca10101": manufacturer, family, product)
-// and how many cards the simulator reports assigned once the program has bound them: those of a
-// known type that speak protocol version 4 (it reports no assignment for the older versions).
-int assignableCards(const QString &wallFile, std::vector<FixTemplateKey> *keys)
-{
-    QFile file(wallFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QJsonArray cards = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("cards")).toArray();
-    int assignable = 0;
-    for (const QJsonValue &card : cards) {
-        const QString key = card.toObject()
-                                .value(QStringLiteral("nodes"))
-                                .toArray()
-                                .at(0)
-                                .toObject()
-                                .value(QStringLiteral("template"))
-                                .toString();
-        const quint32 value = key.toUInt(nullptr, 16);
-        const quint16 maker = quint16(value >> 16);
-        if (maker == 0x032C) // the wall's hub type, which the demo pack does not describe
-            continue;
-        const bool current = card.toObject().value(QStringLiteral("version")).toInt() >= 4;
-        const FixTemplateKey fixtureKey(quint8(value), quint8(value >> 8), maker);
-        if (std::find(keys->begin(), keys->end(), fixtureKey) == keys->end())
-            keys->push_back(fixtureKey);
-        assignable += current ? 1 : 0;
-    }
-    return assignable;
-}
-
 void startToAllAssigned(benchmark::State &state, const Wall &wall)
 {
     if (geteuid() != 0) {
@@ -80,7 +46,7 @@ void startToAllAssigned(benchmark::State &state, const Wall &wall)
     }
     const QString wallFile = QStringLiteral(CORVANE_SOURCE_DIR "/panel_comms/simulator/walls/") + wall.file;
     std::vector<FixTemplateKey> keys;
-    const int expected = assignableCards(wallFile, &keys);
+    const int expected = wall_replica::assignableCards(wallFile, &keys);
     int assigned = 0;
     for (auto _ : state) {
         NetworkNamespace unit(QStringLiteral("corvane-bench-unit"));
@@ -147,21 +113,6 @@ constexpr int StatusWindowMs = 5000;
 constexpr int EditIntervalMs = 50;
 constexpr quint32 ProcessorStatusRequest = 152;
 constexpr quint32 ProcessorStatusResponse = 153;
-constexpr quint32 FixtureType = 100;
-// The fixed fields that end a fixture's element: position (two doubles), rotation (double),
-// stacking order, group, layer (32 bits each) and the locked flag.
-constexpr int FixtureTailBytes = 16 + 8 + 4 + 4 + 4 + 1;
-
-// A fixture of the project as the unit's replica holds it, bound to a card.
-struct BoundFixture
-{
-    quint32 key = 0;
-    quint32 sequence = 0;
-    QByteArray element;
-    quint32 card = 0; // MAC bytes 3 to 5 of its node address
-    double x = 0.0;
-    double y = 0.0;
-};
 
 // The show wall with every card assigned and a management client connected; made by the first
 // benchmark that needs it and kept for the next, so that both time the same client.
@@ -173,14 +124,7 @@ public:
     const QString &error() const { return m_error; }
 
     // The change of the fixture's place to (x, y) committed through the replica.
-    bool commitPlace(double x, double y)
-    {
-        using namespace e2e_client::replication;
-        QByteArray element = fixture.element;
-        element.replace(element.size() - FixtureTailBytes, 16, (e2e_client::PayloadWriter() << QPointF(x, y)).bytes());
-        return client->sendReplication(
-            message(database, Commit, commitOf(fixture.key, Modified, ++fixture.sequence, element)));
-    }
+    bool commitPlace(double x, double y) { return wall_replica::commitPlace(*client, database, fixture, x, y); }
 
     // Whether the board's tables hold the fixture's card at (x, y).
     bool boardShows(int x, int y) const
@@ -206,7 +150,7 @@ public:
     QString descriptorFile;
     std::unique_ptr<e2e_client::ManagementClient> client;
     QUuid database;
-    BoundFixture fixture;
+    wall_replica::BoundFixture fixture;
 
 private:
     QString start();
@@ -221,7 +165,7 @@ QString ShowWallSession::start()
         return QStringLiteral("needs root for network namespaces and veth pairs");
     const QString wallFile = QStringLiteral(CORVANE_SOURCE_DIR "/panel_comms/simulator/walls/show.json");
     std::vector<FixTemplateKey> keys;
-    const int expected = assignableCards(wallFile, &keys);
+    const int expected = wall_replica::assignableCards(wallFile, &keys);
     if (!network.isValid() || !cards.start(network, wallFile) || !program.addBuiltInPack(keys))
         return QStringLiteral("no panel network");
     descriptorFile = program.folder() + QStringLiteral("/descriptors.txt");
@@ -261,17 +205,12 @@ QString ShowWallSession::start()
     const int result = client->connect();
     if (result != e2e_client::Accepted && result != e2e_client::AcceptedWithHardwareError)
         return QStringLiteral("the client was not admitted (%1)").arg(result);
-    // The id of the project database that the replica names in every message.
-    e2e_client::Frame frame;
-    if (!client->send(e2e_client::SaveProjectAs, e2e_client::nameRequest(QStringLiteral("bench-wall.zvb"))) ||
-        !client->waitFor(e2e_client::ProjectSaved, frame))
-        return QStringLiteral("the project was not saved");
-    e2e_client::PayloadReader saved(frame.payload);
-    const auto savedResult = saved.read<quint8>();
-    saved.read<QString>();
-    database = saved.read<QUuid>();
-    if (savedResult != e2e_client::Saved)
-        return QStringLiteral("the project was not saved (%1)").arg(savedResult);
+    QString why;
+    const std::optional<QUuid> saved = wall_replica::saveProjectAs(*client, QStringLiteral("bench-wall.zvb"), &why);
+    if (!saved) {
+        return why;
+    }
+    database = *saved;
     // The first fixture of a receiver card (the distribution unit's is of another kind).
     constexpr quint32 SlotsLookedAt = 16;
     quint32 slot = 0;
@@ -282,45 +221,16 @@ QString ShowWallSession::start()
     return QString();
 }
 
-// The fixture of the slot as the unit holds it, asked for by an object exchange in which the
-// client has nothing newer.
+// The fixture of the slot as the unit holds it, when it is bound to a card and on the board.
 bool ShowWallSession::readFixture(quint32 index)
 {
-    using namespace e2e_client::replication;
-    constexpr quint32 RequestId = 1000;
-    e2e_client::PayloadWriter request;
-    const quint32 requestId = RequestId + index;
-    request << requestId << FixtureArray << index << quint32(0) << false << EndOfList << EndOfList;
-    QByteArray reply;
-    if (!client->sendReplication(message(database, ObjectExchange, request.bytes())) ||
-        !client->waitForReplicationReply(ObjectExchangeReply, requestId, 15000, &reply))
+    const std::optional<wall_replica::ReplicaObject> object =
+        wall_replica::readObject(*client, database, e2e_client::replication::FixtureArray, index);
+    const std::optional<wall_replica::BoundFixture> bound = object ? wall_replica::boundFixture(*object) : std::nullopt;
+    if (!bound) {
         return false;
-    // Database id, kind, request id, array id, index, sequence, stamp, the element; then the ends
-    // of the slot and array lists and the status.
-    constexpr int ElementAt = 16 + 4 * 6;
-    constexpr int AfterElement = 4 + 4 + 4;
-    if (reply.size() < ElementAt + AfterElement + 2 + 4 + 6 + 8 + FixtureTailBytes)
-        return false;
-    e2e_client::PayloadReader head(reply);
-    head.read<QUuid>();
-    for (int i = 0; i < 4; ++i)
-        head.read<quint32>();
-    fixture.sequence = head.read<quint32>();
-    fixture.key = key(FixtureArray, index);
-    fixture.element = reply.mid(ElementAt, reply.size() - ElementAt - AfterElement);
-    e2e_client::PayloadReader element(fixture.element);
-    const auto type = element.read<quint16>();
-    element.read<quint32>(); // panel type
-    element.read<quint16>();
-    const auto links = element.read<quint32>();
-    const auto node = element.read<quint64>();
-    if (type != FixtureType || links != 0 || node == 0)
-        return false;
-    fixture.card = quint32(node >> 16) & 0xFFFFFF;
-    e2e_client::PayloadReader tail(fixture.element.right(FixtureTailBytes));
-    const auto place = tail.read<QPointF>();
-    fixture.x = place.x();
-    fixture.y = place.y();
+    }
+    fixture = *bound;
     return boardShows(int(fixture.x), int(fixture.y));
 }
 

@@ -10,7 +10,10 @@
 int main(int argc, char **argv)
 {
     QString message;
-    if (Simulation::installSimulatedUnitFromEnvironment(&message) == Simulation::Selection::Invalid) {
+    // The monitor starts it after the application's end, in the same boot: the unit's partitions
+    // stay mounted where the application mounted them (the crash-dump folder, the working folder).
+    if (Simulation::installSimulatedUnitFromEnvironment(&message, Simulation::Start::SameBoot) ==
+        Simulation::Selection::Invalid) {
         std::fprintf(stderr, "%s\n", qPrintable(message));
         return 2;
     }

@@ -184,7 +184,13 @@ Unit::Unit(const UnitOptions &options) : m_profile(profileFor(options)), m_root(
     m_mounts = std::make_unique<Mounts>(m_root, m_faults);
     m_commands = std::make_unique<CommandRunner>(m_faults);
     m_files = std::make_unique<Files>(m_root, m_faults);
-    m_programEnd = [](int exitCode) {
+    m_programEnd = [powerRequest = path(QString::fromLatin1(PowerRequestFile))](int exitCode) {
+        // What asked the unit to go: for the one that starts the unit's programs again, since
+        // the program that asked need not be its own child (the crash reporter is detached).
+        QFile request(powerRequest);
+        if (request.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            request.write(exitCode == RebootExitCode ? "reboot\n" : "shutdown\n");
+        request.close();
         std::fflush(nullptr);
         _exit(exitCode);
     };
@@ -427,7 +433,7 @@ Unit *&installed()
 
 } // namespace
 
-Selection installSimulatedUnitFromEnvironment(QString *message)
+Selection installSimulatedUnitFromEnvironment(QString *message, Start start)
 {
     if (!qEnvironmentVariableIsSet("CORVANE_SIMULATED_UNIT"))
         return Selection::NotSelected;
@@ -444,7 +450,7 @@ Selection installSimulatedUnitFromEnvironment(QString *message)
     options.root = qEnvironmentVariable("CORVANE_SIMULATED_ROOT");
     options.serialNumber = qEnvironmentVariable("CORVANE_SIMULATED_SERIAL");
     options.descriptorFile = qEnvironmentVariable("CORVANE_E2E_DESCRIPTOR_FILE");
-    options.coldStart = true;
+    options.coldStart = start == Start::Boot;
     // The unit lives as long as the process: threads may use its seams until the very end.
     Unit *unit = new Unit(options);
     installed() = unit;

@@ -24,6 +24,10 @@
 //   and "<root>/sys/class/net/nerin0" appear and the node opens.
 // - A board reset (asked of the coprocessor) ends the program with the exit code 3, "reboot" too;
 //   "shutdown", "poweroff" and "halt" end it with 4. A wrapper can start the program again on 3.
+//   Before it ends, the program writes "reboot" or "shutdown" (and a line end) into
+//   "<root>/run/power-request", so that a wrapper of programs that did not start it (the crash
+//   reporter, which the crash monitor starts detached) learns of it too; the wrapper removes the
+//   file before it starts the unit again, as a boot empties "/run".
 // - "ip", "tc", "ifconfig", "hdparm", "date", "hwclock" succeed without doing anything;
 //   "mkfs.ext4"/"mkfs.vfat"/"mkfs.fat" format the device named last; "mount" and "umount" of the
 //   debug file system use the mounts; "find" prints nothing.
@@ -102,6 +106,7 @@ class Unit
 public:
     static constexpr int RebootExitCode = 3;
     static constexpr int ShutdownExitCode = 4;
+    static constexpr const char *PowerRequestFile = "/run/power-request";
     static constexpr uint8_t IoCardBus = 1;
     static constexpr uint8_t IdExpanderAddress = 0x26;
     static constexpr uint8_t ResetExpanderAddress = 0x24;
@@ -189,13 +194,17 @@ private:
 };
 
 enum class Selection { NotSelected, Installed, Invalid };
+// Boot: the program starts with the unit (a cold start). SameBoot: an earlier program of the same
+// boot has ended and the unit is as it left it (its mounts, the configured FPGA); the crash
+// reporter starts so, after the application's end.
+enum class Start { Boot, SameBoot };
 
 // Reads CORVANE_SIMULATED_UNIT, CORVANE_SIMULATED_ROOT, CORVANE_SIMULATED_SERIAL and
 // CORVANE_E2E_DESCRIPTOR_FILE: without the first nothing happens and
-// the real seams stay; with a known product type a unit is made (a cold start) and its seams are
-// installed for the rest of the process; an unknown one gives Invalid and a message for the user.
-// Called once at start-up, before anything uses the seams.
-Selection installSimulatedUnitFromEnvironment(QString *message = nullptr);
+// the real seams stay; with a known product type a unit is made (a cold start for Start::Boot) and
+// its seams are installed for the rest of the process; an unknown one gives Invalid and a message
+// for the user. Called once at start-up, before anything uses the seams.
+Selection installSimulatedUnitFromEnvironment(QString *message = nullptr, Start start = Start::Boot);
 // The unit installed from the environment, or null.
 Unit *installedSimulatedUnit();
 

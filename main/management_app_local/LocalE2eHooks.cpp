@@ -11,15 +11,19 @@
 #include "archive/Archive.h"
 #include "archive/ConstArrayIterator.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <QtGlobal>
 
+#include <cstdlib>
 #include <list>
 #include <set>
 
 namespace {
 
 constexpr int PanelPlacementIntervalMs = 250;
+constexpr int CrashFilePollIntervalMs = 100;
 // Fixtures of the placed panels stand in rows on the canvas, this far apart (pixels), so that a
 // show-sized wall stays within the canvas.
 constexpr int PlacementColumns = 32;
@@ -63,6 +67,35 @@ void LocalManagementApp::startEndToEndHooks()
         connect(m_panelPlacementTimer, &QTimer::timeout, this, &LocalManagementApp::placeDiscoveredPanels);
         m_panelPlacementTimer->start();
     }
+    const QString crashFile = qEnvironmentVariable("CORVANE_E2E_CRASH_FILE");
+    if (!crashFile.isEmpty() && !m_crashFileTimer) {
+        m_crashFileTimer = new QTimer(this);
+        m_crashFileTimer->setInterval(CrashFilePollIntervalMs);
+        connect(m_crashFileTimer, &QTimer::timeout, this, [this, crashFile] { crashWhenAsked(crashFile); });
+        m_crashFileTimer->start();
+    }
+}
+
+void LocalManagementApp::crashWhenAsked(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return;
+    if (!QFile::remove(path)) {
+        logMessage(LogPriorities::Warning, "Cannot remove %s; no crash", qPrintable(path));
+        m_crashFileTimer->stop();
+        return;
+    }
+    logMessage(LogPriorities::Notice, "Crashing as %s asked", qPrintable(path));
+    crashForEndToEndTest();
+}
+
+__attribute__((noinline)) void LocalManagementApp::crashForEndToEndTest()
+{
+    // A volatile write through a null pointer that the compiler cannot see as null: a real SIGSEGV
+    // in this frame, not a trap instruction nor a signal raised from the C library.
+    volatile int *volatile target = nullptr;
+    *target = 1;
+    std::abort();
 }
 
 void LocalManagementApp::placeDiscoveredPanels()

@@ -723,12 +723,18 @@ private:
     // panels does. CORVANE_E2E_FAILOVER_ROLE ("primary" or "backup"): the project opened or made
     // at start has failover enabled in that role (applyEndToEndProjectHooks, called once it is
     // open). Changes of this unit's control in a redundant pair are logged either way.
+    // CORVANE_E2E_CRASH_FILE (a path): once a file appears there, it is removed (so that the
+    // program started again does not follow) and the program crashes with SIGSEGV in
+    // crashForEndToEndTest, a frame of its own for the debugger that reads the dump.
 public:
     void startEndToEndHooks();
     void applyEndToEndProjectHooks();
     static void logFailoverControl(std::optional<bool> wasActive, std::optional<bool> isActive);
+    [[noreturn]] static void crashForEndToEndTest();
 
 private:
     void placeDiscoveredPanels();
+    void crashWhenAsked(const QString &path);
     QTimer *m_panelPlacementTimer = nullptr;
+    QTimer *m_crashFileTimer = nullptr;
 };

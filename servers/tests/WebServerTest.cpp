@@ -14,12 +14,11 @@
 
 #include "os/threads/WaitClock.h"
 #include "testing/Bytes.h"
+#include "testing/CurlReply.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QEventLoop>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTimer>
 
@@ -45,14 +44,7 @@ constexpr EndPointId BitDepthId = 5;
 constexpr EndPointId PresetNumberId = 6;
 constexpr int InitialBitDepth = 8;
 
-struct Reply
-{
-    int status = 0;
-    QByteArray headers;
-    QByteArray body;
-
-    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
-};
+using Reply = testing_support::CurlReply;
 
 using server_test::spinUntil;
 
@@ -101,23 +93,15 @@ protected:
     void startCurl(QProcess &curl, const QString &path, const QStringList &arguments = {})
     {
         curl.start(QStringLiteral("curl"),
-                   QStringList{"-s", "-S", "--max-time", "30", "-D", "-", "-w", "\n%{http_code}"} << arguments
-                                                                                                  << url(path));
+                   testing_support::curlReplyArguments()
+                       << QStringLiteral("--max-time") << QStringLiteral("30") << arguments << url(path));
         ASSERT_TRUE(curl.waitForStarted(5000));
     }
 
     Reply finish(QProcess &curl)
     {
         EXPECT_TRUE(spinUntil([&curl] { return curl.state() == QProcess::NotRunning; })) << "curl did not end";
-        QByteArray out = curl.readAllStandardOutput();
-        Reply reply;
-        const int lastLine = out.lastIndexOf('\n');
-        reply.status = out.mid(lastLine + 1).toInt();
-        out.truncate(lastLine);
-        const int headerEnd = out.indexOf("\r\n\r\n");
-        reply.headers = out.left(headerEnd + 2);
-        reply.body = out.mid(headerEnd + 4);
-        return reply;
+        return testing_support::curlReplyOf(curl.readAllStandardOutput());
     }
 
     Reply request(const QString &path, const QStringList &arguments = {})
@@ -129,10 +113,7 @@ protected:
 
     Reply put(const QString &path, const QByteArray &json, const QStringList &more = {})
     {
-        return request(
-            path,
-            QStringList{"-X", "PUT", "-H", "Content-Type: application/json", "--data-binary", QString::fromUtf8(json)}
-                << more);
+        return request(path, testing_support::curlPutJsonArguments(json) << more);
     }
 
     // Sends bytes on a socket of its own (a request curl cannot send) and reads the reply until the
@@ -311,6 +292,30 @@ TEST_F(WebServerTest, CrossSiteStateChangesAreRefused)
         EXPECT_EQ(reply.status, c.status) << reply.body.constData();
     }
     EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), InitialBitDepth) << "a refused set ran";
+
+    // Every PUT changes state: from another site it is refused, body and all, and a browser's
+    // preflight for one is not granted.
+    const QStringList refusedPuts[] = {
+        {"-H", "Origin: http://evil.example"},
+        {"-H", "Sec-Fetch-Site: cross-site"},
+        {"-H", "Referer: http://evil.example/page"},
+    };
+    for (const QStringList &headers : refusedPuts) {
+        SCOPED_TRACE(headers.join(QLatin1Char(' ')).toStdString());
+        for (const QByteArray &body : {QByteArray(R"({"data": 9})"), QByteArray(R"({"subscribe": true})")}) {
+            const Reply reply = put(QStringLiteral("/api/output/network/bit-depth"), body, headers);
+            EXPECT_EQ(reply.status, 403) << reply.body.constData();
+            EXPECT_TRUE(reply.body.contains("Cross-site request refused")) << reply.body.constData();
+        }
+    }
+    const Reply preflight =
+        request(QStringLiteral("/api/output/network/bit-depth"),
+                {"-X", "OPTIONS", "-H", "Origin: http://evil.example", "-H", "Access-Control-Request-Method: PUT"});
+    EXPECT_FALSE(preflight.headers.toLower().contains("access-control-allow")) << preflight.headers.constData();
+    EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), InitialBitDepth) << "a refused PUT ran";
+    const Reply ownPut = put(QStringLiteral("/api/output/network/bit-depth"), R"({"data": 12})", {"-H", ownOrigin});
+    EXPECT_EQ(ownPut.status, 200) << ownPut.body.constData();
+    EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), 12);
 
     const QStringList served[] = {{},
                                   {"-H", ownOrigin},

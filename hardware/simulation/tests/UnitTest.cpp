@@ -15,6 +15,7 @@
 #include "testing/Bytes.h"
 #include "testing/Files.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -26,6 +27,7 @@
 #include <sys/mount.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 using namespace Simulation;
 using testing_support::bytes;
@@ -233,6 +235,31 @@ TEST_F(ColdStartTest, ARebootEndsTheProgramWithItsCode)
     EXPECT_EQ(ends, (std::vector<int>{Unit::RebootExitCode, Unit::RebootExitCode, Unit::ShutdownExitCode}));
 }
 
+// The program's own end: the process goes with the code and leaves what it asked for in the root.
+TEST(SimulatedUnitEnd, TheProgramEndsWithItsCodeAndLeavesThePowerRequest)
+{
+    // Forked where it stands, so that the child's unit has the parent's root.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (const auto &[code, request] : {std::pair<int, QByteArray>{Unit::RebootExitCode, "reboot\n"},
+                                        std::pair<int, QByteArray>{Unit::ShutdownExitCode, "shutdown\n"}}) {
+        SCOPED_TRACE(code);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString root = folder.path();
+        EXPECT_EXIT(
+            {
+                UnitOptions options;
+                options.root = root;
+                Unit unit(options);
+                unit.endProgram(code);
+            },
+            ::testing::ExitedWithCode(code), "");
+        QFile file(root + QLatin1String(Unit::PowerRequestFile));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), request);
+    }
+}
+
 TEST_F(ColdStartTest, APartitionKeepsItsFilesAcrossBoots)
 {
     ASSERT_EQ(Hardware::systemMounts().mount("/dev/sda2", "/data", "ext4", 0, nullptr), 0);
@@ -241,6 +268,24 @@ TEST_F(ColdStartTest, APartitionKeepsItsFilesAcrossBoots)
     EXPECT_EQ(again.mounts().mountedDevice("/data"), QString()) << "a new boot mounts nothing";
     ASSERT_EQ(again.mounts().mount("/dev/sda2", "/data", "ext4", 0, nullptr), 0);
     EXPECT_EQ(testing_support::readFileBytes(again.path("/data/.config/kept")), "1");
+}
+
+// The crash reporter, started after the application's end without a reboot, reads the files on
+// the partitions the application mounted.
+TEST_F(ColdStartTest, AProgramOfTheSameBootFindsThePartitionsMounted)
+{
+    ASSERT_EQ(Hardware::systemMounts().mount("/dev/sda2", "/data", "ext4", 0, nullptr), 0);
+    ASSERT_TRUE(testing_support::writeFileBytes(Hardware::storageRoots().path("/data/.config/kept"), "1"));
+    EnvironmentGuard product("CORVANE_SIMULATED_UNIT");
+    EnvironmentGuard root("CORVANE_SIMULATED_ROOT");
+    qputenv("CORVANE_SIMULATED_UNIT", "7");
+    qputenv("CORVANE_SIMULATED_ROOT", folder.path().toUtf8());
+    Hardware::ScopedUnitSeams restore(unit.seams());
+    ASSERT_EQ(installSimulatedUnitFromEnvironment(nullptr, Start::SameBoot), Selection::Installed);
+    Unit *later = installedSimulatedUnit();
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->mounts().mountedDevice("/data"), QString("/dev/sda2"));
+    EXPECT_EQ(testing_support::readFileBytes(later->path("/data/.config/kept")), "1");
 }
 
 TEST(SimulatedUnitDescriptors, EveryCommitReplacesTheDescriptorFile)

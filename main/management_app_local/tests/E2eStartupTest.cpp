@@ -12,12 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
 #include <unistd.h>
 
 namespace {
 
+using e2e::processExists;
 using e2e::ReadProcess;
 using e2e::UnitProgram;
 
@@ -118,11 +118,6 @@ bool linkExists(const QString &name)
 bool namespaceExists(const QString &name)
 {
     return QFileInfo::exists(QStringLiteral("/run/netns/") + name);
-}
-
-bool processExists(pid_t pid)
-{
-    return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH);
 }
 
 // The unit's port interfaces as the product names them.

@@ -9,10 +9,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/types.h>
 
 namespace e2e {
+
+bool processExists(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
+}
 
 std::set<uint16_t> listeningPorts(qint64 pid)
 {

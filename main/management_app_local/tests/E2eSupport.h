@@ -19,6 +19,9 @@ namespace e2e {
 // The TCP ports the process listens on, from its socket descriptors and /proc/net/tcp.
 std::set<uint16_t> listeningPorts(qint64 pid);
 
+// Whether a process of that id exists (a zombie too).
+bool processExists(qint64 pid);
+
 // What a unit's package holds under its root that the simulated unit does not make itself (the
 // copper PHYs' firmware of the Ostrel card; the simulated card takes any image).
 void preparePackageFiles(const QString &root);

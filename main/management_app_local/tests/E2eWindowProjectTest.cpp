@@ -8,6 +8,7 @@
 #include "appengine/tools/ArrayToolPropertyModel.h"
 #include "appengine/tools/FixturePainter.h"
 #include "panel_comms/tests/PanelTestNetwork.h"
+#include "widgets/canvas/CanvasScene.h"
 #include "widgets/canvas/CanvasView.h"
 #include "widgets/devices/FixtureTypesWidgetDelegate.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
@@ -127,6 +128,12 @@ TEST(E2eWindowProject, AnOperatorMakesSavesAndReopensAProject)
     canvasClick(QPointF(400, 200));
     ASSERT_TRUE(pumpUntil([] { return fixtureCount() == 2; })) << fixtureState();
     const std::string two = fixtureState();
+    // The canvas holds an item for each fixture.
+    for (auto fixtures = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); fixtures.next();) {
+        if (fixtures.object().as<Fixture>()) {
+            EXPECT_NE(tools.canvasScene->fixtureItem(qint32(fixtures.id())), nullptr) << fixtures.id();
+        }
+    }
     grabStep(QStringLiteral("placed"));
     undoAndRedo(one, two);
 

@@ -69,17 +69,18 @@ WindowProcess &windowProcess()
     return state;
 }
 
-// The wall's network with the simulated cards playing it; an error text, empty when it runs.
-QString startWall(const QString &wallFile)
+// The wall's card types, for the built-in pack, and the number of ports its cards sit on; an error
+// text, empty when the description was read.
+QString readWall(const QString &wallFile, PanelWall *wall, int *ports)
 {
     QString error;
     std::optional<PanelWall> description = loadPanelWall(wallFile, &error);
     if (!description) {
         return error;
     }
-    int ports = 0;
+    *ports = 0;
     for (const SimulatedCard &card : description->cards) {
-        ports = std::max(ports, card.port + 1);
+        *ports = std::max(*ports, card.port + 1);
         for (const SimulatedNode &node : card.nodes) {
             std::vector<FixTemplateKey> &keys = windowProcess().keys;
             if (node.key.manufacturerId == WallCardMaker &&
@@ -88,6 +89,13 @@ QString startWall(const QString &wallFile)
             }
         }
     }
+    *wall = std::move(*description);
+    return {};
+}
+
+// The wall's network with the simulated cards playing it; an error text, empty when it runs.
+QString startWall(const PanelWall &description, int ports)
+{
     auto network = std::make_unique<panel_test::PanelTestNetwork>(ports);
     if (!network->ok()) {
         return network->error();
@@ -99,7 +107,7 @@ QString startWall(const QString &wallFile)
     if (!loopback.waitForFinished(60000) || loopback.exitCode() != 0) {
         return QStringLiteral("the namespace's loopback interface did not come up");
     }
-    network->attachSimulator(std::make_unique<PanelSimulator>(*description), WallAnnouncementMs);
+    network->attachSimulator(std::make_unique<PanelSimulator>(description), WallAnnouncementMs);
     windowProcess().network = std::move(network);
     return {};
 }
@@ -335,12 +343,16 @@ int main(int argc, char **argv)
     // Death tests fork the process; the threads of the unit make the re-executing style safer.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The wall's namespace comes first: the unit's threads, made later, belong to it.
-    if (geteuid() == 0) {
-        const QString error = startWall(QStringLiteral(CORVANE_SOURCE_DIR "/panel_comms/simulator/walls/show.json"));
-        if (!error.isEmpty()) {
-            std::fprintf(stderr, "no panel wall: %s\n", qPrintable(error));
-            return 1;
-        }
+    PanelWall description;
+    int ports = 0;
+    QString error =
+        readWall(QStringLiteral(CORVANE_SOURCE_DIR "/panel_comms/simulator/walls/show.json"), &description, &ports);
+    if (error.isEmpty() && geteuid() == 0) {
+        error = startWall(description, ports);
+    }
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "no panel wall: %s\n", qPrintable(error));
+        return 1;
     }
     QTemporaryDir root;
     // A fresh boot, as the program starts on the unit.

@@ -5,10 +5,10 @@
 // (panel_comms/simulator/walls/show.json, 208 cards on four ports). The wall's cards are played in
 // this process by the panel simulator on a network namespace of the process's own, answering
 // whenever the event loop runs; the unit's fixture library has a built-in pack ("Wall 0") with a
-// template for each card type of the wall. The namespace needs root: without it the window runs
-// with no wall and wall() is null. Management clients reach the unit over loopback (the
-// namespace's own, brought up), on the first free port of the management range, as on any
-// simulated unit.
+// template for each card type of the wall (also without root). The namespace needs root: without
+// it the window runs with no wall and wall() is null. Management clients reach the unit over
+// loopback (the namespace's own, brought up), on the first free port of the management range, as
+// on any simulated unit.
 //
 // The test main (in E2eWindowSupport.cpp) makes all of it once per process, before the cases, in
 // the order the unit's program does, and tears it down after them; the cases share it, each
