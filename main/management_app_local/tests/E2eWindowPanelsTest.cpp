@@ -1,0 +1,263 @@
+// The main window of the unit's program over the show-sized wall, driven as an operator drives
+// it: the Online table lists the cards the simulated wall announces and follows a card pulled off
+// the network and plugged in again; the discovered-panels browser identifies a string on the wall
+// while the pointer rests on its chip, and the association tool flashes the chosen string's first
+// card. Each step leaves a grab of the window beside the output.
+#include "main/management_app_local/tests/E2eWindowSupport.h"
+
+#include "appengine/engine/ToolSet.h"
+#include "appengine/engine/ZentavoAppEngine.h"
+#include "appengine/state/StateMachine.h"
+#include "appengine/wall/HighlightTool.h"
+#include "models/PanelModel.h"
+#include "panel_comms/simulator/PanelSimulator.h"
+#include "panel_comms/tests/PanelTestNetwork.h"
+#include "widgets/devices/DiscoveredPanelPageData.h"
+#include "widgets/devices/DiscoveredPanelsChipWidget.h"
+#include "widgets/devices/OnlinePanelsWidget.h"
+#include "widgets/main_work_area/EngineDiscoveredPanelsWidget.h"
+#include "zentavo_objects/NodeAddress.h"
+#include "zentavo_objects/WellKnownObjects.h"
+
+#include "archive/Archive.h"
+
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+using namespace e2e_window;
+
+// The wall's cards stay silent this many announcement rounds when pulled: longer than any case.
+constexpr int PulledRounds = 1 << 24;
+
+// The node addresses of the wall's receiver cards (not its hubs), by card index.
+std::map<size_t, quint64> cardNodes()
+{
+    std::map<size_t, quint64> nodes;
+    const PanelWall &description = wall()->simulator()->wall();
+    for (size_t card = 0; card < description.cards.size(); ++card) {
+        const SimulatedCard &simulated = description.cards[card];
+        for (const SimulatedNode &node : simulated.nodes) {
+            if (node.subSlot == 0 && std::find(wallKeys().begin(), wallKeys().end(), node.key) != wallKeys().end()) {
+                quint64 address = 0;
+                for (quint8 byte : simulated.mac) {
+                    address = (address << 8) | byte;
+                }
+                nodes[card] = address << 16;
+            }
+        }
+    }
+    return nodes;
+}
+
+// The rows of the Online table by node address, with the text of their status column.
+std::map<quint64, QString> onlineRows(QTableView *table)
+{
+    std::map<quint64, QString> rows;
+    QAbstractItemModel *model = table->model();
+    if (!model) {
+        return rows;
+    }
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex first = model->index(row, ItemModels::PanelModel::PortColumn);
+        const auto node = first.data(ItemModels::PanelModel::NodeAddressRole).value<NodeAddress>();
+        rows[node.value] = model->index(row, ItemModels::PanelModel::StatusColumn).data().toString();
+    }
+    return rows;
+}
+
+// The status text of the node's row; "absent" when the table has none.
+QString statusOf(QTableView *table, quint64 node)
+{
+    const std::map<quint64, QString> rows = onlineRows(table);
+    const auto row = rows.find(node);
+    return row == rows.end() ? QStringLiteral("absent") : row->second;
+}
+
+// A click on the main tab of that text.
+void showTab(const QString &text)
+{
+    QTabBar *tabs = child<QTabBar>(QStringLiteral("mainTabBar"));
+    ASSERT_TRUE(tabs);
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        if (tabs->tabText(tab) == text) {
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+            return;
+        }
+    }
+    FAIL() << "no tab " << text.toStdString();
+}
+
+// The chips the browser shows now, left to right.
+std::vector<DiscoveredPanelsChipWidget *> shownChips(QWidget *browser)
+{
+    std::vector<DiscoveredPanelsChipWidget *> chips;
+    for (auto *chip : browser->findChildren<DiscoveredPanelsChipWidget *>()) {
+        if (chip->isVisible()) {
+            chips.push_back(chip);
+        }
+    }
+    std::sort(chips.begin(), chips.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+    return chips;
+}
+
+DiscoveredPanelPageData::Type leadsTo(DiscoveredPanelsChipWidget *chip)
+{
+    return DiscoveredPanelPageData::Type(DiscoveredPanelPageData::fromVariant(chip->itemData(0)).type);
+}
+
+class E2eWindowPanels : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        launched();
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+        if (!wall()) {
+            GTEST_SKIP() << "the wall's network namespace needs root";
+        }
+    }
+    void TearDown() override
+    {
+        // Out of the add-from-network mode, whose page hides the menu bar.
+        if (StateMachine::finishAddOnlineFixturesAction && StateMachine::finishAddOnlineFixturesAction->isEnabled() &&
+            child<QWidget>(QStringLiteral("DiscoveredPanelsWidget"))->isVisible()) {
+            StateMachine::finishAddOnlineFixturesAction->trigger();
+            pumpUntil([] { return !child<QWidget>(QStringLiteral("DiscoveredPanelsWidget"))->isVisible(); });
+        }
+        if (app().currentProject()) {
+            closeProject();
+        }
+    }
+};
+
+TEST_F(E2eWindowPanels, OnlineTableShowsTheWallsCardsAndACardPulledOffAndBack)
+{
+    createProject(QStringLiteral("Online %1").arg(getpid()));
+    const std::map<size_t, quint64> nodes = cardNodes();
+    ASSERT_FALSE(nodes.empty());
+
+    showTab(QStringLiteral("Online"));
+    // The page has no meta-object of its own: its table is found by name.
+    auto *table = child<QTableView>(QStringLiteral("onlinePanelsTable"));
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(pumpUntil([&] { return table->isVisible(); }));
+
+    const auto everyCardListed = [&] {
+        const std::map<quint64, QString> rows = onlineRows(table);
+        for (const auto &[card, node] : nodes) {
+            if (!rows.count(node)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(pumpUntil(everyCardListed, 90000)) << onlineRows(table).size() << " rows";
+    grabStep(QStringLiteral("discovered-panels"));
+
+    // A card in the middle of the first string is pulled off the network.
+    const size_t pulled = 20;
+    ASSERT_TRUE(nodes.count(pulled));
+    const quint64 pulledNode = nodes.at(pulled);
+    wall()->simulator()->silence(pulled, PulledRounds);
+    // The unit forgets a card that stops answering: its row goes, the others stay.
+    EXPECT_TRUE(pumpUntil([&] { return statusOf(table, pulledNode) == QStringLiteral("absent"); }, 90000))
+        << statusOf(table, pulledNode).toStdString();
+    grabStep(QStringLiteral("card-pulled"));
+    const std::map<quint64, QString> whilePulled = onlineRows(table);
+    for (const auto &[card, node] : nodes) {
+        if (card != pulled) {
+            EXPECT_TRUE(whilePulled.count(node)) << "card " << card << " left the table with the pulled one";
+        }
+    }
+
+    wall()->simulator()->silence(pulled, 0);
+    EXPECT_TRUE(pumpUntil([&] { return statusOf(table, pulledNode) == QStringLiteral("Unassociated"); }, 90000))
+        << statusOf(table, pulledNode).toStdString();
+    grabStep(QStringLiteral("card-back"));
+}
+
+TEST_F(E2eWindowPanels, BrowserIdentifiesStringsAndTheAssociationToolFlashesTheChosenStringsCard)
+{
+    createProject(QStringLiteral("Associated %1").arg(getpid()));
+    ASSERT_TRUE(pumpUntil([&] { return Archive::objectCount(PANEL_ARRAY_ID) >= cardNodes().size(); }, 90000));
+
+    showTab(QStringLiteral("Canvas"));
+    clickAction(StateMachine::addFixturesFromNetworkAction);
+    ASSERT_FALSE(HasFatalFailure());
+    QWidget *browser = child<QWidget>(QStringLiteral("DiscoveredPanelsWidget"));
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(pumpUntil([&] { return browser->isVisible() && !shownChips(browser).empty(); }));
+    // Down to the strings of the first output, as the operator clicks through the levels.
+    for (int level = 0; level < 3 && leadsTo(shownChips(browser).front()) != DiscoveredPanelPageData::Association;
+         ++level) {
+        DiscoveredPanelsChipWidget *first = shownChips(browser).front();
+        const DiscoveredPanelPageData::Type shown = leadsTo(first);
+        const QPoint middle(first->width() / 2, first->height() / 2);
+        // The chip takes the click on the item under the pointer.
+        QTest::mouseMove(first, middle);
+        QTest::mouseClick(first, Qt::LeftButton, {}, middle);
+        ASSERT_TRUE(
+            pumpUntil([&] { return !shownChips(browser).empty() && leadsTo(shownChips(browser).front()) != shown; }));
+    }
+    ASSERT_EQ(leadsTo(shownChips(browser).front()), DiscoveredPanelPageData::Association);
+    grabStep(QStringLiteral("strings"));
+
+    HighlightTool &highlight = *app().engine().toolSet->highlightTool;
+    auto *progress = browser->findChild<QLabel *>(QStringLiteral("progressLabel"));
+    ASSERT_TRUE(progress);
+
+    const int strings = 2;
+    std::set<quint64> seen;
+    for (int index = 0; index < strings; ++index) {
+        SCOPED_TRACE(index);
+        // The first string not yet associated.
+        ASSERT_GT(shownChips(browser).size(), size_t(index));
+        DiscoveredPanelsChipWidget *chip = shownChips(browser)[size_t(index)];
+        ASSERT_EQ(leadsTo(chip), DiscoveredPanelPageData::Association);
+        // Resting on the chip identifies its string on the wall; leaving it ends that.
+        const QPoint onString(chip->width() / 4, chip->height() / 2);
+        QTest::mouseMove(chip, onString);
+        ASSERT_TRUE(pumpUntil([&] { return !highlight.identifiedNodes().empty(); }));
+        const std::set<quint64> string = highlight.identifiedNodes();
+        EXPECT_TRUE(seen.insert(*string.begin()).second) << "the same string twice";
+        grabStep(QStringLiteral("string-%1-identified").arg(index + 1));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(chip, &leave);
+        EXPECT_TRUE(pumpUntil([&] { return highlight.identifiedNodes().empty(); }));
+
+        // Chosen, the string's first card flashes: the one the operator places a fixture for next.
+        // The pointer comes back onto the chip (moved, so that the chip sees it again).
+        const QPoint back = onString + QPoint(2, 0);
+        QTest::mouseMove(chip, back);
+        QTest::mouseClick(chip, Qt::LeftButton, {}, back);
+        const bool started = pumpUntil([&] { return progress->isVisible(); }, 10000);
+        grabStep(QStringLiteral("string-%1-chosen").arg(index + 1));
+        ASSERT_TRUE(started);
+        EXPECT_TRUE(progress->text().startsWith(QStringLiteral("Associating 1 of "))) << progress->text().toStdString();
+        EXPECT_TRUE(pumpUntil([&] { return highlight.identifiedNodes() == std::set<quint64>{*string.begin()}; }));
+        grabStep(QStringLiteral("string-%1-associating").arg(index + 1));
+        // Escape discards the association and the browser is back on the strings.
+        QTest::keyClick(browser, Qt::Key_Escape);
+        EXPECT_TRUE(pumpUntil([&] { return !progress->isVisible(); }));
+        EXPECT_TRUE(pumpUntil([&] {
+            return shownChips(browser).size() >= size_t(strings) &&
+                leadsTo(shownChips(browser).front()) == DiscoveredPanelPageData::Association;
+        }));
+    }
+}
+
+} // namespace
