@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QPalette>
 #include <QSpacerItem>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 
 #include <iterator>
 
@@ -261,6 +263,16 @@ MirelModeToolBarWidget::MirelModeToolBarWidget(QWidget *parent)
     for (size_t i = 0; i + 1 < toolButtons.size(); ++i) {
         toolButtons[i]->setIconSize(QSize(iconSide, iconSide));
         toolButtons[i]->setAutoRaise(true);
+        // As wide as the button of its icon alone, however long the action's text: a button
+        // whose action has no icon shows the text cut at its edge (the tool tip gives it whole)
+        // instead of widening the tool bar, and with it the work area, beyond the screen.
+        QStyleOptionToolButton option;
+        option.initFrom(toolButtons[i]);
+        option.iconSize = toolButtons[i]->iconSize();
+        option.toolButtonStyle = Qt::ToolButtonIconOnly;
+        const QSize iconButton =
+            toolButtons[i]->style()->sizeFromContents(QStyle::CT_ToolButton, &option, option.iconSize, toolButtons[i]);
+        toolButtons[i]->setMaximumWidth(iconButton.width());
     }
     bindActions();
 

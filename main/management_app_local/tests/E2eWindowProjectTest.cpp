@@ -103,7 +103,9 @@ TEST(E2eWindowProject, AnOperatorMakesSavesAndReopensAProject)
     ToolSet &tools = *app().engine().toolSet;
     auto *view = child<CanvasView>(QStringLiteral("CanvasView"));
     ASSERT_NE(view, nullptr);
-    clickAction(CanvasView::zoomToFitAction());
+    // At the display's size the canvas tool bar keeps the zoom buttons behind its extension: the
+    // View menu has them.
+    chooseFromMenu(child<QMenu>(QStringLiteral("viewMenu")), CanvasView::zoomToFitAction());
 
     // The library panel: the wall's first type chosen in its tree.
     clickAction(StateMachine::addFixturesFromLibraryAction);

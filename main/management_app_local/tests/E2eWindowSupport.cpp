@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -181,6 +182,15 @@ void launched()
     ASSERT_TRUE(done) << "the launch did not finish";
     ASSERT_NE(MainWindow::instance(), nullptr);
     ASSERT_TRUE(pumpUntil([] { return window().isVisible(); })) << "the main window is not shown";
+    // The offscreen screen (800 x 600) is smaller than the unit's display: the window takes the
+    // display's size instead of the screen's.
+    const QSize display(1920, 1080);
+    if (window().size() != display.expandedTo(window().minimumSize())) {
+        window().setWindowState(Qt::WindowNoState);
+        window().resize(display);
+        ASSERT_TRUE(pumpUntil([&] { return window().size() == display.expandedTo(window().minimumSize()); }))
+            << window().width() << "x" << window().height();
+    }
 }
 
 QToolButton *buttonOf(const QAction *action)

@@ -1,0 +1,94 @@
+// The main window of the unit's program with a project open on the screens of the unit's display:
+// the whole work area fits them, nothing of it lies beyond the screen's edge.
+#include "main/management_app_local/tests/E2eWindowSupport.h"
+
+#include "testing/Grabs.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QSize>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace e2e_window;
+
+// The widgets of the tree that ask for more than the size, with their minimum, each under its
+// parent, so that a failure names the widget that widens the window.
+void tooLarge(const QWidget *widget, const QSize &size, const std::string &indent, std::string *text)
+{
+    for (const QWidget *inner : widget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (inner->isWindow()) {
+            continue;
+        }
+        const QSize minimum = inner->minimumSizeHint().expandedTo(inner->minimumSize());
+        if (minimum.width() > size.width() || minimum.height() > size.height()) {
+            *text += indent + inner->metaObject()->className() + " \"" + inner->objectName().toStdString() + "\" " +
+                std::to_string(minimum.width()) + "x" + std::to_string(minimum.height()) +
+                (inner->isVisibleTo(&window()) ? "" : " hidden") + "\n";
+            tooLarge(inner, size, indent + "  ", text);
+        }
+    }
+}
+
+// The part of the widget that shows on a screen of that size with the window at its top left: the
+// widget's part within both the window and the screen.
+QRect shownPart(const QWidget *widget, const QSize &screen)
+{
+    return QRect(widget->mapTo(&window(), QPoint(0, 0)), widget->size())
+        .intersected(window().rect())
+        .intersected(QRect(QPoint(0, 0), screen));
+}
+
+// With a project open, the window at each screen size of the unit's display: its minimum fits the
+// screen, and at that size the side column and each group of the pipeline strip show whole within it.
+TEST(E2eWindowFit, TheWorkAreaWithAProjectFitsTheScreen)
+{
+    launched();
+    createProject(QStringLiteral("Fit"));
+    for (const QSize &screen : {QSize(1920, 1080), QSize(2560, 1440)}) {
+        const std::string name = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
+        SCOPED_TRACE(name);
+        const QSize minimum = window().minimumSizeHint().expandedTo(window().layout()->minimumSize());
+        std::string wide;
+        tooLarge(&window(), screen, "", &wide);
+        EXPECT_TRUE(minimum.width() <= screen.width() && minimum.height() <= screen.height())
+            << "minimum " << minimum.width() << "x" << minimum.height() << "\n"
+            << wide;
+
+        // The window as large as the screen, or as its minimum where that is larger.
+        window().setWindowState(Qt::WindowNoState);
+        window().resize(screen);
+        const QSize size = screen.expandedTo(window().minimumSize());
+        EXPECT_TRUE(pumpUntil([&] { return window().size() == size; }, 10000))
+            << window().width() << "x" << window().height();
+        auto *side = child<QStackedWidget>(QStringLiteral("sideColumn"));
+        ASSERT_NE(side, nullptr);
+        std::string hidden;
+        if (!side->isVisible() || shownPart(side, screen).width() < side->width() || side->width() <= 0) {
+            hidden += "sideColumn ";
+        }
+        const QList<QWidget *> groups = window().findChildren<QWidget *>(QStringLiteral("pipelineGroup"));
+        EXPECT_FALSE(groups.isEmpty());
+        for (const QWidget *group : groups) {
+            if (!group->isVisible() || shownPart(group, screen).size() != group->size()) {
+                const auto *title = group->findChild<QLabel *>(QStringLiteral("groupTitle"));
+                hidden += "pipelineGroup:" + (title ? title->text().toStdString() : std::string()) + " ";
+            }
+        }
+        if (!hidden.empty()) {
+            ADD_FAILURE() << "not shown whole: " << hidden
+                          << Grabs::keep(Grabs::image(window().grab()),
+                                         QStringLiteral("E2eWindowFit-%1").arg(QString::fromStdString(name)))
+                                 .toStdString();
+        }
+    }
+    window().resize(1920, 1080);
+    closeProject();
+}
+
+} // namespace
