@@ -270,8 +270,9 @@ TEST_F(E2eWindowSettings, TheProcessorPageShowsTheUnitsSettingsAndKeepsANameComm
         EXPECT_EQ(nameEdit->text(), m_stored.userName);
         EXPECT_EQ(staticChoice->isChecked(), !m_stored.dhcpEnabled);
         EXPECT_EQ(address->address(), m_stored.ipAddress) << address->text().toStdString();
-        EXPECT_NE(managementPort(), 0);
-        EXPECT_EQ(state->text(), QStringLiteral("Configured"));
+        EXPECT_TRUE(pumpUntil([] { return managementPort() != 0; }));
+        EXPECT_TRUE(pumpUntil([&] { return state->text() == QStringLiteral("Configured"); }))
+            << state->text().toStdString();
         EXPECT_FALSE(commit->isEnabled());
         grabShown(QStringLiteral("processor-page"));
 
@@ -360,8 +361,8 @@ TEST_F(E2eWindowSettings, APasswordSetOnTheSecurityPageTurnsAwayClientsWithoutIt
         }
     }
 
+    ASSERT_TRUE(pumpUntil([] { return managementPort() != 0; })) << "the unit takes no management clients";
     const uint16_t port = managementPort();
-    ASSERT_NE(port, 0);
     struct Client
     {
         const char *what;
