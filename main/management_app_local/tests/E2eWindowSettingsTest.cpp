@@ -45,6 +45,10 @@ namespace {
 
 using namespace e2e_window;
 
+// The management client's request for the unit's properties, and the unit's reply.
+constexpr uint16_t ProcessorPropertiesRequest = 214;
+constexpr uint16_t ProcessorPropertiesReply = 138;
+
 // What the operator types as the unit's password in these cases.
 const QString OperatorPassword = QStringLiteral("wall at nine");
 
@@ -64,14 +68,19 @@ uint16_t managementPort()
 // event loop, so the main thread keeps pumping that loop while the client waits: a blocking client
 // on the main thread would hold the loop, and each of its waits would end only at its time-out. The
 // client connects with the digest (empty: no password), takes the unit's answer and, when admitted,
-// stays (answering the unit's heartbeats) until released; then it leaves as a client does.
+// runs the session (on its own thread: what the session keeps is the caller's to read once the
+// client is released) and stays, answering the unit's heartbeats, until released; then it leaves as
+// a client does.
 class ClientBeside
 {
 public:
     static constexpr int Pending = -2;
     static constexpr int NoAnswer = -1;
+    using Session = std::function<void(e2e_client::ManagementClient &)>;
 
-    ClientBeside(uint16_t port, const QByteArray &digest) : m_thread([this, port, digest] { run(port, digest); }) { }
+    ClientBeside(uint16_t port, const QByteArray &digest, Session session = {})
+        : m_session(std::move(session)), m_thread([this, port, digest] { run(port, digest); })
+    { }
     ClientBeside(const ClientBeside &) = delete;
     ClientBeside &operator=(const ClientBeside &) = delete;
     ~ClientBeside() { release(); }
@@ -110,6 +119,9 @@ private:
             }
             m_answer = answer;
             if (isAdmitted()) {
+                if (m_session) {
+                    m_session(client);
+                }
                 e2e_client::Frame frame;
                 while (!m_release && client.isConnected()) {
                     client.nextFrame(frame, 20);
@@ -120,6 +132,7 @@ private:
         m_finished = true;
     }
 
+    const Session m_session;
     std::atomic<int> m_answer{Pending};
     std::atomic<bool> m_release{false};
     std::atomic<bool> m_finished{false};
@@ -303,6 +316,23 @@ TEST_F(E2eWindowSettings, TheProcessorPageShowsTheUnitsSettingsAndKeepsANameComm
     ASSERT_TRUE(startName);
     EXPECT_TRUE(startName->text().startsWith(name)) << startName->text().toStdString();
     grabShown(QStringLiteral("start-page"));
+
+    // A management client asking for the unit's properties is given the name.
+    ASSERT_TRUE(pumpUntil([] { return managementPort() != 0; })) << "the unit takes no management clients";
+    QString clientSees;
+    {
+        ClientBeside client(managementPort(), QByteArray(), [&](e2e_client::ManagementClient &session) {
+            e2e_client::Frame properties;
+            if (session.send(ProcessorPropertiesRequest) && session.waitFor(ProcessorPropertiesReply, properties)) {
+                // The payload's first field is the name.
+                clientSees = e2e_client::PayloadReader(properties.payload).read<QString>();
+            }
+        });
+        EXPECT_EQ(client.answer(), e2e_client::Accepted);
+        client.release();
+    }
+    EXPECT_EQ(clientSees, name);
+    EXPECT_TRUE(pumpUntil([] { return !window().takeControlPage()->isVisible(); }));
 
     onSettingsScreen([&](SettingsWidget &screen) {
         QWidget *page = showPage<QWidget>(screen, SettingsWidgetStack::ProcessorPage);
