@@ -429,8 +429,17 @@ TEST_F(E2eWindowSettings, APasswordSetOnTheSecurityPageTurnsAwayClientsWithoutIt
         EXPECT_EQ(page->backButton()->text(), QStringLiteral("Clear"));
         QTest::mouseClick(page->backButton(), Qt::LeftButton);
         ASSERT_EQ(page->step(), PasswordEditWidget::EnterCurrentPassword);
+        // A wrong current password clears nothing: the field empties and the next try waits.
+        QTest::keyClicks(page->passwordEdit(), OperatorPassword.left(5));
+        QTest::mouseClick(page->nextButton(), Qt::LeftButton);
+        EXPECT_EQ(page->step(), PasswordEditWidget::EnterCurrentPassword);
+        EXPECT_TRUE(ProcessorProperties::instance()->data().hasPassword);
+        EXPECT_TRUE(page->passwordEdit()->text().isEmpty());
+        grabShown(QStringLiteral("wrong-current-password"));
         QTest::keyClicks(page->passwordEdit(), OperatorPassword);
         EXPECT_EQ(page->nextButton()->text(), QStringLiteral("Clear"));
+        // The wait after a first wrong try is short.
+        ASSERT_TRUE(pumpUntil([&] { return page->nextButton()->isEnabled(); }));
         grabShown(QStringLiteral("current-password-typed"));
         QTest::mouseClick(page->nextButton(), Qt::LeftButton);
         EXPECT_EQ(page->step(), PasswordEditWidget::PasswordCleared);
