@@ -1,0 +1,311 @@
+// The main window of the unit's program over the simulated unit, driven as an operator drives it:
+// the output's global colour changed in its panel (the gamma and the intensity gain typed into
+// their boxes), the change committed to the edit preset and taken by the unit's output colour
+// table; a preset recorded from the Presets pane, the look changed and the preset applied again
+// by a double click on its tile. Each change undone and redone through the Undo and Redo
+// buttons, a grab of the window at each step.
+#include "main/management_app_local/tests/E2eWindowSupport.h"
+
+#include "appengine/editing/UndoStack.h"
+#include "appengine/engine/ToolSet.h"
+#include "appengine/pipeline/PipelineTile.h"
+#include "appengine/selection/PropertyId.h"
+#include "appengine/state/StateMachine.h"
+#include "appengine/tools/FixturePainter.h"
+#include "commands/helpers/PresetDirectory.h"
+#include "hardware/simulation/Unit.h"
+#include "hardware/simulation/blocks/SchedulerTable.h"
+#include "video_engine/PanelProcessor.h"
+#include "widgets/devices/FixtureTypesWidgetDelegate.h"
+#include "widgets/pipeline/PipelineTileWidget.h"
+#include "widgets/presets/PresetDirectoryWidget.h"
+#include "widgets/property_widgets/AddFixtureWidget.h"
+#include "widgets/property_widgets/ColourGainPropertiesWidget.h"
+#include "widgets/property_widgets/ColourPropertiesWidget.h"
+#include "widgets/property_widgets/GlobalColourPropertiesWidget.h"
+#include "zentavo_objects/ColourPreset.h"
+#include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/Preset.h"
+#include "zentavo_objects/WellKnownObjects.h"
+
+#include "archive/Archive.h"
+#include "archive/ConstArrayIterator.h"
+#include "vortan_widgets/StateAction.h"
+
+#include <QAbstractSpinBox>
+#include <QDoubleSpinBox>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace e2e_window;
+
+// The colour the edit preset holds as committed: "gamma <gamma x 4096> intensity <0..65535>".
+std::string colourState()
+{
+    Archive::ConstObjectPtr holder;
+    const Preset *preset = committedCurrentPreset(holder);
+    if (!preset || !preset->colourPreset) {
+        return "no colour";
+    }
+    const ColourPreset &colour = *preset->colourPreset;
+    return "gamma " + std::to_string(colour.parameters.colourSpace.gamma) + " intensity " +
+        std::to_string(colour.gains.intensity);
+}
+
+// The recorded presets as committed, "<number>: <kinds> <colour>" in ascending number, so that one
+// failure shows them all.
+std::string presetState()
+{
+    Archive::ConstObjectPtr holder;
+    const PresetDirectory *directory = committedPresetDirectory(holder);
+    if (!directory) {
+        return "no directory";
+    }
+    std::string text;
+    for (const auto &[number, id] : directory->byNumber()) {
+        static_cast<void>(id);
+        const Archive::ConstObjectPtr stored = committedPresetAt(number);
+        const auto *preset = stored.as<Preset>();
+        text += (text.empty() ? "" : "; ") + std::to_string(qRound(number)) + ": ";
+        if (!preset) {
+            text += "missing";
+            continue;
+        }
+        text += std::to_string(quint32(preset->kinds));
+        if (const ColourPreset *colour = preset->colourPreset.get()) {
+            text += " gamma " + std::to_string(colour->parameters.colourSpace.gamma) + " intensity " +
+                std::to_string(colour->gains.intensity);
+        }
+    }
+    return text;
+}
+
+// The gamma code of the global entry of the output colour table last committed to the simulated
+// FPGA's scheduler: the top 11 bits of the entry's colour word (bytes 1028 to 1031, big-endian);
+// -1 before any commit.
+int shownGammaCode()
+{
+    const auto table = unit().board().blockAt<Simulation::SchedulerTable>(0, Simulation::SchedulerTable::Offset);
+    if (!table) {
+        return -1;
+    }
+    const std::vector<Simulation::SchedulerTable::Table> commits = table->commits();
+    if (commits.empty()) {
+        return -1;
+    }
+    const Simulation::SchedulerTable::Table &words = commits.back();
+    const auto byteAt = [&](size_t at) { return quint32(quint8(words[at / 4] >> (8 * (at % 4)))); };
+    return int((byteAt(1028) << 24 | byteAt(1029) << 16) >> 21);
+}
+
+// The code the unit's output shows for the edit preset's committed gamma.
+int committedGammaCode()
+{
+    Archive::ConstObjectPtr holder;
+    const Preset *preset = committedCurrentPreset(holder);
+    if (!preset || !preset->colourPreset) {
+        return -1;
+    }
+    return PanelProcessor::gammaCode(preset->colourPreset->parameters.colourSpace.gamma / 4096.0);
+}
+
+size_t placedFixtures()
+{
+    size_t count = 0;
+    for (auto fixtures = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); fixtures.next();) {
+        count += fixtures.object().as<Fixture>() ? 1 : 0;
+    }
+    return count;
+}
+
+// Waits for the committed state, then for the output colour table to show its gamma.
+void expectLookCommitted(const std::function<std::string()> &state, const std::string &wanted, const char *step)
+{
+    EXPECT_TRUE(pumpUntil([&] { return state() == wanted; })) << step << ": " << state() << ", wanted " << wanted;
+    EXPECT_TRUE(pumpUntil([] { return shownGammaCode() == committedGammaCode(); }))
+        << step << ": the output shows gamma code " << shownGammaCode() << ", the project " << committedGammaCode();
+}
+
+// Undo, then redo, each through its button, each followed by the state it must bring back.
+void undoAndRedoColour(const std::function<std::string()> &state, const std::string &before, const std::string &after)
+{
+    clickAction(UndoStack::undoAction);
+    expectLookCommitted(state, before, "undo");
+    clickAction(UndoStack::redoAction);
+    expectLookCommitted(state, after, "redo");
+}
+
+// Types the text into the spin box as the operator does: a click into it, everything selected,
+// the text and Return.
+void typeIntoSpinBox(QAbstractSpinBox *box, const QString &text)
+{
+    ASSERT_TRUE(box && box->isVisible() && box->isEnabled());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 4, box->height() / 2));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+// The visible tile widget of the pipeline strip that shows the tile of that property id.
+PipelineTileWidget *pipelineTileOf(PropertyId id)
+{
+    for (auto *widget : window().findChildren<PipelineTileWidget *>()) {
+        if (widget->isVisible() && widget->tile() && widget->tile()->propertyId() == id) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+// A click on the Global Colour tile of the pipeline strip, as the operator opens the panel; the
+// panel once it shows.
+void openGlobalColour(GlobalColourPropertiesWidget **shown)
+{
+    PipelineTileWidget *tile = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (tile = pipelineTileOf(PropertyIds::GlobalColour)) != nullptr; }))
+        << "no tile of the global colour shows";
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    ASSERT_TRUE(pumpUntil([&] {
+        for (auto *candidate : window().findChildren<GlobalColourPropertiesWidget *>()) {
+            if (candidate->isVisible()) {
+                *shown = candidate;
+                return true;
+            }
+        }
+        return false;
+    })) << "the Global Colour panel does not show";
+}
+
+// The centre of the tile of the preset number in the Presets pane.
+QPoint presetTileCentre(PresetDirectoryWidget *presets, double number)
+{
+    return presets->cellOfNumber(number) + QPoint(qRound(presets->cellWidth() / 2), qRound(presets->cellHeight() / 2));
+}
+
+// From the start page as an operator: a new project with two fixtures of the wall placed from the
+// library; the Global Colour panel opened from its tile of the pipeline strip; the gamma typed into
+// its box, then the intensity gain into its own, each committed to the edit preset (the gamma also
+// reaching the output colour table), undone and redone. Then a preset recorded on the first tile of
+// the Presets pane, undone and redone; the gamma changed again; the preset applied by a double
+// click on its tile, bringing the recorded look back, undone and redone.
+TEST(E2eWindowColour, AnOperatorChangesTheGlobalColourAndRecallsAPreset)
+{
+    launched();
+    createProject(QStringLiteral("Colour %1").arg(getpid()));
+    grabStep(QStringLiteral("new-project"));
+    ToolSet &tools = *app().engine().toolSet;
+
+    // Two fixtures of the wall's first type placed from the library panel.
+    clickAction(StateMachine::addFixturesFromLibraryAction);
+    auto *library = child<AddFixtureWidget>(QStringLiteral("AddFixtureWidget"));
+    ASSERT_TRUE(library);
+    ASSERT_TRUE(pumpUntil([&] { return library->isVisible(); }));
+    QTreeView *tree = library->delegate()->treeView();
+    const QModelIndexList found =
+        tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Panel 0ca10102"), 1,
+                             Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()).center());
+    ASSERT_TRUE(
+        pumpUntil([&] { return tools.fixturePainter->activeTemplateKey() == FixTemplateKey(0x02, 0x01, 0x0CA1); }));
+    canvasClick(QPointF(200, 200));
+    canvasClick(QPointF(400, 200));
+    ASSERT_TRUE(pumpUntil([] { return placedFixtures() == 2; })) << placedFixtures();
+    leaveTask();
+    grabStep(QStringLiteral("placed"));
+
+    // The Global Colour panel from its tile of the pipeline strip.
+    const std::string initial = colourState();
+    ASSERT_EQ(initial.rfind("gamma ", 0), 0u) << initial;
+    GlobalColourPropertiesWidget *panel = nullptr;
+    openGlobalColour(&panel);
+    ASSERT_FALSE(HasFatalFailure());
+    grabStep(QStringLiteral("global-colour"));
+
+    // The gamma typed into its box: the edit preset and the output take 2.8.
+    auto *gamma = panel->colourSection()->findChild<QDoubleSpinBox *>(QStringLiteral("gammaSpinBox"));
+    ASSERT_NE(gamma, nullptr);
+    EXPECT_TRUE(pumpUntil([] { return shownGammaCode() == committedGammaCode(); }))
+        << "before: the output shows gamma code " << shownGammaCode() << ", the project " << committedGammaCode();
+    typeIntoSpinBox(gamma, QStringLiteral("2.8"));
+    const std::string withGamma = "gamma " + std::to_string(qRound(2.8 * 4096)) + " intensity 65535";
+    expectLookCommitted(colourState, withGamma, "gamma typed");
+    EXPECT_DOUBLE_EQ(gamma->value(), 2.8) << "the box shows the model's value";
+    grabStep(QStringLiteral("gamma"));
+    undoAndRedoColour(colourState, initial, withGamma);
+    EXPECT_DOUBLE_EQ(gamma->value(), 2.8);
+
+    // The intensity gain typed into its box: half of full scale.
+    auto *intensity = panel->gainSection()->findChild<QDoubleSpinBox *>(QStringLiteral("intensityGainSpinBox"));
+    ASSERT_NE(intensity, nullptr);
+    typeIntoSpinBox(intensity, QStringLiteral("50"));
+    const std::string withGain =
+        "gamma " + std::to_string(qRound(2.8 * 4096)) + " intensity " + std::to_string(qRound(0.5 * 65535));
+    expectLookCommitted(colourState, withGain, "gain typed");
+    EXPECT_DOUBLE_EQ(intensity->value(), 50.0);
+    grabStep(QStringLiteral("gain"));
+    undoAndRedoColour(colourState, withGamma, withGain);
+    EXPECT_DOUBLE_EQ(intensity->value(), 50.0);
+
+    // A preset recorded on the first tile of the Presets pane, with the look on show.
+    QTabBar *lower = child<QTabBar>(QStringLiteral("bottomTabBar"));
+    ASSERT_TRUE(lower && lower->isVisible());
+    QTest::mouseClick(lower, Qt::LeftButton, {}, lower->tabRect(0).center());
+    PresetDirectoryWidget *presets = nullptr;
+    for (auto *candidate : window().findChildren<PresetDirectoryWidget *>()) {
+        presets = candidate;
+    }
+    ASSERT_NE(presets, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return presets->isVisible(); }));
+    ASSERT_EQ(presetState(), "");
+    clickAction(StateMachine::recordPresetAction);
+    ASSERT_TRUE(pumpUntil([&] { return presets->isRecording(); })) << "recording did not start";
+    grabStep(QStringLiteral("recording"));
+    QTest::mouseMove(presets, presetTileCentre(presets, 1));
+    QTest::mouseClick(presets, Qt::LeftButton, {}, presetTileCentre(presets, 1));
+    ASSERT_TRUE(pumpUntil([] { return !presetState().empty(); })) << "nothing was recorded";
+    const std::string recorded = presetState();
+    EXPECT_NE(recorded.find("1: "), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find(" gamma " + std::to_string(qRound(2.8 * 4096)) + " intensity " +
+                            std::to_string(qRound(0.5 * 65535))),
+              std::string::npos)
+        << "the preset holds the look on show: " << recorded;
+    leaveTask();
+    ASSERT_TRUE(pumpUntil([&] { return !presets->isRecording(); })) << "recording did not end";
+    grabStep(QStringLiteral("recorded"));
+    undoAndRedoColour(presetState, "", recorded);
+    EXPECT_EQ(colourState(), withGain) << "recording changes no look";
+
+    // The look changed: the gamma typed again. The recorded preset is selected and its panel took
+    // the column's place: the Global Colour panel is opened again from its tile.
+    openGlobalColour(&panel);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(panel->colourSection()->findChild<QDoubleSpinBox *>(QStringLiteral("gammaSpinBox")), gamma);
+    typeIntoSpinBox(gamma, QStringLiteral("1.8"));
+    const std::string changed =
+        "gamma " + std::to_string(qRound(1.8 * 4096)) + " intensity " + std::to_string(qRound(0.5 * 65535));
+    expectLookCommitted(colourState, changed, "gamma changed");
+    grabStep(QStringLiteral("changed"));
+
+    // The preset applied by a double click on its tile: the recorded look returns.
+    ASSERT_TRUE(pumpUntil([&] { return presets->tileCount() == 1; })) << presets->tileCount();
+    QTest::mouseDClick(presets, Qt::LeftButton, {}, presetTileCentre(presets, 1));
+    expectLookCommitted(colourState, withGain, "preset applied");
+    EXPECT_DOUBLE_EQ(gamma->value(), 2.8);
+    grabStep(QStringLiteral("applied"));
+    undoAndRedoColour(colourState, changed, withGain);
+    EXPECT_EQ(presetState(), recorded) << "applying changes no recorded preset";
+    grabStep(QStringLiteral("redone"));
+    closeProject();
+}
+
+} // namespace
