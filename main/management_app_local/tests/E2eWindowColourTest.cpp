@@ -225,7 +225,8 @@ TEST(E2eWindowColour, AnOperatorChangesTheGlobalColourAndRecallsAPreset)
 
     // The Global Colour panel from its tile of the pipeline strip.
     const std::string initial = colourState();
-    ASSERT_EQ(initial.rfind("gamma ", 0), 0u) << initial;
+    // A new project shows the look a colour reset gives: gamma 2.35, every gain at full scale.
+    EXPECT_EQ(initial, "gamma 9625 intensity 65535");
     GlobalColourPropertiesWidget *panel = nullptr;
     openGlobalColour(&panel);
     ASSERT_FALSE(HasFatalFailure());
