@@ -24,6 +24,7 @@
 #include "widgets/property_widgets/ColourPropertiesWidget.h"
 #include "widgets/property_widgets/GlobalColourPropertiesWidget.h"
 #include "zentavo_objects/ColourPreset.h"
+#include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/Preset.h"
 #include "zentavo_objects/WellKnownObjects.h"
@@ -59,6 +60,33 @@ std::string colourState()
     const ColourPreset &colour = *preset->colourPreset;
     return "gamma " + std::to_string(colour.parameters.colourSpace.gamma) + " intensity " +
         std::to_string(colour.gains.intensity);
+}
+
+// colourState's text for a gamma and an intensity gain in per cent, as the panel's boxes map them
+// (the gamma times 4096, the gain's per cent of 65535, each rounded).
+std::string look(double gamma, double intensityPercent)
+{
+    return "gamma " + std::to_string(qRound(gamma * 4096)) + " intensity " +
+        std::to_string(qRound(intensityPercent / 100.0 * 65535));
+}
+
+// The colour as colourState gives it, then "active <number>" for the recorded preset applied last
+// or "active none".
+std::string appliedState()
+{
+    Archive::ConstObjectPtr holder;
+    const auto *preset = dynamic_cast<const EditPreset *>(committedCurrentPreset(holder));
+    std::string active = "none";
+    Archive::ConstObjectPtr directoryHolder;
+    const PresetDirectory *directory = committedPresetDirectory(directoryHolder);
+    if (preset && directory) {
+        for (const auto &[number, id] : directory->byNumber()) {
+            if (id == preset->activePresetId) {
+                active = std::to_string(qRound(number));
+            }
+        }
+    }
+    return colourState() + " active " + active;
 }
 
 // The recorded presets as committed, "<number>: <kinds> <colour>" in ascending number, so that one
@@ -197,9 +225,22 @@ QPoint presetTileCentre(PresetDirectoryWidget *presets, double number)
 // reaching the output colour table), undone and redone. Then a preset recorded on the first tile of
 // the Presets pane, undone and redone; the gamma changed again; the preset applied by a double
 // click on its tile, bringing the recorded look back, undone and redone.
-TEST(E2eWindowColour, AnOperatorChangesTheGlobalColourAndRecallsAPreset)
+class E2eWindowColour : public ::testing::Test
+{
+protected:
+    // A case that stopped half-way leaves the start page to the next one.
+    void TearDown() override
+    {
+        if (MainWindow::instance() && app().currentProject()) {
+            closeProject();
+        }
+    }
+};
+
+TEST_F(E2eWindowColour, AnOperatorChangesTheGlobalColourAndRecallsAPreset)
 {
     launched();
+    ASSERT_FALSE(HasFatalFailure());
     createProject(QStringLiteral("Colour %1").arg(getpid()));
     grabStep(QStringLiteral("new-project"));
     ToolSet &tools = *app().engine().toolSet;
@@ -238,7 +279,7 @@ TEST(E2eWindowColour, AnOperatorChangesTheGlobalColourAndRecallsAPreset)
     EXPECT_TRUE(pumpUntil([] { return shownGammaCode() == committedGammaCode(); }))
         << "before: the output shows gamma code " << shownGammaCode() << ", the project " << committedGammaCode();
     typeIntoSpinBox(gamma, QStringLiteral("2.8"));
-    const std::string withGamma = "gamma " + std::to_string(qRound(2.8 * 4096)) + " intensity 65535";
+    const std::string withGamma = look(2.8, 100);
     expectLookCommitted(colourState, withGamma, "gamma typed");
     EXPECT_DOUBLE_EQ(gamma->value(), 2.8) << "the box shows the model's value";
     grabStep(QStringLiteral("gamma"));
@@ -249,8 +290,7 @@ TEST(E2eWindowColour, AnOperatorChangesTheGlobalColourAndRecallsAPreset)
     auto *intensity = panel->gainSection()->findChild<QDoubleSpinBox *>(QStringLiteral("intensityGainSpinBox"));
     ASSERT_NE(intensity, nullptr);
     typeIntoSpinBox(intensity, QStringLiteral("50"));
-    const std::string withGain =
-        "gamma " + std::to_string(qRound(2.8 * 4096)) + " intensity " + std::to_string(qRound(0.5 * 65535));
+    const std::string withGain = look(2.8, 50);
     expectLookCommitted(colourState, withGain, "gain typed");
     EXPECT_DOUBLE_EQ(intensity->value(), 50.0);
     grabStep(QStringLiteral("gain"));
@@ -261,10 +301,7 @@ TEST(E2eWindowColour, AnOperatorChangesTheGlobalColourAndRecallsAPreset)
     QTabBar *lower = child<QTabBar>(QStringLiteral("bottomTabBar"));
     ASSERT_TRUE(lower && lower->isVisible());
     QTest::mouseClick(lower, Qt::LeftButton, {}, lower->tabRect(0).center());
-    PresetDirectoryWidget *presets = nullptr;
-    for (auto *candidate : window().findChildren<PresetDirectoryWidget *>()) {
-        presets = candidate;
-    }
+    auto *presets = window().findChild<PresetDirectoryWidget *>();
     ASSERT_NE(presets, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return presets->isVisible(); }));
     ASSERT_EQ(presetState(), "");
@@ -276,14 +313,19 @@ TEST(E2eWindowColour, AnOperatorChangesTheGlobalColourAndRecallsAPreset)
     ASSERT_TRUE(pumpUntil([] { return !presetState().empty(); })) << "nothing was recorded";
     const std::string recorded = presetState();
     EXPECT_NE(recorded.find("1: "), std::string::npos) << recorded;
-    EXPECT_NE(recorded.find(" gamma " + std::to_string(qRound(2.8 * 4096)) + " intensity " +
-                            std::to_string(qRound(0.5 * 65535))),
-              std::string::npos)
-        << "the preset holds the look on show: " << recorded;
+    EXPECT_NE(recorded.find(" " + withGain), std::string::npos) << "the preset holds the look on show: " << recorded;
     leaveTask();
     ASSERT_TRUE(pumpUntil([&] { return !presets->isRecording(); })) << "recording did not end";
     grabStep(QStringLiteral("recorded"));
-    undoAndRedoColour(presetState, "", recorded);
+    EXPECT_EQ(presets->tileCount(), 1u);
+    // The pane follows the undo and the redo of the recording.
+    clickAction(UndoStack::undoAction);
+    EXPECT_TRUE(pumpUntil([&] { return presetState().empty() && presets->tileCount() == 0; }))
+        << "undo: " << presetState() << ", " << presets->tileCount() << " tiles";
+    grabStep(QStringLiteral("recording-undone"));
+    clickAction(UndoStack::redoAction);
+    EXPECT_TRUE(pumpUntil([&] { return presetState() == recorded && presets->tileCount() == 1; }))
+        << "redo: " << presetState() << ", " << presets->tileCount() << " tiles";
     EXPECT_EQ(colourState(), withGain) << "recording changes no look";
 
     // The look changed: the gamma typed again. The recorded preset is selected and its panel took
@@ -292,21 +334,24 @@ TEST(E2eWindowColour, AnOperatorChangesTheGlobalColourAndRecallsAPreset)
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(panel->colourSection()->findChild<QDoubleSpinBox *>(QStringLiteral("gammaSpinBox")), gamma);
     typeIntoSpinBox(gamma, QStringLiteral("1.8"));
-    const std::string changed =
-        "gamma " + std::to_string(qRound(1.8 * 4096)) + " intensity " + std::to_string(qRound(0.5 * 65535));
+    const std::string changed = look(1.8, 50);
     expectLookCommitted(colourState, changed, "gamma changed");
     grabStep(QStringLiteral("changed"));
 
     // The preset applied by a double click on its tile: the recorded look returns.
-    ASSERT_TRUE(pumpUntil([&] { return presets->tileCount() == 1; })) << presets->tileCount();
+    EXPECT_EQ(appliedState(), changed + " active none");
     QTest::mouseDClick(presets, Qt::LeftButton, {}, presetTileCentre(presets, 1));
-    expectLookCommitted(colourState, withGain, "preset applied");
+    expectLookCommitted(appliedState, withGain + " active 1", "preset applied");
     EXPECT_DOUBLE_EQ(gamma->value(), 2.8);
     grabStep(QStringLiteral("applied"));
-    undoAndRedoColour(colourState, changed, withGain);
+    // The undo brings the changed look back (the preset stays named the active one: an apply
+    // assigns that name, on undo as on redo).
+    clickAction(UndoStack::undoAction);
+    expectLookCommitted(colourState, changed, "apply undone");
+    clickAction(UndoStack::redoAction);
+    expectLookCommitted(appliedState, withGain + " active 1", "apply redone");
     EXPECT_EQ(presetState(), recorded) << "applying changes no recorded preset";
     grabStep(QStringLiteral("redone"));
-    closeProject();
 }
 
 } // namespace
