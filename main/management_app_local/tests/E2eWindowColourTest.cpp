@@ -34,6 +34,7 @@
 #include "vortan_widgets/StateAction.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QTabBar>
 #include <QTest>
@@ -87,6 +88,13 @@ std::string appliedState()
         }
     }
     return colourState() + " active " + active;
+}
+
+// " shows <gamma> <intensity gain>": the values of the panel's two boxes, two decimals each.
+std::string shownBy(const QDoubleSpinBox *gamma, const QDoubleSpinBox *intensity)
+{
+    return " shows " + QString::number(gamma->value(), 'f', 2).toStdString() + " " +
+        QString::number(intensity->value(), 'f', 2).toStdString();
 }
 
 // The recorded presets as committed, "<number>: <kinds> <colour>" in ascending number, so that one
@@ -177,6 +185,9 @@ void undoAndRedoColour(const std::function<std::string()> &state, const std::str
 void typeIntoSpinBox(QAbstractSpinBox *box, const QString &text)
 {
     ASSERT_TRUE(box && box->isVisible() && box->isEnabled());
+    // The unit's window is the active one, so that the click gives the box the focus, as on the
+    // unit's screen (the offscreen platform activates no window by itself).
+    QApplication::setActiveWindow(box->window());
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 4, box->height() / 2));
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(box, text);
@@ -273,29 +284,27 @@ TEST_F(E2eWindowColour, AnOperatorChangesTheGlobalColourAndRecallsAPreset)
     ASSERT_FALSE(HasFatalFailure());
     grabStep(QStringLiteral("global-colour"));
 
-    // The gamma typed into its box: the edit preset and the output take 2.8.
+    // The gamma typed into its box: the edit preset and the output take 2.8. The boxes show the
+    // model's values all along, after the undo as after the redo.
     auto *gamma = panel->colourSection()->findChild<QDoubleSpinBox *>(QStringLiteral("gammaSpinBox"));
-    ASSERT_NE(gamma, nullptr);
+    auto *intensity = panel->gainSection()->findChild<QDoubleSpinBox *>(QStringLiteral("intensityGainSpinBox"));
+    ASSERT_TRUE(gamma && intensity);
+    const auto onScreen = [&] { return colourState() + shownBy(gamma, intensity); };
+    EXPECT_EQ(onScreen(), initial + " shows 2.35 100.00");
     EXPECT_TRUE(pumpUntil([] { return shownGammaCode() == committedGammaCode(); }))
         << "before: the output shows gamma code " << shownGammaCode() << ", the project " << committedGammaCode();
     typeIntoSpinBox(gamma, QStringLiteral("2.8"));
     const std::string withGamma = look(2.8, 100);
-    expectLookCommitted(colourState, withGamma, "gamma typed");
-    EXPECT_DOUBLE_EQ(gamma->value(), 2.8) << "the box shows the model's value";
+    expectLookCommitted(onScreen, withGamma + " shows 2.80 100.00", "gamma typed");
     grabStep(QStringLiteral("gamma"));
-    undoAndRedoColour(colourState, initial, withGamma);
-    EXPECT_DOUBLE_EQ(gamma->value(), 2.8);
+    undoAndRedoColour(onScreen, initial + " shows 2.35 100.00", withGamma + " shows 2.80 100.00");
 
     // The intensity gain typed into its box: half of full scale.
-    auto *intensity = panel->gainSection()->findChild<QDoubleSpinBox *>(QStringLiteral("intensityGainSpinBox"));
-    ASSERT_NE(intensity, nullptr);
     typeIntoSpinBox(intensity, QStringLiteral("50"));
     const std::string withGain = look(2.8, 50);
-    expectLookCommitted(colourState, withGain, "gain typed");
-    EXPECT_DOUBLE_EQ(intensity->value(), 50.0);
+    expectLookCommitted(onScreen, withGain + " shows 2.80 50.00", "gain typed");
     grabStep(QStringLiteral("gain"));
-    undoAndRedoColour(colourState, withGamma, withGain);
-    EXPECT_DOUBLE_EQ(intensity->value(), 50.0);
+    undoAndRedoColour(onScreen, withGamma + " shows 2.80 100.00", withGain + " shows 2.80 50.00");
 
     // A preset recorded on the first tile of the Presets pane, with the look on show.
     QTabBar *lower = child<QTabBar>(QStringLiteral("bottomTabBar"));
@@ -335,21 +344,20 @@ TEST_F(E2eWindowColour, AnOperatorChangesTheGlobalColourAndRecallsAPreset)
     EXPECT_EQ(panel->colourSection()->findChild<QDoubleSpinBox *>(QStringLiteral("gammaSpinBox")), gamma);
     typeIntoSpinBox(gamma, QStringLiteral("1.8"));
     const std::string changed = look(1.8, 50);
-    expectLookCommitted(colourState, changed, "gamma changed");
+    expectLookCommitted(onScreen, changed + " shows 1.80 50.00", "gamma changed");
     grabStep(QStringLiteral("changed"));
 
-    // The preset applied by a double click on its tile: the recorded look returns.
+    // The preset applied by a double click on its tile: the recorded look returns, and the preset
+    // is named the active one.
     EXPECT_EQ(appliedState(), changed + " active none");
     QTest::mouseDClick(presets, Qt::LeftButton, {}, presetTileCentre(presets, 1));
-    expectLookCommitted(appliedState, withGain + " active 1", "preset applied");
-    EXPECT_DOUBLE_EQ(gamma->value(), 2.8);
+    expectLookCommitted(onScreen, withGain + " shows 2.80 50.00", "preset applied");
+    EXPECT_EQ(appliedState(), withGain + " active 1");
     grabStep(QStringLiteral("applied"));
     // The undo brings the changed look back (the preset stays named the active one: an apply
     // assigns that name, on undo as on redo).
-    clickAction(UndoStack::undoAction);
-    expectLookCommitted(colourState, changed, "apply undone");
-    clickAction(UndoStack::redoAction);
-    expectLookCommitted(appliedState, withGain + " active 1", "apply redone");
+    undoAndRedoColour(onScreen, changed + " shows 1.80 50.00", withGain + " shows 2.80 50.00");
+    EXPECT_EQ(appliedState(), withGain + " active 1");
     EXPECT_EQ(presetState(), recorded) << "applying changes no recorded preset";
     grabStep(QStringLiteral("redone"));
 }
