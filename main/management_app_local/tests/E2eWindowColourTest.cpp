@@ -7,19 +7,15 @@
 #include "main/management_app_local/tests/E2eWindowSupport.h"
 
 #include "appengine/editing/UndoStack.h"
-#include "appengine/engine/ToolSet.h"
 #include "appengine/pipeline/PipelineTile.h"
 #include "appengine/selection/PropertyId.h"
 #include "appengine/state/StateMachine.h"
-#include "appengine/tools/FixturePainter.h"
 #include "commands/helpers/PresetDirectory.h"
 #include "hardware/simulation/Unit.h"
 #include "hardware/simulation/blocks/SchedulerTable.h"
 #include "video_engine/PanelProcessor.h"
-#include "widgets/devices/FixtureTypesWidgetDelegate.h"
 #include "widgets/pipeline/PipelineTileWidget.h"
 #include "widgets/presets/PresetDirectoryWidget.h"
-#include "widgets/property_widgets/AddFixtureWidget.h"
 #include "widgets/property_widgets/ColourGainPropertiesWidget.h"
 #include "widgets/property_widgets/ColourPropertiesWidget.h"
 #include "widgets/property_widgets/GlobalColourPropertiesWidget.h"
@@ -38,7 +34,6 @@
 #include <QDoubleSpinBox>
 #include <QTabBar>
 #include <QTest>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -254,21 +249,10 @@ TEST_F(E2eWindowColour, AnOperatorChangesTheGlobalColourAndRecallsAPreset)
     ASSERT_FALSE(HasFatalFailure());
     createProject(QStringLiteral("Colour %1").arg(getpid()));
     grabStep(QStringLiteral("new-project"));
-    ToolSet &tools = *app().engine().toolSet;
 
     // Two fixtures of the wall's first type placed from the library panel.
-    clickAction(StateMachine::addFixturesFromLibraryAction);
-    auto *library = child<AddFixtureWidget>(QStringLiteral("AddFixtureWidget"));
-    ASSERT_TRUE(library);
-    ASSERT_TRUE(pumpUntil([&] { return library->isVisible(); }));
-    QTreeView *tree = library->delegate()->treeView();
-    const QModelIndexList found =
-        tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Panel 0ca10102"), 1,
-                             Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_EQ(found.size(), 1);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()).center());
-    ASSERT_TRUE(
-        pumpUntil([&] { return tools.fixturePainter->activeTemplateKey() == FixTemplateKey(0x02, 0x01, 0x0CA1); }));
+    chooseFromLibrary(QStringLiteral("Panel 0ca10102"), FixTemplateKey(0x02, 0x01, 0x0CA1));
+    ASSERT_FALSE(HasFatalFailure());
     canvasClick(QPointF(200, 200));
     canvasClick(QPointF(400, 200));
     ASSERT_TRUE(pumpUntil([] { return placedFixtures() == 2; })) << placedFixtures();
