@@ -37,9 +37,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 

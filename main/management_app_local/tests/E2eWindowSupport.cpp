@@ -6,7 +6,6 @@
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/FixturePainter.h"
-
 #include "hardware/UnitSeams.h"
 #include "hardware/simulation/Unit.h"
 #include "hardware/tests/ColdStartedUnit.h"
