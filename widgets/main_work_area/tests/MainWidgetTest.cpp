@@ -739,6 +739,84 @@ TEST_F(MainWidgetTest, ShowHidePropertiesTwice)
     EXPECT_EQ(text(action->toolTip()), text(QStringLiteral("Hide the properties   ") + shortcut));
 }
 
+// The side column stands at the work area's right edge beside the canvas, holding the panels the
+// list names (none while nothing is chosen) at one width; hidden, it gives that width to the
+// canvas, and shown again it comes back as it was.
+TEST_F(MainWidgetTest, TheSideColumnStandsBesideTheCanvasAndGivesItsWidthWhenHidden)
+{
+    const std::vector<int> ids = {PropertyIds::Fixture, PropertyIds::Override};
+    const auto installPanels = [&ids](bool install) {
+        for (PropertyId id : ids) {
+            PropertyEditorsWidget::setEditorFactory(
+                id,
+                install ? PropertyEditorsWidget::EditorFactory(
+                              [](const std::shared_ptr<PlatformConfiguration> &, PropertyId panelId) {
+                                  return new panel_doubles::PanelDouble(panelId, 150 + 50 * panelId);
+                              })
+                        : PropertyEditorsWidget::EditorFactory());
+        }
+    };
+    installPanels(true);
+    configuration = std::make_shared<panel_doubles::RegistryConfiguration>(engine, factory, ids);
+    widget->setPlatformConfiguration(configuration);
+    installPanels(false);
+    widget->projectOpened();
+    PropertyWidgetList &list = *engine.toolSet->propertyWidgetList;
+    auto *side = child<QStackedWidget>("sideColumn");
+    auto *view = child<CanvasView>("CanvasView");
+    const auto area = [this](const QWidget *inner) {
+        return QRect(inner->mapTo(widget.get(), QPoint()), inner->size());
+    };
+    const auto rect = [](const QRect &r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+            std::to_string(r.height());
+    };
+    // What shows: the column's page and its panels top to bottom, or "hidden" and the canvas's span.
+    const auto shown = [&] {
+        QApplication::processEvents();
+        if (!side->isVisible()) {
+            const QRect canvas = area(view);
+            return "hidden, canvas " + std::to_string(canvas.left()) + "-" + std::to_string(canvas.right());
+        }
+        std::string panels = text(side->currentWidget()->objectName()) + ":";
+        for (PropertyId id : list.ids()) {
+            QWidget *panel = child<PropertyEditorsWidget>("PropertyEditorsWidget")->editor(id);
+            panels += " " + (panel && panel->isVisible() ? text(panel->objectName()) : "-");
+        }
+        return panels;
+    };
+    // Shown: the column at the right edge, the canvas from the left edge up to it, the panels inside.
+    QRect column;
+    const auto expectBeside = [&](const char *step) {
+        SCOPED_TRACE(step);
+        const QRect canvas = area(view);
+        column = area(side);
+        EXPECT_TRUE(column.right() == widget->width() - 1 && canvas.left() == 0 && canvas.right() < column.left())
+            << "column " << rect(column) << ", canvas " << rect(canvas) << " "
+            << Grabs::keep(Grabs::image(widget->grab()), QStringLiteral("main_work_area_side_column")).toStdString();
+        for (PropertyId id : list.ids()) {
+            const QRect panel = area(child<PropertyEditorsWidget>("PropertyEditorsWidget")->editor(id));
+            EXPECT_TRUE(column.contains(panel)) << id << " at " << rect(panel);
+        }
+    };
+
+    EXPECT_EQ(shown(), "PropertyEditorsWidget:");
+    expectBeside("nothing chosen");
+    const QRect empty = column;
+    list.select({PropertyIds::Fixture, PropertyIds::Override}, 5);
+    EXPECT_EQ(shown(), "PropertyEditorsWidget: panel1 panel3");
+    expectBeside("panels chosen");
+    EXPECT_EQ(rect(column), rect(empty)) << "the column keeps its width";
+
+    widget->propertiesAction()->trigger();
+    EXPECT_EQ(shown(), "hidden, canvas 0-" + std::to_string(widget->width() - 1));
+    widget->propertiesAction()->trigger();
+    EXPECT_EQ(shown(), "PropertyEditorsWidget: panel1 panel3");
+    expectBeside("shown again");
+    EXPECT_EQ(rect(column), rect(empty));
+    widget->projectClosed();
+}
+
 // Select All per tab over a project: visible fixtures on the canvas, every panel online, only the
 // distribution units on the topology tab; a panel id beyond 2048 sizes the bits instead of
 // writing past them.

@@ -1,0 +1,205 @@
+// The main window's work area with a project open, over the simulated unit, driven as an operator
+// drives it: the side column of property panels beside the canvas follows what the operator
+// chooses (nothing, a stage of the pipeline strip, a fixture on the canvas) and gives its width to
+// the canvas while the properties are hidden. A grab of the window at each probe point.
+#include "main/management_app_local/tests/E2eWindowSupport.h"
+
+#include "appengine/engine/ToolSet.h"
+#include "appengine/selection/ZentavoSelectionManager.h"
+#include "widgets/canvas/CanvasFixture.h"
+#include "widgets/canvas/CanvasScene.h"
+#include "widgets/canvas/CanvasView.h"
+#include "widgets/main_work_area/MainWidget.h"
+#include "widgets/property_widgets/CanvasPropertiesWidget.h"
+#include "widgets/property_widgets/PropertyEditorsWidget.h"
+#include "widgets/style/ZentavoStyle.h"
+#include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/WellKnownObjects.h"
+
+#include "archive/ConstArrayIterator.h"
+
+#include "vortan_widgets/Popover.h"
+#include "vortan_widgets/PopoverWidgetAction.h"
+
+#include <QAction>
+#include <QColor>
+#include <QImage>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace e2e_window;
+
+QRect inWindow(const QWidget *widget)
+{
+    return QRect(widget->mapTo(&window(), QPoint(0, 0)), widget->size());
+}
+
+std::string text(const QRect &rect)
+{
+    return std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " " + std::to_string(rect.width()) + "x" +
+        std::to_string(rect.height());
+}
+
+PropertyEditorsWidget *editorColumn()
+{
+    return child<PropertyEditorsWidget>(QStringLiteral("PropertyEditorsWidget"));
+}
+
+// The panels the column shows, top to bottom, as their class names, so that one failure shows
+// them all.
+std::string shownPanels()
+{
+    std::vector<std::pair<int, std::string>> shown;
+    for (PropertyId id = 0; id < 64; ++id) {
+        const QWidget *panel = editorColumn()->editor(id);
+        if (panel && panel->isVisible()) {
+            shown.emplace_back(inWindow(panel).y(), panel->metaObject()->className());
+        }
+    }
+    std::sort(shown.begin(), shown.end());
+    std::string names;
+    for (const auto &[top, name] : shown) {
+        names += (names.empty() ? "" : " ") + name;
+    }
+    return names;
+}
+
+// The share of the grab's pixels in the rectangle that have the colour.
+double colourShare(const QImage &grab, const QRect &area, const QColor &colour)
+{
+    const QRect inside = area.intersected(grab.rect());
+    int matching = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            matching += grab.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+        }
+    }
+    return inside.isEmpty() ? 0 : double(matching) / (double(inside.width()) * inside.height());
+}
+
+// The column shows its property panels at the window's right edge, the canvas view reaches from
+// the left edge up to it, and each panel shown stands whole inside the column, its title bar drawn
+// in the highlight on the grab.
+void expectColumnBesideTheCanvas(const QImage &grab)
+{
+    auto *side = child<QStackedWidget>(QStringLiteral("sideColumn"));
+    auto *view = child<CanvasView>(QStringLiteral("CanvasView"));
+    ASSERT_TRUE(side && view);
+    ASSERT_TRUE(side->isVisible());
+    EXPECT_EQ(side->currentWidget(), editorColumn());
+    const QRect column = inWindow(side);
+    const QRect canvas = inWindow(view);
+    EXPECT_TRUE(column.right() == window().width() - 1 && column.width() > 0 && canvas.left() == 0 &&
+                canvas.right() < column.left())
+        << "column " << text(column) << ", canvas " << text(canvas);
+    for (PropertyId id = 0; id < 64; ++id) {
+        const QWidget *panel = editorColumn()->editor(id);
+        if (panel && panel->isVisible()) {
+            const QRect area = inWindow(panel);
+            EXPECT_TRUE(column.contains(area)) << panel->metaObject()->className() << " at " << text(area);
+            const auto *titleBar = panel->findChild<QWidget *>(QStringLiteral("titleBar"));
+            ASSERT_NE(titleBar, nullptr) << panel->metaObject()->className();
+            EXPECT_GT(colourShare(grab, inWindow(titleBar), ZentavoStyle::colours().highlight), 0.5)
+                << panel->metaObject()->className();
+        }
+    }
+}
+
+// The ids of the project's fixtures (the fixture array also holds distribution units).
+std::vector<quint32> fixtureIds()
+{
+    std::vector<quint32> ids;
+    for (auto fixtures = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); fixtures.next();) {
+        if (fixtures.object().as<Fixture>()) {
+            ids.push_back(quint32(fixtures.id()));
+        }
+    }
+    return ids;
+}
+
+// With a project open and nothing chosen the column stands empty beside the canvas, and the
+// canvas's own panel opens from the "Properties" button; a click on a stage of the pipeline strip
+// puts that stage's panel into the column and a click on the strip's empty part takes it out;
+// a fixture chosen on the canvas shows the fixture and override panels; Hide Properties gives the
+// column's width to the canvas and Ctrl+I brings the column back as it was.
+TEST(E2eWindowWorkArea, TheSideColumnFollowsWhatIsChosenBesideTheCanvas)
+{
+    launched();
+    createProject(QStringLiteral("Work area"));
+    auto *main = window().findChild<MainWidget *>();
+    ASSERT_NE(main, nullptr);
+    auto *side = child<QStackedWidget>(QStringLiteral("sideColumn"));
+    ASSERT_NE(side, nullptr);
+    ASSERT_NE(editorColumn(), nullptr);
+
+    // Nothing chosen: no panel in the column; the canvas panel opens from its button.
+    const QImage idle = grabStep(QStringLiteral("nothing-chosen"));
+    expectColumnBesideTheCanvas(idle);
+    EXPECT_EQ(shownPanels(), "");
+    EXPECT_GT(colourShare(idle, inWindow(side), ZentavoStyle::colours().window), 0.99) << "the empty column";
+    auto *canvasPanel = qobject_cast<CanvasPropertiesWidget *>(main->canvasPropertiesAction()->popoverWidget());
+    ASSERT_NE(canvasPanel, nullptr);
+    clickAction(main->canvasPropertiesAction());
+    EXPECT_TRUE(pumpUntil([&] { return canvasPanel->isVisible(); })) << "the canvas panel did not open";
+    grabStep(QStringLiteral("canvas-panel"));
+    Popover::closeAll();
+    EXPECT_TRUE(pumpUntil([&] { return !canvasPanel->isVisible(); }));
+    EXPECT_EQ(shownPanels(), "");
+
+    // A stage of the strip chosen, then none.
+    auto *scalerTile = child<QWidget>(QStringLiteral("scalerTile"));
+    ASSERT_TRUE(scalerTile && scalerTile->isVisible());
+    QTest::mouseClick(scalerTile, Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([] { return shownPanels() == "ScalerPropertiesWidget"; })) << shownPanels();
+    expectColumnBesideTheCanvas(grabStep(QStringLiteral("stage-chosen")));
+    auto *strip = child<QWidget>(QStringLiteral("PipelineWidget"));
+    ASSERT_NE(strip, nullptr);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(pumpUntil([] { return shownPanels().empty(); })) << shownPanels();
+
+    // A fixture placed, then chosen by a click on the canvas.
+    chooseFromLibrary(QStringLiteral("Panel 0ca10102"), FixTemplateKey(0x02, 0x01, 0x0CA1));
+    canvasClick(QPointF(200, 200));
+    ASSERT_TRUE(pumpUntil([] { return fixtureIds().size() == 1; })) << fixtureIds().size();
+    leaveTask();
+    const quint32 fixture = fixtureIds().front();
+    const CanvasFixture *item = app().engine().toolSet->canvasScene->canvasFixture(qint32(fixture));
+    ASSERT_NE(item, nullptr);
+    canvasClick(item->sceneBoundingRect().center());
+    ASSERT_TRUE(pumpUntil(
+        [&] { return ZentavoSelectionManager::instance()->isSelected(ZentavoSelectionManager::Fixtures, fixture); }));
+    EXPECT_TRUE(pumpUntil([] { return shownPanels() == "FixturePropertiesWidget OverridePropertiesWidget"; }))
+        << shownPanels();
+    const QRect columnShown = inWindow(side);
+    expectColumnBesideTheCanvas(grabStep(QStringLiteral("fixture-chosen")));
+
+    // Hidden through its button: the canvas takes the whole width, the panels go.
+    clickAction(main->propertiesAction());
+    ASSERT_TRUE(pumpUntil([&] { return !side->isVisible(); }));
+    auto *view = child<CanvasView>(QStringLiteral("CanvasView"));
+    ASSERT_TRUE(pumpUntil([&] { return inWindow(view).width() == window().width(); })) << text(inWindow(view));
+    EXPECT_EQ(inWindow(view).left(), 0);
+    EXPECT_EQ(main->propertiesAction()->text().toStdString(), "Show Properties");
+    const QImage hidden = grabStep(QStringLiteral("properties-hidden"));
+    EXPECT_LT(colourShare(hidden, columnShown, ZentavoStyle::colours().highlight), 0.001) << "the panels still show";
+
+    // Back with Ctrl+I, as it was.
+    QTest::keyClick(view->viewport(), Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return side->isVisible(); })) << "Ctrl+I did not show the column";
+    EXPECT_EQ(main->propertiesAction()->text().toStdString(), "Hide Properties");
+    EXPECT_TRUE(pumpUntil([&] { return inWindow(side).width() == columnShown.width(); })) << text(inWindow(side));
+    EXPECT_EQ(shownPanels(), "FixturePropertiesWidget OverridePropertiesWidget");
+    expectColumnBesideTheCanvas(grabStep(QStringLiteral("properties-shown")));
+    closeProject();
+}
+
+} // namespace
