@@ -567,8 +567,11 @@ void ManagementApp::closeOpenProject()
 {
     aboutToCloseProject();
 
-    if (auto *selection = ZentavoSelectionManager::instance())
-        selection->clear(SelectionManager::AllTypes);
+    // Not only the selected objects: the side column's open and pinned panels belong to this
+    // project too, and the next one starts with an empty column and no current kind.
+    if (auto *selection = ZentavoSelectionManager::instance()) {
+        selection->reset();
+    }
     if (m_engine.fixtureLibrary)
         m_engine.fixtureLibrary->fixtureLibraryModel()->invalidate();
 

@@ -5,6 +5,9 @@
 #include "main/tests/TestPlatform.h"
 #include "main/tests/UnitFileSystem.h"
 
+#include "appengine/engine/ToolSet.h"
+#include "appengine/selection/PropertyWidgetList.h"
+#include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/settings/ApplicationVersion.h"
 #include "appengine/settings/PersistentRecentFiles.h"
 #include "archive/Archive.h"
@@ -39,6 +42,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <sys/mount.h>
 #include <thread>
 
@@ -592,6 +596,40 @@ TEST_F(ProjectLifecycleTest, ClosingWithoutAProject)
     EXPECT_TRUE(ManagementApp::restoreFactorySettingsAction->isEnabled());
     EXPECT_TRUE(ManagementApp::formatInternalStorageAction->isEnabled());
     EXPECT_TRUE(app().calls.isEmpty());
+}
+
+// The close leaves nothing of the project's choices for the next one: no selection, no current
+// kind, and the side column's panels closed, pinned ones too, so the next project opens with an
+// empty column.
+TEST_F(ProjectLifecycleTest, ClosingDropsTheSelectionAndTheColumnsPanels)
+{
+    NewProjectData data;
+    data.filePath = projectFile(QStringLiteral("choices.zvb"));
+    ASSERT_TRUE(app().newProject(data)) << shownBoxes().join('\n').toStdString();
+    auto *selection = ZentavoSelectionManager::instance();
+    ASSERT_NE(selection, nullptr);
+    PropertyWidgetList &list = *app().engine().toolSet->propertyWidgetList;
+    // What the operator left: a stage's panel pinned, another one open, a preset chosen.
+    list.add(PropertyIds::GlobalColour);
+    list.setPinned(PropertyIds::GlobalColour, true);
+    Bitvector presets(129);
+    presets.set(1);
+    selection->selectPresets(presets, SelectionManager::Clear | SelectionManager::Select);
+    list.add(PropertyIds::Scaler);
+    const auto left = [&] {
+        std::string text = "kind " + std::to_string(selection->currentKind()) + ", preset " +
+            (selection->isSelected(ZentavoSelectionManager::Presets, 1) ? "chosen" : "-") + ", panels";
+        for (PropertyId id : list.ids()) {
+            text += " " + std::to_string(id) + (list.isPinned(id) ? "*" : "");
+        }
+        return text;
+    };
+    ASSERT_EQ(left(), "kind 4, preset chosen, panels 21* 6 12");
+
+    app().closeProjectPrivate();
+    EXPECT_EQ(left(), "kind -1, preset -, panels");
+    ASSERT_TRUE(app().openProjectFile(data.filePath, false, false));
+    EXPECT_EQ(left(), "kind -1, preset -, panels");
 }
 
 TEST_F(ProjectLifecycleTest, BrowsingOpensTheChosenFile)
