@@ -238,6 +238,14 @@ void chooseFromMenu(QMenu *menu, const QAction *action)
         << " enabled " << action->isEnabled();
     QTest::mouseClick(menu, Qt::LeftButton, {}, place.center());
     EXPECT_TRUE(pumpUntil([&] { return !menu->isVisible(); }));
+    // The unit's display hands the activation back to the window below a closed popup; the
+    // offscreen platform leaves it on the hidden menu, where the window's shortcuts no longer
+    // reach.
+    QWidget *active = QApplication::activeWindow();
+    if (!active || !active->isVisible()) {
+        window().activateWindow();
+        EXPECT_TRUE(pumpUntil([] { return QApplication::activeWindow() == &window(); }));
+    }
 }
 
 void canvasMouse(QEvent::Type type, const QPointF &scenePoint, Qt::MouseButton button, Qt::MouseButtons held,

@@ -82,6 +82,7 @@ QToolButton *buttonOf(const QAction *action);
 void clickAction(const QAction *action);
 // Chooses the action from the menu of the window's menu bar: a click on the menu's title, then
 // one on the action in the menu that opened; fails when the menu or the action does not show.
+// Once the menu has closed the window is the active one again, as on the unit's display.
 void chooseFromMenu(QMenu *menu, const QAction *action);
 
 // The pointer on the window's canvas view ("CanvasView") at a point of the scene, as the
