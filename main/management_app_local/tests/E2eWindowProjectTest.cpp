@@ -14,6 +14,7 @@
 #include "widgets/canvas/CanvasScene.h"
 #include "widgets/canvas/CanvasView.h"
 #include "widgets/devices/FixtureTypesWidgetDelegate.h"
+#include "widgets/main_work_area/MainWidget.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
 #include "widgets/property_widgets/AddFixtureWidget.h"
 #include "widgets/style/ZentavoStyle.h"
@@ -156,10 +157,10 @@ void answerNextTextInput(const QString &text)
 // From the start page as an operator: a new project; a type of the wall chosen in the library
 // panel and two fixtures placed with the pointer; an array of about the wall's size (16 x 13
 // cards or more, as the grid snaps) drawn by a drag and committed; each undone and redone through
-// the Undo and Redo buttons; in the idle select mode a placed fixture chosen by a click and dragged
-// onto the grid, the move undone and redone; saved under a new name, closed, and opened again from
-// the start page's list, holding what was made. A grab of the window at each step; the grabs show
-// the fixtures drawn.
+// the Undo and Redo buttons; the canvas zoomed to the fixtures; in the idle select mode a placed
+// fixture chosen by a click and dragged onto the grid, the move undone and redone; saved under a
+// new name, closed, and opened again from the start page's list, holding what was made. A grab of
+// the window at each step; the grabs show the fixtures drawn.
 TEST(E2eWindowProject, AnOperatorMakesSavesAndReopensAProject)
 {
     launched();
@@ -231,8 +232,20 @@ TEST(E2eWindowProject, AnOperatorMakesSavesAndReopensAProject)
     undoAndRedo(two, withArray);
 
     // The task left with Escape, as the operator leaves it: the canvas with the wall's array, the
-    // README's picture.
+    // README's picture, zoomed to the fixtures through the View menu (all chosen with Select All
+    // from the Edit menu, then none again with a click on the empty canvas between them).
     leaveTask();
+    auto *selection = ZentavoSelectionManager::instance();
+    chooseFromMenu(child<QMenu>(QStringLiteral("editMenu")), MainWidget::selectAllAction);
+    ASSERT_TRUE(pumpUntil([&] {
+        return selection->selection(ZentavoSelectionManager::Fixtures).count() == ids.size();
+    })) << selection->selection(ZentavoSelectionManager::Fixtures).count();
+    const double scaleBefore = view->transform().m11();
+    chooseFromMenu(child<QMenu>(QStringLiteral("viewMenu")), CanvasView::zoomToSelectionAction());
+    EXPECT_TRUE(pumpUntil([&] { return view->transform().m11() > scaleBefore; })) << view->transform().m11();
+    canvasClick(QPointF(600, 300));
+    ASSERT_TRUE(pumpUntil([&] { return selection->selection(ZentavoSelectionManager::Fixtures).count() == 0; }))
+        << selection->selection(ZentavoSelectionManager::Fixtures).count();
     const QImage idle = grabStep(QStringLiteral("idle"));
     for (const quint32 fixtureId : {ids[2], last}) {
         EXPECT_GT(fixtureShare(idle, fixtureId, fill), 0.5) << fixtureId;
@@ -249,7 +262,6 @@ TEST(E2eWindowProject, AnOperatorMakesSavesAndReopensAProject)
     ASSERT_NE(first, nullptr);
     const QPointF grabbed = first->sceneBoundingRect().center();
     canvasClick(grabbed);
-    auto *selection = ZentavoSelectionManager::instance();
     EXPECT_TRUE(pumpUntil([&] { return selection->isSelected(ZentavoSelectionManager::Fixtures, chosen); }));
     EXPECT_EQ(selection->selection(ZentavoSelectionManager::Fixtures).count(), 1u);
     EXPECT_TRUE(first->isSelected()) << "the canvas marks the fixture chosen";
