@@ -38,12 +38,12 @@ namespace {
 
 using namespace e2e_window;
 
-QRect inWindow(const QWidget *widget)
+QRect placeInWindow(const QWidget *widget)
 {
     return QRect(widget->mapTo(&window(), QPoint(0, 0)), widget->size());
 }
 
-std::string text(const QRect &rect)
+std::string rectText(const QRect &rect)
 {
     return std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " " + std::to_string(rect.width()) + "x" +
         std::to_string(rect.height());
@@ -62,7 +62,7 @@ std::string shownPanels()
     for (PropertyId id = 0; id < 64; ++id) {
         const QWidget *panel = editorColumn()->editor(id);
         if (panel && panel->isVisible()) {
-            shown.emplace_back(inWindow(panel).y(), panel->metaObject()->className());
+            shown.emplace_back(placeInWindow(panel).y(), panel->metaObject()->className());
         }
     }
     std::sort(shown.begin(), shown.end());
@@ -74,7 +74,7 @@ std::string shownPanels()
 }
 
 // The share of the grab's pixels in the rectangle that have the colour.
-double colourShare(const QImage &grab, const QRect &area, const QColor &colour)
+double shareOfColour(const QImage &grab, const QRect &area, const QColor &colour)
 {
     const QRect inside = area.intersected(grab.rect());
     int matching = 0;
@@ -96,34 +96,40 @@ void expectColumnBesideTheCanvas(const QImage &grab)
     ASSERT_TRUE(side && view);
     ASSERT_TRUE(side->isVisible());
     EXPECT_EQ(side->currentWidget(), editorColumn());
-    const QRect column = inWindow(side);
-    const QRect canvas = inWindow(view);
+    const QRect column = placeInWindow(side);
+    const QRect canvas = placeInWindow(view);
     EXPECT_TRUE(column.right() == window().width() - 1 && column.width() > 0 && canvas.left() == 0 &&
                 canvas.right() < column.left())
-        << "column " << text(column) << ", canvas " << text(canvas);
+        << "column " << rectText(column) << ", canvas " << rectText(canvas);
     for (PropertyId id = 0; id < 64; ++id) {
         const QWidget *panel = editorColumn()->editor(id);
         if (panel && panel->isVisible()) {
-            const QRect area = inWindow(panel);
-            EXPECT_TRUE(column.contains(area)) << panel->metaObject()->className() << " at " << text(area);
+            const QRect area = placeInWindow(panel);
+            EXPECT_TRUE(column.contains(area)) << panel->metaObject()->className() << " at " << rectText(area);
             const auto *titleBar = panel->findChild<QWidget *>(QStringLiteral("titleBar"));
             ASSERT_NE(titleBar, nullptr) << panel->metaObject()->className();
-            EXPECT_GT(colourShare(grab, inWindow(titleBar), ZentavoStyle::colours().highlight), 0.5)
+            EXPECT_GT(shareOfColour(grab, placeInWindow(titleBar), ZentavoStyle::colours().highlight), 0.5)
                 << panel->metaObject()->className();
         }
     }
 }
 
-// The ids of the project's fixtures (the fixture array also holds distribution units).
-std::vector<quint32> fixtureIds()
+// The project's fixtures (the fixture array also holds distribution units): how many, and the
+// id of the last.
+struct ColumnTestFixtures
 {
-    std::vector<quint32> ids;
-    for (auto fixtures = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); fixtures.next();) {
-        if (fixtures.object().as<Fixture>()) {
-            ids.push_back(quint32(fixtures.id()));
-        }
+    size_t count = 0;
+    quint32 last = 0;
+};
+
+ColumnTestFixtures columnTestFixtures()
+{
+    ColumnTestFixtures found;
+    for (auto objects = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); objects.next();) {
+        found.count += objects.object().as<Fixture>() ? 1 : 0;
+        found.last = objects.object().as<Fixture>() ? quint32(objects.id()) : found.last;
     }
-    return ids;
+    return found;
 }
 
 // With a project open and nothing chosen the column stands empty beside the canvas, and the
@@ -145,7 +151,7 @@ TEST(E2eWindowWorkArea, TheSideColumnFollowsWhatIsChosenBesideTheCanvas)
     const QImage idle = grabStep(QStringLiteral("nothing-chosen"));
     expectColumnBesideTheCanvas(idle);
     EXPECT_EQ(shownPanels(), "");
-    EXPECT_GT(colourShare(idle, inWindow(side), ZentavoStyle::colours().window), 0.99) << "the empty column";
+    EXPECT_GT(shareOfColour(idle, placeInWindow(side), ZentavoStyle::colours().window), 0.99) << "the empty column";
     auto *canvasPanel = qobject_cast<CanvasPropertiesWidget *>(main->canvasPropertiesAction()->popoverWidget());
     ASSERT_NE(canvasPanel, nullptr);
     clickAction(main->canvasPropertiesAction());
@@ -169,9 +175,9 @@ TEST(E2eWindowWorkArea, TheSideColumnFollowsWhatIsChosenBesideTheCanvas)
     // A fixture placed, then chosen by a click on the canvas.
     chooseFromLibrary(QStringLiteral("Panel 0ca10102"), FixTemplateKey(0x02, 0x01, 0x0CA1));
     canvasClick(QPointF(200, 200));
-    ASSERT_TRUE(pumpUntil([] { return fixtureIds().size() == 1; })) << fixtureIds().size();
+    ASSERT_TRUE(pumpUntil([] { return columnTestFixtures().count == 1; })) << columnTestFixtures().count;
     leaveTask();
-    const quint32 fixture = fixtureIds().front();
+    const quint32 fixture = columnTestFixtures().last;
     const CanvasFixture *item = app().engine().toolSet->canvasScene->canvasFixture(qint32(fixture));
     ASSERT_NE(item, nullptr);
     canvasClick(item->sceneBoundingRect().center());
@@ -179,24 +185,26 @@ TEST(E2eWindowWorkArea, TheSideColumnFollowsWhatIsChosenBesideTheCanvas)
         [&] { return ZentavoSelectionManager::instance()->isSelected(ZentavoSelectionManager::Fixtures, fixture); }));
     EXPECT_TRUE(pumpUntil([] { return shownPanels() == "FixturePropertiesWidget OverridePropertiesWidget"; }))
         << shownPanels();
-    const QRect columnShown = inWindow(side);
+    const QRect columnShown = placeInWindow(side);
     expectColumnBesideTheCanvas(grabStep(QStringLiteral("fixture-chosen")));
 
     // Hidden through its button: the canvas takes the whole width, the panels go.
     clickAction(main->propertiesAction());
     ASSERT_TRUE(pumpUntil([&] { return !side->isVisible(); }));
     auto *view = child<CanvasView>(QStringLiteral("CanvasView"));
-    ASSERT_TRUE(pumpUntil([&] { return inWindow(view).width() == window().width(); })) << text(inWindow(view));
-    EXPECT_EQ(inWindow(view).left(), 0);
+    ASSERT_TRUE(pumpUntil([&] { return placeInWindow(view).width() == window().width(); }))
+        << rectText(placeInWindow(view));
+    EXPECT_EQ(placeInWindow(view).left(), 0);
     EXPECT_EQ(main->propertiesAction()->text().toStdString(), "Show Properties");
     const QImage hidden = grabStep(QStringLiteral("properties-hidden"));
-    EXPECT_LT(colourShare(hidden, columnShown, ZentavoStyle::colours().highlight), 0.001) << "the panels still show";
+    EXPECT_LT(shareOfColour(hidden, columnShown, ZentavoStyle::colours().highlight), 0.001) << "the panels still show";
 
     // Back with Ctrl+I, as it was.
     QTest::keyClick(view->viewport(), Qt::Key_I, Qt::ControlModifier);
     ASSERT_TRUE(pumpUntil([&] { return side->isVisible(); })) << "Ctrl+I did not show the column";
     EXPECT_EQ(main->propertiesAction()->text().toStdString(), "Hide Properties");
-    EXPECT_TRUE(pumpUntil([&] { return inWindow(side).width() == columnShown.width(); })) << text(inWindow(side));
+    EXPECT_TRUE(pumpUntil([&] { return placeInWindow(side).width() == columnShown.width(); }))
+        << rectText(placeInWindow(side));
     EXPECT_EQ(shownPanels(), "FixturePropertiesWidget OverridePropertiesWidget");
     expectColumnBesideTheCanvas(grabStep(QStringLiteral("properties-shown")));
     closeProject();
