@@ -113,6 +113,16 @@ QString startWall(const PanelWall &description, int ports)
     return {};
 }
 
+// The unit's display keeps the activation on its one window; the offscreen platform may leave it
+// on a menu that has closed (Project > Close), and keys would then reach no widget of the window.
+void keepWindowActive()
+{
+    if (QApplication::activeWindow() != &window()) {
+        window().activateWindow();
+        EXPECT_TRUE(pumpUntil([] { return QApplication::activeWindow() == &window(); })) << "the window is not active";
+    }
+}
+
 } // namespace
 
 WindowTestApp::WindowTestApp(int &argc, char **argv) : LocalManagementApp(argc, argv)
@@ -191,6 +201,7 @@ void launched()
         ASSERT_TRUE(pumpUntil([&] { return window().size() == display.expandedTo(window().minimumSize()); }))
             << window().width() << "x" << window().height();
     }
+    keepWindowActive();
 }
 
 QToolButton *buttonOf(const QAction *action)
@@ -325,6 +336,7 @@ void closeProject()
     ASSERT_TRUE(pumpUntil([] {
         return !app().currentProject() && window().basePage() == window().startPage() && window().pageStack().empty();
     })) << "the project did not close";
+    keepWindowActive();
 }
 
 QImage grabStep(const QString &step, QWidget *widget)

@@ -70,7 +70,7 @@ QString outputFolder();
 bool pumpUntil(const std::function<bool()> &condition, int timeoutMs = 60000);
 
 // Asserts that the launch finished (waited for once per process) and that the main window shows,
-// on the start page unless a case left a project open.
+// on the start page unless a case left a project open, and is the active window (keys reach it).
 void launched();
 
 // The window's child of that object name and type; null when there is none.
@@ -101,8 +101,8 @@ void createProject(const QString &name);
 // Escape on the canvas until the task on show (adding fixtures, drawing an array) has ended and
 // the menu bar of the idle work area shows; asserts that it does.
 void leaveTask();
-// Project > Close (after leaveTask); asserts that no project is open and the start page shows
-// with no screen over it.
+// Project > Close (after leaveTask); asserts that no project is open, the start page shows with no
+// screen over it and the window is active again.
 void closeProject();
 
 // A grab of the window (or of the widget) as it shows now, written as
