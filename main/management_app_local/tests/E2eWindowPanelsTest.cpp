@@ -136,10 +136,16 @@ DiscoveredPanelPageData::Type leadsTo(DiscoveredPanelsChipWidget *chip)
     return DiscoveredPanelPageData::Type(DiscoveredPanelPageData::fromVariant(chip->itemData(0)).type);
 }
 
-// From the browser's first page down to the strings of the first output, as the operator clicks
-// through the levels: the first chip of each.
-void openFirstStrings(QWidget *browser)
+// Add Fixtures From Network clicked on the canvas's tool bar, and the discovered-panels browser it
+// shows (*browserShown) taken from its first page down to the strings of the first output, as the
+// operator clicks through the levels: the first chip of each.
+void openFirstStrings(QWidget **browserShown)
 {
+    clickAction(StateMachine::addFixturesFromNetworkAction);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    QWidget *browser = child<QWidget>(QStringLiteral("DiscoveredPanelsWidget"));
+    ASSERT_TRUE(browser);
+    *browserShown = browser;
     ASSERT_TRUE(pumpUntil([&] { return browser->isVisible() && !shownChips(browser).empty(); }));
     for (int level = 0; level < 3 && leadsTo(shownChips(browser).front()) != DiscoveredPanelPageData::Association;
          ++level) {
@@ -298,11 +304,8 @@ TEST_F(E2eWindowPanels, AFixtureClickedWhileAssociatingIsBoundToTheChosenCard)
     grabStep(QStringLiteral("array"));
 
     // The association tool on the first string; its first card is the one to place.
-    clickAction(StateMachine::addFixturesFromNetworkAction);
-    ASSERT_FALSE(HasFatalFailure());
-    QWidget *browser = child<QWidget>(QStringLiteral("DiscoveredPanelsWidget"));
-    ASSERT_TRUE(browser);
-    openFirstStrings(browser);
+    QWidget *browser = nullptr;
+    openFirstStrings(&browser);
     ASSERT_FALSE(HasFatalFailure());
     DiscoveredPanelsChipWidget *chip = shownChips(browser).front();
     const QPoint onString(chip->width() / 4, chip->height() / 2);
@@ -355,11 +358,8 @@ TEST_F(E2eWindowPanels, BrowserIdentifiesStringsAndTheAssociationToolFlashesTheC
     ASSERT_TRUE(pumpUntil([&] { return Archive::objectCount(PANEL_ARRAY_ID) >= cardNodes().size(); }, 90000));
 
     showTab(QStringLiteral("Canvas"));
-    clickAction(StateMachine::addFixturesFromNetworkAction);
-    ASSERT_FALSE(HasFatalFailure());
-    QWidget *browser = child<QWidget>(QStringLiteral("DiscoveredPanelsWidget"));
-    ASSERT_TRUE(browser);
-    openFirstStrings(browser);
+    QWidget *browser = nullptr;
+    openFirstStrings(&browser);
     ASSERT_FALSE(HasFatalFailure());
     grabStep(QStringLiteral("strings"));
 
