@@ -8,7 +8,9 @@
 #include "zentavo_objects/CameraState.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/ColourLut3dData.h"
+#include "zentavo_objects/ColourParameters.h"
 #include "zentavo_objects/ColourPreset.h"
+#include "zentavo_objects/ColourSpace.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/DorskConfiguration.h"
 #include "zentavo_objects/EditPreset.h"
@@ -200,7 +202,11 @@ void addEditPreset()
     preset->activePresetId = Archive::INVALID_OBJECT;
     preset->name = populationText("Edit preset");
     auto colour = std::make_unique<ColourPreset>();
-    colour->setGroupParameters(Archive::ObjectRef(), ColourParameters());
+    // A new project starts from the look a colour reset gives: BT.709 with D65 and gamma 2.35,
+    // not the bare record's linear gamma and unset temperature.
+    ColourParameters parameters;
+    parameters.colourSpace = colourSpacePreset(ColourSpaceKind::Bt709).value_or(ColourSpace());
+    colour->setGroupParameters(Archive::ObjectRef(), parameters);
     preset->setColourPreset(colour);
     auto position = std::make_unique<PositionPreset>();
     preset->setPositionPreset(position);

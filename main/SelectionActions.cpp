@@ -4,6 +4,7 @@
 
 #include "main/ManagementApp.h"
 
+#include "widgets/canvas/CanvasScene.h"
 #include "widgets/canvas/CanvasView.h"
 
 #include "appengine/actions/ActionManager.h"
@@ -113,9 +114,14 @@ using namespace selection_actions;
 
 void ManagementApp::handleSelectionChange(const IdChangeSet &deselected, const IdChangeSet &selected)
 {
+    // The canvas marks the selected fixtures and groups first: its rules for the rotate action
+    // and for locked items read its own record of the selection.
+    if (m_engine.toolSet && m_engine.toolSet->canvasScene) {
+        m_engine.toolSet->canvasScene->handleSelectionChange(deselected, selected);
+    }
     updateCommonGroup();
     updateSelectionActions();
-    // The canvas follows the selection through its own scene; the preset editor through the tool.
+    // The preset editor follows the selection through its tool.
     if (m_engine.toolSet && m_engine.toolSet->presetTool)
         m_engine.toolSet->presetTool->handleSelectionChange();
     if (m_engine.toolSet && m_engine.toolSet->canvasActiveArea)

@@ -41,7 +41,7 @@ QString keep(const QImage &image, const QString &name)
             const QRgb pixel = argb.pixel(x, y);
             if (pixel != colour.rgba())
                 return failure(argb, name,
-                               QStringLiteral("pixel (%1, %2) is %3, expected %4")
+                               QStringLiteral("pixel (%1, %2) is %3, expected %4 (premultiplied)")
                                    .arg(x)
                                    .arg(y)
                                    .arg(colourText(pixel), colourText(colour.rgba())));
@@ -57,8 +57,11 @@ QString keep(const QImage &image, const QString &name)
 
 ::testing::AssertionResult sameImage(const QImage &actual, const QImage &expected, const QString &name)
 {
-    const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
-    const QImage e = expected.convertToFormat(QImage::Format_ARGB32);
+    // Compared premultiplied, as pixmaps hold and show them: a translucent pixel taken back out of
+    // a pixmap is rounded by whichever conversion the processor's instruction set selects, one
+    // step off on some processors.
+    const QImage a = actual.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage e = expected.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (a.size() != e.size())
         return failure(a, name,
                        QStringLiteral("size %1 x %2, expected %3 x %4")
@@ -70,7 +73,7 @@ QString keep(const QImage &image, const QString &name)
         for (int x = 0; x < a.width(); ++x) {
             if (a.pixel(x, y) != e.pixel(x, y))
                 return failure(a, name,
-                               QStringLiteral("pixel (%1, %2) is %3, expected %4")
+                               QStringLiteral("pixel (%1, %2) is %3, expected %4 (premultiplied)")
                                    .arg(x)
                                    .arg(y)
                                    .arg(colourText(a.pixel(x, y)), colourText(e.pixel(x, y))));

@@ -7,13 +7,17 @@
 #include "archive/DatabaseFileSettings.h"
 #include "archive/EditTransaction.h"
 #include "archive/TypeCodes.h"
+#include "commands/ColourResetCommands.h"
 #include "commands/helpers/FrameStoreDirectory.h"
 #include "testing/LogCapture.h"
 #include "zentavo_objects/ActiveAreaPreset.h"
 #include "zentavo_objects/ArchiveImageData.h"
 #include "zentavo_objects/CanvasProperties.h"
+#include "zentavo_objects/ColourGains.h"
 #include "zentavo_objects/ColourLut3dData.h"
+#include "zentavo_objects/ColourParameters.h"
 #include "zentavo_objects/ColourPreset.h"
+#include "zentavo_objects/ColourSpace.h"
 #include "zentavo_objects/DorskConfiguration.h"
 #include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/FailoverProperties.h"
@@ -295,6 +299,13 @@ TEST_F(PopulationTest, DefaultsComeFromThePlatform)
     EXPECT_TRUE(preset->kinds.testFlag(Preset::Colour));
     EXPECT_TRUE(preset->kinds.testFlag(Preset::Position));
     EXPECT_TRUE(preset->kinds.testFlag(Preset::SpectrelColourSpace));
+    // The look of a new project is the one a colour reset gives, not the bare record's.
+    ASSERT_TRUE(preset->colourPreset);
+    const ColourSpace &space = preset->colourPreset->parameters.colourSpace;
+    EXPECT_EQ(space, *colourSpacePreset(ColourSpaceKind::Bt709))
+        << "kind " << space.kind << " gamma " << space.gamma << " temperature " << space.temperature;
+    EXPECT_EQ(preset->colourPreset->parameters, ResetColourParametersCommand::resetParameters());
+    EXPECT_EQ(preset->colourPreset->gains, ColourGains());
 
     const auto *properties = committed<ProjectProperties>(projectPropertiesRef, holder);
     ASSERT_TRUE(properties);

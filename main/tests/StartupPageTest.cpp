@@ -12,6 +12,7 @@
 #include "appengine/dialogs/MessageBoxes.h"
 #include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
+#include "appengine/selection/ZentavoSelectionManager.h"
 #include "archive/Archive.h"
 #include "archive/ConstArrayIterator.h"
 #include "archive/EditTransaction.h"
@@ -23,7 +24,9 @@
 #include "widgets/calvio/ProfiledTypes.h"
 #include "widgets/calvio/ProfilesManagementWidget.h"
 #include "widgets/calvio/UploadDialog.h"
+#include "widgets/canvas/CanvasGeometryCache.h"
 #include "widgets/canvas/CanvasScene.h"
+#include "widgets/canvas/CanvasScenePrivate.h"
 #include "widgets/canvas/CanvasView.h"
 #include "widgets/dialogs/ZentavoInputDialog.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
@@ -430,6 +433,16 @@ TEST(StartupPage, OpeningAProjectShowsTheMainWorkAreaOnTheWindow)
     for (auto layers = Archive::ConstArrayIterator::committed(LAYER_ARRAY_ID); layers.next();)
         EXPECT_NE(scene->layerItem(layers.id()), nullptr) << "layer " << layers.id();
     EXPECT_GT(Archive::objectCount(LAYER_ARRAY_ID), 0u);
+    // The selection manager's changes reach the scene, which keeps its own record of the selected
+    // fixtures (its rotate action and its checks for locked fixtures read it).
+    ZentavoSelectionManager *selection = ZentavoSelectionManager::instance();
+    ASSERT_NE(selection, nullptr);
+    Bitvector chosen(CanvasGeometryCache::FixtureSlots);
+    chosen.set(7);
+    selection->selectFixtures(chosen, SelectionManager::Select);
+    EXPECT_TRUE(scene->record().selectedFixtures.test(7));
+    selection->clearSelection(ZentavoSelectionManager::Fixtures);
+    EXPECT_TRUE(scene->record().selectedFixtures.none());
     EXPECT_TRUE(ManagementApp::closeAction->isEnabled());
     EXPECT_TRUE(ManagementApp::saveAsAction->isEnabled());
 

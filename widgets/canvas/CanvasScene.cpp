@@ -13,6 +13,8 @@
 #include "appengine/actions/ActionManager.h"
 #include "appengine/layers/LayerCache.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
+#include "appengine/settings/Preferences.h"
+#include "appengine/settings/ZentavoPreferences.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/ArrayToolPropertyModel.h"
 #include "appengine/tools/CanvasActiveArea.h"
@@ -69,6 +71,15 @@ CanvasScenePrivate::CanvasScenePrivate(QGraphicsScene &scene, const ZentavoAppEn
     connectRotateTool();
     createDisplayActions();
     createDrawingResources();
+    // The canvas preferences (snapping to fixtures and to the grid, the grid shown, the band's
+    // selection mode) are read once here and followed from then on.
+    if (ZentavoPreferences *preferences = ZentavoPreferences::instance()) {
+        for (const unsigned id : {ZentavoPreferences::CanvasSnapToFixture, ZentavoPreferences::CanvasShowGrid,
+                                  ZentavoPreferences::CanvasSnapToGrid, ZentavoPreferences::CanvasSelectionMode}) {
+            handlePreferenceValueChange(id, preferences->value(id));
+        }
+        connect(preferences, &Preferences::valueChanged, this, &CanvasScenePrivate::handlePreferenceValueChange);
+    }
     initialStatusTip();
 }
 

@@ -62,7 +62,7 @@ PasswordEditWidget::PasswordEditWidget(QWidget *parent, WaitClock &clock)
     layout->setRowStretch(4, 1);
 
     m_retryTimer.setSingleShot(true);
-    connect(&m_retryTimer, &ClockTimer::timeout, this, &PasswordEditWidget::updateNextButton);
+    connect(&m_retryTimer, &ClockTimer::timeout, this, &PasswordEditWidget::retryDue);
 
     if (ProcessorProperties *properties = ProcessorProperties::instance())
         connect(properties, &ProcessorProperties::changed, this, [this] { setStep(Overview); });
@@ -133,6 +133,19 @@ void PasswordEditWidget::updateNextButton()
         m_nextButton->setEnabled(m_inputValid && retryDelayLeftMs() == 0);
     else if (m_step == EnterNewPassword || m_step == ConfirmNewPassword)
         m_nextButton->setEnabled(m_inputValid);
+}
+
+void PasswordEditWidget::retryDue()
+{
+    // A timer of the system clock may fire a little before the wait has passed on the page's clock
+    // (a coarse one by up to 5 %): the rest is waited for, or Next would stay disabled.
+    const int leftMs = retryDelayLeftMs();
+    if (leftMs > 0) {
+        m_retryTimer.setInterval(leftMs);
+        m_retryTimer.start();
+        return;
+    }
+    updateNextButton();
 }
 
 void PasswordEditWidget::inputChanged(const QString &text)

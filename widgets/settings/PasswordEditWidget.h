@@ -69,6 +69,8 @@ private:
     void forwardAction();
     void checkCurrentPassword();
     void updateNextButton();
+    // The wait after a wrong try has passed (its timer fired): Next is enabled again.
+    void retryDue();
 
     WaitClock &m_clock;
     Step m_step = Overview;

@@ -11,6 +11,8 @@
 
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/layers/LayerCache.h"
+#include "appengine/settings/ZentavoPreferences.h"
+#include "appengine/tests/SettingsStore.h"
 #include "commands/helpers/ProjectTemplates.h"
 #include "zentavo_objects/ArchiveImageData.h"
 #include "zentavo_objects/CanvasProperties.h"
@@ -29,12 +31,14 @@
 #include "testing/Grabs.h"
 #include "testing/LogCapture.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSettings>
 #include <QStatusTipEvent>
 #include <QTranslator>
 #include <QWidget>
@@ -341,6 +345,41 @@ TEST(CanvasScene, PreferencesAndCanvasProperties)
     EXPECT_EQ(record.selectionMode, 2);
     EXPECT_EQ(record.viewScale(), 1.0);
     EXPECT_EQ(record.pixelScale, 1.0);
+}
+
+// The canvas preferences reach the scene from the application's preferences: the stored values
+// when the scene is made, each later change at once (here through the View menu's actions).
+TEST(CanvasScene, ReadsTheCanvasPreferencesWhenMadeAndFollowsTheirChanges)
+{
+    appengine_testing::useTemporarySettingsStores();
+    QSettings().clear();
+    ZentavoPreferences::destroyInstance();
+    const auto summary = [](const CanvasScenePrivate &record) {
+        return QStringLiteral("fixtures %1 grid shown %2 grid %3 band %4")
+            .arg(record.fixtureSnapping)
+            .arg(record.showGrid)
+            .arg(record.gridSnapping)
+            .arg(record.selectionMode)
+            .toStdString();
+    };
+    {
+        ZentavoPreferences &preferences = *ZentavoPreferences::instance();
+        SceneProject defaults;
+        EXPECT_EQ(summary(defaults.record()), "fixtures 1 grid shown 0 grid 0 band 0");
+        preferences.setValue(ZentavoPreferences::CanvasSnapToFixture, false);
+        preferences.setValue(ZentavoPreferences::CanvasShowGrid, true);
+        preferences.setValue(ZentavoPreferences::CanvasSelectionMode, 2);
+        SceneProject stored;
+        EXPECT_EQ(summary(stored.record()), "fixtures 0 grid shown 1 grid 0 band 2");
+        ZentavoPreferences::snapToGridAction()->trigger();
+        ZentavoPreferences::snapToFixturesAction()->trigger();
+        ZentavoPreferences::showGridAction()->trigger();
+        preferences.setValue(ZentavoPreferences::CanvasSelectionMode, 1);
+        EXPECT_EQ(summary(stored.record()), "fixtures 1 grid shown 0 grid 1 band 1");
+        EXPECT_EQ(summary(defaults.record()), "fixtures 1 grid shown 0 grid 1 band 1") << "every scene follows";
+    }
+    QSettings().clear();
+    ZentavoPreferences::destroyInstance();
 }
 
 TEST(CanvasScene, CanvasPropertiesSetTheSceneRect)

@@ -182,10 +182,11 @@ TEST(ZentavoFileIconProvider, GivesTheApplicationsIconsByCaseSensitiveSuffix)
     ASSERT_TRUE(folder.isValid());
     const ZentavoFileIconProvider provider;
     const auto pictureOf = [](const QIcon &icon) {
-        return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+        return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     };
     const auto resource = [](const char *name) {
-        return QImage(QStringLiteral(":/file_icons/") + QLatin1String(name)).convertToFormat(QImage::Format_ARGB32);
+        return QImage(QStringLiteral(":/file_icons/") + QLatin1String(name))
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     };
     const struct
     {

@@ -4,22 +4,31 @@
 
 #include "appengine/editing/UndoStack.h"
 #include "appengine/engine/ToolSet.h"
+#include "appengine/selection/ZentavoSelectionManager.h"
+#include "appengine/settings/ZentavoPreferences.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/ArrayToolPropertyModel.h"
 #include "appengine/tools/FixturePainter.h"
 #include "panel_comms/tests/PanelTestNetwork.h"
+#include "widgets/canvas/CanvasFixture.h"
 #include "widgets/canvas/CanvasScene.h"
 #include "widgets/canvas/CanvasView.h"
 #include "widgets/devices/FixtureTypesWidgetDelegate.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
 #include "widgets/property_widgets/AddFixtureWidget.h"
+#include "widgets/style/ZentavoStyle.h"
+#include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
 #include "archive/ConstArrayIterator.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QColor>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -30,7 +39,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,13 +60,66 @@ std::string fixtureState()
     return text;
 }
 
+// The ids of the project's fixtures in id order (the fixture array also holds distribution units).
+std::vector<quint32> fixtureIds()
+{
+    std::vector<quint32> ids;
+    for (auto fixtures = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); fixtures.next();) {
+        if (fixtures.object().as<Fixture>()) {
+            ids.push_back(quint32(fixtures.id()));
+        }
+    }
+    return ids;
+}
+
 size_t fixtureCount()
 {
-    size_t count = 0;
-    for (auto fixtures = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); fixtures.next();) {
-        count += fixtures.object().as<Fixture>() ? 1 : 0;
+    return fixtureIds().size();
+}
+
+// The committed position of the fixture.
+QPointF fixturePosition(quint32 fixtureId)
+{
+    const auto *fixture = Archive::getObject(FIXTURE_ARRAY_ID, fixtureId).as<Fixture>();
+    return fixture ? fixture->position : QPointF(-1, -1);
+}
+
+// The window's point (in grab pixels) that shows the scene's point on the canvas.
+QPoint windowPointOf(const QPointF &scenePoint)
+{
+    auto *view = child<CanvasView>(QStringLiteral("CanvasView"));
+    return view->viewport()->mapTo(&window(), view->mapFromScene(scenePoint));
+}
+
+// The share of the fixture's area on the grab that shows the colour: the pixels 2 inside the
+// outline of its item, so that the outline and its orientation corner do not count (the links
+// drawn over it do).
+double fixtureShare(const QImage &grab, quint32 fixtureId, const QColor &colour)
+{
+    const CanvasFixture *item = app().engine().toolSet->canvasScene->canvasFixture(qint32(fixtureId));
+    if (!item) {
+        return 0;
     }
-    return count;
+    const QRectF scene = item->sceneBoundingRect();
+    const QRect area = QRect(windowPointOf(scene.topLeft()), windowPointOf(scene.bottomRight())).adjusted(2, 2, -2, -2);
+    int matching = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            matching += grab.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+        }
+    }
+    return area.isEmpty() ? 0 : double(matching) / (double(area.width()) * area.height());
+}
+
+// The README's pictures, written as "<name>.png" into $CORVANE_README_PICTURES when it is set (a
+// relative folder, such as docs/pictures, counts from the checkout).
+void keepReadmePicture(const QImage &grab, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("CORVANE_README_PICTURES");
+    if (!folder.isEmpty()) {
+        const QDir pictures(QDir(QStringLiteral(CORVANE_SOURCE_DIR)).filePath(folder));
+        EXPECT_TRUE(grab.save(pictures.filePath(name + QStringLiteral(".png")), "PNG")) << name.toStdString();
+    }
 }
 
 // Undo, then redo, each through its button, each followed by the state it must bring back.
@@ -92,8 +156,10 @@ void answerNextTextInput(const QString &text)
 // From the start page as an operator: a new project; a type of the wall chosen in the library
 // panel and two fixtures placed with the pointer; an array of about the wall's size (16 x 13
 // cards or more, as the grid snaps) drawn by a drag and committed; each undone and redone through
-// the Undo and Redo buttons; saved under a new name, closed, and opened again from the start
-// page's list, holding what was made. A grab of the window at each step.
+// the Undo and Redo buttons; in the idle select mode a placed fixture chosen by a click and dragged
+// onto the grid, the move undone and redone; saved under a new name, closed, and opened again from
+// the start page's list, holding what was made. A grab of the window at each step; the grabs show
+// the fixtures drawn.
 TEST(E2eWindowProject, AnOperatorMakesSavesAndReopensAProject)
 {
     launched();
@@ -136,7 +202,15 @@ TEST(E2eWindowProject, AnOperatorMakesSavesAndReopensAProject)
             EXPECT_NE(tools.canvasScene->fixtureItem(qint32(fixtures.id())), nullptr) << fixtures.id();
         }
     }
-    grabStep(QStringLiteral("placed"));
+    // Both are drawn with the fixture fill, which the canvas behind them does not have.
+    const QImage placed = grabStep(QStringLiteral("placed"));
+    const QColor fill = ZentavoStyle::colours().text;
+    const QColor selectedFill = ZentavoStyle::colours().highlight;
+    const QPoint empty = windowPointOf(QPointF(200, 100));
+    EXPECT_NE(placed.pixelColor(empty).rgb(), fill.rgb()) << "the canvas at " << empty.x() << "," << empty.y();
+    for (const quint32 fixtureId : fixtureIds()) {
+        EXPECT_GT(fixtureShare(placed, fixtureId, fill), 0.9) << fixtureId;
+    }
     undoAndRedo(one, two);
 
     // An array of about the wall's size drawn by dragging over the canvas, committed, undone and redone.
@@ -146,12 +220,59 @@ TEST(E2eWindowProject, AnOperatorMakesSavesAndReopensAProject)
     // One command commits the whole array: its fixtures come in one change.
     ASSERT_TRUE(pumpUntil([] { return fixtureCount() >= 2 + 16 * 13; })) << fixtureState();
     const std::string withArray = fixtureState();
-    grabStep(QStringLiteral("array"));
+    const QImage array = grabStep(QStringLiteral("array"));
+    // The array's fixtures show under the links drawn over them (its first one lies under the
+    // placing preview, which follows the pointer).
+    const std::vector<quint32> ids = fixtureIds();
+    const quint32 last = ids.back();
+    for (const quint32 fixtureId : {ids[ids.size() / 2], last}) {
+        EXPECT_GT(fixtureShare(array, fixtureId, fill), 0.5) << fixtureId;
+    }
     undoAndRedo(two, withArray);
 
-    // The task left with Escape, as the operator leaves it.
+    // The task left with Escape, as the operator leaves it: the canvas with the wall's array, the
+    // README's picture.
     leaveTask();
-    grabStep(QStringLiteral("idle"));
+    const QImage idle = grabStep(QStringLiteral("idle"));
+    for (const quint32 fixtureId : {ids[2], last}) {
+        EXPECT_GT(fixtureShare(idle, fixtureId, fill), 0.5) << fixtureId;
+    }
+    keepReadmePicture(idle, QStringLiteral("canvas-wall"));
+
+    // In the idle select mode, the first fixture chosen by a click and dragged with Snap To Grid on
+    // (from the View menu): it lands on the grid point nearest the drag's end.
+    QMenu *viewMenu = child<QMenu>(QStringLiteral("viewMenu"));
+    chooseFromMenu(viewMenu, ZentavoPreferences::snapToGridAction());
+    ASSERT_TRUE(ZentavoPreferences::snapToGridAction()->isChecked());
+    const quint32 chosen = ids.front();
+    const CanvasFixture *first = tools.canvasScene->canvasFixture(qint32(chosen));
+    ASSERT_NE(first, nullptr);
+    const QPointF grabbed = first->sceneBoundingRect().center();
+    canvasClick(grabbed);
+    auto *selection = ZentavoSelectionManager::instance();
+    EXPECT_TRUE(pumpUntil([&] { return selection->isSelected(ZentavoSelectionManager::Fixtures, chosen); }));
+    EXPECT_EQ(selection->selection(ZentavoSelectionManager::Fixtures).count(), 1u);
+    EXPECT_TRUE(first->isSelected()) << "the canvas marks the fixture chosen";
+    const QImage selectedGrab = grabStep(QStringLiteral("selected"));
+    EXPECT_GT(fixtureShare(selectedGrab, chosen, selectedFill), 0.9) << "the fixture shows the selection fill";
+    const auto *canvas = Archive::getObject(canvasPropertiesRef).as<CanvasProperties>();
+    ASSERT_NE(canvas, nullptr);
+    const double step = canvas->gridSpacing;
+    const QPointF drag(135, 63);
+    const QPointF before = fixturePosition(chosen);
+    const QPointF after(std::round((before.x() + drag.x()) / step) * step,
+                        std::round((before.y() + drag.y()) / step) * step);
+    ASSERT_NE(after, before + drag) << "the drag ends off the grid, so that the snap shows";
+    canvasDrag(grabbed, grabbed + drag);
+    EXPECT_TRUE(pumpUntil([&] { return fixturePosition(chosen) == after; }))
+        << fixturePosition(chosen).x() << "," << fixturePosition(chosen).y() << " not " << after.x() << ","
+        << after.y();
+    const std::string moved = fixtureState();
+    EXPECT_NE(moved, withArray);
+    grabStep(QStringLiteral("moved"));
+    undoAndRedo(withArray, moved);
+    chooseFromMenu(viewMenu, ZentavoPreferences::snapToGridAction());
+    EXPECT_FALSE(ZentavoPreferences::snapToGridAction()->isChecked());
 
     // Saved as a new project of the library, closed, and opened again from the start page.
     answerNextTextInput(QStringLiteral("Operator saved"));
@@ -174,7 +295,7 @@ TEST(E2eWindowProject, AnOperatorMakesSavesAndReopensAProject)
             window().pageStack().empty();
     }));
     EXPECT_TRUE(app().openProjectPath().endsWith(QStringLiteral("/Operator saved.zvb")));
-    EXPECT_EQ(fixtureState(), withArray) << "the reopened project holds what was made";
+    EXPECT_EQ(fixtureState(), moved) << "the reopened project holds what was made";
     grabStep(QStringLiteral("reopened"));
     closeProject();
 }

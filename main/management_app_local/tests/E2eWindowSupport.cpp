@@ -2,6 +2,10 @@
 
 #include "main/management_app_local/tests/E2ePanelsSupport.h"
 
+#include "appengine/engine/ToolSet.h"
+#include "appengine/engine/ZentavoAppEngine.h"
+#include "appengine/state/StateMachine.h"
+#include "appengine/tools/FixturePainter.h"
 #include "hardware/UnitSeams.h"
 #include "hardware/simulation/Unit.h"
 #include "hardware/tests/ColdStartedUnit.h"
@@ -13,7 +17,9 @@
 #include "panel_comms/tests/PanelTestNetwork.h"
 #include "testing/Grabs.h"
 #include "vortan_core/Log.h"
+#include "widgets/devices/FixtureTypesWidgetDelegate.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
+#include "widgets/property_widgets/AddFixtureWidget.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -33,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -304,6 +311,21 @@ void createProject(const QString &name)
             window().pageStack().empty();
     })) << "the project "
         << name.toStdString() << " did not open";
+}
+
+void chooseFromLibrary(const QString &typeName, const FixTemplateKey &key)
+{
+    clickAction(StateMachine::addFixturesFromLibraryAction);
+    auto *library = child<AddFixtureWidget>(QStringLiteral("AddFixtureWidget"));
+    ASSERT_TRUE(library);
+    ASSERT_TRUE(pumpUntil([&] { return library->isVisible(); }));
+    QTreeView *tree = library->delegate()->treeView();
+    const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, typeName, 1,
+                                                       Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1) << typeName.toStdString();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()).center());
+    ASSERT_TRUE(pumpUntil([&] { return app().engine().toolSet->fixturePainter->activeTemplateKey() == key; }))
+        << "the painter did not take " << typeName.toStdString();
 }
 
 void leaveTask()

@@ -98,6 +98,10 @@ void canvasDrag(const QPointF &fromScene, const QPointF &toScene, Qt::KeyboardMo
 // From the start page: New, the project's name typed into the form, Create; asserts that the
 // project is open and the main work area shows.
 void createProject(const QString &name);
+// From the idle work area: Add Fixtures From Library through its button, then the type of that
+// display name clicked in the library panel's tree; asserts that the fixture painter took the
+// type's key.
+void chooseFromLibrary(const QString &typeName, const FixTemplateKey &key);
 // Escape on the canvas until the task on show (adding fixtures, drawing an array) has ended and
 // the menu bar of the idle work area shows; asserts that it does.
 void leaveTask();

@@ -126,6 +126,12 @@ struct DragProject
         ZentavoSelectionManager::createInstance(nullptr, nullptr);
         CommandExecutor::setInstance(&executor);
         scene = std::make_unique<CanvasScene>(engine);
+        // The canvas preferences the cases are written for, whatever this machine has stored: no
+        // snapping, no grid, the enclosing band; a case sets the one it is about.
+        scene->record().fixtureSnapping = false;
+        scene->record().showGrid = false;
+        scene->record().gridSnapping = false;
+        scene->record().selectionMode = 0;
         // The selection manager's changes reach the scene as the application connects them.
         QObject::connect(ZentavoSelectionManager::instance(), &SelectionManager::selectionChanged, scene.get(),
                          &CanvasScene::handleSelectionChange);
