@@ -13,7 +13,6 @@
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/ArrayToolPropertyModel.h"
 #include "appengine/tools/AssociationTool.h"
-#include "appengine/tools/FixturePainter.h"
 #include "appengine/wall/HighlightTool.h"
 #include "models/PanelModel.h"
 #include "panel_comms/simulator/PanelSimulator.h"
@@ -22,10 +21,8 @@
 #include "widgets/canvas/CanvasView.h"
 #include "widgets/devices/DiscoveredPanelPageData.h"
 #include "widgets/devices/DiscoveredPanelsChipWidget.h"
-#include "widgets/devices/FixtureTypesWidgetDelegate.h"
 #include "widgets/devices/OnlinePanelsWidget.h"
 #include "widgets/main_work_area/EngineDiscoveredPanelsWidget.h"
-#include "widgets/property_widgets/AddFixtureWidget.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/NodeAddress.h"
 #include "zentavo_objects/Panel.h"
@@ -42,7 +39,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -286,17 +282,8 @@ TEST_F(E2eWindowPanels, AFixtureClickedWhileAssociatingIsBoundToTheChosenCard)
     // The array: the type of the wall's first card chosen in the library panel, dragged out over
     // the canvas and committed.
     const FixTemplateKey firstType = wall()->simulator()->wall().cards.front().nodes.front().key;
-    clickAction(StateMachine::addFixturesFromLibraryAction);
-    auto *library = child<AddFixtureWidget>(QStringLiteral("AddFixtureWidget"));
-    ASSERT_TRUE(library);
-    ASSERT_TRUE(pumpUntil([&] { return library->isVisible(); }));
-    QTreeView *tree = library->delegate()->treeView();
-    const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
-                                                       QStringLiteral("Panel %1").arg(firstType.toHexString()), 1,
-                                                       Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_EQ(found.size(), 1);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()).center());
-    ASSERT_TRUE(pumpUntil([&] { return tools.fixturePainter->activeTemplateKey() == firstType; }));
+    chooseFromLibrary(QStringLiteral("Panel %1").arg(firstType.toHexString()), firstType);
+    ASSERT_FALSE(HasFatalFailure());
     canvasDrag(QPointF(168, 384), QPointF(168 + 16 * 64 - 1, 384 + 13 * 32 - 1));
     clickAction(tools.arrayToolModel->action(ArrayToolPropertyModel::CommitAction));
     ASSERT_TRUE(pumpUntil([] { return fixtureNodes().size() >= 16 * 13; })) << fixtureNodes().size();
