@@ -260,7 +260,7 @@ TEST_F(VideoPipelineTest, TestPatternsOnAndOff)
         hdmi->setGateOpen(c.inputLive);
         pipeline.setActiveInput(hdmiInputKey);
         pipeline.poll();
-        fpga.board.registers(0).set(coordinatorBase + 34 * 4, uint32_t(c.outputRate * 65536));
+        fpga.board.stickBits(0, coordinatorBase + 34 * 4, ~0u, uint32_t(c.outputRate * 65536)); // measured
         fpga.board.registers(0).set(schedulerWordOffset, 0x55);
         fpga.board.log().clear();
         pipeline.setTestPattern(c.type, 1);
