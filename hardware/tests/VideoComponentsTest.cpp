@@ -715,7 +715,7 @@ TEST_F(VideoComponentsTest, TimingCoordinatorTablesUnderTheUpdateFlag)
         ElementsAre(BlockWrite{8, 2500000}, BlockWrite{9, 50u << 16}, BlockWrite{14, 20000000}, BlockWrite{32, 1}));
     setRegister(TimingCoordinator::Offset, 4, 0x5); // HDMI present, lock state 2
     setRegister(TimingCoordinator::Offset, 7, 3000000);
-    setRegister(TimingCoordinator::Offset, 34, 60u << 16);
+    fpga.board.stickBits(0, TimingCoordinator::Offset + 4 * 34, ~0u, 60u << 16); // the measurement
     EXPECT_TRUE(timing.isSourcePresent(TimingCoordinator::Hdmi));
     EXPECT_TRUE(timing.isSourceLocked(TimingCoordinator::Hdmi));
     setRegister(TimingCoordinator::Offset, 4, 0x3);

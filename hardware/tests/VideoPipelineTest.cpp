@@ -7,6 +7,7 @@
 #include "hardware/VideoPipeline.h"
 #include "SimulatedFpga.h"
 #include "hardware/ColourSpaceConverter.h"
+#include "hardware/TimingCoordinator.h"
 #include "hardware/simulation/blocks/HdmiBoard.h"
 #include "hardware/simulation/blocks/HdmiGatedInput.h"
 #include "hardware/simulation/blocks/HdmiReceiver.h"
@@ -260,7 +261,7 @@ TEST_F(VideoPipelineTest, TestPatternsOnAndOff)
         hdmi->setGateOpen(c.inputLive);
         pipeline.setActiveInput(hdmiInputKey);
         pipeline.poll();
-        fpga.board.registers(0).set(coordinatorBase + 34 * 4, uint32_t(c.outputRate * 65536));
+        fpga.board.stickBits(0, coordinatorBase + 34 * 4, ~0u, uint32_t(c.outputRate * 65536)); // measured
         fpga.board.registers(0).set(schedulerWordOffset, 0x55);
         fpga.board.log().clear();
         pipeline.setTestPattern(c.type, 1);
@@ -349,6 +350,42 @@ TEST_F(VideoPipelineTest, TimingRegisters)
     EXPECT_EQ(reg(coordinatorBase + 32 * 4), 3u);
     EXPECT_EQ(pipeline.timingSourceIndex(internalSourceKey), 0u);
     EXPECT_EQ(pipeline.timingSourceIndex({VideoInputKey::Dvi, 0}), 0u);
+}
+
+// The rate the output runs at, as the simulated board's coordinator measures it: the reference's
+// rate times the multiplier while the reference has a signal, else the programmed rate (times the
+// multiplier), at which the output runs free.
+TEST_F(VideoPipelineTest, OutputRateFollowsTheReferenceOrRunsFree)
+{
+    struct Case
+    {
+        const char *what;
+        double programmed; // Hz
+        uint32_t multiplier;
+        VideoInputKey reference;
+        double sdiRate; // measured, Hz; 0 without signal
+        double expected; // Hz
+    };
+    const Case cases[] = {
+        {"internal generator", 60.0, 1, internalSourceKey, 0.0, 60.0},
+        {"internal generator, doubled", 60.0, 2, internalSourceKey, 50.0, 120.0},
+        {"HDMI without signal: free", 50.0, 1, hdmiInputKey, 50.0, 50.0},
+        {"active input (SDI) without signal: free, doubled", 60.0, 2, activeInputKey, 0.0, 120.0},
+        {"SDI at 50 Hz", 60.0, 1, sdiInputKey, 50.0, 50.0},
+        {"SDI at 50 Hz, doubled", 60.0, 2, sdiInputKey, 50.0, 100.0},
+        {"SDI signal gone: free", 60.0, 1, sdiInputKey, 0.0, 60.0},
+    };
+    pipeline.setActiveInput(sdiInputKey);
+    for (const Case &c : cases) {
+        pipeline.setTimingPhase(c.multiplier, 0.0);
+        ASSERT_TRUE(pipeline.setOutputFrameRate(c.programmed)) << c.what;
+        pipeline.setTimingReference(c.reference);
+        setMeasuredRate(Nerin::TimingCoordinator::Sdi, c.sdiRate);
+        if (c.sdiRate > 0) { // as the engine does when the source locks
+            pipeline.setInputPeriod(sdiInputKey, uint32_t(150000000.0 / c.sdiRate));
+        }
+        EXPECT_NEAR(pipeline.outputFrameRate(), c.expected, 1e-3) << c.what;
+    }
 }
 
 TEST_F(VideoPipelineTest, LockMessagesAndLeds)

@@ -1055,7 +1055,7 @@ TEST_F(VideoMonitoringTest, ReferenceRateRedrawsTheTestPattern)
         {"59.5 Hz", 59u << 16 | 0x8000, true},
     };
     for (const Row &r : rows) {
-        fpga.board.registers(0).set(Nerin::TimingCoordinator::Offset + 4 * 34, r.rateWord);
+        fpga.board.stickBits(0, Nerin::TimingCoordinator::Offset + 4 * 34, ~0u, r.rateWord); // measured
         const VideoTimingState *before = timingState();
         fpga.board.log().clear();
         processor.update();

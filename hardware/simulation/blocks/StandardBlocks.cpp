@@ -18,6 +18,7 @@
 #include "hardware/simulation/blocks/SdiRxSpi.h"
 #include "hardware/simulation/blocks/SidController.h"
 #include "hardware/simulation/blocks/ThumbnailSelectBlock.h"
+#include "hardware/simulation/blocks/TimingCoordinatorBlock.h"
 #include "hardware/simulation/blocks/Transceiver.h"
 #include "hardware/simulation/blocks/VideoScalerBlock.h"
 #include "hardware/simulation/blocks/VideoSwitchBlock.h"
@@ -69,6 +70,8 @@ void attachStandardBlocks(Board &board)
     board.attach(SdiRateAdapter::Bar, SdiRateAdapter::Offset, SdiRateAdapter::Bytes,
                  std::make_shared<SdiRateAdapter>());
     board.attach(SdiRxSpi::Bar, SdiRxSpi::Offset, SdiRxSpi::Bytes, std::make_shared<SdiRxSpi>());
+    board.attach(TimingCoordinatorBlock::Bar, TimingCoordinatorBlock::Offset, TimingCoordinatorBlock::Bytes,
+                 std::make_shared<TimingCoordinatorBlock>(board.registers(TimingCoordinatorBlock::Bar)));
     board.attach(VideoScalerBlock::Bar, VideoScalerBlock::Offset, VideoScalerBlock::Bytes,
                  std::make_shared<VideoScalerBlock>());
     board.attach(VideoSwitchBlock::Bar, VideoSwitchBlock::Offset, VideoSwitchBlock::Bytes,

@@ -2,27 +2,39 @@
 // it: the Online table lists the cards the simulated wall announces and follows a card pulled off
 // the network and plugged in again; the discovered-panels browser identifies a string on the wall
 // while the pointer rests on its chip, and the association tool flashes the chosen string's first
-// card. Each step leaves a grab of the window beside the output.
+// card; a fixture of a drawn array clicked while a card's string is chosen is bound to the card,
+// which the unit then assigns, and undo and redo take the binding off and back. Each step leaves a
+// grab of the window beside the output.
 #include "main/management_app_local/tests/E2eWindowSupport.h"
 
+#include "appengine/editing/UndoStack.h"
 #include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/state/StateMachine.h"
+#include "appengine/tools/ArrayToolPropertyModel.h"
+#include "appengine/tools/AssociationTool.h"
 #include "appengine/wall/HighlightTool.h"
 #include "models/PanelModel.h"
 #include "panel_comms/simulator/PanelSimulator.h"
 #include "panel_comms/tests/PanelTestNetwork.h"
+#include "widgets/canvas/CanvasScene.h"
+#include "widgets/canvas/CanvasView.h"
 #include "widgets/devices/DiscoveredPanelPageData.h"
 #include "widgets/devices/DiscoveredPanelsChipWidget.h"
 #include "widgets/devices/OnlinePanelsWidget.h"
 #include "widgets/main_work_area/EngineDiscoveredPanelsWidget.h"
+#include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/NodeAddress.h"
+#include "zentavo_objects/Panel.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
+#include "archive/ConstArrayIterator.h"
 
 #include <QAbstractItemModel>
+#include <QGraphicsItem>
 #include <QLabel>
+#include <QMenu>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -30,8 +42,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -117,6 +132,67 @@ DiscoveredPanelPageData::Type leadsTo(DiscoveredPanelsChipWidget *chip)
     return DiscoveredPanelPageData::Type(DiscoveredPanelPageData::fromVariant(chip->itemData(0)).type);
 }
 
+// Add Fixtures From Network clicked on the canvas's tool bar, and the discovered-panels browser it
+// shows (*browserShown) taken from its first page down to the strings of the first output, as the
+// operator clicks through the levels: the first chip of each.
+void openFirstStrings(QWidget **browserShown)
+{
+    clickAction(StateMachine::addFixturesFromNetworkAction);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    QWidget *browser = child<QWidget>(QStringLiteral("DiscoveredPanelsWidget"));
+    ASSERT_TRUE(browser);
+    *browserShown = browser;
+    ASSERT_TRUE(pumpUntil([&] { return browser->isVisible() && !shownChips(browser).empty(); }));
+    for (int level = 0; level < 3 && leadsTo(shownChips(browser).front()) != DiscoveredPanelPageData::Association;
+         ++level) {
+        DiscoveredPanelsChipWidget *first = shownChips(browser).front();
+        const DiscoveredPanelPageData::Type shown = leadsTo(first);
+        const QPoint middle(first->width() / 2, first->height() / 2);
+        // The chip takes the click on the item under the pointer.
+        QTest::mouseMove(first, middle);
+        QTest::mouseClick(first, Qt::LeftButton, {}, middle);
+        ASSERT_TRUE(
+            pumpUntil([&] { return !shownChips(browser).empty() && leadsTo(shownChips(browser).front()) != shown; }));
+    }
+    ASSERT_EQ(leadsTo(shownChips(browser).front()), DiscoveredPanelPageData::Association);
+}
+
+// The committed fixtures' node addresses by fixture id.
+std::map<quint32, quint64> fixtureNodes()
+{
+    std::map<quint32, quint64> nodes;
+    for (auto fixtures = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); fixtures.next();) {
+        if (const auto *fixture = fixtures.object().as<Fixture>()) {
+            nodes[quint32(fixtures.id())] = fixture->nodeAddress;
+        }
+    }
+    return nodes;
+}
+
+// The serial number of the discovered panel of that node address; empty when the project has none.
+QString panelSerial(quint64 node)
+{
+    for (auto panels = Archive::ConstArrayIterator::committed(PANEL_ARRAY_ID); panels.next();) {
+        const auto *panel = panels.object().as<Panel>();
+        if (panel && panel->nodeAddress.value == node) {
+            return panel->serialNumber();
+        }
+    }
+    return {};
+}
+
+// What the project and the wall hold of one binding, so that one failure shows both sides:
+// "<fixture's node> <panel's serial> assigned|unassigned".
+std::string bindingState(quint32 fixtureId, size_t card)
+{
+    const quint64 node = fixtureNodes()[fixtureId];
+    return QStringLiteral("%1 %2 %3")
+        .arg(node, 0, 16)
+        .arg(node ? panelSerial(node) : QStringLiteral("-"))
+        .arg(wall()->simulator()->state(card).assigned ? QStringLiteral("assigned") : QStringLiteral("unassigned"))
+        .toStdString();
+}
+
 class E2eWindowPanels : public ::testing::Test
 {
 protected:
@@ -190,30 +266,88 @@ TEST_F(E2eWindowPanels, OnlineTableShowsTheWallsCardsAndACardPulledOffAndBack)
     grabStep(QStringLiteral("card-back"));
 }
 
+// A project with an array of the wall's size of the first card's type; the association tool opened
+// from the canvas, the first string chosen in its browser, a fixture of the array clicked: the
+// fixture is bound to the string's card (its node address, the discovered panel of that address
+// with the card's serial), the unit assigns the card, and undo and redo through their buttons take
+// the binding off the project and the card and put it back.
+TEST_F(E2eWindowPanels, AFixtureClickedWhileAssociatingIsBoundToTheChosenCard)
+{
+    createProject(QStringLiteral("Bound %1").arg(getpid()));
+    ASSERT_TRUE(pumpUntil([&] { return Archive::objectCount(PANEL_ARRAY_ID) >= cardNodes().size(); }, 90000));
+    showTab(QStringLiteral("Canvas"));
+    ToolSet &tools = *app().engine().toolSet;
+    chooseFromMenu(child<QMenu>(QStringLiteral("viewMenu")), CanvasView::zoomToFitAction());
+
+    // The array: the type of the wall's first card chosen in the library panel, dragged out over
+    // the canvas and committed.
+    const FixTemplateKey firstType = wall()->simulator()->wall().cards.front().nodes.front().key;
+    chooseFromLibrary(QStringLiteral("Panel %1").arg(firstType.toHexString()), firstType);
+    ASSERT_FALSE(HasFatalFailure());
+    canvasDrag(QPointF(168, 384), QPointF(168 + 16 * 64 - 1, 384 + 13 * 32 - 1));
+    clickAction(tools.arrayToolModel->action(ArrayToolPropertyModel::CommitAction));
+    ASSERT_TRUE(pumpUntil([] { return fixtureNodes().size() >= 16 * 13; })) << fixtureNodes().size();
+    leaveTask();
+    grabStep(QStringLiteral("array"));
+
+    // The association tool on the first string; its first card is the one to place.
+    QWidget *browser = nullptr;
+    openFirstStrings(&browser);
+    ASSERT_FALSE(HasFatalFailure());
+    DiscoveredPanelsChipWidget *chip = shownChips(browser).front();
+    const QPoint onString(chip->width() / 4, chip->height() / 2);
+    QTest::mouseMove(chip, onString);
+    QTest::mouseClick(chip, Qt::LeftButton, {}, onString);
+    // The operator clicks on the canvas once the association's page shows.
+    auto *associating = child<QWidget>(QStringLiteral("associatePage"));
+    ASSERT_TRUE(associating);
+    ASSERT_TRUE(pumpUntil([&] { return associating->isVisible(); }));
+    AssociationTool &association = *tools.associationTool;
+    const quint64 node = association.currentPanelAddress();
+    const QString serial = association.currentPanelSerial();
+    ASSERT_NE(node, 0u);
+    ASSERT_FALSE(serial.isEmpty());
+    std::optional<size_t> card;
+    for (const auto &[index, address] : cardNodes()) {
+        if (address == node) {
+            card = index;
+        }
+    }
+    ASSERT_TRUE(card) << std::hex << node;
+    grabStep(QStringLiteral("string-chosen"));
+
+    // The array's first fixture clicked: the string's only card is bound and the tool commits.
+    const quint32 fixture = fixtureNodes().begin()->first;
+    AssociationCanvasItem *item = tools.canvasScene->fixtureItem(qint32(fixture));
+    ASSERT_TRUE(item);
+    const std::string unbound = bindingState(fixture, *card);
+    EXPECT_EQ(unbound, "0 - unassigned");
+    canvasClick(item->graphicsItem()->sceneBoundingRect().center());
+    const std::string bound = QStringLiteral("%1 %2 assigned").arg(node, 0, 16).arg(serial).toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return bindingState(fixture, *card) == bound; }))
+        << bindingState(fixture, *card) << ", not " << bound;
+    // The association over, the browser is back on the output's strings.
+    EXPECT_TRUE(pumpUntil([&] { return !associating->isVisible() && shownChips(browser).size() > 1; }));
+    grabStep(QStringLiteral("bound"));
+
+    // Undo and redo through their buttons, beside the browser.
+    clickAction(UndoStack::undoAction);
+    EXPECT_TRUE(pumpUntil([&] { return bindingState(fixture, *card) == unbound; })) << bindingState(fixture, *card);
+    grabStep(QStringLiteral("undone"));
+    clickAction(UndoStack::redoAction);
+    EXPECT_TRUE(pumpUntil([&] { return bindingState(fixture, *card) == bound; })) << bindingState(fixture, *card);
+    grabStep(QStringLiteral("redone"));
+}
+
 TEST_F(E2eWindowPanels, BrowserIdentifiesStringsAndTheAssociationToolFlashesTheChosenStringsCard)
 {
     createProject(QStringLiteral("Associated %1").arg(getpid()));
     ASSERT_TRUE(pumpUntil([&] { return Archive::objectCount(PANEL_ARRAY_ID) >= cardNodes().size(); }, 90000));
 
     showTab(QStringLiteral("Canvas"));
-    clickAction(StateMachine::addFixturesFromNetworkAction);
+    QWidget *browser = nullptr;
+    openFirstStrings(&browser);
     ASSERT_FALSE(HasFatalFailure());
-    QWidget *browser = child<QWidget>(QStringLiteral("DiscoveredPanelsWidget"));
-    ASSERT_TRUE(browser);
-    ASSERT_TRUE(pumpUntil([&] { return browser->isVisible() && !shownChips(browser).empty(); }));
-    // Down to the strings of the first output, as the operator clicks through the levels.
-    for (int level = 0; level < 3 && leadsTo(shownChips(browser).front()) != DiscoveredPanelPageData::Association;
-         ++level) {
-        DiscoveredPanelsChipWidget *first = shownChips(browser).front();
-        const DiscoveredPanelPageData::Type shown = leadsTo(first);
-        const QPoint middle(first->width() / 2, first->height() / 2);
-        // The chip takes the click on the item under the pointer.
-        QTest::mouseMove(first, middle);
-        QTest::mouseClick(first, Qt::LeftButton, {}, middle);
-        ASSERT_TRUE(
-            pumpUntil([&] { return !shownChips(browser).empty() && leadsTo(shownChips(browser).front()) != shown; }));
-    }
-    ASSERT_EQ(leadsTo(shownChips(browser).front()), DiscoveredPanelPageData::Association);
     grabStep(QStringLiteral("strings"));
 
     HighlightTool &highlight = *app().engine().toolSet->highlightTool;

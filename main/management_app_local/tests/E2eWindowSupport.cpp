@@ -120,6 +120,16 @@ QString startWall(const PanelWall &description, int ports)
     return {};
 }
 
+// The unit's display keeps the activation on its one window; the offscreen platform may leave it
+// on a menu that has closed (Project > Close), and keys would then reach no widget of the window.
+void keepWindowActive()
+{
+    if (QApplication::activeWindow() != &window()) {
+        window().activateWindow();
+        EXPECT_TRUE(pumpUntil([] { return QApplication::activeWindow() == &window(); })) << "the window is not active";
+    }
+}
+
 } // namespace
 
 WindowTestApp::WindowTestApp(int &argc, char **argv) : LocalManagementApp(argc, argv)
@@ -198,6 +208,7 @@ void launched()
         ASSERT_TRUE(pumpUntil([&] { return window().size() == display.expandedTo(window().minimumSize()); }))
             << window().width() << "x" << window().height();
     }
+    keepWindowActive();
 }
 
 QToolButton *buttonOf(const QAction *action)
@@ -238,14 +249,6 @@ void chooseFromMenu(QMenu *menu, const QAction *action)
         << " enabled " << action->isEnabled();
     QTest::mouseClick(menu, Qt::LeftButton, {}, place.center());
     EXPECT_TRUE(pumpUntil([&] { return !menu->isVisible(); }));
-    // The unit's display hands the activation back to the window below a closed popup; the
-    // offscreen platform leaves it on the hidden menu, where the window's shortcuts no longer
-    // reach.
-    QWidget *active = QApplication::activeWindow();
-    if (!active || !active->isVisible()) {
-        window().activateWindow();
-        EXPECT_TRUE(pumpUntil([] { return QApplication::activeWindow() == &window(); }));
-    }
 }
 
 void canvasMouse(QEvent::Type type, const QPointF &scenePoint, Qt::MouseButton button, Qt::MouseButtons held,
@@ -355,6 +358,7 @@ void closeProject()
     ASSERT_TRUE(pumpUntil([] {
         return !app().currentProject() && window().basePage() == window().startPage() && window().pageStack().empty();
     })) << "the project did not close";
+    keepWindowActive();
 }
 
 QImage grabStep(const QString &step, QWidget *widget)

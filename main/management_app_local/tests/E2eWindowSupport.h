@@ -70,7 +70,7 @@ QString outputFolder();
 bool pumpUntil(const std::function<bool()> &condition, int timeoutMs = 60000);
 
 // Asserts that the launch finished (waited for once per process) and that the main window shows,
-// on the start page unless a case left a project open.
+// on the start page unless a case left a project open, and is the active window (keys reach it).
 void launched();
 
 // The window's child of that object name and type; null when there is none.
@@ -82,7 +82,6 @@ QToolButton *buttonOf(const QAction *action);
 void clickAction(const QAction *action);
 // Chooses the action from the menu of the window's menu bar: a click on the menu's title, then
 // one on the action in the menu that opened; fails when the menu or the action does not show.
-// Once the menu has closed the window is the active one again, as on the unit's display.
 void chooseFromMenu(QMenu *menu, const QAction *action);
 
 // The pointer on the window's canvas view ("CanvasView") at a point of the scene, as the
@@ -106,8 +105,8 @@ void chooseFromLibrary(const QString &typeName, const FixTemplateKey &key);
 // Escape on the canvas until the task on show (adding fixtures, drawing an array) has ended and
 // the menu bar of the idle work area shows; asserts that it does.
 void leaveTask();
-// Project > Close (after leaveTask); asserts that no project is open and the start page shows
-// with no screen over it.
+// Project > Close (after leaveTask); asserts that no project is open, the start page shows with no
+// screen over it and the window is active again.
 void closeProject();
 
 // A grab of the window (or of the widget) as it shows now, written as
