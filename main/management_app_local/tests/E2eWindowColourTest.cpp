@@ -21,12 +21,9 @@
 #include "widgets/property_widgets/GlobalColourPropertiesWidget.h"
 #include "zentavo_objects/ColourPreset.h"
 #include "zentavo_objects/EditPreset.h"
-#include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/Preset.h"
-#include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
-#include "archive/ConstArrayIterator.h"
 #include "vortan_widgets/StateAction.h"
 
 #include <QAbstractSpinBox>
@@ -150,15 +147,6 @@ int committedGammaCode()
     return PanelProcessor::gammaCode(preset->colourPreset->parameters.colourSpace.gamma / 4096.0);
 }
 
-size_t placedFixtures()
-{
-    size_t count = 0;
-    for (auto fixtures = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); fixtures.next();) {
-        count += fixtures.object().as<Fixture>() ? 1 : 0;
-    }
-    return count;
-}
-
 // Waits for the committed state, then for the output colour table to show its gamma.
 void expectLookCommitted(const std::function<std::string()> &state, const std::string &wanted, const char *step)
 {
@@ -256,7 +244,7 @@ TEST_F(E2eWindowColour, AnOperatorChangesTheGlobalColourAndRecallsAPreset)
     ASSERT_FALSE(HasFatalFailure());
     canvasClick(QPointF(200, 200));
     canvasClick(QPointF(400, 200));
-    ASSERT_TRUE(pumpUntil([] { return placedFixtures() == 2; })) << placedFixtures();
+    ASSERT_TRUE(pumpUntil([] { return fixtureIds().size() == 2; })) << fixtureIds().size();
     leaveTask();
     grabStep(QStringLiteral("placed"));
 

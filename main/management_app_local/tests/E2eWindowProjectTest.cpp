@@ -8,15 +8,12 @@
 #include "appengine/settings/ZentavoPreferences.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/ArrayToolPropertyModel.h"
-#include "appengine/tools/FixturePainter.h"
 #include "panel_comms/tests/PanelTestNetwork.h"
 #include "widgets/canvas/CanvasFixture.h"
 #include "widgets/canvas/CanvasScene.h"
 #include "widgets/canvas/CanvasView.h"
-#include "widgets/devices/FixtureTypesWidgetDelegate.h"
 #include "widgets/main_work_area/MainWidget.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
-#include "widgets/property_widgets/AddFixtureWidget.h"
 #include "widgets/style/ZentavoStyle.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
@@ -35,7 +32,6 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -59,18 +55,6 @@ std::string fixtureState()
         }
     }
     return text;
-}
-
-// The ids of the project's fixtures in id order (the fixture array also holds distribution units).
-std::vector<quint32> fixtureIds()
-{
-    std::vector<quint32> ids;
-    for (auto fixtures = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); fixtures.next();) {
-        if (fixtures.object().as<Fixture>()) {
-            ids.push_back(quint32(fixtures.id()));
-        }
-    }
-    return ids;
 }
 
 size_t fixtureCount()
@@ -175,18 +159,7 @@ TEST(E2eWindowProject, AnOperatorMakesSavesAndReopensAProject)
     chooseFromMenu(child<QMenu>(QStringLiteral("viewMenu")), CanvasView::zoomToFitAction());
 
     // The library panel: the wall's first type chosen in its tree.
-    clickAction(StateMachine::addFixturesFromLibraryAction);
-    auto *library = child<AddFixtureWidget>(QStringLiteral("AddFixtureWidget"));
-    ASSERT_TRUE(library);
-    ASSERT_TRUE(pumpUntil([&] { return library->isVisible(); }));
-    QTreeView *tree = library->delegate()->treeView();
-    const QModelIndexList found =
-        tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Panel 0ca10102"), 1,
-                             Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_EQ(found.size(), 1);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()).center());
-    ASSERT_TRUE(
-        pumpUntil([&] { return tools.fixturePainter->activeTemplateKey() == FixTemplateKey(0x02, 0x01, 0x0CA1); }));
+    chooseFromLibrary(QStringLiteral("Panel 0ca10102"), FixTemplateKey(0x02, 0x01, 0x0CA1));
     grabStep(QStringLiteral("library"));
 
     // Two fixtures placed with the pointer; the second undone and redone.
@@ -198,10 +171,8 @@ TEST(E2eWindowProject, AnOperatorMakesSavesAndReopensAProject)
     ASSERT_TRUE(pumpUntil([] { return fixtureCount() == 2; })) << fixtureState();
     const std::string two = fixtureState();
     // The canvas holds an item for each fixture.
-    for (auto fixtures = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); fixtures.next();) {
-        if (fixtures.object().as<Fixture>()) {
-            EXPECT_NE(tools.canvasScene->fixtureItem(qint32(fixtures.id())), nullptr) << fixtures.id();
-        }
+    for (const quint32 id : fixtureIds()) {
+        EXPECT_NE(tools.canvasScene->fixtureItem(qint32(id)), nullptr) << id;
     }
     // Both are drawn with the fixture fill, which the canvas behind them does not have.
     const QImage placed = grabStep(QStringLiteral("placed"));
@@ -299,7 +270,7 @@ TEST(E2eWindowProject, AnOperatorMakesSavesAndReopensAProject)
     const QModelIndexList saved = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
                                                        QStringLiteral("Operator saved"), 1, Qt::MatchStartsWith);
     ASSERT_EQ(saved.size(), 1);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(saved.first()).center());
+    clickItem(list, saved.first());
     grabStep(QStringLiteral("chosen"));
     clickAction(start->findChild<QAction *>(QStringLiteral("openAction")));
     ASSERT_TRUE(pumpUntil([] {

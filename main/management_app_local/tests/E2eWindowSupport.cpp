@@ -20,7 +20,12 @@
 #include "widgets/devices/FixtureTypesWidgetDelegate.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
 #include "widgets/property_widgets/AddFixtureWidget.h"
+#include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/WellKnownObjects.h"
 
+#include "archive/ConstArrayIterator.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +38,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPersistentModelIndex>
 #include <QProcess>
 #include <QPushButton>
 #include <QSize>
@@ -171,6 +177,17 @@ QString outputFolder()
 {
     const QString folder = qEnvironmentVariable("CORVANE_GRAB_DIR");
     return folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+}
+
+std::vector<quint32> fixtureIds()
+{
+    std::vector<quint32> ids;
+    for (auto fixtures = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); fixtures.next();) {
+        if (fixtures.object().as<Fixture>()) {
+            ids.push_back(quint32(fixtures.id()));
+        }
+    }
+    return ids;
 }
 
 bool pumpUntil(const std::function<bool()> &condition, int timeoutMs)
@@ -313,6 +330,19 @@ void createProject(const QString &name)
         << name.toStdString() << " did not open";
 }
 
+void clickItem(QAbstractItemView *view, const QModelIndex &index)
+{
+    // The view lays its items out (and expands their parents) from the event loop: until it has,
+    // the item has no place to click.
+    const QPersistentModelIndex item(index);
+    ASSERT_TRUE(pumpUntil([&] {
+        const QRect place = view->visualRect(item);
+        return !place.isEmpty() && view->viewport()->rect().contains(place.center());
+    })) << "the item "
+        << item.data().toString().toStdString() << " does not show";
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+}
+
 void chooseFromLibrary(const QString &typeName, const FixTemplateKey &key)
 {
     clickAction(StateMachine::addFixturesFromLibraryAction);
@@ -323,7 +353,7 @@ void chooseFromLibrary(const QString &typeName, const FixTemplateKey &key)
     const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, typeName, 1,
                                                        Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(found.size(), 1) << typeName.toStdString();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()).center());
+    clickItem(tree, found.first());
     ASSERT_TRUE(pumpUntil([&] { return app().engine().toolSet->fixturePainter->activeTemplateKey() == key; }))
         << "the painter did not take " << typeName.toStdString();
 }

@@ -19,6 +19,7 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QModelIndex>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
@@ -27,6 +28,7 @@
 #include <vector>
 
 class MainWindow;
+class QAbstractItemView;
 class QAction;
 class QMenu;
 class QToolButton;
@@ -65,6 +67,10 @@ const std::vector<FixTemplateKey> &wallKeys();
 // $CORVANE_GRAB_DIR when set, else the test program's folder.
 QString outputFolder();
 
+// The ids of the open project's committed fixtures in id order (the fixture array also holds
+// distribution units, left out).
+std::vector<quint32> fixtureIds();
+
 // Pumps the event loop until the condition holds; false after the time (by default only a hang
 // reaches it).
 bool pumpUntil(const std::function<bool()> &condition, int timeoutMs = 60000);
@@ -98,6 +104,10 @@ void canvasDrag(const QPointF &fromScene, const QPointF &toScene, Qt::KeyboardMo
 // From the start page: New, the project's name typed into the form, Create; asserts that the
 // project is open and the main work area shows.
 void createProject(const QString &name);
+// Clicks the item of the view where it shows, once the view has laid it out; fails when it never
+// shows.
+void clickItem(QAbstractItemView *view, const QModelIndex &index);
+
 // From the idle work area: Add Fixtures From Library through its button, then the type of that
 // display name clicked in the library panel's tree; asserts that the fixture painter took the
 // type's key.

@@ -13,10 +13,6 @@
 #include "widgets/property_widgets/CanvasPropertiesWidget.h"
 #include "widgets/property_widgets/PropertyEditorsWidget.h"
 #include "widgets/style/ZentavoStyle.h"
-#include "zentavo_objects/Fixture.h"
-#include "zentavo_objects/WellKnownObjects.h"
-
-#include "archive/ConstArrayIterator.h"
 
 #include "vortan_widgets/Popover.h"
 #include "vortan_widgets/PopoverWidgetAction.h"
@@ -114,24 +110,6 @@ void expectColumnBesideTheCanvas(const QImage &grab)
     }
 }
 
-// The project's fixtures (the fixture array also holds distribution units): how many, and the
-// id of the last.
-struct ColumnTestFixtures
-{
-    size_t count = 0;
-    quint32 last = 0;
-};
-
-ColumnTestFixtures columnTestFixtures()
-{
-    ColumnTestFixtures found;
-    for (auto objects = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); objects.next();) {
-        found.count += objects.object().as<Fixture>() ? 1 : 0;
-        found.last = objects.object().as<Fixture>() ? quint32(objects.id()) : found.last;
-    }
-    return found;
-}
-
 // With a project open and nothing chosen the column stands empty beside the canvas, and the
 // canvas's own panel opens from the "Properties" button; a click on a stage of the pipeline strip
 // puts that stage's panel into the column and a click on the strip's empty part takes it out;
@@ -175,9 +153,9 @@ TEST(E2eWindowWorkArea, TheSideColumnFollowsWhatIsChosenBesideTheCanvas)
     // A fixture placed, then chosen by a click on the canvas.
     chooseFromLibrary(QStringLiteral("Panel 0ca10102"), FixTemplateKey(0x02, 0x01, 0x0CA1));
     canvasClick(QPointF(200, 200));
-    ASSERT_TRUE(pumpUntil([] { return columnTestFixtures().count == 1; })) << columnTestFixtures().count;
+    ASSERT_TRUE(pumpUntil([] { return fixtureIds().size() == 1; })) << fixtureIds().size();
     leaveTask();
-    const quint32 fixture = columnTestFixtures().last;
+    const quint32 fixture = fixtureIds().back();
     const CanvasFixture *item = app().engine().toolSet->canvasScene->canvasFixture(qint32(fixture));
     ASSERT_NE(item, nullptr);
     canvasClick(item->sceneBoundingRect().center());
