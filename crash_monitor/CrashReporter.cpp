@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -20,6 +21,11 @@ CrashReporter::~CrashReporter()
     m_server.reset();
 }
 
+QString CrashReporter::dumpDirectory()
+{
+    return QDir::tempPath();
+}
+
 bool CrashReporter::start(const QString &program, const QStringList &arguments)
 {
     int channel[2];
@@ -32,8 +38,7 @@ bool CrashReporter::start(const QString &program, const QStringList &arguments)
     // The child inherits the client end only.
     fcntl(clientEnd, F_SETFD, 0);
     m_server = std::make_unique<CrashGenerationServer>(
-        serverEnd, [this](const QString &dumpPath) { onDumpWritten(dumpPath); }, true,
-        QString::fromLatin1(DumpDirectory));
+        serverEnd, [this](const QString &dumpPath) { onDumpWritten(dumpPath); }, true, dumpDirectory());
     if (!m_server->start()) {
         qDebug("Failed to create report channel");
         m_server.reset();

@@ -27,7 +27,6 @@ class CrashReporter : public QObject
 public:
     static constexpr int MaxLines = 101;
     static constexpr int StartTimeoutMs = 30000;
-    static constexpr const char *DumpDirectory = "/tmp";
 
     using CrashCallback = void (*)(void *userData);
 
@@ -36,6 +35,10 @@ public:
     ~CrashReporter() override;
 
     bool start(const QString &program, const QStringList &arguments);
+
+    // Where the dumps go: the system's temporary folder, "/tmp" on the unit (QDir::tempPath, so
+    // that a simulated unit given a temporary folder of its own with TMPDIR keeps them there).
+    static QString dumpDirectory();
 
     QList<QString> outputLines() const { return m_lines; }
     bool crashed() const { return m_crashed.load(); }

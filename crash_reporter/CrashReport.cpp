@@ -3,6 +3,8 @@
 #include "crash_reporter/CrashReportPackage.h"
 #include "processor_status/SharedClientInfo.h"
 
+#include <QDebug>
+#include <QFile>
 #include <QTemporaryFile>
 
 CrashReport::CrashReport(std::function<SharedClientInfo *()> clientInfo) : m_clientInfo(std::move(clientInfo)) { }
@@ -38,5 +40,14 @@ bool CrashReport::createReportPackage(const QString &targetPath)
     if (!buildCrashReportPackage(inputs, targetPath))
         return false;
     m_unsavedReport = false;
+    m_packaged = true;
     return true;
+}
+
+void CrashReport::removePackagedDump()
+{
+    if (!m_packaged || m_dumpPath.isEmpty())
+        return;
+    if (!QFile::remove(m_dumpPath) && QFile::exists(m_dumpPath))
+        qDebug("Could not remove the dump %s", qPrintable(m_dumpPath));
 }

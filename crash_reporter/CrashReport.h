@@ -42,10 +42,14 @@ public:
     void createProjectSnapshot();
     // Builds the package at the path; true on success, which clears the unsaved-report flag.
     bool createReportPackage(const QString &targetPath);
+    // Once a package holds the dump: removes the dump file, which the crash monitor left in the
+    // system's temporary folder. Nothing before a package was built.
+    void removePackagedDump();
 
 private:
     std::function<SharedClientInfo *()> m_clientInfo;
     bool m_unsavedReport = false;
+    bool m_packaged = false;
     std::unique_ptr<QTemporaryFile> m_projectSnapshot;
     QString m_dumpPath;
     QDateTime m_crashTime;

@@ -226,6 +226,14 @@ bool CrashReporterSession::doAutoSave()
     if (!info)
         return false;
     const QString folder = clientInfoText(info->crashDumpDirectory);
+    // A record that the application never filled (one of another key, or left by another unit)
+    // names no folder: the package would land in the file system's root, without the program's
+    // name, version or project.
+    if (!QDir::isAbsolutePath(folder)) {
+        qDebug("There was a problem auto-saving the crash report: the crash client information names no "
+               "crash-dump folder");
+        return false;
+    }
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + proposedFileName();
     const bool built = m_report.createReportPackage(path);
@@ -276,6 +284,7 @@ void CrashReporterSession::restart(bool askFirst)
 {
     if (askFirst)
         askToSave();
+    m_report.removePackagedDump();
     m_hardware.reboot();
 }
 
@@ -288,6 +297,7 @@ bool CrashReporterSession::doRestart()
 bool CrashReporterSession::doShutdown()
 {
     askToSave();
+    m_report.removePackagedDump();
     m_hardware.prepareShutdown();
     m_mainWindow->setCurrentWidget(m_shutdownPage);
     m_mainWindow->raise();

@@ -7,7 +7,9 @@
 //
 // An unattended report (no report screen, or a countdown that ran out) is saved and the unit
 // restarted without the question whether to save it: nobody is there to answer, and a failed save
-// is logged.
+// is logged. The automatic save needs the crash-dump folder of the crash client information: a
+// record without one saves nothing (logged). A dump that a package holds is removed when the
+// reporter restarts the unit or switches it off.
 //
 // Main thread.
 

@@ -92,7 +92,8 @@ TEST(CrashMonitor, ACrashHandsTheDumpAndTheLast101LinesToTheReporter)
     EXPECT_TRUE(information.crashTime >= before.addSecs(-1) && information.crashTime <= after.addSecs(1))
         << qPrintable(information.crashTime.toString());
     ASSERT_FALSE(information.dumpPath.isEmpty());
-    EXPECT_TRUE(information.dumpPath.startsWith(QStringLiteral("/tmp/")));
+    // In the system's temporary folder: the monitor's TMPDIR, none of the machine's own.
+    EXPECT_EQ(QFileInfo(information.dumpPath).absolutePath(), QFileInfo(monitor.temporaryFolder()).absoluteFilePath());
     EXPECT_TRUE(information.dumpPath.endsWith(QStringLiteral(".dmp")));
     QFile dump(information.dumpPath);
     ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
@@ -159,8 +160,9 @@ TEST(CrashMonitor, DestroyingTheApplicationObjectAfterACrashDeletesTheDump)
         lifetime.start(QStringLiteral(CRASH_MONITOR_LIFETIME), arguments);
     ASSERT_TRUE(lifetime.waitForFinished(120000));
     const QString output = QString::fromLocal8Bit(lifetime.readAll());
-    const QRegularExpressionMatch dump = QRegularExpression(QStringLiteral("dump=(/tmp/\\S+\\.dmp)")).match(output);
+    const QRegularExpressionMatch dump = QRegularExpression(QStringLiteral("dump=(\\S+\\.dmp)")).match(output);
     ASSERT_TRUE(dump.hasMatch()) << qPrintable(output);
+    EXPECT_TRUE(dump.captured(1).startsWith(tmp.path() + QLatin1Char('/'))) << qPrintable(output);
     EXPECT_FALSE(QFile::exists(dump.captured(1)));
 }
 

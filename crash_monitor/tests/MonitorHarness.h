@@ -37,6 +37,8 @@ public:
     QString output();
     QProcess &monitor() { return m_monitor; }
     QString folder() const { return m_bin.path(); }
+    // The monitor's temporary folder (its TMPDIR), where its dumps go.
+    QString temporaryFolder() const { return m_tmp.path(); }
 
     // Dumps named in crash information files are removed with the harness.
     void removeLater(const QString &path) { m_dumps << path; }

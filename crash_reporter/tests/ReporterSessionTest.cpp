@@ -364,6 +364,81 @@ TEST_F(ReporterSessionTest, WithoutSharedClientInformationNothingIsSaved)
     EXPECT_EQ(hardware.calls, QStringList{"reboot"});
 }
 
+// A record that the application never filled (the segment of another key file, left zeroed) has
+// no crash-dump folder: the package must not land in the file system's root as "/<name>".
+TEST_F(ReporterSessionTest, ARecordWithoutACrashDumpFolderSavesNothingAndSaysSo)
+{
+    for (const char *folderText : {"", "crash_dumps"}) {
+        SCOPED_TRACE(folderText);
+        std::memset(info->crashDumpDirectory, 0, sizeof info->crashDumpDirectory);
+        std::strcpy(info->crashDumpDirectory, folderText);
+        info->showCrashDialog = 0;
+        hardware.calls.clear();
+        ::testing::internal::CaptureStderr();
+        session->launch({QStringLiteral("corvane_crash_reporter"), informationFile(true)});
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("There was a problem auto-saving the crash report: the crash client information names no "
+                           "crash-dump folder"),
+                  std::string::npos)
+            << log;
+        EXPECT_FALSE(QFile::exists(QLatin1Char('/') + QLatin1String(reportName)));
+        EXPECT_FALSE(QFile::exists(QStringLiteral("/.unclean_exit")));
+        EXPECT_FALSE(QFile::exists(QDir::current().filePath(QLatin1String(reportName))));
+        EXPECT_TRUE(report->unsavedReport());
+        EXPECT_EQ(hardware.calls, QStringList{"reboot"}) << "the unit restarts all the same";
+        EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("5b0e9f0c.dmp")))) << "an unsaved dump stays";
+    }
+}
+
+// The monitor leaves each dump in the system's temporary folder; once a package holds it, it goes
+// with the reporter's restart or switch-off. A dump in no package stays.
+TEST_F(ReporterSessionTest, APackagedDumpIsRemovedAtTheRestartOrTheSwitchOff)
+{
+    const QString dump = folder.filePath(QStringLiteral("5b0e9f0c.dmp"));
+    info->showCrashDialog = 0;
+    session->launch({QStringLiteral("corvane_crash_reporter"), informationFile(true)});
+    EXPECT_TRUE(QFile::exists(savedReport()));
+    EXPECT_FALSE(QFile::exists(dump)) << "unattended: saved, then the restart";
+
+    const struct
+    {
+        const char *name;
+        bool saveFirst;
+        bool shutdown;
+    } cases[] = {
+        {"restart, saved on the question", false, false},
+        {"shutdown after Save Report", true, true},
+        {"restart after Save Report", true, false},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        TearDown();
+        SetUp();
+        launchWithPage(0);
+        ASSERT_TRUE(QFile::exists(dump));
+        dialogs.answer = true;
+        if (test.saveFirst) {
+            dialogs.chosen = folder.filePath(QStringLiteral("copy.cdp"));
+            ASSERT_TRUE(session->doSave());
+            EXPECT_TRUE(QFile::exists(dump)) << "a second package may still be made";
+        }
+        if (test.shutdown)
+            session->doShutdown();
+        else
+            session->doRestart();
+        EXPECT_FALSE(QFile::exists(dump));
+    }
+
+    TearDown();
+    SetUp();
+    QFile::remove(savedReport());
+    launchWithPage(0);
+    dialogs.answer = false;
+    session->doRestart();
+    EXPECT_FALSE(QFile::exists(savedReport()));
+    EXPECT_TRUE(QFile::exists(dump)) << "declined: no package holds it";
+}
+
 TEST_F(ReporterSessionTest, TheWatchdogIsTickledEveryThirtySeconds)
 {
     session->startWatchdog();

@@ -86,7 +86,7 @@ TEST(E2eCrash, TheCrashedProgramIsReportedDebuggedAndRebootedIntoTheLastProject)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString root = folder.filePath(QStringLiteral("unit"));
-    // The crash information file and the key of the shared client information: this test's own.
+    // The temporary folder of the test's own processes (run-unit gives the unit one of its own).
     const QString tmp = folder.filePath(QStringLiteral("tmp"));
     ASSERT_TRUE(QDir().mkpath(tmp));
     e2e::seedAutoLoadCountdown(root, 1);
@@ -196,13 +196,22 @@ TEST(E2eCrash, TheCrashedProgramIsReportedDebuggedAndRebootedIntoTheLastProject)
     ASSERT_TRUE(untar && untar->exitCode == 0) << (untar ? untar->output.toStdString() : "tar did not end");
     const QStringList dumps = QDir(unpacked).entryList({QStringLiteral("*.dmp")}, QDir::Files);
     ASSERT_EQ(dumps.size(), 1) << QDir(unpacked).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+    // The monitor wrote the dump into the unit's temporary folder; packaged, it is gone from there.
+    // Nothing of the crash was written outside the unit's folder.
     leftovers.files << QStringLiteral("/tmp/") + dumps.first();
+    EXPECT_TRUE(filesUnder(root, QStringLiteral("*.dmp")).isEmpty()) << text();
+    for (const QString &outside :
+         {QStringLiteral("/tmp/") + dumps.first(), QLatin1Char('/') + QFileInfo(packages.first()).fileName()})
+        EXPECT_FALSE(QFileInfo::exists(outside)) << outside.toStdString();
     const QString dump = QDir(unpacked).filePath(dumps.first());
     EXPECT_TRUE(
         QFileInfo::exists(QDir(unpacked).filePath(QFileInfo(dump).completeBaseName() + QStringLiteral(".zvb"))));
     QFile report(QDir(unpacked).filePath(QStringLiteral("report.xml")));
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     const QString xml = QString::fromUtf8(report.readAll());
+    // The program's name and version from the crash client information that it filled.
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Name>Corvane</Name>"))) << xml.toStdString();
+    EXPECT_FALSE(xml.contains(QStringLiteral("<Version>0.0 (Revision )</Version>"))) << xml.toStdString();
     // The program's last lines, as the monitor kept them.
     EXPECT_TRUE(xml.contains(QStringLiteral("<Entry>")) && xml.contains(QStringLiteral("Crashing as ")))
         << xml.toStdString();

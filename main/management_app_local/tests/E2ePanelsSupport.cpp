@@ -375,8 +375,12 @@ bool UnitProgram::start(const NetworkNamespace &space, unsigned productType, con
     all.insert(QStringLiteral("CORVANE_SIMULATED_ROOT"), root());
     all.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
     all.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.filePath(QStringLiteral("runtime")));
+    // The unit's own temporary folder, as scripts/run-unit gives it one (the key file of its crash
+    // client information is then no other program's).
+    all.insert(QStringLiteral("TMPDIR"), m_folder.filePath(QStringLiteral("tmp")));
     all.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QDir().mkpath(m_folder.filePath(QStringLiteral("runtime")));
+    QDir().mkpath(m_folder.filePath(QStringLiteral("tmp")));
     for (const QString &key : environment.keys())
         all.insert(key, environment.value(key));
     m_process.setProcessChannelMode(QProcess::MergedChannels);

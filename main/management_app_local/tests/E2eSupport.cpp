@@ -151,6 +151,10 @@ void UnitProgram::start(const UnitFolder &folder, int productType, const std::ma
     environment.insert(QStringLiteral("CORVANE_SIMULATED_UNIT"), QString::number(productType));
     environment.insert(QStringLiteral("CORVANE_SIMULATED_ROOT"), folder.root());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path() + QStringLiteral("/config"));
+    // The unit's temporary folder is its own, as scripts/run-unit gives it one: the key file of its
+    // crash client information is then no other program's.
+    QDir().mkpath(folder.path() + QStringLiteral("/tmp"));
+    environment.insert(QStringLiteral("TMPDIR"), folder.path() + QStringLiteral("/tmp"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (const auto &entry : extra)
         environment.insert(entry.first, entry.second);
