@@ -20,6 +20,7 @@
 #include "appengine/tools/CanvasActiveArea.h"
 #include "appengine/tools/FixturePainter.h"
 #include "appengine/tools/PresetEditor.h"
+#include "appengine/tools/SpectrelTool.h"
 #include "appengine/tools/VideoFrameEyeDropper.h"
 #include "appengine/wall/HighlightTool.h"
 #include "archive/Archive.h"
@@ -559,6 +560,15 @@ void ManagementApp::onSpectralPreviewArrayChange(const Archive::ArrayChangeSigna
 
 void ManagementApp::onCanvasPropertiesChange(const Archive::ObjectChangeSignal &signal)
 {
+    // The canvas view notes its centre in canvas pixels before anything takes a new canvas scale
+    // (scene units per canvas pixel), so that it shows the same place once the scene has rescaled.
+    const auto canvasScale = [](const CanvasProperties *canvas) {
+        return canvas->interpolated ? canvas->pixelPitch : 1.0;
+    };
+    const auto *before = ArchiveWatchesDetail::objectBefore<CanvasProperties>(signal);
+    const auto *after = ArchiveWatchesDetail::objectAfter<CanvasProperties>(signal);
+    if (before && after && canvasScale(before) != canvasScale(after))
+        UserInterface::instance().canvasScaleChanged(canvasScale(after), canvasScale(before));
     ArchiveWatchesDetail::tell("CanvasGeometryCache::onCanvasPropertiesChange", &CanvasGeometryCache::instance(),
                                [&](CanvasGeometryCache &cache) { cache.onCanvasPropertiesChange(signal); });
     if (m_engine.toolSet)
@@ -578,6 +588,10 @@ void ManagementApp::onCanvasPropertiesChange(const Archive::ObjectChangeSignal &
                                    painter.onCanvasPropertiesChanged(
                                        ArchiveWatchesDetail::objectAfter<CanvasProperties>(signal));
                                });
+    if (m_engine.toolSet)
+        EngineMembers::forward(
+            "CanvasScene::onCanvasPropertiesChanged", m_engine.toolSet->canvasScene,
+            [&](CanvasScene &canvas) { canvas.onCanvasPropertiesChanged(signal.oldObject, signal.newObject); });
     UserInterface::instance().canvasPropertiesChanged(signal);
 }
 
@@ -737,9 +751,14 @@ void ManagementApp::onEditPresetChange(const Archive::ObjectChangeSignal &signal
 
 void ManagementApp::onVideoModeStateChange(const Archive::ObjectChangeSignal &signal)
 {
-    if (m_engine.toolSet)
+    if (m_engine.toolSet) {
+        EngineMembers::forward("SpectrelTool::videoModeStateChanged", m_engine.toolSet->spectrelTool,
+                               [&](SpectrelTool &tool) { tool.videoModeStateChanged(signal); });
         EngineMembers::forward("CanvasActiveArea::onVideoModeStateChanged", m_engine.toolSet->canvasActiveArea,
                                [&](CanvasActiveArea &area) { area.onVideoModeStateChanged(signal); });
+        EngineMembers::forward("CanvasScene::handleVideoModeStateChange", m_engine.toolSet->canvasScene,
+                               [&](CanvasScene &canvas) { canvas.handleVideoModeStateChange(signal); });
+    }
     ArchiveWatchesDetail::tellPlatform(
         m_platformConfiguration, "PlatformConfiguration::onVideoModeStateChange",
         [&](PlatformConfiguration &platform) { platform.onVideoModeStateChange(signal); });

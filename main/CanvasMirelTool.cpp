@@ -3,12 +3,10 @@
 #include "main/ManagementApp.h"
 #include "main/UserInterface.h"
 
-#include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "archive/Archive.h"
 #include "mirel/MirelInterface.h"
 #include "mirel/PanelParameterHooks.h"
-#include "widgets/canvas/CanvasScene.h"
 #include "widgets/canvas/MirelModeTool.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/PID.h"
@@ -18,10 +16,7 @@
 
 MirelModeTool *CanvasMirelTool::tool() const
 {
-    const ZentavoAppEngine &engine = m_app.engine();
-    if (!engine.toolSet || !engine.toolSet->canvasScene)
-        return nullptr;
-    return qobject_cast<MirelModeTool *>(engine.toolSet->canvasScene->mirelModeTool());
+    return qobject_cast<MirelModeTool *>(m_app.mirelModeTool());
 }
 
 bool CanvasMirelTool::confirmExit(const QString &question)

@@ -676,6 +676,12 @@ std::function<QString()> ManagementApp::notificationText(const QUuid &id, const 
     return [] { return QString(); };
 }
 
+QObject *ManagementApp::mirelModeTool() const
+{
+    CanvasScene *canvas = m_engine.toolSet ? m_engine.toolSet->canvasScene.get() : nullptr;
+    return canvas ? canvas->mirelModeTool() : nullptr;
+}
+
 bool ManagementApp::isBusy() const
 {
     return m_launchProgress && m_launchProgress->isBusy();

@@ -348,8 +348,8 @@ public:
     bool archiveWatchesInstalled() const { return !m_arrayTransponders.empty(); }
 
     void applyMirelModeData(const MirelModeData *oldData, const MirelModeData *newData);
-    // The Mirel mode tool of the canvas scene; null until the canvas provides one.
-    QObject *mirelModeTool() const { return nullptr; }
+    // The Mirel mode tool of the engine's canvas scene; null while there is no scene.
+    QObject *mirelModeTool() const;
 
     // Run the handler of the signal's array (object); a signal without a handler, or one that
     // arrives while no watches are installed, is dropped.

@@ -587,8 +587,7 @@ void ManagementApp::closeOpenProject()
     MirelModeCache::instance().clear();
     MirelAdjacencyManager::instance()->reset();
     CanvasGeometryCache::instance().clear();
-    if (auto *layers = LayerCache::instance())
-        layers->clear();
+    LayerCache::instance()->clear();
     LiveControlTracker::instance().clear();
     if (auto *liveControls = LiveControlLibrary::instance())
         liveControls->removeProjectTemplates();

@@ -137,7 +137,8 @@ public:
     // The object whose events reach the progress page's event filter (the headless interface has one
     // stand-in object for its page).
     virtual QObject *progressPageObject() const = 0;
-    // Shows the processor's progress (the processor progress handler) on the main window.
+    // Shows the processor's progress (the processor progress handler, through which the firmware
+    // reloads report) on the main window's firmware reload page.
     virtual void connectProgressDisplay(ZentavoProgressHandler *handler) = 0;
     // The initialisation-error page for the hardware error code.
     virtual void showInitialisationError(quint32 hardwareErrorCode) = 0;

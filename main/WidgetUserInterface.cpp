@@ -355,7 +355,7 @@ void WidgetUserInterface::connectProgressDisplay(ZentavoProgressHandler *handler
 {
     HeadlessUserInterface::connectProgressDisplay(handler);
     if (MainWindow *mainWindow = window())
-        mainWindow->connectProgressHandler(handler);
+        mainWindow->connectFirmwareReloadHandler(handler);
 }
 
 void WidgetUserInterface::showInitialisationError(quint32 hardwareErrorCode)

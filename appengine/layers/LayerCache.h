@@ -25,7 +25,9 @@ public:
     static constexpr size_t FixtureBits = 2200;
     static constexpr size_t LayerBits = 999;
 
-    // A second creation, or `instance` before `create`, ends the program.
+    // A second creation, or `instance` before `create`, ends the program. The application creates
+    // it in its initialisation, before any project, canvas or view exists: its users take it as
+    // there.
     static LayerCache *create();
     static LayerCache *instance();
 

@@ -3,6 +3,7 @@
 // while the remote clients are stopped and the watchdog allows 60 s, then the reboot prompt.
 #include "management_app_local/LocalManagementApp.h"
 
+#include "appengine/progress/ZentavoProgressHandler.h"
 #include "firmware/ProcessorFirmwareLibrary.h"
 #include "fixture_library/FixtureLibrary.h"
 #include "hardware/BoardServices.h"
@@ -81,6 +82,11 @@ void LocalManagementApp::showFirmwarePrompt(const QString &text, const QString &
     UserInterface::instance().showPrompt(text, FirmwareReloading::Image, buttonText, unsigned(countdownSeconds));
 }
 
+ProgressReporter &LocalManagementApp::firmwareReloadProgress()
+{
+    return m_processorProgressHandler ? m_processorProgressHandler->handler() : progressHandler();
+}
+
 // Requests of the connected client.
 
 void LocalManagementApp::handleFirmwareReloadPacket(const QString &fileName)
@@ -142,7 +148,7 @@ void LocalManagementApp::reloadFirmwareFromFile()
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer != QMessageBox::Yes && answer != QMessageBox::No)
         return;
-    ProgressReporter &progress = progressHandler();
+    ProgressReporter &progress = firmwareReloadProgress();
     ProgressReporter::ScopedStage stage(&progress, 2);
     QString reloadPath = path;
     if (answer == QMessageBox::Yes) {
@@ -224,7 +230,7 @@ bool LocalManagementApp::reloadProcessorFirmwarePrivate(const QString &path, boo
     if (comms)
         comms->stop();
     if (!progress)
-        progress = &progressHandler();
+        progress = &firmwareReloadProgress();
     const QString folder = temporaryDirectory() + QStringLiteral("/expanded_firmware");
     bool installed = false;
     {

@@ -158,6 +158,9 @@ public:
     ProjectAutoLoader *autoLoader() const { return m_autoLoader; }
     ProjectAutoLoadNotifier *autoLoadNotifier() const { return m_autoLoadNotifier; }
     ZentavoProgressHandler *processorProgressHandler() const { return m_processorProgressHandler; }
+    // What the firmware reloads report through: the processor progress handler's reporter (shown
+    // on the firmware reload page), or the application's own before the launch made it.
+    ProgressReporter &firmwareReloadProgress();
     ServerFixtureLibrary *fixtureLibraryService() const { return m_fixtureLibrary; }
     int clientOperationsRunning() const { return m_clientOperationsRunning; }
     bool isBackendStarted() const { return m_backendStarted; }
@@ -726,6 +729,9 @@ private:
     // CORVANE_E2E_CRASH_FILE (a path): once a file appears there, it is removed (so that the
     // program started again does not follow) and the program crashes with SIGSEGV in
     // crashForEndToEndTest, a frame of its own for the debugger that reads the dump.
+    // CORVANE_E2E_WIDGET_MAP (a path): each time a file "<path>.request" appears, it is removed and
+    // the map of the visible windows' controls (E2eWidgetMap.h) is written to the path, for the
+    // tests that drive the program with real input on an X server.
 public:
     void startEndToEndHooks();
     void applyEndToEndProjectHooks();
@@ -737,4 +743,5 @@ private:
     void crashWhenAsked(const QString &path);
     QTimer *m_panelPlacementTimer = nullptr;
     QTimer *m_crashFileTimer = nullptr;
+    bool m_widgetMapStarted = false;
 };

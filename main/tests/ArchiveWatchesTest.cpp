@@ -11,6 +11,7 @@
 #include "zentavo_objects/CachedProfile.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/VideoModeState.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include <QThread>
@@ -158,7 +159,30 @@ TEST_F(ArchiveWatchesTest, AnObjectChangeTellsItsServicesInOrder)
                                            QStringLiteral("CanvasActiveArea::onCanvasPropertiesChanged"),
                                            QStringLiteral("NetworkLoadCalculator::onCanvasPropertiesChange"),
                                            QStringLiteral("AddFixtureProxyModel::canvasPropertiesChanged"),
-                                           QStringLiteral("FixturePainter::onCanvasPropertiesChanged")};
+                                           QStringLiteral("FixturePainter::onCanvasPropertiesChanged"),
+                                           QStringLiteral("CanvasScene::onCanvasPropertiesChanged")};
+    EXPECT_EQ(recorder.steps, expected);
+}
+
+// The test pattern switched on: the Spectrel tool's output actions, the active area and the
+// canvas's blanking of the video follow it.
+TEST_F(ArchiveWatchesTest, AVideoModeStateChangeTellsTheToolsAndTheCanvas)
+{
+    StepRecorder recorder;
+    {
+        Archive::EditTransaction transaction;
+        if (Archive::getObject(videoModeStateRef).as<VideoModeState>()) {
+            auto *state = Archive::editObject(videoModeStateRef).as<VideoModeState>();
+            state->setMode(!state->testPatternEnabled);
+        } else {
+            Archive::ObjectId id = videoModeStateRef.objectId;
+            Archive::addObject(videoModeStateRef.arrayId, id, Archive::ObjectPtr(std::make_unique<VideoModeState>()));
+        }
+        transaction.commit();
+    }
+    const std::vector<QString> expected = {QStringLiteral("SpectrelTool::videoModeStateChanged"),
+                                           QStringLiteral("CanvasActiveArea::onVideoModeStateChanged"),
+                                           QStringLiteral("CanvasScene::handleVideoModeStateChange")};
     EXPECT_EQ(recorder.steps, expected);
 }
 

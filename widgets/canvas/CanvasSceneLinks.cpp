@@ -218,10 +218,9 @@ void CanvasScenePrivate::flushLinkDirtyRect()
 
 void CanvasScenePrivate::updateLinkVisibility()
 {
-    LayerCache *layers = LayerCache::instance();
-    const Bitvector *visibleFixtures = layers ? &layers->visibleFixtures() : nullptr;
-    const auto shown = [visibleFixtures](quint32 fixtureId) {
-        return visibleFixtures && fixtureId < visibleFixtures->size() && visibleFixtures->test(fixtureId);
+    const Bitvector &visibleFixtures = LayerCache::instance()->visibleFixtures();
+    const auto shown = [&visibleFixtures](quint32 fixtureId) {
+        return fixtureId < visibleFixtures.size() && visibleFixtures.test(fixtureId);
     };
     for (const CanvasLink &link : links.links()) {
         const bool visible = topologyVisible && shown(link.from) && shown(link.to);

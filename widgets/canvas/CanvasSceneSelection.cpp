@@ -571,8 +571,7 @@ void CanvasScenePrivate::setRootNodesVisible(bool visible)
         if (item && item->fixtureClass() == 1)
             item->setVisible(visible);
     }
-    if (LayerCache *cache = LayerCache::instance())
-        cache->setRootNodesVisible(visible);
+    LayerCache::instance()->setRootNodesVisible(visible);
     updateLinkVisibility();
     invalidateAll();
 }

@@ -215,10 +215,8 @@ void CanvasViewPrivate::zoomToSelection()
 
 void CanvasViewPrivate::zoomToVisibleFixtures()
 {
-    const LayerCache *layers = LayerCache::instance();
-    if (!layers)
-        return;
-    const QRectF r = CanvasGeometryCache::instance().fixturesBoundingRect(layers->visibleFixtures(), true);
+    const QRectF r =
+        CanvasGeometryCache::instance().fixturesBoundingRect(LayerCache::instance()->visibleFixtures(), true);
     if (r.width() <= 0.0 || r.height() <= 0.0)
         return;
     zoomToRect(canvasViewScaledRect(r, inverseScale), zoomMargin);

@@ -142,8 +142,8 @@ CanvasViewPrivate::CanvasViewPrivate(ZentavoAppEngine &engine, CanvasView &owner
     ContextMenuActions::registerAction(ContextMenuActions::ZoomToSelection, zoomToSelectionAction);
     ContextMenuActions::registerAction(ContextMenuActions::ToggleNavigator, toggleNavigatorAction);
 
-    if (LayerCache *layers = LayerCache::instance())
-        connect(layers, &LayerCache::visibleFixturesChanged, this, &CanvasViewPrivate::onVisibleLayersChanged);
+    connect(LayerCache::instance(), &LayerCache::visibleFixturesChanged, this,
+            &CanvasViewPrivate::onVisibleLayersChanged);
     retranslate();
 }
 

@@ -165,8 +165,7 @@ void EditTopologyTool::end()
 
 bool EditTopologyTool::fixtureVisible(quint32 fixtureId) const
 {
-    LayerCache *layers = LayerCache::instance();
-    return layers && layers->visibleFixtures().test(fixtureId);
+    return LayerCache::instance()->visibleFixtures().test(fixtureId);
 }
 
 QPointF EditTopologyTool::linkPosition(const Fixture &fixture, quint8 linkPoint) const
@@ -268,8 +267,6 @@ void EditTopologyTool::updateFixture(quint32 fixtureId)
 void EditTopologyTool::setLayerVisible(quint32 layerId, bool visible)
 {
     LayerCache *layers = LayerCache::instance();
-    if (!layers)
-        return;
     for (const Bitvector *fixtures : {&layers->fixturesOfLayer(layerId), &layers->rootNodesOfLayer(layerId)}) {
         for (const quint32 fixtureId : *fixtures) {
             for (auto it = m_nodes.lower_bound({fixtureId, 0}); it != m_nodes.end() && it->first.first == fixtureId;

@@ -367,12 +367,12 @@ void MainWindow::onProgressInfo(const QString &text)
     m_progressPage->setText(text);
 }
 
-void MainWindow::connectProgressHandler(ZentavoProgressHandler *handler)
+void MainWindow::connectFirmwareReloadHandler(ZentavoProgressHandler *handler)
 {
     if (!handler)
         return;
-    connect(handler, &ZentavoProgressHandler::progress, this, &MainWindow::onProgress);
-    connect(handler, &ZentavoProgressHandler::progressInfo, this, &MainWindow::onProgressInfo);
+    connect(handler, &ZentavoProgressHandler::progress, this, &MainWindow::onFirmwareReloadProgress);
+    connect(handler, &ZentavoProgressHandler::progressInfo, this, &MainWindow::onFirmwareReloadInfo);
 }
 
 // The page is put on top before it takes the report, so that the events it processes after the
@@ -380,6 +380,7 @@ void MainWindow::connectProgressHandler(ZentavoProgressHandler *handler)
 void MainWindow::onFirmwareReloadProgress(quint64 index, quint64 total)
 {
     if (index != total) {
+        m_firmwareReloadRunning = true;
         noteFirmwareReloadActivity();
         m_firmwareReloadPage->setProgress(index, total);
         return;
@@ -387,11 +388,13 @@ void MainWindow::onFirmwareReloadProgress(quint64 index, quint64 total)
     m_firmwareReloadPage->setProgress(index, total);
     setPageShown(m_firmwareReloadPage, false);
     m_firmwareReloadStartMs = 0;
+    m_firmwareReloadRunning = false;
 }
 
 void MainWindow::onFirmwareReloadInfo(const QString &text)
 {
-    noteFirmwareReloadActivity();
+    if (m_firmwareReloadRunning)
+        noteFirmwareReloadActivity();
     m_firmwareReloadPage->setText(text);
 }
 

@@ -125,10 +125,13 @@ public:
     // total); a report of 0 of 0 shows nothing.
     void onProgress(quint64 index, quint64 total);
     void onProgressInfo(const QString &text);
-    // The handler's reports go to onProgress and onProgressInfo.
-    void connectProgressHandler(ZentavoProgressHandler *handler);
+    // The handler's reports go to onFirmwareReloadProgress and onFirmwareReloadInfo: the processor
+    // progress handler, through which the firmware reloads report.
+    void connectFirmwareReloadHandler(ZentavoProgressHandler *handler);
     // The firmware reload page shows from the second report of a reload on, when it comes in a
-    // later millisecond than the first, and goes with the last step.
+    // later millisecond than the first, and goes with the last step. A text that comes while no
+    // reload runs (the handler clears its texts after the last step) is shown and brings nothing
+    // back.
     void onFirmwareReloadProgress(quint64 index, quint64 total);
     void onFirmwareReloadInfo(const QString &text);
     void noteFirmwareReloadActivity();
@@ -196,6 +199,8 @@ private:
     ZentavoPromptDialog *m_promptPage = nullptr;
     InitialisationErrorWidget *m_initialisationErrorPage = nullptr;
     int64_t m_firmwareReloadStartMs = 0;
+    // From a report before the last step to the last step.
+    bool m_firmwareReloadRunning = false;
     ZentavoProgressWidget *m_progressPage = nullptr;
     TakeControlWidget *m_takeControlPage = nullptr;
     FirmwareReloadWidget *m_firmwareReloadPage = nullptr;

@@ -1008,11 +1008,11 @@ void MainWidget::setPlatformConfiguration(const std::shared_ptr<PlatformConfigur
     m_outputColourSpaceProperties->setPlatformConfiguration(configuration);
 }
 
-void MainWidget::canvasScaleChanged(double newScale, double oldScale)
+void MainWidget::canvasScaleChanged(double, double)
 {
-    // The view keeps its centre itself when the canvas properties bring the new scale.
-    Q_UNUSED(newScale);
-    Q_UNUSED(oldScale);
+    // Before the new scale arrives with the canvas properties: the view then shows the same canvas
+    // pixels in its centre.
+    m_canvasView->rememberCentreForScaleChange();
 }
 
 void MainWidget::canvasPropertiesChanged(const Archive::ObjectChangeSignal &change)

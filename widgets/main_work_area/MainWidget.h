@@ -89,7 +89,8 @@ public:
     void disableLocalEditing();
     void setPlatformConfiguration(const std::shared_ptr<PlatformConfiguration> &configuration);
 
-    // Passed on to the canvas view or the preset panel unchanged.
+    // Passed on to the canvas view or the preset panel unchanged; a new canvas scale (called before
+    // the canvas properties that bring it) has the view note its centre in canvas pixels.
     void canvasScaleChanged(double newScale, double oldScale);
     void canvasPropertiesChanged(const Archive::ObjectChangeSignal &change);
     void videoPropertiesChanged(const Archive::ObjectChangeSignal &change);

@@ -456,7 +456,8 @@ TEST_F(MainWindowTest, ProgressPageOverOperationsThatSucceedAndFail)
 {
     createWindow();
     ZentavoProgressHandler handler;
-    window().connectProgressHandler(&handler);
+    QObject::connect(&handler, &ZentavoProgressHandler::progress, &window(), &MainWindow::onProgress);
+    QObject::connect(&handler, &ZentavoProgressHandler::progressInfo, &window(), &MainWindow::onProgressInfo);
     ProgressReporter &reporter = handler.handler();
     struct Case
     {
@@ -637,6 +638,11 @@ TEST_F(MainWindowTest, FirmwareReloadPageFromTheSecondReportInALaterMillisecond)
     EXPECT_EQ(window().firmwareReloadPage()->findChild<QLabel *>(QStringLiteral("progressText"))->text(),
               QStringLiteral("Erasing"));
     window().onFirmwareReloadProgress(3, 3);
+    EXPECT_EQ(stackState(), QStringLiteral("startPage []"));
+    // The handler clears its texts after the last step: the ended reload does not come back.
+    window().onFirmwareReloadInfo(QString());
+    nowMs += 5;
+    window().onFirmwareReloadInfo(QString());
     EXPECT_EQ(stackState(), QStringLiteral("startPage []"));
     // The next reload starts afresh: its first report only records the time.
     nowMs += 10;
